@@ -82,7 +82,7 @@ std::string JsonObjectWriter::finish() {
   return std::exchange(text_, std::string());
 }
 
-std::string formatIdUtf8(std::uint64_t prefix, const std::array<std::uint8_t, 16>& bytes) {
+std::string formatIdUtf8(std::uint64_t prefix, const FileIdBytes& bytes) {
   std::string out = fmt::format("{:016x}-", prefix);
   for (const std::uint8_t byte : bytes) {
     out.push_back(kHexDigits[byte >> 4]);

@@ -1,10 +1,11 @@
 #pragma once
 // The builder of one flat JSON object on one line of UTF-8, for JSON Lines journals.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/Identifier.h"
 
 namespace qv {
 
@@ -26,6 +27,6 @@ class JsonObjectWriter {
 };
 
 // The text of an identifier: the prefix as 16 lower-case hex digits, "-", the 16 bytes as 32.
-std::string formatIdUtf8(std::uint64_t prefix, const std::array<std::uint8_t, 16>& bytes);
+std::string formatIdUtf8(std::uint64_t prefix, const FileIdBytes& bytes);
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "core/JsonWriter.h"
 
 #include "core/Format.h"
+#include "core/TimeText.h"
 
 namespace qv {
 
@@ -74,6 +75,10 @@ void JsonWriter::member(std::u16string_view name, std::u16string_view value) {
 
 void JsonWriter::memberIfNotEmpty(std::u16string_view name, std::u16string_view value) {
   if (!value.empty()) member(name, value);
+}
+
+void JsonWriter::timeMember(std::u16string_view name, std::int64_t ticks) {
+  if (ticks > 0) member(name, formatTicksIso(ticks));
 }
 
 void JsonWriter::stringArrayMember(std::u16string_view name, const std::vector<std::u16string>& values) {

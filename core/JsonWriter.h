@@ -30,6 +30,8 @@ struct JsonWriter {
   void string(std::u16string_view value);
   void member(std::u16string_view name, std::u16string_view value);
   void memberIfNotEmpty(std::u16string_view name, std::u16string_view value);
+  // Only for ticks above 0: the ISO 8601 UTC text with seven fraction digits.
+  void timeMember(std::u16string_view name, std::int64_t ticks);
   void stringArrayMember(std::u16string_view name, const std::vector<std::u16string>& values);
   void numberMember(std::u16string_view name, std::uint64_t value);
   void intMember(std::u16string_view name, std::int64_t value);
