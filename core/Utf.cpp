@@ -36,7 +36,9 @@ void putUtf16(std::u16string& out, char32_t cp) {
   }
 }
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
 // Decodes one sequence at `i`; on a malformed one consumes its maximal invalid prefix (at least one
 // byte) and yields U+FFFD, as the Unicode "substitution of maximal subparts" practice does.
@@ -120,7 +122,24 @@ std::string utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
-std::string toUtf8(std::u16string_view text) { return utf16ToUtf8(text); }
+std::string toUtf8(std::u16string_view text) {
+  return utf16ToUtf8(text);
+}
+
+std::u16string prefixWithinUtf8Bytes(std::u16string_view text, std::size_t byteBudget, bool& shortened) {
+  std::size_t bytes = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char16_t unit = text[i];
+    const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size();
+    const std::size_t size = unit < 0x80 ? 1 : unit < 0x800 ? 2 : pair ? 4 : 3;
+    if (bytes + size > byteBudget) break;
+    bytes += size;
+    i += pair ? 2 : 1;
+  }
+  shortened = i < text.size();
+  return std::u16string(text.substr(0, i));
+}
 
 std::u16string asciiToUtf16(std::string_view ascii) {
   std::u16string out;
