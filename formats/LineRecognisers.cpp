@@ -1,11 +1,6 @@
 #include "formats/LineRecognisers.h"
 
-#include <unicode/ucol.h>
-#include <unicode/uloc.h>
-
 #include <algorithm>
-#include <cstring>
-#include <memory>
 
 namespace qv {
 
@@ -226,24 +221,6 @@ std::size_t readHeaderLogger(std::u16string_view text, std::size_t pos, TextSpan
   return i;
 }
 
-struct CollatorCloser {
-  void operator()(UCollator* c) const { ucol_close(c); }
-};
-
-UCollator* naturalCollator() {
-  thread_local std::unique_ptr<UCollator, CollatorCloser> collator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    // The C locale maps to en_US_POSIX, whose collation orders by case first; root ignores case as asked.
-    const char* locale = std::strcmp(uloc_getDefault(), "en_US_POSIX") == 0 ? "" : nullptr;
-    std::unique_ptr<UCollator, CollatorCloser> made(ucol_open(locale, &status));
-    if (U_FAILURE(status)) return std::unique_ptr<UCollator, CollatorCloser>();
-    ucol_setAttribute(made.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
-    ucol_setStrength(made.get(), UCOL_SECONDARY);
-    return made;
-  }();
-  return collator.get();
-}
-
 }  // namespace
 
 std::vector<std::u16string_view> splitSampleLines(std::u16string_view text, std::size_t maxLines,
@@ -461,13 +438,6 @@ ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {
   }
   result.lineClass = ScriptTraceLineClass::Other;
   return result;
-}
-
-bool naturalLess(std::u16string_view a, std::u16string_view b) {
-  UCollator* collator = naturalCollator();
-  if (!collator) return a < b;
-  return ucol_strcoll(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                      static_cast<int32_t>(b.size())) == UCOL_LESS;
 }
 
 }  // namespace qv

@@ -87,7 +87,4 @@ BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxEx
 LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras = kMaxPrefixExtras);
 ScriptTraceLine classifyScriptTraceLine(std::u16string_view text);
 
-// Locale-aware order with digit runs compared as numbers and case ignored (file names, zones, items).
-bool naturalLess(std::u16string_view a, std::u16string_view b);
-
 }  // namespace qv

@@ -129,12 +129,5 @@ TEST(LineRecognisersTest, ScriptTraceLineClasses) {
   }
 }
 
-TEST(LineRecognisersTest, NaturalOrderComparesDigitRunsAsNumbersIgnoringCase) {
-  EXPECT_TRUE(naturalLess(u"app2.log", u"app10.log"));
-  EXPECT_FALSE(naturalLess(u"app10.log", u"app2.log"));
-  EXPECT_FALSE(naturalLess(u"APP.log", u"app.log"));
-  EXPECT_FALSE(naturalLess(u"app.log", u"APP.log"));
-}
-
 }  // namespace
 }  // namespace qv
