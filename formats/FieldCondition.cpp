@@ -35,21 +35,30 @@ struct Operator {
 };
 
 constexpr Operator kExistenceSuffixes[] = {
-    {u" is not null", FieldConditionOp::IsNotNull, true}, {u" is null", FieldConditionOp::IsNull, true},
-    {u" does not exist", FieldConditionOp::NotExists, true}, {u" not exists", FieldConditionOp::NotExists, true},
-    {u" missing", FieldConditionOp::NotExists, true},        {u" exists", FieldConditionOp::Exists, true},
+    {u" is not null", FieldConditionOp::IsNotNull, true},
+    {u" is null", FieldConditionOp::IsNull, true},
+    {u" does not exist", FieldConditionOp::NotExists, true},
+    {u" not exists", FieldConditionOp::NotExists, true},
+    {u" missing", FieldConditionOp::NotExists, true},
+    {u" exists", FieldConditionOp::Exists, true},
 };
 
 constexpr Operator kOperators[] = {
-    {u">=", FieldConditionOp::GreaterOrEqual, false},  {u"<=", FieldConditionOp::LessOrEqual, false},
-    {u"!=", FieldConditionOp::NotEquals, false},       {u"==", FieldConditionOp::Equals, false},
-    {u"=", FieldConditionOp::Equals, false},           {u">", FieldConditionOp::Greater, false},
-    {u"<", FieldConditionOp::Less, false},             {u" contains ", FieldConditionOp::Contains, true},
-    {u" startswith ", FieldConditionOp::StartsWith, true}, {u" endswith ", FieldConditionOp::EndsWith, true},
+    {u">=", FieldConditionOp::GreaterOrEqual, false},
+    {u"<=", FieldConditionOp::LessOrEqual, false},
+    {u"!=", FieldConditionOp::NotEquals, false},
+    {u"==", FieldConditionOp::Equals, false},
+    {u"=", FieldConditionOp::Equals, false},
+    {u">", FieldConditionOp::Greater, false},
+    {u"<", FieldConditionOp::Less, false},
+    {u" contains ", FieldConditionOp::Contains, true},
+    {u" startswith ", FieldConditionOp::StartsWith, true},
+    {u" endswith ", FieldConditionOp::EndsWith, true},
 };
 
 std::u16string_view unquoted(std::u16string_view value) {
-  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+      value.back() == value.front()) {
     return value.substr(1, value.size() - 2);
   }
   return value;

@@ -39,7 +39,8 @@ bool isValidFieldId(std::u16string_view id) {
 void checkIdAndFraming(FormatDiagnostics& list, const FormatDefinition& d) {
   if (!d.id.empty() && !isValidFormatId(d.id)) {
     addError(list, u"id",
-             u"The id must be 3-64 characters: lower-case letters, digits, '.', '_' or '-', starting with a letter");
+             u"The id must be 3-64 characters: lower-case letters, digits, '.', '_' or '-', starting with a "
+             u"letter");
   }
   if (d.framing.kind == FramingKind::Multiline && d.framing.recordStart.empty()) {
     addError(list, u"framing.recordStart",
@@ -49,9 +50,10 @@ void checkIdAndFraming(FormatDiagnostics& list, const FormatDefinition& d) {
     std::u16string problem = checkDelimitedFraming(d.framing.delimiter, d.framing.quote, d.framing.escape);
     if (!problem.empty()) addError(list, u"framing.delimiter", std::move(problem));
     if (!d.envelope.empty()) {
-      addWarning(list, u"envelope.pattern",
-                 u"Delimited framing splits each record into columns: the envelope pattern is not used (fields read "
-                 u"columns)");
+      addWarning(
+          list, u"envelope.pattern",
+          u"Delimited framing splits each record into columns: the envelope pattern is not used (fields read "
+          u"columns)");
     }
   }
   if (d.fileMatch.content.empty() && (!d.fileMatch.extensions.empty() || !d.fileMatch.names.empty())) {
@@ -78,14 +80,15 @@ void checkCommonFields(FormatDiagnostics& list, const FormatDefinition& d, IdSet
   }
 }
 
-void checkPatternInput(FormatDiagnostics& list, const std::optional<PatternSource>& source, const IdSet& common) {
+void checkPatternInput(FormatDiagnostics& list, const std::optional<PatternSource>& source,
+                       const IdSet& common) {
   if (!source || source->field == kWholeRecordField || common.contains(source->field)) return;
   addError(list, source->path + u".field",
            format(u"\"{}\" is not a common field (use a common field id or \"$record\")", source->field));
 }
 
-void checkRecordType(FormatDiagnostics& list, const RecordTypeDefinition& type, const IdSet& common, IdSet& typeIds,
-                     int& fallbacks, IdSet& known) {
+void checkRecordType(FormatDiagnostics& list, const RecordTypeDefinition& type, const IdSet& common,
+                     IdSet& typeIds, int& fallbacks, IdSet& known) {
   const std::u16string& p = type.path;
   if (!typeIds.insert(type.id).second) {
     addError(list, p + u".id", format(u"Duplicate record type id \"{}\"", type.id));
@@ -97,14 +100,16 @@ void checkRecordType(FormatDiagnostics& list, const RecordTypeDefinition& type, 
                  u"The fallback type is chosen when nothing else matches - its \"match\" is not used");
     }
   } else if (!type.match || (type.match->pattern.empty() && type.match->predicate.empty())) {
-    addError(list, p + u".match", u"A record type needs \"match\" (a pattern or a predicate) or \"fallback\": true");
+    addError(list, p + u".match",
+             u"A record type needs \"match\" (a pattern or a predicate) or \"fallback\": true");
   }
   if (type.match) {
     if (!type.match->pattern.empty() && !type.match->predicate.empty()) {
       addError(list, p + u".match", u"Use either a pattern or a predicate, not both");
     }
     if (!type.match->predicate.empty() && !parseFieldCondition(type.match->predicate)) {
-      addError(list, p + u".match.predicate", format(u"Not a field condition: \"{}\"", type.match->predicate));
+      addError(list, p + u".match.predicate",
+               format(u"Not a field condition: \"{}\"", type.match->predicate));
     }
   }
   checkPatternInput(list, type.match, common);
@@ -114,7 +119,8 @@ void checkRecordType(FormatDiagnostics& list, const RecordTypeDefinition& type, 
   }
   if (!type.severityClass.empty() && !severityFromWord(type.severityClass)) {
     addError(list, p + u".severityClass",
-             format(u"Unknown severity \"{}\" (debug, info, notice, warning, error, critical)", type.severityClass));
+             format(u"Unknown severity \"{}\" (debug, info, notice, warning, error, critical)",
+                    type.severityClass));
   }
   IdSet own;
   for (const auto& field : type.fields) {
@@ -124,10 +130,12 @@ void checkRecordType(FormatDiagnostics& list, const RecordTypeDefinition& type, 
     }
     bool isCommon = common.contains(field.id);
     if (!isCommon && field.override) {
-      addWarning(list, field.path + u".override", format(u"\"{}\" does not replace a common field", field.id));
+      addWarning(list, field.path + u".override",
+                 format(u"\"{}\" does not replace a common field", field.id));
     } else if (isCommon && !field.override) {
       addError(list, field.path + u".id",
-               format(u"\"{}\" is also a common field - set \"override\": true to replace it in this type", field.id));
+               format(u"\"{}\" is also a common field - set \"override\": true to replace it in this type",
+                      field.id));
     }
     known.insert(field.id);
   }
@@ -150,11 +158,13 @@ void checkPresentation(FormatDiagnostics& list, const FormatDefinition& d, const
 
   for (const auto& rule : d.highlighting) {
     if (!known.contains(rule.field)) {
-      addWarning(list, u"highlighting." + rule.field, format(u"Highlighted field \"{}\" does not exist", rule.field));
+      addWarning(list, u"highlighting." + rule.field,
+                 format(u"Highlighted field \"{}\" does not exist", rule.field));
     }
   }
   for (const auto& [raw, word] : d.severityMap) {
-    if (!severityFromWord(word)) addError(list, u"semantics.severity." + raw, format(u"Unknown severity \"{}\"", word));
+    if (!severityFromWord(word))
+      addError(list, u"semantics.severity." + raw, format(u"Unknown severity \"{}\"", word));
   }
   for (std::size_t i = 0; i < d.nested.size(); ++i) {
     const NestedPayload& nested = d.nested[i];
@@ -169,7 +179,9 @@ void checkPresentation(FormatDiagnostics& list, const FormatDefinition& d, const
 
 }  // namespace
 
-bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isAsciiLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 std::u16string checkDelimitedFraming(char16_t delimiter, char16_t quote, EscapeMode escape) {
   if (delimiter == 0 || delimiter == u'\n' || delimiter == u'\r') {
