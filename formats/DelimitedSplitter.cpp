@@ -1,0 +1,138 @@
+#include "formats/DelimitedSplitter.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kMaxPooledTexts = 64;
+constexpr std::size_t kMaxPooledUnits = 16384;
+
+std::uint32_t u32(std::size_t n) {
+  return static_cast<std::uint32_t>(n);
+}
+
+void trimPool(SplitBuffer& buffer) {
+  if (buffer.pool.size() > kMaxPooledTexts) buffer.pool.resize(kMaxPooledTexts);
+  std::size_t total = 0;
+  for (auto& text : buffer.pool) {
+    if (total + text.capacity() > kMaxPooledUnits) {
+      std::u16string().swap(text);
+    } else {
+      total += text.capacity();
+    }
+  }
+  buffer.poolUsed = 0;
+}
+
+std::u16string& nextPoolText(SplitBuffer& buffer) {
+  if (buffer.poolUsed == buffer.pool.size()) buffer.pool.emplace_back();
+  std::u16string& text = buffer.pool[buffer.poolUsed++];
+  text.clear();
+  return text;
+}
+
+// Reads a quoted column from `begin` (the opening quote). Gives the position after the column's text
+// (the closing quote's successor, or the line's end).
+std::size_t readQuoted(std::u16string_view line, const DelimiterSpec& spec, SplitBuffer& buffer,
+                       SplitColumn& column, std::size_t index) {
+  std::u16string* resolved = nullptr;
+  auto startResolving = [&](std::size_t upTo) {
+    if (resolved) return;
+    resolved = &nextPoolText(buffer);
+    resolved->assign(line.substr(column.innerBegin, upTo - column.innerBegin));
+    column.unescaped = true;
+  };
+  std::size_t i = column.innerBegin;
+  while (i < line.size()) {
+    char16_t c = line[i];
+    if (spec.escape == EscapeMode::Backslash && c == u'\\' && i + 1 < line.size()) {
+      startResolving(i);
+      resolved->push_back(line[i + 1]);
+      i += 2;
+      continue;
+    }
+    if (c == spec.quote) {
+      if (spec.escape == EscapeMode::Doubled && i + 1 < line.size() && line[i + 1] == spec.quote) {
+        startResolving(i);
+        resolved->push_back(c);
+        i += 2;
+        continue;
+      }
+      column.innerEnd = u32(i);
+      if (resolved) column.text = *resolved;
+      return i + 1;
+    }
+    if (resolved) resolved->push_back(c);
+    ++i;
+  }
+  column.innerEnd = u32(line.size());
+  if (resolved) column.text = *resolved;
+  if (!buffer.unterminatedQuote) {
+    buffer.unterminatedQuote = true;
+    buffer.unterminatedColumn = index;
+  }
+  return line.size();
+}
+
+}  // namespace
+
+std::u16string_view SplitBuffer::columnText(std::u16string_view line, std::size_t index) const {
+  const SplitColumn& column = columns[index];
+  if (column.unescaped) return column.text;
+  return line.substr(column.innerBegin, column.innerEnd - column.innerBegin);
+}
+
+void splitDelimited(std::u16string_view line, const DelimiterSpec& spec, SplitBuffer& buffer,
+                    int expectedColumns) {
+  trimPool(buffer);
+  buffer.columns.clear();
+  buffer.totalColumns = 0;
+  buffer.unterminatedQuote = buffer.strayText = false;
+  buffer.unterminatedColumn = buffer.strayColumn = 0;
+
+  const bool quoting = spec.quote != 0;
+  std::size_t pos = 0;
+  while (true) {
+    SplitColumn column;
+    column.begin = u32(pos);
+    std::size_t end;
+    if (quoting && pos < line.size() && line[pos] == spec.quote) {
+      column.quoted = true;
+      column.innerBegin = u32(pos + 1);
+      std::size_t after = readQuoted(line, spec, buffer, column, buffer.columns.size());
+      end = std::min(line.find(spec.delimiter, after), line.size());
+      if (end > after && !buffer.strayText) {
+        buffer.strayText = true;
+        buffer.strayColumn = buffer.columns.size();
+      }
+    } else {
+      end = std::min(line.find(spec.delimiter, pos), line.size());
+      column.innerBegin = u32(pos);
+      column.innerEnd = u32(end);
+    }
+    column.end = u32(end);
+    buffer.columns.push_back(column);
+    if (end >= line.size()) break;
+    pos = end + 1;
+
+    // Checked once: past the expected count with a quote ahead, the rest is split in full.
+    if (expectedColumns >= 0 && buffer.columns.size() == static_cast<std::size_t>(expectedColumns)) {
+      std::u16string_view rest = line.substr(pos);
+      if (!quoting || rest.find(spec.quote) == std::u16string_view::npos) {
+        buffer.totalColumns =
+            buffer.columns.size() + 1 + std::count(rest.begin(), rest.end(), spec.delimiter);
+        return;
+      }
+    }
+  }
+  buffer.totalColumns = buffer.columns.size();
+}
+
+SplitBuffer& threadSplitBuffer() {
+  thread_local SplitBuffer buffer;
+  return buffer;
+}
+
+}  // namespace qv

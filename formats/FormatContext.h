@@ -1,0 +1,95 @@
+#pragma once
+// What every parse call receives: the format kind plus what the kind needs that is learnt once per
+// file (column names, EDI separators, the compiled pattern, the custom format). A value; parse calls
+// only read it.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/BuiltinFormats.h"
+#include "formats/CompiledFormat.h"
+#include "formats/CustomPattern.h"
+#include "formats/DelimiterSpec.h"
+#include "formats/SemanticRole.h"
+
+namespace qv {
+
+inline constexpr std::size_t kAppLogLayoutTokens = 6;
+
+// The most frequent order of the application-log line heads; count 0 = no learnt order.
+struct AppLogLayout {
+  std::array<std::uint8_t, kAppLogLayoutTokens> tokenKinds{};  // 0 timestamp, 1 level word, 2 logger, 3 other
+  std::array<std::uint8_t, kAppLogLayoutTokens>
+      tokenRoles{};  // 0 timestamp, 1 level, 2 component, 3 thread, 4 context
+  std::uint8_t count = 0;
+};
+
+// The user's choices for the two adjustable built-in kinds (settings format.customDelimiter,
+// format.customHeader and format.customPattern).
+struct FormatContextOptions {
+  char16_t delimiter = u',';
+  bool header = true;
+  std::u16string pattern;
+};
+
+enum SegmentSeparator : std::size_t {
+  kElementSeparator = 0,
+  kComponentSeparator = 1,
+  kRepetitionSeparator = 2,
+  kReleaseCharacter = 3,
+  kSegmentTerminator = 4,
+};
+
+struct FormatContext {
+  FormatKind kind = kFormatText;
+  std::vector<std::u16string> columnNames;
+  std::vector<SemanticRole> columnRoles;  // one per column name
+  bool namesAssumed = false;              // the kind's default list, not read from the file
+  char16_t delimiter = u',';
+  char16_t quote = u'"';  // 0 = no quoting
+  EscapeMode escape = EscapeMode::Doubled;
+  HeaderMode header = HeaderMode::Auto;
+  std::array<char16_t, 5> segmentSeparators{u'*', u':', u'^', u'?', u'~'};
+  char16_t fixSeparator = 1;  // SOH
+  std::shared_ptr<const CompiledPattern> pattern;
+  std::u16string patternMessage;
+  std::shared_ptr<const CompiledFormat> customFormat;
+  AppLogLayout appLogLayout;
+  std::uint8_t appLogBracketFields = 0;  // bracketed fields (0..3) after the level in most lines
+  bool appLogLooseHeader = false;        // fewer than half the header-like lines carry a complete header
+
+  DelimiterSpec delimiterSpec() const { return {delimiter, quote, escape, header}; }
+
+  // Sets the custom format; a delimited profile also brings its separators and header line.
+  void attachCustomFormat(std::shared_ptr<const CompiledFormat> format, std::u16string_view sample);
+  // The first line of delimited text: takes the column names as `header` asks. True when it set them
+  // (the line is a header, not a record).
+  bool readHeaderLine(std::u16string_view line);
+  // W3C directives ("#Fields:" sets the names) and the interchange headers of HL7, X12 and EDIFACT
+  // (they set the separators). True when the line is a directive and no record.
+  bool readDirective(std::u16string_view line);
+  void rebuildColumnRoles();
+};
+
+// Prepares a context for `kind` from the beginning of the file's text; reads a bounded part of it.
+FormatContext makeFormatContext(FormatKind kind, std::u16string_view sample,
+                                const FormatContextOptions& options);
+
+std::shared_ptr<FormatContext> makeSharedFormatContext(FormatContext&& context);
+
+// "builtin:<key>", or "custom:<id>" of the attached profile (empty id when none is attached).
+std::u16string formatIdTextOf(const FormatContext& context);
+
+// 1 when the line names the columns (every column a non-empty name, none a number or a date), else 0.
+// `columnCount` > 0 also requires that many columns.
+int looksLikeHeaderLine(std::u16string_view line, const DelimiterSpec& spec, std::size_t columnCount);
+
+// 14 or 15 when the line holds the blank-separated values of the default W3C field list without or with
+// cs(Referer), else 0.
+int classifyW3cLine(std::u16string_view line);
+
+}  // namespace qv

@@ -1,0 +1,90 @@
+#pragma once
+// Small tests on one line of text, shared by content detection, context preparation and the parsers.
+// They look at a bounded prefix of the line and never allocate (except splitSampleLines).
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+struct TextSpan {
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+  bool empty() const { return end <= begin; }
+};
+
+inline constexpr std::size_t kMaxPrefixExtras = 3;
+
+struct BracketedPrefix {
+  bool matched = false;
+  TextSpan timestamp;
+  TextSpan level;
+  bool hasLogger = false;
+  TextSpan logger;
+  std::uint32_t extraCount = 0;       // further bracketed tokens counted (up to 3)
+  TextSpan extras[kMaxPrefixExtras];  // as many as the caller asked for
+  std::uint32_t messageStart = 0;
+};
+
+struct LineHeader {
+  bool bracketed = false;
+  bool complete = false;  // timestamp and level found, and the line starts with a timestamp
+  bool hasTimestamp = false;
+  bool hasLevel = false;
+  bool hasLogger = false;
+  TextSpan timestamp;
+  TextSpan level;
+  TextSpan logger;
+  std::uint32_t extraCount = 0;
+  TextSpan extras[kMaxPrefixExtras];
+  std::uint32_t messageStart = 0;
+};
+
+enum class ScriptTraceLineClass : std::uint8_t {
+  Empty = 0,
+  TimeMarker = 1,
+  Load = 2,
+  LinesFetched = 3,
+  Plain = 4,
+  StatementError = 5,
+  Other = 6,
+};
+
+struct ScriptTraceLine {
+  ScriptTraceLineClass lineClass = ScriptTraceLineClass::Empty;
+  // Positions in the given text: the number of lines fetched, the statement's name, or the " << " arrow
+  // (begin only).
+  TextSpan span;
+};
+
+inline constexpr std::size_t kNoLineLimit = std::numeric_limits<std::size_t>::max();
+
+// The non-empty lines of `text`; a line ends at CR, LF or CR LF. With `skipFirst` the text up to the
+// first break is dropped (a sample from the middle of a file starts inside a line).
+std::vector<std::u16string_view> splitSampleLines(std::u16string_view text,
+                                                  std::size_t maxLines = kNoLineLimit,
+                                                  bool skipFirst = false);
+
+inline bool isAsciiDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+inline bool isBlank(char16_t c) {
+  return c == u' ' || c == u'\t';
+}
+// Without leading and trailing spaces, tabs and CR.
+std::u16string_view trimBlanks(std::u16string_view text);
+
+bool startsWithIsoDate(std::u16string_view text);
+bool startsWithTimestamp(std::u16string_view text);
+bool isTimeOfDay(std::u16string_view text);
+bool isBsdSyslogHeader(std::u16string_view text);
+bool recognizeRequestLine(std::u16string_view text);
+
+BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxExtras = kMaxPrefixExtras);
+LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras = kMaxPrefixExtras);
+ScriptTraceLine classifyScriptTraceLine(std::u16string_view text);
+
+}  // namespace qv
