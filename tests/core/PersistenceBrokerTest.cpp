@@ -9,6 +9,7 @@
 
 #include "TempFolder.h"
 #include "core/FolderListing.h"
+#include "core/Format.h"
 #include "core/Utf.h"
 
 namespace qv {
@@ -125,7 +126,7 @@ TEST(PersistenceBrokerTest, ReadsWholeLinesAndTails) {
 TEST(PersistenceBrokerTest, ClosesTheLeastRecentJournalFirst) {
   TempFolder temp;
   PersistenceBroker broker(temp.wide(), true);
-  for (int i = 1; i <= 9; ++i) ASSERT_TRUE(broker.append(asciiToUtf16("j" + std::to_string(i)), "x\n"));
+  for (int i = 1; i <= 9; ++i) ASSERT_TRUE(broker.append(format(u"j{}", i), "x\n"));
   // A journal whose handle is still open keeps writing to the removed file; a closed one is reopened
   // by name and appears again.
   ::unlink(temp.path("j1").c_str());

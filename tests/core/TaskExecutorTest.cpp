@@ -182,6 +182,7 @@ TEST(TaskExecutorTest, ShutdownCancelsABlockedReadAndNamesWhatStillRuns) {
   std::atomic<IoCancellation*> readerIo{nullptr};
   std::atomic<bool> readCancelled{false};
   std::atomic<bool> stopSlow{false};
+  std::atomic<bool> slowStarted{false};
   TaskExecutor executor(2, false);
   executor.post(
       [&] {
@@ -195,13 +196,13 @@ TEST(TaskExecutorTest, ShutdownCancelsABlockedReadAndNamesWhatStillRuns) {
       "blocked read");
   executor.post(
       [&] {
-        while (!reading) std::this_thread::yield();
+        slowStarted = true;
         while (!stopSlow) std::this_thread::sleep_for(1ms);
         return false;
       },
       "slow slice");
   executor.post([] { return false; }, "queued behind");
-  while (!reading || !readerIo.load()->waiting()) std::this_thread::yield();
+  while (!slowStarted || !reading || !readerIo.load()->waiting()) std::this_thread::yield();
 
   std::thread release([&] {
     std::this_thread::sleep_for(300ms);
