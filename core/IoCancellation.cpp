@@ -27,10 +27,12 @@ IoCancellation::~IoCancellation() {
 bool IoCancellation::cancel() {
   cancelled_.store(true, std::memory_order_release);
   if (eventFd_ < 0) return false;
+  // Read before waking: the woken wait may end and leave at once.
+  const bool wasWaiting = waiting_.load() > 0;
   const std::uint64_t one = 1;
   // The counter is never read back, so once written the descriptor stays readable for later waits.
   const bool signalled = ::write(eventFd_, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
-  return signalled && waiting_.load() > 0;
+  return signalled && wasWaiting;
 }
 
 IoCancellation* currentIoCancellation() {
