@@ -82,7 +82,11 @@ std::u16string safeFileStem(std::u16string_view fileName) {
   const bool reserved = stem == u"con" || stem == u"prn" || stem == u"aux" || stem == u"nul" ||
                         (stem.size() == 4 && (stem.starts_with(u"com") || stem.starts_with(u"lpt")) &&
                          isAsciiDigit(stem.back()));
-  return reserved ? u"_" + std::u16string(fileName) : std::u16string(fileName);
+  std::u16string safe;
+  safe.reserve(fileName.size() + 1);
+  if (reserved) safe.push_back(u'_');
+  safe.append(fileName);
+  return safe;
 }
 
 }  // namespace qv

@@ -44,6 +44,14 @@ std::u16string formatIdShort(std::uint64_t volumeSerial, const FileIdBytes& file
   return format(u"{:08x}-", volumeSerial) + formatFileIdBytes(fileId);
 }
 
+std::u16string formatId(const FileIdentity& identity) {
+  return formatId(identity.volumeSerial, identity.fileId);
+}
+
+std::u16string formatIdShort(const FileIdentity& identity) {
+  return formatIdShort(identity.volumeSerial, identity.fileId);
+}
+
 bool systemRandomBytes(std::span<std::uint8_t> out) {
   if (out.size() > static_cast<std::size_t>(INT_MAX)) return false;
   return RAND_bytes(out.data(), static_cast<int>(out.size())) == 1;

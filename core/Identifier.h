@@ -7,11 +7,16 @@
 #include <span>
 #include <string>
 
+#include "core/FileIdentity.h"
 #include "core/Result.h"
 
 namespace qv {
 
 using FileIdBytes = std::array<std::uint8_t, 16>;
+
+// The texts of a file identity, as evidence, incidents, answers and the command line write them.
+std::u16string formatId(const FileIdentity& identity);
+std::u16string formatIdShort(const FileIdentity& identity);
 
 // "{:016x}-" of the volume (the device on Linux) and the 32 hex digits of the file id; empty when the
 // file id is all zeros (an identity that is not set).

@@ -27,6 +27,15 @@ std::u16string_view trimmed(std::u16string_view piece) {
   return piece;
 }
 
+std::u16string wrappedInStars(std::u16string_view piece) {
+  std::u16string pattern;
+  pattern.reserve(piece.size() + 2);
+  pattern.push_back(u'*');
+  pattern.append(piece);
+  pattern.push_back(u'*');
+  return pattern;
+}
+
 }  // namespace
 
 bool hasWildcards(std::u16string_view text) {
@@ -41,7 +50,7 @@ std::vector<std::u16string> splitPatternList(std::u16string_view text) {
     while (end < text.size() && !isPatternSeparator(text[end])) ++end;
     const std::u16string_view piece = trimmed(text.substr(start, end - start));
     if (!piece.empty()) {
-      patterns.push_back(hasWildcards(piece) ? std::u16string(piece) : u"*" + std::u16string(piece) + u"*");
+      patterns.push_back(hasWildcards(piece) ? std::u16string(piece) : wrappedInStars(piece));
     }
     start = end + 1;
   }
@@ -83,7 +92,11 @@ bool matchesFilePattern(std::u16string_view pattern, std::u16string_view name, s
     return patternListMatches(splitPatternList(pattern), name);
   }
   if (path.starts_with(u'/')) return wildcardMatch(pattern, path);
-  return wildcardMatch(pattern, u"/" + std::u16string(path));
+  std::u16string rooted;
+  rooted.reserve(path.size() + 1);
+  rooted.push_back(u'/');
+  rooted.append(path);
+  return wildcardMatch(pattern, rooted);
 }
 
 }  // namespace qv

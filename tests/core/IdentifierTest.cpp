@@ -22,7 +22,10 @@ TEST(IdentifierTest, FileIdentityTexts) {
   EXPECT_EQ(formatIdShort(0x1234, id), u"00001234-000102030405060708090a0b0c0d0e0f");
   EXPECT_EQ(formatIdShort(0x123456789a, id), u"123456789a-000102030405060708090a0b0c0d0e0f");
   EXPECT_EQ(formatFileIdBytes(id), u"000102030405060708090a0b0c0d0e0f");
-  EXPECT_EQ(formatId(0x1234, FileIdBytes{}), u"");  // a volume but no file id: not set
+  EXPECT_EQ(formatId(FileIdentity{0x1234, id}), u"0000000000001234-000102030405060708090a0b0c0d0e0f");
+  EXPECT_EQ(formatIdShort(FileIdentity{0x1234, id}), u"00001234-000102030405060708090a0b0c0d0e0f");
+  EXPECT_EQ(formatId(FileIdentity{0x1234, {}}), u"");  // a volume but no file id: not set
+  EXPECT_EQ(formatId(0x1234, FileIdBytes{}), u"");
   EXPECT_EQ(formatIdShort(0x1234, FileIdBytes{}), u"");
 }
 

@@ -164,7 +164,8 @@ TEST(CsvTextTest, QuotesAndGuardsFormulas) {
   for (const auto& c : cases) {
     std::u16string out = u"|";
     csvField(out, c.field, c.guard);
-    EXPECT_EQ(out, u"|" + std::u16string(c.out)) << toUtf8(c.field);
+    EXPECT_EQ(std::u16string_view(out).substr(1), c.out) << toUtf8(c.field);
+    EXPECT_EQ(out.front(), u'|');
   }
 }
 
