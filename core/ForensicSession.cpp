@@ -9,9 +9,12 @@ ForensicSession& forensicSession() {
 
 std::u16string_view persistenceModeName(PersistenceMode mode) {
   switch (mode) {
-    case PersistenceMode::Normal: return u"normal";
-    case PersistenceMode::MemoryOnly: return u"memoryOnly";
-    case PersistenceMode::RestrictedOutput: return u"restrictedOutput";
+    case PersistenceMode::Normal:
+      return u"normal";
+    case PersistenceMode::MemoryOnly:
+      return u"memoryOnly";
+    case PersistenceMode::RestrictedOutput:
+      return u"restrictedOutput";
   }
   return u"normal";
 }

@@ -11,7 +11,14 @@ namespace qv {
 enum class PersistenceMode : std::uint8_t { Normal = 0, MemoryOnly = 1, RestrictedOutput = 2 };
 
 // What a change of the disk (or of the desktop integration) does.
-enum class OutputKind : std::uint8_t { File = 0, Folder = 1, Remove = 2, Rename = 3, Registry = 4, Shell = 5 };
+enum class OutputKind : std::uint8_t {
+  File = 0,
+  Folder = 1,
+  Remove = 2,
+  Rename = 3,
+  Registry = 4,
+  Shell = 5
+};
 
 // The gate's answer to one change.
 enum class OutputPlace : std::uint8_t { Allowed = 0, KeptInMemory = 1, Refused = 2 };

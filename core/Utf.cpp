@@ -36,7 +36,9 @@ void putUtf16(std::u16string& out, char32_t cp) {
   }
 }
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
 // Decodes one sequence at `i`; on a malformed one consumes its maximal invalid prefix (at least one
 // byte) and yields U+FFFD, as the Unicode "substitution of maximal subparts" practice does.
@@ -120,7 +122,9 @@ std::string utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
-std::string toUtf8(std::u16string_view text) { return utf16ToUtf8(text); }
+std::string toUtf8(std::u16string_view text) {
+  return utf16ToUtf8(text);
+}
 
 std::u16string asciiToUtf16(std::string_view ascii) {
   std::u16string out;
