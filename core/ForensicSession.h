@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -20,16 +22,16 @@ enum class OutputKind : std::uint8_t {
   Shell = 5
 };
 
-// The gate's answer to one change.
+// The gate's answer to one change; also the disposition of a recorded write (1 or 2).
 enum class OutputPlace : std::uint8_t { Allowed = 0, KeptInMemory = 1, Refused = 2 };
 
 struct ForensicWriteEntry {
   OutputKind kind = OutputKind::File;
-  std::uint8_t disposition = 0;  // 1 kept in memory, 2 refused
-  std::u16string what;
-  std::u16string where;
+  OutputPlace disposition = OutputPlace::Refused;
+  std::u16string what;   // the place: "Varnek data folder", "TEMP", "elsewhere", ...
+  std::u16string where;  // the target, relative to that place where it has one
   std::uint64_t count = 1;
-  std::int64_t firstSeen = 0;
+  std::int64_t firstSeen = 0;  // 100-ns ticks since 1601-01-01 UTC
   std::int64_t lastSeen = 0;
 };
 
@@ -37,11 +39,21 @@ struct ForensicWriteLog {
   std::uint64_t total = 0;
   std::uint64_t keptInMemory = 0;
   std::uint64_t refused = 0;
-  std::vector<ForensicWriteEntry> entries;
-  bool overflow = false;
+  std::vector<ForensicWriteEntry> entries;  // distinct targets in order of first occurrence
+  bool overflow = false;                    // a distinct target arrived while entries was full
 };
 
-// Fields other than the write log are set once at start, before any other thread, and never change.
+inline constexpr std::size_t kMaxForensicWriteEntries = 256;
+
+// The output root as given (made absolute: what people see) and as the file system resolves it
+// (through symbolic links and mounts: what containment is tested against).
+struct OutputRootPair {
+  std::u16string fullPath;
+  std::u16string resolvedPath;
+};
+
+// Fields other than the write log are set by startForensicSession before any other thread exists and
+// never change afterwards, so readers take no lock.
 struct ForensicSession {
   bool active = false;
   PersistenceMode mode = PersistenceMode::Normal;
@@ -50,7 +62,7 @@ struct ForensicSession {
   bool hasOutputRoot = false;
   std::vector<std::u16string> dataFolders;
   std::u16string tempFolder;
-  std::mutex lock;
+  std::mutex lock;  // guards writeLog
   ForensicWriteLog writeLog;
 };
 
@@ -58,5 +70,24 @@ ForensicSession& forensicSession();
 
 // "normal", "memoryOnly", "restrictedOutput".
 std::u16string_view persistenceModeName(PersistenceMode mode);
+
+// Fills the record at program start (a normal start passes Normal). The root is kept only in
+// RestrictedOutput. Starting again replaces the record and empties the write log; that is only sound
+// while no other thread runs, as at start-up or between tests.
+void startForensicSession(PersistenceMode mode, const std::optional<OutputRootPair>& root,
+                          std::u16string_view dataFolder, std::u16string_view defaultDataFolder);
+
+// The gate every change of the disk passes. Allowed: go ahead. KeptInMemory (inside a data folder):
+// touch nothing and report success. Refused: fail.
+OutputPlace classifyOutputPlace(OutputKind kind, std::u16string_view path);
+
+// The check of a path the user chose for an export, report or save. On refusal `reason` (when given)
+// receives a sentence for people.
+bool checkForensicOutput(std::u16string_view path, std::u16string* reason = nullptr);
+
+void recordForensicWrite(OutputKind kind, OutputPlace disposition, std::u16string_view what,
+                         std::u16string_view where);
+
+ForensicWriteLog forensicWriteSnapshot();
 
 }  // namespace qv
