@@ -503,7 +503,8 @@ std::vector<std::u16string> normalizeFavoriteFormats(const std::vector<std::u16s
 Settings readSettings(std::string_view text, SettingsProblems* problems) {
   Settings s;
   const SettingsMap map = parseSettingsText(text, problems);
-  const std::int64_t schema = readSchema(map);
+  // A file without settings has nothing to migrate: it reads as the defaults, not as layout 1.
+  const std::int64_t schema = map.values.empty() ? kSettingsLayoutVersion : readSchema(map);
   readGeneral(map, s, schema);
   readMonitoredSources(map, s);
   readViewAndLine(map, s, schema);
