@@ -126,6 +126,21 @@ std::string toUtf8(std::u16string_view text) {
   return utf16ToUtf8(text);
 }
 
+std::u16string prefixWithinUtf8Bytes(std::u16string_view text, std::size_t byteBudget, bool& shortened) {
+  std::size_t bytes = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char16_t unit = text[i];
+    const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size();
+    const std::size_t size = unit < 0x80 ? 1 : unit < 0x800 ? 2 : pair ? 4 : 3;
+    if (bytes + size > byteBudget) break;
+    bytes += size;
+    i += pair ? 2 : 1;
+  }
+  shortened = i < text.size();
+  return std::u16string(text.substr(0, i));
+}
+
 std::u16string asciiToUtf16(std::string_view ascii) {
   std::u16string out;
   out.reserve(ascii.size());

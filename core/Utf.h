@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 <-> UTF-16 conversions. Text lives as UTF-16 in memory; files are UTF-8.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ std::string utf16ToUtf8(std::u16string_view text);
 std::string toUtf8(std::u16string_view text);
 // For ASCII literals and other texts known to be 7-bit (error contexts, keys).
 std::u16string asciiToUtf16(std::string_view ascii);
+
+// The longest prefix whose UTF-8 form fits in `byteBudget` bytes; a surrogate pair is kept or dropped
+// whole. `shortened` tells whether anything was left out.
+std::u16string prefixWithinUtf8Bytes(std::u16string_view text, std::size_t byteBudget, bool& shortened);
 
 void appendUtf8(std::string& out, std::u16string_view text);
 void appendUtf16(std::u16string& out, std::string_view utf8);

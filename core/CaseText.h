@@ -1,0 +1,18 @@
+#pragma once
+// Case-insensitive comparison of names, keys and extensions: ordinal, unit by unit through the simple
+// Unicode case mapping, never the user's locale. Paths are compared exactly and do not come here.
+
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b);
+// The order of sorted name lists.
+bool lessOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b);
+// Every unit through the simple lower-case mapping.
+std::u16string toLowerCopy(std::u16string_view text);
+// Only A to Z become a to z; for keys and units.
+std::u16string toLowerAscii(std::u16string_view text);
+
+}  // namespace qv
