@@ -36,40 +36,24 @@ Error errorFromCode(int errnoValue, const char* context) {
   return Error{errorKindFromErrno(errnoValue), static_cast<std::uint32_t>(errnoValue), context};
 }
 
-Error lastError(const char* context) {
-  return errorFromCode(errno, context);
-}
+Error lastError(const char* context) { return errorFromCode(errno, context); }
 
 std::u16string_view errorKindText(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::NotFound:
-      return u"not found";
-    case ErrorKind::AccessDenied:
-      return u"access denied";
-    case ErrorKind::SharingViolation:
-      return u"sharing violation";
-    case ErrorKind::IoError:
-      return u"I/O error";
-    case ErrorKind::FileChanged:
-      return u"file changed while reading";
-    case ErrorKind::InvalidArgument:
-      return u"invalid argument";
-    case ErrorKind::InvalidData:
-      return u"invalid data";
-    case ErrorKind::Cancelled:
-      return u"cancelled";
-    case ErrorKind::TimedOut:
-      return u"timed out";
-    case ErrorKind::Unsupported:
-      return u"unsupported";
-    case ErrorKind::Internal:
-      return u"internal error";
-    case ErrorKind::LimitExceeded:
-      return u"limit exceeded";
-    case ErrorKind::ShareBusy:
-      return u"still being read from the network share";
-    case ErrorKind::ForensicRefused:
-      return u"not written: Forensic Mode";
+    case ErrorKind::NotFound: return u"not found";
+    case ErrorKind::AccessDenied: return u"access denied";
+    case ErrorKind::SharingViolation: return u"sharing violation";
+    case ErrorKind::IoError: return u"I/O error";
+    case ErrorKind::FileChanged: return u"file changed while reading";
+    case ErrorKind::InvalidArgument: return u"invalid argument";
+    case ErrorKind::InvalidData: return u"invalid data";
+    case ErrorKind::Cancelled: return u"cancelled";
+    case ErrorKind::TimedOut: return u"timed out";
+    case ErrorKind::Unsupported: return u"unsupported";
+    case ErrorKind::Internal: return u"internal error";
+    case ErrorKind::LimitExceeded: return u"limit exceeded";
+    case ErrorKind::ShareBusy: return u"still being read from the network share";
+    case ErrorKind::ForensicRefused: return u"not written: Forensic Mode";
   }
   return u"unknown error";
 }

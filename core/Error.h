@@ -30,7 +30,9 @@ struct Error {
   std::uint32_t code = 0;
   const char* context = "";
 
-  friend bool operator==(const Error& a, const Error& b) { return a.kind == b.kind && a.code == b.code; }
+  friend bool operator==(const Error& a, const Error& b) {
+    return a.kind == b.kind && a.code == b.code;
+  }
 };
 
 inline Error makeError(ErrorKind kind, const char* context, std::uint32_t code = 0) {

@@ -17,11 +17,11 @@ class [[nodiscard]] Result {
 
   Result(const T& value) : state_(std::in_place_index<0>, value) {}  // NOLINT(google-explicit-constructor)
   Result(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT
-  Result(const Error& error) : state_(std::in_place_index<1>, error) {}    // NOLINT
+  Result(const Error& error) : state_(std::in_place_index<1>, error) {}  // NOLINT
   template <typename U,
-            typename = std::enable_if_t<
-                std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, T> &&
-                !std::is_same_v<std::decay_t<U>, Error> && !std::is_same_v<std::decay_t<U>, Result>>>
+            typename = std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, T> &&
+                                        !std::is_same_v<std::decay_t<U>, Error> &&
+                                        !std::is_same_v<std::decay_t<U>, Result>>>
   Result(U&& value) : state_(std::in_place_index<0>, T(std::forward<U>(value))) {}  // NOLINT
 
   bool hasValue() const { return state_.index() == 0; }
@@ -74,8 +74,6 @@ class [[nodiscard]] Result<void> {
 
 using Status = Result<void>;
 
-inline Status ok() {
-  return Status();
-}
+inline Status ok() { return Status(); }
 
 }  // namespace qv

@@ -33,10 +33,6 @@ bool isDigit(char16_t c) {
 
 }  // namespace
 
-std::u16string_view boolText(bool value) {
-  return value ? u"true" : u"false";
-}
-
 std::optional<bool> parseBoolWord(std::u16string_view text) {
   if (text == u"true" || text == u"1" || text == u"yes" || text == u"on") return true;
   if (text == u"false" || text == u"0" || text == u"no" || text == u"off") return false;
@@ -102,18 +98,6 @@ std::optional<RefreshMode> parsePollMode(std::u16string_view text) {
 
 std::u16string_view pollModeLabel(RefreshKind kind) {
   return kind == RefreshKind::Event ? u"Event" : kind == RefreshKind::Poll ? u"Poll" : u"Auto";
-}
-
-std::optional<std::uint64_t> parseDecimalU64(std::u16string_view text) {
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char16_t c : text) {
-    if (!isDigit(c)) return std::nullopt;
-    const std::uint64_t digit = c - u'0';
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
 }
 
 std::optional<std::uint64_t> parseDurationUnits(std::u16string_view text) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/NumberText.h"
 #include "core/RefreshMode.h"
 
 namespace qv {
@@ -15,7 +16,6 @@ namespace qv {
 // A message for people on failure, nothing on success.
 using SettingError = std::optional<std::u16string>;
 
-std::u16string_view boolText(bool value);
 // "true", "1", "yes", "on" / "false", "0", "no", "off", exactly.
 std::optional<bool> parseBoolWord(std::u16string_view text);
 SettingError parseBoolSetting(std::u16string_view text, bool& out);
@@ -38,8 +38,6 @@ std::u16string pollModeText(const RefreshMode& mode);
 std::optional<RefreshMode> parsePollMode(std::u16string_view text);
 std::u16string_view pollModeLabel(RefreshKind kind);
 
-// Whole ASCII digits, at least one, without overflow.
-std::optional<std::uint64_t> parseDecimalU64(std::u16string_view text);
 // "1m30s", "250ms", "2h": groups of digits and a unit (ms, s, m, h, d), summed; milliseconds.
 std::optional<std::uint64_t> parseDurationUnits(std::u16string_view text);
 
