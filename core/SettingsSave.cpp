@@ -1,5 +1,7 @@
 #include "core/SettingsSave.h"
 
+#include <span>
+
 #include "core/AtomicFile.h"
 #include "core/FileHelpers.h"
 #include "core/SettingsFile.h"
