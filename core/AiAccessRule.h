@@ -1,0 +1,46 @@
+#pragma once
+// One rule of what AI clients may read, and the "|"-separated text the settings keep it as.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+struct AiAccessRule {
+  std::u16string id;
+  std::u16string path;  // the channel name for an event-log rule
+  std::u16string label;
+  bool enabled = true;
+  bool deny = false;
+  std::u16string kind = u"folder";  // "folder", "file" or "filter"
+  bool withSubfolders = true;
+  std::vector<std::u16string> masks;
+  bool sessionOnly = false;  // such rules are never written
+  std::int64_t number = 0;
+  bool eventLog = false;
+
+  friend bool operator==(const AiAccessRule&, const AiAccessRule&) = default;
+};
+
+inline constexpr std::size_t kMaxAccessRulePathUnits = 1024;
+inline constexpr std::size_t kMaxEventLogChannelUnits = 255;
+
+// id|enabled|allow or deny|kind|subfolders|number|path|masks;joined|label
+std::u16string aiAccessRuleText(const AiAccessRule& rule);
+std::optional<AiAccessRule> parseAiAccessRuleText(std::u16string_view text);
+
+// id|enabled|allow or deny|number|channel|label
+std::u16string eventLogAccessRuleText(const AiAccessRule& rule);
+std::optional<AiAccessRule> parseEventLogAccessRuleText(std::u16string_view text);
+
+// The older root form id|enabled|path|label: an allowing folder rule with subfolders.
+std::optional<AiAccessRule> parseLegacyAccessRoot(std::u16string_view text);
+
+// Base-10 with leading white space and a sign, stopping at the first other character; no digits
+// give 0 and an overflow saturates (the long-standing C library reading of the rule's number).
+std::int64_t parseRuleNumber(std::u16string_view text);
+
+}  // namespace qv
