@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <thread>
 
+#include "sources/FileSource.h"
 #include "sources/MemorySource.h"
+#include "sources/TestFolder.h"
 
 namespace qv {
 namespace {
@@ -260,36 +263,48 @@ TEST(SparseLineIndex, LinesMapToWhereALinearScanFindsThem) {
   }
 }
 
-// A writer appends lines (cutting CR LF pairs between its writes) while the index follows the growing
-// size; once the writer is done, the index matches a plain walk of the whole file.
+// A writer appends lines to a real file (cutting CR LF pairs between its writes) while the index follows
+// the size it sees; once the writer is done, the index matches a plain walk of the whole file.
 TEST(SparseLineIndex, FileGrowingWhileIndexedStaysRight) {
-  MemorySource source;
+  test::TestFolder folder;
+  const std::string path = folder.write("growing.log", "");
   std::atomic<bool> writing{true};
+  std::atomic<std::uint64_t> indexedTo{0};
+  std::string written;
   std::thread writer([&] {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
     std::mt19937 random(9);
     for (int i = 0; i < 3000; ++i) {
       const std::string text = randomText(random, 1 + random() % 200);
-      source.append(text.substr(0, text.size() / 2));
+      out << text.substr(0, text.size() / 2) << std::flush;
       std::this_thread::yield();
-      source.append(text.substr(text.size() / 2));
+      out << text.substr(text.size() / 2) << std::flush;
+      written += text;
+      // Now and then the writer lets the index catch up, so that it surely sees the file grow.
+      while (i % 300 == 299 && indexedTo.load() < written.size()) std::this_thread::yield();
     }
     writing = false;
   });
-  BlockCache cache(&source, 4096, 4);
+  auto source = FileSource::open(folder.path16("growing.log")).value();
+  BlockCache cache(source.get(), 4096, 4);
   SparseLineIndex index(1024);
+  int growths = 0;
   while (true) {
     const bool last = !writing.load();
-    const std::uint64_t size = source.size();
+    const std::uint64_t size = source->size().value();
     LineScanState before = index.state();
     LineScanState step = before;
     std::vector<LineCheckpoint> found;
     ASSERT_TRUE(SparseLineIndex::scan(cache, kUtf8, step, size, index.interval(), found, nullptr));
     ASSERT_TRUE(index.append(before, step, found));
+    indexedTo = step.position;
     if (last && step.position == size) break;
     if (step.position == before.position) std::this_thread::yield();
+    growths += step.position != before.position;
   }
   writer.join();
-  expectAgreesWithLinearScan(index, cache, source.bytes(), kUtf8, "grown file");
+  EXPECT_GE(growths, 10);
+  expectAgreesWithLinearScan(index, cache, written, kUtf8, "grown file");
 }
 
 }  // namespace
