@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/Utf.h"
+
 namespace qv {
 
 namespace {
@@ -20,23 +22,6 @@ int hexValue(char c) {
   return -1;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 bool isHighSurrogate(unsigned unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
@@ -232,14 +217,14 @@ bool FlatReader::readUnicodeEscape(std::string& out) {
   if (!readHex4(unit)) return false;
   if (isLowSurrogate(unit)) return false;
   if (!isHighSurrogate(unit)) {
-    appendUtf8(out, unit);
+    appendCodePointUtf8(out, unit);
     return true;
   }
   if (text_.substr(pos_, 2) != "\\u") return false;
   pos_ += 2;
   unsigned low = 0;
   if (!readHex4(low) || !isLowSurrogate(low)) return false;
-  appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+  appendCodePointUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
   return true;
 }
 

@@ -1,44 +1,12 @@
 #include "core/JsonNode.h"
 
+#include "core/JsonWriter.h"
+
 #include <utility>
 
 namespace qv {
 
 namespace {
-
-constexpr char16_t kHexDigits[] = u"0123456789abcdef";
-
-void appendNodeString(std::u16string& out, std::u16string_view text) {
-  out.push_back(u'"');
-  for (const char16_t c : text) {
-    switch (c) {
-      case u'\t':
-        out += u"\\t";
-        break;
-      case u'\n':
-        out += u"\\n";
-        break;
-      case u'\r':
-        out += u"\\r";
-        break;
-      case u'"':
-        out += u"\\\"";
-        break;
-      case u'\\':
-        out += u"\\\\";
-        break;
-      default:
-        if (c < 0x20) {
-          out += u"\\u00";
-          out.push_back(kHexDigits[c >> 4]);
-          out.push_back(kHexDigits[c & 0xF]);
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back(u'"');
-}
 
 void appendIndent(std::u16string& out, int indentWidth, int depth) {
   out.push_back(u'\n');
@@ -122,7 +90,7 @@ void JsonNode::write(std::u16string& out, const JsonNode& node, int indentWidth,
   const auto begin = [&](const JsonNode& value, int level) {
     switch (value.kind) {
       case JsonKind::String:
-        appendNodeString(out, value.text);
+        json::appendQuoted(out, value.text);
         return;
       case JsonKind::Number:
       case JsonKind::Boolean:
@@ -156,7 +124,7 @@ void JsonNode::write(std::u16string& out, const JsonNode& node, int indentWidth,
     const int childDepth = frame.depth + 1;
     if (indent) appendIndent(out, indentWidth, childDepth);
     if (container.kind == JsonKind::Object) {
-      appendNodeString(out, child.key);
+      json::appendQuoted(out, child.key);
       out += indent ? u": " : u":";
     }
     begin(child, childDepth);  // may grow `open`: `frame` is not used after this

@@ -28,7 +28,10 @@ void appendQuoted(std::u16string& out, std::u16string_view text) {
         break;
       default:
         if (c < 0x20) {
-          out += format(u"\\u{:04x}", static_cast<unsigned>(c));
+          constexpr char16_t kHexDigits[] = u"0123456789abcdef";
+          out += u"\\u00";
+          out.push_back(kHexDigits[c >> 4]);
+          out.push_back(kHexDigits[c & 0xF]);
         } else {
           out.push_back(c);
         }

@@ -8,7 +8,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void putUtf8(std::string& out, char32_t cp) {
+}  // namespace
+
+void appendCodePointUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -25,6 +27,8 @@ void putUtf8(std::string& out, char32_t cp) {
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
+
+namespace {
 
 void putUtf16(std::u16string& out, char32_t cp) {
   if (cp < 0x10000) {
@@ -106,12 +110,12 @@ void appendUtf8(std::string& out, std::u16string_view text) {
       out.push_back(static_cast<char>(unit));
     } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                text[i + 1] <= 0xDFFF) {
-      putUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+      appendCodePointUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
       ++i;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      putUtf8(out, kReplacement);
+      appendCodePointUtf8(out, kReplacement);
     } else {
-      putUtf8(out, unit);
+      appendCodePointUtf8(out, unit);
     }
   }
 }

@@ -21,6 +21,8 @@ std::u16string asciiToUtf16(std::string_view ascii);
 std::u16string prefixWithinUtf8Bytes(std::u16string_view text, std::size_t byteBudget, bool& shortened);
 
 void appendUtf8(std::string& out, std::u16string_view text);
+// One code point (at most U+10FFFF) as UTF-8.
+void appendCodePointUtf8(std::string& out, char32_t codePoint);
 void appendUtf16(std::u16string& out, std::string_view utf8);
 
 }  // namespace qv
