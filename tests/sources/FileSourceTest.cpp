@@ -164,15 +164,33 @@ TEST(FileSourceTest, FailuresCarryKindCodeAndStep) {
   }
 }
 
+// Root reads every file, so as root the open runs in a child that has dropped to an ordinary user.
+bool openIsRefusedAsAccessDenied(const std::string& path) {
+  auto source = FileSource::open(utf8ToUtf16(path));
+  return !source && source.error().kind == ErrorKind::AccessDenied &&
+         source.error().code == static_cast<std::uint32_t>(EACCES);
+}
+
 TEST(FileSourceTest, UnreadableFileIsAccessDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TestFolder folder;
   const std::string path = folder.write("secret.log", "x");
   ::chmod(path.c_str(), 0);
-  auto source = FileSource::open(utf8ToUtf16(path));
-  ASSERT_FALSE(source);
-  EXPECT_EQ(source.error().kind, ErrorKind::AccessDenied);
-  EXPECT_EQ(source.error().code, static_cast<std::uint32_t>(EACCES));
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(openIsRefusedAsAccessDenied(path));
+    return;
+  }
+  ::chmod(utf16ToUtf8(folder.root16()).c_str(), 0755);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+    ::_exit(openIsRefusedAsAccessDenied(path) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(FileSourceTest, FollowsTheFileThroughRenameAppendAndDelete) {
