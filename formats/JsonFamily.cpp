@@ -1,11 +1,11 @@
 #include "formats/JsonFamily.h"
 
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/JsonNode.h"
 #include "core/JsonParser.h"
+#include "formats/FieldBuilding.h"
 #include "formats/FormatContext.h"
 #include "formats/ParsedRecord.h"
 
@@ -17,116 +17,19 @@ constexpr JsonLimits kRecordJsonLimits{1'048'576, 128, 100'000};
 // Past this the per-thread tree and buffers are released, so that one large line does not pin them.
 constexpr std::size_t kKeptJsonUnits = 8'192;
 constexpr std::size_t kKeptPathUnits = 4'096;
-// The embedded search does at most this much work per unit of the line (plus a fixed allowance).
-constexpr std::uint64_t kEmbeddedWorkPerUnit = 4;
-constexpr std::uint64_t kEmbeddedWorkBase = 65'536;
 
 constexpr std::u16string_view kInvalidJson = u"Invalid JSON: ";
 constexpr std::u16string_view kTooLarge = u"Record too large to inspect";
 
-constexpr std::uint32_t kUnknown = 0;
-constexpr std::uint32_t kUnbalanced = std::numeric_limits<std::uint32_t>::max();
-
 std::uint32_t u32(std::size_t n) {
   return static_cast<std::uint32_t>(n);
 }
-
 bool isOpener(char16_t c) {
   return c == u'{' || c == u'[';
-}
-bool isCloser(char16_t c) {
-  return c == u'}' || c == u']';
 }
 bool isJsonBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
-
-// Finds the balancing bracket of every "{" and "[" with as few passes over the line as the quotes
-// allow. A scan from one opener also settles every opener it meets outside a string: their own scans
-// would read the same brackets from there on. Only openers that fell inside a string start a new scan.
-struct EmbeddedScratch {
-  std::vector<std::uint32_t> openers;
-  std::vector<std::uint32_t> closers;  // per opener: one past its closer, kUnknown or kUnbalanced
-  std::vector<std::uint32_t> pending;
-
-  void releaseLarge() {
-    if (openers.capacity() > kKeptJsonUnits || pending.capacity() > kKeptJsonUnits) *this = EmbeddedScratch();
-  }
-};
-
-class EmbeddedJsonFinder {
- public:
-  EmbeddedJsonFinder(std::u16string_view line, EmbeddedScratch& scratch)
-      : line_(line),
-        budget_(kEmbeddedWorkBase + kEmbeddedWorkPerUnit * line.size()),
-        openers_(scratch.openers),
-        closers_(scratch.closers),
-        pending_(scratch.pending) {}
-
-  std::optional<JsonTextRange> find(JsonNode& tree) {
-    openers_.clear();
-    for (std::size_t i = 0; i < line_.size(); ++i) {
-      if (isOpener(line_[i])) openers_.push_back(u32(i));
-    }
-    closers_.assign(openers_.size(), kUnknown);
-    for (std::size_t k = 0; k < openers_.size(); ++k) {
-      if (closers_[k] == kUnknown && !scanFrom(k)) return std::nullopt;
-      if (closers_[k] == kUnbalanced) continue;
-      std::uint32_t begin = openers_[k];
-      std::uint32_t end = closers_[k];  // one past the closer
-      if (end - begin > kRecordJsonLimits.maxLength) continue;
-      auto failure = parseJsonInto(line_.substr(begin, end - begin), kRecordJsonLimits, tree);
-      if (!failure) return JsonTextRange{begin, end};
-      if (!spend(failure->offset + 1)) return std::nullopt;
-    }
-    return std::nullopt;
-  }
-
- private:
-  bool spend(std::uint64_t work) {
-    if (work > budget_) return false;
-    budget_ -= work;
-    return true;
-  }
-
-  // False when the work allowance has run out; the scan that exhausts it still completes, so no scan is
-  // ever cut short with a wrong answer.
-  bool scanFrom(std::size_t first) {
-    std::vector<std::uint32_t>& pending = pending_;
-    pending.assign(1, u32(first));
-    std::size_t nextOpener = first + 1;
-    bool inString = false;
-    std::size_t start = openers_[first];
-    std::size_t i = start + 1;
-    for (; i < line_.size(); ++i) {
-      char16_t c = line_[i];
-      if (inString) {
-        if (c == u'\\') {
-          ++i;
-        } else if (c == u'"') {
-          inString = false;
-        }
-      } else if (c == u'"') {
-        inString = true;
-      } else if (isOpener(c)) {
-        while (openers_[nextOpener] < i) ++nextOpener;
-        pending.push_back(u32(nextOpener));
-      } else if (isCloser(c)) {
-        closers_[pending.back()] = u32(i + 1);
-        pending.pop_back();
-        if (pending.empty()) return spend(i - start);
-      }
-    }
-    for (std::uint32_t k : pending) closers_[k] = kUnbalanced;
-    return spend(line_.size() - start);
-  }
-
-  std::u16string_view line_;
-  std::uint64_t budget_;
-  std::vector<std::uint32_t>& openers_;
-  std::vector<std::uint32_t>& closers_;
-  std::vector<std::uint32_t>& pending_;
-};
 
 // What one thread keeps between lines.
 struct JsonScratch {
@@ -148,13 +51,6 @@ struct JsonScratch {
 JsonScratch& threadScratch() {
   thread_local JsonScratch scratch;
   return scratch;
-}
-
-std::optional<JsonTextRange> findEmbeddedJsonInto(std::u16string_view line, JsonNode& tree) {
-  thread_local EmbeddedScratch scratch;
-  auto range = EmbeddedJsonFinder(line, scratch).find(tree);
-  scratch.releaseLarge();
-  return range;
 }
 
 // Counts, for every prefix of a well-formed JSON text, the units that the compact writer would not
@@ -315,13 +211,6 @@ bool refuse(ParsedRecord& record, std::u16string_view message) {
 
 }  // namespace
 
-std::optional<JsonTextRange> findEmbeddedJson(std::u16string_view line) {
-  thread_local JsonNode tree;
-  auto range = findEmbeddedJsonInto(line, tree);
-  if (range && range->end - range->begin > kKeptJsonUnits) tree = JsonNode();
-  return range;
-}
-
 SemanticRole jsonKeyRole(FormatKind kind, std::u16string_view key) {
   struct KeyRole {
     std::u16string_view key;
@@ -368,13 +257,15 @@ bool parseJsonFamily(const FormatContext& context, std::u16string_view line, Par
   std::uint32_t offset = 0;
   std::u16string_view json = line;
   if (!isOpener(line[first])) {
-    auto range = findEmbeddedJsonInto(line, scratch.tree);
-    if (!range) {
-      scratch.releaseLarge(line.size());
-      return refuse(record, u"Not a JSON record");
+    auto range = findEmbeddedJson(line);
+    if (!range) return refuse(record, u"Not a JSON record");
+    offset = u32(range->first);
+    json = line.substr(range->first, range->second - range->first);
+    // The finder has parsed it already; parsing again fills the tree this thread reuses.
+    if (auto failure = parseJsonInto(json, kRecordJsonLimits, scratch.tree)) {
+      scratch.releaseLarge(json.size());
+      return fail(record, failure->message, offset + u32(failure->offset));
     }
-    offset = range->begin;
-    json = line.substr(range->begin, range->end - range->begin);
   } else {
     if (line.size() > kRecordJsonLimits.maxLength) return fail(record, kTooLarge);
     if (auto failure = parseJsonInto(line, kRecordJsonLimits, scratch.tree)) {

@@ -2,8 +2,6 @@
 // Records that are one JSON value per line (json, jsonl, docker, clef, pgjson): every member at every
 // depth becomes a field named by its key path, with the place of its key and value in the line.
 
-#include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "formats/BuiltinFormats.h"
@@ -13,18 +11,6 @@ namespace qv {
 
 struct FormatContext;
 struct ParsedRecord;
-
-// [begin, end) of a JSON text inside a line.
-struct JsonTextRange {
-  std::uint32_t begin = 0;
-  std::uint32_t end = 0;
-  friend bool operator==(const JsonTextRange&, const JsonTextRange&) = default;
-};
-
-// The first well-formed JSON object or array in `line`: from each "{" or "[" in turn, the text up to the
-// bracket that balances it (brackets inside strings ignored) that parses as JSON. Linear in the line's
-// length; a line built so that finding it would take more than a bounded amount of work gives none.
-std::optional<JsonTextRange> findEmbeddedJson(std::u16string_view line);
 
 // The role the kind gives a top-level member key.
 SemanticRole jsonKeyRole(FormatKind kind, std::u16string_view key);

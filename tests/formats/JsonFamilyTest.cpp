@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Utf.h"
+#include "formats/FieldBuilding.h"
 #include "formats/FormatContext.h"
 #include "formats/ParsedRecord.h"
 
@@ -130,15 +131,16 @@ TEST(JsonFamilyTest, EmbeddedJsonAfterAPrefix) {
   EXPECT_EQ(a.valueBegin, line.rfind(u'1'));
   EXPECT_EQ(line.substr(a.keyBegin, a.keyEnd - a.keyBegin), u"\"a\"");
 
+  using Range = std::optional<std::pair<std::size_t, std::size_t>>;
   struct Case {
     std::u16string_view line;
-    std::optional<JsonTextRange> range;
+    Range range;
   };
   const Case kCases[] = {
-      {u"x {\"a\":\"}\"} y", JsonTextRange{2, 11}},          // a closer inside a string
-      {u"x {bad} [1,2]", JsonTextRange{8, 13}},              // the first candidate does not parse
-      {u"x {\"a\":[1} {\"b\":2}", JsonTextRange{11, 18}},    // brackets count alike, whatever their kind
-      {u"say \"{\" then {\"k\":0}", JsonTextRange{13, 20}},  // the quote makes the first "{" unbalanced
+      {u"x {\"a\":\"}\"} y", Range({2, 11})},          // a closer inside a string
+      {u"x {bad} [1,2]", Range({8, 13})},              // the first candidate does not parse
+      {u"x {\"a\":[1} {\"b\":2}", Range({11, 18})},    // brackets count alike, whatever their kind
+      {u"say \"{\" then {\"k\":0}", Range({13, 20})},  // the quote makes the first "{" unbalanced
       {u"no json here", std::nullopt},
       {u"{ never closed", std::nullopt},
   };
@@ -178,9 +180,6 @@ TEST(JsonFamilyTest, HostileLinesFinishWithAClearOutcome) {
       u"x" + std::u16string(1'000'000, u'{'),
       u"x" + fragments,
       u"x" + std::u16string(1'000'000, u'"'),
-      // Every opener balances but only the innermost nest within the depth limit: more work than a line
-      // is allowed.
-      u"x" + std::u16string(500'000, u'[') + std::u16string(500'000, u']'),
       u"x" + std::u16string(10'000'000, u'}'),
   };
   for (const auto& line : kHostile) {
@@ -188,11 +187,17 @@ TEST(JsonFamilyTest, HostileLinesFinishWithAClearOutcome) {
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.record.message, u"Not a JSON record");
   }
+  // Every opener balances, but only the innermost nests are within the depth limit: found without
+  // parsing every outer candidate.
+  std::u16string nested = u"x" + std::u16string(500'000, u'[') + std::u16string(500'000, u']');
+  Parsed innermost = parse(kFormatJsonl, nested);
+  ASSERT_TRUE(innermost.ok) << toUtf8(innermost.record.message);
+  EXPECT_EQ(innermost.record.fields.back().depth, 127);
   // Each of these is settled by one or two passes over the line.
   std::u16string late = u"x" + std::u16string(1'000'000, u'{') + u" {\"k\":1}";
-  EXPECT_EQ(findEmbeddedJson(late), (JsonTextRange{1'000'002, 1'000'009}));
+  EXPECT_EQ(findEmbeddedJson(late), (std::pair<std::size_t, std::size_t>{1'000'002, 1'000'009}));
   std::u16string quoted = u"x {\"" + std::u16string(100'000, u'{') + u"\" {\"k\":1}";
-  EXPECT_EQ(findEmbeddedJson(quoted), (JsonTextRange{100'006, 100'013}));
+  EXPECT_EQ(findEmbeddedJson(quoted), (std::pair<std::size_t, std::size_t>{100'006, 100'013}));
 }
 
 }  // namespace
