@@ -1,6 +1,11 @@
 #include "formats/DelimitedSplitter.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv {
 
@@ -24,6 +29,34 @@ void trimPool(SplitBuffer& buffer) {
     }
   }
   buffer.poolUsed = 0;
+}
+
+constexpr std::size_t kUnitsPerStep = 8;
+
+// Position of the first `unit` at or after `from`, or the line's length. Eight units per step: an
+// unquoted column is usually longer than a few units, and this runs for every column of every line.
+std::size_t findUnit(std::u16string_view line, char16_t unit, std::size_t from) {
+  const char16_t* data = line.data();
+  const std::size_t size = line.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+  for (; i + kUnitsPerStep <= size; i += kUnitsPerStep) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted)));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+  }
+#else
+  for (; i + kUnitsPerStep <= size; i += kUnitsPerStep) {
+    unsigned mask = 0;
+    for (std::size_t k = 0; k < kUnitsPerStep; ++k) mask |= static_cast<unsigned>(data[i + k] == unit) << k;
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
+  for (; i < size; ++i) {
+    if (data[i] == unit) return i;
+  }
+  return size;
 }
 
 std::u16string& nextPoolText(SplitBuffer& buffer) {
@@ -102,13 +135,13 @@ void splitDelimited(std::u16string_view line, const DelimiterSpec& spec, SplitBu
       column.quoted = true;
       column.innerBegin = u32(pos + 1);
       std::size_t after = readQuoted(line, spec, buffer, column, buffer.columns.size());
-      end = std::min(line.find(spec.delimiter, after), line.size());
+      end = findUnit(line, spec.delimiter, std::min(after, line.size()));
       if (end > after && !buffer.strayText) {
         buffer.strayText = true;
         buffer.strayColumn = buffer.columns.size();
       }
     } else {
-      end = std::min(line.find(spec.delimiter, pos), line.size());
+      end = findUnit(line, spec.delimiter, pos);
       column.innerBegin = u32(pos);
       column.innerEnd = u32(end);
     }

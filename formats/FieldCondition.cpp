@@ -5,11 +5,15 @@
 #include <charconv>
 #include <string>
 
+#include "formats/ParsedRecord.h"
+
 namespace qv {
 
 namespace {
 
 constexpr std::size_t kMaxNumberUnits = 64;
+// A value buffer grown past this by one long value is released after the test.
+constexpr std::size_t kKeptLowerUnits = 4'096;
 
 bool isWideSpace(char16_t c) {
   if (c < 128) return c == u' ' || (c >= u'\t' && c <= u'\r');
@@ -110,6 +114,79 @@ bool compareConditionText(FieldConditionOp op, std::u16string_view value, std::u
     default:
       return false;
   }
+}
+
+void lowerInto(std::u16string_view text, std::u16string& buffer) {
+  buffer.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = static_cast<char16_t>(u_tolower(text[i]));
+}
+
+bool conditionTextMatches(const FieldCondition& condition, std::u16string_view value, bool caseSensitive) {
+  if (caseSensitive) return compareConditionText(condition.op, value, condition.value);
+  thread_local std::u16string lowerValue;
+  thread_local std::u16string lowerOperand;
+  lowerInto(value, lowerValue);
+  lowerInto(condition.value, lowerOperand);
+  bool matches = compareConditionText(condition.op, lowerValue, lowerOperand);
+  if (lowerValue.capacity() > kKeptLowerUnits) std::u16string().swap(lowerValue);
+  return matches;
+}
+
+bool fieldConditionHolds(const FieldCondition& condition, const ConditionSubject& subject,
+                         bool caseSensitive) {
+  using Op = FieldConditionOp;
+  switch (condition.op) {
+    case Op::Exists:
+      return subject.present;
+    case Op::NotExists:
+      return !subject.present;
+    case Op::IsNull:
+      return subject.present && subject.isNull;
+    case Op::IsNotNull:
+      return subject.present && !subject.isNull;
+    case Op::NotEquals:
+      // Different from the raw value and from its meaning.
+      if (!subject.present) return true;
+      return conditionTextMatches(condition, subject.value, caseSensitive) &&
+             (subject.meaning.empty() || conditionTextMatches(condition, subject.meaning, caseSensitive));
+    case Op::Equals:
+      if (!subject.present) return false;
+      if (conditionTextMatches(condition, subject.value, caseSensitive)) return true;
+      return !subject.meaning.empty() && conditionTextMatches(condition, subject.meaning, caseSensitive);
+    case Op::Contains:
+    case Op::StartsWith:
+    case Op::EndsWith:
+      return subject.present && conditionTextMatches(condition, subject.value, caseSensitive);
+    case Op::Greater:
+    case Op::GreaterOrEqual:
+    case Op::Less:
+    case Op::LessOrEqual: {
+      if (!subject.present) return false;
+      std::optional<double> left = subject.number ? subject.number : parseConditionNumber(subject.value);
+      std::optional<double> right = parseConditionNumber(condition.value);
+      if (!left || !right) return false;
+      if (condition.op == Op::Greater) return *left > *right;
+      if (condition.op == Op::GreaterOrEqual) return *left >= *right;
+      if (condition.op == Op::Less) return *left < *right;
+      return *left <= *right;
+    }
+  }
+  return false;
+}
+
+const RecordField* conditionMatchedField(const FieldCondition& condition, const ParsedRecord& record) {
+  static const RecordField kNoField;
+  const RecordField* field = record.fieldByName(condition.field);
+  ConditionSubject subject;
+  if (field) {
+    subject.present = true;
+    subject.value = field->value;
+    subject.isNull = field->type == ValueType::Null;
+    if (field->hasNumber) subject.number = field->number;
+    subject.meaning = field->note;
+  }
+  if (!fieldConditionHolds(condition, subject, false)) return nullptr;
+  return field ? field : &kNoField;
 }
 
 std::optional<double> parseConditionNumber(std::u16string_view text) {

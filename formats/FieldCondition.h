@@ -37,7 +37,36 @@ std::optional<FieldCondition> parseFieldCondition(std::u16string_view text);
 // The text operators (equals .. ends with) on exact code units; any other operator gives false.
 bool compareConditionText(FieldConditionOp op, std::u16string_view value, std::u16string_view operand);
 
+// The condition's text operator applied to `value`. Without `caseSensitive` both texts are lowered unit
+// by unit first (into per-thread buffers, so that nothing is allocated per test).
+bool conditionTextMatches(const FieldCondition& condition, std::u16string_view value, bool caseSensitive);
+
+// Replaces `buffer` with `text` lowered unit by unit.
+void lowerInto(std::u16string_view text, std::u16string& buffer);
+
+// One field's side of a condition test. `present` false: the record has no such field.
+struct ConditionSubject {
+  bool present = false;
+  std::u16string_view value;
+  bool isNull = false;           // a JSON null, not the text "null"
+  std::optional<double> number;  // when the field already carries one
+  std::u16string_view meaning;   // the value mapping's meaning, tried again by equality
+};
+
+// Whether the condition holds for one field: existence and null tests by presence; the text operators
+// through `conditionTextMatches`, equality also on the meaning; the comparisons when both sides read as
+// numbers. A missing field satisfies only "does not exist" and "!=".
+bool fieldConditionHolds(const FieldCondition& condition, const ConditionSubject& subject,
+                         bool caseSensitive);
+
 // A decimal number that takes up the whole trimmed text (1 to 64 ASCII units), finite or not.
 std::optional<double> parseConditionNumber(std::u16string_view text);
+
+struct ParsedRecord;
+struct RecordField;
+
+// The field (found by `ParsedRecord::fieldByName`) that satisfies the condition, ignoring case; a shared
+// empty field when the condition holds without one; null when it does not hold.
+const RecordField* conditionMatchedField(const FieldCondition& condition, const ParsedRecord& record);
 
 }  // namespace qv

@@ -86,3 +86,30 @@ TEST(DelimitedSplitterTest, ResolvedTextsStayValidAcrossColumnsOfOneLine) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Unquoted columns are found several units at a time: delimiters at every offset within and across
+// those steps, and lines whose length is not a multiple of the step.
+TEST(DelimitedSplitterTest, FindsDelimitersAtEveryOffset) {
+  SplitBuffer buffer;
+  for (std::size_t width = 0; width < 20; ++width) {
+    for (std::size_t count = 1; count < 5; ++count) {
+      std::u16string line;
+      std::vector<std::u16string> expected;
+      for (std::size_t i = 0; i < count; ++i) {
+        expected.emplace_back(width, static_cast<char16_t>(u'a' + i));
+        if (i > 0) line += u';';
+        line += expected.back();
+      }
+      splitDelimited(line, {u';', u'"', EscapeMode::Doubled, HeaderMode::Auto}, buffer);
+      std::vector<std::u16string> got;
+      for (std::size_t i = 0; i < buffer.columns.size(); ++i) got.emplace_back(buffer.columnText(line, i));
+      EXPECT_EQ(got, expected) << width << " x " << count;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

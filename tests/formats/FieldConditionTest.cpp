@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Utf.h"
+#include "formats/ParsedRecord.h"
 
 namespace qv {
 namespace {
@@ -61,6 +62,49 @@ TEST(FieldConditionTest, TextComparisonsAndNumbers) {
     EXPECT_FALSE(parseConditionNumber(text)) << toUtf8(text);
   }
   EXPECT_FALSE(parseConditionNumber(std::u16string(65, u'1')));
+}
+
+TEST(FieldConditionTest, ConditionsHoldOverRecordFields) {
+  ParsedRecord record;
+  std::u16string_view text = u"ERROR 503 Timeout";
+  record.addField(text, u"level", 0, 0, 0, 5);
+  record.addField(text, u"status", 0, 0, 6, 9);
+  record.addField(text, u"message", 0, 0, 10, 17);
+  record.addOwnedField(u"trace", u"null");
+  record.fields.back().type = ValueType::Null;
+  record.fields[0].note = u"failure";  // the value's meaning
+
+  struct Case {
+    std::u16string_view condition;
+    bool holds;
+  };
+  const Case kCases[] = {
+      {u"level = error", true},    // ignoring case
+      {u"level = failure", true},  // by the value's meaning
+      {u"level != error", false},       {u"level != WARN", true},           {u"missing != x", true},
+      {u"missing = x", false},          {u"status >= 500", true},           {u"status < 500", false},
+      {u"message > 5", false},  // not a number
+      {u"message contains TIME", true}, {u"message startswith out", false}, {u"message endswith OUT", true},
+      {u"severity = ERROR", true},  // a role key finds the field
+      {u"status exists", true},         {u"status missing", false},         {u"missing not exists", true},
+      {u"trace is null", true},         {u"trace is not null", false},      {u"missing is not null", false},
+  };
+  for (const auto& c : kCases) {
+    auto condition = parseFieldCondition(c.condition);
+    ASSERT_TRUE(condition) << toUtf8(c.condition);
+    EXPECT_EQ(conditionMatchedField(*condition, record) != nullptr, c.holds) << toUtf8(c.condition);
+  }
+  EXPECT_EQ(conditionMatchedField(*parseFieldCondition(u"status = 503"), record), &record.fields[1]);
+  const RecordField* none = conditionMatchedField(*parseFieldCondition(u"other missing"), record);
+  ASSERT_NE(none, nullptr);
+  EXPECT_TRUE(none->name.empty());
+
+  FieldCondition exact{u"level", FieldConditionOp::Equals, u"error"};
+  EXPECT_FALSE(conditionTextMatches(exact, u"ERROR", true));
+  EXPECT_TRUE(conditionTextMatches(exact, u"ERROR", false));
+  FieldCondition tail{u"m", FieldConditionOp::EndsWith, u"\u00C9T\u00C9"};
+  EXPECT_TRUE(conditionTextMatches(tail, std::u16string(5'000, u'x') + u"\u00E9t\u00E9", false));
+  EXPECT_TRUE(conditionTextMatches(tail, u"\u00E9t\u00E9", false));
 }
 
 }  // namespace
