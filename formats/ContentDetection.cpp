@@ -91,13 +91,15 @@ void detectEnvelopes(DetectionInput& in) {
 }
 
 void detectMySql(DetectionInput& in) {
-  if (contains(in.head, u"# Query_time:") || startsWithNoCase(in.trimmed, u"/usr/sbin/mysqld") ||
+  constexpr std::u16string_view kGeneralHeader = u"Time                 Id Command    Argument";
+  bool generalHeader = contains(in.trimmed, kGeneralHeader);
+  // Both logs start with the same server banner; without slow-query headers it is a general log.
+  bool slowBanner = startsWithNoCase(in.trimmed, u"/usr/sbin/mysqld") && !generalHeader;
+  if (contains(in.head, u"# Query_time:") || slowBanner ||
       (contains(in.trimmed, u"Tcp port:") && contains(in.head, u"# Time:"))) {
     add(in, kFormatMySqlSlow, 90, u"# Query_time headers");
   }
-  if (contains(in.trimmed, u"Time                 Id Command    Argument")) {
-    add(in, kFormatMySqlGeneral, 90, u"general query log header");
-  }
+  if (generalHeader) add(in, kFormatMySqlGeneral, 90, u"general query log header");
 }
 
 void detectMarkup(DetectionInput& in) {
