@@ -129,6 +129,9 @@ TEST(LayoutLearningTest, LearnsTheMostSupportedOrder) {
   EXPECT_EQ(learnt.slots,
             (std::array<std::uint8_t, 6>{kSlotTimestamp, kSlotLevel, kSlotThread, kSlotComponent}));
   EXPECT_EQ(learnt.support, 3);
+  std::u16string sample;
+  for (auto line : threadFirst) sample += std::u16string(line) + u"\r\n";
+  EXPECT_EQ(makeFormatContext(kFormatAppLog, sample, {}).appLogLayout, learnt);
 
   std::vector<std::u16string_view> standard = {u"2024-05-01 10:00:00 INFO com.acme.Svc started",
                                                u"2024-05-01 10:00:01 INFO com.acme.Svc done"};
