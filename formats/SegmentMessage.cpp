@@ -119,17 +119,14 @@ void parseSegment(std::u16string_view line, std::size_t start, std::size_t end, 
   std::size_t pos = idEnd + 1;
   while (true) {
     std::size_t stop = pos;
-    bool hasComponents = false;
     while (stop < end && segment[stop] != fieldSeparator) {
-      if (releases && segment[stop] == release && stop + 1 < end) {
-        stop += 2;
-        continue;
-      }
-      hasComponents |= segment[stop] == componentSeparator;
-      ++stop;
+      stop += releases && segment[stop] == release && stop + 1 < end ? 2 : 1;
     }
     stop = std::min(stop, end);
     if (stop > pos) {
+      // Components ignore release characters: a released separator still splits.
+      const bool hasComponents =
+          line.substr(pos, stop - pos).find(componentSeparator) != std::u16string_view::npos;
       std::u16string_view name = fieldName(record, idName, number, isHl7);
       SemanticRole role = isHl7 && id == u"MSH" ? messageHeaderRole(number) : SemanticRole::None;
       record.addField(line, name, 0, 0, static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(stop),
