@@ -68,7 +68,7 @@ std::u16string& nextPoolText(SplitBuffer& buffer) {
 
 // Reads a quoted column from `begin` (the opening quote). Gives the position after the column's text
 // (the closing quote's successor, or the line's end).
-std::size_t readQuoted(std::u16string_view line, const DelimiterSpec& spec, SplitBuffer& buffer,
+std::size_t readQuoted(std::u16string_view line, const DelimiterSpec& separators, SplitBuffer& buffer,
                        SplitColumn& column, std::size_t index) {
   std::u16string* resolved = nullptr;
   auto startResolving = [&](std::size_t upTo) {
@@ -80,14 +80,15 @@ std::size_t readQuoted(std::u16string_view line, const DelimiterSpec& spec, Spli
   std::size_t i = column.innerBegin;
   while (i < line.size()) {
     char16_t c = line[i];
-    if (spec.escape == EscapeMode::Backslash && c == u'\\' && i + 1 < line.size()) {
+    if (separators.escape == EscapeMode::Backslash && c == u'\\' && i + 1 < line.size()) {
       startResolving(i);
       resolved->push_back(line[i + 1]);
       i += 2;
       continue;
     }
-    if (c == spec.quote) {
-      if (spec.escape == EscapeMode::Doubled && i + 1 < line.size() && line[i + 1] == spec.quote) {
+    if (c == separators.quote) {
+      if (separators.escape == EscapeMode::Doubled && i + 1 < line.size() &&
+          line[i + 1] == separators.quote) {
         startResolving(i);
         resolved->push_back(c);
         i += 2;
@@ -117,7 +118,7 @@ std::u16string_view SplitBuffer::columnText(std::u16string_view line, std::size_
   return line.substr(column.innerBegin, column.innerEnd - column.innerBegin);
 }
 
-void splitDelimited(std::u16string_view line, const DelimiterSpec& spec, SplitBuffer& buffer,
+void splitDelimited(std::u16string_view line, const DelimiterSpec& separators, SplitBuffer& buffer,
                     int expectedColumns) {
   trimPool(buffer);
   buffer.columns.clear();
@@ -125,23 +126,23 @@ void splitDelimited(std::u16string_view line, const DelimiterSpec& spec, SplitBu
   buffer.unterminatedQuote = buffer.strayText = false;
   buffer.unterminatedColumn = buffer.strayColumn = 0;
 
-  const bool quoting = spec.quote != 0;
+  const bool quoting = separators.quote != 0;
   std::size_t pos = 0;
   while (true) {
     SplitColumn column;
     column.begin = u32(pos);
     std::size_t end;
-    if (quoting && pos < line.size() && line[pos] == spec.quote) {
+    if (quoting && pos < line.size() && line[pos] == separators.quote) {
       column.quoted = true;
       column.innerBegin = u32(pos + 1);
-      std::size_t after = readQuoted(line, spec, buffer, column, buffer.columns.size());
-      end = findUnit(line, spec.delimiter, std::min(after, line.size()));
+      std::size_t after = readQuoted(line, separators, buffer, column, buffer.columns.size());
+      end = findUnit(line, separators.delimiter, std::min(after, line.size()));
       if (end > after && !buffer.strayText) {
         buffer.strayText = true;
         buffer.strayColumn = buffer.columns.size();
       }
     } else {
-      end = findUnit(line, spec.delimiter, pos);
+      end = findUnit(line, separators.delimiter, pos);
       column.innerBegin = u32(pos);
       column.innerEnd = u32(end);
     }
@@ -153,9 +154,9 @@ void splitDelimited(std::u16string_view line, const DelimiterSpec& spec, SplitBu
     // Checked once: past the expected count with a quote ahead, the rest is split in full.
     if (expectedColumns >= 0 && buffer.columns.size() == static_cast<std::size_t>(expectedColumns)) {
       std::u16string_view rest = line.substr(pos);
-      if (!quoting || rest.find(spec.quote) == std::u16string_view::npos) {
+      if (!quoting || rest.find(separators.quote) == std::u16string_view::npos) {
         buffer.totalColumns =
-            buffer.columns.size() + 1 + std::count(rest.begin(), rest.end(), spec.delimiter);
+            buffer.columns.size() + 1 + std::count(rest.begin(), rest.end(), separators.delimiter);
         return;
       }
     }

@@ -36,9 +36,9 @@ struct SplitBuffer {
   std::u16string_view columnText(std::u16string_view line, std::size_t index) const;
 };
 
-// Splits `line` with the delimiter, quote and escape of `spec` (its header plays no part). With
+// Splits `line` with the delimiter, quote and escape of `separators` (its header plays no part). With
 // `expectedColumns` of 0 or more, stops after that many columns when no quote can hide a delimiter.
-void splitDelimited(std::u16string_view line, const DelimiterSpec& spec, SplitBuffer& buffer,
+void splitDelimited(std::u16string_view line, const DelimiterSpec& separators, SplitBuffer& buffer,
                     int expectedColumns = -1);
 
 // The calling thread's buffer; its columns are valid until the thread's next split into it.

@@ -250,10 +250,10 @@ FieldValue extractColumnField(const ColumnRecord& record, const FieldDefinition&
   return value;
 }
 
-bool isHeaderCandidate(std::u16string_view line, const DelimiterSpec& spec, std::size_t columnCount) {
-  if (spec.header != HeaderMode::Auto || line.empty()) return false;
+bool isHeaderCandidate(std::u16string_view line, const DelimiterSpec& separators, std::size_t columnCount) {
+  if (separators.header != HeaderMode::Auto || line.empty()) return false;
   SplitBuffer& split = threadSplitBuffer();
-  splitDelimited(line, spec, split);
+  splitDelimited(line, separators, split);
   if (split.unterminatedQuote || split.strayText || split.columns.size() != columnCount) return false;
   for (std::size_t i = 0; i < split.columns.size(); ++i) {
     std::u16string_view text = columnText(line, split, i);
@@ -262,12 +262,12 @@ bool isHeaderCandidate(std::u16string_view line, const DelimiterSpec& spec, std:
   return true;
 }
 
-bool takeHeaderNames(std::u16string_view line, const DelimiterSpec& spec,
+bool takeHeaderNames(std::u16string_view line, const DelimiterSpec& separators,
                      std::vector<std::u16string>& names) {
-  if (line.empty() || spec.header == HeaderMode::None) return false;
+  if (line.empty() || separators.header == HeaderMode::None) return false;
   SplitBuffer& split = threadSplitBuffer();
-  splitDelimited(line, spec, split);
-  if (spec.header == HeaderMode::Auto) {
+  splitDelimited(line, separators, split);
+  if (separators.header == HeaderMode::Auto) {
     for (std::size_t i = 0; i < split.columns.size(); ++i) {
       std::u16string_view text = columnText(line, split, i);
       if (!text.empty() && looksLikeValue(text)) return false;

@@ -93,14 +93,15 @@ FieldValue extractColumnField(const ColumnRecord& record, const FieldDefinition&
 // The column's unquoted, unescaped text when the splitter made one, else its slice of the line.
 std::u16string_view columnText(std::u16string_view line, const SplitBuffer& split, std::size_t column);
 
-// Whether the first line of a file looks like a header of `columnCount` columns; false when `spec`
+// Whether the first line of a file looks like a header of `columnCount` columns; false when `separators`
 // already decides the header.
-bool isHeaderCandidate(std::u16string_view line, const DelimiterSpec& spec, std::size_t columnCount);
+bool isHeaderCandidate(std::u16string_view line, const DelimiterSpec& separators, std::size_t columnCount);
 
-// The column names of a file's first line as `spec.header` asks: none for HeaderMode::None, every column
-// for FirstLine, and for Auto only when no non-empty column looks like a value. Returns whether the
+// The column names of a file's first line as `separators.header` asks: none for HeaderMode::None, every
+// column for FirstLine, and for Auto only when no non-empty column looks like a value. Returns whether the
 // header was read (also with no names); an empty line is skipped (false).
-bool takeHeaderNames(std::u16string_view line, const DelimiterSpec& spec, std::vector<std::u16string>& names);
+bool takeHeaderNames(std::u16string_view line, const DelimiterSpec& separators,
+                     std::vector<std::u16string>& names);
 
 // Removes every common value with this id; returns how many.
 std::size_t removeOverriddenCommonFields(std::vector<FieldValue>& values, std::u16string_view id);

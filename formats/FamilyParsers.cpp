@@ -105,13 +105,13 @@ bool parseDelimitedLine(const FormatContext& context, std::u16string_view text, 
   const int expected =
       selecting && selection->neededColumns > 0 ? static_cast<int>(selection->neededColumns) : -1;
   SplitBuffer& buffer = threadSplitBuffer();
-  const DelimiterSpec spec = context.delimiterSpec();
-  splitDelimited(text, spec, buffer, expected);
+  const DelimiterSpec separators = context.delimiterSpec();
+  splitDelimited(text, separators, buffer, expected);
 
   const auto& names = context.columnNames;
   bool mismatch = false;
   if (w3c && !names.empty() && names.size() != buffer.totalColumns) {
-    if (buffer.columns.size() < buffer.totalColumns) splitDelimited(text, spec, buffer, -1);
+    if (buffer.columns.size() < buffer.totalColumns) splitDelimited(text, separators, buffer, -1);
     mismatch = true;
   }
   const bool rolesForAll = context.columnRoles.size() == names.size();

@@ -59,7 +59,7 @@ std::u16string captureName(const PatternCompilation& pattern, std::size_t group)
   return format(u"#{}", group);
 }
 
-DelimiterSpec framingSpec(const Framing& framing) {
+DelimiterSpec framingSeparators(const Framing& framing) {
   return {framing.delimiter, framing.quote, framing.escape, framing.header};
 }
 
@@ -113,7 +113,7 @@ class RecordMatcher {
     if (d_.framing.kind == FramingKind::Delimited) {
       split_ = &threadSplitBuffer();
       columnNames_.assign(options_.columnNames.begin(), options_.columnNames.end());
-      splitDelimited(line_, framingSpec(d_.framing), *split_);
+      splitDelimited(line_, framingSeparators(d_.framing), *split_);
       if (split_->unterminatedQuote) {
         addDiagnostic(
             match_.diagnostics, DiagnosticSeverity::Info, u"framing.quote",

@@ -21,7 +21,7 @@ std::vector<std::u16string> texts(std::u16string_view line, const SplitBuffer& b
 TEST(DelimitedSplitterTest, SplitsQuotedAndPlainColumns) {
   struct Case {
     std::u16string line;
-    DelimiterSpec spec;
+    DelimiterSpec separators;
     std::vector<std::u16string> columns;
   };
   const Case kCases[] = {
@@ -34,7 +34,7 @@ TEST(DelimitedSplitterTest, SplitsQuotedAndPlainColumns) {
   };
   SplitBuffer buffer;
   for (const auto& c : kCases) {
-    splitDelimited(c.line, c.spec, buffer);
+    splitDelimited(c.line, c.separators, buffer);
     EXPECT_EQ(texts(c.line, buffer), c.columns) << toUtf8(c.line);
     EXPECT_EQ(buffer.totalColumns, c.columns.size());
     EXPECT_FALSE(buffer.unterminatedQuote);

@@ -154,9 +154,9 @@ TEST(ExtractionStepTest, HeaderNamesAndCandidates) {
   };
   for (const auto& c : kCases) {
     std::vector<std::u16string> names;
-    DelimiterSpec spec;
-    spec.header = c.mode;
-    EXPECT_EQ(takeHeaderNames(c.line, spec, names), c.taken) << toUtf8(c.line);
+    DelimiterSpec separators;
+    separators.header = c.mode;
+    EXPECT_EQ(takeHeaderNames(c.line, separators, names), c.taken) << toUtf8(c.line);
     EXPECT_EQ(names.size(), c.names) << toUtf8(c.line);
   }
   DelimiterSpec automatic;
