@@ -12,12 +12,12 @@ using C = FormatCategory;
 using F = FormatFamily;
 using S = FormatStatus;
 
-constexpr DelimiterSpec kCommaSpec{u',', u'"', EscapeMode::Doubled, HeaderMode::Auto};
-constexpr DelimiterSpec kSemicolonSpec{u';', u'"', EscapeMode::Doubled, HeaderMode::Auto};
-constexpr DelimiterSpec kTabSpec{u'\t', 0, EscapeMode::None, HeaderMode::Auto};
-constexpr DelimiterSpec kPipeSpec{u'|', u'"', EscapeMode::Doubled, HeaderMode::Auto};
-constexpr DelimiterSpec kW3cSpec{u' ', 0, EscapeMode::None, HeaderMode::None};
-constexpr DelimiterSpec kPgCsvSpec{u',', u'"', EscapeMode::Doubled, HeaderMode::None};
+constexpr DelimiterSpec kCommaSeparators{u',', u'"', EscapeMode::Doubled, HeaderMode::Auto};
+constexpr DelimiterSpec kSemicolonSeparators{u';', u'"', EscapeMode::Doubled, HeaderMode::Auto};
+constexpr DelimiterSpec kTabSeparators{u'\t', 0, EscapeMode::None, HeaderMode::Auto};
+constexpr DelimiterSpec kPipeSeparators{u'|', u'"', EscapeMode::Doubled, HeaderMode::Auto};
+constexpr DelimiterSpec kW3cSeparators{u' ', 0, EscapeMode::None, HeaderMode::None};
+constexpr DelimiterSpec kPgCsvSeparators{u',', u'"', EscapeMode::Doubled, HeaderMode::None};
 
 constexpr std::u16string_view kCsvLineBreakNote =
     u"Quoted fields containing line breaks are not joined into one record";
@@ -39,26 +39,26 @@ constexpr std::array<BuiltinFormat, kBuiltinFormatCount> kCatalogue = {{
     {5, u"yaml", u"YAML (limited)", u"YAML", C::Structured, F::Markup, S::Partial, 0, 0x011, u"yaml;yml",
      u"Keys/scalars/comments highlighting only; no YAML structure parser", nullptr},
     {6, u"csv", u"CSV (comma)", u"CSV", C::Delimited, F::Delimited, S::Partial, 0, 0x09F, u"csv",
-     kCsvLineBreakNote, &kCommaSpec},
+     kCsvLineBreakNote, &kCommaSeparators},
     {7, u"csv-semicolon", u"CSV (semicolon)", u"CSV ;", C::Delimited, F::Delimited, S::Partial, 0, 0x09F,
      u"csv",
      u"European / Qlik exports (decimal commas stay in their values); quoted fields containing line breaks "
      u"are "
      u"not joined into one record",
-     &kSemicolonSpec},
+     &kSemicolonSeparators},
     {8, u"tsv", u"TSV (tab)", u"TSV", C::Delimited, F::Delimited, S::Implemented, 0, 0x09F, u"tsv;tab",
-     u"No quoting: a tab always separates fields", &kTabSpec},
+     u"No quoting: a tab always separates fields", &kTabSeparators},
     {9, u"delimited-pipe", u"Delimited (pipe)", u"Pipe", C::Delimited, F::Delimited, S::Partial, 0, 0x09F,
-     u"psv", kCsvLineBreakNote, &kPipeSpec},
+     u"psv", kCsvLineBreakNote, &kPipeSeparators},
     {10, u"delimited", u"Custom Delimited", u"Delimited", C::Custom, F::Delimited, S::Partial, 0, 0x09F, u"",
      u"Delimiter/header configured in the settings file (no editor UI yet)", nullptr},
     {11, u"iis", u"IIS W3C Extended Log", u"IIS W3C", C::Logs, F::Delimited, S::Implemented, 0, 0x09F, u"",
      u"Field names from the #Fields directive in the head of the file (the IIS default layout when it has "
      u"none); "
      u"date + time form the UTC timestamp",
-     &kW3cSpec},
+     &kW3cSeparators},
     {12, u"pgcsv", u"PostgreSQL CSV log", u"PG CSV", C::Logs, F::Delimited, S::Partial, 0, 0x09F, u"csv",
-     u"Multi-line quoted messages are not joined", &kPgCsvSpec},
+     u"Multi-line quoted messages are not joined", &kPgCsvSeparators},
     {13, u"logfmt", u"logfmt / key=value", u"logfmt", C::Logs, F::KeyValue, S::Implemented, 0, 0x09F, u"",
      u"", nullptr},
     {14, u"ini", u"INI", u"INI", C::Config, F::KeyValue, S::Implemented, 0, 0x097, u"ini;cfg;inf", u"",

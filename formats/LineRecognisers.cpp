@@ -415,10 +415,6 @@ ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {
     result.span = {u32(offset + kFetched.size()), u32(offset + end)};
     return result;
   }
-  if (line.size() > 9 && line.find(u'=') == std::u16string_view::npos) {
-    result.lineClass = ScriptTraceLineClass::Plain;
-    return result;
-  }
   for (std::u16string_view lead : {std::u16string_view(u"Found an "), std::u16string_view(u"Found a ")}) {
     if (!line.starts_with(lead)) continue;
     std::size_t open = line.find(u" statement, but there is no open ", lead.size());
@@ -434,6 +430,12 @@ ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {
       line.find(kArrow, arrow + 1) == std::u16string_view::npos) {
     result.lineClass = ScriptTraceLineClass::Load;
     result.span = {u32(offset + arrow), u32(offset + arrow + kArrow.size())};
+    return result;
+  }
+  // Statement errors and load lines are mostly long and free of "=": tested before the plain class, which
+  // would otherwise swallow them. A line with an arrow that is no load line is no plain text either.
+  if (line.size() > 9 && line.find(u'=') == std::u16string_view::npos && arrow == std::u16string_view::npos) {
+    result.lineClass = ScriptTraceLineClass::Plain;
     return result;
   }
   result.lineClass = ScriptTraceLineClass::Other;

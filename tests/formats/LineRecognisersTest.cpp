@@ -118,8 +118,12 @@ TEST(LineRecognisersTest, ScriptTraceLineClasses) {
       {u"Connecting to the data source", ScriptTraceLineClass::Plain, u""},
       {u"Found an ENDIF statement, but there is no open IF statement.: x=1",
        ScriptTraceLineClass::StatementError, u"ENDIF"},
+      {u"Found an ELSE statement, but there is no open IF statement.: ELSE",
+       ScriptTraceLineClass::StatementError, u"ELSE"},
       {u"T << s", ScriptTraceLineClass::Load, u" << "},
+      {u"Customers << Customers.qvd", ScriptTraceLineClass::Load, u" << "},
       {u"a=1 << b << c", ScriptTraceLineClass::Other, u""},
+      {u"Orders << Staging << Orders.qvd", ScriptTraceLineClass::Other, u""},
       {u"x=1", ScriptTraceLineClass::Other, u""},
   };
   for (const auto& c : kCases) {
