@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "core/ForensicSession.h"
@@ -30,6 +31,17 @@ std::u16string_view parentOf(std::u16string_view path) {
   std::size_t slash = path.rfind(u'/');
   if (slash == std::u16string_view::npos) return u".";
   return slash == 0 ? u"/" : path.substr(0, slash);
+}
+
+// Fails with EEXIST when the target exists, atomically. Hard links serve only file systems that lack
+// the no-replace rename (NFS, some FUSE mounts): FAT and exFAT, as on a portable data folder's stick,
+// have the rename but no hard links.
+int moveWithoutReplacing(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(from, to) != 0) return errno;
+  ::unlink(from);
+  return 0;
 }
 
 }  // namespace
@@ -173,10 +185,7 @@ Status replaceFileRetrying(std::u16string_view source, std::u16string_view targe
   const bool replace = (flags & kMoveReplaceExisting) != 0;
   const int error = retryTransient([&] {
     if (replace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-    // A hard link fails with EEXIST instead of replacing, atomically; then the source name goes.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(from.c_str());
-    return 0;
+    return moveWithoutReplacing(from.c_str(), to.c_str());
   });
   if (error != 0) return errorFromCode(error, "replaceFileRetrying");
   if ((flags & kMoveWriteThrough) != 0) syncParentFolder(target);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "TempFolder.h"
@@ -87,6 +88,29 @@ TEST(FileHelpersTest, ReplaceFileRetryingHonoursReplaceFlag) {
       replaceFileRetrying(temp.wide("from"), temp.wide("to"), kMoveReplaceExisting | kMoveWriteThrough));
   EXPECT_EQ(temp.read("to"), "new");
   EXPECT_FALSE(std::filesystem::exists(temp.path("from")));
+}
+
+TEST(FileHelpersTest, RetriesOnlyPassingErrorsAndGivesUpAfterSevenAttempts) {
+  struct Case {
+    int failUntil;  // attempts that fail before one succeeds
+    int errnoValue;
+    int attempts;
+    int result;
+  };
+  constexpr Case kCases[] = {
+      {0, 0, 1, 0},           {2, EBUSY, 3, 0}, {100, ENOENT, 1, ENOENT}, {100, EACCES, 1, EACCES},
+      {100, EBUSY, 7, EBUSY},
+  };
+  for (const auto& c : kCases) {
+    int attempts = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int result = retryTransient([&] { return ++attempts <= c.failUntil ? c.errnoValue : 0; });
+    EXPECT_EQ(result, c.result) << c.failUntil << " " << c.errnoValue;
+    EXPECT_EQ(attempts, c.attempts) << c.failUntil << " " << c.errnoValue;
+    if (c.attempts == kFileAttempts) {  // slept 10 + 20 + ... + 320 ms between the attempts
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(630));
+    }
+  }
 }
 
 TEST(FileHelpersTest, ForensicModeSkipsTheDataFolderAndRefusesElsewhere) {

@@ -142,6 +142,19 @@ TEST(PersistenceBrokerTest, ClosesTheLeastRecentJournalFirst) {
   EXPECT_EQ(broker.counters().removals, 1u);
 }
 
+TEST(PersistenceBrokerTest, CountsAnAppendThatCannotOpenItsJournal) {
+  TempFolder temp;
+  temp.write("taken", "a file where the folder should be");
+  PersistenceBroker broker(temp.wide("taken"), true);
+  Status appended = broker.append(u"trace.jsonl", "x\n");
+  ASSERT_FALSE(appended);
+  EXPECT_STREQ(appended.error().context, "persistence: open for append");
+  EXPECT_EQ(appended.error().code, static_cast<std::uint32_t>(ENOTDIR));
+  EXPECT_EQ(broker.counters().failures, 1u);
+  EXPECT_EQ(broker.counters().appends, 0u);
+  EXPECT_EQ(temp.read("taken"), "a file where the folder should be");
+}
+
 TEST(PersistenceBrokerTest, KeepsEverythingInMemoryWhenItMustNotWrite) {
   TempFolder temp;
   temp.write("kept.jsonl", "line\n");
