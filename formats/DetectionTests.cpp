@@ -250,7 +250,6 @@ FormatKind detectDocumentKind(std::u16string_view path, std::u16string_view head
     return html ? kFormatHtml : kFormatXml;
   }
   bool linesExtension = hasExtension(path, {u"jsonl", u"ndjson"});
-  if (trimmed.empty()) return linesExtension ? kFormatJsonl : kFormatText;
   switch (detectFormatKind(path, head, tail)) {
     case kFormatJson:
       return linesExtension ? kFormatJsonl : kFormatJson;
@@ -260,7 +259,8 @@ FormatKind detectDocumentKind(std::u16string_view path, std::u16string_view head
     case kFormatPgJson:
       return kFormatJsonl;
     default:
-      return kFormatText;
+      // An empty start (a file still being written) is taken at its name.
+      return trimmed.empty() && linesExtension ? kFormatJsonl : kFormatText;
   }
 }
 
