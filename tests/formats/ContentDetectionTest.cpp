@@ -163,6 +163,14 @@ TEST(ContentDetectionTest, CandidatesAndReasons) {
   const DetectionCandidate* trailing = candidateOf(followed, kFormatJson);
   ASSERT_TRUE(trailing && trailing->rejected);
   EXPECT_EQ(trailing->reasons.front(), u"text after the first JSON value at line 2, column 1");
+
+  // Heads that only the learnt order reads: the level comes first.
+  ContentDetection levelFirst =
+      detectFormatByContent(u"a.log", repeatLines(u"INFO 2024-05-01 10:00:00 [Billing] charged", 4), {});
+  EXPECT_EQ(levelFirst.kind, kFormatAppLog);
+  EXPECT_EQ(levelFirst.score, 86);
+  EXPECT_EQ(levelFirst.candidates.front().reasons,
+            (std::vector<std::u16string>{u"4/4 lines in one layout (level, timestamp, component)"}));
 }
 
 TEST(ContentDetectionTest, DelimitedScores) {
