@@ -52,21 +52,20 @@ void addCandidate(DetectionInput& in, FormatKind kind, std::int32_t score, bool 
 DelimitedCandidate weighDelimited(const DetectionInput& in, FormatKind kind) {
   DelimitedCandidate c;
   c.kind = kind;
-  c.spec = *builtinFormatInfo(kind).delimiter;
+  c.delimiters = *builtinFormatInfo(kind).delimiter;
   c.sampleLines = in.lines.size();
   if (builtinFormatHasExtension(kind, in.extension)) c.extension = in.extension;
-  c.stats = sampleLineStatistics(in.lines, c.spec, kConsistentShare);
+  c.stats = sampleLineStatistics(in.lines, c.delimiters, kConsistentShare);
   bool extMatched = !c.extension.empty();
   const SplitStatistics& s = c.stats;
   bool qualifies = !s.stoppedEarly && s.columns > 1 && s.evaluated >= (extMatched ? 2u : 3u) &&
                    static_cast<double>(s.columnLines) >= kConsistentShare * static_cast<double>(s.evaluated);
   c.readsAsSentences = s.columnLines > 0 && s.sentenceLines * 2 >= s.columnLines;
-  bool passedOver =
-      !qualifies ||
-      (!extMatched &&
-       ((s.columns == 2 && (c.spec.delimiter == u',' || c.spec.delimiter == u';')) || c.readsAsSentences));
+  bool passedOver = !qualifies || (!extMatched && ((s.columns == 2 && (c.delimiters.delimiter == u',' ||
+                                                                       c.delimiters.delimiter == u';')) ||
+                                                   c.readsAsSentences));
   if (passedOver) return c;
-  c.headerNamed = !in.lines.empty() && looksLikeHeaderLine(in.lines.front(), c.spec, s.columns) == 1;
+  c.headerNamed = !in.lines.empty() && looksLikeHeaderLine(in.lines.front(), c.delimiters, s.columns) == 1;
   std::int32_t body = kDelimitedBase + (c.share() >= kNearlyAllShare ? 6 : 0) - (s.columns < 3 ? 8 : 0) -
                       (s.evaluated < 10 ? 4 : 0) - (extMatched ? 0 : 6);
   c.score = (c.headerNamed ? kHeaderBonus : 0) + std::min(kDelimitedBase, body);

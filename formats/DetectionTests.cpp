@@ -201,14 +201,14 @@ bool partsReadAsSentences(std::u16string_view line, const SplitBuffer& parts) {
   return counting * 2 >= parts.columns.size();
 }
 
-SplitStatistics sampleLineStatistics(SampleLines lines, const DelimiterSpec& spec, double wantedShare) {
+SplitStatistics sampleLineStatistics(SampleLines lines, const DelimiterSpec& delimiters, double wantedShare) {
   SplitStatistics stats;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> histogram;  // field count, lines
   SplitBuffer& buffer = threadSplitBuffer();
   std::uint64_t failed = 0;
   const double all = static_cast<double>(lines.size());
   for (std::u16string_view line : lines) {
-    splitDelimited(line, spec, buffer);
+    splitDelimited(line, delimiters, buffer);
     ++stats.evaluated;
     if (buffer.unterminatedQuote || buffer.strayText) {
       ++stats.badQuoteLines;
@@ -250,7 +250,6 @@ FormatKind detectDocumentKind(std::u16string_view path, std::u16string_view head
     return html ? kFormatHtml : kFormatXml;
   }
   bool linesExtension = hasExtension(path, {u"jsonl", u"ndjson"});
-  if (trimmed.empty()) return linesExtension ? kFormatJsonl : kFormatText;
   switch (detectFormatKind(path, head, tail)) {
     case kFormatJson:
       return linesExtension ? kFormatJsonl : kFormatJson;
@@ -260,7 +259,8 @@ FormatKind detectDocumentKind(std::u16string_view path, std::u16string_view head
     case kFormatPgJson:
       return kFormatJsonl;
     default:
-      return kFormatText;
+      // An empty start (a file still being written) is taken at its name.
+      return trimmed.empty() && linesExtension ? kFormatJsonl : kFormatText;
   }
 }
 
@@ -309,15 +309,15 @@ std::u16string delimiterName(char16_t delimiter) {
 std::vector<std::u16string> describeDelimitedSplit(const DelimitedCandidate& candidate) {
   std::vector<std::u16string> reasons;
   const SplitStatistics& stats = candidate.stats;
-  std::u16string name = delimiterName(candidate.spec.delimiter);
+  std::u16string name = delimiterName(candidate.delimiters.delimiter);
   if (stats.stoppedEarly) {
     reasons.push_back(
         qv::format(u"most records do not split into the same 2+ columns by {} (stopped after {} of {})", name,
                    stats.evaluated, candidate.sampleLines));
   } else {
-    reasons.push_back(qv::format(u"{}/{} records split into {} columns by {}{}", stats.columnLines,
-                                 stats.evaluated, stats.columns, name,
-                                 candidate.spec.quote != 0 ? u" (quotes respected)" : u" (no quoting)"));
+    reasons.push_back(qv::format(
+        u"{}/{} records split into {} columns by {}{}", stats.columnLines, stats.evaluated, stats.columns,
+        name, candidate.delimiters.quote != 0 ? u" (quotes respected)" : u" (no quoting)"));
   }
   if (stats.badQuoteLines > 0) {
     reasons.push_back(qv::format(u"{} records with a quote that does not close or text after a closing quote",

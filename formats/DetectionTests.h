@@ -61,8 +61,8 @@ struct SplitStatistics {
   bool stoppedEarly = false;
 };
 
-// Splits each line with `spec`; stops early once fewer than `wantedShare` of the lines can still split.
-SplitStatistics sampleLineStatistics(SampleLines lines, const DelimiterSpec& spec, double wantedShare);
+// Splits each line with `delimiters`; stops early once fewer than `wantedShare` of the lines can still split.
+SplitStatistics sampleLineStatistics(SampleLines lines, const DelimiterSpec& delimiters, double wantedShare);
 // Every part after the first starts with a space, none is quoted, and at least half still hold a space.
 bool partsReadAsSentences(std::u16string_view line, const SplitBuffer& parts);
 
@@ -78,7 +78,7 @@ double fractionOfTimestampOrContinuationLines(SampleLines lines);
 // One delimited format as the detector weighed it.
 struct DelimitedCandidate {
   FormatKind kind = kFormatCsv;
-  DelimiterSpec spec;
+  DelimiterSpec delimiters;
   SplitStatistics stats;
   std::uint64_t sampleLines = 0;
   std::int32_t score = 0;

@@ -163,6 +163,14 @@ TEST(ContentDetectionTest, CandidatesAndReasons) {
   const DetectionCandidate* trailing = candidateOf(followed, kFormatJson);
   ASSERT_TRUE(trailing && trailing->rejected);
   EXPECT_EQ(trailing->reasons.front(), u"text after the first JSON value at line 2, column 1");
+
+  // Heads that only the learnt order reads: the level comes first.
+  ContentDetection levelFirst =
+      detectFormatByContent(u"a.log", repeatLines(u"INFO 2024-05-01 10:00:00 [Billing] charged", 4), {});
+  EXPECT_EQ(levelFirst.kind, kFormatAppLog);
+  EXPECT_EQ(levelFirst.score, 86);
+  EXPECT_EQ(levelFirst.candidates.front().reasons,
+            (std::vector<std::u16string>{u"4/4 lines in one layout (level, timestamp, component)"}));
 }
 
 TEST(ContentDetectionTest, DelimitedScores) {
@@ -193,6 +201,42 @@ TEST(ContentDetectionTest, DelimitedScores) {
   ContentDetection named = detectFormatByContent(u"x.csv", u"just words\nand more words\nnothing else\n", {});
   EXPECT_EQ(named.kind, kFormatCsv);
   EXPECT_EQ(named.score, 74);
+}
+
+TEST(ContentDetectionTest, RequestLinesAndScriptTraceScores) {
+  const std::u16string iisLine =
+      u"2024-01-01 10:00:00 10.0.0.1 GET /index.html - 80 - 192.168.1.5 Mozilla/5.0 - 200 0 0 15";
+  const std::u16string trace = u"10:00:00\n10:00:01\n10:00:02\nT << S\nLines fetched: 5\n";
+  struct Case {
+    std::u16string_view path;
+    std::u16string head;
+    FormatKind kind;
+    std::int32_t score;  // 0: turned down
+    std::u16string_view firstReason;
+  };
+  const Case cases[] = {
+      {u"u_ex240101.log", repeatLines(iisLine, 3), kFormatIis, 92,
+       u"3/3 lines: date time, IP, method + URI, status substatus win32-status"},
+      {u"u_ex240101.log", iisLine, kFormatIis, 80, {}},
+      {u"web.log", iisLine, kFormatIis, 65, {}},
+      {u"web.log", iisLine + u"\nplain words\n", kFormatIis, 0, {}},
+      {u"u_extend12.log", u"plain words\n", kFormatIis, 0,
+       u"the file name looks like an IIS log (u_extend12.log), but no sampled line is a W3C request"},
+      {u"trace.txt", trace, kFormatQlikScriptTrace, 70, u"3 standalone time markers (HH:mm:ss)"},
+      {u"trace.txt", u"T << S\nplain words\n", kFormatQlikScriptTrace, 0,
+       u"0 standalone time markers (HH:mm:ss)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.path) + " " + toUtf8(c.head.substr(0, 40)));
+    ContentDetection detection = detectFormatByContent(c.path, c.head, {});
+    const DetectionCandidate* candidate = candidateOf(detection, c.kind);
+    ASSERT_TRUE(candidate);
+    EXPECT_EQ(candidate->score, c.score);
+    EXPECT_EQ(candidate->rejected, c.score == 0);
+    if (!c.firstReason.empty()) {
+      EXPECT_EQ(candidate->reasons.front(), c.firstReason);
+    }
+  }
 }
 
 TEST(ContentDetectionTest, HostileSamplesFinish) {

@@ -83,6 +83,8 @@ TEST(DetectionTestsTest, DocumentKinds) {
       {u"x.log", u"plain words", kFormatText},
   };
   for (const Case& c : cases) EXPECT_EQ(detectDocumentKind(c.path, c.head, {}), c.kind) << toUtf8(c.path);
+  // An empty start still leaves the later sample to decide.
+  EXPECT_EQ(detectDocumentKind(u"x.log", u"", u"partial\n{\"a\":1}\n{\"a\":2}\n{\"a\":3}\n"), kFormatJsonl);
 }
 
 TEST(DetectionTestsTest, ConfidenceAndNames) {

@@ -113,6 +113,15 @@ TEST(MultiLineRecordTest, CustomProfileFraming) {
   EXPECT_EQ(limits.maxLines, 1u);  // 0 counts as 1
   EXPECT_EQ(limits.maxBytes, 4u * 1024 * 1024);
 
+  // Only the first 4,096 units are tested, never ending in half a surrogate pair.
+  definition.framing.recordStart = u"^a{4095}b?$";
+  context.attachCustomFormat(checkFormatProfile(definition), {});
+  ASSERT_TRUE(context.customFormat && context.customFormat->recordStart.pattern);
+  EXPECT_FALSE(context.continuesRecord(std::u16string(4095, u'a') + u"b" + std::u16string(900, u'c'), {}));
+  EXPECT_FALSE(context.continuesRecord(std::u16string(4095, u'a') + u"\U0001F600 tail", {}));
+  EXPECT_TRUE(context.continuesRecord(std::u16string(4094, u'a') + u"\U0001F600 tail", {}));
+
+  definition.framing.recordStart = u"^\\d{4}-";
   definition.framing.continuation = u"^\\s";
   context.attachCustomFormat(checkFormatProfile(definition), {});
   EXPECT_TRUE(context.continuesRecord(u"  indented", {}));
