@@ -46,6 +46,35 @@ SettingError parseBoolSetting(std::u16string_view text, bool& out) {
   return std::nullopt;
 }
 
+SettingError parseEnumSetting(std::u16string_view text, std::span<const std::u16string_view> names,
+                              std::uint8_t& out) {
+  std::u16string message(u"expected one of: ");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == text) {
+      out = static_cast<std::uint8_t>(i);
+      return std::nullopt;
+    }
+    if (i) message += u", ";
+    message += names[i];
+  }
+  return message;
+}
+
+SettingError parseChoiceNumberSetting(std::u16string_view text, std::span<const std::uint32_t> choices,
+                                      std::uint32_t& out) {
+  const auto value = parseDecimalU64(text);
+  std::u16string message(u"expected one of: ");
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (value && *value == choices[i]) {
+      out = choices[i];
+      return std::nullopt;
+    }
+    if (i) message += u", ";
+    message += format(u"{}", choices[i]);
+  }
+  return message;
+}
+
 std::optional<std::uint8_t> parseEncodingName(std::u16string_view text) {
   std::u16string lower(text);
   for (auto& c : lower) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,13 @@ using SettingError = std::optional<std::u16string>;
 // "true", "1", "yes", "on" / "false", "0", "no", "off", exactly.
 std::optional<bool> parseBoolWord(std::u16string_view text);
 SettingError parseBoolSetting(std::u16string_view text, bool& out);
+
+// Exact, case-sensitive: the first name equal to the text gives its index, the stored value.
+SettingError parseEnumSetting(std::u16string_view text, std::span<const std::u16string_view> names,
+                              std::uint8_t& out);
+// A whole unsigned decimal number that equals one of the choices.
+SettingError parseChoiceNumberSetting(std::u16string_view text, std::span<const std::uint32_t> choices,
+                                      std::uint32_t& out);
 
 inline constexpr std::uint8_t kEncodingCount = 8;  // auto .. windows-1252
 // Case-insensitive; accepts the usual aliases (utf8, utf-16, cp1252 ...).

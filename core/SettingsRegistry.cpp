@@ -30,15 +30,6 @@ const auto& fieldOf(const Settings& s) {
 }
 #define QV_FIELD(section, member) &Settings::section, &decltype(Settings::section)::member
 
-std::u16string joinChoices(std::span<const std::u16string_view> names) {
-  std::u16string text(u"expected one of: ");
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) text += u", ";
-    text += names[i];
-  }
-  return text;
-}
-
 bool isSpace(char16_t c) {
   return std::iswspace(static_cast<wint_t>(c)) != 0;
 }
@@ -135,13 +126,7 @@ std::u16string getEnum(const Settings& s) {
 }
 template <auto Section, auto Member, const auto& Names>
 SettingError setEnum(Settings& s, std::u16string_view text) {
-  for (std::size_t i = 0; i < std::size(Names); ++i) {
-    if (Names[i] == text) {
-      fieldOf<Section, Member>(s) = static_cast<std::uint8_t>(i);
-      return std::nullopt;
-    }
-  }
-  return joinChoices(Names);
+  return parseEnumSetting(text, Names, fieldOf<Section, Member>(s));
 }
 template <auto Section, auto Member, const auto& Names, const auto& Allowed>
 constexpr SettingEntry enumEntry(std::u16string_view key, SettingApplies applies,
@@ -158,19 +143,7 @@ constexpr SettingEntry enumEntry(std::u16string_view key, SettingApplies applies
 // --- enum of numbers (metrics.interval, metrics.retention) ---
 template <auto Section, auto Member, const auto& Choices>
 SettingError setChoiceNumber(Settings& s, std::u16string_view text) {
-  const auto value = parseDecimalU64(text);
-  for (const auto choice : Choices) {
-    if (value && *value == choice) {
-      fieldOf<Section, Member>(s) = choice;
-      return std::nullopt;
-    }
-  }
-  std::u16string message(u"expected one of: ");
-  for (std::size_t i = 0; i < std::size(Choices); ++i) {
-    if (i) message += u", ";
-    message += format(u"{}", Choices[i]);
-  }
-  return message;
+  return parseChoiceNumberSetting(text, Choices, fieldOf<Section, Member>(s));
 }
 
 // --- number ---
