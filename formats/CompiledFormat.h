@@ -47,6 +47,8 @@ struct CompiledFormat {
 
   // No diagnostic of severity error.
   bool isUsable() const;
+  // Multi-line framing: whether `line` continues the record before it (false when it starts one).
+  bool isContinuationLine(std::u16string_view line) const;
 };
 
 std::shared_ptr<CompiledFormat> makeSharedCompiledFormat();

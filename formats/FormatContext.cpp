@@ -4,6 +4,7 @@
 
 #include "formats/DelimitedSplitter.h"
 #include "formats/FormatReference.h"
+#include "formats/LayoutLearning.h"
 #include "formats/LineRecognisers.h"
 #include "formats/ParsedRecord.h"
 
@@ -124,6 +125,7 @@ void prepareAppLog(FormatContext& context, std::u16string_view sample) {
     ++context.appLogBracketFields;
   }
   context.appLogLooseHeader = headerLike >= 2 && complete * 2 < headerLike;
+  context.appLogLayout = learnAppLogLayout(lines);
 }
 
 void prepareFix(FormatContext& context, std::u16string_view sample) {

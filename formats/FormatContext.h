@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/AppLogHead.h"
 #include "formats/BuiltinFormats.h"
 #include "formats/CompiledFormat.h"
 #include "formats/CustomPattern.h"
@@ -17,16 +18,6 @@
 #include "formats/SemanticRole.h"
 
 namespace qv {
-
-inline constexpr std::size_t kAppLogLayoutTokens = 6;
-
-// The most frequent order of the application-log line heads; count 0 = no learnt order.
-struct AppLogLayout {
-  std::array<std::uint8_t, kAppLogLayoutTokens> tokenKinds{};  // 0 timestamp, 1 level word, 2 logger, 3 other
-  std::array<std::uint8_t, kAppLogLayoutTokens>
-      tokenRoles{};  // 0 timestamp, 1 level, 2 component, 3 thread, 4 context
-  std::uint8_t count = 0;
-};
 
 // The user's choices for the two adjustable built-in kinds (settings format.customDelimiter,
 // format.customHeader and format.customPattern).
@@ -73,6 +64,13 @@ struct FormatContext {
   // (they set the separators). True when the line is a directive and no record.
   bool readDirective(std::u16string_view line);
   void rebuildColumnRoles();
+
+  // The head of an application-log line: in the learnt order when it gives a complete head, else by the
+  // general line-header analysis; empty when neither finds a timestamp and a level.
+  LineHead lineHead(std::u16string_view line) const;
+  // Whether `line` belongs to the record that `previous` is part of (multi-line kinds); false when it
+  // starts a new record.
+  bool continuesRecord(std::u16string_view line, std::u16string_view previous) const;
 };
 
 // Prepares a context for `kind` from the beginning of the file's text; reads a bounded part of it.
