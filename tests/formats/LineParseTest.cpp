@@ -166,6 +166,7 @@ TEST(LineParseTest, CustomProfileReadsTheRecordAndGivesUpOnHostilePatterns) {
 
   EXPECT_FALSE(context.parseLine(u"2024-03-11T08:00:00Z WARN " + std::u16string(5'000, u'a') + u"!", record));
   EXPECT_FALSE(record.parsed);
+  EXPECT_EQ(record.message, u"The pattern exceeded the regex engine's limits on this record");
 }
 
 TEST(LineParseTest, ColumnSelectionAppliesOnlyWhenMadeForTheseColumns) {
