@@ -86,7 +86,9 @@ void JsonNode::write(std::u16string& out, const JsonNode& node, int indentWidth,
     std::size_t next;
     int depth;
   };
-  std::vector<Frame> open;
+  // Reused by the thread: record parsers write nested values once per line. write() never calls itself.
+  thread_local std::vector<Frame> open;
+  open.clear();
   const auto begin = [&](const JsonNode& value, int level) {
     switch (value.kind) {
       case JsonKind::String:

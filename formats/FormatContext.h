@@ -19,6 +19,11 @@
 
 namespace qv {
 
+struct ColumnSelection;
+struct JsonSpan;
+struct MarkupState;
+struct ParsedRecord;
+
 // The user's choices for the two adjustable built-in kinds (settings format.customDelimiter,
 // format.customHeader and format.customPattern).
 struct FormatContextOptions {
@@ -71,6 +76,18 @@ struct FormatContext {
   // Whether `line` belongs to the record that `previous` is part of (multi-line kinds); false when it
   // starts a new record.
   bool continuesRecord(std::u16string_view line, std::u16string_view previous) const;
+
+  // Clears `record` and parses `text` (one line, or the joined lines of a multi-line record) with the
+  // parser of `kind`. Gives, and leaves in `record.parsed`, whether the text is a record of this format.
+  // Fields point into `text`, which must outlive their use. Only reads the context: any thread may call.
+  bool parseLine(std::u16string_view text, ParsedRecord& record) const;
+  // As parseLine; a selection made for the current column names limits delimited parsing to its columns.
+  bool parseLineSelected(std::u16string_view text, ParsedRecord& record,
+                         const ColumnSelection& selection) const;
+  // Appends the colour spans of one line for the viewer, sorted by start. `markup` carries the markup
+  // highlighter from line to line; `scratch` is parsed into.
+  void lineSpans(std::u16string_view line, MarkupState& markup, ParsedRecord& scratch,
+                 std::vector<JsonSpan>& spans) const;
 };
 
 // Prepares a context for `kind` from the beginning of the file's text; reads a bounded part of it.
