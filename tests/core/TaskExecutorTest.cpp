@@ -116,10 +116,10 @@ TEST(TaskExecutorTest, DelayedTasksKeepTheirDelayAndTheirOrder) {
   Recorder recorder;
   executor.postAfter(
       [&] {
-        recorder.add("50ms");
+        recorder.add("150ms");
         return false;
       },
-      50);
+      150);
   executor.postAfter(
       [&] {
         recorder.add("10ms");
@@ -127,16 +127,18 @@ TEST(TaskExecutorTest, DelayedTasksKeepTheirDelayAndTheirOrder) {
       },
       10);
   ASSERT_TRUE(recorder.waitFor(2));
-  EXPECT_EQ(recorder.names(), (std::vector<std::string>{"10ms", "50ms"}));
+  EXPECT_EQ(recorder.names(), (std::vector<std::string>{"10ms", "150ms"}));
   EXPECT_GE(recorder.at(0), 10.0);
-  EXPECT_GE(recorder.at(1), 50.0);
+  EXPECT_GE(recorder.at(1), 150.0);
 
   // Both due while the worker is busy: they join the queue in the order they were added.
-  Gate gate;
+  Gate entered, gate;
   executor.post([&] {
+    entered.open();
     gate.wait();
     return false;
   });
+  entered.wait();  // the worker is busy before the delays start counting
   executor.postAfter(
       [&] {
         recorder.add("added first");
