@@ -37,7 +37,7 @@ class BlockCache {
   void releaseBuffers();
 
   std::uint64_t blockSize() const { return blockSize_; }
-  std::uint64_t slotCount() const { return slots_.size(); }
+  std::uint64_t maxSlots() const { return slots_.size(); }
   const Statistics& statistics() const { return stats_; }
 
  private:

@@ -158,7 +158,10 @@ std::u16string fullPathName(std::u16string_view path) {
     if (error) return std::u16string(path);
     full = cwd / full;
   }
-  return utf8ToUtf16(full.lexically_normal().native());
+  std::u16string normal = utf8ToUtf16(full.lexically_normal().native());
+  // Resolving a final "." or ".." leaves a "/" behind that the path did not end with.
+  if (normal.size() > 1 && normal.back() == kSeparator && path.back() != kSeparator) normal.pop_back();
+  return normal;
 }
 
 std::u16string comparablePath(std::u16string_view path) {

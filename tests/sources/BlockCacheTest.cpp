@@ -19,7 +19,7 @@ TEST(BlockCache, NormalisesSizesAndGivesBlocksBelowTheLimit) {
   MemorySource source("0123456789abcdefghijklmnopqrstuvwxyz");
   BlockCache cache(&source, 15, 1);
   EXPECT_EQ(cache.blockSize(), 16u);
-  EXPECT_EQ(cache.slotCount(), 2u);
+  EXPECT_EQ(cache.maxSlots(), 2u);
   EXPECT_EQ(BlockCache(&source, 17, 3).blockSize(), 18u);
 
   EXPECT_EQ(viewText(cache.block(1, 36).value()), "ghijklmnopqrstuv");

@@ -63,6 +63,10 @@ TEST(PathHelpersTest, FullAndComparableForms) {
   const std::u16string here = utf8ToUtf16(cwd);
   EXPECT_EQ(fullPathName(u"/a/./b/../c"), u"/a/c");
   EXPECT_EQ(fullPathName(u"/.."), u"/");
+  EXPECT_EQ(fullPathName(u"/a/b/.."), u"/a");
+  EXPECT_EQ(fullPathName(u"/a/b/."), u"/a/b");
+  EXPECT_EQ(fullPathName(u"/a/b/"), u"/a/b/");
+  EXPECT_EQ(fullPathName(u"."), here);
   EXPECT_EQ(fullPathName(u"x.log"), here + u"/x.log");
   EXPECT_EQ(fullPathName(u""), u"");
 
