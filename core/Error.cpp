@@ -8,21 +8,17 @@
 
 namespace qv {
 
+// Linux has no mandatory sharing or byte-range locks, so no errno stands for a sharing violation; EAGAIN
+// (the value of EWOULDBLOCK) mostly reports a non-blocking call that would have to wait.
 ErrorKind errorKindFromErrno(int errnoValue) {
   switch (errnoValue) {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ENXIO:
-    case ENODEV:
       return ErrorKind::NotFound;
     case EACCES:
     case EPERM:
-    case EROFS:
       return ErrorKind::AccessDenied;
-    case ETXTBSY:
-    case EWOULDBLOCK:
-      return ErrorKind::SharingViolation;
     case ECANCELED:
       return ErrorKind::Cancelled;
     case ETIMEDOUT:
@@ -70,6 +66,8 @@ std::u16string forensicRefusalText() {
 }
 
 std::u16string systemMessage(std::uint32_t code) {
+  // glibc makes up "Unknown error N" for a value it has no name for: that is no message.
+  if (strerrorname_np(static_cast<int>(code)) == nullptr) return {};
   char buffer[256];
   // GNU strerror_r may return a static string instead of filling the buffer.
   const char* text = strerror_r(static_cast<int>(code), buffer, sizeof buffer);
