@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "formats/FamilyParsers.h"
+#include "formats/FormatContext.h"
 #include "formats/FieldBuilding.h"
 
 namespace {
@@ -16,7 +17,7 @@ void parseLines(benchmark::State& state, qv::FormatKind kind, std::u16string_vie
   qv::ParsedRecord record;
   std::size_t parsed = 0;
   for (auto _ : state) {
-    for (std::u16string_view line : lines) parsed += qv::parseFamilyLine(context, line, record);
+    for (std::u16string_view line : lines) parsed += context.parseLine(line, record);
     benchmark::DoNotOptimize(record.fields.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));

@@ -87,12 +87,6 @@ void addW3cTimestamp(std::u16string_view line, std::size_t dateIndex, std::size_
   record.fields.insert(record.fields.begin() + static_cast<std::ptrdiff_t>(dateIndex), stamp);
 }
 
-bool answerLineReader(bool matched, ParsedRecord& record) {
-  if (!matched && record.message.empty()) record.message = u"Line does not match the format";
-  record.parsed = matched;
-  return matched;
-}
-
 }  // namespace
 
 bool parseDelimitedLine(const FormatContext& context, std::u16string_view text, ParsedRecord& record,
@@ -166,46 +160,6 @@ bool parseCriLine(std::u16string_view line, ParsedRecord& record) {
 
 bool parseSegments(const FormatContext& context, std::u16string_view text, ParsedRecord& record) {
   return parseSegmentMessage(context, text, record);
-}
-
-bool parseFamilyLine(const FormatContext& context, std::u16string_view line, ParsedRecord& record) {
-  record.clear();
-  record.kind = context.kind;
-  switch (context.kind) {
-    case kFormatCsv:
-    case kFormatCsvSemicolon:
-    case kFormatTsv:
-    case kFormatDelimitedPipe:
-    case kFormatDelimited:
-    case kFormatIis:
-    case kFormatPgCsv:
-      return parseDelimitedLine(context, line, record);
-    case kFormatLogfmt:
-    case kFormatIni:
-    case kFormatProperties:
-    case kFormatEnv:
-      return parseKeyValueLine(context, line, record);
-    case kFormatSyslog3164:
-      return answerLineReader(parseRfc3164Fields(withoutLineEnds(line), record), record);
-    case kFormatSyslog5424:
-      return answerLineReader(parseSyslogRecord(withoutLineEnds(line), record), record);
-    case kFormatApacheCommon:
-    case kFormatApacheCombined:
-    case kFormatNginx:
-      return answerLineReader(parseWebAccessFields(context.kind, withoutLineEnds(line), record), record);
-    case kFormatMySqlGeneral:
-      return answerLineReader(parseMysqlGeneralFields(withoutLineEnds(line), record), record);
-    case kFormatCef:
-    case kFormatLeef:
-      return parseCefLeef(context, line, record);
-    case kFormatFix:
-    case kFormatHl7:
-    case kFormatX12:
-    case kFormatEdifact:
-      return parseSegmentMessage(context, line, record);
-    default:
-      return false;
-  }
 }
 
 }  // namespace qv

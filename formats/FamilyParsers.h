@@ -22,9 +22,4 @@ bool parseMySqlGeneralLine(std::u16string_view line, ParsedRecord& record);
 bool parseCriLine(std::u16string_view line, ParsedRecord& record);
 bool parseSegments(const FormatContext& context, std::u16string_view text, ParsedRecord& record);
 
-// Parses a line of a line-at-a-time family: delimited, key-value, the fixed line readers, RFC 5424
-// syslog, CEF and LEEF, and the segment family. The record is cleared first. False for kinds parsed
-// elsewhere (JSON, multi-line, pattern and custom formats, plain text and markup).
-bool parseFamilyLine(const FormatContext& context, std::u16string_view line, ParsedRecord& record);
-
 }  // namespace qv

@@ -180,9 +180,9 @@ int classifyW3cLine(std::u16string_view line) {
   return values == 14 || values == 15 ? static_cast<int>(values) : 0;
 }
 
-int looksLikeHeaderLine(std::u16string_view line, const DelimiterSpec& spec, std::size_t columnCount) {
+int looksLikeHeaderLine(std::u16string_view line, const DelimiterSpec& delimiters, std::size_t columnCount) {
   SplitBuffer& buffer = threadSplitBuffer();
-  splitDelimited(line, spec, buffer);
+  splitDelimited(line, delimiters, buffer);
   if (buffer.unterminatedQuote || buffer.columns.size() < 2) return 0;
   if (columnCount > 0 && buffer.columns.size() != columnCount) return 0;
   for (std::size_t i = 0; i < buffer.columns.size(); ++i) {
@@ -201,11 +201,11 @@ void FormatContext::rebuildColumnRoles() {
 }
 
 bool FormatContext::readHeaderLine(std::u16string_view line) {
-  DelimiterSpec spec = delimiterSpec();
+  DelimiterSpec delimiters = delimiterSpec();
   if (header == HeaderMode::None || line.empty()) return false;
-  if (header == HeaderMode::Auto && !looksLikeHeaderLine(line, spec, 0)) return false;
+  if (header == HeaderMode::Auto && !looksLikeHeaderLine(line, delimiters, 0)) return false;
   SplitBuffer& buffer = threadSplitBuffer();
-  splitDelimited(line, spec, buffer);
+  splitDelimited(line, delimiters, buffer);
   columnNames.clear();
   for (std::size_t i = 0; i < buffer.columns.size(); ++i)
     columnNames.emplace_back(buffer.columnText(line, i));
@@ -267,11 +267,11 @@ FormatContext makeFormatContext(FormatKind kind, std::u16string_view sample,
                                 const FormatContextOptions& options) {
   FormatContext context;
   context.kind = kind;
-  if (const DelimiterSpec* spec = builtinFormatInfo(kind).delimiter) {
-    context.delimiter = spec->delimiter;
-    context.quote = spec->quote;
-    context.escape = spec->escape;
-    context.header = spec->header;
+  if (const DelimiterSpec* delimiters = builtinFormatInfo(kind).delimiter) {
+    context.delimiter = delimiters->delimiter;
+    context.quote = delimiters->quote;
+    context.escape = delimiters->escape;
+    context.header = delimiters->header;
   }
   switch (kind) {
     case kFormatDelimited:

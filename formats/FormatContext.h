@@ -101,7 +101,7 @@ std::u16string formatIdTextOf(const FormatContext& context);
 
 // 1 when the line names the columns (every column a non-empty name, none a number or a date), else 0.
 // `columnCount` > 0 also requires that many columns.
-int looksLikeHeaderLine(std::u16string_view line, const DelimiterSpec& spec, std::size_t columnCount);
+int looksLikeHeaderLine(std::u16string_view line, const DelimiterSpec& delimiters, std::size_t columnCount);
 
 // 14 or 15 when the line holds the blank-separated values of the default W3C field list without or with
 // cs(Referer), else 0.

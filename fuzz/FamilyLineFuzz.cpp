@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/FamilyParsers.h"
+#include "formats/FormatContext.h"
 #include "formats/FieldBuilding.h"
 
 namespace {
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   qv::FormatContext context = qv::makeFormatContext(kind, sample, {});
   qv::ParsedRecord record;
-  qv::parseFamilyLine(context, line, record);
+  context.parseLine(line, record);
   check(record, line);
 
   if (auto json = qv::findEmbeddedJson(text)) {

@@ -1,4 +1,5 @@
 #include "formats/FamilyParsers.h"
+#include "formats/FormatContext.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +66,14 @@ TEST(FamilyParsersTest, W3cLines) {
   FormatContext iis =
       contextFor(kFormatIis, u"#Software: IIS\n#Fields: date time cs-method sc-status time-taken\n");
   ParsedRecord directive;
-  ASSERT_TRUE(parseFamilyLine(iis, u"#Software: Microsoft IIS", directive));
+  ASSERT_TRUE(iis.parseLine(u"#Software: Microsoft IIS", directive));
   ASSERT_EQ(directive.fields.size(), 1u);
   EXPECT_EQ(directive.fields[0].name, u"Software");
   EXPECT_EQ(directive.fields[0].value, u"Microsoft IIS");
   EXPECT_EQ(directive.fields[0].note, u"W3C directive");
 
   ParsedRecord record;
-  ASSERT_TRUE(parseFamilyLine(iis, u"2024-05-01 10:00:00 GET - 15", record));
+  ASSERT_TRUE(iis.parseLine(u"2024-05-01 10:00:00 GET - 15", record));
   EXPECT_EQ(record.fields[0].name, u"timestamp");
   EXPECT_EQ(record.fields[0].value, u"2024-05-01 10:00:00");
   EXPECT_EQ(record.fields[0].type, ValueType::Time);
@@ -83,12 +84,12 @@ TEST(FamilyParsersTest, W3cLines) {
   EXPECT_EQ(record.fieldByRole(SemanticRole::Duration)->number, 15);
 
   ParsedRecord noTime;
-  ASSERT_TRUE(parseFamilyLine(iis, u"2024-05-01 - GET 200 15", noTime));
+  ASSERT_TRUE(iis.parseLine(u"2024-05-01 - GET 200 15", noTime));
   EXPECT_EQ(noTime.fields[0].name, u"date");
   EXPECT_EQ(noTime.fieldByRole(SemanticRole::Timestamp), nullptr);
 
   ParsedRecord mismatch;
-  EXPECT_FALSE(parseFamilyLine(iis, u"2024-05-01 10:00:00 GET 200 15 x", mismatch));
+  EXPECT_FALSE(iis.parseLine(u"2024-05-01 10:00:00 GET 200 15 x", mismatch));
   EXPECT_EQ(mismatch.message, u"6 values, but the #Fields directive names 5 fields");
   EXPECT_EQ(mismatch.fields.size(), 6u);
   EXPECT_EQ(mismatch.fields[5].name, u"6");
@@ -128,7 +129,7 @@ TEST(FamilyParsersTest, SampleLineOfEachFamily) {
     std::u16string_view line = lastBreak == lines.npos ? lines : lines.substr(lastBreak + 1);
     FormatContext context = contextFor(c.kind, c.sample);
     ParsedRecord record;
-    EXPECT_TRUE(parseFamilyLine(context, line, record)) << toUtf8(line) << " " << toUtf8(record.message);
+    EXPECT_TRUE(context.parseLine(line, record)) << toUtf8(line) << " " << toUtf8(record.message);
     EXPECT_TRUE(record.parsed);
     const RecordField* time = record.fieldByRole(SemanticRole::Timestamp);
     EXPECT_EQ(time ? time->value : u"", c.time) << toUtf8(line);
@@ -146,12 +147,10 @@ TEST(FamilyParsersTest, SampleLineOfEachFamily) {
 TEST(FamilyParsersTest, LineReadersSayWhenTheLineDoesNotMatch) {
   for (FormatKind kind : {kFormatSyslog3164, kFormatSyslog5424, kFormatApacheCommon, kFormatMySqlGeneral}) {
     ParsedRecord record;
-    EXPECT_FALSE(parseFamilyLine(contextFor(kind), u"short", record)) << kind;
+    EXPECT_FALSE(contextFor(kind).parseLine(u"short", record)) << kind;
     EXPECT_FALSE(record.parsed);
     EXPECT_EQ(record.message, u"Line does not match the format");
   }
-  ParsedRecord json;
-  EXPECT_FALSE(parseFamilyLine(contextFor(kFormatJsonl), u"{}", json));
 }
 
 // Lines built to be slow or to break bounds: every family must finish them with an answer.
@@ -171,7 +170,7 @@ TEST(FamilyParsersTest, HostileLinesFinish) {
   for (FormatKind kind : kKinds) {
     FormatContext context = contextFor(kind);
     for (const auto& line : kLines) {
-      parseFamilyLine(context, line, record);
+      context.parseLine(line, record);
       EXPECT_LE(record.fields.size(), line.size() + 8) << kind;
     }
   }
