@@ -1,5 +1,7 @@
 #include "formats/CefLeefEvent.h"
 
+#include "formats/FieldBuilding.h"
+
 #include <algorithm>
 
 #include "formats/KeyValueFormats.h"
@@ -29,11 +31,6 @@ constexpr HeaderName kLeefHeader[kLeefHeaderFields] = {
     {u"product", SemanticRole::None},     {u"productVersion", SemanticRole::None},
     {u"eventId", SemanticRole::Message},
 };
-
-std::u16string_view withoutLineEnds(std::u16string_view line) {
-  while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) line.remove_suffix(1);
-  return line;
-}
 
 void addHeaderFields(std::u16string_view line, const HeaderFields& header, const HeaderName* names,
                      ParsedRecord& record) {

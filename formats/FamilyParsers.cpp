@@ -1,5 +1,7 @@
 #include "formats/FamilyParsers.h"
 
+#include "formats/FieldBuilding.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -20,11 +22,6 @@ constexpr std::u16string_view kDirectiveNote = u"W3C directive";
 
 std::uint32_t u32(std::size_t n) {
   return static_cast<std::uint32_t>(n);
-}
-
-std::u16string_view withoutLineEnds(std::u16string_view line) {
-  while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) line.remove_suffix(1);
-  return line;
 }
 
 bool usable(const ColumnSelection* selection, const FormatContext& context) {

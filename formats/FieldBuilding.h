@@ -25,6 +25,12 @@ std::optional<std::u16string> canonicalNumberText(std::u16string_view text);
 // Tab, line feed, carriage return, space or U+00A0.
 bool isBlankChar(char16_t c);
 std::u16string_view trimWhitespace(std::u16string_view text);
+// The line without the CR and LF characters that end it.
+
+inline std::u16string_view withoutLineEnds(std::u16string_view line) {
+  while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) line.remove_suffix(1);
+  return line;
+}
 // Position of the first character that is neither space nor tab.
 std::optional<std::size_t> firstNonBlank(std::u16string_view text);
 

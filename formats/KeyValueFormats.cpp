@@ -1,5 +1,7 @@
 #include "formats/KeyValueFormats.h"
 
+#include "formats/FieldBuilding.h"
+
 #include <algorithm>
 #include <string>
 
@@ -16,11 +18,6 @@ bool isSpaceOrTab(char16_t c) {
 bool isCefKeyChar(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
          c == u'.' || c == u'_';
-}
-
-std::u16string_view withoutLineEnds(std::u16string_view line) {
-  while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) line.remove_suffix(1);
-  return line;
 }
 
 std::size_t skipSpacesAndTabs(std::u16string_view line, std::size_t pos, std::size_t end) {

@@ -1,5 +1,7 @@
 #include "formats/LineParse.h"
 
+#include "formats/FieldBuilding.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -21,11 +23,6 @@ namespace {
 
 constexpr std::u16string_view kNoMatchMessage = u"Line does not match the format";
 constexpr std::u16string_view kTooComplexMessage = u"Pattern too complex for this line";
-
-std::u16string_view withoutLineEnds(std::u16string_view line) {
-  while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) line.remove_suffix(1);
-  return line;
-}
 
 // Match data, limits and JIT stack are made once per thread and pattern, not per line. Holding the
 // pattern keeps its address from being taken by another pattern while the settings point at it.
