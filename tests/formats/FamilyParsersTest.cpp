@@ -1,4 +1,6 @@
 #include "formats/FamilyParsers.h"
+
+#include "RecordTestSupport.h"
 #include "formats/FormatContext.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +14,9 @@
 namespace qv {
 namespace {
 
-using NameValues = std::vector<std::pair<std::u16string, std::u16string>>;
-
-NameValues namesAndValues(const ParsedRecord& record) {
-  NameValues out;
-  for (const auto& field : record.fields) out.emplace_back(field.name, field.value);
-  return out;
-}
-
-FormatContext contextFor(FormatKind kind, std::u16string_view sample = {}) {
-  return makeFormatContext(kind, sample, {});
-}
+using test::contextFor;
+using test::namesAndValues;
+using test::NameValues;
 
 TEST(FamilyParsersTest, DelimitedColumnsBecomeNamedFields) {
   FormatContext csv = contextFor(kFormatCsv, u"time,level,message\n");

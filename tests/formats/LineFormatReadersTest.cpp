@@ -1,5 +1,7 @@
 #include "formats/LineFormatReaders.h"
 
+#include "RecordTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,13 +14,8 @@
 namespace qv {
 namespace {
 
-using NameValues = std::vector<std::pair<std::u16string, std::u16string>>;
-
-NameValues namesAndValues(const ParsedRecord& record) {
-  NameValues out;
-  for (const auto& field : record.fields) out.emplace_back(field.name, field.value);
-  return out;
-}
+using test::namesAndValues;
+using test::NameValues;
 
 TEST(LineFormatReadersTest, BsdSyslog) {
   ParsedRecord record;

@@ -1,5 +1,7 @@
 #include "formats/MultiLineRecord.h"
 
+#include "RecordTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,9 +16,7 @@
 namespace qv {
 namespace {
 
-FormatContext contextFor(FormatKind kind, std::u16string_view sample = {}) {
-  return makeFormatContext(kind, sample, {});
-}
+using test::contextFor;
 
 // The number of lines of each record when `text` is framed line by line.
 std::vector<std::size_t> frame(const FormatContext& context, std::u16string_view text) {

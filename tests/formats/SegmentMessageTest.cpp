@@ -1,5 +1,7 @@
 #include "formats/SegmentMessage.h"
 
+#include "RecordTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,17 +13,9 @@
 namespace qv {
 namespace {
 
-using NameValues = std::vector<std::pair<std::u16string, std::u16string>>;
-
-NameValues namesAndValues(const ParsedRecord& record) {
-  NameValues out;
-  for (const auto& field : record.fields) out.emplace_back(field.name, field.value);
-  return out;
-}
-
-FormatContext contextFor(FormatKind kind, std::u16string_view sample = {}) {
-  return makeFormatContext(kind, sample, {});
-}
+using test::contextFor;
+using test::namesAndValues;
+using test::NameValues;
 
 TEST(SegmentMessageTest, CutsSegmentsFieldsAndComponents) {
   struct Case {
