@@ -1,6 +1,6 @@
 // Parsing through the one entry point, on logs made by the shared generator (app, access, syslog,
 // jsonl): lines per second on one core, and heap allocations per line once the record has warmed up.
-// The generator is found at $VARNEK_GENLOG (default /work/shared/bench/genlog.py).
+// The generator is found at $VARNEK_GENLOG (default ../shared/bench/genlog.py, beside the repository when run from it).
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +54,7 @@ struct Corpus {
 
 std::u16string generate(const char* style) {
   const char* genlog = std::getenv("VARNEK_GENLOG");
-  std::string script = genlog ? genlog : "/work/shared/bench/genlog.py";
+  std::string script = genlog ? genlog : "../shared/bench/genlog.py";
   std::string path = std::string("/tmp/varnek-lineparse-") + style + ".log";
   std::string command =
       "python3 '" + script + "' '" + path + "' " + std::to_string(kLogMiB) + " " + style + " 1";
