@@ -1,11 +1,14 @@
 // JSON record parsing speed, one line at a time into one reused record, as a scan does. Make the input with
 //   python3 genlog.py /tmp/bench.jsonl 8 jsonl 1
-// and run with VARNEK_BENCH_JSONL=/tmp/bench.jsonl; items are lines.
+// and run with VARNEK_BENCH_JSONL=/tmp/bench.jsonl; items are lines. Heap allocations per line are counted
+// once the record and the thread's buffers have warmed up.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,28 @@
 #include "formats/FormatContext.h"
 #include "formats/JsonFamily.h"
 #include "formats/ParsedRecord.h"
+
+namespace {
+
+std::atomic<std::uint64_t> allocations{0};
+
+}  // namespace
+
+// The counting operator new below allocates with malloc, so its delete frees with free; g++ sees the
+// pair only after inlining them into standard containers and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -44,15 +69,24 @@ void parseLines(benchmark::State& state, std::u16string_view prefix) {
   context.kind = qv::kFormatJsonl;
   qv::ParsedRecord record;
   std::size_t fields = 0;
-  for (auto _ : state) {
+  const auto parseAll = [&] {
     for (const auto& line : lines) {
       record.clear();
       qv::formats::parseJsonFamily(context, line, record);
       fields += record.fields.size();
     }
+  };
+  parseAll();  // warm up
+  std::uint64_t allocated = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = allocations.load(std::memory_order_relaxed);
+    parseAll();
+    allocated += allocations.load(std::memory_order_relaxed) - before;
   }
   benchmark::DoNotOptimize(fields);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+  const double parsedLines = static_cast<double>(state.iterations()) * static_cast<double>(lines.size());
+  state.SetItemsProcessed(static_cast<std::int64_t>(parsedLines));
+  state.counters["allocs_per_line"] = static_cast<double>(allocated) / parsedLines;
 }
 
 void BM_JsonLines(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include "core/JsonWriter.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qv {
@@ -20,7 +21,10 @@ char16_t closerOf(const JsonNode& node) {
 }  // namespace
 
 JsonNode::~JsonNode() {
-  if (children.empty()) return;
+  // Children without children of their own are freed by the vector alone; only deeper trees need the list.
+  if (std::none_of(children.begin(), children.end(), [](const JsonNode& c) { return !c.children.empty(); })) {
+    return;
+  }
   std::vector<std::vector<JsonNode>> pending;
   pending.push_back(std::move(children));
   while (!pending.empty()) {

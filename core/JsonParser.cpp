@@ -40,6 +40,55 @@ int hexValue(char16_t c) {
   return -1;
 }
 
+// Nodes a parse no longer needs, kept for the next one with their texts' and children's buffers, so that
+// parsing line after line of varying shape allocates nothing once warm. Each spare is a single node: its
+// children are spares of their own. Bounded, so that one large text does not pin its memory.
+class SpareNodes {
+ public:
+  // Moves `children[from...]` and everything below them in, as far as the bounds allow, and drops the
+  // rest from `children`.
+  void takeFrom(std::vector<JsonNode>& children, std::size_t from) {
+    const std::size_t first = nodes_.size();
+    for (std::size_t i = from; i < children.size(); ++i) keep(children[i]);
+    // Newly kept nodes hand on their own children; `nodes_` may grow while it is walked.
+    for (std::size_t i = first; i < nodes_.size(); ++i) {
+      for (std::size_t c = 0; c < nodes_[i].children.size(); ++c) keep(nodes_[i].children[c]);
+      nodes_[i].children.clear();
+    }
+    children.erase(children.begin() + static_cast<std::ptrdiff_t>(from), children.end());
+  }
+
+  // A fresh `Null` node at the end of `children`, a kept one where there is one.
+  JsonNode& appendTo(std::vector<JsonNode>& children) {
+    if (nodes_.empty()) return children.emplace_back();
+    units_ -= unitsOf(nodes_.back());
+    JsonNode& node = children.emplace_back(std::move(nodes_.back()));
+    nodes_.pop_back();
+    node.reset();
+    return node;
+  }
+
+ private:
+  static constexpr std::size_t kMaxNodes = 4'096;
+  static constexpr std::size_t kMaxUnits = 262'144;  // texts and child slots, in UTF-16 units
+
+  static std::size_t unitsOf(const JsonNode& node) {
+    return node.key.capacity() + node.text.capacity() +
+           node.children.capacity() * (sizeof(JsonNode) / sizeof(char16_t));
+  }
+
+  // A node that does not fit is left where it is, to be destroyed with its subtree.
+  void keep(JsonNode& node) {
+    const std::size_t units = unitsOf(node);
+    if (nodes_.size() == kMaxNodes || units > kMaxUnits - units_) return;
+    units_ += units;
+    nodes_.push_back(std::move(node));
+  }
+
+  std::vector<JsonNode> nodes_;
+  std::size_t units_ = 0;
+};
+
 // An open container: the node being filled and how many of its children this parse has used.
 struct Frame {
   JsonNode* node;
@@ -51,8 +100,8 @@ struct Frame {
 // deeper than the limit is refused without ever recursing.
 class Parser {
  public:
-  Parser(std::u16string_view text, const JsonLimits& limits, std::vector<Frame>& open)
-      : text_(text), limits_(limits), open_(open) {}
+  Parser(std::u16string_view text, const JsonLimits& limits, std::vector<Frame>& open, SpareNodes& spares)
+      : text_(text), limits_(limits), open_(open), spares_(spares) {}
 
   std::optional<JsonParseFailure> run(JsonNode& root);
 
@@ -81,6 +130,7 @@ class Parser {
   std::u16string_view text_;
   const JsonLimits& limits_;
   std::vector<Frame>& open_;
+  SpareNodes& spares_;
   std::size_t pos_ = 0;
   std::uint64_t values_ = 0;
 };
@@ -135,14 +185,12 @@ JsonNode& Parser::nextChild(Frame& frame) {
     return child;
   }
   ++frame.used;
-  return children.emplace_back();
+  return spares_.appendTo(children);
 }
 
 void Parser::close(Frame& frame) {
   auto& children = frame.node->children;
-  if (frame.used < children.size()) {
-    children.erase(children.begin() + static_cast<std::ptrdiff_t>(frame.used), children.end());
-  }
+  if (frame.used < children.size()) spares_.takeFrom(children, frame.used);
   frame.node->valueEnd = offset();
 }
 
@@ -161,7 +209,7 @@ std::optional<JsonParseFailure> Parser::readValue(JsonNode& node, std::uint64_t 
     skipBlanks();
     if (at(isObject ? u'}' : u']')) {
       ++pos_;
-      node.children.clear();
+      spares_.takeFrom(node.children, 0);
       node.valueEnd = offset();
       next = Step::AfterValue;
     } else {
@@ -182,7 +230,7 @@ std::optional<JsonParseFailure> Parser::readValue(JsonNode& node, std::uint64_t 
     failure = readLiteral(node);
   }
   if (failure) return failure;
-  node.children.clear();
+  spares_.takeFrom(node.children, 0);
   node.valueEnd = offset();
   next = Step::AfterValue;
   return std::nullopt;
@@ -340,7 +388,8 @@ std::optional<JsonParseFailure> parseJsonInto(std::u16string_view text, const Js
   // The stack of open containers is kept per thread, so that parsing line after line allocates nothing
   // for it in the steady state.
   thread_local std::vector<Frame> open;
-  Parser parser(text, limits, open);
+  thread_local SpareNodes spares;
+  Parser parser(text, limits, open, spares);
   auto failure = parser.run(root);
   open.clear();
   return failure;

@@ -9,7 +9,13 @@ namespace json {
 
 void appendQuoted(std::u16string& out, std::u16string_view text) {
   out.push_back(u'"');
-  for (const char16_t c : text) {
+  // Runs that need no escape are copied whole: record parsers quote long texts once per line.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0x20 && c != u'"' && c != u'\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case u'\t':
         out += u"\\t";
@@ -26,17 +32,15 @@ void appendQuoted(std::u16string& out, std::u16string_view text) {
       case u'\\':
         out += u"\\\\";
         break;
-      default:
-        if (c < 0x20) {
-          constexpr char16_t kHexDigits[] = u"0123456789abcdef";
-          out += u"\\u00";
-          out.push_back(kHexDigits[c >> 4]);
-          out.push_back(kHexDigits[c & 0xF]);
-        } else {
-          out.push_back(c);
-        }
+      default: {
+        constexpr char16_t kHexDigits[] = u"0123456789abcdef";
+        out += u"\\u00";
+        out.push_back(kHexDigits[c >> 4]);
+        out.push_back(kHexDigits[c & 0xF]);
+      }
     }
   }
+  out.append(text.data() + run, text.size() - run);
   out.push_back(u'"');
 }
 

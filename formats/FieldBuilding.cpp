@@ -3,8 +3,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <deque>
 #include <string>
 
 #include "core/CaseText.h"
@@ -20,6 +20,8 @@ constexpr std::size_t kProbeGroup = 8;
 // a fixed allowance; only lines built to defeat the memo of closers come near it.
 constexpr std::size_t kJsonSearchWorkPerUnit = 8;
 constexpr std::size_t kJsonSearchBaseWork = 65536;
+// Past this the search's per-thread buffers are released, so that one long line does not pin them.
+constexpr std::size_t kKeptCloserUnits = 65536;
 
 bool isDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
@@ -55,8 +57,11 @@ class BracketMatcher {
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
   static constexpr std::uint32_t kNever = 0xFFFFFFFE;
 
-  BracketMatcher(std::u16string_view text, std::size_t& budget)
-      : text_(text), closers_(text.size(), kUnknown), budget_(budget) {}
+  // `closers` is the caller's buffer, reused from line to line.
+  BracketMatcher(std::u16string_view text, std::size_t& budget, std::vector<std::uint32_t>& closers)
+      : text_(text), closers_(closers), budget_(budget) {
+    closers_.assign(text.size(), kUnknown);
+  }
 
   // The closer that brings the depth back to zero, kNever when none does or it cannot parse, kUnknown
   // when the work budget ran out.
@@ -66,20 +71,26 @@ class BracketMatcher {
   }
 
  private:
+  static constexpr std::size_t kMaxUsefulDepth = 130;
+
+  // The innermost kMaxUsefulDepth + 1 open brackets, in a ring: the outermost one drops out when
+  // another opens.
   void open(std::size_t at) {
-    if (stack_.size() > kMaxUsefulDepth) {
-      closers_[stack_.front()] = kNever;
-      stack_.pop_front();
+    if (openCount_ == kRingSize) {
+      closers_[ring_[firstOpen_]] = kNever;
+      firstOpen_ = (firstOpen_ + 1) % kRingSize;
+      --openCount_;
     }
-    stack_.push_back(static_cast<std::uint32_t>(at));
+    ring_[(firstOpen_ + openCount_++) % kRingSize] = static_cast<std::uint32_t>(at);
   }
+  std::uint32_t innermost() const { return ring_[(firstOpen_ + openCount_ - 1) % kRingSize]; }
 
   void scanFrom(std::size_t opener) {
-    stack_.clear();
+    firstOpen_ = openCount_ = 0;
     open(opener);
     bool inString = false;
     std::size_t i = opener + 1;
-    while (i < text_.size() && !stack_.empty()) {
+    while (i < text_.size() && openCount_ > 0) {
       if (budget_ == 0) return;
       --budget_;
       char16_t c = text_[i];
@@ -103,19 +114,21 @@ class BracketMatcher {
         }
         open(i);
       } else if (isCloser(c)) {
-        closers_[stack_.back()] = static_cast<std::uint32_t>(i);
-        stack_.pop_back();
+        closers_[innermost()] = static_cast<std::uint32_t>(i);
+        --openCount_;
       }
       ++i;
     }
-    for (std::uint32_t left : stack_) closers_[left] = kNever;
+    for (std::size_t k = 0; k < openCount_; ++k) closers_[ring_[(firstOpen_ + k) % kRingSize]] = kNever;
   }
 
-  static constexpr std::size_t kMaxUsefulDepth = 130;
+  static constexpr std::size_t kRingSize = kMaxUsefulDepth + 1;
 
   std::u16string_view text_;
-  std::vector<std::uint32_t> closers_;  // by position; only openers' entries are used
-  std::deque<std::uint32_t> stack_;
+  std::vector<std::uint32_t>& closers_;  // by position; only openers' entries are used
+  std::array<std::uint32_t, kRingSize> ring_{};
+  std::size_t firstOpen_ = 0;
+  std::size_t openCount_ = 0;
   std::size_t& budget_;
 };
 
@@ -236,22 +249,36 @@ std::u16string joinNonEmpty(const std::vector<std::u16string>& texts) {
   return joined.empty() ? std::u16string(u"none") : joined;
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> findEmbeddedJson(std::u16string_view text) {
+std::optional<std::pair<std::size_t, std::size_t>> findEmbeddedJson(std::u16string_view text,
+                                                                    JsonNode& tree) {
   if (text.size() >= BracketMatcher::kNever) return std::nullopt;
+  thread_local std::vector<std::uint32_t> closers;
   std::size_t budget = kJsonSearchBaseWork + kJsonSearchWorkPerUnit * text.size();
-  BracketMatcher matcher(text, budget);
+  BracketMatcher matcher(text, budget, closers);
+  std::optional<std::pair<std::size_t, std::size_t>> found;
   for (std::size_t open = 0; open < text.size(); ++open) {
     if (!isOpener(text[open])) continue;
     std::uint32_t close = matcher.closerOf(open);
-    if (close == BracketMatcher::kUnknown) return std::nullopt;
+    if (close == BracketMatcher::kUnknown) break;
     if (close == BracketMatcher::kNever) continue;
     std::size_t length = close + 1 - open;
     if (length > kDefaultJsonLimits.maxLength) continue;  // the parser refuses it unread
-    if (length > budget) return std::nullopt;
+    if (length > budget) break;
     budget -= length;
-    if (parseJson(text.substr(open, length), kDefaultJsonLimits).node) return std::pair{open, close + 1};
+    if (!parseJsonInto(text.substr(open, length), kDefaultJsonLimits, tree)) {
+      found = std::pair{open, close + 1};
+      break;
+    }
   }
-  return std::nullopt;
+  if (closers.capacity() > kKeptCloserUnits) std::vector<std::uint32_t>().swap(closers);
+  return found;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> findEmbeddedJson(std::u16string_view text) {
+  thread_local JsonNode tree;
+  auto found = findEmbeddedJson(text, tree);
+  if (found && found->second - found->first > kKeptCloserUnits) tree = JsonNode();
+  return found;
 }
 
 std::optional<std::size_t> findIgnoreAsciiCase(std::u16string_view text, const AsciiNeedle& needle,

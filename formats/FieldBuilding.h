@@ -15,6 +15,8 @@
 
 namespace qv {
 
+struct JsonNode;
+
 // An optional sign and digits; with `decimalsAllowed` also one "." and one exponent after a digit.
 // Anything else, or a value out of range, gives none.
 std::optional<double> parseStrictNumber(std::u16string_view text, bool decimalsAllowed);
@@ -52,6 +54,9 @@ std::u16string joinNonEmpty(const std::vector<std::u16string>& texts);
 
 // The first bracketed run in `text` that is valid JSON on its own: its begin and end (after the closer).
 std::optional<std::pair<std::size_t, std::size_t>> findEmbeddedJson(std::u16string_view text);
+// The same, leaving the run's value in `tree` when one is found, parsed under kDefaultJsonLimits with
+// the tree's allocations reused.
+std::optional<std::pair<std::size_t, std::size_t>> findEmbeddedJson(std::u16string_view text, JsonNode& tree);
 
 // A literal held in lower case with two probe positions; `probe2` is the later one.
 struct AsciiNeedle {

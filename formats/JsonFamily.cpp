@@ -13,7 +13,8 @@ namespace qv {
 
 namespace {
 
-constexpr JsonLimits kRecordJsonLimits{1'048'576, 128, 100'000};
+// The embedded-JSON finder parses under the default limits too: a record reads the same either way.
+constexpr JsonLimits kRecordJsonLimits = kDefaultJsonLimits;
 // Past this the per-thread tree and buffers are released, so that one large line does not pin them.
 constexpr std::size_t kKeptJsonUnits = 8'192;
 constexpr std::size_t kKeptPathUnits = 4'096;
@@ -257,15 +258,14 @@ bool parseJsonFamily(const FormatContext& context, std::u16string_view line, Par
   std::uint32_t offset = 0;
   std::u16string_view json = line;
   if (!isOpener(line[first])) {
-    auto range = findEmbeddedJson(line);
-    if (!range) return refuse(record, u"Not a JSON record");
+    // The finder leaves the value it accepted in the tree.
+    auto range = findEmbeddedJson(line, scratch.tree);
+    if (!range) {
+      scratch.releaseLarge(line.size());
+      return refuse(record, u"Not a JSON record");
+    }
     offset = u32(range->first);
     json = line.substr(range->first, range->second - range->first);
-    // The finder has parsed it already; parsing again fills the tree this thread reuses.
-    if (auto failure = parseJsonInto(json, kRecordJsonLimits, scratch.tree)) {
-      scratch.releaseLarge(json.size());
-      return fail(record, failure->message, offset + u32(failure->offset));
-    }
   } else {
     if (line.size() > kRecordJsonLimits.maxLength) return fail(record, kTooLarge);
     if (auto failure = parseJsonInto(line, kRecordJsonLimits, scratch.tree)) {

@@ -220,5 +220,38 @@ TEST(JsonParserTest, ReusedTreeMatchesAFreshParse) {
   EXPECT_EQ(JsonNode::toText(reused), u"{\"b\":0}");
 }
 
+// Nodes a parse drops (shorter containers, containers turned scalars) are handed to later parses with
+// their old keys, texts and children still allocated: none of that may show in the new tree.
+TEST(JsonParserTest, DroppedNodesServeLaterParsesWithoutTheirOldContent) {
+  const std::u16string_view texts[] = {
+      u"{\"a\":{\"b\":{\"c\":[1,\"two is a long text\"]}},\"d\":[{\"e\":\"long enough to "
+      u"allocate\"},[true]]}",
+      u"{\"a\":1}",
+      u"[[{\"x\":[]}],{\"y\":\"z\"},[1,[2,{\"deeper\":{\"still\":null}}]],\"tail text long enough\"]",
+      u"[0]",
+      u"{\"k1\":{},\"k2\":[],\"k3\":{\"n\":-1.5e3},\"k4\":\"v\",\"k5\":[[],[[]]],\"k6\":false}",
+      u"null",
+      u"[{\"a\":[1,2,3]},{\"b\":{\"c\":{}}},\"s\",\"t\",\"u\",\"v\",\"w\",\"x\"]",
+  };
+  JsonNode reused;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto text : texts) {
+      ASSERT_FALSE(parseJsonInto(text, kDefaultJsonLimits, reused)) << toUtf8(text);
+      const auto fresh = parseJson(text, kDefaultJsonLimits);
+      ASSERT_TRUE(fresh.node);
+      EXPECT_TRUE(sameTree(reused, *fresh.node)) << toUtf8(text);
+      EXPECT_EQ(JsonNode::toText(reused), text);
+    }
+  }
+  // A tree deeper than the kept nodes can hold, dropped all at once, must not exhaust the stack either.
+  const std::u16string deep = nested(200'000, u"0");
+  const JsonLimits unbounded{deep.size(), std::numeric_limits<std::uint64_t>::max(), 10'000'000};
+  ASSERT_FALSE(parseJsonInto(deep, unbounded, reused));
+  ASSERT_FALSE(parseJsonInto(u"[1,[2]]", unbounded, reused));
+  EXPECT_EQ(JsonNode::toText(reused), u"[1,[2]]");
+  ASSERT_FALSE(parseJsonInto(deep, unbounded, reused));
+  EXPECT_EQ(JsonNode::toText(reused), deep);
+}
+
 }  // namespace
 }  // namespace qv

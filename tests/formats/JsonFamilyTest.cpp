@@ -131,6 +131,14 @@ TEST(JsonFamilyTest, EmbeddedJsonAfterAPrefix) {
   EXPECT_EQ(a.valueBegin, line.rfind(u'1'));
   EXPECT_EQ(line.substr(a.keyBegin, a.keyEnd - a.keyBegin), u"\"a\"");
 
+  // Nothing of a candidate that failed to parse reaches the record built from the one after it.
+  std::u16string late = u"x {\"bad\":{\"deep\" 1}} [1,{\"k\":\"v\"}]";
+  Parsed after = parse(kFormatJsonl, late);
+  ASSERT_TRUE(after.ok) << toUtf8(after.record.message);
+  ASSERT_EQ(after.record.fields.size(), 3u);
+  EXPECT_EQ(field(after.record, u"[1].k").value, u"v");
+  EXPECT_EQ(field(after.record, u"[1]").valueBegin, late.find(u"{\"k\""));
+
   using Range = std::optional<std::pair<std::size_t, std::size_t>>;
   struct Case {
     std::u16string_view line;
