@@ -12,6 +12,7 @@ namespace {
 constexpr std::u16string_view kServiceStringAdvice = u"UNA";
 constexpr std::size_t kServiceStringLength = 8;   // "UNA" and five service characters...
 constexpr std::size_t kServiceSegmentLength = 9;  // ...and the terminator they declare
+constexpr std::u16string_view kServiceCharactersName = u"UNA01";
 
 std::u16string_view withoutLineEnds(std::u16string_view line) {
   while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) line.remove_suffix(1);
@@ -87,6 +88,26 @@ void appendComponents(std::u16string_view line, std::size_t begin, std::size_t e
   }
 }
 
+// Segment ids are names like PID or MSG, never the process or the message they would name as field names.
+void addSegmentId(std::u16string_view line, std::u16string_view id, std::size_t begin, std::size_t end,
+                  ParsedRecord& record) {
+  record.addField(line, id, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end),
+                  static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end));
+  record.fields.back().type = ValueType::Object;
+  record.fields.back().role = SemanticRole::None;
+}
+
+// The service string advice declares the separators themselves, so they cannot cut it: its id is UNA and its
+// service characters one value.
+void parseServiceStringAdvice(std::u16string_view line, std::size_t start, std::size_t end,
+                              ParsedRecord& record) {
+  const std::size_t idEnd = start + kServiceStringAdvice.size();
+  addSegmentId(line, kServiceStringAdvice, start, idEnd, record);
+  if (end <= idEnd) return;
+  record.addField(line, kServiceCharactersName, 0, 0, static_cast<std::uint32_t>(idEnd),
+                  static_cast<std::uint32_t>(end), SemanticRole::None, 1);
+}
+
 }  // namespace
 
 void parseSegment(std::u16string_view line, std::size_t start, std::size_t end, const FormatContext& context,
@@ -100,9 +121,7 @@ void parseSegment(std::u16string_view line, std::size_t start, std::size_t end, 
   const std::size_t idEnd = std::min(segment.find(fieldSeparator, start), end);
   std::u16string_view id = line.substr(start, idEnd - start);
   std::u16string_view idName = record.keep(id);
-  record.addField(line, idName, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(idEnd),
-                  static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(idEnd));
-  record.fields.back().type = ValueType::Object;
+  addSegmentId(line, idName, start, idEnd, record);
   if (idEnd >= end) return;
 
   const bool header = isHl7 && isHeaderSegment(id);
@@ -183,7 +202,11 @@ bool parseSegmentMessage(const FormatContext& context, std::u16string_view line,
       next = end + 1;
     }
     if (end > start) {
-      parseSegment(line, start, end, context, isHl7, record);
+      if (isEdifact && line.substr(start).starts_with(kServiceStringAdvice)) {
+        parseServiceStringAdvice(line, start, end, record);
+      } else {
+        parseSegment(line, start, end, context, isHl7, record);
+      }
       ++segments;
     }
     pos = next;

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Utf.h"
 #include "formats/CompiledFormat.h"
 #include "formats/FormatContext.h"
+#include "formats/MarkupLineColouring.h"
 #include "formats/ParsedRecord.h"
 #include "formats/TimestampParse.h"
 
@@ -156,6 +158,44 @@ std::string fieldList(const ParsedRecord& record) {
 std::u16string roleValue(const ParsedRecord& record, SemanticRole role) {
   const RecordField* field = record.fieldByRole(role);
   return field ? std::u16string(field->value) : std::u16string();
+}
+
+std::vector<std::u16string_view> sampleLines(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of(u"\r\n"), text.size());
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return lines;
+}
+
+// What the catalogue promises of a kind beyond its fields: a highlighted kind colours the first line of its
+// sample, and a multi-line kind frames the lines of its sample into one record while a single-line kind never
+// joins two lines.
+TEST(BuiltinCatalogueTest, HighlightingAndFramingFollowTheCapabilities) {
+  for (const CatalogueCase& c : kCases) {
+    SCOPED_TRACE(toUtf8(builtinFormatInfo(c.kind).key));
+    const BuiltinFormat& info = builtinFormatInfo(c.kind);
+    FormatContext context = contextFor(c);
+    const std::vector<std::u16string_view> lines = sampleLines(c.text);
+    ASSERT_FALSE(lines.empty());
+
+    MarkupState markup;
+    ParsedRecord scratch;
+    std::vector<JsonSpan> spans;
+    context.lineSpans(lines.front(), markup, scratch, spans);
+    EXPECT_EQ(!spans.empty(), info.has(kCapHighlight)) << spans.size() << " spans";
+
+    if (!info.has(kCapMultiline)) {
+      EXPECT_EQ(lines.size(), 1u);
+      EXPECT_FALSE(context.continuesRecord(lines.front(), lines.front()));
+      continue;
+    }
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      EXPECT_TRUE(context.continuesRecord(lines[i], lines[i - 1])) << toUtf8(lines[i]);
+    }
+  }
 }
 
 TEST(BuiltinCatalogueTest, EveryKindParsesASampleOfItsOwn) {

@@ -54,8 +54,10 @@ TEST(SegmentMessageTest, CutsSegmentsFieldsAndComponents) {
         {u"IMD02-3", u"b"}}},
       {kFormatEdifact,
        u"UNA:+.? 'UNB+X",
-       // The service string advice ends after its eighth character, whatever its terminator is.
-       {{u"UNA:", u"UNA:"}, {u"UNA:01", u".? "}, {u"UNB", u"UNB"}, {u"UNB01", u"X"}}},
+       // The service string advice ends after its eighth character, whatever its terminator is, and its
+       // service characters are one value: they are the separators, not cut by them.
+       {{u"UNA", u"UNA"}, {u"UNA01", u":+.? "}, {u"UNB", u"UNB"}, {u"UNB01", u"X"}}},
+      {kFormatEdifact, u"UNA:+", {{u"UNA", u"UNA"}, {u"UNA01", u":"}}},
       {kFormatX12,
        u"NM1*85*2*NAME~N3*MAIN ST~",
        {{u"NM1", u"NM1"},
@@ -89,6 +91,17 @@ TEST(SegmentMessageTest, DepthsKindsAndHeaderRoles) {
   EXPECT_EQ(record.fieldByName(u"MSH-10")->role, SemanticRole::Correlation);
   EXPECT_EQ(record.fieldByName(u"MSH-9.2")->depth, 2);
   EXPECT_EQ(record.fieldByName(u"MSH-12")->type, ValueType::Number);
+
+  // PID and MSG are segment names that read like role words; the ids carry no role.
+  const std::pair<FormatKind, std::u16string> kRoleWordIds[] = {{kFormatHl7, u"PID|1||7"},
+                                                                {kFormatX12, u"MSG*hello~"}};
+  for (const auto& [kind, text] : kRoleWordIds) {
+    ParsedRecord segment;
+    parseSegmentMessage(contextFor(kind), text, segment);
+    EXPECT_EQ(segment.fields.at(0).role, SemanticRole::None) << toUtf8(text);
+    EXPECT_EQ(segment.fieldByRole(SemanticRole::Process), nullptr) << toUtf8(text);
+    EXPECT_EQ(segment.fieldByRole(SemanticRole::Message), nullptr) << toUtf8(text);
+  }
 }
 
 TEST(SegmentMessageTest, HeaderLineSetsSeparators) {
