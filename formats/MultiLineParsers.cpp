@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t kCountDigits = 24;
 constexpr std::size_t kSlowTimeValueStart = 8;  // "# Time: " then the time
 constexpr std::size_t kTimeOfDayUnits = 8;
+constexpr std::u16string_view kNotCriMessage = u"Line does not match the format";
 
 std::uint32_t u32(std::size_t n) {
   return static_cast<std::uint32_t>(n);
@@ -107,7 +108,10 @@ void addCountField(ParsedRecord& record, std::u16string_view name, std::uint64_t
 
 bool parseCriRecord(std::u16string_view text, RecordLines lines, ParsedRecord& record) {
   CriParts first;
-  if (!readCriLine(text, lines.front(), first)) return false;
+  if (!readCriLine(text, lines.front(), first)) {
+    record.message = kNotCriMessage;
+    return false;
+  }
   thread_local std::u16string joined;
   joined.clear();
   std::uint64_t parts = 0;

@@ -1,5 +1,7 @@
 #include "formats/TimestampParse.h"
 
+#include <algorithm>
+
 #include "core/TextCursor.h"
 #include "formats/TimestampPieces.h"
 
@@ -12,6 +14,9 @@ constexpr std::int64_t kEarliestEpochSecond = 946'684'800;                      
 constexpr std::int64_t kLatestEpochSecond = kEarliestEpochSecond + 3'155'760'000;  // 2100-01-01
 constexpr std::size_t kEpochSecondDigits = 10;
 constexpr std::size_t kEpochMillisecondDigits = 13;
+// Message headers (HL7 among them) write YYYYMMDDHHMM or YYYYMMDDHHMMSS: no epoch count has these lengths.
+constexpr std::size_t kDigitsDateTimeToMinute = 12;
+constexpr std::size_t kDigitsDateTimeToSecond = 14;
 
 bool isDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
@@ -84,6 +89,33 @@ RecordTime parseCompactDate(std::u16string_view text) {
   return fromTimeAndZone(readTimeAndZone(cursor, *year, *month, *day));
 }
 
+// YYYYMMDDHHMM[SS[.f]][zone]: the date and time written without separators.
+RecordTime parseDigitsDateTime(std::u16string_view text) {
+  TextCursor cursor{text, 0};
+  auto year = readDigits(cursor, 4);
+  auto month = readDigits(cursor, 2);
+  auto day = readDigits(cursor, 2);
+  auto hour = readDigits(cursor, 2);
+  auto minute = readDigits(cursor, 2);
+  if (!year || !month || !day || !hour || !minute) return {};
+  int second = 0;
+  std::int64_t fraction = 0;
+  if (auto seconds = readDigits(cursor, 2)) {
+    second = *seconds == 60 ? 59 : *seconds;
+    if (cursor.expect(u'.') || cursor.expect(u',')) {
+      auto digits = readFraction(cursor);
+      if (!digits) return {};
+      fraction = *digits;
+    }
+  }
+  auto ticks = makeTicks(*year, *month, *day, *hour, *minute, second, fraction);
+  if (!ticks) return {};
+  if (cursor.pos == text.size()) return {TimeKind::local, *ticks};
+  auto offset = readZoneOffset(cursor);
+  if (!offset || cursor.pos != text.size()) return {};
+  return {TimeKind::instant, *ticks - *offset};
+}
+
 // 10/Oct/2000:13:55:36 -0700
 RecordTime parseAccessLogDate(std::u16string_view text) {
   if (text.size() < 12 || text[2] != u'/' || text[6] != u'/' || text[11] != u':') return {};
@@ -138,9 +170,15 @@ bool startsWithYearAndSeparator(std::u16string_view text) {
 RecordTime parseTimestamp(std::u16string_view text) {
   text = trim(text);
   if (text.size() < kMinTimestampUnits || text.size() > kMaxTimestampUnits) return {};
-  if (text.find_first_not_of(u"0123456789.") == std::u16string_view::npos) return parseEpoch(text);
+  if (text.find_first_not_of(u"0123456789.") == std::u16string_view::npos) {
+    const std::size_t whole = std::min(text.find(u'.'), text.size());
+    const bool dateTime = whole == kDigitsDateTimeToMinute || whole == kDigitsDateTimeToSecond;
+    return dateTime ? parseDigitsDateTime(text) : parseEpoch(text);
+  }
   if (startsWithYearAndSeparator(text)) return parseIsoLike(text);
-  if (TextCursor{text, 0}.digitsAt(0, 8)) return parseCompactDate(text);
+  if (TextCursor{text, 0}.digitsAt(0, 8)) {
+    return text.size() > 8 && text[8] == u'-' ? parseCompactDate(text) : parseDigitsDateTime(text);
+  }
   for (auto layout : {parseAccessLogDate, parseShortTimeOfDay, parseTimeOfDay}) {
     RecordTime time = layout(text);
     if (time.kind != TimeKind::none) return time;

@@ -184,6 +184,8 @@ TEST(MultiLineRecordTest, OtherKinds) {
   EXPECT_EQ(valueOf(cri, u"timestamp"), u"2024-05-01T10:00:00.1Z");
   ParsedRecord notCri;
   EXPECT_FALSE(parseMultilineRecord(contextFor(kFormatCri), u"no blanks", notCri));
+  EXPECT_EQ(notCri.message, u"Line does not match the format");
+  EXPECT_TRUE(notCri.fields.empty());
 
   ParsedRecord slow;
   ASSERT_TRUE(

@@ -46,6 +46,11 @@ TEST(TimestampParse, AcceptedLayouts) {
       {u"[10/Oct/2000:13:55:36]", {TimeKind::local, at(2000, 10, 10, 13, 55, 36)}},
       {u"20240501-10:00:00.5", {TimeKind::local, at(2024, 5, 1, 10, 0, 0, 5'000'000)}},
       {u"20240501-10:00Z", {TimeKind::instant, at(2024, 5, 1, 10, 0, 0)}},
+      {u"20240311080000", {TimeKind::local, at(2024, 3, 11, 8, 0, 0)}},  // message-header date-times
+      {u"202403110800", {TimeKind::local, at(2024, 3, 11, 8, 0, 0)}},
+      {u"20240311080000.1234", {TimeKind::local, at(2024, 3, 11, 8, 0, 0, 1'234'000)}},
+      {u"20240311080000+0100", {TimeKind::instant, at(2024, 3, 11, 7, 0, 0)}},
+      {u"202403110800-0500", {TimeKind::instant, at(2024, 3, 11, 13, 0, 0)}},
       {u"9:05:07", {TimeKind::timeOfDay, clock(9, 5, 7)}},
       {u"09:05:07,250", {TimeKind::timeOfDay, clock(9, 5, 7, 2'500'000)}},
       {u"23:59:60", {TimeKind::timeOfDay, clock(23, 59, 59)}},
@@ -84,6 +89,13 @@ TEST(TimestampParse, RefusedTexts) {
       u"12345678901",
       u"1700000000.",
       u"1700000000.1.2",
+      u"20230229080000",  // no such day
+      u"20240311240000",
+      u"20240311086000",
+      u"202403110800.5",  // a fraction needs seconds
+      u"20240311080000.",
+      u"20240311080000+01:0",
+      u"20240311080000 INFO",
       u"10/oct/2000:13:55:36 -0700",
       u"32/Oct/2000:13:55:36 -0700",
       u"9:60:07",
