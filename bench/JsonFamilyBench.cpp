@@ -12,32 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "core/Utf.h"
 #include "formats/FormatContext.h"
 #include "formats/JsonFamily.h"
 #include "formats/ParsedRecord.h"
-
-namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-}  // namespace
-
-// The counting operator new below allocates with malloc, so its delete frees with free; g++ sees the
-// pair only after inlining them into standard containers and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -79,9 +58,9 @@ void parseLines(benchmark::State& state, std::u16string_view prefix) {
   parseAll();  // warm up
   std::uint64_t allocated = 0;
   for (auto _ : state) {
-    const std::uint64_t before = allocations.load(std::memory_order_relaxed);
+    const std::uint64_t before = qv::bench::allocationCount();
     parseAll();
-    allocated += allocations.load(std::memory_order_relaxed) - before;
+    allocated += qv::bench::allocationCount() - before;
   }
   benchmark::DoNotOptimize(fields);
   const double parsedLines = static_cast<double>(state.iterations()) * static_cast<double>(lines.size());

@@ -13,32 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "core/Utf.h"
 #include "formats/FormatContext.h"
 #include "formats/MultiLineRecord.h"
 #include "formats/ParsedRecord.h"
-
-namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-}  // namespace
-
-// The counting operator new below allocates with malloc, so its delete frees with free; g++ sees the
-// pair only after inlining them into standard containers and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -122,9 +101,9 @@ void parseCorpus(benchmark::State& state, const char* style, qv::FormatKind kind
   std::uint64_t allocated = 0;
   for (auto _ : state) {
     parsed = 0;
-    std::uint64_t before = allocations.load(std::memory_order_relaxed);
+    std::uint64_t before = qv::bench::allocationCount();
     for (std::u16string_view text : c.records) parsed += c.context.parseLine(text, record);
-    allocated += allocations.load(std::memory_order_relaxed) - before;
+    allocated += qv::bench::allocationCount() - before;
     benchmark::DoNotOptimize(record.fields.data());
   }
   const double lines = static_cast<double>(state.iterations()) * static_cast<double>(c.lines);
