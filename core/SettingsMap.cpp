@@ -7,7 +7,6 @@
 namespace qv {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxDigitsU64 = 20;
 
 std::optional<std::int64_t> parseSignedWhole(std::string_view text) {
@@ -51,20 +50,13 @@ void addSettingsProblem(SettingsProblems* problems, std::u16string text) {
 SettingsMap parseSettingsText(std::string_view text, SettingsProblems* problems) {
   SettingsMap map;
   map.problems = problems;
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty() || line.front() == '#' || line.front() == ';' || line.front() == '[') continue;
-    const std::size_t equals = line.find('=');
+  forEachSettingsLine(text, [&](std::string_view line, std::size_t equals) {
     if (equals == std::string_view::npos) {
       addSettingsProblem(problems, u"Ignored malformed settings line");
-      continue;
+      return;
     }
     map.values.insert_or_assign(std::string(line.substr(0, equals)), std::string(line.substr(equals + 1)));
-  }
+  });
   return map;
 }
 

@@ -26,6 +26,23 @@ struct SettingsMap {
 // Keeps at most kMaxSettingsProblems; later ones and those without a list are dropped.
 void addSettingsProblem(SettingsProblems* problems, std::u16string text);
 
+// Calls `onLine(line, equals)` for each line of a settings.ini text that is neither blank, a comment
+// ("#", ";") nor a section head ("["), after a leading byte-order mark and without the line end;
+// `equals` is the position of the first "=", or npos for a malformed line.
+template <typename OnLine>
+void forEachSettingsLine(std::string_view text, OnLine&& onLine) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty() || line.front() == '#' || line.front() == ';' || line.front() == '[') continue;
+    onLine(line, line.find('='));
+  }
+}
+
 // Cuts the text into lines (optional UTF-8 byte-order mark, LF or CR LF), ignores empty, "#", ";"
 // and "[" lines, and reports lines without "=".
 SettingsMap parseSettingsText(std::string_view text, SettingsProblems* problems);

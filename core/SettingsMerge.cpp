@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/SettingsMap.h"
 #include "core/SettingsText.h"
 
 namespace qv {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kPlacementKeys[] = {"window.left",   "window.top",       "window.right",
                                                "window.bottom", "window.maximized", "window.dpi"};
 
@@ -38,20 +38,13 @@ std::string settingsGroupOf(std::string_view key) {
 
 SettingsGroups groupSettingsLines(std::string_view text) {
   SettingsGroups groups;
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty() || line.front() == '#' || line.front() == ';' || line.front() == '[') continue;
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
+  forEachSettingsLine(text, [&](std::string_view line, std::size_t equals) {
+    if (equals == std::string_view::npos) return;
     std::string group = settingsGroupOf(line.substr(0, equals));
     auto [it, added] = groups.lines.try_emplace(group);
     if (added) groups.order.push_back(std::move(group));
     it->second.emplace_back(line);
-  }
+  });
   return groups;
 }
 
