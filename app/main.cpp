@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/Utf.h"
-#include "sources/SlowIo.h"
+#include "core/text/Utf.h"
+#include "sources/file/SlowIo.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Utf.h"
-#include "formats/ContentDetection.h"
+#include "core/text/Utf.h"
+#include "formats/detection/ContentDetection.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "formats/FamilyParsers.h"
-#include "formats/FormatContext.h"
-#include "formats/FieldBuilding.h"
+#include "formats/extraction/FieldBuilding.h"
+#include "formats/families/FamilyParsers.h"
+#include "formats/profile/FormatContext.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/JsonLines.h"
-#include "core/JsonNode.h"
-#include "core/JsonParser.h"
-#include "core/Utf.h"
+#include "core/json/JsonLines.h"
+#include "core/json/JsonNode.h"
+#include "core/json/JsonParser.h"
+#include "core/text/Utf.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "core/Utf.h"
-#include "formats/FormatContext.h"
-#include "formats/JsonFamily.h"
-#include "formats/ParsedRecord.h"
+#include "core/text/Utf.h"
+#include "formats/families/JsonFamily.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/record/ParsedRecord.h"
 
 namespace {
 

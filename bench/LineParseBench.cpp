@@ -1,6 +1,7 @@
 // Parsing through the one entry point, on logs made by the shared generator (app, access, syslog,
 // jsonl): lines per second on one core, and heap allocations per line once the record has warmed up.
-// The generator is found at $VARNEK_GENLOG (default ../shared/bench/genlog.py, beside the repository when run from it).
+// The generator is found at $VARNEK_GENLOG (default ../shared/bench/genlog.py, beside the repository when run
+// from it).
 
 #include <benchmark/benchmark.h>
 
@@ -14,10 +15,10 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "core/Utf.h"
-#include "formats/FormatContext.h"
-#include "formats/MultiLineRecord.h"
-#include "formats/ParsedRecord.h"
+#include "core/text/Utf.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/record/MultiLineRecord.h"
+#include "formats/record/ParsedRecord.h"
 
 namespace {
 

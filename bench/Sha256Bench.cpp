@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Sha256.h"
-#include "core/Utf.h"
+#include "core/ids/Sha256.h"
+#include "core/text/Utf.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <random>
 #include <string>
 
-#include "core/Utf.h"
-#include "sources/BlockCache.h"
-#include "sources/FileSource.h"
-#include "sources/LineScanner.h"
-#include "sources/SparseLineIndex.h"
-#include "sources/TextEncoding.h"
+#include "core/text/Utf.h"
+#include "sources/file/FileSource.h"
+#include "sources/lines/BlockCache.h"
+#include "sources/lines/LineScanner.h"
+#include "sources/lines/SparseLineIndex.h"
+#include "sources/text/TextEncoding.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "formats/TimestampParse.h"
+#include "formats/timestamps/TimestampParse.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "formats/ContentDetection.h"
-#include "formats/FormatContext.h"
-#include "formats/MultiLineRecord.h"
-#include "formats/ParsedRecord.h"
+#include "formats/detection/ContentDetection.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/record/MultiLineRecord.h"
+#include "formats/record/ParsedRecord.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "core/Utf.h"
-#include "sources/TextEncoding.h"
+#include "core/text/Utf.h"
+#include "sources/text/TextEncoding.h"
 
 namespace {
 

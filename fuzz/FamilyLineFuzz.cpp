@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "formats/FamilyParsers.h"
-#include "formats/FormatContext.h"
-#include "formats/FieldBuilding.h"
+#include "formats/extraction/FieldBuilding.h"
+#include "formats/families/FamilyParsers.h"
+#include "formats/profile/FormatContext.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/JsonLines.h"
-#include "core/JsonObjectWriter.h"
+#include "core/json/JsonLines.h"
+#include "core/json/JsonObjectWriter.h"
 
 namespace {
 

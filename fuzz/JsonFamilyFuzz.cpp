@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "formats/FormatContext.h"
-#include "formats/JsonFamily.h"
-#include "formats/ParsedRecord.h"
+#include "formats/families/JsonFamily.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/record/ParsedRecord.h"
 
 namespace {
 

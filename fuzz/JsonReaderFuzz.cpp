@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/JsonNode.h"
-#include "core/JsonParser.h"
-#include "core/JsonScanner.h"
-#include "core/JsonTokenizer.h"
+#include "core/json/JsonNode.h"
+#include "core/json/JsonParser.h"
+#include "core/json/JsonScanner.h"
+#include "core/json/JsonTokenizer.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/JsonTokenizer.h"
-#include "formats/CompiledFormat.h"
-#include "formats/FormatContext.h"
-#include "formats/MarkupLineColouring.h"
-#include "formats/ParsedRecord.h"
+#include "core/json/JsonTokenizer.h"
+#include "formats/colouring/MarkupLineColouring.h"
+#include "formats/profile/CompiledFormat.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/record/ParsedRecord.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "sources/BlockCache.h"
-#include "sources/LineScanner.h"
-#include "sources/SparseLineIndex.h"
+#include "sources/lines/BlockCache.h"
+#include "sources/lines/LineScanner.h"
+#include "sources/lines/SparseLineIndex.h"
 
 namespace {
 

@@ -1,9 +1,0 @@
-#include "core/Settings.h"
-
-namespace qv {
-
-Settings copySettings(const Settings& source) {
-  return source;
-}
-
-}  // namespace qv

@@ -1,0 +1,177 @@
+#include "core/forensic/ForensicOutputRoot.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "core/text/PathText.h"
+#include "core/text/Utf.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kMaxCheckedPathUnits = 32000;
+
+bool lstatPath(std::u16string_view path, struct stat& info) {
+  return ::lstat(nativePath(path).c_str(), &info) == 0;
+}
+
+bool isLink(std::u16string_view path) {
+  struct stat info {};
+  return lstatPath(path, info) && S_ISLNK(info.st_mode);
+}
+
+std::optional<std::u16string> resolvedPath(std::u16string_view path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(nativePath(path).c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) return std::nullopt;
+  return utf8ToUtf16(resolved.get());
+}
+
+bool hasControlCharacter(std::u16string_view path) {
+  for (char16_t unit : path) {
+    if (unit < 0x20) return true;
+  }
+  return false;
+}
+
+// The kernel resolves ".." after following a link, whereas the full path drops the name before it:
+// a path that goes up from a link would be checked at one place and written at another.
+bool climbsOutOfLink(std::u16string_view path) {
+  std::u16string walked;
+  std::u16string_view rest = path;
+  while (!rest.empty()) {
+    std::size_t slash = rest.find(u'/');
+    std::u16string_view name = rest.substr(0, slash);
+    rest = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash + 1);
+    if (name.empty() || name == u".") continue;
+    if (name == u"..") {
+      if (!walked.empty() && isLink(walked)) return true;
+      walked = absolutePath(walked.empty() ? u"/" : walked + u"/..");
+      if (walked == u"/") walked.clear();
+      continue;
+    }
+    walked += u'/';
+    walked += name;
+  }
+  return false;
+}
+
+// The nearest existing path at or above `full`; empty when not even the root exists.
+std::u16string nearestExisting(std::u16string_view full) {
+  std::u16string current(full);
+  struct stat info {};
+  while (!lstatPath(current, info)) {
+    if (current == u"/") return {};
+    std::size_t slash = current.rfind(u'/');
+    current.resize(slash == 0 ? 1 : slash);
+  }
+  return current;
+}
+
+// Whether any existing name of `full` below `base` is a link; stops at the first missing name.
+bool crossesLinkBelow(std::u16string_view full, std::u16string_view base) {
+  std::u16string current(trimTrailingSeparators(base));
+  std::u16string_view rest = full.substr(std::min(full.size(), current.size()));
+  while (!rest.empty()) {
+    while (!rest.empty() && rest.front() == u'/') rest.remove_prefix(1);
+    if (rest.empty()) break;
+    std::size_t slash = rest.find(u'/');
+    if (current != u"/") current += u'/';
+    current += rest.substr(0, slash);
+    rest = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash);
+    struct stat info {};
+    if (!lstatPath(current, info)) return false;
+    if (S_ISLNK(info.st_mode)) return true;
+  }
+  return false;
+}
+
+bool refuse(std::u16string* reason, std::u16string text) {
+  if (reason != nullptr) *reason = std::move(text);
+  return false;
+}
+
+}  // namespace
+
+bool checkBelowOutputRoot(const OutputRootPair& root, std::u16string_view path, std::u16string* reason) {
+  if (root.resolvedPath.empty()) return refuse(reason, u"Forensic Mode: no output root - nothing is written");
+  const std::u16string prefix = u"Forensic Mode: output is restricted to " + root.fullPath;
+  if (path.empty() || path.size() > kMaxCheckedPathUnits || path.find(u'\0') != std::u16string_view::npos) {
+    return refuse(reason, prefix);
+  }
+  if (path.front() != u'/') return refuse(reason, prefix + u" (not an ordinary absolute path)");
+  if (hasControlCharacter(path)) return refuse(reason, prefix + u" (a control character in the name)");
+  const std::u16string full(trimTrailingSeparators(absolutePath(path)));
+  if (full.empty()) return refuse(reason, prefix);
+  const std::u16string_view linkReason = u" (a junction or a link below the output root is never crossed)";
+  if (climbsOutOfLink(path)) return refuse(reason, prefix + std::u16string(linkReason));
+
+  const std::u16string ancestor = nearestExisting(full);
+  if (ancestor.empty()) return refuse(reason, prefix + u" (the place does not exist)");
+  const std::optional<std::u16string> ancestorFinal = resolvedPath(ancestor);
+  if (!ancestorFinal) return refuse(reason, prefix + u" (the folder cannot be opened)");
+  if (!isPathWithin(*ancestorFinal, root.resolvedPath)) {
+    return refuse(reason, prefix + u" - " + std::u16string(path) + u" is outside it");
+  }
+  // The final path of the ancestor holds no link by construction; the names as written may.
+  std::u16string_view base = isPathWithin(full, root.fullPath)       ? root.fullPath
+                             : isPathWithin(full, root.resolvedPath) ? root.resolvedPath
+                                                                     : std::u16string_view();
+  if (!base.empty() && crossesLinkBelow(full, base))
+    return refuse(reason, prefix + std::u16string(linkReason));
+  if (ancestor != full) return true;  // folders below the root are made by the writer as needed
+
+  struct stat info {};
+  if (!lstatPath(full, info)) return refuse(reason, prefix + u" (the file cannot be opened)");
+  if (S_ISLNK(info.st_mode)) return refuse(reason, prefix + u" (the target is a link)");
+  if (S_ISDIR(info.st_mode)) return true;
+  // Device nodes, pipes and sockets are the names here that stand for devices rather than files.
+  if (!S_ISREG(info.st_mode)) return refuse(reason, prefix + u" (a reserved device name)");
+  const int fd = ::open(nativePath(full).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return refuse(reason, prefix + u" (the file cannot be opened)");
+  const bool statOk = ::fstat(fd, &info) == 0;
+  ::close(fd);
+  if (!statOk || info.st_nlink >= 2) {
+    return refuse(reason, prefix + u" (the file has another name elsewhere - a hard link)");
+  }
+  return true;
+}
+
+OutputRootValidation validateOutputRoot(std::u16string_view argument) {
+  while (!argument.empty() && (argument.back() == u' ' || argument.back() == u'\t'))
+    argument.remove_suffix(1);
+  if (argument.empty())
+    return {std::nullopt, u"--output-root needs the folder where Evidence and reports may be written"};
+  if (argument.front() != u'/') {
+    return {std::nullopt,
+            u"--output-root: give the full path of a folder (\"/media/Case-0042\"), not a relative one"};
+  }
+  const std::u16string full(trimTrailingSeparators(absolutePath(argument)));
+  if (full.empty()) return {std::nullopt, u"--output-root: the path cannot be used"};
+  struct stat info {};
+  if (::stat(nativePath(full).c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return {std::nullopt,
+              u"--output-root: the folder does not exist - create it first (Varnek never creates the output "
+              u"root): " +
+                  full};
+    }
+    return {std::nullopt, u"--output-root: the folder cannot be opened: " + full};
+  }
+  if (!S_ISDIR(info.st_mode)) return {std::nullopt, u"--output-root: this is a file, not a folder: " + full};
+  std::optional<std::u16string> final = resolvedPath(full);
+  struct stat finalInfo {};
+  if (!final || ::stat(nativePath(*final).c_str(), &finalInfo) != 0 || !S_ISDIR(finalInfo.st_mode)) {
+    return {std::nullopt, u"--output-root: the folder cannot be opened: " + full};
+  }
+  return {OutputRootPair{full, *final}, {}};
+}
+
+}  // namespace qv

@@ -1,0 +1,25 @@
+#pragma once
+// The rules that decide whether a path may be written below a Forensic Mode output root, and the
+// check of the --output-root argument.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/forensic/ForensicSession.h"
+
+namespace qv {
+
+// Whether a file or folder at `path` may be written in restricted output. Every refusal sets `reason`
+// (when given) to a sentence for people; an admission leaves it untouched. The file system is asked
+// as it is now: nothing is cached.
+bool checkBelowOutputRoot(const OutputRootPair& root, std::u16string_view path, std::u16string* reason);
+
+struct OutputRootValidation {
+  std::optional<OutputRootPair> root;  // set when the argument names a usable folder
+  std::u16string message;              // otherwise why not, for people
+};
+
+OutputRootValidation validateOutputRoot(std::u16string_view argument);
+
+}  // namespace qv

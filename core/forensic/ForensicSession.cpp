@@ -1,0 +1,163 @@
+#include "core/forensic/ForensicSession.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "core/forensic/ForensicOutputRoot.h"
+#include "core/text/PathText.h"
+#include "core/text/Utf.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
+constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;  // 1970-01-01 in ticks since 1601
+
+std::int64_t nowTicks() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return kUnixEpochTicks + static_cast<std::int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100;
+}
+
+std::u16string normalFolder(std::u16string_view folder) {
+  if (folder.empty()) return {};
+  return std::u16string(trimTrailingSeparators(absolutePath(folder)));
+}
+
+std::u16string absoluteEnvFolder(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return {};
+  return normalFolder(utf8ToUtf16(value));
+}
+
+// Where this user's temporary files go: the private runtime folder when the desktop session has one,
+// else $TMPDIR, else /tmp.
+std::u16string userTempFolder() {
+  if (std::u16string folder = absoluteEnvFolder("XDG_RUNTIME_DIR"); !folder.empty()) return folder;
+  if (std::u16string folder = absoluteEnvFolder("TMPDIR"); !folder.empty()) return folder;
+  return u"/tmp";
+}
+
+// The rest of `path` after `folder` without leading slashes, "." for the folder itself.
+std::u16string relativeTo(std::u16string_view path, std::u16string_view folder) {
+  std::u16string_view rest = path.substr(std::min(path.size(), trimTrailingSeparators(folder).size()));
+  while (!rest.empty() && rest.front() == u'/') rest.remove_prefix(1);
+  return rest.empty() ? std::u16string(u".") : std::u16string(rest);
+}
+
+constexpr std::u16string_view kMemoryOnlyReason =
+    u"Forensic Mode (memory only): nothing is saved on this computer - start Varnek with --output-root "
+    u"<folder> to save Evidence and reports there";
+
+}  // namespace
+
+ForensicSession& forensicSession() {
+  static ForensicSession session;
+  return session;
+}
+
+std::u16string_view persistenceModeName(PersistenceMode mode) {
+  switch (mode) {
+    case PersistenceMode::Normal:
+      return u"normal";
+    case PersistenceMode::MemoryOnly:
+      return u"memoryOnly";
+    case PersistenceMode::RestrictedOutput:
+      return u"restrictedOutput";
+  }
+  return u"normal";
+}
+
+void startForensicSession(PersistenceMode mode, const std::optional<OutputRootPair>& root,
+                          std::u16string_view dataFolder, std::u16string_view defaultDataFolder) {
+  ForensicSession& session = forensicSession();
+  std::lock_guard guard(session.lock);
+  session.mode = mode;
+  session.hasOutputRoot = mode == PersistenceMode::RestrictedOutput && root.has_value();
+  session.outputRoot = session.hasOutputRoot ? root->fullPath : std::u16string();
+  session.outputRootResolved = session.hasOutputRoot ? root->resolvedPath : std::u16string();
+  session.dataFolders.clear();
+  for (std::u16string_view folder : {dataFolder, defaultDataFolder}) {
+    if (std::u16string full = normalFolder(folder); !full.empty()) session.dataFolders.push_back(full);
+  }
+  session.tempFolder = userTempFolder();
+  session.writeLog = ForensicWriteLog{};
+  session.active = mode != PersistenceMode::Normal;
+}
+
+OutputPlace classifyOutputPlace(OutputKind kind, std::u16string_view path) {
+  const ForensicSession& session = forensicSession();
+  if (!session.active) return OutputPlace::Allowed;
+  if (kind == OutputKind::Registry || kind == OutputKind::Shell) {
+    recordForensicWrite(kind, OutputPlace::Refused, kind == OutputKind::Registry ? u"Registry" : u"Jump List",
+                        path);
+    return OutputPlace::Refused;
+  }
+  if (session.hasOutputRoot &&
+      checkBelowOutputRoot({session.outputRoot, session.outputRootResolved}, path, nullptr)) {
+    return OutputPlace::Allowed;
+  }
+  std::u16string target(trimTrailingSeparators(absolutePath(path)));
+  for (const std::u16string& folder : session.dataFolders) {
+    if (!isPathWithin(target, folder)) continue;
+    recordForensicWrite(kind, OutputPlace::KeptInMemory, u"Varnek data folder", relativeTo(target, folder));
+    return OutputPlace::KeptInMemory;
+  }
+  if (!session.tempFolder.empty() && isPathWithin(target, session.tempFolder)) {
+    recordForensicWrite(kind, OutputPlace::Refused, u"TEMP", relativeTo(target, session.tempFolder));
+  } else {
+    recordForensicWrite(kind, OutputPlace::Refused,
+                        session.hasOutputRoot ? u"outside the output root" : u"elsewhere", target);
+  }
+  return OutputPlace::Refused;
+}
+
+bool checkForensicOutput(std::u16string_view path, std::u16string* reason) {
+  const ForensicSession& session = forensicSession();
+  if (!session.active) return true;
+  if (session.hasOutputRoot &&
+      checkBelowOutputRoot({session.outputRoot, session.outputRootResolved}, path, reason)) {
+    return true;
+  }
+  if (reason != nullptr && (reason->empty() || !session.hasOutputRoot)) {
+    *reason = session.hasOutputRoot ? u"Forensic Mode: output is restricted to " + session.outputRoot
+                                    : std::u16string(kMemoryOnlyReason);
+  }
+  recordForensicWrite(OutputKind::File, OutputPlace::Refused,
+                      session.hasOutputRoot ? u"outside the output root" : u"output (memory only)",
+                      trimTrailingSeparators(absolutePath(path)));
+  return false;
+}
+
+void recordForensicWrite(OutputKind kind, OutputPlace disposition, std::u16string_view what,
+                         std::u16string_view where) {
+  const std::int64_t now = nowTicks();
+  ForensicSession& session = forensicSession();
+  std::lock_guard guard(session.lock);
+  ForensicWriteLog& log = session.writeLog;
+  ++log.total;
+  ++(disposition == OutputPlace::KeptInMemory ? log.keptInMemory : log.refused);
+  for (ForensicWriteEntry& entry : log.entries) {
+    if (entry.kind == kind && entry.disposition == disposition && entry.what == what &&
+        entry.where == where) {
+      ++entry.count;
+      entry.lastSeen = now;
+      return;
+    }
+  }
+  if (log.entries.size() >= kMaxForensicWriteEntries) {
+    log.overflow = true;
+    return;
+  }
+  log.entries.push_back(
+      ForensicWriteEntry{kind, disposition, std::u16string(what), std::u16string(where), 1, now, now});
+}
+
+ForensicWriteLog forensicWriteSnapshot() {
+  ForensicSession& session = forensicSession();
+  std::lock_guard guard(session.lock);
+  return session.writeLog;
+}
+
+}  // namespace qv

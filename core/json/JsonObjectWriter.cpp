@@ -1,0 +1,94 @@
+#include "core/json/JsonObjectWriter.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "core/text/Utf.h"
+
+namespace qv {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Byte by byte: bytes of 0x80 and above belong to UTF-8 sequences and are copied.
+void appendQuotedUtf8(std::string& out, std::string_view text) {
+  out.push_back('"');
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          out += "\\u00";
+          out.push_back(kHexDigits[byte >> 4]);
+          out.push_back(kHexDigits[byte & 0xF]);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+}  // namespace
+
+JsonObjectWriter::JsonObjectWriter() : text_("{") {}
+
+void JsonObjectWriter::key(std::string_view name) {
+  if (!first_) text_.push_back(',');
+  first_ = false;
+  appendQuotedUtf8(text_, name);
+  text_.push_back(':');
+}
+
+void JsonObjectWriter::member(std::string_view name, std::string_view utf8) {
+  key(name);
+  appendQuotedUtf8(text_, utf8);
+}
+
+void JsonObjectWriter::addText(std::string_view name, std::u16string_view text) {
+  member(name, utf16ToUtf8(text));
+}
+
+void JsonObjectWriter::intMember(std::string_view name, std::int64_t value) {
+  key(name);
+  fmt::format_to(std::back_inserter(text_), "{}", value);
+}
+
+void JsonObjectWriter::boolMember(std::string_view name, bool value) {
+  key(name);
+  text_ += value ? "true" : "false";
+}
+
+std::string JsonObjectWriter::finish() {
+  text_.push_back('}');
+  first_ = true;
+  return std::exchange(text_, std::string());
+}
+
+std::string formatIdUtf8(std::uint64_t prefix, const FileIdBytes& bytes) {
+  std::string out = fmt::format("{:016x}-", prefix);
+  for (const std::uint8_t byte : bytes) {
+    out.push_back(kHexDigits[byte >> 4]);
+    out.push_back(kHexDigits[byte & 0xF]);
+  }
+  return out;
+}
+
+}  // namespace qv

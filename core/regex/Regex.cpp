@@ -1,0 +1,194 @@
+#include "core/regex/Regex.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/base/Format.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint32_t kDialectOptions =
+    PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_DOLLAR_ENDONLY;
+constexpr std::size_t kErrorTextUnits = 256;
+constexpr std::size_t kMinLiteralPrefix = 3;
+
+struct CompileContextDeleter {
+  void operator()(pcre2_compile_context_16* context) const { pcre2_compile_context_free_16(context); }
+};
+
+bool isHexDigit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+int hexValue(char16_t c) {
+  if (c <= u'9') return c - u'0';
+  if (c <= u'F') return c - u'A' + 10;
+  return c - u'a' + 10;
+}
+
+// The value of `\u` and four hex digits at `at`, or -1.
+long unicodeEscapeAt(std::u16string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != u'\\' || text[at + 1] != u'u') return -1;
+  long value = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    if (!isHexDigit(text[i])) return -1;
+    value = value * 16 + hexValue(text[i]);
+  }
+  return value;
+}
+
+bool isHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+class Translator {
+ public:
+  Translator(std::u16string_view pattern, std::vector<std::size_t>* positions)
+      : pattern_(pattern), positions_(positions) {}
+
+  std::u16string run() {
+    std::size_t i = 0;
+    while (i < pattern_.size()) i = quoted_ ? quotedPiece(i) : plainPiece(i);
+    return std::move(out_);
+  }
+
+ private:
+  std::size_t quotedPiece(std::size_t i) {
+    if (pattern_[i] == u'\\' && i + 1 < pattern_.size() && pattern_[i + 1] == u'E') {
+      quoted_ = false;
+      emit(pattern_.substr(i, 2), i);
+      return i + 2;
+    }
+    emit(pattern_.substr(i, 1), i);
+    return i + 1;
+  }
+
+  std::size_t plainPiece(std::size_t i) {
+    if (pattern_[i] != u'\\' || i + 1 == pattern_.size()) {
+      emit(pattern_.substr(i, 1), i);
+      return i + 1;
+    }
+    if (pattern_[i + 1] == u'Q') quoted_ = true;
+    long value = unicodeEscapeAt(pattern_, i);
+    if (value < 0) {
+      emit(pattern_.substr(i, 2), i);
+      return i + 2;
+    }
+    std::size_t next = i + 6;
+    long low = unicodeEscapeAt(pattern_, next);
+    if (isHighSurrogate(static_cast<char16_t>(value)) && low >= 0 &&
+        isLowSurrogate(static_cast<char16_t>(low))) {
+      value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+      next += 6;
+    }
+    emit(qv::format(u"\\x{{{:04X}}}", value), i);
+    return next;
+  }
+
+  void emit(std::u16string_view piece, std::size_t from) {
+    out_.append(piece);
+    if (positions_) positions_->insert(positions_->end(), piece.size(), from);
+  }
+
+  std::u16string_view pattern_;
+  std::vector<std::size_t>* positions_;
+  std::u16string out_;
+  bool quoted_ = false;
+};
+
+// PCRE2 reports offsets into the translated pattern; people count characters of what they typed.
+std::size_t userPosition(std::u16string_view pattern, const std::vector<std::size_t>& positions,
+                         std::size_t translatedOffset) {
+  std::size_t end = translatedOffset < positions.size() ? positions[translatedOffset] : pattern.size();
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < end && i < pattern.size(); ++i) {
+    if (i > 0 && isLowSurrogate(pattern[i]) && isHighSurrogate(pattern[i - 1])) continue;
+    ++count;
+  }
+  std::size_t limit = pattern.empty() ? 1 : pattern.size();
+  return std::min(std::max<std::size_t>(count + 1, 1), limit);
+}
+
+bool isPrefixCharacter(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) return true;
+  return std::u16string_view(u" _:=,;'\"/@%&~<>!-").find(c) != std::u16string_view::npos;
+}
+
+bool isQuantifier(char16_t c) {
+  return c == u'*' || c == u'+' || c == u'?' || c == u'{';
+}
+
+}  // namespace
+
+std::u16string translateRegexDialect(std::u16string_view pattern, std::vector<std::size_t>* positions) {
+  return Translator(pattern, positions).run();
+}
+
+Result<RegexCode> compileRegex(std::u16string_view pattern, bool matchCase, std::u16string* message,
+                               std::uint32_t extraOptions) {
+  std::vector<std::size_t> positions;
+  std::u16string translated = translateRegexDialect(pattern, &positions);
+
+  std::unique_ptr<pcre2_compile_context_16, CompileContextDeleter> context(
+      pcre2_compile_context_create_16(nullptr));
+  if (!context) return makeError(ErrorKind::Internal, "regex: out of memory");
+  pcre2_set_newline_16(context.get(), PCRE2_NEWLINE_ANYCRLF);
+
+  std::uint32_t options = kDialectOptions | extraOptions | (matchCase ? 0u : PCRE2_CASELESS);
+  int errorCode = 0;
+  PCRE2_SIZE errorOffset = 0;
+  RegexCode result;
+  result.code.reset(pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(translated.c_str()), translated.size(),
+                                     options, &errorCode, &errorOffset, context.get()));
+  if (!result.code) {
+    if (message) {
+      std::array<PCRE2_UCHAR16, kErrorTextUnits> buffer{};
+      int length = pcre2_get_error_message_16(errorCode, buffer.data(), buffer.size());
+      std::u16string_view text(reinterpret_cast<const char16_t*>(buffer.data()),
+                               length > 0 ? static_cast<std::size_t>(length) : 0);
+      *message = qv::format(u"Invalid regular expression at position {}: {}",
+                            userPosition(pattern, positions, errorOffset), text);
+    }
+    return makeError(ErrorKind::InvalidData, "regex: invalid pattern");
+  }
+  result.jit = pcre2_jit_compile_16(result.code.get(), PCRE2_JIT_COMPLETE) == 0;
+  return result;
+}
+
+std::u16string regexLiteralPrefix(std::u16string_view pattern) {
+  if (pattern.find(u'|') != std::u16string_view::npos) return {};
+  std::u16string prefix;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (!isPrefixCharacter(pattern[i])) break;
+    if (i + 1 < pattern.size() && isQuantifier(pattern[i + 1])) break;
+    prefix.push_back(pattern[i]);
+  }
+  if (prefix.size() < kMinLiteralPrefix) prefix.clear();
+  return prefix;
+}
+
+const char* regexFailureText(int code) {
+  switch (code) {
+    case PCRE2_ERROR_HEAPLIMIT:
+    case PCRE2_ERROR_NOMEMORY:
+      return "Regex memory limit exceeded on a line - simplify the pattern";
+    case PCRE2_ERROR_DEPTHLIMIT:
+      return "Regex depth limit exceeded on a line - simplify the pattern";
+    case PCRE2_ERROR_MATCHLIMIT:
+      return "Regex complexity limit exceeded on a line - simplify the pattern";
+    default:
+      return "Regex matching failed on a line";
+  }
+}
+
+Error regexMatchError(int code) {
+  bool limit = code == PCRE2_ERROR_HEAPLIMIT || code == PCRE2_ERROR_NOMEMORY ||
+               code == PCRE2_ERROR_DEPTHLIMIT || code == PCRE2_ERROR_MATCHLIMIT;
+  return makeError(limit ? ErrorKind::LimitExceeded : ErrorKind::InvalidData, regexFailureText(code));
+}
+
+}  // namespace qv

@@ -1,0 +1,159 @@
+#include "core/settings/SettingValues.h"
+
+#include <limits>
+
+#include "core/base/Format.h"
+
+namespace qv {
+namespace {
+
+struct EncodingAlias {
+  std::u16string_view name;
+  std::uint8_t value;
+};
+constexpr EncodingAlias kEncodingAliases[] = {
+    {u"auto", 0},         {u"utf-8", 1},    {u"utf8", 1},         {u"utf-16le", 2}, {u"utf-16", 2},
+    {u"utf16le", 2},      {u"utf-16be", 3}, {u"utf16be", 3},      {u"ansi", 4},     {u"oem", 5},
+    {u"windows-1250", 6}, {u"cp1250", 6},   {u"windows-1252", 7}, {u"cp1252", 7},
+};
+constexpr std::u16string_view kEncodingNames[kEncodingCount] = {
+    u"auto", u"utf-8", u"utf-16le", u"utf-16be", u"ansi", u"oem", u"windows-1250", u"windows-1252"};
+
+struct DurationUnit {
+  std::u16string_view suffix;
+  std::uint64_t ms;
+};
+// "ms" before "m", so 5ms is not read as five minutes and a stray "s".
+constexpr DurationUnit kDurationUnits[] = {
+    {u"ms", 1}, {u"s", 1000}, {u"m", 60000}, {u"h", 3600000}, {u"d", 86400000}};
+
+bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+
+}  // namespace
+
+std::optional<bool> parseBoolWord(std::u16string_view text) {
+  if (text == u"true" || text == u"1" || text == u"yes" || text == u"on") return true;
+  if (text == u"false" || text == u"0" || text == u"no" || text == u"off") return false;
+  return std::nullopt;
+}
+
+SettingError parseBoolSetting(std::u16string_view text, bool& out) {
+  const auto value = parseBoolWord(text);
+  if (!value) return std::u16string(u"expected true or false");
+  out = *value;
+  return std::nullopt;
+}
+
+SettingError parseEnumSetting(std::u16string_view text, std::span<const std::u16string_view> names,
+                              std::uint8_t& out) {
+  std::u16string message(u"expected one of: ");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == text) {
+      out = static_cast<std::uint8_t>(i);
+      return std::nullopt;
+    }
+    if (i) message += u", ";
+    message += names[i];
+  }
+  return message;
+}
+
+SettingError parseChoiceNumberSetting(std::u16string_view text, std::span<const std::uint32_t> choices,
+                                      std::uint32_t& out) {
+  const auto value = parseDecimalU64(text);
+  std::u16string message(u"expected one of: ");
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (value && *value == choices[i]) {
+      out = choices[i];
+      return std::nullopt;
+    }
+    if (i) message += u", ";
+    message += format(u"{}", choices[i]);
+  }
+  return message;
+}
+
+std::optional<std::uint8_t> parseEncodingName(std::u16string_view text) {
+  std::u16string lower(text);
+  for (auto& c : lower) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  for (const auto& alias : kEncodingAliases) {
+    if (alias.name == lower) return alias.value;
+  }
+  return std::nullopt;
+}
+
+std::u16string_view encodingSettingName(std::uint8_t value) {
+  return value < kEncodingCount ? kEncodingNames[value] : kEncodingNames[0];
+}
+
+std::u16string_view triStateName(std::uint8_t value) {
+  return value == 1 ? u"on" : value == 2 ? u"off" : u"auto";
+}
+
+std::u16string pollIntervalText(std::int64_t ms) {
+  bool known = false;
+  for (const auto interval : kPollIntervals) known = known || interval == ms;
+  if (!known) return {};
+  if (ms <= 999) return format(u"{}ms", ms);
+  if (ms <= 59999) return format(u"{}s", ms / 1000);
+  if (ms >= 3600000) return format(u"{}h", ms / 3600000);
+  return format(u"{}min", ms / 60000);
+}
+
+std::u16string pollModeText(const RefreshMode& mode) {
+  if (mode.kind == RefreshKind::Event) return u"event";
+  if (mode.kind != RefreshKind::Poll) return u"auto";
+  const std::int64_t interval = mode.intervalMs < 1 ? kDefaultPollIntervalMs : mode.intervalMs;
+  std::u16string text = pollIntervalText(interval);
+  return u"poll:" + (text.empty() ? pollIntervalText(kDefaultPollIntervalMs) : text);
+}
+
+std::optional<RefreshMode> parsePollMode(std::u16string_view text) {
+  if (text == u"auto") return RefreshMode{};
+  if (text == u"event") return RefreshMode{RefreshKind::Event, 0};
+  if (text == u"poll") return RefreshMode{RefreshKind::Poll, kDefaultPollIntervalMs};
+  constexpr std::u16string_view kPrefix = u"poll:";
+  if (!text.starts_with(kPrefix)) return std::nullopt;
+  const std::u16string_view rest = text.substr(kPrefix.size());
+  for (const auto interval : kPollIntervals) {
+    if (pollIntervalText(interval) == rest) return RefreshMode{RefreshKind::Poll, interval};
+  }
+  return std::nullopt;
+}
+
+std::u16string_view pollModeLabel(RefreshKind kind) {
+  return kind == RefreshKind::Event ? u"Event" : kind == RefreshKind::Poll ? u"Poll" : u"Auto";
+}
+
+std::optional<std::uint64_t> parseDurationUnits(std::u16string_view text) {
+  if (text.empty()) return std::nullopt;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t total = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t digitsStart = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    const auto number = parseDecimalU64(text.substr(digitsStart, i - digitsStart));
+    if (!number) return std::nullopt;
+    const DurationUnit* unit = nullptr;
+    for (const auto& candidate : kDurationUnits) {
+      if (text.substr(i).starts_with(candidate.suffix)) {
+        unit = &candidate;
+        break;
+      }
+    }
+    if (!unit) return std::nullopt;
+    i += unit->suffix.size();
+    if (*number > kMax / unit->ms) return std::nullopt;
+    const std::uint64_t part = *number * unit->ms;
+    if (total > kMax - part) return std::nullopt;
+    total += part;
+  }
+  return total;
+}
+
+}  // namespace qv

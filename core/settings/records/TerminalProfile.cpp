@@ -1,0 +1,24 @@
+#include "core/settings/records/TerminalProfile.h"
+
+#include <algorithm>
+
+namespace qv {
+namespace {
+
+bool hasControlCharacter(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t c) { return c < 32 || c == 127; });
+}
+
+}  // namespace
+
+bool isValidCustomTerminal(const TerminalProfile& profile) {
+  if (profile.name.empty() || profile.name.size() > kMaxTerminalNameUnits ||
+      hasControlCharacter(profile.name))
+    return false;
+  const std::u16string& exe = profile.executable;
+  if (exe.empty() || exe.size() > kMaxTerminalExecutableUnits || hasControlCharacter(exe)) return false;
+  if (exe.find(u'"') != std::u16string::npos || exe.front() != u'/') return false;
+  return profile.arguments.size() <= kMaxTerminalArgumentsUnits && !hasControlCharacter(profile.arguments);
+}
+
+}  // namespace qv

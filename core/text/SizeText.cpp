@@ -1,0 +1,65 @@
+#include "core/text/SizeText.h"
+
+#include <limits>
+
+#include "core/base/Format.h"
+#include "core/text/CaseText.h"
+#include "core/text/NumberText.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::uint64_t kKibi = 1024;
+constexpr std::u16string_view kUnits[] = {u"KB", u"MB", u"GB", u"TB", u"PB"};
+constexpr int kMostFurtherDivisions = 4;
+
+struct UnitName {
+  std::u16string_view name;
+  std::uint64_t multiplier;
+};
+constexpr UnitName kParsedUnits[] = {
+    {u"", 1},
+    {u"b", 1},
+    {u"k", kKibi},
+    {u"kb", kKibi},
+    {u"kib", kKibi},
+    {u"m", kKibi* kKibi},
+    {u"mb", kKibi* kKibi},
+    {u"mib", kKibi* kKibi},
+    {u"g", kKibi* kKibi* kKibi},
+    {u"gb", kKibi* kKibi* kKibi},
+    {u"gib", kKibi* kKibi* kKibi},
+    {u"t", kKibi* kKibi* kKibi* kKibi},
+    {u"tb", kKibi* kKibi* kKibi* kKibi},
+    {u"tib", kKibi* kKibi* kKibi* kKibi},
+};
+
+}  // namespace
+
+std::u16string formatByteSize(std::uint64_t bytes) {
+  if (bytes < kKibi) return format(u"{} B", bytes);
+  double value = static_cast<double>(bytes) / kKibi;
+  int unit = 0;
+  while (value >= kKibi && unit < kMostFurtherDivisions) {
+    value /= kKibi;
+    ++unit;
+  }
+  const int decimals = value < 10 ? 2 : value < 100 ? 1 : 0;
+  return format(u"{:.{}f} {}", value, decimals, kUnits[unit]);
+}
+
+std::optional<std::uint64_t> parseByteSize(std::u16string_view text) {
+  std::size_t pos = 0;
+  std::uint64_t count = 0;
+  if (!readDecimalDigits(text, pos, count)) return std::nullopt;
+  const std::u16string unit = toLowerAscii(text.substr(pos));
+  for (const auto& candidate : kParsedUnits) {
+    if (candidate.name != unit) continue;
+    if (count > std::numeric_limits<std::uint64_t>::max() / candidate.multiplier) return std::nullopt;
+    return count * candidate.multiplier;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qv

@@ -1,0 +1,77 @@
+#include "formats/catalogue/FormatReference.h"
+
+#include "formats/catalogue/SemanticRole.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::u16string_view kBuiltinPrefix = u"builtin:";
+constexpr std::u16string_view kCustomPrefix = u"custom:";
+constexpr std::size_t kMinFormatId = 3;
+constexpr std::size_t kMaxFormatId = 64;
+
+bool isLowerAscii(char16_t c) {
+  return c >= u'a' && c <= u'z';
+}
+bool isDigitAscii(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+
+std::optional<FormatReference> customReference(std::u16string_view id) {
+  if (!isValidFormatId(id)) return std::nullopt;
+  return FormatReference{kFormatCustom, std::u16string(id)};
+}
+
+}  // namespace
+
+bool isValidFormatId(std::u16string_view id) {
+  if (id.size() < kMinFormatId || id.size() > kMaxFormatId || !isLowerAscii(id[0])) return false;
+  for (char16_t c : id) {
+    if (!isLowerAscii(c) && !isDigitAscii(c) && c != u'-' && c != u'.' && c != u'_') return false;
+  }
+  return true;
+}
+
+std::u16string formatIdText(FormatKind kind, std::u16string_view customId) {
+  std::u16string text;
+  if (kind == kFormatCustom) {
+    text.append(kCustomPrefix).append(customId);
+  } else {
+    text.append(kBuiltinPrefix).append(builtinFormatInfo(kind).key);
+  }
+  return text;
+}
+
+std::u16string formatIdText(const FormatReference& reference) {
+  return formatIdText(reference.kind, reference.customId);
+}
+
+std::optional<FormatReference> formatIdFromText(std::u16string_view text) {
+  if (text.starts_with(kCustomPrefix)) return customReference(text.substr(kCustomPrefix.size()));
+  if (!text.starts_with(kBuiltinPrefix)) return std::nullopt;
+  auto kind = builtinFormatByKey(text.substr(kBuiltinPrefix.size()));
+  if (!kind || *kind == kFormatCustom || builtinFormatInfo(*kind).status == FormatStatus::Planned) {
+    return std::nullopt;
+  }
+  return FormatReference{*kind, {}};
+}
+
+std::optional<FormatReference> parseFormatReference(std::u16string_view text) {
+  if (text.size() > kCustomPrefix.size() &&
+      sameWordNoCase(text.substr(0, kCustomPrefix.size()), kCustomPrefix)) {
+    return customReference(text.substr(kCustomPrefix.size()));
+  }
+  if (sameWordNoCase(text, u"ndjson")) return FormatReference{kFormatJsonl, {}};
+  if (sameWordNoCase(text, u"plain")) return FormatReference{kFormatText, {}};
+  auto kind = builtinFormatByKey(text);
+  if (!kind || *kind == kFormatCustom) return std::nullopt;
+  return FormatReference{*kind, {}};
+}
+
+bool sameFormat(const FormatReference& a, const FormatReference& b) {
+  if (a.kind != b.kind) return false;
+  return a.kind != kFormatCustom || a.customId == b.customId;
+}
+
+}  // namespace qv

@@ -1,0 +1,382 @@
+#include "formats/detection/ContentDetection.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/base/Format.h"
+#include "core/json/JsonScanner.h"
+#include "core/text/CaseText.h"
+#include "formats/detection/ContentDetectionJsonScan.h"
+#include "formats/detection/ContentDetectionSteps.h"
+#include "formats/detection/DetectionTests.h"
+#include "formats/families/AppLogHead.h"
+#include "formats/families/LineRecognisers.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kHeadLines = 40;
+constexpr std::size_t kTailLines = 20;
+constexpr std::int32_t kEnvelopeScore = 95;
+constexpr std::int32_t kConfigExtensionScore = 74;
+constexpr std::int32_t kLooseAppLogScore = 60;
+constexpr std::size_t kLooseAppLogMinLines = 3;
+
+std::u16string_view trimLeadingWhite(std::u16string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() &&
+         (text[start] == u' ' || text[start] == u'\t' || text[start] == u'\r' || text[start] == u'\n' ||
+          text[start] == u'\f' || text[start] == u'\v' || text[start] == u'\uFEFF')) {
+    ++start;
+  }
+  return text.substr(start);
+}
+
+bool contains(std::u16string_view text, std::u16string_view part) {
+  return text.find(part) != std::u16string_view::npos;
+}
+
+bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool extensionIs(const DetectionInput& in, std::u16string_view extension) {
+  return equalsIgnoreCase(in.extension, extension);
+}
+
+void add(DetectionInput& in, FormatKind kind, std::int32_t score, std::u16string reason) {
+  std::vector<std::u16string> reasons;
+  reasons.push_back(std::move(reason));
+  addDetectionCandidate(in.candidates, kind, score, std::move(reasons));
+}
+
+void addRejected(DetectionInput& in, FormatKind kind, std::vector<std::u16string> reasons) {
+  addDetectionCandidate(in.candidates, kind, 0, std::move(reasons));
+  in.candidates.back().rejected = true;
+}
+
+bool isAllDigits(std::u16string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), isAsciiDigit);
+}
+
+// u_ex240101.log, ex2401.log, u_extend12.log, u_ex24010112_x.log
+bool looksLikeIisName(std::u16string_view name) {
+  if (name.size() < 4 || !equalsIgnoreCase(name.substr(name.size() - 4), u".log")) return false;
+  std::u16string_view stem = name.substr(0, name.size() - 4);
+  if (startsWithNoCase(stem, u"u_")) stem.remove_prefix(2);
+  if (!startsWithNoCase(stem, u"ex")) return false;
+  stem.remove_prefix(2);
+  if (stem.size() >= 2 && equalsIgnoreCase(stem.substr(stem.size() - 2), u"_x")) stem.remove_suffix(2);
+  if (startsWithNoCase(stem, u"tend")) {
+    std::u16string_view digits = stem.substr(4);
+    return digits.size() >= 1 && digits.size() <= 6 && isAllDigits(digits);
+  }
+  return stem.size() >= 4 && stem.size() <= 8 && isAllDigits(stem);
+}
+
+void detectEnvelopes(DetectionInput& in) {
+  std::u16string_view t = in.trimmed;
+  if (t.starts_with(u"MSH") && t.size() > 8) add(in, kFormatHl7, kEnvelopeScore, u"MSH segment at the start");
+  if (t.starts_with(u"ISA") && t.size() > 4 && !isAlnumChar(t[3])) {
+    add(in, kFormatX12, kEnvelopeScore, u"ISA envelope at the start");
+  }
+  if (t.starts_with(u"UNA") || t.starts_with(u"UNB+"))
+    add(in, kFormatEdifact, kEnvelopeScore, u"UNA / UNB at the start");
+  if (contains(t, u"8=FIX")) {
+    std::size_t fixLines = 0;
+    for (std::size_t i = 0; i < in.headLineCount; ++i) fixLines += contains(in.lines[i], u"8=FIX");
+    if (fixLines * 2 > in.headLineCount) add(in, kFormatFix, kEnvelopeScore, u"8=FIX messages");
+  }
+}
+
+void detectMySql(DetectionInput& in) {
+  constexpr std::u16string_view kGeneralHeader = u"Time                 Id Command    Argument";
+  bool generalHeader = contains(in.trimmed, kGeneralHeader);
+  // Both logs start with the same server banner; without slow-query headers it is a general log.
+  bool slowBanner = startsWithNoCase(in.trimmed, u"/usr/sbin/mysqld") && !generalHeader;
+  if (contains(in.head, u"# Query_time:") || slowBanner ||
+      (contains(in.trimmed, u"Tcp port:") && contains(in.head, u"# Time:"))) {
+    add(in, kFormatMySqlSlow, 90, u"# Query_time headers");
+  }
+  if (generalHeader) add(in, kFormatMySqlGeneral, 90, u"general query log header");
+}
+
+void detectMarkup(DetectionInput& in) {
+  std::u16string_view t = in.trimmed;
+  if (!looksLikeMarkupLine(t) || looksLikeSyslog5424(t) || isBsdSyslogHeader(t)) return;
+  bool html = startsWithNoCase(t, u"<!doctype html") || startsWithNoCase(t, u"<html") ||
+              extensionIs(in, u"html") || extensionIs(in, u"htm") || extensionIs(in, u"xhtml");
+  add(in, html ? kFormatHtml : kFormatXml, 85, u"markup at the start");
+}
+
+std::u16string lineColumnText(std::u16string_view text, std::size_t position) {
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < position && i < text.size(); ++i) {
+    if (text[i] == u'\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return qv::format(u"line {}, column {}", line, position - lineStart + 1);
+}
+
+void detectJsonDocument(DetectionInput& in) {
+  if (!in.trimmed.starts_with(u'{') && !in.trimmed.starts_with(u'[')) return;
+  std::size_t offset = static_cast<std::size_t>(in.trimmed.data() - in.head.data());
+  JsonValueScan scan = scanJsonValue(in.trimmed);
+  bool jsonExtension = extensionIs(in, u"json");
+  switch (scan.outcome) {
+    case JsonScanOutcome::Complete:
+      if (scan.trailingText) {
+        addRejected(in, kFormatJson,
+                    {qv::format(u"text after the first JSON value at {}",
+                                lineColumnText(in.head, offset + scan.position))});
+      } else {
+        add(in, kFormatJson, jsonExtension ? 95 : 90, u"the sample is one complete JSON value");
+      }
+      break;
+    case JsonScanOutcome::Incomplete:
+      add(in, kFormatJson, jsonExtension ? 85 : 80, u"valid JSON up to the end of the sample (one value)");
+      break;
+    case JsonScanOutcome::Invalid:
+      addRejected(in, kFormatJson,
+                  {qv::format(u"not JSON: unexpected '{}' at {}", in.trimmed.substr(scan.position, 1),
+                              lineColumnText(in.head, offset + scan.position))});
+      break;
+  }
+}
+
+void detectJson(DetectionInput& in) {
+  std::size_t complete = 0;
+  for (std::u16string_view line : in.lines) complete += json::isJsonContainerText(line);
+  std::size_t fragments = countEmbeddedJsonLines(in.lines);
+  std::size_t n = in.lines.size();
+  if (n >= 2 && complete * 10 >= n * 8) {
+    std::u16string first = qv::format(u"{} records are complete JSON values", complete);
+    if (contains(in.head, u"\"@t\"")) {
+      addDetectionCandidate(in.candidates, kFormatClef, 92, {first, u"\"@t\" members (CLEF)"});
+    } else if (contains(in.head, u"\"log\"") && contains(in.head, u"\"stream\"") &&
+               contains(in.head, u"\"time\"")) {
+      addDetectionCandidate(in.candidates, kFormatDocker, 92,
+                            {first, u"\"log\", \"stream\" and \"time\" members"});
+    } else if (contains(in.head, u"\"error_severity\"")) {
+      addDetectionCandidate(in.candidates, kFormatPgJson, 92, {first, u"\"error_severity\" members"});
+    }
+    add(in, kFormatJsonl, 90, std::move(first));
+  } else if (complete > 0 || fragments > 0 || in.trimmed.starts_with(u'{') || in.trimmed.starts_with(u'[')) {
+    std::vector<std::u16string> reasons{qv::format(u"complete records that are JSON: {}", complete)};
+    if (fragments > 0) {
+      reasons.push_back(qv::format(
+          u"{} records hold a JSON fragment inside other text (not evidence for JSON)", fragments));
+    }
+    addRejected(in, kFormatJsonl, std::move(reasons));
+  }
+  detectJsonDocument(in);
+}
+
+void detectScriptTrace(DetectionInput& in) {
+  if (in.lines.empty()) return;
+  std::size_t t = 0, l = 0, generated = 0, f = 0, e = 0;
+  for (std::u16string_view line : in.lines) {
+    switch (classifyScriptTraceLine(line).lineClass) {
+      case ScriptTraceLineClass::TimeMarker:
+        ++t;
+        break;
+      case ScriptTraceLineClass::Load:
+        ++l;
+        generated += contains(line, u"AUTOGENERATE(");
+        break;
+      case ScriptTraceLineClass::LinesFetched:
+        ++f;
+        break;
+      case ScriptTraceLineClass::StatementError:
+        ++e;
+        break;
+      default:
+        break;
+    }
+  }
+  std::vector<std::u16string> reasons{qv::format(u"{} standalone time markers (HH:mm:ss)", t),
+                                      qv::format(u"{} load lines (target << source)", l),
+                                      qv::format(u"{} \"Lines fetched\" lines", f)};
+  if (generated > 0) reasons.push_back(qv::format(u"{} AUTOGENERATE sources", generated));
+  if (e > 0) reasons.push_back(qv::format(u"{} script errors", e));
+  std::int32_t score = 0;
+  if (t > 2 && t * 20 >= in.lines.size()) {
+    if (l > 1 && f > 1) {
+      score = 93;
+    } else if (l + f > 2) {
+      score = 85;
+    } else if (l > 0 && f > 0) {
+      score = 70;
+    }
+  } else if (t >= 2 && l > 0 && f > 0) {
+    score = 70;
+  }
+  if (score > 0) {
+    addDetectionCandidate(in.candidates, kFormatQlikScriptTrace, score, std::move(reasons));
+  } else if (t > 0 || l > 0 || f > 0) {
+    addRejected(in, kFormatQlikScriptTrace, std::move(reasons));
+  }
+}
+
+void detectLineShapes(DetectionInput& in) {
+  SampleLines lines = in.lines;
+  if (lineShare(lines, looksLikeCriLine) >= 0.8) add(in, kFormatCri, 95, u"<time> stdout|stderr F|P lines");
+  if (lineShare(lines, looksLikeSyslog5424) >= 0.8) add(in, kFormatSyslog5424, 90, u"<PRI>1 headers");
+  if (cefLineShare(lines) >= 0.6) add(in, kFormatCef, 90, u"CEF: headers");
+  if (leefLineShare(lines) >= 0.6) add(in, kFormatLeef, 90, u"LEEF: headers");
+  bool combined = false;
+  if (accessLogLineShare(lines, combined) >= 0.8) {
+    FormatKind kind = contains(in.path, u"nginx") ? kFormatNginx
+                      : combined                  ? kFormatApacheCombined
+                                                  : kFormatApacheCommon;
+    add(in, kind, 85, u"access log lines");
+  }
+  if (lineShare(lines, isBsdSyslogHeader) >= 0.8)
+    add(in, kFormatSyslog3164, 85, u"Mmm dd hh:mm:ss host headers");
+  std::u16string_view t = in.trimmed;
+  if (requestLineShare(lines) > 0 &&
+      (t.starts_with(u"GET ") || t.starts_with(u"POST ") || t.starts_with(u"PUT ") ||
+       t.starts_with(u"DELETE ") || t.starts_with(u"HTTP/"))) {
+    add(in, kFormatHttp, 80, u"request / status lines");
+  }
+  if (lineShare(lines, looksLikeKeyValueLine) >= 0.7) add(in, kFormatLogfmt, 75, u"key=value pairs");
+  if (pgCsvLineShare(lines) >= 0.8) add(in, kFormatPgCsv, 85, u"timestamped rows of 20+ CSV columns");
+}
+
+void addAppLogScore(DetectionInput& in, std::int32_t score, std::u16string reason) {
+  if (score > 0) {
+    add(in, kFormatAppLog, score, std::move(reason));
+  } else {
+    addRejected(in, kFormatAppLog, {std::move(reason)});
+  }
+}
+
+void detectAppLog(DetectionInput& in) {
+  std::size_t bracketed = 0;
+  std::size_t plain = 0;
+  for (std::u16string_view line : in.lines) {
+    LineHeader header = analyzeLineHeader(line, kMaxPrefixExtras);
+    if (!header.complete) continue;
+    ++(header.bracketed ? bracketed : plain);
+  }
+  std::size_t n = in.lines.size();
+  addAppLogScore(in, recordStartConfidence(bracketed, n, 92),
+                 qv::format(u"{}/{} lines start with [timestamp] [severity]", bracketed, n));
+  addAppLogScore(in, recordStartConfidence(plain, n, 86),
+                 qv::format(u"{}/{} lines start with timestamp + severity", plain, n));
+  AppLogLayout layout = learnAppLogLayout(in.lines);
+  if (layout.count == 0) return;
+  std::size_t fitting = 0;
+  for (std::u16string_view line : in.lines) fitting += matchHeadLayout(line, layout).complete;
+  addAppLogScore(in, recordStartConfidence(fitting, n, 86),
+                 qv::format(u"{}/{} lines in one layout ({})", fitting, n, appLogFieldOrderText(layout)));
+}
+
+void detectByExtension(DetectionInput& in) {
+  if (extensionIs(in, u"ini") || extensionIs(in, u"inf") || extensionIs(in, u"cfg")) {
+    add(in, kFormatIni, kConfigExtensionScore, u".ini extension");
+  }
+  if (extensionIs(in, u"properties"))
+    add(in, kFormatProperties, kConfigExtensionScore, u".properties extension");
+  if (in.name == u".env" || startsWithNoCase(in.name, u".env.") || extensionIs(in, u"env")) {
+    add(in, kFormatEnv, kConfigExtensionScore, u".env name");
+  }
+  if (extensionIs(in, u"yaml") || extensionIs(in, u"yml"))
+    add(in, kFormatYaml, kConfigExtensionScore, u".yaml extension");
+}
+
+void detectLooseAppLog(DetectionInput& in) {
+  std::size_t n = in.lines.size();
+  if (n < kLooseAppLogMinLines || fractionOfTimestampOrContinuationLines(in.lines) < 0.9) return;
+  std::size_t stamped = 0;
+  for (std::u16string_view line : in.lines) stamped += startsWithTimestamp(line);
+  if (stamped * 2 < n) return;
+  add(in, kFormatAppLog, kLooseAppLogScore, qv::format(u"{}/{} lines start with a timestamp", stamped, n));
+}
+
+// One entry per kind (a later one replaces a weaker or rejected one), best first, stable.
+void chooseResult(DetectionInput& in, ContentDetection& result) {
+  std::vector<DetectionCandidate> kept;
+  for (DetectionCandidate& candidate : in.candidates) {
+    auto same =
+        std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.kind == candidate.kind; });
+    if (same == kept.end()) {
+      kept.push_back(std::move(candidate));
+    } else if (!candidate.rejected && (same->rejected || same->score < candidate.score)) {
+      *same = std::move(candidate);
+    }
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const DetectionCandidate& a, const DetectionCandidate& b) {
+    if (a.rejected != b.rejected) return !a.rejected;
+    return a.score > b.score;
+  });
+  if (kept.empty() || kept.front().rejected || kept.front().score < kMinWinningScore) {
+    DetectionCandidate none;
+    none.reasons.emplace_back(u"no format matched with enough confidence");
+    kept.insert(kept.begin(), std::move(none));
+    result.kind = kFormatText;
+    result.score = 0;
+  } else {
+    result.kind = kept.front().kind;
+    result.score = kept.front().score;
+  }
+  result.candidates = std::move(kept);
+}
+
+}  // namespace
+
+std::optional<DetectionCandidate> ContentDetection::winningCandidate() const {
+  if (candidates.empty() || candidates.front().rejected || candidates.front().kind != kind)
+    return std::nullopt;
+  return candidates.front();
+}
+
+int confidenceLevel(std::int32_t score) {
+  if (score > 84) return 3;
+  if (score >= 60) return 2;
+  if (score >= 1) return 1;
+  return 0;
+}
+
+ContentDetection detectFormatByContent(std::u16string_view path, std::u16string_view head,
+                                       std::u16string_view tail) {
+  DetectionInput in;
+  in.path = path;
+  in.name = fileNameView(path);
+  in.extension = fileExtensionOf(path);
+  in.head = head;
+  in.trimmed = trimLeadingWhite(head);
+  in.lines = splitSampleLines(head, kHeadLines);
+  in.headLineCount = in.lines.size();
+  for (std::u16string_view line : splitSampleLines(tail, kTailLines, true)) in.lines.push_back(line);
+  in.iisName = looksLikeIisName(in.name);
+
+  detectEnvelopes(in);
+  bool w3cDirectives = detectW3cDirectives(in);
+  detectMySql(in);
+  detectMarkup(in);
+  detectJson(in);
+  detectScriptTrace(in);
+  detectLineShapes(in);
+  if (!w3cDirectives) detectW3cRequestLines(in);
+  detectAppLog(in);
+  detectDelimited(in);
+  detectByExtension(in);
+  detectLooseAppLog(in);
+
+  ContentDetection result;
+  result.sampledLines = in.lines.size();
+  result.sampledChars = head.size() + tail.size();
+  chooseResult(in, result);
+  return result;
+}
+
+FormatKind detectFormatKind(std::u16string_view path, std::u16string_view head, std::u16string_view tail) {
+  return detectFormatByContent(path, head, tail).kind;
+}
+
+}  // namespace qv

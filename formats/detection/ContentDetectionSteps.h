@@ -1,0 +1,31 @@
+#pragma once
+// The state the content detector's steps share, and the larger steps kept in files of their own.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "formats/detection/ContentDetection.h"
+
+namespace qv {
+
+struct DetectionInput {
+  std::u16string_view path;
+  std::u16string_view name;
+  std::u16string_view extension;
+  std::u16string_view head;
+  std::u16string_view trimmed;             // head without leading white space
+  std::vector<std::u16string_view> lines;  // head lines first, then tail lines
+  std::size_t headLineCount = 0;
+  bool iisName = false;
+  std::vector<DetectionCandidate> candidates;
+};
+
+// "#Fields:", "#Software:" and the other W3C directives; true when it added a candidate.
+bool detectW3cDirectives(DetectionInput& in);
+// Lines of the IIS default field order (a log without directives).
+void detectW3cRequestLines(DetectionInput& in);
+// Comma, semicolon, tab and pipe separated values.
+void detectDelimited(DetectionInput& in);
+
+}  // namespace qv

@@ -1,0 +1,206 @@
+#include "formats/extraction/FieldCondition.h"
+
+#include <unicode/uchar.h>
+
+#include <charconv>
+#include <string>
+
+#include "formats/record/ParsedRecord.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kMaxNumberUnits = 64;
+// A value buffer grown past this by one long value is released after the test.
+constexpr std::size_t kKeptLowerUnits = 4'096;
+
+bool isWideSpace(char16_t c) {
+  if (c < 128) return c == u' ' || (c >= u'\t' && c <= u'\r');
+  return u_isspace(c);
+}
+
+std::u16string_view trimSpace(std::u16string_view text) {
+  while (!text.empty() && isWideSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isWideSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::u16string lowerUnits(std::u16string_view text) {
+  std::u16string lower(text);
+  for (char16_t& c : lower) c = static_cast<char16_t>(u_tolower(c));
+  return lower;
+}
+
+struct Operator {
+  std::u16string_view text;
+  FieldConditionOp op;
+  bool word;  // sought in the lower-case copy
+};
+
+constexpr Operator kExistenceSuffixes[] = {
+    {u" is not null", FieldConditionOp::IsNotNull, true},
+    {u" is null", FieldConditionOp::IsNull, true},
+    {u" does not exist", FieldConditionOp::NotExists, true},
+    {u" not exists", FieldConditionOp::NotExists, true},
+    {u" missing", FieldConditionOp::NotExists, true},
+    {u" exists", FieldConditionOp::Exists, true},
+};
+
+constexpr Operator kOperators[] = {
+    {u">=", FieldConditionOp::GreaterOrEqual, false},
+    {u"<=", FieldConditionOp::LessOrEqual, false},
+    {u"!=", FieldConditionOp::NotEquals, false},
+    {u"==", FieldConditionOp::Equals, false},
+    {u"=", FieldConditionOp::Equals, false},
+    {u">", FieldConditionOp::Greater, false},
+    {u"<", FieldConditionOp::Less, false},
+    {u" contains ", FieldConditionOp::Contains, true},
+    {u" startswith ", FieldConditionOp::StartsWith, true},
+    {u" endswith ", FieldConditionOp::EndsWith, true},
+};
+
+std::u16string_view unquoted(std::u16string_view value) {
+  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<FieldCondition> parseFieldCondition(std::u16string_view text) {
+  std::u16string_view trimmed = trimSpace(text);
+  std::u16string lower = lowerUnits(trimmed);
+  std::u16string_view lowerView = lower;
+
+  for (const auto& suffix : kExistenceSuffixes) {
+    if (suffix.text.size() >= trimmed.size() || !lowerView.ends_with(suffix.text)) continue;
+    std::u16string_view field = trimSpace(trimmed.substr(0, trimmed.size() - suffix.text.size()));
+    if (field.empty()) return std::nullopt;
+    return FieldCondition{std::u16string(field), suffix.op, {}};
+  }
+
+  const Operator* best = nullptr;
+  std::size_t bestAt = std::u16string_view::npos;
+  for (const auto& candidate : kOperators) {
+    std::size_t at = (candidate.word ? lowerView : trimmed).find(candidate.text);
+    if (at == std::u16string_view::npos) continue;
+    if (at < bestAt || (at == bestAt && candidate.text.size() > best->text.size())) {
+      best = &candidate;
+      bestAt = at;
+    }
+  }
+  if (!best) return std::nullopt;
+  std::u16string_view field = trimSpace(trimmed.substr(0, bestAt));
+  if (field.empty()) return std::nullopt;
+  std::u16string_view value = unquoted(trimSpace(trimmed.substr(bestAt + best->text.size())));
+  return FieldCondition{std::u16string(field), best->op, std::u16string(value)};
+}
+
+bool compareConditionText(FieldConditionOp op, std::u16string_view value, std::u16string_view operand) {
+  switch (op) {
+    case FieldConditionOp::Equals:
+      return value == operand;
+    case FieldConditionOp::NotEquals:
+      return value != operand;
+    case FieldConditionOp::Contains:
+      return value.find(operand) != std::u16string_view::npos;
+    case FieldConditionOp::StartsWith:
+      return value.starts_with(operand);
+    case FieldConditionOp::EndsWith:
+      return value.ends_with(operand);
+    default:
+      return false;
+  }
+}
+
+void lowerInto(std::u16string_view text, std::u16string& buffer) {
+  buffer.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = static_cast<char16_t>(u_tolower(text[i]));
+}
+
+bool conditionTextMatches(const FieldCondition& condition, std::u16string_view value, bool caseSensitive) {
+  if (caseSensitive) return compareConditionText(condition.op, value, condition.value);
+  thread_local std::u16string lowerValue;
+  thread_local std::u16string lowerOperand;
+  lowerInto(value, lowerValue);
+  lowerInto(condition.value, lowerOperand);
+  bool matches = compareConditionText(condition.op, lowerValue, lowerOperand);
+  if (lowerValue.capacity() > kKeptLowerUnits) std::u16string().swap(lowerValue);
+  return matches;
+}
+
+bool fieldConditionHolds(const FieldCondition& condition, const ConditionSubject& subject,
+                         bool caseSensitive) {
+  using Op = FieldConditionOp;
+  switch (condition.op) {
+    case Op::Exists:
+      return subject.present;
+    case Op::NotExists:
+      return !subject.present;
+    case Op::IsNull:
+      return subject.present && subject.isNull;
+    case Op::IsNotNull:
+      return subject.present && !subject.isNull;
+    case Op::NotEquals:
+      // Different from the raw value and from its meaning.
+      if (!subject.present) return true;
+      return conditionTextMatches(condition, subject.value, caseSensitive) &&
+             (subject.meaning.empty() || conditionTextMatches(condition, subject.meaning, caseSensitive));
+    case Op::Equals:
+      if (!subject.present) return false;
+      if (conditionTextMatches(condition, subject.value, caseSensitive)) return true;
+      return !subject.meaning.empty() && conditionTextMatches(condition, subject.meaning, caseSensitive);
+    case Op::Contains:
+    case Op::StartsWith:
+    case Op::EndsWith:
+      return subject.present && conditionTextMatches(condition, subject.value, caseSensitive);
+    case Op::Greater:
+    case Op::GreaterOrEqual:
+    case Op::Less:
+    case Op::LessOrEqual: {
+      if (!subject.present) return false;
+      std::optional<double> left = subject.number ? subject.number : parseConditionNumber(subject.value);
+      std::optional<double> right = parseConditionNumber(condition.value);
+      if (!left || !right) return false;
+      if (condition.op == Op::Greater) return *left > *right;
+      if (condition.op == Op::GreaterOrEqual) return *left >= *right;
+      if (condition.op == Op::Less) return *left < *right;
+      return *left <= *right;
+    }
+  }
+  return false;
+}
+
+const RecordField* conditionMatchedField(const FieldCondition& condition, const ParsedRecord& record) {
+  static const RecordField kNoField;
+  const RecordField* field = record.fieldByName(condition.field);
+  ConditionSubject subject;
+  if (field) {
+    subject.present = true;
+    subject.value = field->value;
+    subject.isNull = field->type == ValueType::Null;
+    if (field->hasNumber) subject.number = field->number;
+    subject.meaning = field->note;
+  }
+  if (!fieldConditionHolds(condition, subject, false)) return nullptr;
+  return field ? field : &kNoField;
+}
+
+std::optional<double> parseConditionNumber(std::u16string_view text) {
+  text = trimSpace(text);
+  if (text.empty() || text.size() > kMaxNumberUnits) return std::nullopt;
+  char narrow[kMaxNumberUnits];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] > 0x7F) return std::nullopt;
+    narrow[i] = static_cast<char>(text[i]);
+  }
+  double value = 0;
+  auto [end, error] = std::from_chars(narrow, narrow + text.size(), value, std::chars_format::general);
+  if (error != std::errc() || end != narrow + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace qv

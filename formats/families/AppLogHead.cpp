@@ -1,0 +1,252 @@
+#include "formats/families/AppLogHead.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "formats/detection/DetectionTests.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/record/ParsedRecord.h"
+#include "formats/timestamps/TimestampParse.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kHeadScanUnits = 400;
+constexpr std::size_t kBracketReach = 200;
+constexpr std::size_t kMinTimestampUnits = 8;
+constexpr std::size_t kMinLoggerUnits = 3;
+constexpr std::size_t kMaxLoggerUnits = 200;
+constexpr std::size_t kMaxOtherUnits = 64;
+constexpr std::size_t kMaxLevelWordUnits = 11;
+
+constexpr std::u16string_view kContextNames[kMaxHeadContexts] = {u"context", u"context2", u"context3"};
+
+std::uint32_t u32(std::size_t n) {
+  return static_cast<std::uint32_t>(n);
+}
+
+bool isSeparatorMark(char16_t c) {
+  return c == u'-' || c == u':' || c == u'|';
+}
+
+// Blanks, and a lone "-", ":" or "|" standing between blanks (or before the end).
+std::size_t skipHeadSeparators(std::u16string_view line, std::size_t pos) {
+  pos = skipBlanks(line, pos);
+  while (pos > 0 && pos < line.size() && isSeparatorMark(line[pos]) && isBlank(line[pos - 1]) &&
+         (pos + 1 == line.size() || isBlank(line[pos + 1]))) {
+    pos = skipBlanks(line, pos + 1);
+  }
+  return pos;
+}
+
+bool isLoggerExtra(char16_t c) {
+  switch (c) {
+    case u'.':
+    case u'$':
+    case u'+':
+    case u'-':
+    case u'<':
+    case u'>':
+    case u'_':
+    case u'`':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isLoggerName(std::u16string_view text) {
+  if (text.size() < kMinLoggerUnits || text.size() > kMaxLoggerUnits) return false;
+  if (!isLetterChar(text.front()) || !isAlnumChar(text.back())) return false;
+  if (text.ends_with(u"Exception") || text.ends_with(u"Error")) return false;
+  if (text.find(u'.') == std::u16string_view::npos) return false;
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return isAlnumChar(c) || isLoggerExtra(c); });
+}
+
+bool isOtherName(std::u16string_view text) {
+  if (text.empty() || text.size() > kMaxOtherUnits) return false;
+  return text.find_first_of(u" \t()[]") == std::u16string_view::npos;
+}
+
+bool coversAsTimestamp(std::u16string_view text) {
+  return text.size() >= kMinTimestampUnits && timestampPrefixLength(text) >= text.size();
+}
+
+// Kind of a bracketed token's text, or nothing when it stops the head.
+std::optional<std::uint8_t> bracketedKind(std::u16string_view inner) {
+  if (coversAsTimestamp(inner)) return kHeadTimestamp;
+  if (isLevelWord(inner)) return kHeadLevel;
+  if (isLoggerName(inner)) return kHeadComponent;
+  if (isOtherName(inner)) return kHeadBracketed;
+  return std::nullopt;
+}
+
+// Reads the token at `pos`; false when it stops the head.
+bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token) {
+  token.begin = u32(pos);
+  char16_t first = line[pos];
+  if (first == u'[' || first == u'(') {
+    char16_t closer = first == u'[' ? u']' : u')';
+    std::size_t reach = std::min(line.size(), pos + 1 + kBracketReach);
+    std::size_t close = pos + 1;
+    while (close < reach && line[close] != closer && line[close] != u'[' && line[close] != u'(') ++close;
+    if (close >= reach || line[close] != closer) return false;
+    std::u16string_view inner = trimBlanks(line.substr(pos + 1, close - pos - 1));
+    auto kind = bracketedKind(inner);
+    if (!kind) return false;
+    token.kind = *kind;
+    token.innerBegin = u32(inner.empty() ? pos + 1 : inner.data() - line.data());
+    token.innerEnd = u32(token.innerBegin + inner.size());
+    pos = close + 1;
+    return true;
+  }
+  std::u16string_view rest = line.substr(pos);
+  std::size_t stamp = timestampPrefixLength(rest);
+  if (stamp >= kMinTimestampUnits && (stamp == rest.size() || !isAlnumChar(rest[stamp]))) {
+    token.kind = kHeadTimestamp;
+    token.innerBegin = u32(pos);
+    token.innerEnd = u32(pos + stamp);
+    pos += stamp;
+    return true;
+  }
+  std::size_t end = pos;
+  while (end < line.size() && !isBlank(line[end])) ++end;
+  std::size_t wordEnd = end > pos && line[end - 1] == u':' ? end - 1 : end;
+  std::u16string_view word = line.substr(pos, wordEnd - pos);
+  if (isLevelWord(word)) {
+    token.kind = kHeadLevel;
+  } else if (end < line.size() && isLoggerName(word)) {
+    token.kind = kHeadComponent;
+  } else {
+    return false;
+  }
+  token.innerBegin = u32(pos);
+  token.innerEnd = u32(wordEnd);
+  pos = end;
+  return true;
+}
+
+bool startSuitsKind(std::u16string_view line, std::uint8_t kind) {
+  switch (kind) {
+    case kHeadTimestamp:
+      return isAsciiDigit(line[0]);
+    case kHeadLevel: {
+      std::size_t run = 0;
+      while (run < line.size() && run <= kMaxLevelWordUnits && isLetterChar(line[run])) ++run;
+      return run >= 1 && run <= kMaxLevelWordUnits && isLevelWord(line.substr(0, run));
+    }
+    case kHeadComponent:
+      return isLetterChar(line[0]);
+    default:
+      return false;  // a bracketed name needs its bracket
+  }
+}
+
+TextSpan innerSpan(const HeadToken& token) {
+  return {token.innerBegin, token.innerEnd};
+}
+
+LineHead headFromHeader(const LineHeader& header, std::size_t keepContexts) {
+  LineHead head;
+  head.hasTimestamp = header.hasTimestamp;
+  head.complete = header.complete;
+  head.timestamp = header.timestamp;
+  head.hasLevel = header.hasLevel;
+  head.level = header.level;
+  head.hasLogger = header.hasLogger;
+  head.logger = header.logger;
+  head.contextCount = u32(std::min<std::size_t>({header.extraCount, keepContexts, kMaxHeadContexts}));
+  std::copy_n(header.extras, head.contextCount, head.contexts);
+  head.messageStart = header.messageStart;
+  return head;
+}
+
+void addSpanField(std::u16string_view text, std::size_t shift, std::u16string_view name, TextSpan span,
+                  SemanticRole role, ParsedRecord& record) {
+  record.addField(text, name, 0, 0, u32(shift + span.begin), u32(shift + span.end), role);
+}
+
+}  // namespace
+
+HeadTokens tokenizeHead(std::u16string_view line) {
+  line = line.substr(0, std::min(line.size(), kHeadScanUnits));
+  HeadTokens result;
+  std::size_t pos = skipBlanks(line, 0);
+  while (result.count < kAppLogLayoutTokens && pos < line.size()) {
+    HeadToken token;
+    if (!readHeadToken(line, pos, token)) break;
+    result.tokens[result.count++] = token;
+    pos = skipHeadSeparators(line, pos);
+  }
+  result.end = u32(std::min(skipHeadSeparators(line, pos), line.size()));
+  return result;
+}
+
+LineHead matchHeadLayout(std::u16string_view line, const AppLogLayout& layout) {
+  LineHead head;
+  if (layout.count == 0 || line.empty() || isBlank(line[0])) return head;
+  if (line[0] != u'[' && line[0] != u'(' && !startSuitsKind(line, layout.kinds[0])) return head;
+  HeadTokens tokens = tokenizeHead(line);
+  std::size_t count = std::min<std::size_t>(layout.count, kAppLogLayoutTokens);
+  if (tokens.count < count) return head;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (tokens.tokens[i].kind != layout.kinds[i]) return head;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    TextSpan span = innerSpan(tokens.tokens[i]);
+    switch (layout.slots[i]) {
+      case kSlotTimestamp:
+        head.hasTimestamp = true;
+        head.timestamp = span;
+        break;
+      case kSlotLevel:
+        head.hasLevel = true;
+        head.level = span;
+        break;
+      case kSlotComponent:
+        head.hasLogger = true;
+        head.logger = span;
+        break;
+      case kSlotThread:
+        head.hasThread = true;
+        head.thread = span;
+        break;
+      default:
+        if (head.contextCount < kMaxHeadContexts) head.contexts[head.contextCount++] = span;
+        break;
+    }
+  }
+  head.messageStart = tokens.count > count ? tokens.tokens[count].begin : tokens.end;
+  head.complete = head.hasTimestamp && head.hasLevel;
+  head.matchedLayout = true;
+  return head;
+}
+
+LineHead FormatContext::lineHead(std::u16string_view line) const {
+  if (appLogLayout.count == 0)
+    return headFromHeader(analyzeLineHeader(line, appLogBracketFields), appLogBracketFields);
+  LineHead head = matchHeadLayout(line, appLogLayout);
+  if (head.complete) return head;
+  LineHeader header = analyzeLineHeader(line, appLogBracketFields);
+  if (header.complete) return headFromHeader(header, appLogBracketFields);
+  return {};
+}
+
+std::size_t addHeadFields(std::u16string_view text, std::size_t lineBegin, std::size_t lineEnd,
+                          ParsedRecord& record, const FormatContext& context) {
+  lineBegin = std::min(lineBegin, text.size());
+  lineEnd = std::clamp(lineEnd, lineBegin, text.size());
+  LineHead head = context.lineHead(text.substr(lineBegin, lineEnd - lineBegin));
+  if (head.hasTimestamp)
+    addSpanField(text, lineBegin, u"timestamp", head.timestamp, SemanticRole::Timestamp, record);
+  if (head.hasLevel) addSpanField(text, lineBegin, u"level", head.level, SemanticRole::Severity, record);
+  if (head.hasLogger) addSpanField(text, lineBegin, u"component", head.logger, SemanticRole::Logger, record);
+  if (head.hasThread) addSpanField(text, lineBegin, u"thread", head.thread, SemanticRole::Thread, record);
+  for (std::size_t i = 0; i < head.contextCount; ++i) {
+    addSpanField(text, lineBegin, kContextNames[i], head.contexts[i], SemanticRole::None, record);
+  }
+  return lineBegin + std::min<std::size_t>(head.messageStart, lineEnd - lineBegin);
+}
+
+}  // namespace qv

@@ -1,0 +1,57 @@
+#pragma once
+// The head of an application-log line (time, level, logger, thread, context), read either in the order
+// learnt from the file's sample or by the general line-header analysis. Bounded and allocation-free.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "formats/families/LayoutLearning.h"
+#include "formats/families/LineRecognisers.h"
+
+namespace qv {
+
+struct FormatContext;
+struct ParsedRecord;
+
+struct HeadToken {
+  std::uint8_t kind = kHeadTimestamp;  // AppLogTokenKind
+  std::uint32_t begin = 0;             // at the bracket of a bracketed token
+  std::uint32_t innerBegin = 0;
+  std::uint32_t innerEnd = 0;
+};
+
+struct HeadTokens {
+  HeadToken tokens[kAppLogLayoutTokens];
+  std::uint32_t count = 0;
+  std::uint32_t end = 0;  // after the last token and the separators that follow it
+};
+
+inline constexpr std::size_t kMaxHeadContexts = 3;
+
+struct LineHead {
+  bool hasTimestamp = false;
+  bool complete = false;  // a timestamp and a level were found
+  TextSpan timestamp;
+  bool hasLevel = false;
+  TextSpan level;
+  bool hasLogger = false;
+  TextSpan logger;
+  TextSpan contexts[kMaxHeadContexts];
+  std::uint32_t contextCount = 0;
+  std::uint32_t messageStart = 0;
+  bool hasThread = false;
+  TextSpan thread;
+  bool matchedLayout = false;
+};
+
+HeadTokens tokenizeHead(std::u16string_view line);
+
+// The head in `layout`'s order; `matchedLayout` false when the line does not fit.
+LineHead matchHeadLayout(std::u16string_view line, const AppLogLayout& layout);
+
+// Adds the head fields of the line at [lineBegin, lineEnd) of `text` and gives where its message starts.
+std::size_t addHeadFields(std::u16string_view text, std::size_t lineBegin, std::size_t lineEnd,
+                          ParsedRecord& record, const FormatContext& context);
+
+}  // namespace qv

@@ -1,0 +1,172 @@
+#include "formats/families/LineParse.h"
+
+#include "formats/extraction/FieldBuilding.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/regex/RegexMatch.h"
+#include "formats/families/CefLeefEvent.h"
+#include "formats/families/FamilyParsers.h"
+#include "formats/families/JsonFamily.h"
+#include "formats/families/KeyValueFormats.h"
+#include "formats/families/SyslogRecord.h"
+#include "formats/profile/ColumnSelection.h"
+#include "formats/record/MultiLineRecord.h"
+#include "formats/record/RecordType.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::u16string_view kNoMatchMessage = u"Line does not match the format";
+constexpr std::u16string_view kTooComplexMessage = u"Pattern too complex for this line";
+
+// Match data, limits and JIT stack are made once per thread and pattern, not per line. Holding the
+// pattern keeps its address from being taken by another pattern while the settings point at it.
+struct ThreadPatternMatcher {
+  std::shared_ptr<const CompiledPattern> pattern;
+  std::optional<RegexMatchSettings> settings;
+};
+
+Result<RegexMatchSettings*> matcherFor(const std::shared_ptr<const CompiledPattern>& pattern) {
+  thread_local ThreadPatternMatcher matcher;
+  if (matcher.pattern != pattern || !matcher.settings) {
+    matcher.settings.reset();
+    matcher.pattern.reset();
+    auto created = RegexMatchSettings::create(pattern->regex);
+    if (!created) return created.error();
+    matcher.settings.emplace(std::move(*created));
+    matcher.pattern = pattern;
+  }
+  return &*matcher.settings;
+}
+
+bool parseWithCustomPattern(const FormatContext& context, std::u16string_view line, ParsedRecord& record) {
+  if (!context.pattern || !context.pattern->regex) return false;
+  auto matcher = matcherFor(context.pattern);
+  Result<bool> found = matcher ? (*matcher)->match(line, 0) : Result<bool>(matcher.error());
+  if (!found) {
+    if (found.error().kind == ErrorKind::LimitExceeded) record.message = kTooComplexMessage;
+    return false;
+  }
+  if (!*found) return false;
+  const PCRE2_SIZE* ovector = (*matcher)->ovector();
+  const auto& names = context.pattern->groupNames;
+  const std::size_t groups = std::min<std::size_t>((*matcher)->pairCount(), names.size());
+  for (std::size_t i = 1; i < groups; ++i) {
+    if (names[i].empty() || ovector[2 * i] == PCRE2_UNSET) continue;
+    record.addField(line, names[i], 0, 0, static_cast<std::uint32_t>(ovector[2 * i]),
+                    static_cast<std::uint32_t>(ovector[2 * i + 1]));
+  }
+  return true;
+}
+
+bool parseByKind(const FormatContext& context, std::u16string_view text, ParsedRecord& record) {
+  switch (context.kind) {
+    case kFormatJson:
+    case kFormatJsonl:
+    case kFormatDocker:
+    case kFormatClef:
+    case kFormatPgJson:
+      return formats::parseJsonFamily(context, text, record);
+    case kFormatCsv:
+    case kFormatCsvSemicolon:
+    case kFormatTsv:
+    case kFormatDelimitedPipe:
+    case kFormatDelimited:
+    case kFormatIis:
+    case kFormatPgCsv:
+      return parseDelimitedLine(context, text, record);
+    case kFormatLogfmt:
+    case kFormatIni:
+    case kFormatProperties:
+    case kFormatEnv:
+      return parseKeyValueLine(context, text, record);
+    case kFormatSyslog3164:
+    case kFormatSyslog5424:
+    case kFormatApacheCommon:
+    case kFormatApacheCombined:
+    case kFormatNginx:
+    case kFormatPattern:
+    case kFormatMySqlGeneral:
+      return parseWithLinePattern(context, text, record);
+    case kFormatCri:
+    case kFormatAppLog:
+    case kFormatMySqlSlow:
+    case kFormatHttp:
+    case kFormatQlikScriptTrace:
+      return parseMultilineRecord(context, text, record);
+    case kFormatCef:
+    case kFormatLeef:
+      return parseCefLeef(context, text, record);
+    case kFormatFix:
+    case kFormatHl7:
+    case kFormatX12:
+    case kFormatEdifact:
+      return parseSegments(context, text, record);
+    case kFormatCustom:
+      return context.customFormat &&
+             parseWithCustomFormat(*context.customFormat, context.columnNames, text, record);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool FormatContext::parseLine(std::u16string_view text, ParsedRecord& record) const {
+  record.clear();
+  record.kind = kind;
+  record.parsed = parseByKind(*this, text, record);
+  return record.parsed;
+}
+
+bool FormatContext::parseLineSelected(std::u16string_view text, ParsedRecord& record,
+                                      const ColumnSelection& selection) const {
+  if (selection.off || selection.madeForColumns != columnNames.size()) return parseLine(text, record);
+  record.clear();
+  record.kind = kind;
+  record.parsed = parseDelimitedLine(*this, text, record, &selection);
+  return record.parsed;
+}
+
+bool parseWithLinePattern(const FormatContext& context, std::u16string_view line, ParsedRecord& record) {
+  line = withoutLineEnds(line);
+  bool matched = false;
+  switch (context.kind) {
+    case kFormatSyslog5424:
+      matched = parseSyslogRecord(line, record);
+      break;
+    case kFormatSyslog3164:
+      matched = parseSyslog3164(line, record);
+      break;
+    case kFormatApacheCommon:
+    case kFormatApacheCombined:
+    case kFormatNginx:
+      matched = parseAccessLogLine(context.kind, line, record);
+      break;
+    case kFormatMySqlGeneral:
+      matched = parseMySqlGeneralLine(line, record);
+      break;
+    case kFormatPattern:
+      matched = parseWithCustomPattern(context, line, record);
+      break;
+    default:
+      break;
+  }
+  if (!matched && record.message.empty()) record.message = kNoMatchMessage;
+  record.parsed = matched;
+  return matched;
+}
+
+const FormatContext& sharedFormatContext(const FormatContext& context) {
+  if (context.kind != kFormatText) return context;
+  static const FormatContext shared =
+      makeFormatContext(kFormatJsonl, {}, FormatContextOptions{u';', true, {}});
+  return shared;
+}
+
+}  // namespace qv

@@ -1,0 +1,445 @@
+#include "formats/families/LineRecognisers.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kTimestampBracketLimit = 50;
+constexpr std::size_t kLevelTokenLimit = 16;
+constexpr std::size_t kLoggerTokenLimit = 200;
+constexpr std::size_t kExtraTokenLimit = 64;
+constexpr std::size_t kTimestampRunLimit = 64;
+constexpr std::size_t kLevelStartLimit = 47;
+constexpr std::size_t kLevelEndLimit = 56;
+constexpr std::size_t kBareLevelEndLimit = 9;
+constexpr std::size_t kScriptTraceCut = 4096;
+constexpr std::size_t kLoadArrowLimit = 256;
+
+constexpr std::u16string_view kMonths[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                           u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+
+constexpr std::u16string_view kBracketLevels[] = {
+    u"TRACE", u"TRC",         u"VERBOSE", u"VRB",      u"DEBUG", u"DBG",     u"INFO",
+    u"INF",   u"INFORMATION", u"NOTICE",  u"WARN",     u"WRN",   u"WARNING", u"ERROR",
+    u"ERR",   u"FATAL",       u"FTL",     u"CRITICAL", u"CRIT",  u"CRT",
+};
+
+constexpr std::u16string_view kHeaderLevels[] = {u"FATAL",   u"CRITICAL", u"ERROR",  u"ERR",
+                                                 u"WARNING", u"WARN",     u"NOTICE", u"INFO",
+                                                 u"DEBUG",   u"TRACE",    u"VERBOSE"};
+
+std::uint32_t u32(std::size_t n) {
+  return static_cast<std::uint32_t>(n);
+}
+
+bool isAsciiLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isWhite(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+}
+
+bool equalsAsciiNoCase(std::u16string_view text, std::u16string_view upperWord) {
+  if (text.size() != upperWord.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    if (c != upperWord[i]) return false;
+  }
+  return true;
+}
+
+bool startsWithMonth(std::u16string_view text) {
+  return std::any_of(std::begin(kMonths), std::end(kMonths),
+                     [&](std::u16string_view m) { return text.starts_with(m); });
+}
+
+bool isTwoDigits(std::u16string_view text, std::size_t at) {
+  return at + 1 < text.size() && isAsciiDigit(text[at]) && isAsciiDigit(text[at + 1]);
+}
+
+std::size_t skipBlanks(std::u16string_view text, std::size_t pos) {
+  while (pos < text.size() && isBlank(text[pos])) ++pos;
+  return pos;
+}
+
+// A token "[" ... "]" starting at `open` whose content is at most `limit` units and holds no "[".
+// Gives the position of the "]" or npos.
+std::size_t closeOfToken(std::u16string_view text, std::size_t open, std::size_t limit, bool refuseWhite) {
+  if (open >= text.size() || text[open] != u'[') return std::u16string_view::npos;
+  std::size_t end = std::min(text.size(), open + 1 + limit + 1);
+  for (std::size_t i = open + 1; i < end; ++i) {
+    char16_t c = text[i];
+    if (c == u']') return i;
+    if (c == u'[' || (refuseWhite && isWhite(c))) return std::u16string_view::npos;
+  }
+  return std::u16string_view::npos;
+}
+
+TextSpan trimmedSpaces(std::u16string_view text, std::size_t begin, std::size_t end) {
+  while (begin < end && text[begin] == u' ') ++begin;
+  while (end > begin && text[end - 1] == u' ') --end;
+  return {u32(begin), u32(end)};
+}
+
+bool isPrefixTimestampChar(char16_t c) {
+  if (isAsciiDigit(c)) return true;
+  switch (c) {
+    case u' ':
+    case u'+':
+    case u',':
+    case u'-':
+    case u'.':
+    case u'/':
+    case u':':
+    case u'C':
+    case u'T':
+    case u'U':
+    case u'Z':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isLoggerChar(char16_t c) {
+  if (isAsciiLetter(c) || isAsciiDigit(c)) return true;
+  switch (c) {
+    case u'$':
+    case u'+':
+    case u'-':
+    case u'.':
+    case u'/':
+    case u'<':
+    case u'>':
+    case u'_':
+    case u'`':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isRunTimestampChar(char16_t c) {
+  if (isAsciiDigit(c)) return true;
+  switch (c) {
+    case u'+':
+    case u',':
+    case u'-':
+    case u'.':
+    case u'/':
+    case u':':
+    case u'T':
+    case u'Z':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isLevelLead(char16_t c) {
+  switch (c) {
+    case u'\t':
+    case u' ':
+    case u'(':
+    case u'-':
+    case u':':
+    case u'[':
+    case u'|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isLevelTrail(char16_t c) {
+  switch (c) {
+    case u'\t':
+    case u' ':
+    case u')':
+    case u'-':
+    case u':':
+    case u']':
+    case u'|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isAfterLevelSeparator(char16_t c) {
+  return c == u' ' || c == u'-' || c == u':' || c == u']' || c == u'|';
+}
+
+// Finds a level word of the header analysis beginning in [from, lastBegin] and ending by `endLimit`.
+bool findHeaderLevel(std::u16string_view text, std::size_t from, std::size_t lastBegin, std::size_t endLimit,
+                     TextSpan& out) {
+  for (std::u16string_view word : kHeaderLevels) {
+    for (std::size_t at = text.find(word, from); at != std::u16string_view::npos && at <= lastBegin;
+         at = text.find(word, at + 1)) {
+      std::size_t end = at + word.size();
+      if (end > endLimit) break;
+      if (at > 0 && !isLevelLead(text[at - 1])) continue;
+      if (end < text.size() && !isLevelTrail(text[end])) continue;
+      out = {u32(at), u32(end)};
+      return true;
+    }
+  }
+  return false;
+}
+
+bool endsWithWord(std::u16string_view text, std::u16string_view word) {
+  return text.ends_with(word);
+}
+
+// A logger after the level: "[name]" or a dotted name, each followed by a space. Gives the position
+// after the logger (before its spaces) or npos.
+std::size_t readHeaderLogger(std::u16string_view text, std::size_t pos, TextSpan& logger) {
+  if (pos >= text.size()) return std::u16string_view::npos;
+  if (text[pos] == u'[') {
+    std::size_t i = pos + 1;
+    std::size_t limit = std::min(text.size(), pos + 1 + kLoggerTokenLimit);
+    while (i < limit && isLoggerChar(text[i])) ++i;
+    if (i == pos + 1 || i >= text.size() || text[i] != u']') return std::u16string_view::npos;
+    logger = {u32(pos + 1), u32(i)};
+    return i + 1;
+  }
+  if (!isAsciiLetter(text[pos])) return std::u16string_view::npos;
+  std::size_t i = pos;
+  std::size_t limit = std::min(text.size(), pos + kLoggerTokenLimit);
+  while (i < limit && isLoggerChar(text[i])) ++i;
+  std::u16string_view name = text.substr(pos, i - pos);
+  char16_t last = name.back();
+  if (name.find(u'.') == std::u16string_view::npos || !(isAsciiLetter(last) || isAsciiDigit(last)) ||
+      endsWithWord(name, u"Exception") || endsWithWord(name, u"Error")) {
+    return std::u16string_view::npos;
+  }
+  logger = {u32(pos), u32(i)};
+  if (i < text.size() && text[i] == u':') ++i;
+  return i;
+}
+
+}  // namespace
+
+std::vector<std::u16string_view> splitSampleLines(std::u16string_view text, std::size_t maxLines,
+                                                  bool skipFirst) {
+  std::vector<std::u16string_view> lines;
+  std::size_t pos = 0;
+  bool dropping = skipFirst;
+  while (pos < text.size() && lines.size() < maxLines) {
+    std::size_t end = text.find_first_of(u"\r\n", pos);
+    if (end == std::u16string_view::npos) end = text.size();
+    if (dropping) {
+      dropping = false;
+      if (end == text.size()) break;  // the whole text is one partial line
+    } else if (end > pos) {
+      lines.push_back(text.substr(pos, end - pos));
+    }
+    pos = end + 1;
+    if (end < text.size() && text[end] == u'\r' && pos < text.size() && text[pos] == u'\n') ++pos;
+  }
+  return lines;
+}
+
+std::u16string_view trimBlanks(std::u16string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  auto trimmable = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r'; };
+  while (begin < end && trimmable(text[begin])) ++begin;
+  while (end > begin && trimmable(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool startsWithIsoDate(std::u16string_view text) {
+  if (text.size() <= 9) return false;
+  auto dash = [](char16_t c) { return c == u'-' || c == u'/'; };
+  return isTwoDigits(text, 0) && isTwoDigits(text, 2) && dash(text[4]) && isTwoDigits(text, 5) &&
+         dash(text[7]) && isTwoDigits(text, 8);
+}
+
+bool startsWithTimestamp(std::u16string_view text) {
+  if (!text.empty() && text[0] == u'[') text.remove_prefix(1);
+  if (startsWithIsoDate(text)) return true;
+  if (text.size() > 7 && isTwoDigits(text, 0) && text[2] == u':' && isTwoDigits(text, 3) && text[5] == u':' &&
+      isTwoDigits(text, 6)) {
+    return true;
+  }
+  return text.size() > 6 && startsWithMonth(text) && text[3] == u' ';
+}
+
+bool isTimeOfDay(std::u16string_view text) {
+  text = trimBlanks(text);
+  if (text.size() != 8 || text[2] != u':' || text[5] != u':') return false;
+  if (!isTwoDigits(text, 0) || !isTwoDigits(text, 3) || !isTwoDigits(text, 6)) return false;
+  auto number = [&](std::size_t at) { return (text[at] - u'0') * 10 + (text[at + 1] - u'0'); };
+  return number(0) <= 23 && number(3) <= 59 && number(6) <= 59;
+}
+
+bool isBsdSyslogHeader(std::u16string_view text) {
+  if (!text.empty() && text[0] == u'<') {
+    std::size_t close = text.find(u'>');
+    if (close == std::u16string_view::npos || close > 4) return false;
+    text.remove_prefix(close + 1);
+  }
+  return text.size() > 16 && startsWithMonth(text) && text[3] == u' ' && text[6] == u' ' && text[9] == u':' &&
+         text[12] == u':' && text[15] == u' ';
+}
+
+bool recognizeRequestLine(std::u16string_view text) {
+  return text.starts_with(u"GET ") || text.starts_with(u"POST ") || text.starts_with(u"HTTP/");
+}
+
+BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxExtras) {
+  BracketedPrefix result;
+  if (text.empty() || text[0] != u'[') return result;
+  std::size_t close = closeOfToken(text, 0, kTimestampBracketLimit - 2, false);
+  if (close == std::u16string_view::npos) return result;
+  TextSpan stamp = trimmedSpaces(text, 1, close);
+  std::u16string_view stampText = text.substr(stamp.begin, stamp.end - stamp.begin);
+  if (stampText.size() <= 7 || !startsWithTimestamp(stampText) ||
+      !std::all_of(stampText.begin(), stampText.end(), isPrefixTimestampChar)) {
+    return result;
+  }
+
+  std::size_t pos = skipBlanks(text, close + 1);
+  std::size_t levelClose = closeOfToken(text, pos, kLevelTokenLimit, false);
+  if (levelClose == std::u16string_view::npos) return result;
+  TextSpan level = trimmedSpaces(text, pos + 1, levelClose);
+  std::u16string_view levelText = text.substr(level.begin, level.end - level.begin);
+  if (!std::any_of(std::begin(kBracketLevels), std::end(kBracketLevels),
+                   [&](std::u16string_view w) { return equalsAsciiNoCase(levelText, w); })) {
+    return result;
+  }
+  result.matched = true;
+  result.timestamp = stamp;
+  result.level = level;
+  pos = levelClose + 1;
+  result.messageStart = u32(skipBlanks(text, pos));
+
+  std::size_t loggerOpen = skipBlanks(text, pos);
+  std::size_t loggerClose = closeOfToken(text, loggerOpen, kLoggerTokenLimit, true);
+  if (loggerClose == std::u16string_view::npos || loggerClose == loggerOpen + 1) return result;
+  result.hasLogger = true;
+  result.logger = {u32(loggerOpen + 1), u32(loggerClose)};
+  pos = loggerClose + 1;
+
+  std::size_t keep = std::min(maxExtras, kMaxPrefixExtras);
+  while (result.extraCount < kMaxPrefixExtras) {
+    std::size_t open = skipBlanks(text, pos);
+    std::size_t extraClose = closeOfToken(text, open, kExtraTokenLimit, true);
+    if (extraClose == std::u16string_view::npos || extraClose + 1 >= text.size() ||
+        !isBlank(text[extraClose + 1])) {
+      break;
+    }
+    if (result.extraCount < keep) result.extras[result.extraCount] = {u32(open + 1), u32(extraClose)};
+    ++result.extraCount;
+    pos = extraClose + 1;
+  }
+  result.messageStart = u32(skipBlanks(text, pos));
+  return result;
+}
+
+LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
+  LineHeader header;
+  BracketedPrefix prefix = parseBracketedPrefix(text, maxExtras);
+  if (prefix.matched) {
+    header.bracketed = header.complete = header.hasTimestamp = header.hasLevel = true;
+    header.timestamp = prefix.timestamp;
+    header.level = prefix.level;
+    header.hasLogger = prefix.hasLogger;
+    header.logger = prefix.logger;
+    header.extraCount = prefix.extraCount;
+    std::copy(std::begin(prefix.extras), std::end(prefix.extras), std::begin(header.extras));
+    header.messageStart = prefix.messageStart;
+    return header;
+  }
+
+  std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
+  std::size_t runEnd = start;
+  std::size_t runLimit = std::min(text.size(), start + kTimestampRunLimit);
+  while (runEnd < runLimit) {
+    char16_t c = text[runEnd];
+    if (isRunTimestampChar(c) || (c == u' ' && runEnd + 1 < text.size() && isAsciiDigit(text[runEnd + 1]))) {
+      ++runEnd;
+    } else {
+      break;
+    }
+  }
+  if (runEnd - start > 5) {
+    header.hasTimestamp = true;
+    header.timestamp = {u32(start), u32(runEnd)};
+  }
+
+  header.hasLevel = header.hasTimestamp
+                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, header.level)
+                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, header.level);
+  header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestamp(text);
+  if (!header.hasLevel) return header;
+
+  std::size_t pos = header.level.end;
+  while (pos < text.size() && isAfterLevelSeparator(text[pos])) ++pos;
+  header.messageStart = u32(pos);
+  TextSpan logger;
+  std::size_t after = readHeaderLogger(text, pos, logger);
+  if (after == std::u16string_view::npos || after >= text.size() || text[after] != u' ') return header;
+  header.hasLogger = true;
+  header.logger = logger;
+  pos = after;
+  while (pos < text.size() && text[pos] == u' ') ++pos;
+  if (pos + 1 < text.size() && (text[pos] == u'-' || text[pos] == u'|' || text[pos] == u':') &&
+      text[pos + 1] == u' ') {
+    pos += 2;
+    while (pos < text.size() && text[pos] == u' ') ++pos;
+  }
+  header.messageStart = u32(pos);
+  return header;
+}
+
+ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {
+  ScriptTraceLine result;
+  std::u16string_view cut = text.substr(0, std::min(text.size(), kScriptTraceCut));
+  std::u16string_view line = trimBlanks(cut);
+  std::size_t offset = line.empty() ? 0 : static_cast<std::size_t>(line.data() - text.data());
+  if (line.empty()) return result;
+  if (isTimeOfDay(line)) {
+    result.lineClass = ScriptTraceLineClass::TimeMarker;
+    return result;
+  }
+  constexpr std::u16string_view kFetched = u"Lines fetched: ";
+  if (line.starts_with(kFetched) && line.size() > kFetched.size() && isAsciiDigit(line[kFetched.size()])) {
+    std::size_t end = kFetched.size();
+    while (end < line.size() && (isAsciiDigit(line[end]) || line[end] == u',')) ++end;
+    result.lineClass = ScriptTraceLineClass::LinesFetched;
+    result.span = {u32(offset + kFetched.size()), u32(offset + end)};
+    return result;
+  }
+  for (std::u16string_view lead : {std::u16string_view(u"Found an "), std::u16string_view(u"Found a ")}) {
+    if (!line.starts_with(lead)) continue;
+    std::size_t open = line.find(u" statement, but there is no open ", lead.size());
+    if (open == std::u16string_view::npos) break;
+    if (line.find(u" statement.: ", open + 1) == std::u16string_view::npos) break;
+    result.lineClass = ScriptTraceLineClass::StatementError;
+    result.span = {u32(offset + lead.size()), u32(offset + open)};
+    return result;
+  }
+  constexpr std::u16string_view kArrow = u" << ";
+  std::size_t arrow = line.find(kArrow);
+  if (arrow != std::u16string_view::npos && arrow + kArrow.size() <= kLoadArrowLimit &&
+      line.find(kArrow, arrow + 1) == std::u16string_view::npos) {
+    result.lineClass = ScriptTraceLineClass::Load;
+    result.span = {u32(offset + arrow), u32(offset + arrow + kArrow.size())};
+    return result;
+  }
+  // Statement errors and load lines are mostly long and free of "=": tested before the plain class, which
+  // would otherwise swallow them. A line with an arrow that is no load line is no plain text either.
+  if (line.size() > 9 && line.find(u'=') == std::u16string_view::npos && arrow == std::u16string_view::npos) {
+    result.lineClass = ScriptTraceLineClass::Plain;
+    return result;
+  }
+  result.lineClass = ScriptTraceLineClass::Other;
+  return result;
+}
+
+}  // namespace qv

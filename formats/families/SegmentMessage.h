@@ -1,0 +1,23 @@
+#pragma once
+// The segment family: FIX lines, and HL7 version 2, ANSI X12 and UN/EDIFACT interchanges cut into
+// segments, data fields and components by the context's separators.
+
+#include <cstddef>
+#include <string_view>
+
+#include "formats/profile/FormatContext.h"
+#include "formats/record/ParsedRecord.h"
+
+namespace qv {
+
+// A segment stops being read once a record holds this many fields (the segment under way completes).
+inline constexpr std::size_t kMaxSegmentFields = 20000;
+
+// Gives whether the record was parsed and leaves that in the record's parsed flag.
+bool parseSegmentMessage(const FormatContext& context, std::u16string_view line, ParsedRecord& record);
+
+// Appends the fields of the segment in [start, end) of the line.
+void parseSegment(std::u16string_view line, std::size_t start, std::size_t end, const FormatContext& context,
+                  bool isHl7, ParsedRecord& record);
+
+}  // namespace qv

@@ -1,0 +1,110 @@
+#pragma once
+// What every parse call receives: the format kind plus what the kind needs that is learnt once per
+// file (column names, EDI separators, the compiled pattern, the custom format). A value; parse calls
+// only read it.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/catalogue/BuiltinFormats.h"
+#include "formats/catalogue/SemanticRole.h"
+#include "formats/families/AppLogHead.h"
+#include "formats/families/DelimiterSpec.h"
+#include "formats/profile/CompiledFormat.h"
+#include "formats/regex/CustomPattern.h"
+
+namespace qv {
+
+struct ColumnSelection;
+struct JsonSpan;
+struct MarkupState;
+struct ParsedRecord;
+
+// The user's choices for the two adjustable built-in kinds (settings format.customDelimiter,
+// format.customHeader and format.customPattern).
+struct FormatContextOptions {
+  char16_t delimiter = u',';
+  bool header = true;
+  std::u16string pattern;
+};
+
+enum SegmentSeparator : std::size_t {
+  kElementSeparator = 0,
+  kComponentSeparator = 1,
+  kRepetitionSeparator = 2,
+  kReleaseCharacter = 3,
+  kSegmentTerminator = 4,
+};
+
+struct FormatContext {
+  FormatKind kind = kFormatText;
+  std::vector<std::u16string> columnNames;
+  std::vector<SemanticRole> columnRoles;  // one per column name
+  bool namesAssumed = false;              // the kind's default list, not read from the file
+  char16_t delimiter = u',';
+  char16_t quote = u'"';  // 0 = no quoting
+  EscapeMode escape = EscapeMode::Doubled;
+  HeaderMode header = HeaderMode::Auto;
+  std::array<char16_t, 5> segmentSeparators{u'*', u':', u'^', u'?', u'~'};
+  char16_t fixSeparator = 1;  // SOH
+  std::shared_ptr<const CompiledPattern> pattern;
+  std::u16string patternMessage;
+  std::shared_ptr<const CompiledFormat> customFormat;
+  AppLogLayout appLogLayout;
+  std::uint8_t appLogBracketFields = 0;  // bracketed fields (0..3) after the level in most lines
+  bool appLogLooseHeader = false;        // fewer than half the header-like lines carry a complete header
+
+  DelimiterSpec delimiterSpec() const { return {delimiter, quote, escape, header}; }
+
+  // Sets the custom format; a delimited profile also brings its separators and header line.
+  void attachCustomFormat(std::shared_ptr<const CompiledFormat> format, std::u16string_view sample);
+  // The first line of delimited text: takes the column names as `header` asks. True when it set them
+  // (the line is a header, not a record).
+  bool readHeaderLine(std::u16string_view line);
+  // W3C directives ("#Fields:" sets the names) and the interchange headers of HL7, X12 and EDIFACT
+  // (they set the separators). True when the line is a directive and no record.
+  bool readDirective(std::u16string_view line);
+  void rebuildColumnRoles();
+
+  // The head of an application-log line: in the learnt order when it gives a complete head, else by the
+  // general line-header analysis; empty when neither finds a timestamp and a level.
+  LineHead lineHead(std::u16string_view line) const;
+  // Whether `line` belongs to the record that `previous` is part of (multi-line kinds); false when it
+  // starts a new record.
+  bool continuesRecord(std::u16string_view line, std::u16string_view previous) const;
+
+  // Clears `record` and parses `text` (one line, or the joined lines of a multi-line record) with the
+  // parser of `kind`. Gives, and leaves in `record.parsed`, whether the text is a record of this format.
+  // Fields point into `text`, which must outlive their use. Only reads the context: any thread may call.
+  bool parseLine(std::u16string_view text, ParsedRecord& record) const;
+  // As parseLine; a selection made for the current column names limits delimited parsing to its columns.
+  bool parseLineSelected(std::u16string_view text, ParsedRecord& record,
+                         const ColumnSelection& selection) const;
+  // Appends the colour spans of one line for the viewer, sorted by start. `markup` carries the markup
+  // highlighter from line to line; `scratch` is parsed into.
+  void lineSpans(std::u16string_view line, MarkupState& markup, ParsedRecord& scratch,
+                 std::vector<JsonSpan>& spans) const;
+};
+
+// Prepares a context for `kind` from the beginning of the file's text; reads a bounded part of it.
+FormatContext makeFormatContext(FormatKind kind, std::u16string_view sample,
+                                const FormatContextOptions& options);
+
+std::shared_ptr<FormatContext> makeSharedFormatContext(FormatContext&& context);
+
+// "builtin:<key>", or "custom:<id>" of the attached profile (empty id when none is attached).
+std::u16string formatIdTextOf(const FormatContext& context);
+
+// 1 when the line names the columns (every column a non-empty name, none a number or a date), else 0.
+// `columnCount` > 0 also requires that many columns.
+int looksLikeHeaderLine(std::u16string_view line, const DelimiterSpec& delimiters, std::size_t columnCount);
+
+// 14 or 15 when the line holds the blank-separated values of the default W3C field list without or with
+// cs(Referer), else 0.
+int classifyW3cLine(std::u16string_view line);
+
+}  // namespace qv

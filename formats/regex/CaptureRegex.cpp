@@ -1,0 +1,25 @@
+#include "formats/regex/CaptureRegex.h"
+
+namespace qv {
+
+Result<CaptureRegex> CaptureRegex::create(RegexCode code, std::uint32_t group, std::u16string literal) {
+  auto settings = RegexMatchSettings::create(code);
+  if (!settings) return settings.error();
+  return CaptureRegex(std::move(code), group, std::move(literal), std::move(*settings));
+}
+
+Result<std::optional<CaptureRange>> CaptureRegex::extract(std::u16string_view text) {
+  std::size_t start = 0;
+  if (!literal_.empty()) {
+    start = text.find(literal_);
+    if (start == std::u16string_view::npos) return std::optional<CaptureRange>();
+  }
+  auto found = settings_.match(text, start);
+  if (!found) return found.error();
+  if (!*found || group_ >= settings_.pairCount()) return std::optional<CaptureRange>();
+  const PCRE2_SIZE* ovector = settings_.ovector();
+  if (ovector[2 * group_] == PCRE2_UNSET) return std::optional<CaptureRange>();
+  return std::optional<CaptureRange>(CaptureRange{ovector[2 * group_], ovector[2 * group_ + 1]});
+}
+
+}  // namespace qv

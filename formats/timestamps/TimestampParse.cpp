@@ -1,0 +1,222 @@
+#include "formats/timestamps/TimestampParse.h"
+
+#include <algorithm>
+
+#include "core/text/TextCursor.h"
+#include "formats/timestamps/TimestampPieces.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kMinTimestampUnits = 5;
+constexpr std::size_t kMaxTimestampUnits = 64;
+constexpr std::int64_t kEarliestEpochSecond = 946'684'800;                         // 2000-01-01
+constexpr std::int64_t kLatestEpochSecond = kEarliestEpochSecond + 3'155'760'000;  // 2100-01-01
+constexpr std::size_t kEpochSecondDigits = 10;
+constexpr std::size_t kEpochMillisecondDigits = 13;
+// Message headers (HL7 among them) write YYYYMMDDHHMM or YYYYMMDDHHMMSS: no epoch count has these lengths.
+constexpr std::size_t kDigitsDateTimeToMinute = 12;
+constexpr std::size_t kDigitsDateTimeToSecond = 14;
+
+bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+
+bool isTrimmed(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'"' || c == u'\'' || c == u'[' || c == u']';
+}
+
+std::u16string_view trim(std::u16string_view text) {
+  while (!text.empty() && isTrimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isTrimmed(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+RecordTime fromTimeAndZone(TimeAndZone value) {
+  switch (value.kind) {
+    case TimeAndZoneKind::utc:
+      return {TimeKind::instant, value.ticks};
+    case TimeAndZoneKind::wallClock:
+      return {TimeKind::local, value.ticks};
+    default:
+      return {};
+  }
+}
+
+RecordTime parseEpoch(std::u16string_view text) {
+  std::size_t dot = text.find(u'.');
+  std::u16string_view whole = text.substr(0, dot);
+  if (whole.size() != kEpochSecondDigits && whole.size() != kEpochMillisecondDigits) return {};
+  std::int64_t fraction = 0;
+  if (dot != std::u16string_view::npos) {
+    TextCursor cursor{text, dot + 1};
+    auto digits = readFraction(cursor);
+    if (!digits || cursor.pos != text.size()) return {};
+    fraction = *digits;
+  }
+  std::int64_t count = 0;
+  for (char16_t c : whole) count = count * 10 + (c - u'0');
+  bool millis = whole.size() == kEpochMillisecondDigits;
+  std::int64_t seconds = millis ? count / 1000 : count;
+  if (seconds < kEarliestEpochSecond || seconds > kLatestEpochSecond) return {};
+  std::int64_t ticks = millis ? count * kTicksPerMillisecond : count * kTicksPerSecond + fraction;
+  return {TimeKind::instant, kTicksTo1970 + ticks};
+}
+
+// YYYY-MM-DD or YYYY/MM/DD, then "T", "t" or a blank, then the time and an optional zone.
+RecordTime parseIsoLike(std::u16string_view text) {
+  TextCursor cursor{text, 0};
+  auto year = readDigits(cursor, 4);
+  char16_t separator = cursor.peek();
+  ++cursor.pos;
+  auto month = readDigits(cursor, 2);
+  if (!month || !cursor.expect(separator)) return {};
+  auto day = readDigits(cursor, 2);
+  if (!day) return {};
+  if (!cursor.expect(u'T') && !cursor.expect(u't') && !cursor.expect(u' ')) return {};
+  return fromTimeAndZone(readTimeAndZone(cursor, *year, *month, *day));
+}
+
+// YYYYMMDD-HH:MM[:SS[.f]][zone]
+RecordTime parseCompactDate(std::u16string_view text) {
+  if (text.size() < 9 || text[8] != u'-') return {};
+  TextCursor cursor{text, 0};
+  auto year = readDigits(cursor, 4);
+  auto month = readDigits(cursor, 2);
+  auto day = readDigits(cursor, 2);
+  if (!year || !month || !day) return {};
+  cursor.pos = 9;
+  return fromTimeAndZone(readTimeAndZone(cursor, *year, *month, *day));
+}
+
+// YYYYMMDDHHMM[SS[.f]][zone]: the date and time written without separators.
+RecordTime parseDigitsDateTime(std::u16string_view text) {
+  TextCursor cursor{text, 0};
+  auto year = readDigits(cursor, 4);
+  auto month = readDigits(cursor, 2);
+  auto day = readDigits(cursor, 2);
+  auto hour = readDigits(cursor, 2);
+  auto minute = readDigits(cursor, 2);
+  if (!year || !month || !day || !hour || !minute) return {};
+  int second = 0;
+  std::int64_t fraction = 0;
+  if (auto seconds = readDigits(cursor, 2)) {
+    second = *seconds == 60 ? 59 : *seconds;
+    if (cursor.expect(u'.') || cursor.expect(u',')) {
+      auto digits = readFraction(cursor);
+      if (!digits) return {};
+      fraction = *digits;
+    }
+  }
+  auto ticks = makeTicks(*year, *month, *day, *hour, *minute, second, fraction);
+  if (!ticks) return {};
+  if (cursor.pos == text.size()) return {TimeKind::local, *ticks};
+  auto offset = readZoneOffset(cursor);
+  if (!offset || cursor.pos != text.size()) return {};
+  return {TimeKind::instant, *ticks - *offset};
+}
+
+// 10/Oct/2000:13:55:36 -0700
+RecordTime parseAccessLogDate(std::u16string_view text) {
+  if (text.size() < 12 || text[2] != u'/' || text[6] != u'/' || text[11] != u':') return {};
+  int month = monthFromAbbreviation(text.substr(3, 3));
+  TextCursor cursor{text, 0};
+  auto day = readDigits(cursor, 2);
+  cursor.pos = 7;
+  auto year = readDigits(cursor, 4);
+  if (!day || !year || month == 0) return {};
+  cursor.pos = 12;
+  return fromTimeAndZone(readTimeAndZone(cursor, *year, month, *day));
+}
+
+std::int64_t timeOfDayTicks(int hour, int minute, int second, std::int64_t fraction) {
+  return hour * kTicksPerHour + minute * kTicksPerMinute + second * kTicksPerSecond + fraction;
+}
+
+// H:MM:SS[.f] with a one-digit hour.
+RecordTime parseShortTimeOfDay(std::u16string_view text) {
+  if (!isDigit(text[0]) || text[1] != u':') return {};
+  TextCursor cursor{text, 2};
+  auto minute = readDigits(cursor, 2);
+  if (!minute || !cursor.expect(u':')) return {};
+  auto second = readDigits(cursor, 2);
+  if (!second || *minute > 59 || *second > 59) return {};
+  std::int64_t fraction = 0;
+  if (cursor.expect(u'.') || cursor.expect(u',')) {
+    auto digits = readFraction(cursor);
+    if (!digits) return {};
+    fraction = *digits;
+  }
+  if (cursor.pos != text.size()) return {};
+  return {TimeKind::timeOfDay, timeOfDayTicks(text[0] - u'0', *minute, *second, fraction)};
+}
+
+// HH:MM:SS[.f]
+RecordTime parseTimeOfDay(std::u16string_view text) {
+  TextCursor cursor{text, 0};
+  auto time = readTimeOfDay(cursor, true);
+  if (!time || cursor.pos != text.size()) return {};
+  int second = time->second == 60 ? 59 : time->second;
+  return {TimeKind::timeOfDay, timeOfDayTicks(time->hour, time->minute, second, time->fraction)};
+}
+
+bool startsWithYearAndSeparator(std::u16string_view text) {
+  TextCursor cursor{text, 0};
+  return cursor.digitsAt(0, 4) && text.size() > 4 && (text[4] == u'-' || text[4] == u'/');
+}
+
+}  // namespace
+
+RecordTime parseTimestamp(std::u16string_view text) {
+  text = trim(text);
+  if (text.size() < kMinTimestampUnits || text.size() > kMaxTimestampUnits) return {};
+  if (text.find_first_not_of(u"0123456789.") == std::u16string_view::npos) {
+    const std::size_t whole = std::min(text.find(u'.'), text.size());
+    const bool dateTime = whole == kDigitsDateTimeToMinute || whole == kDigitsDateTimeToSecond;
+    return dateTime ? parseDigitsDateTime(text) : parseEpoch(text);
+  }
+  if (startsWithYearAndSeparator(text)) return parseIsoLike(text);
+  if (TextCursor{text, 0}.digitsAt(0, 8)) {
+    return text.size() > 8 && text[8] == u'-' ? parseCompactDate(text) : parseDigitsDateTime(text);
+  }
+  for (auto layout : {parseAccessLogDate, parseShortTimeOfDay, parseTimeOfDay}) {
+    RecordTime time = layout(text);
+    if (time.kind != TimeKind::none) return time;
+  }
+  return {};
+}
+
+std::size_t timestampPrefixLength(std::u16string_view text) {
+  text = text.substr(0, kMaxTimestampUnits);
+  if (text.size() < 2) return 0;
+  TextCursor cursor{text, 0};
+  if (!startsWithYearAndSeparator(text)) {
+    auto time = readTimeOfDay(cursor, true);
+    return time ? cursor.pos : 0;
+  }
+  auto year = readDigits(cursor, 4);
+  char16_t separator = text[4];
+  cursor.pos = 5;
+  auto month = readDigits(cursor, 2);
+  if (!month || !cursor.expect(separator)) return 0;
+  auto day = readDigits(cursor, 2);
+  if (!day || !(cursor.expect(u'T') || cursor.expect(u't') || cursor.expect(u' '))) return 0;
+  auto time = readTimeOfDay(cursor, false);
+  if (!time || !makeTicks(*year, *month, *day, time->hour, time->minute,
+                          time->second == 60 ? 59 : time->second, time->fraction)) {
+    return 0;
+  }
+  std::size_t length = cursor.pos;
+  char16_t next = cursor.peek();
+  if (next == u'Z' || next == u'z') return length + 1;
+  if (next != u'+' && next != u'-') return length;
+  cursor.pos = length + 1;
+  auto hours = readDigits(cursor, 2);
+  if (!hours || *hours > 23) return length;
+  length = cursor.pos;
+  cursor.expect(u':');
+  auto minutes = readDigits(cursor, 2);
+  return minutes && *minutes < 60 ? cursor.pos : length;
+}
+
+}  // namespace qv

@@ -1,0 +1,18 @@
+#pragma once
+// The one interface every reader of bytes goes through.
+
+#include <cstdint>
+#include <span>
+
+#include "core/base/Result.h"
+
+namespace qv {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Copies up to buffer.size() bytes from `offset`; fewer only at the end of the data.
+  virtual Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
+};
+
+}  // namespace qv

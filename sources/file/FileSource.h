@@ -1,0 +1,60 @@
+#pragma once
+// The byte source of an ordinary file, local or on a network file system, read through one
+// descriptor. The file is opened read-only without locks, so its writer can go on writing,
+// renaming, truncating and deleting it while it is open here.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/base/Result.h"
+#include "core/files/FileIdentity.h"
+#include "sources/file/ByteSource.h"
+
+namespace qv {
+
+class FileSource : public ByteSource {
+ public:
+  // `sequentialScan` tells the system the file will be read once from start to end.
+  static Result<std::unique_ptr<FileSource>> open(std::u16string_view path, bool sequentialScan = false);
+
+  ~FileSource() override;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
+  // Another source on the same open file, with its own descriptor.
+  virtual Result<std::unique_ptr<FileSource>> duplicate();
+  virtual Result<std::uint64_t> size();
+  virtual Result<FileIdentity> identity();
+  // The name the file has now: it may have been renamed since it was opened.
+  virtual Result<std::u16string> currentPath();
+  // 100-ns ticks since 1601-01-01 UTC. The creation time fails as Unsupported on file systems
+  // that keep no birth time.
+  virtual Result<std::int64_t> creationTime();
+  virtual Result<std::int64_t> lastWriteTime();
+
+  // For sources that decode their bytes on demand; trivial for a file.
+  virtual bool isArchiveEntry() const { return false; }
+  virtual bool isComplete() const { return true; }
+  virtual Result<std::uint64_t> advance(std::uint64_t maxBytes);
+  virtual void releaseStream() {}
+  virtual void setDecodeLimit(std::uint64_t /*bytes*/) {}
+  virtual void cancel() {}
+
+  bool slowIo() const { return slowIo_; }
+
+ protected:
+  FileSource(int handle, bool slowIo) : handle_(handle), slowIo_(slowIo) {}
+  int handle() const { return handle_; }
+
+ private:
+  void delayIfSlow() const;
+
+  int handle_ = -1;
+  bool slowIo_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,241 @@
+#include "sources/file/PathHelpers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/text/Utf.h"
+#include "sources/file/PosixFile.h"
+#include "sources/file/SlowIo.h"
+
+namespace qv {
+
+namespace {
+
+constexpr char16_t kSeparator = u'/';
+constexpr std::size_t kMaxAncestors = 64;
+constexpr std::size_t kMaxCanonicalInput = 32'000;
+constexpr const char* kMountTablePath = "/proc/self/mountinfo";
+
+constexpr std::array<std::string_view, 20> kNetworkFileSystems = {
+    "nfs",           "nfs4",
+    "cifs",          "smb3",
+    "smbfs",         "ncpfs",
+    "coda",          "afs",
+    "ceph",          "9p",
+    "lustre",        "glusterfs",
+    "fuse.sshfs",    "fuse.rclone",
+    "fuse.s3fs",     "fuse.gcsfuse",
+    "fuse.davfs",    "fuse.curlftpfs",
+    "fuse.smbnetfs", "fuse.glusterfs",
+};
+
+constexpr std::array<int, 15> kNetworkErrors = {
+    ENETDOWN,  ENETUNREACH, ENETRESET, ECONNABORTED, ECONNRESET, ECONNREFUSED, EHOSTDOWN, EHOSTUNREACH,
+    ETIMEDOUT, ENOTCONN,    ESTALE,    EREMOTEIO,    ENOLINK,    ECOMM,        EREMCHG,
+};
+
+bool isAbsolute(std::u16string_view path) {
+  return !path.empty() && path.front() == kSeparator;
+}
+
+std::u16string collapseSeparators(std::u16string_view path) {
+  std::u16string out;
+  out.reserve(path.size());
+  for (char16_t unit : path) {
+    if (unit == kSeparator && !out.empty() && out.back() == kSeparator) continue;
+    out.push_back(unit);
+  }
+  return out;
+}
+
+// The text before the last separator of `path`, or the root when that separator is the root.
+std::u16string folderBefore(std::u16string_view path, std::size_t lastSeparator) {
+  if (lastSeparator == 0) return std::u16string(1, kSeparator);
+  return std::u16string(path.substr(0, lastSeparator));
+}
+
+// Mount points escape space, tab, newline and backslash as three octal digits.
+std::string unescapeMountField(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      std::string_view digits = field.substr(i + 1, 3);
+      if (digits.find_first_not_of("01234567") == std::string_view::npos) {
+        out.push_back(static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0')));
+        i += 3;
+        continue;
+      }
+    }
+    out.push_back(field[i]);
+  }
+  return out;
+}
+
+bool isUnderMountPoint(std::string_view path, std::string_view mountPoint) {
+  if (mountPoint == "/") return true;
+  if (!path.starts_with(mountPoint)) return false;
+  return path.size() == mountPoint.size() || path[mountPoint.size()] == '/';
+}
+
+struct MountLine {
+  std::string mountPoint;
+  std::string type;
+};
+
+// Fields: id, parent, device, root, mount point, options, optional fields..., "-", type, source, ...
+bool parseMountLine(const std::string& line, MountLine& out) {
+  std::istringstream fields(line);
+  std::string field;
+  for (int i = 0; i < 5; ++i) {
+    if (!(fields >> field)) return false;
+  }
+  out.mountPoint = unescapeMountField(field);
+  while (fields >> field) {
+    if (field == "-") return static_cast<bool>(fields >> out.type);
+  }
+  return false;
+}
+
+bool isNetworkType(std::string_view type) {
+  for (std::string_view known : kNetworkFileSystems) {
+    if (type == known) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::u16string normalizePath(std::u16string_view path) {
+  std::u16string out = collapseSeparators(path);
+  std::size_t rootLength = pathRoot(out).size();
+  while (out.size() > rootLength && out.size() >= 2 && out.back() == kSeparator) out.pop_back();
+  return out;
+}
+
+std::u16string pathRoot(std::u16string_view path) {
+  return isAbsolute(path) ? std::u16string(1, kSeparator) : std::u16string();
+}
+
+std::u16string parentFolder(std::u16string_view path) {
+  std::u16string normal = normalizePath(path);
+  std::u16string root = pathRoot(normal);
+  if (root.empty() || normal.size() <= root.size()) return {};
+  return folderBefore(normal, normal.rfind(kSeparator));
+}
+
+std::vector<std::u16string> pathAncestors(std::u16string_view path) {
+  std::vector<std::u16string> ancestors;
+  std::u16string text = collapseSeparators(path);
+  if (!isAbsolute(text) || text.back() == kSeparator) return ancestors;
+  std::u16string current = text;
+  while (ancestors.size() < kMaxAncestors) {
+    current = folderBefore(current, current.rfind(kSeparator));
+    ancestors.push_back(current);
+    if (current.size() <= 1) break;
+  }
+  return ancestors;
+}
+
+std::u16string parentPath(std::u16string_view path) {
+  std::size_t last = path.rfind(kSeparator);
+  if (last == std::u16string_view::npos) return {};
+  return folderBefore(path, last);
+}
+
+std::u16string fullPathName(std::u16string_view path) {
+  if (path.empty()) return {};
+  std::filesystem::path full(posix::systemPath(path));
+  if (full.is_relative()) {
+    std::error_code error;
+    std::filesystem::path cwd = std::filesystem::current_path(error);
+    if (error) return std::u16string(path);
+    full = cwd / full;
+  }
+  std::u16string normal = utf8ToUtf16(full.lexically_normal().native());
+  // Resolving a final "." or ".." leaves a "/" behind that the path did not end with.
+  if (normal.size() > 1 && normal.back() == kSeparator && path.back() != kSeparator) normal.pop_back();
+  return normal;
+}
+
+std::u16string comparablePath(std::u16string_view path) {
+  if (!isAbsolute(path)) return {};
+  std::u16string full = fullPathName(path);
+  while (full.size() > 1 && full.back() == kSeparator) full.pop_back();
+  return full;
+}
+
+std::ptrdiff_t lastIndexOfChar(std::u16string_view text, char16_t unit) {
+  std::size_t position = text.rfind(unit);
+  return position == std::u16string_view::npos ? -1 : static_cast<std::ptrdiff_t>(position);
+}
+
+PathLocation classifyPathLocationIn(std::u16string_view path, std::string_view mountTable) {
+  if (!isAbsolute(path)) return PathLocation::Unknown;
+  std::string full = posix::systemPath(fullPathName(path));
+  std::istringstream lines{std::string(mountTable)};
+  std::string line;
+  MountLine mount;
+  std::size_t bestLength = 0;
+  bool found = false;
+  bool network = false;
+  while (std::getline(lines, line)) {
+    if (!parseMountLine(line, mount) || !isUnderMountPoint(full, mount.mountPoint)) continue;
+    // Later lines are mounted on top of earlier ones at the same point.
+    if (!found || mount.mountPoint.size() >= bestLength) {
+      found = true;
+      bestLength = mount.mountPoint.size();
+      network = isNetworkType(mount.type);
+    }
+  }
+  if (!found) return PathLocation::Unknown;
+  return network ? PathLocation::Network : PathLocation::Local;
+}
+
+PathLocation classifyPathLocation(std::u16string_view path) {
+  if (isUnderSlowIoFolder(path)) return PathLocation::Network;
+  if (!isAbsolute(path)) return PathLocation::Unknown;
+  std::ifstream file(kMountTablePath);
+  if (!file) return PathLocation::Unknown;
+  std::stringstream table;
+  table << file.rdbuf();
+  return classifyPathLocationIn(path, table.str());
+}
+
+bool isNetworkError(std::uint32_t code) {
+  for (int known : kNetworkErrors) {
+    if (code == static_cast<std::uint32_t>(known)) return true;
+  }
+  return false;
+}
+
+Result<CanonicalPath> canonicalPath(std::u16string_view path) {
+  if (path.empty() || path.size() > kMaxCanonicalInput || path.find(u'\0') != std::u16string_view::npos ||
+      !isAbsolute(path)) {
+    return makeError(ErrorKind::InvalidArgument, "canonicalPath: not an absolute path");
+  }
+  const std::string systemPath = posix::systemPath(path);
+  CanonicalPath result;
+  struct stat named {};
+  if (::lstat(systemPath.c_str(), &named) != 0) return lastError("canonicalPath: not found");
+  result.isReparsePoint = S_ISLNK(named.st_mode);
+
+  posix::UniqueFd fd(::open(systemPath.c_str(), O_PATH | O_CLOEXEC));
+  if (!fd.valid()) return lastError("canonicalPath: open");
+  struct stat target {};
+  if (::fstat(fd.get(), &target) != 0) return lastError("canonicalPath: information");
+  result.isDirectory = S_ISDIR(target.st_mode);
+
+  auto finalPath = posix::pathOfFd(fd.get(), "canonicalPath: final path", "canonicalPath: name too long");
+  if (!finalPath) return finalPath.error();
+  result.path = std::move(*finalPath);
+  return result;
+}
+
+}  // namespace qv

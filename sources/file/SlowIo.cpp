@@ -1,0 +1,75 @@
+#include "sources/file/SlowIo.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "sources/file/PathHelpers.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::int64_t kMinDelayMs = 1;
+constexpr std::int64_t kMaxDelayMs = 60'000;
+
+struct SlowIoSetting {
+  std::mutex mutex;
+  std::u16string folder;
+  std::int64_t delayMs = 0;
+};
+
+SlowIoSetting& setting() {
+  static SlowIoSetting instance;
+  return instance;
+}
+
+std::optional<std::int64_t> parseDelay(std::u16string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (char16_t unit : digits) {
+    if (unit < u'0' || unit > u'9') return std::nullopt;
+    value = value * 10 + (unit - u'0');
+    if (value > kMaxDelayMs) return std::nullopt;  // also keeps long digit runs from overflowing
+  }
+  if (value < kMinDelayMs) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void setSlowIoSimulation(std::u16string_view folder, std::int64_t delayMs) {
+  std::u16string stored(folder);
+  if (!stored.empty() && stored.back() != u'/') stored.push_back(u'/');
+  SlowIoSetting& s = setting();
+  std::lock_guard lock(s.mutex);
+  s.folder = std::move(stored);
+  s.delayMs = delayMs;
+}
+
+bool isUnderSlowIoFolder(std::u16string_view path) {
+  SlowIoSetting& s = setting();
+  std::lock_guard lock(s.mutex);
+  return !s.folder.empty() && s.folder.size() < path.size() && path.starts_with(s.folder);
+}
+
+void applySlowIoDelay() {
+  std::int64_t delayMs = 0;
+  {
+    SlowIoSetting& s = setting();
+    std::lock_guard lock(s.mutex);
+    delayMs = s.delayMs;
+  }
+  if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+}
+
+std::optional<SlowIoOption> parseSlowIoOption(std::u16string_view value) {
+  std::size_t colon = value.find(u':');
+  if (colon == std::u16string_view::npos) return std::nullopt;
+  auto delay = parseDelay(value.substr(0, colon));
+  std::u16string_view folder = value.substr(colon + 1);
+  if (!delay || folder.empty()) return std::nullopt;
+  return SlowIoOption{*delay, fullPathName(folder)};
+}
+
+}  // namespace qv

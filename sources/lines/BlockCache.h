@@ -1,0 +1,65 @@
+#pragma once
+// A few fixed-size blocks of a byte source kept in memory; a block the file has grown into is read on.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/base/Result.h"
+#include "sources/file/ByteSource.h"
+
+namespace qv {
+
+class BlockCache {
+ public:
+  struct Statistics {
+    std::uint64_t useTick = 0;
+    std::uint64_t hits = 0;
+    std::uint64_t misses = 0;
+    std::uint64_t refreshes = 0;
+    std::uint64_t evictions = 0;
+    std::uint64_t reads = 0;
+    std::uint64_t bytesRead = 0;
+  };
+
+  // `source` is borrowed and must outlive the cache. The block size is raised to at least 16 and made
+  // even; there are at least 2 slots.
+  BlockCache(ByteSource* source, std::uint64_t blockSize, std::uint64_t slotCount);
+
+  // The bytes of block `index` below `limit`; empty when the block starts at or after the limit. The
+  // view stays valid until the next call on the cache.
+  Result<std::span<const std::uint8_t>> block(std::uint64_t index, std::uint64_t limit);
+  // Copies from `offset` up to the smaller of the buffer's end and `limit`; gives the count.
+  Result<std::uint64_t> read(std::uint64_t offset, std::span<std::uint8_t> buffer, std::uint64_t limit);
+
+  void invalidate();
+  void releaseBuffers();
+
+  std::uint64_t blockSize() const { return blockSize_; }
+  std::uint64_t maxSlots() const { return slots_.size(); }
+  const Statistics& statistics() const { return stats_; }
+
+ private:
+  struct FreeAligned {
+    void operator()(std::uint8_t* p) const;
+  };
+  struct Slot {
+    std::uint64_t blockIndex = 0;
+    std::uint64_t length = 0;
+    std::uint64_t lastUse = 0;
+    bool valid = false;
+    std::unique_ptr<std::uint8_t, FreeAligned> data;
+  };
+
+  Status load(Slot& slot, std::uint64_t index);
+  Status readOn(Slot& slot);
+  Slot& slotForMiss();
+
+  ByteSource* source_;
+  std::uint64_t blockSize_;
+  std::vector<Slot> slots_;
+  Statistics stats_;
+};
+
+}  // namespace qv

@@ -1,0 +1,137 @@
+#include "sources/lines/LineBreaks.h"
+
+#include <emmintrin.h>
+#include <immintrin.h>
+
+namespace qv::linebreaks {
+
+namespace {
+
+constexpr std::size_t kChunk = 64;
+
+// Masks of one byte per bit (shift 1) or two bits per UTF-16 unit (shift 2).
+inline std::uint64_t pairedCount(std::uint64_t lf, std::uint64_t cr, std::uint64_t& carry, int shift) {
+  const std::uint64_t crlf = ((cr << shift) | carry) & lf;
+  carry = cr >> (64 - shift);
+  return static_cast<std::uint64_t>(__builtin_popcountll(lf)) + __builtin_popcountll(cr) -
+         __builtin_popcountll(crlf);
+}
+
+struct Patterns {
+  __m128i lf;
+  __m128i cr;
+};
+
+Patterns patternsFor(UnitOrder order) {
+  switch (order) {
+    case UnitOrder::Byte:
+      return {_mm_set1_epi8(0x0A), _mm_set1_epi8(0x0D)};
+    case UnitOrder::Utf16Le:
+      return {_mm_set1_epi16(0x000A), _mm_set1_epi16(0x000D)};
+    case UnitOrder::Utf16Be:
+      break;
+  }
+  return {_mm_set1_epi16(0x0A00), _mm_set1_epi16(0x0D00)};
+}
+
+inline __m128i equalUnits(__m128i v, __m128i pattern, UnitOrder order) {
+  return order == UnitOrder::Byte ? _mm_cmpeq_epi8(v, pattern) : _mm_cmpeq_epi16(v, pattern);
+}
+
+inline std::uint64_t mask64(const std::uint8_t* p, __m128i pattern, UnitOrder order) {
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    mask |= static_cast<std::uint64_t>(
+                static_cast<std::uint16_t>(_mm_movemask_epi8(equalUnits(v, pattern, order))))
+            << (16 * k);
+  }
+  return mask;
+}
+
+std::uint64_t countChunksSse2(const std::uint8_t* data, std::size_t chunks, UnitOrder order,
+                              std::uint64_t& carry) {
+  const Patterns patterns = patternsFor(order);
+  const int shift = static_cast<int>(unitBytes(order));
+  std::uint64_t bits = 0;
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const std::uint8_t* p = data + c * kChunk;
+    bits += pairedCount(mask64(p, patterns.lf, order), mask64(p, patterns.cr, order), carry, shift);
+  }
+  return bits / static_cast<std::uint64_t>(shift);
+}
+
+// The hot loop of indexing one-byte text; two 32-byte compares per 64 bytes.
+__attribute__((target("avx2,popcnt"))) std::uint64_t countByteChunksAvx2(const std::uint8_t* data,
+                                                                         std::size_t chunks,
+                                                                         std::uint64_t& carry) {
+  const __m256i lf = _mm256_set1_epi8(0x0A);
+  const __m256i cr = _mm256_set1_epi8(0x0D);
+  std::uint64_t count = 0;
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const std::uint8_t* p = data + c * kChunk;
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const std::uint64_t lfMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf))) |
+                                 (static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                                      _mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lf))))
+                                  << 32);
+    const std::uint64_t crMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, cr))) |
+                                 (static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                                      _mm256_movemask_epi8(_mm256_cmpeq_epi8(b, cr))))
+                                  << 32);
+    if (crMask == 0 && carry == 0) {
+      count += static_cast<std::uint64_t>(_mm_popcnt_u64(lfMask));
+    } else {
+      count += pairedCount(lfMask, crMask, carry, 1);
+    }
+  }
+  return count;
+}
+
+bool hasAvx2() {
+  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return supported;
+}
+
+}  // namespace
+
+std::size_t findTerminator(const std::uint8_t* data, std::size_t n, UnitOrder order) {
+  const std::size_t unit = unitBytes(order);
+  n -= n % unit;
+  const Patterns patterns = patternsFor(order);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const int mask =
+        _mm_movemask_epi8(_mm_or_si128(equalUnits(v, patterns.lf, order), equalUnits(v, patterns.cr, order)));
+    // For UTF-16 both bits of a unit are set, so the lowest bit is the unit's first byte.
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+  for (; i < n; i += unit) {
+    if (isTerminator(unitAt(data + i, order))) return i;
+  }
+  return n;
+}
+
+std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder order, bool& lastWasCR) {
+  const std::size_t unit = unitBytes(order);
+  n -= n % unit;
+  const std::size_t chunks = n / kChunk;
+  std::uint64_t carry = lastWasCR ? (unit == 1 ? 1 : 3) : 0;
+  std::uint64_t count = order == UnitOrder::Byte && hasAvx2() ? countByteChunksAvx2(data, chunks, carry)
+                                                              : countChunksSse2(data, chunks, order, carry);
+  lastWasCR = carry != 0;
+  for (std::size_t i = chunks * kChunk; i < n; i += unit) {
+    const char16_t u = unitAt(data + i, order);
+    if (u == kLf) {
+      count += lastWasCR ? 0 : 1;
+    } else if (u == kCr) {
+      ++count;
+    }
+    lastWasCR = u == kCr;
+  }
+  return count;
+}
+
+}  // namespace qv::linebreaks

@@ -1,0 +1,56 @@
+#pragma once
+// The vector searches for line ends (LF, CR, CR LF) shared by the line scanner and the line index.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sources/text/TextEncoding.h"
+
+namespace qv::linebreaks {
+
+enum class UnitOrder : std::uint8_t { Byte, Utf16Le, Utf16Be };
+
+inline constexpr char16_t kLf = 0x0A;
+inline constexpr char16_t kCr = 0x0D;
+
+inline UnitOrder unitOrderOf(const TextEncoding& encoding) {
+  switch (encoding.kind) {
+    case EncodingKind::Utf16Le:
+      return UnitOrder::Utf16Le;
+    case EncodingKind::Utf16Be:
+      return UnitOrder::Utf16Be;
+    default:
+      return UnitOrder::Byte;
+  }
+}
+
+inline std::size_t unitBytes(UnitOrder order) {
+  return order == UnitOrder::Byte ? 1 : 2;
+}
+
+inline char16_t unitAt(const std::uint8_t* p, UnitOrder order) {
+  switch (order) {
+    case UnitOrder::Byte:
+      return p[0];
+    case UnitOrder::Utf16Le:
+      return static_cast<char16_t>(p[0] | (p[1] << 8));
+    case UnitOrder::Utf16Be:
+      return static_cast<char16_t>((p[0] << 8) | p[1]);
+  }
+  return 0;
+}
+
+inline bool isTerminator(char16_t unit) {
+  return unit == kLf || unit == kCr;
+}
+
+// Byte offset of the first LF or CR unit in the first `n` bytes, or `n` cut to whole units when there is
+// none.
+std::size_t findTerminator(const std::uint8_t* data, std::size_t n, UnitOrder order);
+
+// Line ends among the whole units of the first `n` bytes, each CR counted where it stands and an LF right
+// after a CR not counted again. `lastWasCR` says whether the unit before `data` was a CR and comes back
+// saying whether the last unit was one.
+std::uint64_t countLineEnds(const std::uint8_t* data, std::size_t n, UnitOrder order, bool& lastWasCR);
+
+}  // namespace qv::linebreaks

@@ -1,0 +1,356 @@
+#include "sources/lines/LineScanner.h"
+
+#include <algorithm>
+
+#include "sources/lines/LineBreaks.h"
+
+namespace qv {
+
+namespace {
+
+using linebreaks::isTerminator;
+using linebreaks::kCr;
+using linebreaks::kLf;
+
+constexpr std::uint64_t kMinLineLength = 16;
+// How far before the window of a backward search it may reach past the maximum line length.
+constexpr std::uint64_t kBackwardSlack = 8;
+
+constexpr std::size_t kExcerptUnits = 160;
+constexpr std::size_t kExcerptLead = 24;
+constexpr char16_t kEllipsis = 0x2026;
+
+std::uint64_t normalLineLength(std::uint64_t asked) {
+  return std::max(asked, kMinLineLength) & ~std::uint64_t{1};
+}
+
+bool isContinuationByte(char16_t unit) {
+  return (unit & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+LineScanner::LineScanner(BlockCache& cache, std::uint64_t maxLineLength)
+    : cache_(cache), maxLineLength_(normalLineLength(maxLineLength)) {}
+
+std::uint64_t LineScanner::reset(const TextEncoding& encoding, std::uint64_t dataEnd) {
+  encoding_ = encoding;
+  unitSize_ = codeUnitSize(encoding);
+  dataStart_ = bomLength(encoding);
+  forgetLongLines();
+  if (rowCache_) rowCache_->rows.clear();
+  dataEnd_ = dataStart_;
+  return setDataEnd(dataEnd);
+}
+
+std::uint64_t LineScanner::setDataEnd(std::uint64_t end) {
+  const std::uint64_t newEnd =
+      end > dataStart_ ? dataStart_ + (end - dataStart_) / unitSize_ * unitSize_ : dataStart_;
+  if (newEnd < dataEnd_) {
+    forgetLongLines();
+    if (rowCache_) rowCache_->rows.clear();
+  }
+  dataEnd_ = newEnd;
+  return dataEnd_;
+}
+
+RowCache& LineScanner::rowCache() {
+  if (!rowCache_) rowCache_ = std::make_unique<RowCache>();
+  return *rowCache_;
+}
+
+std::uint64_t LineScanner::alignDown(std::uint64_t position) const {
+  if (position <= dataStart_) return dataStart_;
+  return dataStart_ + (position - dataStart_) / unitSize_ * unitSize_;
+}
+
+Result<char16_t> LineScanner::unitAt(std::uint64_t position) {
+  const std::uint64_t blockSize = cache_.blockSize();
+  auto view = cache_.block(position / blockSize, dataEnd_);
+  if (!view) return view.error();
+  const std::uint64_t inBlock = position % blockSize;
+  if (view->size() < inBlock + unitSize_)
+    return makeError(ErrorKind::FileChanged, "LineScanner: unit beyond data");
+  return linebreaks::unitAt(view->data() + inBlock, linebreaks::unitOrderOf(encoding_));
+}
+
+Result<bool> LineScanner::continuesLine(std::uint64_t position) {
+  if (position <= dataStart_ || position > dataEnd_) return false;
+  auto before = unitAt(position - unitSize_);
+  if (!before) return before.error();
+  return !isTerminator(*before);
+}
+
+Result<std::optional<std::uint64_t>> LineScanner::findForward(std::uint64_t from, std::uint64_t to) {
+  const std::uint64_t blockSize = cache_.blockSize();
+  const auto order = linebreaks::unitOrderOf(encoding_);
+  for (std::uint64_t position = from; position < to;) {
+    auto view = cache_.block(position / blockSize, dataEnd_);
+    if (!view) return view.error();
+    const std::uint64_t inBlock = position % blockSize;
+    const std::uint64_t wanted = std::min(blockSize - inBlock, to - position);
+    if (view->size() < inBlock + std::min<std::uint64_t>(wanted, unitSize_)) {
+      return makeError(ErrorKind::FileChanged, "LineScanner: block shorter than snapshot");
+    }
+    const std::uint64_t n = std::min<std::uint64_t>(view->size() - inBlock, wanted);
+    const std::size_t found = linebreaks::findTerminator(view->data() + inBlock, n, order);
+    if (found + unitSize_ <= n) return std::optional<std::uint64_t>(position + found);
+    position += n;
+  }
+  return std::optional<std::uint64_t>();
+}
+
+// The position after the last LF or CR in [from, to), a CR right before `to` not counting when an LF
+// stands at `to` (the pair is one terminator, and the line starts after it).
+Result<std::optional<std::uint64_t>> LineScanner::findLastLineStart(std::uint64_t from, std::uint64_t to) {
+  bool lfAtEnd = false;
+  if (to < dataEnd_) {
+    auto unit = unitAt(to);
+    if (!unit) return unit.error();
+    lfAtEnd = *unit == kLf;
+  }
+  const std::uint64_t blockSize = cache_.blockSize();
+  const auto order = linebreaks::unitOrderOf(encoding_);
+  for (std::uint64_t upper = to; upper > from;) {
+    const std::uint64_t index = (upper - 1) / blockSize;
+    const std::uint64_t blockStart = index * blockSize;
+    auto view = cache_.block(index, dataEnd_);
+    if (!view) return view.error();
+    if (view->size() < upper - blockStart) {
+      return makeError(ErrorKind::FileChanged, "LineScanner: block shorter than snapshot");
+    }
+    const std::uint64_t lower = std::max(from, blockStart);
+    for (std::uint64_t position = upper; position >= lower + unitSize_;) {
+      position -= unitSize_;
+      const char16_t unit = linebreaks::unitAt(view->data() + (position - blockStart), order);
+      if (!isTerminator(unit)) continue;
+      if (unit == kCr && lfAtEnd && position + unitSize_ == to) continue;
+      return std::optional<std::uint64_t>(position + unitSize_);
+    }
+    upper = lower;
+  }
+  return std::optional<std::uint64_t>();
+}
+
+// Moves a split point off the inside of a character: over UTF-8 continuation bytes, past a UTF-16 low
+// surrogate.
+Result<std::uint64_t> LineScanner::safeSplit(std::uint64_t position) {
+  switch (encoding_.kind) {
+    case EncodingKind::Utf8: {
+      for (int stepped = 0; stepped < 3 && position < dataEnd_; ++stepped, ++position) {
+        auto unit = unitAt(position);
+        if (!unit) return unit.error();
+        if (!isContinuationByte(*unit)) break;
+      }
+      return position;
+    }
+    case EncodingKind::Utf16Le:
+    case EncodingKind::Utf16Be: {
+      if (position >= dataEnd_) return position;
+      auto unit = unitAt(position);
+      if (!unit) return unit.error();
+      if (*unit >= 0xDC00 && *unit <= 0xDFFF) return std::min(position + 2, dataEnd_);
+      return position;
+    }
+    case EncodingKind::CodePage:
+      break;
+  }
+  return position;
+}
+
+Result<std::uint64_t> LineScanner::nextSplitAfter(std::uint64_t position) {
+  const std::uint64_t m = maxLineLength_;
+  if (position >= m) {
+    auto below = safeSplit(position / m * m);
+    if (!below) return below;
+    if (*below > position) return below;
+  }
+  return safeSplit((position / m + 1) * m);
+}
+
+Result<LineExtent> LineScanner::extentEndingAt(std::uint64_t start, std::uint64_t terminator) {
+  auto unit = unitAt(terminator);
+  if (!unit) return unit.error();
+  std::uint64_t next = terminator + unitSize_;
+  if (*unit == kCr && next < dataEnd_) {
+    auto after = unitAt(next);
+    if (!after) return after.error();
+    if (*after == kLf) next += unitSize_;
+  }
+  return LineExtent{start, terminator, next};
+}
+
+Result<LineExtent> LineScanner::computeLine(std::uint64_t start) {
+  auto inside = continuesLine(start);
+  if (!inside) return inside.error();
+  if (!*inside) {
+    // A line that fits the maximum keeps its terminator even when that lies exactly at the maximum.
+    std::uint64_t end = std::min(dataEnd_, start + maxLineLength_);
+    if (end < dataEnd_) end += unitSize_;
+    auto terminator = findForward(start, end);
+    if (!terminator) return terminator.error();
+    if (*terminator) return extentEndingAt(start, **terminator);
+    if (end == dataEnd_) return LineExtent{start, dataEnd_, dataEnd_};
+  }
+  auto split = nextSplitAfter(start);
+  if (!split) return split.error();
+  const std::uint64_t segmentEnd = std::min(*split, dataEnd_);
+  const std::uint64_t searchEnd = *split >= dataEnd_ ? dataEnd_ : *split + unitSize_;
+  auto terminator = findForward(start, searchEnd);
+  if (!terminator) return terminator.error();
+  if (*terminator) return extentEndingAt(start, **terminator);
+  return LineExtent{start, segmentEnd, segmentEnd};
+}
+
+Result<LineExtent> LineScanner::lineAt(std::uint64_t start) {
+  if (start < dataStart_ || start >= dataEnd_) {
+    return makeError(ErrorKind::InvalidArgument, "LineScanner::lineAt: start outside data");
+  }
+  for (std::size_t i = 0; i < ringCount_; ++i) {
+    if (ring_[i].valid && ring_[i].extent.start == start && usable(ring_[i])) return ring_[i].extent;
+  }
+  auto extent = computeLine(start);
+  if (extent && extent->nextStart - extent->start >= kLongLineBytes) remember(*extent);
+  return extent;
+}
+
+Result<std::uint64_t> LineScanner::lineStartOf(std::uint64_t position) {
+  if (dataStart_ >= dataEnd_) return makeError(ErrorKind::InvalidArgument, "LineScanner: no data");
+  const std::uint64_t lastUnit = dataEnd_ - unitSize_;
+  const std::uint64_t clipped = std::min(position, lastUnit);
+  for (std::size_t i = 0; i < ringCount_; ++i) {
+    const LongLine& entry = ring_[i];
+    if (entry.valid && entry.extent.start <= clipped && clipped < entry.extent.nextStart && usable(entry)) {
+      return entry.extent.start;
+    }
+  }
+
+  std::uint64_t b = alignDown(clipped);
+  auto unit = unitAt(b);
+  if (!unit) return unit.error();
+  bool onTerminator = *unit == kCr;
+  if (*unit == kLf) {
+    // A CR LF pair belongs wholly to the line it ends.
+    onTerminator = true;
+    if (b > dataStart_) {
+      auto before = unitAt(b - unitSize_);
+      if (!before) return before.error();
+      if (*before == kCr) b -= unitSize_;
+    }
+  }
+
+  const std::uint64_t window = maxLineLength_ + kBackwardSlack;
+  const std::uint64_t from = b - dataStart_ > window ? alignDown(b - window) : dataStart_;
+  auto found = findLastLineStart(from, b);
+  if (!found) return found.error();
+  std::optional<std::uint64_t> candidate = *found;
+  if (!candidate && from == dataStart_) candidate = dataStart_;
+
+  if (candidate && b - *candidate <= maxLineLength_) {
+    std::uint64_t end = std::min(dataEnd_, *candidate + maxLineLength_);
+    if (end < dataEnd_) end += unitSize_;
+    auto terminator = findForward(b, end);
+    if (!terminator) return terminator.error();
+    if (*terminator || end == dataEnd_) return *candidate;
+  }
+  return segmentStartHolding(b, onTerminator, candidate);
+}
+
+// The line holding `b` is longer than the maximum: the start of its segment. A terminator exactly at a
+// split point belongs to the segment before it.
+Result<std::uint64_t> LineScanner::segmentStartHolding(std::uint64_t b, bool onTerminator,
+                                                       std::optional<std::uint64_t> candidate) {
+  for (std::uint64_t k = b / maxLineLength_; k >= 1; --k) {
+    auto split = safeSplit(k * maxLineLength_);
+    if (!split) return split;
+    if (*split > b) continue;
+    if (candidate && *candidate >= *split) return *candidate;
+    if (*split != b || !onTerminator) return split;
+  }
+  return candidate.value_or(dataStart_);
+}
+
+Result<std::uint64_t> LineScanner::prevLineStart(std::uint64_t start) {
+  if (start <= dataStart_ || start > dataEnd_) {
+    return makeError(ErrorKind::InvalidArgument, "LineScanner::prevLineStart: no previous line");
+  }
+  for (std::size_t i = 0; i < ringCount_; ++i) {
+    if (ring_[i].valid && ring_[i].extent.nextStart == start && usable(ring_[i]))
+      return ring_[i].extent.start;
+  }
+  auto previous = lineStartOf(start - unitSize_);
+  if (!previous) return previous;
+  if (start - *previous >= kLongLineBytes) {
+    std::uint64_t contentEnd = start;
+    auto last = unitAt(start - unitSize_);
+    if (!last) return last.error();
+    if (isTerminator(*last)) {
+      contentEnd -= unitSize_;
+      if (*last == kLf && contentEnd >= *previous + unitSize_) {
+        auto before = unitAt(contentEnd - unitSize_);
+        if (!before) return before.error();
+        if (*before == kCr) contentEnd -= unitSize_;
+      }
+    }
+    remember({*previous, contentEnd, start});
+  }
+  return previous;
+}
+
+Status LineScanner::readBytes(std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& bytes) {
+  end = std::min(end, dataEnd_);
+  if (start >= end) {
+    bytes.clear();
+    return ok();
+  }
+  bytes.assign(end - start, 0);
+  auto copied = cache_.read(start, bytes, dataEnd_);
+  if (!copied) return copied.error();
+  if (*copied < bytes.size()) return makeError(ErrorKind::FileChanged, "LineScanner::readBytes: short read");
+  return ok();
+}
+
+// An entry cannot have changed when its line ended inside the data, or when the data has not moved.
+bool LineScanner::usable(const LongLine& entry) const {
+  return entry.extent.nextStart < entry.snapshotEnd || dataEnd_ == entry.snapshotEnd;
+}
+
+void LineScanner::remember(const LineExtent& extent) {
+  for (std::size_t i = 0; i < ringCount_; ++i) {
+    if (ring_[i].valid && ring_[i].extent.start == extent.start) {
+      ring_[i] = {extent, dataEnd_, true};
+      return;
+    }
+  }
+  ring_[ringNext_] = {extent, dataEnd_, true};
+  ringNext_ = (ringNext_ + 1) % kLongLineSlots;
+  ringCount_ = std::min(ringCount_ + 1, kLongLineSlots);
+}
+
+void LineScanner::forgetLongLines() {
+  ring_.fill({});
+  ringNext_ = 0;
+  ringCount_ = 0;
+}
+
+std::u16string lineExcerpt(std::u16string_view text, std::size_t position, bool showSoh) {
+  std::u16string excerpt;
+  std::size_t from = 0;
+  if (position > kExcerptLead && text.size() > kExcerptUnits) {
+    from = std::min(position - kExcerptLead, text.size());
+    excerpt.push_back(kEllipsis);
+  }
+  for (std::size_t i = from; i < text.size() && excerpt.size() < kExcerptUnits; ++i) {
+    const char16_t unit = text[i];
+    if (unit == 0x0001) {
+      excerpt.push_back(showSoh ? u'|' : u' ');
+    } else {
+      excerpt.push_back(unit < 0x20 || unit == 0x7F ? u' ' : unit);
+    }
+  }
+  if (from + excerpt.size() < text.size()) excerpt.back() = kEllipsis;
+  if (!excerpt.empty() && excerpt.back() >= 0xD800 && excerpt.back() <= 0xDBFF) excerpt.pop_back();
+  return excerpt;
+}
+
+}  // namespace qv

@@ -1,0 +1,98 @@
+#pragma once
+// Line boundaries over a block cache for one text encoding, on a snapshot of the data's end. A line
+// ends at LF, CR or CR LF; a line longer than the maximum line length is cut into segments at fixed
+// byte positions (multiples of that length), each a line of its own.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/Result.h"
+#include "sources/lines/BlockCache.h"
+#include "sources/lines/RowCache.h"
+#include "sources/text/TextEncoding.h"
+
+namespace qv {
+
+struct LineExtent {
+  std::uint64_t start = 0;
+  std::uint64_t contentEnd = 0;  // where the text stops, before the terminator
+  std::uint64_t nextStart = 0;   // after the terminator; contentEnd when there is none
+
+  friend bool operator==(const LineExtent&, const LineExtent&) = default;
+};
+
+class LineScanner {
+ public:
+  // Lines of this many bytes or more are remembered, so that moving over them again reads nothing.
+  static constexpr std::uint64_t kLongLineBytes = 16384;
+  static constexpr std::size_t kLongLineSlots = 256;
+
+  // `cache` is borrowed and must outlive the scanner. The maximum line length is raised to at least 16
+  // and made even.
+  LineScanner(BlockCache& cache, std::uint64_t maxLineLength);
+
+  // Takes the encoding (and the data start after its byte-order mark) and empties the caches.
+  std::uint64_t reset(const TextEncoding& encoding, std::uint64_t dataEnd);
+  // Moves the snapshot's end; a smaller end empties the caches. Gives the new end (whole units).
+  std::uint64_t setDataEnd(std::uint64_t end);
+
+  Result<char16_t> unitAt(std::uint64_t position);
+  // The position is inside a line (the unit before it is no line end); false outside the data.
+  Result<bool> continuesLine(std::uint64_t position);
+  Result<LineExtent> lineAt(std::uint64_t start);
+  Result<std::uint64_t> lineStartOf(std::uint64_t position);
+  Result<std::uint64_t> prevLineStart(std::uint64_t start);
+  // The bytes of [start, end), the end clipped to the data end.
+  Status readBytes(std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& bytes);
+
+  RowCache& rowCache();
+
+  const TextEncoding& encoding() const { return encoding_; }
+  std::uint32_t unitSize() const { return unitSize_; }
+  std::uint64_t dataStart() const { return dataStart_; }
+  std::uint64_t dataEnd() const { return dataEnd_; }
+  std::uint64_t maxLineLength() const { return maxLineLength_; }
+
+ private:
+  struct LongLine {
+    LineExtent extent;
+    std::uint64_t snapshotEnd = 0;
+    bool valid = false;
+  };
+
+  Result<std::optional<std::uint64_t>> findForward(std::uint64_t from, std::uint64_t to);
+  Result<std::optional<std::uint64_t>> findLastLineStart(std::uint64_t from, std::uint64_t to);
+  Result<std::uint64_t> safeSplit(std::uint64_t position);
+  Result<std::uint64_t> nextSplitAfter(std::uint64_t position);
+  Result<LineExtent> extentEndingAt(std::uint64_t start, std::uint64_t terminator);
+  Result<LineExtent> computeLine(std::uint64_t start);
+  Result<std::uint64_t> segmentStartHolding(std::uint64_t b, bool onTerminator,
+                                            std::optional<std::uint64_t> candidate);
+  std::uint64_t alignDown(std::uint64_t position) const;
+
+  bool usable(const LongLine& entry) const;
+  void remember(const LineExtent& extent);
+  void forgetLongLines();
+
+  BlockCache& cache_;
+  std::uint64_t maxLineLength_;
+  TextEncoding encoding_;
+  std::uint32_t unitSize_ = 1;
+  std::uint64_t dataStart_ = 0;
+  std::uint64_t dataEnd_ = 0;
+  std::unique_ptr<RowCache> rowCache_;
+  std::array<LongLine, kLongLineSlots> ring_{};
+  std::size_t ringNext_ = 0;
+  std::size_t ringCount_ = 0;
+};
+
+// A text of at most 160 units around `position` for result lists, control characters shown as spaces
+// (SOH as "|" when `showSoh`), cuts marked with "…".
+std::u16string lineExcerpt(std::u16string_view text, std::size_t position, bool showSoh);
+
+}  // namespace qv

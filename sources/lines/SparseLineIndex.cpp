@@ -1,0 +1,276 @@
+#include "sources/lines/SparseLineIndex.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "sources/lines/LineBreaks.h"
+
+namespace qv {
+
+namespace {
+
+using linebreaks::kCr;
+using linebreaks::kLf;
+using linebreaks::UnitOrder;
+
+constexpr std::uint64_t kMaxPosition = std::numeric_limits<std::uint64_t>::max();
+// findLineStart counts in slices of this size and walks unit by unit only the slice holding its line.
+constexpr std::uint64_t kLineSearchSlice = 4096;
+
+std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
+  return a > kMaxPosition - b ? kMaxPosition : a + b;
+}
+
+// Counts the line ends of a run and places the checkpoints due in it. Far from the next checkpoint the
+// run is counted by vector compares; from one unit before it, line by line, as the placement rules need
+// to know where text begins and where a line ends.
+class CheckpointCounter {
+ public:
+  CheckpointCounter(LineScanState& state, UnitOrder order, std::uint64_t interval,
+                    std::vector<LineCheckpoint>& checkpoints)
+      : state_(state),
+        order_(order),
+        unit_(linebreaks::unitBytes(order)),
+        interval_(interval),
+        checkpoints_(checkpoints) {}
+
+  // The run's first byte lies at absolute position `at`; its length is whole units.
+  void countRun(const std::uint8_t* data, std::uint64_t at, std::uint64_t length) {
+    std::uint64_t offset = 0;
+    while (offset < length) {
+      const std::uint64_t due = nextDue();
+      if (due > at + offset + unit_) {
+        const std::uint64_t bulkEnd = std::min(due - unit_ - at, length);
+        countBulk(data + offset, bulkEnd - offset);
+        offset = bulkEnd;
+        continue;
+      }
+      offset = countLine(data, at, offset, length);
+    }
+  }
+
+ private:
+  // Where the next checkpoint is due, on a unit boundary.
+  std::uint64_t nextDue() const {
+    const std::uint64_t due = saturatingAdd(state_.lastCheckpoint, interval_);
+    return unit_ == 2 && due != kMaxPosition ? (due + 1) & ~std::uint64_t{1} : due;
+  }
+
+  void place(std::uint64_t position) {
+    checkpoints_.push_back({position, state_.count});
+    state_.lastCheckpoint = position;
+  }
+
+  void countBulk(const std::uint8_t* data, std::uint64_t length) {
+    if (length == 0) return;
+    // countLineEnds counts a CR where it stands; the state keeps a final CR pending.
+    bool lastWasCR = state_.pendingCR;
+    const std::uint64_t ends = linebreaks::countLineEnds(data, length, order_, lastWasCR);
+    state_.count += ends + (state_.pendingCR ? 1 : 0) - (lastWasCR ? 1 : 0);
+    state_.pendingCR = lastWasCR;
+  }
+
+  // The text from `offset` up to the next line end and that line end; gives the offset after them.
+  std::uint64_t countLine(const std::uint8_t* data, std::uint64_t at, std::uint64_t offset,
+                          std::uint64_t length) {
+    const std::uint64_t end = offset + linebreaks::findTerminator(data + offset, length - offset, order_);
+    if (end > offset) {
+      if (state_.pendingCR) {
+        ++state_.count;
+        state_.pendingCR = false;
+      }
+      // Inside text a checkpoint stands at least one unit after the text's first unit, so never between
+      // a CR and its LF.
+      const std::uint64_t textFirst = at + offset;
+      for (std::uint64_t due = nextDue(); due <= at + end; due = nextDue())
+        place(std::max(due, textFirst + unit_));
+    }
+    if (end + unit_ > length) return length;
+    if (linebreaks::unitAt(data + end, order_) == kLf) {
+      ++state_.count;
+      state_.pendingCR = false;
+      const std::uint64_t lineStart = at + end + unit_;
+      if (lineStart >= nextDue()) place(lineStart);
+    } else {
+      if (state_.pendingCR) ++state_.count;
+      state_.pendingCR = true;
+    }
+    return end + unit_;
+  }
+
+  LineScanState& state_;
+  UnitOrder order_;
+  std::uint64_t unit_;
+  std::uint64_t interval_;
+  std::vector<LineCheckpoint>& checkpoints_;
+};
+
+Result<std::optional<std::uint64_t>> lineStartAfterCR(BlockCache& cache, UnitOrder order, std::uint64_t next,
+                                                      std::uint64_t limit) {
+  const std::uint64_t unit = linebreaks::unitBytes(order);
+  if (next + unit <= limit) {
+    auto view = cache.block(next / cache.blockSize(), limit);
+    if (!view) return view.error();
+    const std::uint64_t inBlock = next % cache.blockSize();
+    if (view->size() < inBlock + unit) return makeError(ErrorKind::FileChanged, "findLineStart: short block");
+    if (linebreaks::unitAt(view->data() + inBlock, order) == kLf) next += unit;
+  }
+  return next < limit ? std::optional<std::uint64_t>(next) : std::nullopt;
+}
+
+}  // namespace
+
+SparseLineIndex::SparseLineIndex(std::uint64_t interval) : interval_(std::max(interval, kMinInterval)) {
+  reset(0);
+}
+
+void SparseLineIndex::reset(std::uint64_t base) {
+  base_ = base;
+  position_ = base;
+  count_ = 0;
+  pendingCR_ = false;
+  checkpoints_.assign(1, LineCheckpoint{base, 0});
+}
+
+LineScanState SparseLineIndex::state() const {
+  return {position_, count_, pendingCR_, checkpoints_.empty() ? base_ : checkpoints_.back().position};
+}
+
+std::optional<LineCheckpoint> SparseLineIndex::checkpointBefore(std::uint64_t position) const {
+  if (position < base_) return std::nullopt;
+  const auto after =
+      std::upper_bound(checkpoints_.begin(), checkpoints_.end(), position,
+                       [](std::uint64_t p, const LineCheckpoint& c) { return p < c.position; });
+  if (after == checkpoints_.begin()) return std::nullopt;
+  return *std::prev(after);
+}
+
+std::optional<LineCheckpoint> SparseLineIndex::checkpointAtOrBefore(std::uint64_t line) const {
+  if (checkpoints_.empty()) return std::nullopt;
+  // A checkpoint may stand inside the text of the line its count names; only one with a smaller count
+  // is sure to lie before that line's start. Line 0 starts at the base itself.
+  if (line == 0) return checkpoints_.front();
+  const auto after = std::partition_point(checkpoints_.begin(), checkpoints_.end(),
+                                          [line](const LineCheckpoint& c) { return c.count < line; });
+  if (after == checkpoints_.begin()) return std::nullopt;
+  return *std::prev(after);
+}
+
+std::uint64_t SparseLineIndex::settledCount() const {
+  return count_ + (pendingCR_ ? 1 : 0);
+}
+
+bool SparseLineIndex::append(const LineScanState& expected, const LineScanState& next,
+                             std::span<const LineCheckpoint> checkpoints) {
+  if (position_ != expected.position || count_ != expected.count || pendingCR_ != expected.pendingCR)
+    return false;
+  checkpoints_.insert(checkpoints_.end(), checkpoints.begin(), checkpoints.end());
+  position_ = next.position;
+  count_ = next.count;
+  pendingCR_ = next.pendingCR;
+  return true;
+}
+
+Status SparseLineIndex::scan(BlockCache& cache, const TextEncoding& encoding, LineScanState& state,
+                             std::uint64_t limit, std::uint64_t interval,
+                             std::vector<LineCheckpoint>& checkpoints, const std::atomic<bool>* cancel) {
+  const UnitOrder order = linebreaks::unitOrderOf(encoding);
+  const std::uint64_t unit = linebreaks::unitBytes(order);
+  std::uint64_t stepEnd = std::min(saturatingAdd(state.position, kStepBytes), limit);
+  if (stepEnd <= state.position) return ok();
+  stepEnd = state.position + (stepEnd - state.position) / unit * unit;
+
+  CheckpointCounter counter(state, order, std::max(interval, kMinInterval), checkpoints);
+  const std::uint64_t blockSize = cache.blockSize();
+  while (state.position < stepEnd) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      return makeError(ErrorKind::Cancelled, "SparseLineIndex::scan");
+    }
+    const std::uint64_t index = state.position / blockSize;
+    auto view = cache.block(index, limit);
+    if (!view) return view.error();
+    const std::uint64_t blockStart = index * blockSize;
+    const std::uint64_t blockEnd = blockStart + view->size();
+    if (blockEnd <= state.position)
+      return makeError(ErrorKind::FileChanged, "SparseLineIndex::scan: short block");
+    const std::uint64_t runEnd = std::min(blockEnd, stepEnd);
+    counter.countRun(view->data() + (state.position - blockStart), state.position, runEnd - state.position);
+    state.position = runEnd;
+  }
+  return ok();
+}
+
+Result<std::uint64_t> countTerminators(BlockCache& cache, const TextEncoding& encoding, std::uint64_t from,
+                                       std::uint64_t to, std::uint64_t limit) {
+  if (to <= from) return std::uint64_t{0};
+  const UnitOrder order = linebreaks::unitOrderOf(encoding);
+  const std::uint64_t unit = linebreaks::unitBytes(order);
+  to = from + (to - from) / unit * unit;
+  const std::uint64_t blockSize = cache.blockSize();
+  std::uint64_t count = 0;
+  bool lastWasCR = false;  // countLineEnds counts a CR where it stands, so one at the very end counts
+  for (std::uint64_t position = from; position < to;) {
+    const std::uint64_t index = position / blockSize;
+    auto view = cache.block(index, limit);
+    if (!view) return view.error();
+    const std::uint64_t blockStart = index * blockSize;
+    const std::uint64_t blockEnd = blockStart + view->size();
+    if (blockEnd <= position) return makeError(ErrorKind::FileChanged, "countTerminators: short block");
+    const std::uint64_t runEnd = std::min(blockEnd, to);
+    count += linebreaks::countLineEnds(view->data() + (position - blockStart), runEnd - position, order,
+                                       lastWasCR);
+    position = runEnd;
+  }
+  return count;
+}
+
+Result<std::optional<std::uint64_t>> findLineStart(BlockCache& cache, const TextEncoding& encoding,
+                                                   const LineCheckpoint& from, std::uint64_t line,
+                                                   std::uint64_t limit) {
+  if (line < from.count)
+    return makeError(ErrorKind::InvalidArgument, "findLineStart: checkpoint after the line");
+  const UnitOrder order = linebreaks::unitOrderOf(encoding);
+  const std::uint64_t unit = linebreaks::unitBytes(order);
+  if (limit <= from.position) return std::optional<std::uint64_t>();
+  limit = from.position + (limit - from.position) / unit * unit;
+  std::uint64_t wanted = line - from.count;
+  if (wanted == 0) return from.position < limit ? std::optional<std::uint64_t>(from.position) : std::nullopt;
+
+  const std::uint64_t blockSize = cache.blockSize();
+  bool lastWasCR = false;  // a checkpoint never stands right after a CR
+  for (std::uint64_t position = from.position; position < limit;) {
+    const std::uint64_t index = position / blockSize;
+    auto view = cache.block(index, limit);
+    if (!view) return view.error();
+    const std::uint64_t blockStart = index * blockSize;
+    const std::uint64_t runEnd = std::min(blockStart + view->size(), limit);
+    if (runEnd <= position) return makeError(ErrorKind::FileChanged, "findLineStart: short block");
+    const std::uint8_t* data = view->data();
+    while (position < runEnd) {
+      const std::uint64_t sliceEnd = std::min(position + kLineSearchSlice, runEnd);
+      bool sliceCR = lastWasCR;
+      const std::uint64_t ends =
+          linebreaks::countLineEnds(data + (position - blockStart), sliceEnd - position, order, sliceCR);
+      if (ends < wanted) {
+        wanted -= ends;
+        lastWasCR = sliceCR;
+        position = sliceEnd;
+        continue;
+      }
+      for (; position < sliceEnd; position += unit) {
+        const char16_t u = linebreaks::unitAt(data + (position - blockStart), order);
+        const bool counts = u == kCr || (u == kLf && !lastWasCR);
+        lastWasCR = u == kCr;
+        if (!counts || --wanted != 0) continue;
+        if (u == kLf) {
+          const std::uint64_t start = position + unit;
+          return start < limit ? std::optional<std::uint64_t>(start) : std::nullopt;
+        }
+        return lineStartAfterCR(cache, order, position + unit, limit);
+      }
+    }
+  }
+  return std::optional<std::uint64_t>();
+}
+
+}  // namespace qv

@@ -1,0 +1,360 @@
+#include "sources/text/TextEncoding.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+
+#include "core/base/Format.h"
+#include "sources/text/CodePageConverter.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kSampleTextBytes = 16 * 1024;  // decoded per sample; twice that for UTF-16
+constexpr std::size_t kHeuristicMinBytes = 32;
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> prefix) {
+  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+bool isContinuation(std::uint8_t b) {
+  return (b & 0xC0) == 0x80;
+}
+
+// The shape of a UTF-8 sequence by its lead byte: its length and the range its second byte must lie in.
+// Length 0: the byte cannot start a sequence.
+struct SequenceShape {
+  int length;
+  std::uint8_t low;
+  std::uint8_t high;
+};
+
+SequenceShape shapeOf(std::uint8_t lead) {
+  if (lead < 0x80) return {1, 0, 0};
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead == 0xE0) return {3, 0xA0, 0xBF};
+  if (lead == 0xED) return {3, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
+  if (lead == 0xF0) return {4, 0x90, 0xBF};
+  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
+  if (lead == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+// How many bytes from `i` the sequence there keeps acceptable (at least 1), and whether it is complete.
+struct SequenceScan {
+  std::size_t accepted;
+  bool complete;
+};
+
+SequenceScan scanSequence(std::span<const std::uint8_t> bytes, std::size_t i) {
+  const SequenceShape shape = shapeOf(bytes[i]);
+  if (shape.length == 0) return {1, false};
+  std::size_t k = 1;
+  for (; k < static_cast<std::size_t>(shape.length); ++k) {
+    if (i + k >= bytes.size()) return {k, false};
+    const std::uint8_t b = bytes[i + k];
+    const bool ok = k == 1 ? (b >= shape.low && b <= shape.high) : isContinuation(b);
+    if (!ok) return {k, false};
+  }
+  return {k, true};
+}
+
+bool isValidUtf8Sample(std::span<const std::uint8_t> bytes, bool mayStartInsideCharacter) {
+  std::size_t i = 0;
+  if (mayStartInsideCharacter) {
+    while (i < 3 && i < bytes.size() && isContinuation(bytes[i])) ++i;
+  }
+  while (i < bytes.size()) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const SequenceScan scan = scanSequence(bytes, i);
+    // A sequence cut by the end of the sample is not held against it.
+    if (!scan.complete) return i + scan.accepted == bytes.size() && shapeOf(bytes[i]).length != 0;
+    i += scan.accepted;
+  }
+  return true;
+}
+
+enum class ByteOrderVote { None, Little, Big };
+
+ByteOrderVote voteByteOrder(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kHeuristicMinBytes) return ByteOrderVote::None;
+  const std::size_t pairs = bytes.size() / 2;
+  std::size_t zeroOdd = 0, zeroEven = 0;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    zeroEven += bytes[2 * i] == 0;
+    zeroOdd += bytes[2 * i + 1] == 0;
+  }
+  if (zeroOdd * 10 > 3 * pairs && zeroEven * 20 < pairs) return ByteOrderVote::Little;
+  if (zeroEven * 10 > 3 * pairs && zeroOdd * 20 < pairs) return ByteOrderVote::Big;
+  return ByteOrderVote::None;
+}
+
+void appendUnit(std::u16string& text, std::vector<std::uint32_t>* offsets, char16_t unit,
+                std::size_t offset) {
+  text.push_back(unit);
+  if (offsets) offsets->push_back(static_cast<std::uint32_t>(offset));
+}
+
+void decodeUtf8(std::span<const std::uint8_t> bytes, std::u16string& text,
+                std::vector<std::uint32_t>* offsets) {
+  // UTF-8 never gives more units than bytes; write in place and trim at the end.
+  const std::size_t base = text.size();
+  text.resize(base + bytes.size());
+  char16_t* out = text.data() + base;
+  std::size_t produced = 0;
+  if (offsets) offsets->reserve(offsets->size() + bytes.size());
+  const auto put = [&](char16_t unit, std::size_t offset) {
+    out[produced++] = unit;
+    if (offsets) offsets->push_back(static_cast<std::uint32_t>(offset));
+  };
+
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  const __m128i zero = _mm_setzero_si128();
+  while (i < n) {
+    if (i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+      const int high = _mm_movemask_epi8(v);
+      if (high == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced + 8), _mm_unpackhi_epi8(v, zero));
+        produced += 16;
+        if (offsets) {
+          for (std::size_t k = 0; k < 16; ++k) offsets->push_back(static_cast<std::uint32_t>(i + k));
+        }
+        i += 16;
+        continue;
+      }
+      for (const std::size_t end = i + static_cast<std::size_t>(__builtin_ctz(high)); i < end; ++i)
+        put(bytes[i], i);
+    }
+    if (bytes[i] < 0x80) {
+      put(bytes[i], i);
+      ++i;
+      continue;
+    }
+    const SequenceScan scan = scanSequence(bytes, i);
+    if (!scan.complete) {
+      put(kReplacement, i);
+      i += scan.accepted;
+      continue;
+    }
+    char32_t cp = bytes[i] & (0x7F >> scan.accepted);
+    for (std::size_t k = 1; k < scan.accepted; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      put(static_cast<char16_t>(0xD800 + (cp >> 10)), i);
+      put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)), i);
+    } else {
+      put(static_cast<char16_t>(cp), i);
+    }
+    i += scan.accepted;
+  }
+  text.resize(base + produced);
+}
+
+void decodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian, std::u16string& text,
+                 std::vector<std::uint32_t>* offsets) {
+  const std::size_t units = bytes.size() / 2;
+  const std::size_t base = text.size();
+  text.resize(base + units);
+  char16_t* out = text.data() + base;
+  std::size_t i = 0;
+  if (bigEndian) {
+    for (; i + 8 <= units; i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 2 * i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+    }
+    for (; i < units; ++i) out[i] = static_cast<char16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+  } else {
+    for (; i < units; ++i) out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  }
+  if (offsets) {
+    offsets->reserve(offsets->size() + units + 1);
+    for (std::size_t k = 0; k < units; ++k) offsets->push_back(static_cast<std::uint32_t>(2 * k));
+  }
+  if (bytes.size() % 2 != 0) appendUnit(text, offsets, kReplacement, bytes.size() - 1);
+}
+
+std::size_t bomBytesFor(const TextEncoding& encoding) {
+  return encoding.hasBom ? bomLength(encoding) : 0;
+}
+
+// A sample cut to whole characters and at most `maxBytes` long, from its start or from its end.
+std::span<const std::uint8_t> sampleSlice(const TextEncoding& encoding, std::span<const std::uint8_t> bytes,
+                                          bool fromEnd) {
+  const std::size_t maxBytes = kSampleTextBytes * codeUnitSize(encoding);
+  if (bytes.size() > maxBytes) bytes = fromEnd ? bytes.last(maxBytes) : bytes.first(maxBytes);
+  return bytes.first(bytes.size() - incompleteTailLength(encoding, bytes));
+}
+
+// The first line of a tail sample is usually cut: drop everything up to its line end.
+std::u16string dropFirstLine(std::u16string text) {
+  const std::size_t end = text.find_first_of(u"\r\n");
+  if (end == std::u16string::npos) return {};
+  std::size_t next = end + 1;
+  if (text[end] == u'\r' && next < text.size() && text[next] == u'\n') ++next;
+  return text.substr(next);
+}
+
+TextEncoding chosenEncoding(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail,
+                            EncodingChoice choice) {
+  switch (choice) {
+    case EncodingChoice::Auto:
+      return guessEncoding(head, tail, kAnsiCodePage);
+    case EncodingChoice::Utf8:
+      return {EncodingKind::Utf8, 0, startsWith(head, {0xEF, 0xBB, 0xBF})};
+    case EncodingChoice::Utf16Le:
+      return {EncodingKind::Utf16Le, 0, startsWith(head, {0xFF, 0xFE})};
+    case EncodingChoice::Utf16Be:
+      return {EncodingKind::Utf16Be, 0, startsWith(head, {0xFE, 0xFF})};
+    case EncodingChoice::Ansi:
+      return {EncodingKind::CodePage, kAnsiCodePage, false};
+    case EncodingChoice::Oem:
+      return {EncodingKind::CodePage, kOemCodePage, false};
+    case EncodingChoice::Windows1250:
+      return {EncodingKind::CodePage, 1250, false};
+    case EncodingChoice::Windows1252:
+      return {EncodingKind::CodePage, 1252, false};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::uint32_t codeUnitSize(const TextEncoding& encoding) {
+  return encoding.kind == EncodingKind::Utf16Le || encoding.kind == EncodingKind::Utf16Be ? 2 : 1;
+}
+
+std::uint32_t bomLength(const TextEncoding& encoding) {
+  if (!encoding.hasBom) return 0;
+  switch (encoding.kind) {
+    case EncodingKind::Utf8:
+      return 3;
+    case EncodingKind::Utf16Le:
+    case EncodingKind::Utf16Be:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+TextEncoding guessEncoding(std::span<const std::uint8_t> headBytes, std::span<const std::uint8_t> tailBytes,
+                           std::uint32_t fallbackCodePage) {
+  if (startsWith(headBytes, {0xEF, 0xBB, 0xBF})) return {EncodingKind::Utf8, 0, true};
+  if (startsWith(headBytes, {0xFF, 0xFE})) return {EncodingKind::Utf16Le, 0, true};
+  if (startsWith(headBytes, {0xFE, 0xFF})) return {EncodingKind::Utf16Be, 0, true};
+  for (const auto sample : {headBytes, tailBytes}) {
+    switch (voteByteOrder(sample)) {
+      case ByteOrderVote::Little:
+        return {EncodingKind::Utf16Le, 0, false};
+      case ByteOrderVote::Big:
+        return {EncodingKind::Utf16Be, 0, false};
+      case ByteOrderVote::None:
+        break;
+    }
+  }
+  if (isValidUtf8Sample(headBytes, false) && isValidUtf8Sample(tailBytes, true)) return {};
+  return {EncodingKind::CodePage, fallbackCodePage, false};
+}
+
+EncodingSample detectEncoding(const ByteSample& sample, EncodingChoice choice) {
+  EncodingSample result;
+  result.encoding = chosenEncoding(sample.headBytes, sample.tailBytes, choice);
+  const auto head = sample.headBytes.subspan(std::min(bomBytesFor(result.encoding), sample.headBytes.size()));
+  decodeLineBytes(result.encoding, sampleSlice(result.encoding, head, false), result.head);
+  if (!sample.tailBytes.empty()) {
+    std::u16string tail;
+    decodeLineBytes(result.encoding, sampleSlice(result.encoding, sample.tailBytes, true), tail);
+    result.tail = dropFirstLine(std::move(tail));
+  }
+  return result;
+}
+
+void decodeLineBytes(const TextEncoding& encoding, std::span<const std::uint8_t> bytes, std::u16string& text,
+                     std::vector<std::uint32_t>* offsets) {
+  switch (encoding.kind) {
+    case EncodingKind::Utf16Le:
+      return decodeUtf16(bytes, false, text, offsets);
+    case EncodingKind::Utf16Be:
+      return decodeUtf16(bytes, true, text, offsets);
+    case EncodingKind::CodePage:
+      decodeCodePage(encoding.codePage, bytes, text, offsets);
+      return;
+    case EncodingKind::Utf8:
+      break;
+  }
+  // UTF-8, and whatever an unknown kind holds: the text is never dropped.
+  decodeUtf8(bytes, text, offsets);
+}
+
+std::u16string encodingDisplayName(const TextEncoding& encoding) {
+  const std::u16string_view bom = encoding.hasBom ? u" BOM" : u"";
+  switch (encoding.kind) {
+    case EncodingKind::Utf8:
+      return std::u16string(u"UTF-8").append(bom);
+    case EncodingKind::Utf16Le:
+      return std::u16string(u"UTF-16 LE").append(bom);
+    case EncodingKind::Utf16Be:
+      return std::u16string(u"UTF-16 BE").append(bom);
+    case EncodingKind::CodePage: {
+      const bool windows =
+          encoding.codePage == 874 || (encoding.codePage >= 1250 && encoding.codePage <= 1258);
+      return format(u"{}{}", windows ? u"Windows-" : u"CP", encoding.codePage);
+    }
+  }
+  return u"?";
+}
+
+std::size_t incompleteTailLength(const TextEncoding& encoding, std::span<const std::uint8_t> bytes) {
+  const std::size_t n = bytes.size();
+  if (n == 0) return 0;
+  switch (encoding.kind) {
+    case EncodingKind::Utf16Le:
+    case EncodingKind::Utf16Be: {
+      if (n % 2 != 0) return 1;
+      const std::uint16_t last = encoding.kind == EncodingKind::Utf16Le ? bytes[n - 2] | (bytes[n - 1] << 8)
+                                                                        : (bytes[n - 2] << 8) | bytes[n - 1];
+      return last >= 0xD800 && last <= 0xDBFF ? 2 : 0;
+    }
+    case EncodingKind::CodePage:
+      return isMultiByteCodePage(encoding.codePage) && isLeadByte(encoding.codePage, bytes[n - 1]) ? 1 : 0;
+    case EncodingKind::Utf8:
+      break;
+  }
+  std::size_t lead = n - 1;
+  for (int stepped = 0; stepped < 3 && lead > 0 && isContinuation(bytes[lead]); ++stepped) --lead;
+  const std::uint8_t b = bytes[lead];
+  const std::size_t announced = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  const std::size_t present = n - lead;
+  return announced > present ? present : 0;
+}
+
+void displayText(std::u16string_view text, std::uint32_t tabWidth, bool showSoh, std::u16string& out,
+                 std::vector<std::uint32_t>& positions) {
+  const std::size_t width = std::max<std::uint32_t>(tabWidth, 1);
+  std::size_t lineStart = out.size();
+  for (const char16_t unit : text) {
+    positions.push_back(static_cast<std::uint32_t>(out.size()));
+    if (unit == u'\n') {
+      // The line's end entry is the LF's own; the LF joins it to the next line.
+      out.push_back(u'\n');
+      lineStart = out.size();
+    } else if (unit == u'\t') {
+      const std::size_t column = out.size() - lineStart;
+      out.append(width - column % width, u' ');
+    } else {
+      out.push_back(unit == 0x0001 && showSoh ? u'|' : unit);
+    }
+  }
+  positions.push_back(static_cast<std::uint32_t>(out.size()));
+}
+
+}  // namespace qv

@@ -1,0 +1,353 @@
+#include "core/json/JsonMembers.h"
+
+#include <gtest/gtest.h>
+
+#include "core/json/JsonParser.h"
+#include "core/json/JsonWriter.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeText.h"
+
+namespace qv {
+namespace {
+
+JsonNode parsed(std::u16string_view text) {
+  auto result = parseJson(text, kDefaultJsonLimits);
+  EXPECT_TRUE(result.node) << toUtf8(text) << ": " << toUtf8(result.error);
+  return result.node ? std::move(*result.node) : JsonNode();
+}
+
+constexpr std::u16string_view k21Digits = u"123456789012345678901";
+
+TEST(JsonMembersTest, UnsignedReadersRefuseWhatTheirFieldCannotHold) {
+  struct Case {
+    std::u16string_view json;
+    std::u16string_view integerError;  // readJsonIntegerField; empty: read
+    std::u16string_view int64Error;
+    std::u16string_view int32Error;
+  };
+  const std::u16string big = u"{\"n\":" + std::u16string(k21Digits) + u"}";
+  const Case cases[] = {
+      {u"{\"n\":42}", u"", u"", u""},
+      {u"{\"n\":007}", u"", u"", u""},
+      {u"{\"n\":-1}", u"\"n\" must be a whole number", u"\"n\" must be a whole number",
+       u"\"n\" must be a whole number"},
+      {u"{\"n\":1.0}", u"\"n\" must be a whole number", u"\"n\" must be a whole number",
+       u"\"n\" must be a whole number"},
+      {u"{\"n\":1e3}", u"\"n\" must be a whole number", u"\"n\" must be a whole number",
+       u"\"n\" must be a whole number"},
+      {u"{\"n\":\"5\"}", u"\"n\" must be a whole number", u"\"n\" must be a whole number",
+       u"\"n\" must be a whole number"},
+      {u"{\"n\":4294967295}", u"", u"", u""},
+      {u"{\"n\":4294967296}", u"", u"", u"\"n\" is too large"},
+      {u"{\"n\":9223372036854775808}", u"", u"\"n\" is too large", u"\"n\" is too large"},
+      {u"{\"n\":18446744073709551615}", u"", u"\"n\" is too large", u"\"n\" is too large"},
+      {u"{\"n\":18446744073709551616}", u"\"n\" is too large", u"\"n\" is too large", u"\"n\" is too large"},
+      {big, u"\"n\" must be a whole number", u"\"n\" must be a whole number",
+       u"\"n\" must be a whole number"},
+  };
+  for (const auto& c : cases) {
+    const JsonNode object = parsed(c.json);
+    std::u16string error;
+    std::uint64_t u64 = 0;
+    EXPECT_EQ(readJsonIntegerField(object, u"n", u64, error), c.integerError.empty()) << toUtf8(c.json);
+    EXPECT_EQ(error, c.integerError) << toUtf8(c.json);
+    error.clear();
+    std::int64_t i64 = 0;
+    EXPECT_EQ(readJsonInt64Member(object, u"n", i64, error), c.int64Error.empty()) << toUtf8(c.json);
+    EXPECT_EQ(error, c.int64Error) << toUtf8(c.json);
+    error.clear();
+    std::uint32_t u32 = 0;
+    EXPECT_EQ(readJsonInt32Member(object, u"n", u32, error), c.int32Error.empty()) << toUtf8(c.json);
+    EXPECT_EQ(error, c.int32Error) << toUtf8(c.json);
+  }
+
+  const JsonNode object = parsed(u"{\"n\":18446744073709551615,\"m\":4294967295}");
+  std::u16string error;
+  std::uint64_t u64 = 0;
+  std::uint32_t u32 = 0;
+  EXPECT_TRUE(readJsonIntegerField(object, u"n", u64, error));
+  EXPECT_EQ(u64, 18446744073709551615u);
+  EXPECT_TRUE(readJsonInt32Member(object, u"m", u32, error));
+  EXPECT_EQ(u32, 4294967295u);
+  EXPECT_TRUE(readJsonIntegerField(object, u"absent", u64, error));
+  EXPECT_EQ(u64, 18446744073709551615u);  // unchanged
+  EXPECT_FALSE(readJsonIntegerField(object, u"absent", u64, error, true));
+  EXPECT_EQ(error, u"\"absent\" is required");
+}
+
+// A number of any length must be answered with the member's sentence, never with a failed conversion.
+TEST(JsonMembersTest, WholeNumbersTooLongForSixtyFourBitsAreRefusedWithTheMembersMessage) {
+  const std::u16string texts[] = {std::u16string(k21Digits), std::u16string(40, u'9'),
+                                  u"18446744073709551616", u"99999999999999999999"};
+  for (const auto& digits : texts) {
+    const JsonNode object = parsed(u"{\"n\":" + digits + u"}");
+    std::u16string error = u"earlier";
+    std::uint64_t value = 5;
+    EXPECT_FALSE(json::memberWholeNumber(object, u"n", value, error)) << toUtf8(digits);
+    EXPECT_EQ(error, u"\"n\" must be a whole number");  // the third family replaces the text
+    EXPECT_EQ(value, 5u);
+    error.clear();
+    EXPECT_FALSE(json::memberWholeNumberUpTo(object, u"n", u"ctx", 100, 0, error));
+    EXPECT_EQ(error, u"ctx: \"n\" must be a whole number up to 100");
+    EXPECT_EQ(json::wholeNumberOf(&object.children[0], UINT64_MAX), std::nullopt);
+  }
+  const JsonNode object = parsed(u"{\"n\":18446744073709551615,\"z\":00}");
+  std::u16string error;
+  std::uint64_t value = 0;
+  EXPECT_TRUE(json::memberWholeNumber(object, u"n", value, error));
+  EXPECT_EQ(value, UINT64_MAX);
+  EXPECT_TRUE(json::memberWholeNumber(object, u"z", value, error));
+  EXPECT_EQ(value, 0u);
+  EXPECT_FALSE(json::memberWholeNumber(object, u"absent", value, error, true));
+  EXPECT_EQ(error, u"\"absent\" is missing");
+}
+
+TEST(JsonMembersTest, SignedReadersKeepTheSixtyFourBitRange) {
+  struct Case {
+    std::u16string_view number;
+    std::optional<std::int64_t> whole;  // readWholeNumberMember
+    std::u16string_view wholeError;
+    std::optional<std::int64_t> signedValue;  // readSignedMember
+  };
+  constexpr Case kCases[] = {
+      {u"-1", -1, u"", -1},
+      {u"0", 0, u"", 0},
+      {u"9223372036854775807", INT64_MAX, u"", INT64_MAX},
+      {u"9223372036854775808", std::nullopt, u"\"n\" is out of range", std::nullopt},
+      {u"-9223372036854775808", INT64_MIN, u"", std::nullopt},
+      {u"-9223372036854775809", std::nullopt, u"\"n\" is out of range", std::nullopt},
+      {u"123456789012345678901", std::nullopt, u"\"n\" must be a whole number", std::nullopt},
+      {u"1.5", std::nullopt, u"\"n\" must be a whole number", std::nullopt},
+      {u"\"1\"", std::nullopt, u"\"n\" must be a whole number", std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    const JsonNode object = parsed(u"{\"n\":" + std::u16string(c.number) + u"}");
+    std::u16string error;
+    std::int64_t value = 77;
+    EXPECT_EQ(json::readWholeNumberMember(object, u"n", value, error), c.whole.has_value())
+        << toUtf8(c.number);
+    EXPECT_EQ(error, c.wholeError) << toUtf8(c.number);
+    EXPECT_EQ(value, c.whole.value_or(77)) << toUtf8(c.number);
+    error.clear();
+    EXPECT_EQ(json::readSignedMember(object, u"n", u"ctx", 3, error), c.signedValue) << toUtf8(c.number);
+    EXPECT_EQ(error, c.signedValue ? u"" : u"ctx: \"n\" must be a whole number") << toUtf8(c.number);
+  }
+  std::u16string error;
+  EXPECT_EQ(json::readSignedMember(parsed(u"{}"), u"n", u"ctx", 3, error), 3);
+}
+
+TEST(JsonMembersTest, FirstFamilyKeepsTheFirstFaultOfADocument) {
+  const JsonNode object =
+      parsed(u"{\"name\":5,\"flag\":\"true\",\"off\":false,\"list\":[\"a\",1],\"t\":\"x\"}");
+  std::u16string error;
+  std::u16string name = u"unchanged";
+  bool flag = true;
+  std::vector<std::u16string> list{u"kept"};
+  EXPECT_FALSE(requireJsonText(object, u"name", name, error));
+  EXPECT_FALSE(readJsonBoolField(object, u"flag", flag, error));
+  EXPECT_FALSE(readJsonTextListField(object, u"list", list, error, 5));
+  EXPECT_EQ(error, u"\"name\" must be text");
+  EXPECT_EQ(name, u"unchanged");
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(list, std::vector<std::u16string>{u"kept"});  // nothing appended from a faulty list
+
+  error.clear();
+  EXPECT_FALSE(readJsonTextListField(object, u"list", list, error, 5));
+  EXPECT_EQ(error, u"\"list\": a text expected");
+  error.clear();
+  EXPECT_FALSE(readJsonTextListField(object, u"t", list, error, 5));
+  EXPECT_EQ(error, u"\"t\" must be a list of at most 5 texts");
+  error.clear();
+  EXPECT_FALSE(readJsonTextListField(parsed(u"{\"l\":[\"a\",\"b\"]}"), u"l", list, error, 1));
+  EXPECT_EQ(error, u"\"l\" must be a list of at most 1 texts");
+  EXPECT_TRUE(readJsonTextListField(parsed(u"{\"l\":[\"a\",\"b\"]}"), u"l", list, error, 2));
+  EXPECT_EQ(list, (std::vector<std::u16string>{u"kept", u"a", u"b"}));
+
+  EXPECT_TRUE(readJsonBoolField(object, u"off", flag, error));
+  EXPECT_FALSE(flag);
+  error.clear();
+  EXPECT_FALSE(readJsonBoolField(object, u"flag", flag, error));
+  EXPECT_EQ(error, u"\"flag\" must be true or false");
+  EXPECT_TRUE(requireJsonText(object, u"t", name, error, true));
+  EXPECT_EQ(name, u"x");
+}
+
+TEST(JsonMembersTest, ChecksMemberNames) {
+  constexpr std::u16string_view kAllowed[] = {u"a", u"b"};
+  struct Case {
+    std::u16string_view json;
+    std::u16string_view error;
+  };
+  constexpr Case kCases[] = {
+      {u"{\"a\":1,\"b\":2}", u""},
+      {u"{}", u""},
+      {u"[1]", u"file: an object expected"},
+      {u"{\"a\":1,\"A\":2}", u"file: unknown member \"A\""},
+      {u"{\"a\":1,\"x\":2,\"x\":3}", u"file: unknown member \"x\""},
+      {u"{\"b\":1,\"a\":2,\"b\":3}", u"file: \"b\" appears twice"},
+  };
+  for (const auto& c : kCases) {
+    std::u16string error;
+    EXPECT_EQ(json::checkMembers(parsed(c.json), kAllowed, u"file", error), c.error.empty())
+        << toUtf8(c.json);
+    EXPECT_EQ(error, c.error) << toUtf8(c.json);
+    EXPECT_EQ(json::checkObjectMembers(parsed(c.json), kAllowed, u"file").value_or(u""), c.error);
+  }
+}
+
+TEST(JsonMembersTest, SecondFamilyStartsMessagesWithTheContext) {
+  const JsonNode object = parsed(
+      u"{\"empty\":\"\",\"long\":\"abcdef\",\"neg\":-1,\"n19\":1234567890123456789,\"n\":7,\"list\":[1,\"x\"]"
+      u","
+      u"\"obj\":{},\"b\":true}");
+  std::u16string error;
+  const auto reset = [&] { error.clear(); };
+
+  EXPECT_EQ(json::requireTextMember(object, u"empty", u"tool", 5, true, error), std::nullopt);
+  EXPECT_EQ(error, u"tool: \"empty\" must be text of up to 5 characters");
+  reset();
+  EXPECT_EQ(json::requireTextMember(object, u"long", u"tool", 5, false, error), std::nullopt);
+  EXPECT_EQ(error, u"tool: \"long\" must be text of up to 5 characters");
+  reset();
+  EXPECT_EQ(json::requireTextMember(object, u"none", u"tool", 5, true, error), std::nullopt);
+  EXPECT_EQ(error, u"tool: no \"none\"");
+  reset();
+  EXPECT_EQ(json::requireTextMember(object, u"none", u"tool", 5, false, error), u"");
+  EXPECT_EQ(json::requireTextMember(object, u"empty", u"tool", 5, false, error), u"");
+
+  EXPECT_EQ(json::memberIntInRange(object, u"neg", u"tool", 10, error), std::nullopt);
+  EXPECT_EQ(error, u"tool: \"neg\" must be between 0 and 10");
+  reset();
+  EXPECT_EQ(json::memberIntInRange(object, u"n19", u"tool", 10, error), std::nullopt);
+  EXPECT_EQ(error, u"tool: \"n19\": a whole number expected");
+  reset();
+  EXPECT_EQ(json::memberIntInRange(object, u"n", u"tool", 10, error), 7);
+  EXPECT_EQ(json::memberIntInRange(object, u"none", u"tool", 10, error), 0);
+
+  EXPECT_EQ(json::memberWholeNumberUpTo(object, u"n", u"tool", 7, 1, error), 7u);
+  EXPECT_EQ(json::memberWholeNumberUpTo(object, u"none", u"tool", 7, 1, error), 1u);
+  EXPECT_EQ(json::memberWholeNumberUpTo(object, u"n", u"tool", 6, 1, error), std::nullopt);
+  EXPECT_EQ(error, u"tool: \"n\" must be a whole number up to 6");
+  reset();
+
+  EXPECT_EQ(json::readListMember(object, u"list", u"tool", 2, error), &object.children[5]);
+  EXPECT_EQ(json::readListMember(object, u"none", u"tool", 2, error), nullptr);
+  EXPECT_TRUE(error.empty());
+  EXPECT_EQ(json::readListMember(object, u"list", u"tool", 1, error), std::nullopt);
+  EXPECT_EQ(error, u"tool: \"list\" must be a list of at most 1");
+  reset();
+
+  EXPECT_EQ(json::objectMember(object, u"obj", u"tool", true, error), &object.children[6]);
+  EXPECT_EQ(json::objectMember(object, u"none", u"tool", false, error), nullptr);
+  EXPECT_EQ(json::objectMember(object, u"list", u"tool", false, error), std::nullopt);
+  EXPECT_EQ(error, u"tool: \"list\" must be an object");
+  EXPECT_EQ(json::objectMember(object, u"none", u"tool", true, error), std::nullopt);
+  EXPECT_EQ(error, u"tool: \"list\" must be an object");  // the first fault stays
+  reset();
+
+  EXPECT_EQ(json::readBoolMember(object, u"b", u"tool", false, error), true);
+  EXPECT_EQ(json::readBoolMember(object, u"none", u"tool", false, error), false);
+  EXPECT_EQ(json::readBoolMember(object, u"n", u"tool", false, error), std::nullopt);
+  EXPECT_EQ(error, u"tool: \"n\" must be true or false");
+}
+
+TEST(JsonMembersTest, TimeMembersRoundTripThroughTheWriter) {
+  const RecordTime times[] = {{TimeKind::instant, 0},
+                              {TimeKind::instant, 133'540'416'001'234'567},
+                              {TimeKind::local, 133'540'416'000'000'000},
+                              {TimeKind::timeOfDay, 9 * kTicksPerHour},
+                              {TimeKind::local, -5}};
+  for (const auto& time : times) {
+    JsonWriter writer;
+    writer.text += u'{';
+    json::writeTimeMembers(writer, time);
+    writer.text += u'}';
+    const JsonNode object = parsed(writer.text);
+    EXPECT_EQ(JsonNode::textAt(&object, {u"time"}), formatRecordTime(time));
+    RecordTime read;
+    std::u16string error;
+    EXPECT_TRUE(json::readTimeMembers(object, read, error)) << toUtf8(error);
+    EXPECT_EQ(read, time) << toUtf8(writer.text);
+  }
+
+  JsonWriter none;
+  json::writeTimeMembers(none, RecordTime{});
+  EXPECT_EQ(none.text, u"");
+
+  RecordTime read{TimeKind::local, 9};
+  std::u16string error;
+  EXPECT_TRUE(json::readTimeMembers(parsed(u"{\"qv\":\"utc\",\"tv\":0}"), read, error));
+  EXPECT_EQ(read, (RecordTime{TimeKind::instant, 0}));
+  EXPECT_TRUE(json::readTimeMembers(parsed(u"{\"qv\":\"\",\"tv\":5}"), read, error));
+  EXPECT_EQ(read, (RecordTime{TimeKind::instant, 0}));  // an empty kind leaves the time unchanged
+  EXPECT_FALSE(json::readTimeMembers(parsed(u"{\"qv\":\"UTC\",\"tv\":0}"), read, error));
+  EXPECT_EQ(error, u"unknown time kind \"UTC\"");
+  error.clear();
+  EXPECT_FALSE(json::readTimeMembers(parsed(u"{\"qv\":\"local\",\"tv\":1.5}"), read, error));
+  EXPECT_EQ(error, u"\"tv\" must be a whole number");
+  EXPECT_EQ(read, (RecordTime{TimeKind::instant, 0}));
+}
+
+TEST(JsonMembersTest, ReadsUtcTimeTexts) {
+  const std::int64_t base = *parseIsoUtc(std::string_view("2024-05-01T10:00:00.000Z"));
+  struct Case {
+    std::u16string_view text;
+    std::optional<std::int64_t> ticks;
+  };
+  const Case cases[] = {
+      {u"2024-05-01T10:00:00Z", base},
+      {u"2024-05-01T10:00:00.1234567Z", base + 1'234'567},
+      {u"2024-05-01t10:00:00.25z", base + 2'500'000},
+      {u"2024-05-01 10:00:00.000 UTC", base},
+      {u"2024-05-01T12:30:00+02:30", base},
+      {u"2024-05-01T05:00:00-0500", base},
+      {u"2024-05-01T11:00:00+01", base},
+      {u"2024-05-01T10:00:00", std::nullopt},  // a local time
+      {u"10:00:00Z", std::nullopt},
+      {u"2024-02-30T10:00:00Z", std::nullopt},
+      {u"2024-05-01T24:00:00Z", std::nullopt},
+      {u"2024-05-01T10:00:00.Z", std::nullopt},
+      {u"2024-05-01T10:00:00Z ", std::nullopt},
+      {u"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseUtcTimeText(c.text), c.ticks) << toUtf8(c.text);
+
+  const JsonNode object =
+      parsed(u"{\"at\":\"2024-05-01T10:00:00Z\",\"bad\":\"yesterday\",\"n\":1,\"e\":\"\"}");
+  std::int64_t ticks = 1;
+  std::u16string error;
+  EXPECT_TRUE(readJsonUtcTimeField(object, u"at", ticks, error));
+  EXPECT_EQ(ticks, base);
+  EXPECT_TRUE(readJsonUtcTimeField(object, u"e", ticks, error));
+  EXPECT_EQ(ticks, base);
+  EXPECT_FALSE(readJsonUtcTimeField(object, u"bad", ticks, error));
+  EXPECT_FALSE(readJsonUtcTimeField(object, u"n", ticks, error));
+  EXPECT_EQ(error, u"\"bad\" is not a UTC time");
+  EXPECT_FALSE(json::memberTime(object, u"n", ticks, error));
+  EXPECT_EQ(error, u"\"n\" must be a string");
+  EXPECT_FALSE(json::memberTime(object, u"bad", ticks, error));
+  EXPECT_EQ(error, u"\"bad\" is not a time");
+
+  JsonWriter writer;
+  writer.timeMember(u"zero", 0);
+  EXPECT_EQ(writer.text, u"");
+  writer.timeMember(u"at", base + 1'234'567);
+  EXPECT_EQ(writer.text, u"\"at\":\"2024-05-01T10:00:00.1234567Z\"");
+}
+
+TEST(JsonMembersTest, SmallTextHelpers) {
+  EXPECT_TRUE(hasControlCharacter(u"a\tb"));
+  EXPECT_TRUE(hasControlCharacter(u"a\x7f"));
+  EXPECT_FALSE(hasControlCharacter(u"plain \u00e9"));
+  EXPECT_TRUE(startsWithMinus(u"-1"));
+  EXPECT_FALSE(startsWithMinus(u""));
+  EXPECT_EQ(parseWholeNumberText(u"00042", 42), 42u);
+  EXPECT_EQ(parseWholeNumberText(u"43", 42), std::nullopt);
+  EXPECT_EQ(parseWholeNumberText(u"+1", 42), std::nullopt);
+  EXPECT_EQ(parseWholeNumberText(k21Digits, UINT64_MAX), std::nullopt);
+  EXPECT_EQ(timeKindByName(u"timeOfDay"), TimeKind::timeOfDay);
+  EXPECT_EQ(timeKindByName(u"instant"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,60 @@
+#include "core/settings/ConfigLock.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/TempFolder.h"
+
+namespace qv {
+namespace {
+
+TEST(ConfigLockTest, ExcludesOtherHoldersUntilReleased) {
+  test::TempFolder folder;
+  HeldMutex first = acquireConfigLockIn(folder.wide(), 0, kProductName);
+  ASSERT_TRUE(first.owned());
+  HeldMutex second = acquireConfigLockIn(folder.wide(), 30, kProductName);
+  EXPECT_TRUE(second.hasHandle());
+  EXPECT_FALSE(second.owned());
+  first.release();
+  EXPECT_TRUE(acquireConfigLockIn(folder.wide(), 0, kProductName).owned());
+}
+
+TEST(ConfigLockTest, RefusesAFolderOthersCanWrite) {
+  test::TempFolder folder;
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  const HeldMutex lock = acquireConfigLockIn(folder.wide(), 0, kProductName);
+  EXPECT_FALSE(lock.owned());
+  EXPECT_FALSE(lock.hasHandle());
+}
+
+TEST(ConfigLockTest, AHolderKilledWhileHoldingItDoesNotBlockTheNext) {
+  test::TempFolder folder;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HeldMutex lock = acquireConfigLockIn(folder.wide(), 1000, kProductName);
+    const char held = lock.owned() ? '1' : '0';
+    (void)!::write(ready[1], &held, 1);
+    ::pause();  // killed here, never releasing
+    ::_exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  EXPECT_EQ(held, '1');
+  EXPECT_FALSE(acquireConfigLockIn(folder.wide(), 50, kProductName).owned()) << "held by the live child";
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(acquireConfigLockIn(folder.wide(), 100, kProductName).owned());
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+}  // namespace
+}  // namespace qv

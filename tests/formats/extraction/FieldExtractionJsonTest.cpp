@@ -1,0 +1,76 @@
+#include "formats/extraction/FieldExtractionJson.h"
+
+#include <gtest/gtest.h>
+
+#include "core/json/JsonParser.h"
+#include "core/text/Utf.h"
+
+namespace qv {
+namespace {
+
+JsonNode parsed(std::u16string_view text) {
+  auto result = parseJson(text, kDefaultJsonLimits);
+  EXPECT_TRUE(result.node) << toUtf8(result.error);
+  return result.node ? *result.node : JsonNode();
+}
+
+TEST(FieldExtractionJsonTest, RoundTripsThroughJson) {
+  FieldExtraction extraction;
+  extraction.input = ExtractionInput::Message;
+  extraction.extract = ExtractionMethod::Regex;
+  extraction.pattern = u"id=(?<id>\\d+)";
+  extraction.group = u"id";
+  extraction.caseSensitive = true;
+  extraction.index = 3;
+  extraction.length = 1'000'000;
+  extraction.normalize = {{NormalizationOp::RemovePrefix, u"T-"}, {NormalizationOp::Number, u""}};
+  JsonWriter writer;
+  writer.text += u'[';
+  writeFieldExtraction(writer, extraction);
+  writeFieldExtraction(writer, FieldExtraction{});
+  writer.text += u']';
+
+  std::vector<FieldExtraction> read;
+  std::u16string error;
+  ASSERT_TRUE(readFieldExtractions(parsed(writer.text), u"key", read, error)) << toUtf8(error);
+  ASSERT_EQ(read.size(), 2u);
+  const FieldExtraction& back = read[0];
+  EXPECT_EQ(back.input, ExtractionInput::Message);
+  EXPECT_EQ(back.extract, ExtractionMethod::Regex);
+  EXPECT_EQ(back.pattern, extraction.pattern);
+  EXPECT_EQ(back.group, u"id");
+  EXPECT_TRUE(back.caseSensitive);
+  EXPECT_EQ(back.index, 3u);
+  EXPECT_EQ(back.length, 1'000'000u);
+  ASSERT_EQ(back.normalize.size(), 2u);
+  EXPECT_EQ(back.normalize[0].text, u"T-");
+  EXPECT_EQ(back.normalize[1].op, NormalizationOp::Number);
+  EXPECT_EQ(read[1].extract, ExtractionMethod::Whole);
+  EXPECT_FALSE(read[1].caseSensitive);
+
+  read.clear();
+  ASSERT_TRUE(
+      readFieldExtractions(parsed(u"{\"name\":\"url\",\"extract\":\"pathSegment\"}"), u"k", read, error));
+  EXPECT_EQ(read[0].field, u"url");
+}
+
+TEST(FieldExtractionJsonTest, RefusesUnknownNamesAndBadNumbers) {
+  const std::pair<std::u16string_view, std::u16string_view> kCases[] = {
+      {u"{\"input\":\"body\"}", u"groupBy: unknown input \"body\""},
+      {u"{\"extract\":\"json\"}", u"groupBy: unknown extractor \"json\""},
+      {u"{\"normalize\":[{\"op\":\"reverse\"}]}", u"groupBy: unknown normalization \"reverse\""},
+      {u"{\"index\":1000001}", u"groupBy: \"index\" must be a whole number from 0 to 1000000"},
+      {u"{\"length\":-1}", u"groupBy: \"length\" must be a whole number from 0 to 1000000"},
+      {u"{\"normalize\":[{},{},{},{},{}]}", u"groupBy: at most 4 normalizations are allowed"},
+      {u"[{\"field\":\"a\"},7]", u"groupBy: a field extraction must be an object"},
+  };
+  for (const auto& [json, message] : kCases) {
+    std::vector<FieldExtraction> read;
+    std::u16string error;
+    EXPECT_FALSE(readFieldExtractions(parsed(json), u"groupBy", read, error)) << toUtf8(json);
+    EXPECT_EQ(error, message) << toUtf8(json);
+  }
+}
+
+}  // namespace
+}  // namespace qv

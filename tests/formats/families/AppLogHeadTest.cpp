@@ -1,0 +1,209 @@
+#include "formats/families/AppLogHead.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/text/Utf.h"
+#include "formats/families/LayoutLearning.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/record/ParsedRecord.h"
+
+namespace qv {
+namespace {
+
+std::u16string kindsOf(const HeadTokens& tokens) {
+  std::u16string kinds;
+  for (std::size_t i = 0; i < tokens.count; ++i) kinds += static_cast<char16_t>(u'0' + tokens.tokens[i].kind);
+  return kinds;
+}
+
+std::u16string_view spanText(std::u16string_view line, TextSpan span) {
+  return line.substr(span.begin, span.end - span.begin);
+}
+
+AppLogLayout layoutOf(std::initializer_list<std::uint8_t> kinds, std::initializer_list<std::uint8_t> slots) {
+  AppLogLayout layout;
+  std::copy(kinds.begin(), kinds.end(), layout.kinds.begin());
+  std::copy(slots.begin(), slots.end(), layout.slots.begin());
+  layout.count = static_cast<std::uint8_t>(kinds.size());
+  return layout;
+}
+
+TEST(AppLogHeadTest, TokenizesHeads) {
+  // kinds: 0 timestamp, 1 level, 2 logger, 3 other
+  struct Case {
+    std::u16string_view line;
+    std::u16string_view kinds;
+    std::u16string_view rest;  // the text at `end`
+  };
+  const Case cases[] = {
+      {u"2024-05-01 10:00:00.123 [main] INFO com.acme.Billing - Charged", u"0312", u"Charged"},
+      {u"[2024-05-01T10:00:00Z] [WARN] [Worker] done", u"013", u"done"},
+      {u"2024-05-01 10:00:00 ERROR: com.acme.PaymentException thrown", u"01",
+       u"com.acme.PaymentException thrown"},
+      {u"(2024-05-01 10:00:00) | DEBUG | x", u"01", u"x"},
+      {u"[2024-05-01 10:00:00 unclosed and then some", u"", u"[2024-05-01 10:00:00 unclosed and then some"},
+      {u"INFO com.acme.Svc", u"1", u"com.acme.Svc"},  // a logger must be followed by more text
+      {u"plain text line", u"", u"plain text line"},
+  };
+  for (const Case& c : cases) {
+    HeadTokens tokens = tokenizeHead(c.line);
+    EXPECT_EQ(kindsOf(tokens), c.kinds) << toUtf8(c.line);
+    EXPECT_EQ(c.line.substr(tokens.end), c.rest) << toUtf8(c.line);
+  }
+  HeadTokens bracketed = tokenizeHead(u"[2024-05-01T10:00:00Z] [ WARN ] [Worker] done");
+  EXPECT_EQ(bracketed.tokens[1].begin, 23u);
+  EXPECT_EQ(spanText(u"[2024-05-01T10:00:00Z] [ WARN ] [Worker] done",
+                     {bracketed.tokens[1].innerBegin, bracketed.tokens[1].innerEnd}),
+            u"WARN");
+
+  std::u16string unclosed = u"[" + std::u16string(300, u'a') + u"] INFO x";
+  EXPECT_EQ(tokenizeHead(unclosed).count, 0u);
+  std::u16string huge(10'000'000, u'[');
+  EXPECT_EQ(tokenizeHead(huge).count, 0u);
+}
+
+TEST(AppLogHeadTest, LayoutMatchAndFallback) {
+  const AppLogLayout layout = layoutOf({kHeadTimestamp, kHeadLevel}, {kSlotTimestamp, kSlotLevel});
+  EXPECT_FALSE(matchHeadLayout(u" 2024-05-01 10:00:00 INFO x", layout).matchedLayout);
+  EXPECT_FALSE(matchHeadLayout(u"2024-05-01 10:00:00 com.acme.Svc x", layout).matchedLayout);
+  LineHead fits = matchHeadLayout(u"2024-05-01 10:00:00 INFO [t1] message", layout);
+  EXPECT_TRUE(fits.matchedLayout && fits.complete);
+  EXPECT_EQ(fits.messageStart, 25u);  // at the next token, "[t1]"
+
+  FormatContext context;
+  context.kind = kFormatAppLog;
+  context.appLogLayout = layoutOf({kHeadLevel, kHeadTimestamp}, {kSlotLevel, kSlotTimestamp});
+  // Does not fit the layout: the general header analysis takes over.
+  std::u16string_view line = u"[2024-05-01 10:00:00] [ERROR] [Billing] failed";
+  LineHead fallback = context.lineHead(line);
+  EXPECT_FALSE(fallback.matchedLayout);
+  EXPECT_TRUE(fallback.complete);
+  EXPECT_EQ(spanText(line, fallback.level), u"ERROR");
+  EXPECT_TRUE(context.lineHead(u"nothing here").messageStart == 0 &&
+              !context.lineHead(u"nothing here").complete);
+}
+
+TEST(AppLogHeadTest, HeadFieldsByLayoutRoles) {
+  FormatContext context;
+  context.kind = kFormatAppLog;
+  context.appLogLayout =
+      layoutOf({kHeadTimestamp, kHeadLevel, kHeadBracketed, kHeadBracketed, kHeadBracketed},
+               {kSlotTimestamp, kSlotLevel, kSlotContext, kSlotContext, kSlotContext});
+  std::u16string text = u"first\n2024-05-01 10:00:00 WARN [a] [b] [c] message";
+  ParsedRecord record;
+  std::size_t start = addHeadFields(text, 6, text.size(), record, context);
+  EXPECT_EQ(text.substr(start), u"message");
+  std::vector<std::u16string> names;
+  for (const RecordField& f : record.fields) names.emplace_back(f.name);
+  EXPECT_EQ(names,
+            (std::vector<std::u16string>{u"timestamp", u"level", u"context", u"context2", u"context3"}));
+  EXPECT_EQ(record.fields[0].value, u"2024-05-01 10:00:00");
+  EXPECT_EQ(record.fields[0].valueBegin, 6u);
+  EXPECT_EQ(record.fields[1].role, SemanticRole::Severity);
+  EXPECT_EQ(record.fields[4].value, u"c");
+
+  context.appLogLayout = layoutOf({kHeadTimestamp, kHeadLevel, kHeadBracketed, kHeadComponent},
+                                  {kSlotTimestamp, kSlotLevel, kSlotThread, kSlotComponent});
+  ParsedRecord second;
+  std::u16string line = u"2024-05-01 10:00:00 INFO [main] com.acme.Svc started";
+  addHeadFields(line, 0, line.size(), second, context);
+  ASSERT_NE(second.fieldByRole(SemanticRole::Thread), nullptr);
+  EXPECT_EQ(second.fieldByRole(SemanticRole::Thread)->value, u"main");
+  EXPECT_EQ(second.fieldByName(u"component")->value, u"com.acme.Svc");
+}
+
+TEST(LayoutLearningTest, LearnsTheMostSupportedOrder) {
+  std::vector<std::u16string_view> threadFirst = {
+      u"2024-05-01 10:00:00 INFO [main] com.acme.Svc started",
+      u"2024-05-01 10:00:01 WARN [pool-1] com.acme.Db slow",
+      u"2024-05-01 10:00:02 INFO [main] com.acme.Svc done",
+      u"  continuation line",
+  };
+  AppLogLayout learnt = learnAppLogLayout(threadFirst);
+  EXPECT_EQ(learnt.count, 4);
+  EXPECT_EQ(learnt.kinds,
+            (std::array<std::uint8_t, 6>{kHeadTimestamp, kHeadLevel, kHeadBracketed, kHeadComponent}));
+  EXPECT_EQ(learnt.slots,
+            (std::array<std::uint8_t, 6>{kSlotTimestamp, kSlotLevel, kSlotThread, kSlotComponent}));
+  EXPECT_EQ(learnt.support, 3);
+  std::u16string sample;
+  for (auto line : threadFirst) sample += std::u16string(line) + u"\r\n";
+  EXPECT_EQ(makeFormatContext(kFormatAppLog, sample, {}).appLogLayout, learnt);
+
+  std::vector<std::u16string_view> standard = {u"2024-05-01 10:00:00 INFO com.acme.Svc started",
+                                               u"2024-05-01 10:00:01 INFO com.acme.Svc done"};
+  EXPECT_EQ(learnAppLogLayout(standard).count, 0);
+
+  // Three lines of one order against two of another: 3 of 5 reaches 60 %.
+  std::vector<std::u16string_view> mixed = {
+      u"INFO 2024-05-01 10:00:00 [a] x", u"INFO 2024-05-01 10:00:00 [a] x", u"INFO 2024-05-01 10:00:00 [a] x",
+      u"[t] 2024-05-01 10:00:00 INFO x", u"[t] 2024-05-01 10:00:00 INFO x"};
+  AppLogLayout three = learnAppLogLayout(mixed);
+  EXPECT_EQ(three.count, 3);
+  EXPECT_EQ(three.kinds[0], kHeadLevel);
+  EXPECT_EQ(three.slots[2], kSlotComponent);  // no component: the first bracketed name becomes it
+  for (int i = 0; i < 3; ++i) mixed.push_back(u"[t] 2024-05-01 10:00:00 INFO x");  // 5 of 8
+  EXPECT_EQ(learnAppLogLayout(mixed).kinds[0], kHeadBracketed);
+  std::vector<std::u16string_view> split = {
+      u"INFO 2024-05-01 10:00:00 [a] x", u"INFO 2024-05-01 10:00:00 [a] x", u"[t] 2024-05-01 10:00:00 INFO x",
+      u"[t] 2024-05-01 10:00:00 INFO x", u"2024-05-01 10:00:00 [t] INFO x"};
+  EXPECT_EQ(learnAppLogLayout(split).count, 0);  // 2 of 5 is below 60 %
+}
+
+TEST(LayoutLearningTest, IisDefaultLinesAndTokens) {
+  std::u16string_view iis =
+      u"2024-01-01 10:00:00 10.0.0.1 GET /index.html - 80 - 192.168.1.5 Mozilla/5.0 - 200 0 0 15";
+  EXPECT_TRUE(looksLikeIisDefaultLine(iis));
+  EXPECT_FALSE(
+      looksLikeIisDefaultLine(u"2024-01-01 10:00:00 host GET /index.html - 80 - client agent - 200 0 0 15"));
+  EXPECT_FALSE(
+      looksLikeIisDefaultLine(u"2024-01-01 10:00:00 10.0.0.1 GET /a \"quoted\" 80 - 1.2.3.4 - 200 0 0 1"));
+  std::vector<std::u16string_view> lines = {u"#Fields: date time", iis, u"not a request"};
+  std::size_t considered = 0;
+  EXPECT_EQ(countIisDefaultLines(lines, considered), 1u);
+  EXPECT_EQ(considered, 2u);
+
+  EXPECT_TRUE(isIpAddressToken(u"999.1.1.1"));
+  EXPECT_FALSE(isIpAddressToken(u"1.2.3"));
+  EXPECT_TRUE(isIpAddressToken(u"fe80::1"));
+  EXPECT_FALSE(isIpAddressToken(u"a:b"));
+  EXPECT_TRUE(isHttpStatusToken(u"503"));
+  EXPECT_FALSE(isHttpStatusToken(u"603"));
+  EXPECT_TRUE(isTimeOfDayToken(u"10:00:00.123"));
+  EXPECT_FALSE(isTimeOfDayToken(u"10:00:00Z"));
+  EXPECT_TRUE(isLevelWord(u"wrn") && isLevelWord(u"Information") && !isLevelWord(u"EMERG"));
+}
+
+TEST(LayoutLearningTest, BracketStepsAndGroupedIntegers) {
+  auto token = readBracketToken(u"[ INFO ] x", 0, 16);
+  ASSERT_TRUE(token);
+  EXPECT_EQ(token->inner, u"INFO");
+  EXPECT_EQ(token->close, 7u);
+  EXPECT_FALSE(readBracketToken(u"[a[b]", 0, 16));
+  EXPECT_FALSE(readBracketToken(u"[abcdef]", 0, 5));
+  EXPECT_TRUE(isCompactToken(u"ab cd", 0, 2, 2));
+  EXPECT_FALSE(isCompactToken(u"ab cd", 0, 3, 8));
+
+  struct Case {
+    std::u16string_view text;
+    std::optional<std::uint64_t> value;
+  };
+  const Case cases[] = {
+      {u"1 234 567", 1234567},
+      {u"1\u00A0234", 1234},
+      {u"12345", 12345},
+      {u"1 23", std::nullopt},
+      {u"1  234", std::nullopt},
+      {u"1234 567", std::nullopt},
+      {u" 1", std::nullopt},
+      {u"18446744073709551609", 18446744073709551609ULL},
+      {u"18446744073709551615", std::nullopt},  // refused before the last digit could overflow
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseGroupedInteger(c.text), c.value) << toUtf8(c.text);
+}
+
+}  // namespace
+}  // namespace qv

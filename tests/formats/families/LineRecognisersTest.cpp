@@ -1,0 +1,137 @@
+#include "formats/families/LineRecognisers.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/Utf.h"
+
+namespace qv {
+namespace {
+
+std::u16string_view spanText(std::u16string_view text, TextSpan span) {
+  return text.substr(span.begin, span.end - span.begin);
+}
+
+TEST(LineRecognisersTest, SplitsSampleLines) {
+  auto lines = splitSampleLines(u"a\r\n\r\nb");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], u"a");
+  EXPECT_EQ(lines[1], u"b");
+
+  auto limited = splitSampleLines(u"x\ry\n\nz\r\n", 2);
+  ASSERT_EQ(limited.size(), 2u);
+  EXPECT_EQ(limited[1], u"y");
+
+  auto skipped = splitSampleLines(u"tail of a line\nnext\n", kNoLineLimit, true);
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_EQ(skipped[0], u"next");
+  EXPECT_TRUE(splitSampleLines(u"no break at all", kNoLineLimit, true).empty());
+}
+
+TEST(LineRecognisersTest, ShapeTests) {
+  struct Case {
+    bool (*test)(std::u16string_view);
+    std::u16string_view text;
+    bool expected;
+  };
+  const Case kCases[] = {
+      {startsWithIsoDate, u"2024/05-01 x", true},
+      {startsWithIsoDate, u"2024-05-01", true},
+      {startsWithIsoDate, u"2024-05-1 x", false},
+      {startsWithTimestamp, u"[2024-05-01 10:00", true},
+      {startsWithTimestamp, u"10:00:00 x", true},
+      {startsWithTimestamp, u"10:00:00", true},
+      {startsWithTimestamp, u"10:00 am", false},
+      {startsWithTimestamp, u"Oct 11 x", true},
+      {startsWithTimestamp, u"October", false},
+      {isTimeOfDay, u" 23:59:59\r", true},
+      {isTimeOfDay, u"24:00:00", false},
+      {isTimeOfDay, u"23:60:00", false},
+      {isBsdSyslogHeader, u"<34>Oct 11 22:14:15 mymachine su: 'su root' failed", true},
+      {isBsdSyslogHeader, u"Oct 11 22:14:15 host x", true},
+      {isBsdSyslogHeader, u"Oct 11 22:14:15", false},
+      {isBsdSyslogHeader, u"<12345>Oct 11 22:14:15 host x", false},
+      {recognizeRequestLine, u"GET /index.html HTTP/1.1", true},
+      {recognizeRequestLine, u"HTTP/1.1 200 OK", true},
+      {recognizeRequestLine, u"PUT /x HTTP/1.1", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(c.test(c.text), c.expected) << toUtf8(c.text);
+}
+
+TEST(LineRecognisersTest, BracketedPrefixFindsTimestampLevelLoggerAndExtras) {
+  std::u16string_view line =
+      u"[2024-05-01 10:00:00.123] [INFO] [com.acme.Billing] [worker-3] [req=7] charged";
+  BracketedPrefix prefix = parseBracketedPrefix(line);
+  ASSERT_TRUE(prefix.matched);
+  EXPECT_EQ(spanText(line, prefix.timestamp), u"2024-05-01 10:00:00.123");
+  EXPECT_EQ(spanText(line, prefix.level), u"INFO");
+  ASSERT_TRUE(prefix.hasLogger);
+  EXPECT_EQ(spanText(line, prefix.logger), u"com.acme.Billing");
+  EXPECT_EQ(prefix.extraCount, 2u);
+  EXPECT_EQ(spanText(line, prefix.extras[1]), u"req=7");
+  EXPECT_EQ(line.substr(prefix.messageStart), u"charged");
+
+  BracketedPrefix fewer = parseBracketedPrefix(line, 1);
+  EXPECT_EQ(fewer.extraCount, 2u);  // counted, but only one span kept
+  EXPECT_TRUE(fewer.extras[1].empty());
+
+  EXPECT_FALSE(parseBracketedPrefix(u"[a] [INFO] [x] y").matched);
+  EXPECT_FALSE(parseBracketedPrefix(u"[2024-05-01 10:00:00] [HELLO] [x] y").matched);
+  EXPECT_FALSE(parseBracketedPrefix(u"[2024-05-01 10:00:00 on node seven of the cluster] [INFO] x").matched);
+}
+
+TEST(LineRecognisersTest, LineHeaderOfFreeFormLines) {
+  std::u16string_view line = u"2024-05-01T10:00:00.5Z ERROR com.acme.PaymentService: card declined";
+  LineHeader header = analyzeLineHeader(line);
+  EXPECT_FALSE(header.bracketed);
+  EXPECT_TRUE(header.complete);
+  EXPECT_EQ(spanText(line, header.timestamp), u"2024-05-01T10:00:00.5Z");
+  EXPECT_EQ(spanText(line, header.level), u"ERROR");
+  ASSERT_TRUE(header.hasLogger);
+  EXPECT_EQ(spanText(line, header.logger), u"com.acme.PaymentService");
+  EXPECT_EQ(line.substr(header.messageStart), u"card declined");
+
+  std::u16string_view noLogger = u"WARN - disk almost full";
+  LineHeader bare = analyzeLineHeader(noLogger);
+  EXPECT_TRUE(bare.hasLevel);
+  EXPECT_FALSE(bare.hasTimestamp);
+  EXPECT_FALSE(bare.complete);
+  EXPECT_EQ(noLogger.substr(bare.messageStart), u"disk almost full");
+
+  // An exception name is no logger; a level word inside another word is no level.
+  LineHeader exception = analyzeLineHeader(u"2024-05-01 10:00:00 ERROR java.lang.IllegalStateException: bad");
+  EXPECT_TRUE(exception.hasLevel);
+  EXPECT_FALSE(exception.hasLogger);
+  EXPECT_FALSE(analyzeLineHeader(u"2024-05-01 10:00:00 INFORMATIONAL x").hasLevel);
+  EXPECT_FALSE(analyzeLineHeader(u"the ERROR came late").hasLevel);
+}
+
+TEST(LineRecognisersTest, ScriptTraceLineClasses) {
+  struct Case {
+    std::u16string_view line;
+    ScriptTraceLineClass expected;
+    std::u16string_view span;
+  };
+  const Case kCases[] = {
+      {u"   ", ScriptTraceLineClass::Empty, u""},
+      {u"10:15:02", ScriptTraceLineClass::TimeMarker, u""},
+      {u"Lines fetched: 1,234", ScriptTraceLineClass::LinesFetched, u"1,234"},
+      {u"Connecting to the data source", ScriptTraceLineClass::Plain, u""},
+      {u"Found an ENDIF statement, but there is no open IF statement.: x=1",
+       ScriptTraceLineClass::StatementError, u"ENDIF"},
+      {u"Found an ELSE statement, but there is no open IF statement.: ELSE",
+       ScriptTraceLineClass::StatementError, u"ELSE"},
+      {u"T << s", ScriptTraceLineClass::Load, u" << "},
+      {u"Customers << Customers.qvd", ScriptTraceLineClass::Load, u" << "},
+      {u"a=1 << b << c", ScriptTraceLineClass::Other, u""},
+      {u"Orders << Staging << Orders.qvd", ScriptTraceLineClass::Other, u""},
+      {u"x=1", ScriptTraceLineClass::Other, u""},
+  };
+  for (const auto& c : kCases) {
+    ScriptTraceLine result = classifyScriptTraceLine(c.line);
+    EXPECT_EQ(result.lineClass, c.expected) << toUtf8(c.line);
+    EXPECT_EQ(spanText(c.line, result.span), c.span) << toUtf8(c.line);
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,289 @@
+#include "sources/file/FileSource.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "sources/file/FileIdentity.h"
+#include "sources/file/SlowIo.h"
+#include "support/TestFolder.h"
+
+namespace qv {
+namespace {
+
+using test::TestFolder;
+
+std::unique_ptr<FileSource> openOrFail(const std::u16string& path) {
+  auto source = FileSource::open(path);
+  EXPECT_TRUE(source) << (source ? "" : source.error().context);
+  return source ? std::move(*source) : nullptr;
+}
+
+std::string readString(FileSource& source, std::uint64_t offset, std::size_t length) {
+  std::vector<std::uint8_t> buffer(length);
+  auto got = source.readAt(offset, buffer);
+  EXPECT_TRUE(got);
+  if (!got) return "<error>";
+  return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*got));
+}
+
+std::size_t openDescriptorCount() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST(FileSourceTest, ReadsRangesAndStopsAtTheEnd) {
+  TestFolder folder;
+  folder.write("a.log", "0123456789");
+  auto source = openOrFail(folder.path16("a.log"));
+  ASSERT_TRUE(source);
+  struct Case {
+    std::uint64_t offset;
+    std::size_t length;
+    std::string_view expected;
+  };
+  constexpr Case kCases[] = {
+      {0, 10, "0123456789"}, {3, 4, "3456"}, {8, 10, "89"},  {10, 5, ""},
+      {1000, 5, ""},         {0, 0, ""},     {~0ull, 5, ""},  // beyond any offset the system can take
+  };
+  for (const auto& c : kCases) EXPECT_EQ(readString(*source, c.offset, c.length), c.expected) << c.offset;
+  EXPECT_EQ(source->size().value(), 10u);
+  EXPECT_EQ(source->advance(1).value(), 10u);
+}
+
+TEST(FileSourceTest, FillsABufferLargerThanOneReadInSeveralReads) {
+  TestFolder folder;
+  constexpr std::uint64_t kSize = (64ull << 20) + 4096 + 7;
+  const std::string path = folder.path("big.log");
+  {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, kSize), 0);  // sparse: zeros but for the markers
+    ASSERT_EQ(::pwrite(fd, "A", 1, 5), 1);
+    ASSERT_EQ(::pwrite(fd, "B", 1, 64ll << 20), 1);
+    ASSERT_EQ(::pwrite(fd, "C", 1, kSize - 1), 1);
+    ::close(fd);
+  }
+  auto source = openOrFail(utf8ToUtf16(path));
+  ASSERT_TRUE(source);
+  std::vector<std::uint8_t> buffer(kSize + 100, 0xEE);
+  EXPECT_EQ(source->readAt(0, buffer).value(), kSize);
+  EXPECT_EQ(buffer[5], 'A');
+  EXPECT_EQ(buffer[64ull << 20], 'B');
+  EXPECT_EQ(buffer[kSize - 1], 'C');
+  EXPECT_EQ(buffer[kSize], 0xEE);
+  EXPECT_EQ(buffer[(64ull << 20) - 1], 0);
+}
+
+// Byte i of the growing file is always the same, however far the writer has got.
+char patternByte(std::uint64_t i) {
+  return static_cast<char>('a' + (i * 7 + i / 13) % 26);
+}
+
+TEST(FileSourceTest, ReadsAtAnyOffsetWhileAnotherProcessAppends) {
+  TestFolder folder;
+  const std::string path = folder.write("growing.log", "");
+  constexpr std::uint64_t kFinalSize = 4 << 20;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    std::vector<char> chunk;
+    std::mt19937 random(7);
+    for (std::uint64_t written = 0; fd >= 0 && written < kFinalSize;) {
+      std::uint64_t length = std::min<std::uint64_t>(1 + random() % 3000, kFinalSize - written);
+      chunk.resize(length);
+      for (std::uint64_t j = 0; j < length; ++j) chunk[j] = patternByte(written + j);
+      if (::write(fd, chunk.data(), length) != static_cast<ssize_t>(length)) _exit(3);
+      written += length;
+    }
+    _exit(fd >= 0 ? 0 : 2);
+  }
+
+  auto source = openOrFail(utf8ToUtf16(path));
+  ASSERT_TRUE(source);
+  std::mt19937_64 random(11);
+  std::vector<std::uint8_t> buffer(8192);
+  std::uint64_t reads = 0;
+  std::uint64_t lastSize = 0;
+  bool childDone = false;
+  int status = 0;
+  while (!childDone || reads < 2000) {
+    childDone = childDone || ::waitpid(child, &status, WNOHANG) == child;
+    auto size = source->size();
+    ASSERT_TRUE(size);
+    ASSERT_GE(*size, lastSize);
+    lastSize = *size;
+    if (*size == 0) continue;
+    std::uint64_t offset = random() % (*size + 16);  // sometimes past the end as it was
+    auto got = source->readAt(offset, buffer);
+    ASSERT_TRUE(got);
+    for (std::uint64_t j = 0; j < *got; ++j) ASSERT_EQ(buffer[j], patternByte(offset + j)) << offset + j;
+    ++reads;
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(source->size().value(), kFinalSize);
+}
+
+TEST(FileSourceTest, FailuresCarryKindCodeAndStep) {
+  TestFolder folder;
+  std::filesystem::create_directory(folder.path("sub"));
+  folder.write("plain", "x");
+  std::size_t before = openDescriptorCount();
+
+  auto directory = FileSource::open(folder.path16("sub"));
+  ASSERT_FALSE(directory);
+  EXPECT_EQ(directory.error().kind, ErrorKind::InvalidArgument);
+  EXPECT_EQ(directory.error().code, 0u);
+  EXPECT_STREQ(directory.error().context, "FileSource::open: path is a directory");
+  EXPECT_EQ(openDescriptorCount(), before);
+
+  struct Case {
+    std::string_view name;
+    ErrorKind kind;
+    int code;
+  };
+  constexpr Case kCases[] = {
+      {"missing.log", ErrorKind::NotFound, ENOENT},
+      {"plain/below", ErrorKind::NotFound, ENOTDIR},
+  };
+  for (const auto& c : kCases) {
+    auto source = FileSource::open(folder.path16(c.name));
+    ASSERT_FALSE(source) << c.name;
+    EXPECT_EQ(source.error().kind, c.kind) << c.name;
+    EXPECT_EQ(source.error().code, static_cast<std::uint32_t>(c.code)) << c.name;
+    EXPECT_STREQ(source.error().context, "FileSource::open") << c.name;
+  }
+}
+
+// Root reads every file, so as root the open runs in a child that has dropped to an ordinary user.
+bool openIsRefusedAsAccessDenied(const std::string& path) {
+  auto source = FileSource::open(utf8ToUtf16(path));
+  return !source && source.error().kind == ErrorKind::AccessDenied &&
+         source.error().code == static_cast<std::uint32_t>(EACCES);
+}
+
+TEST(FileSourceTest, UnreadableFileIsAccessDenied) {
+  TestFolder folder;
+  const std::string path = folder.write("secret.log", "x");
+  ::chmod(path.c_str(), 0);
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(openIsRefusedAsAccessDenied(path));
+    return;
+  }
+  ::chmod(utf16ToUtf8(folder.root16()).c_str(), 0755);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+    ::_exit(openIsRefusedAsAccessDenied(path) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(FileSourceTest, FollowsTheFileThroughRenameAppendAndDelete) {
+  TestFolder folder;
+  const std::string original = folder.write("app.log", "first\n");
+  auto source = openOrFail(utf8ToUtf16(original));
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->currentPath().value(), utf8ToUtf16(original));
+
+  const std::string renamed = folder.path("app.log.1");
+  ASSERT_EQ(std::rename(original.c_str(), renamed.c_str()), 0);
+  std::ofstream(renamed, std::ios::app) << "second\n";
+  EXPECT_EQ(source->currentPath().value(), utf8ToUtf16(renamed));
+  EXPECT_EQ(source->size().value(), 13u);
+  EXPECT_EQ(readString(*source, 6, 100), "second\n");
+
+  ASSERT_EQ(std::remove(renamed.c_str()), 0);
+  auto gone = source->currentPath();
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().kind, ErrorKind::NotFound);
+  EXPECT_STREQ(gone.error().context, "FileSource::currentPath");
+  EXPECT_EQ(readString(*source, 0, 5), "first");
+}
+
+TEST(FileSourceTest, DuplicateOutlivesTheOriginal) {
+  TestFolder folder;
+  folder.write("a.log", "hello");
+  auto source = openOrFail(folder.path16("a.log"));
+  ASSERT_TRUE(source);
+  auto copy = source->duplicate();
+  ASSERT_TRUE(copy);
+  auto identity = source->identity().value();
+  source.reset();
+  EXPECT_EQ(readString(**copy, 1, 3), "ell");
+  EXPECT_EQ((*copy)->identity().value(), identity);
+}
+
+TEST(FileSourceTest, TimesAreTicksSince1601) {
+  TestFolder folder;
+  const std::string path = folder.write("a.log", "x");
+  // 2021-01-01T00:00:00.5Z
+  const timespec times[2] = {{1609459200, 500'000'000}, {1609459200, 500'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  auto source = openOrFail(utf8ToUtf16(path));
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->lastWriteTime().value(), 132'539'328'005'000'000);
+
+  auto created = source->creationTime();
+  if (created) {
+    const std::int64_t nowTicks =
+        116'444'736'000'000'000 +
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count() *
+            10'000'000;
+    EXPECT_NEAR(static_cast<double>(*created), static_cast<double>(nowTicks), 600e7);
+  } else {
+    EXPECT_EQ(created.error().kind, ErrorKind::Unsupported);
+  }
+}
+
+TEST(FileSourceTest, OpeningAFifoDoesNotWaitForAWriter) {
+  TestFolder folder;
+  const std::string path = folder.path("pipe");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  auto source = FileSource::open(utf8ToUtf16(path));
+  ASSERT_TRUE(source);
+  std::vector<std::uint8_t> buffer(4);
+  auto read = (*source)->readAt(0, buffer);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().code, static_cast<std::uint32_t>(ESPIPE));
+  EXPECT_STREQ(read.error().context, "FileSource::readAt");
+}
+
+TEST(FileSourceTest, SourcesBelowTheSlowFolderWaitBeforeEachRead) {
+  TestFolder folder;
+  folder.write("fast.log", "x");
+  std::filesystem::create_directory(folder.path("slow"));
+  folder.write("slow/a.log", "x");
+  constexpr std::int64_t kDelayMs = 60;
+  setSlowIoSimulation(folder.path16("slow"), kDelayMs);
+
+  auto fast = openOrFail(folder.path16("fast.log"));
+  auto slow = openOrFail(folder.path16("slow/a.log"));
+  ASSERT_TRUE(fast && slow);
+  EXPECT_FALSE(fast->slowIo());
+  EXPECT_TRUE(slow->slowIo());
+  EXPECT_TRUE(slow->duplicate().value()->slowIo());
+
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(readString(*slow, 0, 1), "x");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kDelayMs));
+  setSlowIoSimulation(u"", 0);
+}
+
+}  // namespace
+}  // namespace qv

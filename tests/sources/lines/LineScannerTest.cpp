@@ -1,0 +1,238 @@
+#include "sources/lines/LineScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/text/Utf.h"
+#include "support/MemorySource.h"
+
+namespace qv {
+namespace {
+
+using test::MemorySource;
+using test::PatternSource;
+
+constexpr TextEncoding kUtf8{EncodingKind::Utf8, 0, false};
+
+// A scanner over a string, with the pieces it borrows kept alive beside it.
+struct Fixture {
+  explicit Fixture(std::string bytes, TextEncoding encoding = kUtf8, std::uint64_t maxLine = 1024,
+                   std::uint64_t blockSize = 64)
+      : source(std::move(bytes)), cache(&source, blockSize, 4), scanner(cache, maxLine) {
+    scanner.reset(encoding, source.size());
+  }
+  MemorySource source;
+  BlockCache cache;
+  LineScanner scanner;
+};
+
+std::vector<LineExtent> forwardLines(LineScanner& scanner) {
+  std::vector<LineExtent> lines;
+  for (std::uint64_t at = scanner.dataStart(); at < scanner.dataEnd();) {
+    auto line = scanner.lineAt(at);
+    EXPECT_TRUE(line) << "at " << at;
+    if (!line) break;
+    lines.push_back(*line);
+    at = line->nextStart;
+  }
+  return lines;
+}
+
+TEST(LineScanner, SplitsAtLfCrAndCrLf) {
+  Fixture f("a\r\nb\rc\nd");
+  const std::vector<LineExtent> expected = {{0, 1, 3}, {3, 4, 5}, {5, 6, 7}, {7, 8, 8}};
+  EXPECT_EQ(forwardLines(f.scanner), expected);
+  // The LF of a CR LF pair belongs to the line the pair ends.
+  EXPECT_EQ(f.scanner.lineStartOf(2).value(), 0u);
+  EXPECT_EQ(f.scanner.lineStartOf(4).value(), 3u);
+  EXPECT_EQ(f.scanner.lineStartOf(99).value(), 7u);
+  EXPECT_EQ(f.scanner.prevLineStart(7).value(), 5u);
+  EXPECT_EQ(f.scanner.prevLineStart(3).value(), 0u);
+  EXPECT_FALSE(f.scanner.continuesLine(3).value());
+  EXPECT_TRUE(f.scanner.continuesLine(1).value());
+
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(f.scanner.readBytes(3, 100, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "b\rc\nd");
+  ASSERT_TRUE(f.scanner.readBytes(8, 100, bytes));
+  EXPECT_TRUE(bytes.empty());
+}
+
+TEST(LineScanner, CutsLinesLongerThanTheMaximumAtFixedPositions) {
+  const std::string exact = std::string(16, 'x') + "\n";
+  Fixture fits(exact + "y", kUtf8, 16);
+  EXPECT_EQ(fits.scanner.lineAt(0).value(), (LineExtent{0, 16, 17}));
+
+  // The line starts at 3, so its first segment ends at the multiple 16, not at 3 + 16.
+  Fixture cut("ab\n" + std::string(17, 'x') + "\n", kUtf8, 16);
+  const std::vector<LineExtent> expected = {{0, 2, 3}, {3, 16, 16}, {16, 20, 21}};
+  EXPECT_EQ(forwardLines(cut.scanner), expected);
+  EXPECT_EQ(cut.scanner.lineStartOf(15).value(), 3u);
+  EXPECT_EQ(cut.scanner.lineStartOf(16).value(), 16u);
+  EXPECT_EQ(cut.scanner.prevLineStart(16).value(), 3u);
+}
+
+TEST(LineScanner, ByteOrderMarkMovesTheDataStart) {
+  Fixture f("\xEF\xBB\xBFone\ntwo", {EncodingKind::Utf8, 0, true});
+  EXPECT_EQ(f.scanner.dataStart(), 3u);
+  auto outside = f.scanner.lineAt(0);
+  ASSERT_FALSE(outside);
+  EXPECT_EQ(outside.error().kind, ErrorKind::InvalidArgument);
+  EXPECT_STREQ(outside.error().context, "LineScanner::lineAt: start outside data");
+  EXPECT_EQ(f.scanner.lineAt(3).value(), (LineExtent{3, 6, 7}));
+  EXPECT_EQ(f.scanner.lineStartOf(0).value(), 3u);
+
+  auto noPrevious = f.scanner.prevLineStart(3);
+  ASSERT_FALSE(noPrevious);
+  EXPECT_STREQ(noPrevious.error().context, "LineScanner::prevLineStart: no previous line");
+
+  f.scanner.setDataEnd(2);
+  auto empty = f.scanner.lineStartOf(0);
+  ASSERT_FALSE(empty);
+  EXPECT_STREQ(empty.error().context, "LineScanner: no data");
+}
+
+// Random text with every kind of line end, empty lines, lines around the maximum length and characters
+// of several units; for every encoding. The forward walk is the reference: lineStartOf of every
+// position, and prevLineStart of every line's end, must agree with it.
+TEST(LineScanner, BackwardSearchesAgreeWithTheForwardWalk) {
+  std::mt19937 random(11);
+  const std::u16string pieces[] = {u"a", u"xyz", u"\u00E9", u"\u20AC", u"\U0001F600", u"\r", u"\n", u"\r\n"};
+  struct Variant {
+    TextEncoding encoding;
+    std::string bom;
+  };
+  const Variant variants[] = {
+      {kUtf8, ""},
+      {{EncodingKind::Utf8, 0, true}, "\xEF\xBB\xBF"},
+      {{EncodingKind::Utf16Le, 0, true}, "\xFF\xFE"},
+      {{EncodingKind::Utf16Be, 0, false}, ""},
+      {{EncodingKind::CodePage, 1252, false}, ""},
+  };
+  for (int round = 0; round < 60; ++round) {
+    std::u16string text;
+    const std::size_t length = 20 + random() % 200;
+    const bool longLines = round % 3 == 0;
+    while (text.size() < length) {
+      const std::size_t pick = random() % (longLines ? 5 : 8);
+      const std::size_t repeat = pick < 5 && longLines ? 1 + random() % 30 : 1;
+      for (std::size_t k = 0; k < repeat; ++k) text += pieces[pick];
+    }
+    for (const Variant& v : variants) {
+      std::string bytes = v.bom;
+      if (v.encoding.kind == EncodingKind::Utf8) bytes += toUtf8(text);
+      for (char16_t u : text) {
+        if (v.encoding.kind == EncodingKind::Utf16Le)
+          bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+        if (v.encoding.kind == EncodingKind::Utf16Be)
+          bytes += {static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
+        if (v.encoding.kind == EncodingKind::CodePage) bytes += static_cast<char>(u < 0x80 ? u : 0xE9);
+      }
+      const std::uint64_t maxLine = 16 + 2 * (random() % 12);
+      Fixture f(bytes, v.encoding, maxLine, 16 + 2 * (random() % 20));
+      const std::vector<LineExtent> lines = forwardLines(f.scanner);
+      const std::string where = "round " + std::to_string(round) + " " +
+                                toUtf8(encodingDisplayName(v.encoding)) + " max " + std::to_string(maxLine);
+
+      for (const LineExtent& line : lines) {
+        ASSERT_LE(line.contentEnd - line.start, maxLine + 3) << where;
+        if (line.contentEnd == line.nextStart && line.nextStart < f.scanner.dataEnd()) {
+          // A cut, not a line end: never inside a character.
+          const char16_t unit = f.scanner.unitAt(line.nextStart).value();
+          if (v.encoding.kind == EncodingKind::Utf8) {
+            ASSERT_NE(unit & 0xC0, 0x80) << where;
+          }
+          if (f.scanner.unitSize() == 2) {
+            ASSERT_FALSE(unit >= 0xDC00 && unit <= 0xDFFF) << where;
+          }
+        }
+      }
+      Fixture fresh(bytes, v.encoding, maxLine, 16 + 2 * (random() % 20));
+      std::size_t index = 0;
+      for (std::uint64_t p = f.scanner.dataStart(); p < f.scanner.dataEnd(); p += f.scanner.unitSize()) {
+        while (p >= lines[index].nextStart) ++index;
+        ASSERT_EQ(fresh.scanner.lineStartOf(p).value(), lines[index].start) << where << " position " << p;
+      }
+      for (const LineExtent& line : lines) {
+        ASSERT_EQ(fresh.scanner.prevLineStart(line.nextStart).value(), line.start) << where;
+      }
+    }
+  }
+}
+
+TEST(LineScanner, RemembersLongLinesUntilTheirEndCanChange) {
+  Fixture f(std::string(20000, 'x'), kUtf8, 1 << 20, 4096);
+  EXPECT_EQ(f.scanner.lineAt(0).value(), (LineExtent{0, 20000, 20000}));
+  const std::uint64_t reads = f.source.reads();
+  EXPECT_EQ(f.scanner.lineAt(0).value(), (LineExtent{0, 20000, 20000}));
+  EXPECT_EQ(f.scanner.lineStartOf(19999).value(), 0u);
+  EXPECT_EQ(f.source.reads(), reads);  // answered from the remembered line
+
+  // The file grows: the unterminated last line is looked at again.
+  f.source.append("yy\nz");
+  f.scanner.setDataEnd(f.source.size());
+  EXPECT_EQ(f.scanner.lineAt(0).value(), (LineExtent{0, 20002, 20003}));
+  EXPECT_EQ(f.scanner.prevLineStart(20003).value(), 0u);
+
+  f.scanner.rowCache().rows.push_back({0, 0, 10});
+  f.scanner.setDataEnd(100);
+  EXPECT_TRUE(f.scanner.rowCache().rows.empty());
+  EXPECT_EQ(f.scanner.lineAt(0).value(), (LineExtent{0, 100, 100}));
+}
+
+TEST(LineScanner, TruncatedFileGivesFileChangedInsteadOfStaleBytes) {
+  Fixture f(std::string(100, 'x') + "\n", kUtf8, 1024, 16);
+  f.source.truncate(50);
+  auto line = f.scanner.lineAt(60);
+  ASSERT_FALSE(line);
+  EXPECT_EQ(line.error().kind, ErrorKind::FileChanged);
+  EXPECT_STREQ(line.error().context, "BlockCache: short read (file shrank)");
+}
+
+// 100 MiB without a line end, made up on the fly: walked in segments, each read through 256 KiB blocks.
+TEST(LineScanner, HugeLineIsCutIntoSegmentsWithoutBeingLoaded) {
+  constexpr std::uint64_t kSize = 100ull << 20;
+  constexpr std::uint64_t kMaxLine = 1 << 20;
+  constexpr std::uint64_t kBlock = 256 << 10;
+  PatternSource source(kSize, [](std::uint64_t i) { return static_cast<std::uint8_t>('a' + i % 26); });
+  BlockCache cache(&source, kBlock, 8);
+  LineScanner scanner(cache, kMaxLine);
+  scanner.reset(kUtf8, kSize);
+
+  std::uint64_t segments = 0;
+  for (std::uint64_t at = 0; at < kSize; ++segments) {
+    const LineExtent line = scanner.lineAt(at).value();
+    ASSERT_EQ(line.start % kMaxLine, 0u);
+    ASSERT_EQ(line.nextStart - line.start, kMaxLine);
+    at = line.nextStart;
+  }
+  EXPECT_EQ(segments, kSize / kMaxLine);
+  EXPECT_LE(source.largestRead(), kBlock);
+
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 20; ++i) {
+    const std::uint64_t p = random() % kSize;
+    const std::uint64_t before = cache.statistics().bytesRead;
+    EXPECT_EQ(scanner.lineStartOf(p).value(), p / kMaxLine * kMaxLine);
+    EXPECT_LE(cache.statistics().bytesRead - before, 2 * kMaxLine + 2 * kBlock);
+  }
+}
+
+TEST(LineScanner, ExcerptsAreCutAroundThePosition) {
+  std::u16string line;
+  for (int i = 0; i < 300; ++i) line += static_cast<char16_t>(u'a' + i % 26);
+  const std::u16string middle = lineExcerpt(line, 100, false);
+  EXPECT_EQ(middle.size(), 160u);
+  EXPECT_EQ(middle.front(), u'\u2026');
+  EXPECT_EQ(middle.back(), u'\u2026');
+  EXPECT_EQ(middle.substr(1, 3), line.substr(76, 3));
+
+  EXPECT_EQ(lineExcerpt(u"a\tb\u0001c\u007F", 3, true), u"a b|c ");
+  EXPECT_EQ(lineExcerpt(u"a\u0001c", 0, false), u"a c");
+  // A pair cut at the end of the line leaves no lone high surrogate.
+  EXPECT_EQ(lineExcerpt(u"ab\xD83D", 0, false), u"ab");
+}
+
+}  // namespace
+}  // namespace qv

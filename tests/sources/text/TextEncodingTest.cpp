@@ -1,0 +1,265 @@
+#include "sources/text/TextEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/text/Utf.h"
+#include "support/MemorySource.h"
+
+namespace qv {
+namespace {
+
+using test::asBytes;
+
+constexpr TextEncoding kUtf8{EncodingKind::Utf8, 0, false};
+constexpr TextEncoding kUtf16Le{EncodingKind::Utf16Le, 0, false};
+constexpr TextEncoding kUtf16Be{EncodingKind::Utf16Be, 0, false};
+constexpr TextEncoding kCp1252{EncodingKind::CodePage, 1252, false};
+constexpr TextEncoding kCp932{EncodingKind::CodePage, 932, false};
+constexpr TextEncoding kCp936{EncodingKind::CodePage, 936, false};
+
+std::string utf16Bytes(std::u16string_view text, bool bigEndian) {
+  std::string bytes;
+  for (char16_t u : text) {
+    const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  }
+  return bytes;
+}
+
+std::string describe(const TextEncoding& e) {
+  return toUtf8(encodingDisplayName(e));
+}
+
+TEST(TextEncoding, GuessFollowsBomThenByteOrderThenUtf8Validity) {
+  const std::string ascii40 = utf16Bytes(u"twenty units of ascii", false).substr(0, 40);
+  const std::string ascii30 = ascii40.substr(0, 30);
+  struct Case {
+    const char* what;
+    std::string head;
+    std::string tail;
+    TextEncoding expected;
+  };
+  const Case cases[] = {
+      {"UTF-16 LE BOM whatever follows", "\xFF\xFE\xE9\xE9\xE9", "", {EncodingKind::Utf16Le, 0, true}},
+      {"UTF-16 BE BOM", "\xFE\xFF\x00h", "", {EncodingKind::Utf16Be, 0, true}},
+      {"UTF-8 BOM", "\xEF\xBB\xBFhello", "", {EncodingKind::Utf8, 0, true}},
+      {"40 bytes of UTF-16 LE", ascii40, "", kUtf16Le},
+      {"40 bytes of UTF-16 BE", utf16Bytes(u"twenty units of ascii", true).substr(0, 40), "", kUtf16Be},
+      {"UTF-16 found in the tail", "short", ascii40, kUtf16Le},
+      {"30 bytes are too few for the heuristic", ascii30, "", kUtf8},
+      {"tail starting inside a character", "caf\xC3\xA9 ok\n", "\x82\xAC euro\n", kUtf8},
+      {"Latin-1 byte between letters", "caf\xE9 au lait", "", kCp1252},
+      {"invalid tail", "plain", "a\xC0\xAFz", kCp1252},
+      {"sequence cut at the sample's end", "euro \xE2\x82", "", kUtf8},
+      {"empty sample", "", "", kUtf8},
+  };
+  for (const Case& c : cases) {
+    const TextEncoding got = guessEncoding(asBytes(c.head), asBytes(c.tail), 1252);
+    EXPECT_EQ(got, c.expected) << c.what << ": got " << describe(got);
+  }
+}
+
+TEST(TextEncoding, DetectByChoiceSkipsBomAndDropsCutFirstTailLine) {
+  const std::string head =
+      "\xEF\xBB\xBF"
+      "first\r\nsecond\n";
+  const std::string tail = "cut line\r\nlast one\nend";
+  EncodingSample sample = detectEncoding({asBytes(head), asBytes(tail)}, EncodingChoice::Auto);
+  EXPECT_EQ(sample.encoding, (TextEncoding{EncodingKind::Utf8, 0, true}));
+  EXPECT_EQ(sample.head, u"first\r\nsecond\n");
+  EXPECT_EQ(sample.tail, u"last one\nend");
+
+  sample = detectEncoding({asBytes("no line end here"), asBytes("no line end either")}, EncodingChoice::Utf8);
+  EXPECT_EQ(sample.tail, u"");
+
+  const std::string be = "\xFE\xFF" + utf16Bytes(u"h\u00E9", true);
+  sample = detectEncoding({asBytes(be), {}}, EncodingChoice::Utf16Be);
+  EXPECT_EQ(sample.encoding, (TextEncoding{EncodingKind::Utf16Be, 0, true}));
+  EXPECT_EQ(sample.head, u"h\u00E9");
+
+  // A UTF-16 head cut in the middle of a unit decodes only its whole units.
+  sample = detectEncoding({asBytes(utf16Bytes(u"ab", false) + "c"), {}}, EncodingChoice::Utf16Le);
+  EXPECT_EQ(sample.head, u"ab");
+
+  struct Choice {
+    EncodingChoice choice;
+    std::uint32_t codePage;
+  };
+  for (const Choice c :
+       {Choice{EncodingChoice::Ansi, kAnsiCodePage}, Choice{EncodingChoice::Oem, kOemCodePage},
+        Choice{EncodingChoice::Windows1250, 1250}, Choice{EncodingChoice::Windows1252, 1252}}) {
+    sample = detectEncoding({asBytes("caf\xE9"), {}}, c.choice);
+    EXPECT_EQ(sample.encoding, (TextEncoding{EncodingKind::CodePage, c.codePage, false}));
+    EXPECT_EQ(sample.head.size(), 4u);
+  }
+  sample = detectEncoding({asBytes("x"), {}}, static_cast<EncodingChoice>(99));
+  EXPECT_EQ(sample.encoding, kUtf8);
+}
+
+TEST(TextEncoding, DecodesEveryEncodingWithTheByteOffsetOfEachUnit) {
+  struct Case {
+    const char* what;
+    TextEncoding encoding;
+    std::string bytes;
+    std::u16string text;
+    std::vector<std::uint32_t> offsets;
+  };
+  const Case cases[] = {
+      {"UTF-8 two, three and four bytes",
+       kUtf8,
+       "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z",
+       u"a\u00E9\u20AC\U0001F600z",
+       {0, 1, 3, 6, 6, 10}},
+      {"UTF-8 E2 82 then a letter",
+       kUtf8,
+       "\xE2\x82"
+       "a",
+       u"\uFFFDa",
+       {0, 2}},
+      {"UTF-8 C0 AF", kUtf8, "\xC0\xAF", u"\uFFFD\uFFFD", {0, 1}},
+      {"UTF-8 surrogate code", kUtf8, "\xED\xA0\x80!", u"\uFFFD\uFFFD\uFFFD!", {0, 1, 2, 3}},
+      {"UTF-8 cut at the end", kUtf8, "a\xF0\x9F\x98", u"a\uFFFD", {0, 1}},
+      {"UTF-8 long ASCII run around a character",
+       kUtf8,
+       std::string(20, 'x') + "\xC3\xA9" + std::string(17, 'y'),
+       std::u16string(20, u'x') + u"\u00E9" + std::u16string(17, u'y'),
+       {}},
+      {"UTF-16 LE with a pair and an odd byte",
+       kUtf16Le,
+       utf16Bytes(u"a\U0001F600", false) + "\x41",
+       u"a\U0001F600\uFFFD",
+       {0, 2, 4, 6}},
+      {"UTF-16 BE",
+       kUtf16Be,
+       utf16Bytes(u"0123456789\u00E9", true),
+       u"0123456789\u00E9",
+       {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
+      {"Windows-1252", kCp1252, "a\x80\xE9\x81", u"a\u20AC\u00E9\u0081", {0, 1, 2, 3}},
+      {"Shift-JIS",
+       kCp932,
+       "a\x82\xA0\x93\xFA"
+       "b",
+       u"a\u3042\u65E5b",
+       {0, 1, 3, 5}},
+      {"Shift-JIS lead byte cut at the end", kCp932, "a\x82", u"a\uFFFD", {0, 1}},
+      {"GBK", kCp936, "\xD6\xD0\xCE\xC4!", u"\u4E2D\u6587!", {0, 2, 4}},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = u"<";  // decoding appends
+    std::vector<std::uint32_t> offsets{7};
+    decodeLineBytes(c.encoding, asBytes(c.bytes), text, &offsets);
+    EXPECT_EQ(text, u"<" + c.text) << c.what;
+    ASSERT_EQ(offsets.size(), text.size()) << c.what;
+    if (!c.offsets.empty()) {
+      EXPECT_EQ(std::vector(offsets.begin() + 1, offsets.end()), c.offsets) << c.what;
+    }
+  }
+}
+
+// Whatever the bytes, decoding gives text for them, and the offsets point into them in order.
+TEST(TextEncoding, ArbitraryBytesNeverDropTheLine) {
+  std::mt19937 random(7);
+  const TextEncoding encodings[] = {kUtf8, kUtf16Le, kUtf16Be, kCp1252, kCp932, kCp936};
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes(1 + random() % 80, '\0');
+    for (char& b : bytes) b = static_cast<char>(round % 2 ? random() : 0x80 + random() % 0x80);
+    for (const TextEncoding& encoding : encodings) {
+      std::u16string text;
+      std::vector<std::uint32_t> offsets;
+      decodeLineBytes(encoding, asBytes(bytes), text, &offsets);
+      ASSERT_FALSE(text.empty()) << describe(encoding);
+      ASSERT_EQ(offsets.size(), text.size());
+      ASSERT_TRUE(std::is_sorted(offsets.begin(), offsets.end())) << describe(encoding);
+      ASSERT_LT(offsets.back(), bytes.size());
+      std::u16string plain;
+      decodeLineBytes(encoding, asBytes(bytes), plain);
+      ASSERT_EQ(plain, text) << describe(encoding);
+    }
+  }
+}
+
+TEST(TextEncoding, UnknownCodePageGivesEmptyText) {
+  std::u16string text;
+  std::vector<std::uint32_t> offsets;
+  decodeLineBytes({EncodingKind::CodePage, 99999, false}, asBytes("abc"), text, &offsets);
+  EXPECT_TRUE(text.empty());
+  EXPECT_TRUE(offsets.empty());
+}
+
+TEST(TextEncoding, DisplayNames) {
+  struct Case {
+    TextEncoding encoding;
+    std::u16string_view name;
+  };
+  const Case cases[] = {
+      {kUtf8, u"UTF-8"},
+      {{EncodingKind::Utf8, 0, true}, u"UTF-8 BOM"},
+      {kUtf16Le, u"UTF-16 LE"},
+      {{EncodingKind::Utf16Le, 0, true}, u"UTF-16 LE BOM"},
+      {kUtf16Be, u"UTF-16 BE"},
+      {{EncodingKind::Utf16Be, 0, true}, u"UTF-16 BE BOM"},
+      {kCp1252, u"Windows-1252"},
+      {{EncodingKind::CodePage, 874, false}, u"Windows-874"},
+      {{EncodingKind::CodePage, 1250, false}, u"Windows-1250"},
+      {kCp932, u"CP932"},
+      {{EncodingKind::CodePage, 20127, false}, u"CP20127"},
+      {{static_cast<EncodingKind>(9), 0, false}, u"?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(encodingDisplayName(c.encoding), c.name) << toUtf8(c.name);
+}
+
+TEST(TextEncoding, IncompleteTailLength) {
+  struct Case {
+    TextEncoding encoding;
+    std::string bytes;
+    std::size_t incomplete;
+  };
+  const Case cases[] = {
+      {kUtf8, "", 0},
+      {kUtf8, "abc", 0},
+      {kUtf8, "x\xE2\x82", 2},
+      {kUtf8, "x\xE2\x82\xAC", 0},
+      {kUtf8, "\xF0\x9F\x98", 3},
+      {kUtf8, "\xC3", 1},
+      {kUtf16Le, "a\0b", 1},
+      {kUtf16Le, utf16Bytes(u"a", false) + "\x3D\xD8", 2},
+      {kUtf16Be, utf16Bytes(u"a", true) + "\xD8\x3D", 2},
+      {kUtf16Be, utf16Bytes(u"ab", true), 0},
+      {kCp932, "ab\x82", 1},
+      {kCp932, "ab", 0},
+      {kCp1252, "ab\x82", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(incompleteTailLength(c.encoding, asBytes(c.bytes)), c.incomplete) << describe(c.encoding);
+  }
+}
+
+TEST(TextEncoding, DisplayTextExpandsTabsPerLine) {
+  struct Case {
+    std::u16string_view text;
+    std::uint32_t tabWidth;
+    bool showSoh;
+    std::u16string_view out;
+    std::vector<std::uint32_t> positions;
+  };
+  const Case cases[] = {
+      {u"a\tb", 4, false, u"a   b", {0, 1, 4, 5}},
+      {u"ab\tc\n\td", 4, false, u"ab  c\n    d", {0, 1, 2, 4, 5, 6, 10, 11}},
+      {u"a\u0001b", 4, true, u"a|b", {0, 1, 2, 3}},
+      {u"a\u0001b", 4, false, u"a\u0001b", {0, 1, 2, 3}},
+      {u"\t\t", 0, false, u"  ", {0, 1, 2}},
+      {u"", 8, false, u"", {0}},
+  };
+  for (const Case& c : cases) {
+    std::u16string out;
+    std::vector<std::uint32_t> positions;
+    displayText(c.text, c.tabWidth, c.showSoh, out, positions);
+    EXPECT_EQ(out, c.out) << toUtf8(c.text);
+    EXPECT_EQ(positions, c.positions) << toUtf8(c.text);
+  }
+}
+
+}  // namespace
+}  // namespace qv
