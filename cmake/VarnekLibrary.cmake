@@ -1,14 +1,57 @@
 # One static library per folder of the layout. Sources are globbed so that a new file needs no
 # edit here; CONFIGURE_DEPENDS re-runs the glob at build time.
 set(VARNEK_LIBRARIES "" CACHE INTERNAL "")
+set_property(GLOBAL PROPERTY VARNEK_LAYERS "")
+
+
+# Precompiled headers: the standard and {fmt} headers most sources include, and GoogleTest for the
+# tests. They take a large share of each unit's parse time and change only with the compiler. core
+# compiles the library one and the others reuse it, as they share its flags and definitions; a
+# target whose definitions differ gets a warning (invalid-pch) and parses the headers as text.
+set(VARNEK_PCH_HEADERS
+    <algorithm> <array> <cstddef> <cstdint> <functional> <memory> <optional> <span> <string>
+    <string_view> <utility> <variant> <vector> <fmt/format.h> <fmt/xchar.h>)
+set(VARNEK_TEST_PCH_HEADERS ${VARNEK_PCH_HEADERS} <filesystem> <gtest/gtest.h> <gmock/gmock.h>)
+set_property(GLOBAL PROPERTY VARNEK_PCH_OWNER "")
+
+function(varnek_library_pch target)
+  get_property(owner GLOBAL PROPERTY VARNEK_PCH_OWNER)
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${VARNEK_PCH_HEADERS})
+    set_property(GLOBAL PROPERTY VARNEK_PCH_OWNER ${target})
+  endif()
+endfunction()
+
+# The libraries a dependency list names, without the third-party targets. A Varnek library must be
+# declared before the libraries that use it, which keeps the layers a straight line from core up.
+function(varnek_layer_deps out owner)
+  set(result "")
+  foreach(dep ${ARGN})
+    if(dep IN_LIST VARNEK_LIBRARIES)
+      list(APPEND result ${dep})
+    elseif(NOT dep MATCHES "::" AND EXISTS ${CMAKE_SOURCE_DIR}/${dep})
+      message(FATAL_ERROR "varnek_library(${owner}): ${dep} is not declared yet; declare the libraries "
+                          "bottom first, and a library only above those it uses")
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
 
 function(varnek_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  varnek_layer_deps(layer_deps ${name} ${ARG_DEPS})
+  string(REPLACE ";" " " layer_text "${layer_deps}")
+  set_property(GLOBAL APPEND PROPERTY VARNEK_LAYERS "${name}: ${layer_text}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(VARNEK_PCH)
+      varnek_library_pch(${name})
+    endif()
   else()
     # A folder with headers only so far.
     add_library(${name} INTERFACE)
@@ -18,7 +61,63 @@ function(varnek_library name)
   set(VARNEK_LIBRARIES ${name} ${VARNEK_LIBRARIES} CACHE INTERNAL "")
 endfunction()
 
-# One GoogleTest executable per tested folder, registered with CTest test by test.
+# The include check: writes the layers the varnek_library() calls declared, and runs
+# scripts/check-layers before any library compiles, so that an include pointing upwards (or Qt in an
+# engine) fails the build with the file, the include and the rule.
+function(varnek_check_layers)
+  set(text "# Written by CMake from the varnek_library() calls: library: what it may include\n")
+  get_property(lines GLOBAL PROPERTY VARNEK_LAYERS)
+  foreach(line IN LISTS lines)
+    string(APPEND text "${line}\n")
+  endforeach()
+  set(layers_file ${CMAKE_BINARY_DIR}/varnek-layers.txt)
+  file(CONFIGURE OUTPUT ${layers_file} CONTENT "${text}")
+
+  set(globs "")
+  foreach(lib ${VARNEK_LIBRARIES})
+    foreach(ext h hpp cpp inl)
+      list(APPEND globs ${CMAKE_SOURCE_DIR}/${lib}/*.${ext} ${CMAKE_SOURCE_DIR}/tests/${lib}/*.${ext})
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE checked CONFIGURE_DEPENDS ${globs} ${CMAKE_SOURCE_DIR}/tests/support/*.h)
+
+  set(checker ${CMAKE_SOURCE_DIR}/scripts/check-layers)
+  set(stamp ${CMAKE_BINARY_DIR}/varnek-layers.stamp)
+  set(VARNEK_LAYER_CHECK ${Python3_EXECUTABLE} ${checker} --root ${CMAKE_SOURCE_DIR} --layers ${layers_file}
+      PARENT_SCOPE)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${Python3_EXECUTABLE} ${checker} --root ${CMAKE_SOURCE_DIR} --layers ${layers_file} --stamp ${stamp}
+    DEPENDS ${checker} ${layers_file} ${checked}
+    COMMENT "Checking the includes against the library layers"
+    VERBATIM)
+  add_custom_target(varnek_layers DEPENDS ${stamp})
+  foreach(lib ${VARNEK_LIBRARIES})
+    add_dependencies(${lib} varnek_layers)
+  endforeach()
+endfunction()
+
+# The test executables share one precompiled header, built by a small object library of its own
+# so that no test executable waits for another.
+function(varnek_test_pch)
+  set(src ${CMAKE_BINARY_DIR}/varnek_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${src} CONTENT "// Compiles the precompiled header the test executables share.\n")
+  add_library(varnek_test_pch OBJECT ${src})
+  target_link_libraries(varnek_test_pch PRIVATE core GTest::gtest GTest::gmock)
+  target_precompile_headers(varnek_test_pch PRIVATE ${VARNEK_TEST_PCH_HEADERS})
+  varnek_test_options(varnek_test_pch)
+endfunction()
+
+# Test code is thin glue around the libraries and most of its compile time is the optimiser working
+# on GoogleTest's expansions, so it is compiled at -O0 (placed after the build type's level, it wins).
+function(varnek_test_options target)
+  if(NOT VARNEK_OPTIMIZE_TESTS)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
+# One GoogleTest executable per tested folder, registered with CTest test by test. It links the
+# folder's own library, which brings the libraries below it and nothing above.
 function(varnek_tests folder)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT srcs)
@@ -26,8 +125,18 @@ function(varnek_tests folder)
   endif()
   set(target ${folder}_tests)
   add_executable(${target} ${srcs})
-  target_link_libraries(${target} PRIVATE ${VARNEK_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(folder IN_LIST VARNEK_LIBRARIES)
+    set(libs ${folder})
+  else()
+    set(libs ${VARNEK_LIBRARIES})
+  endif()
+  target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  varnek_test_options(${target})
+  add_dependencies(${target} varnek_layers)
+  if(TARGET varnek_test_pch)
+    target_precompile_headers(${target} REUSE_FROM varnek_test_pch)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600
                        ENVIRONMENT "VARNEK_TEST_HELPER=$<TARGET_FILE:${target}>")
 endfunction()
