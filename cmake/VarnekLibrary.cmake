@@ -3,7 +3,6 @@
 set(VARNEK_LIBRARIES "" CACHE INTERNAL "")
 set_property(GLOBAL PROPERTY VARNEK_LAYERS "")
 
-
 # Precompiled headers: the standard and {fmt} headers most sources include, and GoogleTest for the
 # tests. They take a large share of each unit's parse time and change only with the compiler. core
 # compiles the library one and the others reuse it, as they share its flags and definitions; a
@@ -83,11 +82,11 @@ function(varnek_check_layers)
 
   set(checker ${CMAKE_SOURCE_DIR}/scripts/check-layers)
   set(stamp ${CMAKE_BINARY_DIR}/varnek-layers.stamp)
-  set(VARNEK_LAYER_CHECK ${Python3_EXECUTABLE} ${checker} --root ${CMAKE_SOURCE_DIR} --layers ${layers_file}
-      PARENT_SCOPE)
+  set(check ${Python3_EXECUTABLE} ${checker} --root ${CMAKE_SOURCE_DIR} --layers ${layers_file})
+  set(VARNEK_LAYER_CHECK ${check} PARENT_SCOPE)
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND ${Python3_EXECUTABLE} ${checker} --root ${CMAKE_SOURCE_DIR} --layers ${layers_file} --stamp ${stamp}
+    COMMAND ${check} --stamp ${stamp}
     DEPENDS ${checker} ${layers_file} ${checked}
     COMMENT "Checking the includes against the library layers"
     VERBATIM)
@@ -116,8 +115,8 @@ function(varnek_test_options target)
   endif()
 endfunction()
 
-# One GoogleTest executable per tested folder, registered with CTest test by test. It links the
-# folder's own library, which brings the libraries below it and nothing above.
+# One GoogleTest executable per tested library folder, registered with CTest test by test. It links
+# the folder's own library, which brings the libraries below it and nothing above.
 function(varnek_tests folder)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT srcs)
@@ -125,12 +124,7 @@ function(varnek_tests folder)
   endif()
   set(target ${folder}_tests)
   add_executable(${target} ${srcs})
-  if(folder IN_LIST VARNEK_LIBRARIES)
-    set(libs ${folder})
-  else()
-    set(libs ${VARNEK_LIBRARIES})
-  endif()
-  target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${folder} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   varnek_test_options(${target})
   add_dependencies(${target} varnek_layers)
