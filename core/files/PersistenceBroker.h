@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/base/Result.h"
-#include "core/base/UniqueHandle.h"
+#include "core/system/UniqueHandle.h"
 #include "core/forensic/ForensicSession.h"
 
 namespace qv {

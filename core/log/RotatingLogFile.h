@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/base/Result.h"
-#include "core/base/UniqueHandle.h"
+#include "core/system/UniqueHandle.h"
 #include "core/log/LogSink.h"
 
 namespace qv {
