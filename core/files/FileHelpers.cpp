@@ -138,7 +138,8 @@ Status ensureDirectory(std::u16string_view path) {
 
 bool isFolderWritable(std::u16string_view folder) {
   if (classifyOutputPlace(OutputKind::Folder, folder) != OutputPlace::Allowed) return false;
-  (void)sys::makeFolder(folder, 0777, "isFolderWritable");  // its answer does not matter: the test file decides
+  (void)sys::makeFolder(folder, 0777,
+                        "isFolderWritable");  // its answer does not matter: the test file decides
   const std::u16string testFile = joinPath(folder, kWriteTestName);
   // O_NOFOLLOW: a link planted at the test name must not let the test truncate another file.
   auto file = createFileChecked(testFile, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);

@@ -25,7 +25,8 @@ Status walkFolder(std::u16string_view folder, const char* context,
                   const std::function<bool(const FileEntry&)>& visit, const std::atomic<bool>* cancel) {
   return sys::forEachFolderEntry(
       folder, context,
-      [&](std::string_view name, const sys::FileFacts& facts) { return visit(entryOf(name, facts)); }, cancel);
+      [&](std::string_view name, const sys::FileFacts& facts) { return visit(entryOf(name, facts)); },
+      cancel);
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ Result<std::string> PersistenceBroker::readTail(std::u16string_view name) const 
   const std::uint64_t size = facts->size;
   const bool cut = size > kTailBytes;
   std::string tail(kTailBytes, '\0');
-  auto got = sys::readFullyAt(file->get(), tail.data(), tail.size(), cut ? size - kTailBytes : 0, "persistence: read");
+  auto got = sys::readFullyAt(file->get(), tail.data(), tail.size(), cut ? size - kTailBytes : 0,
+                              "persistence: read");
   if (!got) return got.error();
   tail.resize(*got);
   if (cut) {

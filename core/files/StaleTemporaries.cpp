@@ -64,14 +64,15 @@ std::size_t removeStaleTemporaries(std::u16string_view target, std::int64_t nowT
   const std::string targetBytes = utf16ToUtf8(targetName);
   const std::int64_t oldest = nowTicks - kStaleTemporaryAgeSeconds * kTicksPerSecond;
   std::size_t removed = 0;
-  (void)sys::forEachFolderEntry(folder, "removeStaleTemporaries", [&](std::string_view name, const sys::FileFacts& facts) {
-    std::uint64_t pid = 0;
-    if (!facts.isRegular() || !isTemporaryNameOf(name, targetBytes, pid)) return true;
-    if (facts.lastWriteTicks() >= oldest || sys::processExists(pid)) return true;
-    // unlink removes a name, never what a link there points to, should one replace the file meanwhile.
-    if (sys::removeFile(joinPath(folder, utf8ToUtf16(name)), "removeStaleTemporaries")) ++removed;
-    return true;
-  });
+  (void)sys::forEachFolderEntry(
+      folder, "removeStaleTemporaries", [&](std::string_view name, const sys::FileFacts& facts) {
+        std::uint64_t pid = 0;
+        if (!facts.isRegular() || !isTemporaryNameOf(name, targetBytes, pid)) return true;
+        if (facts.lastWriteTicks() >= oldest || sys::processExists(pid)) return true;
+        // unlink removes a name, never what a link there points to, should one replace the file meanwhile.
+        if (sys::removeFile(joinPath(folder, utf8ToUtf16(name)), "removeStaleTemporaries")) ++removed;
+        return true;
+      });
   return removed;
 }
 

@@ -49,17 +49,16 @@ Result<UniqueHandle> openFile(std::u16string_view path, int flags, mode_t mode, 
 }
 
 Result<std::size_t> readSome(int fd, void* buffer, std::size_t size, const char* context) {
-  const ssize_t got =
-      retryInterrupted([&] { return ::read(fd, buffer, std::min(size, kMaxTransferBytes)); });
+  const ssize_t got = retryInterrupted([&] { return ::read(fd, buffer, std::min(size, kMaxTransferBytes)); });
   if (got < 0) return lastError(context);
   return static_cast<std::size_t>(got);
 }
 
-Result<std::size_t> readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset, const char* context) {
+Result<std::size_t> readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset,
+                           const char* context) {
   if (offset > kMaxOffset) return std::size_t{0};  // no file reaches there
-  const ssize_t got = retryInterrupted([&] {
-    return ::pread(fd, buffer, std::min(size, kMaxTransferBytes), static_cast<off_t>(offset));
-  });
+  const ssize_t got = retryInterrupted(
+      [&] { return ::pread(fd, buffer, std::min(size, kMaxTransferBytes), static_cast<off_t>(offset)); });
   if (got < 0) return lastError(context);
   return static_cast<std::size_t>(got);
 }

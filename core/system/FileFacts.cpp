@@ -49,7 +49,8 @@ FileFacts factsOf(const struct stat& info) {
 
 // statx where the kernel and file system have it; else the plain stat call `fallback` makes.
 template <typename Fallback>
-Result<FileFacts> describe(int folderFd, const char* name, int flags, Fallback fallback, const char* context) {
+Result<FileFacts> describe(int folderFd, const char* name, int flags, Fallback fallback,
+                           const char* context) {
   struct statx info {};
   if (::statx(folderFd, name, flags, kWantedFacts, &info) == 0) return factsOf(info);
   if (errno != ENOSYS) return lastError(context);
@@ -86,7 +87,8 @@ std::optional<std::int64_t> FileFacts::creationTicks() const {
 }
 
 Result<FileFacts> factsOfHandle(int fd, const char* context) {
-  return describe(fd, "", AT_EMPTY_PATH, [fd](struct stat& plain) { return ::fstat(fd, &plain); }, context);
+  return describe(
+      fd, "", AT_EMPTY_PATH, [fd](struct stat& plain) { return ::fstat(fd, &plain); }, context);
 }
 
 Result<FileFacts> factsOfPath(std::u16string_view path, bool followLinks, const char* context) {
@@ -95,7 +97,8 @@ Result<FileFacts> factsOfPath(std::u16string_view path, bool followLinks, const 
   const char* name = native->c_str();
   return describe(
       AT_FDCWD, name, followLinks ? 0 : AT_SYMLINK_NOFOLLOW,
-      [&](struct stat& plain) { return followLinks ? ::stat(name, &plain) : ::lstat(name, &plain); }, context);
+      [&](struct stat& plain) { return followLinks ? ::stat(name, &plain) : ::lstat(name, &plain); },
+      context);
 }
 
 Result<FileFacts> factsInFolder(int folderFd, const char* name, const char* context) {

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/text/Utf.h"
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
+#include "core/text/Utf.h"
 #include "sources/file/SlowIo.h"
 
 namespace qv {

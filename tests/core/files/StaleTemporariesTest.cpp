@@ -33,11 +33,16 @@ TEST(StaleTemporaries, NamesOfATargetsTemporaries) {
     std::uint64_t pid;
   };
   constexpr Case kCases[] = {
-      {"settings.ini.4711-3.tmp", true, 4711}, {"settings.ini.1-0.tmp", true, 1},
-      {"settings.ini.4711-3.tmp2", false, 0},  {"settings.ini.4711-.tmp", false, 0},
-      {"settings.ini.-3.tmp", false, 0},       {"settings.ini.47a1-3.tmp", false, 0},
-      {"settings.ini4711-3.tmp", false, 0},    {"other.ini.4711-3.tmp", false, 0},
-      {"settings.ini", false, 0},              {"xsettings.ini.4711-3.tmp", false, 0},
+      {"settings.ini.4711-3.tmp", true, 4711},
+      {"settings.ini.1-0.tmp", true, 1},
+      {"settings.ini.4711-3.tmp2", false, 0},
+      {"settings.ini.4711-.tmp", false, 0},
+      {"settings.ini.-3.tmp", false, 0},
+      {"settings.ini.47a1-3.tmp", false, 0},
+      {"settings.ini4711-3.tmp", false, 0},
+      {"other.ini.4711-3.tmp", false, 0},
+      {"settings.ini", false, 0},
+      {"xsettings.ini.4711-3.tmp", false, 0},
   };
   for (const auto& c : kCases) {
     std::uint64_t pid = 0;

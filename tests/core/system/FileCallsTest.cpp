@@ -80,10 +80,11 @@ TEST(FileCalls, LinksAreDescribedAsLinksUnlessFollowed) {
   EXPECT_EQ(followed->size, 5u);
 
   std::map<std::string, std::uint32_t> kinds;
-  ASSERT_TRUE(sys::forEachFolderEntry(temp.wide(), "list", [&](std::string_view name, const sys::FileFacts& facts) {
-    kinds[std::string(name)] = facts.mode & S_IFMT;
-    return true;
-  }));
+  ASSERT_TRUE(
+      sys::forEachFolderEntry(temp.wide(), "list", [&](std::string_view name, const sys::FileFacts& facts) {
+        kinds[std::string(name)] = facts.mode & S_IFMT;
+        return true;
+      }));
   const std::map<std::string, std::uint32_t> expected = {
       {"link", S_IFLNK}, {"sub", S_IFDIR}, {"target", S_IFREG}};
   EXPECT_EQ(kinds, expected);
