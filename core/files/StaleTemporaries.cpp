@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr std::size_t kMaxNumberDigits = 19;  // still fits 64 bits
+constexpr std::size_t kMaxRememberedSweeps = 4096;
 
 // Reads a run of 1 to 19 decimal digits from the front of `text`.
 bool takeNumber(std::string_view& text, std::uint64_t& value) {
@@ -82,6 +83,7 @@ void sweepStaleTemporaries(std::u16string_view target) {
   const std::int64_t now = nowTicks();
   {
     std::lock_guard lock(mutex);
+    if (lastSweep.size() >= kMaxRememberedSweeps) lastSweep.clear();  // at worst a folder is listed again
     auto [entry, added] = lastSweep.try_emplace(std::u16string(target), now);
     if (!added) {
       if (now - entry->second < kStaleTemporaryAgeSeconds * kTicksPerSecond) return;

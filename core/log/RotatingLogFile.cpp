@@ -1,7 +1,6 @@
 #include "core/log/RotatingLogFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 

@@ -1,8 +1,6 @@
 #include "sources/file/PathHelpers.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
