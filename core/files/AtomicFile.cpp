@@ -1,15 +1,16 @@
 #include "core/files/AtomicFile.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
+#include "core/files/StaleTemporaries.h"
 #include "core/forensic/ForensicSession.h"
-#include "core/text/PathText.h"
+#include "core/system/FileCalls.h"
+#include "core/system/ProcessIds.h"
 
 namespace qv {
 
@@ -22,24 +23,22 @@ std::atomic<std::uint64_t> gAtomicWriteCounter{1};
 constexpr int kMaxTakenTempNames = 16;
 
 void removeTemporary(std::u16string_view temporary) {
-  ::unlink(nativePath(temporary).c_str());
+  (void)sys::removeFile(temporary, "removeTemporary");
 }
 
 }  // namespace
 
 std::u16string atomicTempName(std::u16string_view target, std::uint64_t counter) {
-  return format(u"{}.{}-{}.tmp", target, static_cast<long>(::getpid()), counter);
+  return format(u"{}.{}-{}.tmp", target, sys::currentProcessId(), counter);
 }
 
 Result<UniqueHandle> createTempFileRetrying(std::u16string_view path, mode_t mode) {
-  const std::string native = nativePath(path);
-  int fd = -1;
-  const int error = retryTransient([&] {
-    fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    return fd < 0 ? errno : 0;
+  Result<UniqueHandle> file = Error{};
+  (void)retryTransient([&] {
+    file = sys::openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, "createTempFileRetrying");
+    return file ? 0 : static_cast<int>(file.error().code);
   });
-  if (error != 0) return errorFromCode(error, "createTempFileRetrying");
-  return UniqueHandle(fd);
+  return file;
 }
 
 Status writeFileAtomic(std::u16string_view target, std::string_view bytes, mode_t mode) {
@@ -51,6 +50,7 @@ Status writeFileAtomic(std::u16string_view target, std::string_view bytes, mode_
     case OutputPlace::Allowed:
       break;
   }
+  sweepStaleTemporaries(target);
   std::u16string temporary;
   Result<UniqueHandle> file = Error{};
   for (int attempt = 0; attempt < kMaxTakenTempNames; ++attempt) {
@@ -58,7 +58,7 @@ Status writeFileAtomic(std::u16string_view target, std::string_view bytes, mode_
     file = createTempFileRetrying(temporary, mode);
     if (file || file.error().code != EEXIST) break;
   }
-  if (!file) return errorFromCode(static_cast<int>(file.error().code), "writeFileAtomic: create");
+  if (!file) return Error{file.error().kind, file.error().code, "writeFileAtomic: create"};
   if (Status written = writeAllAndSync(file->get(), bytes, "writeFileAtomic: write"); !written) {
     file->reset();
     removeTemporary(temporary);
@@ -79,12 +79,14 @@ Status commitFileAtomic(std::u16string_view temporary, std::u16string_view targe
     case OutputPlace::Allowed:
       break;
   }
-  const std::string from = nativePath(temporary);
-  const std::string to = nativePath(target);
-  const int error = retryTransient([&] { return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno; });
-  if (error != 0) {
+  Status moved;
+  (void)retryTransient([&] {
+    moved = sys::renameFile(temporary, target, "commitFileAtomic: replace");
+    return moved ? 0 : static_cast<int>(moved.error().code);
+  });
+  if (!moved) {
     removeTemporary(temporary);
-    return errorFromCode(error, "commitFileAtomic: replace");
+    return moved;
   }
   syncParentFolder(target);
   return ok();

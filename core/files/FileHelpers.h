@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/base/Result.h"
-#include "core/base/UniqueHandle.h"
+#include "core/system/UniqueHandle.h"
 
 namespace qv {
 

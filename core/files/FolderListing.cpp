@@ -1,67 +1,32 @@
 #include "core/files/FolderListing.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <memory>
-
-#include "core/text/PathText.h"
+#include "core/system/FolderEntries.h"
 #include "core/text/Utf.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
-constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;  // 1970-01-01 in ticks since 1601
-
-std::int64_t ticksOf(std::int64_t seconds, std::int64_t nanoseconds) {
-  return kUnixEpochTicks + seconds * kTicksPerSecond + nanoseconds / 100;
-}
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-bool isDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// Describes the entry itself; false when it vanished meanwhile.
-bool describeEntry(int dirFd, const char* name, FileEntry& entry) {
-  struct statx info {};
-  if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return false;
+FileEntry entryOf(std::string_view name, const sys::FileFacts& facts) {
+  FileEntry entry;
   entry.name = utf8ToUtf16(name);
-  entry.size = info.stx_size;
-  entry.lastWriteTime = ticksOf(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
-  entry.creationTime =
-      (info.stx_mask & STATX_BTIME) != 0 ? ticksOf(info.stx_btime.tv_sec, info.stx_btime.tv_nsec) : 0;
-  entry.attributes = info.stx_mode;
-  return true;
+  entry.size = facts.size;
+  entry.lastWriteTime = facts.lastWriteTicks();
+  entry.creationTime = facts.creationTicks().value_or(0);
+  entry.attributes = facts.mode;
+  return entry;
 }
 
 // Walks the folder's entries; `visit` returns false to stop. Fails with `context` when the folder
 // cannot be opened or read.
 Status walkFolder(std::u16string_view folder, const char* context,
                   const std::function<bool(const FileEntry&)>& visit, const std::atomic<bool>* cancel) {
-  DirHandle dir(::opendir(nativePath(folder).c_str()));
-  if (!dir) return lastError(context);
-  const int dirFd = ::dirfd(dir.get());
-  for (;;) {
-    if (cancel != nullptr && cancel->load()) return ok();
-    errno = 0;
-    const dirent* item = ::readdir(dir.get());
-    if (item == nullptr) break;
-    if (isDotOrDotDot(item->d_name)) continue;
-    FileEntry entry;
-    if (!describeEntry(dirFd, item->d_name, entry)) continue;
-    if (!visit(entry)) return ok();
-  }
-  if (errno != 0) return errorFromCode(errno, context);
-  return ok();
+  return sys::forEachFolderEntry(
+      folder, context,
+      [&](std::string_view name, const sys::FileFacts& facts) { return visit(entryOf(name, facts)); },
+      cancel);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "core/files/MoveFileChecked.h"
 
 #include <cerrno>
-#include <cstdio>
 
 #include "core/forensic/ForensicSession.h"
-#include "core/text/PathText.h"
+#include "core/system/FileCalls.h"
 
 namespace qv {
 
@@ -17,9 +16,7 @@ Status moveFileChecked(std::u16string_view source, std::u16string_view target) {
     case OutputPlace::Allowed:
       break;
   }
-  if (::rename(nativePath(source).c_str(), nativePath(target).c_str()) != 0)
-    return lastError("moveFileChecked");
-  return ok();
+  return sys::renameFile(source, target, "moveFileChecked");
 }
 
 }  // namespace qv

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +9,8 @@
 
 #include "core/files/FileHelpers.h"
 #include "core/files/FolderListing.h"
+#include "core/system/FileCalls.h"
+#include "core/system/FileFacts.h"
 #include "core/text/PathText.h"
 
 namespace qv {
@@ -27,24 +28,7 @@ Error withContext(const Error& error, const char* context) {
 }
 
 Result<UniqueHandle> openForReading(const std::u16string& path) {
-  UniqueHandle file(::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) return lastError("persistence: open for reading");
-  return file;
-}
-
-// Reads until `buffer` is full or the file ends.
-Result<std::size_t> readFully(int fd, char* buffer, std::size_t size, off_t offset) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return lastError("persistence: read");
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
+  return sys::openFile(path, O_RDONLY, 0, "persistence: open for reading");
 }
 
 // Splits blocks at line feeds; lines past the length bound are dropped whole and counted.
@@ -146,15 +130,9 @@ Status PersistenceBroker::append(std::u16string_view name, std::string_view byte
   recentOrder_.push_back(key);
 
   // One writer at a time under the mutex: lines of several threads never interleave.
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(open->second.get(), rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      ++counters_.failures;
-      return written < 0 ? lastError("persistence: append") : errorFromCode(EIO, "persistence: append");
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
+  if (Status written = sys::writeAll(open->second.get(), bytes, "persistence: append"); !written) {
+    ++counters_.failures;
+    return written;
   }
   ++counters_.appends;
   counters_.bytesAppended += bytes.size();
@@ -170,11 +148,10 @@ Status PersistenceBroker::forEachLine(std::u16string_view name,
   LineSplitter splitter(visitor, skippedLines);
   std::string block(kReadBlockBytes, '\0');
   for (;;) {
-    const ssize_t got = ::read(file->get(), block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return lastError("persistence: read");
-    if (got == 0) break;
-    if (!splitter.feed(std::string_view(block.data(), static_cast<std::size_t>(got)))) return ok();
+    auto got = sys::readSome(file->get(), block.data(), block.size(), "persistence: read");
+    if (!got) return got.error();
+    if (*got == 0) break;
+    if (!splitter.feed(std::string_view(block.data(), *got))) return ok();
   }
   splitter.finish();
   return ok();
@@ -184,13 +161,13 @@ Result<std::string> PersistenceBroker::readTail(std::u16string_view name) const 
   if (!isPlainFileName(name)) return notAFileName();
   auto file = openForReading(pathOf(name));
   if (!file) return file.error();
-  struct stat info {};
-  if (::fstat(file->get(), &info) != 0) return lastError("persistence: size");
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+  auto facts = sys::factsOfHandle(file->get(), "persistence: size");
+  if (!facts) return facts.error();
+  const std::uint64_t size = facts->size;
   const bool cut = size > kTailBytes;
   std::string tail(kTailBytes, '\0');
-  auto got =
-      readFully(file->get(), tail.data(), tail.size(), cut ? static_cast<off_t>(size - kTailBytes) : 0);
+  auto got = sys::readFullyAt(file->get(), tail.data(), tail.size(), cut ? size - kTailBytes : 0,
+                              "persistence: read");
   if (!got) return got.error();
   tail.resize(*got);
   if (cut) {

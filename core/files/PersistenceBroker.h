@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/base/Result.h"
-#include "core/base/UniqueHandle.h"
 #include "core/forensic/ForensicSession.h"
+#include "core/system/UniqueHandle.h"
 
 namespace qv {
 

@@ -1,15 +1,14 @@
 #include "core/log/RotatingLogFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "core/files/FileHelpers.h"
 #include "core/files/MoveFileChecked.h"
 #include "core/log/AppLog.h"
+#include "core/system/FileCalls.h"
+#include "core/system/FileFacts.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
@@ -34,11 +33,6 @@ LogFileOptions bounded(LogFileOptions options) {
 
 Error withContext(const Error& error, const char* context) {
   return Error{error.kind, error.code, context};
-}
-
-std::int64_t lastWriteTicks(const struct stat& info) {
-  return kTicksTo1970 + static_cast<std::int64_t>(info.st_mtim.tv_sec) * kTicksPerSecond +
-         info.st_mtim.tv_nsec / 100;
 }
 
 }  // namespace
@@ -91,8 +85,8 @@ Status RotatingLogFile::openFile(bool startOver) {
   auto opened = createFileChecked(pathOf(0), flags, kLogFileMode);
   if (!opened) return withContext(opened.error(), "CreateFile(log)");
   file_ = std::move(*opened);
-  struct stat info {};
-  size_ = ::fstat(file_.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  auto facts = sys::factsOfHandle(file_.get(), "CreateFile(log)");
+  size_ = facts ? facts->size : 0;
   return ok();
 }
 
@@ -100,9 +94,9 @@ void RotatingLogFile::prune(std::int64_t now) {
   const std::int64_t maxAge = static_cast<std::int64_t>(options_.maxDays) * kTicksPerDay;
   for (std::uint32_t number = 0; number < kPrunedNames; ++number) {
     const std::u16string path = pathOf(number);
-    struct stat info {};
-    if (::lstat(nativePath(path).c_str(), &info) != 0) continue;
-    if (number >= options_.maxFiles || now - lastWriteTicks(info) > maxAge) {
+    auto facts = sys::factsOfPath(path, false, "RotatingLogFile::prune");
+    if (!facts) continue;
+    if (number >= options_.maxFiles || now - facts->lastWriteTicks() > maxAge) {
       (void)deleteFileChecked(path);  // what cannot be deleted now is tried again at the next start
     }
   }
@@ -134,17 +128,13 @@ void RotatingLogFile::write(const LogEntry& entry) {
     ++failedWrites_;
     return;
   }
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t written = ::write(file_.get(), line.data() + done, line.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      ++failedWrites_;
-      break;
-    }
-    done += static_cast<std::size_t>(written);
+  if (sys::writeAll(file_.get(), line, "RotatingLogFile::write")) {
+    size_ += line.size();
+    return;
   }
-  size_ += done;
+  ++failedWrites_;
+  // Part of the line may have gone in: the file says how much.
+  if (auto facts = sys::factsOfHandle(file_.get(), "RotatingLogFile::write")) size_ = facts->size;
 }
 
 }  // namespace qv

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "core/base/Result.h"
-#include "core/base/UniqueHandle.h"
 #include "core/log/LogSink.h"
+#include "core/system/UniqueHandle.h"
 
 namespace qv {
 

@@ -1,9 +1,6 @@
 #include "core/settings/ConfigLock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,6 +9,10 @@
 #include <thread>
 
 #include "core/base/Format.h"
+#include "core/system/FileCalls.h"
+#include "core/system/FileFacts.h"
+#include "core/system/FileLock.h"
+#include "core/system/ProcessIds.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -20,13 +21,13 @@ namespace {
 constexpr auto kLockPollInterval = std::chrono::milliseconds(5);
 
 bool isPrivateFolder(const std::string& folder) {
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+  auto facts = sys::factsOfPath(utf8ToUtf16(folder), false, "isPrivateFolder");
+  return facts && facts->isDirectory() && facts->owner == sys::currentUserId() && (facts->mode & 077) == 0;
 }
 
 bool ensurePrivateFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  Status made = sys::makeFolder(utf8ToUtf16(folder), 0700, "ensurePrivateFolder");
+  if (!made && made.error().code != EEXIST) return false;
   return isPrivateFolder(folder);
 }
 
@@ -34,9 +35,9 @@ bool ensurePrivateFolder(const std::string& folder) {
 bool lockWithin(int fd, std::uint32_t timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (true) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return false;
+    auto locked = sys::tryLockExclusive(fd, "acquireConfigLock");
+    if (!locked) return false;
+    if (*locked) return true;
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
     std::this_thread::sleep_for(
@@ -56,13 +57,13 @@ HeldMutex& HeldMutex::operator=(HeldMutex&& other) noexcept {
 }
 
 void HeldMutex::release() {
-  if (handle_.valid() && owned_) ::flock(handle_.get(), LOCK_UN);
+  if (handle_.valid() && owned_) sys::unlockFile(handle_.get());
   owned_ = false;
   handle_.reset();
 }
 
 std::u16string objectNameUserPart() {
-  return format(u"{}", static_cast<unsigned long>(::getuid()));
+  return format(u"{}", sys::currentUserId());
 }
 
 std::u16string configLockFolder() {
@@ -72,7 +73,7 @@ std::u16string configLockFolder() {
     ensurePrivateFolder(folder);
     return utf8ToUtf16(folder);
   }
-  const std::string folder = "/tmp/varnek-" + std::to_string(::getuid());
+  const std::string folder = "/tmp/varnek-" + std::to_string(sys::currentUserId());
   ensurePrivateFolder(folder);
   return utf8ToUtf16(folder);
 }
@@ -83,10 +84,10 @@ HeldMutex acquireConfigLockIn(std::u16string_view folder, std::uint32_t timeoutM
   if (!isPrivateFolder(folderPath)) return {};
   const std::string path =
       folderPath + "/" + utf16ToUtf8(appName) + ".config-" + utf16ToUtf8(objectNameUserPart()) + ".lock";
-  UniqueHandle handle(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  auto handle = sys::openFile(utf8ToUtf16(path), O_RDWR | O_CREAT | O_NOFOLLOW, 0600, "acquireConfigLock");
   if (!handle) return {};
-  const bool owned = lockWithin(handle.get(), timeoutMs);
-  return HeldMutex(std::move(handle), owned);
+  const bool owned = lockWithin(handle->get(), timeoutMs);
+  return HeldMutex(std::move(*handle), owned);
 }
 
 HeldMutex acquireConfigLock(std::uint32_t timeoutMs, std::u16string_view appName) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/UniqueHandle.h"
+#include "core/system/UniqueHandle.h"
 
 namespace qv {
 

@@ -9,13 +9,13 @@
 #include <span>
 
 #include "core/base/Result.h"
+#include "core/system/UniqueHandle.h"
 
 namespace qv {
 
 class IoCancellation {
  public:
   IoCancellation();
-  ~IoCancellation();
   IoCancellation(const IoCancellation&) = delete;
   IoCancellation& operator=(const IoCancellation&) = delete;
 
@@ -28,7 +28,7 @@ class IoCancellation {
 
   // The descriptor that becomes readable once cancelled; -1 when none could be made (then only the
   // flag works, checked before each wait).
-  int eventFd() const { return eventFd_; }
+  int eventFd() const { return eventFd_.get(); }
 
   // Marks a wait in progress for the lifetime of the guard.
   class WaitGuard {
@@ -49,7 +49,7 @@ class IoCancellation {
  private:
   std::atomic<bool> cancelled_{false};
   std::atomic<int> waiting_{0};
-  int eventFd_ = -1;
+  UniqueHandle eventFd_;
 };
 
 // The cancellation of the calling thread: a task executor's worker has one, other threads none.

@@ -1,9 +1,5 @@
 #include "core/tasks/TaskExecutor.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -11,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/system/ThreadPriority.h"
 #include "core/tasks/IoCancellation.h"
 
 namespace qv {
@@ -19,12 +16,6 @@ namespace {
 
 constexpr std::int64_t kDestructorShutdownMs = 2000;
 constexpr std::int64_t kNanosPerMilli = 1'000'000;
-constexpr int kBackgroundNice = 19;
-// I/O priority: best-effort class, lowest level (the idle class could starve the work entirely).
-constexpr int kIoprioWhoProcess = 1;
-constexpr int kIoprioClassBestEffort = 2;
-constexpr int kIoprioClassShift = 13;
-constexpr int kIoprioLowestLevel = 7;
 
 using Clock = std::chrono::steady_clock;
 
@@ -34,14 +25,6 @@ std::int64_t steadyNowNs() {
 
 Clock::time_point timePointOf(std::int64_t ns) {
   return Clock::time_point(std::chrono::nanoseconds(ns));
-}
-
-// Both calls act on the calling thread only; failures leave it at normal priority, which is harmless.
-void enterBackgroundMode() {
-  const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-  ::setpriority(PRIO_PROCESS, tid, kBackgroundNice);
-  ::syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(tid),
-            (kIoprioClassBestEffort << kIoprioClassShift) | kIoprioLowestLevel);
 }
 
 struct QueuedTask {
@@ -145,7 +128,7 @@ void TaskExecutor::postAfter(Task task, std::int64_t delayMs, const char* name) 
 }
 
 void TaskExecutor::workerLoop(const std::shared_ptr<State>& state, std::size_t slot, bool background) {
-  if (background) enterBackgroundMode();
+  if (background) sys::enterBackgroundPriority();
   std::unique_lock lock(state->mutex);
   setCurrentIoCancellation(state->slots[slot].io.get());
   for (;;) {

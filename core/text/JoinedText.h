@@ -3,15 +3,15 @@
 // carrying a tab or a line break of its own.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/text/VisibleLine.h"
-
 namespace qv {
+
+// What separates joined lines.
+inline constexpr std::u16string_view kJoinedLineBreak = u"\r\n";
 
 std::u16string joinLines(const std::vector<std::u16string>& lines);
 // One row: the cells through tabCellText, separated by tabs.
@@ -20,10 +20,5 @@ std::u16string joinTabSeparated(const std::vector<std::u16string_view>& cells);
 std::u16string tabCellText(std::u16string_view text);
 // "path:42" with a number, the text alone without.
 std::u16string textWithNumber(std::u16string_view text, std::optional<std::uint64_t> number);
-
-using VisibleLineText = std::function<std::u16string(const VisibleLine&)>;
-// The rows joined with CR LF, a continuation row appended without a break; a row that covers a byte
-// range takes its text from `rangeText` when one is given.
-std::u16string joinRecordTexts(const std::vector<VisibleLine>& lines, const VisibleLineText& rangeText = {});
 
 }  // namespace qv

@@ -1,15 +1,13 @@
 #include "sources/file/FileSource.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 
+#include "core/system/FileCalls.h"
+#include "core/system/FileFacts.h"
 #include "sources/file/FileIdentity.h"
-#include "sources/file/PosixFile.h"
 #include "sources/file/SlowIo.h"
 
 namespace qv {
@@ -18,31 +16,20 @@ namespace {
 
 // One read moves at most this much, so large buffers fill in a few calls and no count overflows.
 constexpr std::uint64_t kMaxReadChunk = 64ull << 20;
-constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
-
-// Opening a FIFO for reading would wait for a writer; open without waiting, then read normally.
-Status clearNonBlocking(int fd) {
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return lastError("FileSource::open");
-  return ok();
-}
 
 }  // namespace
 
 Result<std::unique_ptr<FileSource>> FileSource::open(std::u16string_view path, bool sequentialScan) {
-  posix::UniqueFd fd(::open(posix::systemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return lastError("FileSource::open");
-  struct stat info {};
-  if (::fstat(fd.get(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  // Opening a FIFO for reading would wait for a writer; open without waiting, then read normally.
+  auto fd = sys::openFile(path, O_RDONLY | O_NONBLOCK, 0, "FileSource::open");
+  if (!fd) return fd.error();
+  auto facts = sys::factsOfHandle(fd->get(), "FileSource::open");
+  if (facts && facts->isDirectory()) {
     return makeError(ErrorKind::InvalidArgument, "FileSource::open: path is a directory");
   }
-  if (auto cleared = clearNonBlocking(fd.get()); !cleared) return cleared.error();
-  if (sequentialScan) ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::unique_ptr<FileSource>(new FileSource(fd.release(), isUnderSlowIoFolder(path)));
-}
-
-FileSource::~FileSource() {
-  if (handle_ >= 0) ::close(handle_);
+  if (Status cleared = sys::setBlocking(fd->get(), "FileSource::open"); !cleared) return cleared.error();
+  if (sequentialScan) sys::adviseSequential(fd->get());
+  return std::unique_ptr<FileSource>(new FileSource(std::move(*fd), isUnderSlowIoFolder(path)));
 }
 
 void FileSource::delayIfSlow() const {
@@ -51,63 +38,58 @@ void FileSource::delayIfSlow() const {
 
 Result<std::uint64_t> FileSource::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
   delayIfSlow();
-  if (buffer.empty() || offset > kMaxOffset) return std::uint64_t{0};
   std::uint64_t total = 0;
-  while (total < buffer.size() && offset + total <= kMaxOffset) {
-    std::uint64_t ask = std::min<std::uint64_t>(buffer.size() - total, kMaxReadChunk);
-    ssize_t got = ::pread(handle_, buffer.data() + total, ask, static_cast<off_t>(offset + total));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return lastError("FileSource::readAt");
-    }
-    total += static_cast<std::uint64_t>(got);
-    if (static_cast<std::uint64_t>(got) < ask) break;  // the end of the file, as it is now
+  while (total < buffer.size()) {
+    const auto ask = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size() - total, kMaxReadChunk));
+    auto got = sys::readAt(handle(), buffer.data() + total, ask, offset + total, "FileSource::readAt");
+    if (!got) return got.error();
+    total += *got;
+    if (*got < ask) break;  // the end of the file, as it is now
   }
   return total;
 }
 
 Result<std::unique_ptr<FileSource>> FileSource::duplicate() {
-  int copy = ::fcntl(handle_, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return lastError("FileSource::duplicate");
-  return std::unique_ptr<FileSource>(new FileSource(copy, slowIo_));
+  auto copy = sys::duplicateHandle(handle(), "FileSource::duplicate");
+  if (!copy) return copy.error();
+  return std::unique_ptr<FileSource>(new FileSource(std::move(*copy), slowIo_));
 }
 
 Result<std::uint64_t> FileSource::size() {
   delayIfSlow();
-  struct stat info {};
-  if (::fstat(handle_, &info) != 0) return lastError("FileSource::size");
-  return static_cast<std::uint64_t>(info.st_size);
+  auto facts = sys::factsOfHandle(handle(), "FileSource::size");
+  if (!facts) return facts.error();
+  return facts->size;
 }
 
 Result<FileIdentity> FileSource::identity() {
   delayIfSlow();
-  return identityOfHandle(handle_);
+  return identityOfHandle(handle());
 }
 
 Result<std::u16string> FileSource::currentPath() {
   delayIfSlow();
   // A deleted file has no name left; /proc would answer the old one with " (deleted)" appended.
-  struct stat info {};
-  if (::fstat(handle_, &info) != 0) return lastError("FileSource::currentPath");
-  if (info.st_nlink == 0) return errorFromCode(ENOENT, "FileSource::currentPath");
-  return posix::pathOfFd(handle_, "FileSource::currentPath", "FileSource::currentPath: name too long");
+  auto facts = sys::factsOfHandle(handle(), "FileSource::currentPath");
+  if (!facts) return facts.error();
+  if (facts->links == 0) return errorFromCode(ENOENT, "FileSource::currentPath");
+  return sys::pathOfHandle(handle(), "FileSource::currentPath", "FileSource::currentPath: name too long");
 }
 
 Result<std::int64_t> FileSource::creationTime() {
   delayIfSlow();
-  struct statx info {};
-  if (::statx(handle_, "", AT_EMPTY_PATH, STATX_BTIME, &info) != 0)
-    return lastError("FileSource::creationTime");
-  if ((info.stx_mask & STATX_BTIME) == 0)
-    return makeError(ErrorKind::Unsupported, "FileSource::creationTime");
-  return posix::unixToTicks(info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
+  auto facts = sys::factsOfHandle(handle(), "FileSource::creationTime");
+  if (!facts) return facts.error();
+  auto created = facts->creationTicks();
+  if (!created) return makeError(ErrorKind::Unsupported, "FileSource::creationTime");
+  return *created;
 }
 
 Result<std::int64_t> FileSource::lastWriteTime() {
   delayIfSlow();
-  struct stat info {};
-  if (::fstat(handle_, &info) != 0) return lastError("FileSource::lastWriteTime");
-  return posix::unixToTicks(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+  auto facts = sys::factsOfHandle(handle(), "FileSource::lastWriteTime");
+  if (!facts) return facts.error();
+  return facts->lastWriteTicks();
 }
 
 Result<std::uint64_t> FileSource::advance(std::uint64_t /*maxBytes*/) {

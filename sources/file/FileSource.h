@@ -11,6 +11,7 @@
 
 #include "core/base/Result.h"
 #include "core/files/FileIdentity.h"
+#include "core/system/UniqueHandle.h"
 #include "sources/file/ByteSource.h"
 
 namespace qv {
@@ -20,7 +21,7 @@ class FileSource : public ByteSource {
   // `sequentialScan` tells the system the file will be read once from start to end.
   static Result<std::unique_ptr<FileSource>> open(std::u16string_view path, bool sequentialScan = false);
 
-  ~FileSource() override;
+  ~FileSource() override = default;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
@@ -47,13 +48,13 @@ class FileSource : public ByteSource {
   bool slowIo() const { return slowIo_; }
 
  protected:
-  FileSource(int handle, bool slowIo) : handle_(handle), slowIo_(slowIo) {}
-  int handle() const { return handle_; }
+  FileSource(UniqueHandle handle, bool slowIo) : handle_(std::move(handle)), slowIo_(slowIo) {}
+  int handle() const { return handle_.get(); }
 
  private:
   void delayIfSlow() const;
 
-  int handle_ = -1;
+  UniqueHandle handle_;
   bool slowIo_ = false;
 };
 

@@ -1,8 +1,6 @@
 #include "sources/file/PathHelpers.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -10,8 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/system/FileCalls.h"
+#include "core/system/FileFacts.h"
 #include "core/text/Utf.h"
-#include "sources/file/PosixFile.h"
 #include "sources/file/SlowIo.h"
 
 namespace qv {
@@ -151,7 +150,7 @@ std::u16string parentPath(std::u16string_view path) {
 
 std::u16string fullPathName(std::u16string_view path) {
   if (path.empty()) return {};
-  std::filesystem::path full(posix::systemPath(path));
+  std::filesystem::path full(utf16ToUtf8(path));
   if (full.is_relative()) {
     std::error_code error;
     std::filesystem::path cwd = std::filesystem::current_path(error);
@@ -178,7 +177,7 @@ std::ptrdiff_t lastIndexOfChar(std::u16string_view text, char16_t unit) {
 
 PathLocation classifyPathLocationIn(std::u16string_view path, std::string_view mountTable) {
   if (!isAbsolute(path)) return PathLocation::Unknown;
-  std::string full = posix::systemPath(fullPathName(path));
+  std::string full = utf16ToUtf8(fullPathName(path));
   std::istringstream lines{std::string(mountTable)};
   std::string line;
   MountLine mount;
@@ -220,19 +219,18 @@ Result<CanonicalPath> canonicalPath(std::u16string_view path) {
       !isAbsolute(path)) {
     return makeError(ErrorKind::InvalidArgument, "canonicalPath: not an absolute path");
   }
-  const std::string systemPath = posix::systemPath(path);
   CanonicalPath result;
-  struct stat named {};
-  if (::lstat(systemPath.c_str(), &named) != 0) return lastError("canonicalPath: not found");
-  result.isReparsePoint = S_ISLNK(named.st_mode);
+  auto named = sys::factsOfPath(path, false, "canonicalPath: not found");
+  if (!named) return named.error();
+  result.isReparsePoint = named->isLink();
 
-  posix::UniqueFd fd(::open(systemPath.c_str(), O_PATH | O_CLOEXEC));
-  if (!fd.valid()) return lastError("canonicalPath: open");
-  struct stat target {};
-  if (::fstat(fd.get(), &target) != 0) return lastError("canonicalPath: information");
-  result.isDirectory = S_ISDIR(target.st_mode);
+  auto fd = sys::openFile(path, O_PATH, 0, "canonicalPath: open");
+  if (!fd) return fd.error();
+  auto target = sys::factsOfHandle(fd->get(), "canonicalPath: information");
+  if (!target) return target.error();
+  result.isDirectory = target->isDirectory();
 
-  auto finalPath = posix::pathOfFd(fd.get(), "canonicalPath: final path", "canonicalPath: name too long");
+  auto finalPath = sys::pathOfHandle(fd->get(), "canonicalPath: final path", "canonicalPath: name too long");
   if (!finalPath) return finalPath.error();
   result.path = std::move(*finalPath);
   return result;

@@ -38,7 +38,7 @@ std::uint64_t LineScanner::reset(const TextEncoding& encoding, std::uint64_t dat
   unitSize_ = codeUnitSize(encoding);
   dataStart_ = bomLength(encoding);
   forgetLongLines();
-  if (rowCache_) rowCache_->rows.clear();
+  ++shrinkCount_;
   dataEnd_ = dataStart_;
   return setDataEnd(dataEnd);
 }
@@ -48,15 +48,10 @@ std::uint64_t LineScanner::setDataEnd(std::uint64_t end) {
       end > dataStart_ ? dataStart_ + (end - dataStart_) / unitSize_ * unitSize_ : dataStart_;
   if (newEnd < dataEnd_) {
     forgetLongLines();
-    if (rowCache_) rowCache_->rows.clear();
+    ++shrinkCount_;
   }
   dataEnd_ = newEnd;
   return dataEnd_;
-}
-
-RowCache& LineScanner::rowCache() {
-  if (!rowCache_) rowCache_ = std::make_unique<RowCache>();
-  return *rowCache_;
 }
 
 std::uint64_t LineScanner::alignDown(std::uint64_t position) const {

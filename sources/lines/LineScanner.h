@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +12,6 @@
 
 #include "core/base/Result.h"
 #include "sources/lines/BlockCache.h"
-#include "sources/lines/RowCache.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {
@@ -50,7 +48,9 @@ class LineScanner {
   // The bytes of [start, end), the end clipped to the data end.
   Status readBytes(std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& bytes);
 
-  RowCache& rowCache();
+  // Changes whenever the data may have lost bytes (a reset, or an end moved backwards), so that a
+  // cache of what was computed from the data can tell when to empty itself.
+  std::uint64_t shrinkCount() const { return shrinkCount_; }
 
   const TextEncoding& encoding() const { return encoding_; }
   std::uint32_t unitSize() const { return unitSize_; }
@@ -85,7 +85,7 @@ class LineScanner {
   std::uint32_t unitSize_ = 1;
   std::uint64_t dataStart_ = 0;
   std::uint64_t dataEnd_ = 0;
-  std::unique_ptr<RowCache> rowCache_;
+  std::uint64_t shrinkCount_ = 0;
   std::array<LongLine, kLongLineSlots> ring_{};
   std::size_t ringNext_ = 0;
   std::size_t ringCount_ = 0;

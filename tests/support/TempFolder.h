@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "core/text/Utf.h"
 
@@ -27,14 +28,18 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string path(const std::string& name) const { return path_ + "/" + name; }
-  std::u16string wide(const std::string& name = {}) const {
+  std::string path(std::string_view name) const { return path_ + "/" + std::string(name); }
+  // The folder itself, or `name` inside it, as the engines take paths.
+  std::u16string wide(std::string_view name = {}) const {
     return utf8ToUtf16(name.empty() ? path_ : path(name));
   }
-  void write(const std::string& name, const std::string& content) const {
-    std::ofstream(path(name), std::ios::binary) << content;
+  // Writes `content` to `name` and gives its full path.
+  std::string write(std::string_view name, std::string_view content) const {
+    std::string full = path(name);
+    std::ofstream(full, std::ios::binary) << content;
+    return full;
   }
-  std::string read(const std::string& name) const {
+  std::string read(std::string_view name) const {
     std::ifstream in(path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }

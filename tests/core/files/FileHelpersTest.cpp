@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,6 +43,46 @@ TEST(FileHelpersTest, ReadFileBytesKeepsItsLimitExactly) {
   auto missing = readFileBytes(temp.wide("missing"), 10);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), (Error{ErrorKind::NotFound, ENOENT, "readFileBytes"}));
+}
+
+TEST(FileHelpersTest, ReadFileBytesRefusesAFifoWithoutWaitingForAWriter) {
+  TempFolder temp;
+  ASSERT_EQ(::mkfifo(temp.path("pipe").c_str(), 0600), 0);
+  auto bytes = readFileBytes(temp.wide("pipe"), 1024);  // would block for ever without a writer
+  ASSERT_FALSE(bytes);
+  EXPECT_EQ(bytes.error().kind, ErrorKind::InvalidArgument);
+  EXPECT_STREQ(bytes.error().context, "readFileBytes: not a file");
+  auto folder = readFileBytes(temp.wide(), 1024);
+  ASSERT_FALSE(folder);
+  EXPECT_STREQ(folder.error().context, "readFileBytes: not a file");
+}
+
+// Cut at the NUL, each of these paths would name the existing file "a".
+TEST(FileHelpersTest, EveryHelperRefusesAPathHoldingANul) {
+  TempFolder temp;
+  temp.write("a", "kept");
+  std::u16string withNul = temp.wide("a");
+  withNul += u'\0';
+  withNul += u"b";
+
+  const auto statusOf = [](const auto& result) { return result ? Status() : Status(result.error()); };
+  bool alreadyExists = false;
+  const Status results[] = {
+      statusOf(readFileBytes(withNul, 100)),
+      writeFileAtomic(withNul, "lost"),
+      deleteFileChecked(withNul),
+      ensureDirectory(withNul + u"/sub"),
+      statusOf(createFileChecked(withNul, O_WRONLY | O_TRUNC)),
+      replaceFileRetrying(temp.wide("a"), withNul, kMoveReplaceExisting),
+      replaceFileRetrying(withNul, temp.wide("c"), kMoveReplaceExisting),
+      writeNewTextFile(withNul, u"x", alreadyExists),
+  };
+  for (std::size_t i = 0; i < std::size(results); ++i) {
+    ASSERT_FALSE(results[i]) << i;
+    EXPECT_EQ(results[i].error().kind, ErrorKind::InvalidArgument) << i;
+  }
+  EXPECT_EQ(temp.read("a"), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
 }
 
 TEST(FileHelpersTest, FolderAndDeleteHelpers) {

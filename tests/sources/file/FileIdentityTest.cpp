@@ -9,21 +9,21 @@
 #include <filesystem>
 
 #include "sources/file/FileSource.h"
-#include "support/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace qv {
 namespace {
 
-using test::TestFolder;
+using test::TempFolder;
 
-FileIdentity identityOf(const TestFolder& folder, std::string_view name) {
-  PathObservation seen = fileIdentityOf(folder.path16(name));
+FileIdentity identityOf(const TempFolder& folder, std::string_view name) {
+  PathObservation seen = fileIdentityOf(folder.wide(name));
   EXPECT_TRUE(seen.exists) << name << " errno " << seen.error;
   return seen.identity;
 }
 
 TEST(FileIdentityTest, SameFileBySeveralNamesAndAfterRename) {
-  TestFolder folder;
+  TempFolder folder;
   folder.write("a.log", "12345");
   std::filesystem::create_directory(folder.path("sub"));
   ASSERT_EQ(::link(folder.path("a.log").c_str(), folder.path("hard.log").c_str()), 0);
@@ -37,13 +37,13 @@ TEST(FileIdentityTest, SameFileBySeveralNamesAndAfterRename) {
 
   ASSERT_EQ(std::rename(folder.path("a.log").c_str(), folder.path("b.log").c_str()), 0);
   EXPECT_TRUE(compareIdentity(identityOf(folder, "b.log"), original));
-  EXPECT_EQ(fileIdentityOf(folder.path16("b.log")).size, 5u);
+  EXPECT_EQ(fileIdentityOf(folder.wide("b.log")).size, 5u);
 }
 
 TEST(FileIdentityTest, FileCreatedAgainUnderTheSameNameIsAnother) {
-  TestFolder folder;
+  TempFolder folder;
   folder.write("app.log", "old");
-  auto held = FileSource::open(folder.path16("app.log"));
+  auto held = FileSource::open(folder.wide("app.log"));
   ASSERT_TRUE(held);
   const FileIdentity first = identityOf(folder, "app.log");
   EXPECT_EQ((*held)->identity().value(), first);
@@ -65,16 +65,25 @@ TEST(FileIdentityTest, FileCreatedAgainUnderTheSameNameIsAnother) {
 }
 
 TEST(FileIdentityTest, ObservationOfMissingPathsAndFolders) {
-  TestFolder folder;
-  PathObservation missing = fileIdentityOf(folder.path16("none.log"));
+  TempFolder folder;
+  PathObservation missing = fileIdentityOf(folder.wide("none.log"));
   EXPECT_FALSE(missing.exists);
   EXPECT_EQ(missing.error, static_cast<std::uint32_t>(ENOENT));
+
+  // Cut at the NUL, the path would name the existing file "app.log".
+  folder.write("app.log", "x");
+  std::u16string withNul = folder.wide("app.log");
+  withNul += u'\0';
+  withNul += u"x";
+  PathObservation nul = fileIdentityOf(withNul);
+  EXPECT_FALSE(nul.exists);
+  EXPECT_EQ(nul.error, static_cast<std::uint32_t>(EINVAL));
 
   // A folder reports its last-write time in place of a size.
   std::filesystem::create_directory(folder.path("sub"));
   const timespec times[2] = {{1609459200, 0}, {1609459200, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, folder.path("sub").c_str(), times, 0), 0);
-  PathObservation sub = fileIdentityOf(folder.path16("sub"));
+  PathObservation sub = fileIdentityOf(folder.wide("sub"));
   EXPECT_TRUE(sub.exists);
   EXPECT_EQ(sub.size, 132'539'328'000'000'000u);
   EXPECT_EQ(sub.error, 0u);

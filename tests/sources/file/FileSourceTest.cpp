@@ -14,12 +14,12 @@
 
 #include "sources/file/FileIdentity.h"
 #include "sources/file/SlowIo.h"
-#include "support/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace qv {
 namespace {
 
-using test::TestFolder;
+using test::TempFolder;
 
 std::unique_ptr<FileSource> openOrFail(const std::u16string& path) {
   auto source = FileSource::open(path);
@@ -40,9 +40,9 @@ std::size_t openDescriptorCount() {
 }
 
 TEST(FileSourceTest, ReadsRangesAndStopsAtTheEnd) {
-  TestFolder folder;
+  TempFolder folder;
   folder.write("a.log", "0123456789");
-  auto source = openOrFail(folder.path16("a.log"));
+  auto source = openOrFail(folder.wide("a.log"));
   ASSERT_TRUE(source);
   struct Case {
     std::uint64_t offset;
@@ -59,7 +59,7 @@ TEST(FileSourceTest, ReadsRangesAndStopsAtTheEnd) {
 }
 
 TEST(FileSourceTest, FillsABufferLargerThanOneReadInSeveralReads) {
-  TestFolder folder;
+  TempFolder folder;
   constexpr std::uint64_t kSize = (64ull << 20) + 4096 + 7;
   const std::string path = folder.path("big.log");
   {
@@ -88,7 +88,7 @@ char patternByte(std::uint64_t i) {
 }
 
 TEST(FileSourceTest, ReadsAtAnyOffsetWhileAnotherProcessAppends) {
-  TestFolder folder;
+  TempFolder folder;
   const std::string path = folder.write("growing.log", "");
   constexpr std::uint64_t kFinalSize = 4 << 20;
   pid_t child = ::fork();
@@ -134,12 +134,12 @@ TEST(FileSourceTest, ReadsAtAnyOffsetWhileAnotherProcessAppends) {
 }
 
 TEST(FileSourceTest, FailuresCarryKindCodeAndStep) {
-  TestFolder folder;
+  TempFolder folder;
   std::filesystem::create_directory(folder.path("sub"));
   folder.write("plain", "x");
   std::size_t before = openDescriptorCount();
 
-  auto directory = FileSource::open(folder.path16("sub"));
+  auto directory = FileSource::open(folder.wide("sub"));
   ASSERT_FALSE(directory);
   EXPECT_EQ(directory.error().kind, ErrorKind::InvalidArgument);
   EXPECT_EQ(directory.error().code, 0u);
@@ -156,12 +156,21 @@ TEST(FileSourceTest, FailuresCarryKindCodeAndStep) {
       {"plain/below", ErrorKind::NotFound, ENOTDIR},
   };
   for (const auto& c : kCases) {
-    auto source = FileSource::open(folder.path16(c.name));
+    auto source = FileSource::open(folder.wide(c.name));
     ASSERT_FALSE(source) << c.name;
     EXPECT_EQ(source.error().kind, c.kind) << c.name;
     EXPECT_EQ(source.error().code, static_cast<std::uint32_t>(c.code)) << c.name;
     EXPECT_STREQ(source.error().context, "FileSource::open") << c.name;
   }
+
+  // Cut at the NUL, the path would name the file "plain".
+  std::u16string withNul = folder.wide("plain");
+  withNul += u'\0';
+  withNul += u".log";
+  auto nul = FileSource::open(withNul);
+  ASSERT_FALSE(nul);
+  EXPECT_EQ(nul.error().kind, ErrorKind::InvalidArgument);
+  EXPECT_STREQ(nul.error().context, "FileSource::open");
 }
 
 // Root reads every file, so as root the open runs in a child that has dropped to an ordinary user.
@@ -172,14 +181,14 @@ bool openIsRefusedAsAccessDenied(const std::string& path) {
 }
 
 TEST(FileSourceTest, UnreadableFileIsAccessDenied) {
-  TestFolder folder;
+  TempFolder folder;
   const std::string path = folder.write("secret.log", "x");
   ::chmod(path.c_str(), 0);
   if (::geteuid() != 0) {
     EXPECT_TRUE(openIsRefusedAsAccessDenied(path));
     return;
   }
-  ::chmod(utf16ToUtf8(folder.root16()).c_str(), 0755);
+  ::chmod(utf16ToUtf8(folder.wide()).c_str(), 0755);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -194,7 +203,7 @@ TEST(FileSourceTest, UnreadableFileIsAccessDenied) {
 }
 
 TEST(FileSourceTest, FollowsTheFileThroughRenameAppendAndDelete) {
-  TestFolder folder;
+  TempFolder folder;
   const std::string original = folder.write("app.log", "first\n");
   auto source = openOrFail(utf8ToUtf16(original));
   ASSERT_TRUE(source);
@@ -216,9 +225,9 @@ TEST(FileSourceTest, FollowsTheFileThroughRenameAppendAndDelete) {
 }
 
 TEST(FileSourceTest, DuplicateOutlivesTheOriginal) {
-  TestFolder folder;
+  TempFolder folder;
   folder.write("a.log", "hello");
-  auto source = openOrFail(folder.path16("a.log"));
+  auto source = openOrFail(folder.wide("a.log"));
   ASSERT_TRUE(source);
   auto copy = source->duplicate();
   ASSERT_TRUE(copy);
@@ -229,7 +238,7 @@ TEST(FileSourceTest, DuplicateOutlivesTheOriginal) {
 }
 
 TEST(FileSourceTest, TimesAreTicksSince1601) {
-  TestFolder folder;
+  TempFolder folder;
   const std::string path = folder.write("a.log", "x");
   // 2021-01-01T00:00:00.5Z
   const timespec times[2] = {{1609459200, 500'000'000}, {1609459200, 500'000'000}};
@@ -252,7 +261,7 @@ TEST(FileSourceTest, TimesAreTicksSince1601) {
 }
 
 TEST(FileSourceTest, OpeningAFifoDoesNotWaitForAWriter) {
-  TestFolder folder;
+  TempFolder folder;
   const std::string path = folder.path("pipe");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   auto source = FileSource::open(utf8ToUtf16(path));
@@ -265,15 +274,15 @@ TEST(FileSourceTest, OpeningAFifoDoesNotWaitForAWriter) {
 }
 
 TEST(FileSourceTest, SourcesBelowTheSlowFolderWaitBeforeEachRead) {
-  TestFolder folder;
+  TempFolder folder;
   folder.write("fast.log", "x");
   std::filesystem::create_directory(folder.path("slow"));
   folder.write("slow/a.log", "x");
   constexpr std::int64_t kDelayMs = 60;
-  setSlowIoSimulation(folder.path16("slow"), kDelayMs);
+  setSlowIoSimulation(folder.wide("slow"), kDelayMs);
 
-  auto fast = openOrFail(folder.path16("fast.log"));
-  auto slow = openOrFail(folder.path16("slow/a.log"));
+  auto fast = openOrFail(folder.wide("fast.log"));
+  auto slow = openOrFail(folder.wide("slow/a.log"));
   ASSERT_TRUE(fast && slow);
   EXPECT_FALSE(fast->slowIo());
   EXPECT_TRUE(slow->slowIo());

@@ -7,12 +7,12 @@
 
 #include "core/text/Utf.h"
 #include "sources/file/SlowIo.h"
-#include "support/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace qv {
 namespace {
 
-using test::TestFolder;
+using test::TempFolder;
 
 TEST(PathHelpersTest, NormalFormRootAndParents) {
   struct Case {
@@ -115,11 +115,11 @@ TEST(PathHelpersTest, LocationFromTheMountTable) {
 }
 
 TEST(PathHelpersTest, LocationOfThisMachineAndTheSlowFolder) {
-  TestFolder folder;
+  TempFolder folder;
   EXPECT_EQ(classifyPathLocation(u"a.log"), PathLocation::Unknown);
-  EXPECT_EQ(classifyPathLocation(folder.path16("a.log")), PathLocation::Local);
-  setSlowIoSimulation(folder.root16(), 1);
-  EXPECT_EQ(classifyPathLocation(folder.path16("a.log")), PathLocation::Network);
+  EXPECT_EQ(classifyPathLocation(folder.wide("a.log")), PathLocation::Local);
+  setSlowIoSimulation(folder.wide(), 1);
+  EXPECT_EQ(classifyPathLocation(folder.wide("a.log")), PathLocation::Network);
   setSlowIoSimulation(u"", 0);
 }
 
@@ -133,19 +133,19 @@ TEST(PathHelpersTest, NetworkErrors) {
 }
 
 TEST(PathHelpersTest, CanonicalPathResolvesLinks) {
-  TestFolder folder;
+  TempFolder folder;
   const std::u16string real = utf8ToUtf16(std::filesystem::canonical(folder.path("")).string());
   folder.write("target.log", "x");
   std::filesystem::create_directory(folder.path("sub"));
   std::filesystem::create_symlink(folder.path("target.log"), folder.path("sub/link.log"));
 
-  auto link = canonicalPath(folder.path16("sub/link.log"));
+  auto link = canonicalPath(folder.wide("sub/link.log"));
   ASSERT_TRUE(link);
   EXPECT_EQ(link->path, real + u"/target.log");
   EXPECT_TRUE(link->isReparsePoint);
   EXPECT_FALSE(link->isDirectory);
 
-  auto sub = canonicalPath(folder.path16("sub/../sub/"));
+  auto sub = canonicalPath(folder.wide("sub/../sub/"));
   ASSERT_TRUE(sub);
   EXPECT_EQ(sub->path, real + u"/sub");
   EXPECT_TRUE(sub->isDirectory);
@@ -154,13 +154,13 @@ TEST(PathHelpersTest, CanonicalPathResolvesLinks) {
   // Longer than the 260 units some systems stop at.
   std::string longName(250, 'n');
   std::filesystem::create_directories(folder.path(longName + "/" + longName));
-  auto deep = canonicalPath(folder.path16(longName + "/" + longName));
+  auto deep = canonicalPath(folder.wide(longName + "/" + longName));
   ASSERT_TRUE(deep);
   EXPECT_EQ(deep->path, real + u"/" + utf8ToUtf16(longName) + u"/" + utf8ToUtf16(longName));
 }
 
 TEST(PathHelpersTest, CanonicalPathFailuresNameTheirStep) {
-  TestFolder folder;
+  TempFolder folder;
   struct Case {
     std::u16string path;
     ErrorKind kind;
@@ -171,7 +171,7 @@ TEST(PathHelpersTest, CanonicalPathFailuresNameTheirStep) {
       {u"", ErrorKind::InvalidArgument, "canonicalPath: not an absolute path"},
       {std::u16string(u"/tmp/a\0b", 8), ErrorKind::InvalidArgument, "canonicalPath: not an absolute path"},
       {std::u16string(32'001, u'/'), ErrorKind::InvalidArgument, "canonicalPath: not an absolute path"},
-      {folder.path16("missing.log"), ErrorKind::NotFound, "canonicalPath: not found"},
+      {folder.wide("missing.log"), ErrorKind::NotFound, "canonicalPath: not found"},
   };
   for (const auto& c : kCases) {
     auto result = canonicalPath(c.path);
@@ -182,7 +182,7 @@ TEST(PathHelpersTest, CanonicalPathFailuresNameTheirStep) {
 
   // A link whose target is gone exists as named but cannot be opened.
   std::filesystem::create_symlink(folder.path("gone.log"), folder.path("dangling.log"));
-  auto dangling = canonicalPath(folder.path16("dangling.log"));
+  auto dangling = canonicalPath(folder.wide("dangling.log"));
   ASSERT_FALSE(dangling);
   EXPECT_EQ(dangling.error().code, static_cast<std::uint32_t>(ENOENT));
   EXPECT_STREQ(dangling.error().context, "canonicalPath: open");

@@ -175,9 +175,12 @@ TEST(LineScanner, RemembersLongLinesUntilTheirEndCanChange) {
   EXPECT_EQ(f.scanner.lineAt(0).value(), (LineExtent{0, 20002, 20003}));
   EXPECT_EQ(f.scanner.prevLineStart(20003).value(), 0u);
 
-  f.scanner.rowCache().rows.push_back({0, 0, 10});
+  // Growing keeps what was computed; shrinking tells the caches above through the counter.
+  const std::uint64_t shrinks = f.scanner.shrinkCount();
+  f.scanner.setDataEnd(f.source.size());
+  EXPECT_EQ(f.scanner.shrinkCount(), shrinks);
   f.scanner.setDataEnd(100);
-  EXPECT_TRUE(f.scanner.rowCache().rows.empty());
+  EXPECT_NE(f.scanner.shrinkCount(), shrinks);
   EXPECT_EQ(f.scanner.lineAt(0).value(), (LineExtent{0, 100, 100}));
 }
 

@@ -8,7 +8,7 @@
 
 #include "sources/file/FileSource.h"
 #include "support/MemorySource.h"
-#include "support/TestFolder.h"
+#include "support/TempFolder.h"
 
 namespace qv {
 namespace {
@@ -266,7 +266,7 @@ TEST(SparseLineIndex, LinesMapToWhereALinearScanFindsThem) {
 // A writer appends lines to a real file (cutting CR LF pairs between its writes) while the index follows
 // the size it sees; once the writer is done, the index matches a plain walk of the whole file.
 TEST(SparseLineIndex, FileGrowingWhileIndexedStaysRight) {
-  test::TestFolder folder;
+  test::TempFolder folder;
   const std::string path = folder.write("growing.log", "");
   std::atomic<bool> writing{true};
   std::atomic<std::uint64_t> indexedTo{0};
@@ -285,7 +285,7 @@ TEST(SparseLineIndex, FileGrowingWhileIndexedStaysRight) {
     }
     writing = false;
   });
-  auto source = FileSource::open(folder.path16("growing.log")).value();
+  auto source = FileSource::open(folder.wide("growing.log")).value();
   BlockCache cache(source.get(), 4096, 4);
   SparseLineIndex index(1024);
   int growths = 0;

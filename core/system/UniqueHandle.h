@@ -1,5 +1,6 @@
 #pragma once
-// The single owner of one file descriptor; -1 means none is held.
+// The single owner of one file descriptor; -1 means none is held. Every descriptor that core and
+// sources open lives in one of these.
 
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ class UniqueHandle {
   bool valid() const { return fd_ >= 0; }
   explicit operator bool() const { return valid(); }
 
+  // Closes the held descriptor when it is a real one, then holds `fd`.
   void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;

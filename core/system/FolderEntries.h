@@ -1,0 +1,21 @@
+#pragma once
+// Walking the entries of one folder, each described as it is: a symbolic link is never followed.
+
+#include <atomic>
+#include <functional>
+#include <string_view>
+
+#include "core/base/Result.h"
+#include "core/system/FileFacts.h"
+
+namespace qv::sys {
+
+// Calls `visit` with the name (the system's bytes) and the facts of each entry of `folder`, without
+// "." and "..", in the order the system gives them, until it returns false or `cancel` is set. An
+// entry that vanishes meanwhile is passed over. A folder that cannot be opened or read fails with
+// `context`.
+Status forEachFolderEntry(std::u16string_view folder, const char* context,
+                          const std::function<bool(std::string_view name, const FileFacts& facts)>& visit,
+                          const std::atomic<bool>* cancel = nullptr);
+
+}  // namespace qv::sys
