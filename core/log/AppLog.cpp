@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {
@@ -19,20 +20,12 @@ std::size_t costOf(const LogEntry& entry) {
   return kEntryOverheadBytes + 2 * (entry.text.size() + entry.detail.size());
 }
 
-bool isHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
 // A time before the window's start also begins a new window (the clock was set back).
 bool startsNewBurstWindow(std::int64_t start, std::int64_t time) {
   if (time < start) return true;
   // Unsigned, so that far-apart times cannot overflow the difference.
   return static_cast<std::uint64_t>(time) - static_cast<std::uint64_t>(start) >=
          static_cast<std::uint64_t>(kBurstWindowTicks);
-}
-
-bool isControl(char16_t unit) {
-  return unit < 0x20 || unit == 0x7F;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/text/DisplayText.h"
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 
@@ -10,10 +11,6 @@ constexpr char16_t kEllipsis = u'\u2026';
 
 bool isOneLineBlank(char16_t c) {
   return c <= 32 || c == 127 || c == 0x2028 || c == 0x2029;
-}
-
-bool isAsciiDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
 }
 
 }  // namespace

@@ -2,15 +2,11 @@
 
 #include <limits>
 
+#include "core/text/CharClass.h"
+
 namespace qv {
 
-namespace {
-
-bool isAsciiDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::u16string formatThousands(std::uint64_t value) {
   char16_t buffer[32];  // 20 digits and 6 separators at most

@@ -9,6 +9,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/text/AsciiRun.h"
+
 namespace qv {
 
 namespace {
@@ -24,6 +26,11 @@ struct CodePageConverter {
   std::unique_ptr<UConverter, ConverterClose> converter;
   bool multiByte = false;
   std::array<bool, 256> leadBytes{};
+  // A code page of one byte per character is decoded through this table instead of ICU: the converter
+  // is stateless then, so each byte's unit is what the converter gives for that byte alone.
+  bool byTable = false;
+  bool asciiAsIs = false;  // bytes below 0x80 stand for themselves
+  std::array<char16_t, 256> units{};
 };
 
 // ICU writes U+001A for some code pages by default; the text should show U+FFFD for every bad byte.
@@ -48,6 +55,51 @@ UConverter* openConverter(std::uint32_t codePage) {
   return nullptr;
 }
 
+// The table stays unused when some byte gives other than one unit (a supplementary character).
+void fillByteTable(CodePageConverter& entry) {
+  UConverter* converter = entry.converter.get();
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    const char* source = &byte;
+    UChar units[4];
+    UChar* target = units;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_resetToUnicode(converter);
+    ucnv_toUnicode(converter, &target, units + 4, &source, source + 1, nullptr, true, &status);
+    if (U_FAILURE(status) || target - units != 1) return;
+    entry.units[b] = units[0];
+  }
+  ucnv_resetToUnicode(converter);
+  entry.byTable = true;
+  entry.asciiAsIs = true;
+  for (int b = 0; b < 0x80; ++b) entry.asciiAsIs = entry.asciiAsIs && entry.units[b] == b;
+}
+
+void decodeByTable(const CodePageConverter& entry, std::span<const std::uint8_t> bytes, std::u16string& text,
+                   std::vector<std::uint32_t>* offsets) {
+  const std::size_t base = text.size();
+  text.resize(base + bytes.size());
+  std::uint32_t* offsetsOut = nullptr;
+  if (offsets) {
+    offsets->resize(offsets->size() + bytes.size());
+    offsetsOut = offsets->data() + offsets->size() - bytes.size();
+  }
+  char16_t* out = text.data() + base;
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (entry.asciiAsIs) {
+      i += widenAsciiRun(bytes.data() + i, n - i, out + i, offsetsOut ? offsetsOut + i : nullptr,
+                         static_cast<std::uint32_t>(i));
+    }
+    // Up to the next ASCII byte, or to the end when ASCII has no fast path here.
+    for (; i < n && (!entry.asciiAsIs || bytes[i] >= 0x80); ++i) {
+      out[i] = entry.units[bytes[i]];
+      if (offsetsOut) offsetsOut[i] = static_cast<std::uint32_t>(i);
+    }
+  }
+}
+
 // Null when ICU knows no converter for the code page (remembered, so that it is asked once).
 CodePageConverter* converterFor(std::uint32_t codePage) {
   thread_local std::unordered_map<std::uint32_t, std::unique_ptr<CodePageConverter>> converters;
@@ -67,6 +119,8 @@ CodePageConverter* converterFor(std::uint32_t codePage) {
     if (U_SUCCESS(status)) {
       for (int b = 0; b < 256; ++b) entry->leadBytes[b] = starters[b];
     }
+  } else {
+    fillByteTable(*entry);
   }
   it->second = std::move(entry);
   return it->second.get();
@@ -78,6 +132,10 @@ bool decodeCodePage(std::uint32_t codePage, std::span<const std::uint8_t> bytes,
                     std::vector<std::uint32_t>* offsets) {
   CodePageConverter* entry = converterFor(codePage);
   if (!entry) return false;
+  if (entry->byTable) {
+    decodeByTable(*entry, bytes, text, offsets);
+    return true;
+  }
   UConverter* converter = entry->converter.get();
   ucnv_resetToUnicode(converter);
 
