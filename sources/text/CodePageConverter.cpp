@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 
 #include "core/text/AsciiRun.h"
@@ -77,26 +78,22 @@ void fillByteTable(CodePageConverter& entry) {
 
 void decodeByTable(const CodePageConverter& entry, std::span<const std::uint8_t> bytes, std::u16string& text,
                    std::vector<std::uint32_t>* offsets) {
-  const std::size_t base = text.size();
-  text.resize(base + bytes.size());
-  std::uint32_t* offsetsOut = nullptr;
-  if (offsets) {
-    offsets->resize(offsets->size() + bytes.size());
-    offsetsOut = offsets->data() + offsets->size() - bytes.size();
-  }
-  char16_t* out = text.data() + base;
+  constexpr std::size_t kBlock = 16;
   const std::size_t n = bytes.size();
+  const std::size_t base = text.size();
+  text.resize(base + n);
+  char16_t* out = text.data() + base;
   std::size_t i = 0;
-  while (i < n) {
-    if (entry.asciiAsIs) {
-      i += widenAsciiRun(bytes.data() + i, n - i, out + i, offsetsOut ? offsetsOut + i : nullptr,
-                         static_cast<std::uint32_t>(i));
-    }
-    // Up to the next ASCII byte, or to the end when ASCII has no fast path here.
-    for (; i < n && (!entry.asciiAsIs || bytes[i] >= 0x80); ++i) {
-      out[i] = entry.units[bytes[i]];
-      if (offsetsOut) offsetsOut[i] = static_cast<std::uint32_t>(i);
-    }
+  // Whole blocks, so that the short ASCII runs between words of other text cost no extra call.
+  for (; i + kBlock <= n; i += kBlock) {
+    std::size_t k = entry.asciiAsIs ? widenAsciiRun(bytes.data() + i, kBlock, out + i, nullptr, 0) : 0;
+    for (; k < kBlock; ++k) out[i + k] = entry.units[bytes[i + k]];
+  }
+  for (; i < n; ++i) out[i] = entry.units[bytes[i]];
+  if (offsets) {
+    const std::size_t first = offsets->size();
+    offsets->resize(first + n);
+    std::iota(offsets->begin() + static_cast<std::ptrdiff_t>(first), offsets->end(), 0u);
   }
 }
 
