@@ -6,6 +6,7 @@
 
 #include "core/base/Format.h"
 #include "core/text/CharClass.h"
+#include "core/text/DisplayText.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {
@@ -33,10 +34,9 @@ bool startsNewBurstWindow(std::int64_t start, std::int64_t time) {
 std::u16string sanitizeLogText(std::u16string_view text) {
   std::u16string clean;
   if (text.size() > kLogTextMaxChars) {
-    std::size_t keep = kLogTextMaxChars;
-    if (isHighSurrogate(text[keep - 1])) --keep;  // half a pair would print as garbage
-    clean.reserve(keep + 1);
-    clean.assign(text.substr(0, keep));
+    const std::u16string_view kept = cutToLength(text, kLogTextMaxChars);
+    clean.reserve(kept.size() + 1);
+    clean.assign(kept);
     clean += kEllipsis;
   } else {
     clean.assign(text);

@@ -8,6 +8,7 @@
 #include "core/settings/McpDisplayName.h"
 #include "core/settings/SettingValues.h"
 #include "core/settings/SettingsCodecs.h"
+#include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -194,8 +195,7 @@ void readSearchSessions(const SettingsMap& map, Settings& s) {
     readRangedSetting(map, prefix + ".savedSearchVersion", request.savedSearchVersion, 0, 2147483647);
     if (textOr(map, prefix + ".requester") == u"ai") request.requester = SearchRequester::Ai;
     readTextSetting(map, prefix + ".description", request.description);
-    if (request.description.size() > kMaxSessionDescription)
-      request.description.resize(kMaxSessionDescription);
+    request.description.resize(cutToLength(request.description, kMaxSessionDescription).size());
     if (request.query.empty() && !request.hasOptionalLimits() && !request.definitionJson) break;
     std::uint8_t scope = 0;
     std::uint8_t flags = 8;

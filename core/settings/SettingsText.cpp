@@ -5,6 +5,7 @@
 #include "core/settings/SettingValues.h"
 #include "core/settings/SettingsCodecs.h"
 #include "core/settings/SettingsMap.h"
+#include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -215,7 +216,7 @@ void writeSearchSessions(LineWriter& w, const Settings& s) {
     if (request.definitionJson) w.text(p + ".definition", utf8ToUtf16(*request.definitionJson));
     if (request.requester == SearchRequester::Ai) w.raw(p + ".requester", "ai");
     if (!request.description.empty()) {
-      std::u16string description = request.description.substr(0, kMaxWrittenDescription);
+      std::u16string description(cutToLength(request.description, kMaxWrittenDescription));
       std::replace_if(
           description.begin(), description.end(), [](char16_t c) { return c == u'\n' || c == u'\r'; }, u' ');
       w.text(p + ".description", description);

@@ -5,6 +5,7 @@
 
 #include "core/json/JsonNode.h"
 #include "core/json/JsonParser.h"
+#include "core/text/CharClass.h"
 #include "formats/extraction/FieldBuilding.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
@@ -28,10 +29,6 @@ std::uint32_t u32(std::size_t n) {
 bool isOpener(char16_t c) {
   return c == u'{' || c == u'[';
 }
-bool isJsonBlank(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
 // What one thread keeps between lines.
 struct JsonScratch {
   JsonNode tree;
@@ -76,7 +73,7 @@ void countUntidyUnits(std::u16string_view json, std::vector<std::uint32_t>& unti
       }
     } else if (c == u'"') {
       inString = true;
-    } else if (isJsonBlank(c)) {
+    } else if (isJsonSpace(c)) {
       ++count;
     }
     untidy[i + 1] = count;
