@@ -9,17 +9,11 @@
 
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
 
 namespace qv {
 
 namespace {
-
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
-constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;  // 1970-01-01 in ticks since 1601
-
-std::int64_t ticksOf(std::int64_t seconds, std::int64_t nanoseconds) {
-  return kUnixEpochTicks + seconds * kTicksPerSecond + nanoseconds / 100;
-}
 
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
@@ -36,9 +30,10 @@ bool describeEntry(int dirFd, const char* name, FileEntry& entry) {
   if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return false;
   entry.name = utf8ToUtf16(name);
   entry.size = info.stx_size;
-  entry.lastWriteTime = ticksOf(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
-  entry.creationTime =
-      (info.stx_mask & STATX_BTIME) != 0 ? ticksOf(info.stx_btime.tv_sec, info.stx_btime.tv_nsec) : 0;
+  entry.lastWriteTime = ticksFromUnixTime(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+  entry.creationTime = (info.stx_mask & STATX_BTIME) != 0
+                           ? ticksFromUnixTime(info.stx_btime.tv_sec, info.stx_btime.tv_nsec)
+                           : 0;
   entry.attributes = info.stx_mode;
   return true;
 }

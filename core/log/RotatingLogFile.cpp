@@ -37,8 +37,7 @@ Error withContext(const Error& error, const char* context) {
 }
 
 std::int64_t lastWriteTicks(const struct stat& info) {
-  return kTicksTo1970 + static_cast<std::int64_t>(info.st_mtim.tv_sec) * kTicksPerSecond +
-         info.st_mtim.tv_nsec / 100;
+  return ticksFromUnixTime(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/settings/SettingsCodecs.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
 
 namespace qv {
 namespace {
@@ -24,7 +25,6 @@ constexpr std::size_t kMaxAccessRules = 1024;
 constexpr std::size_t kMaxLegacyRoots = 32;
 constexpr std::int64_t kMaxPlacementEdge = 100000;
 constexpr std::int64_t kMaxLastWindowSeconds = 34560000;  // 400 days
-constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr std::size_t kMaxSessionDescription = 200;
 constexpr std::int64_t kMaxUInt32 = 4294967295;
 // Shared with the registry so a value one accepts the other keeps (see SettingsRegistry.cpp).

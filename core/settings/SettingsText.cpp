@@ -7,6 +7,7 @@
 #include "core/settings/SettingsMap.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
 
 namespace qv {
 namespace {
@@ -15,7 +16,6 @@ constexpr std::size_t kMaxWrittenTerminals = 8;
 constexpr std::size_t kMaxWrittenWatches = 64;
 constexpr std::size_t kMaxWrittenFavoriteFormats = 16;
 constexpr std::size_t kMaxWrittenDescription = 200;
-constexpr std::int64_t kTicksPerSecond = 10000000;
 
 class LineWriter {
  public:

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/time/TimeValue.h"
 #include "sources/file/PosixFile.h"
 
 namespace qv {
@@ -46,7 +47,7 @@ Result<FdFacts> factsOfFd(int fd) {
     facts.identity = makeIdentity(makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, birth);
     facts.isDirectory = S_ISDIR(info.stx_mode);
     facts.size = info.stx_size;
-    facts.lastWriteTicks = posix::unixToTicks(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+    facts.lastWriteTicks = ticksFromUnixTime(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
     return facts;
   }
   // Kernels or file systems without statx: device and inode alone.
@@ -56,7 +57,7 @@ Result<FdFacts> factsOfFd(int fd) {
   facts.identity = makeIdentity(plain.st_dev, plain.st_ino, 0);
   facts.isDirectory = S_ISDIR(plain.st_mode);
   facts.size = static_cast<std::uint64_t>(plain.st_size);
-  facts.lastWriteTicks = posix::unixToTicks(plain.st_mtim.tv_sec, plain.st_mtim.tv_nsec);
+  facts.lastWriteTicks = ticksFromUnixTime(plain.st_mtim.tv_sec, plain.st_mtim.tv_nsec);
   return facts;
 }
 

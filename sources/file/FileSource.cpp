@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "core/time/TimeValue.h"
 #include "sources/file/FileIdentity.h"
 #include "sources/file/PosixFile.h"
 #include "sources/file/SlowIo.h"
@@ -100,14 +101,14 @@ Result<std::int64_t> FileSource::creationTime() {
     return lastError("FileSource::creationTime");
   if ((info.stx_mask & STATX_BTIME) == 0)
     return makeError(ErrorKind::Unsupported, "FileSource::creationTime");
-  return posix::unixToTicks(info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
+  return ticksFromUnixTime(info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
 }
 
 Result<std::int64_t> FileSource::lastWriteTime() {
   delayIfSlow();
   struct stat info {};
   if (::fstat(handle_, &info) != 0) return lastError("FileSource::lastWriteTime");
-  return posix::unixToTicks(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+  return ticksFromUnixTime(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
 }
 
 Result<std::uint64_t> FileSource::advance(std::uint64_t /*maxBytes*/) {

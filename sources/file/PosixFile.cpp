@@ -12,10 +12,6 @@ namespace qv::posix {
 
 namespace {
 
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
-constexpr std::int64_t kNanosecondsPerTick = 100;
-constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;
-
 constexpr std::size_t kFirstPathBuffer = 512;
 // The kernel never answers more than a page for a descriptor's path.
 constexpr std::size_t kSecondPathBuffer = PATH_MAX + 1;
@@ -39,10 +35,6 @@ int UniqueFd::release() {
 void UniqueFd::reset() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-}
-
-std::int64_t unixToTicks(std::int64_t seconds, std::int64_t nanoseconds) {
-  return kUnixEpochTicks + seconds * kTicksPerSecond + nanoseconds / kNanosecondsPerTick;
 }
 
 Result<std::u16string> pathOfFd(int fd, const char* context, const char* tooLongContext) {

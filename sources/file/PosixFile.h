@@ -29,9 +29,6 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// 100-ns ticks since 1601-01-01 UTC from a Unix time in seconds and nanoseconds.
-std::int64_t unixToTicks(std::int64_t seconds, std::int64_t nanoseconds);
-
 // The path the open descriptor has now, from /proc/self/fd. A name longer than the second buffer
 // fails with `tooLongContext`; a failed look-up with the errno and `context`.
 Result<std::u16string> pathOfFd(int fd, const char* context, const char* tooLongContext);
