@@ -21,6 +21,17 @@ std::u16string formatThousands(std::uint64_t value) {
   return std::u16string(buffer + pos, buffer + sizeof buffer / sizeof buffer[0]);
 }
 
+void appendDecimal(std::u16string& out, std::uint64_t value, std::size_t minDigits) {
+  char16_t digits[20];  // the largest 64-bit value has 20
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (minDigits > count) out.append(minDigits - count, u'0');
+  while (count > 0) out.push_back(digits[--count]);
+}
+
 bool multiplyAdd(std::uint64_t& value, std::uint64_t factor, std::uint64_t addend) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   if (factor != 0 && value > (kMax - addend) / factor) return false;

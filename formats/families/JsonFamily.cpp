@@ -6,6 +6,7 @@
 #include "core/json/JsonNode.h"
 #include "core/json/JsonParser.h"
 #include "core/text/CharClass.h"
+#include "core/text/NumberText.h"
 #include "formats/extraction/FieldBuilding.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
@@ -116,16 +117,6 @@ class Flattener {
       if (pathSize > 0) path += u'.';
       path += child.key;
     }
-  }
-
-  static void appendDecimal(std::u16string& out, std::size_t value) {
-    char16_t digits[24];
-    std::size_t n = 0;
-    do {
-      digits[n++] = static_cast<char16_t>(u'0' + value % 10);
-      value /= 10;
-    } while (value > 0);
-    while (n > 0) out += digits[--n];
   }
 
   // A slice of the line when the key has no escapes, else a copy.
