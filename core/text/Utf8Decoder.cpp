@@ -45,32 +45,43 @@ struct Sink {
   }
 };
 
+}  // namespace
+
+Utf8SequenceScan scanUtf8Sequence(const std::uint8_t* bytes, std::size_t size) {
+  const SequenceShape shape = shapeOf(bytes[0]);
+  if (shape.length == 0) return {1, false};
+  std::size_t k = 1;
+  for (; k < shape.length; ++k) {
+    if (k >= size) return {k, false};
+    const std::uint8_t b = bytes[k];
+    const bool fits = k == 1 ? b >= shape.low && b <= shape.high : isContinuation(b);
+    if (!fits) return {k, false};
+  }
+  return {k, true};
+}
+
+std::size_t utf8SequenceLength(std::uint8_t lead) {
+  return shapeOf(lead).length;
+}
+
+namespace {
+
 // Decodes the sequence whose lead byte (0x80 or above) is at `i`; gives the bytes it took.
 std::size_t decodeSequence(const std::uint8_t* bytes, std::size_t i, std::size_t size, Utf8Recovery recovery,
                            Sink& sink) {
   const std::uint8_t lead = bytes[i];
-  // Two-byte sequences (Latin, Greek, Cyrillic ...) are the common case and need no shape.
+  // Two-byte sequences (Latin, Greek, Cyrillic ...) are the common case and take the short way.
   if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && isContinuation(bytes[i + 1])) {
     sink.put(static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F)), i);
     return 2;
   }
-  const SequenceShape shape = shapeOf(lead);
-  if (shape.length == 0) {
+  const Utf8SequenceScan scan = scanUtf8Sequence(bytes + i, size - i);
+  if (!scan.complete) {
     sink.put(kReplacement, i);
-    return 1;
+    return recovery == Utf8Recovery::MaximalSubpart ? scan.accepted : 1;
   }
-  char32_t cp = lead & (0x7F >> shape.length);
-  std::size_t k = 1;
-  for (; k < shape.length && i + k < size; ++k) {
-    const std::uint8_t b = bytes[i + k];
-    const bool fits = k == 1 ? b >= shape.low && b <= shape.high : isContinuation(b);
-    if (!fits) break;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (k < shape.length) {
-    sink.put(kReplacement, i);
-    return recovery == Utf8Recovery::MaximalSubpart ? k : 1;
-  }
+  char32_t cp = lead & (0x7F >> scan.accepted);
+  for (std::size_t k = 1; k < scan.accepted; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
   if (cp >= 0x10000) {
     cp -= 0x10000;
     sink.put(static_cast<char16_t>(0xD800 + (cp >> 10)), i);
@@ -78,7 +89,7 @@ std::size_t decodeSequence(const std::uint8_t* bytes, std::size_t i, std::size_t
   } else {
     sink.put(static_cast<char16_t>(cp), i);
   }
-  return shape.length;
+  return scan.accepted;
 }
 
 }  // namespace

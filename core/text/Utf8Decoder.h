@@ -13,6 +13,17 @@ enum class Utf8Recovery : std::uint8_t {
   LeadByteOnly,    // only the lead byte: the bytes after it are read again as sequences of their own
 };
 
+// How far the sequence at the start of [bytes, bytes + size) (not empty) goes: the bytes that could still
+// begin a valid sequence (at least 1), and whether they are one.
+struct Utf8SequenceScan {
+  std::size_t accepted;
+  bool complete;
+};
+Utf8SequenceScan scanUtf8Sequence(const std::uint8_t* bytes, std::size_t size);
+
+// The length of the sequence a byte begins: 1 for ASCII, 2 to 4, or 0 when it cannot begin one.
+std::size_t utf8SequenceLength(std::uint8_t lead);
+
 // Decodes `size` bytes into `out`, which needs room for `size` units (UTF-8 never gives more units than
 // bytes), and gives the number of units written. With `offsets` (room for `size` entries as well), each
 // unit also gets the offset of the first byte of the character it came from. Overlong forms, surrogates,

@@ -26,45 +26,6 @@ bool isContinuation(std::uint8_t b) {
   return (b & 0xC0) == 0x80;
 }
 
-// The shape of a UTF-8 sequence by its lead byte: its length and the range its second byte must lie in.
-// Length 0: the byte cannot start a sequence.
-struct SequenceShape {
-  int length;
-  std::uint8_t low;
-  std::uint8_t high;
-};
-
-SequenceShape shapeOf(std::uint8_t lead) {
-  if (lead < 0x80) return {1, 0, 0};
-  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
-  if (lead == 0xE0) return {3, 0xA0, 0xBF};
-  if (lead == 0xED) return {3, 0x80, 0x9F};
-  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
-  if (lead == 0xF0) return {4, 0x90, 0xBF};
-  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
-  if (lead == 0xF4) return {4, 0x80, 0x8F};
-  return {0, 0, 0};
-}
-
-// How many bytes from `i` the sequence there keeps acceptable (at least 1), and whether it is complete.
-struct SequenceScan {
-  std::size_t accepted;
-  bool complete;
-};
-
-SequenceScan scanSequence(std::span<const std::uint8_t> bytes, std::size_t i) {
-  const SequenceShape shape = shapeOf(bytes[i]);
-  if (shape.length == 0) return {1, false};
-  std::size_t k = 1;
-  for (; k < static_cast<std::size_t>(shape.length); ++k) {
-    if (i + k >= bytes.size()) return {k, false};
-    const std::uint8_t b = bytes[i + k];
-    const bool ok = k == 1 ? (b >= shape.low && b <= shape.high) : isContinuation(b);
-    if (!ok) return {k, false};
-  }
-  return {k, true};
-}
-
 bool isValidUtf8Sample(std::span<const std::uint8_t> bytes, bool mayStartInsideCharacter) {
   std::size_t i = 0;
   if (mayStartInsideCharacter) {
@@ -75,9 +36,9 @@ bool isValidUtf8Sample(std::span<const std::uint8_t> bytes, bool mayStartInsideC
       ++i;
       continue;
     }
-    const SequenceScan scan = scanSequence(bytes, i);
+    const Utf8SequenceScan scan = scanUtf8Sequence(bytes.data() + i, bytes.size() - i);
     // A sequence cut by the end of the sample is not held against it.
-    if (!scan.complete) return i + scan.accepted == bytes.size() && shapeOf(bytes[i]).length != 0;
+    if (!scan.complete) return i + scan.accepted == bytes.size() && utf8SequenceLength(bytes[i]) != 0;
     i += scan.accepted;
   }
   return true;
