@@ -7,6 +7,7 @@
 #endif
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 #include "core/text/Utf8Decoder.h"
 #include "sources/text/CodePageConverter.h"
 
@@ -247,7 +248,7 @@ std::size_t incompleteTailLength(const TextEncoding& encoding, std::span<const s
       if (n % 2 != 0) return 1;
       const std::uint16_t last = encoding.kind == EncodingKind::Utf16Le ? bytes[n - 2] | (bytes[n - 1] << 8)
                                                                         : (bytes[n - 2] << 8) | bytes[n - 1];
-      return last >= 0xD800 && last <= 0xDBFF ? 2 : 0;
+      return isHighSurrogate(last) ? 2 : 0;
     }
     case EncodingKind::CodePage:
       return isMultiByteCodePage(encoding.codePage) && isLeadByte(encoding.codePage, bytes[n - 1]) ? 1 : 0;
