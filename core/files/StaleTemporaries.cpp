@@ -38,7 +38,7 @@ std::int64_t nowTicks() {
   const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
   const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds);
-  return sys::unixToTicks(seconds.count(), nanoseconds.count());
+  return ticksFromUnixTime(seconds.count(), nanoseconds.count());
 }
 
 std::pair<std::u16string_view, std::u16string_view> splitFolderAndName(std::u16string_view target) {

@@ -1,24 +1,15 @@
 #include "core/forensic/ForensicSession.h"
 
 #include <cstdlib>
-#include <ctime>
 
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
 
 namespace qv {
 
 namespace {
-
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
-constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;  // 1970-01-01 in ticks since 1601
-
-std::int64_t nowTicks() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return kUnixEpochTicks + static_cast<std::int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100;
-}
 
 std::u16string normalFolder(std::u16string_view folder) {
   if (folder.empty()) return {};
@@ -132,7 +123,7 @@ bool checkForensicOutput(std::u16string_view path, std::u16string* reason) {
 
 void recordForensicWrite(OutputKind kind, OutputPlace disposition, std::u16string_view what,
                          std::u16string_view where) {
-  const std::int64_t now = nowTicks();
+  const std::int64_t now = preciseNow();
   ForensicSession& session = forensicSession();
   std::lock_guard guard(session.lock);
   ForensicWriteLog& log = session.writeLog;

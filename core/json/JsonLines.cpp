@@ -2,32 +2,13 @@
 
 #include <limits>
 
+#include "core/text/CharClass.h"
 #include "core/text/Utf.h"
+#include "core/text/Utf8Decoder.h"
 
 namespace qv {
 
 namespace {
-
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool isHighSurrogate(unsigned unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool isLowSurrogate(unsigned unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 class FlatReader {
  public:
@@ -39,7 +20,7 @@ class FlatReader {
   static Error failure(const char* context) { return makeError(ErrorKind::InvalidData, context); }
   bool at(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
   void skipBlanks() {
-    while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && isJsonSpace(text_[pos_])) ++pos_;
   }
   bool onlyBlanksLeft() {
     skipBlanks();
@@ -122,7 +103,7 @@ bool FlatReader::readValue(FlatJsonValue& value) {
     value.kind = FlatJsonValue::Text;
     return readString(value.text);
   }
-  if (rest[0] == '-' || isDigit(rest[0])) {
+  if (rest[0] == '-' || isAsciiDigit(rest[0])) {
     value.kind = FlatJsonValue::Integer;
     return readInteger(value.integer);
   }
@@ -133,11 +114,11 @@ bool FlatReader::readValue(FlatJsonValue& value) {
 bool FlatReader::readInteger(std::int64_t& value) {
   const bool negative = at('-');
   if (negative) ++pos_;
-  if (pos_ == text_.size() || !isDigit(text_[pos_])) return false;
+  if (pos_ == text_.size() || !isAsciiDigit(text_[pos_])) return false;
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   std::int64_t result = 0;
-  while (pos_ < text_.size() && isDigit(text_[pos_])) {
+  while (pos_ < text_.size() && isAsciiDigit(text_[pos_])) {
     const int digit = text_[pos_] - '0';
     if (negative) {
       if (result < (kMin + digit) / 10) return false;
@@ -202,7 +183,7 @@ bool FlatReader::readHex4(unsigned& unit) {
   if (text_.size() - pos_ < 4) return false;
   unit = 0;
   for (int i = 0; i < 4; ++i) {
-    const int digit = hexValue(text_[pos_ + i]);
+    const int digit = hexDigitValue(text_[pos_ + i]);
     if (digit < 0) return false;
     unit = unit * 16 + static_cast<unsigned>(digit);
   }
@@ -261,49 +242,9 @@ std::optional<std::int64_t> jsonLineNonNegative(const FlatJsonObject& members, s
 }
 
 std::u16string utf8ToWideLenient(std::string_view utf8) {
-  constexpr char16_t kReplacement = 0xFFFD;
-  std::u16string out;
-  out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2, cp = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, cp = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, cp = lead & 0x07, smallest = 0x10000;
-    }
-    bool valid = length != 0 && i + length <= utf8.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    valid = valid && cp >= smallest && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    if (!valid) {
-      // Only the lead byte is consumed: the bytes after it are read again as sequences of their own.
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    if (cp < 0x10000) {
-      out.push_back(static_cast<char16_t>(cp));
-    } else {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-    i += length;
-  }
+  std::u16string out(utf8.size(), u'\0');
+  out.resize(decodeUtf8(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), out.data(), nullptr,
+                        Utf8Recovery::LeadByteOnly));
   return out;
 }
 

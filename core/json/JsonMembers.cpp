@@ -4,6 +4,7 @@
 
 #include "core/base/Format.h"
 #include "core/json/JsonWriter.h"
+#include "core/text/CharClass.h"
 #include "core/time/TimeText.h"
 
 namespace qv {
@@ -23,14 +24,10 @@ constexpr struct {
     {TimeKind::timeOfDay, u"timeOfDay"},
 };
 
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
 bool allDigits(std::u16string_view text) {
   if (text.empty()) return false;
   for (const char16_t c : text) {
-    if (!isDigit(c)) return false;
+    if (!isAsciiDigit(c)) return false;
   }
   return true;
 }
@@ -121,7 +118,7 @@ std::optional<int> fixedDigits(std::u16string_view text, std::size_t& pos, std::
   int value = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const char16_t c = text[pos + i];
-    if (!isDigit(c)) return std::nullopt;
+    if (!isAsciiDigit(c)) return std::nullopt;
     value = value * 10 + (c - u'0');
   }
   pos += count;
@@ -238,7 +235,7 @@ std::optional<std::int64_t> parseUtcTimeText(std::u16string_view text) {
   std::int64_t fraction = 0;  // in ticks; digits beyond the seventh are dropped
   if (expect(text, pos, u'.') || expect(text, pos, u',')) {
     std::size_t digits = 0;
-    for (; pos < text.size() && isDigit(text[pos]); ++pos, ++digits) {
+    for (; pos < text.size() && isAsciiDigit(text[pos]); ++pos, ++digits) {
       if (digits < 7) fraction = fraction * 10 + (text[pos] - u'0');
     }
     if (digits == 0) return std::nullopt;

@@ -3,6 +3,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/text/CharClass.h"
+
 namespace qv {
 
 namespace {
@@ -25,20 +27,6 @@ constexpr std::u16string_view kInvalidNumber = u"Invalid number";
 
 // Node offsets are 32-bit, so no text may be longer whatever a caller allows.
 constexpr std::uint64_t kLongestParsableText = std::numeric_limits<std::uint32_t>::max();
-
-bool isBlank(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
-int hexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 
 // Nodes a parse no longer needs, kept for the next one with their texts' and children's buffers, so that
 // parsing line after line of varying shape allocates nothing once warm. Each spare is a single node: its
@@ -114,7 +102,7 @@ class Parser {
   bool atEnd() const { return pos_ >= text_.size(); }
   bool at(char16_t c) const { return pos_ < text_.size() && text_[pos_] == c; }
   void skipBlanks() {
-    while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && isJsonSpace(text_[pos_])) ++pos_;
   }
   std::uint32_t offset() const { return static_cast<std::uint32_t>(pos_); }
 
@@ -224,7 +212,7 @@ std::optional<JsonParseFailure> Parser::readValue(JsonNode& node, std::uint64_t 
     node.kind = JsonKind::String;
     ++pos_;
     failure = readString(node.text);
-  } else if (c == u'-' || isDigit(c)) {
+  } else if (c == u'-' || isAsciiDigit(c)) {
     failure = readNumber(node);
   } else {
     failure = readLiteral(node);
@@ -324,7 +312,7 @@ std::optional<JsonParseFailure> Parser::readString(std::u16string& out) {
         if (size - pos_ < 6) return fail(kBadUnicodeEscape);
         unsigned unit = 0;
         for (std::size_t i = 2; i < 6; ++i) {
-          const int digit = hexValue(text_[pos_ + i]);
+          const int digit = hexDigitValue(text_[pos_ + i]);
           if (digit < 0) return fail(kBadUnicodeEscape);
           unit = unit * 16 + static_cast<unsigned>(digit);
         }
@@ -344,8 +332,8 @@ std::optional<JsonParseFailure> Parser::readString(std::u16string& out) {
 std::optional<JsonParseFailure> Parser::readNumber(JsonNode& node) {
   const std::size_t start = pos_;
   const auto digits = [this] {
-    if (atEnd() || !isDigit(text_[pos_])) return false;
-    while (pos_ < text_.size() && isDigit(text_[pos_])) ++pos_;
+    if (atEnd() || !isAsciiDigit(text_[pos_])) return false;
+    while (pos_ < text_.size() && isAsciiDigit(text_[pos_])) ++pos_;
     return true;
   };
   if (at(u'-')) ++pos_;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "core/text/CharClass.h"
+
 namespace qv::json {
 
 namespace {
@@ -10,16 +12,6 @@ namespace {
 constexpr std::size_t kMaxScanDepth = 64;
 
 enum class Outcome { Complete, Incomplete, Invalid };
-
-bool isBlank(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-bool isHexDigit(char16_t c) {
-  return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
 
 // One value from the start of the text, with a fixed stack of open containers.
 class Scanner {
@@ -51,7 +43,7 @@ Outcome Scanner::scan() {
   State state = State::Value;
   for (;;) {
     if (state == State::AfterValue && depth_ == 0) return Outcome::Complete;
-    while (!atEnd() && isBlank(text_[pos_])) ++pos_;
+    while (!atEnd() && isJsonSpace(text_[pos_])) ++pos_;
     if (atEnd()) return Outcome::Incomplete;
     const char16_t c = text_[pos_];
     Outcome outcome = Outcome::Complete;  // the step succeeded; go on
@@ -122,7 +114,7 @@ Outcome Scanner::value(State& state) {
     ++pos_;
     return string();
   }
-  if (c == u'-' || isDigit(c)) return number();
+  if (c == u'-' || isAsciiDigit(c)) return number();
   return literal();
 }
 
@@ -150,10 +142,10 @@ Outcome Scanner::number() {
   // Each required digit: the end of the text there is incomplete, another character invalid.
   const auto requireDigit = [this] {
     if (atEnd()) return Outcome::Incomplete;
-    return isDigit(text_[pos_]) ? Outcome::Complete : Outcome::Invalid;
+    return isAsciiDigit(text_[pos_]) ? Outcome::Complete : Outcome::Invalid;
   };
   const auto skipDigits = [this] {
-    while (!atEnd() && isDigit(text_[pos_])) ++pos_;
+    while (!atEnd() && isAsciiDigit(text_[pos_])) ++pos_;
   };
   if (text_[pos_] == u'-') ++pos_;
   if (auto outcome = requireDigit(); outcome != Outcome::Complete) return outcome;
@@ -202,7 +194,7 @@ bool isJsonContainerText(std::u16string_view text) {
     ++first;
   }
   std::size_t last = text.size();
-  while (last > first && isBlank(text[last - 1])) --last;
+  while (last > first && isJsonSpace(text[last - 1])) --last;
   const std::u16string_view body = text.substr(first, last - first);
   if (body.size() < 2 || (body[0] != u'{' && body[0] != u'[')) return false;
   Scanner scanner(body);

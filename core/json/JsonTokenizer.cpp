@@ -2,13 +2,12 @@
 
 #include <cwctype>
 
+#include "core/text/CharClass.h"
+
 namespace qv::json {
 
 namespace {
 
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
 bool isLetter(char16_t c) {
   return std::iswalpha(static_cast<std::wint_t>(c)) != 0;
 }
@@ -26,7 +25,7 @@ void addSpan(std::vector<JsonSpan>& spans, std::size_t start, std::size_t end, J
 std::size_t scanNumber(std::u16string_view text, std::size_t pos, bool& complete) {
   const auto digits = [&] {
     const std::size_t start = pos;
-    while (pos < text.size() && isDigit(text[pos])) ++pos;
+    while (pos < text.size() && isAsciiDigit(text[pos])) ++pos;
     return pos > start;
   };
   if (text[pos] == u'-') ++pos;
@@ -42,7 +41,7 @@ std::size_t scanNumber(std::u16string_view text, std::size_t pos, bool& complete
   }
   if (pos < text.size() && isLetter(text[pos])) {
     complete = false;
-    while (pos < text.size() && (isLetter(text[pos]) || isDigit(text[pos]))) ++pos;
+    while (pos < text.size() && (isLetter(text[pos]) || isAsciiDigit(text[pos]))) ++pos;
   }
   return pos;
 }
@@ -74,10 +73,11 @@ void tokenizeJson(std::u16string_view text, std::vector<JsonSpan>& spans) {
       const bool isKey = next < text.size() && text[next] == u':';
       addSpan(spans, start, pos, isKey ? JsonSpanKind::Key : JsonSpanKind::String);
     } else if (isLetter(c)) {
-      while (pos < text.size() && (isLetter(text[pos]) || isDigit(text[pos]) || text[pos] == u'_')) ++pos;
+      while (pos < text.size() && (isLetter(text[pos]) || isAsciiDigit(text[pos]) || text[pos] == u'_'))
+        ++pos;
       addSpan(spans, start, pos,
               isKeyword(text.substr(start, pos - start)) ? JsonSpanKind::Keyword : JsonSpanKind::Other);
-    } else if (c == u'-' || isDigit(c)) {
+    } else if (c == u'-' || isAsciiDigit(c)) {
       bool complete = false;
       pos = scanNumber(text, pos, complete);
       addSpan(spans, start, pos, complete ? JsonSpanKind::Number : JsonSpanKind::Other);

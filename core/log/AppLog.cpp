@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
+#include "core/text/DisplayText.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {
@@ -19,10 +21,6 @@ std::size_t costOf(const LogEntry& entry) {
   return kEntryOverheadBytes + 2 * (entry.text.size() + entry.detail.size());
 }
 
-bool isHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
 // A time before the window's start also begins a new window (the clock was set back).
 bool startsNewBurstWindow(std::int64_t start, std::int64_t time) {
   if (time < start) return true;
@@ -31,19 +29,14 @@ bool startsNewBurstWindow(std::int64_t start, std::int64_t time) {
          static_cast<std::uint64_t>(kBurstWindowTicks);
 }
 
-bool isControl(char16_t unit) {
-  return unit < 0x20 || unit == 0x7F;
-}
-
 }  // namespace
 
 std::u16string sanitizeLogText(std::u16string_view text) {
   std::u16string clean;
   if (text.size() > kLogTextMaxChars) {
-    std::size_t keep = kLogTextMaxChars;
-    if (isHighSurrogate(text[keep - 1])) --keep;  // half a pair would print as garbage
-    clean.reserve(keep + 1);
-    clean.assign(text.substr(0, keep));
+    const std::u16string_view kept = cutToLength(text, kLogTextMaxChars);
+    clean.reserve(kept.size() + 1);
+    clean.assign(kept);
     clean += kEllipsis;
   } else {
     clean.assign(text);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 namespace {
@@ -17,32 +18,15 @@ struct CompileContextDeleter {
   void operator()(pcre2_compile_context_16* context) const { pcre2_compile_context_free_16(context); }
 };
 
-bool isHexDigit(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-int hexValue(char16_t c) {
-  if (c <= u'9') return c - u'0';
-  if (c <= u'F') return c - u'A' + 10;
-  return c - u'a' + 10;
-}
-
 // The value of `\u` and four hex digits at `at`, or -1.
 long unicodeEscapeAt(std::u16string_view text, std::size_t at) {
   if (at + 6 > text.size() || text[at] != u'\\' || text[at + 1] != u'u') return -1;
   long value = 0;
   for (std::size_t i = at + 2; i < at + 6; ++i) {
     if (!isHexDigit(text[i])) return -1;
-    value = value * 16 + hexValue(text[i]);
+    value = value * 16 + hexDigitValue(text[i]);
   }
   return value;
-}
-
-bool isHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool isLowSurrogate(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 class Translator {

@@ -1,23 +1,14 @@
 #include "core/settings/McpDisplayName.h"
 
 #include <algorithm>
-#include <cwctype>
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 
 namespace qv::mcp {
-namespace {
-
-bool isSpace(char16_t c) {
-  return std::iswspace(static_cast<wint_t>(c)) != 0;
-}
-
-}  // namespace
 
 std::u16string trimDisplayName(std::u16string_view text) {
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  return std::u16string(text);
+  return std::u16string(trimWideSpace(text));
 }
 
 SettingError checkDisplayName(std::u16string_view text) {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 namespace {
@@ -26,10 +27,6 @@ struct DurationUnit {
 // "ms" before "m", so 5ms is not read as five minutes and a stray "s".
 constexpr DurationUnit kDurationUnits[] = {
     {u"ms", 1}, {u"s", 1000}, {u"m", 60000}, {u"h", 3600000}, {u"d", 86400000}};
-
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
 
 }  // namespace
 
@@ -136,7 +133,7 @@ std::optional<std::uint64_t> parseDurationUnits(std::u16string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t digitsStart = i;
-    while (i < text.size() && isDigit(text[i])) ++i;
+    while (i < text.size() && isAsciiDigit(text[i])) ++i;
     const auto number = parseDecimalU64(text.substr(digitsStart, i - digitsStart));
     if (!number) return std::nullopt;
     const DurationUnit* unit = nullptr;

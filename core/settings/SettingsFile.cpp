@@ -8,7 +8,9 @@
 #include "core/settings/McpDisplayName.h"
 #include "core/settings/SettingValues.h"
 #include "core/settings/SettingsCodecs.h"
+#include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
 
 namespace qv {
 namespace {
@@ -23,7 +25,6 @@ constexpr std::size_t kMaxAccessRules = 1024;
 constexpr std::size_t kMaxLegacyRoots = 32;
 constexpr std::int64_t kMaxPlacementEdge = 100000;
 constexpr std::int64_t kMaxLastWindowSeconds = 34560000;  // 400 days
-constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr std::size_t kMaxSessionDescription = 200;
 constexpr std::int64_t kMaxUInt32 = 4294967295;
 // Shared with the registry so a value one accepts the other keeps (see SettingsRegistry.cpp).
@@ -194,8 +195,7 @@ void readSearchSessions(const SettingsMap& map, Settings& s) {
     readRangedSetting(map, prefix + ".savedSearchVersion", request.savedSearchVersion, 0, 2147483647);
     if (textOr(map, prefix + ".requester") == u"ai") request.requester = SearchRequester::Ai;
     readTextSetting(map, prefix + ".description", request.description);
-    if (request.description.size() > kMaxSessionDescription)
-      request.description.resize(kMaxSessionDescription);
+    request.description.resize(cutToLength(request.description, kMaxSessionDescription).size());
     if (request.query.empty() && !request.hasOptionalLimits() && !request.definitionJson) break;
     std::uint8_t scope = 0;
     std::uint8_t flags = 8;

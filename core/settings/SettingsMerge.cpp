@@ -4,6 +4,7 @@
 
 #include "core/settings/SettingsMap.h"
 #include "core/settings/SettingsText.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 namespace {
@@ -12,7 +13,7 @@ constexpr std::string_view kPlacementKeys[] = {"window.left",   "window.top",   
                                                "window.bottom", "window.maximized", "window.dpi"};
 
 bool isDigits(std::string_view part) {
-  return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return isAsciiDigit(c); });
 }
 
 const std::vector<std::string>* linesOf(const SettingsGroups& groups, std::string_view name) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cwctype>
 #include <type_traits>
 
 #include "core/base/Format.h"
 #include "core/settings/McpDisplayName.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 namespace {
@@ -30,14 +30,10 @@ const auto& fieldOf(const Settings& s) {
 }
 #define QV_FIELD(section, member) &Settings::section, &decltype(Settings::section)::member
 
-bool isSpace(char16_t c) {
-  return std::iswspace(static_cast<wint_t>(c)) != 0;
-}
-
 // The C library's reading of a floating-point number: leading white space, a sign, digits with
 // "." and an exponent, and the whole text used up.
 std::optional<double> parseWholeDouble(std::u16string_view text) {
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isWideSpace(text.front())) text.remove_prefix(1);
   std::string ascii;
   for (const char16_t c : text) {
     if (c > 127) return std::nullopt;
@@ -499,11 +495,8 @@ std::size_t restoreSettingDefaults(Settings& settings, std::span<const std::u16s
 }
 
 std::u16string normalizeSettingInput(std::u16string_view text, const SettingEntry& entry) {
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  std::u16string result(text);
-  const bool digitsOnly = !result.empty() && std::all_of(result.begin(), result.end(),
-                                                         [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  std::u16string result(trimWideSpace(text));
+  const bool digitsOnly = !result.empty() && std::all_of(result.begin(), result.end(), isAsciiDigit);
   if (entry.type == u"duration" && digitsOnly) result += u"ms";
   return result;
 }

@@ -5,7 +5,9 @@
 #include "core/settings/SettingValues.h"
 #include "core/settings/SettingsCodecs.h"
 #include "core/settings/SettingsMap.h"
+#include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
 
 namespace qv {
 namespace {
@@ -14,7 +16,6 @@ constexpr std::size_t kMaxWrittenTerminals = 8;
 constexpr std::size_t kMaxWrittenWatches = 64;
 constexpr std::size_t kMaxWrittenFavoriteFormats = 16;
 constexpr std::size_t kMaxWrittenDescription = 200;
-constexpr std::int64_t kTicksPerSecond = 10000000;
 
 class LineWriter {
  public:
@@ -215,7 +216,7 @@ void writeSearchSessions(LineWriter& w, const Settings& s) {
     if (request.definitionJson) w.text(p + ".definition", utf8ToUtf16(*request.definitionJson));
     if (request.requester == SearchRequester::Ai) w.raw(p + ".requester", "ai");
     if (!request.description.empty()) {
-      std::u16string description = request.description.substr(0, kMaxWrittenDescription);
+      std::u16string description(cutToLength(request.description, kMaxWrittenDescription));
       std::replace_if(
           description.begin(), description.end(), [](char16_t c) { return c == u'\n' || c == u'\r'; }, u' ');
       w.text(p + ".description", description);

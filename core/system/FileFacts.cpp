@@ -13,7 +13,6 @@ namespace qv::sys {
 
 namespace {
 
-constexpr std::int64_t kNanosecondsPerTick = 100;
 constexpr unsigned kWantedFacts = STATX_BASIC_STATS | STATX_BTIME;
 
 FileFacts factsOf(const struct statx& info) {
@@ -73,17 +72,13 @@ bool FileFacts::isLink() const {
   return S_ISLNK(mode);
 }
 
-std::int64_t unixToTicks(std::int64_t seconds, std::int64_t nanoseconds) {
-  return kTicksTo1970 + seconds * kTicksPerSecond + nanoseconds / kNanosecondsPerTick;
-}
-
 std::int64_t FileFacts::lastWriteTicks() const {
-  return unixToTicks(lastWriteSeconds, lastWriteNanoseconds);
+  return ticksFromUnixTime(lastWriteSeconds, lastWriteNanoseconds);
 }
 
 std::optional<std::int64_t> FileFacts::creationTicks() const {
   if (!hasBirthTime) return std::nullopt;
-  return unixToTicks(birthSeconds, birthNanoseconds);
+  return ticksFromUnixTime(birthSeconds, birthNanoseconds);
 }
 
 Result<FileFacts> factsOfHandle(int fd, const char* context) {

@@ -33,9 +33,6 @@ struct FileFacts {
   std::optional<std::int64_t> creationTicks() const;
 };
 
-// 100-ns ticks since 1601-01-01 UTC from a Unix time.
-std::int64_t unixToTicks(std::int64_t seconds, std::int64_t nanoseconds);
-
 Result<FileFacts> factsOfHandle(int fd, const char* context);
 // `followLinks` false describes a symbolic link itself.
 Result<FileFacts> factsOfPath(std::u16string_view path, bool followLinks, const char* context);

@@ -1,6 +1,7 @@
 #include "core/text/DisplayText.h"
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 
@@ -12,16 +13,17 @@ bool isOneLineBlank(char16_t c) {
   return c <= 32 || c == 127 || c == 0x2028 || c == 0x2029;
 }
 
-bool isAsciiDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
 }  // namespace
 
+std::u16string_view cutToLength(std::u16string_view text, std::size_t maxLength) {
+  if (text.size() <= maxLength) return text;
+  if (maxLength > 0 && isHighSurrogate(text[maxLength - 1])) --maxLength;
+  return text.substr(0, maxLength);
+}
+
 std::u16string clipToLength(std::u16string_view text, std::size_t maxLength, bool* clipped) {
-  const bool longer = text.size() > maxLength;
-  if (clipped) *clipped = longer;
-  return std::u16string(longer ? text.substr(0, maxLength) : text);
+  if (clipped) *clipped = text.size() > maxLength;
+  return std::u16string(cutToLength(text, maxLength));
 }
 
 bool oneLineClip(std::u16string_view text, std::size_t maxLength, std::u16string& out) {
@@ -34,6 +36,8 @@ bool oneLineClip(std::u16string_view text, std::size_t maxLength, std::u16string
     }
     const std::size_t needed = out.size() + (pendingBlank ? 1 : 0);
     if (needed >= maxLength) {
+      // The low half of a pair did not fit: its high half goes too.
+      if (!out.empty() && isHighSurrogate(out.back())) out.pop_back();
       out.push_back(kEllipsis);
       return true;
     }

@@ -8,7 +8,11 @@
 
 namespace qv {
 
-// The first `maxLength` units; `clipped`, when given, tells whether the text was longer.
+// The first `maxLength` units, one fewer when the last of them is a high surrogate: a cut never leaves
+// half a pair, which would show as garbage and fail strict UTF-16 consumers (the regex engine, encoders).
+std::u16string_view cutToLength(std::u16string_view text, std::size_t maxLength);
+
+// `cutToLength` as a text; `clipped`, when given, tells whether the text was longer.
 std::u16string clipToLength(std::u16string_view text, std::size_t maxLength, bool* clipped = nullptr);
 
 // Control characters, blanks, DEL and the line and paragraph separators become single blanks between

@@ -2,15 +2,11 @@
 
 #include <limits>
 
+#include "core/text/CharClass.h"
+
 namespace qv {
 
-namespace {
-
-bool isAsciiDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::u16string formatThousands(std::uint64_t value) {
   char16_t buffer[32];  // 20 digits and 6 separators at most
@@ -23,6 +19,17 @@ std::u16string formatThousands(std::uint64_t value) {
     ++digits;
   } while (value != 0);
   return std::u16string(buffer + pos, buffer + sizeof buffer / sizeof buffer[0]);
+}
+
+void appendDecimal(std::u16string& out, std::uint64_t value, std::size_t minDigits) {
+  char16_t digits[20];  // the largest 64-bit value has 20
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (minDigits > count) out.append(minDigits - count, u'0');
+  while (count > 0) out.push_back(digits[--count]);
 }
 
 bool multiplyAdd(std::uint64_t& value, std::uint64_t factor, std::uint64_t addend) {

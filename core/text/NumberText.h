@@ -12,6 +12,9 @@ namespace qv {
 // "1,234,567": "," before every group of three digits from the right.
 std::u16string formatThousands(std::uint64_t value);
 
+// The decimal digits of `value`, at least `minDigits` of them (zeros in front), appended to `out`.
+void appendDecimal(std::u16string& out, std::uint64_t value, std::size_t minDigits = 0);
+
 // The whole text must be ASCII digits (at least one) that fit in 64 bits.
 std::optional<std::uint64_t> parseDecimalU64(std::u16string_view text);
 

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "core/text/CharClass.h"
+#include "core/text/Utf8Decoder.h"
+
 namespace qv {
 
 namespace {
@@ -28,72 +31,12 @@ void appendCodePointUtf8(std::string& out, char32_t cp) {
   }
 }
 
-namespace {
-
-void putUtf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
-}
-
-bool isContinuation(unsigned char c) {
-  return (c & 0xC0) == 0x80;
-}
-
-// Decodes one sequence at `i`; on a malformed one consumes its maximal invalid prefix (at least one
-// byte) and yields U+FFFD, as the Unicode "substitution of maximal subparts" practice does.
-char32_t decodeOne(std::string_view s, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  int length = 0;
-  char32_t cp = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-  } else {
-    ++i;
-    return kReplacement;
-  }
-  ++i;
-  for (int k = 1; k < length; ++k) {
-    if (i >= s.size()) return kReplacement;
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (k == 1 ? (c < lo || c > hi) : !isContinuation(c)) return kReplacement;
-    cp = (cp << 6) | (c & 0x3F);
-    ++i;
-  }
-  return cp;
-}
-
-}  // namespace
-
 void appendUtf16(std::u16string& out, std::string_view utf8) {
-  out.reserve(out.size() + utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    putUtf16(out, decodeOne(utf8, i));
-  }
+  const std::size_t base = out.size();
+  out.resize(base + utf8.size());
+  const std::size_t produced = decodeUtf8(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(),
+                                          out.data() + base, nullptr, Utf8Recovery::MaximalSubpart);
+  out.resize(base + produced);
 }
 
 std::u16string utf8ToUtf16(std::string_view utf8) {
@@ -108,12 +51,11 @@ void appendUtf8(std::string& out, std::u16string_view text) {
     const char16_t unit = text[i];
     if (unit < 0x80) {
       out.push_back(static_cast<char>(unit));
-    } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-               text[i + 1] <= 0xDFFF) {
+    } else if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
       appendCodePointUtf8(out,
                           0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
       ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+    } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
       appendCodePointUtf8(out, kReplacement);
     } else {
       appendCodePointUtf8(out, unit);
@@ -136,7 +78,7 @@ std::u16string prefixWithinUtf8Bytes(std::u16string_view text, std::size_t byteB
   std::size_t i = 0;
   while (i < text.size()) {
     const char16_t unit = text[i];
-    const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size();
+    const bool pair = isHighSurrogate(unit) && i + 1 < text.size();
     const std::size_t size = unit < 0x80 ? 1 : unit < 0x800 ? 2 : pair ? 4 : 3;
     if (bytes + size > byteBudget) break;
     bytes += size;

@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include "core/text/CharClass.h"
+
 namespace qv {
 
 namespace {
@@ -10,21 +12,11 @@ bool isPatternSeparator(char16_t c) {
   return c == u';' || c == u',' || c == u'|';
 }
 
-bool isWhiteSpace(char16_t c) {
-  return u_isUWhiteSpace(c) || (c >= 0x09 && c <= 0x0D);
-}
-
 char16_t foldUnit(char16_t c) {
   if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
   if (c >= 0xD800 && c <= 0xDFFF) return c;
   const UChar32 lower = u_tolower(c);
   return lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;
-}
-
-std::u16string_view trimmed(std::u16string_view piece) {
-  while (!piece.empty() && isWhiteSpace(piece.front())) piece.remove_prefix(1);
-  while (!piece.empty() && isWhiteSpace(piece.back())) piece.remove_suffix(1);
-  return piece;
 }
 
 std::u16string wrappedInStars(std::u16string_view piece) {
@@ -48,7 +40,7 @@ std::vector<std::u16string> splitPatternList(std::u16string_view text) {
   while (start <= text.size()) {
     std::size_t end = start;
     while (end < text.size() && !isPatternSeparator(text[end])) ++end;
-    const std::u16string_view piece = trimmed(text.substr(start, end - start));
+    const std::u16string_view piece = trimUnicodeWhiteSpace(text.substr(start, end - start));
     if (!piece.empty()) {
       patterns.push_back(hasWildcards(piece) ? std::u16string(piece) : wrappedInStars(piece));
     }

@@ -103,7 +103,7 @@ std::optional<std::int64_t> ticksFromParts(int year, int month, int day, int hou
 std::int64_t preciseNow() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return kTicksTo1970 + static_cast<std::int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100;
+  return ticksFromUnixTime(now.tv_sec, now.tv_nsec);
 }
 
 }  // namespace qv

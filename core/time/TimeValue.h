@@ -8,6 +8,7 @@
 
 namespace qv {
 
+inline constexpr std::int64_t kNanosecondsPerTick = 100;
 inline constexpr std::int64_t kTicksPerMillisecond = 10'000;
 inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
 inline constexpr std::int64_t kTicksPerMinute = 600'000'000;
@@ -73,6 +74,11 @@ TimeParts splitTicks(std::int64_t ticks);
 // hour 24 ...) or the year lies outside 1601 to 30827.
 std::optional<std::int64_t> ticksFromParts(int year, int month, int day, int hour, int minute, int second,
                                            int millisecond);
+
+// A POSIX time (seconds and nanoseconds since 1970) as ticks; the part below a tick is dropped.
+constexpr std::int64_t ticksFromUnixTime(std::int64_t seconds, std::int64_t nanoseconds) {
+  return kTicksTo1970 + seconds * kTicksPerSecond + nanoseconds / kNanosecondsPerTick;
+}
 
 // The current UTC time, as precise as the system clock gives it.
 std::int64_t preciseNow();

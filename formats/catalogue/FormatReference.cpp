@@ -1,5 +1,6 @@
 #include "formats/catalogue/FormatReference.h"
 
+#include "core/text/CharClass.h"
 #include "formats/catalogue/SemanticRole.h"
 
 namespace qv {
@@ -14,10 +15,6 @@ constexpr std::size_t kMaxFormatId = 64;
 bool isLowerAscii(char16_t c) {
   return c >= u'a' && c <= u'z';
 }
-bool isDigitAscii(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
 std::optional<FormatReference> customReference(std::u16string_view id) {
   if (!isValidFormatId(id)) return std::nullopt;
   return FormatReference{kFormatCustom, std::u16string(id)};
@@ -28,7 +25,7 @@ std::optional<FormatReference> customReference(std::u16string_view id) {
 bool isValidFormatId(std::u16string_view id) {
   if (id.size() < kMinFormatId || id.size() > kMaxFormatId || !isLowerAscii(id[0])) return false;
   for (char16_t c : id) {
-    if (!isLowerAscii(c) && !isDigitAscii(c) && c != u'-' && c != u'.' && c != u'_') return false;
+    if (!isLowerAscii(c) && !isAsciiDigit(c) && c != u'-' && c != u'.' && c != u'_') return false;
   }
   return true;
 }

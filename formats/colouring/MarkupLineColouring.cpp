@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 
@@ -24,10 +25,6 @@ bool isNameStart(char16_t c) {
 
 bool isNameChar(char16_t c) {
   return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
-}
-
-bool isSpace(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
 class LineColourer {
@@ -86,7 +83,7 @@ class LineColourer {
   }
 
   void tagPart() {
-    while (pos_ < line_.size() && isSpace(line_[pos_])) ++pos_;
+    while (pos_ < line_.size() && isJsonSpace(line_[pos_])) ++pos_;
     if (pos_ >= line_.size()) return;
     char16_t c = line_[pos_];
     if (c == u'>') {

@@ -6,6 +6,7 @@
 #include "core/base/Format.h"
 #include "core/json/JsonScanner.h"
 #include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
 #include "formats/detection/ContentDetectionJsonScan.h"
 #include "formats/detection/ContentDetectionSteps.h"
 #include "formats/detection/DetectionTests.h"
@@ -25,11 +26,7 @@ constexpr std::size_t kLooseAppLogMinLines = 3;
 
 std::u16string_view trimLeadingWhite(std::u16string_view text) {
   std::size_t start = 0;
-  while (start < text.size() &&
-         (text[start] == u' ' || text[start] == u'\t' || text[start] == u'\r' || text[start] == u'\n' ||
-          text[start] == u'\f' || text[start] == u'\v' || text[start] == u'\uFEFF')) {
-    ++start;
-  }
+  while (start < text.size() && (isAsciiSpace(text[start]) || text[start] == u'\uFEFF')) ++start;
   return text.substr(start);
 }
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/text/CharClass.h"
+
 namespace qv {
 
 namespace {
@@ -9,14 +11,6 @@ namespace {
 enum class Expect : std::uint8_t { Value, ValueOrClose, KeyOrClose, Key, Colon, CommaOrClose };
 
 enum class Step : std::uint8_t { Done, Incomplete, Invalid };
-
-bool isJsonWhite(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-bool isHex(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
 
 // `pos` at the opening quote; leaves it after the closing one.
 Step scanString(std::u16string_view text, std::size_t& pos) {
@@ -37,7 +31,7 @@ Step scanString(std::u16string_view text, std::size_t& pos) {
     if (escaped == u'u') {
       for (std::size_t i = 2; i < 6; ++i) {
         if (pos + i >= text.size()) return Step::Incomplete;
-        if (!isHex(text[pos + i])) {
+        if (!isHexDigit(text[pos + i])) {
           pos += i;
           return Step::Invalid;
         }
@@ -115,7 +109,7 @@ JsonValueScan scanJsonValue(std::u16string_view text) {
   Expect expect = Expect::Value;
   std::size_t pos = 0;
   while (true) {
-    while (pos < text.size() && isJsonWhite(text[pos])) ++pos;
+    while (pos < text.size() && isJsonSpace(text[pos])) ++pos;
     if (pos >= text.size()) return finish(Step::Incomplete, pos);
     char16_t c = text[pos];
     bool valueDone = false;
@@ -179,7 +173,7 @@ JsonValueScan scanJsonValue(std::u16string_view text) {
   }
   JsonValueScan scan;
   scan.outcome = JsonScanOutcome::Complete;
-  while (pos < text.size() && isJsonWhite(text[pos])) ++pos;
+  while (pos < text.size() && isJsonSpace(text[pos])) ++pos;
   scan.trailingText = pos < text.size();
   scan.position = scan.trailingText ? pos : 0;
   return scan;

@@ -34,10 +34,10 @@ std::size_t countWords(std::u16string_view text) {
   std::size_t words = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    while (pos < text.size() && isBlank(text[pos])) ++pos;
+    while (pos < text.size() && isSpaceOrTab(text[pos])) ++pos;
     if (pos >= text.size()) break;
     ++words;
-    while (pos < text.size() && !isBlank(text[pos])) ++pos;
+    while (pos < text.size() && !isSpaceOrTab(text[pos])) ++pos;
   }
   return words;
 }

@@ -8,6 +8,7 @@
 #include "core/base/Format.h"
 #include "core/json/JsonScanner.h"
 #include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
 #include "core/text/Wildcard.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/families/LineRecognisers.h"
@@ -31,16 +32,6 @@ constexpr std::u16string_view kSlotNames[] = {u"timestamp", u"level", u"componen
 
 bool isKeyChar(char16_t c) {
   return isAlnumChar(c) || c == u'-' || c == u'.' || c == u'_';
-}
-
-bool isWhiteUnit(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
-}
-
-std::u16string_view trimWhite(std::u16string_view text) {
-  while (!text.empty() && isWhiteUnit(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isWhiteUnit(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 bool hasExtension(std::u16string_view path, std::initializer_list<std::u16string_view> extensions) {
@@ -243,7 +234,7 @@ SplitStatistics sampleLineStatistics(SampleLines lines, const DelimiterSpec& del
 }
 
 FormatKind detectDocumentKind(std::u16string_view path, std::u16string_view head, std::u16string_view tail) {
-  std::u16string_view trimmed = trimWhite(head);
+  std::u16string_view trimmed = trimAsciiSpace(head);
   if (trimmed.starts_with(u'<')) {
     bool html = startsWithNoCase(trimmed, u"<!doctype html") || startsWithNoCase(trimmed, u"<html") ||
                 hasExtension(path, {u"html", u"htm", u"xhtml"});
@@ -275,7 +266,7 @@ std::int32_t recordStartConfidence(std::uint64_t matching, std::uint64_t sampled
 
 double fractionOfTimestampOrContinuationLines(SampleLines lines) {
   return lineShare(lines, [](std::u16string_view line) {
-    return !line.empty() && (isBlank(line[0]) || startsWithTimestamp(line));
+    return !line.empty() && (isSpaceOrTab(line[0]) || startsWithTimestamp(line));
   });
 }
 
@@ -357,7 +348,7 @@ bool nameMatchesHints(std::u16string_view patterns, std::u16string_view fileName
   std::size_t pos = 0;
   while (pos <= patterns.size()) {
     std::size_t end = std::min(patterns.find(u';', pos), patterns.size());
-    std::u16string_view pattern = trimWhite(patterns.substr(pos, end - pos));
+    std::u16string_view pattern = trimAsciiSpace(patterns.substr(pos, end - pos));
     if (!pattern.empty() && wildcardMatch(pattern, fileName)) return true;
     pos = end + 1;
   }

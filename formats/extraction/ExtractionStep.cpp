@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/record/ParsedRecord.h"
 #include "formats/timestamps/TimestampPieces.h"
@@ -15,10 +16,6 @@ namespace {
 
 constexpr std::size_t kLongestNumberText = 400;
 
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
 // Only the shape; the conversion decides the value.
 bool hasNumberShape(std::u16string_view text, bool decimals) {
   std::size_t i = 0;
@@ -27,7 +24,7 @@ bool hasNumberShape(std::u16string_view text, bool decimals) {
   bool dot = false;
   for (; i < text.size(); ++i) {
     char16_t c = text[i];
-    if (isDigit(c)) {
+    if (isAsciiDigit(c)) {
       digit = true;
     } else if (decimals && c == u'.' && !dot) {
       dot = true;
@@ -36,7 +33,7 @@ bool hasNumberShape(std::u16string_view text, bool decimals) {
       if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
       if (i == text.size()) return false;
       for (; i < text.size(); ++i) {
-        if (!isDigit(text[i])) return false;
+        if (!isAsciiDigit(text[i])) return false;
       }
       return true;
     } else {

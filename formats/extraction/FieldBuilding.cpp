@@ -9,6 +9,7 @@
 
 #include "core/json/JsonParser.h"
 #include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 
@@ -22,10 +23,6 @@ constexpr std::size_t kJsonSearchWorkPerUnit = 8;
 constexpr std::size_t kJsonSearchBaseWork = 65536;
 // Past this the search's per-thread buffers are released, so that one long line does not pin them.
 constexpr std::size_t kKeptCloserUnits = 65536;
-
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
 
 bool isOpener(char16_t c) {
   return c == u'{' || c == u'[';
@@ -44,7 +41,7 @@ char16_t upperAscii(char16_t c) {
 }
 
 bool allDigits(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), isDigit);
+  return std::all_of(text.begin(), text.end(), isAsciiDigit);
 }
 
 // Closers of the openers of one line, found by scans that each start outside strings at an opener.
@@ -142,7 +139,7 @@ std::optional<double> parseStrictNumber(std::u16string_view text, bool decimalsA
   bool exponent = false;
   for (; i < text.size(); ++i) {
     char16_t c = text[i];
-    if (isDigit(c)) {
+    if (isAsciiDigit(c)) {
       digit = true;
     } else if (c == u'.' && decimalsAllowed && !dot && !exponent) {
       dot = true;
@@ -165,7 +162,7 @@ std::optional<double> parseStrictNumber(std::u16string_view text, bool decimalsA
 }
 
 std::optional<std::u16string> canonicalNumberText(std::u16string_view text) {
-  text = trimWhitespace(text);
+  text = trimBlankOrNbsp(text);
   bool negative = false;
   if (!text.empty() && (text[0] == u'+' || text[0] == u'-')) {
     negative = text[0] == u'-';
@@ -185,16 +182,6 @@ std::optional<std::u16string> canonicalNumberText(std::u16string_view text) {
   }
   if (negative && result != u"0") result.insert(result.begin(), u'-');
   return result;
-}
-
-bool isBlankChar(char16_t c) {
-  return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ' || c == 0x00A0;
-}
-
-std::u16string_view trimWhitespace(std::u16string_view text) {
-  while (!text.empty() && isBlankChar(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlankChar(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 std::optional<std::size_t> firstNonBlank(std::u16string_view text) {
@@ -234,8 +221,8 @@ std::u16string mapStringCase(std::u16string_view text, std::uint32_t flags) {
 
 bool isHexToken(std::u16string_view text) {
   return std::all_of(text.begin(), text.end(), [](char16_t c) {
-    return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u'-' || c == u'x' ||
-           c == u'X';
+    return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u'-' ||
+           c == u'x' || c == u'X';
   });
 }
 

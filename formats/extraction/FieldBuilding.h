@@ -24,9 +24,6 @@ std::optional<double> parseStrictNumber(std::u16string_view text, bool decimalsA
 // "+007.500" -> "7.5", "-0.00" -> "0", "-.5" -> "-0.5"; exponents and a lone "." give none.
 std::optional<std::u16string> canonicalNumberText(std::u16string_view text);
 
-// Tab, line feed, carriage return, space or U+00A0.
-bool isBlankChar(char16_t c);
-std::u16string_view trimWhitespace(std::u16string_view text);
 // The line without the CR and LF characters that end it.
 
 inline std::u16string_view withoutLineEnds(std::u16string_view line) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string>
 
+#include "core/text/CharClass.h"
 #include "formats/record/ParsedRecord.h"
 
 namespace qv {
@@ -14,17 +15,6 @@ namespace {
 constexpr std::size_t kMaxNumberUnits = 64;
 // A value buffer grown past this by one long value is released after the test.
 constexpr std::size_t kKeptLowerUnits = 4'096;
-
-bool isWideSpace(char16_t c) {
-  if (c < 128) return c == u' ' || (c >= u'\t' && c <= u'\r');
-  return u_isspace(c);
-}
-
-std::u16string_view trimSpace(std::u16string_view text) {
-  while (!text.empty() && isWideSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isWideSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::u16string lowerUnits(std::u16string_view text) {
   std::u16string lower(text);
@@ -71,13 +61,13 @@ std::u16string_view unquoted(std::u16string_view value) {
 }  // namespace
 
 std::optional<FieldCondition> parseFieldCondition(std::u16string_view text) {
-  std::u16string_view trimmed = trimSpace(text);
+  std::u16string_view trimmed = trimUnicodeSpace(text);
   std::u16string lower = lowerUnits(trimmed);
   std::u16string_view lowerView = lower;
 
   for (const auto& suffix : kExistenceSuffixes) {
     if (suffix.text.size() >= trimmed.size() || !lowerView.ends_with(suffix.text)) continue;
-    std::u16string_view field = trimSpace(trimmed.substr(0, trimmed.size() - suffix.text.size()));
+    std::u16string_view field = trimUnicodeSpace(trimmed.substr(0, trimmed.size() - suffix.text.size()));
     if (field.empty()) return std::nullopt;
     return FieldCondition{std::u16string(field), suffix.op, {}};
   }
@@ -93,9 +83,9 @@ std::optional<FieldCondition> parseFieldCondition(std::u16string_view text) {
     }
   }
   if (!best) return std::nullopt;
-  std::u16string_view field = trimSpace(trimmed.substr(0, bestAt));
+  std::u16string_view field = trimUnicodeSpace(trimmed.substr(0, bestAt));
   if (field.empty()) return std::nullopt;
-  std::u16string_view value = unquoted(trimSpace(trimmed.substr(bestAt + best->text.size())));
+  std::u16string_view value = unquoted(trimUnicodeSpace(trimmed.substr(bestAt + best->text.size())));
   return FieldCondition{std::u16string(field), best->op, std::u16string(value)};
 }
 
@@ -190,7 +180,7 @@ const RecordField* conditionMatchedField(const FieldCondition& condition, const 
 }
 
 std::optional<double> parseConditionNumber(std::u16string_view text) {
-  text = trimSpace(text);
+  text = trimUnicodeSpace(text);
   if (text.empty() || text.size() > kMaxNumberUnits) return std::nullopt;
   char narrow[kMaxNumberUnits];
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "core/base/Format.h"
 #include "core/regex/Regex.h"
 #include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
 #include "formats/record/ParsedRecord.h"
 
 namespace qv {
@@ -23,20 +24,10 @@ class RegexCaptureExtractor final : public CaptureExtractor {
   CaptureRegex regex_;
 };
 
-bool isValueBlank(char16_t c) {
-  return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ' || c == u'\u00A0';
-}
-
 // Where an "after" value stops, besides white space.
 bool endsAfterValue(char16_t c) {
   constexpr std::u16string_view kStops = u",;&\"'<>()[]{}|";
-  return isValueBlank(c) || kStops.find(c) != std::u16string_view::npos;
-}
-
-std::u16string_view trimValueBlanks(std::u16string_view text) {
-  while (!text.empty() && isValueBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isValueBlank(text.back())) text.remove_suffix(1);
-  return text;
+  return isBlankOrNbsp(c) || kStops.find(c) != std::u16string_view::npos;
 }
 
 bool isDigits(std::u16string_view text) {
@@ -154,7 +145,7 @@ bool applyNormalizations(const std::vector<Normalization>& steps, std::u16string
   for (const auto& step : steps) {
     switch (step.op) {
       case NormalizationOp::Trim:
-        value.assign(trimValueBlanks(value));
+        value.assign(trimBlankOrNbsp(value));
         break;
       case NormalizationOp::Lower:
         mapUnits(value, false);
@@ -282,7 +273,7 @@ ExtractionResult extractReferencedValue(const CompiledFieldExtraction& extractio
 }
 
 std::optional<std::u16string> normalizeNumberText(std::u16string_view text) {
-  text = trimValueBlanks(text);
+  text = trimBlankOrNbsp(text);
   bool negative = false;
   if (!text.empty() && (text.front() == u'+' || text.front() == u'-')) {
     negative = text.front() == u'-';

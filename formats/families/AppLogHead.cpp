@@ -33,8 +33,8 @@ bool isSeparatorMark(char16_t c) {
 // Blanks, and a lone "-", ":" or "|" standing between blanks (or before the end).
 std::size_t skipHeadSeparators(std::u16string_view line, std::size_t pos) {
   pos = skipBlanks(line, pos);
-  while (pos > 0 && pos < line.size() && isSeparatorMark(line[pos]) && isBlank(line[pos - 1]) &&
-         (pos + 1 == line.size() || isBlank(line[pos + 1]))) {
+  while (pos > 0 && pos < line.size() && isSeparatorMark(line[pos]) && isSpaceOrTab(line[pos - 1]) &&
+         (pos + 1 == line.size() || isSpaceOrTab(line[pos + 1]))) {
     pos = skipBlanks(line, pos + 1);
   }
   return pos;
@@ -92,7 +92,7 @@ bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token)
     std::size_t close = pos + 1;
     while (close < reach && line[close] != closer && line[close] != u'[' && line[close] != u'(') ++close;
     if (close >= reach || line[close] != closer) return false;
-    std::u16string_view inner = trimBlanks(line.substr(pos + 1, close - pos - 1));
+    std::u16string_view inner = trimSpaceTabOrCr(line.substr(pos + 1, close - pos - 1));
     auto kind = bracketedKind(inner);
     if (!kind) return false;
     token.kind = *kind;
@@ -111,7 +111,7 @@ bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token)
     return true;
   }
   std::size_t end = pos;
-  while (end < line.size() && !isBlank(line[end])) ++end;
+  while (end < line.size() && !isSpaceOrTab(line[end])) ++end;
   std::size_t wordEnd = end > pos && line[end - 1] == u':' ? end - 1 : end;
   std::u16string_view word = line.substr(pos, wordEnd - pos);
   if (isLevelWord(word)) {
@@ -185,7 +185,7 @@ HeadTokens tokenizeHead(std::u16string_view line) {
 
 LineHead matchHeadLayout(std::u16string_view line, const AppLogLayout& layout) {
   LineHead head;
-  if (layout.count == 0 || line.empty() || isBlank(line[0])) return head;
+  if (layout.count == 0 || line.empty() || isSpaceOrTab(line[0])) return head;
   if (line[0] != u'[' && line[0] != u'(' && !startSuitsKind(line, layout.kinds[0])) return head;
   HeadTokens tokens = tokenizeHead(line);
   std::size_t count = std::min<std::size_t>(layout.count, kAppLogLayoutTokens);

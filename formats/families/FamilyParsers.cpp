@@ -1,5 +1,6 @@
 #include "formats/families/FamilyParsers.h"
 
+#include "core/text/NumberText.h"
 #include "formats/extraction/FieldBuilding.h"
 
 #include <algorithm>
@@ -29,14 +30,9 @@ bool usable(const ColumnSelection* selection, const FormatContext& context) {
 }
 
 std::u16string_view columnNumberName(ParsedRecord& record, std::size_t number) {
-  char16_t digits[24];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char16_t>(u'0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  std::reverse(digits, digits + count);
-  return record.keep(std::u16string_view(digits, count));
+  std::u16string digits;  // short enough to stay in the string itself
+  appendDecimal(digits, number);
+  return record.keep(digits);
 }
 
 void setValue(RecordField& field, std::u16string_view value) {

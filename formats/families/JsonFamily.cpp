@@ -5,6 +5,8 @@
 
 #include "core/json/JsonNode.h"
 #include "core/json/JsonParser.h"
+#include "core/text/CharClass.h"
+#include "core/text/NumberText.h"
 #include "formats/extraction/FieldBuilding.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
@@ -28,10 +30,6 @@ std::uint32_t u32(std::size_t n) {
 bool isOpener(char16_t c) {
   return c == u'{' || c == u'[';
 }
-bool isJsonBlank(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
 // What one thread keeps between lines.
 struct JsonScratch {
   JsonNode tree;
@@ -76,7 +74,7 @@ void countUntidyUnits(std::u16string_view json, std::vector<std::uint32_t>& unti
       }
     } else if (c == u'"') {
       inString = true;
-    } else if (isJsonBlank(c)) {
+    } else if (isJsonSpace(c)) {
       ++count;
     }
     untidy[i + 1] = count;
@@ -119,16 +117,6 @@ class Flattener {
       if (pathSize > 0) path += u'.';
       path += child.key;
     }
-  }
-
-  static void appendDecimal(std::u16string& out, std::size_t value) {
-    char16_t digits[24];
-    std::size_t n = 0;
-    do {
-      digits[n++] = static_cast<char16_t>(u'0' + value % 10);
-      value /= 10;
-    } while (value > 0);
-    while (n > 0) out += digits[--n];
   }
 
   // A slice of the line when the key has no escapes, else a copy.

@@ -1,5 +1,6 @@
 #include "formats/families/KeyValueFormats.h"
 
+#include "core/text/CharClass.h"
 #include "formats/extraction/FieldBuilding.h"
 
 #include <algorithm>
@@ -10,10 +11,6 @@ namespace qv {
 namespace {
 
 constexpr std::u16string_view kExport = u"export ";
-
-bool isSpaceOrTab(char16_t c) {
-  return c == u' ' || c == u'\t';
-}
 
 bool isCefKeyChar(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||

@@ -113,10 +113,6 @@ bool isCountToken(std::u16string_view token) {
          std::all_of(token.begin(), token.end(), isAsciiDigit);
 }
 
-bool isHexDigit(char16_t c) {
-  return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
 bool isGroupSeparator(char16_t c) {
   return c == u' ' || c == u'\u00A0' || c == u'\u202F';
 }
@@ -127,7 +123,7 @@ AppLogLayout learnAppLogLayout(std::span<const std::u16string_view> lines) {
   std::vector<KindSequence> seen;
   std::size_t counted = 0;
   for (std::u16string_view line : lines) {
-    if (line.empty() || isBlank(line[0]) || line[0] == u'\r' || line[0] == u'\n') continue;
+    if (line.empty() || isSpaceOrTab(line[0]) || line[0] == u'\r' || line[0] == u'\n') continue;
     HeadTokens tokens = tokenizeHead(line);
     KindSequence seq;
     seq.count = static_cast<std::uint8_t>(tokens.count);
@@ -276,15 +272,13 @@ std::optional<BracketToken> readBracketToken(std::u16string_view line, std::size
 }
 
 std::size_t skipBlanks(std::u16string_view line, std::size_t pos) {
-  while (pos < line.size() && isBlank(line[pos])) ++pos;
+  while (pos < line.size() && isSpaceOrTab(line[pos])) ++pos;
   return pos;
 }
 
 bool isCompactToken(std::u16string_view line, std::size_t start, std::size_t end, std::size_t maximum) {
   if (start >= end || end > line.size() || end - start > maximum) return false;
-  return std::none_of(line.begin() + start, line.begin() + end, [](char16_t c) {
-    return isBlank(c) || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
-  });
+  return std::none_of(line.begin() + start, line.begin() + end, isAsciiSpace);
 }
 
 std::optional<std::uint64_t> parseGroupedInteger(std::u16string_view text) {

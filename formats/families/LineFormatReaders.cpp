@@ -163,7 +163,7 @@ bool parseMysqlGeneralFields(std::u16string_view line, ParsedRecord& record) {
   if (tab > 0) record.addField(line, u"time", 0, 0, 0, u32(tab), SemanticRole::Timestamp);
   std::size_t pos = tab + 1;
   // Continuation lines of the log have no time: two tabs, then the thread.
-  while (pos < line.size() && isBlank(line[pos])) ++pos;
+  while (pos < line.size() && isSpaceOrTab(line[pos])) ++pos;
   const std::size_t threadEnd = findIn(line, u' ', pos);
   record.addField(line, u"thread", 0, 0, u32(pos), u32(threadEnd), SemanticRole::Thread);
   const std::size_t commandStart = std::min(threadEnd + 1, line.size());

@@ -34,13 +34,6 @@ std::uint32_t u32(std::size_t n) {
   return static_cast<std::uint32_t>(n);
 }
 
-bool isAsciiLetter(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-bool isWhite(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
-}
-
 bool equalsAsciiNoCase(std::u16string_view text, std::u16string_view upperWord) {
   if (text.size() != upperWord.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -61,7 +54,7 @@ bool isTwoDigits(std::u16string_view text, std::size_t at) {
 }
 
 std::size_t skipBlanks(std::u16string_view text, std::size_t pos) {
-  while (pos < text.size() && isBlank(text[pos])) ++pos;
+  while (pos < text.size() && isSpaceOrTab(text[pos])) ++pos;
   return pos;
 }
 
@@ -73,7 +66,7 @@ std::size_t closeOfToken(std::u16string_view text, std::size_t open, std::size_t
   for (std::size_t i = open + 1; i < end; ++i) {
     char16_t c = text[i];
     if (c == u']') return i;
-    if (c == u'[' || (refuseWhite && isWhite(c))) return std::u16string_view::npos;
+    if (c == u'[' || (refuseWhite && isAsciiSpace(c))) return std::u16string_view::npos;
   }
   return std::u16string_view::npos;
 }
@@ -243,15 +236,6 @@ std::vector<std::u16string_view> splitSampleLines(std::u16string_view text, std:
   return lines;
 }
 
-std::u16string_view trimBlanks(std::u16string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  auto trimmable = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r'; };
-  while (begin < end && trimmable(text[begin])) ++begin;
-  while (end > begin && trimmable(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
 bool startsWithIsoDate(std::u16string_view text) {
   if (text.size() <= 9) return false;
   auto dash = [](char16_t c) { return c == u'-' || c == u'/'; };
@@ -270,7 +254,7 @@ bool startsWithTimestamp(std::u16string_view text) {
 }
 
 bool isTimeOfDay(std::u16string_view text) {
-  text = trimBlanks(text);
+  text = trimSpaceTabOrCr(text);
   if (text.size() != 8 || text[2] != u':' || text[5] != u':') return false;
   if (!isTwoDigits(text, 0) || !isTwoDigits(text, 3) || !isTwoDigits(text, 6)) return false;
   auto number = [&](std::size_t at) { return (text[at] - u'0') * 10 + (text[at + 1] - u'0'); };
@@ -330,7 +314,7 @@ BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxEx
     std::size_t open = skipBlanks(text, pos);
     std::size_t extraClose = closeOfToken(text, open, kExtraTokenLimit, true);
     if (extraClose == std::u16string_view::npos || extraClose + 1 >= text.size() ||
-        !isBlank(text[extraClose + 1])) {
+        !isSpaceOrTab(text[extraClose + 1])) {
       break;
     }
     if (result.extraCount < keep) result.extras[result.extraCount] = {u32(open + 1), u32(extraClose)};
@@ -400,7 +384,7 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
 ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {
   ScriptTraceLine result;
   std::u16string_view cut = text.substr(0, std::min(text.size(), kScriptTraceCut));
-  std::u16string_view line = trimBlanks(cut);
+  std::u16string_view line = trimSpaceTabOrCr(cut);
   std::size_t offset = line.empty() ? 0 : static_cast<std::size_t>(line.data() - text.data());
   if (line.empty()) return result;
   if (isTimeOfDay(line)) {

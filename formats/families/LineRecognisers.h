@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/CharClass.h"
+
 namespace qv {
 
 struct TextSpan {
@@ -67,15 +69,6 @@ inline constexpr std::size_t kNoLineLimit = std::numeric_limits<std::size_t>::ma
 std::vector<std::u16string_view> splitSampleLines(std::u16string_view text,
                                                   std::size_t maxLines = kNoLineLimit,
                                                   bool skipFirst = false);
-
-inline bool isAsciiDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-inline bool isBlank(char16_t c) {
-  return c == u' ' || c == u'\t';
-}
-// Without leading and trailing spaces, tabs and CR.
-std::u16string_view trimBlanks(std::u16string_view text);
 
 bool startsWithIsoDate(std::u16string_view text);
 bool startsWithTimestamp(std::u16string_view text);

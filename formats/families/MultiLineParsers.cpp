@@ -24,8 +24,9 @@ std::u16string_view lineText(std::u16string_view text, TextSpan line) {
 }
 
 TextSpan trimmed(std::u16string_view text, TextSpan span) {
-  while (span.begin < span.end && isBlank(text[span.begin])) ++span.begin;
-  while (span.end > span.begin && (isBlank(text[span.end - 1]) || text[span.end - 1] == u'\r')) --span.end;
+  while (span.begin < span.end && isSpaceOrTab(text[span.begin])) ++span.begin;
+  while (span.end > span.begin && (isSpaceOrTab(text[span.end - 1]) || text[span.end - 1] == u'\r'))
+    --span.end;
   return span;
 }
 
@@ -63,11 +64,11 @@ void readSlowPairs(std::u16string_view text, TextSpan line, ParsedRecord& record
     std::size_t sep = text.substr(0, line.end).find(u": ", pos);
     if (sep == std::u16string_view::npos) break;
     std::uint32_t nameBegin = u32(sep);
-    while (nameBegin > pos && !isBlank(text[nameBegin - 1])) --nameBegin;
+    while (nameBegin > pos && !isSpaceOrTab(text[nameBegin - 1])) --nameBegin;
     std::uint32_t valueBegin = u32(sep + 2);
-    while (valueBegin < line.end && isBlank(text[valueBegin])) ++valueBegin;
+    while (valueBegin < line.end && isSpaceOrTab(text[valueBegin])) ++valueBegin;
     std::uint32_t valueEnd = valueBegin;
-    while (valueEnd < line.end && !isBlank(text[valueEnd])) ++valueEnd;
+    while (valueEnd < line.end && !isSpaceOrTab(text[valueEnd])) ++valueEnd;
     if (nameBegin < sep) {
       std::u16string_view name = text.substr(nameBegin, sep - nameBegin);
       SemanticRole role = name == u"Query_time" ? SemanticRole::Duration : SemanticRole::None;
@@ -143,7 +144,7 @@ bool parseMySqlSlowRecord(std::u16string_view text, RecordLines lines, ParsedRec
       TextSpan value = trimmed(text, {begin, line.end});
       if (value.end > value.begin && text[value.end - 1] == u';') --value.end;
       addSpan(record, text, u"timestamp", value, SemanticRole::None, {line.begin + 4, line.begin + 13});
-    } else if (!trimBlanks(content).empty() && !content.starts_with(u"use ")) {
+    } else if (!trimSpaceTabOrCr(content).empty() && !content.starts_with(u"use ")) {
       addSpan(record, text, u"SQL", {line.begin, u32(text.size())}, SemanticRole::Message);
       break;
     }

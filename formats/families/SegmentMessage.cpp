@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/text/NumberText.h"
 #include "formats/families/FixMessage.h"
 
 namespace qv {
@@ -19,17 +20,6 @@ std::u16string_view withoutLineEnds(std::u16string_view line) {
   return line;
 }
 
-void appendNumber(std::u16string& text, std::size_t number, std::size_t minDigits) {
-  char16_t digits[24];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char16_t>(u'0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  while (count < minDigits) digits[count++] = u'0';
-  while (count > 0) text.push_back(digits[--count]);
-}
-
 // Built names go to the record's pool; the scratch text keeps its capacity from line to line.
 std::u16string& nameScratch() {
   thread_local std::u16string scratch;
@@ -41,7 +31,7 @@ std::u16string_view fieldName(ParsedRecord& record, std::u16string_view id, std:
   std::u16string& name = nameScratch();
   name.assign(id);
   if (isHl7) name.push_back(u'-');
-  appendNumber(name, number, isHl7 ? 1 : 2);
+  appendDecimal(name, number, isHl7 ? 1 : 2);
   return record.keep(name);
 }
 
@@ -50,7 +40,7 @@ std::u16string_view componentName(ParsedRecord& record, std::u16string_view fiel
   std::u16string& name = nameScratch();
   name.assign(field);
   name.push_back(isHl7 ? u'.' : u'-');
-  appendNumber(name, number, 1);
+  appendDecimal(name, number, 1);
   return record.keep(name);
 }
 

@@ -65,9 +65,9 @@ std::vector<std::u16string_view> blankSeparatedWords(std::u16string_view text) {
   std::vector<std::u16string_view> words;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    while (pos < text.size() && isBlank(text[pos])) ++pos;
+    while (pos < text.size() && isSpaceOrTab(text[pos])) ++pos;
     std::size_t end = pos;
-    while (end < text.size() && !isBlank(text[end])) ++end;
+    while (end < text.size() && !isSpaceOrTab(text[end])) ++end;
     if (end > pos) words.push_back(text.substr(pos, end - pos));
     pos = end;
   }
@@ -114,7 +114,7 @@ void prepareAppLog(FormatContext& context, std::u16string_view sample) {
       for (std::size_t k = 0; k < std::min<std::size_t>(prefix.extraCount, kMaxBracketFields); ++k)
         ++histogram[k];
     }
-    if (!isBlank(line[0]) && startsWithTimestamp(line)) {
+    if (!isSpaceOrTab(line[0]) && startsWithTimestamp(line)) {
       ++headerLike;
       complete += analyzeLineHeader(line, 0).complete;
     }
@@ -146,7 +146,7 @@ void prepareSegments(FormatContext& context, std::u16string_view sample) {
   }
   std::size_t start = 0;
   while (start < sample.size() &&
-         (isBlank(sample[start]) || sample[start] == u'\r' || sample[start] == u'\n')) {
+         (isSpaceOrTab(sample[start]) || sample[start] == u'\r' || sample[start] == u'\n')) {
     ++start;
   }
   context.readDirective(sample.substr(start, kInterchangeHeadUnits));
@@ -186,7 +186,7 @@ int looksLikeHeaderLine(std::u16string_view line, const DelimiterSpec& delimiter
   if (buffer.unterminatedQuote || buffer.columns.size() < 2) return 0;
   if (columnCount > 0 && buffer.columns.size() != columnCount) return 0;
   for (std::size_t i = 0; i < buffer.columns.size(); ++i) {
-    std::u16string_view name = trimBlanks(buffer.columnText(line, i));
+    std::u16string_view name = trimSpaceTabOrCr(buffer.columnText(line, i));
     if (name.empty() || startsWithIsoDate(name) || startsWithTimestamp(name)) return 0;
     ValueType type = classifyValue(name);
     if (type == ValueType::Integer || type == ValueType::Number) return 0;

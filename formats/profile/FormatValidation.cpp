@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 #include "formats/catalogue/FormatReference.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/extraction/FieldCondition.h"
@@ -32,7 +33,7 @@ bool isValidFieldId(std::u16string_view id) {
   if (id.empty() || id.size() > kMaxFieldIdLength) return false;
   if (!isAsciiLetter(id[0]) && id[0] != u'_') return false;
   return std::all_of(id.begin() + 1, id.end(), [](char16_t c) {
-    return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.' || c == u'-';
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == u'_' || c == u'.' || c == u'-';
   });
 }
 
@@ -178,10 +179,6 @@ void checkPresentation(FormatDiagnostics& list, const FormatDefinition& d, const
 }
 
 }  // namespace
-
-bool isAsciiLetter(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
 
 std::u16string checkDelimitedFraming(char16_t delimiter, char16_t quote, EscapeMode escape) {
   if (delimiter == 0 || delimiter == u'\n' || delimiter == u'\r') {

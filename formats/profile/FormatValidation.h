@@ -19,6 +19,4 @@ void validateFieldDefinitions(FormatDiagnostics& list, const FieldDefinition& fi
 // Empty when the delimited settings are sound.
 std::u16string checkDelimitedFraming(char16_t delimiter, char16_t quote, EscapeMode escape);
 
-bool isAsciiLetter(char16_t c);
-
 }  // namespace qv

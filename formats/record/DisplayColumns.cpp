@@ -1,5 +1,7 @@
 #include "formats/record/DisplayColumns.h"
 
+#include "core/text/CharClass.h"
+
 namespace qv {
 namespace {
 
@@ -42,9 +44,9 @@ bool inAny(char32_t c, const Range (&ranges)[N]) {
 CodePointAt codePointAt(std::u16string_view text, std::size_t index) {
   if (index >= text.size()) return {};
   char16_t unit = text[index];
-  if (unit >= 0xD800 && unit <= 0xDBFF && index + 1 < text.size()) {
+  if (isHighSurrogate(unit) && index + 1 < text.size()) {
     char16_t low = text[index + 1];
-    if (low >= 0xDC00 && low <= 0xDFFF) {
+    if (isLowSurrogate(low)) {
       return {0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00), 2};
     }
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/regex/RegexMatch.h"
+#include "core/text/DisplayText.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/families/AppLogHead.h"
 #include "formats/families/MultiLineParsers.h"
@@ -21,17 +22,13 @@ constexpr std::size_t kMaxKeptLineRanges = 4096;
 constexpr std::size_t kCachedPatterns = 4;
 constexpr std::size_t kCriFlagOffset = 8;  // after the first blank: "stdout " and the flag
 
-bool isHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-
 bool startsWithAny(std::u16string_view line, std::initializer_list<std::u16string_view> prefixes) {
   return std::any_of(prefixes.begin(), prefixes.end(),
                      [&](std::u16string_view p) { return line.starts_with(p); });
 }
 
 bool continuesAppLog(const FormatContext& context, std::u16string_view line) {
-  if (line.empty() || isBlank(line[0])) return true;
+  if (line.empty() || isSpaceOrTab(line[0])) return true;
   if (context.appLogLayout.count > 0 && matchHeadLayout(line, context.appLogLayout).complete) return false;
   if (!startsWithTimestamp(line)) return true;
   if (context.appLogLooseHeader) return false;
@@ -140,8 +137,7 @@ bool CompiledFormat::isContinuationLine(std::u16string_view line) const {
   bool hasStart = !framing.recordStart.empty();
   bool hasContinuation = !framing.continuation.empty();
   if ((hasStart && !recordStart.pattern) || (hasContinuation && !continuation.pattern)) return false;
-  line = line.substr(0, std::min(line.size(), kContinuationTestUnits));
-  if (!line.empty() && isHighSurrogate(line.back())) line.remove_suffix(1);
+  line = cutToLength(line, kContinuationTestUnits);
   if (hasStart && patternMatches(recordStart, line)) return false;
   if (hasContinuation) return patternMatches(continuation, line);
   return hasStart;

@@ -1,16 +1,11 @@
 #include "formats/record/RecordSummary.h"
 
+#include "core/text/DisplayText.h"
 #include "formats/catalogue/SemanticRole.h"
 
 namespace qv {
 
-namespace {
-
-bool isHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool isBlankValue(std::u16string_view value) {
   return value.empty() || value == u"-";
@@ -34,11 +29,8 @@ SummaryItem makeMessageItem(const RecordField& field, std::u16string_view label)
   SummaryItem item = makeSummaryItem(field, label);
   item.fullText = field.value;
   item.fullLength = static_cast<std::int64_t>(field.value.size());
-  if (field.value.size() > kMaxMessageItemUnits) {
-    std::size_t keep = isHighSurrogate(field.value[kMaxMessageItemUnits - 1]) ? kMaxMessageItemUnits - 1
-                                                                              : kMaxMessageItemUnits;
-    item.value.assign(field.value.substr(0, keep));
-  }
+  if (field.value.size() > kMaxMessageItemUnits)
+    item.value.assign(cutToLength(field.value, kMaxMessageItemUnits));
   if (field.valueBegin < field.valueEnd) {
     item.start = field.valueBegin;
     item.end = field.valueEnd;

@@ -6,6 +6,7 @@
 
 #include "core/base/Format.h"
 #include "core/regex/RegexMatch.h"
+#include "core/text/DisplayText.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/record/ParsedRecord.h"
 
@@ -41,10 +42,6 @@ RegexMatchSettings* settingsFor(const std::shared_ptr<const RegexCode>& code) {
 
 std::uint32_t u32(std::size_t n) {
   return static_cast<std::uint32_t>(n);
-}
-
-bool isHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
 }
 
 std::u16string_view firstLineOf(std::u16string_view text) {
@@ -101,11 +98,11 @@ class RecordMatcher {
  private:
   void limitText() {
     if (text_.size() <= options_.maxCharacters) return;
-    std::size_t kept = static_cast<std::size_t>(options_.maxCharacters);
-    if (kept > 0 && isHighSurrogate(text_[kept - 1])) --kept;
-    addDiagnostic(match_.diagnostics, DiagnosticSeverity::Info, u"",
-                  format(u"The record has {} characters - evaluated on the first {}", text_.size(), kept));
-    text_ = text_.substr(0, kept);
+    const std::u16string_view kept = cutToLength(text_, static_cast<std::size_t>(options_.maxCharacters));
+    addDiagnostic(
+        match_.diagnostics, DiagnosticSeverity::Info, u"",
+        format(u"The record has {} characters - evaluated on the first {}", text_.size(), kept.size()));
+    text_ = kept;
   }
 
   // False when the envelope pattern does not match.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/regex/RegexMatch.h"
+#include "core/text/DisplayText.h"
 #include "formats/regex/ProfileRegex.h"
 
 namespace qv {
@@ -108,7 +109,7 @@ bool searchPatternPrefix(const CompiledPattern* pattern, std::u16string_view tex
   if (!pattern || !pattern->regex) return false;
   auto settings = RegexMatchSettings::create(pattern->regex);
   if (!settings) return false;
-  auto found = settings->match(text.substr(0, kSearchPrefixUnits), 0);
+  auto found = settings->match(cutToLength(text, kSearchPrefixUnits), 0);
   return found && *found;
 }
 

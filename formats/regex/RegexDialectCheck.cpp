@@ -3,19 +3,13 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 #include "formats/regex/ProfileRegex.h"
 
 namespace qv {
 namespace {
 
 constexpr std::u16string_view kCaselessFlag = u"(?i)";
-
-bool isAsciiLetter(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-bool isAsciiDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
 
 bool isValidGroupName(std::u16string_view name) {
   if (name.empty() || !(isAsciiLetter(name[0]) || name[0] == u'_')) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text/CharClass.h"
 #include "core/text/TextCursor.h"
 #include "formats/timestamps/TimestampPieces.h"
 
@@ -18,18 +19,12 @@ constexpr std::size_t kEpochMillisecondDigits = 13;
 constexpr std::size_t kDigitsDateTimeToMinute = 12;
 constexpr std::size_t kDigitsDateTimeToSecond = 14;
 
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
 bool isTrimmed(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'"' || c == u'\'' || c == u'[' || c == u']';
 }
 
 std::u16string_view trim(std::u16string_view text) {
-  while (!text.empty() && isTrimmed(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isTrimmed(text.back())) text.remove_suffix(1);
-  return text;
+  return trimIf(text, isTrimmed);
 }
 
 RecordTime fromTimeAndZone(TimeAndZone value) {
@@ -135,7 +130,7 @@ std::int64_t timeOfDayTicks(int hour, int minute, int second, std::int64_t fract
 
 // H:MM:SS[.f] with a one-digit hour.
 RecordTime parseShortTimeOfDay(std::u16string_view text) {
-  if (!isDigit(text[0]) || text[1] != u':') return {};
+  if (!isAsciiDigit(text[0]) || text[1] != u':') return {};
   TextCursor cursor{text, 2};
   auto minute = readDigits(cursor, 2);
   if (!minute || !cursor.expect(u':')) return {};

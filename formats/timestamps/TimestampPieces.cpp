@@ -1,5 +1,6 @@
 #include "formats/timestamps/TimestampPieces.h"
 
+#include "core/text/CharClass.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {
@@ -10,19 +11,8 @@ constexpr int kFirstYear = 1601;
 constexpr int kLastYear = 9999;
 constexpr std::int64_t kMaxFraction = kTicksPerSecond - 1;
 
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
 bool restIs(const TextCursor& cursor, std::u16string_view word) {
   return cursor.pos <= cursor.text.size() && cursor.text.substr(cursor.pos) == word;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -35,10 +25,10 @@ std::optional<int> readDigits(TextCursor& cursor, int count) {
 }
 
 std::optional<std::int64_t> readFraction(TextCursor& cursor) {
-  if (!isDigit(cursor.peek())) return std::nullopt;
+  if (!isAsciiDigit(cursor.peek())) return std::nullopt;
   std::int64_t value = 0;
   int kept = 0;
-  for (; isDigit(cursor.peek()); ++cursor.pos) {
+  for (; isAsciiDigit(cursor.peek()); ++cursor.pos) {
     if (kept < kFractionDigits) {
       value = value * 10 + (cursor.peek() - u'0');
       ++kept;
@@ -157,7 +147,7 @@ bool looksLikeTimestamp(std::u16string_view text) {
   char16_t mark = cursor.peek();
   if ((mark == u'.' || mark == u',') && cursor.digitsAt(cursor.pos + 1, 1)) {
     ++cursor.pos;
-    while (isDigit(cursor.peek())) ++cursor.pos;
+    while (isAsciiDigit(cursor.peek())) ++cursor.pos;
   }
   if (atEnd()) return true;
   if (cursor.expect(u'Z')) return atEnd();
@@ -172,7 +162,7 @@ std::optional<std::uint16_t> readHexQuad(std::string_view bytes, std::size_t& po
   if (pos > bytes.size() || bytes.size() - pos < 4) return std::nullopt;
   std::uint16_t value = 0;
   for (std::size_t i = pos; i < pos + 4; ++i) {
-    int digit = hexDigit(bytes[i]);
+    int digit = hexDigitValue(bytes[i]);
     if (digit < 0) return std::nullopt;
     value = static_cast<std::uint16_t>(value * 16 + digit);
   }

@@ -2,6 +2,7 @@
 
 #include "core/regex/Regex.h"
 #include "core/regex/RegexMatch.h"
+#include "core/text/CharClass.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -73,13 +74,6 @@ RegexTestMatch takeMatch(const RegexMatchSettings& settings, const std::vector<s
     match.groups.push_back(std::move(group));
   }
   return match;
-}
-
-bool isHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool isLowSurrogate(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 }  // namespace

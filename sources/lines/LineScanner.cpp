@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text/CharClass.h"
 #include "sources/lines/LineBreaks.h"
 
 namespace qv {
@@ -144,7 +145,7 @@ Result<std::uint64_t> LineScanner::safeSplit(std::uint64_t position) {
       if (position >= dataEnd_) return position;
       auto unit = unitAt(position);
       if (!unit) return unit.error();
-      if (*unit >= 0xDC00 && *unit <= 0xDFFF) return std::min(position + 2, dataEnd_);
+      if (isLowSurrogate(*unit)) return std::min(position + 2, dataEnd_);
       return position;
     }
     case EncodingKind::CodePage:
@@ -333,6 +334,9 @@ std::u16string lineExcerpt(std::u16string_view text, std::size_t position, bool 
   std::size_t from = 0;
   if (position > kExcerptLead && text.size() > kExcerptUnits) {
     from = std::min(position - kExcerptLead, text.size());
+    // Never begin with the low half of a pair.
+    if (from > 0 && from < text.size() && isLowSurrogate(text[from]) && isHighSurrogate(text[from - 1]))
+      ++from;
     excerpt.push_back(kEllipsis);
   }
   for (std::size_t i = from; i < text.size() && excerpt.size() < kExcerptUnits; ++i) {
@@ -343,8 +347,14 @@ std::u16string lineExcerpt(std::u16string_view text, std::size_t position, bool 
       excerpt.push_back(unit < 0x20 || unit == 0x7F ? u' ' : unit);
     }
   }
-  if (from + excerpt.size() < text.size()) excerpt.back() = kEllipsis;
-  if (!excerpt.empty() && excerpt.back() >= 0xD800 && excerpt.back() <= 0xDBFF) excerpt.pop_back();
+  if (from + excerpt.size() < text.size()) {
+    // The ellipsis takes the last unit's place; when that was the low half of a pair the high half goes too.
+    excerpt.pop_back();
+    if (!excerpt.empty() && isHighSurrogate(excerpt.back())) excerpt.pop_back();
+    excerpt.push_back(kEllipsis);
+  } else if (!excerpt.empty() && isHighSurrogate(excerpt.back())) {
+    excerpt.pop_back();
+  }
   return excerpt;
 }
 

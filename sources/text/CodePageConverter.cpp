@@ -7,7 +7,10 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
+
+#include "core/text/AsciiRun.h"
 
 namespace qv {
 
@@ -24,6 +27,11 @@ struct CodePageConverter {
   std::unique_ptr<UConverter, ConverterClose> converter;
   bool multiByte = false;
   std::array<bool, 256> leadBytes{};
+  // A code page of one byte per character is decoded through this table instead of ICU: the converter
+  // is stateless then, so each byte's unit is what the converter gives for that byte alone.
+  bool byTable = false;
+  bool asciiAsIs = false;  // bytes below 0x80 stand for themselves
+  std::array<char16_t, 256> units{};
 };
 
 // ICU writes U+001A for some code pages by default; the text should show U+FFFD for every bad byte.
@@ -48,6 +56,47 @@ UConverter* openConverter(std::uint32_t codePage) {
   return nullptr;
 }
 
+// The table stays unused when some byte gives other than one unit (a supplementary character).
+void fillByteTable(CodePageConverter& entry) {
+  UConverter* converter = entry.converter.get();
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    const char* source = &byte;
+    UChar units[4];
+    UChar* target = units;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_resetToUnicode(converter);
+    ucnv_toUnicode(converter, &target, units + 4, &source, source + 1, nullptr, true, &status);
+    if (U_FAILURE(status) || target - units != 1) return;
+    entry.units[b] = units[0];
+  }
+  ucnv_resetToUnicode(converter);
+  entry.byTable = true;
+  entry.asciiAsIs = true;
+  for (int b = 0; b < 0x80; ++b) entry.asciiAsIs = entry.asciiAsIs && entry.units[b] == b;
+}
+
+void decodeByTable(const CodePageConverter& entry, std::span<const std::uint8_t> bytes, std::u16string& text,
+                   std::vector<std::uint32_t>* offsets) {
+  constexpr std::size_t kBlock = 16;
+  const std::size_t n = bytes.size();
+  const std::size_t base = text.size();
+  text.resize(base + n);
+  char16_t* out = text.data() + base;
+  std::size_t i = 0;
+  // Whole blocks, so that the short ASCII runs between words of other text cost no extra call.
+  for (; i + kBlock <= n; i += kBlock) {
+    std::size_t k = entry.asciiAsIs ? widenAsciiRun(bytes.data() + i, kBlock, out + i, nullptr, 0) : 0;
+    for (; k < kBlock; ++k) out[i + k] = entry.units[bytes[i + k]];
+  }
+  for (; i < n; ++i) out[i] = entry.units[bytes[i]];
+  if (offsets) {
+    const std::size_t first = offsets->size();
+    offsets->resize(first + n);
+    std::iota(offsets->begin() + static_cast<std::ptrdiff_t>(first), offsets->end(), 0u);
+  }
+}
+
 // Null when ICU knows no converter for the code page (remembered, so that it is asked once).
 CodePageConverter* converterFor(std::uint32_t codePage) {
   thread_local std::unordered_map<std::uint32_t, std::unique_ptr<CodePageConverter>> converters;
@@ -67,6 +116,8 @@ CodePageConverter* converterFor(std::uint32_t codePage) {
     if (U_SUCCESS(status)) {
       for (int b = 0; b < 256; ++b) entry->leadBytes[b] = starters[b];
     }
+  } else {
+    fillByteTable(*entry);
   }
   it->second = std::move(entry);
   return it->second.get();
@@ -78,6 +129,10 @@ bool decodeCodePage(std::uint32_t codePage, std::span<const std::uint8_t> bytes,
                     std::vector<std::uint32_t>* offsets) {
   CodePageConverter* entry = converterFor(codePage);
   if (!entry) return false;
+  if (entry->byTable) {
+    decodeByTable(*entry, bytes, text, offsets);
+    return true;
+  }
   UConverter* converter = entry->converter.get();
   ucnv_resetToUnicode(converter);
 

@@ -1,10 +1,14 @@
 #include "sources/text/TextEncoding.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
+#include "core/text/Utf8Decoder.h"
 #include "sources/text/CodePageConverter.h"
 
 namespace qv {
@@ -23,45 +27,6 @@ bool isContinuation(std::uint8_t b) {
   return (b & 0xC0) == 0x80;
 }
 
-// The shape of a UTF-8 sequence by its lead byte: its length and the range its second byte must lie in.
-// Length 0: the byte cannot start a sequence.
-struct SequenceShape {
-  int length;
-  std::uint8_t low;
-  std::uint8_t high;
-};
-
-SequenceShape shapeOf(std::uint8_t lead) {
-  if (lead < 0x80) return {1, 0, 0};
-  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
-  if (lead == 0xE0) return {3, 0xA0, 0xBF};
-  if (lead == 0xED) return {3, 0x80, 0x9F};
-  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
-  if (lead == 0xF0) return {4, 0x90, 0xBF};
-  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
-  if (lead == 0xF4) return {4, 0x80, 0x8F};
-  return {0, 0, 0};
-}
-
-// How many bytes from `i` the sequence there keeps acceptable (at least 1), and whether it is complete.
-struct SequenceScan {
-  std::size_t accepted;
-  bool complete;
-};
-
-SequenceScan scanSequence(std::span<const std::uint8_t> bytes, std::size_t i) {
-  const SequenceShape shape = shapeOf(bytes[i]);
-  if (shape.length == 0) return {1, false};
-  std::size_t k = 1;
-  for (; k < static_cast<std::size_t>(shape.length); ++k) {
-    if (i + k >= bytes.size()) return {k, false};
-    const std::uint8_t b = bytes[i + k];
-    const bool ok = k == 1 ? (b >= shape.low && b <= shape.high) : isContinuation(b);
-    if (!ok) return {k, false};
-  }
-  return {k, true};
-}
-
 bool isValidUtf8Sample(std::span<const std::uint8_t> bytes, bool mayStartInsideCharacter) {
   std::size_t i = 0;
   if (mayStartInsideCharacter) {
@@ -72,9 +37,9 @@ bool isValidUtf8Sample(std::span<const std::uint8_t> bytes, bool mayStartInsideC
       ++i;
       continue;
     }
-    const SequenceScan scan = scanSequence(bytes, i);
+    const Utf8SequenceScan scan = scanUtf8Sequence(bytes.data() + i, bytes.size() - i);
     // A sequence cut by the end of the sample is not held against it.
-    if (!scan.complete) return i + scan.accepted == bytes.size() && shapeOf(bytes[i]).length != 0;
+    if (!scan.complete) return i + scan.accepted == bytes.size() && utf8SequenceLength(bytes[i]) != 0;
     i += scan.accepted;
   }
   return true;
@@ -101,62 +66,21 @@ void appendUnit(std::u16string& text, std::vector<std::uint32_t>* offsets, char1
   if (offsets) offsets->push_back(static_cast<std::uint32_t>(offset));
 }
 
-void decodeUtf8(std::span<const std::uint8_t> bytes, std::u16string& text,
-                std::vector<std::uint32_t>* offsets) {
-  // UTF-8 never gives more units than bytes; write in place and trim at the end.
+void decodeUtf8Line(std::span<const std::uint8_t> bytes, std::u16string& text,
+                    std::vector<std::uint32_t>* offsets) {
+  // UTF-8 never gives more units than bytes: decode in place and trim at the end.
   const std::size_t base = text.size();
   text.resize(base + bytes.size());
-  char16_t* out = text.data() + base;
-  std::size_t produced = 0;
-  if (offsets) offsets->reserve(offsets->size() + bytes.size());
-  const auto put = [&](char16_t unit, std::size_t offset) {
-    out[produced++] = unit;
-    if (offsets) offsets->push_back(static_cast<std::uint32_t>(offset));
-  };
-
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  const __m128i zero = _mm_setzero_si128();
-  while (i < n) {
-    if (i + 16 <= n) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-      const int high = _mm_movemask_epi8(v);
-      if (high == 0) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced + 8), _mm_unpackhi_epi8(v, zero));
-        produced += 16;
-        if (offsets) {
-          for (std::size_t k = 0; k < 16; ++k) offsets->push_back(static_cast<std::uint32_t>(i + k));
-        }
-        i += 16;
-        continue;
-      }
-      for (const std::size_t end = i + static_cast<std::size_t>(__builtin_ctz(high)); i < end; ++i)
-        put(bytes[i], i);
-    }
-    if (bytes[i] < 0x80) {
-      put(bytes[i], i);
-      ++i;
-      continue;
-    }
-    const SequenceScan scan = scanSequence(bytes, i);
-    if (!scan.complete) {
-      put(kReplacement, i);
-      i += scan.accepted;
-      continue;
-    }
-    char32_t cp = bytes[i] & (0x7F >> scan.accepted);
-    for (std::size_t k = 1; k < scan.accepted; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      put(static_cast<char16_t>(0xD800 + (cp >> 10)), i);
-      put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)), i);
-    } else {
-      put(static_cast<char16_t>(cp), i);
-    }
-    i += scan.accepted;
+  std::size_t offsetBase = 0;
+  if (offsets) {
+    offsetBase = offsets->size();
+    offsets->resize(offsetBase + bytes.size());
   }
+  const std::size_t produced =
+      qv::decodeUtf8(bytes.data(), bytes.size(), text.data() + base,
+                     offsets ? offsets->data() + offsetBase : nullptr, Utf8Recovery::MaximalSubpart);
   text.resize(base + produced);
+  if (offsets) offsets->resize(offsetBase + produced);
 }
 
 void decodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian, std::u16string& text,
@@ -167,11 +91,13 @@ void decodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian, std::u16st
   char16_t* out = text.data() + base;
   std::size_t i = 0;
   if (bigEndian) {
+#if defined(__SSE2__)
     for (; i + 8 <= units; i += 8) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 2 * i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                        _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
     }
+#endif
     for (; i < units; ++i) out[i] = static_cast<char16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
   } else {
     for (; i < units; ++i) out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
@@ -292,7 +218,7 @@ void decodeLineBytes(const TextEncoding& encoding, std::span<const std::uint8_t>
       break;
   }
   // UTF-8, and whatever an unknown kind holds: the text is never dropped.
-  decodeUtf8(bytes, text, offsets);
+  decodeUtf8Line(bytes, text, offsets);
 }
 
 std::u16string encodingDisplayName(const TextEncoding& encoding) {
@@ -322,7 +248,7 @@ std::size_t incompleteTailLength(const TextEncoding& encoding, std::span<const s
       if (n % 2 != 0) return 1;
       const std::uint16_t last = encoding.kind == EncodingKind::Utf16Le ? bytes[n - 2] | (bytes[n - 1] << 8)
                                                                         : (bytes[n - 2] << 8) | bytes[n - 1];
-      return last >= 0xD800 && last <= 0xDBFF ? 2 : 0;
+      return isHighSurrogate(last) ? 2 : 0;
     }
     case EncodingKind::CodePage:
       return isMultiByteCodePage(encoding.codePage) && isLeadByte(encoding.codePage, bytes[n - 1]) ? 1 : 0;

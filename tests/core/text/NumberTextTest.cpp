@@ -8,6 +8,27 @@
 namespace qv {
 namespace {
 
+TEST(NumberTextTest, AppendDecimalPadsToItsMinimumAndKeepsWhatWasThere) {
+  struct Case {
+    std::uint64_t value;
+    std::size_t minDigits;
+    std::u16string_view text;
+  };
+  constexpr Case kCases[] = {
+      {0, 0, u"0"},
+      {7, 3, u"007"},
+      {1234, 2, u"1234"},
+      {1000, 4, u"1000"},
+      {18446744073709551615ull, 0, u"18446744073709551615"},
+      {5, 25, u"0000000000000000000000005"},
+  };
+  for (const auto& c : kCases) {
+    std::u16string out = u"x=";
+    appendDecimal(out, c.value, c.minDigits);
+    EXPECT_EQ(out, u"x=" + std::u16string(c.text)) << c.value;
+  }
+}
+
 TEST(NumberTextTest, FormatThousands) {
   EXPECT_EQ(formatThousands(0), u"0");
   EXPECT_EQ(formatThousands(999), u"999");

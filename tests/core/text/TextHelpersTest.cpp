@@ -97,11 +97,40 @@ TEST(DisplayTextTest, OneLineClip) {
       {u"ab cd", 3, u"ab\u2026", true},  // the blank is never kept before the ellipsis
       {u"x", 0, u"\u2026", true},
       {u"  ", 0, u"", false},
+      {u"ab\U0001F600c", 3, u"ab\u2026", true},  // the pair does not fit: its high half is dropped too
+      {u"a\U0001F600c", 3, u"a\U0001F600\u2026", true},
   };
   for (const auto& c : cases) {
     std::u16string out = u"stale";
     EXPECT_EQ(oneLineClip(c.text, c.max, out), c.clipped) << toUtf8(c.text);
     EXPECT_EQ(out, c.out) << toUtf8(c.text);
+  }
+}
+
+// A cut never ends in the high half of a pair; anything else is cut where asked.
+TEST(DisplayTextTest, CutsKeepSurrogatePairsWhole) {
+  struct Case {
+    std::u16string_view text;
+    std::size_t max;
+    std::u16string_view cut;
+  };
+  const char16_t loneHigh[] = {u'a', 0xD83D, u'b', 0};
+  const char16_t loneLow[] = {u'a', 0xDE00, u'b', 0};
+  const Case cases[] = {
+      {u"a\U0001F600", 2, u"a"},
+      {u"a\U0001F600", 3, u"a\U0001F600"},
+      {u"\U0001F600", 1, u""},
+      {u"a\U0001F600b", 0, u""},
+      {u"ab\U0001F600", 2, u"ab"},
+      {loneHigh, 2, u"a"},
+      {loneLow, 2, std::u16string_view(loneLow, 2)},
+      {u"abc", 5, u"abc"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cutToLength(c.text, c.max), c.cut) << toUtf8(c.text) << " at " << c.max;
+    bool clipped = false;
+    EXPECT_EQ(clipToLength(c.text, c.max, &clipped), c.cut) << toUtf8(c.text) << " at " << c.max;
+    EXPECT_EQ(clipped, c.text.size() > c.max) << toUtf8(c.text) << " at " << c.max;
   }
 }
 

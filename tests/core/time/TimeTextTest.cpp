@@ -27,6 +27,14 @@ TEST(TimeValueTest, CalendarRoundTripsAcrossErasAndBefore1970) {
   EXPECT_FALSE(timeKindFromName(u"Instant"));
 }
 
+// File times and clocks come as POSIX seconds and nanoseconds; the rest below a tick is dropped.
+TEST(TimeValueTest, UnixTimesBecomeTicksSince1601) {
+  EXPECT_EQ(ticksFromUnixTime(0, 0), kTicksTo1970);
+  EXPECT_EQ(ticksFromUnixTime(1, 999), kTicksTo1970 + kTicksPerSecond + 9);
+  EXPECT_EQ(ticksFromUnixTime(-1, 500'000'000), kTicksTo1970 - kTicksPerSecond / 2);
+  EXPECT_EQ(formatIsoUtcMillis(ticksFromUnixTime(1'714'557'600, 250'000'000)), u"2024-05-01T10:00:00.250Z");
+}
+
 TEST(TimeTextTest, RecordTimesPrintByKind) {
   struct Case {
     RecordTime time;

@@ -51,7 +51,6 @@ TEST(FieldBuildingTest, CanonicalNumberText) {
 }
 
 TEST(FieldBuildingTest, TextHelpers) {
-  EXPECT_EQ(trimWhitespace(u"\u00a0\r\n a b \t"), u"a b");
   EXPECT_EQ(firstNonBlank(u" \tx"), 2u);
   EXPECT_EQ(firstNonBlank(u" \t"), std::nullopt);
   EXPECT_EQ(findIgnoreCase(u"Hello WÖRLD", u"wörld"), 6u);

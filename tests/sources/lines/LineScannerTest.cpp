@@ -235,6 +235,18 @@ TEST(LineScanner, ExcerptsAreCutAroundThePosition) {
   EXPECT_EQ(lineExcerpt(u"a\u0001c", 0, false), u"a c");
   // A pair cut at the end of the line leaves no lone high surrogate.
   EXPECT_EQ(lineExcerpt(u"ab\xD83D", 0, false), u"ab");
+  // Pairs across either cut of a long line are dropped whole, never halved.
+  const std::u16string emoji = u"\U0001F600";
+  for (std::size_t shift = 0; shift < 2; ++shift) {
+    std::u16string pairs(shift, u'x');
+    while (pairs.size() < 400) pairs += emoji;
+    const std::u16string excerpt = lineExcerpt(pairs, 200, false);
+    ASSERT_GE(excerpt.size(), 3u);
+    EXPECT_EQ(excerpt.front(), u'\u2026');
+    EXPECT_EQ(excerpt.back(), u'\u2026');
+    const std::u16string_view inner(excerpt.data() + 1, excerpt.size() - 2);
+    EXPECT_TRUE(inner.size() % 2 == 0 && inner.starts_with(emoji) && inner.ends_with(emoji)) << shift;
+  }
 }
 
 }  // namespace

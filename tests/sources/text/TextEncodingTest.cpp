@@ -180,6 +180,41 @@ TEST(TextEncoding, ArbitraryBytesNeverDropTheLine) {
   }
 }
 
+// A single-byte code page goes through a byte table with a vector path for ASCII runs; Windows-1252 is
+// ASCII, a block of its own from 0x80 to 0x9F and Latin-1 above.
+TEST(TextEncoding, SingleByteCodePageMatchesItsTableOnRandomText) {
+  constexpr char16_t kHighControls[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::mt19937 random(1252);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(random() % 100, '\0');
+    for (char& b : bytes) b = static_cast<char>(random() % 3 ? 0x20 + random() % 0x5F : random());
+    std::u16string expected;
+    for (const char b : bytes) {
+      const auto byte = static_cast<std::uint8_t>(b);
+      expected.push_back(byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte);
+    }
+    std::u16string text(u"keep");
+    std::vector<std::uint32_t> offsets{9};
+    decodeLineBytes(kCp1252, asBytes(bytes), text, &offsets);
+    ASSERT_EQ(text, u"keep" + expected) << "round " << round;
+    ASSERT_EQ(offsets.size(), 1 + bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(offsets[1 + i], i);
+  }
+}
+
+// EBCDIC keeps no ASCII byte as it is, so the table alone decodes it.
+TEST(TextEncoding, SingleByteCodePageWithoutAsciiDecodesByTable) {
+  std::u16string text;
+  std::vector<std::uint32_t> offsets;
+  decodeLineBytes({EncodingKind::CodePage, 37, false}, asBytes("\xC8\x85\x93\x93\x96\x40\xF1\xF2"), text,
+                  &offsets);
+  EXPECT_EQ(text, u"Hello 12");
+  EXPECT_EQ(offsets, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
 TEST(TextEncoding, UnknownCodePageGivesEmptyText) {
   std::u16string text;
   std::vector<std::uint32_t> offsets;

@@ -1,0 +1,46 @@
+#pragma once
+// The vector fast path shared by the byte decoders: most log text is ASCII, and a run of it is widened
+// sixteen bytes at a time.
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qv {
+
+// Widens the ASCII bytes at the start of [bytes, bytes + size) into `out` and, when `offsets` is given,
+// writes `firstOffset` + k for the k-th of them; gives how many bytes that was. Both outputs must have
+// room for `size` entries: whole blocks of sixteen are written even when the run ends inside one, and the
+// caller's next entries overwrite the excess.
+inline std::size_t widenAsciiRun(const std::uint8_t* bytes, std::size_t size, char16_t* out,
+                                 std::uint32_t* offsets, std::uint32_t firstOffset) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i steps = _mm_set_epi32(3, 2, 1, 0);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+    if (offsets) {
+      const __m128i first = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(firstOffset + i)), steps);
+      for (int k = 0; k < 4; ++k) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets + i + 4 * k),
+                         _mm_add_epi32(first, _mm_set1_epi32(4 * k)));
+      }
+    }
+    const int high = _mm_movemask_epi8(v);
+    if (high != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+  }
+#endif
+  for (; i < size && bytes[i] < 0x80; ++i) {
+    out[i] = bytes[i];
+    if (offsets) offsets[i] = firstOffset + static_cast<std::uint32_t>(i);
+  }
+  return i;
+}
+
+}  // namespace qv
