@@ -3,13 +3,13 @@
 #include <array>
 #include <cstddef>
 
-namespace qv::json {
+namespace qv {
 
 namespace {
 
 constexpr std::size_t kMaxScanDepth = 64;
 
-enum class Outcome { Complete, Incomplete, Invalid };
+using Outcome = JsonScanOutcome;
 
 bool isBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
@@ -26,7 +26,7 @@ class Scanner {
  public:
   explicit Scanner(std::u16string_view text) : text_(text) {}
 
-  // Complete leaves `pos()` just after the value.
+  // Complete leaves `pos()` just after the value, Invalid at the offending unit.
   Outcome scan();
   std::size_t pos() const { return pos_; }
 
@@ -128,19 +128,23 @@ Outcome Scanner::value(State& state) {
 
 Outcome Scanner::string() {
   while (!atEnd()) {
-    const char16_t c = text_[pos_++];
-    if (c == u'"') return Outcome::Complete;
+    const char16_t c = text_[pos_];
     if (c < 0x20) return Outcome::Invalid;
+    ++pos_;
+    if (c == u'"') return Outcome::Complete;
     if (c != u'\\') continue;
     if (atEnd()) return Outcome::Incomplete;
-    const char16_t escaped = text_[pos_++];
+    const char16_t escaped = text_[pos_];
     if (escaped == u'u') {
+      ++pos_;
       for (int i = 0; i < 4; ++i, ++pos_) {
         if (atEnd()) return Outcome::Incomplete;
         if (!isHexDigit(text_[pos_])) return Outcome::Invalid;
       }
     } else if (std::u16string_view(u"\"\\/bfnrt").find(escaped) == std::u16string_view::npos) {
       return Outcome::Invalid;
+    } else {
+      ++pos_;
     }
   }
   return Outcome::Incomplete;
@@ -189,12 +193,30 @@ Outcome Scanner::literal() {
   }
   for (const char16_t expected : spelling) {
     if (atEnd()) return Outcome::Incomplete;
-    if (text_[pos_++] != expected) return Outcome::Invalid;
+    if (text_[pos_] != expected) return Outcome::Invalid;
+    ++pos_;
   }
   return Outcome::Complete;
 }
 
 }  // namespace
+
+JsonValueScan scanJsonValue(std::u16string_view text) {
+  Scanner scanner(text);
+  JsonValueScan scan;
+  scan.outcome = scanner.scan();
+  std::size_t pos = scanner.pos();
+  if (scan.outcome == JsonScanOutcome::Complete) {
+    while (pos < text.size() && isBlank(text[pos])) ++pos;
+    scan.trailingText = pos < text.size();
+    scan.position = scan.trailingText ? pos : 0;
+  } else {
+    scan.position = scan.outcome == JsonScanOutcome::Incomplete ? text.size() : pos;
+  }
+  return scan;
+}
+
+namespace json {
 
 bool isJsonContainerText(std::u16string_view text) {
   std::size_t first = 0;
@@ -205,8 +227,9 @@ bool isJsonContainerText(std::u16string_view text) {
   while (last > first && isBlank(text[last - 1])) --last;
   const std::u16string_view body = text.substr(first, last - first);
   if (body.size() < 2 || (body[0] != u'{' && body[0] != u'[')) return false;
-  Scanner scanner(body);
-  return scanner.scan() == Outcome::Complete && scanner.pos() == body.size();
+  const JsonValueScan scan = scanJsonValue(body);
+  return scan.outcome == JsonScanOutcome::Complete && !scan.trailingText;
 }
 
-}  // namespace qv::json
+}  // namespace json
+}  // namespace qv

@@ -6,7 +6,6 @@
 #include "core/base/Format.h"
 #include "core/json/JsonScanner.h"
 #include "core/text/CaseText.h"
-#include "formats/detection/ContentDetectionJsonScan.h"
 #include "formats/detection/ContentDetectionSteps.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/families/AppLogHead.h"
