@@ -1,61 +1,38 @@
 #include "core/json/JsonParser.h"
 
-#include <cstring>
 #include <limits>
 #include <vector>
+
+#include "core/text/Utf.h"
 
 namespace qv {
 
 namespace {
 
-// A fault of the parser: the step named in its error's context and the message for people.
+// A fault of the parser. The context is "parseJson: " and the message for people, which
+// jsonParseMessage gives back.
 struct Fault {
   ErrorKind kind;
   const char* context;
-  std::u16string_view message;
 };
 
-constexpr Fault kTooLarge{ErrorKind::LimitExceeded, "parseJson: Record too large to inspect",
-                          u"Record too large to inspect"};
-constexpr Fault kTrailingData{ErrorKind::InvalidData, "parseJson: Unexpected data after JSON value",
-                              u"Unexpected data after JSON value"};
-constexpr Fault kTooDeep{ErrorKind::LimitExceeded, "parseJson: Nesting too deep", u"Nesting too deep"};
-constexpr Fault kTooManyValues{ErrorKind::LimitExceeded, "parseJson: Too many values", u"Too many values"};
-constexpr Fault kUnexpectedEnd{ErrorKind::InvalidData, "parseJson: Unexpected end of JSON",
-                               u"Unexpected end of JSON"};
-constexpr Fault kUnexpectedCharacter{ErrorKind::InvalidData, "parseJson: Unexpected character",
-                                     u"Unexpected character"};
-constexpr Fault kExpectedString{ErrorKind::InvalidData, "parseJson: Expected string", u"Expected string"};
-constexpr Fault kExpectedColon{ErrorKind::InvalidData, "parseJson: Expected ':'", u"Expected ':'"};
-constexpr Fault kExpectedObjectSeparator{ErrorKind::InvalidData, "parseJson: Expected ',' or '}'",
-                                         u"Expected ',' or '}'"};
-constexpr Fault kExpectedArraySeparator{ErrorKind::InvalidData, "parseJson: Expected ',' or ']'",
-                                        u"Expected ',' or ']'"};
-constexpr Fault kControlCharacter{ErrorKind::InvalidData, "parseJson: Control character in string",
-                                  u"Control character in string"};
-constexpr Fault kUnterminatedString{ErrorKind::InvalidData, "parseJson: Unterminated string",
-                                    u"Unterminated string"};
-constexpr Fault kBadUnicodeEscape{ErrorKind::InvalidData, "parseJson: Bad \\u escape", u"Bad \\u escape"};
-constexpr Fault kBadEscape{ErrorKind::InvalidData, "parseJson: Bad escape sequence", u"Bad escape sequence"};
-constexpr Fault kInvalidNumber{ErrorKind::InvalidData, "parseJson: Invalid number", u"Invalid number"};
+constexpr std::string_view kContextPrefix = "parseJson: ";
 
-constexpr const Fault* kFaults[] = {
-    &kTooLarge,
-    &kTrailingData,
-    &kTooDeep,
-    &kTooManyValues,
-    &kUnexpectedEnd,
-    &kUnexpectedCharacter,
-    &kExpectedString,
-    &kExpectedColon,
-    &kExpectedObjectSeparator,
-    &kExpectedArraySeparator,
-    &kControlCharacter,
-    &kUnterminatedString,
-    &kBadUnicodeEscape,
-    &kBadEscape,
-    &kInvalidNumber,
-};
+constexpr Fault kTooLarge{ErrorKind::LimitExceeded, "parseJson: Record too large to inspect"};
+constexpr Fault kTrailingData{ErrorKind::InvalidData, "parseJson: Unexpected data after JSON value"};
+constexpr Fault kTooDeep{ErrorKind::LimitExceeded, "parseJson: Nesting too deep"};
+constexpr Fault kTooManyValues{ErrorKind::LimitExceeded, "parseJson: Too many values"};
+constexpr Fault kUnexpectedEnd{ErrorKind::InvalidData, "parseJson: Unexpected end of JSON"};
+constexpr Fault kUnexpectedCharacter{ErrorKind::InvalidData, "parseJson: Unexpected character"};
+constexpr Fault kExpectedString{ErrorKind::InvalidData, "parseJson: Expected string"};
+constexpr Fault kExpectedColon{ErrorKind::InvalidData, "parseJson: Expected ':'"};
+constexpr Fault kExpectedObjectSeparator{ErrorKind::InvalidData, "parseJson: Expected ',' or '}'"};
+constexpr Fault kExpectedArraySeparator{ErrorKind::InvalidData, "parseJson: Expected ',' or ']'"};
+constexpr Fault kControlCharacter{ErrorKind::InvalidData, "parseJson: Control character in string"};
+constexpr Fault kUnterminatedString{ErrorKind::InvalidData, "parseJson: Unterminated string"};
+constexpr Fault kBadUnicodeEscape{ErrorKind::InvalidData, "parseJson: Bad \\u escape"};
+constexpr Fault kBadEscape{ErrorKind::InvalidData, "parseJson: Bad escape sequence"};
+constexpr Fault kInvalidNumber{ErrorKind::InvalidData, "parseJson: Invalid number"};
 
 // Where a parse stopped and why.
 struct Failure {
@@ -435,12 +412,11 @@ Status parseJsonInto(std::u16string_view text, const JsonLimits& limits, JsonNod
   return makeError(failure->fault->kind, failure->fault->context);
 }
 
-std::u16string_view jsonParseMessage(const Error& error) {
+std::u16string jsonParseMessage(const Error& error) {
   if (error.context == nullptr) return {};
-  for (const Fault* fault : kFaults) {
-    if (std::strcmp(fault->context, error.context) == 0) return fault->message;
-  }
-  return {};
+  const std::string_view context(error.context);
+  if (!context.starts_with(kContextPrefix)) return {};
+  return asciiToUtf16(context.substr(kContextPrefix.size()));
 }
 
 JsonParseResult parseJson(std::u16string_view text, const JsonLimits& limits) {

@@ -39,6 +39,6 @@ Status parseJsonInto(std::u16string_view text, const JsonLimits& limits, JsonNod
 
 // The parser's message for people of an error of parseJsonInto ("Nesting too deep"); empty for any
 // other error.
-std::u16string_view jsonParseMessage(const Error& error);
+std::u16string jsonParseMessage(const Error& error);
 
 }  // namespace qv

@@ -7,6 +7,19 @@
 
 namespace qv::mcp {
 
+namespace {
+
+// Integers in full (the most negative one with its whole magnitude); a double without a format as the
+// shortest text that reads back exactly, in plain or exponent form, whichever is shorter (plain on a tie).
+template <typename Number>
+void appendNumber(std::string& out, Number value) {
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+}  // namespace
+
 JsonOut& JsonOut::separate() {
   if (afterKey) {
     afterKey = false;
@@ -66,18 +79,13 @@ JsonOut& JsonOut::textValue(std::string_view utf8) {
 
 JsonOut& JsonOut::number(std::uint64_t value) {
   separate();
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  text.append(digits, end);
+  appendNumber(text, value);
   return *this;
 }
 
 JsonOut& JsonOut::intValue(std::int64_t value) {
   separate();
-  // to_chars writes the full magnitude of the most negative value itself.
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  text.append(digits, end);
+  appendNumber(text, value);
   return *this;
 }
 
@@ -87,11 +95,7 @@ JsonOut& JsonOut::real(double value) {
     text += "null";
     return *this;
   }
-  // Without a format, to_chars gives the shortest text that reads back exactly, in plain or exponent
-  // form, whichever is shorter (plain on a tie).
-  char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  text.append(digits, end);
+  appendNumber(text, value);
   return *this;
 }
 
