@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "core/regex/EcmaScriptRegex.h"
 #include "core/regex/RegexMatch.h"
 #include "core/text/Utf.h"
 
@@ -107,6 +108,43 @@ TEST(RegexDialect, GroupsByNumberAndName) {
   RegexMatchSettings unmade;
   EXPECT_FALSE(unmade.match(u"a", 0));
   EXPECT_EQ(unmade.pairCount(), 0u);
+}
+
+TEST(EcmaScriptRegex, ReadsPatternsAsEcmaScriptAndClassifiesSyntaxErrors) {
+  struct Case {
+    std::u16string_view pattern;
+    RegexSyntaxClass syntax;
+  };
+  const Case refused[] = {
+      {u"(a", RegexSyntaxClass::Parenthesis}, {u"a)", RegexSyntaxClass::Parenthesis},
+      {u"[a", RegexSyntaxClass::Bracket},     {u"*a", RegexSyntaxClass::BadRepeat},
+      {u"[z-a]", RegexSyntaxClass::Range},
+  };
+  for (const auto& c : refused) {
+    RegexSyntaxClass syntax = RegexSyntaxClass::Other;
+    auto code = compileEcmaScriptRegex(c.pattern, false, &syntax);
+    ASSERT_FALSE(code) << toUtf8(c.pattern);
+    EXPECT_EQ(code.error(), makeError(ErrorKind::InvalidData, "regex: invalid pattern"));
+    EXPECT_EQ(syntax, c.syntax) << toUtf8(c.pattern);
+  }
+
+  // \d stays ASCII; "." stops at any line terminator; "[]" is the empty class, which never matches.
+  const struct {
+    std::u16string_view pattern;
+    std::u16string_view subject;
+    bool matches;
+  } kMatches[] = {
+      {u"^\\d.$", u"1x", true},       {u"^\\d.$", u"\u0661x", false},  // an Arabic-Indic digit
+      {u"^\\d.$", u"1\u2028", false}, {u"a[]|b", u"a", false},        {u"a[]|b", u"b", true},
+  };
+  for (const auto& c : kMatches) {
+    auto code = compileEcmaScriptRegex(c.pattern, false);
+    ASSERT_TRUE(code) << toUtf8(c.pattern);
+    auto settings = RegexMatchSettings::create(*code);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->match(c.subject, 0).value(), c.matches)
+        << toUtf8(c.pattern) << " on " << toUtf8(c.subject);
+  }
 }
 
 TEST(RegexMatch, CatastrophicBacktrackingHitsTheLimitAndTheSettingsStayUsable) {
