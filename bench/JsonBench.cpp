@@ -67,7 +67,7 @@ void BM_ParseLinesReusingTree(benchmark::State& state) {
   qv::JsonNode tree;
   for (auto _ : state) {
     for (const auto& line : input->wideLines) {
-      if (qv::parseJsonInto(line, qv::kDefaultJsonLimits, tree)) return state.SkipWithError("a line failed");
+      if (!qv::parseJsonInto(line, qv::kDefaultJsonLimits, tree)) return state.SkipWithError("a line failed");
       benchmark::DoNotOptimize(tree.children.size());
     }
   }

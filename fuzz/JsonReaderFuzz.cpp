@@ -39,8 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(result.errorOffset <= text.size());
 
   static qv::JsonNode reused;
-  const auto failure = qv::parseJsonInto(text, limits, reused);
-  require(failure.has_value() == !result.node.has_value());
+  std::uint64_t stoppedAt = 0;
+  const auto parsed = qv::parseJsonInto(text, limits, reused, &stoppedAt);
+  require(parsed.hasValue() == result.node.has_value());
+  require(parsed ||
+          (qv::jsonParseMessage(parsed.error()) == result.error && stoppedAt == result.errorOffset));
 
   if (result.node) {
     const std::u16string compact = qv::JsonNode::toText(*result.node);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
@@ -82,6 +83,7 @@ std::u16string forensicRefusalText() {
 }
 
 std::u16string systemMessage(std::uint32_t code) {
+  if (code >= kEngineCodeBase) return {};
   // glibc makes up "Unknown error N" for a value it has no name for: that is no message.
   if (strerrorname_np(static_cast<int>(code)) == nullptr) return {};
   char buffer[256];
@@ -98,6 +100,11 @@ std::u16string systemMessage(std::uint32_t code) {
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Error& error) {
+  return out << '{' << static_cast<unsigned>(error.kind) << ", " << error.code << ", \""
+             << (error.context != nullptr ? error.context : "") << "\"}";
+}
 
 std::u16string errorText(const Error& error) {
   if (error.kind == ErrorKind::ForensicRefused) return forensicRefusalText();

@@ -2,6 +2,8 @@
 // The error record of every fallible operation, and its texts for people.
 
 #include <cstdint>
+#include <cstring>
+#include <iosfwd>
 #include <string>
 
 namespace qv {
@@ -23,15 +25,28 @@ enum class ErrorKind : std::uint8_t {
   ForensicRefused = 13,
 };
 
-// Plain and copied by value. `code` is the errno of the failed system call (0 when the program found
-// the failure itself); `context` is always a string literal naming the step.
+// Codes from here up are failure codes of the program's own engines (the regular-expression engine
+// keeps its match failures there), never errno values: they have no system message.
+inline constexpr std::uint32_t kEngineCodeBase = 0x8000'0000u;
+
+// Plain and copied by value. `code` is the errno of the failed system call, an engine's own code
+// (kEngineCodeBase and up), or 0 when the program found the failure itself; `context` is always a
+// string literal naming the step.
 struct Error {
   ErrorKind kind = ErrorKind::Internal;
   std::uint32_t code = 0;
   const char* context = "";
 
-  friend bool operator==(const Error& a, const Error& b) { return a.kind == b.kind && a.code == b.code; }
+  // Contexts compare by their text: the same literal may live at two addresses in two files.
+  friend bool operator==(const Error& a, const Error& b) {
+    return a.kind == b.kind && a.code == b.code &&
+           (a.context == b.context ||
+            (a.context != nullptr && b.context != nullptr && std::strcmp(a.context, b.context) == 0));
+  }
 };
+
+// "{kind, code, context}" for test failures and logs.
+std::ostream& operator<<(std::ostream& out, const Error& error);
 
 inline Error makeError(ErrorKind kind, const char* context, std::uint32_t code = 0) {
   return Error{kind, code, context};

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "core/json/JsonEscape.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -12,37 +13,9 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// Byte by byte: bytes of 0x80 and above belong to UTF-8 sequences and are copied.
 void appendQuotedUtf8(std::string& out, std::string_view text) {
   out.push_back('"');
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          out += "\\u00";
-          out.push_back(kHexDigits[byte >> 4]);
-          out.push_back(kHexDigits[byte & 0xF]);
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
+  json::appendEscapedBytes(out, text, json::kJournalEscapes);
   out.push_back('"');
 }
 

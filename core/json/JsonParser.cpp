@@ -4,26 +4,42 @@
 #include <vector>
 
 #include "core/text/CharClass.h"
+#include "core/text/Utf.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::u16string_view kTooLarge = u"Record too large to inspect";
-constexpr std::u16string_view kTrailingData = u"Unexpected data after JSON value";
-constexpr std::u16string_view kTooDeep = u"Nesting too deep";
-constexpr std::u16string_view kTooManyValues = u"Too many values";
-constexpr std::u16string_view kUnexpectedEnd = u"Unexpected end of JSON";
-constexpr std::u16string_view kUnexpectedCharacter = u"Unexpected character";
-constexpr std::u16string_view kExpectedString = u"Expected string";
-constexpr std::u16string_view kExpectedColon = u"Expected ':'";
-constexpr std::u16string_view kExpectedObjectSeparator = u"Expected ',' or '}'";
-constexpr std::u16string_view kExpectedArraySeparator = u"Expected ',' or ']'";
-constexpr std::u16string_view kControlCharacter = u"Control character in string";
-constexpr std::u16string_view kUnterminatedString = u"Unterminated string";
-constexpr std::u16string_view kBadUnicodeEscape = u"Bad \\u escape";
-constexpr std::u16string_view kBadEscape = u"Bad escape sequence";
-constexpr std::u16string_view kInvalidNumber = u"Invalid number";
+// A fault of the parser. The context is "parseJson: " and the message for people, which
+// jsonParseMessage gives back.
+struct Fault {
+  ErrorKind kind;
+  const char* context;
+};
+
+constexpr std::string_view kContextPrefix = "parseJson: ";
+
+constexpr Fault kTooLarge{ErrorKind::LimitExceeded, "parseJson: Record too large to inspect"};
+constexpr Fault kTrailingData{ErrorKind::InvalidData, "parseJson: Unexpected data after JSON value"};
+constexpr Fault kTooDeep{ErrorKind::LimitExceeded, "parseJson: Nesting too deep"};
+constexpr Fault kTooManyValues{ErrorKind::LimitExceeded, "parseJson: Too many values"};
+constexpr Fault kUnexpectedEnd{ErrorKind::InvalidData, "parseJson: Unexpected end of JSON"};
+constexpr Fault kUnexpectedCharacter{ErrorKind::InvalidData, "parseJson: Unexpected character"};
+constexpr Fault kExpectedString{ErrorKind::InvalidData, "parseJson: Expected string"};
+constexpr Fault kExpectedColon{ErrorKind::InvalidData, "parseJson: Expected ':'"};
+constexpr Fault kExpectedObjectSeparator{ErrorKind::InvalidData, "parseJson: Expected ',' or '}'"};
+constexpr Fault kExpectedArraySeparator{ErrorKind::InvalidData, "parseJson: Expected ',' or ']'"};
+constexpr Fault kControlCharacter{ErrorKind::InvalidData, "parseJson: Control character in string"};
+constexpr Fault kUnterminatedString{ErrorKind::InvalidData, "parseJson: Unterminated string"};
+constexpr Fault kBadUnicodeEscape{ErrorKind::InvalidData, "parseJson: Bad \\u escape"};
+constexpr Fault kBadEscape{ErrorKind::InvalidData, "parseJson: Bad escape sequence"};
+constexpr Fault kInvalidNumber{ErrorKind::InvalidData, "parseJson: Invalid number"};
+
+// Where a parse stopped and why.
+struct Failure {
+  const Fault* fault;
+  std::uint64_t offset;
+};
 
 // Node offsets are 32-bit, so no text may be longer whatever a caller allows.
 constexpr std::uint64_t kLongestParsableText = std::numeric_limits<std::uint32_t>::max();
@@ -91,14 +107,12 @@ class Parser {
   Parser(std::u16string_view text, const JsonLimits& limits, std::vector<Frame>& open, SpareNodes& spares)
       : text_(text), limits_(limits), open_(open), spares_(spares) {}
 
-  std::optional<JsonParseFailure> run(JsonNode& root);
+  std::optional<Failure> run(JsonNode& root);
 
  private:
   enum class Step { Value, Member, Element, AfterValue };
 
-  std::optional<JsonParseFailure> fail(std::u16string_view message) const {
-    return JsonParseFailure{message, pos_};
-  }
+  std::optional<Failure> fail(const Fault& fault) const { return Failure{&fault, pos_}; }
   bool atEnd() const { return pos_ >= text_.size(); }
   bool at(char16_t c) const { return pos_ < text_.size() && text_[pos_] == c; }
   void skipBlanks() {
@@ -108,12 +122,12 @@ class Parser {
 
   JsonNode& nextChild(Frame& frame);
   void close(Frame& frame);
-  std::optional<JsonParseFailure> readValue(JsonNode& node, std::uint64_t depth, Step& next);
-  std::optional<JsonParseFailure> readMember(Frame& frame, JsonNode*& target);
-  std::optional<JsonParseFailure> readString(std::u16string& out);
-  std::optional<JsonParseFailure> readNumber(JsonNode& node);
-  std::optional<JsonParseFailure> readLiteral(JsonNode& node);
-  std::optional<JsonParseFailure> afterValue(Step& next);
+  std::optional<Failure> readValue(JsonNode& node, std::uint64_t depth, Step& next);
+  std::optional<Failure> readMember(Frame& frame, JsonNode*& target);
+  std::optional<Failure> readString(std::u16string& out);
+  std::optional<Failure> readNumber(JsonNode& node);
+  std::optional<Failure> readLiteral(JsonNode& node);
+  std::optional<Failure> afterValue(Step& next);
 
   std::u16string_view text_;
   const JsonLimits& limits_;
@@ -123,9 +137,9 @@ class Parser {
   std::uint64_t values_ = 0;
 };
 
-std::optional<JsonParseFailure> Parser::run(JsonNode& root) {
+std::optional<Failure> Parser::run(JsonNode& root) {
   if (text_.size() > limits_.maxLength || text_.size() > kLongestParsableText) {
-    return JsonParseFailure{kTooLarge, 0};
+    return Failure{&kTooLarge, 0};
   }
   root.reset();
   open_.clear();
@@ -135,7 +149,7 @@ std::optional<JsonParseFailure> Parser::run(JsonNode& root) {
   std::uint64_t depth = 0;
   Step step = Step::Value;
   for (;;) {
-    std::optional<JsonParseFailure> failure;
+    std::optional<Failure> failure;
     switch (step) {
       case Step::Value:
         failure = readValue(*target, depth, step);
@@ -182,7 +196,7 @@ void Parser::close(Frame& frame) {
   frame.node->valueEnd = offset();
 }
 
-std::optional<JsonParseFailure> Parser::readValue(JsonNode& node, std::uint64_t depth, Step& next) {
+std::optional<Failure> Parser::readValue(JsonNode& node, std::uint64_t depth, Step& next) {
   if (depth > limits_.maxDepth) return fail(kTooDeep);
   if (++values_ > limits_.maxValues) return fail(kTooManyValues);
   skipBlanks();
@@ -207,7 +221,7 @@ std::optional<JsonParseFailure> Parser::readValue(JsonNode& node, std::uint64_t 
     return std::nullopt;
   }
 
-  std::optional<JsonParseFailure> failure;
+  std::optional<Failure> failure;
   if (c == u'"') {
     node.kind = JsonKind::String;
     ++pos_;
@@ -224,7 +238,7 @@ std::optional<JsonParseFailure> Parser::readValue(JsonNode& node, std::uint64_t 
   return std::nullopt;
 }
 
-std::optional<JsonParseFailure> Parser::readMember(Frame& frame, JsonNode*& target) {
+std::optional<Failure> Parser::readMember(Frame& frame, JsonNode*& target) {
   skipBlanks();
   JsonNode& child = nextChild(frame);
   target = &child;
@@ -240,7 +254,7 @@ std::optional<JsonParseFailure> Parser::readMember(Frame& frame, JsonNode*& targ
   return std::nullopt;
 }
 
-std::optional<JsonParseFailure> Parser::afterValue(Step& next) {
+std::optional<Failure> Parser::afterValue(Step& next) {
   Frame& frame = open_.back();
   const bool isObject = frame.node->kind == JsonKind::Object;
   skipBlanks();
@@ -260,7 +274,7 @@ std::optional<JsonParseFailure> Parser::afterValue(Step& next) {
 }
 
 // After the opening quote. Escape failures point at their backslash.
-std::optional<JsonParseFailure> Parser::readString(std::u16string& out) {
+std::optional<Failure> Parser::readString(std::u16string& out) {
   out.clear();
   const std::size_t size = text_.size();
   for (;;) {
@@ -329,7 +343,7 @@ std::optional<JsonParseFailure> Parser::readString(std::u16string& out) {
 }
 
 // The spelling is kept as written; leading zeros are accepted.
-std::optional<JsonParseFailure> Parser::readNumber(JsonNode& node) {
+std::optional<Failure> Parser::readNumber(JsonNode& node) {
   const std::size_t start = pos_;
   const auto digits = [this] {
     if (atEnd() || !isAsciiDigit(text_[pos_])) return false;
@@ -352,7 +366,7 @@ std::optional<JsonParseFailure> Parser::readNumber(JsonNode& node) {
   return std::nullopt;
 }
 
-std::optional<JsonParseFailure> Parser::readLiteral(JsonNode& node) {
+std::optional<Failure> Parser::readLiteral(JsonNode& node) {
   static constexpr struct {
     std::u16string_view spelling;
     JsonKind kind;
@@ -371,24 +385,34 @@ std::optional<JsonParseFailure> Parser::readLiteral(JsonNode& node) {
 
 }  // namespace
 
-std::optional<JsonParseFailure> parseJsonInto(std::u16string_view text, const JsonLimits& limits,
-                                              JsonNode& root) {
+Status parseJsonInto(std::u16string_view text, const JsonLimits& limits, JsonNode& root,
+                     std::uint64_t* stoppedAt) {
   // The stack of open containers is kept per thread, so that parsing line after line allocates nothing
   // for it in the steady state.
   thread_local std::vector<Frame> open;
   thread_local SpareNodes spares;
   Parser parser(text, limits, open, spares);
-  auto failure = parser.run(root);
+  const auto failure = parser.run(root);
   open.clear();
-  return failure;
+  if (!failure) return ok();
+  if (stoppedAt) *stoppedAt = failure->offset;
+  return makeError(failure->fault->kind, failure->fault->context);
+}
+
+std::u16string jsonParseMessage(const Error& error) {
+  if (error.context == nullptr) return {};
+  const std::string_view context(error.context);
+  if (!context.starts_with(kContextPrefix)) return {};
+  return asciiToUtf16(context.substr(kContextPrefix.size()));
 }
 
 JsonParseResult parseJson(std::u16string_view text, const JsonLimits& limits) {
   JsonParseResult result;
   JsonNode root;
-  if (auto failure = parseJsonInto(text, limits, root)) {
-    result.error.assign(failure->message);
-    result.errorOffset = failure->offset;
+  std::uint64_t stoppedAt = 0;
+  if (auto parsed = parseJsonInto(text, limits, root, &stoppedAt); !parsed) {
+    result.error.assign(jsonParseMessage(parsed.error()));
+    result.errorOffset = stoppedAt;
   } else {
     result.node = std::move(root);
   }

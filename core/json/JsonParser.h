@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/Result.h"
 #include "core/json/JsonNode.h"
 
 namespace qv {
@@ -28,14 +29,16 @@ struct JsonParseResult {
 // Never throws on bad input; only the exhaustion of memory escapes.
 JsonParseResult parseJson(std::u16string_view text, const JsonLimits& limits);
 
-struct JsonParseFailure {
-  std::u16string_view message;  // one of the parser's fixed messages
-  std::uint64_t offset = 0;
-};
-
 // Parses into `root`, reusing the nodes and allocations it still holds from an earlier parse; the tree
-// is the same as a fresh parse gives. On failure `root` holds whatever was read so far.
-std::optional<JsonParseFailure> parseJsonInto(std::u16string_view text, const JsonLimits& limits,
-                                              JsonNode& root);
+// is the same as a fresh parse gives. On failure `root` holds whatever was read so far, the error's
+// context names the fault ("parseJson: Nesting too deep"; limit exceeded for the length, depth and
+// count limits, invalid data for the rest) and `stoppedAt`, when given, receives the offset where
+// parsing stopped.
+Status parseJsonInto(std::u16string_view text, const JsonLimits& limits, JsonNode& root,
+                     std::uint64_t* stoppedAt = nullptr);
+
+// The parser's message for people of an error of parseJsonInto ("Nesting too deep"); empty for any
+// other error.
+std::u16string jsonParseMessage(const Error& error);
 
 }  // namespace qv

@@ -5,20 +5,20 @@
 
 #include "core/text/CharClass.h"
 
-namespace qv::json {
+namespace qv {
 
 namespace {
 
 constexpr std::size_t kMaxScanDepth = 64;
 
-enum class Outcome { Complete, Incomplete, Invalid };
+using Outcome = JsonScanOutcome;
 
 // One value from the start of the text, with a fixed stack of open containers.
 class Scanner {
  public:
   explicit Scanner(std::u16string_view text) : text_(text) {}
 
-  // Complete leaves `pos()` just after the value.
+  // Complete leaves `pos()` just after the value, Invalid at the offending unit.
   Outcome scan();
   std::size_t pos() const { return pos_; }
 
@@ -120,19 +120,23 @@ Outcome Scanner::value(State& state) {
 
 Outcome Scanner::string() {
   while (!atEnd()) {
-    const char16_t c = text_[pos_++];
-    if (c == u'"') return Outcome::Complete;
+    const char16_t c = text_[pos_];
     if (c < 0x20) return Outcome::Invalid;
+    ++pos_;
+    if (c == u'"') return Outcome::Complete;
     if (c != u'\\') continue;
     if (atEnd()) return Outcome::Incomplete;
-    const char16_t escaped = text_[pos_++];
+    const char16_t escaped = text_[pos_];
     if (escaped == u'u') {
+      ++pos_;
       for (int i = 0; i < 4; ++i, ++pos_) {
         if (atEnd()) return Outcome::Incomplete;
         if (!isHexDigit(text_[pos_])) return Outcome::Invalid;
       }
     } else if (std::u16string_view(u"\"\\/bfnrt").find(escaped) == std::u16string_view::npos) {
       return Outcome::Invalid;
+    } else {
+      ++pos_;
     }
   }
   return Outcome::Incomplete;
@@ -181,12 +185,30 @@ Outcome Scanner::literal() {
   }
   for (const char16_t expected : spelling) {
     if (atEnd()) return Outcome::Incomplete;
-    if (text_[pos_++] != expected) return Outcome::Invalid;
+    if (text_[pos_] != expected) return Outcome::Invalid;
+    ++pos_;
   }
   return Outcome::Complete;
 }
 
 }  // namespace
+
+JsonValueScan scanJsonValue(std::u16string_view text) {
+  Scanner scanner(text);
+  JsonValueScan scan;
+  scan.outcome = scanner.scan();
+  std::size_t pos = scanner.pos();
+  if (scan.outcome == JsonScanOutcome::Complete) {
+    while (pos < text.size() && isJsonSpace(text[pos])) ++pos;
+    scan.trailingText = pos < text.size();
+    scan.position = scan.trailingText ? pos : 0;
+  } else {
+    scan.position = scan.outcome == JsonScanOutcome::Incomplete ? text.size() : pos;
+  }
+  return scan;
+}
+
+namespace json {
 
 bool isJsonContainerText(std::u16string_view text) {
   std::size_t first = 0;
@@ -197,8 +219,9 @@ bool isJsonContainerText(std::u16string_view text) {
   while (last > first && isJsonSpace(text[last - 1])) --last;
   const std::u16string_view body = text.substr(first, last - first);
   if (body.size() < 2 || (body[0] != u'{' && body[0] != u'[')) return false;
-  Scanner scanner(body);
-  return scanner.scan() == Outcome::Complete && scanner.pos() == body.size();
+  const JsonValueScan scan = scanJsonValue(body);
+  return scan.outcome == JsonScanOutcome::Complete && !scan.trailingText;
 }
 
-}  // namespace qv::json
+}  // namespace json
+}  // namespace qv

@@ -1,6 +1,7 @@
 #include "core/json/JsonWriter.h"
 
 #include "core/base/Format.h"
+#include "core/json/JsonEscape.h"
 #include "core/time/TimeText.h"
 
 namespace qv {
@@ -9,38 +10,7 @@ namespace json {
 
 void appendQuoted(std::u16string& out, std::u16string_view text) {
   out.push_back(u'"');
-  // Runs that need no escape are copied whole: record parsers quote long texts once per line.
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 0x20 && c != u'"' && c != u'\\') continue;
-    out.append(text.data() + run, i - run);
-    run = i + 1;
-    switch (c) {
-      case u'\t':
-        out += u"\\t";
-        break;
-      case u'\n':
-        out += u"\\n";
-        break;
-      case u'\r':
-        out += u"\\r";
-        break;
-      case u'"':
-        out += u"\\\"";
-        break;
-      case u'\\':
-        out += u"\\\\";
-        break;
-      default: {
-        constexpr char16_t kHexDigits[] = u"0123456789abcdef";
-        out += u"\\u00";
-        out.push_back(kHexDigits[c >> 4]);
-        out.push_back(kHexDigits[c & 0xF]);
-      }
-    }
-  }
-  out.append(text.data() + run, text.size() - run);
+  appendEscapedUtf16(out, text, kStoredTextEscapes);
   out.push_back(u'"');
 }
 

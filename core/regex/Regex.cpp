@@ -5,9 +5,21 @@
 
 #include "core/base/Format.h"
 #include "core/text/CharClass.h"
+#include "core/regex/RegexProgram.h"
 
 namespace qv {
+
+static_assert(kRegexDuplicateNames == PCRE2_DUPNAMES);
+static_assert(kRegexMatchLimitCode == PCRE2_ERROR_MATCHLIMIT);
+static_assert(kRegexNoMemoryCode == PCRE2_ERROR_NOMEMORY);
+static_assert(kRegexDepthLimitCode == PCRE2_ERROR_DEPTHLIMIT);
+static_assert(kRegexHeapLimitCode == PCRE2_ERROR_HEAPLIMIT);
+
 namespace {
+
+// The engine's (negative) match failure codes are kept in errors as their magnitude above this base,
+// a range of the engines' codes of its own.
+constexpr std::uint32_t kRegexCodes = kEngineCodeBase + 0x0052'0000u;
 
 constexpr std::uint32_t kDialectOptions =
     PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_DOLLAR_ENDONLY;
@@ -125,10 +137,10 @@ Result<RegexCode> compileRegex(std::u16string_view pattern, bool matchCase, std:
   std::uint32_t options = kDialectOptions | extraOptions | (matchCase ? 0u : PCRE2_CASELESS);
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
-  RegexCode result;
-  result.code.reset(pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(translated.c_str()), translated.size(),
-                                     options, &errorCode, &errorOffset, context.get()));
-  if (!result.code) {
+  pcre2_code_16* compiled =
+      pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(translated.c_str()), translated.size(), options,
+                       &errorCode, &errorOffset, context.get());
+  if (compiled == nullptr) {
     if (message) {
       std::array<PCRE2_UCHAR16, kErrorTextUnits> buffer{};
       int length = pcre2_get_error_message_16(errorCode, buffer.data(), buffer.size());
@@ -139,8 +151,56 @@ Result<RegexCode> compileRegex(std::u16string_view pattern, bool matchCase, std:
     }
     return makeError(ErrorKind::InvalidData, "regex: invalid pattern");
   }
-  result.jit = pcre2_jit_compile_16(result.code.get(), PCRE2_JIT_COMPLETE) == 0;
+  return adoptRegexCode(compiled);
+}
+
+void RegexProgramDeleter::operator()(RegexProgram* program) const {
+  delete program;
+}
+
+RegexCode adoptRegexCode(pcre2_code_16* code) {
+  RegexCode result;
+  if (code == nullptr) return result;
+  result.program.reset(new RegexProgram{code});
+  result.jit = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
   return result;
+}
+
+std::uint32_t RegexCode::captureCount() const {
+  std::uint32_t count = 0;
+  if (program) pcre2_pattern_info_16(program->code, PCRE2_INFO_CAPTURECOUNT, &count);
+  return count;
+}
+
+std::optional<std::uint32_t> RegexCode::groupNumber(std::u16string_view name) const {
+  if (!program) return std::nullopt;
+  const std::u16string terminated(name);  // the engine wants it terminated
+  const int number =
+      pcre2_substring_number_from_name_16(program->code, reinterpret_cast<PCRE2_SPTR16>(terminated.c_str()));
+  if (number < 1) return std::nullopt;
+  return static_cast<std::uint32_t>(number);
+}
+
+std::vector<std::u16string> RegexCode::groupNames() const {
+  const std::uint32_t groups = captureCount();
+  std::vector<std::u16string> names(groups);
+  if (!program) return names;
+  std::uint32_t count = 0;
+  std::uint32_t entrySize = 0;
+  PCRE2_SPTR16 table = nullptr;
+  pcre2_pattern_info_16(program->code, PCRE2_INFO_NAMECOUNT, &count);
+  pcre2_pattern_info_16(program->code, PCRE2_INFO_NAMEENTRYSIZE, &entrySize);
+  pcre2_pattern_info_16(program->code, PCRE2_INFO_NAMETABLE, &table);
+  // Each entry: the group number in its first unit, then the name up to a zero or the entry's end.
+  for (std::uint32_t i = 0; i < count && table != nullptr && entrySize > 1; ++i) {
+    const char16_t* entry =
+        reinterpret_cast<const char16_t*>(table) + static_cast<std::size_t>(i) * entrySize;
+    const std::uint32_t number = entry[0];
+    std::u16string_view name(entry + 1, entrySize - 1);
+    name = name.substr(0, name.find(u'\0'));
+    if (number >= 1 && number <= groups) names[number - 1] = std::u16string(name);
+  }
+  return names;
 }
 
 std::u16string regexLiteralPrefix(std::u16string_view pattern) {
@@ -172,7 +232,23 @@ const char* regexFailureText(int code) {
 Error regexMatchError(int code) {
   bool limit = code == PCRE2_ERROR_HEAPLIMIT || code == PCRE2_ERROR_NOMEMORY ||
                code == PCRE2_ERROR_DEPTHLIMIT || code == PCRE2_ERROR_MATCHLIMIT;
-  return makeError(limit ? ErrorKind::LimitExceeded : ErrorKind::InvalidData, regexFailureText(code));
+  const std::uint32_t magnitude = code < 0 && code > -0x10000 ? static_cast<std::uint32_t>(-code) : 0xFFFF;
+  return makeError(limit ? ErrorKind::LimitExceeded : ErrorKind::InvalidData, regexFailureText(code),
+                   kRegexCodes + magnitude);
+}
+
+int regexFailureCode(const Error& error) {
+  if (error.code <= kRegexCodes || error.code >= kRegexCodes + 0x10000) return 0;
+  return -static_cast<int>(error.code - kRegexCodes);
+}
+
+std::u16string regexEngineVersion() {
+  const int units = pcre2_config_16(PCRE2_CONFIG_VERSION, nullptr);
+  if (units <= 0) return {};
+  std::u16string buffer(static_cast<std::size_t>(units), u'\0');
+  pcre2_config_16(PCRE2_CONFIG_VERSION, buffer.data());
+  buffer.resize(buffer.find(u'\0') == std::u16string::npos ? buffer.size() : buffer.find(u'\0'));
+  return buffer;
 }
 
 }  // namespace qv

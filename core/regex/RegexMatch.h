@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "core/regex/Regex.h"
@@ -17,6 +18,19 @@ inline constexpr std::uint32_t kRegexHeapLimitKiB = 20'000;
 inline constexpr std::size_t kRegexJitStackStart = 32'768;
 inline constexpr std::size_t kRegexJitStackMax = 524'288;
 
+// Where a group matched, in code units of the subject.
+struct RegexSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+
+  friend bool operator==(const RegexSpan&, const RegexSpan&) = default;
+};
+
+struct RegexMatchState;  // the engine's match data, context and JIT stack
+struct RegexMatchStateDeleter {
+  void operator()(RegexMatchState* state) const;
+};
+
 // Made by each user of a compiled pattern before matching and owned by it; used by one thread at a time.
 // The compiled pattern must outlive it. A failed match leaves the settings usable.
 class RegexMatchSettings {
@@ -24,26 +38,19 @@ class RegexMatchSettings {
   // Fails with limit exceeded ("Regex memory limit exceeded ...") when PCRE2 cannot allocate.
   static Result<RegexMatchSettings> create(const RegexCode& code);
 
-  // Searches `subject` from `start`. True on a match (spans in ovector()), false on no match, an error
+  // Searches `subject` from `start`. True on a match (spans through group()), false on no match, an error
   // for every other outcome. A run out of JIT stack is retried at once by the interpreter, so the three
   // limits decide, never the JIT stack.
   Result<bool> match(std::u16string_view subject, std::size_t start);
 
-  // Pairs of begin/end offsets, group 0 first; PCRE2_UNSET for a group that took no part.
-  const PCRE2_SIZE* ovector() const { return pcre2_get_ovector_pointer_16(data_.get()); }
-  std::uint32_t pairCount() const { return pcre2_get_ovector_count_16(data_.get()); }
+  // The number of groups the match data holds, group 0 (the whole match) included.
+  std::uint32_t pairCount() const;
+  // The span of group `index` (0 the whole match) of the last match; none when the group took no part
+  // or the match data holds no such group.
+  std::optional<RegexSpan> group(std::uint32_t index) const;
 
  private:
-  struct Deleters {
-    void operator()(pcre2_match_data_16* p) const { pcre2_match_data_free_16(p); }
-    void operator()(pcre2_match_context_16* p) const { pcre2_match_context_free_16(p); }
-    void operator()(pcre2_jit_stack_16* p) const { pcre2_jit_stack_free_16(p); }
-  };
-
-  const pcre2_code_16* code_ = nullptr;
-  std::unique_ptr<pcre2_match_data_16, Deleters> data_;
-  std::unique_ptr<pcre2_match_context_16, Deleters> context_;
-  std::unique_ptr<pcre2_jit_stack_16, Deleters> jitStack_;
+  std::unique_ptr<RegexMatchState, RegexMatchStateDeleter> state_;
 };
 
 }  // namespace qv

@@ -7,7 +7,6 @@
 #include "core/json/JsonScanner.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
-#include "formats/detection/ContentDetectionJsonScan.h"
 #include "formats/detection/ContentDetectionSteps.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/families/AppLogHead.h"

@@ -252,7 +252,7 @@ std::optional<std::pair<std::size_t, std::size_t>> findEmbeddedJson(std::u16stri
     if (length > kDefaultJsonLimits.maxLength) continue;  // the parser refuses it unread
     if (length > budget) break;
     budget -= length;
-    if (!parseJsonInto(text.substr(open, length), kDefaultJsonLimits, tree)) {
+    if (parseJsonInto(text.substr(open, length), kDefaultJsonLimits, tree)) {
       found = std::pair{open, close + 1};
       break;
     }

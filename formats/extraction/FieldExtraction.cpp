@@ -189,15 +189,15 @@ Result<std::unique_ptr<CaptureExtractor>> makeCaptureExtractor(std::u16string_vi
   }
   auto code = compileRegex(pattern, caseSensitive, message);
   if (!code) return code.error();
-  std::u16string name(captureName);  // PCRE2 wants it terminated
-  int group = pcre2_substring_number_from_name_16(code->get(), reinterpret_cast<PCRE2_SPTR16>(name.c_str()));
-  if (group < 1) {
+  const std::u16string name(captureName);
+  const auto group = code->groupNumber(name);
+  if (!group) {
     return failWith(
         ErrorKind::InvalidData, "makeCaptureExtractor: unknown group", message,
         format(u"The regular expression has no capture named \"{}\" - write (?<{}>...)", name, name));
   }
   std::u16string literal = caseSensitive ? regexLiteralPrefix(pattern) : std::u16string();
-  auto regex = CaptureRegex::create(std::move(*code), static_cast<std::uint32_t>(group), std::move(literal));
+  auto regex = CaptureRegex::create(std::move(*code), *group, std::move(literal));
   if (!regex) {
     return failWith(ErrorKind::Internal, "makeCaptureExtractor: regex allocation", message,
                     u"Out of memory for the regular expression");

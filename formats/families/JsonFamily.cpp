@@ -256,9 +256,10 @@ bool parseJsonFamily(const FormatContext& context, std::u16string_view line, Par
     json = line.substr(range->first, range->second - range->first);
   } else {
     if (line.size() > kRecordJsonLimits.maxLength) return fail(record, kTooLarge);
-    if (auto failure = parseJsonInto(line, kRecordJsonLimits, scratch.tree)) {
+    std::uint64_t stoppedAt = 0;
+    if (auto parsed = parseJsonInto(line, kRecordJsonLimits, scratch.tree, &stoppedAt); !parsed) {
       scratch.releaseLarge(line.size());
-      return fail(record, failure->message, u32(failure->offset));
+      return fail(record, jsonParseMessage(parsed.error()), u32(stoppedAt));
     }
   }
 

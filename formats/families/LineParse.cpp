@@ -53,13 +53,14 @@ bool parseWithCustomPattern(const FormatContext& context, std::u16string_view li
     return false;
   }
   if (!*found) return false;
-  const PCRE2_SIZE* ovector = (*matcher)->ovector();
   const auto& names = context.pattern->groupNames;
   const std::size_t groups = std::min<std::size_t>((*matcher)->pairCount(), names.size());
   for (std::size_t i = 1; i < groups; ++i) {
-    if (names[i].empty() || ovector[2 * i] == PCRE2_UNSET) continue;
-    record.addField(line, names[i], 0, 0, static_cast<std::uint32_t>(ovector[2 * i]),
-                    static_cast<std::uint32_t>(ovector[2 * i + 1]));
+    if (names[i].empty()) continue;
+    const auto span = (*matcher)->group(static_cast<std::uint32_t>(i));
+    if (!span) continue;
+    record.addField(line, names[i], 0, 0, static_cast<std::uint32_t>(span->begin),
+                    static_cast<std::uint32_t>(span->end));
   }
   return true;
 }

@@ -301,25 +301,26 @@ bool searchProfilePattern(const PatternCompilation& pattern, std::u16string_view
   RegexMatchSettings* settings = settingsFor(pattern.pattern);
   auto found = settings ? settings->match(input, 0) : Result<bool>(makeError(ErrorKind::LimitExceeded, ""));
   if (!found) {
-    bool memory = !settings || found.error().context == regexFailureText(PCRE2_ERROR_HEAPLIMIT);
+    const int failure = settings ? regexFailureCode(found.error()) : kRegexNoMemoryCode;
+    const bool memory = failure == kRegexHeapLimitCode || failure == kRegexNoMemoryCode;
     addDiagnostic(diagnostics, DiagnosticSeverity::Warning, std::u16string(path),
                   memory ? u"The pattern needed too much memory on this record"
                          : u"The pattern exceeded the regex engine's limits on this record");
     return false;
   }
   if (!*found) return false;
-  const PCRE2_SIZE* ovector = settings->ovector();
-  auto present = [&](std::size_t group) {
-    return group < settings->pairCount() && ovector[2 * group] != PCRE2_UNSET;
-  };
-  if (wholeMatch) *wholeMatch = MatchCapture{u"", u32(ovector[0]), u32(ovector[1]), true};
+  if (wholeMatch) {
+    const RegexSpan whole = settings->group(0).value_or(RegexSpan{});
+    *wholeMatch = MatchCapture{u"", u32(whole.begin), u32(whole.end), true};
+  }
   if (groups) {
     std::size_t count = std::max<std::size_t>(pattern.groupNames.size(), 1);
     for (std::size_t group = 1; group < count; ++group) {
-      MatchCapture capture{captureName(pattern, group), 0, 0, present(group)};
-      if (capture.present) {
-        capture.begin = u32(ovector[2 * group]);
-        capture.end = u32(ovector[2 * group + 1]);
+      const auto span = settings->group(static_cast<std::uint32_t>(group));
+      MatchCapture capture{captureName(pattern, group), 0, 0, span.has_value()};
+      if (span) {
+        capture.begin = u32(span->begin);
+        capture.end = u32(span->end);
       }
       groups->push_back(std::move(capture));
     }

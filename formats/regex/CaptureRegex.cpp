@@ -16,10 +16,10 @@ Result<std::optional<CaptureRange>> CaptureRegex::extract(std::u16string_view te
   }
   auto found = settings_.match(text, start);
   if (!found) return found.error();
-  if (!*found || group_ >= settings_.pairCount()) return std::optional<CaptureRange>();
-  const PCRE2_SIZE* ovector = settings_.ovector();
-  if (ovector[2 * group_] == PCRE2_UNSET) return std::optional<CaptureRange>();
-  return std::optional<CaptureRange>(CaptureRange{ovector[2 * group_], ovector[2 * group_ + 1]});
+  if (!*found) return std::optional<CaptureRange>();
+  const auto span = settings_.group(group_);
+  if (!span) return std::optional<CaptureRange>();
+  return std::optional<CaptureRange>(CaptureRange{span->begin, span->end});
 }
 
 }  // namespace qv

@@ -5,27 +5,12 @@
 
 #include <string_view>
 
-#include "core/regex/Regex.h"
+#include "core/regex/EcmaScriptRegex.h"
 
 namespace qv {
 
 // The standard regular-expression error codes whose texts `regexErrorText` gives.
-enum class StandardRegexError : int {
-  Collate = 0,
-  CharacterClass = 1,
-  Escape = 2,
-  BackReference = 3,
-  Bracket = 4,
-  Parenthesis = 5,
-  Brace = 6,
-  BadBrace = 7,
-  Range = 8,
-  Space = 9,
-  BadRepeat = 10,
-  Complexity = 11,
-  Stack = 12,
-  Other = 13,
-};
+using StandardRegexError = RegexSyntaxClass;
 
 struct ProfileRegexCompilation {
   RegexCode code;                                        // empty when the engine refused the pattern

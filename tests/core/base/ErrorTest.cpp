@@ -35,6 +35,22 @@ TEST(ErrorTest, TextPrefersSystemMessageWithoutFinalPeriod) {
   EXPECT_EQ(errorText(Error{ErrorKind::TimedOut, 99999, "x"}), u"timed out");
 }
 
+TEST(ErrorTest, EqualityComparesKindCodeAndContextText) {
+  // Two copies of one context text at different addresses are the same step.
+  const char copy[] = "readFileBytes: read";
+  const Error error{ErrorKind::IoError, EIO, "readFileBytes: read"};
+  EXPECT_EQ(error, (Error{ErrorKind::IoError, EIO, copy}));
+  EXPECT_NE(error, (Error{ErrorKind::IoError, EIO, "readFileBytes"}));
+  EXPECT_NE(error, (Error{ErrorKind::IoError, EACCES, "readFileBytes: read"}));
+  EXPECT_NE(error, (Error{ErrorKind::NotFound, EIO, "readFileBytes: read"}));
+  EXPECT_NE(error, (Error{ErrorKind::IoError, EIO, nullptr}));
+}
+
+TEST(ErrorTest, EngineCodesHaveNoSystemMessage) {
+  // An engine's code that happens to equal a real errno after the base must not read as one.
+  EXPECT_EQ(errorText(Error{ErrorKind::LimitExceeded, kEngineCodeBase + ENOENT, "x"}), u"limit exceeded");
+}
+
 TEST(ErrorTest, ForensicRefusalTextFollowsSession) {
   const Error refused{ErrorKind::ForensicRefused, ENOENT, "writeFileAtomic: Forensic Mode"};
   startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, u"/data/Varnek", {});

@@ -40,6 +40,14 @@ TEST(JsonParserTest, KeepsItsLimitsWithTheirMessagesAndOffsets) {
     EXPECT_EQ(result.node.has_value(), c.error.empty()) << toUtf8(c.text);
     if (!c.error.empty()) {
       EXPECT_EQ(result.errorOffset, c.offset) << toUtf8(c.text);
+      // The limits are told apart from faults of the text by the error's kind.
+      JsonNode root;
+      std::uint64_t stoppedAt = 0;
+      const Status parsed = parseJsonInto(c.text, c.limits, root, &stoppedAt);
+      ASSERT_FALSE(parsed) << toUtf8(c.text);
+      EXPECT_EQ(parsed.error().kind, ErrorKind::LimitExceeded) << toUtf8(c.text);
+      EXPECT_EQ(jsonParseMessage(parsed.error()), c.error) << toUtf8(c.text);
+      EXPECT_EQ(stoppedAt, c.offset) << toUtf8(c.text);
     }
   }
 }
@@ -85,7 +93,18 @@ TEST(JsonParserTest, ReportsEachFaultWithWhereItStopped) {
     EXPECT_FALSE(result.node.has_value()) << toUtf8(c.text);
     EXPECT_EQ(result.error, c.error) << toUtf8(c.text);
     EXPECT_EQ(result.errorOffset, c.offset) << toUtf8(c.text);
+
+    JsonNode root;
+    std::uint64_t stoppedAt = 0;
+    const Status parsed = parseJsonInto(c.text, kDefaultJsonLimits, root, &stoppedAt);
+    ASSERT_FALSE(parsed) << toUtf8(c.text);
+    EXPECT_EQ(parsed.error().kind, ErrorKind::InvalidData) << toUtf8(c.text);
+    EXPECT_EQ(parsed.error().code, 0u);
+    EXPECT_EQ(utf8ToUtf16(parsed.error().context), u"parseJson: " + std::u16string(c.error))
+        << toUtf8(c.text);
+    EXPECT_EQ(stoppedAt, c.offset) << toUtf8(c.text);
   }
+  EXPECT_EQ(jsonParseMessage(makeError(ErrorKind::InvalidData, "readFileBytes")), u"");
 }
 
 TEST(JsonParserTest, BuildsNodesWithTextsAndOffsets) {
@@ -203,7 +222,7 @@ TEST(JsonParserTest, ReusedTreeMatchesAFreshParse) {
   };
   JsonNode reused;
   for (const auto text : texts) {
-    ASSERT_FALSE(parseJsonInto(text, kDefaultJsonLimits, reused)) << toUtf8(text);
+    ASSERT_TRUE(parseJsonInto(text, kDefaultJsonLimits, reused)) << toUtf8(text);
     const auto fresh = parseJson(text, kDefaultJsonLimits);
     ASSERT_TRUE(fresh.node);
     EXPECT_TRUE(sameTree(reused, *fresh.node)) << toUtf8(text);
@@ -215,8 +234,8 @@ TEST(JsonParserTest, ReusedTreeMatchesAFreshParse) {
     }
   }
   // A failed parse in between leaves nothing behind that the next one could show.
-  ASSERT_TRUE(parseJsonInto(u"{\"a\":[1,2,", kDefaultJsonLimits, reused));
-  ASSERT_FALSE(parseJsonInto(u"{\"b\":0}", kDefaultJsonLimits, reused));
+  ASSERT_FALSE(parseJsonInto(u"{\"a\":[1,2,", kDefaultJsonLimits, reused));
+  ASSERT_TRUE(parseJsonInto(u"{\"b\":0}", kDefaultJsonLimits, reused));
   EXPECT_EQ(JsonNode::toText(reused), u"{\"b\":0}");
 }
 
@@ -236,7 +255,7 @@ TEST(JsonParserTest, DroppedNodesServeLaterParsesWithoutTheirOldContent) {
   JsonNode reused;
   for (int round = 0; round < 2; ++round) {
     for (const auto text : texts) {
-      ASSERT_FALSE(parseJsonInto(text, kDefaultJsonLimits, reused)) << toUtf8(text);
+      ASSERT_TRUE(parseJsonInto(text, kDefaultJsonLimits, reused)) << toUtf8(text);
       const auto fresh = parseJson(text, kDefaultJsonLimits);
       ASSERT_TRUE(fresh.node);
       EXPECT_TRUE(sameTree(reused, *fresh.node)) << toUtf8(text);
@@ -246,10 +265,10 @@ TEST(JsonParserTest, DroppedNodesServeLaterParsesWithoutTheirOldContent) {
   // A tree deeper than the kept nodes can hold, dropped all at once, must not exhaust the stack either.
   const std::u16string deep = nested(200'000, u"0");
   const JsonLimits unbounded{deep.size(), std::numeric_limits<std::uint64_t>::max(), 10'000'000};
-  ASSERT_FALSE(parseJsonInto(deep, unbounded, reused));
-  ASSERT_FALSE(parseJsonInto(u"[1,[2]]", unbounded, reused));
+  ASSERT_TRUE(parseJsonInto(deep, unbounded, reused));
+  ASSERT_TRUE(parseJsonInto(u"[1,[2]]", unbounded, reused));
   EXPECT_EQ(JsonNode::toText(reused), u"[1,[2]]");
-  ASSERT_FALSE(parseJsonInto(deep, unbounded, reused));
+  ASSERT_TRUE(parseJsonInto(deep, unbounded, reused));
   EXPECT_EQ(JsonNode::toText(reused), deep);
 }
 

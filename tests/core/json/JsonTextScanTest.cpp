@@ -48,6 +48,40 @@ TEST(JsonScannerTest, AcceptsExactlyOneCompleteContainer) {
   }
 }
 
+TEST(JsonScannerTest, TellsCompleteCutOffAndInvalidValuesApartWithTheirPositions) {
+  using O = JsonScanOutcome;
+  struct Case {
+    std::u16string text;
+    O outcome;
+    std::size_t position;
+    bool trailing;
+  };
+  const Case cases[] = {
+      {u"{\"a\":[1,2]}", O::Complete, 0, false},
+      {u"{\"a\":1} \r\n", O::Complete, 0, false},
+      {u"[1] x", O::Complete, 4, true},
+      {u"{\"a\":[1,2", O::Incomplete, 9, false},  // a sample cut inside the value
+      {u"[\"ab", O::Incomplete, 4, false},
+      {u"[\"\\u00", O::Incomplete, 6, false},
+      {u"[tr", O::Incomplete, 3, false},
+      {u"[1e", O::Incomplete, 3, false},
+      {u"[trux]", O::Invalid, 4, false},       // the first unit that breaks the literal
+      {u"[\"a\x01\"]", O::Invalid, 3, false},  // the control character itself
+      {u"[\"\\x\"]", O::Invalid, 3, false},    // the escaped letter
+      {u"[\"\\u12g4\"]", O::Invalid, 6, false},
+      {u"[01]", O::Invalid, 2, false},
+      {u"{\"a\" 1}", O::Invalid, 5, false},
+      {u"[1;2]", O::Invalid, 2, false},
+      {std::u16string(65, u'['), O::Invalid, 64, false},
+  };
+  for (const auto& c : cases) {
+    const JsonValueScan scan = scanJsonValue(c.text);
+    EXPECT_EQ(scan.outcome, c.outcome) << toUtf8(c.text);
+    EXPECT_EQ(scan.position, c.position) << toUtf8(c.text);
+    EXPECT_EQ(scan.trailingText, c.trailing) << toUtf8(c.text);
+  }
+}
+
 TEST(JsonTokenizerTest, SplitsTextIntoMergedSpans) {
   using K = JsonSpanKind;
   struct Case {

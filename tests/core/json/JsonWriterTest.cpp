@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/json/JobNumberText.h"
 #include "core/json/JsonLines.h"
 #include "core/json/JsonObjectWriter.h"
 #include "core/json/JsonParser.h"
@@ -123,6 +124,14 @@ TEST(JsonWriterTest, EscapesEachCharacterByItsWritersRule) {
   node.kind = JsonKind::String;
   node.text = text;
   EXPECT_EQ(JsonNode::toText(node), u"\"\\t\\u0001\x7f/\u00e9\"");
+
+  // Stored texts keep their long forms and the line separators as they are; only answers differ there.
+  JsonWriter stored;
+  stored.string(u"\b\f\u2028");
+  EXPECT_EQ(stored.text, u"\"\\u0008\\u000c\u2028\"");
+  JsonObjectWriter journal;
+  journal.addText("k", u"\b\f\u2028");
+  EXPECT_EQ(journal.finish(), "{\"k\":\"\\u0008\\u000c\xe2\x80\xa8\"}");
 }
 
 TEST(JsonWriterTest, PlacesCommasBetweenMembersOnly) {
@@ -151,6 +160,13 @@ TEST(JsonWriterTest, IndentsOneChildPerLine) {
   out.clear();
   JsonNode::write(out, *one.node, 2, 0, true);
   EXPECT_EQ(out, u"{\n  \"k\": 1\n}");
+}
+
+TEST(JsonWriterTest, JobNumberNamesTheNodeOfAnotherInstance) {
+  EXPECT_EQ(jobNumberText(u"", 7), u"7");
+  EXPECT_EQ(jobNumberText(u"A", 7), u"A-7");
+  EXPECT_EQ(jobNumberText(u"node 2", std::numeric_limits<std::uint64_t>::max()),
+            u"node 2-18446744073709551615");
 }
 
 TEST(JsonWriterTest, FormatsIdentifiers) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
+#include "core/regex/EcmaScriptRegex.h"
 #include "core/regex/RegexMatch.h"
 #include "core/text/Utf.h"
 
@@ -83,7 +85,66 @@ TEST(RegexDialect, SyntaxErrorsNamePositionsInTheUsersPattern) {
 
 TEST(RegexDialect, DuplicateNamesOnlyWhenAsked) {
   EXPECT_FALSE(compileRegex(u"(?<n>a)|(?<n>b)", true));
-  EXPECT_TRUE(compileRegex(u"(?<n>a)|(?<n>b)", true, nullptr, PCRE2_DUPNAMES));
+  EXPECT_TRUE(compileRegex(u"(?<n>a)|(?<n>b)", true, nullptr, kRegexDuplicateNames));
+}
+
+TEST(RegexDialect, GroupsByNumberAndName) {
+  auto code = compileRegex(u"(?<first>a)(b)(?<third>c)?", true);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->captureCount(), 3u);
+  EXPECT_EQ(code->groupNames(), (std::vector<std::u16string>{u"first", u"", u"third"}));
+  EXPECT_EQ(code->groupNumber(u"third"), 3u);
+  EXPECT_EQ(code->groupNumber(u"second"), std::nullopt);
+
+  auto settings = RegexMatchSettings::create(*code);
+  ASSERT_TRUE(settings);
+  ASSERT_TRUE(settings->match(u"xab", 0).value());
+  EXPECT_EQ(settings->group(0), (RegexSpan{1, 3}));
+  EXPECT_EQ(settings->group(2), (RegexSpan{2, 3}));
+  EXPECT_EQ(settings->group(3), std::nullopt);   // took no part
+  EXPECT_EQ(settings->group(99), std::nullopt);  // no such group
+
+  // Settings that were never made answer with an error, not a crash.
+  RegexMatchSettings unmade;
+  EXPECT_FALSE(unmade.match(u"a", 0));
+  EXPECT_EQ(unmade.pairCount(), 0u);
+}
+
+TEST(EcmaScriptRegex, ReadsPatternsAsEcmaScriptAndClassifiesSyntaxErrors) {
+  struct Case {
+    std::u16string_view pattern;
+    RegexSyntaxClass syntax;
+  };
+  const Case refused[] = {
+      {u"(a", RegexSyntaxClass::Parenthesis}, {u"a)", RegexSyntaxClass::Parenthesis},
+      {u"[a", RegexSyntaxClass::Bracket},     {u"*a", RegexSyntaxClass::BadRepeat},
+      {u"[z-a]", RegexSyntaxClass::Range},
+  };
+  for (const auto& c : refused) {
+    RegexSyntaxClass syntax = RegexSyntaxClass::Other;
+    auto code = compileEcmaScriptRegex(c.pattern, false, &syntax);
+    ASSERT_FALSE(code) << toUtf8(c.pattern);
+    EXPECT_EQ(code.error(), makeError(ErrorKind::InvalidData, "regex: invalid pattern"));
+    EXPECT_EQ(syntax, c.syntax) << toUtf8(c.pattern);
+  }
+
+  // \d stays ASCII; "." stops at any line terminator; "[]" is the empty class, which never matches.
+  const struct {
+    std::u16string_view pattern;
+    std::u16string_view subject;
+    bool matches;
+  } kMatches[] = {
+      {u"^\\d.$", u"1x", true},       {u"^\\d.$", u"\u0661x", false},  // an Arabic-Indic digit
+      {u"^\\d.$", u"1\u2028", false}, {u"a[]|b", u"a", false},        {u"a[]|b", u"b", true},
+  };
+  for (const auto& c : kMatches) {
+    auto code = compileEcmaScriptRegex(c.pattern, false);
+    ASSERT_TRUE(code) << toUtf8(c.pattern);
+    auto settings = RegexMatchSettings::create(*code);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->match(c.subject, 0).value(), c.matches)
+        << toUtf8(c.pattern) << " on " << toUtf8(c.subject);
+  }
 }
 
 TEST(RegexMatch, CatastrophicBacktrackingHitsTheLimitAndTheSettingsStayUsable) {
@@ -97,12 +158,13 @@ TEST(RegexMatch, CatastrophicBacktrackingHitsTheLimitAndTheSettingsStayUsable) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind, ErrorKind::LimitExceeded);
   EXPECT_STREQ(failed.error().context, "Regex complexity limit exceeded on a line - simplify the pattern");
+  // The limit is told apart by its code, not by its text.
+  EXPECT_EQ(regexFailureCode(failed.error()), kRegexMatchLimitCode);
 
   auto next = settings->match(u"xaaa", 0);
   ASSERT_TRUE(next);
   EXPECT_TRUE(*next);
-  EXPECT_EQ(settings->ovector()[0], 1u);
-  EXPECT_EQ(settings->ovector()[1], 4u);
+  EXPECT_EQ(settings->group(0), (RegexSpan{1, 4}));
 }
 
 // Hostile lines and patterns must end with an answer or a limit error, never hang or crash.
@@ -148,20 +210,28 @@ TEST(RegexMatch, FailureTextsAndKinds) {
     const char* text;
   };
   const Case cases[] = {
-      {PCRE2_ERROR_HEAPLIMIT, ErrorKind::LimitExceeded,
+      {kRegexHeapLimitCode, ErrorKind::LimitExceeded,
        "Regex memory limit exceeded on a line - simplify the pattern"},
-      {PCRE2_ERROR_NOMEMORY, ErrorKind::LimitExceeded,
+      {kRegexNoMemoryCode, ErrorKind::LimitExceeded,
        "Regex memory limit exceeded on a line - simplify the pattern"},
-      {PCRE2_ERROR_DEPTHLIMIT, ErrorKind::LimitExceeded,
+      {kRegexDepthLimitCode, ErrorKind::LimitExceeded,
        "Regex depth limit exceeded on a line - simplify the pattern"},
-      {PCRE2_ERROR_MATCHLIMIT, ErrorKind::LimitExceeded,
+      {kRegexMatchLimitCode, ErrorKind::LimitExceeded,
        "Regex complexity limit exceeded on a line - simplify the pattern"},
-      {PCRE2_ERROR_BADOFFSET, ErrorKind::InvalidData, "Regex matching failed on a line"},
+      {-33, ErrorKind::InvalidData, "Regex matching failed on a line"},  // a bad start offset
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(regexFailureText(c.code), c.text);
-    EXPECT_EQ(regexMatchError(c.code).kind, c.kind) << c.code;
+    const Error error = regexMatchError(c.code);
+    EXPECT_EQ(error.kind, c.kind) << c.code;
+    EXPECT_STREQ(error.context, c.text);
+    // The two memory failures share a text; their codes still tell them apart.
+    EXPECT_EQ(regexFailureCode(error), c.code);
+    // No system message stands in for the engine's failure.
+    EXPECT_EQ(errorText(error), errorKindText(c.kind));
   }
+  EXPECT_EQ(regexFailureCode(makeError(ErrorKind::LimitExceeded, "x")), 0);
+  EXPECT_EQ(regexFailureCode(errorFromCode(ENOMEM, "x")), 0);
 }
 
 TEST(RegexLiteralPrefix, TakesLeadingLiteralsOfAtLeastThreeCharacters) {

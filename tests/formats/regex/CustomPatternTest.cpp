@@ -41,10 +41,9 @@ TEST(CustomPattern, NamesReadTheGroupsThatMatched) {
   ASSERT_TRUE(settings);
   std::u16string_view line = u"[WARN] disk almost full";
   ASSERT_TRUE(settings->match(line, 0).value());
-  const PCRE2_SIZE* ov = settings->ovector();
   ASSERT_EQ(compiled->groupNames.size(), 3u);
-  EXPECT_EQ(line.substr(ov[2], ov[3] - ov[2]), u"WARN");
-  EXPECT_EQ(line.substr(ov[4], ov[5] - ov[4]), u"disk almost full");
+  EXPECT_EQ(settings->group(1), (RegexSpan{1, 5}));
+  EXPECT_EQ(settings->group(2), (RegexSpan{7, line.size()}));
 }
 
 TEST(CustomPattern, Errors) {
