@@ -46,6 +46,8 @@ struct FixedText {
     } while (value);
     while (count) data[size++] = digits[--count];
   }
+  constexpr void appendItem(std::u16string_view name) { append(name); }
+  constexpr void appendItem(std::uint32_t number) { appendNumber(number); }
   constexpr std::u16string_view view() const { return {data.data(), size}; }
 };
 
@@ -61,24 +63,13 @@ inline constexpr FixedText kRangeText = [] {
   return text;
 }();
 
-// The names joined by "|", in the order of their stored values.
-template <const auto& Names>
-inline constexpr FixedText kNamesText = [] {
+// The names or numbers joined by "|", in the order of their stored values.
+template <const auto& Items>
+inline constexpr FixedText kJoinedText = [] {
   FixedText text;
-  for (std::size_t i = 0; i < std::size(Names); ++i) {
+  for (std::size_t i = 0; i < std::size(Items); ++i) {
     if (i) text.append(u"|");
-    text.append(Names[i]);
-  }
-  return text;
-}();
-
-// The numbers joined by "|".
-template <const auto& Choices>
-inline constexpr FixedText kChoicesText = [] {
-  FixedText text;
-  for (std::size_t i = 0; i < std::size(Choices); ++i) {
-    if (i) text.append(u"|");
-    text.appendNumber(Choices[i]);
+    text.appendItem(Items[i]);
   }
   return text;
 }();

@@ -16,13 +16,6 @@ namespace {
 constexpr std::int64_t kMaxUInt32 = 4294967295;
 constexpr std::string_view kWindowsEventModeKey = "windows-event";
 
-std::string indexed(std::string_view prefix, std::size_t index, std::string_view suffix = {}) {
-  std::string key(prefix);
-  key += std::to_string(index);
-  key += suffix;
-  return key;
-}
-
 std::u16string textOr(const SettingsMap& map, std::string_view key, std::u16string fallback = {}) {
   auto text = readTextValue(map, key);
   return text ? std::move(*text) : std::move(fallback);
@@ -63,7 +56,7 @@ std::optional<SeriesMode> parseAutoOffValue(std::u16string_view text) {
 void readMonitoredSources(const SettingsMap& map, std::string_view listPrefix, Settings& s) {
   const auto& codecs = settingsCodecs();
   for (std::size_t i = 0; i < kMaxMonitoredSources; ++i) {
-    const std::string prefix = indexed(listPrefix, i, ".");
+    const std::string prefix = settingsListKey(listPrefix, i, ".");
     const auto path = readTextValue(map, prefix + "path");
     if (!path) break;
     if (path->empty()) continue;
@@ -108,7 +101,7 @@ void readLineModes(const SettingsMap& map, std::string_view listPrefix, Settings
 
 void readCustomTerminals(const SettingsMap& map, std::string_view listPrefix, Settings& s) {
   for (std::size_t i = 0; i < kMaxCustomTerminals; ++i) {
-    const std::string prefix = indexed(listPrefix, i, ".");
+    const std::string prefix = settingsListKey(listPrefix, i, ".");
     TerminalProfile profile;
     profile.name = textOr(map, prefix + "name");
     if (profile.name.empty()) break;
@@ -121,7 +114,7 @@ void readCustomTerminals(const SettingsMap& map, std::string_view listPrefix, Se
 
 void readAlertRules(const SettingsMap& map, std::string_view listPrefix, Settings& s) {
   for (std::size_t i = 0; i < kMaxAlertRules; ++i) {
-    const std::string prefix = indexed(listPrefix, i, ".");
+    const std::string prefix = settingsListKey(listPrefix, i, ".");
     if (!hasSettingsKey(map, prefix + "pattern")) break;
     AlertRule rule;
     readRangedSetting(map, prefix + "id", rule.id, 1, kMaxUInt32);
@@ -143,16 +136,16 @@ void readAlertRules(const SettingsMap& map, std::string_view listPrefix, Setting
 // The window's terms skip empty ones; the global list stops at the first.
 void readSearchHistory(const SettingsMap& map, std::string_view listPrefix, Settings& s) {
   for (std::uint64_t i = 0; i < s.search.historyLimit; ++i) {
-    auto text = readTextValue(map, indexed(listPrefix, i));
+    auto text = readTextValue(map, settingsListKey(listPrefix, i));
     if (text && !text->empty()) s.search.history.push_back(std::move(*text));
   }
-  readSettingsList(map, "search.globalHistory.", s.search.globalHistory, s.search.historyLimit);
+  readSettingsList(map, kGlobalSearchHistoryPrefix, s.search.globalHistory, s.search.historyLimit);
 }
 
 void readSearchSessions(const SettingsMap& map, std::string_view listPrefix, Settings& s) {
   const auto& codecs = settingsCodecs();
   for (std::uint64_t i = 0; i < s.search.sessions; ++i) {
-    const std::string prefix = indexed(listPrefix, i);
+    const std::string prefix = settingsListKey(listPrefix, i);
     SearchRequest request;
     request.query = textOr(map, prefix + ".query");
     if (const std::string* definition = map.find(prefix + ".definition");
@@ -192,7 +185,7 @@ void readSearchSessions(const SettingsMap& map, std::string_view listPrefix, Set
 void readMetricWatches(const SettingsMap& map, std::string_view listPrefix, Settings& s) {
   const auto& codecs = settingsCodecs();
   for (std::size_t i = 0; i < kMaxMetricWatches; ++i) {
-    const std::string* value = map.find(indexed(listPrefix, i));
+    const std::string* value = map.find(settingsListKey(listPrefix, i));
     if (!value) break;
     std::string json = unescapeSettingValue(*value);
     if (auto message = codecs.checkMetricDefinition(json)) {
@@ -203,9 +196,9 @@ void readMetricWatches(const SettingsMap& map, std::string_view listPrefix, Sett
   }
 }
 
-void readAccessRules(const SettingsMap& map, Settings& s) {
+void readAccessRules(const SettingsMap& map, std::string_view countKey, Settings& s) {
   for (std::size_t i = 0; i < kMaxAccessRules; ++i) {
-    auto text = readTextValue(map, indexed("mcp.access.", i));
+    auto text = readTextValue(map, settingsListKey(kFileAccessRulePrefix, i));
     if (!text) break;
     if (auto rule = parseAiAccessRuleText(*text)) {
       s.mcp.accessRules.push_back(std::move(*rule));
@@ -220,7 +213,7 @@ void readAccessRules(const SettingsMap& map, Settings& s) {
     }
   }
   for (std::size_t i = 0; i < kMaxAccessRules; ++i) {
-    auto text = readTextValue(map, indexed("mcp.eventLogAccess.", i));
+    auto text = readTextValue(map, settingsListKey(kEventLogAccessRulePrefix, i));
     if (!text) break;
     if (auto rule = parseEventLogAccessRuleText(*text)) {
       s.mcp.accessRules.push_back(std::move(*rule));
@@ -234,9 +227,10 @@ void readAccessRules(const SettingsMap& map, Settings& s) {
           i));
     }
   }
-  if (hasSettingsKey(map, "mcp.accessRules") || hasSettingsKey(map, "mcp.access.0")) return;
+  // Roots of the older form are read only from a file that has no access rules at all.
+  if (hasSettingsKey(map, countKey) || hasSettingsKey(map, settingsListKey(kFileAccessRulePrefix, 0))) return;
   for (std::size_t i = 0; i < kMaxLegacyRoots; ++i) {
-    auto text = readTextValue(map, indexed("mcp.root.", i));
+    auto text = readTextValue(map, settingsListKey("mcp.root.", i));
     if (!text) break;
     s.mcp.legacyRootsRead = true;
     if (auto rule = parseLegacyAccessRoot(*text)) s.mcp.accessRules.push_back(std::move(*rule));
@@ -246,7 +240,7 @@ void readAccessRules(const SettingsMap& map, Settings& s) {
 void readFavoriteFormats(const SettingsMap& map, std::string_view listPrefix, Settings& s) {
   std::vector<std::u16string> favorites;
   for (std::size_t i = 0; i < kMaxFavoriteFormats; ++i) {
-    auto text = readTextValue(map, indexed(listPrefix, i));
+    auto text = readTextValue(map, settingsListKey(listPrefix, i));
     if (!text) break;
     favorites.push_back(std::move(*text));
   }
@@ -277,7 +271,7 @@ void readGroup(const SettingsMap& map, const SettingsKey& key, Settings& s) {
     case SettingsKeyGroup::FavoriteFormats:
       return readFavoriteFormats(map, key.fileKey, s);
     case SettingsKeyGroup::AccessRules:
-      return readAccessRules(map, s);
+      return readAccessRules(map, key.fileKey, s);
     case SettingsKeyGroup::PickerPlacement:
       if (auto placement = readPlacement(map, key.fileKey)) s.metrics.pickerPlacement = *placement;
       return;

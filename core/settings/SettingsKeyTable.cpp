@@ -43,6 +43,13 @@ constexpr std::u16string_view kLineSpacingMessage = u"expected a factor from 0.8
 
 // --- rows of the common forms ---
 
+// A file row made public: the registry lists `entry` at `position`.
+constexpr SettingsKey published(SettingsKey row, std::uint8_t position, const SettingEntry& entry) {
+  row.entry = entry;
+  row.position = position;
+  return row;
+}
+
 template <auto Section, auto Member>
 constexpr SettingsKey fileFlag(std::string_view fileKey) {
   return {.fileKey = fileKey,
@@ -54,12 +61,9 @@ constexpr SettingsKey fileFlag(std::string_view fileKey) {
 template <auto Section, auto Member>
 constexpr SettingsKey flag(std::string_view fileKey, std::uint8_t position, std::u16string_view key,
                            SettingApplies applies, std::u16string_view description) {
-  SettingsKey row = fileFlag<Section, Member>(fileKey);
-  row.entry = {
-      key,    u"bool", u"true|false", description, &getBool<Section, Member>, &setBool<Section, Member>,
-      applies};
-  row.position = position;
-  return row;
+  return published(fileFlag<Section, Member>(fileKey), position,
+                   {key, u"bool", u"true|false", description, &getBool<Section, Member>,
+                    &setBool<Section, Member>, applies});
 }
 
 template <auto Section, auto Member, std::int64_t Low, std::int64_t High>
@@ -75,45 +79,24 @@ template <auto Section, auto Member, std::int64_t Low, std::int64_t High>
 constexpr SettingsKey number(std::string_view fileKey, std::uint8_t position, std::u16string_view key,
                              SettingApplies applies, std::u16string_view description) {
   static_assert(Low >= 0, "public numbers are unsigned");
-  SettingsKey row = fileNumber<Section, Member, Low, High>(fileKey);
-  row.entry = {key,
-               u"int",
-               kRangeText<Low, High, false>.view(),
-               description,
-               &getInt<Section, Member>,
-               &setInt<Section, Member, Low, High>,
-               applies};
-  row.position = position;
-  return row;
+  return published(fileNumber<Section, Member, Low, High>(fileKey), position,
+                   {key, u"int", kRangeText<Low, High, false>.view(), description, &getInt<Section, Member>,
+                    &setInt<Section, Member, Low, High>, applies});
 }
 template <auto Section, auto Member, std::int64_t Low, std::int64_t High>
 constexpr SettingsKey duration(std::string_view fileKey, std::uint8_t position, std::u16string_view key,
                                SettingApplies applies, std::u16string_view description) {
-  SettingsKey row = fileNumber<Section, Member, Low, High>(fileKey);
-  row.entry = {key,
-               u"duration",
-               kRangeText<Low, High, true>.view(),
-               description,
-               &getDuration<Section, Member>,
-               &setDuration<Section, Member, Low, High>,
-               applies};
-  row.position = position;
-  return row;
+  return published(fileNumber<Section, Member, Low, High>(fileKey), position,
+                   {key, u"duration", kRangeText<Low, High, true>.view(), description,
+                    &getDuration<Section, Member>, &setDuration<Section, Member, Low, High>, applies});
 }
 // The file keeps the stored value, the registry its name.
 template <auto Section, auto Member, const auto& Names>
 constexpr SettingsKey choice(std::string_view fileKey, std::uint8_t position, std::u16string_view key,
                              SettingApplies applies, std::u16string_view description) {
-  SettingsKey row = fileNumber<Section, Member, 0, std::size(Names) - 1>(fileKey);
-  row.entry = {key,
-               u"enum",
-               kNamesText<Names>.view(),
-               description,
-               &getEnum<Section, Member, Names>,
-               &setEnum<Section, Member, Names>,
-               applies};
-  row.position = position;
-  return row;
+  return published(fileNumber<Section, Member, 0, std::size(Names) - 1>(fileKey), position,
+                   {key, u"enum", kJoinedText<Names>.view(), description, &getEnum<Section, Member, Names>,
+                    &setEnum<Section, Member, Names>, applies});
 }
 template <auto Section, auto Member, std::int64_t LowTenths, std::int64_t HighTenths, const auto& Message>
 constexpr SettingsKey tenths(std::string_view fileKey, std::uint8_t position, std::u16string_view key,
@@ -140,12 +123,9 @@ constexpr SettingsKey fileText(std::string_view fileKey) {
 template <auto Section, auto Member>
 constexpr SettingsKey text(std::string_view fileKey, std::uint8_t position, std::u16string_view key,
                            SettingApplies applies, std::u16string_view description) {
-  SettingsKey row = fileText<Section, Member>(fileKey);
-  row.entry = {
-      key,    u"string", u"text", description, &getString<Section, Member>, &setString<Section, Member>,
-      applies};
-  row.position = position;
-  return row;
+  return published(fileText<Section, Member>(fileKey), position,
+                   {key, u"string", u"text", description, &getString<Section, Member>,
+                    &setString<Section, Member>, applies});
 }
 
 constexpr SettingsKey group(std::string_view fileKey, Group which) {
@@ -248,7 +228,7 @@ constexpr SettingsKey metricChoice(std::string_view fileKey, std::uint8_t positi
       .high = std::end(Choices)[-1],
       .read = &readMetricChoice<Member, Choices>,
       .write = &writeNumber<&Settings::metrics, Member>,
-      .entry = {key, u"enum", kChoicesText<Choices>.view(), description, &getInt<&Settings::metrics, Member>,
+      .entry = {key, u"enum", kJoinedText<Choices>.view(), description, &getInt<&Settings::metrics, Member>,
                 &setChoiceNumber<&Settings::metrics, Member, Choices>, kLive},
       .position = position};
 }
@@ -372,25 +352,16 @@ constexpr SettingsKey kKeys[] = {
                                                             u"Safety-net poll while the window is visible"),
     duration<QV_FIELD(monitoring, pollIntervalHidden), 100, 600000>(
         "monitor.pollHiddenMs", 28, u"monitoring.pollIntervalHidden", kLive, u"Safety-net poll while hidden"),
-    [] {
-      SettingsKey row =
-          fileNumber<QV_FIELD(index, autoMaxBytes), 0, kMaxAutoIndexMB * kBytesPerMB>("index.autoMaxBytes");
-      row.entry = {
-          u"index.autoMaxMB",
-          u"int",
-          kRangeText<0, kMaxAutoIndexMB, false>.view(),
-          u"Build the full line index automatically for files up to this size (MB; 0 = only on request)",
-          &getAutoIndexMB,
-          &setAutoIndexMB,
-          kNewViews};
-      row.position = 22;
-      return row;
-    }(),
+    published(
+        fileNumber<QV_FIELD(index, autoMaxBytes), 0, kMaxAutoIndexMB * kBytesPerMB>("index.autoMaxBytes"), 22,
+        {u"index.autoMaxMB", u"int", kRangeText<0, kMaxAutoIndexMB, false>.view(),
+         u"Build the full line index automatically for files up to this size (MB; 0 = only on request)",
+         &getAutoIndexMB, &setAutoIndexMB, kNewViews}),
     {.fileKey = "monitor.rotation",
      .form = Form::Named,
      .read = &readRotationPolicy,
      .write = &writeRotationPolicy,
-     .entry = {u"rotation.policy", u"enum", kNamesText<kRotationPolicies>.view(),
+     .entry = {u"rotation.policy", u"enum", kJoinedText<kRotationPolicies>.view(),
                u"Default log-rotation policy", &getEnum<QV_FIELD(rotation, policy), kRotationPolicies>,
                &setEnum<QV_FIELD(rotation, policy), kRotationPolicies>, kNewViews},
      .position = 29},
@@ -545,7 +516,7 @@ constexpr SettingsKey kKeys[] = {
      .form = Form::Named,
      .read = &readCounterNames,
      .write = &writeCounterNames,
-     .entry = {u"metrics.counterNames", u"enum", kNamesText<kCounterNames>.view(),
+     .entry = {u"metrics.counterNames", u"enum", kJoinedText<kCounterNames>.view(),
                u"Metrics: counter names in the language of Windows, in English, or both (display only)",
                &getEnum<QV_FIELD(metrics, counterNames), kCounterNames>,
                &setEnum<QV_FIELD(metrics, counterNames), kCounterNames>, kLive},
@@ -603,7 +574,7 @@ constexpr SettingsKey kKeys[] = {
      .read = &readHttpBind,
      .write = &writeHttpBind,
      .entry =
-         {u"mcp.http.bind", u"enum", kNamesText<kBinds>.view(),
+         {u"mcp.http.bind", u"enum", kJoinedText<kBinds>.view(),
           u"MCP over HTTP listens on this computer only (loopback) or on every network interface (network)",
           &getEnum<QV_FIELD(mcp, httpBind), kBinds>, &setEnum<QV_FIELD(mcp, httpBind), kBinds>, kLive},
      .position = 87},

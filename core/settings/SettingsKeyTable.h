@@ -47,6 +47,11 @@ enum class SettingsKeyGroup : std::uint8_t {
 
 inline constexpr std::uint8_t kFileOnlyKey = 0xFF;
 
+// The lists a group keeps besides the one its row names.
+inline constexpr std::string_view kGlobalSearchHistoryPrefix = "search.globalHistory.";  // SearchHistory
+inline constexpr std::string_view kFileAccessRulePrefix = "mcp.access.";                 // AccessRules
+inline constexpr std::string_view kEventLogAccessRulePrefix = "mcp.eventLogAccess.";     // AccessRules
+
 // The limits of the lists the file keeps, for its reader and its writer alike.
 inline constexpr std::size_t kMaxMonitoredSources = 500;
 inline constexpr std::size_t kMaxCustomTerminals = 8;

@@ -13,17 +13,10 @@
 namespace qv {
 namespace {
 
-std::string indexed(std::string_view prefix, std::size_t index, std::string_view suffix = {}) {
-  std::string key(prefix);
-  key += std::to_string(index);
-  key += suffix;
-  return key;
-}
-
 void writeMonitoredSources(SettingsLineWriter& w, std::string_view listPrefix, const Settings& s) {
   for (std::size_t i = 0; i < s.monitoredSources.size(); ++i) {
     const MonitoredSource& source = s.monitoredSources[i];
-    const std::string p = indexed(listPrefix, i, ".");
+    const std::string p = settingsListKey(listPrefix, i, ".");
     w.text(p + "path", source.path);
     w.flag(p + "enabled", source.enabled);
     w.text(p + "format", source.format);
@@ -46,7 +39,7 @@ void writeCustomTerminals(SettingsLineWriter& w, std::string_view listPrefix, co
   const std::size_t terminals = std::min(s.terminal.custom.size(), kMaxCustomTerminals);
   for (std::size_t i = 0; i < terminals; ++i) {
     const TerminalProfile& profile = s.terminal.custom[i];
-    const std::string p = indexed(listPrefix, i, ".");
+    const std::string p = settingsListKey(listPrefix, i, ".");
     w.text(p + "name", profile.name);
     w.text(p + "executable", profile.executable);
     w.text(p + "arguments", profile.arguments);
@@ -59,17 +52,17 @@ void writeSearchHistory(SettingsLineWriter& w, std::string_view listPrefix, cons
   if (!s.privacy.searchHistory) return;
   const auto limit = static_cast<std::size_t>(s.search.historyLimit);
   for (std::size_t i = 0; i < std::min(limit, s.search.history.size()); ++i) {
-    w.text(indexed(listPrefix, i), s.search.history[i]);
+    w.text(settingsListKey(listPrefix, i), s.search.history[i]);
   }
   for (std::size_t i = 0; i < std::min(limit, s.search.globalHistory.size()); ++i) {
-    w.text(indexed("search.globalHistory.", i), s.search.globalHistory[i]);
+    w.text(settingsListKey(kGlobalSearchHistoryPrefix, i), s.search.globalHistory[i]);
   }
 }
 
 void writeAlertRules(SettingsLineWriter& w, std::string_view listPrefix, const Settings& s) {
   for (std::size_t i = 0; i < s.alertRules.size(); ++i) {
     const AlertRule& rule = s.alertRules[i];
-    const std::string p = indexed(listPrefix, i, ".");
+    const std::string p = settingsListKey(listPrefix, i, ".");
     w.number(p + "id", rule.id);
     w.text(p + "name", rule.name);
     w.text(p + "pattern", rule.pattern);
@@ -87,7 +80,8 @@ void writeAlertRules(SettingsLineWriter& w, std::string_view listPrefix, const S
 
 void writeTexts(SettingsLineWriter& w, std::string_view listPrefix, const std::vector<std::u16string>& texts,
                 std::size_t limit) {
-  for (std::size_t i = 0; i < std::min(texts.size(), limit); ++i) w.text(indexed(listPrefix, i), texts[i]);
+  for (std::size_t i = 0; i < std::min(texts.size(), limit); ++i)
+    w.text(settingsListKey(listPrefix, i), texts[i]);
 }
 
 bool isKeptSession(const SearchRequest& request) {
@@ -103,7 +97,7 @@ void writeSearchSessions(SettingsLineWriter& w, std::string_view listPrefix, con
   for (const SearchRequest& request : s.search.sessionList) {
     if (written >= s.search.sessions) break;
     if (!isKeptSession(request)) continue;
-    const std::string p = indexed(listPrefix, written++);
+    const std::string p = settingsListKey(listPrefix, written++);
     w.text(p + ".query", request.query);
     w.number(p + ".scope", static_cast<unsigned>(request.scope));
     w.text(p + ".folder", request.folder);
@@ -132,11 +126,11 @@ void writeSearchSessions(SettingsLineWriter& w, std::string_view listPrefix, con
 void writeMetricWatches(SettingsLineWriter& w, std::string_view listPrefix, const Settings& s) {
   const std::size_t watches = std::min(s.metrics.watches.size(), kMaxMetricWatches);
   for (std::size_t i = 0; i < watches; ++i) {
-    w.text(indexed(listPrefix, i), utf8ToUtf16(s.metrics.watches[i].definitionJson));
+    w.text(settingsListKey(listPrefix, i), utf8ToUtf16(s.metrics.watches[i].definitionJson));
   }
 }
 
-void writeAccessRules(SettingsLineWriter& w, const Settings& s) {
+void writeAccessRules(SettingsLineWriter& w, std::string_view countKey, const Settings& s) {
   std::vector<std::u16string> fileRules;
   std::vector<std::u16string> eventLogRules;
   for (const AiAccessRule& rule : s.mcp.accessRules) {
@@ -150,10 +144,11 @@ void writeAccessRules(SettingsLineWriter& w, const Settings& s) {
   fileRules.insert(fileRules.end(), s.mcp.unreadAccessRules.begin(), s.mcp.unreadAccessRules.end());
   eventLogRules.insert(eventLogRules.end(), s.mcp.unreadEventLogAccessRules.begin(),
                        s.mcp.unreadEventLogAccessRules.end());
-  w.number("mcp.accessRules", fileRules.size());
-  for (std::size_t i = 0; i < fileRules.size(); ++i) w.text(indexed("mcp.access.", i), fileRules[i]);
+  w.number(countKey, fileRules.size());
+  for (std::size_t i = 0; i < fileRules.size(); ++i)
+    w.text(settingsListKey(kFileAccessRulePrefix, i), fileRules[i]);
   for (std::size_t i = 0; i < eventLogRules.size(); ++i)
-    w.text(indexed("mcp.eventLogAccess.", i), eventLogRules[i]);
+    w.text(settingsListKey(kEventLogAccessRulePrefix, i), eventLogRules[i]);
 }
 
 void writePlacement(SettingsLineWriter& w, std::string_view prefix, const WindowPlacement& placement) {
@@ -192,7 +187,7 @@ void writeGroup(SettingsLineWriter& w, const SettingsKey& key, const Settings& s
     case SettingsKeyGroup::FavoriteFormats:
       return writeTexts(w, key.fileKey, s.favoriteFormats, kMaxFavoriteFormats);
     case SettingsKeyGroup::AccessRules:
-      return writeAccessRules(w, s);
+      return writeAccessRules(w, key.fileKey, s);
     case SettingsKeyGroup::PickerPlacement:
       return writePlacement(w, key.fileKey, s.metrics.pickerPlacement);
     case SettingsKeyGroup::WindowPlacement:
