@@ -67,11 +67,12 @@ std::u16string objectNameUserPart() {
 }
 
 std::u16string configLockFolder() {
+  // A runtime folder that cannot be made, or that is not this user's alone, is passed over: saving
+  // must not fail for good because of it.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/') {
     const std::string folder = std::string(runtime) + "/" + utf16ToUtf8(kProductName);
-    ensurePrivateFolder(folder);
-    return utf8ToUtf16(folder);
+    if (ensurePrivateFolder(folder)) return utf8ToUtf16(folder);
   }
   const std::string folder = "/tmp/varnek-" + std::to_string(sys::currentUserId());
   ensurePrivateFolder(folder);

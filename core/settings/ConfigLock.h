@@ -36,7 +36,8 @@ class HeldMutex {
 // The user part of the names of the program's per-user objects: the uid.
 std::u16string objectNameUserPart();
 
-// $XDG_RUNTIME_DIR/Varnek, else /tmp/varnek-<uid>; created with mode 0700 when missing.
+// $XDG_RUNTIME_DIR/Varnek when it is (or can be made) a private folder of this user, else
+// /tmp/varnek-<uid>; created with mode 0700 when missing.
 std::u16string configLockFolder();
 
 // Waits up to `timeoutMs` for the lock "<app>.config-<user>.lock" in `folder`. The folder must be a

@@ -1,5 +1,7 @@
 #include "core/settings/SettingValues.h"
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "core/base/Format.h"
@@ -124,6 +126,41 @@ std::optional<RefreshMode> parsePollMode(std::u16string_view text) {
 
 std::u16string_view pollModeLabel(RefreshKind kind) {
   return kind == RefreshKind::Event ? u"Event" : kind == RefreshKind::Poll ? u"Poll" : u"Auto";
+}
+
+std::u16string trimSettingText(std::u16string_view text) {
+  while (!text.empty() && isWideSpace(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isWideSpace(text.front())) text.remove_prefix(1);
+  return std::u16string(text);
+}
+
+SettingError checkLabelText(std::u16string_view text, std::size_t maxUnits) {
+  const std::u16string trimmed = trimSettingText(text);
+  if (trimmed.size() > maxUnits) return format(u"at most {} characters", maxUnits);
+  if (std::any_of(trimmed.begin(), trimmed.end(), [](char16_t c) { return c < 32 || c == 127; })) {
+    return std::u16string(u"no control characters");
+  }
+  return std::nullopt;
+}
+
+std::optional<double> parseWholeDouble(std::u16string_view text) {
+  while (!text.empty() && isWideSpace(text.front())) text.remove_prefix(1);
+  std::string ascii;
+  for (const char16_t c : text) {
+    if (c > 127) return std::nullopt;
+    ascii += static_cast<char>(c);
+  }
+  std::string_view digits = ascii;
+  bool negative = false;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return negative ? -value : value;
 }
 
 std::optional<std::uint64_t> parseDurationUnits(std::u16string_view text) {

@@ -46,6 +46,16 @@ std::u16string pollModeText(const RefreshMode& mode);
 std::optional<RefreshMode> parsePollMode(std::u16string_view text);
 std::u16string_view pollModeLabel(RefreshKind kind);
 
+// White space, as the C library classifies wide characters, removed at both ends.
+std::u16string trimSettingText(std::u16string_view text);
+// A short plain label: after trimming, at most `maxUnits` UTF-16 code units and no control character.
+// Nothing when it may be used, else the reason.
+SettingError checkLabelText(std::u16string_view text, std::size_t maxUnits);
+
+// The C library's reading of a floating-point number: leading white space, a sign, digits with "."
+// and an exponent, and the whole text used up.
+std::optional<double> parseWholeDouble(std::u16string_view text);
+
 // "1m30s", "250ms", "2h": groups of digits and a unit (ms, s, m, h, d), summed; milliseconds.
 std::optional<std::uint64_t> parseDurationUnits(std::u16string_view text);
 

@@ -1,16 +1,41 @@
 #include "core/settings/SettingsCodecs.h"
 
+#include "core/json/JsonParser.h"
+#include "core/text/Utf.h"
+
 namespace qv {
 namespace {
 
+SettingError checkJsonObject(std::string_view json) {
+  const JsonParseResult parsed = parseJson(utf8ToUtf16(json), kDefaultJsonLimits);
+  if (!parsed.node) return parsed.error;
+  if (parsed.node->kind != JsonKind::Object) return std::u16string(u"the definition is not a JSON object");
+  return std::nullopt;
+}
+
 SettingsCodecs& installed() {
-  static SettingsCodecs codecs;
+  static SettingsCodecs codecs = defaultSettingsCodecs();
   return codecs;
 }
 
 }  // namespace
 
+SettingsCodecs defaultSettingsCodecs() {
+  SettingsCodecs codecs;
+  codecs.isUsableSearchDefinition = [](std::string_view json) { return !checkJsonObject(json); };
+  codecs.checkMetricDefinition = checkJsonObject;
+  codecs.checkDisplayName = [](std::u16string_view text) {
+    return checkLabelText(text, kMaxDisplayNameUnits);
+  };
+  return codecs;
+}
+
 void installSettingsCodecs(SettingsCodecs codecs) {
+  SettingsCodecs defaults = defaultSettingsCodecs();
+  if (!codecs.isUsableSearchDefinition)
+    codecs.isUsableSearchDefinition = std::move(defaults.isUsableSearchDefinition);
+  if (!codecs.checkMetricDefinition) codecs.checkMetricDefinition = std::move(defaults.checkMetricDefinition);
+  if (!codecs.checkDisplayName) codecs.checkDisplayName = std::move(defaults.checkDisplayName);
   installed() = std::move(codecs);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// What the settings file needs to know about texts whose meaning belongs to engines above the core
-// (format ids, dated-name patterns, search and metric definitions). The application installs them
-// once at start, before other threads run; where one is missing the settings keep the text as it
-// stands, so nothing the user saved is lost.
+// What the settings file and registry need to know about texts whose meaning belongs to engines
+// above the core (format ids, dated-name patterns, search and metric definitions, the MCP display
+// name). The application installs them once at start, before other threads run. Where a canonical
+// form is missing the settings keep the text as it stands, so nothing the user saved is lost; a
+// check is never missing: without an engine's own, the core checks what it can alone.
 
 #include <functional>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "core/settings/SettingValues.h"
 
 namespace qv {
+
+inline constexpr std::size_t kMaxDisplayNameUnits = 64;
 
 struct SettingsCodecs {
   // The keys of the built-in formats in kind order: the line tool keeps one mode per format key.
@@ -27,9 +30,17 @@ struct SettingsCodecs {
   std::function<bool(std::string_view)> hasSessionSource;
   // Nothing when a metric definition's JSON text reads, else the message why not.
   std::function<SettingError(std::string_view)> checkMetricDefinition;
+  // Nothing when the MCP display name may be used once trimmed, else the message why not.
+  std::function<SettingError(std::u16string_view)> checkDisplayName;
 };
 
+// The checks the core makes alone: a search or metric definition must be a JSON object within the
+// limits of stored JSON, and the display name a plain label of at most kMaxDisplayNameUnits.
+SettingsCodecs defaultSettingsCodecs();
+
+// Checks left empty in `codecs` are those of defaultSettingsCodecs().
 void installSettingsCodecs(SettingsCodecs codecs);
+// The installed codecs; the defaults until something else is installed.
 const SettingsCodecs& settingsCodecs();
 
 }  // namespace qv

@@ -113,6 +113,13 @@ void readTextSetting(const SettingsMap& map, std::string_view key, std::u16strin
   if (auto text = readTextValue(map, key)) field = std::move(*text);
 }
 
+std::string settingsListKey(std::string_view prefix, std::size_t index, std::string_view suffix) {
+  std::string key(prefix);
+  key += std::to_string(index);
+  key += suffix;
+  return key;
+}
+
 void readSettingsList(const SettingsMap& map, std::string_view prefix, std::vector<std::u16string>& list,
                       std::uint64_t count) {
   for (std::uint64_t i = 0; i < count; ++i) {

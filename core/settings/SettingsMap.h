@@ -69,6 +69,9 @@ void readBoolSetting(const SettingsMap& map, std::string_view key, bool& field);
 // Unescaped and converted to UTF-16; an absent key changes nothing.
 void readTextSetting(const SettingsMap& map, std::string_view key, std::u16string& field);
 std::optional<std::u16string> readTextValue(const SettingsMap& map, std::string_view key);
+// The key of a list's entry: the prefix, the index in decimal, then the suffix ("alert.", 3, ".id").
+std::string settingsListKey(std::string_view prefix, std::size_t index, std::string_view suffix = {});
+
 // prefix0, prefix1 ... while below count, up to the first missing or empty text.
 void readSettingsList(const SettingsMap& map, std::string_view prefix, std::vector<std::u16string>& list,
                       std::uint64_t count);

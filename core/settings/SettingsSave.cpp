@@ -5,6 +5,7 @@
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsLayout.h"
 #include "core/settings/SettingsMerge.h"
 #include "core/settings/SettingsText.h"
 #include "core/text/Utf.h"
@@ -21,12 +22,13 @@ HeldMutex takeLock(const SettingsSaveOptions& options) {
 }
 
 // Under the lock: what to write, given this process's text and base and what is on disk now. A file
-// that is missing, unreadable or holds no setting at all is simply replaced.
+// that is missing, unreadable or holds no setting at all is simply replaced. A file of an older layout
+// is merged as the current layout, so that what it was read as, and its layout, are not written back.
 std::string textToWrite(const std::u16string& path, std::string_view base, const std::string& ours,
                         std::span<const std::string_view> fromDisk) {
   const auto disk = readFileBytes(path, kMaxSettingsFileBytes);
   if (!disk || disk->find('=') == std::string::npos) return ours;
-  return mergeSettingsText(base, ours, *disk, fromDisk);
+  return mergeSettingsText(base, ours, upgradeSettingsText(*disk), fromDisk);
 }
 
 }  // namespace

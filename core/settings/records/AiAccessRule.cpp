@@ -1,9 +1,9 @@
 #include "core/settings/records/AiAccessRule.h"
 
-#include <cwctype>
 #include <limits>
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 namespace {
@@ -35,7 +35,7 @@ std::u16string_view flag(bool on) {
 
 std::int64_t parseRuleNumber(std::u16string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i]))) ++i;
+  while (i < text.size() && isWideSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
   // Accumulate the magnitude towards the limit of its sign so the most negative value fits.

@@ -6,6 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
+
+#include "core/text/Utf.h"
+
 #include "support/TempFolder.h"
 
 namespace qv {
@@ -28,6 +33,44 @@ TEST(ConfigLockTest, RefusesAFolderOthersCanWrite) {
   const HeldMutex lock = acquireConfigLockIn(folder.wide(), 0, kProductName);
   EXPECT_FALSE(lock.owned());
   EXPECT_FALSE(lock.hasHandle());
+}
+
+// Sets $XDG_RUNTIME_DIR for one test and puts the old value back.
+class RuntimeFolder {
+ public:
+  explicit RuntimeFolder(const std::string& value) {
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
+    ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
+  }
+  ~RuntimeFolder() {
+    if (old_) {
+      ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(ConfigLockTest, ARuntimeFolderThatIsNotPrivateFallsBackToTheTemporaryFolder) {
+  test::TempFolder folder;
+  const std::u16string fallback = utf8ToUtf16("/tmp/varnek-" + std::to_string(::getuid()));
+  ASSERT_EQ(::mkdir(folder.path("shared").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(folder.path("shared/Varnek").c_str(), 0755), 0);
+  folder.write("file", "not a folder");
+  const std::string kRuntimes[] = {folder.path("shared"), folder.path("file"), folder.path("missing/deeper")};
+  for (const std::string& runtime : kRuntimes) {
+    RuntimeFolder set(runtime);
+    EXPECT_EQ(configLockFolder(), fallback) << runtime;
+    EXPECT_TRUE(acquireConfigLock(1000, kProductName).owned()) << runtime;
+  }
+
+  ASSERT_EQ(::mkdir(folder.path("private").c_str(), 0700), 0);
+  RuntimeFolder set(folder.path("private"));
+  EXPECT_EQ(configLockFolder(), folder.wide("private/Varnek"));
+  EXPECT_TRUE(acquireConfigLock(1000, kProductName).owned());
 }
 
 TEST(ConfigLockTest, AHolderKilledWhileHoldingItDoesNotBlockTheNext) {

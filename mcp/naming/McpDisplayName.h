@@ -5,13 +5,15 @@
 #include <string_view>
 
 #include "core/settings/SettingValues.h"
+#include "core/settings/SettingsCodecs.h"
 
 namespace qv::mcp {
-
-inline constexpr std::size_t kMaxDisplayNameUnits = 64;
 
 std::u16string trimDisplayName(std::u16string_view text);
 // Nothing when the trimmed text may be used, else the reason.
 SettingError checkDisplayName(std::u16string_view text);
+
+// Makes the settings file and registry check mcp.displayName with checkDisplayName.
+void addDisplayNameCheck(SettingsCodecs& codecs);
 
 }  // namespace qv::mcp

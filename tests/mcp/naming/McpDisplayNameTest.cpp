@@ -1,0 +1,44 @@
+#include "mcp/naming/McpDisplayName.h"
+
+#include <gtest/gtest.h>
+
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsRegistry.h"
+
+namespace qv::mcp {
+namespace {
+
+TEST(McpDisplayNameTest, TrimsAndRefusesLongOrControlTexts) {
+  EXPECT_EQ(trimDisplayName(u" \t Desk 7 \n"), u"Desk 7");
+  EXPECT_EQ(trimDisplayName(u"   "), u"");
+  struct Case {
+    std::u16string text;
+    SettingError expected;
+  };
+  const Case kCases[] = {
+      {u"Desk", std::nullopt},
+      {u"  " + std::u16string(64, u'a') + u"  ", std::nullopt},
+      {std::u16string(65, u'a'), u"at most 64 characters"},
+      {u"a\tb", u"no control characters"},
+      {u"a\x7F", u"no control characters"},
+      {u"", std::nullopt},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(checkDisplayName(c.text), c.expected);
+}
+
+TEST(McpDisplayNameTest, InstalledItChecksTheSettingsKey) {
+  SettingsCodecs codecs;
+  addDisplayNameCheck(codecs);
+  installSettingsCodecs(codecs);
+  SettingsProblems problems;
+  Settings s = readSettings("mcp.displayName=  Desk\x01  \n", &problems);
+  EXPECT_EQ(problems, SettingsProblems{u"mcp.displayName: no control characters"});
+  const SettingEntry* entry = SettingsRegistry::find(u"mcp.displayName");
+  ASSERT_TRUE(entry);
+  EXPECT_FALSE(entry->set(s, u"  Node 1  "));
+  EXPECT_EQ(s.mcp.displayName, u"Node 1");
+  installSettingsCodecs({});
+}
+
+}  // namespace
+}  // namespace qv::mcp
