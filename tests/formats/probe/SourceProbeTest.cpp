@@ -63,7 +63,7 @@ TEST(SourceProbeTest, RealFilesGetEncodingTextnessAndFormat) {
       {"wide.log", "\xFF\xFE" + utf16le(logLines + logLines), EncodingKind::Utf16Le, false, kFormatAppLog},
       {"nobom.txt", utf16le("plain words of a note\nand another line of it\n"), EncodingKind::Utf16Le, false,
        kFormatText},
-      {"blob.bin", randomBytes(200'000), EncodingKind::Utf8, true, kFormatText},
+      {"blob.bin", randomBytes(200'000), EncodingKind::CodePage, true, kFormatText},
       {"empty.log", "", EncodingKind::Utf8, false, kFormatText},
   };
   for (const auto& c : kCases) {

@@ -122,18 +122,24 @@ TEST(RecordTimeReaderTest, IisLocalTimesAreInstants) {
 }
 
 TEST(RecordTimeReaderTest, ShrunkSourceGivesTheErrorAndKeepsThePosition) {
-  auto source = std::make_unique<MemorySource>(std::string(200, 'a') + "\n" + std::string(200, 'b') + "\n");
+  // Lines of 100 bytes over more than one cache block, so that the walk must read the source again.
+  std::string bytes;
+  while (bytes.size() < 1'100'000) bytes += std::string(99, 'a') + "\n";
+  auto source = std::make_unique<MemorySource>(bytes);
   MemorySource* raw = source.get();
   auto context = makeSharedFormatContext(makeFormatContext(kFormatText, u"", {}));
-  RecordTimeReader reader(std::move(source), TextEncoding{}, 402, 16'384, context);
+  RecordTimeReader reader(std::move(source), TextEncoding{}, bytes.size(), 16'384, context);
   std::vector<RecordTimeEntry> entries;
   EXPECT_FALSE(*reader.readTimes(100, ~0ull, entries));
-  raw->truncate(250);
-  auto failed = reader.readTimes(100, ~0ull, entries);
+  raw->truncate(1'000'000);
+  auto failed = reader.readTimes(RecordTimeReader::kStepBudget, ~0ull, entries);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind, ErrorKind::FileChanged);
-  EXPECT_EQ(reader.position(), 201u);
-  EXPECT_EQ(entries.size(), 1u);
+  EXPECT_EQ(reader.position(), 1'048'500u);  // the line that crosses into the block that is gone
+  EXPECT_EQ(entries.size(), 10'485u);
+  auto again = reader.readTimes(RecordTimeReader::kStepBudget, ~0ull, entries);
+  EXPECT_FALSE(again);
+  EXPECT_EQ(reader.position(), 1'048'500u);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(EventLogSourceTest, ChannelUrisParseAndRoundTrip) {
        u"eventlog://local/Microsoft-Windows-Sysmon/Operational"},
       {u"eventlog://local/My%20Channel", u"", u"My Channel", u"eventlog://local/My%20Channel"},
       {u"eventlog://local/caf%c3%a9", u"", u"caf\u00E9", u"eventlog://local/caf%C3%A9"},
-      {u"eventlog://local/a%23b%25c%3Fd:e", u"", u"a#b%c?d:e", u"eventlog://local/a%23b%25c%3Fd:e"},
+      {u"eventlog://local/a%23b%25c:d", u"", u"a#b%c:d", u"eventlog://local/a%23b%25c:d"},
       {u"eventlog://local/%F0%9F%98%80x", u"", u"\U0001F600x", u"eventlog://local/%F0%9F%98%80x"},
       {u"eventlog://host-1.corp_x/App", u"host-1.corp_x", u"App", u"eventlog://host-1.corp_x/App"},
   };
@@ -59,6 +59,7 @@ TEST(EventLogSourceTest, InvalidTextsGiveNothing) {
       u"eventlog://local/%C3%28",
       u"eventlog://local/%F4%90%80%80",
       u"eventlog://local/%22",
+      u"eventlog://local/a%3Fb",
       u"evtx://relative/a.evtx",
       u"evtx://",
       u"evtx:///",
