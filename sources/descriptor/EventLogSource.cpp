@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/text/CaseText.h"
+#include "core/text/DisplayText.h"
+#include "core/text/Utf.h"
 
 namespace qv {
 
@@ -67,22 +69,11 @@ void appendEscapedByte(std::u16string& out, std::uint8_t byte) {
   out.push_back(kHexUpper[byte & 0xF]);
 }
 
+// A lone surrogate goes through as the three-byte form of its own value, which the decoder takes back.
 void appendEscapedCodePoint(std::u16string& out, char32_t cp) {
-  if (cp < 0x80) {
-    appendEscapedByte(out, static_cast<std::uint8_t>(cp));
-  } else if (cp < 0x800) {
-    appendEscapedByte(out, static_cast<std::uint8_t>(0xC0 | (cp >> 6)));
-    appendEscapedByte(out, static_cast<std::uint8_t>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    appendEscapedByte(out, static_cast<std::uint8_t>(0xE0 | (cp >> 12)));
-    appendEscapedByte(out, static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-    appendEscapedByte(out, static_cast<std::uint8_t>(0x80 | (cp & 0x3F)));
-  } else {
-    appendEscapedByte(out, static_cast<std::uint8_t>(0xF0 | (cp >> 18)));
-    appendEscapedByte(out, static_cast<std::uint8_t>(0x80 | ((cp >> 12) & 0x3F)));
-    appendEscapedByte(out, static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-    appendEscapedByte(out, static_cast<std::uint8_t>(0x80 | (cp & 0x3F)));
-  }
+  std::string bytes;
+  appendCodePointUtf8(bytes, cp);
+  for (char byte : bytes) appendEscapedByte(out, static_cast<std::uint8_t>(byte));
 }
 
 int hexValue(char16_t c) {
@@ -155,11 +146,6 @@ std::optional<EventLogSource> parseChannel(std::u16string_view rest) {
   return source;
 }
 
-std::u16string_view lastPathComponent(std::u16string_view path) {
-  const std::size_t cut = path.find_last_of(u"\\/");
-  return cut == std::u16string_view::npos ? path : path.substr(cut + 1);
-}
-
 }  // namespace
 
 std::u16string percentEncodeChannel(std::u16string_view channel) {
@@ -177,7 +163,7 @@ std::u16string percentEncodeChannel(std::u16string_view channel) {
           out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (channel[i + 1] - 0xDC00));
       ++i;
     } else {
-      appendEscapedCodePoint(out, c);  // a lone surrogate as the three bytes of its own value
+      appendEscapedCodePoint(out, c);
     }
   }
   return out;
@@ -230,7 +216,7 @@ bool isEventLogUri(std::u16string_view text) {
 }
 
 std::u16string eventChannelDisplayName(const EventLogSource& source) {
-  if (source.kind == EventLogSourceKind::LogFile) return std::u16string(lastPathComponent(source.path));
+  if (source.kind == EventLogSourceKind::LogFile) return std::u16string(fileNameOfPath(source.path));
   if (source.channel.size() > kMicrosoftWindowsPrefix.size() &&
       startsWithIgnoreCase(source.channel, kMicrosoftWindowsPrefix)) {
     return source.channel.substr(kMicrosoftWindowsPrefix.size());
