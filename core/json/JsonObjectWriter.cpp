@@ -44,6 +44,11 @@ void JsonObjectWriter::intMember(std::string_view name, std::int64_t value) {
   fmt::format_to(std::back_inserter(text_), "{}", value);
 }
 
+void JsonObjectWriter::unsignedMember(std::string_view name, std::uint64_t value) {
+  key(name);
+  fmt::format_to(std::back_inserter(text_), "{}", value);
+}
+
 void JsonObjectWriter::boolMember(std::string_view name, bool value) {
   key(name);
   text_ += value ? "true" : "false";

@@ -17,6 +17,7 @@ class JsonObjectWriter {
   void member(std::string_view name, std::string_view utf8);
   void addText(std::string_view name, std::u16string_view text);
   void intMember(std::string_view name, std::int64_t value);
+  void unsignedMember(std::string_view name, std::uint64_t value);
   void boolMember(std::string_view name, bool value);
   // Closes the object and hands over its text; the writer is left empty.
   std::string finish();

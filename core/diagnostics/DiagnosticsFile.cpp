@@ -1,0 +1,76 @@
+#include "core/diagnostics/DiagnosticsFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "core/base/Format.h"
+#include "core/base/UniqueHandle.h"
+#include "core/diagnostics/PerfClock.h"
+#include "core/files/FileHelpers.h"
+#include "core/text/Utf.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kNanosPerMilli = 1'000'000.0;
+
+struct DiagnosticsWriter {
+  std::mutex lock;
+  UniqueHandle file;
+};
+
+DiagnosticsWriter& writer() {
+  static DiagnosticsWriter instance;
+  return instance;
+}
+
+}  // namespace
+
+std::u16string perfMarkText(double milliseconds, std::u16string_view label) {
+  return qv::format(u"perf: {:8.1f} ms  {}", milliseconds, label);
+}
+
+void perfMark(std::u16string_view label) {
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+  writeDiagnosticLine(perfMarkText(static_cast<double>(now - processStartTime()) / kNanosPerMilli, label));
+}
+
+void writeDiagnosticLine(std::u16string_view text) {
+  DiagnosticsWriter& w = writer();
+  std::lock_guard guard(w.lock);
+  if (!w.file) return;
+  std::string line = utf16ToUtf8(text);
+  line.push_back('\n');
+  // One write per line so that lines of several threads or processes never interleave.
+  [[maybe_unused]] const ssize_t ignored = ::write(w.file.get(), line.data(), line.size());
+}
+
+Status openDiagnosticsFile(std::u16string_view path) {
+  DiagnosticsWriter& w = writer();
+  std::lock_guard guard(w.lock);
+  w.file.reset();
+  auto file = createFileChecked(path, O_WRONLY | O_APPEND | O_CREAT);
+  if (!file) return file.error();
+  w.file = std::move(*file);
+  return {};
+}
+
+bool diagnosticsFileOpen() {
+  DiagnosticsWriter& w = writer();
+  std::lock_guard guard(w.lock);
+  return w.file.valid();
+}
+
+void closeDiagnosticsFile() {
+  DiagnosticsWriter& w = writer();
+  std::lock_guard guard(w.lock);
+  w.file.reset();
+}
+
+}  // namespace qv

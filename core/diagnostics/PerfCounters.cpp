@@ -1,0 +1,95 @@
+#include "core/diagnostics/PerfCounters.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/base/UniqueHandle.h"
+#include "core/diagnostics/PerfClock.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/text/Utf.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::u16string_view kNamePrefix = u"Local\\VarnekPerf-";
+constexpr std::size_t kMaxNameLength = 81;
+constexpr std::string_view kShmPrefix = "/VarnekPerf-";
+// Where Linux keeps POSIX shared memory: the place Forensic Mode is asked about.
+constexpr std::u16string_view kShmFolder = u"/dev/shm";
+
+bool isNameUnit(char16_t c) {
+  return c == u'-' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+void writeHeader(PerfCounterBlock& block) {
+  std::memset(&block, 0, sizeof block);
+  block.frequency = perfCounterFrequency();
+  block.size = kPerfCounterBlockSize;
+  block.processId = static_cast<std::uint32_t>(::getpid());
+  block.version = kPerfCounterVersion;
+  std::atomic_thread_fence(std::memory_order_release);
+  std::memcpy(block.magic, "QVPC", 4);
+}
+
+}  // namespace
+
+std::size_t perfHistogramBucket(std::uint64_t micros) {
+  if (micros < 4) return static_cast<std::size_t>(micros);
+  const int k = 63 - std::countl_zero(micros);
+  const std::uint64_t bucket = 4 * static_cast<std::uint64_t>(k - 1) + ((micros >> (k - 2)) & 3);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(bucket, kPerfHistogramBuckets - 1));
+}
+
+bool isValidPerfCounterName(std::u16string_view name) {
+  if (name.size() <= kNamePrefix.size() || name.size() > kMaxNameLength) return false;
+  if (name.substr(0, kNamePrefix.size()) != kNamePrefix) return false;
+  for (char16_t c : name.substr(kNamePrefix.size())) {
+    if (!isNameUnit(c)) return false;
+  }
+  return true;
+}
+
+std::string perfCounterShmName(std::u16string_view name) {
+  return std::string(kShmPrefix) + utf16ToUtf8(name.substr(kNamePrefix.size()));
+}
+
+PerfCounterBlock* mapPerfCounterBlock(std::u16string_view name) {
+  if (!isValidPerfCounterName(name)) return nullptr;
+  const std::string shmName = perfCounterShmName(name);
+  // The block is a file in the shared-memory folder: a Forensic Mode session decides like any write.
+  if (classifyOutputPlace(OutputKind::File, std::u16string(kShmFolder) + utf8ToUtf16(shmName)) !=
+      OutputPlace::Allowed) {
+    return nullptr;
+  }
+  UniqueHandle handle(::shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!handle) return nullptr;
+  struct stat info {};
+  // Another user's object of that name is not ours to write into (nor to be read by them).
+  if (::fstat(handle.get(), &info) != 0 || info.st_uid != ::geteuid()) return nullptr;
+  if (info.st_size < static_cast<off_t>(kPerfCounterBlockSize) &&
+      ::ftruncate(handle.get(), kPerfCounterBlockSize) != 0) {
+    return nullptr;
+  }
+  void* view = ::mmap(nullptr, kPerfCounterBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, handle.get(), 0);
+  if (view == MAP_FAILED) return nullptr;
+  auto* block = static_cast<PerfCounterBlock*>(view);
+  writeHeader(*block);
+  return block;
+}
+
+PerfCounterBlock* openPerfCounters() {
+  static PerfCounterBlock* const block = []() -> PerfCounterBlock* {
+    const char* value = std::getenv("VARNEK_PERF_COUNTERS");
+    if (value == nullptr) return nullptr;
+    return mapPerfCounterBlock(utf8ToUtf16(value));
+  }();
+  return block;
+}
+
+}  // namespace qv

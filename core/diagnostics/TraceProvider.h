@@ -1,0 +1,45 @@
+#pragma once
+// The "Varnek" event provider: four events about searches, evidence capture and MCP calls. There is no
+// kernel tracing here; a trace session is the program's own trace file, enabled with a level and
+// keyword masks, and each event is one JSON line in it with the event's fields in order.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/base/Result.h"
+
+namespace qv {
+
+inline constexpr std::string_view kTraceProviderName = "Varnek";
+inline constexpr std::uint8_t kTraceEventChannel = 11;
+inline constexpr std::uint8_t kTraceEventLevel = 5;  // verbose
+
+// The enable state: the enabled level plus one (256 for all levels, 0 when disabled) and the keyword
+// masks. Written by enable and disable, read by the writers without a lock.
+struct TraceProviderState {
+  std::atomic<std::uint32_t> levelPlusOne{0};
+  std::atomic<std::uint64_t> matchAnyKeyword{0};
+  std::atomic<std::uint64_t> matchAllKeyword{0};
+};
+
+TraceProviderState& traceProvider();
+
+// Starts a trace session writing to `path` (appended; created through the checked file helpers, so a
+// Forensic Mode session decides). Level 0 enables every level. Replaces a running session.
+Status enableTraceSession(std::u16string_view path, std::uint8_t level, std::uint64_t matchAnyKeyword = 0,
+                          std::uint64_t matchAllKeyword = 0);
+void disableTraceSession();
+// Whether events of the provider's level reach a session.
+bool traceEventsEnabled();
+
+void traceSearchFinished(std::uint64_t session, std::int32_t state, std::uint64_t bytes, std::uint64_t lines,
+                         std::uint64_t records, std::uint64_t matches, std::uint64_t micros);
+void traceSearchSlice(std::uint64_t session, std::int32_t outcome, std::uint64_t bytes, std::uint64_t lines,
+                      std::uint64_t records, std::uint64_t matches, std::uint64_t micros);
+void traceEvidenceSlice(std::uint64_t micros, bool more);
+void traceMcpCall(std::string_view toolUtf8, std::uint64_t requestBytes, std::uint64_t responseBytes,
+                  std::uint64_t micros, bool ok);
+
+}  // namespace qv

@@ -1,0 +1,53 @@
+#include "formats/probe/SourceProbe.h"
+
+#include "sources/probe/SourceSample.h"
+#include "sources/status/LineEndings.h"
+
+namespace qv {
+
+Result<SourceProbe> probeSource(FileSource& source, std::u16string_view path, const ProbeOptions& options) {
+  auto size = source.size();
+  if (!size) return size.error();
+  return probeSourceOfSize(source, *size, path, options);
+}
+
+SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16string_view path,
+                              const ProbeOptions& options) {
+  const SourceSample sample = readSourceSample(source, size);
+  EncodingSample decoded = detectEncoding(sample.view(), options.encoding);
+
+  SourceProbe probe;
+  probe.size = size;
+  probe.encoding = decoded.encoding;
+  probe.head = std::move(decoded.head);
+  probe.tail = std::move(decoded.tail);
+  probe.format = detectFormatByContent(path, probe.head, probe.tail);
+  if (probe.format.kind == kFormatText && headLooksBinary(sample.headBytes)) {
+    probe.isBinary = true;
+    return probe;
+  }
+  probe.context =
+      makeSharedFormatContext(makeFormatContext(probe.format.kind, probe.head, options.contextOptions));
+  return probe;
+}
+
+SourceRedetection redetectSource(ByteSource& source, std::uint64_t size, bool decodesOnDemand,
+                                 std::u16string_view path, const ProbeOptions& options,
+                                 std::optional<FormatKind> forcedFormat) {
+  const SourceSample sample = readSourceSample(source, sampleSizeFor(size, decodesOnDemand));
+  const EncodingSample decoded = detectEncoding(sample.view(), options.encoding);
+
+  SourceRedetection result;
+  result.encoding = decoded.encoding;
+  if (forcedFormat) {
+    result.format.kind = *forcedFormat;
+  } else {
+    result.format = detectFormatByContent(path, decoded.head, decoded.tail);
+  }
+  result.context =
+      makeSharedFormatContext(makeFormatContext(result.format.kind, decoded.head, options.contextOptions));
+  result.lineEndings = lineEndingLabelOf(decoded.head, decoded.tail);
+  return result;
+}
+
+}  // namespace qv

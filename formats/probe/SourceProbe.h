@@ -1,0 +1,56 @@
+#pragma once
+// What a reader outside an open document needs to read records of a source: its encoding, whether it
+// is text at all, its format and a format context ready to parse, found from the head and tail samples
+// with the same rules as a document.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/base/Result.h"
+#include "formats/detection/ContentDetection.h"
+#include "formats/profile/FormatContext.h"
+#include "sources/file/FileSource.h"
+#include "sources/text/TextEncoding.h"
+
+namespace qv {
+
+struct ProbeOptions {
+  EncodingChoice encoding = EncodingChoice::Auto;
+  FormatContextOptions contextOptions;
+};
+
+struct SourceProbe {
+  std::uint64_t size = 0;
+  TextEncoding encoding;
+  std::u16string head;  // the decoded samples
+  std::u16string tail;
+  bool isBinary = false;                         // then there is no context
+  ContentDetection format;                       // the chosen format with its reasons
+  std::shared_ptr<const FormatContext> context;  // empty for a binary source
+};
+
+// Asks the source for its size (an error of that is returned as it is) and probes with it.
+Result<SourceProbe> probeSource(FileSource& source, std::u16string_view path, const ProbeOptions& options);
+// Reads at most 128 KiB; unreadable samples are empty, which gives UTF-8 plain text that is not binary.
+SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16string_view path,
+                              const ProbeOptions& options);
+
+// What a document finds again when its source was replaced: encoding, format, context and the label of
+// its line endings, from the same sample as a probe.
+struct SourceRedetection {
+  TextEncoding encoding;
+  ContentDetection format;  // for a forced format: that kind, with no candidates
+  std::shared_ptr<const FormatContext> context;
+  std::u16string_view lineEndings;  // "", "CRLF", "LF", "CR" or "Mixed"
+};
+
+// Cannot fail: unreadable samples give UTF-8 plain text. A source that decodes on demand is sampled
+// within its first MiB. `path` is the file's path, or an archive member's display path.
+SourceRedetection redetectSource(ByteSource& source, std::uint64_t size, bool decodesOnDemand,
+                                 std::u16string_view path, const ProbeOptions& options,
+                                 std::optional<FormatKind> forcedFormat);
+
+}  // namespace qv

@@ -1,0 +1,91 @@
+#include "formats/timereader/RecordTimeReader.h"
+
+#include <algorithm>
+
+#include "formats/timestamps/TimestampParse.h"
+
+namespace qv {
+
+RecordTimeReader::RecordTimeReader(std::unique_ptr<ByteSource> source, const TextEncoding& encoding,
+                                   std::uint64_t dataEnd, std::uint64_t maxLineLength,
+                                   std::shared_ptr<const FormatContext> context)
+    : source_(std::move(source)),
+      cache_(source_.get(), kCacheBlockBytes, kCacheSlots),
+      scanner_(cache_, maxLineLength),
+      context_(std::move(context)),
+      framing_(recordFramingLimits(*context_)) {
+  scanner_.reset(encoding, dataEnd);
+  position_ = scanner_.dataStart();
+}
+
+void RecordTimeReader::seek(std::uint64_t position) {
+  havePrevious_ = false;
+  previousUnterminated_ = false;
+  previousText_.clear();
+  position_ = std::max(position, scanner_.dataStart());
+}
+
+bool RecordTimeReader::startsRecord() {
+  if (!havePrevious_) return true;
+  if (previousUnterminated_) return false;  // a further segment of a line cut at the maximum length
+  return !(framing_.multiLine && context_->continuesRecord(lineText_, previousText_));
+}
+
+RecordTime RecordTimeReader::recordTime() {
+  switch (context_->kind) {
+    case kFormatText:
+      return {};
+    case kFormatAppLog: {
+      std::u16string_view text = lineText_;
+      if (!text.empty() && text.back() == u'\r') text.remove_suffix(1);
+      const LineHead head = context_->lineHead(text);
+      if (!head.hasTimestamp || head.timestamp.empty()) return {};
+      return parseTimestamp(text.substr(head.timestamp.begin, head.timestamp.end - head.timestamp.begin));
+    }
+    default:
+      break;
+  }
+  context_->parseLine(lineText_, record_);
+  const RecordField* field = record_.fieldByRole(SemanticRole::Timestamp);
+  if (field == nullptr || field->value.empty()) return {};
+  RecordTime time = parseTimestamp(field->value);
+  // IIS and FIX write UTC without saying so.
+  if (time.kind == TimeKind::local && (context_->kind == kFormatIis || context_->kind == kFormatFix)) {
+    time.kind = TimeKind::instant;
+  }
+  return time;
+}
+
+Result<bool> RecordTimeReader::readTimes(std::uint64_t budget, std::uint64_t limit,
+                                         std::vector<RecordTimeEntry>& entries) {
+  const std::uint64_t end = std::min(limit, scanner_.dataEnd());
+  if (budget == 0) return position_ >= end;
+  std::uint64_t consumed = 0;
+  while (position_ < end) {
+    auto extent = scanner_.lineAt(position_);
+    if (!extent) return extent.error();
+    if (auto read = scanner_.readBytes(extent->start, extent->contentEnd, lineBytes_); !read)
+      return read.error();
+    if (extent->nextStart <= position_) {
+      return makeError(ErrorKind::Internal, "RecordTimeReader: line does not advance");
+    }
+    lineText_.clear();
+    decodeLineBytes(scanner_.encoding(), lineBytes_, lineText_);
+
+    const bool terminated = extent->nextStart > extent->contentEnd;
+    if (startsRecord()) {
+      const bool open = framing_.multiLine && !terminated && extent->contentEnd >= scanner_.dataEnd();
+      entries.push_back({extent->start, recordTime(), open});
+    }
+    previousUnterminated_ = !terminated && extent->contentEnd < scanner_.dataEnd();
+    position_ = extent->nextStart;
+    havePrevious_ = true;
+    std::swap(previousText_, lineText_);
+
+    consumed += std::max(kMinLineCost, extent->nextStart - extent->start);
+    if (consumed >= budget) return position_ >= end;
+  }
+  return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+#include "sources/probe/SourceSample.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+std::vector<std::uint8_t> readPart(ByteSource& source, std::uint64_t offset, std::uint64_t length) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  auto read = source.readAt(offset, bytes);
+  if (!read) return {};
+  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(*read, length)));
+  return bytes;
+}
+
+bool isTextControl(std::uint8_t byte) {
+  return byte == 9 || byte == 10 || byte == 11 || byte == 12 || byte == 13 || byte == 27;
+}
+
+}  // namespace
+
+SourceSample readSourceSample(ByteSource& source, std::uint64_t size) {
+  SourceSample sample;
+  sample.headBytes = readPart(source, 0, std::min(size, kSampleBytes));
+  if (size > kSampleBytes) {
+    // Even, so that the units of UTF-16 text stay aligned.
+    sample.tailOffset = (size - kSampleBytes) & ~std::uint64_t{1};
+    sample.tailBytes = readPart(source, sample.tailOffset, kSampleBytes);
+  }
+  return sample;
+}
+
+std::uint64_t sampleSizeFor(std::uint64_t size, bool decodesOnDemand) {
+  return decodesOnDemand ? std::min(size, kOnDemandSampleLimit) : size;
+}
+
+bool headLooksBinary(std::span<const std::uint8_t> headBytes) {
+  if (headBytes.empty()) return false;
+  const TextEncoding guessed = guessEncoding(headBytes, {}, kAnsiCodePage);
+  if (guessed.kind == EncodingKind::Utf16Le || guessed.kind == EncodingKind::Utf16Be) return false;
+  std::uint64_t nul = 0;
+  std::uint64_t control = 0;
+  for (std::uint8_t byte : headBytes) {
+    if (byte == 0) ++nul;
+    if (byte < 32 && !isTextControl(byte)) ++control;
+  }
+  const std::uint64_t length = headBytes.size();
+  return nul * 100 > length || control * 10 > length;
+}
+
+}  // namespace qv

@@ -1,0 +1,194 @@
+#include "formats/probe/SourceProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "formats/record/ParsedRecord.h"
+#include "support/MemorySource.h"
+#include "support/TempFolder.h"
+
+namespace qv {
+namespace {
+
+using test::MemorySource;
+using test::TempFolder;
+
+std::string jsonLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += R"({"time":"2026-03-01T10:00:)" + std::string(i % 60 < 10 ? "0" : "") + std::to_string(i % 60) +
+            R"(Z","level":"info","msg":"request )" + std::to_string(i) + "\"}\n";
+  }
+  return text;
+}
+
+std::string utf16le(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) {
+    out.push_back(c);
+    out.push_back('\0');
+  }
+  return out;
+}
+
+std::string randomBytes(std::size_t n) {
+  std::mt19937 random(7);
+  std::string out(n, '\0');
+  for (char& c : out) c = static_cast<char>(random() & 0xFF);
+  return out;
+}
+
+TEST(SourceProbeTest, RealFilesGetEncodingTextnessAndFormat) {
+  TempFolder temp;
+  const std::string logLines =
+      "2026-03-01 10:00:00.000 INFO  [main] Started\n"
+      "2026-03-01 10:00:01.000 ERROR [main] Failed\n"
+      "\tat com.example.App.run(App.java:10)\n"
+      "2026-03-01 10:00:02.000 WARN  [main] Retrying\n";
+  std::string bigLog;
+  while (bigLog.size() < 300'000) bigLog += logLines;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    EncodingKind encoding;
+    bool binary;
+    FormatKind format;
+  };
+  const Case kCases[] = {
+      {"events.jsonl", jsonLines(2'000), EncodingKind::Utf8, false, kFormatJsonl},
+      {"app.log", bigLog, EncodingKind::Utf8, false, kFormatAppLog},
+      {"wide.log", "\xFF\xFE" + utf16le(logLines + logLines), EncodingKind::Utf16Le, false, kFormatAppLog},
+      {"nobom.txt", utf16le("plain words of a note\nand another line of it\n"), EncodingKind::Utf16Le, false,
+       kFormatText},
+      {"blob.bin", randomBytes(200'000), EncodingKind::CodePage, true, kFormatText},
+      {"empty.log", "", EncodingKind::Utf8, false, kFormatText},
+  };
+  for (const auto& c : kCases) {
+    temp.write(c.name, c.bytes);
+    auto source = FileSource::open(temp.wide(c.name));
+    ASSERT_TRUE(source) << c.name;
+    auto probe = probeSource(**source, temp.wide(c.name), {});
+    ASSERT_TRUE(probe) << c.name;
+    EXPECT_EQ(probe->size, c.bytes.size()) << c.name;
+    EXPECT_EQ(probe->encoding.kind, c.encoding) << c.name;
+    EXPECT_EQ(probe->isBinary, c.binary) << c.name;
+    EXPECT_EQ(probe->format.kind, c.format) << c.name;
+    EXPECT_EQ(probe->context == nullptr, c.binary) << c.name;
+    if (probe->context) {
+      EXPECT_EQ(probe->context->kind, c.format) << c.name;
+    }
+  }
+}
+
+TEST(SourceProbeTest, TailSampleIsDecodedFromTheEndOfALargeFile) {
+  std::string bytes = jsonLines(5'000);
+  MemorySource source(bytes);
+  SourceProbe probe = probeSourceOfSize(source, bytes.size(), u"x.jsonl", {});
+  EXPECT_FALSE(probe.tail.empty());
+  EXPECT_NE(probe.tail.find(u"request 4999"), std::u16string::npos);
+  EXPECT_EQ(probe.head.find(u"request 4999"), std::u16string::npos);
+}
+
+TEST(SourceProbeTest, ContextParsesRecordsOfTheFile) {
+  const std::string bytes = jsonLines(50);
+  MemorySource source(bytes);
+  SourceProbe probe = probeSourceOfSize(source, bytes.size(), u"x.jsonl", {});
+  ASSERT_TRUE(probe.context);
+  ParsedRecord record;
+  EXPECT_TRUE(probe.context->parseLine(
+      u"{\"time\":\"2026-03-01T10:00:00Z\",\"level\":\"warn\",\"msg\":\"m\"}", record));
+  EXPECT_NE(record.fieldByName(u"msg"), nullptr);
+}
+
+TEST(SourceProbeTest, ForcedEncodingIsUsed) {
+  const std::string bytes = "caf\xE9 au lait\n";
+  MemorySource source(bytes);
+  ProbeOptions options;
+  options.encoding = EncodingChoice::Windows1252;
+  SourceProbe probe = probeSourceOfSize(source, bytes.size(), u"a.txt", options);
+  EXPECT_EQ(probe.encoding.kind, EncodingKind::CodePage);
+  EXPECT_EQ(probe.head.substr(0, 4), u"caf\u00E9");
+}
+
+// A source whose size query fails, as a file on a share that went away.
+class SizeFails : public FileSource {
+ public:
+  SizeFails() : FileSource(-1, false) {}
+  Result<std::uint64_t> size() override { return makeError(ErrorKind::TimedOut, "SizeFails: size"); }
+};
+
+TEST(SourceProbeTest, SizeErrorIsPassedOn) {
+  SizeFails source;
+  auto probe = probeSource(source, u"share.log", {});
+  ASSERT_FALSE(probe);
+  EXPECT_EQ(probe.error().kind, ErrorKind::TimedOut);
+}
+
+class FailingReads : public ByteSource {
+ public:
+  Result<std::uint64_t> readAt(std::uint64_t, std::span<std::uint8_t>) override {
+    return makeError(ErrorKind::IoError, "FailingReads: read");
+  }
+};
+
+TEST(SourceProbeTest, UnreadableSamplesGiveUtf8PlainTextThatIsNotBinary) {
+  FailingReads source;
+  SourceProbe probe = probeSourceOfSize(source, 500'000, u"gone.log", {});
+  EXPECT_EQ(probe.size, 500'000u);
+  EXPECT_EQ(probe.encoding.kind, EncodingKind::Utf8);
+  EXPECT_FALSE(probe.isBinary);
+  EXPECT_EQ(probe.format.kind, kFormatText);
+  EXPECT_TRUE(probe.context);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(RedetectSourceTest, FindsEncodingFormatAndLineEndingsAgain) {
+  std::string bytes;
+  for (int i = 0; i < 3'000; ++i) {
+    bytes += R"({"time":"2026-03-01T10:00:00Z","level":"info","msg":"m )" + std::to_string(i) + "\"}\r\n";
+  }
+  MemorySource source(bytes);
+  SourceRedetection found = redetectSource(source, bytes.size(), false, u"new.jsonl", {}, std::nullopt);
+  EXPECT_EQ(found.encoding.kind, EncodingKind::Utf8);
+  EXPECT_EQ(found.format.kind, kFormatJsonl);
+  ASSERT_TRUE(found.context);
+  EXPECT_EQ(found.context->kind, kFormatJsonl);
+  EXPECT_EQ(found.lineEndings, u"CRLF");
+
+  SourceRedetection forced = redetectSource(source, bytes.size(), false, u"new.jsonl", {}, kFormatText);
+  EXPECT_EQ(forced.format.kind, kFormatText);
+  EXPECT_EQ(forced.context->kind, kFormatText);
+}
+
+// Lines of 50 bytes ending in LF; records how far into the data any read reached.
+class FarthestReadSource : public ByteSource {
+ public:
+  Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = (offset + i) % 50 == 49 ? '\n' : 'a';
+    farthest = std::max<std::uint64_t>(farthest, offset + buffer.size());
+    return std::uint64_t{buffer.size()};
+  }
+  std::uint64_t farthest = 0;
+};
+
+TEST(RedetectSourceTest, OnDemandSourceIsSampledWithinItsFirstMiB) {
+  FarthestReadSource onDemand;
+  SourceRedetection found = redetectSource(onDemand, 8'000'000, true, u"big.log", {}, std::nullopt);
+  EXPECT_EQ(found.lineEndings, u"LF");
+  EXPECT_EQ(onDemand.farthest, 1'048'576u);
+
+  FarthestReadSource file;
+  redetectSource(file, 8'000'000, false, u"big.log", {}, std::nullopt);
+  EXPECT_EQ(file.farthest, 8'000'000u);
+}
+
+}  // namespace
+}  // namespace qv

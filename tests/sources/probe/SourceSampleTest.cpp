@@ -1,0 +1,90 @@
+#include "sources/probe/SourceSample.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/MemorySource.h"
+
+namespace qv {
+namespace {
+
+using test::asBytes;
+using test::MemorySource;
+
+class FailingSource : public ByteSource {
+ public:
+  Result<std::uint64_t> readAt(std::uint64_t, std::span<std::uint8_t>) override {
+    return makeError(ErrorKind::IoError, "FailingSource: read");
+  }
+};
+
+TEST(SourceSampleTest, HeadAndTailByFileSize) {
+  MemorySource small(std::string(10, 'a'));
+  SourceSample sample = readSourceSample(small, 10);
+  EXPECT_EQ(sample.headBytes.size(), 10u);
+  EXPECT_TRUE(sample.tailBytes.empty());
+
+  std::string big(100'001, 'x');
+  big[34'464] = 'T';
+  MemorySource large(big);
+  sample = readSourceSample(large, big.size());
+  EXPECT_EQ(sample.headBytes.size(), 65'536u);
+  EXPECT_EQ(sample.tailOffset, 34'464u);
+  ASSERT_EQ(sample.tailBytes.size(), 65'536u);
+  EXPECT_EQ(sample.tailBytes[0], 'T');
+
+  MemorySource exact(std::string(65'536, 'e'));
+  EXPECT_TRUE(readSourceSample(exact, 65'536).tailBytes.empty());
+}
+
+TEST(SourceSampleTest, ShortReadsKeepTheirBytesAndFailedReadsLeaveNothing) {
+  MemorySource shrunk(std::string(70'000, 's'));
+  SourceSample sample = readSourceSample(shrunk, 200'000);  // the source is shorter than the size given
+  EXPECT_EQ(sample.headBytes.size(), 65'536u);
+  EXPECT_TRUE(sample.tailBytes.empty());  // read at 134,464: past the end
+
+  FailingSource failing;
+  sample = readSourceSample(failing, 200'000);
+  EXPECT_TRUE(sample.headBytes.empty());
+  EXPECT_TRUE(sample.tailBytes.empty());
+}
+
+TEST(SourceSampleTest, OnDemandSourcesAreSampledWithinTheFirstMiB) {
+  EXPECT_EQ(sampleSizeFor(5'000'000, true), 1'048'576u);
+  EXPECT_EQ(sampleSizeFor(5'000'000, false), 5'000'000u);
+  EXPECT_EQ(sampleSizeFor(100, true), 100u);
+}
+
+TEST(SourceSampleTest, BinaryHeads) {
+  auto withNuls = [](std::size_t nuls) {
+    std::string head(65'536, 'a');
+    for (std::size_t i = 0; i < nuls; ++i) head[head.size() - 1 - i] = '\0';
+    return head;
+  };
+  std::string utf16;
+  for (char c : std::string("2026-01-01 INFO started\r\n2026-01-01 WARN slow disk\r\n")) {
+    utf16.push_back(c);
+    utf16.push_back('\0');
+  }
+  std::string controls(1000, 'a');
+  for (std::size_t i = 0; i < 101; ++i) controls[i * 9] = '\x01';
+  struct Case {
+    const char* name;
+    std::string head;
+    bool binary;
+  };
+  const Case kCases[] = {
+      {"empty", "", false},
+      {"656 NULs", withNuls(656), true},
+      {"655 NULs", withNuls(655), false},
+      {"UTF-16 LE without BOM", utf16, false},
+      {"colours and tabs", "\x1b[31mERROR\x1b[0m\tdisk\r\n\v\f", false},
+      {"101 control bytes in 1000", controls, true},
+      {"100 control bytes in 1000", std::string(100, '\x02') + std::string(900, 'a'), false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(headLooksBinary(asBytes(c.head)), c.binary) << c.name;
+}
+
+}  // namespace
+}  // namespace qv
