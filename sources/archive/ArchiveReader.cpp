@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,26 @@ int enableKind(archive* library, ArchiveKind kind) {
   }
 }
 
+// Every call into the library runs under the decoder-memory guard and a UTF-8 character type on this
+// thread: the library converts entry names through the thread's locale, and under "C" every
+// non-ASCII name would be lost. The process locale is left alone.
+class LibraryScope {
+ public:
+  LibraryScope() {
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (utf8 != static_cast<locale_t>(nullptr)) previous_ = ::uselocale(utf8);
+  }
+  ~LibraryScope() {
+    if (previous_ != static_cast<locale_t>(nullptr)) ::uselocale(previous_);
+  }
+  LibraryScope(const LibraryScope&) = delete;
+  LibraryScope& operator=(const LibraryScope&) = delete;
+
+ private:
+  DecoderAllocationScope guard_;
+  locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
 bool seekable(ArchiveKind kind) {
   return kind == ArchiveKind::Zip || kind == ArchiveKind::SevenZip;
 }
@@ -61,7 +82,7 @@ bool seekable(ArchiveKind kind) {
 
 ArchiveReader::~ArchiveReader() {
   if (archive_ != nullptr) {
-    DecoderAllocationScope guard;
+    LibraryScope scope;
     archive_read_free(archive_);
   }
   if (file_ >= 0) ::close(file_);
@@ -72,12 +93,12 @@ bool ArchiveReader::cancelRequested() const {
 }
 
 int ArchiveReader::nextHeader(archive_entry** entry) {
-  DecoderAllocationScope guard;
+  LibraryScope scope;
   return archive_read_next_header(archive_, entry);
 }
 
 std::int64_t ArchiveReader::readData(void* buffer, std::size_t length) {
-  DecoderAllocationScope guard;
+  LibraryScope scope;
   return archive_read_data(archive_, buffer, length);
 }
 
@@ -169,7 +190,7 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
   reader->buffer_.resize(ArchiveReader::kBufferBytes);
 
   {
-    DecoderAllocationScope guard;
+    LibraryScope scope;
     reader->archive_ = archive_read_new();
   }
   if (reader->archive_ == nullptr) {
@@ -191,7 +212,7 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
   takeAllocationRefused();  // a flag left by an earlier archive on this thread is not this one's
   int opened;
   {
-    DecoderAllocationScope guard;
+    LibraryScope scope;
     opened = archive_read_open1(library);
   }
   if (opened == ARCHIVE_OK || opened == ARCHIVE_WARN) return reader;
@@ -218,21 +239,23 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
 }
 
 std::optional<std::u16string> archiveEntryName(archive_entry* entry, std::uint32_t maxLength) {
-  const wchar_t* name = archive_entry_pathname_w(entry);
-  if (name == nullptr) return std::nullopt;
-  // wchar_t holds UTF-32 here.
+  LibraryScope scope;
   std::u16string converted;
-  for (const wchar_t* p = name; *p != 0; ++p) {
-    auto codePoint = static_cast<char32_t>(*p);
-    if (codePoint >= 0x10000 && codePoint <= 0x10FFFF) {
-      codePoint -= 0x10000;
-      converted += static_cast<char16_t>(0xD800 + (codePoint >> 10));
-      converted += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
-    } else {
-      converted += codePoint > 0x10FFFF ? u'\uFFFD' : static_cast<char16_t>(codePoint);
+  // The UTF-8 form does not depend on the process locale, in which the wide form fails for any
+  // non-ASCII name under "C".
+  if (const char* utf8 = archive_entry_pathname_utf8(entry)) {
+    converted = utf8ToUtf16(utf8);
+  } else if (const wchar_t* wide = archive_entry_pathname_w(entry)) {
+    for (const wchar_t* p = wide; *p != 0 && converted.size() <= maxLength; ++p) {
+      std::string one;
+      auto codePoint = static_cast<char32_t>(*p);
+      appendCodePointUtf8(one, codePoint <= 0x10FFFF ? codePoint : U'\uFFFD');
+      appendUtf16(converted, one);
     }
-    if (converted.size() > maxLength) return std::nullopt;
+  } else {
+    return std::nullopt;
   }
+  if (converted.size() > maxLength) return std::nullopt;
   return converted;
 }
 

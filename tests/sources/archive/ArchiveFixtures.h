@@ -4,6 +4,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <cstdint>
 #include <fstream>
@@ -44,9 +45,14 @@ inline void setFormat(archive* writer, Format format) {
 // `passphrase` makes a ZIP whose entries are encrypted (traditional PKWARE encryption).
 inline void writeArchive(const std::string& path, Format format, Filter filter,
                          const std::vector<FixtureEntry>& entries, const char* passphrase = nullptr) {
+  // The writer converts names through the thread's locale, as the reader does.
+  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  locale_t previous = ::uselocale(utf8);
   archive* writer = archive_write_new();
   setFormat(writer, format);
   addFilter(writer, filter);
+  // Names are UTF-8 and say so, as zip tools write them; without the flag readers take them as CP437.
+  if (format == Format::Zip) archive_write_set_options(writer, "zip:hdrcharset=UTF-8");
   if (passphrase != nullptr) {
     ASSERT_EQ(archive_write_set_options(writer, "zip:encryption=zipcrypt"), ARCHIVE_OK) << archive_error_string(writer);
     archive_write_set_passphrase(writer, passphrase);
@@ -67,6 +73,7 @@ inline void writeArchive(const std::string& path, Format format, Filter filter,
   }
   archive_write_close(writer);
   archive_write_free(writer);
+  ::uselocale(previous);
 }
 
 inline void writeCompressed(const std::string& path, Filter filter, const std::string& content) {
