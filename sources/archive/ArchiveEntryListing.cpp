@@ -38,16 +38,18 @@ ArchiveEntryInfo describe(archive_entry* entry, std::u16string name, std::uint64
 
 }  // namespace
 
-Result<ArchiveListing> listArchiveEntries(std::u16string_view path, std::u16string_view patterns, std::uint64_t skip,
-                                          std::uint32_t count, const ArchiveLimits& limits,
-                                          ArchiveCancelFlag cancelFlag, ArchiveFailure* failure) {
+Result<ArchiveListing> listArchiveEntries(std::u16string_view path, std::u16string_view patterns,
+                                          std::uint64_t skip, std::uint32_t count,
+                                          const ArchiveLimits& limits, ArchiveCancelFlag cancelFlag,
+                                          ArchiveFailure* failure) {
   ArchiveListing listing;
   listing.kind = archiveKindOfName(fileNamePart(path));
   if (!isContainerKind(listing.kind)) {
     return archiveFailureError(failure, ArchiveFailure::Unsupported, "not a container");
   }
   ArchiveReaderSlot slot(ArchivePool::Search);
-  if (!slot.taken()) return archiveFailureError(failure, ArchiveFailure::ReadersBusy, "every archive reader is in use");
+  if (!slot.taken())
+    return archiveFailureError(failure, ArchiveFailure::ReadersBusy, "every archive reader is in use");
 
   ArchiveFailure openFailure = ArchiveFailure::None;
   auto opened = openArchiveReader(path, listing.kind, cancelFlag, &listing.identity, &openFailure);
@@ -63,7 +65,8 @@ Result<ArchiveListing> listArchiveEntries(std::u16string_view path, std::u16stri
   const std::uint64_t stopAt = skip + limits.maxListedEntries;
   std::uint64_t index = 0;
   for (;; ++index) {
-    if (cancelFlag && cancelFlag->load()) return archiveFailureError(failure, ArchiveFailure::Cancelled, "archive listing");
+    if (cancelFlag && cancelFlag->load())
+      return archiveFailureError(failure, ArchiveFailure::Cancelled, "archive listing");
     archive_entry* entry = nullptr;
     int result = reader.nextHeader(&entry);
     if (result == ARCHIVE_EOF) break;
@@ -84,7 +87,8 @@ Result<ArchiveListing> listArchiveEntries(std::u16string_view path, std::u16stri
     if (!memberMatchesPatterns(*name, patterns)) continue;
     ++listing.matched;
     if (listing.matched <= skip) continue;
-    if (listing.entries.size() < pageSize) listing.entries.push_back(describe(entry, std::move(*name), index));
+    if (listing.entries.size() < pageSize)
+      listing.entries.push_back(describe(entry, std::move(*name), index));
     if (listing.entries.size() >= pageSize && listing.matched >= stopAt) {
       listing.truncated = true;
       break;

@@ -17,8 +17,8 @@
 namespace qv {
 
 struct ArchiveEntryInfo {
-  std::u16string name;  // as the archive stores it
-  std::uint64_t index = 0;  // among all headers, 0 for the first
+  std::u16string name;                // as the archive stores it
+  std::uint64_t index = 0;            // among all headers, 0 for the first
   std::optional<std::uint64_t> size;  // as the header states it
   bool isFile = true;
   bool encrypted = false;
@@ -36,8 +36,9 @@ struct ArchiveListing {
 };
 
 // Counts against the search pool and fails at once with ReadersBusy when it is full.
-Result<ArchiveListing> listArchiveEntries(std::u16string_view path, std::u16string_view patterns, std::uint64_t skip,
-                                          std::uint32_t count, const ArchiveLimits& limits = {},
-                                          ArchiveCancelFlag cancelFlag = {}, ArchiveFailure* failure = nullptr);
+Result<ArchiveListing> listArchiveEntries(std::u16string_view path, std::u16string_view patterns,
+                                          std::uint64_t skip, std::uint32_t count,
+                                          const ArchiveLimits& limits = {}, ArchiveCancelFlag cancelFlag = {},
+                                          ArchiveFailure* failure = nullptr);
 
 }  // namespace qv

@@ -57,11 +57,11 @@ class IArchiveJobHost {
   virtual bool showOpenDocument(std::u16string_view displayPath, const MemberOpenRequest& request) = 0;
   // The workspace's virtual opening of a prepared entry source; on success the new document is
   // refreshed, the request applied and the view focused.
-  virtual Status openVirtualDocument(std::unique_ptr<ArchiveEntrySource> source, const CompressedMemberRef& member,
-                                     const MemberOpenRequest& request) = 0;
+  virtual Status openVirtualDocument(std::unique_ptr<ArchiveEntrySource> source,
+                                     const CompressedMemberRef& member, const MemberOpenRequest& request) = 0;
   virtual void copyText(const std::u16string& text, const std::u16string& what) = 0;
-  virtual void showReadOnlyText(const std::u16string& title, const std::u16string& text, std::uint64_t selectionStart,
-                                std::uint64_t selectionEnd) = 0;
+  virtual void showReadOnlyText(const std::u16string& title, const std::u16string& text,
+                                std::uint64_t selectionStart, std::uint64_t selectionEnd) = 0;
 
   // Any thread: posts the "archive member read" message (WM_APP + 25) to the main window, whose
   // handler calls ArchiveMemberJobs::onArchiveMemberRead.

@@ -41,18 +41,22 @@ struct SuffixKind {
 
 // The first suffix a name ends with decides, so the compressed-TAR forms come first.
 constexpr std::array<SuffixKind, 21> kSuffixes{{
-    {u".tar.gz", ArchiveKind::TarGz},   {u".tgz", ArchiveKind::TarGz},      {u".tar.zst", ArchiveKind::TarZst},
-    {u".tar.zstd", ArchiveKind::TarZst}, {u".tzst", ArchiveKind::TarZst},   {u".tar.xz", ArchiveKind::TarXz},
-    {u".txz", ArchiveKind::TarXz},       {u".tar.bz2", ArchiveKind::TarBz2}, {u".tbz2", ArchiveKind::TarBz2},
-    {u".tbz", ArchiveKind::TarBz2},      {u".tar.lz4", ArchiveKind::TarLz4}, {u".gz", ArchiveKind::Gzip},
-    {u".zst", ArchiveKind::Zstd},        {u".zstd", ArchiveKind::Zstd},      {u".xz", ArchiveKind::Xz},
-    {u".bz2", ArchiveKind::Bzip2},       {u".lz4", ArchiveKind::Lz4},        {u".zip", ArchiveKind::Zip},
-    {u".tar", ArchiveKind::Tar},         {u".rar", ArchiveKind::Rar},        {u".7z", ArchiveKind::SevenZip},
+    {u".tar.gz", ArchiveKind::TarGz},   {u".tgz", ArchiveKind::TarGz},
+    {u".tar.zst", ArchiveKind::TarZst}, {u".tar.zstd", ArchiveKind::TarZst},
+    {u".tzst", ArchiveKind::TarZst},    {u".tar.xz", ArchiveKind::TarXz},
+    {u".txz", ArchiveKind::TarXz},      {u".tar.bz2", ArchiveKind::TarBz2},
+    {u".tbz2", ArchiveKind::TarBz2},    {u".tbz", ArchiveKind::TarBz2},
+    {u".tar.lz4", ArchiveKind::TarLz4}, {u".gz", ArchiveKind::Gzip},
+    {u".zst", ArchiveKind::Zstd},       {u".zstd", ArchiveKind::Zstd},
+    {u".xz", ArchiveKind::Xz},          {u".bz2", ArchiveKind::Bzip2},
+    {u".lz4", ArchiveKind::Lz4},        {u".zip", ArchiveKind::Zip},
+    {u".tar", ArchiveKind::Tar},        {u".rar", ArchiveKind::Rar},
+    {u".7z", ArchiveKind::SevenZip},
 }};
 
 constexpr std::array<std::u16string_view, 5> kWholeTarSuffixes{u".tgz", u".tzst", u".txz", u".tbz2", u".tbz"};
-constexpr std::array<std::u16string_view, 6> kCompressionSuffixes{u".gz",  u".zst", u".zstd",
-                                                                  u".xz",  u".bz2", u".lz4"};
+constexpr std::array<std::u16string_view, 6> kCompressionSuffixes{u".gz", u".zst", u".zstd",
+                                                                  u".xz", u".bz2", u".lz4"};
 
 bool endsWithIgnoreCase(std::u16string_view name, std::u16string_view suffix) {
   return name.size() >= suffix.size() && equalsIgnoreCase(name.substr(name.size() - suffix.size()), suffix);

@@ -13,7 +13,8 @@ namespace qv {
 namespace {
 
 std::int64_t steadyNowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -51,9 +52,9 @@ bool ArchiveMemberJobs::openArchivePath(std::u16string_view path, const MemberOp
   if (kind == ArchiveKind::None) return false;
   if (isContainerKind(kind) && member.empty()) {
     host_.browseArchive(absolute);
-    host_.setStatus(u"Listing " + std::u16string(fileNamePart(absolute)) +
-                        u" in the Explorer - open an entry to read it",
-                    false);
+    host_.setStatus(
+        u"Listing " + std::u16string(fileNamePart(absolute)) + u" in the Explorer - open an entry to read it",
+        false);
     return true;
   }
   if (isCompressedStreamKind(kind) && !member.empty()) return false;
@@ -65,7 +66,8 @@ bool ArchiveMemberJobs::openArchivePath(std::u16string_view path, const MemberOp
   return true;
 }
 
-void ArchiveMemberJobs::openArchiveMember(const CompressedMemberRef& member, const MemberOpenRequest& request) {
+void ArchiveMemberJobs::openArchiveMember(const CompressedMemberRef& member,
+                                          const MemberOpenRequest& request) {
   if (executor_ == nullptr || closing_) return;
   std::u16string displayName = displayNameOf(member);
   std::u16string displayPath = member.displayPath();
@@ -95,10 +97,11 @@ void ArchiveMemberJobs::openArchiveMember(const CompressedMemberRef& member, con
   });
   openJobs_.push_back(job);
   host_.refreshJobs();
-  host_.setStatus(format(u"Opening {} - reading it where it lies (Jobs can cancel it)...", displayName), false);
-  executor_->post([job, executor = executor_, host = &host_, alive = alive_] {
-    return openSlice(job, *executor, *host, alive);
-  }, "archive entry open");
+  host_.setStatus(format(u"Opening {} - reading it where it lies (Jobs can cancel it)...", displayName),
+                  false);
+  executor_->post([job, executor = executor_, host = &host_,
+                   alive = alive_] { return openSlice(job, *executor, *host, alive); },
+                  "archive entry open");
 }
 
 bool ArchiveMemberJobs::openSlice(const std::shared_ptr<MemberOpenJob>& job, TaskExecutor& executor,
@@ -119,12 +122,13 @@ bool ArchiveMemberJobs::openSlice(const std::shared_ptr<MemberOpenJob>& job, Tas
   return false;
 }
 
-void ArchiveMemberJobs::readMemberExcerpt(MemberExcerptRequest request, std::u16string displayName, bool copyMode,
-                                          std::u16string copyWhat) {
+void ArchiveMemberJobs::readMemberExcerpt(MemberExcerptRequest request, std::u16string displayName,
+                                          bool copyMode, std::u16string copyWhat) {
   if (executor_ == nullptr || closing_) return;
   for (const auto& earlier : excerptJobs_) earlier->cancelFlag->store(true);
   CompressedMemberRef subject = request.member;
-  auto job = std::make_shared<MemberExcerptJob>(std::move(request), std::make_shared<std::atomic<bool>>(false));
+  auto job =
+      std::make_shared<MemberExcerptJob>(std::move(request), std::make_shared<std::atomic<bool>>(false));
   job->displayName = std::move(displayName);
   job->copyMode = copyMode;
   job->copyWhat = std::move(copyWhat);
@@ -136,11 +140,12 @@ void ArchiveMemberJobs::readMemberExcerpt(MemberExcerptRequest request, std::u16
   job->jobId = host_.addJob(entry, [flag = job->cancelFlag] { flag->store(true); });
   excerptJobs_.push_back(job);
   host_.refreshJobs();
-  host_.setStatus(format(u"Reading {} up to the result (decompressing - Jobs can cancel it)...", job->displayName),
-                  false);
-  executor_->post([job, executor = executor_, host = &host_, alive = alive_] {
-    return memberSlice(job, *executor, *host, alive);
-  }, "member excerpt");
+  host_.setStatus(
+      format(u"Reading {} up to the result (decompressing - Jobs can cancel it)...", job->displayName),
+      false);
+  executor_->post([job, executor = executor_, host = &host_,
+                   alive = alive_] { return memberSlice(job, *executor, *host, alive); },
+                  "member excerpt");
 }
 
 bool ArchiveMemberJobs::memberSlice(const std::shared_ptr<MemberExcerptJob>& job, TaskExecutor& executor,
@@ -148,8 +153,8 @@ bool ArchiveMemberJobs::memberSlice(const std::shared_ptr<MemberExcerptJob>& job
   if (job->state.step()) {
     std::uint32_t delay = job->state.retryDelayMs();
     if (delay < 1) return true;
-    executor.postAfter([job, &executor, &host, alive] { return memberSlice(job, executor, host, alive); }, delay,
-                       "member excerpt");
+    executor.postAfter([job, &executor, &host, alive] { return memberSlice(job, executor, host, alive); },
+                       delay, "member excerpt");
     return false;
   }
   job->done.store(true);
@@ -165,7 +170,7 @@ void ArchiveMemberJobs::finishOpenJob(MemberOpenJob& job) {
   }
   if (!job.result) {
     std::u16string text = job.failure != ArchiveFailure::None ? archiveErrorText(job.failure)
-                                                               : excerptErrorText(job.result.error());
+                                                              : excerptErrorText(job.result.error());
     host_.finishJob(job.jobId, ArchiveJobState::Failed, text);
     host_.setStatus(format(u"Cannot open {}: {}", job.displayName, text), true);
     return;
@@ -173,15 +178,16 @@ void ArchiveMemberJobs::finishOpenJob(MemberOpenJob& job) {
   std::u16string displayPath = job.member.displayPath();
   host_.setJobResultTarget(job.jobId, displayPath, job.displayName);
   std::int64_t elapsedMs = (steadyNowNs() - job.startTime) / 1'000'000;
-  host_.finishJob(job.jobId, ArchiveJobState::Completed, format(u"opened in {} ms - read where it lies", elapsedMs));
+  host_.finishJob(job.jobId, ArchiveJobState::Completed,
+                  format(u"opened in {} ms - read where it lies", elapsedMs));
   CompressedMemberRef member = job.member;
   if (auto seen = job.source->identity()) member.identity = *seen;
   auto opened = host_.openVirtualDocument(std::move(job.source), member, job.request);
   if (opened) {
-    host_.setStatus(
-        format(u"Opened {} - read-only, read where it lies in the archive (its end is indexed in the background)",
-               job.displayName),
-        false);
+    host_.setStatus(format(u"Opened {} - read-only, read where it lies in the archive (its end is indexed in "
+                           u"the background)",
+                           job.displayName),
+                    false);
   } else {
     host_.setStatus(format(u"Cannot open {}: {}", job.displayName, errorText(opened.error())), true);
   }
@@ -203,11 +209,11 @@ void ArchiveMemberJobs::finishExcerptJob(MemberExcerptJob& job, bool showOutcome
   } else if (job.copyMode) {
     host_.copyText(outcome->text, job.copyWhat);
   } else {
-    host_.setStatus(format(u"{}: read {} to the result", job.displayName, formatByteSize(outcome->decodedTotal)),
-                    false);
-    host_.showReadOnlyText(
-        format(u"{} - decompressed bytes {}..{} (read-only)", job.displayName, outcome->byteStart, outcome->byteEnd),
-        outcome->text, outcome->selectionStart, outcome->selectionEnd);
+    host_.setStatus(
+        format(u"{}: read {} to the result", job.displayName, formatByteSize(outcome->decodedTotal)), false);
+    host_.showReadOnlyText(format(u"{} - decompressed bytes {}..{} (read-only)", job.displayName,
+                                  outcome->byteStart, outcome->byteEnd),
+                           outcome->text, outcome->selectionStart, outcome->selectionEnd);
   }
 }
 
@@ -234,8 +240,8 @@ void ArchiveMemberJobs::onArchiveMemberRead() {
     // Only the newest job's outcome is shown: older ones were cancelled by it.
     bool newest = std::next(it) == excerptJobs_.end() && !lastFinished->cancelFlag->load();
     it = excerptJobs_.erase(it);
-    bool cancelledOutcome = !lastFinished->state.outcome() &&
-                            lastFinished->state.outcome().error().kind == ErrorKind::Cancelled;
+    bool cancelledOutcome =
+        !lastFinished->state.outcome() && lastFinished->state.outcome().error().kind == ErrorKind::Cancelled;
     finishExcerptJob(*lastFinished, newest && !cancelledOutcome);
   }
   host_.refreshJobs();

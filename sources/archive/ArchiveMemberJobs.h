@@ -76,8 +76,8 @@ class ArchiveMemberJobs {
   const std::vector<std::shared_ptr<MemberExcerptJob>>& excerptJobs() const { return excerptJobs_; }
 
   // The task bodies; each runs once per posting and re-posts itself when it must wait.
-  static bool openSlice(const std::shared_ptr<MemberOpenJob>& job, TaskExecutor& executor, IArchiveJobHost& host,
-                        const std::shared_ptr<std::atomic<bool>>& alive);
+  static bool openSlice(const std::shared_ptr<MemberOpenJob>& job, TaskExecutor& executor,
+                        IArchiveJobHost& host, const std::shared_ptr<std::atomic<bool>>& alive);
   static bool memberSlice(const std::shared_ptr<MemberExcerptJob>& job, TaskExecutor& executor,
                           IArchiveJobHost& host, const std::shared_ptr<std::atomic<bool>>& alive);
 

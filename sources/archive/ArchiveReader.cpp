@@ -29,28 +29,44 @@ bool containsText(std::string_view text, std::string_view piece) {
 }
 
 bool unrecognised(const char* text) {
-  return text == nullptr || containsText(text, "Unrecognized archive format") || containsText(text, "nsupported");
+  return text == nullptr || containsText(text, "Unrecognized archive format") ||
+         containsText(text, "nsupported");
 }
 
 // The lower of two enabling results counts.
 int enableKind(archive* library, ArchiveKind kind) {
   auto both = [](int a, int b) { return std::min(a, b); };
   switch (kind) {
-    case ArchiveKind::Gzip: return both(archive_read_support_format_raw(library), archive_read_support_filter_gzip(library));
-    case ArchiveKind::Zstd: return both(archive_read_support_format_raw(library), archive_read_support_filter_zstd(library));
-    case ArchiveKind::Zip: return archive_read_support_format_zip_seekable(library);
-    case ArchiveKind::TarGz: return both(archive_read_support_format_tar(library), archive_read_support_filter_gzip(library));
-    case ArchiveKind::TarZst: return both(archive_read_support_format_tar(library), archive_read_support_filter_zstd(library));
-    case ArchiveKind::Tar: return archive_read_support_format_tar(library);
-    case ArchiveKind::Rar: return both(archive_read_support_format_rar5(library), archive_read_support_format_rar(library));
-    case ArchiveKind::SevenZip: return archive_read_support_format_7zip(library);
-    case ArchiveKind::Xz: return both(archive_read_support_format_raw(library), archive_read_support_filter_xz(library));
-    case ArchiveKind::Bzip2: return both(archive_read_support_format_raw(library), archive_read_support_filter_bzip2(library));
-    case ArchiveKind::Lz4: return both(archive_read_support_format_raw(library), archive_read_support_filter_lz4(library));
-    case ArchiveKind::TarXz: return both(archive_read_support_format_tar(library), archive_read_support_filter_xz(library));
-    case ArchiveKind::TarBz2: return both(archive_read_support_format_tar(library), archive_read_support_filter_bzip2(library));
-    case ArchiveKind::TarLz4: return both(archive_read_support_format_tar(library), archive_read_support_filter_lz4(library));
-    default: return ARCHIVE_FATAL;
+    case ArchiveKind::Gzip:
+      return both(archive_read_support_format_raw(library), archive_read_support_filter_gzip(library));
+    case ArchiveKind::Zstd:
+      return both(archive_read_support_format_raw(library), archive_read_support_filter_zstd(library));
+    case ArchiveKind::Zip:
+      return archive_read_support_format_zip_seekable(library);
+    case ArchiveKind::TarGz:
+      return both(archive_read_support_format_tar(library), archive_read_support_filter_gzip(library));
+    case ArchiveKind::TarZst:
+      return both(archive_read_support_format_tar(library), archive_read_support_filter_zstd(library));
+    case ArchiveKind::Tar:
+      return archive_read_support_format_tar(library);
+    case ArchiveKind::Rar:
+      return both(archive_read_support_format_rar5(library), archive_read_support_format_rar(library));
+    case ArchiveKind::SevenZip:
+      return archive_read_support_format_7zip(library);
+    case ArchiveKind::Xz:
+      return both(archive_read_support_format_raw(library), archive_read_support_filter_xz(library));
+    case ArchiveKind::Bzip2:
+      return both(archive_read_support_format_raw(library), archive_read_support_filter_bzip2(library));
+    case ArchiveKind::Lz4:
+      return both(archive_read_support_format_raw(library), archive_read_support_filter_lz4(library));
+    case ArchiveKind::TarXz:
+      return both(archive_read_support_format_tar(library), archive_read_support_filter_xz(library));
+    case ArchiveKind::TarBz2:
+      return both(archive_read_support_format_tar(library), archive_read_support_filter_bzip2(library));
+    case ArchiveKind::TarLz4:
+      return both(archive_read_support_format_tar(library), archive_read_support_filter_lz4(library));
+    default:
+      return ARCHIVE_FATAL;
   }
 }
 
@@ -124,7 +140,8 @@ std::int64_t ArchiveReader::onRead(archive* library, void* data, const void** bu
   }
   ssize_t got;
   do {
-    got = ::pread(reader.file_, reader.buffer_.data(), reader.buffer_.size(), static_cast<off_t>(reader.position_));
+    got = ::pread(reader.file_, reader.buffer_.data(), reader.buffer_.size(),
+                  static_cast<off_t>(reader.position_));
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     reader.readError_ = static_cast<std::uint32_t>(errno);
@@ -263,7 +280,8 @@ ArchiveFailure archiveDecoderError(ArchiveReader& reader) {
   if (reader.cancelRequested()) return ArchiveFailure::Cancelled;
   if (reader.readError() != 0) return ArchiveFailure::Unreadable;
   if (takeAllocationRefused()) {
-    writeArchiveDiagnostic(u"archive: a decoder asked for more than 256 MiB at once - refused (a safety limit)");
+    writeArchiveDiagnostic(
+        u"archive: a decoder asked for more than 256 MiB at once - refused (a safety limit)");
     return ArchiveFailure::SafetyLimit;
   }
   if (takeBzip2Failure()) return ArchiveFailure::Damaged;

@@ -61,11 +61,11 @@ bool isGuardedLibrary(const char* path) {
 }
 
 struct DynamicTables {
-  const ElfW(Sym)* symbols = nullptr;
+  const ElfW(Sym) * symbols = nullptr;
   const char* strings = nullptr;
-  const ElfW(Rela)* pltRelocations = nullptr;
+  const ElfW(Rela) * pltRelocations = nullptr;
   std::size_t pltBytes = 0;
-  const ElfW(Rela)* relocations = nullptr;
+  const ElfW(Rela) * relocations = nullptr;
   std::size_t relocationBytes = 0;
 };
 
@@ -84,13 +84,26 @@ DynamicTables readDynamic(const dl_phdr_info* info) {
     const auto* entry = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + header.p_vaddr);
     for (; entry->d_tag != DT_NULL; ++entry) {
       switch (entry->d_tag) {
-        case DT_SYMTAB: tables.symbols = tableAddress<ElfW(Sym)>(info->dlpi_addr, entry->d_un.d_ptr); break;
-        case DT_STRTAB: tables.strings = tableAddress<char>(info->dlpi_addr, entry->d_un.d_ptr); break;
-        case DT_JMPREL: tables.pltRelocations = tableAddress<ElfW(Rela)>(info->dlpi_addr, entry->d_un.d_ptr); break;
-        case DT_PLTRELSZ: tables.pltBytes = entry->d_un.d_val; break;
-        case DT_RELA: tables.relocations = tableAddress<ElfW(Rela)>(info->dlpi_addr, entry->d_un.d_ptr); break;
-        case DT_RELASZ: tables.relocationBytes = entry->d_un.d_val; break;
-        default: break;
+        case DT_SYMTAB:
+          tables.symbols = tableAddress<ElfW(Sym)>(info->dlpi_addr, entry->d_un.d_ptr);
+          break;
+        case DT_STRTAB:
+          tables.strings = tableAddress<char>(info->dlpi_addr, entry->d_un.d_ptr);
+          break;
+        case DT_JMPREL:
+          tables.pltRelocations = tableAddress<ElfW(Rela)>(info->dlpi_addr, entry->d_un.d_ptr);
+          break;
+        case DT_PLTRELSZ:
+          tables.pltBytes = entry->d_un.d_val;
+          break;
+        case DT_RELA:
+          tables.relocations = tableAddress<ElfW(Rela)>(info->dlpi_addr, entry->d_un.d_ptr);
+          break;
+        case DT_RELASZ:
+          tables.relocationBytes = entry->d_un.d_val;
+          break;
+        default:
+          break;
       }
     }
   }
@@ -119,7 +132,7 @@ bool writeSlot(const dl_phdr_info* info, void** slot, void* value) {
   return true;
 }
 
-std::size_t redirectTable(const dl_phdr_info* info, const DynamicTables& tables, const ElfW(Rela)* table,
+std::size_t redirectTable(const dl_phdr_info* info, const DynamicTables& tables, const ElfW(Rela) * table,
                           std::size_t bytes) {
   if (table == nullptr || tables.symbols == nullptr || tables.strings == nullptr) return 0;
   std::size_t done = 0;

@@ -146,7 +146,8 @@ bool MemberExcerptReader::step() {
       if (auto pinned = stream_->readAt(anchor_, std::span(&byte, 1)); !pinned) return finish(pinned.error());
       anchored_ = true;
     }
-    progress_ = std::min(0.99, static_cast<double>(decodedEnd_) / static_cast<double>(std::max<std::uint64_t>(target_, 1)));
+    progress_ = std::min(
+        0.99, static_cast<double>(decodedEnd_) / static_cast<double>(std::max<std::uint64_t>(target_, 1)));
     return true;
   }
   if (decodedEnd_ < request_.range.start || decodedEnd_ < request_.range.end) {
@@ -170,7 +171,8 @@ Result<MemberExcerpt> MemberExcerptReader::cut() {
   if (lines.excerptEnd - lines.excerptStart > request_.budget) {
     return makeError(ErrorKind::InvalidData, "member excerpt: larger than the limit");
   }
-  const std::uint64_t bounds[4] = {lines.excerptStart, lines.selectionStart, lines.selectionEnd, lines.excerptEnd};
+  const std::uint64_t bounds[4] = {lines.excerptStart, lines.selectionStart, lines.selectionEnd,
+                                   lines.excerptEnd};
   std::u16string pieces[3];
   std::vector<std::uint8_t> bytes;
   for (int i = 0; i < 3; ++i) {
@@ -189,18 +191,27 @@ Result<MemberExcerpt> MemberExcerptReader::cut() {
 
 std::u16string excerptErrorText(const Error& error) {
   switch (error.kind) {
-    case ErrorKind::NotFound: return u"the archive or its entry is no longer there";
-    case ErrorKind::FileChanged: return u"the archive was replaced since the search - search again";
-    case ErrorKind::InvalidData: return u"the line is too long to show from here";
-    case ErrorKind::Cancelled: return u"cancelled";
-    case ErrorKind::Unsupported: return archiveErrorText(ArchiveFailure::Unsupported);
-    case ErrorKind::LimitExceeded: return archiveErrorText(ArchiveFailure::SafetyLimit);
+    case ErrorKind::NotFound:
+      return u"the archive or its entry is no longer there";
+    case ErrorKind::FileChanged:
+      return u"the archive was replaced since the search - search again";
+    case ErrorKind::InvalidData:
+      return u"the line is too long to show from here";
+    case ErrorKind::Cancelled:
+      return u"cancelled";
+    case ErrorKind::Unsupported:
+      return archiveErrorText(ArchiveFailure::Unsupported);
+    case ErrorKind::LimitExceeded:
+      return archiveErrorText(ArchiveFailure::SafetyLimit);
     case ErrorKind::AccessDenied:
     case ErrorKind::SharingViolation:
     case ErrorKind::IoError:
-    case ErrorKind::TimedOut: return archiveErrorText(ArchiveFailure::Unreadable);
-    case ErrorKind::ShareBusy: return archiveErrorText(ArchiveFailure::ReadersBusy);
-    default: return archiveErrorText(ArchiveFailure::Damaged);
+    case ErrorKind::TimedOut:
+      return archiveErrorText(ArchiveFailure::Unreadable);
+    case ErrorKind::ShareBusy:
+      return archiveErrorText(ArchiveFailure::ReadersBusy);
+    default:
+      return archiveErrorText(ArchiveFailure::Damaged);
   }
 }
 

@@ -93,7 +93,8 @@ TEST(ArchiveEntryListingTest, Failures) {
   std::string garbageRar = folder.path("garbage.rar");
   test::writeFile(garbageRar, std::string(4096, 'g'));
   std::string cut = folder.path("cut.tar.gz");
-  test::writeArchive(cut, Format::Tar, Filter::Gzip, {{"a.log", test::numberedLines(300'000)}, {"b.log", "b\n"}});
+  test::writeArchive(cut, Format::Tar, Filter::Gzip,
+                     {{"a.log", test::numberedLines(300'000)}, {"b.log", "b\n"}});
   test::writeFile(cut, test::readFile(cut).substr(0, test::readFile(cut).size() / 2));
 
   struct Case {

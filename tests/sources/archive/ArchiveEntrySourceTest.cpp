@@ -29,7 +29,8 @@ std::string readSpan(FileSource& source, std::uint64_t offset, std::size_t lengt
   std::vector<std::uint8_t> buffer(length);
   auto got = source.readAt(offset, buffer);
   EXPECT_TRUE(got) << (got ? "" : got.error().context);
-  return got ? std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*got)) : std::string();
+  return got ? std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*got))
+             : std::string();
 }
 
 // A TAR header (ustar) whose size field claims `claimed` bytes in base-256, followed by `content`

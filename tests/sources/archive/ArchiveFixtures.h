@@ -24,21 +24,40 @@ enum class Format { Raw, Zip, Tar, SevenZip };
 
 inline void addFilter(archive* writer, Filter filter) {
   switch (filter) {
-    case Filter::None: break;
-    case Filter::Gzip: archive_write_add_filter_gzip(writer); break;
-    case Filter::Zstd: archive_write_add_filter_zstd(writer); break;
-    case Filter::Xz: archive_write_add_filter_xz(writer); break;
-    case Filter::Bzip2: archive_write_add_filter_bzip2(writer); break;
-    case Filter::Lz4: archive_write_add_filter_lz4(writer); break;
+    case Filter::None:
+      break;
+    case Filter::Gzip:
+      archive_write_add_filter_gzip(writer);
+      break;
+    case Filter::Zstd:
+      archive_write_add_filter_zstd(writer);
+      break;
+    case Filter::Xz:
+      archive_write_add_filter_xz(writer);
+      break;
+    case Filter::Bzip2:
+      archive_write_add_filter_bzip2(writer);
+      break;
+    case Filter::Lz4:
+      archive_write_add_filter_lz4(writer);
+      break;
   }
 }
 
 inline void setFormat(archive* writer, Format format) {
   switch (format) {
-    case Format::Raw: archive_write_set_format_raw(writer); break;
-    case Format::Zip: archive_write_set_format_zip(writer); break;
-    case Format::Tar: archive_write_set_format_pax_restricted(writer); break;
-    case Format::SevenZip: archive_write_set_format_7zip(writer); break;
+    case Format::Raw:
+      archive_write_set_format_raw(writer);
+      break;
+    case Format::Zip:
+      archive_write_set_format_zip(writer);
+      break;
+    case Format::Tar:
+      archive_write_set_format_pax_restricted(writer);
+      break;
+    case Format::SevenZip:
+      archive_write_set_format_7zip(writer);
+      break;
   }
 }
 
@@ -54,7 +73,8 @@ inline void writeArchive(const std::string& path, Format format, Filter filter,
   // Names are UTF-8 and say so, as zip tools write them; without the flag readers take them as CP437.
   if (format == Format::Zip) archive_write_set_options(writer, "zip:hdrcharset=UTF-8");
   if (passphrase != nullptr) {
-    ASSERT_EQ(archive_write_set_options(writer, "zip:encryption=zipcrypt"), ARCHIVE_OK) << archive_error_string(writer);
+    ASSERT_EQ(archive_write_set_options(writer, "zip:encryption=zipcrypt"), ARCHIVE_OK)
+        << archive_error_string(writer);
     archive_write_set_passphrase(writer, passphrase);
   }
   ASSERT_EQ(archive_write_open_filename(writer, path.c_str()), ARCHIVE_OK) << archive_error_string(writer);
@@ -94,7 +114,8 @@ inline std::string numberedLines(std::size_t bytes) {
   std::string text;
   text.reserve(bytes + 64);
   for (std::size_t i = 0; text.size() < bytes; ++i) {
-    text += "2026-12-14 11:40:" + std::to_string(i % 60) + " INFO line " + std::to_string(i) + " of the log\n";
+    text +=
+        "2026-12-14 11:40:" + std::to_string(i % 60) + " INFO line " + std::to_string(i) + " of the log\n";
   }
   text.resize(bytes);
   return text;

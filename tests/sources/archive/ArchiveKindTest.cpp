@@ -14,13 +14,16 @@ TEST(ArchiveKindTest, KindOfNameBySuffixIgnoringCase) {
     ArchiveKind kind;
   };
   constexpr Case kCases[] = {
-      {u"APP.LOG.GZ", ArchiveKind::Gzip},     {u"notes.tgz", ArchiveKind::TarGz},   {u"x.tar.zstd", ArchiveKind::TarZst},
-      {u"x.tar.gz", ArchiveKind::TarGz},      {u"x.log.gz", ArchiveKind::Gzip},     {u"x.lzma", ArchiveKind::None},
-      {u"x.lz", ArchiveKind::None},           {u"a.Zip", ArchiveKind::Zip},         {u"b.7z", ArchiveKind::SevenZip},
-      {u"c.rar", ArchiveKind::Rar},           {u"d.tar", ArchiveKind::Tar},         {u"e.tbz", ArchiveKind::TarBz2},
-      {u"f.tar.lz4", ArchiveKind::TarLz4},    {u"g.lz4", ArchiveKind::Lz4},         {u"h.txz", ArchiveKind::TarXz},
-      {u"i.bz2", ArchiveKind::Bzip2},         {u"j.zst", ArchiveKind::Zstd},        {u"app.log", ArchiveKind::None},
-      {u"gz", ArchiveKind::None},             {u".tzst", ArchiveKind::TarZst},
+      {u"APP.LOG.GZ", ArchiveKind::Gzip},   {u"notes.tgz", ArchiveKind::TarGz},
+      {u"x.tar.zstd", ArchiveKind::TarZst}, {u"x.tar.gz", ArchiveKind::TarGz},
+      {u"x.log.gz", ArchiveKind::Gzip},     {u"x.lzma", ArchiveKind::None},
+      {u"x.lz", ArchiveKind::None},         {u"a.Zip", ArchiveKind::Zip},
+      {u"b.7z", ArchiveKind::SevenZip},     {u"c.rar", ArchiveKind::Rar},
+      {u"d.tar", ArchiveKind::Tar},         {u"e.tbz", ArchiveKind::TarBz2},
+      {u"f.tar.lz4", ArchiveKind::TarLz4},  {u"g.lz4", ArchiveKind::Lz4},
+      {u"h.txz", ArchiveKind::TarXz},       {u"i.bz2", ArchiveKind::Bzip2},
+      {u"j.zst", ArchiveKind::Zstd},        {u"app.log", ArchiveKind::None},
+      {u"gz", ArchiveKind::None},           {u".tzst", ArchiveKind::TarZst},
   };
   for (const auto& c : kCases) EXPECT_EQ(archiveKindOfName(c.name), c.kind) << toUtf8(c.name);
 }
@@ -73,14 +76,16 @@ TEST(ArchiveKindTest, MemberSelection) {
       {u"x/data.csv", u"app;*.csv", true},    {u"app/x.txt", u"app/*.txt", true},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(memberMatchesPatterns(c.member, c.patterns), c.selected) << toUtf8(c.member) << " / " << toUtf8(c.patterns);
+    EXPECT_EQ(memberMatchesPatterns(c.member, c.patterns), c.selected)
+        << toUtf8(c.member) << " / " << toUtf8(c.patterns);
   }
 }
 
 TEST(ArchiveKindTest, FormatTableAndDialogPatterns) {
-  EXPECT_EQ(archiveFileDialogPatterns(),
-            u"*.zip;*.gz;*.tar;*.tar.gz;*.tgz;*.zst;*.zstd;*.tar.zst;*.tar.zstd;*.tzst;*.7z;*.rar;*.xz;*.tar.xz;"
-            u"*.txz;*.bz2;*.tar.bz2;*.tbz2;*.tbz;*.lz4;*.tar.lz4");
+  EXPECT_EQ(
+      archiveFileDialogPatterns(),
+      u"*.zip;*.gz;*.tar;*.tar.gz;*.tgz;*.zst;*.zstd;*.tar.zst;*.tar.zstd;*.tzst;*.7z;*.rar;*.xz;*.tar.xz;"
+      u"*.txz;*.bz2;*.tar.bz2;*.tbz2;*.tbz;*.lz4;*.tar.lz4");
   for (const auto& row : kArchiveFormats) {
     if (row.kind == ArchiveKind::None) {
       EXPECT_FALSE(row.detect || row.search || row.explorer) << toUtf8(row.key);

@@ -60,7 +60,8 @@ class FakeHost : public IArchiveJobHost {
     copied = text;
     copiedWhat = what;
   }
-  void showReadOnlyText(const std::u16string& title, const std::u16string& text, std::uint64_t, std::uint64_t) override {
+  void showReadOnlyText(const std::u16string& title, const std::u16string& text, std::uint64_t,
+                        std::uint64_t) override {
     shownTitle = title;
     shownText = text;
   }
@@ -106,7 +107,8 @@ TEST(ArchiveMemberJobsTest, SplitsMemberPathsAtTheArchive) {
             std::make_pair(std::u16string(u"/in/logs.zip"), std::u16string(u"api/a::b.log")));
   EXPECT_EQ(splitArchiveMemberPath(u"/odd::dir/app.log.gz"),
             std::make_pair(std::u16string(u"/odd::dir/app.log.gz"), std::u16string()));
-  EXPECT_EQ(splitArchiveMemberPath(u"/in/logs.zip"), std::make_pair(std::u16string(u"/in/logs.zip"), std::u16string()));
+  EXPECT_EQ(splitArchiveMemberPath(u"/in/logs.zip"),
+            std::make_pair(std::u16string(u"/in/logs.zip"), std::u16string()));
 }
 
 TEST(ArchiveMemberJobsTest, PathsThatAreNotOpenedHere) {
@@ -145,9 +147,10 @@ TEST(ArchiveMemberJobsTest, OpensAMemberOnceAsATab) {
   EXPECT_TRUE(f.host.sources[0]->isArchiveEntry());
   std::vector<std::uint8_t> buffer(5);
   EXPECT_EQ(*f.host.sources[0]->readAt(0, buffer), 5u);
-  EXPECT_EQ(f.host.status,
-            u"Opened logs.zip :: api/api.log - read-only, read where it lies in the archive (its end is indexed in "
-            u"the background)");
+  EXPECT_EQ(
+      f.host.status,
+      u"Opened logs.zip :: api/api.log - read-only, read where it lies in the archive (its end is indexed in "
+      u"the background)");
 
   EXPECT_TRUE(f.jobs.openArchivePath(path, {}));  // now open: its tab is shown
   EXPECT_TRUE(f.jobs.openJobs().empty());

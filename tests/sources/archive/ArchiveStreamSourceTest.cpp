@@ -31,7 +31,8 @@ std::string readAll(ArchiveStreamSource& source, std::uint64_t from = 0) {
   return text;
 }
 
-Result<std::unique_ptr<ArchiveStreamSource>> openStream(const std::string& path, const std::string& entry = {},
+Result<std::unique_ptr<ArchiveStreamSource>> openStream(const std::string& path,
+                                                        const std::string& entry = {},
                                                         ArchiveFailure* failure = nullptr,
                                                         ArchiveLimits limits = {}) {
   ArchiveReadOptions options;
@@ -47,12 +48,12 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    {"app.log.gz", Format::Raw, Filter::Gzip},       {"app.log.zst", Format::Raw, Filter::Zstd},
-    {"app.log.xz", Format::Raw, Filter::Xz},         {"app.log.bz2", Format::Raw, Filter::Bzip2},
-    {"app.log.lz4", Format::Raw, Filter::Lz4},       {"bundle.zip", Format::Zip, Filter::None},
-    {"bundle.7z", Format::SevenZip, Filter::None},   {"bundle.tar", Format::Tar, Filter::None},
-    {"bundle.tar.gz", Format::Tar, Filter::Gzip},    {"bundle.tar.zst", Format::Tar, Filter::Zstd},
-    {"bundle.tar.xz", Format::Tar, Filter::Xz},      {"bundle.tar.bz2", Format::Tar, Filter::Bzip2},
+    {"app.log.gz", Format::Raw, Filter::Gzip},     {"app.log.zst", Format::Raw, Filter::Zstd},
+    {"app.log.xz", Format::Raw, Filter::Xz},       {"app.log.bz2", Format::Raw, Filter::Bzip2},
+    {"app.log.lz4", Format::Raw, Filter::Lz4},     {"bundle.zip", Format::Zip, Filter::None},
+    {"bundle.7z", Format::SevenZip, Filter::None}, {"bundle.tar", Format::Tar, Filter::None},
+    {"bundle.tar.gz", Format::Tar, Filter::Gzip},  {"bundle.tar.zst", Format::Tar, Filter::Zstd},
+    {"bundle.tar.xz", Format::Tar, Filter::Xz},    {"bundle.tar.bz2", Format::Tar, Filter::Bzip2},
     {"bundle.tar.lz4", Format::Tar, Filter::Lz4},
 };
 
@@ -71,8 +72,9 @@ TEST(ArchiveStreamSourceTest, EveryKindReadsFromStartMiddleAndBackwards) {
     if (c.format == Format::Raw) {
       test::writeCompressed(path, c.filter, content);
     } else {
-      test::writeArchive(path, c.format, c.filter,
-                         {{"logs/", "", true}, {"logs/first.log", "first\n"}, {target, content}, {"z.log", "last\n"}});
+      test::writeArchive(
+          path, c.format, c.filter,
+          {{"logs/", "", true}, {"logs/first.log", "first\n"}, {target, content}, {"z.log", "last\n"}});
       entry = target;
     }
     auto source = openStream(path, entry);
@@ -136,7 +138,8 @@ TEST(ArchiveStreamSourceTest, OpeningFailures) {
     const char* context;
   };
   const Case kCases[] = {
-      {folder.path("plain.log"), "", ErrorKind::Unsupported, ArchiveFailure::Unsupported, "not a supported archive name"},
+      {folder.path("plain.log"), "", ErrorKind::Unsupported, ArchiveFailure::Unsupported,
+       "not a supported archive name"},
       {zip, "", ErrorKind::InvalidArgument, ArchiveFailure::NotThere, "a container needs an entry"},
       {gz, "x", ErrorKind::InvalidArgument, ArchiveFailure::NotThere, "a stream has no entries"},
       {zip, "api.log", ErrorKind::NotFound, ArchiveFailure::NotThere, "archive entry"},
@@ -250,8 +253,8 @@ TEST(ArchiveStreamSourceTest, DamagedArchivesFailAsDamaged) {
   std::string tarBytes = test::readFile(tarGz);
   test::writeFile(tarGz, tarBytes.substr(0, tarBytes.size() / 3));
 
-  for (const auto& [path, entry] : std::vector<std::pair<std::string, std::string>>{
-           {truncated, ""}, {corrupt, ""}, {tarGz, "a.log"}}) {
+  for (const auto& [path, entry] :
+       std::vector<std::pair<std::string, std::string>>{{truncated, ""}, {corrupt, ""}, {tarGz, "a.log"}}) {
     SCOPED_TRACE(path);
     ArchiveFailure failure = ArchiveFailure::None;
     auto source = openStream(path, entry, &failure);

@@ -42,8 +42,10 @@ std::string withDictionaryByte(std::string bytes, std::uint8_t dictionary) {
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[at]), 0x21);  // the LZMA2 filter
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[at + 1]), 0x01);
   bytes[at + 2] = static_cast<char>(dictionary);
-  std::uint32_t crc = crc32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + kBlockStart, headerSize - 4);
-  for (int i = 0; i < 4; ++i) bytes[kBlockStart + headerSize - 4 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+  std::uint32_t crc =
+      crc32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + kBlockStart, headerSize - 4);
+  for (int i = 0; i < 4; ++i)
+    bytes[kBlockStart + headerSize - 4 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
   return bytes;
 }
 

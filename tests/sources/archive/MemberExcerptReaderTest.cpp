@@ -75,7 +75,8 @@ TEST(MemberExcerptReaderTest, OpenAtMatchShowsContextWithUniformLineEnds) {
     expected += line + (i < hit + 40 ? "\r\n" : "");
   }
   EXPECT_EQ(toUtf8(excerpt->text), expected);
-  std::string selected = toUtf8(excerpt->text.substr(excerpt->selectionStart, excerpt->selectionEnd - excerpt->selectionStart));
+  std::string selected =
+      toUtf8(excerpt->text.substr(excerpt->selectionStart, excerpt->selectionEnd - excerpt->selectionStart));
   EXPECT_EQ(selected, "line 300000 level=INFO message for the result search");
   // The log is decoded once: up to the result and the slack after it, never again for the cut.
   EXPECT_LT(excerpt->decodedTotal, request.range.end + 8'000'000);
@@ -85,7 +86,8 @@ TEST(MemberExcerptReaderTest, CopyLineAndCopyMatchOfAMember) {
   test::TempFolder folder;
   Log log = makeLog(2'000);
   std::string path = folder.path("bundle.7z");
-  test::writeArchive(path, Format::SevenZip, Filter::None, {{"other.log", "x\n"}, {"logs/app.log", log.text}});
+  test::writeArchive(path, Format::SevenZip, Filter::None,
+                     {{"other.log", "x\n"}, {"logs/app.log", log.text}});
   MemberExcerptRequest request;
   request.member = memberOf(path, "logs/app.log");
   request.range = {log.lineStarts[1'500] + 5, log.lineStarts[1'500] + 11};
@@ -128,7 +130,10 @@ TEST(MemberExcerptReaderTest, Failures) {
     const char* context;
   };
   const Case kCases[] = {
-      {memberOf(longLine), {1'000'000, 1'000'010}, ErrorKind::InvalidData, "member excerpt: line longer than the budget"},
+      {memberOf(longLine),
+       {1'000'000, 1'000'010},
+       ErrorKind::InvalidData,
+       "member excerpt: line longer than the budget"},
       {memberOf(shortLog), {100, 110}, ErrorKind::FileChanged, "member excerpt: shorter than the result"},
       {seenBefore, {0, 3}, ErrorKind::FileChanged, "member excerpt: another archive"},
       {memberOf(folder.path("gone.log.gz")), {0, 3}, ErrorKind::NotFound, "archive open"},
