@@ -6,6 +6,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +71,11 @@ std::string zipOfManyMembers() {
   return path;
 }
 
+double cpuMs(const rusage& usage) {
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 void runPeer(benchmark::State& state, const std::string& tool, const std::string& suffix) {
   std::string path = compressedLog(suffix == ".gz" ? "gzip" : "zstd -q", suffix);
   if (path.empty()) {
@@ -77,9 +83,16 @@ void runPeer(benchmark::State& state, const std::string& tool, const std::string
     return;
   }
   const std::string command = tool + " '" + path + "' | wc -l > /dev/null";
+  rusage before{};
+  ::getrusage(RUSAGE_CHILDREN, &before);
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("the peer failed");
   }
+  rusage after{};
+  ::getrusage(RUSAGE_CHILDREN, &after);
+  // On a loaded machine the wall time says little; the peers' own CPU time is compared too.
+  state.counters["child_cpu_ms"] =
+      (cpuMs(after) - cpuMs(before)) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
 void readLines(benchmark::State& state, const std::string& suffix) {

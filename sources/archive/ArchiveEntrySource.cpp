@@ -12,10 +12,6 @@ bool lastingFailure(ArchiveFailure failure) {
          failure != ArchiveFailure::ReadersBusy;
 }
 
-bool identitySet(const FileIdentity& identity) {
-  return std::any_of(identity.fileId.begin(), identity.fileId.end(), [](std::uint8_t b) { return b != 0; });
-}
-
 void raise(std::atomic<std::uint64_t>& value, std::uint64_t to) {
   std::uint64_t current = value.load();
   while (current < to && !value.compare_exchange_weak(current, to)) {
@@ -74,7 +70,7 @@ Status ArchiveEntrySource::ensureStream() {
   {
     std::lock_guard identityLock(shared_->identityMutex);
     const FileIdentity& seen = (*opened)->identity();
-    if (identitySet(shared_->identity) && identitySet(seen) && seen != shared_->identity) {
+    if (isIdentityKnown(shared_->identity) && isIdentityKnown(seen) && seen != shared_->identity) {
       std::lock_guard state(shared_->stateMutex);
       shared_->failure = ArchiveFailure::NotThere;
       return makeError(ErrorKind::FileChanged, "archive replaced");

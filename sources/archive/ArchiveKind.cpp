@@ -1,5 +1,6 @@
 #include "sources/archive/ArchiveKind.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/text/CaseText.h"
@@ -150,6 +151,10 @@ bool memberMatchesPatterns(std::u16string_view memberPath, std::u16string_view p
     if (wildcardMatch(pattern, memberPath) || wildcardMatch(pattern, last)) return true;
   }
   return false;
+}
+
+bool isIdentityKnown(const FileIdentity& identity) {
+  return std::any_of(identity.fileId.begin(), identity.fileId.end(), [](std::uint8_t b) { return b != 0; });
 }
 
 std::u16string CompressedMemberRef::displayPath() const {

@@ -73,4 +73,7 @@ struct CompressedMemberRef {
 
 inline constexpr std::u16string_view kMemberSeparator = u"::";
 
+// An identity is known when any byte of its file id is not zero.
+bool isIdentityKnown(const FileIdentity& identity);
+
 }  // namespace qv

@@ -31,6 +31,25 @@ struct ArchiveReadOptions {
   ArchivePool pool = ArchivePool::Search;
 };
 
+// Leaves new bytes uninitialised: the window grows by a decoding step that the decoder then fills,
+// and zeroing it first would cost one more pass over every decoded byte.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
 class ArchiveStreamSource : public ByteSource {
  public:
   static constexpr std::size_t kDecodeStep = 65'536;
@@ -96,7 +115,7 @@ class ArchiveStreamSource : public ByteSource {
 
   mutable std::mutex mutex_;
   std::unique_ptr<ArchiveReader> reader_;
-  std::vector<std::uint8_t> window_;
+  std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> window_;
   std::uint64_t windowBase_ = 0;
   std::optional<std::uint64_t> lastRead_;
   bool atEnd_ = false;

@@ -15,10 +15,6 @@ constexpr std::uint64_t kMaxContextReach = 4'194'304;
 constexpr std::uint64_t kCacheBlockBytes = 65'536;
 constexpr std::uint64_t kCacheSlots = 64;
 
-bool identitySet(const FileIdentity& identity) {
-  return std::any_of(identity.fileId.begin(), identity.fileId.end(), [](std::uint8_t b) { return b != 0; });
-}
-
 // The read-only window shows CR LF everywhere: carriage returns go, every line feed gets one.
 std::u16string uniformLineEnds(std::u16string_view text) {
   std::u16string out;
@@ -110,7 +106,7 @@ bool MemberExcerptReader::open() {
     return finish(opened.error());
   }
   stream_ = std::move(*opened);
-  if (identitySet(request_.member.identity) && stream_->identity() != request_.member.identity) {
+  if (isIdentityKnown(request_.member.identity) && stream_->identity() != request_.member.identity) {
     return finish(makeError(ErrorKind::FileChanged, "member excerpt: another archive"));
   }
   auto sampled = stream_->decodeTo(kSampleBytes);

@@ -16,14 +16,7 @@ namespace {
 
 using test::Filter;
 using test::Format;
-
-CompressedMemberRef memberOf(const std::string& path, const std::string& entry = {}) {
-  CompressedMemberRef member;
-  member.archivePath = utf8ToUtf16(path);
-  member.kind = archiveKindOfName(member.archivePath);
-  member.entry = utf8ToUtf16(entry);
-  return member;
-}
+using test::memberOf;
 
 std::string readSpan(FileSource& source, std::uint64_t offset, std::size_t length) {
   std::vector<std::uint8_t> buffer(length);

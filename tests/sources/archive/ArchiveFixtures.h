@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/text/Utf.h"
+#include "sources/archive/ArchiveKind.h"
+#include "sources/file/FileIdentity.h"
+
 namespace qv::test {
 
 struct FixtureEntry {
@@ -98,6 +102,17 @@ inline void writeArchive(const std::string& path, Format format, Filter filter,
 
 inline void writeCompressed(const std::string& path, Filter filter, const std::string& content) {
   writeArchive(path, Format::Raw, filter, {{"data", content}});
+}
+
+// The reference a search or listing would make, with the archive's identity when `withIdentity`.
+inline CompressedMemberRef memberOf(const std::string& path, const std::string& entry = {},
+                                    bool withIdentity = false) {
+  CompressedMemberRef member;
+  member.archivePath = utf8ToUtf16(path);
+  member.kind = archiveKindOfName(member.archivePath);
+  member.entry = utf8ToUtf16(entry);
+  if (withIdentity) member.identity = fileIdentityOf(member.archivePath).identity;
+  return member;
 }
 
 inline std::string readFile(const std::string& path) {

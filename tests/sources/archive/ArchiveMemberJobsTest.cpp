@@ -94,6 +94,15 @@ class FakeHost : public IArchiveJobHost {
   int posts = 0;
 };
 
+// A request on a three-line compressed log of 19 bytes.
+MemberExcerptRequest smallLogRequest(const test::TempFolder& folder) {
+  std::string gz = folder.path("app.log.gz");
+  test::writeCompressed(gz, Filter::Gzip, "zero\none two\nthree\n");
+  MemberExcerptRequest request;
+  request.member = test::memberOf(gz);
+  return request;
+}
+
 struct JobsFixture {
   FakeHost host;
   std::unique_ptr<TaskExecutor> executor = makeTaskExecutor(1, false);
@@ -174,11 +183,7 @@ TEST(ArchiveMemberJobsTest, UnreadableMemberFailsTheJob) {
 TEST(ArchiveMemberJobsTest, CopyLineGoesToTheClipboard) {
   JobsFixture f;
   test::TempFolder folder;
-  std::string gz = folder.path("app.log.gz");
-  test::writeCompressed(gz, Filter::Gzip, "zero\none two\nthree\n");
-  MemberExcerptRequest request;
-  request.member.archivePath = utf8ToUtf16(gz);
-  request.member.kind = ArchiveKind::Gzip;
+  MemberExcerptRequest request = smallLogRequest(folder);
   request.range = {9, 12};
   f.jobs.readMemberExcerpt(request, u"app.log.gz", true, u"the line");
   EXPECT_EQ(f.host.titles.at(0), u"Copy from a compressed log");
@@ -194,11 +199,7 @@ TEST(ArchiveMemberJobsTest, CopyLineGoesToTheClipboard) {
 TEST(ArchiveMemberJobsTest, ANewerExcerptCancelsTheOlderOne) {
   JobsFixture f;
   test::TempFolder folder;
-  std::string gz = folder.path("app.log.gz");
-  test::writeCompressed(gz, Filter::Gzip, "zero\none two\nthree\n");
-  MemberExcerptRequest request;
-  request.member.archivePath = utf8ToUtf16(gz);
-  request.member.kind = ArchiveKind::Gzip;
+  MemberExcerptRequest request = smallLogRequest(folder);
   request.range = {0, 4};
   request.contextLines = 1;
   f.jobs.readMemberExcerpt(request, u"first", false, {});

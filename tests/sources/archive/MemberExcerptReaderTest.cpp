@@ -29,12 +29,7 @@ Result<MemberExcerpt> runToEnd(MemberExcerptReader& reader, int* steps = nullptr
 }
 
 CompressedMemberRef memberOf(const std::string& path, const std::string& entry = {}) {
-  CompressedMemberRef member;
-  member.archivePath = utf8ToUtf16(path);
-  member.kind = archiveKindOfName(member.archivePath);
-  member.entry = utf8ToUtf16(entry);
-  member.identity = fileIdentityOf(member.archivePath).identity;
-  return member;
+  return test::memberOf(path, entry, true);
 }
 
 struct Log {
