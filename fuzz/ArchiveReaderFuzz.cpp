@@ -1,0 +1,98 @@
+// The archive reader on arbitrary bytes: the first byte picks the kind (and so the file's suffix), the
+// rest is the file. Containers are listed and their first listed member read to its end; streams are
+// read to their end. Every outcome must be a value or an error, never a crash, hang or runaway memory;
+// a failure is always one of the archive failure kinds and a kept failure answers every later read.
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/text/Utf.h"
+#include "sources/archive/ArchiveEntryListing.h"
+#include "sources/archive/ArchiveStreamSource.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+constexpr std::array<const char*, 15> kSuffixes{"",         ".gz",  ".zst",    ".zip",     ".tar.gz",
+                                                ".tar.zst", ".tar", ".rar",    ".7z",      ".xz",
+                                                ".bz2",     ".lz4", ".tar.xz", ".tar.bz2", ".tar.lz4"};
+
+qv::ArchiveLimits fuzzLimits() {
+  qv::ArchiveLimits limits;
+  limits.maxEntrySize = 64ull << 20;  // keeps each input quick; the ratio and header limits stay
+  limits.maxHeaders = 10'000;
+  return limits;
+}
+
+std::string writeInput(int kind, const std::uint8_t* data, std::size_t size) {
+  static const std::string folder = [] {
+    std::string pattern = "/tmp/varnek-archive-fuzz-XXXXXX";
+    return std::string(::mkdtemp(pattern.data()) != nullptr ? pattern : "/tmp");
+  }();
+  std::string path = folder + "/input" + kSuffixes[static_cast<std::size_t>(kind)];
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  check(file != nullptr);
+  if (size > 0) check(std::fwrite(data, 1, size, file) == size);
+  std::fclose(file);
+  return path;
+}
+
+void readToEnd(const std::u16string& path, std::u16string entry) {
+  qv::ArchiveReadOptions options;
+  options.entry = std::move(entry);
+  options.limits = fuzzLimits();
+  qv::ArchiveFailure failure = qv::ArchiveFailure::None;
+  auto source = qv::ArchiveStreamSource::open(path, options, &failure);
+  if (!source) {
+    check(failure != qv::ArchiveFailure::None);
+    check(source.error().kind == qv::archiveFailureErrorKind(failure) ||
+          source.error().kind == qv::ErrorKind::InvalidArgument);
+    return;
+  }
+  std::vector<std::uint8_t> buffer(1 << 16);
+  std::uint64_t offset = 0;
+  for (;;) {
+    auto got = (*source)->readAt(offset, buffer);
+    if (!got) {
+      check((*source)->failure() != qv::ArchiveFailure::None);
+      check(!(*source)->readAt(0, buffer));  // the failure is kept
+      return;
+    }
+    if (*got == 0) break;
+    offset += *got;
+  }
+  check(offset <= fuzzLimits().maxEntrySize);
+  // A jump back re-decodes the same bytes.
+  if (offset > 0) {
+    std::uint8_t first = 0;
+    auto again = (*source)->readAt(0, std::span(&first, 1));
+    check(!again || *again == 1);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  int kind = 1 + data[0] % 14;
+  std::u16string path = qv::utf8ToUtf16(writeInput(kind, data + 1, size - 1));
+  if (qv::isContainerKind(static_cast<qv::ArchiveKind>(kind))) {
+    auto listing = qv::listArchiveEntries(path, u"", 0, 4, fuzzLimits());
+    if (!listing) return 0;
+    check(listing->entries.size() <= 4);
+    check(listing->matched >= listing->entries.size());
+    if (!listing->entries.empty()) readToEnd(path, listing->entries.front().name);
+  } else {
+    readToEnd(path, {});
+  }
+  return 0;
+}

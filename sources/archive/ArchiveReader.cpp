@@ -1,0 +1,298 @@
+#include "sources/archive/ArchiveReader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "core/text/Utf.h"
+#include "sources/archive/ArchiveDiagnostics.h"
+#include "sources/archive/DecoderAllocationGuard.h"
+#include "sources/file/FileIdentity.h"
+#include "sources/file/PosixFile.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kCancelledText = "cancelled";
+constexpr const char* kReadFailedText = "read failed";
+
+bool containsText(std::string_view text, std::string_view piece) {
+  return text.find(piece) != std::string_view::npos;
+}
+
+bool unrecognised(const char* text) {
+  return text == nullptr || containsText(text, "Unrecognized archive format") ||
+         containsText(text, "nsupported");
+}
+
+// The lower of two enabling results counts.
+int enableKind(archive* library, ArchiveKind kind) {
+  auto both = [](int a, int b) { return std::min(a, b); };
+  switch (kind) {
+    case ArchiveKind::Gzip:
+      return both(archive_read_support_format_raw(library), archive_read_support_filter_gzip(library));
+    case ArchiveKind::Zstd:
+      return both(archive_read_support_format_raw(library), archive_read_support_filter_zstd(library));
+    case ArchiveKind::Zip:
+      return archive_read_support_format_zip_seekable(library);
+    case ArchiveKind::TarGz:
+      return both(archive_read_support_format_tar(library), archive_read_support_filter_gzip(library));
+    case ArchiveKind::TarZst:
+      return both(archive_read_support_format_tar(library), archive_read_support_filter_zstd(library));
+    case ArchiveKind::Tar:
+      return archive_read_support_format_tar(library);
+    case ArchiveKind::Rar:
+      return both(archive_read_support_format_rar5(library), archive_read_support_format_rar(library));
+    case ArchiveKind::SevenZip:
+      return archive_read_support_format_7zip(library);
+    case ArchiveKind::Xz:
+      return both(archive_read_support_format_raw(library), archive_read_support_filter_xz(library));
+    case ArchiveKind::Bzip2:
+      return both(archive_read_support_format_raw(library), archive_read_support_filter_bzip2(library));
+    case ArchiveKind::Lz4:
+      return both(archive_read_support_format_raw(library), archive_read_support_filter_lz4(library));
+    case ArchiveKind::TarXz:
+      return both(archive_read_support_format_tar(library), archive_read_support_filter_xz(library));
+    case ArchiveKind::TarBz2:
+      return both(archive_read_support_format_tar(library), archive_read_support_filter_bzip2(library));
+    case ArchiveKind::TarLz4:
+      return both(archive_read_support_format_tar(library), archive_read_support_filter_lz4(library));
+    default:
+      return ARCHIVE_FATAL;
+  }
+}
+
+// Every call into the library runs under the decoder-memory guard and a UTF-8 character type on this
+// thread: the library converts entry names through the thread's locale, and under "C" every
+// non-ASCII name would be lost. The process locale is left alone.
+class LibraryScope {
+ public:
+  LibraryScope() {
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (utf8 != static_cast<locale_t>(nullptr)) previous_ = ::uselocale(utf8);
+  }
+  ~LibraryScope() {
+    if (previous_ != static_cast<locale_t>(nullptr)) ::uselocale(previous_);
+  }
+  LibraryScope(const LibraryScope&) = delete;
+  LibraryScope& operator=(const LibraryScope&) = delete;
+
+ private:
+  DecoderAllocationScope guard_;
+  locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+bool seekable(ArchiveKind kind) {
+  return kind == ArchiveKind::Zip || kind == ArchiveKind::SevenZip;
+}
+
+}  // namespace
+
+ArchiveReader::~ArchiveReader() {
+  if (archive_ != nullptr) {
+    LibraryScope scope;
+    archive_read_free(archive_);
+  }
+  if (file_ >= 0) ::close(file_);
+}
+
+bool ArchiveReader::cancelRequested() const {
+  return cancelled_ || (cancelFlag_ && cancelFlag_->load());
+}
+
+int ArchiveReader::nextHeader(archive_entry** entry) {
+  LibraryScope scope;
+  return archive_read_next_header(archive_, entry);
+}
+
+std::int64_t ArchiveReader::readData(void* buffer, std::size_t length) {
+  LibraryScope scope;
+  return archive_read_data(archive_, buffer, length);
+}
+
+int ArchiveReader::filterCode() {
+  return archive_filter_code(archive_, 0);
+}
+
+bool ArchiveReader::hasErrorText() {
+  return archive_error_string(archive_) != nullptr;
+}
+
+std::u16string ArchiveReader::errorText() {
+  const char* text = archive_error_string(archive_);
+  return text == nullptr ? std::u16string() : utf8ToUtf16(text);
+}
+
+std::int64_t ArchiveReader::onRead(archive* library, void* data, const void** buffer) {
+  auto& reader = *static_cast<ArchiveReader*>(data);
+  if (reader.cancelFlag_ && reader.cancelFlag_->load()) {
+    reader.cancelled_ = true;
+    archive_set_error(library, ECANCELED, "%s", kCancelledText);
+    return -1;
+  }
+  ssize_t got;
+  do {
+    got = ::pread(reader.file_, reader.buffer_.data(), reader.buffer_.size(),
+                  static_cast<off_t>(reader.position_));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    reader.readError_ = static_cast<std::uint32_t>(errno);
+    archive_set_error(library, EIO, "%s", kReadFailedText);
+    return -1;
+  }
+  auto count = static_cast<std::uint64_t>(got);
+  reader.bytesDelivered_ += count;
+  reader.position_ += count;
+  if (reader.progress_ != nullptr) reader.progress_->store(reader.bytesDelivered_);
+  *buffer = reader.buffer_.data();
+  return static_cast<std::int64_t>(count);
+}
+
+std::int64_t ArchiveReader::onSkip(archive* /*library*/, void* data, std::int64_t request) {
+  auto& reader = *static_cast<ArchiveReader*>(data);
+  if (request <= 0) return 0;
+  std::uint64_t room = reader.position_ < reader.fileSize_ ? reader.fileSize_ - reader.position_ : 0;
+  std::uint64_t skipped = std::min<std::uint64_t>(static_cast<std::uint64_t>(request), room);
+  reader.position_ += skipped;
+  return static_cast<std::int64_t>(skipped);
+}
+
+std::int64_t ArchiveReader::onSeek(archive* /*library*/, void* data, std::int64_t offset, int whence) {
+  auto& reader = *static_cast<ArchiveReader*>(data);
+  std::int64_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<std::int64_t>(reader.position_);
+  if (whence == SEEK_END) base = static_cast<std::int64_t>(reader.fileSize_);
+  std::int64_t target = 0;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0) return ARCHIVE_FATAL;
+  reader.position_ = std::min(static_cast<std::uint64_t>(target), reader.fileSize_);
+  return static_cast<std::int64_t>(reader.position_);
+}
+
+Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view path, ArchiveKind kind,
+                                                         ArchiveCancelFlag cancelFlag, FileIdentity* identity,
+                                                         ArchiveFailure* failure) {
+  installDecoderAllocationGuard();
+  std::unique_ptr<ArchiveReader> reader(new ArchiveReader());
+  reader->cancelFlag_ = std::move(cancelFlag);
+  reader->file_ = ::open(posix::systemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (reader->file_ < 0) {
+    int code = errno;
+    Error error = errorFromCode(code, "archive open");
+    error.kind = error.kind == ErrorKind::NotFound ? ErrorKind::NotFound : ErrorKind::IoError;
+    if (failure != nullptr) {
+      *failure = error.kind == ErrorKind::NotFound ? ArchiveFailure::NotThere : ArchiveFailure::Unreadable;
+    }
+    return error;
+  }
+  ::posix_fadvise(reader->file_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  struct stat info {};
+  if (::fstat(reader->file_, &info) != 0) {
+    Error error = errorFromCode(errno, "archive size");
+    error.kind = ErrorKind::IoError;
+    if (failure != nullptr) *failure = ArchiveFailure::Unreadable;
+    return error;
+  }
+  reader->fileSize_ = static_cast<std::uint64_t>(info.st_size);
+  if (identity != nullptr) {
+    if (auto seen = identityOfHandle(reader->file_)) *identity = *seen;
+  }
+  reader->buffer_.resize(ArchiveReader::kBufferBytes);
+
+  {
+    LibraryScope scope;
+    reader->archive_ = archive_read_new();
+  }
+  if (reader->archive_ == nullptr) {
+    if (failure != nullptr) *failure = ArchiveFailure::Unreadable;
+    return makeError(ErrorKind::Internal, "archive_read_new");
+  }
+  if (kind == ArchiveKind::None) {
+    return archiveFailureError(failure, ArchiveFailure::Unsupported, "not a supported archive name");
+  }
+  if (enableKind(reader->archive_, kind) < ARCHIVE_WARN) {
+    return archiveFailureError(failure, ArchiveFailure::Unsupported, "archive support");
+  }
+  archive* library = reader->archive_;
+  archive_read_set_read_callback(library, &ArchiveReader::onRead);
+  archive_read_set_skip_callback(library, &ArchiveReader::onSkip);
+  if (seekable(kind)) archive_read_set_seek_callback(library, &ArchiveReader::onSeek);
+  archive_read_set_callback_data(library, reader.get());
+
+  takeAllocationRefused();  // a flag left by an earlier archive on this thread is not this one's
+  int opened;
+  {
+    LibraryScope scope;
+    opened = archive_read_open1(library);
+  }
+  if (opened == ARCHIVE_OK || opened == ARCHIVE_WARN) return reader;
+
+  const char* text = archive_error_string(library);
+  ArchiveFailure kept;
+  if (reader->cancelRequested()) {
+    kept = ArchiveFailure::Cancelled;
+  } else if (reader->readError_ != 0) {
+    kept = ArchiveFailure::Unreadable;
+  } else if (takeAllocationRefused()) {
+    kept = ArchiveFailure::SafetyLimit;
+  } else if (unrecognised(text)) {
+    kept = ArchiveFailure::Unsupported;
+  } else {
+    kept = ArchiveFailure::Damaged;
+  }
+  std::u16string line = u"archive: cannot open " + std::u16string(path) + u": ";
+  if (text != nullptr) line += utf8ToUtf16(text);
+  writeArchiveDiagnostic(line);
+  Error error = archiveFailureError(failure, kept, "archive_read_open");
+  error.code = reader->readError_;
+  return error;
+}
+
+std::optional<std::u16string> archiveEntryName(archive_entry* entry, std::uint32_t maxLength) {
+  LibraryScope scope;
+  std::u16string converted;
+  // The UTF-8 form does not depend on the process locale, in which the wide form fails for any
+  // non-ASCII name under "C".
+  if (const char* utf8 = archive_entry_pathname_utf8(entry)) {
+    converted = utf8ToUtf16(utf8);
+  } else if (const wchar_t* wide = archive_entry_pathname_w(entry)) {
+    for (const wchar_t* p = wide; *p != 0 && converted.size() <= maxLength; ++p) {
+      std::string one;
+      auto codePoint = static_cast<char32_t>(*p);
+      appendCodePointUtf8(one, codePoint <= 0x10FFFF ? codePoint : U'\uFFFD');
+      appendUtf16(converted, one);
+    }
+  } else {
+    return std::nullopt;
+  }
+  if (converted.size() > maxLength) return std::nullopt;
+  return converted;
+}
+
+ArchiveFailure archiveDecoderError(ArchiveReader& reader) {
+  if (reader.cancelRequested()) return ArchiveFailure::Cancelled;
+  if (reader.readError() != 0) return ArchiveFailure::Unreadable;
+  if (takeAllocationRefused()) {
+    writeArchiveDiagnostic(
+        u"archive: a decoder asked for more than 256 MiB at once - refused (a safety limit)");
+    return ArchiveFailure::SafetyLimit;
+  }
+  if (takeBzip2Failure()) return ArchiveFailure::Damaged;
+  if (!reader.hasErrorText()) return ArchiveFailure::Damaged;
+  std::string text = utf16ToUtf8(reader.errorText());
+  if (containsText(text, "ncrypt") || containsText(text, "assphrase")) return ArchiveFailure::Encrypted;
+  if (containsText(text, "requires too much memory") || containsText(text, "Frame requires")) {
+    return ArchiveFailure::SafetyLimit;
+  }
+  if (unrecognised(text.c_str())) return ArchiveFailure::Unsupported;
+  return ArchiveFailure::Damaged;
+}
+
+}  // namespace qv

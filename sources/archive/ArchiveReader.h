@@ -1,0 +1,88 @@
+#pragma once
+// One pass of the archive library over an archive file, driven through read, seek and skip callbacks
+// of ours that read the file with positioned reads. Only the formats and filters of the kind its name
+// says are enabled, so a file is read only as what its name says.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/Result.h"
+#include "core/files/FileIdentity.h"
+#include "sources/archive/ArchiveFailure.h"
+#include "sources/archive/ArchiveKind.h"
+
+struct archive;
+struct archive_entry;
+
+namespace qv {
+
+using ArchiveCancelFlag = std::shared_ptr<const std::atomic<bool>>;
+
+class ArchiveReader {
+ public:
+  static constexpr std::size_t kBufferBytes = 262'144;  // 256 KiB per read of the archive file
+
+  ~ArchiveReader();
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  // The library calls, each under the decoder-memory guard. The header is the library's, valid until
+  // the next call.
+  int nextHeader(archive_entry** entry);
+  // Decoded bytes, 0 at the end of the entry, negative on failure.
+  std::int64_t readData(void* buffer, std::size_t length);
+  // The code of the library's first filter (0 none, 1 gzip, 2 bzip2, 6 xz, 13 lz4, 14 zstd).
+  int filterCode();
+  // The library's error text, converted from UTF-8; empty when it has none.
+  std::u16string errorText();
+  bool hasErrorText();
+
+  std::uint64_t fileSize() const { return fileSize_; }
+  std::uint64_t bytesDelivered() const { return bytesDelivered_; }
+  bool cancelled() const { return cancelled_; }
+  std::uint32_t readError() const { return readError_; }
+  bool cancelRequested() const;
+  // Receives bytesDelivered after every read; for progress counters of long walks.
+  void setProgress(std::atomic<std::uint64_t>* progress) { progress_ = progress; }
+
+ private:
+  friend Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view, ArchiveKind,
+                                                                  ArchiveCancelFlag, FileIdentity*,
+                                                                  ArchiveFailure*);
+  ArchiveReader() = default;
+
+  static std::int64_t onRead(archive* library, void* data, const void** buffer);
+  static std::int64_t onSkip(archive* library, void* data, std::int64_t request);
+  static std::int64_t onSeek(archive* library, void* data, std::int64_t offset, int whence);
+
+  archive* archive_ = nullptr;
+  int file_ = -1;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t position_ = 0;
+  std::uint64_t fileSize_ = 0;
+  std::uint64_t bytesDelivered_ = 0;
+  std::atomic<std::uint64_t>* progress_ = nullptr;
+  ArchiveCancelFlag cancelFlag_;
+  bool cancelled_ = false;
+  std::uint32_t readError_ = 0;
+};
+
+// A reader positioned before the first header. `identity` (when given) receives the file's identity
+// when it can be read; `failure` receives the failure kind.
+Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view path, ArchiveKind kind,
+                                                         ArchiveCancelFlag cancelFlag, FileIdentity* identity,
+                                                         ArchiveFailure* failure);
+
+// The entry's name as UTF-16; none when the header has no wide name or the name is longer than
+// `maxLength` units.
+std::optional<std::u16string> archiveEntryName(archive_entry* entry, std::uint32_t maxLength);
+
+// The failure kind of a failed library call on `reader`; reads and clears the thread's guard flags.
+ArchiveFailure archiveDecoderError(ArchiveReader& reader);
+
+}  // namespace qv
