@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "core/base/Format.h"
-#include "core/base/UniqueHandle.h"
+#include "core/system/UniqueHandle.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/files/FileHelpers.h"
 #include "core/text/Utf.h"

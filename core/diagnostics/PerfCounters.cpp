@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/base/UniqueHandle.h"
+#include "core/system/UniqueHandle.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"

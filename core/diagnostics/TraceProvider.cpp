@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "core/base/UniqueHandle.h"
+#include "core/system/UniqueHandle.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/files/FileHelpers.h"
 #include "core/json/JsonObjectWriter.h"

@@ -25,7 +25,7 @@ Error unreadable() {
 }  // namespace
 
 ArchiveEntrySource::ArchiveEntrySource(std::shared_ptr<Shared> shared)
-    : FileSource(-1, false), shared_(std::move(shared)) {}
+    : FileSource(UniqueHandle{}, false), shared_(std::move(shared)) {}
 
 ArchiveEntrySource::~ArchiveEntrySource() {
   std::lock_guard lock(mutex_);

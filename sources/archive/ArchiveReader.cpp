@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/system/FileCalls.h"
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveDiagnostics.h"
 #include "sources/archive/DecoderAllocationGuard.h"
 #include "sources/file/FileIdentity.h"
-#include "sources/file/PosixFile.h"
 
 namespace qv {
 
@@ -182,16 +182,16 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
   installDecoderAllocationGuard();
   std::unique_ptr<ArchiveReader> reader(new ArchiveReader());
   reader->cancelFlag_ = std::move(cancelFlag);
-  reader->file_ = ::open(posix::systemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (reader->file_ < 0) {
-    int code = errno;
-    Error error = errorFromCode(code, "archive open");
+  auto opened = sys::openFile(path, O_RDONLY, 0, "archive open");
+  if (!opened) {
+    Error error = opened.error();
     error.kind = error.kind == ErrorKind::NotFound ? ErrorKind::NotFound : ErrorKind::IoError;
     if (failure != nullptr) {
       *failure = error.kind == ErrorKind::NotFound ? ArchiveFailure::NotThere : ArchiveFailure::Unreadable;
     }
     return error;
   }
+  reader->file_ = opened->release();
   ::posix_fadvise(reader->file_, 0, 0, POSIX_FADV_SEQUENTIAL);
   struct stat info {};
   if (::fstat(reader->file_, &info) != 0) {
