@@ -182,16 +182,16 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
   installDecoderAllocationGuard();
   std::unique_ptr<ArchiveReader> reader(new ArchiveReader());
   reader->cancelFlag_ = std::move(cancelFlag);
-  auto opened = sys::openFile(path, O_RDONLY, 0, "archive open");
-  if (!opened) {
-    Error error = opened.error();
+  auto openedFile = sys::openFile(path, O_RDONLY, 0, "archive open");
+  if (!openedFile) {
+    Error error = openedFile.error();
     error.kind = error.kind == ErrorKind::NotFound ? ErrorKind::NotFound : ErrorKind::IoError;
     if (failure != nullptr) {
       *failure = error.kind == ErrorKind::NotFound ? ArchiveFailure::NotThere : ArchiveFailure::Unreadable;
     }
     return error;
   }
-  reader->file_ = opened->release();
+  reader->file_ = openedFile->release();
   ::posix_fadvise(reader->file_, 0, 0, POSIX_FADV_SEQUENTIAL);
   struct stat info {};
   if (::fstat(reader->file_, &info) != 0) {

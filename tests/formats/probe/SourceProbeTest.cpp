@@ -116,7 +116,7 @@ TEST(SourceProbeTest, ForcedEncodingIsUsed) {
 // A source whose size query fails, as a file on a share that went away.
 class SizeFails : public FileSource {
  public:
-  SizeFails() : FileSource(-1, false) {}
+  SizeFails() : FileSource(UniqueHandle{}, false) {}
   Result<std::uint64_t> size() override { return makeError(ErrorKind::TimedOut, "SizeFails: size"); }
 };
 
