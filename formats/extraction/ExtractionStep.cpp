@@ -7,7 +7,7 @@
 #include "core/base/Format.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/record/ParsedRecord.h"
-#include "formats/timestamps/TimestampPieces.h"
+#include "core/time/TimestampPieces.h"
 
 namespace qv {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/time/TimestampParse.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
-#include "formats/timestamps/TimestampParse.h"
 
 namespace qv {
 

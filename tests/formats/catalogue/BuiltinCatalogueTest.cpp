@@ -12,7 +12,7 @@
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
-#include "formats/timestamps/TimestampParse.h"
+#include "core/time/TimestampParse.h"
 
 namespace qv {
 namespace {
