@@ -8,11 +8,14 @@
 #include <optional>
 
 #include "core/regex/RegexMatch.h"
-#include "formats/families/CefLeefEvent.h"
-#include "formats/families/FamilyParsers.h"
+#include "formats/families/CefLeefFamily.h"
+#include "formats/families/DelimitedFamily.h"
 #include "formats/families/JsonFamily.h"
-#include "formats/families/KeyValueFormats.h"
-#include "formats/families/SyslogRecord.h"
+#include "formats/families/KeyValueFamily.h"
+#include "formats/families/MySqlFamily.h"
+#include "formats/families/SegmentFamily.h"
+#include "formats/families/SyslogFamily.h"
+#include "formats/families/WebAccessFamily.h"
 #include "formats/profile/ColumnSelection.h"
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/RecordType.h"

@@ -6,8 +6,12 @@
 
 #include "core/regex/RegexMatch.h"
 #include "formats/detection/DetectionTests.h"
+#include "formats/families/AppLogFamily.h"
 #include "formats/families/AppLogHead.h"
-#include "formats/families/MultiLineParsers.h"
+#include "formats/families/CriFamily.h"
+#include "formats/families/HttpFamily.h"
+#include "formats/families/MySqlFamily.h"
+#include "formats/families/ScriptTraceFamily.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
