@@ -52,7 +52,8 @@ bool parseWithCustomPattern(const FormatContext& context, std::u16string_view li
   auto matcher = matcherFor(context.pattern);
   Result<bool> found = matcher ? (*matcher)->match(line, 0) : Result<bool>(matcher.error());
   if (!found) {
-    if (found.error().kind == ErrorKind::LimitExceeded) record.message = kTooComplexMessage;
+    // Whatever made the engine give up (a limit, a recursion loop, no memory), the line is not judged.
+    record.message = kTooComplexMessage;
     return false;
   }
   if (!*found) return false;
