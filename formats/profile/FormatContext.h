@@ -32,13 +32,12 @@ struct FormatContextOptions {
   std::u16string pattern;
 };
 
-enum SegmentSeparator : std::size_t {
-  kElementSeparator = 0,
-  kComponentSeparator = 1,
-  kRepetitionSeparator = 2,
-  kReleaseCharacter = 3,
-  kSegmentTerminator = 4,
-};
+// Positions in FormatContext::segmentSeparators.
+inline constexpr std::size_t kElementSeparator = 0;
+inline constexpr std::size_t kComponentSeparator = 1;
+inline constexpr std::size_t kRepetitionSeparator = 2;
+inline constexpr std::size_t kReleaseCharacter = 3;
+inline constexpr std::size_t kSegmentTerminator = 4;
 
 struct FormatContext {
   FormatKind kind = kFormatText;

@@ -100,7 +100,7 @@ void splitRecordLines(std::u16string_view text, std::vector<TextSpan>& lines) {
 FramingLimits recordFramingLimits(const FormatContext& context) {
   FramingLimits limits;
   if (context.kind != kFormatCustom) {
-    limits.multiLine = builtinFormatInfo(context.kind).has(kCapMultiline);
+    limits.multiLine = builtinFormatInfo(context.kind).has(FormatCapability::Multiline);
     if (limits.multiLine) {
       limits.mode = context.kind == kFormatAppLog || context.kind == kFormatQlikScriptTrace ? 1 : 2;
     }
