@@ -14,10 +14,6 @@ std::uint32_t u32(std::size_t n) {
   return static_cast<std::uint32_t>(n);
 }
 
-std::size_t findIn(std::u16string_view line, char16_t c, std::size_t from) {
-  return std::min(line.find(c, from), line.size());
-}
-
 // timestamp, blank, stream, blank, flag, blank, message.
 struct CriParts {
   TextSpan timestamp;
@@ -47,7 +43,7 @@ bool parseCriLine(std::u16string_view line, ParsedRecord& record) {
   if (first == std::u16string_view::npos) return false;
   const std::size_t second = line.find(u' ', first + 1);
   if (second == std::u16string_view::npos) return false;
-  const std::size_t third = findIn(line, u' ', second + 1);
+  const std::size_t third = findOrEnd(line, u' ', second + 1);
   record.addField(line, u"timestamp", 0, 0, 0, u32(first), SemanticRole::Timestamp);
   record.addField(line, u"stream", 0, 0, u32(first + 1), u32(second), SemanticRole::Stream);
   std::u16string_view stream = line.substr(first + 1, second - first - 1);

@@ -12,10 +12,6 @@ std::uint32_t u32(std::size_t n) {
   return static_cast<std::uint32_t>(n);
 }
 
-std::size_t findIn(std::u16string_view line, char16_t c, std::size_t from) {
-  return std::min(line.find(c, from), line.size());
-}
-
 // "name: value" pairs of a "# " comment line of the slow-query log; a value ends at the next blank.
 void readSlowPairs(std::u16string_view text, TextSpan line, ParsedRecord& record) {
   std::uint32_t pos = line.begin + 2;
@@ -60,10 +56,10 @@ bool parseMySqlGeneralLine(std::u16string_view line, ParsedRecord& record) {
   std::size_t pos = tab + 1;
   // Continuation lines of the log have no time: two tabs, then the thread.
   while (pos < line.size() && isBlank(line[pos])) ++pos;
-  const std::size_t threadEnd = findIn(line, u' ', pos);
+  const std::size_t threadEnd = findOrEnd(line, u' ', pos);
   record.addField(line, u"thread", 0, 0, u32(pos), u32(threadEnd), SemanticRole::Thread);
   const std::size_t commandStart = std::min(threadEnd + 1, line.size());
-  const std::size_t commandEnd = findIn(line, u'\t', commandStart);
+  const std::size_t commandEnd = findOrEnd(line, u'\t', commandStart);
   record.addField(line, u"command", 0, 0, u32(commandStart), u32(commandEnd));
   if (commandEnd < line.size()) {
     record.addField(line, u"argument", 0, 0, u32(commandEnd + 1), u32(line.size()), SemanticRole::Message);

@@ -34,10 +34,6 @@ std::uint32_t u32(std::size_t n) {
   return static_cast<std::uint32_t>(n);
 }
 
-std::size_t nextSpace(std::u16string_view line, std::size_t from) {
-  return std::min(line.find(u' ', from), line.size());
-}
-
 std::u16string_view syslogFacilityName(unsigned number) {
   return number < std::size(kFacilities) ? kFacilities[number] : u"?";
 }
@@ -118,12 +114,12 @@ bool parseSyslogRecord(std::u16string_view line, ParsedRecord& record) {
   }
   addSyslogPriorityFields(line, 1, close, priority, record);
 
-  std::size_t end = nextSpace(line, close + 1);
+  std::size_t end = findOrEnd(line, u' ', close + 1);
   record.addField(line, u"version", 0, 0, u32(close + 1), u32(end));
   std::size_t pos = end + 1;
   for (const HeaderToken& token : kHeaderTokens) {
     if (pos >= line.size()) return true;
-    end = nextSpace(line, pos);
+    end = findOrEnd(line, u' ', pos);
     record.addField(line, token.name, 0, 0, u32(pos), u32(end), token.role);
     pos = end + 1;
   }
@@ -146,7 +142,7 @@ bool parseSyslog3164(std::u16string_view line, ParsedRecord& record) {
   record.addField(line, u"timestamp", 0, 0, u32(start), u32(start + kBsdTimestampLength),
                   SemanticRole::Timestamp);
   const std::size_t hostStart = start + kMinBsdRest;
-  const std::size_t hostEnd = nextSpace(line, hostStart);
+  const std::size_t hostEnd = findOrEnd(line, u' ', hostStart);
   record.addField(line, u"host", 0, 0, u32(hostStart), u32(hostEnd), SemanticRole::Host);
   const std::size_t tagStart = std::min(hostEnd + 1, line.size());
   std::size_t messageStart = tagStart;

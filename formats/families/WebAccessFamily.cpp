@@ -25,10 +25,6 @@ std::uint32_t u32(std::size_t n) {
   return static_cast<std::uint32_t>(n);
 }
 
-std::size_t findIn(std::u16string_view line, char16_t c, std::size_t from) {
-  return std::min(line.find(c, from), line.size());
-}
-
 void addRequestParts(std::u16string_view line, TextSpan request, ParsedRecord& record) {
   std::u16string_view text = line.substr(0, request.end);
   std::size_t first = text.find(u' ', request.begin);
@@ -60,10 +56,10 @@ std::size_t splitWebAccessTokens(std::u16string_view line, std::span<TextSpan> t
       pos = end + 1;
     } else if (line[pos] == u'[') {
       begin = pos + 1;
-      end = findIn(line, u']', begin);
+      end = findOrEnd(line, u']', begin);
       pos = end + 1;
     } else {
-      end = findIn(line, u' ', pos);
+      end = findOrEnd(line, u' ', pos);
       pos = end;
     }
     tokens[count++] = {u32(begin), u32(end)};
