@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "core/base/Format.h"
+#include "core/time/TimestampPieces.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/record/ParsedRecord.h"
-#include "core/time/TimestampPieces.h"
 
 namespace qv {
 
