@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "formats/extraction/FieldBuilding.h"
-#include "formats/families/FamilyParsers.h"
+#include "formats/families/DelimitedFamily.h"
 #include "formats/profile/FormatContext.h"
 
 namespace {

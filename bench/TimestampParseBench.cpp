@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "formats/timestamps/TimestampParse.h"
+#include "core/time/TimestampParse.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "formats/extraction/FieldBuilding.h"
-#include "formats/families/FamilyParsers.h"
+#include "formats/families/DelimitedFamily.h"
 #include "formats/profile/FormatContext.h"
 
 namespace {

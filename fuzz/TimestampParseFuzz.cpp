@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "formats/timestamps/TimestampParse.h"
-#include "formats/timestamps/TimestampPieces.h"
+#include "core/time/TimestampParse.h"
+#include "core/time/TimestampPieces.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::u16string text(size / 2, u'\0');

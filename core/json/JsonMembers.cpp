@@ -6,6 +6,7 @@
 #include "core/json/JsonWriter.h"
 #include "core/text/CharClass.h"
 #include "core/time/TimeText.h"
+#include "core/time/TimestampParse.h"
 
 namespace qv {
 
@@ -112,39 +113,6 @@ bool readUnsignedField(const JsonNode& object, std::u16string_view name, Field& 
   return true;
 }
 
-// Reads a fixed number of digits at `pos`, moving past them.
-std::optional<int> fixedDigits(std::u16string_view text, std::size_t& pos, std::size_t count) {
-  if (text.size() - pos < count) return std::nullopt;
-  int value = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const char16_t c = text[pos + i];
-    if (!isAsciiDigit(c)) return std::nullopt;
-    value = value * 10 + (c - u'0');
-  }
-  pos += count;
-  return value;
-}
-
-bool expect(std::u16string_view text, std::size_t& pos, char16_t c) {
-  if (pos >= text.size() || text[pos] != c) return false;
-  ++pos;
-  return true;
-}
-
-// The zone at the end of an ISO text, as minutes east of UTC.
-std::optional<int> zoneOffsetMinutes(std::u16string_view zone) {
-  if (zone == u"Z" || zone == u"z" || zone == u" UTC") return 0;
-  if (zone.size() != 3 && zone.size() != 5 && zone.size() != 6) return std::nullopt;
-  if (zone[0] != u'+' && zone[0] != u'-') return std::nullopt;
-  std::size_t pos = 1;
-  const auto hours = fixedDigits(zone, pos, 2);
-  if (zone.size() == 6 && !expect(zone, pos, u':')) return std::nullopt;
-  const auto minutes = zone.size() == 3 ? std::optional<int>(0) : fixedDigits(zone, pos, 2);
-  if (!hours || !minutes || *hours > 23 || *minutes > 59) return std::nullopt;
-  const int offset = *hours * 60 + *minutes;
-  return zone[0] == u'-' ? -offset : offset;
-}
-
 }  // namespace
 
 bool requireJsonText(const JsonNode& object, std::u16string_view name, std::u16string& value,
@@ -216,36 +184,9 @@ std::optional<std::uint64_t> parseWholeNumberText(std::u16string_view text, std:
 }
 
 std::optional<std::int64_t> parseUtcTimeText(std::u16string_view text) {
-  std::size_t pos = 0;
-  const auto year = fixedDigits(text, pos, 4);
-  if (!year || !expect(text, pos, u'-')) return std::nullopt;
-  const auto month = fixedDigits(text, pos, 2);
-  if (!month || !expect(text, pos, u'-')) return std::nullopt;
-  const auto day = fixedDigits(text, pos, 2);
-  if (!day || !(expect(text, pos, u'T') || expect(text, pos, u't') || expect(text, pos, u' '))) {
-    return std::nullopt;
-  }
-  const auto hour = fixedDigits(text, pos, 2);
-  if (!hour || !expect(text, pos, u':')) return std::nullopt;
-  const auto minute = fixedDigits(text, pos, 2);
-  if (!minute || !expect(text, pos, u':')) return std::nullopt;
-  const auto second = fixedDigits(text, pos, 2);
-  if (!second) return std::nullopt;
-
-  std::int64_t fraction = 0;  // in ticks; digits beyond the seventh are dropped
-  if (expect(text, pos, u'.') || expect(text, pos, u',')) {
-    std::size_t digits = 0;
-    for (; pos < text.size() && isAsciiDigit(text[pos]); ++pos, ++digits) {
-      if (digits < 7) fraction = fraction * 10 + (text[pos] - u'0');
-    }
-    if (digits == 0) return std::nullopt;
-    for (; digits < 7; ++digits) fraction *= 10;
-  }
-  const auto offset = zoneOffsetMinutes(text.substr(pos));
-  if (!offset) return std::nullopt;
-  const auto base = ticksFromParts(*year, *month, *day, *hour, *minute, *second, 0);
-  if (!base) return std::nullopt;
-  return *base + fraction - static_cast<std::int64_t>(*offset) * kTicksPerMinute;
+  const RecordTime time = parseTimestamp(text);
+  if (time.kind != TimeKind::instant) return std::nullopt;
+  return time.ticks;
 }
 
 bool hasControlCharacter(std::u16string_view text) {

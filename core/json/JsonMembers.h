@@ -42,8 +42,9 @@ bool readJsonUtcTimeField(const JsonNode& object, std::u16string_view name, std:
 
 // The value of 1 to 20 digits when it is not above `bound`.
 std::optional<std::uint64_t> parseWholeNumberText(std::u16string_view text, std::uint64_t bound);
-// ISO 8601 date and time with seconds, an optional fraction and a zone ("Z", "+02:00", "-0500" or " UTC");
-// texts without a zone (local times) and times of day are refused.
+// Ticks of a text that the log timestamp parser reads as a UTC instant (a date and time with "Z", "UTC",
+// "GMT" or an offset, in any of its layouts, or an epoch count), so a time typed into a definition is
+// read as it would be in a log; local times and times of day are refused.
 std::optional<std::int64_t> parseUtcTimeText(std::u16string_view text);
 // A character below U+0020 or U+007F.
 bool hasControlCharacter(std::u16string_view text);

@@ -132,16 +132,16 @@ struct CapabilityName {
 };
 
 constexpr CapabilityName kCapabilityNames[] = {
-    {kCapHighlight, u"highlight", u"highlight"},
-    {kCapInspector, u"inspector", u"fields"},
-    {kCapStructuredSearch, u"structured-search", u"structuredSearch"},
-    {kCapStructuredAlert, u"structured-alert", u"structuredAlerts"},
-    {kCapLive, u"live", u"live"},
-    {kCapTable, u"table", u""},
-    {kCapPretty, u"pretty", u"pretty"},
-    {kCapCorrelation, u"correlation", u""},
-    {kCapMultiline, u"multiline", u"multilineRecords"},
-    {kCapSohSeparated, u"", u""},
+    {FormatCapability::Highlight, u"highlight", u"highlight"},
+    {FormatCapability::Inspector, u"inspector", u"fields"},
+    {FormatCapability::StructuredSearch, u"structured-search", u"structuredSearch"},
+    {FormatCapability::StructuredAlert, u"structured-alert", u"structuredAlerts"},
+    {FormatCapability::Live, u"live", u"live"},
+    {FormatCapability::Table, u"table", u""},
+    {FormatCapability::Pretty, u"pretty", u"pretty"},
+    {FormatCapability::Correlation, u"correlation", u""},
+    {FormatCapability::Multiline, u"multiline", u"multilineRecords"},
+    {FormatCapability::SohSeparated, u"", u""},
 };
 
 const CapabilityName* findCapability(FormatCapability capability) {

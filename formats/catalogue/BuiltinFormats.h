@@ -13,47 +13,45 @@ namespace qv {
 // Position of a format in the catalogue; kCustomFormat stands for a user-defined profile.
 using FormatKind = std::uint16_t;
 
-enum BuiltinKind : FormatKind {
-  kFormatText = 0,
-  kFormatJson = 1,
-  kFormatJsonl = 2,
-  kFormatXml = 3,
-  kFormatHtml = 4,
-  kFormatYaml = 5,
-  kFormatCsv = 6,
-  kFormatCsvSemicolon = 7,
-  kFormatTsv = 8,
-  kFormatDelimitedPipe = 9,
-  kFormatDelimited = 10,
-  kFormatIis = 11,
-  kFormatPgCsv = 12,
-  kFormatLogfmt = 13,
-  kFormatIni = 14,
-  kFormatProperties = 15,
-  kFormatEnv = 16,
-  kFormatSyslog3164 = 17,
-  kFormatSyslog5424 = 18,
-  kFormatApacheCommon = 19,
-  kFormatApacheCombined = 20,
-  kFormatNginx = 21,
-  kFormatPattern = 22,
-  kFormatMySqlGeneral = 23,
-  kFormatCri = 24,
-  kFormatDocker = 25,
-  kFormatClef = 26,
-  kFormatPgJson = 27,
-  kFormatCef = 28,
-  kFormatLeef = 29,
-  kFormatAppLog = 30,
-  kFormatMySqlSlow = 31,
-  kFormatHttp = 32,
-  kFormatQlikScriptTrace = 33,
-  kFormatFix = 34,
-  kFormatHl7 = 35,
-  kFormatX12 = 36,
-  kFormatEdifact = 37,
-  kFormatCustom = 38,
-};
+inline constexpr FormatKind kFormatText = 0;
+inline constexpr FormatKind kFormatJson = 1;
+inline constexpr FormatKind kFormatJsonl = 2;
+inline constexpr FormatKind kFormatXml = 3;
+inline constexpr FormatKind kFormatHtml = 4;
+inline constexpr FormatKind kFormatYaml = 5;
+inline constexpr FormatKind kFormatCsv = 6;
+inline constexpr FormatKind kFormatCsvSemicolon = 7;
+inline constexpr FormatKind kFormatTsv = 8;
+inline constexpr FormatKind kFormatDelimitedPipe = 9;
+inline constexpr FormatKind kFormatDelimited = 10;
+inline constexpr FormatKind kFormatIis = 11;
+inline constexpr FormatKind kFormatPgCsv = 12;
+inline constexpr FormatKind kFormatLogfmt = 13;
+inline constexpr FormatKind kFormatIni = 14;
+inline constexpr FormatKind kFormatProperties = 15;
+inline constexpr FormatKind kFormatEnv = 16;
+inline constexpr FormatKind kFormatSyslog3164 = 17;
+inline constexpr FormatKind kFormatSyslog5424 = 18;
+inline constexpr FormatKind kFormatApacheCommon = 19;
+inline constexpr FormatKind kFormatApacheCombined = 20;
+inline constexpr FormatKind kFormatNginx = 21;
+inline constexpr FormatKind kFormatPattern = 22;
+inline constexpr FormatKind kFormatMySqlGeneral = 23;
+inline constexpr FormatKind kFormatCri = 24;
+inline constexpr FormatKind kFormatDocker = 25;
+inline constexpr FormatKind kFormatClef = 26;
+inline constexpr FormatKind kFormatPgJson = 27;
+inline constexpr FormatKind kFormatCef = 28;
+inline constexpr FormatKind kFormatLeef = 29;
+inline constexpr FormatKind kFormatAppLog = 30;
+inline constexpr FormatKind kFormatMySqlSlow = 31;
+inline constexpr FormatKind kFormatHttp = 32;
+inline constexpr FormatKind kFormatQlikScriptTrace = 33;
+inline constexpr FormatKind kFormatFix = 34;
+inline constexpr FormatKind kFormatHl7 = 35;
+inline constexpr FormatKind kFormatX12 = 36;
+inline constexpr FormatKind kFormatEdifact = 37;
+inline constexpr FormatKind kFormatCustom = 38;
 
 inline constexpr FormatKind kBuiltinFormatCount = 39;
 
@@ -81,17 +79,17 @@ enum class FormatFamily : std::uint8_t {
 
 enum class FormatStatus : std::uint8_t { Implemented = 0, Partial = 1, Planned = 2 };
 
-enum FormatCapability : std::uint32_t {
-  kCapHighlight = 0x001,
-  kCapInspector = 0x002,
-  kCapStructuredSearch = 0x004,
-  kCapStructuredAlert = 0x008,
-  kCapLive = 0x010,
-  kCapTable = 0x020,
-  kCapPretty = 0x040,
-  kCapCorrelation = 0x080,
-  kCapMultiline = 0x100,
-  kCapSohSeparated = 0x200,  // fields separated by U+0001, shown as "|"
+enum class FormatCapability : std::uint32_t {
+  Highlight = 0x001,
+  Inspector = 0x002,
+  StructuredSearch = 0x004,
+  StructuredAlert = 0x008,
+  Live = 0x010,
+  Table = 0x020,
+  Pretty = 0x040,
+  Correlation = 0x080,
+  Multiline = 0x100,
+  SohSeparated = 0x200,  // fields separated by U+0001, shown as "|"
 };
 
 struct BuiltinFormat {
@@ -108,7 +106,9 @@ struct BuiltinFormat {
   std::u16string_view note;
   const DelimiterSpec* delimiter;  // delimited kinds only
 
-  bool has(FormatCapability capability) const { return (capabilities & capability) != 0; }
+  bool has(FormatCapability capability) const {
+    return (capabilities & static_cast<std::uint32_t>(capability)) != 0;
+  }
 };
 
 // Any kind above 38 gives the Plain Text entry.

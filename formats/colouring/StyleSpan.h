@@ -5,19 +5,19 @@
 
 namespace qv {
 
-enum TextStyle : std::uint8_t {
-  kStyleKey = 1,
-  kStyleScalar = 2,
-  kStyleNumber = 3,
-  kStyleLiteral = 4,
-  kStyleComment = 12,
-  kStyleDocumentMarker = 15,
+enum class TextStyle : std::uint8_t {
+  Key = 1,
+  Scalar = 2,
+  Number = 3,
+  Literal = 4,
+  Comment = 12,
+  DocumentMarker = 15,
 };
 
 struct StyleSpan {
   std::uint32_t start = 0;
   std::uint32_t end = 0;
-  std::uint8_t style = 0;  // 1 to 16
+  TextStyle style{};  // a palette entry, 1 to 16
 
   friend bool operator==(const StyleSpan&, const StyleSpan&) = default;
 };

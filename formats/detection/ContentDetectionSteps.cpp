@@ -6,6 +6,7 @@
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "formats/detection/DetectionTests.h"
+#include "formats/extraction/ExtractionStep.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/families/LayoutLearning.h"
 #include "formats/families/LineRecognisers.h"
@@ -65,7 +66,7 @@ DelimitedCandidate weighDelimited(const DetectionInput& in, FormatKind kind) {
                                                                        c.delimiters.delimiter == u';')) ||
                                                    c.readsAsSentences));
   if (passedOver) return c;
-  c.headerNamed = !in.lines.empty() && looksLikeHeaderLine(in.lines.front(), c.delimiters, s.columns) == 1;
+  c.headerNamed = !in.lines.empty() && isHeaderCandidate(in.lines.front(), c.delimiters, s.columns);
   std::int32_t body = kDelimitedBase + (c.share() >= kNearlyAllShare ? 6 : 0) - (s.columns < 3 ? 8 : 0) -
                       (s.evaluated < 10 ? 4 : 0) - (extMatched ? 0 : 6);
   c.score = (c.headerNamed ? kHeaderBonus : 0) + std::min(kDelimitedBase, body);

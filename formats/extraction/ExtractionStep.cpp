@@ -6,9 +6,9 @@
 
 #include "core/base/Format.h"
 #include "core/text/CharClass.h"
+#include "core/time/TimestampPieces.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/record/ParsedRecord.h"
-#include "formats/timestamps/TimestampPieces.h"
 
 namespace qv {
 

@@ -40,7 +40,8 @@ std::optional<std::size_t> findIgnoreCase(std::u16string_view text, std::u16stri
 // ASCII "A" to "Z" lowered, every other unit kept.
 std::u16string lowerCaseCopy(std::u16string_view text);
 
-enum CaseMapping : std::uint32_t { kMapLowerCase = 0x1, kMapUpperCase = 0x2 };
+inline constexpr std::uint32_t kMapLowerCase = 0x1;
+inline constexpr std::uint32_t kMapUpperCase = 0x2;
 // Unit by unit, locale-invariant; the copy has the text's length.
 std::u16string mapStringCase(std::u16string_view text, std::uint32_t flags);
 

@@ -141,24 +141,24 @@ void mapUnits(std::u16string& text, bool upper) {
 }
 
 // False when a normalisation leaves no value.
-bool applyNormalizations(const std::vector<Normalization>& steps, std::u16string& value) {
+bool applyNormalisations(const std::vector<Normalisation>& steps, std::u16string& value) {
   for (const auto& step : steps) {
     switch (step.op) {
-      case NormalizationOp::Trim:
+      case NormalisationOp::Trim:
         value.assign(trimBlankOrNbsp(value));
         break;
-      case NormalizationOp::Lower:
+      case NormalisationOp::Lower:
         mapUnits(value, false);
         break;
-      case NormalizationOp::Upper:
+      case NormalisationOp::Upper:
         mapUnits(value, true);
         break;
-      case NormalizationOp::RemovePrefix:
+      case NormalisationOp::RemovePrefix:
         if (!step.text.empty() && std::u16string_view(value).starts_with(step.text)) {
           value.erase(0, step.text.size());
         }
         break;
-      case NormalizationOp::Number: {
+      case NormalisationOp::Number: {
         auto number = normalizeNumberText(value);
         if (!number) return false;
         value = std::move(*number);
@@ -260,7 +260,7 @@ ExtractionResult extractReferencedValue(const CompiledFieldExtraction& extractio
 
   thread_local std::u16string value;
   value.assign(*taken);
-  if (!applyNormalizations(d.normalize, value) || value.empty()) return ExtractionResult::NoValue;
+  if (!applyNormalisations(d.normalize, value) || value.empty()) return ExtractionResult::NoValue;
   if (comparison == KeyComparison::Number) {
     auto number = normalizeNumberText(value);
     if (!number) return ExtractionResult::NoValue;

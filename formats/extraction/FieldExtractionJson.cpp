@@ -48,7 +48,7 @@ class ExtractionReader {
       if (flag->kind != JsonKind::Boolean) return fail(u"\"case\" must be true or false");
       out.caseSensitive = flag->text == u"true";
     }
-    return normalizations(object, out.normalize);
+    return normalisations(object, out.normalize);
   }
 
  private:
@@ -82,22 +82,22 @@ class ExtractionReader {
     return true;
   }
 
-  bool normalizations(const JsonNode& object, std::vector<Normalization>& out) {
+  bool normalisations(const JsonNode& object, std::vector<Normalisation>& out) {
     const JsonNode* list = JsonNode::member(object, u"normalize");
     if (!list) return true;
     if (list->kind != JsonKind::Array) return fail(u"\"normalize\" must be a list");
-    if (list->children.size() > kMaxNormalizations) {
-      return fail(format(u"at most {} normalizations are allowed", kMaxNormalizations));
+    if (list->children.size() > kMaxNormalisations) {
+      return fail(format(u"at most {} normalizations are allowed", kMaxNormalisations));
     }
     for (const JsonNode& step : list->children) {
       if (step.kind != JsonKind::Object) return fail(u"a normalization must be an object");
       std::u16string op;
-      Normalization normalization;
-      if (!text(step, u"op", op) || !text(step, u"text", normalization.text)) return false;
+      Normalisation normalisation;
+      if (!text(step, u"op", op) || !text(step, u"text", normalisation.text)) return false;
       auto code = indexOf(kOperations, op);
       if (!code) return fail(format(u"unknown normalization \"{}\"", op));
-      normalization.op = static_cast<NormalizationOp>(*code);
-      out.push_back(std::move(normalization));
+      normalisation.op = static_cast<NormalisationOp>(*code);
+      out.push_back(std::move(normalisation));
     }
     return true;
   }

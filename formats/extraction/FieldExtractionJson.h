@@ -11,7 +11,7 @@
 
 namespace qv {
 
-inline constexpr std::size_t kMaxNormalizations = 4;
+inline constexpr std::size_t kMaxNormalisations = 4;
 inline constexpr std::uint32_t kMaxExtractionNumber = 1'000'000;
 
 // Reads one object, or every object of an array, appending to `out`. False on the first fault, whose

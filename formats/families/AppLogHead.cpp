@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/time/TimestampParse.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
-#include "formats/timestamps/TimestampParse.h"
 
 namespace qv {
 
@@ -74,11 +74,11 @@ bool coversAsTimestamp(std::u16string_view text) {
 }
 
 // Kind of a bracketed token's text, or nothing when it stops the head.
-std::optional<std::uint8_t> bracketedKind(std::u16string_view inner) {
-  if (coversAsTimestamp(inner)) return kHeadTimestamp;
-  if (isLevelWord(inner)) return kHeadLevel;
-  if (isLoggerName(inner)) return kHeadComponent;
-  if (isOtherName(inner)) return kHeadBracketed;
+std::optional<AppLogTokenKind> bracketedKind(std::u16string_view inner) {
+  if (coversAsTimestamp(inner)) return AppLogTokenKind::Timestamp;
+  if (isLevelWord(inner)) return AppLogTokenKind::Level;
+  if (isLoggerName(inner)) return AppLogTokenKind::Component;
+  if (isOtherName(inner)) return AppLogTokenKind::Bracketed;
   return std::nullopt;
 }
 
@@ -104,7 +104,7 @@ bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token)
   std::u16string_view rest = line.substr(pos);
   std::size_t stamp = timestampPrefixLength(rest);
   if (stamp >= kMinTimestampUnits && (stamp == rest.size() || !isAlnumChar(rest[stamp]))) {
-    token.kind = kHeadTimestamp;
+    token.kind = AppLogTokenKind::Timestamp;
     token.innerBegin = u32(pos);
     token.innerEnd = u32(pos + stamp);
     pos += stamp;
@@ -115,9 +115,9 @@ bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token)
   std::size_t wordEnd = end > pos && line[end - 1] == u':' ? end - 1 : end;
   std::u16string_view word = line.substr(pos, wordEnd - pos);
   if (isLevelWord(word)) {
-    token.kind = kHeadLevel;
+    token.kind = AppLogTokenKind::Level;
   } else if (end < line.size() && isLoggerName(word)) {
-    token.kind = kHeadComponent;
+    token.kind = AppLogTokenKind::Component;
   } else {
     return false;
   }
@@ -127,16 +127,16 @@ bool readHeadToken(std::u16string_view line, std::size_t& pos, HeadToken& token)
   return true;
 }
 
-bool startSuitsKind(std::u16string_view line, std::uint8_t kind) {
+bool startSuitsKind(std::u16string_view line, AppLogTokenKind kind) {
   switch (kind) {
-    case kHeadTimestamp:
+    case AppLogTokenKind::Timestamp:
       return isAsciiDigit(line[0]);
-    case kHeadLevel: {
+    case AppLogTokenKind::Level: {
       std::size_t run = 0;
       while (run < line.size() && run <= kMaxLevelWordUnits && isLetterChar(line[run])) ++run;
       return run >= 1 && run <= kMaxLevelWordUnits && isLevelWord(line.substr(0, run));
     }
-    case kHeadComponent:
+    case AppLogTokenKind::Component:
       return isLetterChar(line[0]);
     default:
       return false;  // a bracketed name needs its bracket
@@ -196,19 +196,19 @@ LineHead matchHeadLayout(std::u16string_view line, const AppLogLayout& layout) {
   for (std::size_t i = 0; i < count; ++i) {
     TextSpan span = innerSpan(tokens.tokens[i]);
     switch (layout.slots[i]) {
-      case kSlotTimestamp:
+      case AppLogSlot::Timestamp:
         head.hasTimestamp = true;
         head.timestamp = span;
         break;
-      case kSlotLevel:
+      case AppLogSlot::Level:
         head.hasLevel = true;
         head.level = span;
         break;
-      case kSlotComponent:
+      case AppLogSlot::Component:
         head.hasLogger = true;
         head.logger = span;
         break;
-      case kSlotThread:
+      case AppLogSlot::Thread:
         head.hasThread = true;
         head.thread = span;
         break;

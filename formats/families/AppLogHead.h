@@ -15,8 +15,8 @@ struct FormatContext;
 struct ParsedRecord;
 
 struct HeadToken {
-  std::uint8_t kind = kHeadTimestamp;  // AppLogTokenKind
-  std::uint32_t begin = 0;             // at the bracket of a bracketed token
+  AppLogTokenKind kind = AppLogTokenKind::Timestamp;
+  std::uint32_t begin = 0;  // at the bracket of a bracketed token
   std::uint32_t innerBegin = 0;
   std::uint32_t innerEnd = 0;
 };

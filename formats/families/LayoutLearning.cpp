@@ -35,11 +35,11 @@ constexpr std::u16string_view kHttpMethods[] = {
 };
 
 struct KindSequence {
-  std::array<std::uint8_t, kAppLogLayoutTokens> kinds{};
+  std::array<AppLogTokenKind, kAppLogLayoutTokens> kinds{};
   std::uint8_t count = 0;
   std::size_t lines = 0;
 
-  bool has(std::uint8_t kind) const {
+  bool has(AppLogTokenKind kind) const {
     return std::find(kinds.begin(), kinds.begin() + count, kind) != kinds.begin() + count;
   }
   bool beginsWith(const KindSequence& prefix) const {
@@ -54,10 +54,11 @@ struct KindSequence {
 // Timestamp then level, followed by nothing, by one component, or by bracketed names only: the default
 // reading already handles it.
 bool isStandardOrder(const KindSequence& seq) {
-  if (seq.count < 2 || seq.kinds[0] != kHeadTimestamp || seq.kinds[1] != kHeadLevel) return false;
-  if (seq.count == 3 && seq.kinds[2] == kHeadComponent) return true;
+  if (seq.count < 2 || seq.kinds[0] != AppLogTokenKind::Timestamp || seq.kinds[1] != AppLogTokenKind::Level)
+    return false;
+  if (seq.count == 3 && seq.kinds[2] == AppLogTokenKind::Component) return true;
   return std::all_of(seq.kinds.begin() + 2, seq.kinds.begin() + seq.count,
-                     [](std::uint8_t k) { return k == kHeadBracketed; });
+                     [](AppLogTokenKind k) { return k == AppLogTokenKind::Bracketed; });
 }
 
 AppLogLayout layoutOf(const KindSequence& seq, std::size_t support) {
@@ -65,24 +66,24 @@ AppLogLayout layoutOf(const KindSequence& seq, std::size_t support) {
   layout.count = seq.count;
   layout.kinds = seq.kinds;
   layout.support = static_cast<std::uint16_t>(std::min<std::size_t>(support, kMaxSupport));
-  bool hasComponent = seq.has(kHeadComponent);
+  bool hasComponent = seq.has(AppLogTokenKind::Component);
   bool componentSeen = false;
   bool bracketSeen = false;
   for (std::size_t i = 0; i < seq.count; ++i) {
-    std::uint8_t slot = kSlotContext;
+    AppLogSlot slot = AppLogSlot::Context;
     switch (seq.kinds[i]) {
-      case kHeadTimestamp:
-        slot = kSlotTimestamp;
+      case AppLogTokenKind::Timestamp:
+        slot = AppLogSlot::Timestamp;
         break;
-      case kHeadLevel:
-        slot = kSlotLevel;
+      case AppLogTokenKind::Level:
+        slot = AppLogSlot::Level;
         break;
-      case kHeadComponent:
-        slot = componentSeen ? kSlotContext : kSlotComponent;
+      case AppLogTokenKind::Component:
+        slot = componentSeen ? AppLogSlot::Context : AppLogSlot::Component;
         componentSeen = true;
         break;
       default:
-        if (!bracketSeen) slot = hasComponent ? kSlotThread : kSlotComponent;
+        if (!bracketSeen) slot = hasComponent ? AppLogSlot::Thread : AppLogSlot::Component;
         bracketSeen = true;
         break;
     }
@@ -128,7 +129,7 @@ AppLogLayout learnAppLogLayout(std::span<const std::u16string_view> lines) {
     KindSequence seq;
     seq.count = static_cast<std::uint8_t>(tokens.count);
     for (std::size_t i = 0; i < tokens.count; ++i) seq.kinds[i] = tokens.tokens[i].kind;
-    if (!seq.has(kHeadTimestamp) || !seq.has(kHeadLevel)) continue;
+    if (!seq.has(AppLogTokenKind::Timestamp) || !seq.has(AppLogTokenKind::Level)) continue;
     ++counted;
     auto same =
         std::find_if(seen.begin(), seen.end(), [&](const KindSequence& s) { return s.sameKinds(seq); });

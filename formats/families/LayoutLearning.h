@@ -15,26 +15,26 @@ namespace qv {
 inline constexpr std::size_t kAppLogLayoutTokens = 6;
 
 // Kinds of head tokens: what a token looks like.
-enum AppLogTokenKind : std::uint8_t {
-  kHeadTimestamp = 0,
-  kHeadLevel = 1,
-  kHeadComponent = 2,  // a dotted name
-  kHeadBracketed = 3,  // any other short bracketed name
+enum class AppLogTokenKind : std::uint8_t {
+  Timestamp = 0,
+  Level = 1,
+  Component = 2,  // a dotted name
+  Bracketed = 3,  // any other short bracketed name
 };
 
 // Slots: what a token is read as.
-enum AppLogSlot : std::uint8_t {
-  kSlotTimestamp = 0,
-  kSlotLevel = 1,
-  kSlotComponent = 2,
-  kSlotThread = 3,
-  kSlotContext = 4,
+enum class AppLogSlot : std::uint8_t {
+  Timestamp = 0,
+  Level = 1,
+  Component = 2,
+  Thread = 3,
+  Context = 4,
 };
 
 // The learnt head order of an application log; count 0 = no learnt order (the default reading applies).
 struct AppLogLayout {
-  std::array<std::uint8_t, kAppLogLayoutTokens> kinds{};  // AppLogTokenKind per token
-  std::array<std::uint8_t, kAppLogLayoutTokens> slots{};  // AppLogSlot per token
+  std::array<AppLogTokenKind, kAppLogLayoutTokens> kinds{};
+  std::array<AppLogSlot, kAppLogLayoutTokens> slots{};
   std::uint8_t count = 0;
   std::uint16_t support = 0;  // sample lines that agree, capped at 65,535
 

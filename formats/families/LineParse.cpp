@@ -8,11 +8,14 @@
 #include <optional>
 
 #include "core/regex/RegexMatch.h"
-#include "formats/families/CefLeefEvent.h"
-#include "formats/families/FamilyParsers.h"
+#include "formats/families/CefLeefFamily.h"
+#include "formats/families/DelimitedFamily.h"
 #include "formats/families/JsonFamily.h"
-#include "formats/families/KeyValueFormats.h"
-#include "formats/families/SyslogRecord.h"
+#include "formats/families/KeyValueFamily.h"
+#include "formats/families/MySqlFamily.h"
+#include "formats/families/SegmentFamily.h"
+#include "formats/families/SyslogFamily.h"
+#include "formats/families/WebAccessFamily.h"
 #include "formats/profile/ColumnSelection.h"
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/RecordType.h"
@@ -49,7 +52,8 @@ bool parseWithCustomPattern(const FormatContext& context, std::u16string_view li
   auto matcher = matcherFor(context.pattern);
   Result<bool> found = matcher ? (*matcher)->match(line, 0) : Result<bool>(matcher.error());
   if (!found) {
-    if (found.error().kind == ErrorKind::LimitExceeded) record.message = kTooComplexMessage;
+    // Whatever made the engine give up (a limit, a recursion loop, no memory), the line is not judged.
+    record.message = kTooComplexMessage;
     return false;
   }
   if (!*found) return false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/families/LayoutLearning.h"
+
 namespace qv {
 
 namespace {
@@ -16,6 +18,7 @@ constexpr std::size_t kLevelEndLimit = 56;
 constexpr std::size_t kBareLevelEndLimit = 9;
 constexpr std::size_t kScriptTraceCut = 4096;
 constexpr std::size_t kLoadArrowLimit = 256;
+constexpr std::size_t kMaxCountUnits = 40;  // the longest grouped whole number read
 
 constexpr std::u16string_view kMonths[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                            u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
@@ -51,11 +54,6 @@ bool startsWithMonth(std::u16string_view text) {
 
 bool isTwoDigits(std::u16string_view text, std::size_t at) {
   return at + 1 < text.size() && isAsciiDigit(text[at]) && isAsciiDigit(text[at + 1]);
-}
-
-std::size_t skipBlanks(std::u16string_view text, std::size_t pos) {
-  while (pos < text.size() && isSpaceOrTab(text[pos])) ++pos;
-  return pos;
 }
 
 // A token "[" ... "]" starting at `open` whose content is at most `limit` units and holds no "[".
@@ -212,6 +210,30 @@ std::size_t readHeaderLogger(std::u16string_view text, std::size_t pos, TextSpan
   logger = {u32(pos), u32(i)};
   if (i < text.size() && text[i] == u':') ++i;
   return i;
+}
+
+bool isCountSeparator(char16_t c) {
+  return c == u',' || c == u' ' || c == u'\u00A0' || c == u'\u202F';
+}
+
+// The length of the whole number at the start of `text`, digits grouped by threes as the writer's locale
+// has it ("1,234", "1 234", with U+00A0 or U+202F); 0 when none is there. Commas are read as the other
+// separators, and a group that breaks the rule ends the number before its separator.
+std::size_t groupedCountLength(std::u16string_view text) {
+  std::size_t run = 0;
+  while (run < text.size() && run < kMaxCountUnits &&
+         (isAsciiDigit(text[run]) || isCountSeparator(text[run]))) {
+    ++run;
+  }
+  char16_t units[kMaxCountUnits];
+  for (std::size_t i = 0; i < run; ++i) units[i] = text[i] == u',' ? u' ' : text[i];
+  for (std::size_t end = run; end > 0; --end) {
+    const bool cutsGroup =
+        end < run ? !isCountSeparator(units[end]) : end < text.size() && isAsciiDigit(text[end]);
+    if (!isAsciiDigit(units[end - 1]) || cutsGroup) continue;
+    if (parseGroupedInteger(std::u16string_view(units, end))) return end;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -392,12 +414,13 @@ ScriptTraceLine classifyScriptTraceLine(std::u16string_view text) {
     return result;
   }
   constexpr std::u16string_view kFetched = u"Lines fetched: ";
-  if (line.starts_with(kFetched) && line.size() > kFetched.size() && isAsciiDigit(line[kFetched.size()])) {
-    std::size_t end = kFetched.size();
-    while (end < line.size() && (isAsciiDigit(line[end]) || line[end] == u',')) ++end;
-    result.lineClass = ScriptTraceLineClass::LinesFetched;
-    result.span = {u32(offset + kFetched.size()), u32(offset + end)};
-    return result;
+  if (line.starts_with(kFetched)) {
+    const std::size_t length = groupedCountLength(line.substr(kFetched.size()));
+    if (length > 0) {
+      result.lineClass = ScriptTraceLineClass::LinesFetched;
+      result.span = {u32(offset + kFetched.size()), u32(offset + kFetched.size() + length)};
+      return result;
+    }
   }
   for (std::u16string_view lead : {std::u16string_view(u"Found an "), std::u16string_view(u"Found a ")}) {
     if (!line.starts_with(lead)) continue;

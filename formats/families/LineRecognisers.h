@@ -2,6 +2,7 @@
 // Small tests on one line of text, shared by content detection, context preparation and the parsers.
 // They look at a bounded prefix of the line and never allocate (except splitSampleLines).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -69,6 +70,11 @@ inline constexpr std::size_t kNoLineLimit = std::numeric_limits<std::size_t>::ma
 std::vector<std::u16string_view> splitSampleLines(std::u16string_view text,
                                                   std::size_t maxLines = kNoLineLimit,
                                                   bool skipFirst = false);
+
+// The position of the first `c` from `from`, or the text's length: the end of a token that runs to it.
+inline std::size_t findOrEnd(std::u16string_view text, char16_t c, std::size_t from) {
+  return std::min(text.find(c, from), text.size());
+}
 
 bool startsWithIsoDate(std::u16string_view text);
 bool startsWithTimestamp(std::u16string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/catalogue/FormatReference.h"
+#include "formats/extraction/ExtractionStep.h"
 #include "formats/families/DelimitedSplitter.h"
 #include "formats/families/LayoutLearning.h"
 #include "formats/families/LineRecognisers.h"
@@ -180,35 +181,14 @@ int classifyW3cLine(std::u16string_view line) {
   return values == 14 || values == 15 ? static_cast<int>(values) : 0;
 }
 
-int looksLikeHeaderLine(std::u16string_view line, const DelimiterSpec& delimiters, std::size_t columnCount) {
-  SplitBuffer& buffer = threadSplitBuffer();
-  splitDelimited(line, delimiters, buffer);
-  if (buffer.unterminatedQuote || buffer.columns.size() < 2) return 0;
-  if (columnCount > 0 && buffer.columns.size() != columnCount) return 0;
-  for (std::size_t i = 0; i < buffer.columns.size(); ++i) {
-    std::u16string_view name = trimSpaceTabOrCr(buffer.columnText(line, i));
-    if (name.empty() || startsWithIsoDate(name) || startsWithTimestamp(name)) return 0;
-    ValueType type = classifyValue(name);
-    if (type == ValueType::Integer || type == ValueType::Number) return 0;
-  }
-  return 1;
-}
-
 void FormatContext::rebuildColumnRoles() {
   columnRoles.clear();
   columnRoles.reserve(columnNames.size());
   for (const auto& name : columnNames) columnRoles.push_back(roleFromFieldName(name));
 }
 
-bool FormatContext::readHeaderLine(std::u16string_view line) {
-  DelimiterSpec delimiters = delimiterSpec();
-  if (header == HeaderMode::None || line.empty()) return false;
-  if (header == HeaderMode::Auto && !looksLikeHeaderLine(line, delimiters, 0)) return false;
-  SplitBuffer& buffer = threadSplitBuffer();
-  splitDelimited(line, delimiters, buffer);
-  columnNames.clear();
-  for (std::size_t i = 0; i < buffer.columns.size(); ++i)
-    columnNames.emplace_back(buffer.columnText(line, i));
+bool FormatContext::takeHeaderNames(std::u16string_view line) {
+  if (!qv::takeHeaderNames(line, delimiterSpec(), columnNames)) return false;
   namesAssumed = false;
   rebuildColumnRoles();
   return true;
@@ -260,7 +240,7 @@ void FormatContext::attachCustomFormat(std::shared_ptr<const CompiledFormat> for
   quote = framing.quote;
   escape = framing.escape;
   header = framing.header;
-  readHeaderLine(firstLineOf(sample));
+  takeHeaderNames(firstLineOf(sample));
 }
 
 FormatContext makeFormatContext(FormatKind kind, std::u16string_view sample,
@@ -284,7 +264,7 @@ FormatContext makeFormatContext(FormatKind kind, std::u16string_view sample,
     case kFormatCsvSemicolon:
     case kFormatTsv:
     case kFormatDelimitedPipe:
-      context.readHeaderLine(firstLineOf(sample));
+      context.takeHeaderNames(firstLineOf(sample));
       break;
     case kFormatIis:
       prepareW3c(context, sample);

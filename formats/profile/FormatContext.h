@@ -32,13 +32,12 @@ struct FormatContextOptions {
   std::u16string pattern;
 };
 
-enum SegmentSeparator : std::size_t {
-  kElementSeparator = 0,
-  kComponentSeparator = 1,
-  kRepetitionSeparator = 2,
-  kReleaseCharacter = 3,
-  kSegmentTerminator = 4,
-};
+// Positions in FormatContext::segmentSeparators.
+inline constexpr std::size_t kElementSeparator = 0;
+inline constexpr std::size_t kComponentSeparator = 1;
+inline constexpr std::size_t kRepetitionSeparator = 2;
+inline constexpr std::size_t kReleaseCharacter = 3;
+inline constexpr std::size_t kSegmentTerminator = 4;
 
 struct FormatContext {
   FormatKind kind = kFormatText;
@@ -62,9 +61,9 @@ struct FormatContext {
 
   // Sets the custom format; a delimited profile also brings its separators and header line.
   void attachCustomFormat(std::shared_ptr<const CompiledFormat> format, std::u16string_view sample);
-  // The first line of delimited text: takes the column names as `header` asks. True when it set them
-  // (the line is a header, not a record).
-  bool readHeaderLine(std::u16string_view line);
+  // The first line of delimited text: takes the column names as `header` asks (for the automatic choice
+  // only when no column looks like a value). True when it set them (the line is a header, not a record).
+  bool takeHeaderNames(std::u16string_view line);
   // W3C directives ("#Fields:" sets the names) and the interchange headers of HL7, X12 and EDIFACT
   // (they set the separators). True when the line is a directive and no record.
   bool readDirective(std::u16string_view line);
@@ -98,10 +97,6 @@ std::shared_ptr<FormatContext> makeSharedFormatContext(FormatContext&& context);
 
 // "builtin:<key>", or "custom:<id>" of the attached profile (empty id when none is attached).
 std::u16string formatIdTextOf(const FormatContext& context);
-
-// 1 when the line names the columns (every column a non-empty name, none a number or a date), else 0.
-// `columnCount` > 0 also requires that many columns.
-int looksLikeHeaderLine(std::u16string_view line, const DelimiterSpec& delimiters, std::size_t columnCount);
 
 // 14 or 15 when the line holds the blank-separated values of the default W3C field list without or with
 // cs(Referer), else 0.

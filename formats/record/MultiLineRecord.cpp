@@ -7,8 +7,12 @@
 #include "core/regex/RegexMatch.h"
 #include "core/text/DisplayText.h"
 #include "formats/detection/DetectionTests.h"
+#include "formats/families/AppLogFamily.h"
 #include "formats/families/AppLogHead.h"
-#include "formats/families/MultiLineParsers.h"
+#include "formats/families/CriFamily.h"
+#include "formats/families/HttpFamily.h"
+#include "formats/families/MySqlFamily.h"
+#include "formats/families/ScriptTraceFamily.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
@@ -93,7 +97,7 @@ void splitRecordLines(std::u16string_view text, std::vector<TextSpan>& lines) {
 FramingLimits recordFramingLimits(const FormatContext& context) {
   FramingLimits limits;
   if (context.kind != kFormatCustom) {
-    limits.multiLine = builtinFormatInfo(context.kind).has(kCapMultiline);
+    limits.multiLine = builtinFormatInfo(context.kind).has(FormatCapability::Multiline);
     if (limits.multiLine) {
       limits.mode = context.kind == kFormatAppLog || context.kind == kFormatQlikScriptTrace ? 1 : 2;
     }

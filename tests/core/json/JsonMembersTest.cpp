@@ -302,12 +302,23 @@ TEST(JsonMembersTest, ReadsUtcTimeTexts) {
       {u"2024-05-01T12:30:00+02:30", base},
       {u"2024-05-01T05:00:00-0500", base},
       {u"2024-05-01T11:00:00+01", base},
-      {u"2024-05-01T10:00:00", std::nullopt},  // a local time
+      {u"2024-05-01T10:00Z", base},          // no seconds
+      {u"2024-05-01 12:00:00 +0200", base},  // an offset after a blank
+      {u"2024/05/01 10:00:00 GMT", base},
+      {u"20240501-10:00:00Z", base},               // the compact form
+      {u"01/May/2024:12:00:00 +0200", base},       // the access-log form
+      {u"1714557600", base},                       // epoch seconds
+      {u"1714557600250", base + 2'500'000},        // epoch milliseconds
+      {u" 2024-05-01T10:00:00Z ", base},           // blanks around are trimmed
+      {u"20240501-10:00:00", std::nullopt},        // a local time in the compact form
+      {u"10:00:00", std::nullopt},                 // a time of day
+      {u"2024-05-01T10:00:00 utc", std::nullopt},  // the zone name is upper case only
+      {u"2024-05-01T10:00:00", std::nullopt},      // a local time
       {u"10:00:00Z", std::nullopt},
       {u"2024-02-30T10:00:00Z", std::nullopt},
       {u"2024-05-01T24:00:00Z", std::nullopt},
       {u"2024-05-01T10:00:00.Z", std::nullopt},
-      {u"2024-05-01T10:00:00Z ", std::nullopt},
+      {u"2024-05-01T10:00:00Z x", std::nullopt},
       {u"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parseUtcTimeText(c.text), c.ticks) << toUtf8(c.text);

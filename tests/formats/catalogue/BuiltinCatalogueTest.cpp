@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/text/Utf.h"
+#include "core/time/TimestampParse.h"
 #include "formats/colouring/MarkupLineColouring.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
-#include "formats/timestamps/TimestampParse.h"
 
 namespace qv {
 namespace {
@@ -186,9 +186,9 @@ TEST(BuiltinCatalogueTest, HighlightingAndFramingFollowTheCapabilities) {
     ParsedRecord scratch;
     std::vector<JsonSpan> spans;
     context.lineSpans(lines.front(), markup, scratch, spans);
-    EXPECT_EQ(!spans.empty(), info.has(kCapHighlight)) << spans.size() << " spans";
+    EXPECT_EQ(!spans.empty(), info.has(FormatCapability::Highlight)) << spans.size() << " spans";
 
-    if (!info.has(kCapMultiline)) {
+    if (!info.has(FormatCapability::Multiline)) {
       EXPECT_EQ(lines.size(), 1u);
       EXPECT_FALSE(context.continuesRecord(lines.front(), lines.front()));
       continue;

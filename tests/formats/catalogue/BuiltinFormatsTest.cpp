@@ -71,10 +71,10 @@ TEST(BuiltinFormatsTest, DelimitedKindsCarryTheirSeparators) {
 }
 
 TEST(BuiltinFormatsTest, CapabilityNames) {
-  EXPECT_EQ(capabilityWord(kCapInspector), u"inspector");
-  EXPECT_EQ(capabilityJsonMember(kCapInspector), u"fields");
-  EXPECT_EQ(capabilityJsonMember(kCapTable), u"");
-  EXPECT_EQ(capabilityWord(kCapSohSeparated), u"");
+  EXPECT_EQ(capabilityWord(FormatCapability::Inspector), u"inspector");
+  EXPECT_EQ(capabilityJsonMember(FormatCapability::Inspector), u"fields");
+  EXPECT_EQ(capabilityJsonMember(FormatCapability::Table), u"");
+  EXPECT_EQ(capabilityWord(FormatCapability::SohSeparated), u"");
   EXPECT_EQ(formatFamilyKey(FormatFamily::KeyValue), u"keyValue");
   EXPECT_EQ(formatCategoryCaption(FormatCategory::Protocols), u"Protocols");
 }

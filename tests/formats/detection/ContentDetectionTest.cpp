@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,10 @@ TEST(ContentDetectionTest, DelimitedScores) {
             (std::vector<std::u16string>{u"18/20 records split into 5 columns by comma (quotes respected)",
                                          u"the first line names the columns", u".csv extension"}));
   EXPECT_EQ(detectFormatByContent(u"x.txt", sample, {}).score, 82);
+  // A header line must split cleanly: text after a closing quote makes it no header.
+  std::u16string stray = u"a,\"b\"x,c,d,e\n" + sample.substr(sample.find(u'\n') + 1);
+  const auto strayReasons = detectFormatByContent(u"x.csv", stray, {}).candidates.front().reasons;
+  EXPECT_EQ(std::count(strayReasons.begin(), strayReasons.end(), u"the first line names the columns"), 0);
   std::u16string consistent = u"a,b,c,d,e\n" + repeatLines(u"1,2,3,4,5", 19);
   EXPECT_EQ(detectFormatByContent(u"x.txt", consistent, {}).score, 88);
 

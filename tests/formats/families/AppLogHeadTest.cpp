@@ -15,7 +15,8 @@ namespace {
 
 std::u16string kindsOf(const HeadTokens& tokens) {
   std::u16string kinds;
-  for (std::size_t i = 0; i < tokens.count; ++i) kinds += static_cast<char16_t>(u'0' + tokens.tokens[i].kind);
+  for (std::size_t i = 0; i < tokens.count; ++i)
+    kinds += static_cast<char16_t>(u'0' + static_cast<int>(tokens.tokens[i].kind));
   return kinds;
 }
 
@@ -23,7 +24,7 @@ std::u16string_view spanText(std::u16string_view line, TextSpan span) {
   return line.substr(span.begin, span.end - span.begin);
 }
 
-AppLogLayout layoutOf(std::initializer_list<std::uint8_t> kinds, std::initializer_list<std::uint8_t> slots) {
+AppLogLayout layoutOf(std::initializer_list<AppLogTokenKind> kinds, std::initializer_list<AppLogSlot> slots) {
   AppLogLayout layout;
   std::copy(kinds.begin(), kinds.end(), layout.kinds.begin());
   std::copy(slots.begin(), slots.end(), layout.slots.begin());
@@ -66,7 +67,8 @@ TEST(AppLogHeadTest, TokenizesHeads) {
 }
 
 TEST(AppLogHeadTest, LayoutMatchAndFallback) {
-  const AppLogLayout layout = layoutOf({kHeadTimestamp, kHeadLevel}, {kSlotTimestamp, kSlotLevel});
+  const AppLogLayout layout = layoutOf({AppLogTokenKind::Timestamp, AppLogTokenKind::Level},
+                                       {AppLogSlot::Timestamp, AppLogSlot::Level});
   EXPECT_FALSE(matchHeadLayout(u" 2024-05-01 10:00:00 INFO x", layout).matchedLayout);
   EXPECT_FALSE(matchHeadLayout(u"2024-05-01 10:00:00 com.acme.Svc x", layout).matchedLayout);
   LineHead fits = matchHeadLayout(u"2024-05-01 10:00:00 INFO [t1] message", layout);
@@ -75,7 +77,8 @@ TEST(AppLogHeadTest, LayoutMatchAndFallback) {
 
   FormatContext context;
   context.kind = kFormatAppLog;
-  context.appLogLayout = layoutOf({kHeadLevel, kHeadTimestamp}, {kSlotLevel, kSlotTimestamp});
+  context.appLogLayout = layoutOf({AppLogTokenKind::Level, AppLogTokenKind::Timestamp},
+                                  {AppLogSlot::Level, AppLogSlot::Timestamp});
   // Does not fit the layout: the general header analysis takes over.
   std::u16string_view line = u"[2024-05-01 10:00:00] [ERROR] [Billing] failed";
   LineHead fallback = context.lineHead(line);
@@ -90,8 +93,10 @@ TEST(AppLogHeadTest, HeadFieldsByLayoutRoles) {
   FormatContext context;
   context.kind = kFormatAppLog;
   context.appLogLayout =
-      layoutOf({kHeadTimestamp, kHeadLevel, kHeadBracketed, kHeadBracketed, kHeadBracketed},
-               {kSlotTimestamp, kSlotLevel, kSlotContext, kSlotContext, kSlotContext});
+      layoutOf({AppLogTokenKind::Timestamp, AppLogTokenKind::Level, AppLogTokenKind::Bracketed,
+                AppLogTokenKind::Bracketed, AppLogTokenKind::Bracketed},
+               {AppLogSlot::Timestamp, AppLogSlot::Level, AppLogSlot::Context, AppLogSlot::Context,
+                AppLogSlot::Context});
   std::u16string text = u"first\n2024-05-01 10:00:00 WARN [a] [b] [c] message";
   ParsedRecord record;
   std::size_t start = addHeadFields(text, 6, text.size(), record, context);
@@ -105,8 +110,10 @@ TEST(AppLogHeadTest, HeadFieldsByLayoutRoles) {
   EXPECT_EQ(record.fields[1].role, SemanticRole::Severity);
   EXPECT_EQ(record.fields[4].value, u"c");
 
-  context.appLogLayout = layoutOf({kHeadTimestamp, kHeadLevel, kHeadBracketed, kHeadComponent},
-                                  {kSlotTimestamp, kSlotLevel, kSlotThread, kSlotComponent});
+  context.appLogLayout =
+      layoutOf({AppLogTokenKind::Timestamp, AppLogTokenKind::Level, AppLogTokenKind::Bracketed,
+                AppLogTokenKind::Component},
+               {AppLogSlot::Timestamp, AppLogSlot::Level, AppLogSlot::Thread, AppLogSlot::Component});
   ParsedRecord second;
   std::u16string line = u"2024-05-01 10:00:00 INFO [main] com.acme.Svc started";
   addHeadFields(line, 0, line.size(), second, context);
@@ -125,9 +132,10 @@ TEST(LayoutLearningTest, LearnsTheMostSupportedOrder) {
   AppLogLayout learnt = learnAppLogLayout(threadFirst);
   EXPECT_EQ(learnt.count, 4);
   EXPECT_EQ(learnt.kinds,
-            (std::array<std::uint8_t, 6>{kHeadTimestamp, kHeadLevel, kHeadBracketed, kHeadComponent}));
-  EXPECT_EQ(learnt.slots,
-            (std::array<std::uint8_t, 6>{kSlotTimestamp, kSlotLevel, kSlotThread, kSlotComponent}));
+            (std::array<AppLogTokenKind, 6>{AppLogTokenKind::Timestamp, AppLogTokenKind::Level,
+                                            AppLogTokenKind::Bracketed, AppLogTokenKind::Component}));
+  EXPECT_EQ(learnt.slots, (std::array<AppLogSlot, 6>{AppLogSlot::Timestamp, AppLogSlot::Level,
+                                                     AppLogSlot::Thread, AppLogSlot::Component}));
   EXPECT_EQ(learnt.support, 3);
   std::u16string sample;
   for (auto line : threadFirst) sample += std::u16string(line) + u"\r\n";
@@ -143,10 +151,10 @@ TEST(LayoutLearningTest, LearnsTheMostSupportedOrder) {
       u"[t] 2024-05-01 10:00:00 INFO x", u"[t] 2024-05-01 10:00:00 INFO x"};
   AppLogLayout three = learnAppLogLayout(mixed);
   EXPECT_EQ(three.count, 3);
-  EXPECT_EQ(three.kinds[0], kHeadLevel);
-  EXPECT_EQ(three.slots[2], kSlotComponent);  // no component: the first bracketed name becomes it
+  EXPECT_EQ(three.kinds[0], AppLogTokenKind::Level);
+  EXPECT_EQ(three.slots[2], AppLogSlot::Component);  // no component: the first bracketed name becomes it
   for (int i = 0; i < 3; ++i) mixed.push_back(u"[t] 2024-05-01 10:00:00 INFO x");  // 5 of 8
-  EXPECT_EQ(learnAppLogLayout(mixed).kinds[0], kHeadBracketed);
+  EXPECT_EQ(learnAppLogLayout(mixed).kinds[0], AppLogTokenKind::Bracketed);
   std::vector<std::u16string_view> split = {
       u"INFO 2024-05-01 10:00:00 [a] x", u"INFO 2024-05-01 10:00:00 [a] x", u"[t] 2024-05-01 10:00:00 INFO x",
       u"[t] 2024-05-01 10:00:00 INFO x", u"2024-05-01 10:00:00 [t] INFO x"};

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "core/regex/Regex.h"
 #include "core/text/Utf.h"
 #include "formats/profile/ColumnSelection.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
+#include "formats/regex/CustomPattern.h"
 
 namespace qv {
 namespace {
@@ -103,6 +106,18 @@ TEST(LineParseTest, CustomPatternAbsentOrTooComplex) {
   // The matcher stays usable after giving up.
   EXPECT_TRUE(hostile.parseLine(u"aaa", record));
   EXPECT_EQ(valueOf(record, u"x"), u"aaa");
+
+  // An engine failure that is no limit (a recursion that could loop forever; the pattern dialect cannot
+  // write one, so the code is compiled directly) is reported the same way.
+  auto looping = std::make_shared<CompiledPattern>();
+  auto code = compileRegex(u"(?<x>a|(?1)b)", true);
+  ASSERT_TRUE(code);
+  looping->regex = std::move(*code);
+  looping->groupNames = {u"", u"x"};
+  FormatContext loopingContext = patternContext({});
+  loopingContext.pattern = looping;
+  EXPECT_FALSE(loopingContext.parseLine(u"xy", record));
+  EXPECT_EQ(record.message, u"Pattern too complex for this line");
 }
 
 TEST(LineParseTest, LineEndsAreNotPartOfTheRecord) {

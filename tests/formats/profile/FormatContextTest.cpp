@@ -45,6 +45,11 @@ TEST(FormatContextTest, DelimitedHeadersByMode) {
   // Auto mode: a first line of data is no header.
   EXPECT_TRUE(makeFormatContext(kFormatCsv, u"2024-05-01,info,12\n", {}).columnNames.empty());
   EXPECT_TRUE(makeFormatContext(kFormatTsv, u"a\t17\n", {}).columnNames.empty());
+  EXPECT_TRUE(makeFormatContext(kFormatCsv, u"1,20.5,ERROR\n", {}).columnNames.empty());
+  // Only columns that look like values refuse a header: an empty column or a single column does not.
+  EXPECT_EQ(names(makeFormatContext(kFormatCsv, u"Id,,Level\n1,,x\n", {})),
+            (std::vector<std::u16string>{u"Id", u"", u"Level"}));
+  EXPECT_EQ(names(makeFormatContext(kFormatCsv, u"Name\nx\n", {})), (std::vector<std::u16string>{u"Name"}));
 
   FormatContext custom = makeFormatContext(kFormatDelimited, u"1;2;3\n", {u';', false, {}});
   EXPECT_EQ(custom.delimiter, u';');

@@ -1,4 +1,4 @@
-#include "formats/families/KeyValueFormats.h"
+#include "formats/families/KeyValueFamily.h"
 
 #include "core/text/CharClass.h"
 #include "formats/extraction/FieldBuilding.h"

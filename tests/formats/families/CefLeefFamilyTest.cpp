@@ -1,4 +1,4 @@
-#include "formats/families/CefLeefEvent.h"
+#include "formats/families/CefLeefFamily.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "formats/timestamps/TimestampPieces.h"
+#include "core/time/TimestampPieces.h"
 
 #include "core/text/CharClass.h"
 #include "core/time/TimeValue.h"

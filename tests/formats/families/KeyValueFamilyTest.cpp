@@ -1,4 +1,4 @@
-#include "formats/families/KeyValueFormats.h"
+#include "formats/families/KeyValueFamily.h"
 
 #include <gtest/gtest.h>
 
@@ -108,13 +108,14 @@ TEST(YamlLineColouringTest, ColoursKeysScalarsAndComments) {
     std::vector<StyleSpan> runs;
   };
   const Case kCases[] = {
-      {u"enabled: true # on", {{0, 7, kStyleKey}, {9, 13, kStyleLiteral}, {13, 18, kStyleComment}}},
-      {u"  - 42", {{4, 6, kStyleNumber}}},
-      {u"name: web-1", {{0, 4, kStyleKey}, {6, 11, kStyleScalar}}},
-      {u"services:", {{0, 8, kStyleKey}}},
-      {u"---", {{0, 3, kStyleDocumentMarker}}},
-      {u"  # note: x", {{2, 11, kStyleComment}}},
-      {u"ratio: -1.5 ", {{0, 5, kStyleKey}, {7, 12, kStyleNumber}}},
+      {u"enabled: true # on",
+       {{0, 7, TextStyle::Key}, {9, 13, TextStyle::Literal}, {13, 18, TextStyle::Comment}}},
+      {u"  - 42", {{4, 6, TextStyle::Number}}},
+      {u"name: web-1", {{0, 4, TextStyle::Key}, {6, 11, TextStyle::Scalar}}},
+      {u"services:", {{0, 8, TextStyle::Key}}},
+      {u"---", {{0, 3, TextStyle::DocumentMarker}}},
+      {u"  # note: x", {{2, 11, TextStyle::Comment}}},
+      {u"ratio: -1.5 ", {{0, 5, TextStyle::Key}, {7, 12, TextStyle::Number}}},
       {u"", {}},
   };
   for (const auto& c : kCases) {

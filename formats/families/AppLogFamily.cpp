@@ -1,10 +1,8 @@
-// Application-log records: the head of the first line, the message, and the exception and frames of a
-// .NET, Java or Python stack trace in the lines that follow.
+#include "formats/families/AppLogFamily.h"
 
 #include <algorithm>
 
 #include "formats/families/AppLogHead.h"
-#include "formats/families/MultiLineParsers.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
 

@@ -1,4 +1,4 @@
-#include "formats/timestamps/TimestampPieces.h"
+#include "core/time/TimestampPieces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "formats/families/FamilyParsers.h"
+#include "formats/families/DelimitedFamily.h"
 
 #include "formats/profile/FormatContext.h"
 #include "support/RecordTestSupport.h"

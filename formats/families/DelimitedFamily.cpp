@@ -1,4 +1,4 @@
-#include "formats/families/FamilyParsers.h"
+#include "formats/families/DelimitedFamily.h"
 
 #include "core/text/NumberText.h"
 #include "formats/extraction/FieldBuilding.h"
@@ -8,12 +8,7 @@
 #include <string>
 
 #include "core/base/Format.h"
-#include "formats/families/CefLeefEvent.h"
 #include "formats/families/DelimitedSplitter.h"
-#include "formats/families/KeyValueFormats.h"
-#include "formats/families/LineFormatReaders.h"
-#include "formats/families/SegmentMessage.h"
-#include "formats/families/SyslogRecord.h"
 
 namespace qv {
 
@@ -133,26 +128,6 @@ bool parseDelimitedLine(const FormatContext& context, std::u16string_view text, 
   if (w3c && dateIndex && timeIndex) addW3cTimestamp(text, *dateIndex, *timeIndex, record);
   record.parsed = !record.fields.empty();
   return record.parsed;
-}
-
-bool parseSyslog3164(std::u16string_view line, ParsedRecord& record) {
-  return parseRfc3164Fields(line, record);
-}
-
-bool parseAccessLogLine(FormatKind kind, std::u16string_view line, ParsedRecord& record) {
-  return parseWebAccessFields(kind, line, record);
-}
-
-bool parseMySqlGeneralLine(std::u16string_view line, ParsedRecord& record) {
-  return parseMysqlGeneralFields(line, record);
-}
-
-bool parseCriLine(std::u16string_view line, ParsedRecord& record) {
-  return parseCriFields(line, record);
-}
-
-bool parseSegments(const FormatContext& context, std::u16string_view text, ParsedRecord& record) {
-  return parseSegmentMessage(context, text, record);
 }
 
 }  // namespace qv

@@ -1,10 +1,10 @@
-#include "formats/timestamps/TimestampParse.h"
+#include "core/time/TimestampParse.h"
 
 #include <algorithm>
 
 #include "core/text/CharClass.h"
 #include "core/text/TextCursor.h"
-#include "formats/timestamps/TimestampPieces.h"
+#include "core/time/TimestampPieces.h"
 
 namespace qv {
 namespace {

@@ -1,9 +1,9 @@
-#include "formats/timestamps/TimestampParse.h"
+#include "core/time/TimestampParse.h"
 
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
-#include "formats/timestamps/TimestampPieces.h"
+#include "core/time/TimestampPieces.h"
 
 namespace qv {
 namespace {

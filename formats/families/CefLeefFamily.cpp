@@ -1,10 +1,10 @@
-#include "formats/families/CefLeefEvent.h"
+#include "formats/families/CefLeefFamily.h"
 
 #include "formats/extraction/FieldBuilding.h"
 
 #include <algorithm>
 
-#include "formats/families/KeyValueFormats.h"
+#include "formats/families/KeyValueFamily.h"
 
 namespace qv {
 

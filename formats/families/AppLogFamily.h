@@ -1,0 +1,19 @@
+#pragma once
+// The application-log family: a record whose first line has a head (time, level, logger, thread, read by
+// AppLogHead) and whose further lines may hold a .NET, Java or Python stack trace.
+
+#include <string_view>
+
+#include "formats/families/RecordLines.h"
+
+namespace qv {
+
+struct FormatContext;
+struct ParsedRecord;
+
+// The head fields and message of the first line, and the exception, its message and the counts of frames
+// and lines of the trace that follows.
+bool parseAppLogRecord(const FormatContext& context, std::u16string_view text, RecordLines lines,
+                       ParsedRecord& record);
+
+}  // namespace qv
