@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/timestamps/TimestampParse.h"
+#include "core/time/TimestampParse.h"
 
 namespace qv {
 

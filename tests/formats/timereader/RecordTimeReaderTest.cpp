@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "formats/timestamps/TimestampParse.h"
+#include "core/time/TimestampParse.h"
 #include "support/MemorySource.h"
 
 namespace qv {
