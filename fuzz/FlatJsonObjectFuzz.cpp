@@ -31,16 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t written = 0;
   for (const auto& [key, value] : *members) {
     switch (value.kind) {
-      case qv::FlatJsonValue::Text:
+      case qv::FlatJsonValue::Kind::Text:
         writer.member(key, value.text);
         break;
-      case qv::FlatJsonValue::Integer:
+      case qv::FlatJsonValue::Kind::Integer:
         writer.intMember(key, value.integer);
         break;
-      case qv::FlatJsonValue::Flag:
+      case qv::FlatJsonValue::Kind::Flag:
         writer.boolMember(key, value.flag);
         break;
-      case qv::FlatJsonValue::Null:
+      case qv::FlatJsonValue::Kind::Null:
         continue;  // the line writer has no null member
     }
     ++written;

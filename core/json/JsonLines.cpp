@@ -88,23 +88,23 @@ bool FlatReader::readValue(FlatJsonValue& value) {
   if (rest.empty()) return false;
   // Literals match as prefixes: what follows them is judged as the separator.
   if (rest.starts_with("true") || rest.starts_with("false")) {
-    value.kind = FlatJsonValue::Flag;
+    value.kind = FlatJsonValue::Kind::Flag;
     value.flag = rest[0] == 't';
     pos_ += value.flag ? 4 : 5;
     return true;
   }
   if (rest.starts_with("null")) {
-    value.kind = FlatJsonValue::Null;
+    value.kind = FlatJsonValue::Kind::Null;
     pos_ += 4;
     return true;
   }
   if (rest[0] == '"') {
     ++pos_;
-    value.kind = FlatJsonValue::Text;
+    value.kind = FlatJsonValue::Kind::Text;
     return readString(value.text);
   }
   if (rest[0] == '-' || isAsciiDigit(rest[0])) {
-    value.kind = FlatJsonValue::Integer;
+    value.kind = FlatJsonValue::Kind::Integer;
     return readInteger(value.integer);
   }
   return false;
@@ -226,12 +226,12 @@ Result<FlatJsonObject> parseFlatJsonLine(std::string_view utf8) {
 }
 
 std::optional<std::string> jsonLineText(const FlatJsonObject& members, std::string_view key) {
-  if (const auto* value = findMember(members, key, FlatJsonValue::Text)) return value->text;
+  if (const auto* value = findMember(members, key, FlatJsonValue::Kind::Text)) return value->text;
   return std::nullopt;
 }
 
 std::optional<std::int64_t> jsonLineInteger(const FlatJsonObject& members, std::string_view key) {
-  if (const auto* value = findMember(members, key, FlatJsonValue::Integer)) return value->integer;
+  if (const auto* value = findMember(members, key, FlatJsonValue::Kind::Integer)) return value->integer;
   return std::nullopt;
 }
 

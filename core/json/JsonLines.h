@@ -13,8 +13,8 @@
 namespace qv {
 
 struct FlatJsonValue {
-  enum Kind : std::uint8_t { Null = 0, Text = 1, Integer = 2, Flag = 3 };
-  Kind kind = Null;
+  enum class Kind : std::uint8_t { Null = 0, Text = 1, Integer = 2, Flag = 3 };
+  Kind kind = Kind::Null;
   std::string text;  // UTF-8, for Text
   std::int64_t integer = 0;
   bool flag = false;

@@ -141,24 +141,24 @@ void mapUnits(std::u16string& text, bool upper) {
 }
 
 // False when a normalisation leaves no value.
-bool applyNormalisations(const std::vector<Normalisation>& steps, std::u16string& value) {
+bool applyNormalisations(const std::vector<Normalization>& steps, std::u16string& value) {
   for (const auto& step : steps) {
     switch (step.op) {
-      case NormalisationOp::Trim:
+      case NormalizeOp::Trim:
         value.assign(trimBlankOrNbsp(value));
         break;
-      case NormalisationOp::Lower:
+      case NormalizeOp::Lower:
         mapUnits(value, false);
         break;
-      case NormalisationOp::Upper:
+      case NormalizeOp::Upper:
         mapUnits(value, true);
         break;
-      case NormalisationOp::RemovePrefix:
+      case NormalizeOp::RemovePrefix:
         if (!step.text.empty() && std::u16string_view(value).starts_with(step.text)) {
           value.erase(0, step.text.size());
         }
         break;
-      case NormalisationOp::Number: {
+      case NormalizeOp::Number: {
         auto number = normalizeNumberText(value);
         if (!number) return false;
         value = std::move(*number);

@@ -29,10 +29,10 @@ enum class ExtractionMethod : std::uint8_t {
   QueryParameter = 6,
 };
 
-enum class NormalisationOp : std::uint8_t { Trim = 0, Lower = 1, Upper = 2, RemovePrefix = 3, Number = 4 };
+enum class NormalizeOp : std::uint8_t { Trim = 0, Lower = 1, Upper = 2, RemovePrefix = 3, Number = 4 };
 
-struct Normalisation {
-  NormalisationOp op = NormalisationOp::Trim;
+struct Normalization {
+  NormalizeOp op = NormalizeOp::Trim;
   std::u16string text;  // the prefix of RemovePrefix
 };
 
@@ -47,7 +47,7 @@ struct FieldExtraction {
   std::u16string name;       // QueryParameter
   std::uint32_t index = 0;   // Delimited and PathSegment from 1; Substring's start from 0
   std::uint32_t length = 0;  // Substring; 0 = to the end
-  std::vector<Normalisation> normalize;
+  std::vector<Normalization> normalize;
 };
 
 // Finds the range of a value in a text. One extractor serves one thread at a time.

@@ -82,7 +82,7 @@ class ExtractionReader {
     return true;
   }
 
-  bool normalisations(const JsonNode& object, std::vector<Normalisation>& out) {
+  bool normalisations(const JsonNode& object, std::vector<Normalization>& out) {
     const JsonNode* list = JsonNode::member(object, u"normalize");
     if (!list) return true;
     if (list->kind != JsonKind::Array) return fail(u"\"normalize\" must be a list");
@@ -92,11 +92,11 @@ class ExtractionReader {
     for (const JsonNode& step : list->children) {
       if (step.kind != JsonKind::Object) return fail(u"a normalization must be an object");
       std::u16string op;
-      Normalisation normalisation;
+      Normalization normalisation;
       if (!text(step, u"op", op) || !text(step, u"text", normalisation.text)) return false;
       auto code = indexOf(kOperations, op);
       if (!code) return fail(format(u"unknown normalization \"{}\"", op));
-      normalisation.op = static_cast<NormalisationOp>(*code);
+      normalisation.op = static_cast<NormalizeOp>(*code);
       out.push_back(std::move(normalisation));
     }
     return true;

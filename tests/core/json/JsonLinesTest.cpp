@@ -23,9 +23,9 @@ TEST(JsonLinesTest, ReadsFlatObjectsOfScalars) {
   EXPECT_EQ(jsonLineInteger(*members, "t"), std::nullopt);
   EXPECT_EQ(jsonLineText(*members, "missing"), std::nullopt);
   EXPECT_TRUE(members->at("on").flag);
-  EXPECT_EQ(members->at("off").kind, FlatJsonValue::Flag);
+  EXPECT_EQ(members->at("off").kind, FlatJsonValue::Kind::Flag);
   EXPECT_FALSE(members->at("off").flag);
-  EXPECT_EQ(members->at("none").kind, FlatJsonValue::Null);
+  EXPECT_EQ(members->at("none").kind, FlatJsonValue::Kind::Null);
   EXPECT_EQ(jsonLineText(*members, "raw"), "\xff\xfe");  // high bytes copied unchecked
 
   const auto empty = parseFlatJsonObject(" { } ", true);

@@ -102,7 +102,7 @@ TEST(JsonWriterTest, ObjectWriterLinesReadBackToTheSameValues) {
   EXPECT_EQ(jsonLineText(*flat, "raw"), "bytes \xc3\xa9 kept");
   EXPECT_EQ(jsonLineInteger(*flat, "min"), std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(jsonLineInteger(*flat, "max"), std::numeric_limits<std::int64_t>::max());
-  EXPECT_EQ(flat->at("flag").kind, FlatJsonValue::Flag);
+  EXPECT_EQ(flat->at("flag").kind, FlatJsonValue::Kind::Flag);
   EXPECT_TRUE(flat->at("flag").flag);
 
   const auto tree = parseJson(utf8ToUtf16(line), kDefaultJsonLimits);

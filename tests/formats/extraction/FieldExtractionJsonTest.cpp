@@ -23,7 +23,7 @@ TEST(FieldExtractionJsonTest, RoundTripsThroughJson) {
   extraction.caseSensitive = true;
   extraction.index = 3;
   extraction.length = 1'000'000;
-  extraction.normalize = {{NormalisationOp::RemovePrefix, u"T-"}, {NormalisationOp::Number, u""}};
+  extraction.normalize = {{NormalizeOp::RemovePrefix, u"T-"}, {NormalizeOp::Number, u""}};
   JsonWriter writer;
   writer.text += u'[';
   writeFieldExtraction(writer, extraction);
@@ -44,7 +44,7 @@ TEST(FieldExtractionJsonTest, RoundTripsThroughJson) {
   EXPECT_EQ(back.length, 1'000'000u);
   ASSERT_EQ(back.normalize.size(), 2u);
   EXPECT_EQ(back.normalize[0].text, u"T-");
-  EXPECT_EQ(back.normalize[1].op, NormalisationOp::Number);
+  EXPECT_EQ(back.normalize[1].op, NormalizeOp::Number);
   EXPECT_EQ(read[1].extract, ExtractionMethod::Whole);
   EXPECT_FALSE(read[1].caseSensitive);
 

@@ -9,7 +9,7 @@ namespace qv {
 namespace {
 
 using M = ExtractionMethod;
-using N = NormalisationOp;
+using N = NormalizeOp;
 
 struct Case {
   std::u16string_view value;
@@ -17,7 +17,7 @@ struct Case {
   std::u16string_view text;  // marker, separator or parameter name
   std::uint32_t index;
   std::uint32_t length;
-  std::vector<Normalisation> normalize;
+  std::vector<Normalization> normalize;
   KeyComparison comparison;
   std::optional<std::u16string_view> expected;
 };
