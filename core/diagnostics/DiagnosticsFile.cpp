@@ -7,9 +7,10 @@
 #include <mutex>
 
 #include "core/base/Format.h"
-#include "core/system/UniqueHandle.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/files/FileHelpers.h"
+#include "core/system/FileCalls.h"
+#include "core/system/UniqueHandle.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -48,7 +49,8 @@ void writeDiagnosticLine(std::u16string_view text) {
   std::string line = utf16ToUtf8(text);
   line.push_back('\n');
   // One write per line so that lines of several threads or processes never interleave.
-  [[maybe_unused]] const ssize_t ignored = ::write(w.file.get(), line.data(), line.size());
+  // A lost diagnostics line is not worth failing the traced work for.
+  static_cast<void>(sys::writeAll(w.file.get(), line, "writeDiagnosticLine"));
 }
 
 Status openDiagnosticsFile(std::u16string_view path) {

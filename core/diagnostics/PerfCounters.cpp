@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/system/UniqueHandle.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/forensic/ForensicSession.h"
+#include "core/system/FileFacts.h"
+#include "core/system/UniqueHandle.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -69,11 +70,10 @@ PerfCounterBlock* mapPerfCounterBlock(std::u16string_view name) {
   }
   UniqueHandle handle(::shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (!handle) return nullptr;
-  struct stat info {};
+  const auto facts = sys::factsOfHandle(handle.get(), "mapPerfCounterBlock");
   // Another user's object of that name is not ours to write into (nor to be read by them).
-  if (::fstat(handle.get(), &info) != 0 || info.st_uid != ::geteuid()) return nullptr;
-  if (info.st_size < static_cast<off_t>(kPerfCounterBlockSize) &&
-      ::ftruncate(handle.get(), kPerfCounterBlockSize) != 0) {
+  if (!facts || facts->owner != ::geteuid()) return nullptr;
+  if (facts->size < kPerfCounterBlockSize && ::ftruncate(handle.get(), kPerfCounterBlockSize) != 0) {
     return nullptr;
   }
   void* view = ::mmap(nullptr, kPerfCounterBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, handle.get(), 0);

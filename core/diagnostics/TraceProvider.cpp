@@ -5,10 +5,11 @@
 
 #include <mutex>
 
-#include "core/system/UniqueHandle.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/files/FileHelpers.h"
 #include "core/json/JsonObjectWriter.h"
+#include "core/system/FileCalls.h"
+#include "core/system/UniqueHandle.h"
 
 namespace qv {
 
@@ -45,7 +46,8 @@ void writeEvent(JsonObjectWriter& writer) {
   TraceFile& trace = traceFile();
   std::lock_guard guard(trace.lock);
   if (!trace.file) return;
-  [[maybe_unused]] const ssize_t ignored = ::write(trace.file.get(), line.data(), line.size());
+  // A lost diagnostics line is not worth failing the traced work for.
+  static_cast<void>(sys::writeAll(trace.file.get(), line, "TraceProvider: write"));
 }
 
 void searchEvent(std::string_view name, std::string_view stateName, std::uint64_t session, std::int32_t state,

@@ -1,14 +1,7 @@
 #include "core/forensic/ForensicOutputRoot.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
-
+#include "core/system/FileFacts.h"
+#include "core/system/SystemPath.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
 
@@ -18,20 +11,9 @@ namespace {
 
 constexpr std::size_t kMaxCheckedPathUnits = 32000;
 
-bool lstatPath(std::u16string_view path, struct stat& info) {
-  return ::lstat(nativePath(path).c_str(), &info) == 0;
-}
-
 bool isLink(std::u16string_view path) {
-  struct stat info {};
-  return lstatPath(path, info) && S_ISLNK(info.st_mode);
-}
-
-std::optional<std::u16string> resolvedPath(std::u16string_view path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(nativePath(path).c_str(), nullptr),
-                                                       &std::free);
-  if (!resolved) return std::nullopt;
-  return utf8ToUtf16(resolved.get());
+  const auto facts = sys::factsOfPath(path, false, "isLink");
+  return facts && facts->isLink();
 }
 
 bool hasControlCharacter(std::u16string_view path) {
@@ -66,8 +48,7 @@ bool climbsOutOfLink(std::u16string_view path) {
 // The nearest existing path at or above `full`; empty when not even the root exists.
 std::u16string nearestExisting(std::u16string_view full) {
   std::u16string current(full);
-  struct stat info {};
-  while (!lstatPath(current, info)) {
+  while (!sys::factsOfPath(current, false, "nearestExisting")) {
     if (current == u"/") return {};
     std::size_t slash = current.rfind(u'/');
     current.resize(slash == 0 ? 1 : slash);
@@ -86,9 +67,9 @@ bool crossesLinkBelow(std::u16string_view full, std::u16string_view base) {
     if (current != u"/") current += u'/';
     current += rest.substr(0, slash);
     rest = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash);
-    struct stat info {};
-    if (!lstatPath(current, info)) return false;
-    if (S_ISLNK(info.st_mode)) return true;
+    const auto facts = sys::factsOfPath(current, false, "crossesLinkBelow");
+    if (!facts) return false;
+    if (facts->isLink()) return true;
   }
   return false;
 }
@@ -115,7 +96,7 @@ bool checkBelowOutputRoot(const OutputRootPair& root, std::u16string_view path, 
 
   const std::u16string ancestor = nearestExisting(full);
   if (ancestor.empty()) return refuse(reason, prefix + u" (the place does not exist)");
-  const std::optional<std::u16string> ancestorFinal = resolvedPath(ancestor);
+  const auto ancestorFinal = sys::resolvePath(ancestor, "checkBelowOutputRoot");
   if (!ancestorFinal) return refuse(reason, prefix + u" (the folder cannot be opened)");
   if (!isPathWithin(*ancestorFinal, root.resolvedPath)) {
     return refuse(reason, prefix + u" - " + std::u16string(path) + u" is outside it");
@@ -128,17 +109,14 @@ bool checkBelowOutputRoot(const OutputRootPair& root, std::u16string_view path, 
     return refuse(reason, prefix + std::u16string(linkReason));
   if (ancestor != full) return true;  // folders below the root are made by the writer as needed
 
-  struct stat info {};
-  if (!lstatPath(full, info)) return refuse(reason, prefix + u" (the file cannot be opened)");
-  if (S_ISLNK(info.st_mode)) return refuse(reason, prefix + u" (the target is a link)");
-  if (S_ISDIR(info.st_mode)) return true;
+  // Described without following a link, so the link count is the file's own.
+  const auto facts = sys::factsOfPath(full, false, "checkBelowOutputRoot");
+  if (!facts) return refuse(reason, prefix + u" (the file cannot be opened)");
+  if (facts->isLink()) return refuse(reason, prefix + u" (the target is a link)");
+  if (facts->isDirectory()) return true;
   // Device nodes, pipes and sockets are the names here that stand for devices rather than files.
-  if (!S_ISREG(info.st_mode)) return refuse(reason, prefix + u" (a reserved device name)");
-  const int fd = ::open(nativePath(full).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return refuse(reason, prefix + u" (the file cannot be opened)");
-  const bool statOk = ::fstat(fd, &info) == 0;
-  ::close(fd);
-  if (!statOk || info.st_nlink >= 2) {
+  if (!facts->isRegular()) return refuse(reason, prefix + u" (a reserved device name)");
+  if (facts->links >= 2) {
     return refuse(reason, prefix + u" (the file has another name elsewhere - a hard link)");
   }
   return true;
@@ -155,9 +133,9 @@ OutputRootValidation validateOutputRoot(std::u16string_view argument) {
   }
   const std::u16string full(trimTrailingSeparators(absolutePath(argument)));
   if (full.empty()) return {std::nullopt, u"--output-root: the path cannot be used"};
-  struct stat info {};
-  if (::stat(nativePath(full).c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
+  const auto facts = sys::factsOfPath(full, true, "validateOutputRoot");
+  if (!facts) {
+    if (facts.error().kind == ErrorKind::NotFound) {
       return {std::nullopt,
               u"--output-root: the folder does not exist - create it first (Varnek never creates the output "
               u"root): " +
@@ -165,10 +143,11 @@ OutputRootValidation validateOutputRoot(std::u16string_view argument) {
     }
     return {std::nullopt, u"--output-root: the folder cannot be opened: " + full};
   }
-  if (!S_ISDIR(info.st_mode)) return {std::nullopt, u"--output-root: this is a file, not a folder: " + full};
-  std::optional<std::u16string> final = resolvedPath(full);
-  struct stat finalInfo {};
-  if (!final || ::stat(nativePath(*final).c_str(), &finalInfo) != 0 || !S_ISDIR(finalInfo.st_mode)) {
+  if (!facts->isDirectory()) return {std::nullopt, u"--output-root: this is a file, not a folder: " + full};
+  const auto final = sys::resolvePath(full, "validateOutputRoot");
+  const auto finalFacts =
+      final ? sys::factsOfPath(*final, true, "validateOutputRoot") : Result<sys::FileFacts>(final.error());
+  if (!finalFacts || !finalFacts->isDirectory()) {
     return {std::nullopt, u"--output-root: the folder cannot be opened: " + full};
   }
   return {OutputRootPair{full, *final}, {}};

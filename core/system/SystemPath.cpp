@@ -1,6 +1,8 @@
 #include "core/system/SystemPath.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include "core/text/Utf.h"
 
@@ -11,6 +13,14 @@ Result<std::string> systemPath(std::u16string_view path, const char* context) {
     return makeError(ErrorKind::InvalidArgument, context, EINVAL);
   }
   return utf16ToUtf8(path);
+}
+
+Result<std::u16string> resolvePath(std::u16string_view path, const char* context) {
+  auto native = systemPath(path, context);
+  if (!native) return native.error();
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(native->c_str(), nullptr), &std::free);
+  if (!resolved) return lastError(context);
+  return utf8ToUtf16(resolved.get());
 }
 
 }  // namespace qv::sys

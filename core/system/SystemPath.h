@@ -12,4 +12,7 @@ namespace qv::sys {
 // `context`): the system would read it only up to the NUL and act on another file.
 Result<std::string> systemPath(std::u16string_view path, const char* context);
 
+// The absolute path with every link and "." or ".." resolved (realpath); the path must exist.
+Result<std::u16string> resolvePath(std::u16string_view path, const char* context);
+
 }  // namespace qv::sys

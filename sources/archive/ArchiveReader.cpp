@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "core/system/FileCalls.h"
+#include "core/system/FileFacts.h"
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveDiagnostics.h"
 #include "sources/archive/DecoderAllocationGuard.h"
@@ -192,15 +193,15 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
     return error;
   }
   reader->file_ = openedFile->release();
-  ::posix_fadvise(reader->file_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  struct stat info {};
-  if (::fstat(reader->file_, &info) != 0) {
-    Error error = errorFromCode(errno, "archive size");
+  sys::adviseSequential(reader->file_);
+  const auto facts = sys::factsOfHandle(reader->file_, "archive size");
+  if (!facts) {
+    Error error = facts.error();
     error.kind = ErrorKind::IoError;
     if (failure != nullptr) *failure = ArchiveFailure::Unreadable;
     return error;
   }
-  reader->fileSize_ = static_cast<std::uint64_t>(info.st_size);
+  reader->fileSize_ = facts->size;
   if (identity != nullptr) {
     if (auto seen = identityOfHandle(reader->file_)) *identity = *seen;
   }
