@@ -1,0 +1,178 @@
+#include "sources/watch/FileProbe.h"
+
+#include <fcntl.h>
+
+#include <utility>
+
+#include "core/system/FileCalls.h"
+#include "core/system/FileFacts.h"
+#include "core/system/UniqueHandle.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kProbeContext = "FileProbe: observe";
+
+// O_PATH reads attributes only: it needs no read permission, takes no lock and never blocks the
+// writer, a rename or a deletion.
+constexpr int kAttributeFlags = O_PATH;
+
+bool isPathNotFound(std::uint32_t code) {
+  return code == ENOENT || code == ENOTDIR;
+}
+
+// An errno of the root's attributes, or 0 when they could be read.
+std::uint32_t rootError(const std::u16string& root) {
+  auto facts = sys::factsOfPath(root, true, kProbeContext);
+  return facts ? 0 : facts.error().code;
+}
+
+PathObservation missing(std::uint32_t code) {
+  PathObservation observation;
+  observation.error = code;
+  return observation;
+}
+
+class Win32Probe final : public FileProbe {
+ public:
+  Win32Probe(std::u16string_view path, bool network, std::u16string shareRoot)
+      : path_(path), folder_(parentPath(path)), network_(network), shareRoot_(std::move(shareRoot)) {}
+
+  PathObservation observe(bool full) override {
+    if (!full && handle_.valid()) {
+      auto facts = sys::factsOfHandle(handle_.get(), kProbeContext);
+      if (facts) {
+        PathObservation observation;
+        observation.exists = true;
+        observation.identity = handleIdentity_;
+        observation.size = facts->size;
+        return observation;
+      }
+      handle_.reset();
+    }
+    PathObservation observation = fileIdentityOf(path_);
+    if (observation.exists) {
+      if (!handle_.valid() || !compareIdentity(handleIdentity_, observation.identity)) reopen(observation);
+      return observation;
+    }
+    handle_.reset();
+    if (network_ && !isNetworkError(observation.error) && !shareRootReachable()) {
+      observation.error = kNetworkPathNotFound;
+    }
+    return observation;
+  }
+
+  std::uint32_t checkAvailability() override {
+    auto facts = sys::factsOfPath(folder_, true, kProbeContext);
+    if (facts) return 0;
+    std::uint32_t code = facts.error().code;
+    if (!network_ || isNetworkError(code) || shareRootReachable()) return code;
+    return kNetworkPathNotFound;
+  }
+
+ private:
+  // The name now leads to another file (rotation or replacement) or the handle was lost: the next
+  // fast look reads the file that the name names now.
+  void reopen(const PathObservation& observation) {
+    handle_.reset();
+    auto fd = sys::openFile(path_, kAttributeFlags, 0, kProbeContext);
+    if (!fd) return;
+    handle_ = std::move(*fd);
+    handleIdentity_ = observation.identity;
+  }
+
+  // For a file only a network error or a missing root says the share is gone; any other failure
+  // (a denied folder, say) still shows a server that answers.
+  bool shareRootReachable() const {
+    if (shareRoot_.empty()) return true;
+    std::uint32_t code = rootError(shareRoot_);
+    return !(isNetworkError(code) || isPathNotFound(code));
+  }
+
+  std::u16string path_;
+  std::u16string folder_;
+  bool network_;
+  std::u16string shareRoot_;
+  UniqueHandle handle_;
+  FileIdentity handleIdentity_;
+};
+
+class FolderProbe final : public FileProbe {
+ public:
+  FolderProbe(std::u16string_view path, bool network, std::u16string shareRoot)
+      : path_(path), network_(network), shareRoot_(std::move(shareRoot)) {}
+
+  PathObservation observe(bool full) override {
+    if (full || !handle_.valid()) reopen();
+    if (!handle_.valid()) return failed(openError_);
+    auto facts = sys::factsOfHandle(handle_.get(), kProbeContext);
+    if (!facts) {
+      handle_.reset();
+      return failed(facts.error().code);
+    }
+    PathObservation observation;
+    observation.exists = true;
+    observation.identity = identity_;
+    observation.size = static_cast<std::uint64_t>(facts->lastWriteTicks());
+    return observation;
+  }
+
+  std::uint32_t checkAvailability() override {
+    auto facts = sys::factsOfPath(path_, true, kProbeContext);
+    if (facts) return 0;
+    std::uint32_t code = facts.error().code;
+    if (!network_ || isNetworkError(code) || shareRootReachable()) return code;
+    return kNetworkPathNotFound;
+  }
+
+ private:
+  void reopen() {
+    identity_ = FileIdentity{};
+    handle_.reset();
+    auto fd = sys::openFile(path_, kAttributeFlags | O_DIRECTORY, 0, kProbeContext);
+    if (!fd) {
+      openError_ = fd.error().code;
+      return;
+    }
+    handle_ = std::move(*fd);
+    auto identity = identityOfHandle(handle_.get());
+    if (identity) identity_ = *identity;
+  }
+
+  PathObservation failed(std::uint32_t code) const {
+    if (network_ && !isNetworkError(code) && !shareRootReachable()) code = kNetworkPathNotFound;
+    return missing(code);
+  }
+
+  // A folder's share counts as gone when its root cannot be read at all.
+  bool shareRootReachable() const { return shareRoot_.empty() || rootError(shareRoot_) == 0; }
+
+  std::u16string path_;
+  bool network_;
+  std::u16string shareRoot_;
+  UniqueHandle handle_;
+  FileIdentity identity_;
+  std::uint32_t openError_ = ENOENT;
+};
+
+}  // namespace
+
+std::u16string shareRootOf(std::u16string_view path) {
+  return mountPointOf(path);
+}
+
+std::unique_ptr<FileProbe> makeFileProbe(std::u16string_view path, bool isFolder, PathLocation location) {
+  bool network = location == PathLocation::Network;
+  // Only a network probe ever tests its root, so a local one skips reading the mount table.
+  return makeFileProbe(path, isFolder, location, network ? shareRootOf(path) : std::u16string());
+}
+
+std::unique_ptr<FileProbe> makeFileProbe(std::u16string_view path, bool isFolder, PathLocation location,
+                                         std::u16string shareRoot) {
+  bool network = location == PathLocation::Network;
+  if (isFolder) return std::make_unique<FolderProbe>(path, network, std::move(shareRoot));
+  return std::make_unique<Win32Probe>(path, network, std::move(shareRoot));
+}
+
+}  // namespace qv
