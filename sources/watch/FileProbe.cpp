@@ -28,12 +28,6 @@ std::uint32_t rootError(const std::u16string& root) {
   return facts ? 0 : facts.error().code;
 }
 
-PathObservation missing(std::uint32_t code) {
-  PathObservation observation;
-  observation.error = code;
-  return observation;
-}
-
 class Win32Probe final : public FileProbe {
  public:
   Win32Probe(std::u16string_view path, bool network, std::u16string shareRoot)
@@ -42,7 +36,8 @@ class Win32Probe final : public FileProbe {
   PathObservation observe(bool full) override {
     if (!full && handle_.valid()) {
       auto facts = sys::factsOfHandle(handle_.get(), kProbeContext);
-      if (facts) {
+      // A file with no name left is gone, whatever the handle still reads.
+      if (facts && facts->links > 0) {
         PathObservation observation;
         observation.exists = true;
         observation.identity = handleIdentity_;
@@ -98,23 +93,20 @@ class Win32Probe final : public FileProbe {
   FileIdentity handleIdentity_;
 };
 
+// A folder probe keeps no descriptor between looks: on Linux an open descriptor keeps a removed
+// folder alive, and its inotify watch then hears of the removal only when the descriptor closes.
+// Folder looks are rare (every two seconds at most), so looking by name each time costs little.
 class FolderProbe final : public FileProbe {
  public:
   FolderProbe(std::u16string_view path, bool network, std::u16string shareRoot)
       : path_(path), network_(network), shareRoot_(std::move(shareRoot)) {}
 
-  PathObservation observe(bool full) override {
-    if (full || !handle_.valid()) reopen();
-    if (!handle_.valid()) return failed(openError_);
-    auto facts = sys::factsOfHandle(handle_.get(), kProbeContext);
-    if (!facts) {
-      handle_.reset();
-      return failed(facts.error().code);
+  PathObservation observe(bool /*full*/) override {
+    PathObservation observation = fileIdentityOf(path_);
+    if (observation.exists) return observation;
+    if (network_ && !isNetworkError(observation.error) && !shareRootReachable()) {
+      observation.error = kNetworkPathNotFound;
     }
-    PathObservation observation;
-    observation.exists = true;
-    observation.identity = identity_;
-    observation.size = static_cast<std::uint64_t>(facts->lastWriteTicks());
     return observation;
   }
 
@@ -127,33 +119,12 @@ class FolderProbe final : public FileProbe {
   }
 
  private:
-  void reopen() {
-    identity_ = FileIdentity{};
-    handle_.reset();
-    auto fd = sys::openFile(path_, kAttributeFlags | O_DIRECTORY, 0, kProbeContext);
-    if (!fd) {
-      openError_ = fd.error().code;
-      return;
-    }
-    handle_ = std::move(*fd);
-    auto identity = identityOfHandle(handle_.get());
-    if (identity) identity_ = *identity;
-  }
-
-  PathObservation failed(std::uint32_t code) const {
-    if (network_ && !isNetworkError(code) && !shareRootReachable()) code = kNetworkPathNotFound;
-    return missing(code);
-  }
-
   // A folder's share counts as gone when its root cannot be read at all.
   bool shareRootReachable() const { return shareRoot_.empty() || rootError(shareRoot_) == 0; }
 
   std::u16string path_;
   bool network_;
   std::u16string shareRoot_;
-  UniqueHandle handle_;
-  FileIdentity identity_;
-  std::uint32_t openError_ = ENOENT;
 };
 
 }  // namespace
