@@ -127,7 +127,9 @@ TEST(TailMonitorTest, FileChangesAreReportedOnceEachAndInOrder) {
   // Rotation: the file is renamed away and a new one takes the name. A look may fall between the
   // two steps and report the name missing first; the new file is reported last.
   ASSERT_EQ(std::rename(path.c_str(), folder.path("app.log.1").c_str()), 0);
-  folder.write("app.log", "fresh\n");
+  // Written aside and moved in, so that no look can see the new file half written.
+  folder.write("app.log.new", "fresh\n");
+  ASSERT_EQ(std::rename(folder.path("app.log.new").c_str(), path.c_str()), 0);
   PathObservation rotated = f.next(id, seen);
   if (!rotated.exists) rotated = f.next(id, seen);
   ASSERT_TRUE(rotated.exists);
