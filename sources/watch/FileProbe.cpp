@@ -28,6 +28,20 @@ std::uint32_t rootError(const std::u16string& root) {
   return facts ? 0 : facts.error().code;
 }
 
+// A failure on a network path whose share root cannot be reached becomes kNetworkPathNotFound.
+template <typename Reachable>
+std::uint32_t networkAware(std::uint32_t code, bool network, Reachable reachable) {
+  if (!network || isNetworkError(code) || reachable()) return code;
+  return kNetworkPathNotFound;
+}
+
+// 0 when `folder` answers.
+template <typename Reachable>
+std::uint32_t availabilityOf(const std::u16string& folder, bool network, Reachable reachable) {
+  auto facts = sys::factsOfPath(folder, true, kProbeContext);
+  return facts ? 0 : networkAware(facts.error().code, network, reachable);
+}
+
 class Win32Probe final : public FileProbe {
  public:
   Win32Probe(std::u16string_view path, bool network, std::u16string shareRoot)
@@ -52,18 +66,12 @@ class Win32Probe final : public FileProbe {
       return observation;
     }
     handle_.reset();
-    if (network_ && !isNetworkError(observation.error) && !shareRootReachable()) {
-      observation.error = kNetworkPathNotFound;
-    }
+    observation.error = networkAware(observation.error, network_, [this] { return shareRootReachable(); });
     return observation;
   }
 
   std::uint32_t checkAvailability() override {
-    auto facts = sys::factsOfPath(folder_, true, kProbeContext);
-    if (facts) return 0;
-    std::uint32_t code = facts.error().code;
-    if (!network_ || isNetworkError(code) || shareRootReachable()) return code;
-    return kNetworkPathNotFound;
+    return availabilityOf(folder_, network_, [this] { return shareRootReachable(); });
   }
 
  private:
@@ -104,18 +112,12 @@ class FolderProbe final : public FileProbe {
   PathObservation observe(bool /*full*/) override {
     PathObservation observation = fileIdentityOf(path_);
     if (observation.exists) return observation;
-    if (network_ && !isNetworkError(observation.error) && !shareRootReachable()) {
-      observation.error = kNetworkPathNotFound;
-    }
+    observation.error = networkAware(observation.error, network_, [this] { return shareRootReachable(); });
     return observation;
   }
 
   std::uint32_t checkAvailability() override {
-    auto facts = sys::factsOfPath(path_, true, kProbeContext);
-    if (facts) return 0;
-    std::uint32_t code = facts.error().code;
-    if (!network_ || isNetworkError(code) || shareRootReachable()) return code;
-    return kNetworkPathNotFound;
+    return availabilityOf(path_, network_, [this] { return shareRootReachable(); });
   }
 
  private:

@@ -922,44 +922,39 @@ std::u16string nameOf(std::u16string_view path) {
   return std::u16string(last == std::u16string_view::npos ? path : path.substr(last + 1));
 }
 
+std::uint64_t addWatch(TailMonitor::Impl* impl, std::shared_ptr<TailMonitor::Impl::Watch> w) {
+  if (impl == nullptr) return 0;
+  w->probeNow = true;  // the first look is a full one, at the first round
+  std::uint64_t id = 0;
+  {
+    std::lock_guard<std::mutex> lock(impl->mutex);
+    id = w->id = impl->nextId++;
+    impl->watches.emplace(id, std::move(w));
+  }
+  impl->wake();
+  return id;
+}
+
 }  // namespace
 
 std::uint64_t TailMonitor::addFile(std::u16string_view path, RefreshMode refresh) {
-  if (!impl_) return 0;
   auto w = std::make_shared<Impl::Watch>();
   w->path = path;
   w->folder = parentPath(path);
   w->name = nameOf(path);
   w->refresh = refresh;
-  w->probeNow = true;  // the first look is a full one, at the first round
-  std::uint64_t id = 0;
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    id = w->id = impl_->nextId++;
-    impl_->watches.emplace(id, std::move(w));
-  }
-  impl_->wake();
-  return id;
+  return addWatch(impl_.get(), std::move(w));
 }
 
 std::uint64_t TailMonitor::addFolder(std::u16string_view folder, std::u16string_view nameMask,
                                      RefreshMode refresh) {
-  if (!impl_) return 0;
   auto w = std::make_shared<Impl::Watch>();
   w->path = folder;
   w->folder = folder;
   w->name = nameMask;
   w->isFolder = true;
   w->refresh = refresh;
-  w->probeNow = true;  // the first look is a full one, at the first round
-  std::uint64_t id = 0;
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    id = w->id = impl_->nextId++;
-    impl_->watches.emplace(id, std::move(w));
-  }
-  impl_->wake();
-  return id;
+  return addWatch(impl_.get(), std::move(w));
 }
 
 void TailMonitor::remove(std::uint64_t id) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/tasks/IoCancellation.h"
+#include "support/CallCounter.h"
 #include "support/MemorySource.h"
 
 namespace qv {
@@ -70,26 +71,11 @@ class HangingShare : public ByteSource {
   std::vector<std::uint64_t> offsets_;
 };
 
-struct Notices {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int count = 0;
-  void add() {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++count;
-    changed.notify_all();
-  }
-  bool waitFor(int n) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, 20s, [&] { return count >= n; });
-  }
-};
-
 struct GateFixture {
   std::string content = std::string(200'000, 'a');
   test::MemorySource direct{content};
   HangingShare* share = nullptr;
-  Notices notices;
+  test::CallCounter notices;
   TaskExecutor executor{2, false};
   std::unique_ptr<AsyncReadGate> gate;
   GateFixture() {

@@ -6,35 +6,18 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "support/CallCounter.h"
 #include "support/TempFolder.h"
 
 namespace qv {
 namespace {
 
+using test::CallCounter;
 using test::TempFolder;
 using namespace std::chrono_literals;
 
-struct Calls {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int count = 0;
-  void add() {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++count;
-    changed.notify_all();
-  }
-  int now() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return count;
-  }
-  bool waitFor(int n, std::chrono::milliseconds patience) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, patience, [&] { return count >= n; });
-  }
-};
-
 // The watch is armed on the watcher's own thread: keep changing the folder until a call proves it.
-bool touchUntilCalled(const TempFolder& folder, Calls& calls) {
+bool touchUntilCalled(const TempFolder& folder, CallCounter& calls) {
   const int target = calls.now() + 1;
   for (int attempt = 0; attempt < 200; ++attempt) {
     folder.write("touched.log", std::string(static_cast<std::size_t>(attempt + 1), 'x'));
@@ -46,7 +29,7 @@ bool touchUntilCalled(const TempFolder& folder, Calls& calls) {
 TEST(FolderWatcherTest, FollowsTheFolderItIsGivenAndStopsCalling) {
   TempFolder first;
   TempFolder second;
-  Calls calls;
+  CallCounter calls;
   FolderWatcher watcher([&calls] { calls.add(); });
   watcher.setFolder(first.wide());
   ASSERT_TRUE(touchUntilCalled(first, calls));
