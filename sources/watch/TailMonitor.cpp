@@ -886,6 +886,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
 };
 
 void TailMonitor::start(ChangeCallback onChange, TailMonitorOptions options, std::int64_t basePollMs) {
+  stop();  // a second start replaces the first monitor rather than leaking its thread
   auto impl = std::make_shared<Impl>();
   impl->onChange = std::move(onChange);
   impl->options = std::move(options);
