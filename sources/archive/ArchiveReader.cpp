@@ -228,12 +228,12 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
   archive_read_set_callback_data(library, reader.get());
 
   takeAllocationRefused();  // a flag left by an earlier archive on this thread is not this one's
-  int opened;
+  int openResult;
   {
     LibraryScope scope;
-    opened = archive_read_open1(library);
+    openResult = archive_read_open1(library);
   }
-  if (opened == ARCHIVE_OK || opened == ARCHIVE_WARN) return reader;
+  if (openResult == ARCHIVE_OK || openResult == ARCHIVE_WARN) return reader;
 
   const char* text = archive_error_string(library);
   ArchiveFailure kept;

@@ -175,36 +175,66 @@ std::ptrdiff_t lastIndexOfChar(std::u16string_view text, char16_t unit) {
   return position == std::u16string_view::npos ? -1 : static_cast<std::ptrdiff_t>(position);
 }
 
-PathLocation classifyPathLocationIn(std::u16string_view path, std::string_view mountTable) {
-  if (!isAbsolute(path)) return PathLocation::Unknown;
+namespace {
+
+struct MountMatch {
+  bool found = false;
+  std::string mountPoint;
+  bool network = false;
+};
+
+// The mount that holds the path: the longest mount point above it.
+MountMatch findMountOf(std::u16string_view path, std::string_view mountTable) {
+  MountMatch best;
+  if (!isAbsolute(path)) return best;
   std::string full = utf16ToUtf8(fullPathName(path));
   std::istringstream lines{std::string(mountTable)};
   std::string line;
   MountLine mount;
-  std::size_t bestLength = 0;
-  bool found = false;
-  bool network = false;
   while (std::getline(lines, line)) {
     if (!parseMountLine(line, mount) || !isUnderMountPoint(full, mount.mountPoint)) continue;
     // Later lines are mounted on top of earlier ones at the same point.
-    if (!found || mount.mountPoint.size() >= bestLength) {
-      found = true;
-      bestLength = mount.mountPoint.size();
-      network = isNetworkType(mount.type);
+    if (!best.found || mount.mountPoint.size() >= best.mountPoint.size()) {
+      best.found = true;
+      best.mountPoint = mount.mountPoint;
+      best.network = isNetworkType(mount.type);
     }
   }
-  if (!found) return PathLocation::Unknown;
-  return network ? PathLocation::Network : PathLocation::Local;
+  return best;
+}
+
+std::string readMountTable() {
+  std::ifstream file(kMountTablePath);
+  if (!file) return {};
+  std::stringstream table;
+  table << file.rdbuf();
+  return table.str();
+}
+
+}  // namespace
+
+PathLocation classifyPathLocationIn(std::u16string_view path, std::string_view mountTable) {
+  MountMatch mount = findMountOf(path, mountTable);
+  if (!mount.found) return PathLocation::Unknown;
+  return mount.network ? PathLocation::Network : PathLocation::Local;
 }
 
 PathLocation classifyPathLocation(std::u16string_view path) {
   if (isUnderSlowIoFolder(path)) return PathLocation::Network;
   if (!isAbsolute(path)) return PathLocation::Unknown;
-  std::ifstream file(kMountTablePath);
-  if (!file) return PathLocation::Unknown;
-  std::stringstream table;
-  table << file.rdbuf();
-  return classifyPathLocationIn(path, table.str());
+  std::string table = readMountTable();
+  if (table.empty()) return PathLocation::Unknown;
+  return classifyPathLocationIn(path, table);
+}
+
+std::u16string mountPointOfIn(std::u16string_view path, std::string_view mountTable) {
+  MountMatch mount = findMountOf(path, mountTable);
+  return mount.found ? utf8ToUtf16(mount.mountPoint) : std::u16string();
+}
+
+std::u16string mountPointOf(std::u16string_view path) {
+  if (!isAbsolute(path)) return {};
+  return mountPointOfIn(path, readMountTable());
 }
 
 bool isNetworkError(std::uint32_t code) {

@@ -55,6 +55,11 @@ PathLocation classifyPathLocation(std::u16string_view path);
 // The same over a given mount table in the form of /proc/self/mountinfo, without the slow-I/O rule.
 PathLocation classifyPathLocationIn(std::u16string_view path, std::string_view mountTable);
 
+// The mount point of the file system that holds an absolute path (from the mount table, without
+// touching the path); empty for a relative path or an unreadable table.
+std::u16string mountPointOf(std::u16string_view path);
+std::u16string mountPointOfIn(std::u16string_view path, std::string_view mountTable);
+
 // True for the errno values of an unreachable or dropped network file system.
 bool isNetworkError(std::uint32_t code);
 
