@@ -7,6 +7,7 @@
 #include "core/text/CaseText.h"
 #include "core/text/PathText.h"
 #include "core/text/SizeText.h"
+#include "sources/archive/ArchiveMemberRef.h"
 
 namespace qv {
 
@@ -30,23 +31,14 @@ void postIfAlive(IArchiveJobHost& host, const std::shared_ptr<std::atomic<bool>>
 
 }  // namespace
 
-std::pair<std::u16string, std::u16string> splitArchiveMemberPath(std::u16string_view path) {
-  for (std::size_t at = path.find(kMemberSeparator); at != std::u16string_view::npos;
-       at = path.find(kMemberSeparator, at + 1)) {
-    std::u16string_view archive = path.substr(0, at);
-    if (archiveKindOfName(fileNamePart(archive)) != ArchiveKind::None) {
-      return {std::u16string(archive), std::u16string(path.substr(at + kMemberSeparator.size()))};
-    }
-  }
-  return {std::u16string(path), std::u16string()};
-}
-
 ArchiveMemberJobs::ArchiveMemberJobs(IArchiveJobHost& host, TaskExecutor* executor,
                                      std::shared_ptr<std::atomic<bool>> alive)
     : host_(host), executor_(executor), alive_(std::move(alive)) {}
 
 bool ArchiveMemberJobs::openArchivePath(std::u16string_view path, const MemberOpenRequest& request) {
-  auto [archive, member] = splitArchiveMemberPath(path);
+  auto split = splitMemberPath(path);
+  const std::u16string archive = split ? split->first : std::u16string(path);
+  std::u16string member = split ? std::move(split->second) : std::u16string();
   std::u16string absolute = absolutePath(archive);
   ArchiveKind kind = archiveKindOfName(fileNamePart(absolute));
   if (kind == ArchiveKind::None) return false;

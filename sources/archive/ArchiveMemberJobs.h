@@ -49,10 +49,6 @@ struct MemberExcerptJob {
   std::atomic<bool> done{false};
 };
 
-// Splits "archive::member" at the first "::" after which the part before names an archive kind;
-// a path without one is all archive path with an empty member.
-std::pair<std::u16string, std::u16string> splitArchiveMemberPath(std::u16string_view path);
-
 class ArchiveMemberJobs {
  public:
   static constexpr std::int64_t kOpenRetryMs = 100;

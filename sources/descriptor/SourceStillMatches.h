@@ -3,19 +3,12 @@
 // result, an MCP tool or a search view reads a record of it again.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/files/FileIdentity.h"
 
 namespace qv {
-
-// The archive path of a member reference ("archive::entry", or a compressed file), none for a plain
-// path. Member references are parsed by the archive code, which installs its parser here at start-up;
-// until then every path counts as a plain file.
-using ArchiveReferencePath = std::optional<std::u16string> (*)(std::u16string_view reference);
-void setArchiveReferencePath(ArchiveReferencePath resolver);
 
 // False when the file cannot be opened or read, has another identity, or (a plain file only) is now
 // shorter than `minimumSize`. For an archive reference the identity of the archive is enough.

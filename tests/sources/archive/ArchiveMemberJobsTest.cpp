@@ -111,15 +111,6 @@ struct JobsFixture {
   ~JobsFixture() { executor->shutdown(5000); }
 };
 
-TEST(ArchiveMemberJobsTest, SplitsMemberPathsAtTheArchive) {
-  EXPECT_EQ(splitArchiveMemberPath(u"/in/logs.zip::api/a::b.log"),
-            std::make_pair(std::u16string(u"/in/logs.zip"), std::u16string(u"api/a::b.log")));
-  EXPECT_EQ(splitArchiveMemberPath(u"/odd::dir/app.log.gz"),
-            std::make_pair(std::u16string(u"/odd::dir/app.log.gz"), std::u16string()));
-  EXPECT_EQ(splitArchiveMemberPath(u"/in/logs.zip"),
-            std::make_pair(std::u16string(u"/in/logs.zip"), std::u16string()));
-}
-
 TEST(ArchiveMemberJobsTest, PathsThatAreNotOpenedHere) {
   JobsFixture f;
   test::TempFolder folder;

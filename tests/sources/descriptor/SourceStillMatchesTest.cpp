@@ -18,15 +18,8 @@ FileIdentity identityOf(const TempFolder& temp, const std::string& name) {
   return source ? (*source)->identity().valueOr(FileIdentity{}) : FileIdentity{};
 }
 
-std::optional<std::u16string> splitAtDoubleColon(std::u16string_view reference) {
-  const std::size_t cut = reference.find(u"::");
-  if (cut == std::u16string_view::npos) return std::nullopt;
-  return std::u16string(reference.substr(0, cut));
-}
-
 class SourceStillMatchesTest : public ::testing::Test {
  protected:
-  void TearDown() override { setArchiveReferencePath(nullptr); }
   TempFolder temp;
 };
 
@@ -50,10 +43,12 @@ TEST_F(SourceStillMatchesTest, ReplacedFileDoesNotMatchEvenWhenLarger) {
 TEST_F(SourceStillMatchesTest, ArchiveReferenceChecksTheArchiveIdentityOnly) {
   temp.write("logs.zip", "zip");
   const FileIdentity id = identityOf(temp, "logs.zip");
-  setArchiveReferencePath(&splitAtDoubleColon);
   const std::u16string reference = temp.wide("logs.zip") + u"::dir/app.log";
   EXPECT_TRUE(sourceStillMatches(reference, id, 1'000'000));
   EXPECT_FALSE(sourceStillMatches(reference, FileIdentity{}, 0));
+  // A compressed log is a reference too: its identity is enough, whatever its size.
+  temp.write("app.log.gz", "gz");
+  EXPECT_TRUE(sourceStillMatches(temp.wide("app.log.gz"), identityOf(temp, "app.log.gz"), 1'000'000));
 }
 
 }  // namespace
