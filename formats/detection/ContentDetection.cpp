@@ -11,6 +11,7 @@
 #include "formats/detection/DetectionTests.h"
 #include "formats/families/AppLogHead.h"
 #include "formats/families/LineRecognisers.h"
+#include "sources/status/RecordStartReasons.h"
 
 namespace qv {
 
@@ -243,33 +244,39 @@ void detectLineShapes(DetectionInput& in) {
   if (pgCsvLineShare(lines) >= 0.8) add(in, kFormatPgCsv, 85, u"timestamped rows of 20+ CSV columns");
 }
 
-void addAppLogScore(DetectionInput& in, std::int32_t score, std::u16string reason) {
+void addAppLogScore(DetectionInput& in, std::int32_t score, std::vector<std::u16string> reasons) {
   if (score > 0) {
-    add(in, kFormatAppLog, score, std::move(reason));
+    addDetectionCandidate(in.candidates, kFormatAppLog, score, std::move(reasons));
   } else {
-    addRejected(in, kFormatAppLog, {std::move(reason)});
+    addRejected(in, kFormatAppLog, std::move(reasons));
   }
 }
 
 void detectAppLog(DetectionInput& in) {
-  std::size_t bracketed = 0;
-  std::size_t plain = 0;
+  const std::size_t n = in.lines.size();
+  std::size_t starts[2] = {0, 0};  // plain, bracketed
+  RecordStartCounts counts[2] = {{n, 0, 0}, {n, 0, 0}};
   for (std::u16string_view line : in.lines) {
     LineHeader header = analyzeLineHeader(line, kMaxPrefixExtras);
     if (!header.complete) continue;
-    ++(header.bracketed ? bracketed : plain);
+    const int which = header.bracketed ? 1 : 0;
+    ++starts[which];
+    counts[which].withComponent += header.hasLogger;
+    counts[which].withContext += header.extraCount > 0;
   }
-  std::size_t n = in.lines.size();
-  addAppLogScore(in, recordStartConfidence(bracketed, n, 92),
-                 qv::format(u"{}/{} lines start with [timestamp] [severity]", bracketed, n));
-  addAppLogScore(in, recordStartConfidence(plain, n, 86),
-                 qv::format(u"{}/{} lines start with timestamp + severity", plain, n));
+  const std::u16string_view labels[2] = {u"timestamp + severity", u"[timestamp] [severity]"};
+  const std::int32_t fullScores[2] = {86, 92};
+  for (int which : {1, 0}) {
+    std::vector<std::u16string> reasons;
+    recordStartReasons(reasons, starts[which], labels[which], counts[which]);
+    addAppLogScore(in, recordStartConfidence(starts[which], n, fullScores[which]), std::move(reasons));
+  }
   AppLogLayout layout = learnAppLogLayout(in.lines);
   if (layout.count == 0) return;
   std::size_t fitting = 0;
   for (std::u16string_view line : in.lines) fitting += matchHeadLayout(line, layout).complete;
   addAppLogScore(in, recordStartConfidence(fitting, n, 86),
-                 qv::format(u"{}/{} lines in one layout ({})", fitting, n, appLogFieldOrderText(layout)));
+                 {qv::format(u"{}/{} lines in one layout ({})", fitting, n, appLogFieldOrderText(layout))});
 }
 
 void detectByExtension(DetectionInput& in) {

@@ -174,6 +174,24 @@ TEST(ContentDetectionTest, CandidatesAndReasons) {
             (std::vector<std::u16string>{u"4/4 lines in one layout (level, timestamp, component)"}));
 }
 
+TEST(ContentDetectionTest, ApplicationLogReasonsCountRecordStarts) {
+  const std::u16string sample =
+      u"[2024-05-01 10:00:00.123] [INFO] [Billing] charged\n"
+      u"java.lang.IllegalStateException: boom\n"
+      u"\tat com.acme.Billing.charge(Billing.java:10)\n"
+      u"[2024-05-01 10:00:01.000] [WARN] [Billing] retry\n"
+      u"[2024-05-01 10:00:02.000] [INFO] [Billing] done\n";
+  ContentDetection result = detectFormatByContent(u"a.log", sample, {});
+  ASSERT_EQ(result.kind, kFormatAppLog);
+  const std::vector<std::u16string> reasons = result.candidates.front().reasons;
+  ASSERT_GE(reasons.size(), 3u);
+  EXPECT_EQ(reasons.front(), u"3 record starts [timestamp] [severity]");
+  EXPECT_NE(std::find(reasons.begin(), reasons.end(),
+                      u"2 continuation or other lines (stack traces, payloads, text)"),
+            reasons.end());
+  EXPECT_EQ(reasons.back(), u"3/5 sampled lines start a record");
+}
+
 TEST(ContentDetectionTest, DelimitedScores) {
   std::u16string sample = u"a,b,c,d,e\n";
   for (int i = 0; i < 17; ++i) sample += u"1,2,3,4,5\n";
