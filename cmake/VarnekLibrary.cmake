@@ -51,6 +51,12 @@ function(varnek_library name)
     if(VARNEK_PCH)
       varnek_library_pch(${name})
     endif()
+    if(VARNEK_UNITY)
+      # File-local helpers of one batch share a unit: their names must differ across the library.
+      # g++ flags a class of a unit whose members use another file's anonymous types; harmless here.
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   else()
     # A folder with headers only so far.
     add_library(${name} INTERFACE)

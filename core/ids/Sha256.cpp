@@ -13,7 +13,7 @@ namespace {
 // Bounded pieces keep any one call of the digest well inside the lengths every back end takes.
 constexpr std::size_t kMostBytesPerUpdate = std::size_t{1} << 30;
 constexpr std::size_t kTaggedHexDigits = 16;
-constexpr char16_t kHexDigits[] = u"0123456789abcdef";
+constexpr char16_t kDigestHexDigits[] = u"0123456789abcdef";
 
 }  // namespace
 
@@ -64,8 +64,8 @@ std::u16string digestHex(const Sha256Digest& digest) {
   std::u16string text;
   text.reserve(digest.size() * 2);
   for (std::uint8_t byte : digest) {
-    text.push_back(kHexDigits[byte >> 4]);
-    text.push_back(kHexDigits[byte & 0x0F]);
+    text.push_back(kDigestHexDigits[byte >> 4]);
+    text.push_back(kDigestHexDigits[byte & 0x0F]);
   }
   return text;
 }

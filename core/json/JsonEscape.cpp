@@ -81,7 +81,7 @@ void appendEscapedBytes(std::string& out, std::string_view utf8, EscapeStyle sty
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kEscapeReplacement = 0xFFFD;
 
 bool isContinuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
@@ -135,7 +135,7 @@ void jsonEscapeUtf8(std::string_view utf8, std::string& out) {
     }
     if (!valid) {
       // Only the lead byte is consumed: what follows is read again as the start of a sequence.
-      appendCodePointUtf8(out, kReplacement);
+      appendCodePointUtf8(out, kEscapeReplacement);
       ++i;
       continue;
     }
@@ -152,7 +152,7 @@ void jsonEscapeUtf16(std::u16string_view text, std::string& out) {
       appendCodePointUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      appendCodePointUtf8(out, kReplacement);
+      appendCodePointUtf8(out, kEscapeReplacement);
     } else {
       jsonEscapeCodePoint(unit, out);
     }

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint32_t kEcmaScriptOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALLOW_EMPTY_CLASS |
                                              PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
 
-struct CompileContextDeleter {
+struct EcmaCompileContextDeleter {
   void operator()(pcre2_compile_context_16* context) const { pcre2_compile_context_free_16(context); }
 };
 
@@ -82,7 +82,7 @@ RegexSyntaxClass syntaxClassOf(int pcre2Code) {
 
 Result<RegexCode> compileEcmaScriptRegex(std::u16string_view pattern, bool caseless,
                                          RegexSyntaxClass* syntaxClass) {
-  std::unique_ptr<pcre2_compile_context_16, CompileContextDeleter> context(
+  std::unique_ptr<pcre2_compile_context_16, EcmaCompileContextDeleter> context(
       pcre2_compile_context_create_16(nullptr));
   if (!context) {
     if (syntaxClass) *syntaxClass = RegexSyntaxClass::Space;

@@ -17,7 +17,7 @@ constexpr auto kLive = SettingApplies::Live;
 constexpr auto kNewViews = SettingApplies::NewViews;
 constexpr auto kNextStart = SettingApplies::NextStart;
 
-constexpr std::int64_t kMaxUInt32 = 4294967295;
+constexpr std::int64_t kKeyMaxUInt32 = 4294967295;
 constexpr std::uint64_t kBytesPerMB = 1048576;
 constexpr std::uint64_t kMaxAutoIndexMB = 1048576;
 
@@ -501,7 +501,7 @@ constexpr SettingsKey kKeys[] = {
     fileFlag<QV_FIELD(output, showDebug)>("output.showDebug"),
     fileFlag<QV_FIELD(window, inspector)>("window.inspector"),
     fileFlag<QV_FIELD(window, inspectorCollapsed)>("window.inspectorCollapsed"),
-    fileNumber<QV_FIELD(window, inspectorSections), 0, kMaxUInt32>("window.inspectorSections"),
+    fileNumber<QV_FIELD(window, inspectorSections), 0, kKeyMaxUInt32>("window.inspectorSections"),
     fileFlag<QV_FIELD(bottomPanel, visible)>("bottomPanel.visible"),
     fileNumber<QV_FIELD(bottomPanel, height), 60, 4000>("bottomPanel.height"),
     fileFlag<QV_FIELD(bottomPanel, collapsed)>("bottomPanel.collapsed"),

@@ -8,6 +8,9 @@
 namespace qv {
 
 bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b);
+inline bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
 // The order of sorted name lists.
 bool lessOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b);
 // Every unit through the simple lower-case mapping.

@@ -6,7 +6,7 @@ namespace qv {
 
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
+constexpr char16_t kReplacementUnit = 0xFFFD;
 
 // The length of a sequence by its lead byte and the range its second byte must lie in (which excludes
 // overlong forms, surrogates and values above U+10FFFF); length 0 for a byte that cannot lead.
@@ -77,7 +77,7 @@ std::size_t decodeSequence(const std::uint8_t* bytes, std::size_t i, std::size_t
   }
   const Utf8SequenceScan scan = scanUtf8Sequence(bytes + i, size - i);
   if (!scan.complete) {
-    sink.put(kReplacement, i);
+    sink.put(kReplacementUnit, i);
     return recovery == Utf8Recovery::MaximalSubpart ? scan.accepted : 1;
   }
   char32_t cp = lead & (0x7F >> scan.accepted);

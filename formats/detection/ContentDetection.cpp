@@ -34,10 +34,6 @@ bool contains(std::u16string_view text, std::u16string_view part) {
   return text.find(part) != std::u16string_view::npos;
 }
 
-bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool extensionIs(const DetectionInput& in, std::u16string_view extension) {
   return equalsIgnoreCase(in.extension, extension);
 }

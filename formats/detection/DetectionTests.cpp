@@ -40,10 +40,6 @@ bool hasExtension(std::u16string_view path, std::initializer_list<std::u16string
                      [&](std::u16string_view e) { return equalsIgnoreCase(extension, e); });
 }
 
-bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
 
 bool isLetterChar(char16_t c) {

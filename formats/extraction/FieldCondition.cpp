@@ -12,7 +12,7 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kMaxNumberUnits = 64;
+constexpr std::size_t kMaxConditionNumberUnits = 64;
 // A value buffer grown past this by one long value is released after the test.
 constexpr std::size_t kKeptLowerUnits = 4'096;
 
@@ -181,8 +181,8 @@ const RecordField* conditionMatchedField(const FieldCondition& condition, const 
 
 std::optional<double> parseConditionNumber(std::u16string_view text) {
   text = trimUnicodeSpace(text);
-  if (text.empty() || text.size() > kMaxNumberUnits) return std::nullopt;
-  char narrow[kMaxNumberUnits];
+  if (text.empty() || text.size() > kMaxConditionNumberUnits) return std::nullopt;
+  char narrow[kMaxConditionNumberUnits];
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] > 0x7F) return std::nullopt;
     narrow[i] = static_cast<char>(text[i]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/base/Narrow.h"
 #include "core/time/TimestampParse.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/profile/FormatContext.h"
@@ -21,10 +22,6 @@ constexpr std::size_t kMaxOtherUnits = 64;
 constexpr std::size_t kMaxLevelWordUnits = 11;
 
 constexpr std::u16string_view kContextNames[kMaxHeadContexts] = {u"context", u"context2", u"context3"};
-
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
 
 bool isSeparatorMark(char16_t c) {
   return c == u'-' || c == u':' || c == u'|';

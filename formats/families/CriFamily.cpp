@@ -1,5 +1,7 @@
 #include "formats/families/CriFamily.h"
 
+#include "core/base/Narrow.h"
+
 #include <algorithm>
 #include <string>
 
@@ -9,10 +11,6 @@ namespace {
 
 constexpr double kStderrSeverity = 3;
 constexpr std::u16string_view kNotCriMessage = u"Line does not match the format";
-
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
 
 // timestamp, blank, stream, blank, flag, blank, message.
 struct CriParts {

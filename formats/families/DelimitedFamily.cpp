@@ -1,5 +1,6 @@
 #include "formats/families/DelimitedFamily.h"
 
+#include "core/base/Narrow.h"
 #include "core/text/NumberText.h"
 #include "formats/extraction/FieldBuilding.h"
 
@@ -15,10 +16,6 @@ namespace qv {
 namespace {
 
 constexpr std::u16string_view kDirectiveNote = u"W3C directive";
-
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
 
 bool usable(const ColumnSelection* selection, const FormatContext& context) {
   return selection && !selection->off && selection->madeForColumns == context.columnNames.size();

@@ -1,5 +1,7 @@
 #include "formats/families/DelimitedSplitter.h"
 
+#include "core/base/Narrow.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -13,10 +15,6 @@ namespace {
 
 constexpr std::size_t kMaxPooledTexts = 64;
 constexpr std::size_t kMaxPooledUnits = 16384;
-
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
 
 void trimPool(SplitBuffer& buffer) {
   if (buffer.pool.size() > kMaxPooledTexts) buffer.pool.resize(kMaxPooledTexts);

@@ -1,14 +1,10 @@
 #include "formats/families/HttpFamily.h"
 
+#include "core/base/Narrow.h"
+
 namespace qv {
 
-namespace {
-
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool parseHttpRecord(std::u16string_view text, RecordLines lines, ParsedRecord& record) {
   const TextSpan first = lines.front();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Narrow.h"
 #include "core/json/JsonNode.h"
 #include "core/json/JsonParser.h"
 #include "core/text/CharClass.h"
@@ -24,9 +25,6 @@ constexpr std::size_t kKeptPathUnits = 4'096;
 constexpr std::u16string_view kInvalidJson = u"Invalid JSON: ";
 constexpr std::u16string_view kTooLarge = u"Record too large to inspect";
 
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
 bool isOpener(char16_t c) {
   return c == u'{' || c == u'[';
 }

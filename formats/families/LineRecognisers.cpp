@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/Narrow.h"
 #include "formats/families/LayoutLearning.h"
 
 namespace qv {
@@ -32,10 +33,6 @@ constexpr std::u16string_view kBracketLevels[] = {
 constexpr std::u16string_view kHeaderLevels[] = {u"FATAL",   u"CRITICAL", u"ERROR",  u"ERR",
                                                  u"WARNING", u"WARN",     u"NOTICE", u"INFO",
                                                  u"DEBUG",   u"TRACE",    u"VERBOSE"};
-
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
 
 bool equalsAsciiNoCase(std::u16string_view text, std::u16string_view upperWord) {
   if (text.size() != upperWord.size()) return false;

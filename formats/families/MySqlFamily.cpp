@@ -1,5 +1,7 @@
 #include "formats/families/MySqlFamily.h"
 
+#include "core/base/Narrow.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -7,10 +9,6 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kSlowTimeValueStart = 8;  // "# Time: " then the time
-
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
 
 // "name: value" pairs of a "# " comment line of the slow-query log; a value ends at the next blank.
 void readSlowPairs(std::u16string_view text, TextSpan line, ParsedRecord& record) {

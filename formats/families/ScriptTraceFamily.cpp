@@ -1,5 +1,7 @@
 #include "formats/families/ScriptTraceFamily.h"
 
+#include "core/base/Narrow.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -7,10 +9,6 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kTimeOfDayUnits = 8;
-
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
 
 bool isOtherTraceLine(ScriptTraceLineClass lineClass) {
   return lineClass == ScriptTraceLineClass::Plain || lineClass == ScriptTraceLineClass::Other ||

@@ -6,6 +6,7 @@
 
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
+#include "formats/extraction/FieldBuilding.h"
 
 namespace qv {
 
@@ -160,11 +161,6 @@ constexpr std::u16string_view kServiceStringAdvice = u"UNA";
 constexpr std::size_t kServiceStringLength = 8;   // "UNA" and five service characters...
 constexpr std::size_t kServiceSegmentLength = 9;  // ...and the terminator they declare
 constexpr std::u16string_view kServiceCharactersName = u"UNA01";
-
-std::u16string_view withoutLineEnds(std::u16string_view line) {
-  while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) line.remove_suffix(1);
-  return line;
-}
 
 // Built names go to the record's pool; the scratch text keeps its capacity from line to line.
 std::u16string& nameScratch() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/base/Narrow.h"
 #include "formats/families/LineRecognisers.h"
 
 namespace qv {
@@ -29,10 +30,6 @@ constexpr HeaderToken kHeaderTokens[] = {
     {u"timestamp", SemanticRole::Timestamp}, {u"host", SemanticRole::Host},  {u"app", SemanticRole::Logger},
     {u"procid", SemanticRole::Process},      {u"msgid", SemanticRole::None},
 };
-
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
 
 std::u16string_view syslogFacilityName(unsigned number) {
   return number < std::size(kFacilities) ? kFacilities[number] : u"?";

@@ -1,5 +1,7 @@
 #include "formats/families/WebAccessFamily.h"
 
+#include "core/base/Narrow.h"
+
 #include <algorithm>
 #include <array>
 
@@ -20,10 +22,6 @@ constexpr AccessField kAccessFields[kMaxWebAccessTokens] = {
     {u"bytes", SemanticRole::None},     {u"referer", SemanticRole::None}, {u"user_agent", SemanticRole::None},
 };
 constexpr std::size_t kRequestToken = 4;
-
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
 
 void addRequestParts(std::u16string_view line, TextSpan request, ParsedRecord& record) {
   std::u16string_view text = line.substr(0, request.end);

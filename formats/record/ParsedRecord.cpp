@@ -1,5 +1,7 @@
 #include "formats/record/ParsedRecord.h"
 
+#include "core/base/Narrow.h"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -12,10 +14,6 @@ namespace {
 constexpr std::size_t kMaxKeptStorageUnits = 0x8000;
 constexpr std::size_t kMaxKeptStorageTexts = 512;
 constexpr std::size_t kMaxExactDigits = 15;
-
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
 
 void setValueType(RecordField& field) {
   field.type = classifyValue(field.value);

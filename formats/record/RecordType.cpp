@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/base/Format.h"
+#include "core/base/Narrow.h"
 #include "core/regex/RegexMatch.h"
 #include "core/text/DisplayText.h"
 #include "formats/families/DelimitedSplitter.h"
@@ -40,11 +41,7 @@ RegexMatchSettings* settingsFor(const std::shared_ptr<const RegexCode>& code) {
   return &cache.back().settings;
 }
 
-std::uint32_t u32(std::size_t n) {
-  return static_cast<std::uint32_t>(n);
-}
-
-std::u16string_view firstLineOf(std::u16string_view text) {
+std::u16string_view firstLineText(std::u16string_view text) {
   std::u16string_view line = text.substr(0, text.find(u'\n'));
   if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
   return line;
@@ -84,7 +81,7 @@ class RecordMatcher {
       return;
     }
     limitText();
-    line_ = firstLineOf(text_);
+    line_ = firstLineText(text_);
     if (!readCaptures()) {
       match_.status = RecordMatchStatus::EnvelopeMissed;
       return;

@@ -12,7 +12,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kRegularFile = 0100000;
+constexpr int kStreamRegularFile = 0100000;
 
 // The read buffer may still hold a container entry's first bytes when its header is reached.
 constexpr std::uint64_t kEntryStartAllowance = ArchiveReader::kBufferBytes;
@@ -125,7 +125,7 @@ Status ArchiveStreamSource::seekEntry(std::uint64_t firstIndex) {
     return fail(ArchiveFailure::Encrypted, "archive entry encrypted", ErrorKind::Unsupported);
   }
   if (isContainerKind(kind_)) {
-    if (archive_entry_filetype(entry) != kRegularFile) {
+    if (archive_entry_filetype(entry) != kStreamRegularFile) {
       return fail(ArchiveFailure::NotThere, "archive entry is not a file", ErrorKind::NotFound);
     }
     if (archive_entry_size_is_set(entry)) entrySize_ = static_cast<std::uint64_t>(archive_entry_size(entry));

@@ -55,7 +55,7 @@ constexpr std::uint8_t kTraceDirectoryChange = 1;
 constexpr std::uint8_t kTraceChange = 2;
 
 // Names, sizes, renames, creations, and the folder itself going away.
-constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
+constexpr std::uint32_t kTailFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                         IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF |
                                         IN_ONLYDIR;
 constexpr std::uint32_t kFolderGone = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
@@ -386,7 +386,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
   // Opens the inotify watch of a folder; -1 when it cannot be watched. Safe on a worker.
   int openDirectory(const std::u16string& folder) const {
     if (options.folderGate && !options.folderGate(folder)) return -1;
-    return ::inotify_add_watch(inotifyFd.get(), utf16ToUtf8(folder).c_str(), kFolderEvents);
+    return ::inotify_add_watch(inotifyFd.get(), utf16ToUtf8(folder).c_str(), kTailFolderEvents);
   }
 
   // Another directory watch may hold the same inotify watch (two names of one folder).

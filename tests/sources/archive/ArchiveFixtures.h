@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -76,6 +77,12 @@ inline void writeArchive(const std::string& path, Format format, Filter filter,
   addFilter(writer, filter);
   // Names are UTF-8 and say so, as zip tools write them; without the flag readers take them as CP437.
   if (format == Format::Zip) archive_write_set_options(writer, "zip:hdrcharset=UTF-8");
+  // A deflate stream per empty entry costs more than everything else in archives of 100,000 entries.
+  const bool allEmpty =
+      std::all_of(entries.begin(), entries.end(), [](const FixtureEntry& e) { return e.content.empty(); });
+  if (format == Format::Zip && allEmpty && passphrase == nullptr) {
+    archive_write_set_options(writer, "zip:compression=store");
+  }
   if (passphrase != nullptr) {
     ASSERT_EQ(archive_write_set_options(writer, "zip:encryption=zipcrypt"), ARCHIVE_OK)
         << archive_error_string(writer);
