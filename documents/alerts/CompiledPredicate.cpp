@@ -30,7 +30,8 @@ int costOf(const CompiledPredicate::Node& node) {
 
 class Compiler {
  public:
-  Compiler(const LocalToUtc& localToUtc, std::u16string* failure) : localToUtc_(localToUtc), failure_(failure) {}
+  Compiler(const LocalToUtc& localToUtc, std::u16string* failure)
+      : localToUtc_(localToUtc), failure_(failure) {}
 
   std::optional<CompiledPredicate::Node> compile(const PredicateNode& node) {
     CompiledPredicate::Node out;
@@ -74,7 +75,8 @@ class Compiler {
   std::uint64_t times() const { return times_; }
 
  private:
-  std::optional<CompiledPredicate::Node> textCondition(const PredicateNode& node, CompiledPredicate::Node out) {
+  std::optional<CompiledPredicate::Node> textCondition(const PredicateNode& node,
+                                                       CompiledPredicate::Node out) {
     ++number_;
     std::u16string message;
     auto matcher = makeTextMatcher(node.text, node.kind == PredicateKind::regex, node.matchCase, &message);
@@ -86,7 +88,8 @@ class Compiler {
     return out;
   }
 
-  std::optional<CompiledPredicate::Node> timeCondition(const PredicateNode& node, CompiledPredicate::Node out) {
+  std::optional<CompiledPredicate::Node> timeCondition(const PredicateNode& node,
+                                                       CompiledPredicate::Node out) {
     ++number_;
     ++times_;
     if (node.last) return failNumbered(u"a relative time range is resolved when the search starts");
@@ -121,7 +124,8 @@ class Compiler {
 // several children, a negated condition, a record-scope condition (the literal may stand on another
 // line of the record) and every other kind give none.
 std::optional<RequiredLiteral> deriveLeadingLiteral(const CompiledPredicate::Node* node) {
-  while (node->kind == PredicateKind::all && !node->negated && node->children.size() == 1) node = &node->children[0];
+  while (node->kind == PredicateKind::all && !node->negated && node->children.size() == 1)
+    node = &node->children[0];
   if (node->negated || node->recordScope) return std::nullopt;
   if (node->kind == PredicateKind::text) return requiredLiteralOfText(node->literal, node->matchCase);
   if (node->kind == PredicateKind::regex) return requiredLiteralOfRegex(node->literal, node->matchCase);
@@ -176,23 +180,18 @@ class Evaluation {
  private:
   Truth plain(const CompiledPredicate::Node& node) {
     switch (node.kind) {
-      case PredicateKind::all: {
-        bool unknown = false;
-        for (const auto& child : node.children) {
-          const Truth truth = this->node(child);
-          if (truth == Truth::False) return Truth::False;
-          unknown = unknown || truth == Truth::Unknown;
-        }
-        return unknown ? Truth::Unknown : Truth::True;
-      }
+      case PredicateKind::all:
       case PredicateKind::any: {
+        // An all group ends at its first false child, an any group at its first true one.
+        const Truth decisive = node.kind == PredicateKind::all ? Truth::False : Truth::True;
         bool unknown = false;
         for (const auto& child : node.children) {
           const Truth truth = this->node(child);
-          if (truth == Truth::True) return Truth::True;
+          if (truth == decisive) return decisive;
           unknown = unknown || truth == Truth::Unknown;
         }
-        return unknown ? Truth::Unknown : Truth::False;
+        if (unknown) return Truth::Unknown;
+        return decisive == Truth::False ? Truth::True : Truth::False;
       }
       case PredicateKind::text:
       case PredicateKind::regex:
@@ -206,7 +205,7 @@ class Evaluation {
       }
       case PredicateKind::source:
         return node.sourceIndex < 32 && (candidate_.sources >> node.sourceIndex & 1u) != 0 ? Truth::True
-                                                                                            : Truth::False;
+                                                                                           : Truth::False;
       default:
         return Truth::False;
     }

@@ -9,8 +9,8 @@ namespace qv {
 
 struct LiveAlertCondition {
   std::uint32_t alertId = 0;
-  PredicateNode predicate;  // the root group of the alert's search definition
-  std::uint32_t flags = 0;  // copied from the alert's definition
+  PredicateNode predicate;       // the root group of the alert's search definition
+  std::uint32_t flags = 0;       // copied from the alert's definition
   std::uint32_t sourceMask = 0;  // bit i: source i of the definition names this document
 };
 

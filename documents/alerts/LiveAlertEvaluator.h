@@ -28,7 +28,7 @@ struct LiveAlertHit {
 // What the job hands over for one line.
 struct LiveAlertLine {
   std::u16string_view text;
-  std::u16string_view recordText;   // the record assembled so far, empty when not assembled
+  std::u16string_view recordText;        // the record assembled so far, empty when not assembled
   const ParsedRecord* parsed = nullptr;  // the record parsed, when the evaluator needs fields
   RecordTime time;
 };

@@ -8,25 +8,22 @@ std::uint8_t evaluateMetricConditionTree(const PredicateNode& node, std::span<co
     case PredicateKind::metric:
       if (cursor >= outcomes.size()) return kMetricUnknown;
       return outcomes[cursor++];
-    case PredicateKind::all: {
-      bool anyFalse = false;
-      bool anyUnknown = false;
-      for (const PredicateNode& child : node.children) {
-        const std::uint8_t outcome = evaluateMetricConditionTree(child, outcomes, cursor);
-        anyFalse = anyFalse || outcome == kMetricFalse;
-        anyUnknown = anyUnknown || outcome == kMetricUnknown;
-      }
-      return anyFalse ? kMetricFalse : anyUnknown ? kMetricUnknown : kMetricTrue;
-    }
+    case PredicateKind::all:
     case PredicateKind::any: {
+      bool anyFalse = false;
       bool anyTrue = false;
       bool anyUnknown = false;
       for (const PredicateNode& child : node.children) {
         const std::uint8_t outcome = evaluateMetricConditionTree(child, outcomes, cursor);
+        anyFalse = anyFalse || outcome == kMetricFalse;
         anyTrue = anyTrue || outcome == kMetricTrue;
         anyUnknown = anyUnknown || outcome == kMetricUnknown;
       }
-      return anyTrue ? kMetricTrue : anyUnknown ? kMetricUnknown : kMetricFalse;
+      // An all group is decided by a false child, an any group by a true one.
+      const bool decided = node.kind == PredicateKind::all ? anyFalse : anyTrue;
+      const std::uint8_t decidedAs = node.kind == PredicateKind::all ? kMetricFalse : kMetricTrue;
+      const std::uint8_t otherwise = node.kind == PredicateKind::all ? kMetricTrue : kMetricFalse;
+      return decided ? decidedAs : anyUnknown ? kMetricUnknown : otherwise;
     }
     default:
       return kMetricUnknown;

@@ -61,7 +61,8 @@ PredicateNode PredicateNode::relativeTimeNode(std::int64_t last) {
 
 bool PredicateNode::hasRelativeTime() const {
   if (kind == PredicateKind::time && last) return true;
-  return std::any_of(children.begin(), children.end(), [](const PredicateNode& child) { return child.hasRelativeTime(); });
+  return std::any_of(children.begin(), children.end(),
+                     [](const PredicateNode& child) { return child.hasRelativeTime(); });
 }
 
 PredicateNode resolveRelativeTimes(const PredicateNode& tree, std::int64_t now) {

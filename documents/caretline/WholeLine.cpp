@@ -153,8 +153,8 @@ Status readWholeLineText(LineScanner& scanner, std::uint64_t pieceStart, std::ui
   }
 
   if (auto decoded = decodeRange(scanner, result, scratch); !decoded) return decoded;
-  result.codePoints = static_cast<std::uint64_t>(
-      std::count_if(result.text.begin(), result.text.end(), [](char16_t unit) { return !isLowSurrogate(unit); }));
+  result.codePoints = static_cast<std::uint64_t>(std::count_if(
+      result.text.begin(), result.text.end(), [](char16_t unit) { return !isLowSurrogate(unit); }));
   result.hasCodePoints = true;
   return ok();
 }

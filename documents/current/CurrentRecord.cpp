@@ -14,7 +14,8 @@ void parseAndSummarize(const CurrentRecordSource& source, CurrentRecord& current
   current.format->parseLine(current.record.text, current.parsed);
   current.isParsed = true;
   auto summary = std::make_shared<RecordSummary>();
-  if (summarizeRecord(format, current.parsed, *summary, source.presenters)) current.summary = std::move(summary);
+  if (summarizeRecord(format, current.parsed, *summary, source.presenters))
+    current.summary = std::move(summary);
   current.time = recordTimeOf(format, current.parsed);
 }
 
@@ -45,7 +46,8 @@ std::shared_ptr<const CurrentRecord> readCurrentRecord(const CurrentRecordSource
   current->lineNumber = line.value_or(0);
   current->lineNumberKnown = line.has_value();
   // A record cut by the budget keeps its text but is not parsed: its fields would describe a part.
-  if (current->format && format.kind != kFormatText && !current->record.truncated) parseAndSummarize(source, *current);
+  if (current->format && format.kind != kFormatText && !current->record.truncated)
+    parseAndSummarize(source, *current);
   return current;
 }
 

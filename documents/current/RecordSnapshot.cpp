@@ -33,14 +33,15 @@ SummaryDigest summaryDigest(const RecordSummary& summary) {
   if (summary.statusItem) digest.status = withMeaning(*summary.statusItem, false);
   if (summary.messageItem) {
     const SummaryItem& message = *summary.messageItem;
-    digest.message = clipToLength(message.fullText.empty() ? std::u16string_view(message.value) : message.fullText,
-                                  kSnapshotValueUnits);
+    digest.message =
+        clipToLength(message.fullText.empty() ? std::u16string_view(message.value) : message.fullText,
+                     kSnapshotValueUnits);
   }
   for (const RecordSummary::Section& section : summary.sections) {
     for (const SummaryItem& item : section.items) {
       if (digest.entries.size() >= kSnapshotMaxEntries) return digest;
-      digest.entries.push_back(
-          {clipToLength(item.label, kSnapshotValueUnits), clipToLength(withMeaning(item, true), kSnapshotValueUnits)});
+      digest.entries.push_back({clipToLength(item.label, kSnapshotValueUnits),
+                                clipToLength(withMeaning(item, true), kSnapshotValueUnits)});
     }
   }
   return digest;
@@ -67,7 +68,8 @@ RecordSnapshot snapshotRecord(const SnapshotDocument& document, const SnapshotRe
   snapshot.time = current.time;
   snapshot.openAtEnd = current.record.framingStatus == RecordSpanStatus::open;
   snapshot.truncated = current.record.truncated;
-  snapshot.stale = document.generation != current.generation || document.currentFormat != current.formatIdentity;
+  snapshot.stale =
+      document.generation != current.generation || document.currentFormat != current.formatIdentity;
   if (current.summary) snapshot.summary = summaryDigest(*current.summary);
   if (current.isParsed) snapshot.fields = snapshotFields(current.parsed);
   snapshot.text = clipToLength(current.record.text, kSnapshotTextUnits, &snapshot.textCut);

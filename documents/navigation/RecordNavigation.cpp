@@ -46,7 +46,8 @@ PositionPlan planRequestPosition(const PositionRequest& request, std::uint64_t d
     const std::uint64_t length = request.length.value_or(0);
     plan.position = moveTo(start, std::min(dataEnd, start + std::min(length, dataEnd - start)));
   } else if (request.line) {
-    auto offset = offsetOfLine ? offsetOfLine(*request.line) : Result<std::optional<std::uint64_t>>(std::nullopt);
+    auto offset =
+        offsetOfLine ? offsetOfLine(*request.line) : Result<std::optional<std::uint64_t>>(std::nullopt);
     if (offset && *offset) {
       plan.position = moveTo(**offset, **offset);
     } else {

@@ -80,8 +80,9 @@ Status readLines(LineScanner& scanner, std::vector<std::uint8_t>& scratch, const
 
 }  // namespace
 
-Status readLogicalRecord(LineScanner& scanner, const FormatContext& format, std::vector<std::uint8_t>& scratch,
-                         std::uint64_t position, std::uint64_t byteBudget, LogicalRecord& record) {
+Status readLogicalRecord(LineScanner& scanner, const FormatContext& format,
+                         std::vector<std::uint8_t>& scratch, std::uint64_t position, std::uint64_t byteBudget,
+                         LogicalRecord& record) {
   record.text.clear();
   record.byteOffsets.clear();
   record.truncated = false;
@@ -95,8 +96,8 @@ Status readLogicalRecord(LineScanner& scanner, const FormatContext& format, std:
     record.start = record.end = scanner.dataStart();
     return ok();
   }
-  auto bounds = limits.multiLine ? multiLineBounds(scanner, format, scratch, clamped)
-                                 : oneLineBounds(scanner, clamped);
+  auto bounds =
+      limits.multiLine ? multiLineBounds(scanner, format, scratch, clamped) : oneLineBounds(scanner, clamped);
   if (!bounds) return bounds.error();
   record.start = bounds->start;
   record.end = bounds->end;

@@ -49,8 +49,8 @@ class ContinuationTest {
   // of its head: the test sees the line's text up to kHeadUnits.
   Status decodeHead(const LineExtent& line) {
     if (auto decoded = decodeLine(scanner_, line, scratch_, lineText_); !decoded) return decoded;
-    for (LineExtent piece = line; !hasTerminator(piece) && piece.nextStart < scanner_.dataEnd() &&
-                                  lineText_.size() < kHeadUnits;) {
+    for (LineExtent piece = line;
+         !hasTerminator(piece) && piece.nextStart < scanner_.dataEnd() && lineText_.size() < kHeadUnits;) {
       auto next = scanner_.lineAt(piece.nextStart);
       if (!next) return next.error();
       piece = *next;

@@ -21,6 +21,7 @@ Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, s
 
 // The start of the next (`forward`) or previous record; not found at the last or the first record.
 Result<RecordStep> adjacentRecordStart(LineScanner& scanner, const FormatContext& format,
-                                       std::uint64_t position, bool forward, std::vector<std::uint8_t>& scratch);
+                                       std::uint64_t position, bool forward,
+                                       std::vector<std::uint8_t>& scratch);
 
 }  // namespace qv

@@ -49,7 +49,8 @@ std::optional<std::uint64_t> firstPosition(DocumentRecords& document, RecordRunM
 bool extend(DocumentRecords& document, bool backwards, std::uint64_t recordBudget, ToolRecordRun& run,
             std::uint64_t& units) {
   const ToolRecord& from = backwards ? run.records.front() : run.records.back();
-  auto step = adjacentRecordStart(document.scanner, document.format, from.start, !backwards, document.scratch);
+  auto step =
+      adjacentRecordStart(document.scanner, document.format, from.start, !backwards, document.scratch);
   if (!step) return false;
   bool& edge = backwards ? run.atBeginning : run.atEnd;
   const bool moved = backwards ? step->offset < from.start : step->offset > from.start;
@@ -96,7 +97,8 @@ void numberLines(DocumentRecords& document, ToolRecordRun& run, std::uint64_t re
 }  // namespace
 
 ToolRecordRun readLinesForTool(DocumentRecords document, RecordRunMode mode, std::uint64_t position,
-                               std::uint64_t maxRecords, std::uint64_t recordBudget, std::uint64_t totalBudget) {
+                               std::uint64_t maxRecords, std::uint64_t recordBudget,
+                               std::uint64_t totalBudget) {
   ToolRecordRun run;
   if (document.scanner.dataStart() >= document.scanner.dataEnd()) {
     run.atBeginning = run.atEnd = true;

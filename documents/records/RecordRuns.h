@@ -50,6 +50,7 @@ enum class RecordRunMode : std::uint8_t { fromStart = 0, fromEnd = 1, fromLine =
 // Never fails as a whole: a line not indexed yet and an unreadable source are messages, and a failure
 // after the first record ends the run early. Budgets count UTF-16 units.
 ToolRecordRun readLinesForTool(DocumentRecords document, RecordRunMode mode, std::uint64_t position,
-                               std::uint64_t maxRecords, std::uint64_t recordBudget, std::uint64_t totalBudget);
+                               std::uint64_t maxRecords, std::uint64_t recordBudget,
+                               std::uint64_t totalBudget);
 
 }  // namespace qv

@@ -60,7 +60,8 @@ Result<SourceExcerpt> readSourceExcerpt(std::u16string_view path, const std::opt
   }
   start = std::max(start, scanner.dataStart());
   end = std::max(end, start);
-  if (end - start > kMaxExcerptBytes) return makeError(ErrorKind::InvalidData, "readSourceExcerpt: larger than the limit");
+  if (end - start > kMaxExcerptBytes)
+    return makeError(ErrorKind::InvalidData, "readSourceExcerpt: larger than the limit");
 
   SourceExcerpt excerpt{{}, start, end};
   std::vector<std::uint8_t> bytes;

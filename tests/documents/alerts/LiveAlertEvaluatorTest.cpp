@@ -16,7 +16,8 @@ LiveAlertCondition condition(std::uint32_t id, Node predicate, std::uint32_t sou
   return {id, std::move(predicate), 0, sources};
 }
 
-std::unique_ptr<LiveAlertEvaluator> evaluatorOf(std::vector<LiveAlertCondition> conditions, std::int64_t now = 0) {
+std::unique_ptr<LiveAlertEvaluator> evaluatorOf(std::vector<LiveAlertCondition> conditions,
+                                                std::int64_t now = 0) {
   return makeLiveAlertEvaluator(conditions, nullptr, now, {});
 }
 
@@ -45,10 +46,13 @@ TEST(LiveAlertEvaluator, LeadingLiteralIsSoundForTextAndRegex) {
       {"nested single groups", Node::group({Node::group({Node::textNode(u"disk", true)})}), u"disk", true},
       {"text beyond ASCII without case keeps its ASCII run", Node::group({Node::textNode(u"éCOLEx", false)}),
        u"colex", false},
-      {"any group", Node::anyGroup({Node::textNode(u"a", true), Node::textNode(u"b", true)}), std::nullopt, true},
-      {"two children", Node::group({Node::textNode(u"a", true), Node::textNode(u"b", true)}), std::nullopt, true},
+      {"any group", Node::anyGroup({Node::textNode(u"a", true), Node::textNode(u"b", true)}), std::nullopt,
+       true},
+      {"two children", Node::group({Node::textNode(u"a", true), Node::textNode(u"b", true)}), std::nullopt,
+       true},
       {"negated text", Node::group({negated(Node::textNode(u"timeout", true))}), std::nullopt, true},
-      {"record scope", Node::group({Node::textNode(u"timeout", true, TextScope::record)}), std::nullopt, true},
+      {"record scope", Node::group({Node::textNode(u"timeout", true, TextScope::record)}), std::nullopt,
+       true},
       {"regex literal run", Node::group({Node::regexNode(u"err\\d+ code=", true)}), u" code=", true},
       {"optional characters", Node::group({Node::regexNode(u"colou?rs", true)}), u"colo", true},
       {"group skipped", Node::group({Node::regexNode(u"time(out)?x", true)}), u"time", true},
@@ -88,7 +92,8 @@ TEST(LiveAlertEvaluator, ConditionThatDoesNotCompileIsLeftOut) {
       Node::group({Node::textNode(u"a", true), Node::textNode(u"b", true), metric}), {}, &failure);
   ASSERT_FALSE(compiled);
   EXPECT_STREQ(compiled.error().context, "invalid search predicate");
-  EXPECT_EQ(failure, u"Condition 3: a metric condition is evaluated over metric samples, not over log records");
+  EXPECT_EQ(failure,
+            u"Condition 3: a metric condition is evaluated over metric samples, not over log records");
 }
 
 TEST(LiveAlertEvaluator, ReportsMatchesWithTheirRanges) {
@@ -96,9 +101,9 @@ TEST(LiveAlertEvaluator, ReportsMatchesWithTheirRanges) {
   Node source;
   source.kind = PredicateKind::source;
   source.source = 1;
-  auto evaluator = evaluatorOf({condition(7, Node::group({Node::textNode(u"disk", false)})),
-                                condition(8, Node::group({level})),
-                                condition(9, Node::group({source}), 0b01)});
+  auto evaluator =
+      evaluatorOf({condition(7, Node::group({Node::textNode(u"disk", false)})),
+                   condition(8, Node::group({level})), condition(9, Node::group({source}), 0b01)});
   EXPECT_TRUE(evaluator->needsFields);
   EXPECT_FALSE(evaluator->needsTime);
 
@@ -117,7 +122,8 @@ TEST(LiveAlertEvaluator, ReportsMatchesWithTheirRanges) {
 
 TEST(LiveAlertEvaluator, RelativeTimesAreResolvedAtEveryBuild) {
   constexpr std::int64_t kNow = 1000 * kTicksPerSecond;
-  const Node lastMinute = Node::group({Node::relativeTimeNode(60 * kTicksPerSecond), Node::textNode(u"x", true)});
+  const Node lastMinute =
+      Node::group({Node::relativeTimeNode(60 * kTicksPerSecond), Node::textNode(u"x", true)});
   EXPECT_TRUE(lastMinute.hasRelativeTime());
   EXPECT_FALSE(Node::group({Node::textNode(u"x", true)}).hasRelativeTime());
 
@@ -125,7 +131,8 @@ TEST(LiveAlertEvaluator, RelativeTimesAreResolvedAtEveryBuild) {
   EXPECT_TRUE(evaluator->needsTime);
   auto hitsAt = [&](std::int64_t ticks) {
     int hits = 0;
-    evaluator->evaluate({u"x", {}, nullptr, {TimeKind::local, ticks}}, [&hits](const LiveAlertHit&) { ++hits; });
+    evaluator->evaluate({u"x", {}, nullptr, {TimeKind::local, ticks}},
+                        [&hits](const LiveAlertHit&) { ++hits; });
     return hits;
   };
   EXPECT_EQ(hitsAt(kNow - 30 * kTicksPerSecond), 1);
@@ -134,11 +141,14 @@ TEST(LiveAlertEvaluator, RelativeTimesAreResolvedAtEveryBuild) {
   EXPECT_EQ(hitsAt(kNow - 30 * kTicksPerSecond), 0);
   EXPECT_EQ(hitsAt(kNow + 90 * kTicksPerSecond), 1);
   // A line without a date never meets a time window.
-  EXPECT_EQ(hitsAt(0) + [&] {
-    int hits = 0;
-    evaluator->evaluate({u"x", {}, nullptr, {}}, [&hits](const LiveAlertHit&) { ++hits; });
-    return hits;
-  }(), 0);
+  EXPECT_EQ(
+      hitsAt(0) +
+          [&] {
+            int hits = 0;
+            evaluator->evaluate({u"x", {}, nullptr, {}}, [&hits](const LiveAlertHit&) { ++hits; });
+            return hits;
+          }(),
+      0);
 }
 
 TEST(LiveAlertEvaluator, MetricOutcomesEvaluateThreeValued) {
@@ -170,17 +180,20 @@ TEST(LiveAlertEvaluator, MetricOutcomesEvaluateThreeValued) {
 // dotless i): skipping lines by the leading literal must never lose a match that evaluating every line
 // finds.
 TEST(LiveAlertEvaluator, LiteralSkipNeverLosesAMatch) {
-  const std::u16string texts[] = {u"time", u"OUT", u"Kit", u"\u017Fs", u"\u0130i", u"\u00E9", u"x.y", u"(a)", u"k"};
-  const std::u16string patterns[] = {u"time(out)?",  u"t.me",     u"kit+",       u"S+\u017F", u"[ab]c",
-                                     u"x{0,2}y",     u"err\\d",   u"(?i)TIME",   u"a|time",   u"\\.x",
-                                     u"\u00E9+",     u"K{1}i",    u"ti?me",      u"\\x{41}B", u"(time|out)s",
-                                     u"^time",       u"out$",     u"\\Qa.b\\E",  u"[\\]]x",   u"colou?r",
-                                     u"SKI",         u"\\bkiss",  u"e\\u0301",   u"i{2,}s"};
-  const std::u16string samples[] = {u"timeout", u"TIMEOUT", u"t\u0131me", u"\u212AIT", u"kit",  u"Ss\u017F",
-                                    u"err7",    u"xxy",      u"\u00C9",     u"colour",   u"a.b",  u"]x",
-                                    u"Ab",      u"outs",     u"\u017FKI",   u"K\u0130SS", u"ii\u017F", u"SKi"};
-  const char16_t alphabet[] = {u't', u'i', u'm', u'e', u'o', u'u', u'T', u'I', u'K', u'k', u's', u'S',
-                               0x017F, 0x212A, 0x0130, 0x0131, 0x00E9, 0x00C9, u' ', u'1', u'.', u'x', u'y'};
+  const std::u16string texts[] = {u"time",   u"OUT", u"Kit", u"\u017Fs", u"\u0130i",
+                                  u"\u00E9", u"x.y", u"(a)", u"k"};
+  const std::u16string patterns[] = {u"time(out)?", u"t.me",    u"kit+",      u"S+\u017F", u"[ab]c",
+                                     u"x{0,2}y",    u"err\\d",  u"(?i)TIME",  u"a|time",   u"\\.x",
+                                     u"\u00E9+",    u"K{1}i",   u"ti?me",     u"\\x{41}B", u"(time|out)s",
+                                     u"^time",      u"out$",    u"\\Qa.b\\E", u"[\\]]x",   u"colou?r",
+                                     u"SKI",        u"\\bkiss", u"e\\u0301",  u"i{2,}s"};
+  const std::u16string samples[] = {u"timeout",   u"TIMEOUT",  u"t\u0131me", u"\u212AIT", u"kit",
+                                    u"Ss\u017F",  u"err7",     u"xxy",       u"\u00C9",   u"colour",
+                                    u"a.b",       u"]x",       u"Ab",        u"outs",     u"\u017FKI",
+                                    u"K\u0130SS", u"ii\u017F", u"SKi"};
+  const char16_t alphabet[] = {u't',   u'i',   u'm', u'e', u'o',   u'u',   u'T',   u'I',
+                               u'K',   u'k',   u's', u'S', 0x017F, 0x212A, 0x0130, 0x0131,
+                               0x00E9, 0x00C9, u' ', u'1', u'.',   u'x',   u'y'};
   std::mt19937 random(2024);
   auto pick = [&random](const auto& list) { return list[random() % std::size(list)]; };
   auto leaf = [&]() {
@@ -194,10 +207,18 @@ TEST(LiveAlertEvaluator, LiteralSkipNeverLosesAMatch) {
   for (int round = 0; round < 400; ++round) {
     Node predicate;
     switch (random() % 4) {
-      case 0: predicate = Node::group({leaf()}); break;
-      case 1: predicate = Node::group({Node::group({leaf()})}); break;
-      case 2: predicate = Node::group({leaf(), leaf()}); break;
-      default: predicate = Node::anyGroup({leaf(), leaf()}); break;
+      case 0:
+        predicate = Node::group({leaf()});
+        break;
+      case 1:
+        predicate = Node::group({Node::group({leaf()})});
+        break;
+      case 2:
+        predicate = Node::group({leaf(), leaf()});
+        break;
+      default:
+        predicate = Node::anyGroup({leaf(), leaf()});
+        break;
     }
     auto evaluator = evaluatorOf({condition(1, predicate)});
     if (evaluator->entries.empty()) continue;

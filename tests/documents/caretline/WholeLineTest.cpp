@@ -17,7 +17,8 @@ struct LongLineDocument {
       : size(before + lineBytes + 1 + after),
         source(size,
                [before, lineBytes](std::uint64_t i) {
-                 if (i < before) return static_cast<std::uint8_t>(i % 10 == 9 || i + 1 == before ? '\n' : 'b');
+                 if (i < before)
+                   return static_cast<std::uint8_t>(i % 10 == 9 || i + 1 == before ? '\n' : 'b');
                  if (i == before + lineBytes) return std::uint8_t{'\n'};
                  if (i > before + lineBytes) return static_cast<std::uint8_t>(i % 10 == 9 ? '\n' : 'a');
                  return static_cast<std::uint8_t>('c' + i % 7);

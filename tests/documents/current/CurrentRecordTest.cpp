@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
+#include "documents/current/FormatReferenceOf.h"
 #include "documents/current/RecordSnapshot.h"
 #include "support/RecordTestSupport.h"
 #include "support/ScannerFixture.h"
@@ -25,8 +26,8 @@ struct Reader {
         format(std::make_shared<const FormatContext>(test::contextFor(kind))) {}
 
   CurrentRecordSource source() {
-    return {fixture.scanner, format, fixture.scratch, [](std::uint64_t position) { return position / 10 + 1; },
-            presenters};
+    return {fixture.scanner, format, fixture.scratch,
+            [](std::uint64_t position) { return position / 10 + 1; }, presenters};
   }
   std::shared_ptr<const CurrentRecord> read(std::uint64_t caret) {
     return readCurrentRecord(source(), {1, 2, 7, format.get(), 9, caret});
@@ -105,21 +106,31 @@ TEST(CurrentRecord, PresentersAreChosenByKind) {
       return true;
     };
   };
-  RecordPresenters presenters{mark(u"typed"),      mark(u"w3c"),       mark(u"pgcsv"),
-                              mark(u"pgjson"),     mark(u"syslog"),    mark(u"http"),
-                              mark(u"slow"),       mark(u"qlik"),      mark(u"fix"),
-                              mark(u"standard")};
+  RecordPresenters presenters{mark(u"typed"),  mark(u"w3c"),     mark(u"pgcsv"), mark(u"pgjson"),
+                              mark(u"syslog"), mark(u"http"),    mark(u"slow"),  mark(u"qlik"),
+                              mark(u"fix"),    mark(u"standard")};
   struct Case {
     FormatKind kind;
     std::u16string presenter;  // empty: none
   };
   const Case cases[] = {
-      {kFormatIis, u"w3c"},        {kFormatPgCsv, u"pgcsv"},         {kFormatPgJson, u"pgjson"},
-      {kFormatSyslog5424, u"syslog"}, {kFormatNginx, u"http"},       {kFormatMySqlSlow, u"slow"},
-      {kFormatQlikScriptTrace, u"qlik"}, {kFormatFix, u"fix"},       {kFormatJsonl, u"standard"},
-      {kFormatLogfmt, u"standard"}, {kFormatAppLog, u"standard"},   {kFormatIni, u""},
-      {kFormatHttp, u""},          {kFormatCsv, u""},                {kFormatText, u""},
-      {kFormatHl7, u""},           {kFormatCustom, u""},
+      {kFormatIis, u"w3c"},
+      {kFormatPgCsv, u"pgcsv"},
+      {kFormatPgJson, u"pgjson"},
+      {kFormatSyslog5424, u"syslog"},
+      {kFormatNginx, u"http"},
+      {kFormatMySqlSlow, u"slow"},
+      {kFormatQlikScriptTrace, u"qlik"},
+      {kFormatFix, u"fix"},
+      {kFormatJsonl, u"standard"},
+      {kFormatLogfmt, u"standard"},
+      {kFormatAppLog, u"standard"},
+      {kFormatIni, u""},
+      {kFormatHttp, u""},
+      {kFormatCsv, u""},
+      {kFormatText, u""},
+      {kFormatHl7, u""},
+      {kFormatCustom, u""},
   };
   ParsedRecord record;
   for (const Case& c : cases) {
@@ -135,11 +146,22 @@ TEST(CurrentRecord, PresentersAreChosenByKind) {
 
 TEST(CurrentRecord, StandardPresenterKinds) {
   const FormatKind with[] = {kFormatPgJson, kFormatJsonl, kFormatLogfmt, kFormatPattern, kFormatSyslog3164,
-                             kFormatFix,  kFormatIis,   kFormatPgCsv,  kFormatAppLog,  kFormatCri};
-  const FormatKind without[] = {kFormatText, kFormatJson, kFormatXml,   kFormatCsv, kFormatIni, kFormatProperties,
-                                kFormatEnv,  kFormatHttp, kFormatHl7, kFormatX12, 200};
+                             kFormatFix,    kFormatIis,   kFormatPgCsv,  kFormatAppLog,  kFormatCri};
+  const FormatKind without[] = {kFormatText, kFormatJson,       kFormatXml, kFormatCsv,
+                                kFormatIni,  kFormatProperties, kFormatEnv, kFormatHttp,
+                                kFormatHl7,  kFormatX12,        200};
   for (FormatKind kind : with) EXPECT_TRUE(hasStandardPresenter(kind)) << kind;
   for (FormatKind kind : without) EXPECT_FALSE(hasStandardPresenter(kind)) << kind;
+}
+
+TEST(CurrentRecord, FormatReferenceAndItsText) {
+  const FormatReference csv = formatReferenceOf(test::contextFor(kFormatCsv));
+  EXPECT_EQ(csv.kind, kFormatCsv);
+  EXPECT_EQ(formatReferenceText(csv), u"csv");
+  FormatContext custom;
+  custom.kind = kFormatCustom;
+  EXPECT_EQ(formatReferenceText(formatReferenceOf(custom)), u"custom:");
+  EXPECT_EQ(formatReferenceText({kFormatCustom, u"web.access"}), u"custom:web.access");
 }
 
 TEST(RecordSnapshot, CopiesTheRecordAndTellsWhenItIsStale) {

@@ -22,8 +22,8 @@ TEST(RecordNavigation, StepOutcomes) {
   EXPECT_EQ(last.status, u"This is the last record so far.");
   EXPECT_EQ(recordStepOutcome(RecordStep{}, false).status, u"This is the first record.");
 
-  const NavigationOutcome failed =
-      recordStepOutcome(Result<RecordStep>(makeError(ErrorKind::IoError, "LineScanner::readBytes: short read")), true);
+  const NavigationOutcome failed = recordStepOutcome(
+      Result<RecordStep>(makeError(ErrorKind::IoError, "LineScanner::readBytes: short read")), true);
   EXPECT_FALSE(failed.move);
   EXPECT_TRUE(failed.warning);
   EXPECT_TRUE(failed.status.starts_with(u"The record could not be read: ")) << toUtf8(failed.status);
@@ -71,8 +71,7 @@ TEST(RecordNavigation, RequestPositions) {
       {request(100, 20, {}, u""), true, 100, 120, u"", false, false},
       {request(kGiB - 5, 20, {}, u""), true, kGiB - 5, kGiB, u"", false, false},
       {request({}, {}, 12, u""), true, 120, 120, u"", false, false},
-      {request({}, {}, 2'000'000, u""),
-       false, 0, 0,
+      {request({}, {}, 2'000'000, u""), false, 0, 0,
        u"Line 2,000,000 is not available yet (the line index is still being built, or the file is shorter).",
        false, false},
       {request({}, {}, 7, u""), false, 0, 0,

@@ -46,7 +46,8 @@ TEST(RecordFraming, EmptyDocumentHasNoRecords) {
   ASSERT_FALSE(span);
   EXPECT_EQ(span.error().kind, ErrorKind::InvalidArgument);
   EXPECT_STREQ(span.error().context, "recordAt: empty document");
-  for (bool forward : {false, true}) EXPECT_FALSE(adjacentRecordStart(f.scanner, text, 0, forward, f.scratch)->found);
+  for (bool forward : {false, true})
+    EXPECT_FALSE(adjacentRecordStart(f.scanner, text, 0, forward, f.scratch)->found);
 
   LogicalRecord record;
   record.text = u"stale";
@@ -67,7 +68,8 @@ TEST(RecordFraming, OneLineFormatFramesEachLine) {
 }
 
 TEST(RecordFraming, StackTraceIsOneRecordOpenWhileItEndsTheFile) {
-  const std::string trace = std::string(kEntry) + std::string(kFrame) + std::string(kFrame) + std::string(kFrame);
+  const std::string trace =
+      std::string(kEntry) + std::string(kFrame) + std::string(kFrame) + std::string(kFrame);
   const FormatContext applog = contextFor(kFormatAppLog);
   const std::uint64_t thirdFrame = kEntry.size() + 2 * kFrame.size() + 5;
 
@@ -114,7 +116,8 @@ TEST(RecordFraming, RecordsStopAtTheirLineAndByteLimits) {
   EXPECT_EQ(frame(lines, applog, first.end),
             (Framed{kEntry.size(), first.end + kFrame.size(), RecordSpanStatus::split, 2000}));
   const Framed fromEnd = frame(lines, applog, manyLines.size() - 1);
-  EXPECT_EQ(fromEnd, (Framed{manyLines.size() - 2000 * kFrame.size(), manyLines.size(), RecordSpanStatus::split, 2000}));
+  EXPECT_EQ(fromEnd, (Framed{manyLines.size() - 2000 * kFrame.size(), manyLines.size(),
+                             RecordSpanStatus::split, 2000}));
 
   const std::string wideFrame = "    at " + std::string(3000, 'x') + "\n";
   std::string manyBytes(kEntry);
@@ -161,9 +164,9 @@ TEST(RecordFraming, StepsStopAtTheFirstAndLastRecordAndFollowAPartlyWrittenLine)
     RecordStep expected;
   };
   const Case cases[] = {
-      {0, false, {0, false}},  {1, false, {0, false}}, {0, true, {2, true}},   {3, true, {5, true}},
-      {3, false, {0, true}},   {5, true, {0, false}},  {6, true, {0, false}},  {6, false, {2, true}},
-      {7, false, {5, true}},   {99, false, {5, true}}, {99, true, {0, false}},
+      {0, false, {0, false}}, {1, false, {0, false}}, {0, true, {2, true}},   {3, true, {5, true}},
+      {3, false, {0, true}},  {5, true, {0, false}},  {6, true, {0, false}},  {6, false, {2, true}},
+      {7, false, {5, true}},  {99, false, {5, true}}, {99, true, {0, false}},
   };
   for (const Case& c : cases) {
     auto step = adjacentRecordStart(f.scanner, text, c.position, c.forward, f.scratch);
@@ -180,7 +183,8 @@ TEST(RecordFraming, StepsStopAtTheFirstAndLastRecordAndFollowAPartlyWrittenLine)
 
 TEST(RecordFraming, LogicalRecordMapsUnitsToBytesAndLeavesOutTheFinalTerminator) {
   const FormatContext applog = contextFor(kFormatAppLog);
-  const std::string bytes = "2024-03-01 10:00:00,123 ERROR Main - caf\xC3\xA9\r\n    at x\r\n" + std::string(kEntry);
+  const std::string bytes =
+      "2024-03-01 10:00:00,123 ERROR Main - caf\xC3\xA9\r\n    at x\r\n" + std::string(kEntry);
   ScannerFixture f(bytes);
   LogicalRecord record;
   ASSERT_TRUE(readLogicalRecord(f.scanner, applog, f.scratch, 50, kCurrentRecordBytes, record));
@@ -207,8 +211,8 @@ TEST(RecordFraming, HalfWrittenCharacterAtTheEndIsNotDecoded) {
   ScannerFixture f(std::string(kEntry) + last + "\xE2\x82");
   LogicalRecord record;
   for (FormatKind kind : {kFormatText, kFormatAppLog}) {
-    ASSERT_TRUE(readLogicalRecord(f.scanner, contextFor(kind), f.scratch, kEntry.size() + 3, kCurrentRecordBytes,
-                                  record));
+    ASSERT_TRUE(readLogicalRecord(f.scanner, contextFor(kind), f.scratch, kEntry.size() + 3,
+                                  kCurrentRecordBytes, record));
     EXPECT_EQ(toUtf8(record.text), last) << kind;
     EXPECT_EQ(record.end, kEntry.size() + last.size() + 2) << kind;
     EXPECT_EQ(record.framingStatus, kind == kFormatText ? RecordSpanStatus::closed : RecordSpanStatus::open);
@@ -217,7 +221,8 @@ TEST(RecordFraming, HalfWrittenCharacterAtTheEndIsNotDecoded) {
 
 TEST(RecordFraming, OneLineRecordReachesAtMost16MiBEachWay) {
   constexpr std::uint64_t kSize = 20u << 20;
-  test::PatternSource source(kSize, [](std::uint64_t i) { return static_cast<std::uint8_t>(i + 1 == kSize ? '\n' : 'a' + i % 26); });
+  test::PatternSource source(
+      kSize, [](std::uint64_t i) { return static_cast<std::uint8_t>(i + 1 == kSize ? '\n' : 'a' + i % 26); });
   BlockCache cache(&source, 65536, 8);
   LineScanner scanner(cache, 1 << 20);
   scanner.reset(test::kUtf8Text, kSize);
@@ -244,7 +249,12 @@ TEST(RecordFraming, OffsetOfLineCountsOnlyTerminatedLines) {
     std::optional<std::uint64_t> expected;
   };
   const Case cases[] = {
-      {0, 1, 1, 0}, {0, 1, 2, 2}, {0, 1, 3, 43}, {0, 1, 4, 46}, {43, 3, 4, 46}, {0, 1, 5, std::nullopt},
+      {0, 1, 1, 0},
+      {0, 1, 2, 2},
+      {0, 1, 3, 43},
+      {0, 1, 4, 46},
+      {43, 3, 4, 46},
+      {0, 1, 5, std::nullopt},
       {0, 1, 0, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -265,10 +275,18 @@ TEST(RecordFraming, FramingAgreesWithStepping) {
     const int lines = 1 + static_cast<int>(random() % 30);
     for (int i = 0; i < lines; ++i) {
       switch (random() % 4) {
-        case 0: bytes += kEntry; break;
-        case 1: bytes += kFrame; break;
-        case 2: bytes += "  " + std::string(random() % 70, 'z') + (random() % 2 ? "\r\n" : "\n"); break;
-        default: bytes += "\n"; break;
+        case 0:
+          bytes += kEntry;
+          break;
+        case 1:
+          bytes += kFrame;
+          break;
+        case 2:
+          bytes += "  " + std::string(random() % 70, 'z') + (random() % 2 ? "\r\n" : "\n");
+          break;
+        default:
+          bytes += "\n";
+          break;
       }
     }
     if (random() % 2) bytes += "    partial";

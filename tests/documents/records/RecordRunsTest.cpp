@@ -86,12 +86,13 @@ TEST(RecordRuns, FromALineAndFromAnOffset) {
 
   run = readLinesForTool(doc.records(), RecordRunMode::fromLine, 9, 50, 4096, 16384);
   EXPECT_TRUE(run.records.empty());
-  EXPECT_EQ(run.message, u"Line 9 is not known yet: Varnek has not indexed that far (or the file is shorter).");
+  EXPECT_EQ(run.message,
+            u"Line 9 is not known yet: Varnek has not indexed that far (or the file is shorter).");
 
   // From an offset inside the second frame: the whole first record, then on; the last record is numbered
   // on from the one before it, beyond what the index has reached.
-  run = readLinesForTool(doc.records(), RecordRunMode::fromOffset, kEntry.size() + kFrame.size() + 3, 50, 4096,
-                         16384);
+  run = readLinesForTool(doc.records(), RecordRunMode::fromOffset, kEntry.size() + kFrame.size() + 3, 50,
+                         4096, 16384);
   ASSERT_EQ(run.records.size(), 3u);
   EXPECT_TRUE(run.atBeginning && run.atEnd);
   EXPECT_TRUE(run.records[1].lineNumberKnown);
