@@ -17,18 +17,12 @@ void clearResult(WholeLine& result) {
 
 Status findStart(LineScanner& scanner, std::uint64_t pieceStart, const WholeLineLimits& limits,
                  WholeLine& result) {
-  std::uint64_t at = pieceStart;
-  for (;;) {
-    auto inside = scanner.continuesLine(at);
-    if (!inside) return inside.error();
-    if (!*inside) break;
-    auto previous = scanner.prevLineStart(at);
-    if (!previous) return previous.error();
-    at = *previous;
-    if (pieceStart - at > limits.maxScanBytes) return ok();
+  auto start = physicalLineStart(scanner, pieceStart, pieceStart, limits.maxScanBytes);
+  if (!start) return start.error();
+  if (*start) {
+    result.start = **start;
+    result.startKnown = true;
   }
-  result.start = at;
-  result.startKnown = true;
   return ok();
 }
 

@@ -19,6 +19,11 @@ struct LineBounds {
 Result<std::optional<LineBounds>> findLineAround(LineScanner& scanner, std::uint64_t position,
                                                  std::uint64_t limit);
 
+// The start of the physical line holding the piece that starts at `pieceStart`, walking back over pieces;
+// nothing once the walk reaches more than `limit` bytes before `reference`.
+Result<std::optional<std::uint64_t>> physicalLineStart(LineScanner& scanner, std::uint64_t pieceStart,
+                                                       std::uint64_t reference, std::uint64_t limit);
+
 // The pieces the scanner gave for one physical line end without a terminator, except the last.
 inline bool hasTerminator(const LineExtent& line) {
   return line.contentEnd != line.nextStart;
