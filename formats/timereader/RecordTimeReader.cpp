@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/time/TimestampParse.h"
+#include "formats/record/RecordTimeOf.h"
 
 namespace qv {
 
@@ -46,14 +47,7 @@ RecordTime RecordTimeReader::recordTime() {
       break;
   }
   context_->parseLine(lineText_, record_);
-  const RecordField* field = record_.fieldByRole(SemanticRole::Timestamp);
-  if (field == nullptr || field->value.empty()) return {};
-  RecordTime time = parseTimestamp(field->value);
-  // IIS and FIX write UTC without saying so.
-  if (time.kind == TimeKind::local && (context_->kind == kFormatIis || context_->kind == kFormatFix)) {
-    time.kind = TimeKind::instant;
-  }
-  return time;
+  return recordTimeOf(*context_, record_);
 }
 
 Result<bool> RecordTimeReader::readTimes(std::uint64_t budget, std::uint64_t limit,

@@ -293,6 +293,16 @@ Result<std::uint64_t> LineScanner::prevLineStart(std::uint64_t start) {
   return previous;
 }
 
+Result<std::uint64_t> LineScanner::lastLineStart() {
+  if (dataStart_ >= dataEnd_) return makeError(ErrorKind::InvalidArgument, "LineScanner: no data");
+  return lineStartOf(dataEnd_ - unitSize_);
+}
+
+Result<std::uint64_t> LineScanner::nextCharBoundary(std::uint64_t position) {
+  if (position >= dataEnd_) return dataEnd_;
+  return safeSplit(position);
+}
+
 Status LineScanner::readBytes(std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& bytes) {
   end = std::min(end, dataEnd_);
   if (start >= end) {

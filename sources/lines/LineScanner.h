@@ -45,6 +45,11 @@ class LineScanner {
   Result<LineExtent> lineAt(std::uint64_t start);
   Result<std::uint64_t> lineStartOf(std::uint64_t position);
   Result<std::uint64_t> prevLineStart(std::uint64_t start);
+  // The start of the data's last line; "LineScanner: no data" when the scanner holds none.
+  Result<std::uint64_t> lastLineStart();
+  // The first character boundary at or after `position`: past UTF-8 continuation bytes (at most three)
+  // and past the low half of a UTF-16 pair; the data end for a position at or past it.
+  Result<std::uint64_t> nextCharBoundary(std::uint64_t position);
   // The bytes of [start, end), the end clipped to the data end.
   Status readBytes(std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& bytes);
 

@@ -222,6 +222,32 @@ TEST(LineScanner, HugeLineIsCutIntoSegmentsWithoutBeingLoaded) {
   }
 }
 
+TEST(LineScanner, LastLineStartAndCharacterBoundaries) {
+  Fixture utf8("ab\ncaf\xC3\xA9 \xF0\x9F\x98\x80\n");
+  EXPECT_EQ(utf8.scanner.lastLineStart().value(), 3u);
+  struct Case {
+    std::uint64_t position, boundary;
+  };
+  // A two-byte character at 6, a four-byte one at 9: positions inside a character move to its end.
+  for (const Case& c : {Case{0, 0}, Case{6, 6}, Case{7, 8}, Case{8, 8}, Case{10, 13}, Case{12, 13},
+                        Case{13, 13}, Case{99, 14}}) {
+    EXPECT_EQ(utf8.scanner.nextCharBoundary(c.position).value(), c.boundary) << c.position;
+  }
+
+  // "a", then a surrogate pair, in UTF-16 LE: the low half at 4 moves on to 6.
+  Fixture utf16(std::string("a\0\x3D\xD8\x00\xDE", 6), {EncodingKind::Utf16Le, 0, false});
+  EXPECT_EQ(utf16.scanner.nextCharBoundary(2).value(), 2u);
+  EXPECT_EQ(utf16.scanner.nextCharBoundary(4).value(), 6u);
+
+  Fixture unterminated("one\ntwo");
+  EXPECT_EQ(unterminated.scanner.lastLineStart().value(), 4u);
+  Fixture empty("");
+  auto none = empty.scanner.lastLineStart();
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().kind, ErrorKind::InvalidArgument);
+  EXPECT_STREQ(none.error().context, "LineScanner: no data");
+}
+
 TEST(LineScanner, ExcerptsAreCutAroundThePosition) {
   std::u16string line;
   for (int i = 0; i < 300; ++i) line += static_cast<char16_t>(u'a' + i % 26);

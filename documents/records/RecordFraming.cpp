@@ -1,0 +1,207 @@
+#include "documents/records/RecordFraming.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/text/DisplayText.h"
+#include "documents/records/LineAround.h"
+#include "formats/record/MultiLineRecord.h"
+
+namespace qv {
+
+namespace {
+
+// The decoded content of one line piece; the trailing bytes of a character still being written at the
+// end of the data are left out.
+Status decodeLine(LineScanner& scanner, const LineExtent& line, std::vector<std::uint8_t>& scratch,
+                  std::u16string& text) {
+  text.clear();
+  if (auto read = scanner.readBytes(line.start, line.contentEnd, scratch); !read) return read;
+  std::size_t length = scratch.size();
+  if (line.contentEnd >= scanner.dataEnd()) length -= incompleteTailLength(scanner.encoding(), scratch);
+  decodeLineBytes(scanner.encoding(), std::span<const std::uint8_t>(scratch.data(), length), text);
+  return ok();
+}
+
+// Asks the format whether `line` continues the record of the piece before it; only asked when that
+// piece has a terminator (a piece without one is always continued).
+class ContinuationTest {
+ public:
+  ContinuationTest(LineScanner& scanner, const FormatContext& format, std::vector<std::uint8_t>& scratch)
+      : scanner_(scanner), format_(format), scratch_(scratch), limits_(recordFramingLimits(format)) {}
+
+  const FramingLimits& limits() const { return limits_; }
+
+  Result<bool> continues(const LineExtent& line, const LineExtent& previous) {
+    if (!hasTerminator(previous)) return true;
+    if (!limits_.multiLine) return false;
+    if (auto decoded = decodeHead(line); !decoded) return decoded.error();
+    previousText_.clear();
+    if (limits_.mode == 2) {
+      if (auto decoded = decodeLine(scanner_, previous, scratch_, previousText_); !decoded)
+        return decoded.error();
+    }
+    return format_.continuesRecord(lineText_, previousText_);
+  }
+
+ private:
+  // The scanner cuts long lines at fixed offsets, so a line's first piece may hold only a few characters
+  // of its head: the test sees the line's text up to kHeadUnits.
+  Status decodeHead(const LineExtent& line) {
+    if (auto decoded = decodeLine(scanner_, line, scratch_, lineText_); !decoded) return decoded;
+    for (LineExtent piece = line;
+         !hasTerminator(piece) && piece.nextStart < scanner_.dataEnd() && lineText_.size() < kHeadUnits;) {
+      auto next = scanner_.lineAt(piece.nextStart);
+      if (!next) return next.error();
+      piece = *next;
+      if (auto decoded = decodeLine(scanner_, piece, scratch_, pieceText_); !decoded) return decoded;
+      lineText_ += pieceText_;
+    }
+    return ok();
+  }
+
+  static constexpr std::size_t kHeadUnits = 4096;
+
+  LineScanner& scanner_;
+  const FormatContext& format_;
+  std::vector<std::uint8_t>& scratch_;
+  FramingLimits limits_;
+  std::u16string lineText_;
+  std::u16string pieceText_;
+  std::u16string previousText_;
+};
+
+struct Frame {
+  LineExtent first;
+  LineExtent last;
+  std::uint64_t lines = 1;
+  RecordSpanStatus status = RecordSpanStatus::closed;
+};
+
+// Walks back from the line holding the position to the record's first line. The record never grows
+// past the limits counted up to the end of the holding line, so that line always stays inside.
+Result<Frame> walkBackward(LineScanner& scanner, ContinuationTest& test, const LineExtent& holding) {
+  const FramingLimits& limits = test.limits();
+  Frame frame{holding, holding};
+  while (frame.first.start > scanner.dataStart()) {
+    auto previousStart = scanner.prevLineStart(frame.first.start);
+    if (!previousStart) return previousStart.error();
+    auto previous = scanner.lineAt(*previousStart);
+    if (!previous) return previous.error();
+    auto continues = test.continues(frame.first, *previous);
+    if (!continues) return continues.error();
+    if (!*continues) break;
+    if (frame.lines + 1 > limits.maxLines || holding.nextStart - previous->start > limits.maxBytes) {
+      frame.status = RecordSpanStatus::split;
+      break;
+    }
+    frame.first = *previous;
+    ++frame.lines;
+  }
+  return frame;
+}
+
+Status walkForward(LineScanner& scanner, ContinuationTest& test, Frame& frame) {
+  const FramingLimits& limits = test.limits();
+  RecordSpanStatus status = RecordSpanStatus::closed;
+  for (;;) {
+    if (frame.last.nextStart >= scanner.dataEnd()) {
+      // A one-line record with its terminator is complete; anything else may still grow.
+      const bool complete = !limits.multiLine && hasTerminator(frame.last);
+      status = complete ? RecordSpanStatus::closed : RecordSpanStatus::open;
+      break;
+    }
+    auto next = scanner.lineAt(frame.last.nextStart);
+    if (!next) return next.error();
+    auto continues = test.continues(*next, frame.last);
+    if (!continues) return continues.error();
+    if (!*continues) break;
+    if (frame.lines + 1 > limits.maxLines || next->nextStart - frame.first.start > limits.maxBytes) {
+      status = RecordSpanStatus::split;
+      break;
+    }
+    frame.last = *next;
+    ++frame.lines;
+  }
+  if (frame.status != RecordSpanStatus::split) frame.status = status;
+  return ok();
+}
+
+// Appends the record's lines to the span's text until the budget; pieces of one physical line are
+// joined without a break and count as one line.
+Status collectText(LineScanner& scanner, const Frame& frame, std::uint64_t budget,
+                   std::vector<std::uint8_t>& scratch, RecordSpan& span) {
+  if (budget == 0) return ok();
+  std::u16string text;
+  bool breakBefore = false;
+  for (std::uint64_t at = frame.first.start; at < frame.last.nextStart;) {
+    auto line = scanner.lineAt(at);
+    if (!line) return line.error();
+    if (auto decoded = decodeLine(scanner, *line, scratch, text); !decoded) return decoded;
+    const std::size_t needed = text.size() + (breakBefore ? 1 : 0);
+    if (span.text.size() + needed > budget) {
+      if (breakBefore && span.text.size() < budget) span.text.push_back(u'\n');
+      span.text += cutToLength(text, budget - span.text.size());
+      span.textTruncated = true;
+      return ok();
+    }
+    if (breakBefore) span.text.push_back(u'\n');
+    span.text += text;
+    breakBefore = hasTerminator(*line);
+    if (breakBefore || line->nextStart >= frame.last.nextStart) ++span.lineCount;
+    at = line->nextStart;
+  }
+  return ok();
+}
+
+}  // namespace
+
+Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, std::uint64_t position,
+                            std::uint64_t textBudget, std::vector<std::uint8_t>& scratch) {
+  if (scanner.dataStart() >= scanner.dataEnd())
+    return makeError(ErrorKind::InvalidArgument, "recordAt: empty document");
+  auto holdingStart = scanner.lineStartOf(position);
+  if (!holdingStart) return holdingStart.error();
+  auto holding = scanner.lineAt(*holdingStart);
+  if (!holding) return holding.error();
+
+  ContinuationTest test(scanner, format, scratch);
+  auto frame = walkBackward(scanner, test, *holding);
+  if (!frame) return frame.error();
+  if (auto walked = walkForward(scanner, test, *frame); !walked) return walked.error();
+
+  RecordSpan span;
+  span.start = frame->first.start;
+  span.end = frame->last.nextStart;
+  span.status = frame->status;
+  if (auto collected = collectText(scanner, *frame, textBudget, scratch, span); !collected)
+    return collected.error();
+  return span;
+}
+
+Result<RecordStep> adjacentRecordStart(LineScanner& scanner, const FormatContext& format,
+                                       std::uint64_t position, bool forward,
+                                       std::vector<std::uint8_t>& scratch) {
+  const std::uint64_t dataStart = scanner.dataStart();
+  const std::uint64_t dataEnd = scanner.dataEnd();
+  if (dataStart >= dataEnd) return RecordStep{};
+  const std::uint64_t at = std::max(position, dataStart);
+  if (at >= dataEnd) {
+    if (forward) return RecordStep{};
+    auto last = recordAt(scanner, format, dataEnd - scanner.unitSize(), 0, scratch);
+    if (!last) return last.error();
+    return RecordStep{last->start, true};
+  }
+  auto span = recordAt(scanner, format, at, 0, scratch);
+  if (!span) return span.error();
+  if (forward) {
+    if (span->end < dataEnd && span->end > span->start) return RecordStep{span->end, true};
+    return RecordStep{};
+  }
+  if (span->start <= dataStart) return RecordStep{};
+  auto previous = recordAt(scanner, format, span->start - 1, 0, scratch);
+  if (!previous) return previous.error();
+  return RecordStep{previous->start, true};
+}
+
+}  // namespace qv

@@ -1,0 +1,27 @@
+#pragma once
+// Framing the logical record that holds a byte position, and stepping to the record before or after it.
+// Every view of a record frames it here, so that all of them see the same lines. The functions take the
+// readers a document owns (its line scanner, its format context, a scratch buffer reused for reads) and
+// are not re-entrant for one scanner.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/base/Result.h"
+#include "documents/records/RecordSpan.h"
+#include "formats/profile/FormatContext.h"
+#include "sources/lines/LineScanner.h"
+
+namespace qv {
+
+// The record holding `position` with at most `textBudget` UTF-16 units of its text. Fails with
+// "recordAt: empty document" when the scanner holds no data; a record that hits a limit is `split`.
+Result<RecordSpan> recordAt(LineScanner& scanner, const FormatContext& format, std::uint64_t position,
+                            std::uint64_t textBudget, std::vector<std::uint8_t>& scratch);
+
+// The start of the next (`forward`) or previous record; not found at the last or the first record.
+Result<RecordStep> adjacentRecordStart(LineScanner& scanner, const FormatContext& format,
+                                       std::uint64_t position, bool forward,
+                                       std::vector<std::uint8_t>& scratch);
+
+}  // namespace qv

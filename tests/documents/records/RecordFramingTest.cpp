@@ -1,0 +1,320 @@
+#include "documents/records/RecordFraming.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/text/Utf.h"
+#include "documents/records/LogicalRecordReader.h"
+#include "formats/record/MultiLineRecord.h"
+#include "support/RecordTestSupport.h"
+#include "support/ScannerFixture.h"
+
+namespace qv {
+namespace {
+
+using test::contextFor;
+using test::ScannerFixture;
+
+constexpr std::string_view kEntry = "2024-03-01 10:00:00,123 ERROR Main - boom\n";
+constexpr std::string_view kFrame = "    at app.Main.run(Main.java:10)\n";
+
+struct Framed {
+  std::uint64_t start;
+  std::uint64_t end;
+  RecordSpanStatus status;
+  std::uint64_t lines;
+
+  friend bool operator==(const Framed&, const Framed&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Framed& f) {
+  return out << "{" << f.start << ", " << f.end << ", " << int(f.status) << ", " << f.lines << "}";
+}
+
+Framed frame(ScannerFixture& f, const FormatContext& format, std::uint64_t position) {
+  auto span = recordAt(f.scanner, format, position, 1 << 20, f.scratch);
+  EXPECT_TRUE(span) << "at " << position;
+  if (!span) return {};
+  return {span->start, span->end, span->status, span->lineCount};
+}
+
+TEST(RecordFraming, EmptyDocumentHasNoRecords) {
+  ScannerFixture f("");
+  const FormatContext text = contextFor(kFormatText);
+  auto span = recordAt(f.scanner, text, 0, 100, f.scratch);
+  ASSERT_FALSE(span);
+  EXPECT_EQ(span.error().kind, ErrorKind::InvalidArgument);
+  EXPECT_STREQ(span.error().context, "recordAt: empty document");
+  for (bool forward : {false, true})
+    EXPECT_FALSE(adjacentRecordStart(f.scanner, text, 0, forward, f.scratch)->found);
+
+  LogicalRecord record;
+  record.text = u"stale";
+  ASSERT_TRUE(readLogicalRecord(f.scanner, text, f.scratch, 5, kCurrentRecordBytes, record));
+  EXPECT_EQ(record.text, u"");
+  EXPECT_EQ(record.start, 0u);
+  EXPECT_EQ(record.end, 0u);
+}
+
+TEST(RecordFraming, OneLineFormatFramesEachLine) {
+  ScannerFixture f("one\r\ntwo\nthree");
+  const FormatContext text = contextFor(kFormatText);
+  EXPECT_EQ(frame(f, text, 0), (Framed{0, 5, RecordSpanStatus::closed, 1}));
+  EXPECT_EQ(frame(f, text, 4), (Framed{0, 5, RecordSpanStatus::closed, 1}));
+  EXPECT_EQ(frame(f, text, 7), (Framed{5, 9, RecordSpanStatus::closed, 1}));
+  EXPECT_EQ(frame(f, text, 50), (Framed{9, 14, RecordSpanStatus::open, 1}));
+  EXPECT_EQ(recordAt(f.scanner, text, 9, 100, f.scratch)->text, u"three");
+}
+
+TEST(RecordFraming, StackTraceIsOneRecordOpenWhileItEndsTheFile) {
+  const std::string trace =
+      std::string(kEntry) + std::string(kFrame) + std::string(kFrame) + std::string(kFrame);
+  const FormatContext applog = contextFor(kFormatAppLog);
+  const std::uint64_t thirdFrame = kEntry.size() + 2 * kFrame.size() + 5;
+
+  ScannerFixture growing(trace);
+  EXPECT_EQ(frame(growing, applog, thirdFrame), (Framed{0, trace.size(), RecordSpanStatus::open, 4}));
+
+  ScannerFixture followed(trace + std::string(kEntry));
+  EXPECT_EQ(frame(followed, applog, thirdFrame), (Framed{0, trace.size(), RecordSpanStatus::closed, 4}));
+  auto span = recordAt(followed.scanner, applog, thirdFrame, 1 << 20, followed.scratch);
+  EXPECT_EQ(toUtf8(span->text), trace.substr(0, trace.size() - 1));
+
+  // Previous from the third frame goes to the record before the trace's record; Next to the entry after.
+  ScannerFixture two(std::string(kEntry) + trace + std::string(kEntry));
+  const std::uint64_t frameInSecond = kEntry.size() + thirdFrame;
+  EXPECT_EQ(adjacentRecordStart(two.scanner, applog, frameInSecond, false, two.scratch)->offset, 0u);
+  EXPECT_EQ(adjacentRecordStart(two.scanner, applog, frameInSecond, true, two.scratch)->offset,
+            kEntry.size() + trace.size());
+}
+
+TEST(RecordFraming, TextBudgetCutsTheText) {
+  ScannerFixture f(std::string(kEntry) + std::string(kFrame));
+  auto span = recordAt(f.scanner, contextFor(kFormatAppLog), 0, 10, f.scratch);
+  ASSERT_TRUE(span);
+  EXPECT_EQ(span->text, u"2024-03-01");
+  EXPECT_TRUE(span->textTruncated);
+  EXPECT_EQ(span->lineCount, 0u);
+  EXPECT_EQ(span->end, kEntry.size() + kFrame.size());
+}
+
+// A trace longer than the limits is cut into records of at most 2,000 lines and 4 MiB, read across many
+// blocks; the line holding the position is always inside its record.
+TEST(RecordFraming, RecordsStopAtTheirLineAndByteLimits) {
+  const FormatContext applog = contextFor(kFormatAppLog);
+  std::string manyLines(kEntry);
+  for (int i = 0; i < 2500; ++i) manyLines += kFrame;
+  ScannerFixture lines(manyLines, 1024, 4096);
+  const Framed first = frame(lines, applog, 0);
+  EXPECT_EQ(first, (Framed{0, kEntry.size() + 1999 * kFrame.size(), RecordSpanStatus::split, 2000}));
+  // Next steps to the line the limit cut at; framed from there, the record takes in as many lines
+  // before it as the limit allows, so the line holding the position stays inside.
+  auto next = adjacentRecordStart(lines.scanner, applog, 0, true, lines.scratch);
+  ASSERT_TRUE(next && next->found);
+  EXPECT_EQ(next->offset, first.end);
+  EXPECT_EQ(frame(lines, applog, first.end),
+            (Framed{kEntry.size(), first.end + kFrame.size(), RecordSpanStatus::split, 2000}));
+  const Framed fromEnd = frame(lines, applog, manyLines.size() - 1);
+  EXPECT_EQ(fromEnd, (Framed{manyLines.size() - 2000 * kFrame.size(), manyLines.size(),
+                             RecordSpanStatus::split, 2000}));
+
+  const std::string wideFrame = "    at " + std::string(3000, 'x') + "\n";
+  std::string manyBytes(kEntry);
+  for (int i = 0; i < 1600; ++i) manyBytes += wideFrame;
+  ScannerFixture bytes(manyBytes, 4096, 65536);
+  const Framed big = frame(bytes, applog, 0);
+  EXPECT_EQ(big.status, RecordSpanStatus::split);
+  EXPECT_LE(big.end - big.start, kMaxRecordBytes);
+  EXPECT_GT(big.end - big.start + wideFrame.size(), kMaxRecordBytes);
+}
+
+TEST(RecordFraming, PiecesOfALongLineStayInOneRecord) {
+  // The scanner cuts lines at multiples of 16 bytes: the long frame's piece from 64 on reads as an entry
+  // of its own, and the entry after it comes in pieces too.
+  const std::string longFrame = "  at " + std::string(17, 'y') + std::string(kEntry);
+  const std::string textBytes = std::string(kEntry) + longFrame + std::string(kEntry);
+  ScannerFixture f(textBytes, 16, 16);
+  const FormatContext applog = contextFor(kFormatAppLog);
+  const std::uint64_t frameStart = kEntry.size();
+  const std::uint64_t entryLooking = 64;
+  ASSERT_EQ(entryLooking, frameStart + 22);
+  EXPECT_EQ(frame(f, applog, entryLooking).start, 0u);
+  EXPECT_EQ(frame(f, applog, entryLooking).end, frameStart + longFrame.size());
+
+  const FormatContext text = contextFor(kFormatText);
+  const Framed line = frame(f, text, entryLooking + 20);
+  EXPECT_EQ(line, (Framed{frameStart, frameStart + longFrame.size(), RecordSpanStatus::closed, 1}));
+  auto span = recordAt(f.scanner, text, frameStart + 3, 1000, f.scratch);
+  EXPECT_EQ(toUtf8(span->text), longFrame.substr(0, longFrame.size() - 1));
+
+  LogicalRecord record;
+  ASSERT_TRUE(readLogicalRecord(f.scanner, text, f.scratch, entryLooking, kCurrentRecordBytes, record));
+  EXPECT_EQ(record.start, frameStart);
+  EXPECT_EQ(toUtf8(record.text), longFrame.substr(0, longFrame.size() - 1));
+  EXPECT_EQ(record.lineCount, 1u);
+}
+
+TEST(RecordFraming, StepsStopAtTheFirstAndLastRecordAndFollowAPartlyWrittenLine) {
+  ScannerFixture f("a\nbb\ncc");
+  const FormatContext text = contextFor(kFormatText);
+  struct Case {
+    std::uint64_t position;
+    bool forward;
+    RecordStep expected;
+  };
+  const Case cases[] = {
+      {0, false, {0, false}}, {1, false, {0, false}}, {0, true, {2, true}},   {3, true, {5, true}},
+      {3, false, {0, true}},  {5, true, {0, false}},  {6, true, {0, false}},  {6, false, {2, true}},
+      {7, false, {5, true}},  {99, false, {5, true}}, {99, true, {0, false}},
+  };
+  for (const Case& c : cases) {
+    auto step = adjacentRecordStart(f.scanner, text, c.position, c.forward, f.scratch);
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->found, c.expected.found) << c.position << " forward " << c.forward;
+    if (c.expected.found) {
+      EXPECT_EQ(step->offset, c.expected.offset) << c.position << " forward " << c.forward;
+    }
+  }
+  // The partly written line ends, and a new one begins: Next from it now finds the new one.
+  f.append("c\nd");
+  EXPECT_EQ(adjacentRecordStart(f.scanner, text, 5, true, f.scratch)->offset, 9u);
+}
+
+TEST(RecordFraming, LogicalRecordMapsUnitsToBytesAndLeavesOutTheFinalTerminator) {
+  const FormatContext applog = contextFor(kFormatAppLog);
+  const std::string bytes =
+      "2024-03-01 10:00:00,123 ERROR Main - caf\xC3\xA9\r\n    at x\r\n" + std::string(kEntry);
+  ScannerFixture f(bytes);
+  LogicalRecord record;
+  ASSERT_TRUE(readLogicalRecord(f.scanner, applog, f.scratch, 50, kCurrentRecordBytes, record));
+  EXPECT_EQ(toUtf8(record.text), "2024-03-01 10:00:00,123 ERROR Main - caf\xC3\xA9\n    at x");
+  EXPECT_EQ(record.start, 0u);
+  EXPECT_EQ(record.end, bytes.find("\r\n2024"));
+  EXPECT_EQ(record.lineCount, 2u);
+  EXPECT_TRUE(record.multiLine);
+  EXPECT_EQ(record.framingStatus, RecordSpanStatus::closed);
+  ASSERT_EQ(record.byteOffsets.size(), record.text.size());
+  const std::size_t eAcute = record.text.find(u'\u00E9');
+  EXPECT_EQ(record.byteOffsets[eAcute], 40u);
+  EXPECT_EQ(record.byteOffsets[eAcute + 1], 42u);  // the joining "\n" stands for the CR LF
+  EXPECT_EQ(record.byteOffsets[eAcute + 2], 44u);
+
+  // A budget inside the two-byte character: the record is cut before it.
+  ASSERT_TRUE(readLogicalRecord(f.scanner, applog, f.scratch, 50, 41, record));
+  EXPECT_TRUE(record.truncated);
+  EXPECT_EQ(toUtf8(record.text), "2024-03-01 10:00:00,123 ERROR Main - caf");
+}
+
+TEST(RecordFraming, HalfWrittenCharacterAtTheEndIsNotDecoded) {
+  const std::string last = "2024-03-01 10:00:01,000 INFO Main - second ";
+  ScannerFixture f(std::string(kEntry) + last + "\xE2\x82");
+  LogicalRecord record;
+  for (FormatKind kind : {kFormatText, kFormatAppLog}) {
+    ASSERT_TRUE(readLogicalRecord(f.scanner, contextFor(kind), f.scratch, kEntry.size() + 3,
+                                  kCurrentRecordBytes, record));
+    EXPECT_EQ(toUtf8(record.text), last) << kind;
+    EXPECT_EQ(record.end, kEntry.size() + last.size() + 2) << kind;
+    EXPECT_EQ(record.framingStatus, kind == kFormatText ? RecordSpanStatus::closed : RecordSpanStatus::open);
+  }
+}
+
+TEST(RecordFraming, OneLineRecordReachesAtMost16MiBEachWay) {
+  constexpr std::uint64_t kSize = 20u << 20;
+  test::PatternSource source(
+      kSize, [](std::uint64_t i) { return static_cast<std::uint8_t>(i + 1 == kSize ? '\n' : 'a' + i % 26); });
+  BlockCache cache(&source, 65536, 8);
+  LineScanner scanner(cache, 1 << 20);
+  scanner.reset(test::kUtf8Text, kSize);
+  std::vector<std::uint8_t> scratch;
+  LogicalRecord record;
+  const FormatContext text = contextFor(kFormatText);
+
+  auto atStart = readLogicalRecord(scanner, text, scratch, 0, kCurrentRecordBytes, record);
+  ASSERT_FALSE(atStart);
+  EXPECT_EQ(atStart.error().kind, ErrorKind::InvalidArgument);
+  EXPECT_STREQ(atStart.error().context, "the line is longer than 16 MB in one direction");
+
+  ASSERT_TRUE(readLogicalRecord(scanner, text, scratch, kSize / 2, kCurrentRecordBytes, record));
+  EXPECT_EQ(record.start, 0u);
+  EXPECT_EQ(record.end, kSize - 1);
+  EXPECT_TRUE(record.truncated);
+  EXPECT_EQ(record.text.size(), kCurrentRecordBytes);
+}
+
+TEST(RecordFraming, OffsetOfLineCountsOnlyTerminatedLines) {
+  ScannerFixture f("a\n" + std::string(40, 'x') + "\nb\r\nc", 16, 16);
+  struct Case {
+    std::uint64_t checkpointOffset, checkpointLine, line;
+    std::optional<std::uint64_t> expected;
+  };
+  const Case cases[] = {
+      {0, 1, 1, 0},
+      {0, 1, 2, 2},
+      {0, 1, 3, 43},
+      {0, 1, 4, 46},
+      {43, 3, 4, 46},
+      {0, 1, 5, std::nullopt},
+      {0, 1, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto offset = offsetOfLineFrom(f.scanner, c.checkpointOffset, c.checkpointLine, c.line);
+    ASSERT_TRUE(offset);
+    EXPECT_EQ(*offset, c.expected) << "line " << c.line;
+  }
+}
+
+// Random traces with long lines cut into pieces, read in small blocks: every position frames the record
+// that a walk of Next steps from the start finds, and Previous walks the same records back.
+TEST(RecordFraming, FramingAgreesWithStepping) {
+  std::mt19937 random(7);
+  const FormatContext applog = contextFor(kFormatAppLog);
+  const FormatContext text = contextFor(kFormatText);
+  for (int round = 0; round < 30; ++round) {
+    std::string bytes;
+    const int lines = 1 + static_cast<int>(random() % 30);
+    for (int i = 0; i < lines; ++i) {
+      switch (random() % 4) {
+        case 0:
+          bytes += kEntry;
+          break;
+        case 1:
+          bytes += kFrame;
+          break;
+        case 2:
+          bytes += "  " + std::string(random() % 70, 'z') + (random() % 2 ? "\r\n" : "\n");
+          break;
+        default:
+          bytes += "\n";
+          break;
+      }
+    }
+    if (random() % 2) bytes += "    partial";
+    for (const FormatContext* format : {&applog, &text}) {
+      ScannerFixture f(bytes, 32, 16);
+      std::vector<std::uint64_t> starts;
+      for (RecordStep step{0, true}; step.found;) {
+        starts.push_back(step.offset);
+        auto next = adjacentRecordStart(f.scanner, *format, step.offset, true, f.scratch);
+        ASSERT_TRUE(next);
+        step = *next;
+      }
+      starts.push_back(bytes.size());
+      for (std::size_t r = 0; r + 1 < starts.size(); ++r) {
+        for (std::uint64_t at = starts[r]; at < starts[r + 1]; ++at) {
+          const Framed framed = frame(f, *format, at);
+          ASSERT_EQ(framed.start, starts[r]) << "round " << round << " at " << at;
+          ASSERT_EQ(framed.end, starts[r + 1]) << "round " << round << " at " << at;
+        }
+        if (r > 0) {
+          auto back = adjacentRecordStart(f.scanner, *format, starts[r], false, f.scratch);
+          ASSERT_TRUE(back && back->found);
+          EXPECT_EQ(back->offset, starts[r - 1]);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
