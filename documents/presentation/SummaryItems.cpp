@@ -89,6 +89,22 @@ bool addDurationItem(RecordSummary::Section& section, const ParsedRecord& record
   return true;
 }
 
+void setSeverityAndMessage(RecordSummary& summary, const RecordField* severity, const RecordField* message) {
+  if (severity) {
+    summary.statusItem = makeSummaryItem(*severity, u"Severity");
+    summary.statusItem->tone = toneOfLevelWord(severity->value);
+  }
+  summary.messageBlock = true;
+  if (message) summary.messageItem = makeMessageItem(*message, u"Message");
+}
+
+std::u16string requestTitle(const RecordField* method, const RecordField* path) {
+  std::u16string title;
+  if (method) title.append(method->value).append(u" ");
+  title.append(path ? path->value : std::u16string_view(u"(request)"));
+  return title;
+}
+
 std::u16string formatDuration(double milliseconds) {
   if (!std::isfinite(milliseconds) || milliseconds < 0) return qv::format(u"{} ms", milliseconds);
   if (milliseconds < kMillisPerSecond) {

@@ -25,6 +25,12 @@ std::u16string captionFromFieldName(std::u16string_view name);
 // The count with thousands separators, or "?" while it is not known.
 std::u16string countTextOrUnknown(std::uint64_t count, bool known);
 
+// The "Severity" badge toned by its level word (when there is a severity), the MESSAGE block and its
+// "Message" item (when there is a message): how most log formats present themselves.
+void setSeverityAndMessage(RecordSummary& summary, const RecordField* severity, const RecordField* message);
+// "GET /path": the method and a space when there is one, then the path, or "(request)" without one.
+std::u16string requestTitle(const RecordField* method, const RecordField* path);
+
 // "Not Found" for 404; nothing for codes outside the table.
 std::optional<std::u16string_view> httpStatusName(std::int64_t code);
 SummaryTone toneOfHttpStatus(std::int64_t code);

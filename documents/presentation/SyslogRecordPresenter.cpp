@@ -32,12 +32,7 @@ bool presentSyslogRecord(const ParsedRecord& record, RecordSummary& summary) {
   if (app) appendTitlePart(summary.title, app->value);
   if (host) appendTitlePart(summary.title, host->value);
 
-  if (severity) {
-    summary.statusItem = makeSummaryItem(*severity, u"Severity");
-    summary.statusItem->tone = toneOfLevelWord(severity->value);
-  }
-  summary.messageBlock = true;
-  if (message) summary.messageItem = makeMessageItem(*message, u"Message");
+  setSeverityAndMessage(summary, severity, message);
 
   RecordSummary::Section section;
   addFieldItem(section, record, u"facility", u"Facility");

@@ -44,8 +44,7 @@ bool presentW3cRecord(const ParsedRecord& record, RecordSummary& summary) {
   const RecordField* query = record.fieldWithValue(u"cs-uri-query");
   if (!method && !stem && !record.fieldWithValue(u"sc-status")) return false;
 
-  if (method) summary.title.append(method->value).append(u" ");
-  summary.title.append(stem ? stem->value : std::u16string_view(u"(request)"));
+  summary.title = requestTitle(method, stem);
   if (query) summary.title.append(u"?").append(query->value);
   summary.statusItem = makeHttpStatusItem(record, u"sc-status");
 

@@ -8,8 +8,7 @@ bool summarizeHttpAccessRecord(const ParsedRecord& record, RecordSummary& summar
   const RecordField* path = record.fieldWithValue(u"path");
   if (!method && !path && !record.fieldWithValue(u"status")) return false;
 
-  if (method) summary.title.append(method->value).append(u" ");
-  summary.title.append(path ? path->value : std::u16string_view(u"(request)"));
+  summary.title = requestTitle(method, path);
   summary.statusItem = makeHttpStatusItem(record, u"status");
 
   RecordSummary::Section section;

@@ -82,12 +82,7 @@ bool summarizePostgresRecord(const ParsedRecord& record, RecordSummary& summary,
 
   summary.title = severity ? std::u16string(severity->value) : std::u16string(u"LOG");
   if (code) summary.title.append(kSummaryTitleSeparator).append(u"SQLSTATE ").append(code->value);
-  if (severity) {
-    summary.statusItem = makeSummaryItem(*severity, u"Severity");
-    summary.statusItem->tone = toneOfLevelWord(severity->value);
-  }
-  summary.messageBlock = true;
-  if (message) summary.messageItem = makeMessageItem(*message, u"Message");
+  setSeverityAndMessage(summary, severity, message);
 
   RecordSummary::Section first;
   if (code) {

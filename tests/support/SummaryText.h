@@ -3,10 +3,13 @@
 // "title: ...", "badge: Label = value (meaning) tone N", "message: Label = value",
 // "[Caption] Label = value (meaning) raw=..." for every row, "note: ...".
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "core/text/Utf.h"
 #include "formats/record/RecordSummary.h"
+#include "support/RecordTestSupport.h"
 
 namespace qv::test {
 
@@ -30,6 +33,32 @@ inline std::string summaryText(const RecordSummary& summary) {
   }
   for (const auto& note : summary.notes) out += "note: " + toUtf8(note) + "\n";
   return out;
+}
+
+// One record of a format, parsed with a context learnt from `sample` (or the line itself), and the
+// summary its presenter makes of it.
+struct PresenterCase {
+  const char* name;
+  FormatKind kind;
+  std::u16string_view sample;
+  std::u16string_view line;
+  bool (*presenter)(const ParsedRecord&, RecordSummary&);
+  bool produced;
+  const char* expected;  // summaryText of the result
+};
+
+template <typename Cases>
+void expectPresenterCases(const Cases& cases) {
+  for (const PresenterCase& c : cases) {
+    FormatContext context = contextFor(c.kind, c.sample.empty() ? c.line : c.sample);
+    ParsedRecord record;
+    context.parseLine(c.line, record);
+    RecordSummary summary;
+    EXPECT_EQ(c.presenter(record, summary), c.produced) << c.name;
+    if (c.produced) {
+      EXPECT_EQ(summaryText(summary), c.expected) << c.name;
+    }
+  }
 }
 
 }  // namespace qv::test

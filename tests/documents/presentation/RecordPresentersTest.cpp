@@ -13,24 +13,12 @@
 namespace qv {
 namespace {
 
-using Presenter = bool (*)(const ParsedRecord&, RecordSummary&);
-
-struct LineCase {
-  const char* name;
-  FormatKind kind;
-  std::u16string_view sample;  // the head the context learns from; the line itself when empty
-  std::u16string_view line;
-  Presenter presenter;
-  bool produced;
-  const char* expected;
-};
-
 constexpr std::u16string_view kIisHead =
     u"#Software: Microsoft Internet Information Services 10.0\n"
     u"#Fields: date time s-ip cs-method cs-uri-stem cs-uri-query s-port cs-username c-ip cs(User-Agent) "
     u"cs(Referer) sc-status sc-substatus sc-win32-status time-taken\n";
 
-const LineCase kLineCases[] = {
+const test::PresenterCase kLineCases[] = {
     {"bsd syslog",
      kFormatSyslog3164,
      {},
@@ -72,16 +60,7 @@ const LineCase kLineCases[] = {
 };
 
 TEST(RecordPresentersTest, LineFormatsGiveTheirSummaries) {
-  for (const auto& c : kLineCases) {
-    FormatContext context = test::contextFor(c.kind, c.sample.empty() ? c.line : c.sample);
-    ParsedRecord record;
-    context.parseLine(c.line, record);
-    RecordSummary summary;
-    EXPECT_EQ(c.presenter(record, summary), c.produced) << c.name;
-    if (c.produced) {
-      EXPECT_EQ(test::summaryText(summary), c.expected) << c.name;
-    }
-  }
+  test::expectPresenterCases(kLineCases);
 }
 
 TEST(RecordPresentersTest, SyslogNeedsASeverityOrAMessage) {
@@ -108,19 +87,7 @@ TEST(RecordPresentersTest, W3cRecordWithoutRequestOrStatusIsNotPresented) {
   EXPECT_FALSE(presentW3cRecord(record, summary));
 }
 
-// "name=value" pairs separated by single spaces, each a slice of the text.
-void addPairs(ParsedRecord& record, const std::u16string& text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = std::min(text.find(u' ', pos), text.size());
-    std::size_t eq = text.find(u'=', pos);
-    record.addField(text, std::u16string_view(text).substr(pos, eq - pos), static_cast<std::uint32_t>(pos),
-                    static_cast<std::uint32_t>(eq), static_cast<std::uint32_t>(eq + 1),
-                    static_cast<std::uint32_t>(end));
-    pos = end + 1;
-  }
-  record.parsed = true;
-}
+using test::addPairs;
 
 FieldDefinition fieldOf(std::u16string_view id, FieldType type) {
   FieldDefinition field;

@@ -13,24 +13,12 @@
 namespace qv {
 namespace {
 
-using Presenter = bool (*)(const ParsedRecord&, RecordSummary&);
-
 bool postgresCsv(const ParsedRecord& record, RecordSummary& summary) {
   return summarizePostgresRecord(record, summary, false);
 }
 bool postgresJson(const ParsedRecord& record, RecordSummary& summary) {
   return summarizePostgresRecord(record, summary, true);
 }
-
-struct Case {
-  const char* name;
-  FormatKind kind;
-  std::u16string_view sample;  // the head the context learns from; the line itself when empty
-  std::u16string_view line;
-  Presenter presenter;
-  bool produced;
-  const char* expected;  // summaryText of the result
-};
 
 constexpr std::u16string_view kPgCsvLine =
     u"2024-03-01 10:00:00.123 UTC,\"app\",\"shop\",4242,\"10.0.0.5:5050\",65e1,3,\"INSERT\",2024-03-01 "
@@ -39,7 +27,7 @@ constexpr std::u16string_view kPgCsvLine =
     u"\"Key (id)=(7) already exists.\",,,,,\"INSERT INTO orders VALUES (7)\",,,\"psql\",\"client "
     u"backend\",,0";
 
-const Case kCases[] = {
+const test::PresenterCase kCases[] = {
     {"fix execution report with OrdStatus and ExecType",
      kFormatFix,
      {},
@@ -175,16 +163,7 @@ const Case kCases[] = {
 };
 
 TEST(FormatSummariesTest, EachFormatSampleGivesItsSummary) {
-  for (const auto& c : kCases) {
-    FormatContext context = test::contextFor(c.kind, c.sample.empty() ? c.line : c.sample);
-    ParsedRecord record;
-    context.parseLine(c.line, record);
-    RecordSummary summary;
-    EXPECT_EQ(c.presenter(record, summary), c.produced) << c.name;
-    if (c.produced) {
-      EXPECT_EQ(test::summaryText(summary), c.expected) << c.name;
-    }
-  }
+  test::expectPresenterCases(kCases);
 }
 
 TEST(FormatSummariesTest, SqlStatesAndFixTones) {
