@@ -183,7 +183,7 @@ void addEventFieldRows(InspectorSection& section, const SelectedEventRow& event)
 }
 
 void addEventSummaryRows(InspectorSection& section, const SelectedEventRow& event) {
-  section.add(u"Record ID", formatThousands(event.recordId));
+  section.add(u"Record ID", qv::format(u"{}", event.recordId));  // an identifier: copied, not counted
   section.add(u"Time", formatLocalTimestamp(event.time));
   section.add(u"Level", eventLevelText(static_cast<std::uint8_t>(std::min<std::uint32_t>(event.level, 255))));
   section.add(u"Provider", event.provider);
@@ -205,7 +205,7 @@ InspectorSection eventSection(const EventLogViewState& view) {
     section.add({}, event.markerText).wrap = true;
     return section;
   }
-  section.summary = qv::format(u"record {}", formatThousands(event.recordId));
+  section.summary = qv::format(u"record {}", event.recordId);
   if (event.presentation && !event.presentation->fields.fields.empty()) {
     addEventFieldRows(section, event);
   } else {

@@ -44,7 +44,6 @@ double positionPercent(const InspectorDocument& document, std::uint64_t caret) {
 
 std::optional<InspectorSection> liveSection(const InspectorDocument& document,
                                             const InspectorContext& context) {
-  (void)context;
   std::uint64_t newLines = document.newLinesSincePause.value_or(0);
   bool growing = document.growthBytesPerSecond && *document.growthBytesPerSecond >= 1.0;
   if (!growing && !(document.paused && newLines > 0) && document.growthSinceOpen == 0) return std::nullopt;

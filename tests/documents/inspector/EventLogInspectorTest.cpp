@@ -150,7 +150,7 @@ TEST(EventLogInspectorTest, SelectedEventRows) {
   InspectorModel model = buildEventLogInspector(liveChannel(), view, 0);
   const InspectorSection* section = model.section(InspectorSectionId::Record);
   ASSERT_NE(section, nullptr);
-  EXPECT_EQ(section->summary, u"record 9,001");
+  EXPECT_EQ(section->summary, u"record 9001");
   ASSERT_EQ(section->rows.size(), 2u);
   EXPECT_TRUE(section->rows[0].error);
   EXPECT_TRUE(section->rows[0].isField);
