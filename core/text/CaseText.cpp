@@ -50,6 +50,12 @@ std::u16string toLowerCopy(std::u16string_view text) {
   return out;
 }
 
+std::u16string toUpperCopy(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out) c = upperUnit(c);
+  return out;
+}
+
 std::u16string toLowerAscii(std::u16string_view text) {
   std::u16string out(text);
   for (char16_t& c : out) {

@@ -15,6 +15,8 @@ inline bool startsWithNoCase(std::u16string_view text, std::u16string_view prefi
 bool lessOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b);
 // Every unit through the simple lower-case mapping.
 std::u16string toLowerCopy(std::u16string_view text);
+// Every unit through the simple upper-case mapping (titles and badges).
+std::u16string toUpperCopy(std::u16string_view text);
 // Only A to Z become a to z; for keys and units.
 std::u16string toLowerAscii(std::u16string_view text);
 

@@ -246,6 +246,24 @@ bool looksLikeIisDefaultLine(std::u16string_view line) {
   return false;
 }
 
+int iisDefaultLayoutColumns(std::u16string_view line) {
+  constexpr std::size_t kWithoutReferer = 14;
+  constexpr std::size_t kWithReferer = 15;
+  constexpr std::size_t kMaxPortDigits = 5;
+  if (!looksLikeIisDefaultLine(line)) return 0;
+  std::array<std::u16string_view, kMaxSpaceTokens> tokens;
+  std::size_t count = 0;
+  if (!splitAtSpaces(line, tokens, count) || (count != kWithoutReferer && count != kWithReferer)) return 0;
+  const std::u16string_view uri = tokens[4];
+  const std::u16string_view port = tokens[6];
+  bool placed = isIpAddressToken(tokens[2]) && isHttpMethod(tokens[3]) &&
+                (uri.starts_with(u'/') || uri == u"*") && port.size() <= kMaxPortDigits &&
+                isCountToken(port) && isIpAddressToken(tokens[8]);
+  bool tail = isHttpStatusToken(tokens[count - 4]) && isCountToken(tokens[count - 3]) &&
+              isCountToken(tokens[count - 2]) && isCountToken(tokens[count - 1]);
+  return placed && tail ? static_cast<int>(count) : 0;
+}
+
 std::size_t countIisDefaultLines(std::span<const std::u16string_view> lines, std::size_t& considered) {
   considered = 0;
   std::size_t matching = 0;

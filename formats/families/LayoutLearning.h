@@ -63,6 +63,10 @@ bool splitAtSpaces(std::u16string_view line, std::array<std::u16string_view, kMa
 // A W3C request line in the IIS default field order: date, time, addresses, method and URI, status,
 // substatus and win32 status.
 bool looksLikeIisDefaultLine(std::u16string_view line);
+// 15 for a line of the IIS default layout with cs(Referer), 14 without it, 0 for any other line: the
+// W3C line test, then each token in its place (date, time, server address, method, URI, ..., port,
+// ..., client address, ..., status and three counts).
+int iisDefaultLayoutColumns(std::u16string_view line);
 // Lines of that layout; `considered` is set to the lines that do not start with "#".
 std::size_t countIisDefaultLines(std::span<const std::u16string_view> lines, std::size_t& considered);
 

@@ -177,8 +177,7 @@ bool readX12Header(FormatContext& context, std::u16string_view line) {
 }  // namespace
 
 int classifyW3cLine(std::u16string_view line) {
-  std::size_t values = blankSeparatedWords(line).size();
-  return values == 14 || values == 15 ? static_cast<int>(values) : 0;
+  return iisDefaultLayoutColumns(line);
 }
 
 void FormatContext::rebuildColumnRoles() {

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <optional>
 
+#include "formats/record/RecordSummary.h"
+
 namespace qv {
 
 namespace {
@@ -95,6 +97,14 @@ void ParsedRecord::addOwnedField(std::u16string_view name, std::u16string_view v
 const RecordField* ParsedRecord::fieldByRole(SemanticRole role) const {
   for (const auto& field : fields) {
     if (field.role == role) return &field;
+  }
+  return nullptr;
+}
+
+const RecordField* ParsedRecord::fieldWithValue(std::u16string_view name) const {
+  for (const auto& field : fields) {
+    bool named = field.name == name || (!field.alias.empty() && field.alias == name);
+    if (named && !isBlankValue(field.value)) return &field;
   }
   return nullptr;
 }

@@ -76,6 +76,9 @@ struct ParsedRecord {
                      SemanticRole role = SemanticRole::None, std::uint16_t depth = 0);
 
   const RecordField* fieldByRole(SemanticRole role) const;
+  // The first field whose name or non-empty alias equals `name` exactly and whose value is neither
+  // empty nor "-"; a blank match does not end the search.
+  const RecordField* fieldWithValue(std::u16string_view name) const;
   // By name or alias ignoring case; a role key ("severity") also finds the field with that role.
   const RecordField* fieldByName(std::u16string_view name) const;
 };

@@ -44,6 +44,8 @@ struct RecordSummary {
 };
 
 inline constexpr std::size_t kMaxMessageItemUnits = 4096;
+// Between the parts of a summary's title.
+inline constexpr std::u16string_view kSummaryTitleSeparator = u" \u00B7 ";
 
 // Empty, or exactly "-".
 bool isBlankValue(std::u16string_view value);
@@ -52,6 +54,8 @@ SummaryItem makeSummaryItem(const RecordField& field, std::u16string_view label)
 SummaryItem makeMessageItem(const RecordField& field, std::u16string_view label);
 // Error for severities up to 3, warning for 4, neutral for 5 and 6, none otherwise.
 SummaryTone toneOfLevelWord(std::u16string_view word);
+// The logger's last segment: com.acme.Payments gives Payments; a value ending in the separator stays whole.
+std::u16string_view loggerShortName(std::u16string_view logger);
 // Appends the section when it has rows, then the notes on how well the record parsed.
 void describeParseProblem(RecordSummary& summary, RecordSummary::Section section, const ParsedRecord& record);
 

@@ -1,12 +1,9 @@
-#include <unicode/uchar.h>
-
+#include "core/text/CaseText.h"
 #include "formats/record/RecordSummary.h"
 
 namespace qv {
 
 namespace {
-
-constexpr std::u16string_view kTitleSeparator = u" \u00B7 ";
 
 const RecordField* roleField(const ParsedRecord& record, SemanticRole role) {
   return record.fieldByRole(role);
@@ -16,27 +13,14 @@ bool hasValue(const RecordField* field) {
   return field && !isBlankValue(field->value);
 }
 
-std::u16string upperCased(std::u16string_view text) {
-  std::u16string upper(text);
-  for (char16_t& c : upper) c = static_cast<char16_t>(u_toupper(c));
-  return upper;
-}
-
-// The logger's last segment: com.acme.Payments gives Payments; a value ending in the separator stays whole.
-std::u16string_view loggerShortName(std::u16string_view logger) {
-  std::size_t cut = logger.find_last_of(u".:");
-  if (cut == std::u16string_view::npos || cut + 1 == logger.size()) return logger;
-  return logger.substr(cut + 1);
-}
-
 std::u16string titleOf(const ParsedRecord& record, const RecordField* severity) {
-  std::u16string title = severity ? upperCased(severity->value) : std::u16string(u"Record");
+  std::u16string title = severity ? toUpperCopy(severity->value) : std::u16string(u"Record");
   const RecordField* correlation = roleField(record, SemanticRole::Correlation);
   const RecordField* logger = roleField(record, SemanticRole::Logger);
   if (hasValue(correlation)) {
-    title.append(kTitleSeparator).append(correlation->name).append(u" ").append(correlation->value);
+    title.append(kSummaryTitleSeparator).append(correlation->name).append(u" ").append(correlation->value);
   } else if (hasValue(logger)) {
-    title.append(kTitleSeparator).append(loggerShortName(logger->value));
+    title.append(kSummaryTitleSeparator).append(loggerShortName(logger->value));
   }
   return title;
 }
@@ -63,6 +47,12 @@ constexpr ContextRow kAppLogContextRows[] = {
     {u"context", u"Context"}, {u"context2", u"Context 2"}, {u"context3", u"Context 3"}};
 
 }  // namespace
+
+std::u16string_view loggerShortName(std::u16string_view logger) {
+  std::size_t cut = logger.find_last_of(u".:");
+  if (cut == std::u16string_view::npos || cut + 1 == logger.size()) return logger;
+  return logger.substr(cut + 1);
+}
 
 bool presentRecordByRoles(const ParsedRecord& record, RecordSummary& summary) {
   const RecordField* severity = roleField(record, SemanticRole::Severity);

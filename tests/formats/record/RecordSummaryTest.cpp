@@ -1,5 +1,7 @@
 #include "formats/record/RecordSummary.h"
 
+#include "support/RecordTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,20 +9,7 @@
 namespace qv {
 namespace {
 
-// Fields "name=value" separated by single spaces, each a slice of the text.
-void addPairs(ParsedRecord& record, const std::u16string& text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find(u' ', pos);
-    if (end == std::u16string::npos) end = text.size();
-    std::size_t eq = text.find(u'=', pos);
-    record.addField(text, std::u16string_view(text).substr(pos, eq - pos), static_cast<std::uint32_t>(pos),
-                    static_cast<std::uint32_t>(eq), static_cast<std::uint32_t>(eq + 1),
-                    static_cast<std::uint32_t>(end));
-    pos = end + 1;
-  }
-  record.parsed = true;
-}
+using test::addPairs;
 
 std::vector<std::u16string> labels(const RecordSummary& summary) {
   std::vector<std::u16string> out;
