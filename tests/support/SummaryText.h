@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/text/Utf.h"
+#include "documents/presentation/BuiltinRecordPresenters.h"
 #include "formats/record/RecordSummary.h"
 #include "support/RecordTestSupport.h"
 
@@ -57,6 +58,12 @@ void expectPresenterCases(const Cases& cases) {
     EXPECT_EQ(c.presenter(record, summary), c.produced) << c.name;
     if (c.produced) {
       EXPECT_EQ(summaryText(summary), c.expected) << c.name;
+    }
+    // The current record reaches the same presenter through the table.
+    RecordSummary viaTable;
+    EXPECT_EQ(summarizeRecord(context, record, viaTable, builtinRecordPresenters()), c.produced) << c.name;
+    if (c.produced) {
+      EXPECT_EQ(summaryText(viaTable), c.expected) << c.name;
     }
   }
 }
