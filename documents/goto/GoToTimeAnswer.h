@@ -1,0 +1,18 @@
+#pragma once
+// What a Go To Time lookup answers: the nearest record, or a message that says why there is none.
+
+#include <optional>
+#include <string>
+
+#include "documents/goto/NearestTimeSearch.h"
+#include "documents/goto/TimeTarget.h"
+
+namespace qv {
+
+struct GoToTimeAnswer {
+  std::optional<NearestRecord> record;  // none: no record has a date and time (or see `message`)
+  TimeTarget target;
+  std::u16string message;  // a failure for people; empty when the search ran
+};
+
+}  // namespace qv
