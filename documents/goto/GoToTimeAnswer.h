@@ -9,6 +9,9 @@
 
 namespace qv {
 
+// The answer when no time job could be started for a lookup (none for plain text).
+inline constexpr const char16_t* kLookupNotStarted = u"The file could not be read to find the time.";
+
 struct GoToTimeAnswer {
   std::optional<NearestRecord> record;  // none: no record has a date and time (or see `message`)
   TimeTarget target;
