@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text/CharClass.h"
+#include "documents/layout/WrapRowStarts.h"
 #include "sources/text/CodePageConverter.h"
 #include "sources/text/TextEncoding.h"
 
@@ -52,6 +53,19 @@ std::uint32_t tabStop(std::uint32_t tabWidth) {
 
 }  // namespace
 
+void appendExpanded(std::u16string_view text, std::uint32_t column, std::uint32_t tabWidth,
+                    std::u16string& out) {
+  for (const char16_t unit : text) {
+    const std::uint32_t next = columnAfter(unit, column, tabWidth);
+    if (unit == u'\t') {
+      out.append(next - column, u' ');
+    } else {
+      out.push_back(unit);
+    }
+    column = next;
+  }
+}
+
 std::uint32_t columnAfter(char16_t unit, std::uint32_t column, std::uint32_t tabWidth) {
   if (unit != u'\t') return column + 1;
   const std::uint32_t stop = tabStop(tabWidth);
@@ -59,7 +73,8 @@ std::uint32_t columnAfter(char16_t unit, std::uint32_t column, std::uint32_t tab
 }
 
 Result<std::shared_ptr<RowLayout>> RowLayout::build(LineScanner& scanner, const LineExtent& line,
-                                                    std::uint32_t tabWidth, RowLayoutScratch& scratch) {
+                                                    std::uint32_t tabWidth, const RowWrap& wrap,
+                                                    RowLayoutScratch& scratch) {
   if (line.contentEnd < line.start || line.contentEnd - line.start > 0xFFFF'FFFFull) {
     return makeError(ErrorKind::LimitExceeded, "RowLayout::build: line longer than 4 GiB");
   }
@@ -69,6 +84,10 @@ Result<std::shared_ptr<RowLayout>> RowLayout::build(LineScanner& scanner, const 
   layout->nextLine = line.nextStart;
   layout->textEnd = line.contentEnd;
   layout->tabWidth = tabWidth;
+  layout->wrap = wrap;
+  if (wrap.columns != 0) layout->rowStarts.push_back(0);
+  scratch.expanded.clear();
+  std::uint32_t expandedBase = 0;  // where scratch.expanded begins in the line's display text
   const bool unterminatedAtEnd = line.nextStart == line.contentEnd && line.contentEnd >= scanner.dataEnd();
 
   std::uint32_t unitIndex = 0;
@@ -99,6 +118,13 @@ Result<std::shared_ptr<RowLayout>> RowLayout::build(LineScanner& scanner, const 
     scratch.offsets.clear();
     decodeLineBytes(scanner.encoding(), scratch.bytes, scratch.text, &scratch.offsets);
 
+    if (wrap.columns != 0) {
+      appendExpanded(scratch.text, column, tabWidth, scratch.expanded);
+      const std::size_t done = wrapRowStartsPiece(scratch.expanded, expandedBase, wrap.columns, wrap.widths(),
+                                                  last, layout->rowStarts);
+      scratch.expanded.erase(0, done);
+      expandedBase += static_cast<std::uint32_t>(done);
+    }
     const auto pieceOffset = static_cast<std::uint32_t>(offset - line.start);
     std::uint32_t counter = kCheckpointUnits;  // every piece begins with a checkpoint
     for (std::size_t k = 0; k < scratch.text.size(); ++k) {
@@ -122,6 +148,8 @@ Result<std::shared_ptr<RowLayout>> RowLayout::build(LineScanner& scanner, const 
   layout->columns = column;
   layout->codePointTotal = codePoints;
   layout->checkpoints.shrink_to_fit();
+  layout->rowStarts.shrink_to_fit();
+  if (scratch.expanded.capacity() > kExpandedKeep) scratch.expanded = std::u16string();
   return layout;
 }
 
@@ -141,17 +169,12 @@ Status RowLayout::decodeBetween(LineScanner& scanner, std::size_t first, std::si
   decodeLineBytes(scanner.encoding(), bytes, out.text, &out.unitOffsets);
   out.unitColumns.clear();
   out.expanded.clear();
+  appendExpanded(out.text, from.column, tabWidth, out.expanded);
   std::uint32_t column = from.column;
   for (std::size_t k = 0; k < out.text.size(); ++k) {
     out.unitOffsets[k] += from.byteOffset;
     out.unitColumns.push_back(column);
-    const std::uint32_t next = columnAfter(out.text[k], column, tabWidth);
-    if (out.text[k] == u'\t') {
-      out.expanded.append(next - column, u' ');
-    } else {
-      out.expanded.push_back(out.text[k]);
-    }
-    column = next;
+    column = columnAfter(out.text[k], column, tabWidth);
   }
   out.unitColumns.push_back(column);
   return ok();
@@ -206,7 +229,7 @@ Result<std::uint32_t> RowLayout::columnOfOffset(LineScanner& scanner, std::uint6
 }
 
 std::size_t RowLayout::memoryBytes() const {
-  return 112 + checkpoints.size() * sizeof(RowCheckpoint);
+  return 112 + checkpoints.size() * sizeof(RowCheckpoint) + rowStarts.size() * sizeof(std::uint32_t);
 }
 
 }  // namespace qv

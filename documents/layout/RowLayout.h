@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/Result.h"
@@ -43,6 +44,18 @@ struct RowLayoutScratch {
   std::vector<std::uint8_t> bytes;
   std::u16string text;
   std::vector<std::uint32_t> offsets;
+  std::u16string expanded;  // display text carried between pieces while rows are wrapped
+};
+
+// How the rows of a layout are wrapped: `columns` 0 for no wrapping; the columns of a wide East Asian
+// character and of an emoji.
+struct RowWrap {
+  std::uint32_t columns = 0;
+  std::uint8_t cjkColumns = 2;
+  std::uint8_t emojiColumns = 2;
+
+  std::uint16_t widths() const { return static_cast<std::uint16_t>(cjkColumns | (emojiColumns << 8)); }
+  friend bool operator==(const RowWrap&, const RowWrap&) = default;
 };
 
 class RowLayout {
@@ -51,9 +64,13 @@ class RowLayout {
   static constexpr std::uint64_t kPieceBytes = 65'536;
   static constexpr std::uint64_t kPieceReadBytes = 65'540;  // a little more, to find a safe cut
 
-  // Lays out the content of `line` (at most 4 GiB), reading it in pieces of about 64 KiB.
+  static constexpr std::size_t kExpandedKeep = 262'144;
+
+  // Lays out the content of `line` (at most 4 GiB), reading it in pieces of about 64 KiB; with a wrap
+  // width, also where its rows begin.
   static Result<std::shared_ptr<RowLayout>> build(LineScanner& scanner, const LineExtent& line,
-                                                  std::uint32_t tabWidth, RowLayoutScratch& scratch);
+                                                  std::uint32_t tabWidth, const RowWrap& wrap,
+                                                  RowLayoutScratch& scratch);
 
   Status segmentForColumns(LineScanner& scanner, std::uint32_t first, std::uint32_t last,
                            RowSegment& out) const;
@@ -77,12 +94,19 @@ class RowLayout {
   std::uint32_t columns = 0;
   std::uint32_t codePointTotal = 0;
   std::vector<RowCheckpoint> checkpoints;  // at least one; the first is {0, 0, 0, 0}
+  RowWrap wrap;                            // as built; columns 0 when not wrapped
+  // With wrapping: where each row begins in the display text (a display column), the first 0.
+  std::vector<std::uint32_t> rowStarts;
   std::uint64_t lastUse = 0;
 
  private:
   Status decodeBetween(LineScanner& scanner, std::size_t first, std::size_t last, RowSegment& out) const;
   Status segmentAround(LineScanner& scanner, std::size_t checkpoint, RowSegment& out) const;
 };
+
+// Appends `text` with its tabs expanded to spaces, the text beginning at display column `column`.
+void appendExpanded(std::u16string_view text, std::uint32_t column, std::uint32_t tabWidth,
+                    std::u16string& out);
 
 // The column after a unit: a tab goes to the next multiple of the tab width (0 and 1 count as 1).
 std::uint32_t columnAfter(char16_t unit, std::uint32_t column, std::uint32_t tabWidth);

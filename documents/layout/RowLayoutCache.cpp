@@ -5,7 +5,7 @@
 namespace qv {
 
 Result<std::shared_ptr<const RowLayout>> RowLayoutCache::get(LineScanner& scanner, const LineExtent& line,
-                                                             std::uint32_t tabWidth) {
+                                                             std::uint32_t tabWidth, const RowWrap& wrap) {
   if (scanner.shrinkCount() != seenShrinks_) {
     layouts_.clear();
     seenShrinks_ = scanner.shrinkCount();
@@ -15,14 +15,15 @@ Result<std::shared_ptr<const RowLayout>> RowLayoutCache::get(LineScanner& scanne
                                    [&](const auto& layout) { return layout->lineStart == line.start; });
   if (cached != layouts_.end()) {
     RowLayout& layout = **cached;
-    if (layout.lineEnd == line.contentEnd && layout.nextLine == line.nextStart &&
-        layout.tabWidth == tabWidth) {
+    const bool sameLine =
+        layout.lineEnd == line.contentEnd && layout.nextLine == line.nextStart && layout.tabWidth == tabWidth;
+    if (sameLine && (wrap.columns == 0 || layout.wrap == wrap)) {
       layout.lastUse = useCounter_;
       return std::shared_ptr<const RowLayout>(*cached);
     }
     layouts_.erase(cached);
   }
-  auto built = RowLayout::build(scanner, line, tabWidth, scratch_);
+  auto built = RowLayout::build(scanner, line, tabWidth, wrap, scratch_);
   if (!built) return built.error();
   ++built_;
   releaseLargeScratch();

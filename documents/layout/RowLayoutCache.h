@@ -18,8 +18,9 @@ class RowLayoutCache {
   static constexpr std::size_t kMaxLayouts = 64;
   static constexpr std::size_t kMaxBytes = 8'388'608;
 
+  // A layout with wrap rows also serves a request without wrapping.
   Result<std::shared_ptr<const RowLayout>> get(LineScanner& scanner, const LineExtent& line,
-                                               std::uint32_t tabWidth);
+                                               std::uint32_t tabWidth, const RowWrap& wrap = {});
 
   void clear() { layouts_.clear(); }
   std::size_t size() const { return layouts_.size(); }

@@ -41,7 +41,7 @@ TEST(RowLayout, LaysOutHugeLinesInCheckpointsWithoutSplittingCharacters) {
                          [](std::uint64_t i) { return static_cast<std::uint8_t>(kPeriod[i % 10]); });
     Reader reader(&source, lineBytes);
     RowLayoutScratch scratch;
-    auto layout = RowLayout::build(reader.scanner, {0, lineBytes, lineBytes}, 4, scratch);
+    auto layout = RowLayout::build(reader.scanner, {0, lineBytes, lineBytes}, 4, {}, scratch);
     ASSERT_TRUE(layout) << size;
     const RowLayout& l = **layout;
     const std::uint64_t periods = lineBytes / 10;
@@ -90,7 +90,7 @@ TEST(RowLayout, Utf16PairAtThePieceBoundaryStaysWhole) {
   const TextEncoding utf16{EncodingKind::Utf16Le, 0, false};
   Reader reader(&source, bytes.size(), utf16);
   RowLayoutScratch scratch;
-  auto layout = RowLayout::build(reader.scanner, {0, bytes.size(), bytes.size()}, 4, scratch);
+  auto layout = RowLayout::build(reader.scanner, {0, bytes.size(), bytes.size()}, 4, {}, scratch);
   ASSERT_TRUE(layout);
   EXPECT_EQ((*layout)->units, bytes.size() / 2);
   EXPECT_EQ((*layout)->codePoints(), bytes.size() / 2 - 1);  // the pair is one character
@@ -104,7 +104,7 @@ TEST(RowLayout, DoubleByteLineIsOnePieceAndUnterminatedTailIsLeftOut) {
   MemorySource source(bytes);
   Reader reader(&source, bytes.size(), TextEncoding{EncodingKind::CodePage, 936, false});
   RowLayoutScratch scratch;
-  auto layout = RowLayout::build(reader.scanner, {0, bytes.size(), bytes.size()}, 4, scratch);
+  auto layout = RowLayout::build(reader.scanner, {0, bytes.size(), bytes.size()}, 4, {}, scratch);
   ASSERT_TRUE(layout);
   EXPECT_EQ((*layout)->textEnd, bytes.size() - 1);
   EXPECT_EQ((*layout)->units, (bytes.size() - 1) / 5 * 3);
