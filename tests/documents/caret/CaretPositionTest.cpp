@@ -6,20 +6,15 @@
 #include "documents/caret/ColumnJob.h"
 #include "support/CallCounter.h"
 #include "support/MemorySource.h"
+#include "support/PeriodicLine.h"
 
 namespace qv {
 namespace {
 
+using test::kPeriodBytes;
+using test::kPeriodCodePoints;
 using test::MemorySource;
-using test::PatternSource;
-
-// Nine bytes and six code points: "ab", a tab, "é" (bytes 3-4), "€" (5-7) and "c".
-constexpr std::string_view kPeriod =
-    "ab\t\xC3\xA9\xE2\x82\xAC"
-    "c";
-static_assert(kPeriod.size() == 9);
-constexpr std::uint64_t kPeriodBytes = 9;
-constexpr std::uint64_t kPeriodCodePoints = 6;
+using test::periodicLine;
 
 struct Document {
   Document(ByteSource* source, std::uint64_t size, std::uint64_t maxLine)
@@ -60,10 +55,9 @@ TEST(CaretPosition, CountsCodePointsFromTheLineStart) {
 }
 
 TEST(CaretPosition, LongLineCountsBackOverPiecesUpTo4MiB) {
-  const std::uint64_t size = 3'000'000 / kPeriodBytes * kPeriodBytes;
-  PatternSource source(size,
-                       [](std::uint64_t i) { return static_cast<std::uint8_t>(kPeriod[i % kPeriodBytes]); });
-  Document doc(&source, size, 1 << 20);                    // pieces of about 1 MiB
+  const std::uint64_t size = 3'000'000;
+  const auto source = periodicLine(size);
+  Document doc(source.get(), size, 1 << 20);               // pieces of about 1 MiB
   const std::uint64_t caret = 290'000 * kPeriodBytes + 5;  // the "€" of period 290,000, in the third piece
   auto position = doc.at(caret);
   ASSERT_TRUE(position);
@@ -76,12 +70,11 @@ TEST(CaretPosition, LongLineCountsBackOverPiecesUpTo4MiB) {
 }
 
 TEST(CaretPosition, DeepCaretIsUnknownUntilTheColumnJobAnswers) {
-  const std::uint64_t size = 10'000'000 / kPeriodBytes * kPeriodBytes;
-  PatternSource source(size,
-                       [](std::uint64_t i) { return static_cast<std::uint8_t>(kPeriod[i % kPeriodBytes]); });
-  Document doc(&source, size, 1 << 20);
-  const std::uint64_t period = 1'000'000;                 // 9 MB into the line
-  const std::uint64_t caret = period * kPeriodBytes + 7;  // its "c"
+  const std::uint64_t size = 10'000'000;
+  const auto source = periodicLine(size);
+  Document doc(source.get(), size, 1 << 20);
+  const std::uint64_t period = 900'000;                   // 9 MB into the line
+  const std::uint64_t caret = period * kPeriodBytes + 7;  // inside its "€": counted up to the "c" after it
   auto first = doc.at(caret);
   ASSERT_TRUE(first);
   EXPECT_FALSE(first->exact);
@@ -92,8 +85,7 @@ TEST(CaretPosition, DeepCaretIsUnknownUntilTheColumnJobAnswers) {
     ColumnJobSetup setup;
     setup.generation = generation;
     setup.target = first->pieceStart;
-    setup.source = std::make_unique<PatternSource>(
-        size, [](std::uint64_t i) { return static_cast<std::uint8_t>(kPeriod[i % kPeriodBytes]); });
+    setup.source = periodicLine(size);
     setup.dataEnd = size;
     setup.maxLineLength = doc.scanner.maxLineLength();
     return std::make_shared<ColumnJob>(std::move(setup));

@@ -5,19 +5,18 @@
 #include "core/text/CharClass.h"
 #include "documents/layout/LineColumns.h"
 #include "support/MemorySource.h"
+#include "support/PeriodicLine.h"
 
 namespace qv {
 namespace {
 
+using test::kPeriod;
+using test::kPeriodBytes;
+using test::kPeriodCodePoints;
+using test::kPeriodColumns;
 using test::MemorySource;
 using test::PatternSource;
-
-// A 10-byte period of UTF-8: "ab", a tab, "é" (2 bytes), "€" (3 bytes), "c" and a space; 7 units.
-constexpr std::string_view kPeriod =
-    "ab\t\xC3\xA9\xE2\x82\xAC"
-    "c ";
-static_assert(kPeriod.size() == 10);
-constexpr std::uint32_t kPeriodUnits = 7;
+using test::periodicLine;
 
 struct Reader {
   explicit Reader(ByteSource* source, std::uint64_t size, TextEncoding encoding = {},
@@ -29,31 +28,30 @@ struct Reader {
   LineScanner scanner;
 };
 
-// Columns of the first `periods` periods, a tab width of 4: "ab" 0-1, tab to 4, then 4 units: 8 a period.
 std::uint32_t columnsOf(std::uint64_t periods) {
-  return static_cast<std::uint32_t>(periods * 8);
+  return static_cast<std::uint32_t>(periods * kPeriodColumns);
 }
 
 TEST(RowLayout, LaysOutHugeLinesInCheckpointsWithoutSplittingCharacters) {
   for (const std::uint64_t size : {10'000'000ull, 64ull << 20}) {
-    const std::uint64_t lineBytes = size / kPeriod.size() * kPeriod.size();
-    PatternSource source(lineBytes,
-                         [](std::uint64_t i) { return static_cast<std::uint8_t>(kPeriod[i % 10]); });
+    const auto line = periodicLine(size);
+    PatternSource& source = *line;
+    const std::uint64_t lineBytes = size / kPeriodBytes * kPeriodBytes;
     Reader reader(&source, lineBytes);
     RowLayoutScratch scratch;
     auto layout = RowLayout::build(reader.scanner, {0, lineBytes, lineBytes}, 4, {}, scratch);
     ASSERT_TRUE(layout) << size;
     const RowLayout& l = **layout;
-    const std::uint64_t periods = lineBytes / 10;
-    EXPECT_EQ(l.units, periods * kPeriodUnits);
+    const std::uint64_t periods = lineBytes / kPeriodBytes;
+    EXPECT_EQ(l.units, periods * kPeriodCodePoints);
     EXPECT_EQ(l.columns, columnsOf(periods));
     EXPECT_EQ(l.textEnd, lineBytes);
     EXPECT_LE(source.largestRead(), 65'536u);  // read block by block, never whole
     EXPECT_LE(scratch.bytes.capacity(), RowLayout::kPieceReadBytes);
-    ASSERT_GT(l.checkpoints.size(), periods * kPeriodUnits / 1024);
+    ASSERT_GT(l.checkpoints.size(), periods * kPeriodCodePoints / 1024);
     EXPECT_EQ(l.checkpoints.front(), RowCheckpoint{});
     for (const auto& checkpoint : l.checkpoints) {
-      const char byte = kPeriod[checkpoint.byteOffset % 10];
+      const char byte = kPeriod[checkpoint.byteOffset % kPeriodBytes];
       ASSERT_FALSE((byte & 0xC0) == 0x80) << checkpoint.byteOffset;  // never inside a character
       ASSERT_EQ(checkpoint.unitIndex, checkpoint.codePoints);
     }
@@ -160,8 +158,8 @@ TEST(LineColumns, PositionAtColumnTakesTheNearerSideOfATab) {
 
 TEST(LineColumns, PositionAtColumnOfALongLineUsesItsLayout) {
   const std::uint64_t lineBytes = 2'000'000;
-  PatternSource source(lineBytes, [](std::uint64_t i) { return static_cast<std::uint8_t>(kPeriod[i % 10]); });
-  Reader reader(&source, lineBytes);
+  const auto source = periodicLine(lineBytes);
+  Reader reader(source.get(), lineBytes);
   RowLayoutCache layouts;
   const LineExtent line{0, lineBytes, lineBytes};
   const std::uint64_t period = 150'000;
