@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/time/TimeValue.h"
+#include "sources/text/TextEncoding.h"
 
 namespace qv {
 
@@ -20,6 +21,11 @@ struct TimeKey {
 
   friend bool operator==(const TimeKey&, const TimeKey&) = default;
 };
+
+// The encoding kind shifted left by 24 bits, exclusive-or the code page.
+inline std::uint64_t encodingSignatureOf(const TextEncoding& encoding) {
+  return (static_cast<std::uint64_t>(encoding.kind) << 24) ^ encoding.codePage;
+}
 
 // Times of kind instant (UTC) and local (wall clock) are summarized apart; a minimum and maximum mean
 // something only while their count is not 0.

@@ -112,6 +112,12 @@ TEST(SparseTimeIndex, SummaryTakesTheTailRecordAtTheCoveredEnd) {
   EXPECT_FALSE(index.storeTail(other, tail));
 }
 
+TEST(SparseTimeIndex, KeyTellsEncodingsApart) {
+  EXPECT_EQ(encodingSignatureOf({EncodingKind::CodePage, 1252, false}), (3u << 24) ^ 1252u);
+  EXPECT_NE(encodingSignatureOf({EncodingKind::Utf8, 0, false}),
+            encodingSignatureOf({EncodingKind::Utf16Le, 0, false}));
+}
+
 TEST(TimeWindowSet, MeetsBlocksWhoseRangeOfTheSameKindOverlapsAWindow) {
   const TimeWindowSet windows({{100, 200}, {500, 600}, {150, 250}}, {{1000, 1100}});
   struct Case {
