@@ -1,0 +1,140 @@
+// Go To Time on a large log once its time index exists, against grep finding the first line of the same
+// minute. The file is named by VARNEK_BENCH_LOG (an "app" log from genlog.py; warm the page cache first).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/text/Utf.h"
+#include "core/time/TimeText.h"
+#include "documents/timeindex/TimeJob.h"
+#include "sources/file/FileSource.h"
+
+namespace {
+
+struct IndexedLog {
+  std::string path;
+  std::uint64_t size = 0;
+  std::shared_ptr<const qv::FormatContext> format;
+  qv::SharedDocumentLiveState live = std::make_shared<qv::DocumentLiveState>();
+  qv::SharedSparseTimeIndex index = std::make_shared<qv::SparseTimeIndex>();
+  qv::TimeKey key;
+  double buildSeconds = 0;
+  std::string error;
+};
+
+std::unique_ptr<qv::ByteSource> openSource(const std::string& path) {
+  auto source = qv::FileSource::open(qv::utf8ToUtf16(path));
+  if (!source) return nullptr;
+  return std::move(*source);
+}
+
+qv::TimeJobSetup setupFor(IndexedLog& log, std::optional<qv::TimeTarget> target) {
+  qv::TimeJobSetup setup;
+  setup.liveState = log.live;
+  setup.generation = setup.formatRevision = 1;
+  setup.timeIndex = log.index;
+  setup.key = log.key;
+  setup.source = openSource(log.path);
+  setup.dataEnd = log.size;
+  setup.format = log.format;
+  setup.target = target;
+  return setup;
+}
+
+// Made once for every benchmark of the run: reading the times of the whole file is the cost the index
+// pays before Go To Time can be fast.
+IndexedLog& indexedLog() {
+  static IndexedLog log = [] {
+    IndexedLog made;
+    const char* path = std::getenv("VARNEK_BENCH_LOG");
+    if (path == nullptr) {
+      made.error = "set VARNEK_BENCH_LOG to a large app log";
+      return made;
+    }
+    made.path = path;
+    auto source = qv::FileSource::open(qv::utf8ToUtf16(made.path));
+    if (!source) {
+      made.error = "cannot open VARNEK_BENCH_LOG";
+      return made;
+    }
+    made.size = (*source)->size().value();
+    std::vector<std::uint8_t> head(64 * 1024);
+    head.resize((*source)->readAt(0, head).value());
+    made.format = qv::makeSharedFormatContext(qv::makeFormatContext(
+        qv::kFormatAppLog, qv::utf8ToUtf16({reinterpret_cast<const char*>(head.data()), head.size()}), {}));
+    made.key = qv::TimeKey{1, 1, reinterpret_cast<std::uintptr_t>(made.format.get()), 0, 16'384, 0};
+    const auto start = std::chrono::steady_clock::now();
+    qv::TimeJob job(setupFor(made, std::nullopt));
+    while (job.run()) {
+    }
+    made.buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return made;
+  }();
+  return log;
+}
+
+void reportMedian(benchmark::State& state, std::vector<double>& millis) {
+  if (millis.empty()) return;
+  std::sort(millis.begin(), millis.end());
+  state.counters["median_ms"] = millis[millis.size() / 2];
+  state.counters["max_ms"] = millis.back();
+}
+
+void BM_GoToTime(benchmark::State& state) {
+  IndexedLog& log = indexedLog();
+  if (!log.error.empty()) return state.SkipWithError(log.error.c_str());
+  const auto summary = log.index->summary(log.key);
+  if (summary.range.countUtc == 0) return state.SkipWithError("the log has no UTC record times");
+  std::mt19937_64 random(42);
+  std::uniform_int_distribution<std::int64_t> pick(summary.range.minUtc, summary.range.maxUtc);
+  std::vector<double> millis;
+  for (auto _ : state) {
+    const auto target = qv::makeTimeTarget({qv::TimeKind::instant, pick(random)});
+    const auto start = std::chrono::steady_clock::now();
+    qv::TimeJob job(setupFor(log, target));
+    while (job.run()) {
+    }
+    const auto answer = job.takeAnswer();
+    millis.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (!answer || !answer->record) return state.SkipWithError("Go To Time found nothing");
+    benchmark::DoNotOptimize(answer->record->position);
+  }
+  reportMedian(state, millis);
+  state.counters["index_build_s"] = log.buildSeconds;
+  state.counters["index_blocks"] = static_cast<double>(summary.blockCount);
+  state.counters["file_MB"] = static_cast<double>(log.size) / 1e6;
+}
+BENCHMARK(BM_GoToTime)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// The peer: grep reading the file from its start to the first line of the target's minute.
+void BM_GoToTimePeerGrep(benchmark::State& state) {
+  IndexedLog& log = indexedLog();
+  if (!log.error.empty()) return state.SkipWithError(log.error.c_str());
+  const auto summary = log.index->summary(log.key);
+  std::mt19937_64 random(42);
+  std::uniform_int_distribution<std::int64_t> pick(summary.range.minUtc, summary.range.maxUtc);
+  std::vector<double> millis;
+  for (auto _ : state) {
+    const std::string minute = qv::formatIsoUtc(pick(random)).substr(0, 16);  // "2024-03-11T08:00"
+    const std::string command = "grep -b -m1 '^" + minute + "' '" + log.path + "' > /dev/null";
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    millis.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    benchmark::DoNotOptimize(status);
+  }
+  reportMedian(state, millis);
+}
+BENCHMARK(BM_GoToTimePeerGrep)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

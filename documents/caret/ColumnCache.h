@@ -1,0 +1,17 @@
+#pragma once
+// What the caret's column is counted from: the code points between a line's start and one of its
+// pieces, so that the next caret position on the same long line is counted from there.
+
+#include <cstdint>
+
+namespace qv {
+
+struct ColumnCache {
+  bool valid = false;
+  std::uint64_t position = 0;   // the start of a piece of a line
+  std::uint64_t lineStart = 0;  // the start of the physical line that piece belongs to
+  std::uint64_t codePointsBefore = 0;
+  std::uint64_t generation = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,68 @@
+#include "documents/caret/ColumnJob.h"
+
+#include "documents/caret/CodePointCount.h"
+
+namespace qv {
+
+ColumnJob::ColumnJob(ColumnJobSetup setup)
+    : documentId_(setup.documentId),
+      generation_(setup.generation),
+      target_(setup.target),
+      notify_(std::move(setup.notify)),
+      source_(std::move(setup.source)),
+      blocks_(std::make_unique<BlockCache>(source_.get(), kBlockBytes, kBlocks)),
+      scanner_(std::make_unique<LineScanner>(*blocks_, setup.maxLineLength)),
+      position_(setup.target) {
+  scanner_->reset(setup.encoding, setup.dataEnd);
+}
+
+void ColumnJob::post(const std::shared_ptr<ColumnJob>& job, TaskExecutor& executor) {
+  executor.post([job] { return job->run(); }, "task");
+}
+
+bool ColumnJob::run() {
+  std::uint64_t walked = 0;
+  for (;;) {
+    if (stop_.load(std::memory_order_acquire)) return end(false);
+    if (walked >= kSliceBytes) return true;
+    auto inside = scanner_->continuesLine(position_);
+    if (!inside) return end(false);
+    if (!*inside) return end(true);
+    auto previous = scanner_->prevLineStart(position_);
+    if (!previous) return end(false);
+    auto n = countCodePoints(*scanner_, *previous, position_, bytes_, text_);
+    if (!n) return end(false);
+    codePoints_ += *n;
+    walked += position_ - *previous;
+    position_ = *previous;
+  }
+}
+
+bool ColumnJob::end(bool found) {
+  {
+    std::lock_guard lock(mutex_);
+    outcome_ = Outcome{true, found, position_, codePoints_};
+  }
+  scanner_.reset();
+  blocks_.reset();
+  source_.reset();
+  bytes_ = {};
+  text_ = {};
+  if (notify_) notify_(documentId_);
+  return false;
+}
+
+ColumnJob::Outcome ColumnJob::outcome() const {
+  std::lock_guard lock(mutex_);
+  return outcome_;
+}
+
+bool ColumnJob::applyTo(ColumnCache& cache, std::uint64_t generation) const {
+  const Outcome result = outcome();
+  if (!result.done || !result.found || generation_ != generation) return false;
+  if (cache.valid && cache.generation == generation && cache.position == target_) return false;
+  cache = ColumnCache{true, target_, result.lineStart, result.codePoints, generation};
+  return true;
+}
+
+}  // namespace qv
