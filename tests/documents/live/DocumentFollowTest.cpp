@@ -102,6 +102,17 @@ TEST_F(DocumentFollowTest, TruncationAndRewritingResetTheIndex) {
   EXPECT_EQ(session_->job()->alertPosition, 0u);
 }
 
+// The scanner remembers long lines; a rewrite that leaves the file longer must not show the old ones.
+TEST_F(DocumentFollowTest, ARewrittenFileShowsNoRememberedLineOfTheOldContent) {
+  open(std::string(40'000, 'a') + "\n");
+  ASSERT_EQ(session_->scanner().lineAt(0)->contentEnd, 40'000u);
+  std::ofstream(path_, std::ios::binary | std::ios::trunc) << "short\n" << std::string(50'000, 'b') << "\n";
+  EXPECT_TRUE(look().restarted);
+  auto first = session_->scanner().lineAt(0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->contentEnd, 5u);
+}
+
 TEST_F(DocumentFollowTest, RotationByRenameIsFollowedAndTheOldFileRemembered) {
   open(lines(0, 100));
   const FileIdentity old = session_->identity();
