@@ -4,6 +4,7 @@
 
 #include "core/diagnostics/PerfCounters.h"
 #include "core/tasks/TaskExecutor.h"
+#include "core/time/TimeValue.h"
 
 namespace qv {
 
@@ -66,6 +67,9 @@ DocumentJob::Snapshot DocumentJob::snapshot() {
   snap.head = head.state();
   snap.tail = tail.state();
   snap.headStride = head.interval();
+  snap.alertPosition = alertPosition;
+  snap.alertSlice = alertSlice;
+  snap.format = format;
   return snap;
 }
 
@@ -84,11 +88,25 @@ bool DocumentJob::extend(SparseLineIndex DocumentJob::*index, const LineScanStat
   return true;
 }
 
-bool DocumentJob::moreToDo(const Snapshot& snap) {
+bool DocumentJob::scanAlerts(const Snapshot& snap) {
+  if (!snap.alertSlice || snap.alertPosition >= snap.dataEnd) return false;
+  const auto reached = snap.alertSlice(
+      {*blocks_, snap.encoding, snap.format, snap.generation, snap.alertPosition, snap.dataEnd, *stop});
+  if (!reached || *reached <= snap.alertPosition) return false;
+  std::lock_guard lock(mutex);
+  // A restart or a new alert start meanwhile makes this slice's position meaningless.
+  if (generation != snap.generation || alertPosition != snap.alertPosition) return false;
+  alertPosition = std::min(*reached, snap.dataEnd);
+  alertScanTime = preciseNow();
+  return true;
+}
+
+bool DocumentJob::moreToDo(const Snapshot& snap, bool alertProgress) {
   std::lock_guard lock(mutex);
   if (generation != snap.generation) return false;
   if (tail.state().position < dataEnd) return true;
-  return headWanted && head.state().position < tailStart;
+  if (headWanted && head.state().position < tailStart) return true;
+  return alertSlice && alertProgress && alertPosition < dataEnd;
 }
 
 void DocumentJob::sendNotify(bool forced) {
@@ -153,11 +171,13 @@ bool DocumentJob::step() {
   const std::uint64_t bytesBefore = blocks_->statistics().bytesRead;
 
   const Snapshot snap = snapshot();
-  bool progress = extend(&DocumentJob::tail, snap.tail, kStride, snap, snap.dataEnd);
+  const bool alertProgress = scanAlerts(snap);
+  bool progress = alertProgress;
+  progress |= extend(&DocumentJob::tail, snap.tail, kStride, snap, snap.dataEnd);
   if (snap.headWanted) {
     progress |= extend(&DocumentJob::head, snap.head, snap.headStride, snap, std::min(snap.dataEnd, snap.tailStart));
   }
-  const bool more = moreToDo(snap);
+  const bool more = moreToDo(snap, alertProgress);
   if (progress) sendNotify(!more);
 
   const bool again = more && progress;

@@ -28,6 +28,20 @@ struct FormatContext;
 class DocumentJob {
  public:
   using Notify = std::function<void(std::uint32_t documentId)>;
+  // One slice of live alert scanning, wired by the live-alert component: it evaluates the complete
+  // lines from `from` on (at most kAlertSliceBytes of them) through the job's own readers and answers
+  // where it stopped, or none on a read error. It runs outside the job's mutex and tests `stop`.
+  struct AlertSliceInput {
+    BlockCache& blocks;
+    const TextEncoding& encoding;
+    const std::shared_ptr<const FormatContext>& format;
+    std::uint64_t generation;
+    std::uint64_t from;
+    std::uint64_t dataEnd;
+    const std::atomic<bool>& stop;
+  };
+  using AlertSlice = std::function<std::optional<std::uint64_t>(const AlertSliceInput&)>;
+  static constexpr std::uint64_t kAlertSliceBytes = 1'048'576;
 
   static constexpr std::uint64_t kBlockSize = 262'144;
   static constexpr std::uint64_t kBlocksKept = 8;
@@ -60,9 +74,10 @@ class DocumentJob {
   bool headWanted = false;
   FileIdentity identity;
   std::uint32_t documentId = 0;
-  // Live alerts have been evaluated before this offset. Their evaluator is wired by the live-alert
-  // component; until then the position only records where scanning would begin.
+  // Live alerts have been evaluated before this offset; none are evaluated without `alertSlice`.
   std::uint64_t alertPosition = 0;
+  AlertSlice alertSlice;
+  std::int64_t alertScanTime = 0;
   SparseLineIndex head{kStride};
   SparseLineIndex tail{kStride};
   bool changed = false;
@@ -87,6 +102,9 @@ class DocumentJob {
     LineScanState head;
     LineScanState tail;
     std::uint64_t headStride = kStride;
+    std::uint64_t alertPosition = 0;
+    AlertSlice alertSlice;
+    std::shared_ptr<const FormatContext> format;
   };
 
   bool prepareReaders();
@@ -94,7 +112,8 @@ class DocumentJob {
   // Extends one index towards `limit`; true when the commit moved it.
   bool extend(SparseLineIndex DocumentJob::*index, const LineScanState& from, std::uint64_t stride,
               const Snapshot& snap, std::uint64_t limit);
-  bool moreToDo(const Snapshot& snap);
+  bool scanAlerts(const Snapshot& snap);
+  bool moreToDo(const Snapshot& snap, bool alertProgress);
   void finishIdle(const Snapshot& snap);
   void sendNotify(bool forced);
   void publishCounters(const Snapshot& snap, std::uint64_t micros, std::uint64_t bytesRead);

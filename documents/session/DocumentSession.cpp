@@ -134,9 +134,12 @@ void DocumentSession::teardown() {
     job_->notify = nullptr;
     job_->pendingSource.reset();
   }
+  if (stopCompanionJobs) stopCompanionJobs();
+  stopCompanionJobs = nullptr;
   onChanged_ = nullptr;
   job_.reset();
   clearMarkupState = nullptr;
+  timeIndex.reset();
   replacedFiles_.clear();
   tailSignature_.clear();
   growth_.clear();
@@ -411,6 +414,25 @@ void DocumentSession::requestFullIndex() {
     std::lock_guard lock(job_->mutex);
     job_->headWanted = true;
   }
+  kickJob();
+}
+
+void DocumentSession::setLiveAlerts(Job::AlertSlice slice) {
+  if (!job_) return;
+  const bool wanted = static_cast<bool>(slice);
+  const std::uint64_t start = hasLiveAlerts_ ? 0 : liveAlertStart();
+  {
+    std::lock_guard lock(job_->mutex);
+    job_->alertSlice = std::move(slice);
+    if (!hasLiveAlerts_) {
+      job_->alertPosition = std::max(job_->alertPosition, start);
+      if (wanted) {
+        alertStartPosition_ = job_->alertPosition;
+        alertStartTime_ = preciseNow();
+      }
+    }
+  }
+  hasLiveAlerts_ = wanted;
   kickJob();
 }
 

@@ -32,6 +32,7 @@
 
 namespace qv {
 
+class SparseTimeIndex;
 class TaskExecutor;
 struct FormatContext;
 
@@ -104,6 +105,11 @@ class DocumentSession {
   std::optional<std::uint64_t> lineNumberAt(std::uint64_t position);
   std::uint64_t liveAlertStart();
   void requestFullIndex();
+  // Live alert scanning for this document, or none to stop it. Alerts set on a document that had none
+  // begin at the live alert start: they never look at data that was there before.
+  void setLiveAlerts(Job::AlertSlice slice);
+  std::uint64_t alertStartPosition() const { return alertStartPosition_; }
+  std::int64_t alertStartTime() const { return alertStartTime_; }
   LineIndexState lineIndexState() const;
   // After a change notification: clears the gate's and the job's flags; true when anything changed.
   bool takeChanges();
@@ -155,10 +161,12 @@ class DocumentSession {
   void setInteractiveExecutor(TaskExecutor* executor) { interactiveExecutor_ = executor; }
   TaskExecutor* interactiveExecutor() const { return interactiveExecutor_; }
 
-  // Where the components that live beside the session hook in: the time index and time job, the column
-  // job and live alerts keep their state with the session and are wired by the integrator. The
-  // markup-state cache belongs to the row layout; the session asks it to forget whenever the bytes or
-  // the format it was built from change.
+  // Where the components that live beside the session hook in. The time index, the time job and the
+  // column job keep their state here and are wired by the integrator; teardown stops their jobs through
+  // `stopCompanionJobs` right after the index job. The markup-state cache belongs to the row layout; the
+  // session asks it to forget whenever the bytes or the format it was built from change.
+  std::shared_ptr<SparseTimeIndex> timeIndex;
+  std::function<void()> stopCompanionJobs;
   std::function<void()> clearMarkupState;
 
  private:
@@ -224,6 +232,9 @@ class DocumentSession {
   TaskExecutor* interactiveExecutor_ = nullptr;
   ChangeCallback onChanged_;
   bool fullIndexRequested_ = false;
+  bool hasLiveAlerts_ = false;
+  std::uint64_t alertStartPosition_ = 0;
+  std::int64_t alertStartTime_ = 0;
 };
 
 // Opens the file at `path` and a session over it; on failure the session is torn down and the error given.

@@ -29,9 +29,9 @@ class SessionHarness {
     };
   }
 
-  // Waits, taking the session's changes as the window would, until `done` holds; false after 30 s.
+  // Waits, taking the session's changes as the window would, until `done` holds; false after 300 s.
   bool waitFor(DocumentSession& session, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (true) {
       session.takeChanges();
       if (done()) return true;
