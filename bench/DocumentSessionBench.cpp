@@ -64,7 +64,8 @@ bool indexComplete(qv::DocumentSession& session) {
   return s.tailScannedTo >= s.dataEnd && (!s.headWanted || s.headComplete);
 }
 
-std::unique_ptr<qv::DocumentSession> openLog(benchmark::State& state, qv::TaskExecutor* executor, Changes& changes) {
+std::unique_ptr<qv::DocumentSession> openLog(benchmark::State& state, qv::TaskExecutor* executor,
+                                             Changes& changes) {
   const std::string path = logPath();
   if (path.empty()) {
     state.SkipWithError("set VARNEK_BENCH_LOG to a large log file");
@@ -87,7 +88,8 @@ void BM_WcLines(benchmark::State& state) {
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("wc -l failed");
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(logPath())));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(logPath())));
 }
 
 // Open, then the lines of the first screen from the top and of the last screen from the end.
@@ -99,9 +101,11 @@ void BM_OpenToFirstScreen(benchmark::State& state) {
     if (!session) return;
     qv::LineScanner& scanner = session->scanner();
     std::uint64_t at = scanner.dataStart();
-    for (int i = 0; i < kScreenLines && at < scanner.dataEnd(); ++i) at = scanner.lineAt(at).value().nextStart;
+    for (int i = 0; i < kScreenLines && at < scanner.dataEnd(); ++i)
+      at = scanner.lineAt(at).value().nextStart;
     std::uint64_t back = scanner.lineStartOf(scanner.dataEnd() - 1).value();
-    for (int i = 0; i < kScreenLines && back > scanner.dataStart(); ++i) back = scanner.prevLineStart(back).value();
+    for (int i = 0; i < kScreenLines && back > scanner.dataStart(); ++i)
+      back = scanner.prevLineStart(back).value();
     benchmark::DoNotOptimize(at + back);
     state.PauseTiming();
     session->teardown();
@@ -130,13 +134,30 @@ void BM_SessionLineIndex(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
   state.counters["memory_bytes"] = memory;
-  state.counters["memory_bytes_per_GiB"] = memory * kGiB / static_cast<double>(std::max<std::uint64_t>(size, 1));
+  state.counters["memory_bytes_per_GiB"] =
+      memory * kGiB / static_cast<double>(std::max<std::uint64_t>(size, 1));
 }
 
-struct FollowedFile {
+// A small file in the temporary folder and a session following it.
+struct Followed {
   std::string path = (std::filesystem::temp_directory_path() / "varnek-follow-bench.log").string();
-  FollowedFile() { std::ofstream(path, std::ios::binary | std::ios::trunc) << "first line\n"; }
-  ~FollowedFile() { std::filesystem::remove(path); }
+  std::unique_ptr<qv::TaskExecutor> executor = qv::makeTaskExecutor(2, true);
+  Changes changes;
+  std::unique_ptr<qv::DocumentSession> session;
+
+  explicit Followed(benchmark::State& state) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "first line\n";
+    auto made = qv::createDocumentSession(1, qv::utf8ToUtf16(path), {}, executor.get(), changes.callback());
+    if (made) {
+      session = std::move(*made);
+    } else {
+      state.SkipWithError("cannot open the followed file");
+    }
+  }
+  ~Followed() {
+    if (session) session->teardown();
+    std::filesystem::remove(path);
+  }
 };
 
 std::string line(std::uint64_t n) {
@@ -145,13 +166,11 @@ std::string line(std::uint64_t n) {
 
 // One appended line: from the write until the window's look has it and its line number is known.
 void BM_FollowAppendLatency(benchmark::State& state) {
-  FollowedFile file;
-  auto executor = qv::makeTaskExecutor(2, true);
-  Changes changes;
-  auto session = qv::createDocumentSession(1, qv::utf8ToUtf16(file.path), {}, executor.get(), changes.callback());
-  if (!session) return state.SkipWithError("cannot open the followed file");
-  qv::DocumentSession& doc = **session;
-  std::ofstream out(file.path, std::ios::binary | std::ios::app);
+  Followed followed(state);
+  if (!followed.session) return;
+  qv::DocumentSession& doc = *followed.session;
+  Changes& changes = followed.changes;
+  std::ofstream out(followed.path, std::ios::binary | std::ios::app);
   std::vector<double> micros;
   std::uint64_t n = 0;
   for (auto _ : state) {
@@ -174,15 +193,13 @@ void BM_FollowSteadyRate(benchmark::State& state) {
   constexpr int kBurstsPerSecond = 100;
   constexpr int kLinesPerBurst = 1000;
   for (auto _ : state) {
-    FollowedFile file;
-    auto executor = qv::makeTaskExecutor(2, true);
-    Changes changes;
-    auto session = qv::createDocumentSession(1, qv::utf8ToUtf16(file.path), {}, executor.get(), changes.callback());
-    if (!session) return state.SkipWithError("cannot open the followed file");
-    qv::DocumentSession& doc = **session;
+    Followed followed(state);
+    if (!followed.session) return;
+    qv::DocumentSession& doc = *followed.session;
+    Changes& changes = followed.changes;
     std::atomic<bool> done{false};
     std::thread writer([&] {
-      std::ofstream out(file.path, std::ios::binary | std::ios::app);
+      std::ofstream out(followed.path, std::ios::binary | std::ios::app);
       std::uint64_t n = 0;
       auto next = Clock::now();
       for (int burst = 0; burst < kSeconds * kBurstsPerSecond; ++burst) {
@@ -211,12 +228,12 @@ void BM_FollowSteadyRate(benchmark::State& state) {
     doc.refresh(qv::fileIdentityOf(doc.path()));
     const auto drainStarted = Clock::now();
     changes.waitFor(doc, [&] { return indexComplete(doc); });
-    state.counters["lines_per_s"] =
-        static_cast<double>(kSeconds * kBurstsPerSecond * kLinesPerBurst) /
-        std::chrono::duration<double>(Clock::now() - started).count();
+    state.counters["lines_per_s"] = static_cast<double>(kSeconds * kBurstsPerSecond * kLinesPerBurst) /
+                                    std::chrono::duration<double>(Clock::now() - started).count();
     state.counters["backlog_first_s_bytes"] = firstSecondMax;
     state.counters["backlog_last_s_bytes"] = lastSecondMax;
-    state.counters["drain_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - drainStarted).count();
+    state.counters["drain_ms"] =
+        std::chrono::duration<double, std::milli>(Clock::now() - drainStarted).count();
     state.counters["lines"] = static_cast<double>(doc.lineNumberAt(doc.size() - 1).value_or(0));
   }
 }

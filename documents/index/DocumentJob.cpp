@@ -36,7 +36,8 @@ LineIndexState DocumentJob::indexState() const {
   state.tailStart = tailStart;
   state.tailScannedTo = tail.state().position;
   state.dataEnd = dataEnd;
-  state.memoryBytes = (head.checkpoints().capacity() + tail.checkpoints().capacity()) * sizeof(LineCheckpoint);
+  state.memoryBytes =
+      (head.checkpoints().capacity() + tail.checkpoints().capacity()) * sizeof(LineCheckpoint);
   return state;
 }
 
@@ -175,7 +176,8 @@ bool DocumentJob::step() {
   bool progress = alertProgress;
   progress |= extend(&DocumentJob::tail, snap.tail, kStride, snap, snap.dataEnd);
   if (snap.headWanted) {
-    progress |= extend(&DocumentJob::head, snap.head, snap.headStride, snap, std::min(snap.dataEnd, snap.tailStart));
+    progress |=
+        extend(&DocumentJob::head, snap.head, snap.headStride, snap, std::min(snap.dataEnd, snap.tailStart));
   }
   const bool more = moreToDo(snap, alertProgress);
   if (progress) sendNotify(!more);
@@ -183,7 +185,8 @@ bool DocumentJob::step() {
   const bool again = more && progress;
   if (!more) finishIdle(snap);
   const auto micros = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+          .count());
   publishCounters(snap, micros, blocks_ ? blocks_->statistics().bytesRead - bytesBefore : 0);
   return again;
 }

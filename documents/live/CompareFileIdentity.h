@@ -16,8 +16,8 @@ enum class IdentityVerdict : std::uint8_t {
 
 // An identity counts as empty when its file id is zero. With `followOriginal` another file under the
 // path changes nothing: the document keeps reading the file it has open.
-IdentityVerdict compareFileIdentity(const FileIdentity& session, bool wasMissing, const PathObservation& observation,
-                                    bool followOriginal);
+IdentityVerdict compareFileIdentity(const FileIdentity& session, bool wasMissing,
+                                    const PathObservation& observation, bool followOriginal);
 
 bool isEmptyIdentity(const FileIdentity& identity);
 

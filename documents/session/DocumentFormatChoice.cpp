@@ -11,10 +11,11 @@ bool usable(const FormatReference& reference) {
 
 }  // namespace
 
-std::optional<FormatReference> resolveDocumentFormat(const DocumentOptions& options, std::u16string_view /*path*/) {
+std::optional<FormatReference> resolveDocumentFormat(const DocumentOptions& options,
+                                                     std::u16string_view /*path*/) {
   if (options.formatExplicit) {
-    FormatReference chosen{options.formatKind, options.formatKind == kFormatCustom ? options.customFormatName
-                                                                                   : std::u16string()};
+    FormatReference chosen{options.formatKind,
+                           options.formatKind == kFormatCustom ? options.customFormatName : std::u16string()};
     if (usable(chosen)) return chosen;
   }
   if (options.requestedFormat && usable(*options.requestedFormat)) return options.requestedFormat;

@@ -15,10 +15,10 @@
 namespace qv {
 
 enum class FormatChoiceSource : std::uint8_t {
-  ViewAs = 0,       // the user chose it for this session
-  Requested = 1,    // the open request named it
-  Detected = 6,     // content detection
-  PlainText = 8,    // nothing matched
+  ViewAs = 0,     // the user chose it for this session
+  Requested = 1,  // the open request named it
+  Detected = 6,   // content detection
+  PlainText = 8,  // nothing matched
 };
 
 struct DocumentFormatChoice {
@@ -29,6 +29,7 @@ struct DocumentFormatChoice {
 
 // The format fixed before content detection, or none when detection decides. A custom profile cannot be
 // had without the custom formats store: then detection decides, and the choice says so.
-std::optional<FormatReference> resolveDocumentFormat(const DocumentOptions& options, std::u16string_view path);
+std::optional<FormatReference> resolveDocumentFormat(const DocumentOptions& options,
+                                                     std::u16string_view path);
 
 }  // namespace qv

@@ -6,9 +6,9 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/time/TimeValue.h"
 #include "formats/probe/SourceProbe.h"
-#include "sources/probe/SourceSample.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/file/PathHelpers.h"
+#include "sources/probe/SourceSample.h"
 
 namespace qv {
 
@@ -58,7 +58,8 @@ void DocumentSession::makeReaders() {
   scanner_->reset(encoding_, size_);
 }
 
-Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* executor, ChangeCallback onChanged) {
+Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* executor,
+                             ChangeCallback onChanged) {
   if (!source) return makeError(ErrorKind::InvalidArgument, "DocumentSession::open: no source");
   readGate_.reset();
   source_ = std::move(source);
@@ -95,7 +96,8 @@ Status DocumentSession::open(std::unique_ptr<FileSource> source, TaskExecutor* e
 
 Result<std::unique_ptr<DocumentSession>> DocumentSession::openVirtual(std::uint32_t id,
                                                                       std::unique_ptr<FileSource> source,
-                                                                      DocumentOptions options, TaskExecutor* executor,
+                                                                      DocumentOptions options,
+                                                                      TaskExecutor* executor,
                                                                       ChangeCallback onChanged) {
   if (!source || !source->isArchiveEntry() || !options.archiveMember) {
     return makeError(ErrorKind::InvalidArgument, "DocumentSession::openVirtual");
@@ -110,7 +112,8 @@ Result<std::unique_ptr<DocumentSession>> DocumentSession::openVirtual(std::uint3
 }
 
 Result<std::unique_ptr<DocumentSession>> createDocumentSession(std::uint32_t id, std::u16string_view path,
-                                                               DocumentOptions options, TaskExecutor* executor,
+                                                               DocumentOptions options,
+                                                               TaskExecutor* executor,
                                                                DocumentSession::ChangeCallback onChanged) {
   std::u16string full = fullPathName(path);
   auto source = FileSource::open(full);
@@ -160,9 +163,10 @@ void DocumentSession::bindSource() {
       if (sequential_) (*duplicate)->setDecodeLimit(kArchiveDecodeLimit);
       ChangeCallback callback = onChanged_;
       const std::uint32_t id = id_;
-      readGate_ = std::make_unique<AsyncReadGate>(source_.get(), std::move(*duplicate), executor_, [callback, id] {
-        if (callback) callback(id);
-      });
+      readGate_ =
+          std::make_unique<AsyncReadGate>(source_.get(), std::move(*duplicate), executor_, [callback, id] {
+            if (callback) callback(id);
+          });
       readGate_->setKnownSize(size_);
       readGate_->setOffline(liveStatus_ == LiveStatus::Offline);
       readGate_->setAlwaysGate(sequential_);
@@ -251,7 +255,8 @@ void DocumentSession::detectFormat() {
 }
 
 std::uint32_t DocumentSession::formatSelection() const {
-  return static_cast<std::uint32_t>(options_.formatKind) | (options_.formatExplicit ? 1u << kExplicitBit : 0u) |
+  return static_cast<std::uint32_t>(options_.formatKind) |
+         (options_.formatExplicit ? 1u << kExplicitBit : 0u) |
          (static_cast<std::uint32_t>(options_.formatExtra) << kExtraShift);
 }
 

@@ -37,7 +37,7 @@ class TaskExecutor;
 struct FormatContext;
 
 struct FileTimes {
-  std::optional<std::int64_t> creation;   // 100-ns ticks, UTC
+  std::optional<std::int64_t> creation;  // 100-ns ticks, UTC
   std::optional<std::int64_t> lastWrite;
 };
 
@@ -72,7 +72,8 @@ class DocumentSession {
   Status open(std::unique_ptr<FileSource> source, TaskExecutor* executor, ChangeCallback onChanged);
   // Creates and opens a session over an archive entry; refuses any other source, or options without
   // an archive member.
-  static Result<std::unique_ptr<DocumentSession>> openVirtual(std::uint32_t id, std::unique_ptr<FileSource> source,
+  static Result<std::unique_ptr<DocumentSession>> openVirtual(std::uint32_t id,
+                                                              std::unique_ptr<FileSource> source,
                                                               DocumentOptions options, TaskExecutor* executor,
                                                               ChangeCallback onChanged);
   // Stops everything the session started and frees what it owns; safe to call twice.
@@ -86,7 +87,8 @@ class DocumentSession {
   std::u16string fileName() const;
   std::uint64_t memoryUse() const;
 
-  // Format and encoding. `selection`: bits 0-15 the format kind, 16-23 the explicit flag, 24-31 the extra byte.
+  // Format and encoding. `selection`: bits 0-15 the format kind, 16-23 the explicit flag, 24-31 the extra
+  // byte.
   void setFormat(std::uint32_t selection);
   void useCustomFormat(std::u16string profileKey);
   void onCustomFormatsChanged(std::shared_ptr<CustomFormatStore> store);
@@ -239,7 +241,8 @@ class DocumentSession {
 
 // Opens the file at `path` and a session over it; on failure the session is torn down and the error given.
 Result<std::unique_ptr<DocumentSession>> createDocumentSession(std::uint32_t id, std::u16string_view path,
-                                                               DocumentOptions options, TaskExecutor* executor,
+                                                               DocumentOptions options,
+                                                               TaskExecutor* executor,
                                                                DocumentSession::ChangeCallback onChanged);
 
 }  // namespace qv

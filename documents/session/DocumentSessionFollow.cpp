@@ -36,7 +36,8 @@ ObserveResult DocumentSession::observe(const std::optional<PathObservation>& obs
   if (liveStatus_ == LiveStatus::Offline && observation) return observeOffline(*observation);
 
   if (observation) {
-    switch (compareFileIdentity(identity_, liveStatus_ == LiveStatus::Missing, *observation, options_.followOriginal)) {
+    switch (compareFileIdentity(identity_, liveStatus_ == LiveStatus::Missing, *observation,
+                                options_.followOriginal)) {
       case IdentityVerdict::Vanished:
         liveStatus_ = LiveStatus::Missing;
         report(*this, SourceStatus::Missing, answer);
@@ -62,7 +63,8 @@ ObserveResult DocumentSession::observeOffline(const PathObservation& observation
     return answer;
   }
   // Coming back never switches files silently: another file under the path is a replacement.
-  if (compareFileIdentity(identity_, true, observation, options_.followOriginal) == IdentityVerdict::Replaced) {
+  if (compareFileIdentity(identity_, true, observation, options_.followOriginal) ==
+      IdentityVerdict::Replaced) {
     return followReplacement();
   }
   if (!reopenAfterOffline()) {
@@ -75,7 +77,8 @@ ObserveResult DocumentSession::observeOffline(const PathObservation& observation
   return checkSize(observation, answer);
 }
 
-ObserveResult DocumentSession::checkSize(const std::optional<PathObservation>& observation, ObserveResult answer) {
+ObserveResult DocumentSession::checkSize(const std::optional<PathObservation>& observation,
+                                         ObserveResult answer) {
   std::uint64_t newSize = 0;
   if (readGate_ && observation && observation->exists) {
     newSize = observation->size;  // a slow share is not asked again

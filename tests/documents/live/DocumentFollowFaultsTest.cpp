@@ -1,6 +1,6 @@
 #include <fcntl.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -24,7 +24,8 @@ class FaultySource final : public FileSource {
     std::atomic<bool> busyReads{false};
     std::atomic<bool> dead{false};  // every read and size query fails, as on a dropped share
   };
-  FaultySource(int fd, std::shared_ptr<Faults> faults) : FileSource(UniqueHandle(fd), false), faults_(std::move(faults)) {}
+  FaultySource(int fd, std::shared_ptr<Faults> faults)
+      : FileSource(UniqueHandle(fd), false), faults_(std::move(faults)) {}
 
   Result<std::uint64_t> size() override {
     if (faults_->size || faults_->dead) return makeError(ErrorKind::IoError, "FaultySource::size", EIO);

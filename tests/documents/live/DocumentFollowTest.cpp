@@ -145,7 +145,7 @@ TEST_F(DocumentFollowTest, DeleteThenCreateIsAReplacementWithoutAPreviousFile) {
   EXPECT_TRUE(seen.changed);
   EXPECT_EQ(session_->liveStatus(), LiveStatus::Missing);
   EXPECT_EQ(lastLogText(session_->path()), u"File disappeared - waiting for it to appear");
-  EXPECT_FALSE(look().changed);  // still missing: said once
+  EXPECT_FALSE(look().changed);                       // still missing: said once
   EXPECT_EQ(session_->size(), lines(0, 100).size());  // the data stays
 
   folder_.write("app.log", lines(0, 3));

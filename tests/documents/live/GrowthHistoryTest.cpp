@@ -29,7 +29,8 @@ TEST(GrowthHistoryTest, EmptyAndOutOfOrderGrowthIsNotRecorded) {
 TEST(GrowthHistoryTest, StorageDoublesUpToTheCapacityThenOverwritesTheOldest) {
   GrowthHistory history(100);
   const std::int64_t apart = 2 * GrowthHistory::kMergeTicks;
-  for (std::uint64_t i = 0; i < 250; ++i) history.add(i * 10, i * 10 + 5, static_cast<std::int64_t>(i) * apart);
+  for (std::uint64_t i = 0; i < 250; ++i)
+    history.add(i * 10, i * 10 + 5, static_cast<std::int64_t>(i) * apart);
   EXPECT_EQ(history.size(), 100u);
   EXPECT_EQ(history.at(0).from, 1500u);  // the oldest kept: sample 150
   EXPECT_EQ(history.at(99).from, 2490u);

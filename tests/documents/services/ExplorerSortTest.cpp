@@ -12,7 +12,8 @@ std::vector<std::uint32_t> sorted(const ExplorerFileList& list,
                                   bool (*before)(const ExplorerFileList&, std::uint32_t, std::uint32_t)) {
   std::vector<std::uint32_t> order(list.rows.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return before(list, a, b); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return before(list, a, b); });
   return order;
 }
 

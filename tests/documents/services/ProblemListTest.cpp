@@ -59,7 +59,8 @@ TEST(ProblemListTest, AddCountsRepeatsAndDropsTheOldestBeyondTheCapacity) {
   EXPECT_EQ(list.entries()[0].occurrences, 2u);
   EXPECT_EQ(list.entries()[0].firstSeen, 1);
   EXPECT_EQ(list.entries()[0].lastSeen, 5);
-  for (int i = 0; i < 500; ++i) list.add(problem(u"p" + std::u16string(1, static_cast<char16_t>(0x100 + i))), i);
+  for (int i = 0; i < 500; ++i)
+    list.add(problem(u"p" + std::u16string(1, static_cast<char16_t>(0x100 + i))), i);
   EXPECT_EQ(list.entries().size(), ProblemList::kCapacity);
   EXPECT_EQ(list.dropped(), 1u);
   EXPECT_NE(list.entries()[0].key, u"same");

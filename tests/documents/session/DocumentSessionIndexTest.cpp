@@ -72,19 +72,23 @@ Sample makeSample(Bytes kind, Ends ends, std::size_t approxBytes, std::mt19937& 
 
 char16_t unitOf(const Sample& s, std::uint64_t offset) {
   if (s.unit == 1) return static_cast<unsigned char>(s.bytes[offset]);
-  const auto a = static_cast<unsigned char>(s.bytes[offset]), b = static_cast<unsigned char>(s.bytes[offset + 1]);
+  const auto a = static_cast<unsigned char>(s.bytes[offset]),
+             b = static_cast<unsigned char>(s.bytes[offset + 1]);
   return s.bigEndian ? static_cast<char16_t>(a << 8 | b) : static_cast<char16_t>(b << 8 | a);
 }
 
-// The plain reference: 1 + the line ends completed before `position`.
-std::uint64_t referenceLine(const Sample& s, std::uint64_t position) {
+// The plain reference, one pass: for every unit offset, 1 + the line ends completed before it.
+std::vector<std::uint64_t> referenceLines(const Sample& s) {
+  std::vector<std::uint64_t> lines;
   std::uint64_t ends = 0;
-  for (std::uint64_t at = s.dataStart; at < position; at += s.unit) {
+  for (std::uint64_t at = s.dataStart; at <= s.bytes.size(); at += s.unit) {
+    lines.push_back(ends + 1);
+    if (at + s.unit > s.bytes.size()) break;
     const char16_t u = unitOf(s, at);
     if (u == u'\n') ++ends;
     if (u == u'\r' && !(at + s.unit < s.bytes.size() && unitOf(s, at + s.unit) == u'\n')) ++ends;
   }
-  return ends + 1;
+  return lines;
 }
 
 TEST(DocumentSessionIndexTest, LineNumbersAgreeWithAPlainCountForEveryEncodingAndLineEnd) {
@@ -95,24 +99,27 @@ TEST(DocumentSessionIndexTest, LineNumbersAgreeWithAPlainCountForEveryEncodingAn
   const Ends styles[] = {Ends::Lf, Ends::CrLf, Ends::Cr, Ends::Mixed};
   for (Bytes kind : kinds) {
     for (Ends ends : styles) {
-      SCOPED_TRACE(testing::Message() << "encoding " << static_cast<int>(kind) << " ends " << static_cast<int>(ends));
+      SCOPED_TRACE(testing::Message()
+                   << "encoding " << static_cast<int>(kind) << " ends " << static_cast<int>(ends));
       const Sample sample = makeSample(kind, ends, 200'000, random);
       const std::string path = folder.write("log.txt", sample.bytes);
       DocumentOptions options;
       if (kind == Bytes::Cp1252) options.encoding = static_cast<std::uint8_t>(EncodingChoice::Windows1252);
-      auto session = createDocumentSession(1, utf8ToUtf16(path), options, harness.executor(), harness.callback());
+      auto session =
+          createDocumentSession(1, utf8ToUtf16(path), options, harness.executor(), harness.callback());
       ASSERT_TRUE(session);
       DocumentSession& doc = **session;
       ASSERT_EQ(doc.scanner().dataStart(), sample.dataStart);
       ASSERT_TRUE(harness.waitForIndex(doc));
 
+      const std::vector<std::uint64_t> reference = referenceLines(sample);
       std::vector<std::uint64_t> positions = {sample.dataStart, sample.bytes.size()};
       std::uniform_int_distribution<std::uint64_t> anywhere(sample.dataStart, sample.bytes.size() - 1);
       for (int i = 0; i < 300; ++i) positions.push_back(anywhere(random) / sample.unit * sample.unit);
       for (std::uint64_t position : positions) {
         auto line = doc.lineNumberAt(position);
         ASSERT_TRUE(line) << "position " << position;
-        ASSERT_EQ(*line, referenceLine(sample, position)) << "position " << position;
+        ASSERT_EQ(*line, reference[(position - sample.dataStart) / sample.unit]) << "position " << position;
       }
       doc.teardown();
     }

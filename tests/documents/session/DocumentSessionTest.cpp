@@ -50,8 +50,8 @@ TEST(DocumentSessionTest, PlainCompressedAndArchiveMemberOpenAlike) {
   for (const auto& member : {test::memberOf(gz), test::memberOf(zip, "api/app.log")}) {
     auto source = makeArchiveEntrySource(member);
     ASSERT_TRUE(source->prepare());
-    auto opened = DocumentSession::openVirtual(id++, std::move(source), memberOptions(member), harness.executor(),
-                                               harness.callback());
+    auto opened = DocumentSession::openVirtual(id++, std::move(source), memberOptions(member),
+                                               harness.executor(), harness.callback());
     ASSERT_TRUE(opened);
     EXPECT_TRUE((*opened)->sequential());
     EXPECT_EQ((*opened)->path(), member.displayPath());
@@ -74,13 +74,15 @@ TEST(DocumentSessionTest, OpenVirtualRefusesAPlainFileOrOptionsWithoutAMember) {
   const std::string plain = folder.write("app.log", "one\n");
   auto source = FileSource::open(utf8ToUtf16(plain));
   ASSERT_TRUE(source);
-  auto refused = DocumentSession::openVirtual(1, std::move(*source), memberOptions(test::memberOf(plain)), nullptr, {});
+  auto refused =
+      DocumentSession::openVirtual(1, std::move(*source), memberOptions(test::memberOf(plain)), nullptr, {});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), makeError(ErrorKind::InvalidArgument, "DocumentSession::openVirtual"));
 
   const std::string gz = folder.path("app.log.gz");
   test::writeCompressed(gz, test::Filter::Gzip, "one\n");
-  auto withoutMember = DocumentSession::openVirtual(1, makeArchiveEntrySource(test::memberOf(gz)), {}, nullptr, {});
+  auto withoutMember =
+      DocumentSession::openVirtual(1, makeArchiveEntrySource(test::memberOf(gz)), {}, nullptr, {});
   ASSERT_FALSE(withoutMember);
   EXPECT_EQ(withoutMember.error().kind, ErrorKind::InvalidArgument);
 }
@@ -88,7 +90,8 @@ TEST(DocumentSessionTest, OpenVirtualRefusesAPlainFileOrOptionsWithoutAMember) {
 TEST(DocumentSessionTest, AnEmptyFileOpensWithNothingIndexed) {
   test::TempFolder folder;
   test::SessionHarness harness;
-  auto session = createDocumentSession(1, folder.wide("empty.log"), {}, harness.executor(), harness.callback());
+  auto session =
+      createDocumentSession(1, folder.wide("empty.log"), {}, harness.executor(), harness.callback());
   ASSERT_FALSE(session);  // not there yet
   folder.write("empty.log", "");
   session = createDocumentSession(1, folder.wide("empty.log"), {}, harness.executor(), harness.callback());

@@ -37,9 +37,9 @@ class SessionHarness {
       if (done()) return true;
       std::unique_lock lock(signal_->mutex);
       const std::uint64_t seen = signal_->count;
-      if (!signal_->wake.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
-                                                                 std::chrono::milliseconds(50)),
-                                    [&] { return signal_->count != seen; }) &&
+      if (!signal_->wake.wait_until(
+              lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)),
+              [&] { return signal_->count != seen; }) &&
           std::chrono::steady_clock::now() >= deadline) {
         return done();
       }
