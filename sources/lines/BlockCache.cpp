@@ -113,6 +113,12 @@ void BlockCache::invalidate() {
   for (Slot& slot : slots_) slot.valid = false;
 }
 
+std::uint64_t BlockCache::heldBytes() const {
+  std::uint64_t held = 0;
+  for (const Slot& slot : slots_) held += slot.data ? blockSize_ : 0;
+  return held;
+}
+
 void BlockCache::releaseBuffers() {
   for (Slot& slot : slots_) {
     slot.valid = false;

@@ -38,6 +38,8 @@ class BlockCache {
 
   std::uint64_t blockSize() const { return blockSize_; }
   std::uint64_t maxSlots() const { return slots_.size(); }
+  // Bytes of block buffers held now (released buffers not counted).
+  std::uint64_t heldBytes() const;
   const Statistics& statistics() const { return stats_; }
 
  private:

@@ -1,0 +1,194 @@
+#include "documents/index/DocumentJob.h"
+
+#include <vector>
+
+#include "core/diagnostics/PerfCounters.h"
+#include "core/tasks/TaskExecutor.h"
+#include "core/time/TimeValue.h"
+
+namespace qv {
+
+DocumentJob::DocumentJob(std::uint32_t id, Notify callback) : documentId(id), notify(std::move(callback)) {}
+
+void DocumentJob::kick(const std::shared_ptr<DocumentJob>& job, TaskExecutor* executor) {
+  if (!job || !executor) return;
+  job->kicked.store(true, std::memory_order_release);
+  if (job->scheduled.exchange(true, std::memory_order_acq_rel)) return;
+  executor->post(
+      [job] {
+        if (job->step()) return true;
+        job->scheduled.store(false, std::memory_order_release);
+        // A kick that arrived during the step gets its step here, unless another kick already queued one.
+        if (job->kicked.load(std::memory_order_acquire) && !job->stop->load(std::memory_order_acquire) &&
+            !job->scheduled.exchange(true, std::memory_order_acq_rel)) {
+          return true;
+        }
+        return false;
+      },
+      "task");
+}
+
+LineIndexState DocumentJob::indexState() const {
+  LineIndexState state;
+  state.headWanted = headWanted;
+  state.headScannedTo = head.state().position;
+  state.headComplete = state.headScannedTo >= tailStart;
+  state.tailStart = tailStart;
+  state.tailScannedTo = tail.state().position;
+  state.dataEnd = dataEnd;
+  state.memoryBytes =
+      (head.checkpoints().capacity() + tail.checkpoints().capacity()) * sizeof(LineCheckpoint);
+  return state;
+}
+
+bool DocumentJob::prepareReaders() {
+  std::lock_guard lock(mutex);
+  // A source reopened after an offline spell comes without a new generation, so a hand-over alone also
+  // renews the readers.
+  if (sourceHandedOver) {
+    blocks_.reset();
+    source_ = std::move(pendingSource);
+    sourceHandedOver = false;
+  }
+  if (readerGeneration_ == generation && blocks_) return true;
+  if (!source_) return false;
+  blocks_ = std::make_unique<BlockCache>(source_.get(), kBlockSize, kBlocksKept);
+  readerGeneration_ = generation;
+  return true;
+}
+
+DocumentJob::Snapshot DocumentJob::snapshot() {
+  std::lock_guard lock(mutex);
+  Snapshot snap;
+  snap.generation = generation;
+  snap.encoding = encoding;
+  snap.dataEnd = dataEnd;
+  snap.tailStart = tailStart;
+  snap.headWanted = headWanted;
+  snap.head = head.state();
+  snap.tail = tail.state();
+  snap.headStride = head.interval();
+  snap.alertPosition = alertPosition;
+  snap.alertSlice = alertSlice;
+  snap.format = format;
+  return snap;
+}
+
+bool DocumentJob::extend(SparseLineIndex DocumentJob::*index, const LineScanState& from, std::uint64_t stride,
+                         const Snapshot& snap, std::uint64_t limit) {
+  if (from.position >= limit || stop->load(std::memory_order_acquire)) return false;
+  LineScanState next = from;
+  std::vector<LineCheckpoint> entries;
+  // A failed or stopped scan still commits what it counted before the failure.
+  (void)SparseLineIndex::scan(*blocks_, snap.encoding, next, limit, stride, entries, stop.get());
+  if (next.position == from.position) return false;
+  std::lock_guard lock(mutex);
+  if (generation != snap.generation) return false;
+  if (!(this->*index).append(from, next, entries)) return false;
+  changed = true;
+  return true;
+}
+
+bool DocumentJob::scanAlerts(const Snapshot& snap) {
+  if (!snap.alertSlice || snap.alertPosition >= snap.dataEnd) return false;
+  const auto reached = snap.alertSlice(
+      {*blocks_, snap.encoding, snap.format, snap.generation, snap.alertPosition, snap.dataEnd, *stop});
+  if (!reached || *reached <= snap.alertPosition) return false;
+  std::lock_guard lock(mutex);
+  // A restart or a new alert start meanwhile makes this slice's position meaningless.
+  if (generation != snap.generation || alertPosition != snap.alertPosition) return false;
+  alertPosition = std::min(*reached, snap.dataEnd);
+  alertScanTime = preciseNow();
+  return true;
+}
+
+bool DocumentJob::moreToDo(const Snapshot& snap, bool alertProgress) {
+  std::lock_guard lock(mutex);
+  if (generation != snap.generation) return false;
+  if (tail.state().position < dataEnd) return true;
+  if (headWanted && head.state().position < tailStart) return true;
+  return alertSlice && alertProgress && alertPosition < dataEnd;
+}
+
+void DocumentJob::sendNotify(bool forced) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!forced && now - lastNotifyAt_ < kNotifyInterval) return;
+  lastNotifyAt_ = now;
+  if (notifyPending.exchange(true, std::memory_order_acq_rel)) return;
+  Notify callback;
+  std::uint32_t id = 0;
+  {
+    std::lock_guard lock(mutex);
+    callback = notify;
+    id = documentId;
+  }
+  if (callback) callback(id);
+}
+
+void DocumentJob::finishIdle(const Snapshot& snap) {
+  if (source_ && source_->isArchiveEntry() && !stop->load(std::memory_order_acquire)) {
+    bool current = false;
+    {
+      std::lock_guard lock(mutex);
+      current = generation == snap.generation;
+    }
+    if (current) {
+      if (source_->isComplete()) {
+        auto size = source_->size();
+        if (size && *size > snap.dataEnd) {
+          sendNotify(true);
+        } else {
+          source_->releaseStream();
+        }
+      } else {
+        auto size = source_->advance(kArchiveSliceBytes);
+        if (size ? *size > snap.dataEnd : size.error().kind != ErrorKind::ShareBusy) sendNotify(true);
+      }
+    }
+  }
+  if (trimRequested.exchange(false, std::memory_order_acq_rel) && blocks_) blocks_->releaseBuffers();
+}
+
+void DocumentJob::publishCounters(const Snapshot& snap, std::uint64_t micros, std::uint64_t bytesRead) {
+  PerfCounterBlock* counters = openPerfCounters();
+  if (!counters) return;
+  perfCount(counters->indexSteps);
+  perfCount(counters->indexMicros, micros);
+  perfCount(counters->indexBytes, bytesRead);
+  std::lock_guard lock(mutex);
+  if (generation != snap.generation) return;
+  perfGauge(counters->indexGauges[0], tailStart);
+  perfGauge(counters->indexGauges[1], tail.state().position);
+  perfGauge(counters->indexGauges[2], tail.settledCount());
+  perfGauge(counters->indexGauges[3], head.state().position);
+  perfGauge(counters->indexGauges[4], alertPosition);
+}
+
+bool DocumentJob::step() {
+  if (stop->load(std::memory_order_acquire)) return false;
+  kicked.store(false, std::memory_order_release);
+  const auto started = std::chrono::steady_clock::now();
+  if (!prepareReaders()) return false;
+  const std::uint64_t bytesBefore = blocks_->statistics().bytesRead;
+
+  const Snapshot snap = snapshot();
+  const bool alertProgress = scanAlerts(snap);
+  bool progress = alertProgress;
+  progress |= extend(&DocumentJob::tail, snap.tail, kStride, snap, snap.dataEnd);
+  if (snap.headWanted) {
+    progress |=
+        extend(&DocumentJob::head, snap.head, snap.headStride, snap, std::min(snap.dataEnd, snap.tailStart));
+  }
+  const bool more = moreToDo(snap, alertProgress);
+  if (progress) sendNotify(!more);
+
+  const bool again = more && progress;
+  if (!more) finishIdle(snap);
+  const auto micros = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+          .count());
+  publishCounters(snap, micros, blocks_ ? blocks_->statistics().bytesRead - bytesBefore : 0);
+  return again;
+}
+
+}  // namespace qv

@@ -1,0 +1,128 @@
+#pragma once
+// The background job of one document: it keeps the sparse line indexes of the document's tail and,
+// when wanted, of its head, and asks an archive entry to extract more while the document is read. It
+// never touches the session: it reads through its own duplicate of the source, and the window thread
+// changes its fields only under `mutex`. Each step is one time slice on the task executor; at most one
+// task per job exists (`scheduled`), and a kick during a step gives exactly one more step (`kicked`).
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/files/FileIdentity.h"
+#include "documents/index/LineIndexState.h"
+#include "sources/file/FileSource.h"
+#include "sources/lines/BlockCache.h"
+#include "sources/lines/SparseLineIndex.h"
+#include "sources/text/TextEncoding.h"
+
+namespace qv {
+
+class TaskExecutor;
+struct FormatContext;
+
+class DocumentJob {
+ public:
+  using Notify = std::function<void(std::uint32_t documentId)>;
+  // One slice of live alert scanning, wired by the live-alert component: it evaluates the complete
+  // lines from `from` on (at most kAlertSliceBytes of them) through the job's own readers and answers
+  // where it stopped, or none on a read error. It runs outside the job's mutex and tests `stop`.
+  struct AlertSliceInput {
+    BlockCache& blocks;
+    const TextEncoding& encoding;
+    const std::shared_ptr<const FormatContext>& format;
+    std::uint64_t generation;
+    std::uint64_t from;
+    std::uint64_t dataEnd;
+    const std::atomic<bool>& stop;
+  };
+  using AlertSlice = std::function<std::optional<std::uint64_t>(const AlertSliceInput&)>;
+  static constexpr std::uint64_t kAlertSliceBytes = 1'048'576;
+
+  static constexpr std::uint64_t kBlockSize = 262'144;
+  static constexpr std::uint64_t kBlocksKept = 8;
+  static constexpr std::uint64_t kStride = 65'536;
+  static constexpr std::uint64_t kLargeHeadStride = 1'048'576;
+  // Files of this size or more get the coarser head stride.
+  static constexpr std::uint64_t kLargeHeadFrom = 1'073'741'824;
+  static constexpr std::chrono::milliseconds kNotifyInterval{250};
+  static constexpr std::uint64_t kArchiveSliceBytes = 8'388'608;
+
+  DocumentJob(std::uint32_t documentId, Notify notify);
+
+  // One time slice on a worker; true when it wants to run again at once.
+  bool step();
+  // Asks for a step (window thread); nothing without an executor.
+  static void kick(const std::shared_ptr<DocumentJob>& job, TaskExecutor* executor);
+
+  // The window's side: everything below `mutex` is read and written only under it.
+  std::mutex mutex;
+  std::uint64_t generation = 1;
+  // A source handed over by the session, taken by the next step; `sourceHandedOver` also marks a
+  // hand-over of none (the duplicate failed), which leaves the job without a source until the next one.
+  std::unique_ptr<FileSource> pendingSource;
+  bool sourceHandedOver = false;
+  TextEncoding encoding;
+  std::shared_ptr<const FormatContext> format;
+  std::uint64_t dataEnd = 0;
+  std::uint64_t lineLimit = 16'384;
+  std::uint64_t tailStart = 0;
+  bool headWanted = false;
+  FileIdentity identity;
+  std::uint32_t documentId = 0;
+  // Live alerts have been evaluated before this offset; none are evaluated without `alertSlice`.
+  std::uint64_t alertPosition = 0;
+  AlertSlice alertSlice;
+  std::int64_t alertScanTime = 0;
+  SparseLineIndex head{kStride};
+  SparseLineIndex tail{kStride};
+  bool changed = false;
+  Notify notify;
+
+  std::atomic<bool> scheduled{false};
+  std::atomic<bool> kicked{false};
+  std::atomic<bool> trimRequested{false};
+  std::atomic<bool> notifyPending{false};
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+
+  // Under `mutex`.
+  LineIndexState indexState() const;
+
+ private:
+  struct Snapshot {
+    std::uint64_t generation = 0;
+    TextEncoding encoding;
+    std::uint64_t dataEnd = 0;
+    std::uint64_t tailStart = 0;
+    bool headWanted = false;
+    LineScanState head;
+    LineScanState tail;
+    std::uint64_t headStride = kStride;
+    std::uint64_t alertPosition = 0;
+    AlertSlice alertSlice;
+    std::shared_ptr<const FormatContext> format;
+  };
+
+  bool prepareReaders();
+  Snapshot snapshot();
+  // Extends one index towards `limit`; true when the commit moved it.
+  bool extend(SparseLineIndex DocumentJob::*index, const LineScanState& from, std::uint64_t stride,
+              const Snapshot& snap, std::uint64_t limit);
+  bool scanAlerts(const Snapshot& snap);
+  bool moreToDo(const Snapshot& snap, bool alertProgress);
+  void finishIdle(const Snapshot& snap);
+  void sendNotify(bool forced);
+  void publishCounters(const Snapshot& snap, std::uint64_t micros, std::uint64_t bytesRead);
+
+  // The worker's own: only the running step touches these.
+  std::unique_ptr<FileSource> source_;
+  std::unique_ptr<BlockCache> blocks_;
+  std::uint64_t readerGeneration_ = 0;
+  std::chrono::steady_clock::time_point lastNotifyAt_{};
+};
+
+}  // namespace qv

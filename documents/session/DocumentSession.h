@@ -1,0 +1,248 @@
+#pragma once
+// One open document: a file, or an entry of an archive. It owns the byte source and the readers over
+// it, knows the document's encoding, format, size and line endings, drives the background job that
+// indexes its lines, and follows the file while it grows, shrinks, vanishes or is replaced.
+//
+// A session is created, changed and destroyed on the thread that owns it (the window thread). Its job
+// shares with it only the job object (under the job's mutex) and the atomic live state.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/Result.h"
+#include "core/files/FileIdentity.h"
+#include "documents/index/DocumentJob.h"
+#include "documents/index/LineIndexState.h"
+#include "documents/live/GrowthHistory.h"
+#include "documents/live/LiveStatus.h"
+#include "documents/session/DocumentFormatChoice.h"
+#include "documents/session/DocumentLiveState.h"
+#include "documents/session/DocumentOptions.h"
+#include "sources/file/FileIdentity.h"
+#include "sources/file/FileSource.h"
+#include "sources/gate/AsyncReadGate.h"
+#include "sources/lines/BlockCache.h"
+#include "sources/lines/LineScanner.h"
+#include "sources/status/SourceStatus.h"
+#include "sources/text/TextEncoding.h"
+
+namespace qv {
+
+class SparseTimeIndex;
+class TaskExecutor;
+struct FormatContext;
+
+struct FileTimes {
+  std::optional<std::int64_t> creation;  // 100-ns ticks, UTC
+  std::optional<std::int64_t> lastWrite;
+};
+
+struct TailSignatureCheck {
+  bool equal = false;
+  bool known = false;  // false while the share is still being read
+};
+
+class DocumentSession {
+ public:
+  using Job = DocumentJob;
+  using ChangeCallback = std::function<void(std::uint32_t documentId)>;
+
+  static constexpr std::uint64_t kMaxScannerLine = 67'108'864;
+  // Above this much data the tail index starts at the last line and line numbers need the head index.
+  static constexpr std::uint64_t kTailFromStartLimit = 67'108'864;
+  static constexpr std::uint64_t kArchiveDecodeLimit = 67'108'864;
+  static constexpr std::size_t kTailSignatureBytes = 32;
+  // A document that has not grown for longer than this drops its job's cached blocks.
+  static constexpr std::int64_t kIdleTrimTicks = 29'999'999;
+  // An almost empty file that was read as plain text gets its format chosen again once this much is there.
+  static constexpr std::uint64_t kRedetectAfterBytes = 4'096;
+
+  // A closed session; reads nothing.
+  DocumentSession(std::uint32_t id, std::u16string path, DocumentOptions options);
+  ~DocumentSession();
+  DocumentSession(const DocumentSession&) = delete;
+  DocumentSession& operator=(const DocumentSession&) = delete;
+
+  // Takes the source, reads what the document needs to be shown and starts the background job (none
+  // without an executor). On failure the session stays unopened and the caller tears it down.
+  Status open(std::unique_ptr<FileSource> source, TaskExecutor* executor, ChangeCallback onChanged);
+  // Creates and opens a session over an archive entry; refuses any other source, or options without
+  // an archive member.
+  static Result<std::unique_ptr<DocumentSession>> openVirtual(std::uint32_t id,
+                                                              std::unique_ptr<FileSource> source,
+                                                              DocumentOptions options, TaskExecutor* executor,
+                                                              ChangeCallback onChanged);
+  // Stops everything the session started and frees what it owns; safe to call twice.
+  void teardown();
+
+  // Source and readers.
+  void bindSource();
+  ByteSource& readSource();
+  void cacheFileTimes();
+  FileTimes fileTimes();
+  std::u16string fileName() const;
+  std::uint64_t memoryUse() const;
+
+  // Format and encoding. `selection`: bits 0-15 the format kind, 16-23 the explicit flag, 24-31 the extra
+  // byte.
+  void setFormat(std::uint32_t selection);
+  void useCustomFormat(std::u16string profileKey);
+  void onCustomFormatsChanged(std::shared_ptr<CustomFormatStore> store);
+  // After the folder configuration changed; true when the format is now another one.
+  bool reapplyFormat();
+  void setEncoding(std::uint8_t encoding);
+  // Reads the sample again and chooses encoding, format, format context and line endings.
+  void detectFormat();
+  void redetect() { detectFormat(); }
+  std::uint32_t formatSelection() const;
+  const FormatReference& formatReference() const { return detected_.reference; }
+
+  // Line index.
+  void restartIndex(std::uint64_t alertPosition, bool newSource);
+  void kickJob();
+  std::optional<std::uint64_t> lineNumberAt(std::uint64_t position);
+  std::uint64_t liveAlertStart();
+  void requestFullIndex();
+  // Live alert scanning for this document, or none to stop it. Alerts set on a document that had none
+  // begin at the live alert start: they never look at data that was there before.
+  void setLiveAlerts(Job::AlertSlice slice);
+  std::uint64_t alertStartPosition() const { return alertStartPosition_; }
+  std::int64_t alertStartTime() const { return alertStartTime_; }
+  LineIndexState lineIndexState() const;
+  // After a change notification: clears the gate's and the job's flags; true when anything changed.
+  bool takeChanges();
+  void idleTrim(std::int64_t now);
+
+  // Live following. An observation that is absent is one that was not made (archive entries).
+  ObserveResult observe(const std::optional<PathObservation>& observation);
+  ObserveResult refresh(const std::optional<PathObservation>& observation);
+  void captureTailSignature();
+  TailSignatureCheck checkTailSignature();
+  ObserveResult onTruncated(std::uint64_t newSize);
+  bool reopenAfterOffline();
+  ObserveResult followReplacement();
+  void reportLiveEvent(std::uint8_t code) { setSourceStatus(static_cast<SourceStatus>(code)); }
+  void setSourceStatus(SourceStatus status);
+  std::vector<PreviousGeneration> takeReplacedFiles();
+
+  // State the views and the window read.
+  std::uint32_t id() const { return id_; }
+  const std::u16string& path() const { return path_; }
+  const DocumentOptions& options() const { return options_; }
+  bool isOpen() const { return opened_; }
+  bool sequential() const { return sequential_; }
+  bool gated() const { return gated_; }
+  const FileIdentity& identity() const { return identity_; }
+  std::uint64_t size() const { return size_; }
+  std::uint64_t generation() const { return generation_; }
+  std::uint64_t formatRevision() const { return formatRevision_; }
+  const TextEncoding& encoding() const { return encoding_; }
+  const std::u16string& lineEndings() const { return lineEndings_; }
+  const DocumentFormatChoice& detected() const { return detected_; }
+  const std::shared_ptr<const FormatContext>& format() const { return format_; }
+  bool viewAsOverridesConfiguration() const { return viewAsOverridesConfiguration_; }
+  const SharedDocumentLiveState& liveState() const { return liveState_; }
+  LiveStatus liveStatus() const { return liveStatus_; }
+  SourceStatus lastEvent() const { return status_.status(); }
+  std::int64_t lastEventTime() const { return status_.time(); }
+  const GrowthHistory& growth() const { return growth_; }
+  std::uint64_t appendedBytes() const { return appendedBytes_; }
+  std::int64_t openedAt() const { return openedAt_; }
+  std::int64_t lastGrowthAt() const { return lastGrowthAt_; }
+  const std::vector<std::uint8_t>& tailSignature() const { return tailSignature_; }
+  bool idleTrimmed() const { return idleTrimmed_; }
+  LineScanner& scanner() { return *scanner_; }
+  BlockCache& blockReader() { return *blocks_; }
+  const std::shared_ptr<Job>& job() const { return job_; }
+  TaskExecutor* executor() const { return executor_; }
+  // Go To Time runs there; the workspace sets it after opening.
+  void setInteractiveExecutor(TaskExecutor* executor) { interactiveExecutor_ = executor; }
+  TaskExecutor* interactiveExecutor() const { return interactiveExecutor_; }
+
+  // Where the components that live beside the session hook in. The time index, the time job and the
+  // column job keep their state here and are wired by the integrator; teardown stops their jobs through
+  // `stopCompanionJobs` right after the index job. The markup-state cache belongs to the row layout; the
+  // session asks it to forget whenever the bytes or the format it was built from change.
+  std::shared_ptr<SparseTimeIndex> timeIndex;
+  std::function<void()> stopCompanionJobs;
+  std::function<void()> clearMarkupState;
+
+ private:
+  std::uint64_t scannerLineLength() const;
+  void makeReaders();
+  void installDetection();
+  void raiseGeneration();
+  void raiseFormatRevision();
+  void giveFormatToJob();
+  std::uint64_t tailStartFor(std::uint64_t start, std::uint64_t end);
+  ObserveResult observeOffline(const PathObservation& observation);
+  ObserveResult checkSize(const std::optional<PathObservation>& observation, ObserveResult answer);
+  ObserveResult grow(std::uint64_t newSize);
+  void forgetMarkupState();
+
+  // Identity.
+  std::uint32_t id_;
+  std::u16string path_;
+  DocumentOptions options_;
+
+  // Source.
+  std::unique_ptr<FileSource> source_;
+  std::unique_ptr<AsyncReadGate> readGate_;
+  bool opened_ = false;
+  bool gated_ = false;
+  bool sequential_ = false;
+  FileIdentity identity_;
+  std::optional<std::int64_t> creationTime_;
+  std::optional<std::int64_t> lastWriteTime_;
+  std::optional<PathObservation> pendingObservation_;
+  bool signaturePending_ = false;
+
+  // Readers.
+  std::unique_ptr<BlockCache> blocks_;
+  std::unique_ptr<LineScanner> scanner_;
+
+  // Format and text.
+  std::shared_ptr<const FormatContext> format_;
+  std::uint64_t formatRevision_ = 1;
+  DocumentFormatChoice detected_;
+  bool viewAsOverridesConfiguration_ = false;
+  bool fallbackRechecked_ = false;
+  TextEncoding encoding_;
+  std::u16string lineEndings_;
+  SharedDocumentLiveState liveState_;
+
+  // Size, growth and status.
+  std::uint64_t generation_ = 1;
+  std::uint64_t size_ = 0;
+  LiveStatus liveStatus_ = LiveStatus::Live;
+  SourceStatusRecord status_;
+  GrowthHistory growth_;
+  std::uint64_t appendedBytes_ = 0;
+  std::int64_t openedAt_ = 0;
+  std::int64_t lastGrowthAt_ = 0;
+  bool idleTrimmed_ = false;
+  std::vector<std::uint8_t> tailSignature_;
+  std::vector<PreviousGeneration> replacedFiles_;
+
+  // Jobs.
+  std::shared_ptr<Job> job_;
+  TaskExecutor* executor_ = nullptr;
+  TaskExecutor* interactiveExecutor_ = nullptr;
+  ChangeCallback onChanged_;
+  bool fullIndexRequested_ = false;
+  bool hasLiveAlerts_ = false;
+  std::uint64_t alertStartPosition_ = 0;
+  std::int64_t alertStartTime_ = 0;
+};
+
+// Opens the file at `path` and a session over it; on failure the session is torn down and the error given.
+Result<std::unique_ptr<DocumentSession>> createDocumentSession(std::uint32_t id, std::u16string_view path,
+                                                               DocumentOptions options,
+                                                               TaskExecutor* executor,
+                                                               DocumentSession::ChangeCallback onChanged);
+
+}  // namespace qv

@@ -1,0 +1,116 @@
+#include "documents/index/DocumentJob.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "documents/session/SessionTestSupport.h"
+#include "sources/file/FileIdentity.h"
+#include "support/TempFolder.h"
+
+namespace qv {
+namespace {
+
+struct SliceCalls {
+  std::mutex mutex;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // from, data end
+};
+
+DocumentJob::AlertSlice recording(const std::shared_ptr<SliceCalls>& calls) {
+  return [calls](const DocumentJob::AlertSliceInput& in) -> std::optional<std::uint64_t> {
+    std::lock_guard lock(calls->mutex);
+    calls->ranges.emplace_back(in.from, in.dataEnd);
+    return in.dataEnd;
+  };
+}
+
+TEST(DocumentJobTest, LiveAlertsSetOnOldDataSeeOnlyWhatIsAppendedAfterwards) {
+  test::TempFolder folder;
+  test::SessionHarness harness;
+  const std::string old = "old line one\nold line two\n";
+  const std::string path = folder.write("app.log", old);
+  auto session = createDocumentSession(1, utf8ToUtf16(path), {}, harness.executor(), harness.callback());
+  ASSERT_TRUE(session);
+  DocumentSession& doc = **session;
+  ASSERT_TRUE(harness.waitForIndex(doc));
+
+  auto calls = std::make_shared<SliceCalls>();
+  doc.setLiveAlerts(recording(calls));
+  EXPECT_EQ(doc.alertStartPosition(), old.size());
+  EXPECT_GT(doc.alertStartTime(), 0);
+  std::ofstream(path, std::ios::binary | std::ios::app) << "new line\n";
+  doc.refresh(fileIdentityOf(doc.path()));
+  ASSERT_TRUE(harness.waitFor(doc, [&] {
+    std::lock_guard lock(doc.job()->mutex);
+    return doc.job()->alertPosition == doc.size();
+  }));
+  std::lock_guard lock(calls->mutex);
+  ASSERT_EQ(calls->ranges.size(), 1u);
+  EXPECT_EQ(calls->ranges[0].first, old.size());
+  EXPECT_EQ(calls->ranges[0].second, old.size() + 9);
+}
+
+TEST(DocumentJobTest, ALineStillBeingWrittenIsLeftForLiveAlerts) {
+  test::TempFolder folder;
+  const std::string path = folder.write("app.log", "done\nhalf writ");
+  auto session = createDocumentSession(1, utf8ToUtf16(path), {}, nullptr, {});
+  ASSERT_TRUE(session);
+  EXPECT_EQ((*session)->liveAlertStart(), 5u);
+}
+
+// A kick while a step runs gives exactly one more step, never a second task.
+TEST(DocumentJobTest, KicksDuringAStepGiveExactlyOneMoreStep) {
+  test::TempFolder folder;
+  test::SessionHarness harness;
+  const std::string path = folder.write("app.log", "complete\nunterminated");
+  auto session = createDocumentSession(1, utf8ToUtf16(path), {}, harness.executor(), harness.callback());
+  ASSERT_TRUE(session);
+  DocumentSession& doc = **session;
+  ASSERT_TRUE(harness.waitForIndex(doc));
+
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable wake;
+    int calls = 0;
+    int running = 0;
+    int mostRunning = 0;
+    bool released = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  doc.setLiveAlerts([gate](const DocumentJob::AlertSliceInput&) -> std::optional<std::uint64_t> {
+    std::unique_lock lock(gate->mutex);
+    ++gate->calls;
+    gate->mostRunning = std::max(gate->mostRunning, ++gate->running);
+    gate->wake.notify_all();
+    gate->wake.wait(lock, [&] { return gate->released; });
+    --gate->running;
+    return std::nullopt;  // no progress: the step ends the work
+  });
+  {
+    std::unique_lock lock(gate->mutex);
+    ASSERT_TRUE(gate->wake.wait_for(lock, std::chrono::seconds(30), [&] { return gate->calls == 1; }));
+  }
+  for (int i = 0; i < 5; ++i) doc.kickJob();
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->released = true;
+    gate->wake.notify_all();
+  }
+  std::shared_ptr<DocumentJob> job = doc.job();
+  ASSERT_TRUE(harness.waitFor(doc, [&] {
+    std::lock_guard lock(gate->mutex);
+    return gate->calls == 2 && !job->scheduled.load();
+  }));
+  std::lock_guard lock(gate->mutex);
+  EXPECT_EQ(gate->calls, 2);
+  EXPECT_EQ(gate->mostRunning, 1);
+}
+
+}  // namespace
+}  // namespace qv

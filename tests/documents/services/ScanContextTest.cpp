@@ -1,0 +1,34 @@
+#include "documents/services/ScanContext.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace qv {
+namespace {
+
+TEST(ScanContextTest, StopIsRequestedOnlyThroughASetFlag) {
+  ScanContext context;
+  EXPECT_FALSE(context.stopRequested());
+  std::atomic<std::uint8_t> flag{0};
+  context.stopFlag = &flag;
+  EXPECT_FALSE(context.stopRequested());
+  // The owner sets it from its own thread while the scan's worker looks.
+  std::thread owner([&] { flag.store(1); });
+  owner.join();
+  EXPECT_TRUE(context.stopRequested());
+}
+
+TEST(ScanContextTest, ResultSlotsRunOutAndThenOnlyCount) {
+  ScanContext context;
+  context.resultAllowance = 2;
+  EXPECT_TRUE(context.takeResultSlot());
+  EXPECT_TRUE(context.takeResultSlot());
+  EXPECT_FALSE(context.resultsDropped);
+  EXPECT_FALSE(context.takeResultSlot());
+  EXPECT_TRUE(context.resultsDropped);
+  EXPECT_EQ(context.resultAllowance, 0u);
+}
+
+}  // namespace
+}  // namespace qv
