@@ -47,6 +47,18 @@ LocalConfigEntry readEntry(std::u16string_view folder, std::u16string_view confi
   return entry;
 }
 
+// Whether a configuration file is there to be kept. Only a path that is certainly missing counts as
+// absent: a probe that fails otherwise (a share that drops out, a link loop) must not let a change
+// write a new file over one that exists.
+Result<bool> configFileExists(std::u16string_view configPath) {
+  auto facts = sys::factsOfPath(configPath, true, "LocalConfigStore: probe");
+  if (!facts) {
+    if (facts.error().kind == ErrorKind::NotFound) return false;
+    return facts.error();
+  }
+  return !facts->isDirectory();
+}
+
 bool isRuleValid(const LocalConfigRule& rule) {
   return checkRulePattern(rule.match).empty() && formatIdFromText(rule.format).has_value();
 }
@@ -111,7 +123,9 @@ LocalConfigChain LocalConfigStore::configsForFile(std::u16string_view filePath) 
 }
 
 Result<LocalConfig> LocalConfigStore::loadForEdit(std::u16string_view configPath) {
-  if (!probeConfigFile(configPath).exists) return LocalConfig{};
+  auto exists = configFileExists(configPath);
+  if (!exists) return exists.error();
+  if (!*exists) return LocalConfig{};
   auto bytes = readFileBytes(configPath, kMaxFolderConfigBytes);
   if (!bytes) return bytes.error();
   LocalConfigReadResult read = readFolderConfigFile(*bytes);
@@ -121,7 +135,9 @@ Result<LocalConfig> LocalConfigStore::loadForEdit(std::u16string_view configPath
 
 Result<std::optional<LocalConfig>> LocalConfigStore::configForFolder(std::u16string_view folder) {
   const std::u16string configPath = folderConfigPath(normalizeFolderPath(folder));
-  if (!probeConfigFile(configPath).exists) return std::optional<LocalConfig>();
+  auto exists = configFileExists(configPath);
+  if (!exists) return exists.error();
+  if (!*exists) return std::optional<LocalConfig>();
   auto config = loadForEdit(configPath);
   if (!config) return config.error();
   return std::optional<LocalConfig>(std::move(*config));

@@ -151,6 +151,18 @@ TEST_F(LocalConfigStoreTest, AnInvalidFileIsNeverOverwritten) {
   EXPECT_FALSE(store_.configForFolder(folder("bad")));
 }
 
+// A configuration file that exists but cannot be looked at (here a link loop; on a share, a failed
+// probe) is not a missing one: no change may write a fresh file in its place.
+TEST_F(LocalConfigStoreTest, AFileThatCannotBeProbedIsNotReplaced) {
+  folder("loop");
+  std::filesystem::create_symlink(".varnek", temp_.path("loop/.varnek"));
+  const auto written = store_.setFolderDefault(folder("loop"), FormatReference{kFormatJsonl, {}});
+  ASSERT_FALSE(written);
+  EXPECT_NE(written.error().kind, ErrorKind::NotFound);
+  EXPECT_TRUE(std::filesystem::is_symlink(temp_.path("loop/.varnek")));
+  EXPECT_FALSE(store_.configForFolder(folder("loop")));
+}
+
 TEST_F(LocalConfigStoreTest, SaveChecksRulesAndDefault) {
   LocalConfig config;
   config.rules.push_back({u"/abs.log", u"builtin:text", {}});
