@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/time/TimestampParse.h"
-
 namespace qv {
 
 RecordTimeReader::RecordTimeReader(std::unique_ptr<ByteSource> source, const TextEncoding& encoding,
@@ -40,7 +38,7 @@ RecordTime RecordTimeReader::recordTime() {
       if (!text.empty() && text.back() == u'\r') text.remove_suffix(1);
       const LineHead head = context_->lineHead(text);
       if (!head.hasTimestamp || head.timestamp.empty()) return {};
-      return parseTimestamp(text.substr(head.timestamp.begin, head.timestamp.end - head.timestamp.begin));
+      return context_->readTime(text.substr(head.timestamp.begin, head.timestamp.end - head.timestamp.begin));
     }
     default:
       break;
@@ -48,7 +46,7 @@ RecordTime RecordTimeReader::recordTime() {
   context_->parseLine(lineText_, record_);
   const RecordField* field = record_.fieldByRole(SemanticRole::Timestamp);
   if (field == nullptr || field->value.empty()) return {};
-  RecordTime time = parseTimestamp(field->value);
+  RecordTime time = context_->readTime(field->value);
   // IIS and FIX write UTC without saying so.
   if (time.kind == TimeKind::local && (context_->kind == kFormatIis || context_->kind == kFormatFix)) {
     time.kind = TimeKind::instant;
