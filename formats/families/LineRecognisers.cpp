@@ -240,6 +240,17 @@ void readHeaderThread(std::u16string_view text, std::size_t& pos, LineHeader& he
   pos = next;
 }
 
+// Past the bracket that closes a bracketed time, the blanks, and a lone "-", ":" or "|" with its blanks.
+std::size_t messageAfterTimestamp(std::u16string_view text, std::size_t pos, bool bracketed) {
+  if (bracketed && pos < text.size() && text[pos] == u']') ++pos;
+  pos = skipBlanks(text, pos);
+  if (pos + 1 < text.size() && (text[pos] == u'-' || text[pos] == u':' || text[pos] == u'|') &&
+      isSpaceOrTab(text[pos + 1])) {
+    pos = skipBlanks(text, pos + 1);
+  }
+  return std::min(pos, text.size());
+}
+
 bool isCountSeparator(char16_t c) {
   return c == u',' || c == u' ' || c == u'\u00A0' || c == u'\u202F';
 }
@@ -412,7 +423,11 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
                         ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, header.level)
                         : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, header.level);
   header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestamp(text);
-  if (!header.hasLevel) return header;
+  if (!header.hasLevel) {
+    // Without a level the message still begins after the time ("2025-06-24 14:36:25 startup ...").
+    if (header.hasTimestamp) header.messageStart = u32(messageAfterTimestamp(text, runEnd, start > 0));
+    return header;
+  }
 
   std::size_t pos = header.level.end;
   while (pos < text.size() && isAfterLevelSeparator(text[pos])) ++pos;

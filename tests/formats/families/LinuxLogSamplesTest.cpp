@@ -95,6 +95,33 @@ TEST(LinuxLogSamplesTest, PunctuationAfterATimestampIsNoPartOfIt) {
   EXPECT_EQ(times[1], (RecordTime{TimeKind::local, makeTicks(2024, 3, 1, 10, 0, 1, 0).value()}));
 }
 
+TEST(LinuxLogSamplesTest, WithoutALevelTheMessageStillBeginsAfterTheTime) {
+  // dpkg.log, and journalctl -o short-iso.
+  struct Case {
+    std::u16string_view sample;
+    std::u16string_view message;
+  };
+  const Case cases[] = {
+      {u"2025-06-24 14:36:25 startup archives unpack\n"
+       u"2025-06-24 14:36:25 status unpacked libsystemd0:amd64 252.36-1~deb12u1\n",
+       u"startup archives unpack"},
+      {u"2024-06-14T15:16:01+0000 web01 systemd[1]: Starting Daily apt download activities...\n"
+       u"2024-06-14T15:16:02+0000 web01 CRON[20311]: (root) CMD (debian-sa1 1 1)\n",
+       u"web01 systemd[1]: Starting Daily apt download activities..."},
+  };
+  for (const Case& c : cases) {
+    const std::u16string sample =
+        std::u16string(c.sample) + std::u16string(c.sample) + std::u16string(c.sample);
+    const FormatKind kind = detectFormatKind(u"dpkg.log", sample, {});
+    ASSERT_EQ(kind, kFormatAppLog);
+    const FormatContext context = makeFormatContext(kind, sample, {});
+    ParsedRecord record;
+    context.parseLine(c.sample.substr(0, c.sample.find(u'\n')), record);
+    EXPECT_EQ(valueOf(record, u"message"), c.message) << kind;
+    EXPECT_NE(valueOf(record, u"timestamp"), u"<none>");
+  }
+}
+
 TEST(LinuxLogSamplesTest, ABracketBeforeADottedLoggerIsTheThread) {
   const std::u16string sample =
       u"2024-03-01 10:00:00,123 INFO [main] org.example.Worker: started\n"
