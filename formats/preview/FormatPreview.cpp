@@ -520,20 +520,17 @@ std::u16string recordRoleList(const ParsedRecord& record) {
 }
 
 std::u16string delimiterCaption(char16_t delimiter) {
-  switch (delimiter) {
-    case u'\t':
-      return u"Tab";
-    case u' ':
-      return u"Space";
-    case u',':
-      return u"Comma (,)";
-    case u';':
-      return u"Semicolon (;)";
-    case u'|':
-      return u"Pipe (|)";
-    default:
-      return format(u"'{}'", std::u16string_view(&delimiter, 1));
+  struct Caption {
+    char16_t delimiter;
+    std::u16string_view caption;
+  };
+  constexpr Caption kCaptions[] = {
+      {u'\t', u"Tab"}, {u' ', u"Space"}, {u',', u"Comma (,)"}, {u';', u"Semicolon (;)"}, {u'|', u"Pipe (|)"},
+  };
+  for (const Caption& entry : kCaptions) {
+    if (entry.delimiter == delimiter) return std::u16string(entry.caption);
   }
+  return format(u"'{}'", std::u16string_view(&delimiter, 1));
 }
 
 }  // namespace qv
