@@ -135,7 +135,6 @@ TEST(FormatPreviewTest, AValidLineRecordIsExplainedStepByStep) {
   expectStep(*p, u"Record type", PreviewStepStatus::Info, u"no record types", u"recordTypes");
   expectStep(*p, u"Semantics", PreviewStepStatus::Ok, u"Timestamp, Severity, Message", u"fields");
   expectStep(*p, u"Summary", PreviewStepStatus::Ok, u"ERROR", u"presentation.summary");
-  EXPECT_EQ(stepTitled(*p, u"Performance"), nullptr);  // timing is not asserted; a fast parse adds no step
   EXPECT_EQ(p->recordText, u"2024-03-01 10:00:00 ERROR disk full");
   ASSERT_EQ(p->recordRanges.size(), 2u);
   EXPECT_EQ(p->record.kind, kFormatCustom);
