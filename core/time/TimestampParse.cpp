@@ -18,6 +18,10 @@ constexpr std::size_t kEpochMillisecondDigits = 13;
 // Message headers (HL7 among them) write YYYYMMDDHHMM or YYYYMMDDHHMMSS: no epoch count has these lengths.
 constexpr std::size_t kDigitsDateTimeToMinute = 12;
 constexpr std::size_t kDigitsDateTimeToSecond = 14;
+// "Jun 14 15:16:01": the shortest year-less syslog time.
+constexpr std::size_t kYearlessUnits = 15;
+// A 29 February needs up to eight years back (1896 to 1904 had no leap day between them).
+constexpr int kMaxYearsBack = 8;
 
 bool isTrimmed(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'"' || c == u'\'' || c == u'[' || c == u']';
@@ -177,6 +181,27 @@ RecordTime parseTimestamp(std::u16string_view text) {
   for (auto layout : {parseAccessLogDate, parseShortTimeOfDay, parseTimeOfDay}) {
     RecordTime time = layout(text);
     if (time.kind != TimeKind::none) return time;
+  }
+  return {};
+}
+
+RecordTime parseYearlessTimestamp(std::u16string_view text, std::int64_t referenceLocalTicks) {
+  text = trim(text);
+  if (text.size() < kYearlessUnits || text.size() > kMaxTimestampUnits || text[3] != u' ') return {};
+  const int month = monthFromAbbreviation(text.substr(0, 3));
+  if (month == 0) return {};
+  TextCursor cursor{text, 4};
+  auto day = cursor.expect(u' ') ? readDigits(cursor, 1) : readDigits(cursor, 2);
+  if (!day || !cursor.expect(u' ')) return {};
+  auto time = readTimeOfDay(cursor, true);
+  if (!time || cursor.pos != text.size()) return {};
+  const int second = time->second == 60 ? 59 : time->second;
+  const std::int64_t latest = referenceLocalTicks + kTicksPerDay;
+  const std::int64_t year = splitTicks(referenceLocalTicks).date.year;
+  for (int back = 0; back <= kMaxYearsBack; ++back) {
+    auto ticks = makeTicks(static_cast<int>(year - back), month, *day, time->hour, time->minute, second,
+                           time->fraction);
+    if (ticks && *ticks <= latest) return {TimeKind::local, *ticks};
   }
   return {};
 }

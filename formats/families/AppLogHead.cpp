@@ -153,6 +153,8 @@ LineHead headFromHeader(const LineHeader& header, std::size_t keepContexts) {
   head.level = header.level;
   head.hasLogger = header.hasLogger;
   head.logger = header.logger;
+  head.hasThread = header.hasThread;
+  head.thread = header.thread;
   head.contextCount = u32(std::min<std::size_t>({header.extraCount, keepContexts, kMaxHeadContexts}));
   std::copy_n(header.extras, head.contextCount, head.contexts);
   head.messageStart = header.messageStart;

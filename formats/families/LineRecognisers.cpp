@@ -1,6 +1,7 @@
 #include "formats/families/LineRecognisers.h"
 
 #include <algorithm>
+#include <span>
 
 #include "core/base/Narrow.h"
 #include "formats/families/LayoutLearning.h"
@@ -33,6 +34,11 @@ constexpr std::u16string_view kBracketLevels[] = {
 constexpr std::u16string_view kHeaderLevels[] = {u"FATAL",   u"CRITICAL", u"ERROR",  u"ERR",
                                                  u"WARNING", u"WARN",     u"NOTICE", u"INFO",
                                                  u"DEBUG",   u"TRACE",    u"VERBOSE"};
+// Windows servicing and setup logs write the level capitalised ("2024-03-01 10:00:00, Warning  CBS ...").
+constexpr std::u16string_view kTitleHeaderLevels[] = {u"Fatal",   u"Critical", u"Error",  u"Err",
+                                                      u"Warning", u"Warn",     u"Notice", u"Info",
+                                                      u"Debug",   u"Trace",    u"Verbose"};
+static_assert(std::size(kTitleHeaderLevels) == std::size(kHeaderLevels));
 
 bool equalsAsciiNoCase(std::u16string_view text, std::u16string_view upperWord) {
   if (text.size() != upperWord.size()) return false;
@@ -164,15 +170,17 @@ bool isAfterLevelSeparator(char16_t c) {
 // Finds a level word of the header analysis beginning in [from, lastBegin] and ending by `endLimit`.
 bool findHeaderLevel(std::u16string_view text, std::size_t from, std::size_t lastBegin, std::size_t endLimit,
                      TextSpan& out) {
-  for (std::u16string_view word : kHeaderLevels) {
-    for (std::size_t at = text.find(word, from); at != std::u16string_view::npos && at <= lastBegin;
-         at = text.find(word, at + 1)) {
-      std::size_t end = at + word.size();
-      if (end > endLimit) break;
-      if (at > 0 && !isLevelLead(text[at - 1])) continue;
-      if (end < text.size() && !isLevelTrail(text[end])) continue;
-      out = {u32(at), u32(end)};
-      return true;
+  for (const auto& words : {std::span(kHeaderLevels), std::span(kTitleHeaderLevels)}) {
+    for (std::u16string_view word : words) {
+      for (std::size_t at = text.find(word, from); at != std::u16string_view::npos && at <= lastBegin;
+           at = text.find(word, at + 1)) {
+        std::size_t end = at + word.size();
+        if (end > endLimit) break;
+        if (at > 0 && !isLevelLead(text[at - 1])) continue;
+        if (end < text.size() && !isLevelTrail(text[end])) continue;
+        out = {u32(at), u32(end)};
+        return true;
+      }
     }
   }
   return false;
@@ -207,6 +215,37 @@ std::size_t readHeaderLogger(std::u16string_view text, std::size_t pos, TextSpan
   logger = {u32(pos), u32(i)};
   if (i < text.size() && text[i] == u':') ++i;
   return i;
+}
+
+// "[thread] dotted.Logger": the bracket names the thread (spaces allowed) when a dotted logger follows it;
+// moves `pos` to that logger. A bracket without one is left for the logger reading.
+void readHeaderThread(std::u16string_view text, std::size_t& pos, LineHeader& header) {
+  if (pos >= text.size() || text[pos] != u'[') return;
+  const std::size_t limit = std::min(text.size(), pos + 1 + kLoggerTokenLimit);
+  std::size_t close = pos + 1;
+  while (close < limit && text[close] != u']' && text[close] != u'[') ++close;
+  if (close >= limit || text[close] != u']' || close == pos + 1) return;
+  std::size_t next = close + 1;
+  while (next < text.size() && text[next] == u' ') ++next;
+  if (next < text.size() && text[next] == u'[') return;  // two brackets: the reading of the logger decides
+  TextSpan logger;
+  const std::size_t after = readHeaderLogger(text, next, logger);
+  if (next == close + 1 || after == std::u16string_view::npos || after >= text.size() || text[after] != u' ')
+    return;
+  header.hasThread = true;
+  header.thread = {u32(pos + 1), u32(close)};
+  pos = next;
+}
+
+// Past the bracket that closes a bracketed time, the blanks, and a lone "-", ":" or "|" with its blanks.
+std::size_t messageAfterTimestamp(std::u16string_view text, std::size_t pos, bool bracketed) {
+  if (bracketed && pos < text.size() && text[pos] == u']') ++pos;
+  pos = skipBlanks(text, pos);
+  if (pos + 1 < text.size() && (text[pos] == u'-' || text[pos] == u':' || text[pos] == u'|') &&
+      isSpaceOrTab(text[pos + 1])) {
+    pos = skipBlanks(text, pos + 1);
+  }
+  return std::min(pos, text.size());
 }
 
 bool isCountSeparator(char16_t c) {
@@ -370,6 +409,8 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
       break;
     }
   }
+  // The run takes punctuation after the time too ("10:00:00, Warning"); it is no part of the time.
+  while (runEnd > start && !isAsciiDigit(text[runEnd - 1]) && text[runEnd - 1] != u'Z') --runEnd;
   if (runEnd - start > 5) {
     header.hasTimestamp = true;
     header.timestamp = {u32(start), u32(runEnd)};
@@ -379,11 +420,16 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
                         ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, header.level)
                         : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, header.level);
   header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestamp(text);
-  if (!header.hasLevel) return header;
+  if (!header.hasLevel) {
+    // Without a level the message still begins after the time ("2025-06-24 14:36:25 startup ...").
+    if (header.hasTimestamp) header.messageStart = u32(messageAfterTimestamp(text, runEnd, start > 0));
+    return header;
+  }
 
   std::size_t pos = header.level.end;
   while (pos < text.size() && isAfterLevelSeparator(text[pos])) ++pos;
   header.messageStart = u32(pos);
+  readHeaderThread(text, pos, header);
   TextSpan logger;
   std::size_t after = readHeaderLogger(text, pos, logger);
   if (after == std::u16string_view::npos || after >= text.size() || text[after] != u' ') return header;

@@ -38,9 +38,11 @@ struct LineHeader {
   bool hasTimestamp = false;
   bool hasLevel = false;
   bool hasLogger = false;
+  bool hasThread = false;
   TextSpan timestamp;
   TextSpan level;
   TextSpan logger;
+  TextSpan thread;  // "[name]" between the level and a dotted logger
   std::uint32_t extraCount = 0;
   TextSpan extras[kMaxPrefixExtras];
   std::uint32_t messageStart = 0;

@@ -134,6 +134,8 @@ bool parseSyslogRecord(std::u16string_view line, ParsedRecord& record) {
 }
 
 bool parseSyslog3164(std::u16string_view line, ParsedRecord& record) {
+  // Without "Mmm dd hh:mm:ss host" the line is no record ("-- Journal begins at ..." of journalctl).
+  if (!isBsdSyslogHeader(line)) return false;
   const std::size_t start = parseSyslogPriority(line, record);
   if (line.size() - start < kMinBsdRest) return false;
   record.addField(line, u"timestamp", 0, 0, u32(start), u32(start + kBsdTimestampLength),

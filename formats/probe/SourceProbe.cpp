@@ -8,7 +8,12 @@ namespace qv {
 Result<SourceProbe> probeSource(FileSource& source, std::u16string_view path, const ProbeOptions& options) {
   auto size = source.size();
   if (!size) return size.error();
-  return probeSourceOfSize(source, *size, path, options);
+  ProbeOptions withReference = options;
+  if (withReference.contextOptions.referenceTime == 0) {
+    // Year-less times are placed before the last write; when it cannot be read, before now.
+    if (auto written = source.lastWriteTime()) withReference.contextOptions.referenceTime = *written;
+  }
+  return probeSourceOfSize(source, *size, path, withReference);
 }
 
 SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16string_view path,

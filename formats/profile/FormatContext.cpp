@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/time/LocalTime.h"
+#include "core/time/TimestampParse.h"
 #include "formats/catalogue/FormatReference.h"
 #include "formats/extraction/ExtractionStep.h"
 #include "formats/families/DelimitedSplitter.h"
@@ -230,6 +232,12 @@ bool FormatContext::readDirective(std::u16string_view line) {
   }
 }
 
+RecordTime FormatContext::readTime(std::u16string_view text) const {
+  RecordTime time = parseTimestamp(text);
+  if (time.kind != TimeKind::none) return time;
+  return parseYearlessTimestamp(text, referenceLocalTicks);
+}
+
 void FormatContext::attachCustomFormat(std::shared_ptr<const CompiledFormat> format,
                                        std::u16string_view sample) {
   customFormat = std::move(format);
@@ -246,6 +254,8 @@ FormatContext makeFormatContext(FormatKind kind, std::u16string_view sample,
                                 const FormatContextOptions& options) {
   FormatContext context;
   context.kind = kind;
+  const std::int64_t reference = options.referenceTime > 0 ? options.referenceTime : preciseNow();
+  context.referenceLocalTicks = fileTimeToLocal(reference).value_or(reference);
   if (const DelimiterSpec* delimiters = builtinFormatInfo(kind).delimiter) {
     context.delimiter = delimiters->delimiter;
     context.quote = delimiters->quote;

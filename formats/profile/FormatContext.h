@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/time/TimeValue.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/families/AppLogHead.h"
@@ -30,6 +31,8 @@ struct FormatContextOptions {
   char16_t delimiter = u',';
   bool header = true;
   std::u16string pattern;
+  // When the source was last written (UTC ticks); 0 for now. Times without a year are placed before it.
+  std::int64_t referenceTime = 0;
 };
 
 // Positions in FormatContext::segmentSeparators.
@@ -56,6 +59,7 @@ struct FormatContext {
   AppLogLayout appLogLayout;
   std::uint8_t appLogBracketFields = 0;  // bracketed fields (0..3) after the level in most lines
   bool appLogLooseHeader = false;        // fewer than half the header-like lines carry a complete header
+  std::int64_t referenceLocalTicks = 0;  // the reference date as local wall-clock ticks
 
   DelimiterSpec delimiterSpec() const { return {delimiter, quote, escape, header}; }
 
@@ -72,6 +76,9 @@ struct FormatContext {
   // The head of an application-log line: in the learnt order when it gives a complete head, else by the
   // general line-header analysis; empty when neither finds a timestamp and a level.
   LineHead lineHead(std::u16string_view line) const;
+  // The time a timestamp field's text gives; a time without a year ("Jun 14 15:16:01") takes the latest
+  // year that does not put it more than a day after the reference date.
+  RecordTime readTime(std::u16string_view text) const;
   // Whether `line` belongs to the record that `previous` is part of (multi-line kinds); false when it
   // starts a new record.
   bool continuesRecord(std::u16string_view line, std::u16string_view previous) const;

@@ -1,6 +1,5 @@
 #include "formats/record/RecordTimeOf.h"
 
-#include "core/time/TimestampParse.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
 
@@ -9,7 +8,9 @@ namespace qv {
 RecordTime recordTimeOf(const FormatContext& context, const ParsedRecord& record) {
   const RecordField* field = record.fieldByRole(SemanticRole::Timestamp);
   if (field == nullptr || field->value.empty()) return {};
-  RecordTime time = parseTimestamp(field->value);
+  // The context reads year-less times against its reference date.
+  RecordTime time = context.readTime(field->value);
+  // IIS and FIX write UTC without saying so.
   if (time.kind == TimeKind::local && (context.kind == kFormatIis || context.kind == kFormatFix)) {
     time.kind = TimeKind::instant;
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/time/TimestampParse.h"
 #include "formats/record/RecordTimeOf.h"
 
 namespace qv {
@@ -41,7 +40,7 @@ RecordTime RecordTimeReader::recordTime() {
       if (!text.empty() && text.back() == u'\r') text.remove_suffix(1);
       const LineHead head = context_->lineHead(text);
       if (!head.hasTimestamp || head.timestamp.empty()) return {};
-      return parseTimestamp(text.substr(head.timestamp.begin, head.timestamp.end - head.timestamp.begin));
+      return context_->readTime(text.substr(head.timestamp.begin, head.timestamp.end - head.timestamp.begin));
     }
     default:
       break;

@@ -137,5 +137,34 @@ TEST(TimestampParse, PrefixLength) {
   for (const auto& c : cases) EXPECT_EQ(timestampPrefixLength(c.text), c.length) << toUtf8(c.text);
 }
 
+TEST(TimestampParse, YearlessSyslogTimesTakeTheLatestYearBeforeTheReference) {
+  const std::int64_t reference = at(2024, 6, 14, 15, 20, 0);  // local wall clock of the last write
+  struct Case {
+    std::u16string_view text;
+    std::int64_t referenceTicks;
+    RecordTime expected;
+  };
+  const Case cases[] = {
+      {u"Jun 14 15:16:01", reference, {TimeKind::local, at(2024, 6, 14, 15, 16, 1)}},
+      {u"Jun  4 09:00:00", reference, {TimeKind::local, at(2024, 6, 4, 9, 0, 0)}},
+      {u"Jun 04 09:00:00.250", reference, {TimeKind::local, at(2024, 6, 4, 9, 0, 0, 250 * kMs)}},
+      // Up to a day after the reference (a clock or zone ahead) stays in the reference's year.
+      {u"Jun 15 15:19:59", reference, {TimeKind::local, at(2024, 6, 15, 15, 19, 59)}},
+      {u"Jun 15 15:20:01", reference, {TimeKind::local, at(2023, 6, 15, 15, 20, 1)}},
+      {u"Dec 31 23:59:59", at(2025, 1, 1, 0, 5, 0), {TimeKind::local, at(2024, 12, 31, 23, 59, 59)}},
+      {u"Feb 29 12:00:00", at(2027, 3, 1, 0, 0, 0), {TimeKind::local, at(2024, 2, 29, 12, 0, 0)}},
+      {u"Jun 14 15:16", reference, {}},
+      {u"Jun 14 15:16:01 host", reference, {}},
+      {u"Jux 14 15:16:01", reference, {}},
+      {u"Jun 31 15:16:01", reference, {}},
+      {u"Jun 14 25:16:01", reference, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseYearlessTimestamp(c.text, c.referenceTicks), c.expected) << toUtf8(c.text);
+  }
+  // Without a reference the year is unknown: the plain reader still refuses the text.
+  EXPECT_EQ(parseTimestamp(u"Jun 14 15:16:01").kind, TimeKind::none);
+}
+
 }  // namespace
 }  // namespace qv

@@ -39,7 +39,6 @@ TEST(SyslogFamilyTest, BsdSyslog) {
   };
   const Case kCases[] = {
       {u"<200>Oct 11 22:14:15 h app: hi", u"?", u"hi"},
-      {u"<1234>Oct 11 22:14:15 h app: hi", u"", u"hi"},  // read from position 0: "h app" is the tag
       {u"Oct 11 22:14:15 h " + std::u16string(64, u'x') + u": late", u"",
        std::u16string(64, u'x') + u": late"},
       {u"Oct 11 22:14:15 h " + std::u16string(63, u'x') + u": near", u"", u"near"},
@@ -52,8 +51,14 @@ TEST(SyslogFamilyTest, BsdSyslog) {
     EXPECT_EQ(facility ? facility->value : u"", c.facility) << toUtf8(c.line);
     EXPECT_EQ(r.fieldByName(u"message")->value, c.message) << toUtf8(c.line);
   }
-  ParsedRecord shortLine;
-  EXPECT_FALSE(parseSyslog3164(u"<13>Oct 11 22:14", shortLine));
+  // No BSD time where one must be: not a record (journalctl's own header line among them).
+  for (std::u16string_view line :
+       {std::u16string_view(u"<13>Oct 11 22:14"), std::u16string_view(u"<1234>Oct 11 22:14:15 h app: hi"),
+        std::u16string_view(u"-- Journal begins at Mon 2024-06-10 08:00:01 UTC. --")}) {
+    ParsedRecord notSyslog;
+    EXPECT_FALSE(parseSyslog3164(line, notSyslog)) << toUtf8(line);
+    EXPECT_TRUE(notSyslog.fields.empty()) << toUtf8(line);
+  }
 }
 
 TEST(SyslogFamilyTest, HeaderStructuredDataAndMessage) {

@@ -1,0 +1,21 @@
+#pragma once
+// A value mapping: where a search or analysis definition names the value to work on, an object in
+// place of a field name that says how to extract the value from a record.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/base/Result.h"
+#include "core/json/JsonNode.h"
+#include "formats/extraction/FieldExtraction.h"
+
+namespace qv {
+
+// Reads `node` (the value of member `memberName`) as exactly one field extraction. On failure the error
+// is {invalid data, "value mapping"}, and `message`, when given, receives the reader's sentence, or
+// "<memberName>: not a value mapping" when the reader has none.
+Result<FieldExtraction> readValueMapping(const JsonNode& node, std::u16string_view memberName,
+                                         std::u16string* message = nullptr);
+
+}  // namespace qv

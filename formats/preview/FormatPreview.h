@@ -1,0 +1,73 @@
+#pragma once
+// What a format definition does to a sample, step by step: validity, detection, framing, the common
+// pattern, the record type, the fields, the roles, the Summary, the time taken and the records of the
+// sample. Built with the viewer's own engine; built once, then shared read-only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/preview/FileClaim.h"
+#include "formats/profile/CompiledFormat.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/profile/FormatDefinition.h"
+#include "formats/record/ParsedRecord.h"
+#include "formats/record/RecordSummary.h"
+#include "formats/record/RecordType.h"
+#include "formats/samples/FormatSample.h"
+
+namespace qv {
+
+enum class PreviewStepStatus : std::uint8_t {
+  Ok = 0,
+  Info = 1,
+  Warning = 2,
+  Error = 3,
+  Skipped = 4,     // the step cannot run
+  SourceLine = 5,  // a line of the sample listed under its record
+};
+
+struct PreviewStep {
+  std::u16string title;  // empty for a source line
+  PreviewStepStatus status = PreviewStepStatus::Ok;
+  std::u16string text;
+  std::u16string location;  // the definition member the step is about ("framing.recordStart"); may be empty
+};
+
+struct FormatPreview {
+  std::uint64_t generation = 0;  // the caller's request number, returned unchanged
+  std::shared_ptr<const CompiledFormat> compiled;
+  FormatDiagnostics diagnostics;  // the compiled definition's, then those of parsing the previewed record
+  FileClaim detection;
+  bool hasDetectionRules = false;
+  RecordMatch parse;
+  std::shared_ptr<const FormatContext> context;  // custom kind, bound to `compiled`
+  std::u16string recordText;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> recordRanges;  // first and last line, from 0
+  ParsedRecord record;                                                // fields point into `recordText`
+  RecordSummary summary;
+  bool summaryShown = false;
+  std::vector<PreviewStep> steps;
+  double elapsedMicroseconds = 0;
+};
+
+inline constexpr std::uint64_t kPreviewRecordCharacters = 65'536;
+inline constexpr std::uint64_t kSlowParseMicroseconds = 2'000;
+
+// Never changes its inputs and shares nothing with other calls: any thread may build, several at once.
+// Running out of memory ends the preview with an error step; it is never thrown to the caller.
+std::shared_ptr<const FormatPreview> buildFormatPreview(const FormatDefinition& definition,
+                                                        const FormatSample& sample, std::uint64_t generation);
+
+// "line 3" or "lines 3-5" for 0-based lines 2 and 2 or 2 and 4.
+std::u16string lineRangeText(std::uint64_t first, std::uint64_t last);
+
+// The captions of the roles the record's fields carry, in a fixed order, joined by ", ".
+std::u16string recordRoleList(const ParsedRecord& record);
+
+// "Comma (,)", "Semicolon (;)", "Tab", "Pipe (|)", "Space", else the character in apostrophes.
+std::u16string delimiterCaption(char16_t delimiter);
+
+}  // namespace qv

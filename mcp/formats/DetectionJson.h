@@ -1,0 +1,47 @@
+#pragma once
+// The parts of tool answers that describe formats: a content detection with its candidates, the custom
+// profiles that claim a file, delimited settings, and the keys these answers use.
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "formats/detection/ContentDetection.h"
+#include "formats/families/DelimiterSpec.h"
+#include "formats/profile/CompiledFormat.h"
+#include "formats/record/RecordType.h"
+#include "mcp/json/JsonOut.h"
+
+namespace qv {
+
+inline constexpr std::size_t kDetectionCandidatesWritten = 24;
+inline constexpr std::size_t kEvidenceTextsWritten = 6;
+inline constexpr std::size_t kEvidenceTextBytes = 300;
+
+// "high" above 84, "medium" from 60, "low" above 0, else "none".
+std::u16string_view confidenceLevelKey(std::int32_t confidence);
+// The format family's key ("text", "markup", "json", "delimited", "keyValue", ...); "text" for others.
+std::u16string_view formatKindKey(int family);
+// "doubled", "backslash", "none"; "doubled" for any other value.
+std::u16string_view escapeStyleName(EscapeMode style);
+// Exact names only.
+std::optional<EscapeMode> parseEscapeStyle(std::u16string_view name);
+// "auto", "firstLine", "none".
+std::u16string_view headerModeName(HeaderMode mode);
+// "noMatch", "partial", "match"; "invalid" for any other outcome.
+std::u16string_view matchOutcomeKey(RecordMatchStatus outcome);
+
+// The member "detection".
+void writeDetectionJson(mcp::JsonOut& out, const ContentDetection& detection);
+
+// The member "profiles": every profile, in the order given, that claims the file by name or content.
+// The integrator passes the custom formats store's profiles; none gives an empty array.
+void writeDetectionProfilesJson(mcp::JsonOut& out,
+                                std::span<const std::shared_ptr<const CompiledFormat>> profiles,
+                                std::u16string_view path, std::u16string_view sample);
+
+// The member "delimited".
+void writeDelimitedDescription(mcp::JsonOut& out, const DelimiterSpec& delimited);
+
+}  // namespace qv

@@ -1,0 +1,53 @@
+#include "formats/extraction/ValueMapping.h"
+
+#include <gtest/gtest.h>
+
+#include "core/json/JsonParser.h"
+#include "core/text/Utf.h"
+
+namespace qv {
+namespace {
+
+JsonNode parsed(std::u16string_view text) {
+  auto result = parseJson(text, kDefaultJsonLimits);
+  EXPECT_TRUE(result.node) << toUtf8(result.error);
+  return result.node ? *result.node : JsonNode();
+}
+
+TEST(ValueMappingTest, ReadsOneExtractionObject) {
+  std::u16string message = u"untouched";
+  auto mapping = readValueMapping(
+      parsed(uR"({"input":"message","extract":"regex","pattern":"took (\\d+) ms","group":"1"})"), u"latency",
+      &message);
+  ASSERT_TRUE(mapping);
+  EXPECT_EQ(mapping->input, ExtractionInput::Message);
+  EXPECT_EQ(mapping->extract, ExtractionMethod::Regex);
+  EXPECT_EQ(mapping->pattern, u"took (\\d+) ms");
+  EXPECT_EQ(mapping->group, u"1");
+  EXPECT_EQ(message, u"untouched");
+}
+
+TEST(ValueMappingTest, RefusalsCarryTheReadersMessageOrTheMembersName) {
+  struct Case {
+    std::u16string_view json;
+    std::u16string_view message;
+  };
+  const Case cases[] = {
+      {uR"({"extract":"guess"})", u"latency: unknown extractor \"guess\""},
+      {uR"({"index":-1})", u"latency: \"index\" must be a whole number from 0 to 1000000"},
+      {u"42", u"latency: not a value mapping"},
+      {u"[]", u"latency: not a value mapping"},  // the list reader would accept it and give nothing
+      {uR"([{"field":"a"},{"field":"b"}])", u"latency: not a value mapping"},
+  };
+  for (const Case& c : cases) {
+    std::u16string message;
+    auto mapping = readValueMapping(parsed(c.json), u"latency", &message);
+    ASSERT_FALSE(mapping) << toUtf8(c.json);
+    EXPECT_EQ(mapping.error(), makeError(ErrorKind::InvalidData, "value mapping"));
+    EXPECT_EQ(message, c.message) << toUtf8(c.json);
+  }
+  EXPECT_FALSE(readValueMapping(parsed(u"true"), u"latency"));  // no message wanted
+}
+
+}  // namespace
+}  // namespace qv
