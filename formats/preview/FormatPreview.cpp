@@ -166,7 +166,7 @@ class PreviewBuilder {
       return;
     }
     const FileClaim& claim = p_.detection =
-        matchFileRules(*p_.compiled, sample_.fileName, sample_.text + u"\n");
+        matchFileClaim(*p_.compiled, sample_.fileName, sample_.text + u"\n");
     const std::u16string content =
         claim.contentTested ? format(u"content {} of {} lines", claim.linesMatched, claim.linesTested) : u"";
     if (claim.nameMatched && (claim.contentMatched || !claim.contentTested)) {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/preview/FileClaim.h"
+#include "formats/resolution/FileClaim.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/profile/FormatDefinition.h"

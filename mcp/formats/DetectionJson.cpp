@@ -7,7 +7,7 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/catalogue/FormatReference.h"
 #include "formats/detection/DetectionTests.h"
-#include "formats/preview/FileClaim.h"
+#include "formats/resolution/FileClaim.h"
 
 namespace qv {
 
@@ -105,7 +105,7 @@ void writeDetectionProfilesJson(mcp::JsonOut& out,
   out.key("profiles").beginArray();
   for (const auto& profile : profiles) {
     if (!profile) continue;
-    const FileClaim claim = matchFileRules(*profile, path, sample);
+    const FileClaim claim = matchFileClaim(*profile, path, sample);
     if (!claim.nameMatched && !claim.contentMatched) continue;
     out.beginObject()
         .member("formatId", formatIdText(kFormatCustom, profile->definition.id))
