@@ -61,8 +61,10 @@ bool isTemporaryNameOf(std::string_view name, std::string_view targetName, std::
 }
 
 std::size_t removeStaleTemporaries(std::u16string_view target, std::int64_t nowTicks) {
-  const auto [folder, targetName] = splitFolderAndName(target);
-  const std::string targetBytes = utf16ToUtf8(targetName);
+  // Named, not structured bindings: the lambda below captures the folder.
+  const auto parts = splitFolderAndName(target);
+  const auto& folder = parts.first;
+  const std::string targetBytes = utf16ToUtf8(parts.second);
   const std::int64_t oldest = nowTicks - kStaleTemporaryAgeSeconds * kTicksPerSecond;
   std::size_t removed = 0;
   (void)sys::forEachFolderEntry(
