@@ -61,6 +61,22 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
   return sendToRunningInstance(parsed, environment, out);
 }
 
+// A parse failure has no parsed options; a script that asked for JSON still gets the error object.
+cli::GlobalOptions outputOfArguments(const std::vector<std::u16string>& arguments) {
+  cli::GlobalOptions global;
+  for (std::size_t i = 0; i < arguments.size() && arguments[i] != u"--"; ++i) {
+    std::u16string_view value;
+    if (arguments[i] == u"--output" && i + 1 < arguments.size()) {
+      value = arguments[i + 1];
+    } else if (arguments[i].starts_with(u"--output=")) {
+      value = std::u16string_view(arguments[i]).substr(9);
+    }
+    if (value == u"json") global.output = cli::OutputFormat::Json;
+    if (value == u"jsonl") global.output = cli::OutputFormat::Jsonl;
+  }
+  return global;
+}
+
 }  // namespace
 
 int showStartupError(const cli::GlobalOptions& global, const cli::CliError& error) {
@@ -93,7 +109,9 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
   auto expanded = expandResponseFiles(arguments);
   if (auto* error = std::get_if<cli::CliError>(&expanded)) return showStartupError({}, *error);
   auto parsedOrError = parseCommandLine(std::get<std::vector<std::u16string>>(expanded));
-  if (auto* error = std::get_if<cli::CliError>(&parsedOrError)) return showStartupError({}, *error);
+  if (auto* error = std::get_if<cli::CliError>(&parsedOrError)) {
+    return showStartupError(outputOfArguments(std::get<std::vector<std::u16string>>(expanded)), *error);
+  }
   cli::ParsedCommandLine parsed = std::move(std::get<cli::ParsedCommandLine>(parsedOrError));
 
   std::u16string productName(u"Varnek");

@@ -112,7 +112,9 @@ std::optional<CliError> takeOption(Walk& walk, const CommandLineArguments& argum
   const auto found = cli::findOption(command, longName, shortLetter);
   if (!found) {
     std::u16string message = format(u"unknown option '{}' for '{}'", shown, walk.commandName);
-    if (walk.result.implicitOpen && !longName.empty() && cli::suggestCommand(longName)) {
+    // A command name itself counts too: the suggestion alone leaves out the text it equals.
+    const bool namesCommand = cli::findCommand(longName) || cli::findTopCommand(longName) || cli::suggestCommand(longName);
+    if (walk.result.implicitOpen && !longName.empty() && namesCommand) {
       message += u"; commands are written without dashes, e.g. \"varnek settings\"";
     }
     return CliError{message, walk.commandName};
