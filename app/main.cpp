@@ -9,8 +9,8 @@
 int main(int argc, char** argv) {
   std::vector<std::u16string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(qv::utf8ToUtf16(argv[i]));
-  const qv::BuildIdentity build{
-      qv::utf8ToUtf16(VARNEK_VERSION),      qv::utf8ToUtf16(VARNEK_COMMIT),        qv::utf8ToUtf16(VARNEK_BUILD_TYPE),
-      qv::utf8ToUtf16(VARNEK_ARCHITECTURE), qv::utf8ToUtf16(VARNEK_BUILD_DATE), qv::utf8ToUtf16(VARNEK_TOOLCHAIN)};
+  const qv::BuildIdentity build{qv::utf8ToUtf16(VARNEK_VERSION),    qv::utf8ToUtf16(VARNEK_COMMIT),
+                                qv::utf8ToUtf16(VARNEK_BUILD_TYPE), qv::utf8ToUtf16(VARNEK_ARCHITECTURE),
+                                qv::utf8ToUtf16(VARNEK_BUILD_DATE), qv::utf8ToUtf16(VARNEK_TOOLCHAIN)};
   return qv::app::runProgram(arguments, build);
 }

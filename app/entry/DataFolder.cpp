@@ -26,7 +26,8 @@ std::u16string executablePath() {
   while (true) {
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < buffer.size()) return utf8ToUtf16(std::string_view(buffer.data(), length));
+    if (static_cast<std::size_t>(length) < buffer.size())
+      return utf8ToUtf16(std::string_view(buffer.data(), length));
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -65,13 +66,14 @@ std::optional<std::u16string> checkDataFolder(std::u16string_view folder, bool m
     if (!mayCreate) return u"This folder is not there.";
     if (!ensureDirectory(folder)) return u"Varnek cannot create this folder.";
   }
-  const bool writable = mayCreate ? isFolderWritable(folder) : ::access(nativePath(folder).c_str(), W_OK) == 0;
+  const bool writable =
+      mayCreate ? isFolderWritable(folder) : ::access(nativePath(folder).c_str(), W_OK) == 0;
   if (!writable) return u"Varnek cannot write in this folder.";
   return std::nullopt;
 }
 
-DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_view localDataFolder, bool portable,
-                            bool checkWritable) {
+DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_view localDataFolder,
+                            bool portable, bool checkWritable) {
   DataPaths paths;
   paths.executablePath = executablePath;
   paths.executableFolder = parentPath(executablePath);

@@ -13,8 +13,8 @@ namespace qv::app {
 
 // Reads the local data folder ($XDG_DATA_HOME, else ~/.local/share) and the executable path.
 DataPaths resolveDataPaths(bool portable, bool checkWritable);
-DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_view localDataFolder, bool portable,
-                            bool checkWritable);
+DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_view localDataFolder,
+                            bool portable, bool checkWritable);
 
 // The first line of the choice file, without a byte-order mark, surrounding blanks and trailing
 // slashes; empty when the file is missing or unreadable.

@@ -38,18 +38,22 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
       std::holds_alternative<cli::KnowledgeRequest>(parsed.request)) {
     return showStartupError(parsed.global, cli::CliError{std::u16string(parsed.command->name) +
                                                              u" is not available in this build yet",
-                                                         {}, cli::NotImplemented});
+                                                         {},
+                                                         cli::NotImplemented});
   }
   if (role == cli::Role::Helper) {
-    return showStartupError(parsed.global, cli::CliError{u"the elevated read helper is not available in this version",
-                                                         {}, cli::NotImplemented});
+    return showStartupError(
+        parsed.global,
+        cli::CliError{u"the elevated read helper is not available in this version", {}, cli::NotImplemented});
   }
   if (auto refused = cli::prepareCommandPaths(parsed)) return showStartupError(parsed.global, *refused);
   if (role == cli::Role::Window) {
-    return showStartupError(parsed.global,
-                            cli::CliError{u"the Varnek window is not available in this build yet; run \"varnek help\" "
-                                          u"for the commands that work without it",
-                                          {}, cli::NotImplemented});
+    return showStartupError(
+        parsed.global,
+        cli::CliError{u"the Varnek window is not available in this build yet; run \"varnek help\" "
+                      u"for the commands that work without it",
+                      {},
+                      cli::NotImplemented});
   }
   cli::CommandEnvironment environment;
   environment.build = build;
@@ -86,8 +90,10 @@ int showStartupError(const cli::GlobalOptions& global, const cli::CliError& erro
   return out.error(parsed, error.exitCode, error.message, error.command, 0);
 }
 
-std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& global, std::u16string& productName) {
-  if (global.internalPerfLog) (void)openDiagnosticsFile(*global.internalPerfLog);  // a file that cannot be opened is ignored
+std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& global,
+                                                   std::u16string& productName) {
+  if (global.internalPerfLog)
+    (void)openDiagnosticsFile(*global.internalPerfLog);  // a file that cannot be opened is ignored
   if (global.internalSlowIo) {
     const auto option = parseSlowIoOption(*global.internalSlowIo);
     if (!option) return invalid(asciiToUtf16(kSlowIoOptionMessage));
@@ -115,7 +121,8 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
   cli::ParsedCommandLine parsed = std::move(std::get<cli::ParsedCommandLine>(parsedOrError));
 
   std::u16string productName(u"Varnek");
-  if (auto refused = applyInternalSwitches(parsed.global, productName)) return showStartupError(parsed.global, *refused);
+  if (auto refused = applyInternalSwitches(parsed.global, productName))
+    return showStartupError(parsed.global, *refused);
   perfMark(u"command line parsed");
 
   PersistenceMode mode = PersistenceMode::Normal;
@@ -131,7 +138,8 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
   }
   const bool relayOrKnowledge = std::holds_alternative<cli::McpRequest>(parsed.request) ||
                                 std::holds_alternative<cli::KnowledgeRequest>(parsed.request);
-  const DataPaths paths = resolveDataPaths(parsed.global.portable, !parsed.global.forensic && !relayOrKnowledge);
+  const DataPaths paths =
+      resolveDataPaths(parsed.global.portable, !parsed.global.forensic && !relayOrKnowledge);
   startForensicSession(mode, root, paths.dataFolder, paths.defaultDataFolder);
   return runRole(parsed, build, paths, productName);
 }

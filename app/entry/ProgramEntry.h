@@ -19,6 +19,7 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
 int showStartupError(const cli::GlobalOptions& global, const cli::CliError& error);
 
 // The checks and effects of the internal switches; the first refusal is returned.
-std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& global, std::u16string& productName);
+std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& global,
+                                                   std::u16string& productName);
 
 }  // namespace qv::app

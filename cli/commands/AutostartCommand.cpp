@@ -32,7 +32,8 @@ int enableAutostart(const cli::ParsedCommandLine& parsed, const cli::CommandEnvi
     return out.operationError(parsed, written.error(), u"cannot enable autostart", cli::IntegrationFailed);
   }
   out.writeLine(parsed, format(u"Varnek will start with Windows ({}).", windowStateText(windowState)));
-  if (autostartState(environment.executablePath) == AutostartState::DisabledByUser) out.warning(parsed, kDisabledWarning);
+  if (autostartState(environment.executablePath) == AutostartState::DisabledByUser)
+    out.warning(parsed, kDisabledWarning);
   return cli::Success;
 }
 
@@ -66,14 +67,16 @@ int runAutostartCommand(const cli::ParsedCommandLine& parsed, const cli::Command
   return disableAutostart(parsed, environment, out);
 }
 
-int enableAutostartForMonitoring(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
-                                 CliOutput& out) {
+int enableAutostartForMonitoring(const cli::ParsedCommandLine& parsed,
+                                 const cli::CommandEnvironment& environment, CliOutput& out) {
   if (autostartState(environment.executablePath) == AutostartState::Registered) return cli::Success;
-  if (auto written = writeAutostartEntry(autostartCommandLine(environment.executablePath, kTrayState)); !written) {
+  if (auto written = writeAutostartEntry(autostartCommandLine(environment.executablePath, kTrayState));
+      !written) {
     return out.operationError(parsed, written.error(), u"cannot enable autostart", cli::IntegrationFailed);
   }
   out.writeLine(parsed, u"Varnek will start with Windows (in the tray) to keep monitoring.");
-  if (autostartState(environment.executablePath) == AutostartState::DisabledByUser) out.warning(parsed, kDisabledWarning);
+  if (autostartState(environment.executablePath) == AutostartState::DisabledByUser)
+    out.warning(parsed, kDisabledWarning);
   return cli::Success;
 }
 

@@ -92,7 +92,8 @@ AutostartState desktopEntryState(std::u16string_view entryPath, std::u16string_v
   }
   const std::string program = utf16ToUtf8(desktopQuoted(executablePath));
   const std::string_view exec = lineValue(*text, kExecKey);
-  const bool ours = exec.starts_with(program) && (exec.size() == program.size() || exec[program.size()] == ' ');
+  const bool ours =
+      exec.starts_with(program) && (exec.size() == program.size() || exec[program.size()] == ' ');
   return ours ? AutostartState::Registered : AutostartState::NeedsRepair;
 }
 

@@ -106,7 +106,8 @@ int runDiagnosticsCommand(const cli::ParsedCommandLine& parsed, const cli::Comma
   return cli::Success;
 }
 
-int printVersion(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment, CliOutput& out) {
+int printVersion(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
+                 CliOutput& out) {
   const auto& request = std::get<cli::VersionRequest>(parsed.request);
   if (parsed.global.output != cli::OutputFormat::Text) {
     out.printObject(parsed.global.output, {{"product", std::u16string(u"Varnek")},
@@ -120,7 +121,8 @@ int printVersion(const cli::ParsedCommandLine& parsed, const cli::CommandEnviron
   return cli::Success;
 }
 
-int runHelpCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment, CliOutput& out) {
+int runHelpCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
+                   CliOutput& out) {
   const auto& request = std::get<cli::HelpRequest>(parsed.request);
   if (auto text = usageText(request.topic, request.all, environment.build.version)) {
     out.writeOut(*text);

@@ -8,8 +8,10 @@ namespace qv {
 
 int runDiagnosticsCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                           CliOutput& out);
-int printVersion(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment, CliOutput& out);
-int runHelpCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment, CliOutput& out);
+int printVersion(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
+                 CliOutput& out);
+int runHelpCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
+                   CliOutput& out);
 
 // "Linux <release>" from uname, or "Linux (unknown version)".
 std::u16string systemVersionText();

@@ -47,13 +47,9 @@ int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::Command
       ++count;
     }
   }
-  if (count != 0) {
-    if (auto saved = saveSettingsFromCli(environment, loaded, changed); !saved) {
-      return out.operationError(parsed, saved.error(), u"cannot save settings",
-                                cli::statusForErrorKind(saved.error().kind));
-    }
-  }
-  out.writeLine(parsed, format(u"{} {} favorite folder(s).", request.mode == kAdd ? u"Added" : u"Removed", count));
+  if (auto failed = saveChangedSettings(parsed, environment, loaded, changed, count, out)) return *failed;
+  out.writeLine(parsed,
+                format(u"{} {} favorite folder(s).", request.mode == kAdd ? u"Added" : u"Removed", count));
   return cli::Success;
 }
 

@@ -67,7 +67,8 @@ int detectFormat(const cli::ParsedCommandLine& parsed, const std::u16string& pat
   }
   const auto started = std::chrono::steady_clock::now();
   auto probe = probeSource(**source, path, ProbeOptions{});
-  const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   if (!probe) {
     return out.operationError(parsed, probe.error(), format(u"cannot open '{}'", path),
                               cli::statusForErrorKind(probe.error().kind));
@@ -116,14 +117,15 @@ std::u16string detectionCandidatesText(const ContentDetection& detection) {
     text += candidate.kind == kFormatCustom ? std::u16string(u"custom")
                                             : std::u16string(builtinFormatInfo(candidate.kind).key);
     text += candidate.rejected ? std::u16string(u" rejected") : format(u" {}", candidate.score);
-    for (std::size_t i = 0; i < candidate.reasons.size(); ++i) text += (i == 0 ? u": " : u"; ") + candidate.reasons[i];
+    for (std::size_t i = 0; i < candidate.reasons.size(); ++i)
+      text += (i == 0 ? u": " : u"; ") + candidate.reasons[i];
     text += u'\n';
   }
   return text;
 }
 
-int runDetectFormatCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& /*environment*/,
-                           CliOutput& out) {
+int runDetectFormatCommand(const cli::ParsedCommandLine& parsed,
+                           const cli::CommandEnvironment& /*environment*/, CliOutput& out) {
   const auto& request = std::get<cli::FormatsRequest>(parsed.request);
   if (request.mode == kList) return listFormats(parsed, out);
   if (request.mode == kDetect) return detectFormat(parsed, request.file, out);

@@ -16,18 +16,20 @@ constexpr std::uint8_t kRemove = 2;
 int listMonitored(const cli::ParsedCommandLine& parsed, const Settings& settings, CliOutput& out) {
   std::vector<CliRecord> records;
   for (const MonitoredSource& source : settings.monitoredSources) {
-    records.push_back({{"path", source.path},
-                       {"enabled", source.enabled},
-                       {"format", source.format.empty() ? std::u16string(u"auto") : source.format},
-                       {"encoding", std::u16string(encodingSettingName(source.encoding))},
-                       {"rotation", std::u16string(source.followOriginal ? u"follow-original" : u"follow-name")},
-                       {"refresh", pollModeText(source.refresh)}});
+    records.push_back(
+        {{"path", source.path},
+         {"enabled", source.enabled},
+         {"format", source.format.empty() ? std::u16string(u"auto") : source.format},
+         {"encoding", std::u16string(encodingSettingName(source.encoding))},
+         {"rotation", std::u16string(source.followOriginal ? u"follow-original" : u"follow-name")},
+         {"refresh", pollModeText(source.refresh)}});
   }
   out.jsonArray(parsed, "monitoredSources", records, {"enabled", "path"});
   return cli::Success;
 }
 
-MonitoredSource newSource(const cli::MonitorRequest& request, const std::u16string& path, const Settings& settings) {
+MonitoredSource newSource(const cli::MonitorRequest& request, const std::u16string& path,
+                          const Settings& settings) {
   MonitoredSource source;
   source.path = path;
   source.enabled = true;
@@ -52,12 +54,15 @@ int runMonitoredFilesCommand(const cli::ParsedCommandLine& parsed, const cli::Co
   std::uint64_t count = 0;
   for (const auto& path : request.files) {
     // Exact comparison: two files whose names differ in case are two files here.
-    const auto found = std::find_if(sources.begin(), sources.end(), [&](const auto& s) { return s.path == path; });
+    const auto found =
+        std::find_if(sources.begin(), sources.end(), [&](const auto& s) { return s.path == path; });
     if (request.mode == kAdd) {
       if (isExistingFolder(path)) {
-        return out.error(parsed, cli::InvalidArguments, format(u"'{}' is a folder; monitor files", path), {}, 0);
+        return out.error(parsed, cli::InvalidArguments, format(u"'{}' is a folder; monitor files", path), {},
+                         0);
       }
-      if (!pathExists(path)) out.warning(parsed, format(u"{} does not exist yet; Varnek will wait for it", path));
+      if (!pathExists(path))
+        out.warning(parsed, format(u"{} does not exist yet; Varnek will wait for it", path));
       if (found != sources.end()) {
         *found = newSource(request, path, loaded);
       } else {
@@ -71,13 +76,9 @@ int runMonitoredFilesCommand(const cli::ParsedCommandLine& parsed, const cli::Co
       ++count;
     }
   }
-  if (count != 0) {
-    if (auto saved = saveSettingsFromCli(environment, loaded, changed); !saved) {
-      return out.operationError(parsed, saved.error(), u"cannot save settings",
-                                cli::statusForErrorKind(saved.error().kind));
-    }
-  }
-  out.writeLine(parsed, format(u"{} {} monitored file(s).", request.mode == kAdd ? u"Saved" : u"Removed", count));
+  if (auto failed = saveChangedSettings(parsed, environment, loaded, changed, count, out)) return *failed;
+  out.writeLine(parsed,
+                format(u"{} {} monitored file(s).", request.mode == kAdd ? u"Saved" : u"Removed", count));
   if (request.mode == kAdd && request.startup) return enableAutostartForMonitoring(parsed, environment, out);
   return cli::Success;
 }

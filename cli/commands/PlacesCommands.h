@@ -21,13 +21,14 @@ RecentLists readRecentLists(std::string_view text, std::uint64_t filesLimit, std
 // Empty lists when the file cannot be read.
 RecentLists loadRecentListsForCli(const DataPaths& paths, const Settings& settings);
 
-int runRecentCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment, CliOutput& out);
+int runRecentCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
+                     CliOutput& out);
 int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                         CliOutput& out);
 int runMonitoredFilesCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                              CliOutput& out);
 // Registers start with the session in tray mode unless it is registered already.
-int enableAutostartForMonitoring(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
-                                 CliOutput& out);
+int enableAutostartForMonitoring(const cli::ParsedCommandLine& parsed,
+                                 const cli::CommandEnvironment& environment, CliOutput& out);
 
 }  // namespace qv

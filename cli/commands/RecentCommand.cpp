@@ -2,8 +2,8 @@
 #include "cli/commands/SettingsCommands.h"
 #include "core/files/FileHelpers.h"
 #include "core/json/JsonLines.h"
-#include "core/time/TimeText.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeText.h"
 
 namespace qv {
 namespace {
@@ -21,7 +21,8 @@ std::optional<RecentItem> readItem(std::string_view line, bool& isFile) {
   if (!kind || !path || path->empty()) return std::nullopt;
   RecentItem item;
   item.path = utf8ToWideLenient(*path);
-  if (const auto utc = jsonLineText(*members, "utc")) item.time = parseIsoUtc(std::string_view(*utc)).value_or(0);
+  if (const auto utc = jsonLineText(*members, "utc"))
+    item.time = parseIsoUtc(std::string_view(*utc)).value_or(0);
   if (const auto count = jsonLineNonNegative(*members, "count")) {
     item.count = static_cast<std::uint32_t>(std::min<std::int64_t>(*count, 4294967295));
   }
@@ -58,10 +59,12 @@ RecentLists loadRecentListsForCli(const DataPaths& paths, const Settings& settin
   return readRecentLists(*bytes, settings.privacy.recentFilesLimit, settings.privacy.recentFoldersLimit);
 }
 
-int runRecentCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment, CliOutput& out) {
+int runRecentCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
+                     CliOutput& out) {
   const auto& request = std::get<cli::RecentRequest>(parsed.request);
   if (request.mode != kRecentFiles && request.mode != kRecentFolders) {
-    return out.notImplemented(parsed, request.mode == kRecentOpen ? u"recent open" : u"recent clear-*", false);
+    return out.notImplemented(parsed, request.mode == kRecentOpen ? u"recent open" : u"recent clear-*",
+                              false);
   }
   const Settings settings = loadSettingsForCli(environment.dataFolder, nullptr);
   const RecentLists lists = loadRecentListsForCli(environment.dataFolder, settings);
@@ -72,7 +75,8 @@ int runRecentCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnv
                        {"lastUsed", formatIsoUtcMillis(item.time)},
                        {"uses", std::uint64_t{item.count}}});
   }
-  out.jsonArray(parsed, request.mode == kRecentFiles ? "recentFiles" : "recentFolders", records, {"lastUsed", "path"});
+  out.jsonArray(parsed, request.mode == kRecentFiles ? "recentFiles" : "recentFolders", records,
+                {"lastUsed", "path"});
   return cli::Success;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/commands/SettingsCommands.h"
 
+#include "cli/run/PathChecks.h"
 #include "cli/table/CommandSpec.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
@@ -7,7 +8,6 @@
 #include "core/settings/SettingsRegistry.h"
 #include "core/settings/SettingsSave.h"
 #include "core/settings/SettingsText.h"
-#include "cli/run/PathChecks.h"
 #include "core/text/PathText.h"
 
 namespace qv {
@@ -42,8 +42,9 @@ int getSetting(const cli::ParsedCommandLine& parsed, const Settings& settings, s
     if (parsed.global.output == cli::OutputFormat::Text) {
       out.writeOut(entry->get(settings) + u"\n");
     } else {
-      out.printObject(parsed.global.output,
-                      {{"key", std::u16string(key)}, {"value", entry->get(settings)}, {"type", std::u16string(entry->type)}});
+      out.printObject(parsed.global.output, {{"key", std::u16string(key)},
+                                             {"value", entry->get(settings)},
+                                             {"type", std::u16string(entry->type)}});
     }
     return cli::Success;
   }
@@ -54,8 +55,8 @@ int getSetting(const cli::ParsedCommandLine& parsed, const Settings& settings, s
     if (!keys.empty()) keys += u", ";
     keys += entry.key;
   }
-  const std::u16string hint =
-      keys.empty() ? std::u16string(u"; see \"varnek settings list\"") : u" (keys in this section: " + keys + u")";
+  const std::u16string hint = keys.empty() ? std::u16string(u"; see \"varnek settings list\"")
+                                           : u" (keys in this section: " + keys + u")";
   return out.error(parsed, cli::InvalidArguments, format(u"unknown setting '{}'{}", key, hint), {}, 0);
 }
 
@@ -76,12 +77,23 @@ Status saveSettingsFromCli(const cli::CommandEnvironment& environment, const Set
   return saveSettingsFile(options, migrateInvestigationRoots(loaded), changed);
 }
 
+std::optional<int> saveChangedSettings(const cli::ParsedCommandLine& parsed,
+                                       const cli::CommandEnvironment& environment, const Settings& loaded,
+                                       const Settings& changed, std::uint64_t count, CliOutput& out) {
+  if (count == 0) return std::nullopt;
+  const Status saved = saveSettingsFromCli(environment, loaded, changed);
+  if (saved) return std::nullopt;
+  return out.operationError(parsed, saved.error(), u"cannot save settings",
+                            cli::statusForErrorKind(saved.error().kind));
+}
+
 int runSettingsCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                        CliOutput& out) {
   const auto& request = std::get<cli::SettingsRequest>(parsed.request);
   std::u16string problem;
   const Settings settings = loadSettingsForCli(environment.dataFolder, &problem);
-  if (!problem.empty()) out.warning(parsed, u"settings file could not be read (" + problem + u"); showing defaults");
+  if (!problem.empty())
+    out.warning(parsed, u"settings file could not be read (" + problem + u"); showing defaults");
   if (request.mode == kSettingsList) return listSettings(parsed, settings, out);
   return getSetting(parsed, settings, request.key, out);
 }

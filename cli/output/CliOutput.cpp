@@ -29,7 +29,8 @@ void trimTrailingBlanks(std::u16string& line) {
   while (!line.empty() && line.back() == u' ') line.pop_back();
 }
 
-std::u16string tableLine(const std::vector<std::u16string_view>& cells, const std::vector<std::size_t>& widths) {
+std::u16string tableLine(const std::vector<std::u16string_view>& cells,
+                         const std::vector<std::size_t>& widths) {
   std::u16string line;
   for (std::size_t c = 0; c < cells.size(); ++c) {
     line += cells[c];
@@ -40,8 +41,8 @@ std::u16string tableLine(const std::vector<std::u16string_view>& cells, const st
   return line;
 }
 
-std::u16string textTable(const std::vector<CliRecord>& records, const std::vector<std::string_view>& textColumns,
-                         bool header) {
+std::u16string textTable(const std::vector<CliRecord>& records,
+                         const std::vector<std::string_view>& textColumns, bool header) {
   std::vector<std::size_t> columns;
   for (std::size_t i = 0; i < records.front().size(); ++i) {
     const std::string_view key = records.front()[i].key;
@@ -67,7 +68,8 @@ std::u16string textTable(const std::vector<CliRecord>& records, const std::vecto
   for (const CliRecord& record : records) {
     std::vector<std::u16string_view> cells;
     for (const std::size_t column : columns) {
-      cells.push_back(column < record.size() ? std::u16string_view(record[column].value.text) : std::u16string_view());
+      cells.push_back(column < record.size() ? std::u16string_view(record[column].value.text)
+                                             : std::u16string_view());
     }
     table += tableLine(cells, widths);
   }
@@ -120,21 +122,23 @@ int CliOutput::error(const cli::ParsedCommandLine& parsed, int exitCode, std::u1
   writeErr(text);
   const OutputFormat mode = parsed.global.output;
   if (mode == OutputFormat::Json || mode == OutputFormat::Jsonl) {
-    CliRecord fields{{"code", std::u16string(cli::exitCodeName(exitCode))}, {"message", std::u16string(message)}};
+    CliRecord fields{{"code", std::u16string(cli::exitCodeName(exitCode))},
+                     {"message", std::u16string(message)}};
     if (systemCode != 0) fields.push_back({"win32", std::uint64_t{systemCode}});
     writeOut(u"{\"schemaVersion\":1,\"error\":" + cliFieldsToJson(fields, false) + u"}\n");
   }
   return exitCode;
 }
 
-int CliOutput::operationError(const cli::ParsedCommandLine& parsed, const Error& failure, std::u16string_view what,
-                              int exitCode) {
+int CliOutput::operationError(const cli::ParsedCommandLine& parsed, const Error& failure,
+                              std::u16string_view what, int exitCode) {
   return error(parsed, exitCode, format(u"{}: {}", what, errorText(failure)), {}, failure.code);
 }
 
 int CliOutput::notImplemented(const cli::ParsedCommandLine& parsed, std::u16string_view name, bool reserved) {
-  const std::u16string message = reserved ? format(u"'{}' is reserved for a future version of Varnek", name)
-                                          : format(u"'{}' is planned but not available in this version", name);
+  const std::u16string message = reserved
+                                     ? format(u"'{}' is reserved for a future version of Varnek", name)
+                                     : format(u"'{}' is planned but not available in this version", name);
   return error(parsed, cli::NotImplemented, message, {}, 0);
 }
 
@@ -143,7 +147,8 @@ void CliOutput::printObject(OutputFormat mode, const CliRecord& record) {
     case OutputFormat::Text: {
       std::size_t width = 0;
       for (const CliField& field : record) {
-        if (field.value.kind != CliValue::Kind::Absent) width = std::max(width, std::string_view(field.key).size());
+        if (field.value.kind != CliValue::Kind::Absent)
+          width = std::max(width, std::string_view(field.key).size());
       }
       std::u16string text;
       for (const CliField& field : record) {
@@ -166,7 +171,8 @@ void CliOutput::printObject(OutputFormat mode, const CliRecord& record) {
 }
 
 void CliOutput::jsonArray(const cli::ParsedCommandLine& parsed, std::string_view listName,
-                          const std::vector<CliRecord>& records, const std::vector<std::string_view>& textColumns) {
+                          const std::vector<CliRecord>& records,
+                          const std::vector<std::string_view>& textColumns) {
   std::u16string text;
   switch (parsed.global.output) {
     case OutputFormat::Json:

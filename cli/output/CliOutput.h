@@ -36,8 +36,8 @@ class CliOutput {
   // One record, whatever --quiet says.
   void printObject(cli::OutputFormat mode, const CliRecord& record);
   // A list of records under `listName`; `textColumns` are the keys the text table shows (empty: all).
-  void jsonArray(const cli::ParsedCommandLine& parsed, std::string_view listName, const std::vector<CliRecord>& records,
-                 const std::vector<std::string_view>& textColumns);
+  void jsonArray(const cli::ParsedCommandLine& parsed, std::string_view listName,
+                 const std::vector<CliRecord>& records, const std::vector<std::string_view>& textColumns);
 };
 
 // The JSON object of a record, compact; with `withSchema` "schemaVersion":1 comes first.

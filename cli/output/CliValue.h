@@ -10,9 +10,9 @@ namespace qv {
 struct CliValue {
   enum class Kind : std::uint8_t { Text = 0, Integer = 1, Boolean = 2, Absent = 3 };
 
-  CliValue() : kind(Kind::Absent) {}  // Absent
-  CliValue(std::u16string value) : kind(Kind::Text), text(std::move(value)) {}  // NOLINT
-  CliValue(std::uint64_t value);                                                  // NOLINT
+  CliValue() : kind(Kind::Absent) {}                                                            // Absent
+  CliValue(std::u16string value) : kind(Kind::Text), text(std::move(value)) {}                  // NOLINT
+  CliValue(std::uint64_t value);                                                                // NOLINT
   CliValue(bool value) : kind(Kind::Boolean), text(value ? u"true" : u"false"), flag(value) {}  // NOLINT
 
   Kind kind;

@@ -4,7 +4,8 @@ namespace qv {
 namespace {
 
 bool startsFormula(std::u16string_view text) {
-  return !text.empty() && (text.front() == u'=' || text.front() == u'+' || text.front() == u'-' || text.front() == u'@');
+  return !text.empty() &&
+         (text.front() == u'=' || text.front() == u'+' || text.front() == u'-' || text.front() == u'@');
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && toLowerAscii(a) == toLowerAscii(b);
 }
 
-const OptionSpec* findIn(std::span<const OptionSpec> table, std::u16string_view longName, char16_t shortLetter) {
+const OptionSpec* findIn(std::span<const OptionSpec> table, std::u16string_view longName,
+                         char16_t shortLetter) {
   for (const OptionSpec& option : table) {
     if (longName.empty() ? (shortLetter != 0 && option.shortLetter == shortLetter)
                          : sameName(option.longName, longName)) {
@@ -113,7 +114,8 @@ std::optional<CliError> takeOption(Walk& walk, const CommandLineArguments& argum
   if (!found) {
     std::u16string message = format(u"unknown option '{}' for '{}'", shown, walk.commandName);
     // A command name itself counts too: the suggestion alone leaves out the text it equals.
-    const bool namesCommand = cli::findCommand(longName) || cli::findTopCommand(longName) || cli::suggestCommand(longName);
+    const bool namesCommand =
+        cli::findCommand(longName) || cli::findTopCommand(longName) || cli::suggestCommand(longName);
     if (walk.result.implicitOpen && !longName.empty() && namesCommand) {
       message += u"; commands are written without dashes, e.g. \"varnek settings\"";
     }
@@ -134,7 +136,8 @@ std::optional<CliError> takeOption(Walk& walk, const CommandLineArguments& argum
     return CliError{format(u"option --{} does not take a value", option.longName), walk.commandName};
   }
   if (option.availability != cli::Availability::Available) {
-    const std::u16string_view status = option.availability == cli::Availability::Planned ? u"planned" : u"reserved";
+    const std::u16string_view status =
+        option.availability == cli::Availability::Planned ? u"planned" : u"reserved";
     return CliError{format(u"option --{} is {} but not available in this version", option.longName, status),
                     walk.commandName, cli::NotImplemented};
   }
@@ -160,10 +163,12 @@ std::optional<CliError> takeOption(Walk& walk, const CommandLineArguments& argum
   return std::nullopt;
 }
 
-std::optional<CliError> walkArguments(Walk& walk, const CommandLineArguments& arguments, const SubcommandMatch& match) {
+std::optional<CliError> walkArguments(Walk& walk, const CommandLineArguments& arguments,
+                                      const SubcommandMatch& match) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (match.command && !walk.result.implicitOpen && i >= match.first && i < match.first + match.count) continue;
+    if (match.command && !walk.result.implicitOpen && i >= match.first && i < match.first + match.count)
+      continue;
     const std::u16string& argument = arguments[i];
     if (optionsEnded) {
       walk.args.addPositional(argument);
@@ -197,8 +202,9 @@ std::optional<CliError> checkPositionalCount(const Walk& walk) {
     return CliError{format(u"'{}' needs {}", command.name, command.arguments), walk.commandName};
   }
   if (positionals.size() > command.maxPositionals) {
-    return CliError{format(u"unexpected argument '{}' for '{}'", positionals[command.maxPositionals], command.name),
-                    walk.commandName};
+    return CliError{
+        format(u"unexpected argument '{}' for '{}'", positionals[command.maxPositionals], command.name),
+        walk.commandName};
   }
   return std::nullopt;
 }
@@ -206,16 +212,18 @@ std::optional<CliError> checkPositionalCount(const Walk& walk) {
 std::optional<CliError> checkRequestKind(const Walk& walk) {
   const bool isOpen = std::holds_alternative<cli::OpenRequest>(walk.result.request);
   if (walk.result.global.forensic && !isOpen) {
-    return CliError{format(u"--forensic starts the Varnek window (varnek --forensic, varnek --forensic <file...>) - "
-                           u"it does not combine with '{}'",
-                           walk.commandName),
-                    walk.commandName};
+    return CliError{
+        format(u"--forensic starts the Varnek window (varnek --forensic, varnek --forensic <file...>) - "
+               u"it does not combine with '{}'",
+               walk.commandName),
+        walk.commandName};
   }
   if (walk.result.global.newWindow && !isOpen) {
-    return CliError{format(u"--new-window opens files (varnek open <file...> --new-window) or an empty window "
-                           u"(varnek --new-window), not '{}'",
-                           walk.commandName),
-                    walk.commandName};
+    return CliError{
+        format(u"--new-window opens files (varnek open <file...> --new-window) or an empty window "
+               u"(varnek --new-window), not '{}'",
+               walk.commandName),
+        walk.commandName};
   }
   return std::nullopt;
 }
@@ -238,7 +246,9 @@ std::variant<SubcommandMatch, CliError> parseSubcommand(const CommandLineArgumen
     const std::u16string& argument = arguments[first];
     if (!cli::looksLikeOption(argument)) break;
     const bool longWithoutValue = argument.starts_with(u"--") && argument.find(u'=') == std::u16string::npos;
-    first += (longWithoutValue && cli::optionTakesValue(std::u16string_view(argument).substr(2)).takesValue) ? 2 : 1;
+    first += (longWithoutValue && cli::optionTakesValue(std::u16string_view(argument).substr(2)).takesValue)
+                 ? 2
+                 : 1;
   }
   const std::size_t remaining = arguments.size() - first;
   for (std::size_t count = std::min<std::size_t>(3, remaining); count >= 1; --count) {
@@ -252,7 +262,8 @@ std::variant<SubcommandMatch, CliError> parseSubcommand(const CommandLineArgumen
       words.push_back(toLowerAscii(arguments[k]));
     }
     if (!usable) continue;
-    if (const CommandSpec* command = cli::findCommand(joinWords(words))) return SubcommandMatch{command, first, count};
+    if (const CommandSpec* command = cli::findCommand(joinWords(words)))
+      return SubcommandMatch{command, first, count};
   }
   if (auto error = subcommandError(arguments, first)) return *error;
   return SubcommandMatch{};
@@ -346,11 +357,13 @@ std::optional<CliError> parseGlobalOptions(cli::GlobalOptions& global, const Opt
   } else if (name == u"timeout") {
     const auto ms = parseDuration(value);
     if (!ms || *ms < 1 || *ms > kMaxTimeoutMs) {
-      return CliError{format(u"--timeout expects a duration up to 10m such as 500ms or 5s, got '{}'", value), {}};
+      return CliError{format(u"--timeout expects a duration up to 10m such as 500ms or 5s, got '{}'", value),
+                      {}};
     }
     global.timeoutMs = *ms;
   } else if (name == u"output-root") {
-    if (value.empty()) return CliError{u"--output-root needs the folder where Evidence and reports may be written", {}};
+    if (value.empty())
+      return CliError{u"--output-root needs the folder where Evidence and reports may be written", {}};
     global.outputRoot = std::u16string(value);
   } else if (name == u"help") {
     global.help = true;
@@ -400,8 +413,10 @@ std::optional<CliError> parseGlobalOptions(cli::GlobalOptions& global, const Opt
 
 namespace qv::cli {
 
-std::optional<FoundOption> findOption(const CommandSpec& command, std::u16string_view longName, char16_t shortLetter) {
-  if (const OptionSpec* own = findIn(command.options, longName, shortLetter)) return FoundOption{own, OptionScope::Own};
+std::optional<FoundOption> findOption(const CommandSpec& command, std::u16string_view longName,
+                                      char16_t shortLetter) {
+  if (const OptionSpec* own = findIn(command.options, longName, shortLetter))
+    return FoundOption{own, OptionScope::Own};
   for (const unsigned bit : kGroupBits) {
     if ((command.groups & bit) == 0) continue;
     if (const OptionSpec* grouped = findIn(optionGroup(bit), longName, shortLetter)) {
@@ -460,7 +475,8 @@ std::optional<std::u16string> checkForensicCombinations(const GlobalOptions& glo
   }
   if (global.newWindow || global.newInstance || global.safeMode || global.autostart) {
     return std::u16string(
-        u"--forensic runs its own session: it does not combine with --new-window, --new-instance, --safe-mode or "
+        u"--forensic runs its own session: it does not combine with --new-window, --new-instance, "
+        u"--safe-mode or "
         u"--autostart");
   }
   return std::nullopt;

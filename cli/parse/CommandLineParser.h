@@ -42,7 +42,8 @@ struct FoundOption {
 };
 
 // By long name (ignoring ASCII case) or, when `longName` is empty, by short letter.
-std::optional<FoundOption> findOption(const CommandSpec& command, std::u16string_view longName, char16_t shortLetter);
+std::optional<FoundOption> findOption(const CommandSpec& command, std::u16string_view longName,
+                                      char16_t shortLetter);
 
 struct ValueNeed {
   bool found = false;

@@ -73,7 +73,8 @@ HandlerResult buildIntegrationRequest(const ParsedArgs& args, std::uint8_t /*mod
   }
   const auto componentNumber = static_cast<std::uint8_t>(componentIt - std::begin(kComponents) + 1);
   if (componentNumber == kJumpList) return Request(NotImplementedRequest{u"integration jump-list", false});
-  return Request(IntegrationRequest{componentNumber, static_cast<std::uint8_t>(actionIt - std::begin(kActions))});
+  return Request(
+      IntegrationRequest{componentNumber, static_cast<std::uint8_t>(actionIt - std::begin(kActions))});
 }
 
 }  // namespace qv::cli

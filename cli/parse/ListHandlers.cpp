@@ -49,7 +49,8 @@ HandlerResult buildHelpRequest(const ParsedArgs& args, std::uint8_t /*mode*/) {
 }
 
 HandlerResult buildMcpRequest(const ParsedArgs& args, std::uint8_t /*mode*/) {
-  if (!args.has(u"stdio")) return Refusal{u"mcp needs --stdio (standard input / output is the only transport)"};
+  if (!args.has(u"stdio"))
+    return Refusal{u"mcp needs --stdio (standard input / output is the only transport)"};
   return Request(McpRequest{});
 }
 

@@ -18,7 +18,8 @@ cli::Refusal refuse(std::u16string message) {
 
 cli::HandlerResult parseOpenOptions(const cli::ParsedArgs& args, std::uint8_t /*mode*/) {
   for (const auto& positional : args.positionals()) {
-    if (positional == u"-") return cli::Request(cli::NotImplementedRequest{u"open - (standard input)", false});
+    if (positional == u"-")
+      return cli::Request(cli::NotImplementedRequest{u"open - (standard input)", false});
   }
   cli::OpenRequest request;
   request.files = args.positionals();
@@ -26,11 +27,15 @@ cli::HandlerResult parseOpenOptions(const cli::ParsedArgs& args, std::uint8_t /*
   if (args.has(u"follow")) request.live = true;
   if (args.has(u"paused")) request.live = false;
 
-  if (auto refusal = cli::readInto(request.encoding, cli::encodingOption(args, u"encoding"))) return refuse(*refusal);
-  if (auto refusal = cli::readInto(request.format, cli::formatOption(args, u"format"))) return refuse(*refusal);
+  if (auto refusal = cli::readInto(request.encoding, cli::encodingOption(args, u"encoding")))
+    return refuse(*refusal);
+  if (auto refusal = cli::readInto(request.format, cli::formatOption(args, u"format")))
+    return refuse(*refusal);
 
-  if (auto refusal = cli::readInto(request.line, cli::numberOption(args, u"line", 1, cli::kUnboundedNumber))) return refuse(*refusal);
-  if (auto refusal = cli::readInto(request.offset, cli::byteCountOption(args, u"offset"))) return refuse(*refusal);
+  if (auto refusal = cli::readInto(request.line, cli::numberOption(args, u"line", 1, cli::kUnboundedNumber)))
+    return refuse(*refusal);
+  if (auto refusal = cli::readInto(request.offset, cli::byteCountOption(args, u"offset")))
+    return refuse(*refusal);
   if (request.line && request.offset) return refuse(u"--line and --offset cannot be combined");
 
   request.search = args.value(u"search");
@@ -49,7 +54,8 @@ cli::HandlerResult parseOpenOptions(const cli::ParsedArgs& args, std::uint8_t /*
     return refuse(u"--activate and --no-activate cannot be combined");
   }
   request.activate = !args.has(u"no-activate");
-  if (request.files.size() > kMaxOpenFiles) return refuse(format(u"too many files (at most {})", kMaxOpenFiles));
+  if (request.files.size() > kMaxOpenFiles)
+    return refuse(format(u"too many files (at most {})", kMaxOpenFiles));
   return cli::Request(std::move(request));
 }
 

@@ -8,8 +8,8 @@
 
 namespace qv::cli {
 
-OptionValue<std::uint64_t> numberOption(const ParsedArgs& args, std::u16string_view name, std::uint64_t minimum,
-                                        std::uint64_t maximum) {
+OptionValue<std::uint64_t> numberOption(const ParsedArgs& args, std::u16string_view name,
+                                        std::uint64_t minimum, std::uint64_t maximum) {
   const auto text = args.value(name);
   if (!text) return std::optional<std::uint64_t>();
   const auto number = parseDecimalU64(*text);
@@ -32,8 +32,9 @@ OptionValue<std::uint8_t> encodingOption(const ParsedArgs& args, std::u16string_
   if (!text) return std::optional<std::uint8_t>();
   const auto encoding = parseEncodingName(toLowerAscii(*text));
   if (!encoding) {
-    return format(u"unknown encoding '{}' (auto, utf-8, utf-16le, utf-16be, ansi, oem, windows-1250, windows-1252)",
-                  *text);
+    return format(
+        u"unknown encoding '{}' (auto, utf-8, utf-16le, utf-16be, ansi, oem, windows-1250, windows-1252)",
+        *text);
   }
   return std::optional<std::uint8_t>(*encoding);
 }
@@ -42,14 +43,17 @@ OptionValue<FormatReference> formatOption(const ParsedArgs& args, std::u16string
   const auto text = args.value(name);
   if (!text) return std::optional<FormatReference>();
   const std::u16string lowered = toLowerCopy(*text);
-  if (auto reference = parseFormatReference(lowered)) return std::optional<FormatReference>(std::move(*reference));
+  if (auto reference = parseFormatReference(lowered))
+    return std::optional<FormatReference>(std::move(*reference));
   if (lowered == u"custom") {
-    return format(u"a custom format is named by its id: --{} custom:<id> (see \"varnek formats custom list\")", name);
+    return format(
+        u"a custom format is named by its id: --{} custom:<id> (see \"varnek formats custom list\")", name);
   }
   constexpr std::u16string_view kCustomPrefix = u"custom:";
   if (lowered.starts_with(kCustomPrefix)) {
-    return format(u"'{}' is not a valid custom format id (3-64 characters: a-z, 0-9, '.', '_', '-'; a letter first)",
-                  lowered.substr(kCustomPrefix.size()));
+    return format(
+        u"'{}' is not a valid custom format id (3-64 characters: a-z, 0-9, '.', '_', '-'; a letter first)",
+        lowered.substr(kCustomPrefix.size()));
   }
   return format(u"unknown record format '{}'; run \"varnek formats list\"", *text);
 }
@@ -68,7 +72,8 @@ std::variant<std::u16string, std::u16string> customFormatIdArgument(const Parsed
   if (!isValidFormatId(id)) {
     return std::variant<std::u16string, std::u16string>(
         std::in_place_index<1>,
-        format(u"'{}' is not a custom format id (3-64 characters: a-z, 0-9, '.', '_', '-'; a letter first)", typed));
+        format(u"'{}' is not a custom format id (3-64 characters: a-z, 0-9, '.', '_', '-'; a letter first)",
+               typed));
   }
   return std::variant<std::u16string, std::u16string>(std::in_place_index<0>, std::move(id));
 }

@@ -36,8 +36,8 @@ std::optional<std::u16string> readInto(std::optional<T>& target, OptionValue<T> 
   return std::nullopt;
 }
 
-OptionValue<std::uint64_t> numberOption(const ParsedArgs& args, std::u16string_view name, std::uint64_t minimum,
-                                        std::uint64_t maximum);
+OptionValue<std::uint64_t> numberOption(const ParsedArgs& args, std::u16string_view name,
+                                        std::uint64_t minimum, std::uint64_t maximum);
 OptionValue<std::uint64_t> byteCountOption(const ParsedArgs& args, std::u16string_view name);
 OptionValue<std::uint8_t> encodingOption(const ParsedArgs& args, std::u16string_view name);
 OptionValue<FormatReference> formatOption(const ParsedArgs& args, std::u16string_view name);

@@ -76,7 +76,9 @@ struct RowRequest {
   std::uint8_t mode = 0;
   std::vector<std::u16string> positionals;
 };
-struct SearchRequest : RowRequest {};
+struct SearchRequest : RowRequest {
+  bool inWindow = false;  // --ui, or --open-files / --current without --no-ui
+};
 struct AlertsRequest : RowRequest {};
 struct EventLogRequest : RowRequest {};
 
@@ -162,11 +164,12 @@ struct KnowledgeRequest {
   bool all = false;
 };
 
-using Request = std::variant<NoRequest, HelpRequest, VersionRequest, OpenRequest, FolderRequest, SearchRequest,
-                             ExportRequest, MonitorRequest, AlertsRequest, RecentRequest, FavoritesRequest,
-                             FormatsRequest, SettingsRequest, StartupRequest, IntegrationRequest, AppRequest,
-                             UiRequest, DiagnosticsRequest, PortableRequest, NotImplementedRequest,
-                             ElevatedHelperRequest, EventLogRequest, McpRequest, KnowledgeRequest>;
+using Request =
+    std::variant<NoRequest, HelpRequest, VersionRequest, OpenRequest, FolderRequest, SearchRequest,
+                 ExportRequest, MonitorRequest, AlertsRequest, RecentRequest, FavoritesRequest,
+                 FormatsRequest, SettingsRequest, StartupRequest, IntegrationRequest, AppRequest, UiRequest,
+                 DiagnosticsRequest, PortableRequest, NotImplementedRequest, ElevatedHelperRequest,
+                 EventLogRequest, McpRequest, KnowledgeRequest>;
 
 // A handler's refusal: the message the parser reports with exit code 2.
 struct Refusal {

@@ -58,7 +58,8 @@ std::variant<std::vector<std::u16string>, cli::CliError> expandResponseFiles(
     const std::u16string name = argument.substr(1);
     const auto bytes = readFileBytes(name, kMaxResponseFileBytes);
     if (!bytes) {
-      return cli::CliError{format(u"cannot read response file '{}': {}", name, errorText(bytes.error())), {},
+      return cli::CliError{format(u"cannot read response file '{}': {}", name, errorText(bytes.error())),
+                           {},
                            cli::statusForErrorKind(bytes.error().kind)};
     }
     std::vector<std::u16string> lines = cli::splitResponseFile(*bytes);

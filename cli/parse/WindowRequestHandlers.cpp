@@ -66,13 +66,18 @@ HandlerResult buildExportRequest(const ParsedArgs& args, std::uint8_t /*mode*/) 
   ExportRequest request;
   request.sources = args.positionals();
   const auto destination = args.value(u"output");
-  if (!destination || destination->empty()) return Refusal{u"export needs --output <path> (the destination file)"};
+  if (!destination || destination->empty())
+    return Refusal{u"export needs --output <path> (the destination file)"};
   request.destination = *destination;
 
-  if (auto refusal = readInto(request.fromOffset, byteCountOption(args, u"from-offset"))) return Refusal{*refusal};
-  if (auto refusal = readInto(request.toOffset, byteCountOption(args, u"to-offset"))) return Refusal{*refusal};
-  if (auto refusal = readInto(request.fromLine, numberOption(args, u"from-line", 1, kUnboundedNumber))) return Refusal{*refusal};
-  if (auto refusal = readInto(request.toLine, numberOption(args, u"to-line", 1, kUnboundedNumber))) return Refusal{*refusal};
+  if (auto refusal = readInto(request.fromOffset, byteCountOption(args, u"from-offset")))
+    return Refusal{*refusal};
+  if (auto refusal = readInto(request.toOffset, byteCountOption(args, u"to-offset")))
+    return Refusal{*refusal};
+  if (auto refusal = readInto(request.fromLine, numberOption(args, u"from-line", 1, kUnboundedNumber)))
+    return Refusal{*refusal};
+  if (auto refusal = readInto(request.toLine, numberOption(args, u"to-line", 1, kUnboundedNumber)))
+    return Refusal{*refusal};
   if ((request.fromOffset || request.toOffset) && (request.fromLine || request.toLine)) {
     return Refusal{u"use either offsets or line numbers for the range, not both"};
   }
@@ -122,21 +127,29 @@ HandlerResult buildExportRequest(const ParsedArgs& args, std::uint8_t /*mode*/) 
   request.sourcePath = args.has(u"source-path");
   request.offsets = args.has(u"offsets");
 
-  if (auto refusal = readInto(request.contextBefore, numberOption(args, u"context-before", 0, kMaxContextLines))) return Refusal{*refusal};
-  if (auto refusal = readInto(request.contextAfter, numberOption(args, u"context-after", 0, kMaxContextLines))) return Refusal{*refusal};
+  if (auto refusal =
+          readInto(request.contextBefore, numberOption(args, u"context-before", 0, kMaxContextLines)))
+    return Refusal{*refusal};
+  if (auto refusal =
+          readInto(request.contextAfter, numberOption(args, u"context-after", 0, kMaxContextLines)))
+    return Refusal{*refusal};
   const bool hasContext = request.contextBefore.value_or(0) != 0 || request.contextAfter.value_or(0) != 0;
   if (hasContext && !request.search && !request.filter && !request.alertRule) {
     return Refusal{u"context lines apply to --search, --filter or --alert-rule exports"};
   }
 
-  if (auto refusal = readInto(request.inputEncoding, encodingOption(args, u"input-encoding"))) return Refusal{*refusal};
-  if (auto refusal = readInto(request.inputFormat, builtInFormatOption(args, u"input-format"))) return Refusal{*refusal};
+  if (auto refusal = readInto(request.inputEncoding, encodingOption(args, u"input-encoding")))
+    return Refusal{*refusal};
+  if (auto refusal = readInto(request.inputFormat, builtInFormatOption(args, u"input-format")))
+    return Refusal{*refusal};
   request.force = args.has(u"force");
   return Request(std::move(request));
 }
 
 HandlerResult buildSearchRequest(const ParsedArgs& args, std::uint8_t mode) {
-  return Request(SearchRequest{{mode, args.positionals()}});
+  SearchRequest request{{mode, args.positionals()}};
+  request.inWindow = args.has(u"ui") || (!args.has(u"no-ui") && (args.has(u"open-files") || args.has(u"current")));
+  return Request(std::move(request));
 }
 
 HandlerResult buildAlertsRequest(const ParsedArgs& args, std::uint8_t mode) {

@@ -47,6 +47,7 @@ Role chooseRole(const ParsedCommandLine& parsed) {
     return Role::Headless;
   }
   if (std::holds_alternative<ElevatedHelperRequest>(request)) return Role::Helper;
+  if (const auto* search = std::get_if<SearchRequest>(&request); search && search->inWindow) return Role::Window;
   if (!parsed.command) return Role::Headless;
   switch (parsed.command->runs) {
     case RunsIn::Gui:
@@ -64,18 +65,22 @@ Role chooseRole(const ParsedCommandLine& parsed) {
 
 int runHeadless(const ParsedCommandLine& parsed, const CommandEnvironment& environment, CliOutput& out) {
   if (parsed.command && parsed.command->availability != Availability::Available) {
-    return out.notImplemented(parsed, parsed.command->name, parsed.command->availability == Availability::Reserved);
+    return out.notImplemented(parsed, parsed.command->name,
+                              parsed.command->availability == Availability::Reserved);
   }
   const Request& request = parsed.request;
   if (std::holds_alternative<HelpRequest>(request)) return runHelpCommand(parsed, environment, out);
   if (std::holds_alternative<VersionRequest>(request)) return printVersion(parsed, environment, out);
-  if (std::holds_alternative<MonitorRequest>(request)) return runMonitoredFilesCommand(parsed, environment, out);
+  if (std::holds_alternative<MonitorRequest>(request))
+    return runMonitoredFilesCommand(parsed, environment, out);
   if (std::holds_alternative<RecentRequest>(request)) return runRecentCommand(parsed, environment, out);
   if (std::holds_alternative<FavoritesRequest>(request)) return runFavoritesCommand(parsed, environment, out);
   if (std::holds_alternative<StartupRequest>(request)) return runAutostartCommand(parsed, environment, out);
-  if (std::holds_alternative<DiagnosticsRequest>(request)) return runDiagnosticsCommand(parsed, environment, out);
+  if (std::holds_alternative<DiagnosticsRequest>(request))
+    return runDiagnosticsCommand(parsed, environment, out);
   if (std::holds_alternative<PortableRequest>(request)) return runStorageCommand(parsed, environment, out);
-  if (std::holds_alternative<FormatsRequest>(request)) return runDetectFormatCommand(parsed, environment, out);
+  if (std::holds_alternative<FormatsRequest>(request))
+    return runDetectFormatCommand(parsed, environment, out);
   if (const auto* settings = std::get_if<SettingsRequest>(&request)) {
     if (settings->mode == kSettingsList || settings->mode == kSettingsGet) {
       return runSettingsCommand(parsed, environment, out);
@@ -84,9 +89,11 @@ int runHeadless(const ParsedCommandLine& parsed, const CommandEnvironment& envir
   }
   if (const auto* alerts = std::get_if<AlertsRequest>(&request)) {
     // The alert list reads the alert rules of the alerts engine, which this build does not have yet.
-    return out.notImplemented(parsed, alerts->mode == kAlertsList ? u"alerts list" : u"alerts (this action)", false);
+    return out.notImplemented(parsed, alerts->mode == kAlertsList ? u"alerts list" : u"alerts (this action)",
+                              false);
   }
-  if (std::holds_alternative<IntegrationRequest>(request)) return out.notImplemented(parsed, u"integration", false);
+  if (std::holds_alternative<IntegrationRequest>(request))
+    return out.notImplemented(parsed, u"integration", false);
   if (std::holds_alternative<EventLogRequest>(request)) return out.notImplemented(parsed, u"eventlog", false);
   if (const auto* missing = std::get_if<NotImplementedRequest>(&request)) {
     return out.notImplemented(parsed, missing->name, missing->reserved);
@@ -98,16 +105,18 @@ std::vector<WindowCommand> windowCommandsForRequest(const Request& request) {
   std::vector<WindowCommand> commands;
   if (const auto* app = std::get_if<AppRequest>(&request)) {
     constexpr std::uint8_t kAppKinds[] = {kActivate, kHide, kSendToTray, kExit};
-    if (app->mode < std::size(kAppKinds)) commands.push_back(WindowCommand{kAppKinds[app->mode], {}, {}, {}, {}});
+    if (app->mode < std::size(kAppKinds))
+      commands.push_back(WindowCommand{kAppKinds[app->mode], {}, {}, {}, {}});
   } else if (const auto* favorites = std::get_if<FavoritesRequest>(&request)) {
     if (favorites->mode == 1 || favorites->mode == 2) {
-      commands.push_back(
-          WindowCommand{favorites->mode == 1 ? kAddFavorites : kRemoveFavorites, favorites->folders, {}, {}, {}});
+      commands.push_back(WindowCommand{
+          favorites->mode == 1 ? kAddFavorites : kRemoveFavorites, favorites->folders, {}, {}, {}});
     }
   } else if (const auto* monitor = std::get_if<MonitorRequest>(&request)) {
     if (monitor->mode == 1) {
-      commands.push_back(WindowCommand{kMonitorFiles, monitor->files, monitor->encoding, monitor->rotation,
-                                       monitor->format ? formatReferenceText(*monitor->format) : std::u16string()});
+      commands.push_back(
+          WindowCommand{kMonitorFiles, monitor->files, monitor->encoding, monitor->rotation,
+                        monitor->format ? formatReferenceText(*monitor->format) : std::u16string()});
     } else if (monitor->mode == 2) {
       commands.push_back(WindowCommand{kUnmonitorFiles, monitor->files, {}, {}, {}});
     }
@@ -155,13 +164,14 @@ int sendToRunningInstance(const cli::ParsedCommandLine& parsed, const cli::Comma
     if (auto sent = link->send(command, timeoutMs); !sent) {
       const Error& failure = sent.error();
       const int code = failure.kind == ErrorKind::TimedOut ? cli::Timeout : cli::OperationFailed;
-      return out.error(parsed, code, u"the running Varnek did not accept the command: " + errorText(failure), {},
-                       failure.code);
+      return out.error(parsed, code, u"the running Varnek did not accept the command: " + errorText(failure),
+                       {}, failure.code);
     }
   }
   const auto* monitor = std::get_if<cli::MonitorRequest>(&parsed.request);
   if (monitor && monitor->mode == 1 && monitor->startup) {
-    if (const int code = enableAutostartForMonitoring(parsed, environment, out); code != cli::Success) return code;
+    if (const int code = enableAutostartForMonitoring(parsed, environment, out); code != cli::Success)
+      return code;
   }
   out.writeLine(parsed, u"Done (applied by the running Varnek).");
   return cli::Success;

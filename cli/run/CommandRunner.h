@@ -15,7 +15,13 @@
 
 namespace qv::cli {
 
-enum class Role : std::uint8_t { Window = 0, RunningInstance = 1, InstanceOrHeadless = 2, Headless = 3, Helper = 4 };
+enum class Role : std::uint8_t {
+  Window = 0,
+  RunningInstance = 1,
+  InstanceOrHeadless = 2,
+  Headless = 3,
+  Helper = 4
+};
 
 Role chooseRole(const ParsedCommandLine& parsed);
 
@@ -23,7 +29,8 @@ Role chooseRole(const ParsedCommandLine& parsed);
 // open and monitor; a refusal is printed like a parse error.
 std::optional<CliError> prepareCommandPaths(ParsedCommandLine& parsed);
 // A single bare word that names no file but resembles a command is refused.
-std::optional<CliError> checkImplicitOpen(const ParsedCommandLine& parsed, std::vector<std::u16string>& files);
+std::optional<CliError> checkImplicitOpen(const ParsedCommandLine& parsed,
+                                          std::vector<std::u16string>& files);
 
 int runHeadless(const ParsedCommandLine& parsed, const CommandEnvironment& environment, CliOutput& out);
 
@@ -37,8 +44,8 @@ namespace qv {
 void makePathAbsolute(std::u16string& path);
 // Each argument as absolute paths in order; "*" and "?" in the last component expand to the matching
 // files of that folder, sorted, when `wildcards` is set.
-std::variant<std::vector<std::u16string>, cli::CliError> expandFileArguments(const std::vector<std::u16string>& arguments,
-                                                                             bool wildcards);
+std::variant<std::vector<std::u16string>, cli::CliError> expandFileArguments(
+    const std::vector<std::u16string>& arguments, bool wildcards);
 
 int sendToRunningInstance(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                           CliOutput& out);

@@ -20,7 +20,8 @@ constexpr std::u16string_view kMemberSeparator = u"::";
 
 using Expansion = std::variant<std::vector<std::u16string>, cli::CliError>;
 
-std::optional<cli::CliError> expandPattern(const std::u16string& argument, std::vector<std::u16string>& files) {
+std::optional<cli::CliError> expandPattern(const std::u16string& argument,
+                                           std::vector<std::u16string>& files) {
   const std::u16string absolute = fullPathName(argument);
   const std::size_t slash = absolute.rfind(u'/');
   const std::u16string folder = slash == 0 ? std::u16string(u"/") : absolute.substr(0, slash);
@@ -34,7 +35,8 @@ std::optional<cli::CliError> expandPattern(const std::u16string& argument, std::
     return matches.size() <= kMaxExpandedFiles;
   });
   if (!listed) {
-    return cli::CliError{format(u"cannot list {}: {}", folder, errorText(listed.error())), {},
+    return cli::CliError{format(u"cannot list {}: {}", folder, errorText(listed.error())),
+                         {},
                          cli::statusForErrorKind(listed.error().kind)};
   }
   if (matches.empty()) return cli::CliError{format(u"no files match {}", argument), {}, cli::FileNotFound};
@@ -73,15 +75,18 @@ Expansion expandFileArguments(const std::vector<std::u16string>& arguments, bool
 
 namespace qv::cli {
 
-std::optional<CliError> checkImplicitOpen(const ParsedCommandLine& parsed, std::vector<std::u16string>& files) {
+std::optional<CliError> checkImplicitOpen(const ParsedCommandLine& parsed,
+                                          std::vector<std::u16string>& files) {
   if (parsed.implicitOpen && files.size() == 1) {
     const std::u16string& word = files.front();
     const bool bare = word.find_first_of(u"\\/:.*?") == std::u16string::npos;
     if (bare && !pathExists(fullPathName(word))) {
       if (auto suggestion = suggestCommand(word)) {
-        return CliError{format(u"unknown command '{}' - did you mean '{}'? (to open a file with this name: varnek open {})",
-                               word, *suggestion, word),
-                        {}};
+        return CliError{
+            format(
+                u"unknown command '{}' - did you mean '{}'? (to open a file with this name: varnek open {})",
+                word, *suggestion, word),
+            {}};
       }
     }
   }

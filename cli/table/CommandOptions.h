@@ -123,9 +123,11 @@ inline constexpr OptionSpec kEventlogList[] = {
 
 inline constexpr std::u16string_view kSinceHelp =
     u"Events since a time (2026-10-05T10:00:00Z, 2026-10-05) or within a duration (2h)";
-inline constexpr std::u16string_view kLevelHelp = u"Only these levels: critical,error,warning,information,verbose";
+inline constexpr std::u16string_view kLevelHelp =
+    u"Only these levels: critical,error,warning,information,verbose";
 inline constexpr std::u16string_view kIdHelp = u"Only these event IDs: 7031,7034-7036 (-1000 excludes)";
-inline constexpr std::u16string_view kTextHelp = u"Only events whose message, provider or ID contains the text";
+inline constexpr std::u16string_view kTextHelp =
+    u"Only events whose message, provider or ID contains the text";
 inline constexpr std::u16string_view kXpathHelp =
     u"One Event Log XPath expression (not a <QueryList>) instead of --level / --provider / --id";
 

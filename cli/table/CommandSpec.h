@@ -13,7 +13,13 @@ namespace qv::cli {
 
 enum class Availability : std::uint8_t { Available = 0, Planned = 1, Reserved = 2 };
 
-enum class RunsIn : std::uint8_t { Gui = 0, RunningInstance = 1, InstanceOrHeadless = 2, Headless = 3, Internal = 4 };
+enum class RunsIn : std::uint8_t {
+  Gui = 0,
+  RunningInstance = 1,
+  InstanceOrHeadless = 2,
+  Headless = 3,
+  Internal = 4
+};
 
 // Bits of CommandSpec::groups; the tables of the groups are optionGroup's.
 enum OptionGroups : unsigned {
@@ -24,7 +30,8 @@ enum OptionGroups : unsigned {
   kDryRunOption = 8,
   kTimeoutOption = 16,
 };
-inline constexpr unsigned kGroupBits[] = {kStartOptions, kOutputOption, kYesOption, kDryRunOption, kTimeoutOption};
+inline constexpr unsigned kGroupBits[] = {kStartOptions, kOutputOption, kYesOption, kDryRunOption,
+                                          kTimeoutOption};
 
 struct OptionSpec {
   std::u16string_view longName;   // lower case, without dashes

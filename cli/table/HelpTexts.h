@@ -36,7 +36,8 @@ inline constexpr std::u16string_view kAlertsAdd =
     u"  varnek alerts add --file service.log --name \"Database failure\" --text \"ERROR database\"\n"
     u"  varnek alerts add --file app.log --text \"ERROR.*database\" --regex --notify --throttle 30s\n"
     u"  varnek alerts add --file session.fix --field OrdStatus --operator eq --value Rejected --notify\n";
-inline constexpr std::u16string_view kAlertsHistory = u"Example:\n  varnek alerts history --since 24h --output jsonl\n";
+inline constexpr std::u16string_view kAlertsHistory =
+    u"Example:\n  varnek alerts history --since 24h --output jsonl\n";
 inline constexpr std::u16string_view kSettingsGet = u"Example:\n  varnek settings get appearance.theme\n";
 inline constexpr std::u16string_view kStartupEnable = u"Example:\n  varnek startup enable --tray\n";
 inline constexpr std::u16string_view kIntegration =
@@ -51,7 +52,8 @@ inline constexpr std::u16string_view kIntegration =
 inline constexpr std::u16string_view kEventlogList =
     u"Admin and Operational channels with their type and state; --all adds Analytic and Debug ones.\n";
 inline constexpr std::u16string_view kEventlogOpen =
-    u"<channel> is a channel name (System, Microsoft-Windows-PowerShell/Operational), eventlog://local/<channel>\n"
+    u"<channel> is a channel name (System, Microsoft-Windows-PowerShell/Operational), "
+    u"eventlog://local/<channel>\n"
     u"or the full path of a saved .evtx file (history only).\n"
     u"Examples:\n"
     u"  varnek eventlog open System\n"
@@ -103,9 +105,11 @@ inline constexpr std::u16string_view kKnowledgeList =
     u"  varnek knowledge list\n"
     u"  varnek knowledge list --query archives\n";
 inline constexpr std::u16string_view kKnowledgeGet =
-    u"Examples:\n  varnek knowledge get concepts/archives\n  varnek knowledge get tools/varnek_search --output json\n";
+    u"Examples:\n  varnek knowledge get concepts/archives\n  varnek knowledge get tools/varnek_search "
+    u"--output json\n";
 inline constexpr std::u16string_view kKnowledgeExport =
-    u"Writes <id>.md per topic and index.json (this build's version and commit, each topic's metadata and SHA-256) -\n"
+    u"Writes <id>.md per topic and index.json (this build's version and commit, each topic's metadata and "
+    u"SHA-256) -\n"
     u"the knowledge the AI Agent Harness ships. The folder must be empty or not exist.\n"
     u"Example:\n"
     u"  varnek knowledge export C:\\Temp\\varnek-knowledge\n";

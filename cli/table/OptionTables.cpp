@@ -16,11 +16,17 @@ constexpr OptionSpec kCommon[] = {
 };
 
 constexpr OptionSpec kStart[] = {
-    {u"forensic", 0, {}, u"Forensic Mode: Varnek intentionally persists nothing on this computer (memory only)"},
+    {u"forensic",
+     0,
+     {},
+     u"Forensic Mode: Varnek intentionally persists nothing on this computer (memory only)"},
     {u"output-root", 0, u"folder",
      u"With --forensic: Evidence, reports and exports may be written only below this existing folder"},
     {u"new-instance", 0, {}, u"Start a separate instance instead of using the running one"},
-    {u"new-window", 0, {}, u"Open in a new linked window of the running Varnek (one investigation, several windows)"},
+    {u"new-window",
+     0,
+     {},
+     u"Open in a new linked window of the running Varnek (one investigation, several windows)"},
     {u"tray", 0, {}, u"Start hidden in the notification area"},
     {u"minimized", 0, {}, u"Start minimized"},
     {u"autostart", 0, {}, u"Started by Windows sign-in (used by the autostart entry)"},
@@ -43,17 +49,24 @@ constexpr OptionSpec kTimeout[] = {
 
 constexpr OptionSpec kInternal[] = {
     {u"internal-perf-log", 0, u"path", u"(internal) diagnostics log: startup timings, heap reports"},
-    {u"internal-linked", 0, u"file", u"(internal) start as a linked window from the request its Primary wrote"},
+    {u"internal-linked", 0, u"file",
+     u"(internal) start as a linked window from the request its Primary wrote"},
     {u"internal-instance-scope", 0, u"name",
      u"(internal) a separate instance family - test and acceptance isolation"},
-    {u"internal-synthetic-events", 0, {},
+    {u"internal-synthetic-events",
+     0,
+     {},
      u"(internal) Event Log channels named Varnek-Synthetic... are synthetic streams - flood measurements"},
     {u"internal-slow-io", 0, u"ms:folder",
-     u"(internal) files below the folder are read like a slow network share - UI responsiveness measurements"},
+     u"(internal) files below the folder are read like a slow network share - UI responsiveness "
+     u"measurements"},
     {u"internal-shell-sandbox", 0, u"name",
-     u"(internal) autostart, Explorer entries and shortcuts go to a sandbox key and folder, never the user's - "
+     u"(internal) autostart, Explorer entries and shortcuts go to a sandbox key and folder, never the user's "
+     u"- "
      u"acceptance runs"},
-    {u"internal-no-pseudo-console", 0, {},
+    {u"internal-no-pseudo-console",
+     0,
+     {},
      u"(internal) the integrated terminal behaves as on Windows without ConPTY (Windows Server 2016) - "
      u"compatibility acceptance"},
 };

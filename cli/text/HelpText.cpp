@@ -65,7 +65,8 @@ std::u16string generalUsage(bool all, std::u16string_view version) {
   for (const OptionSpec& option : commonOptions()) text += optionRow(option);
   text +=
       u"\nRun \"varnek help <command>\" for details and examples.\n"
-      u"More: \"varnek help --all\" (planned commands), \"varnek help exit-codes\", \"varnek help syntax\".\n";
+      u"More: \"varnek help --all\" (planned commands), \"varnek help exit-codes\", \"varnek help "
+      u"syntax\".\n";
   return text;
 }
 
@@ -96,9 +97,9 @@ std::u16string valueSyntaxText() {
 }
 
 std::u16string optionRow(const OptionSpec& option) {
-  std::u16string left = option.shortLetter != 0 ? format(u"-{}, --{}", std::u16string(1, option.shortLetter),
-                                                         option.longName)
-                                                 : format(u"    --{}", option.longName);
+  std::u16string left = option.shortLetter != 0
+                            ? format(u"-{}, --{}", std::u16string(1, option.shortLetter), option.longName)
+                            : format(u"    --{}", option.longName);
   if (option.takesValue()) left += format(u" <{}>", option.valueName);
   return u"  " + padded(std::move(left), kOptionColumn) + std::u16string(option.help) +
          std::u16string(statusSuffix(option.availability)) + u"\n";
@@ -116,8 +117,9 @@ std::u16string commandHelp(const CommandSpec& command) {
   if (command.name == u"open") text += u"       varnek <file...> [options]\n";
   text += u"\n" + std::u16string(command.summary) + u".\n";
   if (command.availability != Availability::Available) {
-    text += format(u"\nStatus: {} - not available in this version (exit code {}).\n",
-                   command.availability == Availability::Planned ? u"Planned" : u"Reserved", int{NotImplemented});
+    text +=
+        format(u"\nStatus: {} - not available in this version (exit code {}).\n",
+               command.availability == Availability::Planned ? u"Planned" : u"Reserved", int{NotImplemented});
   }
   std::u16string rows;
   for (const OptionSpec& option : command.options) rows += optionRow(option);

@@ -104,8 +104,8 @@ std::optional<ParsedTimeValue> parseTimeValue(std::u16string_view text) {
   if (!clock) return std::nullopt;
   const auto zone = readZone(text, pos);
   if (!zone || pos != text.size()) return std::nullopt;
-  const std::int64_t minutes =
-      daysFromCivil(*year, *month, *day) * 1440 + clock->hour * 60 + clock->minute - *zone + kMinutes1601To1970;
+  const std::int64_t minutes = daysFromCivil(*year, *month, *day) * 1440 + clock->hour * 60 + clock->minute -
+                               *zone + kMinutes1601To1970;
   const std::int64_t instant = ((minutes * 60 + clock->second) * 1000 + clock->millis) * 10'000;
   if (instant < 0) return std::nullopt;
   return ParsedTimeValue{ParsedTimeValue::Kind::Instant, 0, instant, 0, 0, 0};

@@ -23,12 +23,14 @@ TEST(CliOutput, PrintsOneRecordInEveryMode) {
                          {"on", true}};
   test::CapturedOutput text;
   text.printObject(cli::OutputFormat::Text, record);
-  EXPECT_EQ(text.out, "autostart:   absent\ndescription: Not installed\ncount:       42\non:          true\n");
+  EXPECT_EQ(text.out,
+            "autostart:   absent\ndescription: Not installed\ncount:       42\non:          true\n");
 
   test::CapturedOutput json;
   json.printObject(cli::OutputFormat::Json, record);
   EXPECT_EQ(json.out,
-            "{\"schemaVersion\":1,\"autostart\":\"absent\",\"description\":\"Not installed\",\"count\":42,\"on\":true}\n");
+            "{\"schemaVersion\":1,\"autostart\":\"absent\",\"description\":\"Not "
+            "installed\",\"count\":42,\"on\":true}\n");
 
   test::CapturedOutput csv;
   csv.printObject(cli::OutputFormat::Csv, {{"a", std::u16string()}, {"b", std::u16string(u"x")}});
@@ -51,7 +53,8 @@ TEST(CliOutput, PrintsListsAndEmptyLists) {
   test::CapturedOutput jsonl;
   jsonl.jsonArray(withMode(cli::OutputFormat::Jsonl), "recentFiles", records, {});
   EXPECT_EQ(jsonl.out,
-            "{\"path\":\"/a\",\"lastUsed\":\"2026\",\"uses\":3}\n{\"path\":\"/longer/path\",\"lastUsed\":\"\",\"uses\":1}\n");
+            "{\"path\":\"/a\",\"lastUsed\":\"2026\",\"uses\":3}\n{\"path\":\"/longer/"
+            "path\",\"lastUsed\":\"\",\"uses\":1}\n");
 
   for (const auto mode : {cli::OutputFormat::Text, cli::OutputFormat::Jsonl, cli::OutputFormat::Csv}) {
     test::CapturedOutput empty;
@@ -65,7 +68,8 @@ TEST(CliOutput, PrintsListsAndEmptyLists) {
 
 TEST(CliOutput, EscapesJsonByteByByte) {
   const std::u16string text = std::u16string(u"q\"b\\t\tn\n\x01\x7f/\u00e9");
-  EXPECT_EQ(utf16ToUtf8(cliFieldsToJson({{"v", text}}, false)), "{\"v\":\"q\\\"b\\\\t\\tn\\n\\u0001\\u007f/\u00e9\"}");
+  EXPECT_EQ(utf16ToUtf8(cliFieldsToJson({{"v", text}}, false)),
+            "{\"v\":\"q\\\"b\\\\t\\tn\\n\\u0001\\u007f/\u00e9\"}");
 }
 
 TEST(CliOutput, ErrorsGoToStandardErrorAndAsJson) {
@@ -84,8 +88,9 @@ TEST(CliOutput, ErrorsGoToStandardErrorAndAsJson) {
   EXPECT_EQ(json.out, "{\"schemaVersion\":1,\"error\":{\"code\":\"FileNotFound\",\"message\":\"gone\"}}\n");
   test::CapturedOutput system;
   system.error(withMode(cli::OutputFormat::Jsonl), 5, u"io", {}, 13);
-  EXPECT_EQ(system.out,
-            "{\"schemaVersion\":1,\"error\":{\"code\":\"OperationFailed\",\"message\":\"io\",\"win32\":13}}\n");
+  EXPECT_EQ(
+      system.out,
+      "{\"schemaVersion\":1,\"error\":{\"code\":\"OperationFailed\",\"message\":\"io\",\"win32\":13}}\n");
 
   test::CapturedOutput planned;
   EXPECT_EQ(planned.notImplemented(withMode(cli::OutputFormat::Text), u"favorites open", false), 9);

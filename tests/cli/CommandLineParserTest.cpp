@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/parse/Suggestions.h"
-#include "cli/table/CommandTable.h"
 #include "cli/support/CliTestSupport.h"
+#include "cli/table/CommandTable.h"
 
 namespace qv {
 namespace {
@@ -31,7 +31,8 @@ TEST(CommandLineParser, RefusesWithTheMessageAndExitCode) {
       {{"monitor"}, 2, "'monitor' needs a subcommand: list, add, remove, enable, disable, pause, resume"},
       {{"monitor", "lst"},
        2,
-       "unknown subcommand 'lst' for 'monitor' (valid: list, add, remove, enable, disable, pause, resume); did you "
+       "unknown subcommand 'lst' for 'monitor' (valid: list, add, remove, enable, disable, pause, resume); "
+       "did you "
        "mean 'monitor list'?"},
       {{"-qv"}, 2, "unknown option '-qv' (use --name for long options)"},
       {{"open", "a.log", "--line", "5", "--line", "6"}, 2, "option --line given twice with different values"},
@@ -39,40 +40,62 @@ TEST(CommandLineParser, RefusesWithTheMessageAndExitCode) {
       {{"open", "a.log", "--wait"}, 9, "option --wait is reserved but not available in this version"},
       {{"open", "a.log", "--line"}, 2, "option --line needs a value <n>"},
       {{"open", "a.log", "--paused=yes"}, 2, "option --paused does not take a value"},
-      {{"--settigns"}, 2, "unknown option '--settigns' for 'open'; commands are written without dashes, e.g. \"varnek settings\""},
-      {{"--settings"}, 2, "unknown option '--settings' for 'open'; commands are written without dashes, e.g. \"varnek settings\""},
+      {{"--settigns"},
+       2,
+       "unknown option '--settigns' for 'open'; commands are written without dashes, e.g. \"varnek "
+       "settings\""},
+      {{"--settings"},
+       2,
+       "unknown option '--settings' for 'open'; commands are written without dashes, e.g. \"varnek "
+       "settings\""},
       {{"settings", "list", "--timeout", "0s"}, 2, "unknown option '--timeout' for 'settings list'"},
-      {{"monitor", "add", "a.log", "--timeout", "0s"}, 2, "--timeout expects a duration up to 10m such as 500ms or 5s, got '0s'"},
-      {{"monitor", "add", "a.log", "--timeout", "11m"}, 2, "--timeout expects a duration up to 10m such as 500ms or 5s, got '11m'"},
-      {{"monitor", "add", "a.log", "--timeout", "5"}, 2, "--timeout expects a duration up to 10m such as 500ms or 5s, got '5'"},
+      {{"monitor", "add", "a.log", "--timeout", "0s"},
+       2,
+       "--timeout expects a duration up to 10m such as 500ms or 5s, got '0s'"},
+      {{"monitor", "add", "a.log", "--timeout", "11m"},
+       2,
+       "--timeout expects a duration up to 10m such as 500ms or 5s, got '11m'"},
+      {{"monitor", "add", "a.log", "--timeout", "5"},
+       2,
+       "--timeout expects a duration up to 10m such as 500ms or 5s, got '5'"},
       {{"settings", "list", "--output", "xml"}, 2, "unknown output format 'xml' (text, json, jsonl, csv)"},
-      {{"--output-root", "/tmp/case"}, 2, "--output-root applies only to a Forensic Mode start: add --forensic"},
+      {{"--output-root", "/tmp/case"},
+       2,
+       "--output-root applies only to a Forensic Mode start: add --forensic"},
       {{"--forensic", "--new-window"},
        2,
-       "--forensic runs its own session: it does not combine with --new-window, --new-instance, --safe-mode or "
+       "--forensic runs its own session: it does not combine with --new-window, --new-instance, --safe-mode "
+       "or "
        "--autostart"},
       {{"--forensic", "--internal-slow-io", "5:/x"},
        2,
        "--forensic writes no diagnostics file: it does not combine with the internal measurement options"},
       {{"--forensic", "settings"},
        2,
-       "--forensic starts the Varnek window (varnek --forensic, varnek --forensic <file...>) - it does not combine "
+       "--forensic starts the Varnek window (varnek --forensic, varnek --forensic <file...>) - it does not "
+       "combine "
        "with 'settings'"},
       {{"--new-window", "settings"},
        2,
-       "--new-window opens files (varnek open <file...> --new-window) or an empty window (varnek --new-window), not "
+       "--new-window opens files (varnek open <file...> --new-window) or an empty window (varnek "
+       "--new-window), not "
        "'settings'"},
       {{"--new-window", "--tray"},
        2,
-       "--new-window opens a visible linked window: it does not combine with --new-instance, --tray, --minimized or "
+       "--new-window opens a visible linked window: it does not combine with --new-instance, --tray, "
+       "--minimized or "
        "--autostart"},
       {{"--internal-elevated-helper", "a"}, 2, "invalid internal helper invocation"},
       {{"settings", "get"}, 2, "'settings get' needs <key>"},
       {{"help", "a", "b", "c", "d"}, 2, "unexpected argument 'd' for 'help'"},
       {{"open", "a.log", "--line", "10", "--offset", "1KB"}, 2, "--line and --offset cannot be combined"},
       {{"open", "a.log", "--case-sensitive"}, 2, "--regex and --case-sensitive apply to --search <text>"},
-      {{"open", "a.log", "--line", "0"}, 2, "--line expects a number from 1 to 18446744073709551615, got '0'"},
-      {{"open", "a.log", "--offset", "1.5GB"}, 2, "--offset expects a byte count such as 1048576, 64KB or 8GB, got '1.5GB'"},
+      {{"open", "a.log", "--line", "0"},
+       2,
+       "--line expects a number from 1 to 18446744073709551615, got '0'"},
+      {{"open", "a.log", "--offset", "1.5GB"},
+       2,
+       "--offset expects a byte count such as 1048576, 64KB or 8GB, got '1.5GB'"},
       {{"open", "a.log", "--encoding", "latin1"},
        2,
        "unknown encoding 'latin1' (auto, utf-8, utf-16le, utf-16be, ansi, oem, windows-1250, windows-1252)"},
@@ -82,12 +105,18 @@ TEST(CommandLineParser, RefusesWithTheMessageAndExitCode) {
       {{"open", "a.log", "--format", "custom:Ab"},
        2,
        "'ab' is not a valid custom format id (3-64 characters: a-z, 0-9, '.', '_', '-'; a letter first)"},
-      {{"open", "a.log", "--format", "nosuch"}, 2, "unknown record format 'nosuch'; run \"varnek formats list\""},
+      {{"open", "a.log", "--format", "nosuch"},
+       2,
+       "unknown record format 'nosuch'; run \"varnek formats list\""},
       {{"folder", "/logs", "--search-files", "*.log", "--search-content", "x"},
        2,
        "--search-files and --search-content cannot be combined"},
-      {{"monitor", "add", "a.log", "--rotation", "daily"}, 2, "unknown rotation policy 'daily' (follow-name, follow-original)"},
-      {{"export", "app.log", "--to-line", "5", "--from-line", "10", "--output", "x"}, 2, "--to-line is before --from-line"},
+      {{"monitor", "add", "a.log", "--rotation", "daily"},
+       2,
+       "unknown rotation policy 'daily' (follow-name, follow-original)"},
+      {{"export", "app.log", "--to-line", "5", "--from-line", "10", "--output", "x"},
+       2,
+       "--to-line is before --from-line"},
       {{"export", "app.log", "--output", "x", "--encoding", "utf-8"},
        2,
        "--encoding does not apply to --format raw (bytes are copied unchanged)"},
@@ -99,9 +128,15 @@ TEST(CommandLineParser, RefusesWithTheMessageAndExitCode) {
       {{"formats", "custom", "remove", "ab"},
        2,
        "'ab' is not a custom format id (3-64 characters: a-z, 0-9, '.', '_', '-'; a letter first)"},
-      {{"formats", "custom", "import", "x.json", "--replace", "--copy"}, 2, "--replace and --copy cannot be combined"},
-      {{"integration", "explorer", "install"}, 2, "unknown action 'install' (status, enable, disable, repair)"},
-      {{"integration", "jump-list", "install"}, 2, "unknown action 'install' (status, enable, disable, repair)"},
+      {{"formats", "custom", "import", "x.json", "--replace", "--copy"},
+       2,
+       "--replace and --copy cannot be combined"},
+      {{"integration", "explorer", "install"},
+       2,
+       "unknown action 'install' (status, enable, disable, repair)"},
+      {{"integration", "jump-list", "install"},
+       2,
+       "unknown action 'install' (status, enable, disable, repair)"},
       {{"integration", "dock", "enable"},
        2,
        "unknown integration component 'dock' (explorer, jump-list, start-menu, desktop, send-to, open-with)"},
@@ -139,7 +174,8 @@ TEST(CommandLineParser, PlainStartsAndImplicitOpen) {
   EXPECT_TRUE(parsedOk(two, "two files").implicitOpen);
 
   const auto dashed = parse({"--", "settings"});
-  EXPECT_EQ(std::get<cli::OpenRequest>(parsedOk(dashed, "--").request).files, test::wideArguments({"settings"}));
+  EXPECT_EQ(std::get<cli::OpenRequest>(parsedOk(dashed, "--").request).files,
+            test::wideArguments({"settings"}));
 
   const auto odd = parse({"open", "--", "-odd-name.log", "--"});
   EXPECT_EQ(std::get<cli::OpenRequest>(parsedOk(odd, "odd").request).files,
@@ -152,7 +188,8 @@ TEST(CommandLineParser, PlainStartsAndImplicitOpen) {
   EXPECT_EQ(withFormat.format->kind, *builtinFormatByKey(u"fix"));
 
   const auto lone = parse({"open", "-"});
-  EXPECT_EQ(std::get<cli::NotImplementedRequest>(parsedOk(lone, "stdin").request).name, u"open - (standard input)");
+  EXPECT_EQ(std::get<cli::NotImplementedRequest>(parsedOk(lone, "stdin").request).name,
+            u"open - (standard input)");
 }
 
 TEST(CommandLineParser, OptionsScopesAndRepeats) {
@@ -183,7 +220,8 @@ TEST(CommandLineParser, OptionsScopesAndRepeats) {
   EXPECT_EQ(parsedOk(status, "integration status").command->name, u"integration status");
 
   const auto jump = parse({"integration", "jump-list", "enable"});
-  EXPECT_EQ(std::get<cli::NotImplementedRequest>(parsedOk(jump, "jump-list").request).name, u"integration jump-list");
+  EXPECT_EQ(std::get<cli::NotImplementedRequest>(parsedOk(jump, "jump-list").request).name,
+            u"integration jump-list");
 
   const auto customId = parse({"formats", "custom", "export", "My.Format", "out.json"});
   const auto& exported = std::get<cli::FormatsRequest>(parsedOk(customId, "custom export").request);
@@ -203,7 +241,8 @@ TEST(CommandLineParser, HelpAndVersionSwitches) {
   EXPECT_TRUE(std::get<cli::VersionRequest>(parsedOk(verbose, "--version -v").request).verbose);
 
   const auto settingsVersion = parse({"settings", "--version"});
-  EXPECT_TRUE(std::holds_alternative<cli::VersionRequest>(parsedOk(settingsVersion, "settings --version").request));
+  EXPECT_TRUE(
+      std::holds_alternative<cli::VersionRequest>(parsedOk(settingsVersion, "settings --version").request));
 
   const auto commandHelp = parse({"settings", "get", "--help"});
   EXPECT_EQ(std::get<cli::HelpRequest>(parsedOk(commandHelp, "settings get --help").request).topic,
@@ -242,7 +281,8 @@ TEST(CommandTable, HoldsEveryRowInOrder) {
   files.push_back("extra");
   const auto tooMany = parse(files);
   ASSERT_TRUE(std::holds_alternative<cli::CliError>(tooMany));
-  EXPECT_EQ(utf16ToUtf8(std::get<cli::CliError>(tooMany).message), "unexpected argument 'extra' for 'monitor add'");
+  EXPECT_EQ(utf16ToUtf8(std::get<cli::CliError>(tooMany).message),
+            "unexpected argument 'extra' for 'monitor add'");
 }
 
 TEST(CommandLineParser, SuggestsNearCommands) {

@@ -36,7 +36,8 @@ TEST_F(CommandRunner, HandsRequestsToTheRunningWindow) {
   EXPECT_EQ(window.sent[0].paths, (std::vector<std::u16string>{u"/a", u"/b"}));
   EXPECT_EQ(window.lastTimeout, 3000u);
 
-  EXPECT_EQ(run({"monitor", "add", "/x.log", "--format", "jsonl", "--encoding", "utf-8", "--timeout", "500ms"}), 0);
+  EXPECT_EQ(
+      run({"monitor", "add", "/x.log", "--format", "jsonl", "--encoding", "utf-8", "--timeout", "500ms"}), 0);
   EXPECT_EQ(window.sent.back().kind, 10);
   EXPECT_EQ(window.sent.back().formatKey, u"jsonl");
   EXPECT_TRUE(window.sent.back().encoding.has_value());
@@ -67,7 +68,8 @@ TEST_F(CommandRunner, WithoutAWindowRunsHeadlessOrRefuses) {
 
   environment.instance = nullptr;
   EXPECT_EQ(run({"app", "tray"}), 9);
-  EXPECT_EQ(output.err, "Error: 'app tray' needs the running Varnek window, which this build cannot reach yet\n");
+  EXPECT_EQ(output.err,
+            "Error: 'app tray' needs the running Varnek window, which this build cannot reach yet\n");
 }
 
 TEST_F(CommandRunner, PlannedRowsSendNothing) {
@@ -107,11 +109,36 @@ TEST_F(CommandRunner, HelpAndHeadlessAnswers) {
   EXPECT_NE(output.out.find("\"dataFolder\""), std::string::npos);
 }
 
+TEST(ChooseRole, FollowsTheRequestThenTheRow) {
+  struct Case {
+    std::vector<std::string> arguments;
+    cli::Role role;
+  };
+  const Case cases[] = {
+      {{}, cli::Role::Window},
+      {{"help"}, cli::Role::Headless},
+      {{"open", "a.log", "-"}, cli::Role::Headless},
+      {{"--internal-elevated-helper", "a", "b"}, cli::Role::Helper},
+      {{"search", "x", "--open-files"}, cli::Role::Window},
+      {{"search", "x", "--open-files", "--no-ui"}, cli::Role::Headless},
+      {{"folder", "/logs"}, cli::Role::Window},
+      {{"app", "exit"}, cli::Role::RunningInstance},
+      {{"favorites", "add", "/x"}, cli::Role::InstanceOrHeadless},
+      {{"settings", "list"}, cli::Role::Headless},
+  };
+  for (const Case& c : cases) {
+    const auto result = test::parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<cli::ParsedCommandLine>(result));
+    EXPECT_EQ(cli::chooseRole(std::get<cli::ParsedCommandLine>(result)), c.role) << c.arguments.size();
+  }
+}
+
 TEST_F(CommandRunner, SingleUnknownWordSuggestsACommand) {
   EXPECT_EQ(run({"settigns"}), 2);
-  EXPECT_EQ(output.err,
-            "prepare: unknown command 'settigns' - did you mean 'settings'? (to open a file with this name: varnek "
-            "open settigns)");
+  EXPECT_EQ(
+      output.err,
+      "prepare: unknown command 'settigns' - did you mean 'settings'? (to open a file with this name: varnek "
+      "open settigns)");
   const auto twoFiles = test::parse({"a", "b"});
   auto parsedTwo = std::get<cli::ParsedCommandLine>(twoFiles);
   EXPECT_FALSE(cli::prepareCommandPaths(parsedTwo).has_value());

@@ -27,19 +27,22 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(HelpText, GeneralUsageListsAvailableWordsUnderTheirGroups) {
   const std::string text = help({});
-  EXPECT_TRUE(text.starts_with("Varnek 1.2.3 - native viewer and live monitor for huge log files\n\nUsage:\n"
-                               "  varnek [options] <file...>               open files (same as \"varnek open\")\n"
-                               "  varnek <command> [arguments] [options]\n\nViewing:\n"
-                               "  open            Open files in tabs (live tail by default)\n"));
+  EXPECT_TRUE(
+      text.starts_with("Varnek 1.2.3 - native viewer and live monitor for huge log files\n\nUsage:\n"
+                       "  varnek [options] <file...>               open files (same as \"varnek open\")\n"
+                       "  varnek <command> [arguments] [options]\n\nViewing:\n"
+                       "  open            Open files in tabs (live tail by default)\n"));
   EXPECT_NE(text.find("\nViewing:\n  eventlog        Windows Event Log"), std::string::npos);
   EXPECT_NE(text.find("\nConfiguration:\n  portable        Portable mode"), std::string::npos);
   EXPECT_EQ(text.find("search"), std::string::npos);
   EXPECT_NE(text.find("  -h, --help                    Show help for the command\n"), std::string::npos);
-  EXPECT_TRUE(text.ends_with("More: \"varnek help --all\" (planned commands), \"varnek help exit-codes\", "
-                             "\"varnek help syntax\".\n"));
+  EXPECT_TRUE(
+      text.ends_with("More: \"varnek help --all\" (planned commands), \"varnek help exit-codes\", "
+                     "\"varnek help syntax\".\n"));
 
   const std::string all = help({}, true);
-  EXPECT_NE(all.find("\nSearch and export:\n  search          Search files and folders (stdout or in Varnek)  [planned]\n"),
+  EXPECT_NE(all.find("\nSearch and export:\n  search          Search files and folders (stdout or in Varnek) "
+                     " [planned]\n"),
             std::string::npos);
   EXPECT_NE(all.find("  workspace       Saved workspaces  [reserved]\n"), std::string::npos);
   EXPECT_NE(all.find("\nFuture:\n  service "), std::string::npos);
@@ -47,9 +50,11 @@ TEST(HelpText, GeneralUsageListsAvailableWordsUnderTheirGroups) {
 
 TEST(HelpText, CommandAndGroupHelp) {
   const std::string monitor = help({u"monitor"});
-  EXPECT_TRUE(monitor.starts_with("varnek monitor - Files Varnek keeps monitoring\n\nCommands:\n"
-                                  "  varnek monitor list [options]               List monitored files\n"));
-  EXPECT_NE(monitor.find("  varnek monitor pause [options]              Pause all monitoring in the running instance  [planned]\n"),
+  EXPECT_TRUE(
+      monitor.starts_with("varnek monitor - Files Varnek keeps monitoring\n\nCommands:\n"
+                          "  varnek monitor list [options]               List monitored files\n"));
+  EXPECT_NE(monitor.find("  varnek monitor pause [options]              Pause all monitoring in the running "
+                         "instance  [planned]\n"),
             std::string::npos);
   EXPECT_TRUE(monitor.ends_with("\nRun \"varnek help monitor <command>\" for options and examples.\n"));
 
@@ -65,15 +70,21 @@ TEST(HelpText, CommandAndGroupHelp) {
             std::string::npos);
 
   const std::string search = help({u"search"});
-  EXPECT_NE(search.find("\nStatus: Planned - not available in this version (exit code 9).\n"), std::string::npos);
-  EXPECT_NE(search.find("      --timeout <duration>      How long to wait for the running instance (default 3s)\n"),
+  EXPECT_NE(search.find("\nStatus: Planned - not available in this version (exit code 9).\n"),
             std::string::npos);
+  EXPECT_NE(
+      search.find("      --timeout <duration>      How long to wait for the running instance (default 3s)\n"),
+      std::string::npos);
 
   const std::string open = help({u"open"});
-  EXPECT_TRUE(open.starts_with("Usage: varnek open <file...> [options]\n       varnek <file...> [options]\n"));
-  EXPECT_NE(open.find("      --new-tab                 Open another tab even if the file is already open  [planned]\n"),
+  EXPECT_TRUE(
+      open.starts_with("Usage: varnek open <file...> [options]\n       varnek <file...> [options]\n"));
+  EXPECT_NE(
+      open.find(
+          "      --new-tab                 Open another tab even if the file is already open  [planned]\n"),
+      std::string::npos);
+  EXPECT_NE(open.find("\nStart options (used when Varnek is not running yet):\n      --forensic "),
             std::string::npos);
-  EXPECT_NE(open.find("\nStart options (used when Varnek is not running yet):\n      --forensic "), std::string::npos);
 
   EXPECT_EQ(help({u"nothing-here"}), "<none>");
 }
@@ -91,7 +102,8 @@ TEST(HelpText, ExitCodesAndSyntax) {
 TEST(HelpText, Version) {
   const BuildIdentity build{u"1.2.3", u"abc", u"Release", u"x86_64", u"2026-01-01", u""};
   EXPECT_EQ(utf16ToUtf8(versionText(build, false)), "Varnek 1.2.3\n");
-  EXPECT_EQ(utf16ToUtf8(versionText(build, true)), "Varnek 1.2.3\nbuild: Release\ncommit: abc\narchitecture: x86_64\n");
+  EXPECT_EQ(utf16ToUtf8(versionText(build, true)),
+            "Varnek 1.2.3\nbuild: Release\ncommit: abc\narchitecture: x86_64\n");
 }
 
 TEST(ExitCodes, FromErrorKinds) {

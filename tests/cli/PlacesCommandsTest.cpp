@@ -35,8 +35,11 @@ TEST_F(PlacesCommands, MonitorAddReplacesRemovesAndLists) {
   folder.write("a.log", "x\n");
   EXPECT_EQ(run({"monitor", "add", folder.path("a.log"), "--format", "jsonl", "--encoding", "UTF8"}), 0);
   EXPECT_EQ(output.out, "Saved 1 monitored file(s).\n");
-  EXPECT_EQ(run({"monitor", "add", folder.path("a.log"), folder.path("later.log"), "--rotation", "follow-original"}), 0);
-  EXPECT_EQ(output.err, "Warning: " + folder.path("later.log") + " does not exist yet; Varnek will wait for it\n");
+  EXPECT_EQ(run({"monitor", "add", folder.path("a.log"), folder.path("later.log"), "--rotation",
+                 "follow-original"}),
+            0);
+  EXPECT_EQ(output.err,
+            "Warning: " + folder.path("later.log") + " does not exist yet; Varnek will wait for it\n");
   EXPECT_EQ(output.out, "Saved 2 monitored file(s).\n");
 
   EXPECT_EQ(run({"monitor", "list", "--output", "csv"}), 0);
@@ -68,14 +71,16 @@ TEST_F(PlacesCommands, MonitorWildcardsExpandOnlyForAdd) {
 }
 
 TEST_F(PlacesCommands, RecentListsReadTheRecentFile) {
-  folder.write("data/recent.txt",
-               "{\"v\":1,\"t\":\"varnek-recent\"}\n"
-               "{\"t\":\"file\",\"path\":\"/b.log\",\"utc\":\"2026-10-05T10:00:00.000Z\",\"count\":5000000000}\n"
-               "not json\n"
-               "{\"t\":\"file\",\"path\":\"\",\"utc\":\"2026-10-05T10:00:00.000Z\"}\n"
-               "{\"t\":\"folder\",\"path\":\"/logs\",\"utc\":\"bad\"}\n");
+  folder.write(
+      "data/recent.txt",
+      "{\"v\":1,\"t\":\"varnek-recent\"}\n"
+      "{\"t\":\"file\",\"path\":\"/b.log\",\"utc\":\"2026-10-05T10:00:00.000Z\",\"count\":5000000000}\n"
+      "not json\n"
+      "{\"t\":\"file\",\"path\":\"\",\"utc\":\"2026-10-05T10:00:00.000Z\"}\n"
+      "{\"t\":\"folder\",\"path\":\"/logs\",\"utc\":\"bad\"}\n");
   EXPECT_EQ(run({"recent", "files", "--output", "jsonl"}), 0);
-  EXPECT_EQ(output.out, "{\"path\":\"/b.log\",\"lastUsed\":\"2026-10-05T10:00:00.000Z\",\"uses\":4294967295}\n");
+  EXPECT_EQ(output.out,
+            "{\"path\":\"/b.log\",\"lastUsed\":\"2026-10-05T10:00:00.000Z\",\"uses\":4294967295}\n");
   EXPECT_EQ(run({"recent", "folders"}), 0);
   EXPECT_EQ(output.out, "PATH   LASTUSED\n/logs  1601-01-01T00:00:00.000Z\n");
   EXPECT_EQ(run({"recent", "folders", "--quiet"}), 0);

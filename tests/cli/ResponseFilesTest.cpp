@@ -30,15 +30,18 @@ TEST(ResponseFiles, ReportsUnreadableFilesAndTheArgumentLimit) {
   const auto missing = expandResponseFiles(test::wideArguments({"@" + folder.path("none.rsp")}));
   ASSERT_TRUE(std::holds_alternative<cli::CliError>(missing));
   EXPECT_EQ(std::get<cli::CliError>(missing).exitCode, cli::FileNotFound);
-  EXPECT_TRUE(utf16ToUtf8(std::get<cli::CliError>(missing).message).starts_with("cannot read response file '"));
+  EXPECT_TRUE(
+      utf16ToUtf8(std::get<cli::CliError>(missing).message).starts_with("cannot read response file '"));
 
   std::string many;
   for (int i = 0; i < 100000; ++i) many += "f\n";
   const std::string file = folder.write("many.rsp", "\xEF\xBB\xBF" + many);
-  EXPECT_TRUE(std::holds_alternative<std::vector<std::u16string>>(expandResponseFiles(test::wideArguments({"@" + file}))));
+  EXPECT_TRUE(std::holds_alternative<std::vector<std::u16string>>(
+      expandResponseFiles(test::wideArguments({"@" + file}))));
   const auto over = expandResponseFiles(test::wideArguments({"x", "@" + file}));
   ASSERT_TRUE(std::holds_alternative<cli::CliError>(over));
-  EXPECT_EQ(utf16ToUtf8(std::get<cli::CliError>(over).message), "too many arguments in response files (limit 100000)");
+  EXPECT_EQ(utf16ToUtf8(std::get<cli::CliError>(over).message),
+            "too many arguments in response files (limit 100000)");
 }
 
 }  // namespace

@@ -15,17 +15,20 @@ TEST_F(SettingsCommands, GetsOneSettingOrNamesTheSection) {
   EXPECT_EQ(run({"settings", "get", "general.closeAction"}), 0);
   EXPECT_EQ(output.out, "ask\n");
   EXPECT_EQ(run({"settings", "get", "general.closeAction", "--output", "json"}), 0);
-  EXPECT_EQ(output.out, "{\"schemaVersion\":1,\"key\":\"general.closeAction\",\"value\":\"ask\",\"type\":\"enum\"}\n");
+  EXPECT_EQ(output.out,
+            "{\"schemaVersion\":1,\"key\":\"general.closeAction\",\"value\":\"ask\",\"type\":\"enum\"}\n");
 
   EXPECT_EQ(run({"settings", "get", "general.foo"}), 2);
-  EXPECT_TRUE(output.err.starts_with("Error: unknown setting 'general.foo' (keys in this section: general.singleInstance, "))
+  EXPECT_TRUE(output.err.starts_with(
+      "Error: unknown setting 'general.foo' (keys in this section: general.singleInstance, "))
       << output.err;
   EXPECT_EQ(run({"settings", "get", "nosuchsection"}), 2);
   EXPECT_EQ(output.err, "Error: unknown setting 'nosuchsection'; see \"varnek settings list\"\n");
 }
 
 TEST_F(SettingsCommands, ListsValuesFromTheFileAndWarnsWhenUnreadable) {
-  folder.write("data/settings.ini", "# Varnek settings (UTF-8, key=value)\nschema=3\ngeneral.closeAction=1\n");
+  folder.write("data/settings.ini",
+               "# Varnek settings (UTF-8, key=value)\nschema=3\ngeneral.closeAction=1\n");
   EXPECT_EQ(run({"settings", "list"}), 0);
   EXPECT_NE(output.out.find("general.closeAction = tray\n"), std::string::npos);
   EXPECT_EQ(output.err, "");
@@ -34,7 +37,8 @@ TEST_F(SettingsCommands, ListsValuesFromTheFileAndWarnsWhenUnreadable) {
   EXPECT_TRUE(output.out.starts_with("key,value,type,allowed,applies,description\n"));
 
   ::mkdir(folder.path("data/settings.ini.d").c_str(), 0700);
-  environment.dataFolder.settingsFile = folder.wide("data/settings.ini.d");  // a folder cannot be read as a file
+  environment.dataFolder.settingsFile =
+      folder.wide("data/settings.ini.d");  // a folder cannot be read as a file
   EXPECT_EQ(run({"settings", "get", "general.closeAction"}), 0);
   EXPECT_EQ(output.out, "ask\n");
   EXPECT_TRUE(output.err.starts_with("Warning: settings file could not be read (")) << output.err;
@@ -59,18 +63,20 @@ TEST_F(SettingsCommands, BusyLockEndsWithTimeoutAndWritesNothing) {
   HeldMutex held = acquireConfigLockIn(environment.lockFolder, 2000, kProductName);
   ASSERT_TRUE(held.owned());
   EXPECT_EQ(run({"favorites", "add", folder.path()}), 7);
-  EXPECT_EQ(output.err, "Error: cannot save settings: " + utf16ToUtf8(errorKindText(ErrorKind::TimedOut)) + "\n");
+  EXPECT_EQ(output.err,
+            "Error: cannot save settings: " + utf16ToUtf8(errorKindText(ErrorKind::TimedOut)) + "\n");
   EXPECT_EQ(folder.read("data/settings.ini"), "");
 }
 
 TEST_F(SettingsCommands, PortableStatusAndStartup) {
   EXPECT_EQ(run({"portable", "status", "--output", "json"}), 0);
-  EXPECT_EQ(output.out, "{\"schemaVersion\":1,\"storage\":\"per-user\",\"dataFolder\":\"" + folder.path("data") +
-                            "\",\"writable\":true,\"marker\":false}\n");
+  EXPECT_EQ(output.out, "{\"schemaVersion\":1,\"storage\":\"per-user\",\"dataFolder\":\"" +
+                            folder.path("data") + "\",\"writable\":true,\"marker\":false}\n");
   folder.write("Varnek.portable", "");
   environment.dataFolder.problem = u"The settings folder is not writable: x";
   EXPECT_EQ(run({"portable", "status"}), 0);
-  EXPECT_NE(output.out.find("marker:     true\nproblem:    The settings folder is not writable: x\n"), std::string::npos)
+  EXPECT_NE(output.out.find("marker:     true\nproblem:    The settings folder is not writable: x\n"),
+            std::string::npos)
       << output.out;
 }
 

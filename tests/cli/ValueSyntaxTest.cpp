@@ -12,9 +12,17 @@ TEST(ValueSyntax, Durations) {
     std::u16string_view text;
     std::optional<std::uint64_t> ms;
   };
-  const Case cases[] = {{u"500ms", 500},         {u"2m", 120000},      {u"1h30m", 5400000}, {u"7d", 604800000},
-                        {u"0s", 0},              {u"5", std::nullopt}, {u"5M", std::nullopt}, {u"1.5s", std::nullopt},
-                        {u"5 s", std::nullopt},  {u"", std::nullopt},  {u"99999999999999999999s", std::nullopt}};
+  const Case cases[] = {{u"500ms", 500},
+                        {u"2m", 120000},
+                        {u"1h30m", 5400000},
+                        {u"7d", 604800000},
+                        {u"0s", 0},
+                        {u"5", std::nullopt},
+                        {u"5M", std::nullopt},
+                        {u"1.5s", std::nullopt},
+                        {u"5 s", std::nullopt},
+                        {u"", std::nullopt},
+                        {u"99999999999999999999s", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parseDuration(c.text), c.ms) << utf16ToUtf8(c.text);
 }
 
@@ -64,7 +72,8 @@ TEST(ValueSyntax, QuotesOneArgument) {
       {u"a\\\"b", u"\"a\\\\\\\"b\""},
       {u"a\\b c", u"\"a\\b c\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(quoteCommandLineArgument(c.argument), c.quoted) << utf16ToUtf8(c.argument);
+  for (const Case& c : cases)
+    EXPECT_EQ(quoteCommandLineArgument(c.argument), c.quoted) << utf16ToUtf8(c.argument);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ TEST_F(DataFolder, UnusableChoiceFallsBackWithAProblemText) {
   const DataPaths paths = resolve(false, true);
   EXPECT_EQ(paths.dataFolder, folder.wide("local/Varnek"));
   EXPECT_EQ(paths.problem, u"The chosen data folder cannot be used (This is a file, not a folder.): " +
-                               folder.wide("afile") + u" - using " + folder.wide("local/Varnek") + u" for now.");
+                               folder.wide("afile") + u" - using " + folder.wide("local/Varnek") +
+                               u" for now.");
 }
 
 // The window (checking) and the relay (not checking) read the same choice file; they must end in the
@@ -70,7 +71,8 @@ TEST_F(DataFolder, WindowAndRelayAgreeOnTheFolder) {
   ::mkdir(folder.path("chosen").c_str(), 0700);
   ::mkdir(folder.path("readonly").c_str(), 0500);
   folder.write("afile", "x");
-  const std::string choices[] = {folder.path("chosen"), folder.path("afile"), "relative/path", folder.path("readonly")};
+  const std::string choices[] = {folder.path("chosen"), folder.path("afile"), "relative/path",
+                                 folder.path("readonly")};
   for (const std::string& choice : choices) {
     choose(choice);
     const bool asRoot = ::geteuid() == 0;  // root may write into a read-only folder
@@ -93,7 +95,8 @@ TEST_F(DataFolder, ReadOnlyDefaultFolderIsReported) {
 
 TEST(DataFolderCheck, RefusesWhatCannotHoldTheData) {
   test::TempFolder folder;
-  EXPECT_EQ(checkDataFolder(u"relative", true), u"Choose a folder on a local disk (a full path such as /data/varnek).");
+  EXPECT_EQ(checkDataFolder(u"relative", true),
+            u"Choose a folder on a local disk (a full path such as /data/varnek).");
   EXPECT_EQ(checkDataFolder(folder.wide("missing"), false), u"This folder is not there.");
   EXPECT_EQ(checkDataFolder(folder.wide("made"), true), std::nullopt);
   EXPECT_EQ(checkDataFolder(folder.wide("made"), false), std::nullopt);
