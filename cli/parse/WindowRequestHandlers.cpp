@@ -148,7 +148,8 @@ HandlerResult buildExportRequest(const ParsedArgs& args, std::uint8_t /*mode*/) 
 
 HandlerResult buildSearchRequest(const ParsedArgs& args, std::uint8_t mode) {
   SearchRequest request{{mode, args.positionals()}};
-  request.inWindow = args.has(u"ui") || (!args.has(u"no-ui") && (args.has(u"open-files") || args.has(u"current")));
+  request.inWindow =
+      args.has(u"ui") || (!args.has(u"no-ui") && (args.has(u"open-files") || args.has(u"current")));
   return Request(std::move(request));
 }
 

@@ -47,7 +47,8 @@ Role chooseRole(const ParsedCommandLine& parsed) {
     return Role::Headless;
   }
   if (std::holds_alternative<ElevatedHelperRequest>(request)) return Role::Helper;
-  if (const auto* search = std::get_if<SearchRequest>(&request); search && search->inWindow) return Role::Window;
+  if (const auto* search = std::get_if<SearchRequest>(&request); search && search->inWindow)
+    return Role::Window;
   if (!parsed.command) return Role::Headless;
   switch (parsed.command->runs) {
     case RunsIn::Gui:
