@@ -44,6 +44,8 @@ function(varnek_library name)
   string(REPLACE ";" " " layer_text "${layer_deps}")
   set_property(GLOBAL APPEND PROPERTY VARNEK_LAYERS "${name}: ${layer_text}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+  # A main.cpp at the top of the folder is the program's entry, built into the executable.
+  list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${name}/main\\.cpp$")
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

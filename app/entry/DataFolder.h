@@ -1,0 +1,31 @@
+#pragma once
+// The data folder: beside the executable in portable mode, a folder the user chose, or
+// $XDG_DATA_HOME/Varnek; and the well-known paths below it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/run/DataPaths.h"
+
+namespace qv::app {
+
+// Reads the local data folder ($XDG_DATA_HOME, else ~/.local/share) and the executable path.
+DataPaths resolveDataPaths(bool portable, bool checkWritable);
+DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_view localDataFolder,
+                            bool portable, bool checkWritable);
+
+// The first line of the choice file, without a byte-order mark, surrounding blanks and trailing
+// slashes; empty when the file is missing or unreadable.
+std::u16string readDataFolderChoice(std::u16string_view choiceFile);
+// Nothing when `folder` can hold the data, else the reason for people. Every role decides with this
+// one check, so the window and the relay agree on the folder; only `mayCreate` differs: without it
+// the folder is neither created nor written to, and a missing folder is refused.
+std::optional<std::u16string> checkDataFolder(std::u16string_view folder, bool mayCreate);
+
+// The well-known path of `index` (0 data folder ... 16 AI data protection rules); empty otherwise.
+std::u16string dataFilePath(const DataPaths& paths, int index);
+std::optional<int> dataItemIndex(int itemNumber);
+
+}  // namespace qv::app

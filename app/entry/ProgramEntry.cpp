@@ -1,0 +1,147 @@
+#include "app/entry/ProgramEntry.h"
+
+#include "app/entry/DataFolder.h"
+#include "cli/output/CliOutput.h"
+#include "cli/parse/CommandLineParser.h"
+#include "cli/parse/ResponseFiles.h"
+#include "cli/run/CommandRunner.h"
+#include "core/diagnostics/DiagnosticsFile.h"
+#include "core/forensic/ForensicOutputRoot.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/text/Utf.h"
+#include "sources/file/SlowIo.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::size_t kMaxSandboxName = 64;
+constexpr std::size_t kMaxScopeName = 48;
+
+bool isScopeName(std::u16string_view name, std::size_t maxLength) {
+  if (name.empty() || name.size() > maxLength) return false;
+  for (const char16_t c : name) {
+    const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+                         c == u'.' || c == u'_' || c == u'-';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+cli::CliError invalid(std::u16string_view message) {
+  return cli::CliError{std::u16string(message), {}, cli::InvalidArguments};
+}
+
+int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const DataPaths& paths,
+            const std::u16string& productName) {
+  const cli::Role role = cli::chooseRole(parsed);
+  if (std::holds_alternative<cli::McpRequest>(parsed.request) ||
+      std::holds_alternative<cli::KnowledgeRequest>(parsed.request)) {
+    return showStartupError(parsed.global, cli::CliError{std::u16string(parsed.command->name) +
+                                                             u" is not available in this build yet",
+                                                         {},
+                                                         cli::NotImplemented});
+  }
+  if (role == cli::Role::Helper) {
+    return showStartupError(
+        parsed.global,
+        cli::CliError{u"the elevated read helper is not available in this version", {}, cli::NotImplemented});
+  }
+  if (auto refused = cli::prepareCommandPaths(parsed)) return showStartupError(parsed.global, *refused);
+  if (role == cli::Role::Window) {
+    return showStartupError(
+        parsed.global,
+        cli::CliError{u"the Varnek window is not available in this build yet; run \"varnek help\" "
+                      u"for the commands that work without it",
+                      {},
+                      cli::NotImplemented});
+  }
+  cli::CommandEnvironment environment;
+  environment.build = build;
+  environment.executablePath = paths.executablePath;
+  environment.dataFolder = paths;
+  environment.productName = productName;
+  StdCliOutput out;
+  if (role == cli::Role::Headless) return cli::runHeadless(parsed, environment, out);
+  return sendToRunningInstance(parsed, environment, out);
+}
+
+// A parse failure has no parsed options; a script that asked for JSON still gets the error object.
+cli::GlobalOptions outputOfArguments(const std::vector<std::u16string>& arguments) {
+  cli::GlobalOptions global;
+  for (std::size_t i = 0; i < arguments.size() && arguments[i] != u"--"; ++i) {
+    std::u16string_view value;
+    if (arguments[i] == u"--output" && i + 1 < arguments.size()) {
+      value = arguments[i + 1];
+    } else if (arguments[i].starts_with(u"--output=")) {
+      value = std::u16string_view(arguments[i]).substr(9);
+    }
+    if (value == u"json") global.output = cli::OutputFormat::Json;
+    if (value == u"jsonl") global.output = cli::OutputFormat::Jsonl;
+  }
+  return global;
+}
+
+}  // namespace
+
+int showStartupError(const cli::GlobalOptions& global, const cli::CliError& error) {
+  cli::ParsedCommandLine parsed;
+  parsed.global = global;
+  StdCliOutput out;
+  return out.error(parsed, error.exitCode, error.message, error.command, 0);
+}
+
+std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& global,
+                                                   std::u16string& productName) {
+  if (global.internalPerfLog)
+    (void)openDiagnosticsFile(*global.internalPerfLog);  // a file that cannot be opened is ignored
+  if (global.internalSlowIo) {
+    const auto option = parseSlowIoOption(*global.internalSlowIo);
+    if (!option) return invalid(asciiToUtf16(kSlowIoOptionMessage));
+    setSlowIoSimulation(option->folder, option->delayMs);
+  }
+  if (global.internalShellSandbox && !isScopeName(*global.internalShellSandbox, kMaxSandboxName)) {
+    return invalid(u"--internal-shell-sandbox expects 1 to 64 of A-Z a-z 0-9 . _ -");
+  }
+  if (global.internalInstanceScope) {
+    if (!isScopeName(*global.internalInstanceScope, kMaxScopeName)) {
+      return invalid(u"--internal-instance-scope expects 1 to 48 of A-Z a-z 0-9 . _ -");
+    }
+    productName = *global.internalInstanceScope;
+  }
+  return std::nullopt;
+}
+
+int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity& build) {
+  auto expanded = expandResponseFiles(arguments);
+  if (auto* error = std::get_if<cli::CliError>(&expanded)) return showStartupError({}, *error);
+  auto parsedOrError = parseCommandLine(std::get<std::vector<std::u16string>>(expanded));
+  if (auto* error = std::get_if<cli::CliError>(&parsedOrError)) {
+    return showStartupError(outputOfArguments(std::get<std::vector<std::u16string>>(expanded)), *error);
+  }
+  cli::ParsedCommandLine parsed = std::move(std::get<cli::ParsedCommandLine>(parsedOrError));
+
+  std::u16string productName(u"Varnek");
+  if (auto refused = applyInternalSwitches(parsed.global, productName))
+    return showStartupError(parsed.global, *refused);
+  perfMark(u"command line parsed");
+
+  PersistenceMode mode = PersistenceMode::Normal;
+  std::optional<OutputRootPair> root;
+  if (parsed.global.forensic) {
+    mode = PersistenceMode::MemoryOnly;
+    if (parsed.global.outputRoot) {
+      OutputRootValidation validation = validateOutputRoot(*parsed.global.outputRoot);
+      if (!validation.root) return showStartupError(parsed.global, invalid(validation.message));
+      root = std::move(validation.root);
+      mode = PersistenceMode::RestrictedOutput;
+    }
+  }
+  const bool relayOrKnowledge = std::holds_alternative<cli::McpRequest>(parsed.request) ||
+                                std::holds_alternative<cli::KnowledgeRequest>(parsed.request);
+  const DataPaths paths =
+      resolveDataPaths(parsed.global.portable, !parsed.global.forensic && !relayOrKnowledge);
+  startForensicSession(mode, root, paths.dataFolder, paths.defaultDataFolder);
+  return runRole(parsed, build, paths, productName);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,56 @@
+#include <algorithm>
+
+#include "cli/commands/PlacesCommands.h"
+#include "cli/commands/SettingsCommands.h"
+#include "cli/run/PathChecks.h"
+#include "core/base/Format.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint8_t kList = 0;
+constexpr std::uint8_t kAdd = 1;
+constexpr std::uint8_t kOpen = 3;
+
+}  // namespace
+
+int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
+                        CliOutput& out) {
+  const auto& request = std::get<cli::FavoritesRequest>(parsed.request);
+  if (request.mode == kOpen) return out.notImplemented(parsed, u"favorites open", false);
+  const Settings loaded = loadSettingsForCli(environment.dataFolder, nullptr);
+  Settings changed = loaded;
+  auto& favorites = changed.favoriteFolders;
+
+  if (request.mode == kList) {
+    std::vector<CliRecord> records;
+    for (const auto& folder : favorites) records.push_back({{"path", folder}});
+    out.jsonArray(parsed, "favorites", records, {});
+    return cli::Success;
+  }
+
+  std::uint64_t count = 0;
+  for (const auto& folder : request.folders) {
+    // Paths name the same folder only when equal: Linux names are case-sensitive.
+    const auto found = std::find(favorites.begin(), favorites.end(), folder);
+    if (request.mode == kAdd) {
+      if (!isExistingFolder(folder)) {
+        return out.error(parsed, cli::FileNotFound, format(u"folder not found: {}", folder), {}, 0);
+      }
+      if (found != favorites.end()) continue;
+      favorites.push_back(folder);
+      ++count;
+    } else if (found == favorites.end()) {
+      out.warning(parsed, format(u"not in Favorites: {}", folder));
+    } else {
+      favorites.erase(found);
+      ++count;
+    }
+  }
+  if (auto failed = saveChangedSettings(parsed, environment, loaded, changed, count, out)) return *failed;
+  out.writeLine(parsed,
+                format(u"{} {} favorite folder(s).", request.mode == kAdd ? u"Added" : u"Removed", count));
+  return cli::Success;
+}
+
+}  // namespace qv

@@ -1,0 +1,137 @@
+#include "cli/commands/FormatsCommands.h"
+
+#include <chrono>
+
+#include "core/base/Format.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "formats/probe/SourceProbe.h"
+#include "sources/file/FileSource.h"
+#include "sources/status/LineEndings.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint8_t kList = 0;
+constexpr std::uint8_t kDetect = 1;
+
+std::u16string_view formatFamilyName(FormatFamily family) {
+  constexpr std::u16string_view kNames[] = {u"text",      u"markup",  u"json",    u"delimited",
+                                            u"key-value", u"pattern", u"segment", u"multiline"};
+  const auto index = static_cast<std::size_t>(family);
+  return index < std::size(kNames) ? kNames[index] : kNames[0];
+}
+
+std::u16string formatCapabilitiesText(std::uint32_t capabilities) {
+  std::u16string text;
+  for (std::uint32_t bit = 1; bit <= 0x100; bit <<= 1) {
+    if ((capabilities & bit) == 0) continue;
+    const std::u16string_view word = capabilityWord(static_cast<FormatCapability>(bit));
+    if (word.empty()) continue;
+    if (!text.empty()) text += u' ';
+    text += word;
+  }
+  return text;
+}
+
+int listFormats(const cli::ParsedCommandLine& parsed, CliOutput& out) {
+  std::vector<CliRecord> records;
+  for (const BuiltinFormat& format : builtinFormats()) {
+    records.push_back({{"key", std::u16string(format.key)},
+                       {"name", std::u16string(format.name)},
+                       {"category", std::u16string(formatCategoryCaption(format.category))},
+                       {"family", std::u16string(formatFamilyName(format.family))},
+                       {"status", std::u16string(formatStatusText(format.status))},
+                       {"capabilities", formatCapabilitiesText(format.capabilities)},
+                       {"extensions", std::u16string(format.extensions)}});
+  }
+  out.jsonArray(parsed, "formats", records, {"key", "status", "name"});
+  return cli::Success;
+}
+
+std::u16string joinReasons(const ContentDetection& detection) {
+  std::u16string evidence;
+  if (const auto winner = detection.winningCandidate()) {
+    for (const auto& reason : winner->reasons) {
+      if (!evidence.empty()) evidence += u"; ";
+      evidence += reason;
+    }
+  }
+  return evidence;
+}
+
+int detectFormat(const cli::ParsedCommandLine& parsed, const std::u16string& path, CliOutput& out) {
+  auto source = FileSource::open(path);
+  if (!source) {
+    return out.operationError(parsed, source.error(), format(u"cannot open '{}'", path),
+                              cli::statusForErrorKind(source.error().kind));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  auto probe = probeSource(**source, path, ProbeOptions{});
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  if (!probe) {
+    return out.operationError(parsed, probe.error(), format(u"cannot open '{}'", path),
+                              cli::statusForErrorKind(probe.error().kind));
+  }
+  const ContentDetection& detection = probe->format;
+  const BuiltinFormat& info = builtinFormatInfo(detection.kind);
+  std::u16string candidates = detectionCandidatesText(detection);
+  while (!candidates.empty() && candidates.back() == u'\n') candidates.pop_back();
+  CliRecord record{
+      {"file", path},
+      {"size", probe->size},
+      {"encoding", encodingDisplayName(probe->encoding)},
+      {"format", formatIdText(detection.kind, {})},
+      {"formatName", std::u16string(info.name)},
+      {"formatStatus", std::u16string(formatStatusText(info.status))},
+      {"confidence", static_cast<std::uint64_t>(std::max(detection.score, 0))},
+      {"confidenceLevel", std::u16string(confidenceText(confidenceLevel(detection.score)))},
+      {"evidence", joinReasons(detection)},
+      {"candidates", candidates},
+      {"sampledLines", detection.sampledLines},
+      {"probeMicroseconds", static_cast<std::uint64_t>(elapsed.count())},
+      {"lineEndings", std::u16string(lineEndingLabelOf(probe->head, probe->tail))},
+  };
+  out.printObject(parsed.global.output, record);
+  return cli::Success;
+}
+
+}  // namespace
+
+std::u16string_view confidenceText(int level) {
+  switch (level) {
+    case 3:
+      return u"high confidence";
+    case 2:
+      return u"medium confidence";
+    case 1:
+      return u"low confidence";
+    default:
+      return u"no confidence";
+  }
+}
+
+std::u16string detectionCandidatesText(const ContentDetection& detection) {
+  std::u16string text;
+  for (const DetectionCandidate& candidate : detection.candidates) {
+    text += candidate.kind == kFormatCustom ? std::u16string(u"custom")
+                                            : std::u16string(builtinFormatInfo(candidate.kind).key);
+    text += candidate.rejected ? std::u16string(u" rejected") : format(u" {}", candidate.score);
+    for (std::size_t i = 0; i < candidate.reasons.size(); ++i)
+      text += (i == 0 ? u": " : u"; ") + candidate.reasons[i];
+    text += u'\n';
+  }
+  return text;
+}
+
+int runDetectFormatCommand(const cli::ParsedCommandLine& parsed,
+                           const cli::CommandEnvironment& /*environment*/, CliOutput& out) {
+  const auto& request = std::get<cli::FormatsRequest>(parsed.request);
+  if (request.mode == kList) return listFormats(parsed, out);
+  if (request.mode == kDetect) return detectFormat(parsed, request.file, out);
+  // Resolution, folder configuration and custom formats need the custom-format store and the folder
+  // configuration, which other issues build.
+  return out.notImplemented(parsed, parsed.command ? parsed.command->name : u"formats", false);
+}
+
+}  // namespace qv

@@ -1,0 +1,160 @@
+// The handlers of "folder", "export" and the "monitor" rows.
+
+#include "cli/parse/Handlers.h"
+#include "cli/parse/OptionValues.h"
+#include "core/base/Format.h"
+#include "core/text/CaseText.h"
+
+namespace qv::cli {
+namespace {
+
+constexpr std::uint64_t kMaxContextLines = 1000;
+
+// The index of the lower-cased value among `choices`, or a refusal made from `pattern` and the value
+// as given.
+template <std::size_t N>
+std::variant<std::uint8_t, std::u16string> choiceOf(const ParsedArgs& args, std::u16string_view name,
+                                                    const std::u16string_view (&choices)[N],
+                                                    std::u16string (*message)(std::u16string_view)) {
+  const auto text = args.value(name);
+  if (!text) return std::uint8_t{0};
+  const std::u16string lowered = toLowerAscii(*text);
+  for (std::size_t i = 0; i < N; ++i) {
+    if (choices[i] == lowered) return static_cast<std::uint8_t>(i);
+  }
+  return message(*text);
+}
+
+}  // namespace
+
+HandlerResult buildFolderRequest(const ParsedArgs& args, std::uint8_t /*mode*/) {
+  FolderRequest request;
+  request.path = args.positional(0);
+  request.searchFiles = args.value(u"search-files");
+  request.searchContent = args.value(u"search-content");
+  if (request.searchFiles && request.searchContent) {
+    return Refusal{u"--search-files and --search-content cannot be combined"};
+  }
+  request.recursive = args.has(u"recursive");
+  return Request(std::move(request));
+}
+
+HandlerResult buildMonitorRequest(const ParsedArgs& args, std::uint8_t mode) {
+  MonitorRequest request;
+  request.mode = mode;
+  request.files = args.positionals();
+  if (auto refusal = readInto(request.format, formatOption(args, u"format"))) return Refusal{*refusal};
+  if (auto refusal = readInto(request.encoding, encodingOption(args, u"encoding"))) return Refusal{*refusal};
+  if (const auto rotation = args.value(u"rotation")) {
+    const std::u16string lowered = toLowerAscii(*rotation);
+    if (lowered == u"follow-name") {
+      request.rotation = 0;
+    } else if (lowered == u"follow-original") {
+      request.rotation = 1;
+    } else {
+      return Refusal{format(u"unknown rotation policy '{}' (follow-name, follow-original)", *rotation)};
+    }
+  }
+  if (args.has(u"startup") && args.has(u"no-startup")) {
+    return Refusal{u"--startup and --no-startup cannot be combined"};
+  }
+  request.startup = args.has(u"startup");
+  return Request(std::move(request));
+}
+
+HandlerResult buildExportRequest(const ParsedArgs& args, std::uint8_t /*mode*/) {
+  ExportRequest request;
+  request.sources = args.positionals();
+  const auto destination = args.value(u"output");
+  if (!destination || destination->empty())
+    return Refusal{u"export needs --output <path> (the destination file)"};
+  request.destination = *destination;
+
+  if (auto refusal = readInto(request.fromOffset, byteCountOption(args, u"from-offset")))
+    return Refusal{*refusal};
+  if (auto refusal = readInto(request.toOffset, byteCountOption(args, u"to-offset")))
+    return Refusal{*refusal};
+  if (auto refusal = readInto(request.fromLine, numberOption(args, u"from-line", 1, kUnboundedNumber)))
+    return Refusal{*refusal};
+  if (auto refusal = readInto(request.toLine, numberOption(args, u"to-line", 1, kUnboundedNumber)))
+    return Refusal{*refusal};
+  if ((request.fromOffset || request.toOffset) && (request.fromLine || request.toLine)) {
+    return Refusal{u"use either offsets or line numbers for the range, not both"};
+  }
+  if (request.fromOffset && request.toOffset && *request.toOffset < *request.fromOffset) {
+    return Refusal{u"--to-offset is before --from-offset"};
+  }
+  if (request.fromLine && request.toLine && *request.toLine < *request.fromLine) {
+    return Refusal{u"--to-line is before --from-line"};
+  }
+
+  request.search = args.value(u"search");
+  request.regex = args.has(u"regex");
+  request.caseSensitive = args.has(u"case-sensitive");
+  if ((request.regex || request.caseSensitive) && !request.search) {
+    return Refusal{u"--regex and --case-sensitive apply to --search <text>"};
+  }
+  request.filter = args.value(u"filter");
+  if (request.filter && request.search) return Refusal{u"--search and --filter cannot be combined"};
+  request.alertRule = args.value(u"alert-rule");
+
+  static constexpr std::u16string_view kFormats[] = {u"raw", u"text", u"csv", u"tsv", u"jsonl"};
+  const auto formatChoice = choiceOf(args, u"format", kFormats, [](std::u16string_view value) {
+    return format(u"unknown export format '{}' (raw, text, csv, tsv, jsonl)", value);
+  });
+  if (auto* refusal = std::get_if<std::u16string>(&formatChoice)) return Refusal{*refusal};
+  request.format = std::get<std::uint8_t>(formatChoice);
+
+  static constexpr std::u16string_view kEncodings[] = {u"utf-8", u"utf-8-bom", u"utf-16le"};
+  const auto encodingChoice = choiceOf(args, u"encoding", kEncodings, [](std::u16string_view value) {
+    return format(u"unknown export encoding '{}' (utf-8, utf-8-bom, utf-16le)", value);
+  });
+  if (auto* refusal = std::get_if<std::u16string>(&encodingChoice)) return Refusal{*refusal};
+  request.encoding = std::get<std::uint8_t>(encodingChoice);
+  if (args.has(u"encoding") && request.format == 0) {
+    return Refusal{u"--encoding does not apply to --format raw (bytes are copied unchanged)"};
+  }
+
+  static constexpr std::u16string_view kLineEndings[] = {u"preserve", u"crlf", u"lf"};
+  const auto endingChoice = choiceOf(args, u"line-endings", kLineEndings, [](std::u16string_view value) {
+    return format(u"unknown line ending mode '{}' (preserve, crlf, lf)", value);
+  });
+  if (auto* refusal = std::get_if<std::u16string>(&endingChoice)) return Refusal{*refusal};
+  request.lineEndings = std::get<std::uint8_t>(endingChoice);
+
+  request.lineNumbers = args.has(u"line-numbers");
+  request.observationTime = args.has(u"observation-time");
+  request.sourcePath = args.has(u"source-path");
+  request.offsets = args.has(u"offsets");
+
+  if (auto refusal =
+          readInto(request.contextBefore, numberOption(args, u"context-before", 0, kMaxContextLines)))
+    return Refusal{*refusal};
+  if (auto refusal =
+          readInto(request.contextAfter, numberOption(args, u"context-after", 0, kMaxContextLines)))
+    return Refusal{*refusal};
+  const bool hasContext = request.contextBefore.value_or(0) != 0 || request.contextAfter.value_or(0) != 0;
+  if (hasContext && !request.search && !request.filter && !request.alertRule) {
+    return Refusal{u"context lines apply to --search, --filter or --alert-rule exports"};
+  }
+
+  if (auto refusal = readInto(request.inputEncoding, encodingOption(args, u"input-encoding")))
+    return Refusal{*refusal};
+  if (auto refusal = readInto(request.inputFormat, builtInFormatOption(args, u"input-format")))
+    return Refusal{*refusal};
+  request.force = args.has(u"force");
+  return Request(std::move(request));
+}
+
+HandlerResult buildSearchRequest(const ParsedArgs& args, std::uint8_t mode) {
+  SearchRequest request{{mode, args.positionals()}};
+  request.inWindow =
+      args.has(u"ui") || (!args.has(u"no-ui") && (args.has(u"open-files") || args.has(u"current")));
+  return Request(std::move(request));
+}
+
+HandlerResult buildAlertsRequest(const ParsedArgs& args, std::uint8_t mode) {
+  return Request(AlertsRequest{{mode, args.positionals()}});
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,181 @@
+#include "cli/run/CommandRunner.h"
+
+#include "cli/commands/DiagnosticsCommand.h"
+#include "cli/commands/FormatsCommands.h"
+#include "cli/commands/PlacesCommands.h"
+#include "cli/commands/SettingsCommands.h"
+#include "core/base/Format.h"
+
+namespace qv::cli {
+namespace {
+
+constexpr std::uint8_t kAlertsList = 0;
+constexpr std::uint8_t kSettingsList = 1;
+constexpr std::uint8_t kSettingsGet = 2;
+
+// Inter-process message kinds of the requests that reach the running window.
+enum WindowKind : std::uint8_t {
+  kActivate = 1,
+  kShowSettings = 4,
+  kOpenFileDialog = 5,
+  kFolderDialog = 6,
+  kAddFavorites = 9,
+  kMonitorFiles = 10,
+  kRemoveFavorites = 11,
+  kUnmonitorFiles = 12,
+  kHide = 13,
+  kSendToTray = 14,
+  kExit = 15,
+};
+
+std::u16string formatReferenceText(const FormatReference& reference) {
+  if (reference.kind == kFormatCustom) return u"custom:" + reference.customId;
+  return std::u16string(builtinFormatInfo(reference.kind).key);
+}
+
+int notAvailableHere(const ParsedCommandLine& parsed, CliOutput& out) {
+  return out.error(parsed, OperationFailed, u"this command runs in the Varnek window, not headless", {}, 0);
+}
+
+}  // namespace
+
+Role chooseRole(const ParsedCommandLine& parsed) {
+  const Request& request = parsed.request;
+  if (std::holds_alternative<NoRequest>(request)) return Role::Window;
+  if (std::holds_alternative<HelpRequest>(request) || std::holds_alternative<VersionRequest>(request) ||
+      std::holds_alternative<NotImplementedRequest>(request)) {
+    return Role::Headless;
+  }
+  if (std::holds_alternative<ElevatedHelperRequest>(request)) return Role::Helper;
+  if (const auto* search = std::get_if<SearchRequest>(&request); search && search->inWindow)
+    return Role::Window;
+  if (!parsed.command) return Role::Headless;
+  switch (parsed.command->runs) {
+    case RunsIn::Gui:
+      return Role::Window;
+    case RunsIn::RunningInstance:
+      return Role::RunningInstance;
+    case RunsIn::InstanceOrHeadless:
+      return Role::InstanceOrHeadless;
+    case RunsIn::Headless:
+    case RunsIn::Internal:
+      break;
+  }
+  return Role::Headless;
+}
+
+int runHeadless(const ParsedCommandLine& parsed, const CommandEnvironment& environment, CliOutput& out) {
+  if (parsed.command && parsed.command->availability != Availability::Available) {
+    return out.notImplemented(parsed, parsed.command->name,
+                              parsed.command->availability == Availability::Reserved);
+  }
+  const Request& request = parsed.request;
+  if (std::holds_alternative<HelpRequest>(request)) return runHelpCommand(parsed, environment, out);
+  if (std::holds_alternative<VersionRequest>(request)) return printVersion(parsed, environment, out);
+  if (std::holds_alternative<MonitorRequest>(request))
+    return runMonitoredFilesCommand(parsed, environment, out);
+  if (std::holds_alternative<RecentRequest>(request)) return runRecentCommand(parsed, environment, out);
+  if (std::holds_alternative<FavoritesRequest>(request)) return runFavoritesCommand(parsed, environment, out);
+  if (std::holds_alternative<StartupRequest>(request)) return runAutostartCommand(parsed, environment, out);
+  if (std::holds_alternative<DiagnosticsRequest>(request))
+    return runDiagnosticsCommand(parsed, environment, out);
+  if (std::holds_alternative<PortableRequest>(request)) return runStorageCommand(parsed, environment, out);
+  if (std::holds_alternative<FormatsRequest>(request))
+    return runDetectFormatCommand(parsed, environment, out);
+  if (const auto* settings = std::get_if<SettingsRequest>(&request)) {
+    if (settings->mode == kSettingsList || settings->mode == kSettingsGet) {
+      return runSettingsCommand(parsed, environment, out);
+    }
+    return out.notImplemented(parsed, u"settings (this action)", false);
+  }
+  if (const auto* alerts = std::get_if<AlertsRequest>(&request)) {
+    // The alert list reads the alert rules of the alerts engine, which this build does not have yet.
+    return out.notImplemented(parsed, alerts->mode == kAlertsList ? u"alerts list" : u"alerts (this action)",
+                              false);
+  }
+  if (std::holds_alternative<IntegrationRequest>(request))
+    return out.notImplemented(parsed, u"integration", false);
+  if (std::holds_alternative<EventLogRequest>(request)) return out.notImplemented(parsed, u"eventlog", false);
+  if (const auto* missing = std::get_if<NotImplementedRequest>(&request)) {
+    return out.notImplemented(parsed, missing->name, missing->reserved);
+  }
+  return notAvailableHere(parsed, out);
+}
+
+std::vector<WindowCommand> windowCommandsForRequest(const Request& request) {
+  std::vector<WindowCommand> commands;
+  if (const auto* app = std::get_if<AppRequest>(&request)) {
+    constexpr std::uint8_t kAppKinds[] = {kActivate, kHide, kSendToTray, kExit};
+    if (app->mode < std::size(kAppKinds))
+      commands.push_back(WindowCommand{kAppKinds[app->mode], {}, {}, {}, {}});
+  } else if (const auto* favorites = std::get_if<FavoritesRequest>(&request)) {
+    if (favorites->mode == 1 || favorites->mode == 2) {
+      commands.push_back(WindowCommand{
+          favorites->mode == 1 ? kAddFavorites : kRemoveFavorites, favorites->folders, {}, {}, {}});
+    }
+  } else if (const auto* monitor = std::get_if<MonitorRequest>(&request)) {
+    if (monitor->mode == 1) {
+      commands.push_back(
+          WindowCommand{kMonitorFiles, monitor->files, monitor->encoding, monitor->rotation,
+                        monitor->format ? formatReferenceText(*monitor->format) : std::u16string()});
+    } else if (monitor->mode == 2) {
+      commands.push_back(WindowCommand{kUnmonitorFiles, monitor->files, {}, {}, {}});
+    }
+  } else if (const auto* settings = std::get_if<SettingsRequest>(&request)) {
+    if (settings->mode == 0) commands.push_back(WindowCommand{kShowSettings, {}, {}, {}, {}});
+  } else if (const auto* ui = std::get_if<UiRequest>(&request)) {
+    commands.push_back(WindowCommand{ui->dialog == 0 ? kOpenFileDialog : kFolderDialog, {}, {}, {}, {}});
+  }
+  return commands;
+}
+
+}  // namespace qv::cli
+
+namespace qv {
+
+int sendToRunningInstance(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
+                          CliOutput& out) {
+  if (!parsed.command || parsed.command->availability != cli::Availability::Available) {
+    return cli::runHeadless(parsed, environment, out);
+  }
+  const bool windowOnly = cli::chooseRole(parsed) == cli::Role::RunningInstance;
+  IInstanceLink* link = environment.instance;
+  if (!link) {
+    // Without the single-instance link no window of this build can run, so the headless path loses
+    // nothing; a command only the window can carry out is refused.
+    if (!windowOnly) return cli::runHeadless(parsed, environment, out);
+    return out.error(parsed, cli::NotImplemented,
+                     format(u"'{}' needs the running Varnek window, which this build cannot reach yet",
+                            parsed.command->name),
+                     {}, 0);
+  }
+  if (!link->primaryExists()) {
+    if (!windowOnly) return cli::runHeadless(parsed, environment, out);
+    return out.error(parsed, cli::NotRunning, u"Varnek is not running", {}, 0);
+  }
+  const std::vector<WindowCommand> commands = cli::windowCommandsForRequest(parsed.request);
+  if (commands.empty()) {
+    if (!windowOnly) return cli::runHeadless(parsed, environment, out);
+    // Nothing was handed over, so nothing may be reported as done.
+    return out.error(parsed, cli::OperationFailed,
+                     format(u"'{}' gives the running Varnek nothing to do", parsed.command->name), {}, 0);
+  }
+  const std::uint64_t timeoutMs = parsed.global.timeoutMs.value_or(3000);
+  for (const WindowCommand& command : commands) {
+    if (auto sent = link->send(command, timeoutMs); !sent) {
+      const Error& failure = sent.error();
+      const int code = failure.kind == ErrorKind::TimedOut ? cli::Timeout : cli::OperationFailed;
+      return out.error(parsed, code, u"the running Varnek did not accept the command: " + errorText(failure),
+                       {}, failure.code);
+    }
+  }
+  const auto* monitor = std::get_if<cli::MonitorRequest>(&parsed.request);
+  if (monitor && monitor->mode == 1 && monitor->startup) {
+    if (const int code = enableAutostartForMonitoring(parsed, environment, out); code != cli::Success)
+      return code;
+  }
+  out.writeLine(parsed, u"Done (applied by the running Varnek).");
+  return cli::Success;
+}
+
+}  // namespace qv

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Runs the real varnek executable as a user would: commands, output and exit codes.
+
+Usage: varnek_cli_test.py PATH_TO_VARNEK. Every run gets its own home, data, configuration and
+runtime folders, so nothing of the user's is read or changed."""
+
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+VARNEK = None
+
+
+class VarnekCli(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        root = self.tmp.name
+        self.env = dict(os.environ)
+        for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                          ("XDG_RUNTIME_DIR", "run")):
+            path = os.path.join(root, sub)
+            os.makedirs(path, mode=0o700)
+            self.env[name] = path
+        self.data = os.path.join(root, "data", "Varnek")
+        self.root = root
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def run_varnek(self, *args, cwd=None):
+        done = subprocess.run([VARNEK, *args], env=self.env, cwd=cwd or self.root, capture_output=True, timeout=60)
+        return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+
+    def test_version_and_help_texts(self):
+        code, out, err = self.run_varnek("version")
+        self.assertEqual((code, err), (0, ""))
+        self.assertRegex(out, r"^Varnek \d+\.\d+\.\d+\n$")
+        code, verbose, _ = self.run_varnek("version", "-v")
+        self.assertIn("\ncommit: ", verbose)
+        code, out, _ = self.run_varnek("version", "--output", "json")
+        self.assertEqual(json.loads(out)["product"], "Varnek")
+
+        _, general, _ = self.run_varnek("help")
+        _, switch, _ = self.run_varnek("--help")
+        self.assertEqual(general, switch)
+        code, exit_codes, _ = self.run_varnek("help", "exit-codes")
+        self.assertEqual(code, 0)
+        self.assertEqual(len(exit_codes.splitlines()), 13)
+        self.assertEqual(exit_codes.splitlines()[1], "   0  Success               success")
+
+        code, out, err = self.run_varnek("help", "nothing-here")
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(err, "Error: no help for 'nothing-here'; run \"varnek help\" for the list of commands\n")
+
+    def test_parse_errors_and_exit_codes(self):
+        cases = [
+            (["monitor"], 2, "Error: 'monitor' needs a subcommand: list, add, remove, enable, disable, pause, resume\n"
+                             "Run \"varnek help monitor\" for usage.\n"),
+            (["open", "a.log", "--new-tab"], 9,
+             "Error: option --new-tab is planned but not available in this version\n"),
+            (["workspace", "list"], 9, "Error: 'workspace list' is reserved for a future version of Varnek\n"),
+            (["settings", "set", "a", "b"], 9, "Error: 'settings set' is planned but not available in this version\n"),
+            (["--internal-slow-io", "500x:/tmp", "version"], 2,
+             "Error: --internal-slow-io expects <milliseconds 1..60000>:<folder>\n"),
+            (["--internal-slow-io", "0:/tmp", "version"], 2,
+             "Error: --internal-slow-io expects <milliseconds 1..60000>:<folder>\n"),
+            (["--internal-instance-scope", "a b", "version"], 2,
+             "Error: --internal-instance-scope expects 1 to 48 of A-Z a-z 0-9 . _ -\n"),
+            (["app", "exit"], 9, "Error: 'app exit' needs the running Varnek window, which this build cannot reach yet\n"),
+            (["@" + os.path.join(self.root, "missing.rsp")], 3, None),
+        ]
+        for args, expected_code, expected_err in cases:
+            code, out, err = self.run_varnek(*args)
+            self.assertEqual(code, expected_code, args)
+            if expected_err is not None:
+                self.assertEqual(err, expected_err, args)
+            self.assertEqual(out, "", args)
+
+        code, out, err = self.run_varnek("--internal-slow-io", "500:/tmp", "version")
+        self.assertEqual((code, err), (0, ""))
+
+        code, out, err = self.run_varnek()
+        self.assertEqual(code, 9)
+        self.assertIn("window is not available in this build yet", err)
+
+    def test_json_error_object(self):
+        code, out, err = self.run_varnek("settings", "list", "--output", "json", "--bogus")
+        self.assertEqual(code, 2)
+        self.assertEqual(json.loads(out)["error"]["code"], "InvalidArguments")
+        self.assertTrue(err.startswith("Error: unknown option '--bogus' for 'settings list'"))
+
+    def test_settings_json_jsonl_and_csv(self):
+        code, out, _ = self.run_varnek("settings", "get", "general.closeAction", "--output", "json")
+        self.assertEqual(code, 0)
+        self.assertEqual(json.loads(out), {"schemaVersion": 1, "key": "general.closeAction", "value": "ask",
+                                           "type": "enum"})
+        parsed = subprocess.run([sys.executable, "-m", "json.tool"], input=out.encode(), capture_output=True)
+        self.assertEqual(parsed.returncode, 0)
+
+        _, out, _ = self.run_varnek("settings", "list", "--output", "json")
+        entries = json.loads(out)["settings"]
+        self.assertGreater(len(entries), 50)
+        _, out, _ = self.run_varnek("settings", "list", "--output", "jsonl")
+        lines = out.splitlines()
+        self.assertEqual(len(lines), len(entries))
+        self.assertEqual([json.loads(line)["key"] for line in lines], [e["key"] for e in entries])
+        _, out, _ = self.run_varnek("settings", "list", "--output", "csv")
+        rows = list(csv.reader(io.StringIO(out)))
+        self.assertEqual(rows[0], ["key", "value", "type", "allowed", "applies", "description"])
+        self.assertEqual(len(rows), len(entries) + 1)
+
+        code, out, err = self.run_varnek("diagnostics", "--output", "json")
+        self.assertEqual(code, 0)
+        self.assertEqual(len(json.loads(out)), 26)
+
+    def test_response_file_and_favorites(self):
+        logs = os.path.join(self.root, "logs")
+        os.mkdir(logs)
+        rsp = os.path.join(self.root, "args.rsp")
+        with open(rsp, "w", encoding="utf-8") as f:
+            f.write("# favourites\nfavorites\n  add\n" + logs + "\n")
+        code, out, err = self.run_varnek("@" + rsp)
+        self.assertEqual((code, out, err), (0, "Added 1 favorite folder(s).\n", ""))
+        with open(os.path.join(self.data, "settings.ini"), encoding="utf-8") as f:
+            self.assertIn(logs, f.read())
+        code, out, _ = self.run_varnek("favorites", "list", "--output", "csv")
+        self.assertEqual(list(csv.reader(io.StringIO(out))), [["path"], [logs]])
+
+        code, out, err = self.run_varnek("favorites", "add", os.path.join(self.root, "missing"))
+        self.assertEqual(code, 3)
+
+    def test_relative_paths_are_made_absolute(self):
+        os.mkdir(os.path.join(self.root, "sub"))
+        with open(os.path.join(self.root, "sub", "app.log"), "w") as f:
+            f.write("line\n")
+        code, out, err = self.run_varnek("monitor", "add", "app.log", cwd=os.path.join(self.root, "sub"))
+        self.assertEqual((code, err), (0, ""))
+        _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
+        self.assertEqual(json.loads(out)["path"], os.path.join(self.root, "sub", "app.log"))
+
+    def test_csv_cells_never_start_a_formula(self):
+        os.makedirs(self.data, exist_ok=True)
+        with open(os.path.join(self.data, "recent.txt"), "w", encoding="utf-8") as f:
+            f.write('{"v":1,"t":"varnek-recent"}\n')
+            f.write('{"t":"file","path":"=HYPERLINK(\\"http://x\\",\\"y\\")","utc":"2026-10-05T10:00:00.000Z",'
+                    '"count":2}\n')
+        code, out, _ = self.run_varnek("recent", "files", "--output", "csv")
+        self.assertEqual(code, 0)
+        rows = list(csv.reader(io.StringIO(out)))
+        self.assertEqual(rows[0], ["path", "lastUsed", "uses"])
+        self.assertEqual(rows[1], ["'=HYPERLINK(\"http://x\",\"y\")", "2026-10-05T10:00:00.000Z", "2"])
+
+    def test_startup_dry_run_changes_nothing(self):
+        code, out, err = self.run_varnek("startup", "enable", "--minimized", "--dry-run")
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn('"' + os.path.realpath(VARNEK) + '" --autostart --minimized', out)
+        self.assertFalse(os.path.exists(os.path.join(self.env["XDG_CONFIG_HOME"], "autostart")))
+        code, out, _ = self.run_varnek("startup", "enable")
+        self.assertEqual(code, 0)
+        _, out, _ = self.run_varnek("startup", "status", "--output", "json")
+        self.assertEqual(json.loads(out)["autostart"], "registered")
+        code, out, _ = self.run_varnek("startup", "disable")
+        self.assertEqual((code, out), (0, "Varnek will no longer start with Windows.\n"))
+
+
+if __name__ == "__main__":
+    VARNEK = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
