@@ -85,10 +85,15 @@ const std::array<ArchiveFormatInfo, 19> kArchiveFormats{{
 std::u16string archiveFileDialogPatterns() {
   std::u16string list;
   auto appendOnce = [&list](std::u16string_view piece) {
-    std::u16string pattern = u"*" + std::u16string(piece);
+    // Appended piece by piece: g++ 12 at -O3 sees an impossible length in "literal + string".
+    std::u16string pattern(1, u'*');
+    pattern.append(piece);
     // Compare whole items: "*.tar" must not be taken for present because "*.tar.gz" is.
-    std::u16string haystack = u";" + list + u";";
-    if (haystack.find(u";" + pattern + u";") != std::u16string::npos) return;
+    std::u16string haystack(1, u';');
+    haystack.append(list).push_back(u';');
+    std::u16string needle(1, u';');
+    needle.append(pattern).push_back(u';');
+    if (haystack.find(needle) != std::u16string::npos) return;
     if (!list.empty()) list += u';';
     list += pattern;
   };
