@@ -9,8 +9,8 @@
 namespace qv {
 namespace {
 
-constexpr std::uint8_t kStatus = 0;
-constexpr std::uint8_t kEnable = 1;
+constexpr std::uint8_t kAutostartStatus = 0;
+constexpr std::uint8_t kAutostartEnable = 1;
 constexpr std::uint8_t kTrayState = 2;
 constexpr std::u16string_view kDisabledWarning =
     u"Windows reports Varnek as disabled in Task Manager > Startup apps; enable it there as well.";
@@ -57,13 +57,13 @@ int disableAutostart(const cli::ParsedCommandLine& parsed, const cli::CommandEnv
 int runAutostartCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                         CliOutput& out) {
   const auto& request = std::get<cli::StartupRequest>(parsed.request);
-  if (request.mode == kStatus) {
+  if (request.mode == kAutostartStatus) {
     const AutostartState state = autostartState(environment.executablePath);
     out.printObject(parsed.global.output, {{"autostart", std::u16string(autostartStateName(state))},
                                            {"description", std::u16string(autostartStateText(state))}});
     return cli::Success;
   }
-  if (request.mode == kEnable) return enableAutostart(parsed, environment, request.windowState, out);
+  if (request.mode == kAutostartEnable) return enableAutostart(parsed, environment, request.windowState, out);
   return disableAutostart(parsed, environment, out);
 }
 

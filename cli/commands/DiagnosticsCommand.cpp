@@ -18,7 +18,7 @@
 namespace qv {
 namespace {
 
-constexpr std::uint8_t kCopy = 1;
+constexpr std::uint8_t kDiagnosticsCopy = 1;
 
 bool regexJitWorks() {
   const auto code = compileRegex(u"a+b", true);
@@ -62,7 +62,7 @@ std::u16string systemVersionText() {
 int runDiagnosticsCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                           CliOutput& out) {
   const auto& request = std::get<cli::DiagnosticsRequest>(parsed.request);
-  if (request.mode == kCopy) return out.notImplemented(parsed, u"diagnostics copy", false);
+  if (request.mode == kDiagnosticsCopy) return out.notImplemented(parsed, u"diagnostics copy", false);
   const DataPaths& paths = environment.dataFolder;
   std::u16string problem;
   const Settings settings = loadSettingsForCli(paths, &problem);

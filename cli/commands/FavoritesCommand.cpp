@@ -8,21 +8,21 @@
 namespace qv {
 namespace {
 
-constexpr std::uint8_t kList = 0;
-constexpr std::uint8_t kAdd = 1;
-constexpr std::uint8_t kOpen = 3;
+constexpr std::uint8_t kFavoritesList = 0;
+constexpr std::uint8_t kFavoritesAdd = 1;
+constexpr std::uint8_t kFavoritesOpen = 3;
 
 }  // namespace
 
 int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                         CliOutput& out) {
   const auto& request = std::get<cli::FavoritesRequest>(parsed.request);
-  if (request.mode == kOpen) return out.notImplemented(parsed, u"favorites open", false);
+  if (request.mode == kFavoritesOpen) return out.notImplemented(parsed, u"favorites open", false);
   const Settings loaded = loadSettingsForCli(environment.dataFolder, nullptr);
   Settings changed = loaded;
   auto& favorites = changed.favoriteFolders;
 
-  if (request.mode == kList) {
+  if (request.mode == kFavoritesList) {
     std::vector<CliRecord> records;
     for (const auto& folder : favorites) records.push_back({{"path", folder}});
     out.jsonArray(parsed, "favorites", records, {});
@@ -33,7 +33,7 @@ int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::Command
   for (const auto& folder : request.folders) {
     // Paths name the same folder only when equal: Linux names are case-sensitive.
     const auto found = std::find(favorites.begin(), favorites.end(), folder);
-    if (request.mode == kAdd) {
+    if (request.mode == kFavoritesAdd) {
       if (!isExistingFolder(folder)) {
         return out.error(parsed, cli::FileNotFound, format(u"folder not found: {}", folder), {}, 0);
       }
@@ -48,8 +48,8 @@ int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::Command
     }
   }
   if (auto failed = saveChangedSettings(parsed, environment, loaded, changed, count, out)) return *failed;
-  out.writeLine(parsed,
-                format(u"{} {} favorite folder(s).", request.mode == kAdd ? u"Added" : u"Removed", count));
+  out.writeLine(parsed, format(u"{} {} favorite folder(s).",
+                               request.mode == kFavoritesAdd ? u"Added" : u"Removed", count));
   return cli::Success;
 }
 

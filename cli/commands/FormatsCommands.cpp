@@ -11,8 +11,8 @@
 namespace qv {
 namespace {
 
-constexpr std::uint8_t kList = 0;
-constexpr std::uint8_t kDetect = 1;
+constexpr std::uint8_t kFormatsList = 0;
+constexpr std::uint8_t kFormatsDetect = 1;
 
 std::u16string_view formatFamilyName(FormatFamily family) {
   constexpr std::u16string_view kNames[] = {u"text",      u"markup",  u"json",    u"delimited",
@@ -127,8 +127,8 @@ std::u16string detectionCandidatesText(const ContentDetection& detection) {
 int runDetectFormatCommand(const cli::ParsedCommandLine& parsed,
                            const cli::CommandEnvironment& /*environment*/, CliOutput& out) {
   const auto& request = std::get<cli::FormatsRequest>(parsed.request);
-  if (request.mode == kList) return listFormats(parsed, out);
-  if (request.mode == kDetect) return detectFormat(parsed, request.file, out);
+  if (request.mode == kFormatsList) return listFormats(parsed, out);
+  if (request.mode == kFormatsDetect) return detectFormat(parsed, request.file, out);
   // Resolution, folder configuration and custom formats need the custom-format store and the folder
   // configuration, which other issues build.
   return out.notImplemented(parsed, parsed.command ? parsed.command->name : u"formats", false);
