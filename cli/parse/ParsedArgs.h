@@ -34,3 +34,12 @@ class ParsedArgs {
 };
 
 }  // namespace qv::cli
+
+namespace qv {
+
+// Every value given under `name`, in the order given (the repeated provider option of event sources).
+inline std::vector<std::u16string> optionValuesOf(const cli::ParsedArgs& options, std::u16string_view name) {
+  return options.values(name);
+}
+
+}  // namespace qv
