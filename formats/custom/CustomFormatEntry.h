@@ -17,8 +17,8 @@ struct CustomFormatEntry {
   bool enabled = false;
   bool duplicate = false;  // an earlier entry has the same id; this one is ignored
   bool notRead = false;    // left out because the folder holds more files than a load reads
-  std::shared_ptr<const CompiledFormat> compiled;        // null when the file is no profile at all
-  std::shared_ptr<const FormatDefinition> definition;    // the compiled format's definition, or null
+  std::shared_ptr<const CompiledFormat> compiled;      // null when the file is no profile at all
+  std::shared_ptr<const FormatDefinition> definition;  // the compiled format's definition, or null
   FormatDiagnostics diagnostics;
 
   // Has a definition without errors and is not a duplicate.
