@@ -123,6 +123,7 @@ struct NestedPayload {
   std::u16string field;
   std::u16string parser = u"json";
   std::uint32_t maxDepth = 16;
+  std::u16string path;  // "nested[2]": the element's place in the file, which skipped elements shift
 
   friend bool operator==(const NestedPayload&, const NestedPayload&) = default;
 };

@@ -363,6 +363,7 @@ void ProfileReader::readNested(const JsonValue& root, FormatDefinition& d) {
     const std::u16string path = format(u"nested[{}]", i);
     reportUnknownSettings(list_, element, kNestedMembers, path);
     NestedPayload nested;
+    nested.path = path;
     nested.field = readTextMember(list_, element, u"field", path, true);
     std::u16string parser = readTextMember(list_, element, u"parser", path, false);
     if (!parser.empty()) nested.parser = std::move(parser);
