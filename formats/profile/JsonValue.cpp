@@ -54,8 +54,8 @@ JsonValue JsonValue::ofArray() {
 
 JsonValue& JsonValue::setMember(std::u16string key, JsonValue value) {
   kind = JsonValueKind::Object;
-  members.emplace_back(std::move(key), std::move(value));
-  return members.back().second;
+  members.push_back(JsonMember{std::move(key), std::move(value)});
+  return members.back().value;
 }
 
 const JsonValue* JsonValue::find(std::u16string_view name) const {
@@ -73,7 +73,7 @@ JsonValue jsonValueFromNode(const JsonNode& node) {
     case JsonKind::Object:
       value.kind = JsonValueKind::Object;
       value.members.reserve(node.children.size());
-      for (const auto& child : node.children) value.members.emplace_back(child.key, jsonValueFromNode(child));
+      for (const auto& child : node.children) value.members.push_back({child.key, jsonValueFromNode(child)});
       break;
     case JsonKind::Array:
       value.kind = JsonValueKind::Array;

@@ -15,6 +15,8 @@ namespace qv {
 
 enum class JsonValueKind : std::uint8_t { Null = 0, Bool = 1, Number = 2, String = 3, Array = 4, Object = 5 };
 
+struct JsonMember;
+
 struct JsonValue {
   JsonValueKind kind = JsonValueKind::Null;
   bool boolValue = false;
@@ -23,7 +25,7 @@ struct JsonValue {
   std::int64_t integer = 0;
   std::u16string text;
   std::vector<JsonValue> elements;
-  std::vector<std::pair<std::u16string, JsonValue>> members;
+  std::vector<JsonMember> members;  // a named struct: clang refuses a pair of a type still incomplete
 
   static JsonValue ofText(std::u16string text);
   static JsonValue ofBool(bool value);
@@ -34,6 +36,11 @@ struct JsonValue {
   JsonValue& setMember(std::u16string key, JsonValue value);
   // The first member named exactly `name`; null when there is none or this is no object.
   const JsonValue* find(std::u16string_view name) const;
+};
+
+struct JsonMember {
+  std::u16string key;
+  JsonValue value;
 };
 
 // Objects, arrays, strings, numbers and booleans keep their kind; null and anything else become null.
