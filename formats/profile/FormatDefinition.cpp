@@ -6,6 +6,7 @@ namespace qv {
 
 void FormatDefinition::renumberPaths() {
   for (std::size_t i = 0; i < fields.size(); ++i) fields[i].path = format(u"fields[{}]", i);
+  for (std::size_t i = 0; i < nested.size(); ++i) nested[i].path = format(u"nested[{}]", i);
   assignPaths();
 }
 

@@ -44,6 +44,8 @@ struct FileMatch {
   std::vector<std::u16string> names;
   std::u16string content;      // pattern the first lines must match; empty = no content test
   std::uint32_t minLines = 1;  // 1..64
+
+  friend bool operator==(const FileMatch&, const FileMatch&) = default;
 };
 
 struct Framing {
@@ -56,6 +58,8 @@ struct Framing {
   char16_t quote = u'"';  // 0 = no quoting
   EscapeMode escape = EscapeMode::Doubled;
   HeaderMode header = HeaderMode::None;
+
+  friend bool operator==(const Framing&, const Framing&) = default;
 };
 
 struct FieldDefinition {
@@ -69,6 +73,8 @@ struct FieldDefinition {
   std::u16string when;  // field condition
   bool override = false;
   std::u16string path;  // "fields[0]", "recordTypes[1].fields[2]"
+
+  friend bool operator==(const FieldDefinition&, const FieldDefinition&) = default;
 };
 
 inline constexpr std::u16string_view kWholeRecordField = u"$record";
@@ -78,6 +84,8 @@ struct PatternSource {
   std::u16string pattern;
   std::u16string predicate;  // `match` only
   std::u16string path;       // "recordTypes[1].match"
+
+  friend bool operator==(const PatternSource&, const PatternSource&) = default;
 };
 
 struct RecordTypeDefinition {
@@ -90,6 +98,8 @@ struct RecordTypeDefinition {
   std::vector<FieldDefinition> fields;
   std::u16string severityClass;
   std::u16string path;
+
+  friend bool operator==(const RecordTypeDefinition&, const RecordTypeDefinition&) = default;
 };
 
 struct SummaryLayout {
@@ -98,17 +108,24 @@ struct SummaryLayout {
   std::u16string headline;
   std::vector<std::u16string> rows;
   std::vector<std::u16string> secondary;
+
+  friend bool operator==(const SummaryLayout&, const SummaryLayout&) = default;
 };
 
 struct HighlightRule {
   std::u16string field;
   HighlightClass highlightClass = HighlightClass::None;
+
+  friend bool operator==(const HighlightRule&, const HighlightRule&) = default;
 };
 
 struct NestedPayload {
   std::u16string field;
   std::u16string parser = u"json";
   std::uint32_t maxDepth = 16;
+  std::u16string path;  // "nested[2]": the element's place in the file, which skipped elements shift
+
+  friend bool operator==(const NestedPayload&, const NestedPayload&) = default;
 };
 
 struct FormatDefinition {
@@ -136,6 +153,8 @@ struct FormatDefinition {
   void renumberPaths();
   // The same for the record types only (the paths a profile reader would have given them).
   void assignPaths();
+
+  friend bool operator==(const FormatDefinition&, const FormatDefinition&) = default;
 };
 
 }  // namespace qv

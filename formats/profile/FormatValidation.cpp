@@ -169,11 +169,10 @@ void checkPresentation(FormatDiagnostics& list, const FormatDefinition& d, const
   }
   for (std::size_t i = 0; i < d.nested.size(); ++i) {
     const NestedPayload& nested = d.nested[i];
-    if (nested.parser != u"json") {
-      addError(list, format(u"nested[{}].parser", i), u"Only \"json\" payloads are supported");
-    }
+    const std::u16string path = nested.path.empty() ? format(u"nested[{}]", i) : nested.path;
+    if (nested.parser != u"json") addError(list, path + u".parser", u"Only \"json\" payloads are supported");
     if (!known.contains(nested.field)) {
-      addError(list, format(u"nested[{}].field", i), format(u"\"{}\" is not a field", nested.field));
+      addError(list, path + u".field", format(u"\"{}\" is not a field", nested.field));
     }
   }
 }

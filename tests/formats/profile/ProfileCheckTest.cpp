@@ -156,7 +156,7 @@ TEST(FormatValidationTest, FieldsRecordTypesAndReferences) {
   d.summary.rows = {u"recordType", u"extra"};
   d.highlighting = {{u"ghost", HighlightClass::Key}};
   d.severityMap = {{u"E", u"error"}, {u"X", u"shout"}};
-  d.nested = {{u"level", u"xml", 8}, {u"nope", u"json", 8}};
+  d.nested = {{u"level", u"xml", 8, {}}, {u"nope", u"json", 8, {}}};
   d.renumberPaths();
 
   const std::vector<std::string> expected = {
