@@ -67,10 +67,8 @@ std::size_t removeStaleTemporaries(std::u16string_view target, std::int64_t nowT
   const std::string targetBytes = utf16ToUtf8(parts.second);
   const std::int64_t oldest = nowTicks - kStaleTemporaryAgeSeconds * kTicksPerSecond;
   std::size_t removed = 0;
-  // `folder` is captured by copy: clang 14 cannot capture a structured binding.
   (void)sys::forEachFolderEntry(
-      folder, "removeStaleTemporaries",
-      [&, folder = folder](std::string_view name, const sys::FileFacts& facts) {
+      folder, "removeStaleTemporaries", [&](std::string_view name, const sys::FileFacts& facts) {
         std::uint64_t pid = 0;
         if (!facts.isRegular() || !isTemporaryNameOf(name, targetBytes, pid)) return true;
         if (facts.lastWriteTicks() >= oldest || sys::processExists(pid)) return true;

@@ -14,6 +14,7 @@
 #include "formats/custom/CustomFormatEntry.h"
 #include "formats/custom/CustomFormatSet.h"
 #include "formats/profile/FormatDefinition.h"
+#include "formats/resolution/CustomProfiles.h"
 #include "formats/samples/FormatSample.h"
 
 namespace qv {
@@ -39,7 +40,8 @@ struct CopyOutcome {
   bool copied = false;
 };
 
-class CustomFormatStore {
+// Format resolution reads the usable, enabled profiles through ICustomProfiles.
+class CustomFormatStore final : public ICustomProfiles {
  public:
   // An empty folder is a store without a folder (safe mode): it lists nothing and refuses changes.
   explicit CustomFormatStore(std::u16string folder);
@@ -83,6 +85,7 @@ class CustomFormatStore {
   const std::vector<CustomFormatListingEntry>& files() const { return files_; }
   const std::vector<CustomFormatEntry>& entries() const { return entries_; }
   std::shared_ptr<const CustomFormatSet> set() const { return set_; }
+  CompiledFormatList profiles() const override { return set_ ? set_->formats : CompiledFormatList{}; }
 
  private:
   std::u16string folder_;

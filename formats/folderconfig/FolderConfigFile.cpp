@@ -18,7 +18,7 @@ namespace {
 constexpr JsonLimits kFolderConfigJsonLimits{1'048'576, 16, 20'000};
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxSchemaDigits = 5;
-constexpr std::int32_t kSchemaVersion = 1;
+constexpr std::int32_t kFolderConfigSchemaVersion = 1;
 
 constexpr std::u16string_view kSchemaVersionKey = u"schemaVersion";
 constexpr std::u16string_view kRootKey = u"root";
@@ -84,8 +84,9 @@ class Reader {
       error(u"\"schemaVersion\" must be a whole number >= 1");
       return false;
     }
-    if (value > kSchemaVersion) {
-      error(format(u"made by a newer Varnek (schema {}; this version reads {})", value, kSchemaVersion));
+    if (value > kFolderConfigSchemaVersion) {
+      error(format(u"made by a newer Varnek (schema {}; this version reads {})", value,
+                   kFolderConfigSchemaVersion));
       return false;
     }
     config.schemaVersion = value;

@@ -2,6 +2,7 @@
 // The key texts of a profile file's enumerations, compared exactly: field types, framing kinds, escape
 // kinds and highlight classes.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +10,9 @@
 #include "formats/profile/FormatDefinition.h"
 
 namespace qv {
+
+// The profile file schema this build reads and writes.
+inline constexpr std::int64_t kProfileSchemaVersion = 1;
 
 std::optional<FieldType> parseFieldType(std::u16string_view key);
 // "text" for a code outside the table.

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr JsonLimits kProfileJsonLimits{1'048'576, 32, 50'000};
-constexpr std::int64_t kSchemaVersion = 1;
 constexpr std::int64_t kMaxProfileVersion = 1'000'000;
 constexpr std::int64_t kPriorityBound = 1000;
 constexpr std::int64_t kMaxMinLines = 64;
@@ -395,7 +394,7 @@ void readSchemaVersion(FormatDiagnostics& list, const JsonValue& root) {
 std::optional<std::int64_t> newerSchema(const JsonValue& root) {
   const JsonValue* value = root.find(u"schemaVersion");
   if (value != nullptr && value->kind == JsonValueKind::Number && value->isInteger &&
-      value->integer > kSchemaVersion) {
+      value->integer > kProfileSchemaVersion) {
     return value->integer;
   }
   return std::nullopt;
@@ -426,9 +425,9 @@ ProfileReadResult readFormatProfile(std::string_view utf8) {
   parsed.node.reset();
   // A newer schema may well have members this version does not know: nothing else is judged.
   if (auto newer = newerSchema(root)) {
-    addFormatError(
-        list, u"schemaVersion",
-        format(u"Made by a newer Varnek (schema {}; this version reads up to {})", *newer, kSchemaVersion));
+    addFormatError(list, u"schemaVersion",
+                   format(u"Made by a newer Varnek (schema {}; this version reads up to {})", *newer,
+                          kProfileSchemaVersion));
     return result;
   }
   reportUnknownSettings(list, root, kDocumentMembers, u"");

@@ -9,8 +9,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::int64_t kSchemaVersion = 1;
-
 JsonValue textList(const std::vector<std::u16string>& texts) {
   JsonValue list = JsonValue::ofArray();
   for (const auto& text : texts) list.elements.push_back(JsonValue::ofText(text));
@@ -143,7 +141,7 @@ void writeTail(JsonValue& root, const FormatDefinition& d) {
 
 JsonValue definitionToJson(const FormatDefinition& d) {
   JsonValue root;
-  root.setMember(u"schemaVersion", JsonValue::ofInteger(kSchemaVersion));
+  root.setMember(u"schemaVersion", JsonValue::ofInteger(kProfileSchemaVersion));
   root.setMember(u"id", JsonValue::ofText(d.id));
   root.setMember(u"name", JsonValue::ofText(d.name));
   setTextIfAny(root, u"description", d.description);

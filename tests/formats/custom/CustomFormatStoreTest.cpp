@@ -104,6 +104,10 @@ TEST_F(CustomFormatStoreTest, LoadKeepsEveryFileWithItsStateAndSetsUpTheUsableOn
   EXPECT_EQ(store.entryById(u"alpha")->path, utf8ToUtf16(folder + "/a.vnkformat.json"));
   EXPECT_NE(store.entryById(u"Broken"), nullptr);  // found by id, though not usable
   EXPECT_EQ(store.entryById(u"ALPHA"), nullptr);
+  // Format resolution sees the same set through its narrow interface.
+  EXPECT_NE(profileInForce(&store, u"beta"), nullptr);
+  EXPECT_EQ(profileInForce(&store, u"off"), nullptr);
+  EXPECT_EQ(store.profiles().size(), 3u);
 }
 
 TEST_F(CustomFormatStoreTest, RefreshLoadsAgainOnlyWhenTheFolderChanged) {
