@@ -1,5 +1,7 @@
 #include "cli/commands/FormatsCommands.h"
 
+#include "formats/resolution/FormatChoice.h"
+
 #include <chrono>
 
 #include "core/base/Format.h"
@@ -97,19 +99,6 @@ int detectFormat(const cli::ParsedCommandLine& parsed, const std::u16string& pat
 }
 
 }  // namespace
-
-std::u16string_view confidenceText(int level) {
-  switch (level) {
-    case 3:
-      return u"high confidence";
-    case 2:
-      return u"medium confidence";
-    case 1:
-      return u"low confidence";
-    default:
-      return u"no confidence";
-  }
-}
 
 std::u16string detectionCandidatesText(const ContentDetection& detection) {
   std::u16string text;

@@ -14,7 +14,5 @@ int runDetectFormatCommand(const cli::ParsedCommandLine& parsed, const cli::Comm
 
 // One line per candidate: its key, " rejected" or the score, then its reasons.
 std::u16string detectionCandidatesText(const ContentDetection& detection);
-// "high confidence", "medium confidence", "low confidence", "no confidence".
-std::u16string_view confidenceText(int level);
 
 }  // namespace qv

@@ -6,15 +6,10 @@
 #include "core/json/JsonWriter.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
+#include "support/ParsedJson.h"
 
 namespace qv {
 namespace {
-
-JsonNode parsed(std::u16string_view text) {
-  auto result = parseJson(text, kDefaultJsonLimits);
-  EXPECT_TRUE(result.node) << toUtf8(text) << ": " << toUtf8(result.error);
-  return result.node ? std::move(*result.node) : JsonNode();
-}
 
 constexpr std::u16string_view k21Digits = u"123456789012345678901";
 
@@ -46,7 +41,7 @@ TEST(JsonMembersTest, UnsignedReadersRefuseWhatTheirFieldCannotHold) {
        u"\"n\" must be a whole number"},
   };
   for (const auto& c : cases) {
-    const JsonNode object = parsed(c.json);
+    const JsonNode object = test::parsedJson(c.json);
     std::u16string error;
     std::uint64_t u64 = 0;
     EXPECT_EQ(readJsonIntegerField(object, u"n", u64, error), c.integerError.empty()) << toUtf8(c.json);
@@ -61,7 +56,7 @@ TEST(JsonMembersTest, UnsignedReadersRefuseWhatTheirFieldCannotHold) {
     EXPECT_EQ(error, c.int32Error) << toUtf8(c.json);
   }
 
-  const JsonNode object = parsed(u"{\"n\":18446744073709551615,\"m\":4294967295}");
+  const JsonNode object = test::parsedJson(u"{\"n\":18446744073709551615,\"m\":4294967295}");
   std::u16string error;
   std::uint64_t u64 = 0;
   std::uint32_t u32 = 0;
@@ -80,7 +75,7 @@ TEST(JsonMembersTest, WholeNumbersTooLongForSixtyFourBitsAreRefusedWithTheMember
   const std::u16string texts[] = {std::u16string(k21Digits), std::u16string(40, u'9'),
                                   u"18446744073709551616", u"99999999999999999999"};
   for (const auto& digits : texts) {
-    const JsonNode object = parsed(u"{\"n\":" + digits + u"}");
+    const JsonNode object = test::parsedJson(u"{\"n\":" + digits + u"}");
     std::u16string error = u"earlier";
     std::uint64_t value = 5;
     EXPECT_FALSE(json::memberWholeNumber(object, u"n", value, error)) << toUtf8(digits);
@@ -91,7 +86,7 @@ TEST(JsonMembersTest, WholeNumbersTooLongForSixtyFourBitsAreRefusedWithTheMember
     EXPECT_EQ(error, u"ctx: \"n\" must be a whole number up to 100");
     EXPECT_EQ(json::wholeNumberOf(&object.children[0], UINT64_MAX), std::nullopt);
   }
-  const JsonNode object = parsed(u"{\"n\":18446744073709551615,\"z\":00}");
+  const JsonNode object = test::parsedJson(u"{\"n\":18446744073709551615,\"z\":00}");
   std::u16string error;
   std::uint64_t value = 0;
   EXPECT_TRUE(json::memberWholeNumber(object, u"n", value, error));
@@ -121,7 +116,7 @@ TEST(JsonMembersTest, SignedReadersKeepTheSixtyFourBitRange) {
       {u"\"1\"", std::nullopt, u"\"n\" must be a whole number", std::nullopt},
   };
   for (const auto& c : kCases) {
-    const JsonNode object = parsed(u"{\"n\":" + std::u16string(c.number) + u"}");
+    const JsonNode object = test::parsedJson(u"{\"n\":" + std::u16string(c.number) + u"}");
     std::u16string error;
     std::int64_t value = 77;
     EXPECT_EQ(json::readWholeNumberMember(object, u"n", value, error), c.whole.has_value())
@@ -133,12 +128,12 @@ TEST(JsonMembersTest, SignedReadersKeepTheSixtyFourBitRange) {
     EXPECT_EQ(error, c.signedValue ? u"" : u"ctx: \"n\" must be a whole number") << toUtf8(c.number);
   }
   std::u16string error;
-  EXPECT_EQ(json::readSignedMember(parsed(u"{}"), u"n", u"ctx", 3, error), 3);
+  EXPECT_EQ(json::readSignedMember(test::parsedJson(u"{}"), u"n", u"ctx", 3, error), 3);
 }
 
 TEST(JsonMembersTest, FirstFamilyKeepsTheFirstFaultOfADocument) {
   const JsonNode object =
-      parsed(u"{\"name\":5,\"flag\":\"true\",\"off\":false,\"list\":[\"a\",1],\"t\":\"x\"}");
+      test::parsedJson(u"{\"name\":5,\"flag\":\"true\",\"off\":false,\"list\":[\"a\",1],\"t\":\"x\"}");
   std::u16string error;
   std::u16string name = u"unchanged";
   bool flag = true;
@@ -158,9 +153,9 @@ TEST(JsonMembersTest, FirstFamilyKeepsTheFirstFaultOfADocument) {
   EXPECT_FALSE(readJsonTextListField(object, u"t", list, error, 5));
   EXPECT_EQ(error, u"\"t\" must be a list of at most 5 texts");
   error.clear();
-  EXPECT_FALSE(readJsonTextListField(parsed(u"{\"l\":[\"a\",\"b\"]}"), u"l", list, error, 1));
+  EXPECT_FALSE(readJsonTextListField(test::parsedJson(u"{\"l\":[\"a\",\"b\"]}"), u"l", list, error, 1));
   EXPECT_EQ(error, u"\"l\" must be a list of at most 1 texts");
-  EXPECT_TRUE(readJsonTextListField(parsed(u"{\"l\":[\"a\",\"b\"]}"), u"l", list, error, 2));
+  EXPECT_TRUE(readJsonTextListField(test::parsedJson(u"{\"l\":[\"a\",\"b\"]}"), u"l", list, error, 2));
   EXPECT_EQ(list, (std::vector<std::u16string>{u"kept", u"a", u"b"}));
 
   EXPECT_TRUE(readJsonBoolField(object, u"off", flag, error));
@@ -188,15 +183,15 @@ TEST(JsonMembersTest, ChecksMemberNames) {
   };
   for (const auto& c : kCases) {
     std::u16string error;
-    EXPECT_EQ(json::checkMembers(parsed(c.json), kAllowed, u"file", error), c.error.empty())
+    EXPECT_EQ(json::checkMembers(test::parsedJson(c.json), kAllowed, u"file", error), c.error.empty())
         << toUtf8(c.json);
     EXPECT_EQ(error, c.error) << toUtf8(c.json);
-    EXPECT_EQ(json::checkObjectMembers(parsed(c.json), kAllowed, u"file").value_or(u""), c.error);
+    EXPECT_EQ(json::checkObjectMembers(test::parsedJson(c.json), kAllowed, u"file").value_or(u""), c.error);
   }
 }
 
 TEST(JsonMembersTest, SecondFamilyStartsMessagesWithTheContext) {
-  const JsonNode object = parsed(
+  const JsonNode object = test::parsedJson(
       u"{\"empty\":\"\",\"long\":\"abcdef\",\"neg\":-1,\"n19\":1234567890123456789,\"n\":7,\"list\":[1,\"x\"]"
       u","
       u"\"obj\":{},\"b\":true}");
@@ -262,7 +257,7 @@ TEST(JsonMembersTest, TimeMembersRoundTripThroughTheWriter) {
     writer.text += u'{';
     json::writeTimeMembers(writer, time);
     writer.text += u'}';
-    const JsonNode object = parsed(writer.text);
+    const JsonNode object = test::parsedJson(writer.text);
     EXPECT_EQ(JsonNode::textAt(&object, {u"time"}), formatRecordTime(time));
     RecordTime read;
     std::u16string error;
@@ -276,14 +271,14 @@ TEST(JsonMembersTest, TimeMembersRoundTripThroughTheWriter) {
 
   RecordTime read{TimeKind::local, 9};
   std::u16string error;
-  EXPECT_TRUE(json::readTimeMembers(parsed(u"{\"qv\":\"utc\",\"tv\":0}"), read, error));
+  EXPECT_TRUE(json::readTimeMembers(test::parsedJson(u"{\"qv\":\"utc\",\"tv\":0}"), read, error));
   EXPECT_EQ(read, (RecordTime{TimeKind::instant, 0}));
-  EXPECT_TRUE(json::readTimeMembers(parsed(u"{\"qv\":\"\",\"tv\":5}"), read, error));
+  EXPECT_TRUE(json::readTimeMembers(test::parsedJson(u"{\"qv\":\"\",\"tv\":5}"), read, error));
   EXPECT_EQ(read, (RecordTime{TimeKind::instant, 0}));  // an empty kind leaves the time unchanged
-  EXPECT_FALSE(json::readTimeMembers(parsed(u"{\"qv\":\"UTC\",\"tv\":0}"), read, error));
+  EXPECT_FALSE(json::readTimeMembers(test::parsedJson(u"{\"qv\":\"UTC\",\"tv\":0}"), read, error));
   EXPECT_EQ(error, u"unknown time kind \"UTC\"");
   error.clear();
-  EXPECT_FALSE(json::readTimeMembers(parsed(u"{\"qv\":\"local\",\"tv\":1.5}"), read, error));
+  EXPECT_FALSE(json::readTimeMembers(test::parsedJson(u"{\"qv\":\"local\",\"tv\":1.5}"), read, error));
   EXPECT_EQ(error, u"\"tv\" must be a whole number");
   EXPECT_EQ(read, (RecordTime{TimeKind::instant, 0}));
 }
@@ -324,7 +319,7 @@ TEST(JsonMembersTest, ReadsUtcTimeTexts) {
   for (const auto& c : cases) EXPECT_EQ(parseUtcTimeText(c.text), c.ticks) << toUtf8(c.text);
 
   const JsonNode object =
-      parsed(u"{\"at\":\"2024-05-01T10:00:00Z\",\"bad\":\"yesterday\",\"n\":1,\"e\":\"\"}");
+      test::parsedJson(u"{\"at\":\"2024-05-01T10:00:00Z\",\"bad\":\"yesterday\",\"n\":1,\"e\":\"\"}");
   std::int64_t ticks = 1;
   std::u16string error;
   EXPECT_TRUE(readJsonUtcTimeField(object, u"at", ticks, error));

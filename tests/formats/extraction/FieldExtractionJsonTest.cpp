@@ -4,15 +4,10 @@
 
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
+#include "support/ParsedJson.h"
 
 namespace qv {
 namespace {
-
-JsonNode parsed(std::u16string_view text) {
-  auto result = parseJson(text, kDefaultJsonLimits);
-  EXPECT_TRUE(result.node) << toUtf8(result.error);
-  return result.node ? *result.node : JsonNode();
-}
 
 TEST(FieldExtractionJsonTest, RoundTripsThroughJson) {
   FieldExtraction extraction;
@@ -32,7 +27,7 @@ TEST(FieldExtractionJsonTest, RoundTripsThroughJson) {
 
   std::vector<FieldExtraction> read;
   std::u16string error;
-  ASSERT_TRUE(readFieldExtractions(parsed(writer.text), u"key", read, error)) << toUtf8(error);
+  ASSERT_TRUE(readFieldExtractions(test::parsedJson(writer.text), u"key", read, error)) << toUtf8(error);
   ASSERT_EQ(read.size(), 2u);
   const FieldExtraction& back = read[0];
   EXPECT_EQ(back.input, ExtractionInput::Message);
@@ -49,8 +44,8 @@ TEST(FieldExtractionJsonTest, RoundTripsThroughJson) {
   EXPECT_FALSE(read[1].caseSensitive);
 
   read.clear();
-  ASSERT_TRUE(
-      readFieldExtractions(parsed(u"{\"name\":\"url\",\"extract\":\"pathSegment\"}"), u"k", read, error));
+  ASSERT_TRUE(readFieldExtractions(test::parsedJson(u"{\"name\":\"url\",\"extract\":\"pathSegment\"}"), u"k",
+                                   read, error));
   EXPECT_EQ(read[0].field, u"url");
 }
 
@@ -67,7 +62,7 @@ TEST(FieldExtractionJsonTest, RefusesUnknownNamesAndBadNumbers) {
   for (const auto& [json, message] : kCases) {
     std::vector<FieldExtraction> read;
     std::u16string error;
-    EXPECT_FALSE(readFieldExtractions(parsed(json), u"groupBy", read, error)) << toUtf8(json);
+    EXPECT_FALSE(readFieldExtractions(test::parsedJson(json), u"groupBy", read, error)) << toUtf8(json);
     EXPECT_EQ(error, message) << toUtf8(json);
   }
 }

@@ -4,21 +4,16 @@
 
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
+#include "support/ParsedJson.h"
 
 namespace qv {
 namespace {
 
-JsonNode parsed(std::u16string_view text) {
-  auto result = parseJson(text, kDefaultJsonLimits);
-  EXPECT_TRUE(result.node) << toUtf8(result.error);
-  return result.node ? *result.node : JsonNode();
-}
-
 TEST(ValueMappingTest, ReadsOneExtractionObject) {
   std::u16string message = u"untouched";
   auto mapping = readValueMapping(
-      parsed(uR"({"input":"message","extract":"regex","pattern":"took (\\d+) ms","group":"1"})"), u"latency",
-      &message);
+      test::parsedJson(uR"({"input":"message","extract":"regex","pattern":"took (\\d+) ms","group":"1"})"),
+      u"latency", &message);
   ASSERT_TRUE(mapping);
   EXPECT_EQ(mapping->input, ExtractionInput::Message);
   EXPECT_EQ(mapping->extract, ExtractionMethod::Regex);
@@ -41,12 +36,12 @@ TEST(ValueMappingTest, RefusalsCarryTheReadersMessageOrTheMembersName) {
   };
   for (const Case& c : cases) {
     std::u16string message;
-    auto mapping = readValueMapping(parsed(c.json), u"latency", &message);
+    auto mapping = readValueMapping(test::parsedJson(c.json), u"latency", &message);
     ASSERT_FALSE(mapping) << toUtf8(c.json);
     EXPECT_EQ(mapping.error(), makeError(ErrorKind::InvalidData, "value mapping"));
     EXPECT_EQ(message, c.message) << toUtf8(c.json);
   }
-  EXPECT_FALSE(readValueMapping(parsed(u"true"), u"latency"));  // no message wanted
+  EXPECT_FALSE(readValueMapping(test::parsedJson(u"true"), u"latency"));  // no message wanted
 }
 
 }  // namespace
