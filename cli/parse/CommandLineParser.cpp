@@ -57,11 +57,11 @@ std::vector<std::u16string> splitWords(std::u16string_view name) {
 
 std::u16string subcommandList(std::u16string_view word) {
   std::u16string list;
-  for (const CommandSpec& spec : cli::commandTable()) {
-    if (spec.availability == cli::Availability::Reserved || cli::firstWord(spec.name) != word) continue;
-    if (spec.name.size() <= word.size()) continue;
+  for (const CommandSpec& row : cli::commandTable()) {
+    if (row.availability == cli::Availability::Reserved || cli::firstWord(row.name) != word) continue;
+    if (row.name.size() <= word.size()) continue;
     if (!list.empty()) list += u", ";
-    list += spec.name.substr(word.size() + 1);
+    list += row.name.substr(word.size() + 1);
   }
   return list;
 }
@@ -442,8 +442,8 @@ ValueNeed optionTakesValue(std::u16string_view longName) {
   for (const unsigned bit : kGroupBits) {
     if (auto need = decide(optionGroup(bit))) return *need;
   }
-  for (const CommandSpec& spec : commandTable()) {
-    if (auto need = decide(spec.options)) return *need;
+  for (const CommandSpec& row : commandTable()) {
+    if (auto need = decide(row.options)) return *need;
   }
   return ValueNeed{};
 }

@@ -36,8 +36,8 @@ std::optional<std::u16string> suggestCommand(std::u16string_view text) {
     }
   };
   for (const TopCommand& top : topCommands()) consider(top.name);
-  for (const CommandSpec& spec : commandTable()) {
-    if (spec.availability != Availability::Reserved) consider(spec.name);
+  for (const CommandSpec& row : commandTable()) {
+    if (row.availability != Availability::Reserved) consider(row.name);
   }
   if (!choice || *choice == lowered) return std::nullopt;
   return std::u16string(*choice);

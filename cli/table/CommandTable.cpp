@@ -287,8 +287,8 @@ std::span<const CommandSpec> commandTable() {
 }
 
 const CommandSpec* findCommand(std::u16string_view name) {
-  for (const CommandSpec& spec : commandTable()) {
-    if (equalsAsciiIgnoreCase(spec.name, name)) return &spec;
+  for (const CommandSpec& command : commandTable()) {
+    if (equalsAsciiIgnoreCase(command.name, name)) return &command;
   }
   return nullptr;
 }
@@ -306,8 +306,8 @@ std::u16string_view firstWord(std::u16string_view name) {
 
 Availability topCommandStatus(const TopCommand& top) {
   Availability best = Availability::Reserved;
-  for (const CommandSpec& spec : commandTable()) {
-    if (firstWord(spec.name) == top.name && spec.availability < best) best = spec.availability;
+  for (const CommandSpec& command : commandTable()) {
+    if (firstWord(command.name) == top.name && command.availability < best) best = command.availability;
   }
   return best;
 }

@@ -72,8 +72,8 @@ std::u16string generalUsage(bool all, std::u16string_view version) {
 
 std::size_t rowsWithFirstWord(std::u16string_view word) {
   std::size_t count = 0;
-  for (const CommandSpec& spec : commandTable()) {
-    if (firstWord(spec.name) == word) ++count;
+  for (const CommandSpec& row : commandTable()) {
+    if (firstWord(row.name) == word) ++count;
   }
   return count;
 }
@@ -140,11 +140,11 @@ std::u16string commandHelp(const CommandSpec& command) {
 
 std::u16string commandGroupHelp(const TopCommand& top, bool all) {
   std::u16string text = format(u"varnek {} - {}\n\nCommands:\n", top.name, top.summary);
-  for (const CommandSpec& spec : commandTable()) {
-    if (firstWord(spec.name) != top.name) continue;
-    if (!all && spec.availability == Availability::Reserved) continue;
-    text += u"  " + padded(usageLine(spec), kUsageColumn) + std::u16string(spec.summary) +
-            std::u16string(statusSuffix(spec.availability)) + u"\n";
+  for (const CommandSpec& row : commandTable()) {
+    if (firstWord(row.name) != top.name) continue;
+    if (!all && row.availability == Availability::Reserved) continue;
+    text += u"  " + padded(usageLine(row), kUsageColumn) + std::u16string(row.summary) +
+            std::u16string(statusSuffix(row.availability)) + u"\n";
   }
   text += format(u"\nRun \"varnek help {} <command>\" for options and examples.\n", top.name);
   return text;

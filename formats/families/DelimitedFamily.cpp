@@ -84,7 +84,7 @@ bool parseDelimitedLine(const FormatContext& context, std::u16string_view text, 
   const int expected =
       selecting && selection->neededColumns > 0 ? static_cast<int>(selection->neededColumns) : -1;
   SplitBuffer& buffer = threadSplitBuffer();
-  const DelimiterSpec separators = context.delimiterSpec();
+  const DelimiterSpec separators = context.delimiterSettings();
   splitDelimited(text, separators, buffer, expected);
 
   const auto& names = context.columnNames;

@@ -189,7 +189,7 @@ void FormatContext::rebuildColumnRoles() {
 }
 
 bool FormatContext::takeHeaderNames(std::u16string_view line) {
-  if (!qv::takeHeaderNames(line, delimiterSpec(), columnNames)) return false;
+  if (!qv::takeHeaderNames(line, delimiterSettings(), columnNames)) return false;
   namesAssumed = false;
   rebuildColumnRoles();
   return true;

@@ -61,7 +61,7 @@ struct FormatContext {
   bool appLogLooseHeader = false;        // fewer than half the header-like lines carry a complete header
   std::int64_t referenceLocalTicks = 0;  // the reference date as local wall-clock ticks
 
-  DelimiterSpec delimiterSpec() const { return {delimiter, quote, escape, header}; }
+  DelimiterSpec delimiterSettings() const { return {delimiter, quote, escape, header}; }
 
   // Sets the custom format; a delimited profile also brings its separators and header line.
   void attachCustomFormat(std::shared_ptr<const CompiledFormat> format, std::u16string_view sample);

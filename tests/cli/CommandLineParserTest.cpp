@@ -268,8 +268,8 @@ TEST(CommandLineParser, RepeatableOptionsKeepEveryValue) {
 TEST(CommandTable, HoldsEveryRowInOrder) {
   const auto table = cli::commandTable();
   ASSERT_EQ(table.size(), 113u);
-  const auto reserved = std::count_if(table.begin(), table.end(), [](const cli::CommandSpec& spec) {
-    return spec.availability == cli::Availability::Reserved;
+  const auto reserved = std::count_if(table.begin(), table.end(), [](const cli::CommandSpec& row) {
+    return row.availability == cli::Availability::Reserved;
   });
   EXPECT_EQ(reserved, 43);
   EXPECT_EQ(cli::findCommand(u"Formats Custom Export-All")->minPositionals, 1u);
