@@ -13,6 +13,8 @@ set(VARNEK_PCH_HEADERS
     <algorithm> <array> <cstddef> <cstdint> <functional> <memory> <optional> <span> <string>
     <string_view> <utility> <variant> <vector> <fmt/format.h> <fmt/xchar.h>)
 set(VARNEK_TEST_PCH_HEADERS ${VARNEK_PCH_HEADERS} <filesystem> <gtest/gtest.h> <gmock/gmock.h>)
+# The Qt classes nearly every widget source uses; the whole module would map some 300 MB into each unit.
+set(VARNEK_QT_PCH_HEADERS <QObject> <QString> <QWidget> <QPainter>)
 set_property(GLOBAL PROPERTY VARNEK_PCH_OWNER "")
 
 function(varnek_library_pch target)
@@ -56,7 +58,7 @@ function(varnek_library name)
       # Qt's own flags (position-independent code) differ from the engines': its own header set.
       set_target_properties(${name} PROPERTIES AUTOMOC ON)
       if(VARNEK_PCH)
-        target_precompile_headers(${name} PRIVATE ${VARNEK_PCH_HEADERS} <QtWidgets>)
+        target_precompile_headers(${name} PRIVATE ${VARNEK_PCH_HEADERS} ${VARNEK_QT_PCH_HEADERS})
       endif()
     elseif(VARNEK_PCH)
       varnek_library_pch(${name})
@@ -155,7 +157,7 @@ function(varnek_tests folder)
     target_link_libraries(${target} PRIVATE Qt6::Test)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     if(VARNEK_PCH)
-      target_precompile_headers(${target} PRIVATE ${VARNEK_TEST_PCH_HEADERS} <QtWidgets>)
+      target_precompile_headers(${target} PRIVATE ${VARNEK_TEST_PCH_HEADERS} ${VARNEK_QT_PCH_HEADERS})
     endif()
   elseif(TARGET varnek_test_pch)
     target_precompile_headers(${target} REUSE_FROM varnek_test_pch)

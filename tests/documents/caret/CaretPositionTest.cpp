@@ -142,7 +142,8 @@ TEST(ColumnJob, RunsOnAnExecutorAndNotifies) {
   {
     TaskExecutor executor(2, true);
     ColumnJob::post(job, executor);
-    ASSERT_TRUE(notified.waitFor(1));
+    // Two slices over 5 MiB: minutes, not seconds, under ThreadSanitizer on a loaded machine.
+    ASSERT_TRUE(notified.waitFor(1, std::chrono::minutes(3)));
     executor.shutdown(5000);
   }
   const auto outcome = job->outcome();
