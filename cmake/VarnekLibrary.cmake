@@ -162,6 +162,23 @@ function(varnek_tests folder)
   elseif(TARGET varnek_test_pch)
     target_precompile_headers(${target} REUSE_FROM varnek_test_pch)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600
-                       ENVIRONMENT "VARNEK_TEST_HELPER=$<TARGET_FILE:${target}>;QT_QPA_PLATFORM=offscreen")
+  if(VARNEK_UNITY)
+    # Test sources are mostly GoogleTest expansions: batches save the per-unit start-up and header work.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  set(environment "VARNEK_TEST_HELPER=$<TARGET_FILE:${target}>;QT_QPA_PLATFORM=offscreen")
+  if(VARNEK_TEST_SHARDS GREATER 0)
+    # A few processes per executable instead of one per test: under the sanitizers each start costs
+    # about as much as an average test.
+    math(EXPR last "${VARNEK_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      set(name ${target}.shard${shard})
+      add_test(NAME ${name} COMMAND ${target})
+      set_tests_properties(${name} PROPERTIES TIMEOUT 1800 ENVIRONMENT
+                           "${environment};GTEST_TOTAL_SHARDS=${VARNEK_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
+  endif()
 endfunction()

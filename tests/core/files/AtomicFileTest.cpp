@@ -96,7 +96,10 @@ TEST(AtomicFileTest, PlantedLinksAreNeverFollowed) {
   std::string filter = "--gtest_filter=AtomicFileChild.WritesPastLinksPlantedAtItsTemporaryNames";
   char* argv[] = {program.data(), filter.data(), nullptr};
   std::vector<std::string> env{"VARNEK_ATOMIC_CHILD_DIR=" + temp.path()};
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  // A sharded run's shard variables would filter the one child test away.
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string_view(*e).substr(0, 6) != "GTEST_") env.emplace_back(*e);
+  }
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -14,7 +14,7 @@ namespace {
 
 using Form = SettingsKeyForm;
 
-std::string u8(std::u16string_view text) {
+std::string keyU8(std::u16string_view text) {
   return utf16ToUtf8(text);
 }
 
@@ -62,7 +62,7 @@ TEST(SettingsKeyTableTest, EveryKeyWritesItsDefaultAndReadsItBack) {
     ASSERT_TRUE(value) << key.fileKey;
     SettingsProblems problems;
     EXPECT_EQ(readLine(key.fileKey, *value, problems), Settings()) << key.fileKey;
-    EXPECT_TRUE(problems.empty()) << key.fileKey << ": " << u8(problems.empty() ? u"" : problems.front());
+    EXPECT_TRUE(problems.empty()) << key.fileKey << ": " << keyU8(problems.empty() ? u"" : problems.front());
     if (key.form == Form::Number || key.form == Form::Tenths) {
       const std::int64_t number = std::stoll(*value);
       EXPECT_GE(number, key.low) << key.fileKey;
@@ -106,7 +106,7 @@ TEST(SettingsKeyTableTest, TextsAndNamesRoundTrip) {
       ASSERT_TRUE(key.isPublic()) << key.fileKey;
       for (const std::u16string& name : splitNames(key.entry.allowed)) {
         Settings s;
-        ASSERT_FALSE(key.entry.set(s, name)) << key.fileKey << " " << u8(name);
+        ASSERT_FALSE(key.entry.set(s, name)) << key.fileKey << " " << keyU8(name);
         SettingsProblems problems;
         const Settings read = readSettings(writeSettingsText(s), &problems);
         EXPECT_TRUE(problems.empty()) << key.fileKey;

@@ -9,13 +9,13 @@
 namespace qv {
 namespace {
 
-std::string u8(std::u16string_view text) {
+std::string registryU8(std::u16string_view text) {
   return utf16ToUtf8(text);
 }
 
 const SettingEntry& entry(std::u16string_view key) {
   const SettingEntry* found = SettingsRegistry::find(key);
-  if (!found) ADD_FAILURE() << "no entry " << u8(key);
+  if (!found) ADD_FAILURE() << "no entry " << registryU8(key);
   return *found;
 }
 
@@ -126,7 +126,7 @@ TEST(SettingsRegistryTest, DefaultRecordPrintsTheDefaultColumnInTableOrder) {
   std::set<std::u16string_view> keys;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(entries[i].key, kDefaults[i].key) << i;
-    EXPECT_EQ(entries[i].get(defaults), kDefaults[i].text) << u8(entries[i].key);
+    EXPECT_EQ(entries[i].get(defaults), kDefaults[i].text) << registryU8(entries[i].key);
     keys.insert(entries[i].key);
   }
   EXPECT_EQ(keys.size(), entries.size()) << "keys are unique";
@@ -196,11 +196,12 @@ TEST(SettingsRegistryTest, SetParsesChecksAndStores) {
     const std::u16string before = e.get(s);
     const SettingError error = e.set(s, c.input);
     if (c.error.empty()) {
-      EXPECT_FALSE(error) << u8(c.key) << " " << u8(c.input) << ": " << u8(error.value_or(u""));
-      EXPECT_EQ(e.get(s), c.printed) << u8(c.key) << " " << u8(c.input);
+      EXPECT_FALSE(error) << registryU8(c.key) << " " << registryU8(c.input) << ": "
+                          << registryU8(error.value_or(u""));
+      EXPECT_EQ(e.get(s), c.printed) << registryU8(c.key) << " " << registryU8(c.input);
     } else {
-      EXPECT_EQ(error.value_or(u"(none)"), c.error) << u8(c.key) << " " << u8(c.input);
-      EXPECT_EQ(e.get(s), before) << "a failed set leaves the field: " << u8(c.key);
+      EXPECT_EQ(error.value_or(u"(none)"), c.error) << registryU8(c.key) << " " << registryU8(c.input);
+      EXPECT_EQ(e.get(s), before) << "a failed set leaves the field: " << registryU8(c.key);
     }
   }
 }
@@ -240,7 +241,8 @@ TEST(SettingsRegistryTest, CopyComparesEqualKeyByKeyAndSharesNothing) {
   source.appearance.fontFamily = u"Mono";
   source.monitoredSources.emplace_back().path = u"/var/log/syslog";
   Settings copy = copySettings(source);
-  for (const auto& e : SettingsRegistry::entries()) EXPECT_EQ(e.get(copy), e.get(source)) << u8(e.key);
+  for (const auto& e : SettingsRegistry::entries())
+    EXPECT_EQ(e.get(copy), e.get(source)) << registryU8(e.key);
   EXPECT_EQ(copy, source);
   ASSERT_FALSE(entry(u"appearance.fontFamily").set(copy, u"Other"));
   copy.favoriteFolders.push_back(u"/tmp");

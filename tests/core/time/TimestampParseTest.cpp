@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-std::int64_t at(int y, int mo, int d, int h, int mi, int s, std::int64_t fraction = 0) {
+std::int64_t parsedAt(int y, int mo, int d, int h, int mi, int s, std::int64_t fraction = 0) {
   return makeTicks(y, mo, d, h, mi, s, fraction).value();
 }
 
@@ -24,33 +24,33 @@ TEST(TimestampParse, AcceptedLayouts) {
     RecordTime time;
   };
   const Case cases[] = {
-      {u"2024-02-29T10:00:00Z", {TimeKind::instant, at(2024, 2, 29, 10, 0, 0)}},
-      {u"2024-05-01 10:00", {TimeKind::local, at(2024, 5, 1, 10, 0, 0)}},
-      {u"2024/05/01t10:00:00", {TimeKind::local, at(2024, 5, 1, 10, 0, 0)}},
-      {u"2024-05-01T10:00:00+02:00", {TimeKind::instant, at(2024, 5, 1, 8, 0, 0)}},
-      {u"2024-05-01T10:00:00 +0200", {TimeKind::instant, at(2024, 5, 1, 8, 0, 0)}},
-      {u"2024-05-01T10:00:00-0130", {TimeKind::instant, at(2024, 5, 1, 11, 30, 0)}},
-      {u"2024-05-01T10:00:00 UTC", {TimeKind::instant, at(2024, 5, 1, 10, 0, 0)}},
-      {u"2024-05-01T10:00:00GMT", {TimeKind::instant, at(2024, 5, 1, 10, 0, 0)}},
-      {u"2024-05-01T00:30:00+01:00", {TimeKind::instant, at(2024, 4, 30, 23, 30, 0)}},  // crosses a day
-      {u"2024-05-01T23:59:60Z", {TimeKind::instant, at(2024, 5, 1, 23, 59, 59)}},
-      {u"[2024-05-01 10:00:00.123456789]", {TimeKind::local, at(2024, 5, 1, 10, 0, 0, 1'234'567)}},
-      {u"\"2024-05-01 10:00:00,5\"", {TimeKind::local, at(2024, 5, 1, 10, 0, 0, 5'000'000)}},
-      {u"1700000000", {TimeKind::instant, at(2023, 11, 14, 22, 13, 20)}},
-      {u"1700000000123", {TimeKind::instant, at(2023, 11, 14, 22, 13, 20) + 123 * kMs}},
-      {u"1700000000.25", {TimeKind::instant, at(2023, 11, 14, 22, 13, 20, 2'500'000)}},
-      {u"1700000000123.9", {TimeKind::instant, at(2023, 11, 14, 22, 13, 20) + 123 * kMs}},
-      {u"0946684800", {TimeKind::instant, at(2000, 1, 1, 0, 0, 0)}},
-      {u"4102444800", {TimeKind::instant, at(2100, 1, 1, 0, 0, 0)}},
-      {u"10/Oct/2000:13:55:36 -0700", {TimeKind::instant, at(2000, 10, 10, 20, 55, 36)}},
-      {u"[10/Oct/2000:13:55:36]", {TimeKind::local, at(2000, 10, 10, 13, 55, 36)}},
-      {u"20240501-10:00:00.5", {TimeKind::local, at(2024, 5, 1, 10, 0, 0, 5'000'000)}},
-      {u"20240501-10:00Z", {TimeKind::instant, at(2024, 5, 1, 10, 0, 0)}},
-      {u"20240311080000", {TimeKind::local, at(2024, 3, 11, 8, 0, 0)}},  // message-header date-times
-      {u"202403110800", {TimeKind::local, at(2024, 3, 11, 8, 0, 0)}},
-      {u"20240311080000.1234", {TimeKind::local, at(2024, 3, 11, 8, 0, 0, 1'234'000)}},
-      {u"20240311080000+0100", {TimeKind::instant, at(2024, 3, 11, 7, 0, 0)}},
-      {u"202403110800-0500", {TimeKind::instant, at(2024, 3, 11, 13, 0, 0)}},
+      {u"2024-02-29T10:00:00Z", {TimeKind::instant, parsedAt(2024, 2, 29, 10, 0, 0)}},
+      {u"2024-05-01 10:00", {TimeKind::local, parsedAt(2024, 5, 1, 10, 0, 0)}},
+      {u"2024/05/01t10:00:00", {TimeKind::local, parsedAt(2024, 5, 1, 10, 0, 0)}},
+      {u"2024-05-01T10:00:00+02:00", {TimeKind::instant, parsedAt(2024, 5, 1, 8, 0, 0)}},
+      {u"2024-05-01T10:00:00 +0200", {TimeKind::instant, parsedAt(2024, 5, 1, 8, 0, 0)}},
+      {u"2024-05-01T10:00:00-0130", {TimeKind::instant, parsedAt(2024, 5, 1, 11, 30, 0)}},
+      {u"2024-05-01T10:00:00 UTC", {TimeKind::instant, parsedAt(2024, 5, 1, 10, 0, 0)}},
+      {u"2024-05-01T10:00:00GMT", {TimeKind::instant, parsedAt(2024, 5, 1, 10, 0, 0)}},
+      {u"2024-05-01T00:30:00+01:00", {TimeKind::instant, parsedAt(2024, 4, 30, 23, 30, 0)}},  // crosses a day
+      {u"2024-05-01T23:59:60Z", {TimeKind::instant, parsedAt(2024, 5, 1, 23, 59, 59)}},
+      {u"[2024-05-01 10:00:00.123456789]", {TimeKind::local, parsedAt(2024, 5, 1, 10, 0, 0, 1'234'567)}},
+      {u"\"2024-05-01 10:00:00,5\"", {TimeKind::local, parsedAt(2024, 5, 1, 10, 0, 0, 5'000'000)}},
+      {u"1700000000", {TimeKind::instant, parsedAt(2023, 11, 14, 22, 13, 20)}},
+      {u"1700000000123", {TimeKind::instant, parsedAt(2023, 11, 14, 22, 13, 20) + 123 * kMs}},
+      {u"1700000000.25", {TimeKind::instant, parsedAt(2023, 11, 14, 22, 13, 20, 2'500'000)}},
+      {u"1700000000123.9", {TimeKind::instant, parsedAt(2023, 11, 14, 22, 13, 20) + 123 * kMs}},
+      {u"0946684800", {TimeKind::instant, parsedAt(2000, 1, 1, 0, 0, 0)}},
+      {u"4102444800", {TimeKind::instant, parsedAt(2100, 1, 1, 0, 0, 0)}},
+      {u"10/Oct/2000:13:55:36 -0700", {TimeKind::instant, parsedAt(2000, 10, 10, 20, 55, 36)}},
+      {u"[10/Oct/2000:13:55:36]", {TimeKind::local, parsedAt(2000, 10, 10, 13, 55, 36)}},
+      {u"20240501-10:00:00.5", {TimeKind::local, parsedAt(2024, 5, 1, 10, 0, 0, 5'000'000)}},
+      {u"20240501-10:00Z", {TimeKind::instant, parsedAt(2024, 5, 1, 10, 0, 0)}},
+      {u"20240311080000", {TimeKind::local, parsedAt(2024, 3, 11, 8, 0, 0)}},  // message-header date-times
+      {u"202403110800", {TimeKind::local, parsedAt(2024, 3, 11, 8, 0, 0)}},
+      {u"20240311080000.1234", {TimeKind::local, parsedAt(2024, 3, 11, 8, 0, 0, 1'234'000)}},
+      {u"20240311080000+0100", {TimeKind::instant, parsedAt(2024, 3, 11, 7, 0, 0)}},
+      {u"202403110800-0500", {TimeKind::instant, parsedAt(2024, 3, 11, 13, 0, 0)}},
       {u"9:05:07", {TimeKind::timeOfDay, clock(9, 5, 7)}},
       {u"09:05:07,250", {TimeKind::timeOfDay, clock(9, 5, 7, 2'500'000)}},
       {u"23:59:60", {TimeKind::timeOfDay, clock(23, 59, 59)}},
@@ -138,21 +138,23 @@ TEST(TimestampParse, PrefixLength) {
 }
 
 TEST(TimestampParse, YearlessSyslogTimesTakeTheLatestYearBeforeTheReference) {
-  const std::int64_t reference = at(2024, 6, 14, 15, 20, 0);  // local wall clock of the last write
+  const std::int64_t reference = parsedAt(2024, 6, 14, 15, 20, 0);  // local wall clock of the last write
   struct Case {
     std::u16string_view text;
     std::int64_t referenceTicks;
     RecordTime expected;
   };
   const Case cases[] = {
-      {u"Jun 14 15:16:01", reference, {TimeKind::local, at(2024, 6, 14, 15, 16, 1)}},
-      {u"Jun  4 09:00:00", reference, {TimeKind::local, at(2024, 6, 4, 9, 0, 0)}},
-      {u"Jun 04 09:00:00.250", reference, {TimeKind::local, at(2024, 6, 4, 9, 0, 0, 250 * kMs)}},
+      {u"Jun 14 15:16:01", reference, {TimeKind::local, parsedAt(2024, 6, 14, 15, 16, 1)}},
+      {u"Jun  4 09:00:00", reference, {TimeKind::local, parsedAt(2024, 6, 4, 9, 0, 0)}},
+      {u"Jun 04 09:00:00.250", reference, {TimeKind::local, parsedAt(2024, 6, 4, 9, 0, 0, 250 * kMs)}},
       // Up to a day after the reference (a clock or zone ahead) stays in the reference's year.
-      {u"Jun 15 15:19:59", reference, {TimeKind::local, at(2024, 6, 15, 15, 19, 59)}},
-      {u"Jun 15 15:20:01", reference, {TimeKind::local, at(2023, 6, 15, 15, 20, 1)}},
-      {u"Dec 31 23:59:59", at(2025, 1, 1, 0, 5, 0), {TimeKind::local, at(2024, 12, 31, 23, 59, 59)}},
-      {u"Feb 29 12:00:00", at(2027, 3, 1, 0, 0, 0), {TimeKind::local, at(2024, 2, 29, 12, 0, 0)}},
+      {u"Jun 15 15:19:59", reference, {TimeKind::local, parsedAt(2024, 6, 15, 15, 19, 59)}},
+      {u"Jun 15 15:20:01", reference, {TimeKind::local, parsedAt(2023, 6, 15, 15, 20, 1)}},
+      {u"Dec 31 23:59:59",
+       parsedAt(2025, 1, 1, 0, 5, 0),
+       {TimeKind::local, parsedAt(2024, 12, 31, 23, 59, 59)}},
+      {u"Feb 29 12:00:00", parsedAt(2027, 3, 1, 0, 0, 0), {TimeKind::local, parsedAt(2024, 2, 29, 12, 0, 0)}},
       {u"Jun 14 15:16", reference, {}},
       {u"Jun 14 15:16:01 host", reference, {}},
       {u"Jux 14 15:16:01", reference, {}},

@@ -9,7 +9,8 @@
 namespace qv {
 namespace {
 
-const InspectorRow* rowOf(const InspectorModel& model, InspectorSectionId id, std::u16string_view label) {
+const InspectorRow* eventRowOf(const InspectorModel& model, InspectorSectionId id,
+                               std::u16string_view label) {
   const InspectorSection* section = model.section(id);
   if (!section) return nullptr;
   for (const auto& row : section->rows) {
@@ -18,8 +19,8 @@ const InspectorRow* rowOf(const InspectorModel& model, InspectorSectionId id, st
   return nullptr;
 }
 
-std::string valueOf(const InspectorModel& model, InspectorSectionId id, std::u16string_view label) {
-  const InspectorRow* row = rowOf(model, id, label);
+std::string eventValueOf(const InspectorModel& model, InspectorSectionId id, std::u16string_view label) {
+  const InspectorRow* row = eventRowOf(model, id, label);
   return row ? toUtf8(row->value) : std::string("<no row>");
 }
 
@@ -56,7 +57,7 @@ TEST(EventLogInspectorTest, LiveChannelHeaderAndModes) {
     document.options.lastEvents = c.lastEvents;
     document.options.followLive = c.followLive;
     InspectorModel model = buildEventLogInspector(document, EventLogViewState{}, 0);
-    EXPECT_EQ(valueOf(model, InspectorSectionId::File, u"Mode"), c.text);
+    EXPECT_EQ(eventValueOf(model, InspectorSectionId::File, u"Mode"), c.text);
   }
 
   EventLogDocumentState document = liveChannel();
@@ -69,11 +70,11 @@ TEST(EventLogInspectorTest, LiveChannelHeaderAndModes) {
   EXPECT_TRUE(model.findAvailable);
   EXPECT_FALSE(model.alertAvailable);
   EXPECT_TRUE(model.live);
-  EXPECT_EQ(rowOf(model, InspectorSectionId::File, u"State")->action, InspectorAction::PauseOrGoLive);
-  EXPECT_EQ(valueOf(model, InspectorSectionId::Live, u"Rate"), "12.3 events/s");
-  EXPECT_EQ(valueOf(model, InspectorSectionId::Live, u"Rows"), "1,500 (history 500)");
+  EXPECT_EQ(eventRowOf(model, InspectorSectionId::File, u"State")->action, InspectorAction::PauseOrGoLive);
+  EXPECT_EQ(eventValueOf(model, InspectorSectionId::Live, u"Rate"), "12.3 events/s");
+  EXPECT_EQ(eventValueOf(model, InspectorSectionId::Live, u"Rows"), "1,500 (history 500)");
   EXPECT_EQ(model.section(InspectorSectionId::Live)->summary, u"1,500 rows");
-  EXPECT_EQ(valueOf(model, InspectorSectionId::Live, u"Messages"), "all formatted");
+  EXPECT_EQ(eventValueOf(model, InspectorSectionId::Live, u"Messages"), "all formatted");
   EXPECT_EQ(model.section(InspectorSectionId::Record)->rows.at(0).value, u"No event selected.");
 }
 
@@ -89,12 +90,12 @@ TEST(EventLogInspectorTest, SavedLogHasNoLiveRows) {
   EventLogViewState view;
   view.paused = true;
   InspectorModel model = buildEventLogInspector(document, view, 0);
-  EXPECT_EQ(valueOf(model, InspectorSectionId::File, u"File"), "/cases/host1/System.evtx");
-  EXPECT_EQ(valueOf(model, InspectorSectionId::File, u"Mode"), "Available history");
-  EXPECT_EQ(rowOf(model, InspectorSectionId::File, u"State")->action, InspectorAction::None);
+  EXPECT_EQ(eventValueOf(model, InspectorSectionId::File, u"File"), "/cases/host1/System.evtx");
+  EXPECT_EQ(eventValueOf(model, InspectorSectionId::File, u"Mode"), "Available history");
+  EXPECT_EQ(eventRowOf(model, InspectorSectionId::File, u"State")->action, InspectorAction::None);
   for (std::u16string_view label :
        {u"Rate", u"LIVE received", u"Delivery", u"Keeping up", u"Batches", u"Look-ahead"}) {
-    EXPECT_EQ(rowOf(model, InspectorSectionId::Live, label), nullptr) << toUtf8(label);
+    EXPECT_EQ(eventRowOf(model, InspectorSectionId::Live, label), nullptr) << toUtf8(label);
   }
   EXPECT_EQ(model.warning, u"The file cannot be read.");
   EXPECT_FALSE(model.live);
@@ -123,17 +124,18 @@ TEST(EventLogInspectorTest, LossesAndLoad) {
   InspectorModel model = buildEventLogInspector(document, view, 0);
   using Id = InspectorSectionId;
   EXPECT_EQ(model.newWhilePaused, 77u);
-  EXPECT_EQ(valueOf(model, Id::Live, u"Skipped"), "1,200 events in 1 skip(s)");
-  EXPECT_TRUE(rowOf(model, Id::Live, u"Skipped")->error);
-  EXPECT_EQ(valueOf(model, Id::Live, u"Source gaps"), "2");
-  EXPECT_EQ(valueOf(model, Id::Live, u"Delivery"), "p50 1.0 ms \xC2\xB7 p95 2.5 ms \xC2\xB7 p99 10.0 ms");
-  EXPECT_EQ(valueOf(model, Id::Live, u"Keeping up"), "overloaded");
-  EXPECT_EQ(toUtf8(rowOf(model, Id::Live, u"Keeping up")->detail),
+  EXPECT_EQ(eventValueOf(model, Id::Live, u"Skipped"), "1,200 events in 1 skip(s)");
+  EXPECT_TRUE(eventRowOf(model, Id::Live, u"Skipped")->error);
+  EXPECT_EQ(eventValueOf(model, Id::Live, u"Source gaps"), "2");
+  EXPECT_EQ(eventValueOf(model, Id::Live, u"Delivery"),
+            "p50 1.0 ms \xC2\xB7 p95 2.5 ms \xC2\xB7 p99 10.0 ms");
+  EXPECT_EQ(eventValueOf(model, Id::Live, u"Keeping up"), "overloaded");
+  EXPECT_EQ(toUtf8(eventRowOf(model, Id::Live, u"Keeping up")->detail),
             "newest event read 1.5 s old \xC2\xB7 most 4.0 s");
-  EXPECT_TRUE(rowOf(model, Id::Live, u"Keeping up")->error);
-  EXPECT_EQ(valueOf(model, Id::Live, u"While paused"), "5 rows the view held left the tab");
-  EXPECT_EQ(valueOf(model, Id::Live, u"Dropped"), "3 events - please report");
-  EXPECT_EQ(toUtf8(rowOf(model, Id::Live, u"Retention")->detail),
+  EXPECT_TRUE(eventRowOf(model, Id::Live, u"Keeping up")->error);
+  EXPECT_EQ(eventValueOf(model, Id::Live, u"While paused"), "5 rows the view held left the tab");
+  EXPECT_EQ(eventValueOf(model, Id::Live, u"Dropped"), "3 events - please report");
+  EXPECT_EQ(toUtf8(eventRowOf(model, Id::Live, u"Retention")->detail),
             "40 older rows left the tab (still in Windows)");
 }
 
@@ -162,8 +164,8 @@ TEST(EventLogInspectorTest, SelectedEventRows) {
   event.processId = 4;
   view.selected = event;
   model = buildEventLogInspector(liveChannel(), view, 0);
-  EXPECT_EQ(valueOf(model, InspectorSectionId::Record, u"Level"), "Error");
-  EXPECT_EQ(valueOf(model, InspectorSectionId::Record, u"Process ID"), "4");
+  EXPECT_EQ(eventValueOf(model, InspectorSectionId::Record, u"Level"), "Error");
+  EXPECT_EQ(eventValueOf(model, InspectorSectionId::Record, u"Process ID"), "4");
   EXPECT_EQ(model.section(InspectorSectionId::Record)->rows.back().value, u"Reading the event\u2026");
 
   SelectedEventRow marker;

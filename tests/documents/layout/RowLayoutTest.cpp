@@ -18,9 +18,9 @@ using test::MemorySource;
 using test::PatternSource;
 using test::periodicLine;
 
-struct Reader {
-  explicit Reader(ByteSource* source, std::uint64_t size, TextEncoding encoding = {},
-                  std::uint64_t maxLine = 64ull << 20)
+struct LayoutReader {
+  explicit LayoutReader(ByteSource* source, std::uint64_t size, TextEncoding encoding = {},
+                        std::uint64_t maxLine = 64ull << 20)
       : cache(source, 65'536, 16), scanner(cache, maxLine) {
     scanner.reset(encoding, size);
   }
@@ -37,7 +37,7 @@ TEST(RowLayout, LaysOutHugeLinesInCheckpointsWithoutSplittingCharacters) {
     const auto line = periodicLine(size);
     PatternSource& source = *line;
     const std::uint64_t lineBytes = size / kPeriodBytes * kPeriodBytes;
-    Reader reader(&source, lineBytes);
+    LayoutReader reader(&source, lineBytes);
     RowLayoutScratch scratch;
     auto layout = RowLayout::build(reader.scanner, {0, lineBytes, lineBytes}, 4, {}, scratch);
     ASSERT_TRUE(layout) << size;
@@ -86,7 +86,7 @@ TEST(RowLayout, Utf16PairAtThePieceBoundaryStaysWhole) {
   while (bytes.size() < 140'000) put(u'y');
   MemorySource source(bytes);
   const TextEncoding utf16{EncodingKind::Utf16Le, 0, false};
-  Reader reader(&source, bytes.size(), utf16);
+  LayoutReader reader(&source, bytes.size(), utf16);
   RowLayoutScratch scratch;
   auto layout = RowLayout::build(reader.scanner, {0, bytes.size(), bytes.size()}, 4, {}, scratch);
   ASSERT_TRUE(layout);
@@ -100,7 +100,7 @@ TEST(RowLayout, DoubleByteLineIsOnePieceAndUnterminatedTailIsLeftOut) {
   while (bytes.size() < 100'000) bytes += "\xC4\xE3\xBA\xC3 ";  // GBK "你好 "
   bytes += "\xC4";                                              // a lead byte without its second byte
   MemorySource source(bytes);
-  Reader reader(&source, bytes.size(), TextEncoding{EncodingKind::CodePage, 936, false});
+  LayoutReader reader(&source, bytes.size(), TextEncoding{EncodingKind::CodePage, 936, false});
   RowLayoutScratch scratch;
   auto layout = RowLayout::build(reader.scanner, {0, bytes.size(), bytes.size()}, 4, {}, scratch);
   ASSERT_TRUE(layout);
@@ -113,7 +113,7 @@ TEST(RowLayoutCache, ReusesMatchingLayoutsAndKeepsAtMost64) {
   std::string bytes;
   for (int line = 0; line < 70; ++line) bytes += std::string(100, 'a' + line % 26) + "\n";
   MemorySource source(bytes);
-  Reader reader(&source, bytes.size());
+  LayoutReader reader(&source, bytes.size());
   RowLayoutCache cache;
   const LineExtent first{0, 100, 101};
   auto a = cache.get(reader.scanner, first, 4);
@@ -142,7 +142,7 @@ TEST(LineColumns, PositionAtColumnTakesTheNearerSideOfATab) {
   // two units at 9 and 10.
   const std::string line = "a\tb\xF0\x9F\x98\x80z";
   MemorySource source(line + "\n");
-  Reader reader(&source, line.size() + 1);
+  LayoutReader reader(&source, line.size() + 1);
   RowLayoutCache layouts;
   struct Case {
     std::uint32_t column;
@@ -159,7 +159,7 @@ TEST(LineColumns, PositionAtColumnTakesTheNearerSideOfATab) {
 TEST(LineColumns, PositionAtColumnOfALongLineUsesItsLayout) {
   const std::uint64_t lineBytes = 2'000'000;
   const auto source = periodicLine(lineBytes);
-  Reader reader(source.get(), lineBytes);
+  LayoutReader reader(source.get(), lineBytes);
   RowLayoutCache layouts;
   const LineExtent line{0, lineBytes, lineBytes};
   const std::uint64_t period = 150'000;
@@ -176,7 +176,7 @@ TEST(LineColumns, PositionAtColumnOfALongLineUsesItsLayout) {
 TEST(LineColumns, WordAtSelectsARunOfWordCharactersOrOneCharacter) {
   const std::string text = "at x_1-2.3 \xC3\xA9t\xC3\xA9 (ok)\n\nend";
   MemorySource source(text);
-  Reader reader(&source, text.size());
+  LayoutReader reader(&source, text.size());
   RowLayoutCache layouts;
   struct Case {
     std::uint64_t position;

@@ -11,11 +11,11 @@ namespace {
 
 using test::ScannerFixture;
 
-constexpr std::string_view kEntry = "2024-03-01 10:00:00,123 ERROR Main - boom\n";
-constexpr std::string_view kFrame = "    at app.Main.run(Main.java:10)\n";
+constexpr std::string_view kRunEntry = "2024-03-01 10:00:00,123 ERROR Main - boom\n";
+constexpr std::string_view kRunFrame = "    at app.Main.run(Main.java:10)\n";
 
-struct Document {
-  explicit Document(std::string bytes, FormatKind kind = kFormatAppLog, std::uint64_t indexedLines = 1000)
+struct RunsDocument {
+  explicit RunsDocument(std::string bytes, FormatKind kind = kFormatAppLog, std::uint64_t indexedLines = 1000)
       : fixture(std::move(bytes), 1 << 20, 4096), format(test::contextFor(kind)), indexed(indexedLines) {}
 
   // A line index that has reached `indexed` lines: line starts and numbers by a plain walk.
@@ -46,13 +46,13 @@ struct Document {
 };
 
 std::string trace(int frames) {
-  std::string text(kEntry);
-  for (int i = 0; i < frames; ++i) text += kFrame;
+  std::string text(kRunEntry);
+  for (int i = 0; i < frames; ++i) text += kRunFrame;
   return text;
 }
 
 TEST(RecordRuns, EmptyDocumentIsAnEmptyRunAtBothEnds) {
-  Document doc("");
+  RunsDocument doc("");
   const ToolRecordRun run = readLinesForTool(doc.records(), RecordRunMode::fromStart, 0, 50, 4096, 16384);
   EXPECT_TRUE(run.records.empty());
   EXPECT_TRUE(run.atBeginning && run.atEnd);
@@ -60,7 +60,7 @@ TEST(RecordRuns, EmptyDocumentIsAnEmptyRunAtBothEnds) {
 }
 
 TEST(RecordRuns, FromTheEndGivesRecordsInFileOrderWithLineNumbers) {
-  Document doc(trace(2) + trace(0) + trace(1));
+  RunsDocument doc(trace(2) + trace(0) + trace(1));
   const ToolRecordRun run = readLinesForTool(doc.records(), RecordRunMode::fromEnd, 0, 50, 4096, 16384);
   ASSERT_EQ(run.records.size(), 3u);
   EXPECT_TRUE(run.atBeginning && run.atEnd);
@@ -77,10 +77,10 @@ TEST(RecordRuns, FromTheEndGivesRecordsInFileOrderWithLineNumbers) {
 }
 
 TEST(RecordRuns, FromALineAndFromAnOffset) {
-  Document doc(trace(2) + trace(0) + trace(1), kFormatAppLog, 4);
+  RunsDocument doc(trace(2) + trace(0) + trace(1), kFormatAppLog, 4);
   ToolRecordRun run = readLinesForTool(doc.records(), RecordRunMode::fromLine, 4, 1, 4096, 16384);
   ASSERT_EQ(run.records.size(), 1u);
-  EXPECT_EQ(run.records[0].start, kEntry.size() + 2 * kFrame.size());
+  EXPECT_EQ(run.records[0].start, kRunEntry.size() + 2 * kRunFrame.size());
   EXPECT_EQ(run.records[0].lineNumber, 4u);
   EXPECT_FALSE(run.atBeginning);
 
@@ -91,8 +91,8 @@ TEST(RecordRuns, FromALineAndFromAnOffset) {
 
   // From an offset inside the second frame: the whole first record, then on; the last record is numbered
   // on from the one before it, beyond what the index has reached.
-  run = readLinesForTool(doc.records(), RecordRunMode::fromOffset, kEntry.size() + kFrame.size() + 3, 50,
-                         4096, 16384);
+  run = readLinesForTool(doc.records(), RecordRunMode::fromOffset, kRunEntry.size() + kRunFrame.size() + 3,
+                         50, 4096, 16384);
   ASSERT_EQ(run.records.size(), 3u);
   EXPECT_TRUE(run.atBeginning && run.atEnd);
   EXPECT_TRUE(run.records[1].lineNumberKnown);
@@ -103,7 +103,7 @@ TEST(RecordRuns, BudgetsCutTextsAndEndTheRun) {
   const std::string big = "2024-03-01 10:00:00,123 ERROR Main - " + std::string(10'000 - 37, 'x') + "\n";
   std::string bytes;
   for (int i = 0; i < 6; ++i) bytes += big;
-  Document doc(bytes);
+  RunsDocument doc(bytes);
   const ToolRecordRun run = readLinesForTool(doc.records(), RecordRunMode::fromStart, 0, 50, 4096, 16384);
   ASSERT_EQ(run.records.size(), 4u);
   EXPECT_TRUE(run.budgetReached);

@@ -20,14 +20,14 @@ using test::ticksOf;
 
 constexpr std::int64_t kMinute = kTicksPerMinute;
 
-struct Document {
+struct TimedDocument {
   std::shared_ptr<RecordingSource::Shared> bytes;
   SharedDocumentLiveState live = std::make_shared<DocumentLiveState>();
   SharedSparseTimeIndex index;
   std::shared_ptr<const FormatContext> format;
   TimeKey key;
 
-  Document(std::string text, std::uint64_t stride)
+  TimedDocument(std::string text, std::uint64_t stride)
       : bytes(RecordingSource::over(std::move(text))),
         index(std::make_shared<SparseTimeIndex>(stride, SparseTimeIndex::kMaxBlocks)) {
     const std::string sample = bytes->bytes.substr(0, 4096);
@@ -68,7 +68,7 @@ std::vector<std::int64_t> minutesFrom(std::int64_t start, int count) {
 
 TEST(TimeJob, ReadsEveryRecordTimeIntoBlocksAndTheTail) {
   const std::int64_t start = ticksOf(2026, 3, 1, 10, 0, 0);
-  Document doc(test::timedLog(minutesFrom(start, 500), true, 80), 4096);
+  TimedDocument doc(test::timedLog(minutesFrom(start, 500), true, 80), 4096);
   auto job = doc.job();
   runToEnd(*job);
   EXPECT_TRUE(job->state().indexComplete);
@@ -91,7 +91,7 @@ TEST(TimeJob, ReadsEveryRecordTimeIntoBlocksAndTheTail) {
 
 TEST(TimeJob, OneRecordLivesInTheTailRecordAlone) {
   const std::int64_t at = ticksOf(2026, 3, 1, 10, 0, 0);
-  Document doc(test::timedLine(at, 0), 4096);
+  TimedDocument doc(test::timedLine(at, 0), 4096);
   runToEnd(*doc.job());
   const auto summary = doc.index->summary(doc.key);
   EXPECT_EQ(summary.blockCount, 0u);
@@ -104,7 +104,7 @@ TEST(TimeJob, GoToTimeReadsOnlyTheBlockThatHoldsTheTarget) {
   constexpr std::uint64_t kCacheBlock = RecordTimeReader::kCacheBlockBytes;
   const std::int64_t start = ticksOf(2026, 3, 1, 0, 0, 0);
   // About 8 MiB in blocks of 512 KiB, one record a minute.
-  Document doc(test::timedLog(minutesFrom(start, 70'000), true, 120), 512 * 1024);
+  TimedDocument doc(test::timedLog(minutesFrom(start, 70'000), true, 120), 512 * 1024);
   runToEnd(*doc.job());
   const auto snapshot = doc.index->snapshot(doc.key);
   ASSERT_GE(snapshot.blocks.size(), 14u);
@@ -143,7 +143,7 @@ TEST(TimeJob, TimesThatJumpAreFoundByTimeNotPosition) {
   const std::int64_t base = ticksOf(2026, 3, 1, 0, 0, 0);
   std::vector<std::int64_t> times;
   for (int i = 0; i < 3000; ++i) times.push_back(base + ((i * 7919) % 3000) * kMinute);  // a permutation
-  Document doc(test::timedLog(times, true, 100), 8192);
+  TimedDocument doc(test::timedLog(times, true, 100), 8192);
   runToEnd(*doc.job());
   for (const int minute : {0, 1234, 2999}) {
     auto job = doc.job(makeTimeTarget({TimeKind::instant, base + minute * kMinute + 1}));
@@ -160,7 +160,7 @@ TEST(TimeJob, TimesThatJumpAreFoundByTimeNotPosition) {
 }
 
 TEST(TimeJob, ChangedDocumentEndsTheJobWithoutAnswer) {
-  Document doc(test::timedLog(minutesFrom(ticksOf(2026, 3, 1, 0, 0, 0), 2000), true, 100), 4096);
+  TimedDocument doc(test::timedLog(minutesFrom(ticksOf(2026, 3, 1, 0, 0, 0), 2000), true, 100), 4096);
   auto job = doc.job(makeTimeTarget({TimeKind::instant, ticksOf(2026, 3, 1, 1, 0, 0)}));
   doc.live->generation.store(2);
   EXPECT_FALSE(job->run());
@@ -188,7 +188,7 @@ bool waitUntilDone(TimeJob& job) {
 }
 
 TEST(TimeJob, RunsOnAnExecutorAndNotifiesWhenDone) {
-  Document doc(test::timedLog(minutesFrom(ticksOf(2026, 3, 1, 0, 0, 0), 5000), true, 100), 64 * 1024);
+  TimedDocument doc(test::timedLog(minutesFrom(ticksOf(2026, 3, 1, 0, 0, 0), 5000), true, 100), 64 * 1024);
   test::CallCounter notified;
   auto indexJob = doc.job(std::nullopt, [&](std::uint32_t id) {
     EXPECT_EQ(id, 5u);

@@ -8,8 +8,8 @@
 namespace qv {
 namespace {
 
-FieldDefinition definition(std::u16string id, FieldType type, std::int32_t group = 1,
-                           std::u16string groupName = {}) {
+FieldDefinition stepDefinition(std::u16string id, FieldType type, std::int32_t group = 1,
+                               std::u16string groupName = {}) {
   FieldDefinition d;
   d.id = std::move(id);
   d.type = type;
@@ -64,7 +64,7 @@ TEST(ExtractionStepTest, ConvertsByType) {
       {T::Text, u"anything", S::Extracted, u"anything", {}, u""},
   };
   for (const auto& c : kCases) {
-    FieldDefinition d = definition(u"f", c.type);
+    FieldDefinition d = stepDefinition(u"f", c.type);
     d.values = {{u"A", u"first"}, {u"A", u"Alpha"}};  // a later pair wins
     FieldValue value = newExtractedField(d, true);
     value.raw = c.raw;
@@ -81,7 +81,7 @@ TEST(ExtractionStepTest, ConvertsByType) {
 
 TEST(ExtractionStepTest, ConversionWarningsAndSeverityMapping) {
   FormatDiagnostics diagnostics;
-  FieldDefinition number = definition(u"count", FieldType::Integer);
+  FieldDefinition number = stepDefinition(u"count", FieldType::Integer);
   FieldValue value = newExtractedField(number, true);
   value.raw = u"abc";
   convertExtractedField(value, number, {}, diagnostics);
@@ -90,7 +90,7 @@ TEST(ExtractionStepTest, ConversionWarningsAndSeverityMapping) {
   EXPECT_EQ(diagnostics[0].message, u"Field \"count\": not a whole number - the raw value is kept");
   EXPECT_EQ(diagnostics[0].severity, DiagnosticSeverity::Warning);
 
-  FieldDefinition level = definition(u"level", FieldType::Text);
+  FieldDefinition level = stepDefinition(u"level", FieldType::Text);
   level.role = SemanticRole::Severity;
   const TextPairs severities = {{u"WRN", u"error"}, {u"WRN", u"warning"}};
   for (auto [raw, severity] : {std::pair<std::u16string_view, double>{u"WRN", 4}, {u"ERROR", 3}}) {
@@ -114,28 +114,28 @@ TEST(ExtractionStepTest, ColumnStepReadsColumnsByNumberNameOrWholeLine) {
   FormatDiagnostics diagnostics;
   ColumnRecord record{line, &split, &header, 10, nullptr, &diagnostics};
 
-  FieldValue second = extractColumnField(record, definition(u"s", FieldType::Text, 2), true);
+  FieldValue second = extractColumnField(record, stepDefinition(u"s", FieldType::Text, 2), true);
   EXPECT_EQ(second.raw, u"a,\"b");
   EXPECT_EQ(second.begin, 10u + 3);
-  FieldValue byName = extractColumnField(record, definition(u"s", FieldType::Text, -1, u"Sales"), true);
+  FieldValue byName = extractColumnField(record, stepDefinition(u"s", FieldType::Text, -1, u"Sales"), true);
   EXPECT_EQ(byName.raw, u"a,\"b");
-  FieldValue whole = extractColumnField(record, definition(u"w", FieldType::Text, 0), true);
+  FieldValue whole = extractColumnField(record, stepDefinition(u"w", FieldType::Text, 0), true);
   EXPECT_EQ(whole.raw, line);
   EXPECT_EQ(whole.end, 10u + line.size());
   EXPECT_TRUE(diagnostics.empty());
 
-  FieldDefinition lower = definition(u"x", FieldType::Text, -1, u"sales");  // names compare exactly
+  FieldDefinition lower = stepDefinition(u"x", FieldType::Text, -1, u"sales");  // names compare exactly
   EXPECT_EQ(extractColumnField(record, lower, true).state, FieldState::NotCaptured);
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_EQ(diagnostics[0].message, u"Field \"x\" was not captured");
   EXPECT_EQ(diagnostics[0].path, u"fields[0]");
 
-  FieldDefinition beyond = definition(u"y", FieldType::Text, 4);
+  FieldDefinition beyond = stepDefinition(u"y", FieldType::Text, 4);
   beyond.optional = true;
   EXPECT_EQ(extractColumnField(record, beyond, true).state, FieldState::Missing);
   EXPECT_EQ(diagnostics.size(), 1u);
   ColumnRecord noHeader{line, &split, nullptr, 0, nullptr, &diagnostics};
-  EXPECT_EQ(extractColumnField(noHeader, definition(u"s", FieldType::Text, -1, u"Sales"), true).state,
+  EXPECT_EQ(extractColumnField(noHeader, stepDefinition(u"s", FieldType::Text, -1, u"Sales"), true).state,
             FieldState::NotCaptured);
 }
 

@@ -9,7 +9,7 @@
 namespace qv {
 namespace {
 
-FormatContext contextFor(FormatKind kind) {
+FormatContext cefContextFor(FormatKind kind) {
   FormatContext context;
   context.kind = kind;
   return context;
@@ -25,7 +25,7 @@ TEST(CefLeefEventTest, CefHeaderPrefixAndExtension) {
   std::u16string line =
       u"Jan 18 11:07:53 host CEF:0|Vendor|Product|1.0|100|Port a\\|b scan|7|"
       u"src=10.0.0.1 msg=many  words here dst=10.0.0.2 flag\r\n";
-  ASSERT_TRUE(parseCefLeef(contextFor(kFormatCef), line, record));
+  ASSERT_TRUE(parseCefLeef(cefContextFor(kFormatCef), line, record));
   EXPECT_TRUE(record.message.empty());
   EXPECT_EQ(valueOf(record, u"prefix"), u"Jan 18 11:07:53 host");
   EXPECT_EQ(valueOf(record, u"name"), u"Port a\\|b scan");  // escapes are kept in header values
@@ -55,7 +55,7 @@ TEST(CefLeefEventTest, ReportsMissingAndIncompleteHeaders) {
   };
   for (const auto& c : kCases) {
     ParsedRecord record;
-    EXPECT_FALSE(parseCefLeef(contextFor(c.kind), c.line, record)) << toUtf8(c.line.substr(0, 40));
+    EXPECT_FALSE(parseCefLeef(cefContextFor(c.kind), c.line, record)) << toUtf8(c.line.substr(0, 40));
     EXPECT_FALSE(record.parsed);
     EXPECT_EQ(record.message, c.problem);
     EXPECT_EQ(record.fields.size(), c.fields) << toUtf8(c.line.substr(0, 40));
@@ -77,12 +77,12 @@ TEST(CefLeefEventTest, LeefAttributeDelimiters) {
   };
   for (const auto& c : kCases) {
     ParsedRecord record;
-    EXPECT_TRUE(parseCefLeef(contextFor(kFormatLeef), c.line, record)) << toUtf8(c.line);
+    EXPECT_TRUE(parseCefLeef(cefContextFor(kFormatLeef), c.line, record)) << toUtf8(c.line);
     EXPECT_EQ(valueOf(record, u"usrName"), c.usrName) << toUtf8(c.line);
     EXPECT_EQ(record.fieldByName(u"eventId")->role, SemanticRole::Message);
   }
   ParsedRecord record;
-  parseCefLeef(contextFor(kFormatLeef), kCases[0].line, record);
+  parseCefLeef(cefContextFor(kFormatLeef), kCases[0].line, record);
   const RecordField* sev = record.fieldByName(u"sev");
   EXPECT_EQ(sev->role, SemanticRole::None);
   EXPECT_EQ(sev->type, ValueType::Integer);

@@ -14,7 +14,7 @@ namespace {
 
 using NameValues = std::vector<std::pair<std::u16string, std::u16string>>;
 
-NameValues parse(FormatKind kind, std::u16string_view line, bool* parsed = nullptr) {
+NameValues parseKeyValue(FormatKind kind, std::u16string_view line, bool* parsed = nullptr) {
   FormatContext context;
   context.kind = kind;
   ParsedRecord record;
@@ -50,7 +50,7 @@ TEST(KeyValueFormatsTest, LinesOfEachKind) {
   };
   for (const auto& c : kCases) {
     bool parsed = false;
-    EXPECT_EQ(parse(c.kind, c.line, &parsed), c.fields) << toUtf8(c.line);
+    EXPECT_EQ(parseKeyValue(c.kind, c.line, &parsed), c.fields) << toUtf8(c.line);
     EXPECT_TRUE(parsed);
   }
 }
@@ -67,7 +67,7 @@ TEST(KeyValueFormatsTest, CommentsAndBlankLinesGiveNothing) {
   };
   for (const auto& c : kCases) {
     bool parsed = true;
-    EXPECT_TRUE(parse(c.kind, c.line, &parsed).empty()) << toUtf8(c.line);
+    EXPECT_TRUE(parseKeyValue(c.kind, c.line, &parsed).empty()) << toUtf8(c.line);
     EXPECT_FALSE(parsed);
   }
 }

@@ -22,7 +22,7 @@ FormatContext patternContext(std::u16string pattern) {
   return makeFormatContext(kFormatPattern, {}, FormatContextOptions{u',', true, std::move(pattern)});
 }
 
-std::u16string valueOf(const ParsedRecord& record, std::u16string_view name) {
+std::u16string lineValueOf(const ParsedRecord& record, std::u16string_view name) {
   const RecordField* field = record.fieldByName(name);
   return field ? std::u16string(field->value) : u"<none>";
 }
@@ -52,7 +52,7 @@ TEST(LineParseTest, ReusedRecordKeepsNothingOfTheLastLine) {
   EXPECT_EQ(record.message, kNoMatch);
   EXPECT_TRUE(syslog.parseLine(u"<34>1 2024-03-11T08:00:00Z web app 12 ID7 - started", record));
   EXPECT_TRUE(record.message.empty());
-  EXPECT_EQ(valueOf(record, u"message"), u"started");
+  EXPECT_EQ(lineValueOf(record, u"message"), u"started");
 }
 
 TEST(LineParseTest, CustomPatternNamesFieldsByItsGroups) {
@@ -105,7 +105,7 @@ TEST(LineParseTest, CustomPatternAbsentOrTooComplex) {
   EXPECT_EQ(record.message, u"Pattern too complex for this line");
   // The matcher stays usable after giving up.
   EXPECT_TRUE(hostile.parseLine(u"aaa", record));
-  EXPECT_EQ(valueOf(record, u"x"), u"aaa");
+  EXPECT_EQ(lineValueOf(record, u"x"), u"aaa");
 
   // An engine failure that is no limit (a recursion that could loop forever; the pattern dialect cannot
   // write one, so the code is compiled directly) is reported the same way.
@@ -143,7 +143,7 @@ TEST(LineParseTest, LineEndsAreNotPartOfTheRecord) {
       std::u16string line = std::u16string(c.line) + std::u16string(end);
       ParsedRecord record;
       ASSERT_TRUE(context.parseLine(line, record)) << c.kind;
-      EXPECT_EQ(valueOf(record, c.field), valueOf(bare, c.field)) << c.kind;
+      EXPECT_EQ(lineValueOf(record, c.field), lineValueOf(bare, c.field)) << c.kind;
       EXPECT_EQ(record.fields.size(), bare.fields.size()) << c.kind;
     }
   }
@@ -176,7 +176,7 @@ TEST(LineParseTest, CustomProfileReadsTheRecordAndGivesUpOnHostilePatterns) {
   ParsedRecord record;
   ASSERT_TRUE(context.parseLine(u"2024-03-11T08:00:00Z WARN aaa", record)) << toUtf8(record.message);
   EXPECT_EQ(record.kind, kFormatCustom);
-  EXPECT_EQ(valueOf(record, u"level"), u"WARN");
+  EXPECT_EQ(lineValueOf(record, u"level"), u"WARN");
   EXPECT_EQ(record.fieldByRole(SemanticRole::Severity)->value, u"WARN");
 
   EXPECT_FALSE(context.parseLine(u"2024-03-11T08:00:00Z WARN " + std::u16string(5'000, u'a') + u"!", record));

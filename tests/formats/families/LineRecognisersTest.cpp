@@ -7,7 +7,7 @@
 namespace qv {
 namespace {
 
-std::u16string_view spanText(std::u16string_view text, TextSpan span) {
+std::u16string_view recognisedSpanText(std::u16string_view text, TextSpan span) {
   return text.substr(span.begin, span.end - span.begin);
 }
 
@@ -62,12 +62,12 @@ TEST(LineRecognisersTest, BracketedPrefixFindsTimestampLevelLoggerAndExtras) {
       u"[2024-05-01 10:00:00.123] [INFO] [com.acme.Billing] [worker-3] [req=7] charged";
   BracketedPrefix prefix = parseBracketedPrefix(line);
   ASSERT_TRUE(prefix.matched);
-  EXPECT_EQ(spanText(line, prefix.timestamp), u"2024-05-01 10:00:00.123");
-  EXPECT_EQ(spanText(line, prefix.level), u"INFO");
+  EXPECT_EQ(recognisedSpanText(line, prefix.timestamp), u"2024-05-01 10:00:00.123");
+  EXPECT_EQ(recognisedSpanText(line, prefix.level), u"INFO");
   ASSERT_TRUE(prefix.hasLogger);
-  EXPECT_EQ(spanText(line, prefix.logger), u"com.acme.Billing");
+  EXPECT_EQ(recognisedSpanText(line, prefix.logger), u"com.acme.Billing");
   EXPECT_EQ(prefix.extraCount, 2u);
-  EXPECT_EQ(spanText(line, prefix.extras[1]), u"req=7");
+  EXPECT_EQ(recognisedSpanText(line, prefix.extras[1]), u"req=7");
   EXPECT_EQ(line.substr(prefix.messageStart), u"charged");
 
   BracketedPrefix fewer = parseBracketedPrefix(line, 1);
@@ -84,10 +84,10 @@ TEST(LineRecognisersTest, LineHeaderOfFreeFormLines) {
   LineHeader header = analyzeLineHeader(line);
   EXPECT_FALSE(header.bracketed);
   EXPECT_TRUE(header.complete);
-  EXPECT_EQ(spanText(line, header.timestamp), u"2024-05-01T10:00:00.5Z");
-  EXPECT_EQ(spanText(line, header.level), u"ERROR");
+  EXPECT_EQ(recognisedSpanText(line, header.timestamp), u"2024-05-01T10:00:00.5Z");
+  EXPECT_EQ(recognisedSpanText(line, header.level), u"ERROR");
   ASSERT_TRUE(header.hasLogger);
-  EXPECT_EQ(spanText(line, header.logger), u"com.acme.PaymentService");
+  EXPECT_EQ(recognisedSpanText(line, header.logger), u"com.acme.PaymentService");
   EXPECT_EQ(line.substr(header.messageStart), u"card declined");
 
   std::u16string_view noLogger = u"WARN - disk almost full";
@@ -137,7 +137,7 @@ TEST(LineRecognisersTest, ScriptTraceLineClasses) {
   for (const auto& c : kCases) {
     ScriptTraceLine result = classifyScriptTraceLine(c.line);
     EXPECT_EQ(result.lineClass, c.expected) << toUtf8(c.line);
-    EXPECT_EQ(spanText(c.line, result.span), c.span) << toUtf8(c.line);
+    EXPECT_EQ(recognisedSpanText(c.line, result.span), c.span) << toUtf8(c.line);
   }
 }
 

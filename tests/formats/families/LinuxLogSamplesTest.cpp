@@ -27,7 +27,7 @@ constexpr std::u16string_view kSyslog =
 // 2024-06-20 12:00 UTC: local time on that day or the next or the one before, in any zone.
 const std::int64_t kJune20 = makeTicks(2024, 6, 20, 12, 0, 0, 0).value();
 
-std::u16string valueOf(const ParsedRecord& record, std::u16string_view name) {
+std::u16string sampleValueOf(const ParsedRecord& record, std::u16string_view name) {
   const RecordField* field = record.fieldByName(name);
   return field ? std::u16string(field->value) : u"<none>";
 }
@@ -88,8 +88,8 @@ TEST(LinuxLogSamplesTest, PunctuationAfterATimestampIsNoPartOfIt) {
   ParsedRecord record;
   context.parseLine(u"2024-03-01 10:00:01, Warning               CBS    Failed to get session package state",
                     record);
-  EXPECT_EQ(valueOf(record, u"timestamp"), u"2024-03-01 10:00:01") << kind;
-  EXPECT_EQ(valueOf(record, u"level"), u"Warning");
+  EXPECT_EQ(sampleValueOf(record, u"timestamp"), u"2024-03-01 10:00:01") << kind;
+  EXPECT_EQ(sampleValueOf(record, u"level"), u"Warning");
   const std::vector<RecordTime> times = recordTimes(sample, kind, {});
   ASSERT_EQ(times.size(), 3u);
   EXPECT_EQ(times[1], (RecordTime{TimeKind::local, makeTicks(2024, 3, 1, 10, 0, 1, 0).value()}));
@@ -117,8 +117,8 @@ TEST(LinuxLogSamplesTest, WithoutALevelTheMessageStillBeginsAfterTheTime) {
     const FormatContext context = makeFormatContext(kind, sample, {});
     ParsedRecord record;
     context.parseLine(c.sample.substr(0, c.sample.find(u'\n')), record);
-    EXPECT_EQ(valueOf(record, u"message"), c.message) << kind;
-    EXPECT_NE(valueOf(record, u"timestamp"), u"<none>");
+    EXPECT_EQ(sampleValueOf(record, u"message"), c.message) << kind;
+    EXPECT_NE(sampleValueOf(record, u"timestamp"), u"<none>");
   }
 }
 
@@ -145,13 +145,13 @@ TEST(LinuxLogSamplesTest, ABracketBeforeADottedLoggerIsTheThread) {
     for (const Case& c : cases) {
       ParsedRecord record;
       context.parseLine(c.line, record);
-      EXPECT_EQ(valueOf(record, u"thread"), c.thread) << toUtf8(c.line);
+      EXPECT_EQ(sampleValueOf(record, u"thread"), c.thread) << toUtf8(c.line);
       const RecordField* logger = record.fieldByRole(SemanticRole::Logger);
       ASSERT_NE(logger, nullptr) << toUtf8(c.line);
       EXPECT_EQ(logger->value, c.logger) << toUtf8(c.line);
-      EXPECT_TRUE(valueOf(record, u"message").ends_with(u"started") ||
-                  valueOf(record, u"message").ends_with(u"slow response"))
-          << toUtf8(valueOf(record, u"message"));
+      EXPECT_TRUE(sampleValueOf(record, u"message").ends_with(u"started") ||
+                  sampleValueOf(record, u"message").ends_with(u"slow response"))
+          << toUtf8(sampleValueOf(record, u"message"));
     }
   }
 }

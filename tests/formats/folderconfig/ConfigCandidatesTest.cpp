@@ -16,7 +16,7 @@ std::shared_ptr<const LocalConfigEntry> entry(std::u16string folder, std::u16str
       LocalConfigEntry{folder, folder + u"/.varnek", std::move(config), {}});
 }
 
-std::vector<std::string> texts(const std::vector<LocalConfigCandidate>& candidates) {
+std::vector<std::string> candidateTexts(const std::vector<LocalConfigCandidate>& candidates) {
   std::vector<std::string> out;
   for (const auto& c : candidates) {
     out.push_back(toUtf8(c.configPath + u" " + c.pattern + u" " + c.format) +
@@ -33,16 +33,17 @@ TEST(ConfigCandidatesTest, NearestFirstLastMatchingRuleThenDefault) {
       std::make_shared<const LocalConfigEntry>(
           LocalConfigEntry{u"/logs/app", u"/logs/app/.varnek", std::nullopt, {}}),
   };
-  EXPECT_EQ(texts(configCandidatesForFile(entries, u"/logs/app/a.log")),
+  EXPECT_EQ(candidateTexts(configCandidatesForFile(entries, u"/logs/app/a.log")),
             (std::vector<std::string>{
                 "/logs/app/.varnek *.log builtin:jsonl", "/logs/app/.varnek  builtin:applog",
                 "/logs/.varnek app/a.log builtin:csv inherited", "/logs/.varnek  builtin:text inherited"}));
-  EXPECT_EQ(texts(configCandidatesForFile(entries, u"/logs/app/sub/a.log"))[0],
+  EXPECT_EQ(candidateTexts(configCandidatesForFile(entries, u"/logs/app/sub/a.log"))[0],
             "/logs/app/.varnek *.log builtin:jsonl inherited");
   EXPECT_TRUE(configCandidatesForFile(entries, u"/other/a.log").empty());
-  EXPECT_EQ(texts(configCandidatesForFile({entries[1]}, u"/logs/app/b.txt"))[0],
+  EXPECT_EQ(candidateTexts(configCandidatesForFile({entries[1]}, u"/logs/app/b.txt"))[0],
             "/logs/app/.varnek *.txt builtin:json");
-  EXPECT_EQ(texts(configCandidatesForFile({entry(u"/x", u"", {{u"a.log", u"builtin:csv"}})}, u"/x/a.log"))[0],
+  EXPECT_EQ(candidateTexts(
+                configCandidatesForFile({entry(u"/x", u"", {{u"a.log", u"builtin:csv"}})}, u"/x/a.log"))[0],
             "/x/.varnek a.log builtin:csv file");
 }
 

@@ -10,7 +10,8 @@
 namespace qv {
 namespace {
 
-FieldDefinition field(std::u16string id, std::u16string group, SemanticRole role = SemanticRole::None) {
+FieldDefinition previewField(std::u16string id, std::u16string group,
+                             SemanticRole role = SemanticRole::None) {
   FieldDefinition f;
   f.id = std::move(id);
   f.groupName = std::move(group);
@@ -24,9 +25,9 @@ FormatDefinition lineProfile() {
   d.id = u"test.lines";
   d.name = u"Test lines";
   d.envelope = u"^(?<time>\\d{4}-\\d\\d-\\d\\d \\S+) (?<level>[A-Z]+) (?<msg>.*)$";
-  d.fields = {field(u"time", u"time", SemanticRole::Timestamp),
-              field(u"level", u"level", SemanticRole::Severity),
-              field(u"msg", u"msg", SemanticRole::Message)};
+  d.fields = {previewField(u"time", u"time", SemanticRole::Timestamp),
+              previewField(u"level", u"level", SemanticRole::Severity),
+              previewField(u"msg", u"msg", SemanticRole::Message)};
   d.renumberPaths();
   return d;
 }
@@ -44,8 +45,8 @@ FormatDefinition delimitedProfile(HeaderMode header) {
   d.id = u"test.csv";
   d.framing.kind = FramingKind::Delimited;
   d.framing.header = header;
-  d.fields = {field(u"when", u"time", SemanticRole::Timestamp),
-              field(u"text", u"message", SemanticRole::Message)};
+  d.fields = {previewField(u"when", u"time", SemanticRole::Timestamp),
+              previewField(u"text", u"message", SemanticRole::Message)};
   if (header == HeaderMode::None) {  // columns are read by number then
     d.fields[0].groupNumber = 1;
     d.fields[1].groupNumber = 2;
@@ -338,7 +339,7 @@ TEST(FormatPreviewTest, RecordTypesShowTheChoiceAndWhatAlsoMatched) {
   disk.priority = 5;
   disk.match = PatternSource{u"msg", u"disk", {}, {}};
   disk.extract = PatternSource{u"msg", u"disk (?<state>\\w+) (?<volume>/\\S+)", {}, {}};
-  disk.fields = {field(u"state", u"state"), field(u"volume", u"volume")};
+  disk.fields = {previewField(u"state", u"state"), previewField(u"volume", u"volume")};
   RecordTypeDefinition any;
   any.id = u"any";
   any.priority = 1;
@@ -376,9 +377,9 @@ TEST(FormatPreviewTest, ConditionsConversionsAndMissingRolesAreReported) {
   FormatDefinition d = lineProfile();
   d.fields[2].role = SemanticRole::None;  // no message role
   d.fields[1].role = SemanticRole::None;
-  d.fields.push_back(field(u"count", u"msg"));
+  d.fields.push_back(previewField(u"count", u"msg"));
   d.fields.back().type = FieldType::Integer;
-  d.fields.push_back(field(u"hidden", u"msg"));
+  d.fields.push_back(previewField(u"hidden", u"msg"));
   d.fields.back().when = u"level = NEVER";
   d.renumberPaths();
   auto p = preview(d, sampleOf(u"2024-03-01 10:00:00 INFO not a number"));

@@ -10,7 +10,7 @@
 namespace qv {
 namespace {
 
-std::vector<std::u16string> names(const FormatContext& context) {
+std::vector<std::u16string> contextNames(const FormatContext& context) {
   return context.columnNames;
 }
 
@@ -38,7 +38,7 @@ TEST(FormatContextTest, EveryKindMakesAContextThatNamesItsFormat) {
 
 TEST(FormatContextTest, DelimitedHeadersByMode) {
   FormatContext csv = makeFormatContext(kFormatCsv, u"time,level,\"msg\"\r\n2024-05-01,info,hi\n", {});
-  EXPECT_EQ(names(csv), (std::vector<std::u16string>{u"time", u"level", u"msg"}));
+  EXPECT_EQ(contextNames(csv), (std::vector<std::u16string>{u"time", u"level", u"msg"}));
   EXPECT_EQ(csv.columnRoles, (std::vector<SemanticRole>{SemanticRole::Timestamp, SemanticRole::Severity,
                                                         SemanticRole::Message}));
 
@@ -47,9 +47,10 @@ TEST(FormatContextTest, DelimitedHeadersByMode) {
   EXPECT_TRUE(makeFormatContext(kFormatTsv, u"a\t17\n", {}).columnNames.empty());
   EXPECT_TRUE(makeFormatContext(kFormatCsv, u"1,20.5,ERROR\n", {}).columnNames.empty());
   // Only columns that look like values refuse a header: an empty column or a single column does not.
-  EXPECT_EQ(names(makeFormatContext(kFormatCsv, u"Id,,Level\n1,,x\n", {})),
+  EXPECT_EQ(contextNames(makeFormatContext(kFormatCsv, u"Id,,Level\n1,,x\n", {})),
             (std::vector<std::u16string>{u"Id", u"", u"Level"}));
-  EXPECT_EQ(names(makeFormatContext(kFormatCsv, u"Name\nx\n", {})), (std::vector<std::u16string>{u"Name"}));
+  EXPECT_EQ(contextNames(makeFormatContext(kFormatCsv, u"Name\nx\n", {})),
+            (std::vector<std::u16string>{u"Name"}));
 
   FormatContext custom = makeFormatContext(kFormatDelimited, u"1;2;3\n", {u';', false, {}});
   EXPECT_EQ(custom.delimiter, u';');
@@ -59,7 +60,7 @@ TEST(FormatContextTest, DelimitedHeadersByMode) {
   EXPECT_TRUE(custom.columnNames.empty());
 
   FormatContext named = makeFormatContext(kFormatDelimited, u"1;2;3\n", {u';', true, {}});
-  EXPECT_EQ(names(named), (std::vector<std::u16string>{u"1", u"2", u"3"}));
+  EXPECT_EQ(contextNames(named), (std::vector<std::u16string>{u"1", u"2", u"3"}));
 
   FormatContext pg = makeFormatContext(kFormatPgCsv, u"", {});
   ASSERT_EQ(pg.columnNames.size(), 26u);
@@ -70,7 +71,7 @@ TEST(FormatContextTest, DelimitedHeadersByMode) {
 TEST(FormatContextTest, W3cNamesFromDirectiveOrDefaultLayout) {
   FormatContext directive =
       makeFormatContext(kFormatIis, u"#Software: IIS\n#Fields: date  time   s-ip\n", {});
-  EXPECT_EQ(names(directive), (std::vector<std::u16string>{u"date", u"time", u"s-ip"}));
+  EXPECT_EQ(contextNames(directive), (std::vector<std::u16string>{u"date", u"time", u"s-ip"}));
   EXPECT_FALSE(directive.namesAssumed);
 
   struct Case {
@@ -157,7 +158,7 @@ TEST(FormatContextTest, CustomDelimitedProfileBringsItsSeparatorsAndHeader) {
   context.attachCustomFormat(checkFormatProfile(d), u"when|host\nx|y\n");
   EXPECT_EQ(context.delimiter, u'|');
   EXPECT_EQ(context.header, HeaderMode::FirstLine);
-  EXPECT_EQ(names(context), (std::vector<std::u16string>{u"when", u"host"}));
+  EXPECT_EQ(contextNames(context), (std::vector<std::u16string>{u"when", u"host"}));
   EXPECT_EQ(context.columnRoles[1], SemanticRole::Host);
   EXPECT_EQ(formatIdTextOf(context), u"custom:ops.export");
 }

@@ -9,7 +9,8 @@
 namespace qv {
 namespace {
 
-FieldDefinition field(std::u16string id, std::u16string groupName = {}, std::int32_t groupNumber = -1) {
+FieldDefinition checkedField(std::u16string id, std::u16string groupName = {},
+                             std::int32_t groupNumber = -1) {
   FieldDefinition f;
   f.id = std::move(id);
   f.groupName = std::move(groupName);
@@ -53,10 +54,10 @@ TEST(FormatDefinitionTest, DefaultsAndPathRenumbering) {
   EXPECT_EQ(d.profileVersion, 1u);
   EXPECT_TRUE(d.enabled);
 
-  d.fields = {field(u"a"), field(u"b"), field(u"c")};
+  d.fields = {checkedField(u"a"), checkedField(u"b"), checkedField(u"c")};
   d.recordTypes = {recordType(u"t0", 0, true), recordType(u"t1")};
   d.recordTypes[1].extract = PatternSource{};
-  d.recordTypes[1].fields = {field(u"x")};
+  d.recordTypes[1].fields = {checkedField(u"x")};
   d.fields.erase(d.fields.begin());
   d.renumberPaths();
   EXPECT_EQ(d.fields[0].path, u"fields[0]");
@@ -134,7 +135,8 @@ TEST(FormatValidationTest, FramingChecks) {
 
 TEST(FormatValidationTest, FieldsRecordTypesAndReferences) {
   FormatDefinition d = profile();
-  d.fields = {field(u"level"), field(u"level"), field(u"9lives"), field(u"_tmp"), field(u"kind")};
+  d.fields = {checkedField(u"level"), checkedField(u"level"), checkedField(u"9lives"), checkedField(u"_tmp"),
+              checkedField(u"kind")};
   d.fields[3].override = true;
   d.fields[4].type = FieldType::Enum;
   d.fields[4].when = u"level";
@@ -147,7 +149,7 @@ TEST(FormatValidationTest, FieldsRecordTypesAndReferences) {
   d.recordTypes[0].match->field = u"message";
   d.recordTypes[0].match->predicate = u"level = x";
   d.recordTypes[0].severityClass = u"loud";
-  d.recordTypes[1].fields = {field(u"level"), field(u"extra")};
+  d.recordTypes[1].fields = {checkedField(u"level"), checkedField(u"extra")};
   d.recordTypes[1].fields[1].override = true;
   d.recordTypes[1].extract = PatternSource{};
   d.recordTypes[2].match = PatternSource{};
@@ -197,20 +199,20 @@ TEST(ProfileCheckTest, EnvelopeGroupsAreCheckedAgainstTheFields) {
   };
   const Case kCases[] = {
       {u"(?<time>\\S+) (?<message>.*)",
-       field(u"lvl", u"level"),
+       checkedField(u"lvl", u"level"),
        {"fields[0].group: Field \"lvl\" reads group \"level\", which the envelope pattern does not define "
         "(it "
         "defines: time, message)"}},
       {u"",
-       field(u"lvl", u"level"),
+       checkedField(u"lvl", u"level"),
        {"fields[0].group: Field \"lvl\" reads a group, but there is no envelope pattern"}},
-      {u"(\\S+) (.*)", field(u"rest", {}, 2), {}},
+      {u"(\\S+) (.*)", checkedField(u"rest", {}, 2), {}},
       {u"(\\S+) (.*)",
-       field(u"rest", {}, 3),
+       checkedField(u"rest", {}, 3),
        {"fields[0].group: Field \"rest\" reads group \"3\", which the envelope pattern does not define (it "
         "defines: none)"}},
-      {u"(?<time>\\S+", field(u"t", u"time"), {"envelope.pattern: unmatched '(' at position 1"}},
-      {u"(?<time>\\S+) .*", field(u"plain"), {}},
+      {u"(?<time>\\S+", checkedField(u"t", u"time"), {"envelope.pattern: unmatched '(' at position 1"}},
+      {u"(?<time>\\S+) .*", checkedField(u"plain"), {}},
   };
   for (const auto& c : kCases) {
     FormatDefinition d = profile();
@@ -225,12 +227,12 @@ TEST(ProfileCheckTest, EnvelopeGroupsAreCheckedAgainstTheFields) {
 
 TEST(ProfileCheckTest, PatternErrorsCarryTheirPositionAndConditionsAreKept) {
   FormatDefinition d = profile();
-  d.fields = {field(u"level")};
+  d.fields = {checkedField(u"level")};
   d.fields[0].when = u"level != DEBUG";
   d.recordTypes = {recordType(u"t")};
   d.recordTypes[0].match->pattern = u"a)";
   d.recordTypes[0].extract = PatternSource{std::u16string(kWholeRecordField), u"(?<code>\\d+)", {}, {}};
-  d.recordTypes[0].fields = {field(u"code", u"code"), field(u"other", u"nope")};
+  d.recordTypes[0].fields = {checkedField(u"code", u"code"), checkedField(u"other", u"nope")};
   d.renumberPaths();
   auto compiled = checkFormatProfile(d);
   ASSERT_EQ(compiled->diagnostics.size(), 2u) << ::testing::PrintToString(listed(compiled->diagnostics));
@@ -250,7 +252,7 @@ TEST(ProfileCheckTest, PatternErrorsCarryTheirPositionAndConditionsAreKept) {
 TEST(ProfileCheckTest, DelimitedColumnsByNameNeedAHeaderLine) {
   FormatDefinition d = profile();
   d.framing.kind = FramingKind::Delimited;
-  d.fields = {field(u"status", u"status"), field(u"second", {}, 2)};
+  d.fields = {checkedField(u"status", u"status"), checkedField(u"second", {}, 2)};
   d.renumberPaths();
   EXPECT_EQ(
       listed(checkFormatProfile(d)->diagnostics),

@@ -11,7 +11,7 @@ namespace qv {
 namespace {
 
 // "path: message" lines, warnings marked, for exact comparisons with readable failures.
-std::vector<std::string> listed(const FormatDiagnostics& list) {
+std::vector<std::string> readerListed(const FormatDiagnostics& list) {
   std::vector<std::string> out;
   for (const auto& d : list) {
     out.push_back((d.severity == DiagnosticSeverity::Warning ? "warning " : "") + toUtf8(d.path) + ": " +
@@ -131,7 +131,7 @@ TEST(ProfileReaderTest, EveryReaderMessageCarriesItsPath) {
   for (const auto& c : kCases) {
     ProfileReadResult result = readFormatProfile(c.text);
     EXPECT_TRUE(result.definition.has_value()) << c.text;
-    EXPECT_EQ(listed(result.diagnostics), c.expected) << c.text;
+    EXPECT_EQ(readerListed(result.diagnostics), c.expected) << c.text;
   }
 }
 
@@ -160,11 +160,11 @@ TEST(ProfileReaderTest, RefusedDocumentsGiveOneMessageAndNoDefinition) {
     EXPECT_FALSE(result.definition.has_value()) << c.text.substr(0, 80);
     ASSERT_EQ(result.diagnostics.size(), 1u) << c.text.substr(0, 80);
     if (!c.expected.empty()) {
-      EXPECT_EQ(listed(result.diagnostics)[0], c.expected);
+      EXPECT_EQ(readerListed(result.diagnostics)[0], c.expected);
     } else {
       // Over the depth or value limit: refused as a whole with the parser's reason, never read in part.
       EXPECT_TRUE(result.diagnostics[0].message.starts_with(u"Not valid JSON: "))
-          << listed(result.diagnostics)[0];
+          << readerListed(result.diagnostics)[0];
     }
   }
 }
@@ -225,7 +225,7 @@ TEST(ProfileReaderTest, ValuesAreClampedAndNormalised) {
   // A limit beyond 32 bits stays out of range for the validation instead of wrapping into 1.
   auto huge = readFormatProfile(
       R"J({"schemaVersion": 1, "id": "billing", "name": "B", "framing": {"kind": "multiline", "recordStart": "^x", "maxLines": 4294967297}})J");
-  EXPECT_EQ(listed(huge.diagnostics),
+  EXPECT_EQ(readerListed(huge.diagnostics),
             std::vector<std::string>{"framing.maxLines: \"maxLines\" must be 1..10000"});
 }
 
@@ -268,13 +268,13 @@ constexpr std::string_view kFullProfile = R"J({
 TEST(ProfileWriterTest, AProfileRoundTripsThroughItsNormalisedText) {
   ProfileReadResult first = readFormatProfile(kFullProfile);
   ASSERT_TRUE(first.definition);
-  EXPECT_EQ(listed(first.diagnostics),
+  EXPECT_EQ(readerListed(first.diagnostics),
             std::vector<std::string>{"warning colour: Unknown setting \"colour\" - ignored"});
 
   const std::string written = definitionJsonText(*first.definition);
   ProfileReadResult second = readFormatProfile(written);
   ASSERT_TRUE(second.definition);
-  EXPECT_TRUE(second.diagnostics.empty()) << listed(second.diagnostics)[0];
+  EXPECT_TRUE(second.diagnostics.empty()) << readerListed(second.diagnostics)[0];
   EXPECT_EQ(*second.definition, *first.definition);
   EXPECT_EQ(definitionJsonText(*second.definition), written);
   EXPECT_EQ(written.find("description\": \"gone"), std::string::npos);

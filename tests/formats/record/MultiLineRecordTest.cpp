@@ -34,7 +34,7 @@ std::vector<std::size_t> frame(const FormatContext& context, std::u16string_view
   return records;
 }
 
-std::u16string valueOf(const ParsedRecord& record, std::u16string_view name) {
+std::u16string multiValueOf(const ParsedRecord& record, std::u16string_view name) {
   const RecordField* field = record.fieldByName(name);
   return field ? std::u16string(field->value) : u"<none>";
 }
@@ -136,14 +136,14 @@ TEST(MultiLineRecordTest, CustomProfileFraming) {
 TEST(MultiLineRecordTest, StackTraces) {
   ParsedRecord record;
   ASSERT_TRUE(parseMultilineRecord(contextFor(kFormatAppLog), kJavaTrace, record));
-  EXPECT_EQ(valueOf(record, u"level"), u"ERROR");
-  EXPECT_EQ(valueOf(record, u"component"), u"com.acme.Svc");
-  EXPECT_EQ(valueOf(record, u"exception"), u"System.InvalidOperationException");
+  EXPECT_EQ(multiValueOf(record, u"level"), u"ERROR");
+  EXPECT_EQ(multiValueOf(record, u"component"), u"com.acme.Svc");
+  EXPECT_EQ(multiValueOf(record, u"exception"), u"System.InvalidOperationException");
   EXPECT_EQ(record.fieldByName(u"exception")->role, SemanticRole::Exception);
-  EXPECT_EQ(valueOf(record, u"exceptionMessage"), u"Sequence contains no elements");
-  EXPECT_EQ(valueOf(record, u"frames"), u"1");
-  EXPECT_EQ(valueOf(record, u"lines"), u"3");
-  EXPECT_TRUE(valueOf(record, u"message").starts_with(u"Request failed\nSystem."));
+  EXPECT_EQ(multiValueOf(record, u"exceptionMessage"), u"Sequence contains no elements");
+  EXPECT_EQ(multiValueOf(record, u"frames"), u"1");
+  EXPECT_EQ(multiValueOf(record, u"lines"), u"3");
+  EXPECT_TRUE(multiValueOf(record, u"message").starts_with(u"Request failed\nSystem."));
 
   struct Case {
     std::u16string_view text;
@@ -163,13 +163,13 @@ TEST(MultiLineRecordTest, StackTraces) {
   for (const Case& c : cases) {
     ParsedRecord parsed;
     parseMultilineRecord(contextFor(kFormatAppLog), c.text, parsed);
-    EXPECT_EQ(valueOf(parsed, u"exception"), c.exception) << toUtf8(c.text);
-    EXPECT_EQ(valueOf(parsed, u"frames"), c.frames) << toUtf8(c.text);
+    EXPECT_EQ(multiValueOf(parsed, u"exception"), c.exception) << toUtf8(c.text);
+    EXPECT_EQ(multiValueOf(parsed, u"frames"), c.frames) << toUtf8(c.text);
   }
 
   ParsedRecord single;
   parseMultilineRecord(contextFor(kFormatAppLog), u"2024-05-01 10:00:00 INFO only line", single);
-  EXPECT_EQ(valueOf(single, u"message"), u"only line");
+  EXPECT_EQ(multiValueOf(single, u"message"), u"only line");
   EXPECT_EQ(single.fieldByName(u"lines"), nullptr);
 }
 
@@ -178,10 +178,10 @@ TEST(MultiLineRecordTest, OtherKinds) {
   ASSERT_TRUE(parseMultilineRecord(
       contextFor(kFormatCri),
       u"2024-05-01T10:00:00.1Z stdout P Hello\r\n2024-05-01T10:00:00.2Z stdout F World", cri));
-  EXPECT_EQ(valueOf(cri, u"message"), u"HelloWorld");
-  EXPECT_EQ(valueOf(cri, u"parts"), u"2");
-  EXPECT_EQ(valueOf(cri, u"stream"), u"stdout");
-  EXPECT_EQ(valueOf(cri, u"timestamp"), u"2024-05-01T10:00:00.1Z");
+  EXPECT_EQ(multiValueOf(cri, u"message"), u"HelloWorld");
+  EXPECT_EQ(multiValueOf(cri, u"parts"), u"2");
+  EXPECT_EQ(multiValueOf(cri, u"stream"), u"stdout");
+  EXPECT_EQ(multiValueOf(cri, u"timestamp"), u"2024-05-01T10:00:00.1Z");
   ParsedRecord notCri;
   EXPECT_FALSE(parseMultilineRecord(contextFor(kFormatCri), u"no blanks", notCri));
   EXPECT_EQ(notCri.message, u"Line does not match the format");
@@ -194,38 +194,38 @@ TEST(MultiLineRecordTest, OtherKinds) {
                            u"# Query_time: 2.5  Lock_time: 0 Rows_sent: 1\nuse shop;\n"
                            u"SET timestamp=1700000000;\nSELECT 1;",
                            slow));
-  EXPECT_EQ(valueOf(slow, u"Time"), u"2024-05-01T10:00:00.000000Z");
-  EXPECT_EQ(valueOf(slow, u"User@Host"), u"app[app] @ host []");
-  EXPECT_EQ(valueOf(slow, u"Id"), u"5");
+  EXPECT_EQ(multiValueOf(slow, u"Time"), u"2024-05-01T10:00:00.000000Z");
+  EXPECT_EQ(multiValueOf(slow, u"User@Host"), u"app[app] @ host []");
+  EXPECT_EQ(multiValueOf(slow, u"Id"), u"5");
   EXPECT_EQ(slow.fieldByName(u"Query_time")->role, SemanticRole::Duration);
-  EXPECT_EQ(valueOf(slow, u"Lock_time"), u"0");
-  EXPECT_EQ(valueOf(slow, u"Rows_sent"), u"1");
-  EXPECT_EQ(valueOf(slow, u"timestamp"), u"1700000000");
-  EXPECT_EQ(valueOf(slow, u"SQL"), u"SELECT 1;");
+  EXPECT_EQ(multiValueOf(slow, u"Lock_time"), u"0");
+  EXPECT_EQ(multiValueOf(slow, u"Rows_sent"), u"1");
+  EXPECT_EQ(multiValueOf(slow, u"timestamp"), u"1700000000");
+  EXPECT_EQ(multiValueOf(slow, u"SQL"), u"SELECT 1;");
 
   ParsedRecord http;
   ASSERT_TRUE(parseMultilineRecord(contextFor(kFormatHttp), u"GET /x HTTP/1.1\nHost: a\n\nbody line", http));
-  EXPECT_EQ(valueOf(http, u"type"), u"request");
-  EXPECT_EQ(valueOf(http, u"method"), u"GET");
-  EXPECT_EQ(valueOf(http, u"url"), u"/x");
-  EXPECT_EQ(valueOf(http, u"version"), u"HTTP/1.1");
-  EXPECT_EQ(valueOf(http, u"Host"), u"a");
+  EXPECT_EQ(multiValueOf(http, u"type"), u"request");
+  EXPECT_EQ(multiValueOf(http, u"method"), u"GET");
+  EXPECT_EQ(multiValueOf(http, u"url"), u"/x");
+  EXPECT_EQ(multiValueOf(http, u"version"), u"HTTP/1.1");
+  EXPECT_EQ(multiValueOf(http, u"Host"), u"a");
   EXPECT_EQ(http.fieldByName(u"Host")->depth, 1);
-  EXPECT_EQ(valueOf(http, u"body"), u"body line");
+  EXPECT_EQ(multiValueOf(http, u"body"), u"body line");
   ParsedRecord response;
   parseMultilineRecord(contextFor(kFormatHttp), u"HTTP/1.1 404 Not Found", response);
-  EXPECT_EQ(valueOf(response, u"status"), u"404");
-  EXPECT_EQ(valueOf(response, u"reason"), u"Not Found");
+  EXPECT_EQ(multiValueOf(response, u"status"), u"404");
+  EXPECT_EQ(multiValueOf(response, u"reason"), u"Not Found");
 
   ParsedRecord trace;
   ASSERT_TRUE(parseMultilineRecord(contextFor(kFormatQlikScriptTrace),
                                    u"10:00:00\nT << S\nLines fetched: 1,234", trace));
-  EXPECT_EQ(valueOf(trace, u"time"), u"10:00:00");
-  EXPECT_EQ(valueOf(trace, u"targetTable"), u"T");
-  EXPECT_EQ(valueOf(trace, u"source"), u"S");
-  EXPECT_EQ(valueOf(trace, u"linesFetched"), u"1,234");
-  EXPECT_EQ(valueOf(trace, u"entries"), u"2");
-  EXPECT_EQ(valueOf(trace, u"kind"), u"load");
+  EXPECT_EQ(multiValueOf(trace, u"time"), u"10:00:00");
+  EXPECT_EQ(multiValueOf(trace, u"targetTable"), u"T");
+  EXPECT_EQ(multiValueOf(trace, u"source"), u"S");
+  EXPECT_EQ(multiValueOf(trace, u"linesFetched"), u"1,234");
+  EXPECT_EQ(multiValueOf(trace, u"entries"), u"2");
+  EXPECT_EQ(multiValueOf(trace, u"kind"), u"load");
   ParsedRecord empty;
   EXPECT_FALSE(parseMultilineRecord(contextFor(kFormatHttp), u"", empty));
 }

@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-FieldDefinition field(std::u16string id, std::u16string group, FieldType type = FieldType::Text) {
+FieldDefinition typedField(std::u16string id, std::u16string group, FieldType type = FieldType::Text) {
   FieldDefinition f;
   f.id = std::move(id);
   f.groupName = std::move(group);
@@ -26,11 +26,11 @@ RecordTypeDefinition typeMatching(std::u16string id, std::int32_t priority, std:
 }
 
 // "<time> <level> <message>" lines.
-FormatDefinition lineProfile() {
+FormatDefinition typedLineProfile() {
   FormatDefinition d;
   d.id = u"test.lines";
   d.envelope = u"^(?<time>\\S+) (?<level>\\S+) (?<msg>.*)$";
-  d.fields = {field(u"time", u"time"), field(u"level", u"level"), field(u"msg", u"msg")};
+  d.fields = {typedField(u"time", u"time"), typedField(u"level", u"level"), typedField(u"msg", u"msg")};
   d.fields[1].role = SemanticRole::Severity;
   return d;
 }
@@ -44,7 +44,7 @@ std::shared_ptr<const CompiledFormat> compile(FormatDefinition d) {
   return compiled;
 }
 
-const FieldValue* valueOf(const RecordMatch& match, std::u16string_view id) {
+const FieldValue* typedValueOf(const RecordMatch& match, std::u16string_view id) {
   for (const auto& value : match.values) {
     if (value.id == id) return &value;
   }
@@ -65,7 +65,7 @@ TEST(RecordTypeTest, ChoosesTheMatchingTypeByPriority) {
   };
   const Case kCases[] = {{5, 10, u"second"}, {10, 5, u"first"}, {7, 7, u"first"}};
   for (const auto& c : kCases) {
-    FormatDefinition d = lineProfile();
+    FormatDefinition d = typedLineProfile();
     d.recordTypes = {typeMatching(u"first", c.firstPriority, u"ERROR"),
                      typeMatching(u"second", c.secondPriority, u"disk")};
     auto compiled = compile(std::move(d));
@@ -87,8 +87,8 @@ TEST(RecordTypeTest, ChoosesTheMatchingTypeByPriority) {
 }
 
 TEST(RecordTypeTest, PredicatesFieldInputsAndFallback) {
-  FormatDefinition d = lineProfile();
-  d.fields.push_back(field(u"code", u"code"));
+  FormatDefinition d = typedLineProfile();
+  d.fields.push_back(typedField(u"code", u"code"));
   d.fields.back().optional = true;
   d.envelope = u"^(?<time>\\S+) (?<level>\\S+) (?:code=(?<code>\\d+) )?(?<msg>.*)$";
   RecordTypeDefinition byPredicate;
@@ -109,7 +109,7 @@ TEST(RecordTypeTest, PredicatesFieldInputsAndFallback) {
   EXPECT_EQ(*coded.recordType, 1u);
 
   RecordMatch plain = matchRecordType(*compiled, u"10:00 INFO hello", {});
-  EXPECT_EQ(valueOf(plain, u"code")->state, FieldState::Missing);
+  EXPECT_EQ(typedValueOf(plain, u"code")->state, FieldState::Missing);
   ASSERT_EQ(plain.trace.size(), 3u);
   EXPECT_EQ(plain.trace[1].text, u"no match: field \"code\" was not extracted");
   EXPECT_EQ(plain.trace[2].text, u"fallback: no other record type matched");
@@ -118,7 +118,7 @@ TEST(RecordTypeTest, PredicatesFieldInputsAndFallback) {
 }
 
 TEST(RecordTypeTest, NoTypeMatchedKeepsTheCommonFields) {
-  FormatDefinition d = lineProfile();
+  FormatDefinition d = typedLineProfile();
   d.recordTypes = {typeMatching(u"never", 0, u"zzz")};
   auto compiled = compile(std::move(d));
   std::u16string_view text = u"10:00 INFO hello";
@@ -141,12 +141,12 @@ TEST(RecordTypeTest, NoTypeMatchedKeepsTheCommonFields) {
 }
 
 TEST(RecordTypeTest, TypeFieldsExtractionConversionAndOverride) {
-  FormatDefinition d = lineProfile();
+  FormatDefinition d = typedLineProfile();
   d.severityMap = {{u"WRN", u"warning"}};
   RecordTypeDefinition request = typeMatching(u"request", 1, u"took");
   request.extract = PatternSource{u"msg", u"took (?<ms>\\S+) ok=(?<ok>\\S+)", {}, {}};
-  request.fields = {field(u"ms", u"ms", FieldType::DurationMs), field(u"ok", u"ok", FieldType::Boolean),
-                    field(u"msg", u"ms")};
+  request.fields = {typedField(u"ms", u"ms", FieldType::DurationMs),
+                    typedField(u"ok", u"ok", FieldType::Boolean), typedField(u"msg", u"ms")};
   request.fields[2].override = true;
   d.recordTypes = {request};
   auto compiled = compile(std::move(d));
@@ -154,12 +154,12 @@ TEST(RecordTypeTest, TypeFieldsExtractionConversionAndOverride) {
   std::u16string_view text = u"10:00 WRN took 1500 ok=Yes";
   RecordMatch match = matchRecordType(*compiled, text, {});
   EXPECT_EQ(match.status, RecordMatchStatus::Parsed) << testing::PrintToString(messages(match));
-  EXPECT_EQ(valueOf(match, u"level")->number, 4);  // WRN maps to warning
-  const FieldValue* ms = valueOf(match, u"ms");
+  EXPECT_EQ(typedValueOf(match, u"level")->number, 4);  // WRN maps to warning
+  const FieldValue* ms = typedValueOf(match, u"ms");
   EXPECT_EQ(ms->shown, u"1500 ms");
   EXPECT_EQ(ms->number, 1500);
   EXPECT_EQ(text.substr(ms->begin, ms->end - ms->begin), u"1500");
-  EXPECT_EQ(valueOf(match, u"ok")->shown, u"true");
+  EXPECT_EQ(typedValueOf(match, u"ok")->shown, u"true");
   // The overriding "msg" replaces the common one and stays among the type's values.
   ASSERT_EQ(match.values.size(), 5u);
   EXPECT_EQ(match.values.back().id, u"msg");
@@ -174,7 +174,7 @@ TEST(RecordTypeTest, TypeFieldsExtractionConversionAndOverride) {
 
   RecordMatch bad = matchRecordType(*compiled, u"10:00 WRN took 12a ok=maybe", {});
   EXPECT_EQ(bad.status, RecordMatchStatus::Partial);
-  EXPECT_EQ(valueOf(bad, u"ms")->state, FieldState::ConversionFailed);
+  EXPECT_EQ(typedValueOf(bad, u"ms")->state, FieldState::ConversionFailed);
   fillRecord(*compiled, bad, u"10:00 WRN took 12a ok=maybe", record);
   EXPECT_FALSE(record.parsed);
   EXPECT_EQ(record.message, u"Field \"ms\": not a duration in milliseconds - the raw value is kept");
@@ -184,20 +184,20 @@ TEST(RecordTypeTest, TypeFieldsExtractionConversionAndOverride) {
   EXPECT_EQ(unextracted.status, RecordMatchStatus::Partial);
   EXPECT_EQ(messages(unextracted)[0],
             "recordTypes[0].extract.pattern: The extract pattern of \"request\" does not match this record");
-  EXPECT_EQ(valueOf(unextracted, u"ok")->state, FieldState::NotCaptured);
+  EXPECT_EQ(typedValueOf(unextracted, u"ok")->state, FieldState::NotCaptured);
 }
 
 TEST(RecordTypeTest, ConditionsEnvelopeMissesAndBudgets) {
-  FormatDefinition d = lineProfile();
+  FormatDefinition d = typedLineProfile();
   d.fields[2].when = u"level != DEBUG";
-  d.fields.push_back(field(u"extra", u"nothing"));
+  d.fields.push_back(typedField(u"extra", u"nothing"));
   d.envelope = u"^(?<time>\\S+) (?<level>\\S+) (?<msg>.*?)(?<nothing>!)?$";
   auto compiled = compile(std::move(d));
 
   RecordMatch debug = matchRecordType(*compiled, u"10:00 DEBUG noise", {});
-  EXPECT_EQ(valueOf(debug, u"msg")->state, FieldState::ConditionFalse);
-  EXPECT_EQ(valueOf(debug, u"msg")->note, u"condition false: level != DEBUG");
-  EXPECT_EQ(valueOf(debug, u"extra")->state, FieldState::NotCaptured);
+  EXPECT_EQ(typedValueOf(debug, u"msg")->state, FieldState::ConditionFalse);
+  EXPECT_EQ(typedValueOf(debug, u"msg")->note, u"condition false: level != DEBUG");
+  EXPECT_EQ(typedValueOf(debug, u"extra")->state, FieldState::NotCaptured);
   EXPECT_EQ(messages(debug), std::vector<std::string>{"fields[3]: Field \"extra\" was not captured"});
   EXPECT_EQ(debug.status, RecordMatchStatus::Partial);
 
@@ -210,13 +210,13 @@ TEST(RecordTypeTest, ConditionsEnvelopeMissesAndBudgets) {
   std::u16string longText = u"10:00 INFO " + std::u16string(70'000, u'x');
   RecordMatch cut = matchRecordType(*compiled, longText, {});
   EXPECT_EQ(messages(cut)[0], ": The record has 70011 characters - evaluated on the first 65536");
-  EXPECT_EQ(valueOf(cut, u"msg")->raw.size(), 65'536u - 11);
+  EXPECT_EQ(typedValueOf(cut, u"msg")->raw.size(), 65'536u - 11);
 
   std::u16string surrogate = std::u16string(9, u'a') + u"\U0001F600";
   RecordMatch split = matchRecordType(*compiled, surrogate, {10, false, {}});
   EXPECT_EQ(messages(split)[0], ": The record has 11 characters - evaluated on the first 9");
 
-  FormatDefinition broken = lineProfile();
+  FormatDefinition broken = typedLineProfile();
   broken.envelope = u"(unclosed";
   auto unusable = checkFormatProfile(std::move(broken));
   RecordMatch refused = matchRecordType(*unusable, u"10:00 INFO x", {});
@@ -226,9 +226,9 @@ TEST(RecordTypeTest, ConditionsEnvelopeMissesAndBudgets) {
 }
 
 TEST(RecordTypeTest, HostilePatternsAreLimitWarnings) {
-  FormatDefinition d = lineProfile();
+  FormatDefinition d = typedLineProfile();
   d.envelope = u"^(?<msg>(a+)+)$";
-  d.fields = {field(u"msg", u"msg")};
+  d.fields = {typedField(u"msg", u"msg")};
   auto compiled = compile(std::move(d));
   RecordMatch match = matchRecordType(*compiled, std::u16string(5'000, u'a') + u"!", {});
   EXPECT_EQ(match.status, RecordMatchStatus::EnvelopeMissed);
@@ -242,8 +242,8 @@ TEST(RecordTypeTest, DelimitedRecordsReadColumns) {
   d.id = u"test.csv";
   d.framing.kind = FramingKind::Delimited;
   d.framing.header = HeaderMode::FirstLine;
-  d.fields = {field(u"id", u"Id", FieldType::Integer), field(u"note", u"Note")};
-  d.fields.push_back(field(u"third", {}));
+  d.fields = {typedField(u"id", u"Id", FieldType::Integer), typedField(u"note", u"Note")};
+  d.fields.push_back(typedField(u"third", {}));
   d.fields.back().groupNumber = 3;
   d.fields.back().optional = true;
   auto compiled = compile(std::move(d));
@@ -252,9 +252,9 @@ TEST(RecordTypeTest, DelimitedRecordsReadColumns) {
   RecordMatch match = matchRecordType(*compiled, text, {kLineRecordCharacters, false, names});
   ASSERT_EQ(match.captures.size(), 2u);
   EXPECT_EQ(match.captures[0].name, u"Id");
-  EXPECT_EQ(valueOf(match, u"id")->number, 7);
-  EXPECT_EQ(valueOf(match, u"note")->raw, u"a \"b\"");
-  EXPECT_EQ(valueOf(match, u"third")->state, FieldState::Missing);
+  EXPECT_EQ(typedValueOf(match, u"id")->number, 7);
+  EXPECT_EQ(typedValueOf(match, u"note")->raw, u"a \"b\"");
+  EXPECT_EQ(typedValueOf(match, u"third")->state, FieldState::Missing);
   EXPECT_EQ(match.status, RecordMatchStatus::Parsed);
 
   ParsedRecord record;

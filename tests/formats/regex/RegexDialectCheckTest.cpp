@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-using Names = std::vector<std::u16string>;
+using DialectNames = std::vector<std::u16string>;
 
 bool matches(const CheckedPattern& checked, std::u16string_view subject) {
   auto settings = RegexMatchSettings::create(*checked.regex);
@@ -19,7 +19,7 @@ bool matches(const CheckedPattern& checked, std::u16string_view subject) {
 TEST(RegexDialectCheck, AcceptedPatternsKeepTheirGroupNamesInOrder) {
   struct Case {
     std::u16string_view pattern;
-    Names names;
+    DialectNames names;
   };
   const Case cases[] = {
       {u"(?i)^error", {}},

@@ -7,9 +7,9 @@
 namespace qv {
 namespace {
 
-std::shared_ptr<const CompiledFormat> profile(std::vector<std::u16string> extensions,
-                                              std::vector<std::u16string> names, std::u16string content = {},
-                                              std::uint32_t minLines = 1) {
+std::shared_ptr<const CompiledFormat> claimProfile(std::vector<std::u16string> extensions,
+                                                   std::vector<std::u16string> names,
+                                                   std::u16string content = {}, std::uint32_t minLines = 1) {
   FormatDefinition d;
   d.id = u"claims";
   d.fileMatch = FileMatch{std::move(extensions), std::move(names), std::move(content), minLines};
@@ -22,9 +22,9 @@ TEST(FileClaimTest, NameRules) {
     std::u16string_view path;
     bool matched;
   };
-  const auto dotLog = profile({u".log"}, {});
-  const auto starLog = profile({u"*.log"}, {});
-  const auto access = profile({}, {u"access_*.txt"});
+  const auto dotLog = claimProfile({u".log"}, {});
+  const auto starLog = claimProfile({u"*.log"}, {});
+  const auto access = claimProfile({}, {u"access_*.txt"});
   const Case cases[] = {
       {dotLog, u"/var/log/app.log", true},
       {dotLog, u"/var/log/app.2024.log", false},  // the extension is "2024.log"
@@ -59,7 +59,7 @@ TEST(FileClaimTest, ContentCountsCompleteNonBlankLines) {
   };
   const std::u16string pattern = u"^BEGIN";
   for (const auto& c : cases) {
-    const auto format = profile({}, {}, pattern, c.minLines);
+    const auto format = claimProfile({}, {}, pattern, c.minLines);
     const FileClaim claim = matchFileClaim(*format, u"a.log", c.sample);
     EXPECT_FALSE(claim.hasNameRules);
     EXPECT_TRUE(claim.contentTested);
@@ -72,7 +72,7 @@ TEST(FileClaimTest, ContentCountsCompleteNonBlankLines) {
 TEST(FileClaimTest, AtMostSixtyFourLinesAreTested) {
   std::u16string sample;
   for (int i = 0; i < 100; ++i) sample += u"BEGIN\n";
-  const FileClaim claim = matchFileClaim(*profile({}, {}, u"^BEGIN$"), u"a.log", sample);
+  const FileClaim claim = matchFileClaim(*claimProfile({}, {}, u"^BEGIN$"), u"a.log", sample);
   EXPECT_EQ(claim.linesTested, kMaxClaimLines);
   EXPECT_TRUE(claim.contentMatched);
 }

@@ -25,7 +25,7 @@ std::shared_ptr<const CompiledFormat> makeProfile(std::u16string id, std::u16str
   return compiled;
 }
 
-std::shared_ptr<const LocalConfigEntry> entry(
+std::shared_ptr<const LocalConfigEntry> choiceEntry(
     std::u16string folder, std::u16string defaultFormat,
     std::vector<std::pair<std::u16string, std::u16string>> rules = {}, bool root = false) {
   LocalConfig config;
@@ -65,7 +65,7 @@ TEST(FormatChoiceTest, NothingDecidesGivesPlainTextAsFallback) {
 
 TEST(FormatChoiceTest, NearerConfigurationWinsAndTheFartherIsOverridden) {
   auto req = request(u"/logs/qlik/2026/a.log");
-  req.folderConfigs = {entry(u"/logs", u"builtin:text"), entry(u"/logs/qlik", u"builtin:applog")};
+  req.folderConfigs = {choiceEntry(u"/logs", u"builtin:text"), choiceEntry(u"/logs/qlik", u"builtin:applog")};
   const DetectedFormat r = describeFormatChoice(req);
   EXPECT_EQ(r.format.kind, kFormatAppLog);
   EXPECT_EQ(r.source, FormatSource::Inherited);
@@ -94,8 +94,8 @@ TEST(FormatChoiceTest, SourceOfAConfiguredFormat) {
   };
   for (const auto& c : cases) {
     auto req = request(c.path);
-    req.folderConfigs = {c.rule.empty() ? entry(u"/logs", u"builtin:csv")
-                                        : entry(u"/logs", u"", {{c.rule, u"builtin:csv"}})};
+    req.folderConfigs = {c.rule.empty() ? choiceEntry(u"/logs", u"builtin:csv")
+                                        : choiceEntry(u"/logs", u"", {{c.rule, u"builtin:csv"}})};
     const DetectedFormat r = describeFormatChoice(req);
     EXPECT_EQ(r.format.kind, kFormatCsv) << toUtf8(c.rule);
     EXPECT_EQ(r.source, c.source) << toUtf8(c.rule);
@@ -108,8 +108,8 @@ TEST(FormatChoiceTest, UnavailableRuleFallsToTheDefaultNeverToAnEarlierRule) {
   auto req = request(u"/logs/a.log");
   req.customFormats = &profiles;
   req.folderConfigs = {
-      entry(u"/", u"builtin:csv"),
-      entry(u"/logs", u"builtin:jsonl", {{u"a.log", u"builtin:tsv"}, {u"*.log", u"custom:web.off"}})};
+      choiceEntry(u"/", u"builtin:csv"),
+      choiceEntry(u"/logs", u"builtin:jsonl", {{u"a.log", u"builtin:tsv"}, {u"*.log", u"custom:web.off"}})};
   const DetectedFormat r = describeFormatChoice(req);
   EXPECT_EQ(r.format.kind, kFormatJsonl);
   EXPECT_EQ(r.source, FormatSource::FolderDefault);
@@ -132,7 +132,7 @@ TEST(FormatChoiceTest, DisabledProfileRuleFallsToTheProfileAssociation) {
                               makeProfile(u"ops.app", u"Ops app", FileMatch{{u"ops"}, {}, {}, 1})});
   auto req = request(u"/logs/a.ops");
   req.customFormats = &profiles;
-  req.folderConfigs = {entry(u"/logs", u"", {{u"*.ops", u"custom:web.off"}})};
+  req.folderConfigs = {choiceEntry(u"/logs", u"", {{u"*.ops", u"custom:web.off"}})};
   const DetectedFormat r = describeFormatChoice(req);
   EXPECT_EQ(formatIdText(r.format), u"custom:ops.app");
   EXPECT_EQ(r.source, FormatSource::ProfileAssociation);
@@ -144,7 +144,7 @@ TEST(FormatChoiceTest, DisabledProfileRuleFallsToTheProfileAssociation) {
 TEST(FormatChoiceTest, ViewAsWinsAndAnAgreeingRuleSaysSo) {
   auto req = request(u"/logs/a.log");
   req.viewAs = FormatReference{kFormatCsv, {}};
-  req.folderConfigs = {entry(u"/logs", u"builtin:tsv", {{u"a.log", u"builtin:csv"}}, true)};
+  req.folderConfigs = {choiceEntry(u"/logs", u"builtin:tsv", {{u"a.log", u"builtin:csv"}}, true)};
   const DetectedFormat r = describeFormatChoice(req);
   EXPECT_EQ(r.source, FormatSource::Session);
   EXPECT_EQ(stepsOf(r), (std::vector<std::string>{
@@ -222,7 +222,8 @@ TEST(FormatChoiceTest, ExplanationNamesTheDecidingRuleAndTheProblems) {
   for (int i = 0; i < 8; ++i)
     json += u"{\"time\":\"2024-01-01T00:00:00Z\",\"level\":\"info\",\"msg\":\"m\"}\n";
   auto req = request(u"/logs/a.log", json);
-  auto withWarning = std::make_shared<LocalConfigEntry>(*entry(u"/logs", u"", {{u"*.log", u"builtin:text"}}));
+  auto withWarning =
+      std::make_shared<LocalConfigEntry>(*choiceEntry(u"/logs", u"", {{u"*.log", u"builtin:text"}}));
   withWarning->problems.push_back({kLocalConfigWarning, u"unknown setting \"x\" (kept, not used)"});
   req.folderConfigs = {withWarning};
   const DetectedFormat r = describeFormatChoice(req);

@@ -12,7 +12,7 @@
 namespace qv {
 namespace {
 
-RecordTypeDefinition recordType(std::u16string id, bool fallback = false) {
+RecordTypeDefinition sampleRecordType(std::u16string id, bool fallback = false) {
   RecordTypeDefinition type;
   type.id = std::move(id);
   type.fallback = fallback;
@@ -47,7 +47,8 @@ SamplePreviewFacts parsedAs(std::u16string type, bool fallback = false, std::uin
 }
 
 TEST(SampleTestsTest, EachSampleGetsItsVerdictAndReason) {
-  const FormatDefinition draft = draftWithTypes({recordType(u"PAYMENT_FAILED"), recordType(u"RECORD")});
+  const FormatDefinition draft =
+      draftWithTypes({sampleRecordType(u"PAYMENT_FAILED"), sampleRecordType(u"RECORD")});
   const std::vector<FormatSample> samples = {{u"typed", u"x", {}, u"PAYMENT_FAILED", 0},
                                              {u"wrong type", u"x", {}, u"PAYMENT_FAILED", 0},
                                              {u"counted", u"x", {}, {}, 2},
@@ -96,19 +97,20 @@ TEST(SampleTestsTest, AFallbackCountsAsWrongOnlyAmongSeveralTypes) {
     samples.push_back({name, u"x", {}, {}, 0});
     facts[name] = i == 9 ? parsedAs(u"other", true) : parsedAs(u"a");
   }
-  const auto several = draftWithTypes({recordType(u"a"), recordType(u"b"), recordType(u"other", true)});
+  const auto several =
+      draftWithTypes({sampleRecordType(u"a"), sampleRecordType(u"b"), sampleRecordType(u"other", true)});
   const SampleTestRun run = testFormatSamples(several, samples, previewFrom(facts));
   EXPECT_EQ(
       summarizeSampleTests(run),
       u"10 samples \u00b7 10 detected \u00b7 9 classified correctly \u00b7 1 fallback \u00b7 0 parse errors");
 
-  const auto single = draftWithTypes({recordType(u"other", true)});
+  const auto single = draftWithTypes({sampleRecordType(u"other", true)});
   EXPECT_EQ(testFormatSamples(single, std::span(samples).subspan(9), previewFrom(facts)).classifiedCorrectly,
             1u);
 }
 
 TEST(SampleTestsTest, ADraftWithErrorsFailsEverySampleWithoutAPreview) {
-  FormatDefinition draft = draftWithTypes({recordType(u"a")});
+  FormatDefinition draft = draftWithTypes({sampleRecordType(u"a")});
   draft.framing.kind = FramingKind::Multiline;  // no record start: an error
   const std::vector<FormatSample> samples = {{u"one", u"x", {}, {}, 0}};
   const SampleTestRun run =
@@ -143,7 +145,7 @@ TEST(SampleTestsTest, DetectionFollowsTheDraftsRules) {
       {{u".log"}, u"^x", u"", false, false, false},      // no file name, content fails
   };
   for (const auto& c : kCases) {
-    FormatDefinition draft = draftWithTypes({recordType(u"a")});
+    FormatDefinition draft = draftWithTypes({sampleRecordType(u"a")});
     draft.fileMatch.extensions = c.extensions;
     draft.fileMatch.content = c.content;
     SamplePreviewFacts facts = parsedAs(u"a");
@@ -157,7 +159,7 @@ TEST(SampleTestsTest, DetectionFollowsTheDraftsRules) {
 
 // Test All over a real profile, each sample framed line by line and matched by the record engine.
 TEST(SampleTestsTest, TestAllRunsEverySampleThroughTheEngine) {
-  FormatDefinition draft = draftWithTypes({recordType(u"PAY"), recordType(u"RECORD", true)});
+  FormatDefinition draft = draftWithTypes({sampleRecordType(u"PAY"), sampleRecordType(u"RECORD", true)});
   draft.recordTypes[0].match->pattern = u"PAY";
   draft.envelope = u"^(?<level>[A-Z]+) (?<msg>.*)$";
   draft.fields = {

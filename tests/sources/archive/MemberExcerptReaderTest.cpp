@@ -28,7 +28,7 @@ Result<MemberExcerpt> runToEnd(MemberExcerptReader& reader, int* steps = nullptr
   return reader.outcome();
 }
 
-CompressedMemberRef memberOf(const std::string& path, const std::string& entry = {}) {
+CompressedMemberRef compressedMemberOf(const std::string& path, const std::string& entry = {}) {
   return test::memberOf(path, entry, true);
 }
 
@@ -53,7 +53,7 @@ TEST(MemberExcerptReaderTest, OpenAtMatchShowsContextWithUniformLineEnds) {
   test::writeCompressed(path, Filter::Gzip, log.text);
   const std::size_t hit = 300'000;
   MemberExcerptRequest request;
-  request.member = memberOf(path);
+  request.member = compressedMemberOf(path);
   request.range = {log.lineStarts[hit] + 5, log.lineStarts[hit] + 11};
   request.contextLines = 40;
   MemberExcerptReader reader(request, {});
@@ -84,7 +84,7 @@ TEST(MemberExcerptReaderTest, CopyLineAndCopyMatchOfAMember) {
   test::writeArchive(path, Format::SevenZip, Filter::None,
                      {{"other.log", "x\n"}, {"logs/app.log", log.text}});
   MemberExcerptRequest request;
-  request.member = memberOf(path, "logs/app.log");
+  request.member = compressedMemberOf(path, "logs/app.log");
   request.range = {log.lineStarts[1'500] + 5, log.lineStarts[1'500] + 11};
   request.budget = 134'217'728;
   MemberExcerptReader line(request, {});
@@ -113,7 +113,7 @@ TEST(MemberExcerptReaderTest, Failures) {
   test::writeCompressed(shortLog, Filter::Gzip, "only a little\n");
   std::string replaced = folder.path("replaced.log.gz");
   test::writeCompressed(replaced, Filter::Gzip, "first\n");
-  CompressedMemberRef seenBefore = memberOf(replaced);
+  CompressedMemberRef seenBefore = compressedMemberOf(replaced);
   std::string other = folder.path("other.gz");
   test::writeCompressed(other, Filter::Gzip, "second\n");
   std::rename(other.c_str(), replaced.c_str());
@@ -125,13 +125,16 @@ TEST(MemberExcerptReaderTest, Failures) {
     const char* context;
   };
   const Case kCases[] = {
-      {memberOf(longLine),
+      {compressedMemberOf(longLine),
        {1'000'000, 1'000'010},
        ErrorKind::InvalidData,
        "member excerpt: line longer than the budget"},
-      {memberOf(shortLog), {100, 110}, ErrorKind::FileChanged, "member excerpt: shorter than the result"},
+      {compressedMemberOf(shortLog),
+       {100, 110},
+       ErrorKind::FileChanged,
+       "member excerpt: shorter than the result"},
       {seenBefore, {0, 3}, ErrorKind::FileChanged, "member excerpt: another archive"},
-      {memberOf(folder.path("gone.log.gz")), {0, 3}, ErrorKind::NotFound, "archive open"},
+      {compressedMemberOf(folder.path("gone.log.gz")), {0, 3}, ErrorKind::NotFound, "archive open"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.context);
@@ -154,7 +157,7 @@ TEST(MemberExcerptReaderTest, ExcerptLargerThanTheBudget) {
   std::string path = folder.path("app.log.xz");
   test::writeCompressed(path, Filter::Xz, log.text);
   MemberExcerptRequest request;
-  request.member = memberOf(path);
+  request.member = compressedMemberOf(path);
   request.range = {0, 5'000};
   request.wholeLines = false;
   request.budget = 4'096;
@@ -173,7 +176,7 @@ TEST(MemberExcerptReaderTest, WaitsForAReaderPlaceAndStopsWhenCancelled) {
   ASSERT_TRUE(one && two);
   auto flag = std::make_shared<std::atomic<bool>>(false);
   MemberExcerptRequest request;
-  request.member = memberOf(path);
+  request.member = compressedMemberOf(path);
   request.range = {2, 3};
   MemberExcerptReader reader(request, flag);
   EXPECT_TRUE(reader.step());

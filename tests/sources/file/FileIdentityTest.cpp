@@ -16,7 +16,7 @@ namespace {
 
 using test::TempFolder;
 
-FileIdentity identityOf(const TempFolder& folder, std::string_view name) {
+FileIdentity folderIdentityOf(const TempFolder& folder, std::string_view name) {
   PathObservation seen = fileIdentityOf(folder.wide(name));
   EXPECT_TRUE(seen.exists) << name << " errno " << seen.error;
   return seen.identity;
@@ -29,14 +29,14 @@ TEST(FileIdentityTest, SameFileBySeveralNamesAndAfterRename) {
   ASSERT_EQ(::link(folder.path("a.log").c_str(), folder.path("hard.log").c_str()), 0);
   std::filesystem::create_symlink(folder.path("a.log"), folder.path("sub/link.log"));
 
-  const FileIdentity original = identityOf(folder, "a.log");
-  EXPECT_EQ(identityOf(folder, "hard.log"), original);
-  EXPECT_EQ(identityOf(folder, "sub/link.log"), original);
-  EXPECT_EQ(identityOf(folder, "sub/../a.log"), original);
-  EXPECT_NE(identityOf(folder, "sub"), original);
+  const FileIdentity original = folderIdentityOf(folder, "a.log");
+  EXPECT_EQ(folderIdentityOf(folder, "hard.log"), original);
+  EXPECT_EQ(folderIdentityOf(folder, "sub/link.log"), original);
+  EXPECT_EQ(folderIdentityOf(folder, "sub/../a.log"), original);
+  EXPECT_NE(folderIdentityOf(folder, "sub"), original);
 
   ASSERT_EQ(std::rename(folder.path("a.log").c_str(), folder.path("b.log").c_str()), 0);
-  EXPECT_TRUE(compareIdentity(identityOf(folder, "b.log"), original));
+  EXPECT_TRUE(compareIdentity(folderIdentityOf(folder, "b.log"), original));
   EXPECT_EQ(fileIdentityOf(folder.wide("b.log")).size, 5u);
 }
 
@@ -45,21 +45,21 @@ TEST(FileIdentityTest, FileCreatedAgainUnderTheSameNameIsAnother) {
   folder.write("app.log", "old");
   auto held = FileSource::open(folder.wide("app.log"));
   ASSERT_TRUE(held);
-  const FileIdentity first = identityOf(folder, "app.log");
+  const FileIdentity first = folderIdentityOf(folder, "app.log");
   EXPECT_EQ((*held)->identity().value(), first);
 
   // Once with the old file still open here, once with it gone entirely, so that the file system
   // is free to hand its inode number to the new file.
   ASSERT_EQ(std::remove(folder.path("app.log").c_str()), 0);
   folder.write("app.log", "new");
-  const FileIdentity second = identityOf(folder, "app.log");
+  const FileIdentity second = folderIdentityOf(folder, "app.log");
   EXPECT_NE(second, first);
   EXPECT_EQ((*held)->identity().value(), first);
 
   held->reset();
   ASSERT_EQ(std::remove(folder.path("app.log").c_str()), 0);
   folder.write("app.log", "newer");
-  const FileIdentity third = identityOf(folder, "app.log");
+  const FileIdentity third = folderIdentityOf(folder, "app.log");
   EXPECT_NE(third, second);
   EXPECT_NE(third, first);
 }

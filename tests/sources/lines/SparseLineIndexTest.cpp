@@ -15,7 +15,7 @@ namespace {
 
 using test::MemorySource;
 
-constexpr TextEncoding kUtf8{EncodingKind::Utf8, 0, false};
+constexpr TextEncoding kIndexUtf8{EncodingKind::Utf8, 0, false};
 constexpr TextEncoding kUtf16Le{EncodingKind::Utf16Le, 0, false};
 constexpr TextEncoding kUtf16Be{EncodingKind::Utf16Be, 0, false};
 
@@ -134,7 +134,7 @@ TEST(SparseLineIndex, CountsCrLfOnceAndAPendingCrWhenSettled) {
   const Case cases[] = {
       {"a\r\nb", 1}, {"a\rb", 1}, {"\r\r", 2}, {"ab\r", 1}, {"\n\n\r\n\r", 4}, {"", 0}, {"no end", 0},
   };
-  for (const TextEncoding& encoding : {kUtf8, kUtf16Le, kUtf16Be}) {
+  for (const TextEncoding& encoding : {kIndexUtf8, kUtf16Le, kUtf16Be}) {
     for (const Case& c : cases) {
       MemorySource source(encode(c.bytes, encoding));
       BlockCache cache(&source, 16, 2);
@@ -147,18 +147,18 @@ TEST(SparseLineIndex, CountsCrLfOnceAndAPendingCrWhenSettled) {
   }
   MemorySource source("abc");
   BlockCache cache(&source, 16, 2);
-  EXPECT_EQ(countTerminators(cache, kUtf8, 2, 1, 3).value(), 0u);
+  EXPECT_EQ(countTerminators(cache, kIndexUtf8, 2, 1, 3).value(), 0u);
 }
 
 TEST(SparseLineIndex, CrAtTheEndOfAStepStaysPendingUntilTheNextUnit) {
   MemorySource source("one\r\ntwo\r");
   BlockCache cache(&source, 16, 2);
   SparseLineIndex index(64);
-  indexUpTo(index, cache, kUtf8, 4);  // the snapshot ends between CR and LF
+  indexUpTo(index, cache, kIndexUtf8, 4);  // the snapshot ends between CR and LF
   EXPECT_EQ(index.state().count, 0u);
   EXPECT_TRUE(index.state().pendingCR);
   EXPECT_EQ(index.settledCount(), 1u);
-  indexUpTo(index, cache, kUtf8, source.size());
+  indexUpTo(index, cache, kIndexUtf8, source.size());
   EXPECT_EQ(index.state().count, 1u);  // CR LF counted once; the final CR is pending again
   EXPECT_TRUE(index.state().pendingCR);
   EXPECT_EQ(index.settledCount(), 2u);
@@ -169,7 +169,7 @@ TEST(SparseLineIndex, LongLineGetsCheckpointsInsideIt) {
   BlockCache cache(&source, 256, 2);
   SparseLineIndex index(10);  // raised to 64
   EXPECT_EQ(index.interval(), 64u);
-  indexUpTo(index, cache, kUtf8, source.size());
+  indexUpTo(index, cache, kIndexUtf8, source.size());
   const auto& checkpoints = index.checkpoints();
   ASSERT_EQ(checkpoints.size(), 1 + 1000 / 64);
   for (std::size_t i = 0; i < checkpoints.size(); ++i) EXPECT_EQ(checkpoints[i], (LineCheckpoint{64 * i, 0}));
@@ -181,7 +181,7 @@ TEST(SparseLineIndex, CheckpointNeverSplitsCrLf) {
   MemorySource source(std::string(63, 'x') + "\r\n" + std::string(10, 'y'));
   BlockCache cache(&source, 16, 2);
   SparseLineIndex index(64);
-  indexUpTo(index, cache, kUtf8, source.size());
+  indexUpTo(index, cache, kIndexUtf8, source.size());
   ASSERT_EQ(index.checkpoints().size(), 2u);
   EXPECT_EQ(index.checkpoints()[1], (LineCheckpoint{65, 1}));
 }
@@ -193,7 +193,7 @@ TEST(SparseLineIndex, StaleCommitsCancelledAndShortStepsChangeNothing) {
   const LineScanState start = index.state();
   LineScanState step = start;
   std::vector<LineCheckpoint> found;
-  ASSERT_TRUE(SparseLineIndex::scan(cache, kUtf8, step, source.size(), 64, found, nullptr));
+  ASSERT_TRUE(SparseLineIndex::scan(cache, kIndexUtf8, step, source.size(), 64, found, nullptr));
   ASSERT_TRUE(index.append(start, step, found));
   const auto checkpoints = index.checkpoints();
   EXPECT_FALSE(index.append(start, step, found));  // the index has moved on since `start`
@@ -202,7 +202,7 @@ TEST(SparseLineIndex, StaleCommitsCancelledAndShortStepsChangeNothing) {
   std::atomic<bool> cancel{true};
   index.reset(0);
   LineScanState cancelled = index.state();
-  auto status = SparseLineIndex::scan(cache, kUtf8, cancelled, source.size(), 64, found, &cancel);
+  auto status = SparseLineIndex::scan(cache, kIndexUtf8, cancelled, source.size(), 64, found, &cancel);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().kind, ErrorKind::Cancelled);
   EXPECT_STREQ(status.error().context, "SparseLineIndex::scan");
@@ -210,10 +210,10 @@ TEST(SparseLineIndex, StaleCommitsCancelledAndShortStepsChangeNothing) {
   source.truncate(100);
   cache.invalidate();
   LineScanState shrunk = index.state();
-  status = SparseLineIndex::scan(cache, kUtf8, shrunk, 1002, 64, found, nullptr);
+  status = SparseLineIndex::scan(cache, kIndexUtf8, shrunk, 1002, 64, found, nullptr);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().kind, ErrorKind::FileChanged);
-  auto counted = countTerminators(cache, kUtf8, 0, 1002, 1002);
+  auto counted = countTerminators(cache, kIndexUtf8, 0, 1002, 1002);
   ASSERT_FALSE(counted);
   EXPECT_EQ(counted.error().kind, ErrorKind::FileChanged);
 }
@@ -246,7 +246,7 @@ std::string randomText(std::mt19937& random, std::size_t size) {
 TEST(SparseLineIndex, LinesMapToWhereALinearScanFindsThem) {
   std::mt19937 random(5);
   for (int round = 0; round < 120; ++round) {
-    const TextEncoding encoding = round % 3 == 0 ? kUtf8 : round % 3 == 1 ? kUtf16Le : kUtf16Be;
+    const TextEncoding encoding = round % 3 == 0 ? kIndexUtf8 : round % 3 == 1 ? kUtf16Le : kUtf16Be;
     const std::uint64_t base = (round % 4 == 0) ? 2 * (random() % 8) : 0;
     const std::string bytes = encode(randomText(random, 50 + random() % 3000), encoding);
     MemorySource source(bytes);
@@ -295,7 +295,7 @@ TEST(SparseLineIndex, FileGrowingWhileIndexedStaysRight) {
     LineScanState before = index.state();
     LineScanState step = before;
     std::vector<LineCheckpoint> found;
-    ASSERT_TRUE(SparseLineIndex::scan(cache, kUtf8, step, size, index.interval(), found, nullptr));
+    ASSERT_TRUE(SparseLineIndex::scan(cache, kIndexUtf8, step, size, index.interval(), found, nullptr));
     ASSERT_TRUE(index.append(before, step, found));
     indexedTo = step.position;
     if (last && step.position == size) break;
@@ -304,7 +304,7 @@ TEST(SparseLineIndex, FileGrowingWhileIndexedStaysRight) {
   }
   writer.join();
   EXPECT_GE(growths, 10);
-  expectAgreesWithLinearScan(index, cache, written, kUtf8, "grown file");
+  expectAgreesWithLinearScan(index, cache, written, kIndexUtf8, "grown file");
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ namespace {
 
 using test::asBytes;
 
-constexpr TextEncoding kUtf8{EncodingKind::Utf8, 0, false};
-constexpr TextEncoding kUtf16Le{EncodingKind::Utf16Le, 0, false};
-constexpr TextEncoding kUtf16Be{EncodingKind::Utf16Be, 0, false};
+constexpr TextEncoding kUtf8Encoding{EncodingKind::Utf8, 0, false};
+constexpr TextEncoding kLeEncoding{EncodingKind::Utf16Le, 0, false};
+constexpr TextEncoding kBeEncoding{EncodingKind::Utf16Be, 0, false};
 constexpr TextEncoding kCp1252{EncodingKind::CodePage, 1252, false};
 constexpr TextEncoding kCp932{EncodingKind::CodePage, 932, false};
 constexpr TextEncoding kCp936{EncodingKind::CodePage, 936, false};
@@ -45,15 +45,15 @@ TEST(TextEncoding, GuessFollowsBomThenByteOrderThenUtf8Validity) {
       {"UTF-16 LE BOM whatever follows", "\xFF\xFE\xE9\xE9\xE9", "", {EncodingKind::Utf16Le, 0, true}},
       {"UTF-16 BE BOM", "\xFE\xFF\x00h", "", {EncodingKind::Utf16Be, 0, true}},
       {"UTF-8 BOM", "\xEF\xBB\xBFhello", "", {EncodingKind::Utf8, 0, true}},
-      {"40 bytes of UTF-16 LE", ascii40, "", kUtf16Le},
-      {"40 bytes of UTF-16 BE", utf16Bytes(u"twenty units of ascii", true).substr(0, 40), "", kUtf16Be},
-      {"UTF-16 found in the tail", "short", ascii40, kUtf16Le},
-      {"30 bytes are too few for the heuristic", ascii30, "", kUtf8},
-      {"tail starting inside a character", "caf\xC3\xA9 ok\n", "\x82\xAC euro\n", kUtf8},
+      {"40 bytes of UTF-16 LE", ascii40, "", kLeEncoding},
+      {"40 bytes of UTF-16 BE", utf16Bytes(u"twenty units of ascii", true).substr(0, 40), "", kBeEncoding},
+      {"UTF-16 found in the tail", "short", ascii40, kLeEncoding},
+      {"30 bytes are too few for the heuristic", ascii30, "", kUtf8Encoding},
+      {"tail starting inside a character", "caf\xC3\xA9 ok\n", "\x82\xAC euro\n", kUtf8Encoding},
       {"Latin-1 byte between letters", "caf\xE9 au lait", "", kCp1252},
       {"invalid tail", "plain", "a\xC0\xAFz", kCp1252},
-      {"sequence cut at the sample's end", "euro \xE2\x82", "", kUtf8},
-      {"empty sample", "", "", kUtf8},
+      {"sequence cut at the sample's end", "euro \xE2\x82", "", kUtf8Encoding},
+      {"empty sample", "", "", kUtf8Encoding},
   };
   for (const Case& c : cases) {
     const TextEncoding got = guessEncoding(asBytes(c.head), asBytes(c.tail), 1252);
@@ -95,7 +95,7 @@ TEST(TextEncoding, DetectByChoiceSkipsBomAndDropsCutFirstTailLine) {
     EXPECT_EQ(sample.head.size(), 4u);
   }
   sample = detectEncoding({asBytes("x"), {}}, static_cast<EncodingChoice>(99));
-  EXPECT_EQ(sample.encoding, kUtf8);
+  EXPECT_EQ(sample.encoding, kUtf8Encoding);
 }
 
 TEST(TextEncoding, DecodesEveryEncodingWithTheByteOffsetOfEachUnit) {
@@ -108,31 +108,31 @@ TEST(TextEncoding, DecodesEveryEncodingWithTheByteOffsetOfEachUnit) {
   };
   const Case cases[] = {
       {"UTF-8 two, three and four bytes",
-       kUtf8,
+       kUtf8Encoding,
        "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z",
        u"a\u00E9\u20AC\U0001F600z",
        {0, 1, 3, 6, 6, 10}},
       {"UTF-8 E2 82 then a letter",
-       kUtf8,
+       kUtf8Encoding,
        "\xE2\x82"
        "a",
        u"\uFFFDa",
        {0, 2}},
-      {"UTF-8 C0 AF", kUtf8, "\xC0\xAF", u"\uFFFD\uFFFD", {0, 1}},
-      {"UTF-8 surrogate code", kUtf8, "\xED\xA0\x80!", u"\uFFFD\uFFFD\uFFFD!", {0, 1, 2, 3}},
-      {"UTF-8 cut at the end", kUtf8, "a\xF0\x9F\x98", u"a\uFFFD", {0, 1}},
+      {"UTF-8 C0 AF", kUtf8Encoding, "\xC0\xAF", u"\uFFFD\uFFFD", {0, 1}},
+      {"UTF-8 surrogate code", kUtf8Encoding, "\xED\xA0\x80!", u"\uFFFD\uFFFD\uFFFD!", {0, 1, 2, 3}},
+      {"UTF-8 cut at the end", kUtf8Encoding, "a\xF0\x9F\x98", u"a\uFFFD", {0, 1}},
       {"UTF-8 long ASCII run around a character",
-       kUtf8,
+       kUtf8Encoding,
        std::string(20, 'x') + "\xC3\xA9" + std::string(17, 'y'),
        std::u16string(20, u'x') + u"\u00E9" + std::u16string(17, u'y'),
        {}},
       {"UTF-16 LE with a pair and an odd byte",
-       kUtf16Le,
+       kLeEncoding,
        utf16Bytes(u"a\U0001F600", false) + "\x41",
        u"a\U0001F600\uFFFD",
        {0, 2, 4, 6}},
       {"UTF-16 BE",
-       kUtf16Be,
+       kBeEncoding,
        utf16Bytes(u"0123456789\u00E9", true),
        u"0123456789\u00E9",
        {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
@@ -161,7 +161,7 @@ TEST(TextEncoding, DecodesEveryEncodingWithTheByteOffsetOfEachUnit) {
 // Whatever the bytes, decoding gives text for them, and the offsets point into them in order.
 TEST(TextEncoding, ArbitraryBytesNeverDropTheLine) {
   std::mt19937 random(7);
-  const TextEncoding encodings[] = {kUtf8, kUtf16Le, kUtf16Be, kCp1252, kCp932, kCp936};
+  const TextEncoding encodings[] = {kUtf8Encoding, kLeEncoding, kBeEncoding, kCp1252, kCp932, kCp936};
   for (int round = 0; round < 400; ++round) {
     std::string bytes(1 + random() % 80, '\0');
     for (char& b : bytes) b = static_cast<char>(round % 2 ? random() : 0x80 + random() % 0x80);
@@ -229,11 +229,11 @@ TEST(TextEncoding, DisplayNames) {
     std::u16string_view name;
   };
   const Case cases[] = {
-      {kUtf8, u"UTF-8"},
+      {kUtf8Encoding, u"UTF-8"},
       {{EncodingKind::Utf8, 0, true}, u"UTF-8 BOM"},
-      {kUtf16Le, u"UTF-16 LE"},
+      {kLeEncoding, u"UTF-16 LE"},
       {{EncodingKind::Utf16Le, 0, true}, u"UTF-16 LE BOM"},
-      {kUtf16Be, u"UTF-16 BE"},
+      {kBeEncoding, u"UTF-16 BE"},
       {{EncodingKind::Utf16Be, 0, true}, u"UTF-16 BE BOM"},
       {kCp1252, u"Windows-1252"},
       {{EncodingKind::CodePage, 874, false}, u"Windows-874"},
@@ -252,16 +252,16 @@ TEST(TextEncoding, IncompleteTailLength) {
     std::size_t incomplete;
   };
   const Case cases[] = {
-      {kUtf8, "", 0},
-      {kUtf8, "abc", 0},
-      {kUtf8, "x\xE2\x82", 2},
-      {kUtf8, "x\xE2\x82\xAC", 0},
-      {kUtf8, "\xF0\x9F\x98", 3},
-      {kUtf8, "\xC3", 1},
-      {kUtf16Le, "a\0b", 1},
-      {kUtf16Le, utf16Bytes(u"a", false) + "\x3D\xD8", 2},
-      {kUtf16Be, utf16Bytes(u"a", true) + "\xD8\x3D", 2},
-      {kUtf16Be, utf16Bytes(u"ab", true), 0},
+      {kUtf8Encoding, "", 0},
+      {kUtf8Encoding, "abc", 0},
+      {kUtf8Encoding, "x\xE2\x82", 2},
+      {kUtf8Encoding, "x\xE2\x82\xAC", 0},
+      {kUtf8Encoding, "\xF0\x9F\x98", 3},
+      {kUtf8Encoding, "\xC3", 1},
+      {kLeEncoding, "a\0b", 1},
+      {kLeEncoding, utf16Bytes(u"a", false) + "\x3D\xD8", 2},
+      {kBeEncoding, utf16Bytes(u"a", true) + "\xD8\x3D", 2},
+      {kBeEncoding, utf16Bytes(u"ab", true), 0},
       {kCp932, "ab\x82", 1},
       {kCp932, "ab", 0},
       {kCp1252, "ab\x82", 0},
