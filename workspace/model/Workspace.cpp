@@ -1,7 +1,6 @@
 #include "workspace/model/Workspace.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "documents/live/CompareFileIdentity.h"
 #include "sources/file/FileIdentity.h"
@@ -61,25 +60,17 @@ void Workspace::stop() {
 
 std::uint64_t Workspace::shutdown() {
   stop();
-  const auto start = std::chrono::steady_clock::now();
-  // No event-log document holds a reader of its own yet: closing them takes only this measurement.
-  const auto spent = std::chrono::steady_clock::now() - start;
   // A task still running holds its own reference to its job.
   findJobs_.clear();
   countJobs_.clear();
   countOrder_.clear();
   state_ = State::Stopped;
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
+  return 0;
 }
 
 DocumentSession* Workspace::findEntryById(std::uint32_t documentId) const {
   const auto it = fileDocuments_.find(documentId);
   return it == fileDocuments_.end() ? nullptr : it->second.get();
-}
-
-DocumentKind Workspace::documentKind(std::uint32_t /*documentId*/) const {
-  // Only file documents can be open; an unknown id also gives the file kind.
-  return DocumentKind::File;
 }
 
 ViewState* Workspace::findView(std::uint32_t viewId) {
@@ -114,10 +105,6 @@ std::vector<std::uint32_t> Workspace::fileDocumentIds() const {
   std::vector<std::uint32_t> ids;
   for (const auto& [id, session] : fileDocuments_) ids.push_back(id);
   return ids;
-}
-
-std::vector<std::uint32_t> Workspace::eventDocumentIds() const {
-  return {};
 }
 
 std::optional<std::uint32_t> Workspace::findDocumentByIdentity(const FileIdentity& identity) const {

@@ -58,7 +58,8 @@ class Workspace {
 
   // After it every open fails with "workspace stopping" and no callback leaves the workspace.
   void stop();
-  // stop, then everything that runs ends; gives the milliseconds spent closing event logs.
+  // stop, then everything that runs ends; gives the milliseconds spent closing event logs (none are
+  // open while event-log documents are not built, so 0).
   std::uint64_t shutdown();
   State state() const { return state_; }
 
@@ -69,14 +70,12 @@ class Workspace {
 
   // Lookups; none changes anything.
   DocumentSession* findEntryById(std::uint32_t documentId) const;
-  DocumentKind documentKind(std::uint32_t documentId) const;
   ViewState* findView(std::uint32_t viewId);
   const ViewState* findView(std::uint32_t viewId) const;
   ViewState* activeView();
   std::u16string displayNameOf(std::uint32_t viewId) const;
   std::vector<std::uint32_t> viewsOfDocument(std::uint32_t documentId) const;
   std::vector<std::uint32_t> fileDocumentIds() const;
-  std::vector<std::uint32_t> eventDocumentIds() const;
   std::optional<std::uint32_t> findDocumentByIdentity(const FileIdentity& identity) const;
   // The lowest id whose path equals `path` and that shows no archive entry.
   std::optional<std::uint32_t> findOpenDocument(std::u16string_view path) const;

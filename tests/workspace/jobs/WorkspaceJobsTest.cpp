@@ -128,6 +128,8 @@ class WorkspaceJobsTest : public ::testing::Test {
   ~WorkspaceJobsTest() override {
     finder_.gate->set(true);
     workspace_.reset();
+    // Tasks still running end before the members they report to go.
+    second_.shutdown(60'000);
   }
 
   std::uint32_t openView(const std::string& name, std::string_view content) {

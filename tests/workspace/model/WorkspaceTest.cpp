@@ -215,7 +215,6 @@ TEST_F(WorkspaceTest, OtherSourceKindsAreCheckedThenRefused) {
   }
   EXPECT_EQ(documentKindName(DocumentKind::EventLog), u"Windows Event Log");
   EXPECT_EQ(documentKindName(static_cast<DocumentKind>(7)), u"File");
-  EXPECT_EQ(workspace().documentKind(1), DocumentKind::File);
 }
 
 TEST_F(WorkspaceTest, DescribesLiveAndPausedViews) {
