@@ -4,7 +4,6 @@
 
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 
 #include "core/text/Utf.h"
@@ -159,8 +158,16 @@ void snapshotOf(const LayoutNode& node, LayoutSnapshotNode& out) {
   snapshotOf(*node.split().second, *out.second);
 }
 
+// The description without pane ids: a rebuilt tree has fresh ones.
 std::string shapeOf(const LayoutTree& tree) {
-  return std::regex_replace(describe(tree), std::regex("G[0-9]+"), "G");
+  std::string shape;
+  bool inPaneId = false;
+  for (char c : describe(tree)) {
+    const bool digit = c >= '0' && c <= '9';
+    if (!(inPaneId && digit)) shape += c;
+    inPaneId = c == 'G' || (inPaneId && digit);
+  }
+  return shape;
 }
 
 // Rebuilds the tree from its snapshot into a fresh one and checks the shape and tabs survive.
