@@ -1,0 +1,282 @@
+#include "workspace/model/Workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/tasks/TaskExecutor.h"
+#include "core/text/Utf.h"
+#include "support/TempFolder.h"
+#include "workspace/file/WorkspaceFile.h"
+
+namespace qv {
+namespace {
+
+class WorkspaceTest : public ::testing::Test {
+ protected:
+  WorkspaceTest() : first_(1, false), second_(1, false) {}
+
+  std::u16string file(const std::string& relative, std::string_view content = "line 1\nline 2\n") {
+    const std::filesystem::path path = std::filesystem::path(folder_.path()) / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return utf8ToUtf16(path.string());
+  }
+
+  Workspace& workspace(Workspace::Callbacks callbacks = {}) {
+    if (!workspace_)
+      workspace_ = std::make_unique<Workspace>(settings_, first_, second_, std::move(callbacks));
+    return *workspace_;
+  }
+
+  WorkspaceOpenResult open(std::u16string_view path, OpenOptions options = {}) {
+    auto result = workspace().openDocument(path, options);
+    EXPECT_TRUE(result) << toUtf8(path);
+    return result ? *result : WorkspaceOpenResult{};
+  }
+
+  std::string describe() { return utf16ToUtf8(workspace().layout().describe()); }
+  std::string caption(std::uint32_t viewId) { return utf16ToUtf8(workspace().displayNameOf(viewId)); }
+
+  test::TempFolder folder_;
+  Settings settings_;
+  TaskExecutor first_;
+  TaskExecutor second_;
+  std::unique_ptr<Workspace> workspace_;
+};
+
+TEST_F(WorkspaceTest, OpeningTheSameFileReusesItsDocument) {
+  const std::u16string path = file("logs/app.log");
+  const WorkspaceOpenResult a = open(path);
+  EXPECT_FALSE(a.reused);
+  EXPECT_EQ(a.paneId, 1u);
+  const WorkspaceOpenResult other = open(file("other.log"));
+  EXPECT_EQ(workspace().activeView()->viewId, other.viewId);
+
+  const WorkspaceOpenResult again = open(path);
+  EXPECT_TRUE(again.reused);
+  EXPECT_EQ(again.documentId, a.documentId);
+  EXPECT_EQ(again.viewId, a.viewId);
+  EXPECT_EQ(workspace().activeView()->viewId, a.viewId) << "its tab is activated";
+
+  const std::u16string linked = utf8ToUtf16(folder_.path() + "/linked.log");
+  std::filesystem::create_hard_link(utf16ToUtf8(path), utf16ToUtf8(linked));
+  EXPECT_EQ(open(linked).documentId, a.documentId) << "the same file by another name is found by identity";
+
+  OpenOptions alwaysNew;
+  alwaysNew.alwaysNew = true;
+  const WorkspaceOpenResult second = open(path, alwaysNew);
+  EXPECT_FALSE(second.reused);
+  EXPECT_NE(second.documentId, a.documentId);
+  EXPECT_EQ(workspace().fileDocumentIds().size(), 3u);
+  EXPECT_EQ(describe(), "G1{1,2,3}");
+}
+
+TEST_F(WorkspaceTest, FailedOpenChangesNothingButTheIdCounter) {
+  const WorkspaceOpenResult a = open(file("a.log"));
+  auto missing = workspace().openDocument(utf8ToUtf16(folder_.path() + "/missing.log"), {});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, ErrorKind::NotFound);
+  EXPECT_EQ(describe(), "G1{1}");
+  EXPECT_EQ(open(file("b.log")).documentId, a.documentId + 2);
+}
+
+TEST_F(WorkspaceTest, CaptionsTellSameNamesApart) {
+  const auto a = open(file("a/logs/app.log"));
+  const auto b = open(file("b/old/app.log"));
+  const auto other = open(file("c/other.log"));
+  EXPECT_EQ(caption(a.viewId), "app.log — logs");
+  EXPECT_EQ(caption(b.viewId), "app.log — old");
+  EXPECT_EQ(caption(other.viewId), "other.log");
+  workspace().closeView(b.viewId);
+  EXPECT_EQ(caption(a.viewId), "app.log") << "captions are rebuilt after a close";
+  EXPECT_EQ(caption(b.viewId), "");
+}
+
+TEST_F(WorkspaceTest, ViewsTakeTheSettingsAndStartPausedAtTheEnd) {
+  settings_.viewer.lineNumbers = false;
+  settings_.viewer.wordWrap = true;
+  settings_.search.regex = true;
+  OpenOptions paused;
+  paused.startPaused = true;
+  const auto opened = open(file("a.log", "0123456789"), paused);
+  const ViewState& view = *workspace().findView(opened.viewId);
+  EXPECT_FALSE(view.lineNumbers);
+  EXPECT_TRUE(view.wordWrap);
+  EXPECT_TRUE(view.findQuery.regex);
+  EXPECT_EQ(view.paused, FollowState::Paused);
+  EXPECT_EQ(view.pausePoint, 10u);
+  EXPECT_EQ(view.top, 10u);
+}
+
+TEST_F(WorkspaceTest, SplitMoveAndCloseKeepPanesAndFocus) {
+  const auto a = open(file("a.log"));
+  ViewState& original = *workspace().findView(a.viewId);
+  original.caret = 5;
+  original.anchor = 2;
+  original.findQuery.text = u"needle";
+  const auto copy = workspace().splitView(a.viewId, 0);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(describe(), "H(0.50)[G1{1},G2{2}]");
+  const ViewState& split = *workspace().findView(*copy);
+  EXPECT_EQ(split.documentId, a.documentId);
+  EXPECT_EQ(split.caret, 5u);
+  EXPECT_EQ(split.anchor, 5u) << "the copy starts without a selection";
+  EXPECT_TRUE(split.findQuery.text.empty()) << "the find is not copied";
+  EXPECT_EQ(workspace().activePaneId(), 2u);
+
+  EXPECT_FALSE(workspace().addView(a.documentId, 99));
+  EXPECT_FALSE(workspace().addView(999, 1));
+  EXPECT_EQ(workspace().createViewState(a.documentId, 77, false), 3u);
+  EXPECT_EQ(describe(), "H(0.50)[G1{1,3},G2{2}]") << "an unknown pane gives the first pane";
+  EXPECT_EQ(workspace().activePaneId(), 1u);
+
+  EXPECT_EQ(workspace().moveTab(2, {1, TabPlacement::Into, 0, true}), TabMoveResult::Moved);
+  EXPECT_EQ(describe(), "G1{2,1,3}");
+  EXPECT_EQ(workspace().activeView()->viewId, 2u);
+  EXPECT_EQ(workspace().moveTab(2, {1, TabPlacement::Into, 0, true}), TabMoveResult::NothingToDo);
+
+  EXPECT_EQ(workspace().moveTab(3, {1, TabPlacement::Below, 0, false}), TabMoveResult::Moved);
+  ASSERT_EQ(workspace().activePaneId(), 3u);
+  workspace().closeView(3);
+  EXPECT_EQ(describe(), "G1{2,1}");
+  EXPECT_EQ(workspace().activePaneId(), 1u) << "a collapsed active pane hands the focus to the first pane";
+  EXPECT_EQ(workspace().fileDocumentIds().size(), 1u);
+  workspace().closeAll();
+  EXPECT_EQ(describe(), "G1{}");
+  EXPECT_TRUE(workspace().fileDocumentIds().empty()) << "the last view took the document with it";
+  EXPECT_EQ(workspace().activeView(), nullptr);
+}
+
+TEST_F(WorkspaceTest, ResetAfterTruncationClampsPositions) {
+  const auto a = open(file("a.log", "0123456789"));
+  ViewState& view = *workspace().findView(a.viewId);
+  view.caret = 8;
+  view.anchor = 1;
+  workspace().resetViewsOfDocument(a.documentId, false);
+  EXPECT_EQ(view.anchor, 1u) << "only a document read again from its start resets its views";
+  view.caret = 50;
+  view.paused = FollowState::Paused;
+  view.pausePoint = 60;
+  workspace().resetViewsOfDocument(a.documentId, true);
+  EXPECT_EQ(view.caret, 10u);
+  EXPECT_EQ(view.anchor, 10u);
+  EXPECT_EQ(view.pausePoint, 10u);
+  EXPECT_TRUE(view.stale);
+}
+
+TEST_F(WorkspaceTest, StopSilencesCallbacksAndRefusesOpens) {
+  int notified = 0;
+  Workspace::Callbacks callbacks;
+  callbacks.documentChanged = [&](std::uint32_t) { ++notified; };
+  workspace(std::move(callbacks));
+  open(file("a.log"));
+  workspace().stop();
+  workspace().stop();
+  EXPECT_EQ(workspace().state(), Workspace::State::Stopping);
+  auto refused = workspace().openDocument(file("b.log"), {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::Cancelled);
+  EXPECT_STREQ(refused.error().context, "workspace stopping");
+  SourceDescriptor metrics;
+  metrics.kind = DocumentKind::Metrics;
+  EXPECT_STREQ(workspace().attachSource(metrics, {}).error().context, "workspace stopping");
+  workspace().shutdown();
+  EXPECT_EQ(workspace().state(), Workspace::State::Stopped);
+}
+
+TEST_F(WorkspaceTest, OtherSourceKindsAreCheckedThenRefused) {
+  struct Case {
+    SourceDescriptor source;
+    ErrorKind kind;
+    const char* context;
+  };
+  SourceDescriptor metrics;
+  metrics.kind = DocumentKind::Metrics;
+  SourceDescriptor remote;
+  remote.kind = DocumentKind::EventLog;
+  remote.eventSource = *parseEventLogSourceText(u"eventlog://server7/Application");
+  SourceDescriptor unnamed;
+  unnamed.kind = DocumentKind::EventLog;
+  SourceDescriptor local = remote;
+  local.eventSource.computer.clear();
+  const Case cases[] = {
+      {metrics, ErrorKind::InvalidArgument, "metric source"},
+      {remote, ErrorKind::Unsupported, "remote event logs"},
+      {unnamed, ErrorKind::InvalidArgument, "event source"},
+      {local, ErrorKind::Unsupported, "event-log documents"},
+  };
+  for (const Case& c : cases) {
+    auto result = workspace().attachSource(c.source, {});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, c.kind);
+    EXPECT_STREQ(result.error().context, c.context);
+  }
+  EXPECT_EQ(documentKindName(DocumentKind::EventLog), u"Windows Event Log");
+  EXPECT_EQ(documentKindName(static_cast<DocumentKind>(7)), u"File");
+}
+
+TEST_F(WorkspaceTest, DescribesLiveAndPausedViews) {
+  const auto live = open(file("a.log", "0123456789"));
+  workspace().findView(live.viewId)->caret = 4;
+  auto described = workspace().describeView(live.viewId);
+  ASSERT_TRUE(described);
+  EXPECT_EQ(described->kind, ViewKind::File);
+  EXPECT_EQ(described->sourceView, live.viewId);
+  EXPECT_EQ(described->caption, u"a.log");
+  EXPECT_EQ(described->file.caret, 0u) << "a live view keeps its positions at their defaults";
+  EXPECT_FALSE(described->file.identity);
+
+  ViewState& view = *workspace().findView(live.viewId);
+  view.paused = FollowState::Paused;
+  view.caret = 99;
+  view.anchor = 3;
+  described = workspace().describeView(live.viewId);
+  EXPECT_TRUE(described->file.paused);
+  EXPECT_EQ(described->file.size, 10u);
+  EXPECT_EQ(described->file.caret, 10u) << "a caret beyond the size is lowered to it";
+  EXPECT_EQ(described->file.anchor, 3u);
+  EXPECT_TRUE(described->file.identity);
+
+  view.generationPath = u"/var/log/app.log.1";
+  described = workspace().describeView(live.viewId);
+  EXPECT_EQ(described->file.path, u"/var/log/app.log.1");
+  EXPECT_EQ(described->caption, u"app.log.1");
+  EXPECT_TRUE(described->file.seriesFollowing);
+  EXPECT_FALSE(described->file.paused);
+
+  auto unknown = workspace().describeView(42);
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().kind, ErrorKind::NotFound);
+  EXPECT_STREQ(unknown.error().context, "view");
+}
+
+TEST_F(WorkspaceTest, SnapshotSavesAndRestoresTheLayout) {
+  const auto a = open(file("a.log"));
+  const auto b = open(file("b.log"));
+  EXPECT_EQ(workspace().moveTab(b.viewId, {1, TabPlacement::Below, 0, false}), TabMoveResult::Moved);
+  const auto c = open(file("c.log"));
+  EXPECT_EQ(c.paneId, 2u) << "files open into the active pane";
+  workspace().activateDocument(a.viewId);
+  EXPECT_EQ(describe(), "V(0.50)[G1{1},G2{2,3}]");
+
+  const LayoutSnapshotNode snapshot = workspace().layoutSnapshot();
+  EXPECT_EQ(snapshot.activePane, 0u);
+  ASSERT_TRUE(snapshot.isSplit());
+  EXPECT_EQ(snapshot.second->tabs.size(), 2u);
+  EXPECT_EQ(snapshot.second->active, 1u);
+  EXPECT_EQ(snapshot.second->tabs[1].file.path, workspace().findEntryById(c.documentId)->path());
+  EXPECT_EQ(snapshot.second->tabs[1].sourceView, 0u) << "snapshots keep no view ids";
+
+  auto read = readWorkspaceFile(writeWorkspaceFile(snapshot));
+  ASSERT_TRUE(read);
+  LayoutTree rebuilt;
+  std::vector<std::uint32_t> panes;
+  rebuilt.buildFromSnapshot(*read, rebuilt.firstPaneId(), panes);
+  EXPECT_EQ(utf16ToUtf8(rebuilt.describe()), "V(0.50)[G1{},G2{}]");
+  EXPECT_EQ(panes, (std::vector<std::uint32_t>{1, 2}));
+}
+
+}  // namespace
+}  // namespace qv

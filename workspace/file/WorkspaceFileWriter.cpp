@@ -1,0 +1,59 @@
+#include <algorithm>
+
+#include "core/base/Format.h"
+#include "core/json/JsonWriter.h"
+#include "core/text/Utf.h"
+#include "workspace/file/WorkspaceFile.h"
+#include "workspace/layout/LayoutNode.h"
+#include "workspace/viewstate/ViewStateJson.h"
+
+namespace qv {
+namespace {
+
+bool carriesSeries(const ViewTransferDescriptor& tab) {
+  if (tab.kind != ViewKind::File) return false;
+  const FileViewState& file = tab.file;
+  return file.series != 0 || file.seriesPattern || file.seriesHistory || file.seriesFollowing ||
+         file.seriesManaged || file.pinnedGeneration;
+}
+
+void writeNode(const LayoutSnapshotNode& node, std::u16string& out) {
+  if (node.isSplit()) {
+    out += format(u"{{\"split\":\"{}\",\"ratio\":{:.4f},\"first\":",
+                  std::u16string_view(node.orientation != 0 ? u"v" : u"h"), clampSplitRatio(node.ratio));
+    writeNode(*node.first, out);
+    out += u",\"second\":";
+    writeNode(*node.second, out);
+    out += u'}';
+    return;
+  }
+  out += format(u"{{\"active\":{},\"tabs\":[", node.active);
+  for (std::size_t i = 0; i < node.tabs.size(); ++i) {
+    const ViewTransferDescriptor& tab = node.tabs[i];
+    out += i == 0 ? u"\n{\"kind\":" : u",\n{\"kind\":";
+    json::appendQuoted(out, viewKindName(tab.kind));
+    out += u",\"caption\":";
+    json::appendQuoted(out, std::u16string_view(tab.caption).substr(0, kMaxTabCaption));
+    out += u",\"view\":";
+    writeViewStateJson(out, tab);
+    out += u'}';
+  }
+  out += u"]}";
+}
+
+}  // namespace
+
+std::string writeWorkspaceFile(const LayoutSnapshotNode& root) {
+  std::vector<const LayoutSnapshotNode*> panes;
+  collectSnapshotPanes(root, panes);
+  const bool series = std::any_of(panes.begin(), panes.end(), [](const LayoutSnapshotNode* pane) {
+    return std::any_of(pane->tabs.begin(), pane->tabs.end(), carriesSeries);
+  });
+  std::u16string text =
+      format(u"{{\"schemaVersion\":{},\"activePane\":{},\"layout\":", series ? 2 : 1, root.activePane);
+  writeNode(root, text);
+  text += u"}\n";
+  return utf16ToUtf8(text);
+}
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+// One view of a document: one tab, with its own positions, follow state, find state and display
+// options. The layout tree holds its id; the view names the document it shows.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "formats/catalogue/FormatReference.h"
+#include "workspace/viewstate/ViewTransferDescriptor.h"
+
+namespace qv {
+
+enum class FollowState : std::uint8_t { Live = 0, Paused = 1 };
+
+enum class FindState : std::uint8_t {
+  None = 0,
+  Searching = 1,
+  Found = 2,
+  NoMatches = 3,
+  Cancelled = 4,
+  Failed = 5
+};
+
+struct ViewState {
+  std::uint32_t viewId = 0;
+  std::uint32_t documentId = 0;
+  std::uint64_t top = 0;  // byte offset of the first shown line of a file view
+  std::uint32_t hScroll = 0;
+  FollowState paused = FollowState::Live;
+  bool lineNumbers = true;
+  bool observationTime = false;
+  bool wordWrap = false;
+  std::uint64_t pausePoint = 0;  // the known size when paused; new data is counted from it
+  std::uint64_t caret = 0;
+  std::uint64_t anchor = 0;
+  FindSettings findQuery;
+  std::uint8_t findDirection = 0;  // 0 forward, otherwise backward
+  FindState findState = FindState::None;
+  std::u16string findStatus;
+  double findProgress = 0;
+  std::uint64_t searchId = 0;
+  std::optional<FormatReference> format;
+  // The view's drawn lines and selection must be built again (the document was read again).
+  bool stale = false;
+  // Event-log part.
+  std::uint64_t eventGeneration = 0;
+  std::int64_t selectedRow = -1;
+  // Metrics part.
+  MetricsViewState metrics;
+  bool seriesManaged = false;
+  bool pinnedGeneration = false;
+  std::u16string generationPath;  // an earlier generation shown in place of the current file
+};
+
+}  // namespace qv

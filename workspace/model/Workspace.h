@@ -1,0 +1,169 @@
+#pragma once
+// The model behind the window's tabs and splits: every open document, every view of a document (one
+// view is one tab), the layout tree that places the tabs in panes, and the caption of each tab.
+// Everything that opens, closes, activates or moves a tab goes through it; it is created, used and
+// destroyed on the window thread. Background work reaches the window only through the callbacks, which
+// stay silent once the workspace stops.
+//
+// Event-log and metrics documents are kinds of the model, but their documents are not built yet:
+// opening one fails as unsupported and no view of them exists.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/Result.h"
+#include "core/settings/Settings.h"
+#include "documents/session/DocumentSession.h"
+#include "workspace/jobs/ViewJobs.h"
+#include "workspace/layout/LayoutTree.h"
+#include "workspace/model/ViewState.h"
+#include "workspace/open/DocumentOpenParameters.h"
+#include "workspace/open/OpenOptions.h"
+#include "workspace/transfer/LayoutSnapshotNode.h"
+
+namespace qv {
+
+class TaskExecutor;
+
+struct WorkspaceOpenResult {
+  std::uint32_t documentId = 0;
+  std::uint32_t viewId = 0;
+  std::uint32_t paneId = 0;
+  bool reused = false;  // an open document was found and shown
+};
+
+class Workspace {
+ public:
+  enum class State : std::uint8_t { Running = 0, Stopping = 1, Stopped = 2 };
+
+  struct Callbacks {
+    std::function<void(std::uint32_t documentId)> documentChanged;
+    std::function<void(std::uint32_t viewId)> viewJobProgress;
+    std::function<void(std::uint32_t documentId)> eventDocumentChanged;
+    std::function<void()> searchesChanged;
+    std::function<void()> metricsChanged;
+  };
+
+  Workspace(const Settings& settings, TaskExecutor& firstExecutor, TaskExecutor& secondExecutor,
+            Callbacks callbacks);
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  // After it every open fails with "workspace stopping" and no callback leaves the workspace.
+  void stop();
+  // stop, then everything that runs ends; gives the milliseconds spent closing event logs (none are
+  // open while event-log documents are not built, so 0).
+  std::uint64_t shutdown();
+  State state() const { return state_; }
+
+  void setCustomFormats(std::shared_ptr<CustomFormatStore> formats) { customFormats_ = std::move(formats); }
+  void setFolderConfigurations(std::shared_ptr<LocalConfigStore> store) {
+    folderConfigurations_ = std::move(store);
+  }
+
+  // Lookups; none changes anything.
+  DocumentSession* findEntryById(std::uint32_t documentId) const;
+  ViewState* findView(std::uint32_t viewId);
+  const ViewState* findView(std::uint32_t viewId) const;
+  ViewState* activeView();
+  std::u16string displayNameOf(std::uint32_t viewId) const;
+  std::vector<std::uint32_t> viewsOfDocument(std::uint32_t documentId) const;
+  std::vector<std::uint32_t> fileDocumentIds() const;
+  std::optional<std::uint32_t> findDocumentByIdentity(const FileIdentity& identity) const;
+  // The lowest id whose path equals `path` and that shows no archive entry.
+  std::optional<std::uint32_t> findOpenDocument(std::u16string_view path) const;
+  // The session whose path (for an archive entry, "archive::entry") equals `key`.
+  DocumentSession* sessionByPath(std::u16string_view key) const;
+  std::uint64_t estimatedMemoryBytes() const;
+  std::uint32_t activePaneId() const { return activePaneId_; }
+  const LayoutTree& layout() const { return layout_; }
+
+  DocumentOpenParameters openParameters(const OpenOptions& options) const;
+
+  // Opening and views.
+  Result<WorkspaceOpenResult> openDocument(std::u16string_view path, const OpenOptions& options);
+  Result<WorkspaceOpenResult> attachSource(const SourceDescriptor& source, const OpenOptions& options);
+  // An archive entry whose bytes `source` gives; options.member names it.
+  Result<WorkspaceOpenResult> openVirtual(std::unique_ptr<FileSource> source, const OpenOptions& options);
+  std::uint32_t createViewState(std::uint32_t documentId, std::uint32_t paneId, bool startPaused);
+  std::optional<std::uint32_t> addView(std::uint32_t documentId, std::uint32_t paneId);
+  std::optional<std::uint32_t> splitView(std::uint32_t viewId, std::uint8_t orientation);
+  std::optional<std::uint32_t> activateDocument(std::uint32_t viewId);
+  std::optional<std::uint32_t> activatePane(std::uint32_t paneId);
+  TabMoveResult moveTab(std::uint32_t viewId, const WorkspaceTarget& target);
+  // After the session read the document again from its start (truncated or replaced).
+  void resetViewsOfDocument(std::uint32_t documentId, bool readAgainFromStart);
+  void refreshDisplayNames();
+
+  // Closing.
+  void closeView(std::uint32_t viewId);
+  void closeAll();
+  void dropDocumentIfUnused(std::uint32_t documentId);
+
+  // Find and count jobs of the views, run through the finder of search on the second executor.
+  using SearchJob = ViewFindJob;
+  using CountJob = ViewCountJob;
+  static constexpr std::size_t kMaxCountJobs = 4;
+  // The finder outlives the workspace; without one every find fails with a message.
+  void setViewFinder(IViewFinder* finder) { finder_ = finder; }
+  void startSearch(std::uint32_t viewId, const FindSettings& query, SearchDirection direction,
+                   std::uint64_t start);
+  void startMatchCount(std::uint32_t viewId);
+  void cancelSearch(std::uint32_t viewId);
+  void cancelMatchCount(std::uint32_t viewId);
+  // After a notification of the view's job: the job's outcome becomes the view's find state and status.
+  // `searchId` 0 takes any find of the view, another only that one. False when there is no such job.
+  bool finishFind(std::uint32_t viewId, std::uint64_t searchId);
+  std::shared_ptr<SearchJob> findJob(std::uint32_t viewId) const;
+  std::shared_ptr<CountJob> countJob(std::uint32_t viewId) const;
+  const std::vector<std::uint32_t>& countOrder() const { return countOrder_; }
+
+  // Descriptions of live views for transfers and workspace.json.
+  Result<ViewTransferDescriptor> describeView(std::uint32_t viewId) const;
+  void describeLayoutNode(const LayoutNode& node, LayoutSnapshotNode& out,
+                          std::vector<std::uint32_t>& paneIds) const;
+  LayoutSnapshotNode layoutSnapshot() const;
+
+ private:
+  Status checkRunning() const;
+  std::uint32_t targetPane(const OpenOptions& options) const;
+  WorkspaceOpenResult showDocument(std::uint32_t documentId, const OpenOptions& options);
+  WorkspaceOpenResult storeSession(std::unique_ptr<DocumentSession> session, const OpenOptions& options);
+  void removeDocument(std::uint32_t documentId);
+
+  State state_ = State::Running;
+  std::shared_ptr<std::atomic<bool>> alive_;
+  Settings settings_;
+  std::shared_ptr<CustomFormatStore> customFormats_;
+  std::shared_ptr<LocalConfigStore> folderConfigurations_;
+  TaskExecutor& firstExecutor_;
+  TaskExecutor& secondExecutor_;
+  std::function<void(std::uint32_t)> onDocumentChanged_;
+  std::function<void(std::uint32_t)> onViewJobProgress_;
+  std::function<void(std::uint32_t)> onEventDocumentChanged_;
+  std::function<void()> onSearchesChanged_;
+  std::function<void()> onMetricsChanged_;
+  LayoutTree layout_;
+  std::map<std::uint32_t, std::unique_ptr<DocumentSession>> fileDocuments_;
+  std::map<std::uint32_t, std::unique_ptr<ViewState>> views_;
+  std::map<std::uint32_t, std::u16string> displayNames_;
+  // How each file document was asked to be refreshed, when not the default; the session keeps no mode.
+  std::map<std::uint32_t, PollMode> refreshModes_;
+  std::uint32_t activePaneId_ = 1;
+  std::uint32_t nextDocumentId_ = 1;
+  std::uint32_t nextViewId_ = 1;
+  std::uint64_t nextSearchId_ = 1;
+  IViewFinder* finder_ = nullptr;
+  std::map<std::uint32_t, std::shared_ptr<SearchJob>> findJobs_;
+  std::map<std::uint32_t, std::shared_ptr<CountJob>> countJobs_;
+  std::vector<std::uint32_t> countOrder_;  // views with a count job, oldest first
+};
+
+}  // namespace qv

@@ -1,0 +1,84 @@
+// Live views turned into transfer descriptors, and the layout into a snapshot of them.
+
+#include <algorithm>
+
+#include "documents/live/CompareFileIdentity.h"
+#include "workspace/model/LastPathPart.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv {
+
+Result<ViewTransferDescriptor> Workspace::describeView(std::uint32_t viewId) const {
+  const ViewState* view = findView(viewId);
+  if (!view) return makeError(ErrorKind::NotFound, "view");
+  ViewTransferDescriptor descriptor;
+  descriptor.sourceView = viewId;
+  descriptor.caption = displayNameOf(viewId);
+  const DocumentSession* session = findEntryById(view->documentId);
+  if (!session) return makeError(ErrorKind::Unsupported, "view kind");
+  if (session->options().archiveMember) return makeError(ErrorKind::Unsupported, "an archive entry's tab");
+
+  descriptor.kind = ViewKind::File;
+  FileViewState& file = descriptor.file;
+  file.path = session->path();
+  file.format = formatIdText(session->formatReference());
+  if (const auto refresh = refreshModes_.find(view->documentId); refresh != refreshModes_.end())
+    file.refresh = refresh->second;
+  if (session->options().encoding != 0) file.encoding = session->options().encoding;
+  file.paused = view->paused == FollowState::Paused;
+  file.wrap = view->wordWrap;
+  file.find = view->findQuery;
+  file.seriesManaged = view->seriesManaged;
+  file.pinnedGeneration = view->pinnedGeneration;
+  if (!view->generationPath.empty()) {
+    file.path = view->generationPath;
+    file.seriesFollowing = true;
+    file.paused = false;
+    descriptor.caption = std::u16string(lastPathPart(view->generationPath));
+  }
+  if (file.paused) {
+    if (!isEmptyIdentity(session->identity())) file.identity = session->identity();
+    file.size = session->size();
+    file.caret = std::min(view->caret, file.size);
+    file.anchor = std::min(view->anchor, file.size);
+    file.top = std::min(view->top, file.size);
+    file.hScroll = view->hScroll;
+  }
+  return descriptor;
+}
+
+void Workspace::describeLayoutNode(const LayoutNode& node, LayoutSnapshotNode& out,
+                                   std::vector<std::uint32_t>& paneIds) const {
+  const LayoutNode* at = &node;
+  LayoutSnapshotNode* into = &out;
+  while (!at->isPane()) {
+    const SplitNode& split = at->split();
+    into->orientation = split.orientation;
+    into->ratio = split.ratio;
+    into->first = std::make_unique<LayoutSnapshotNode>();
+    into->second = std::make_unique<LayoutSnapshotNode>();
+    describeLayoutNode(*split.first, *into->first, paneIds);
+    at = split.second.get();
+    into = into->second.get();
+  }
+  paneIds.push_back(at->id);
+  const LayoutPane& pane = at->pane();
+  for (std::size_t i = 0; i < pane.tabs.size(); ++i) {
+    auto described = describeView(pane.tabs[i]);
+    if (!described) continue;  // archive entries and unknown kinds are not carried
+    described->sourceView = 0;
+    if (i == pane.active) into->active = into->tabs.size();
+    into->tabs.push_back(std::move(*described));
+  }
+}
+
+LayoutSnapshotNode Workspace::layoutSnapshot() const {
+  LayoutSnapshotNode root;
+  std::vector<std::uint32_t> paneIds;
+  describeLayoutNode(layout_.root(), root, paneIds);
+  const auto active = std::find(paneIds.begin(), paneIds.end(), activePaneId_);
+  root.activePane = active == paneIds.end() ? 0 : static_cast<std::uint64_t>(active - paneIds.begin());
+  return root;
+}
+
+}  // namespace qv

@@ -1,0 +1,118 @@
+// Views of the workspace: creating, splitting, activating, moving and closing tabs.
+
+#include "workspace/model/Workspace.h"
+
+#include <algorithm>
+
+namespace qv {
+
+std::uint32_t Workspace::createViewState(std::uint32_t documentId, std::uint32_t paneId, bool startPaused) {
+  auto view = std::make_unique<ViewState>();
+  view->viewId = nextViewId_++;
+  view->documentId = documentId;
+  view->lineNumbers = settings_.viewer.lineNumbers;
+  view->observationTime = settings_.viewer.observationTime;
+  view->wordWrap = settings_.viewer.wordWrap;
+  view->findQuery.regex = settings_.search.regex;
+  view->findQuery.matchCase = settings_.search.matchCase;
+  view->findQuery.wrap = settings_.search.wrap;
+  if (const DocumentSession* session = findEntryById(documentId)) {
+    view->format = session->formatReference();
+    view->top = session->size();
+    if (startPaused) {
+      view->paused = FollowState::Paused;
+      view->pausePoint = session->size();
+    }
+  }
+  const std::uint32_t viewId = view->viewId;
+  views_.emplace(viewId, std::move(view));
+  if (!layout_.findPane(paneId)) paneId = layout_.firstPaneId();
+  layout_.appendTab(paneId, viewId);
+  activePaneId_ = paneId;
+  refreshDisplayNames();
+  return viewId;
+}
+
+std::optional<std::uint32_t> Workspace::addView(std::uint32_t documentId, std::uint32_t paneId) {
+  if (!layout_.findPane(paneId) || !findEntryById(documentId)) return std::nullopt;
+  return createViewState(documentId, paneId, false);
+}
+
+std::optional<std::uint32_t> Workspace::splitView(std::uint32_t viewId, std::uint8_t orientation) {
+  const ViewState* old = findView(viewId);
+  const LeafLookup leaf = layout_.findLeafOf(viewId);
+  if (!old || !leaf.found) return std::nullopt;
+  const std::uint32_t paneId = layout_.splitPane(leaf.paneId, orientation, false, 0.5);
+  const std::uint32_t copyId = createViewState(old->documentId, paneId, false);
+  ViewState& copy = *findView(copyId);
+  // Positions and follow state go with the copy, without the selection; the find does not.
+  copy.top = old->top;
+  copy.hScroll = old->hScroll;
+  copy.paused = old->paused;
+  copy.pausePoint = old->pausePoint;
+  copy.caret = old->caret;
+  copy.anchor = old->caret;
+  copy.eventGeneration = old->eventGeneration;
+  copy.selectedRow = old->selectedRow;
+  copy.metrics = old->metrics;
+  return copyId;
+}
+
+std::optional<std::uint32_t> Workspace::activateDocument(std::uint32_t viewId) {
+  const LeafLookup leaf = layout_.findLeafOf(viewId);
+  if (!leaf.found) return std::nullopt;
+  layout_.selectDocument(viewId);
+  activePaneId_ = leaf.paneId;
+  return leaf.paneId;
+}
+
+std::optional<std::uint32_t> Workspace::activatePane(std::uint32_t paneId) {
+  if (!layout_.findPane(paneId)) return std::nullopt;
+  activePaneId_ = paneId;
+  return paneId;
+}
+
+TabMoveResult Workspace::moveTab(std::uint32_t viewId, const WorkspaceTarget& target) {
+  const TabMoveResult result = layout_.moveTab(viewId, target);
+  if (result == TabMoveResult::Moved) activateDocument(viewId);
+  return result;
+}
+
+void Workspace::resetViewsOfDocument(std::uint32_t documentId, bool readAgainFromStart) {
+  const DocumentSession* session = findEntryById(documentId);
+  if (!session || !readAgainFromStart) return;
+  const std::uint64_t size = session->size();
+  for (std::uint32_t viewId : viewsOfDocument(documentId)) {
+    ViewState& view = *findView(viewId);
+    view.caret = std::min(view.caret, size);
+    view.anchor = view.caret;
+    view.stale = true;
+    view.format = session->formatReference();
+    if (view.paused == FollowState::Paused) view.pausePoint = std::min(view.pausePoint, size);
+    cancelSearch(viewId);
+    cancelMatchCount(viewId);
+  }
+}
+
+void Workspace::closeView(std::uint32_t viewId) {
+  const auto it = views_.find(viewId);
+  if (it == views_.end()) return;
+  cancelSearch(viewId);
+  cancelMatchCount(viewId);
+  const std::uint32_t documentId = it->second->documentId;
+  const LeafLookup leaf = layout_.removeTab(viewId, true);
+  views_.erase(it);
+  dropDocumentIfUnused(documentId);
+  if (!layout_.findPane(activePaneId_))
+    activePaneId_ = leaf.found && layout_.findPane(leaf.paneId) ? leaf.paneId : layout_.firstPaneId();
+  refreshDisplayNames();
+}
+
+void Workspace::closeAll() {
+  std::vector<std::uint32_t> ids;
+  for (const auto& [id, view] : views_) ids.push_back(id);
+  for (std::uint32_t id : ids) closeView(id);
+  for (std::uint32_t documentId : fileDocumentIds()) dropDocumentIfUnused(documentId);
+}
+
+}  // namespace qv
