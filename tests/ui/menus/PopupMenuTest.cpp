@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "core/text/Utf.h"
+#include "ui/MenuDriver.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/menus/MenuItemData.h"
 #include "ui/menus/MenuThemeStyle.h"
@@ -37,18 +37,7 @@ class CommandSink : public QWidget {
   }
 };
 
-// Runs `step` on the menu once it is open; the menu's own loop keeps running meanwhile.
-void whenMenuOpens(std::function<void(QMenu&)> step) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, step] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr || !menu->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    step(*menu);
-  });
-  timer->start(10);
-}
+using test::whenMenuOpens;
 
 class PopupMenuTest : public ::testing::Test {
  protected:
