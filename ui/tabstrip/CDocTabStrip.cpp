@@ -13,6 +13,7 @@
 #include <numeric>
 
 #include "ui/base/QtText.h"
+#include "ui/base/RectEdges.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
 
@@ -39,17 +40,6 @@ constexpr int kCloseRight = 4;
 
 int scale(int n) {
   return ui::currentTheme().scale(n);
-}
-
-// Rectangles here are left, top, right and bottom with the right and bottom edges outside.
-QRect ltrb(int left, int top, int right, int bottom) {
-  return QRect(left, top, right - left, bottom - top);
-}
-int rightOf(const QRect& r) {
-  return r.x() + r.width();
-}
-int bottomOf(const QRect& r) {
-  return r.y() + r.height();
 }
 
 }  // namespace
@@ -125,7 +115,7 @@ void CDocTabStrip::placeCompactButtons(int x) {
   if (!compact_) return;
   const int h = height();
   newRect_ = QRect(x, 0, scale(kNewButton), h);
-  newMenuRect_ = QRect(rightOf(newRect_), 0, scale(kNewMenuButton), h);
+  newMenuRect_ = QRect(ui::rightEdge(newRect_), 0, scale(kNewMenuButton), h);
 }
 
 void CDocTabStrip::layout() {
@@ -161,7 +151,7 @@ void CDocTabStrip::layout() {
     const int tabWidth = widths[static_cast<std::size_t>(i)];
     if (x + tabWidth > room && i != firstVisible_) break;
     const int right = std::min(x + tabWidth, room);
-    tabRects_[static_cast<std::size_t>(i)] = ltrb(x, 0, right, h);
+    tabRects_[static_cast<std::size_t>(i)] = ui::rectFromEdges(x, 0, right, h);
     rowEnd = std::max(rowEnd, right);
     x += tabWidth;
   }
@@ -204,8 +194,15 @@ QRect CDocTabStrip::historyButtonRect(int index) const {
   if (tabs_[static_cast<std::size_t>(index)].historyState == 0) return QRect();
   const QRect& r = tabRects_[static_cast<std::size_t>(index)];
   if (r.isEmpty()) return QRect();
-  return ltrb(r.x() + scale(kHistoryLeft), r.y() + scale(kZoneInset), r.x() + scale(kHistoryRight),
-              bottomOf(r) - scale(kZoneInset));
+  return ui::rectFromEdges(r.x() + scale(kHistoryLeft), r.y() + scale(kZoneInset),
+                           r.x() + scale(kHistoryRight), ui::bottomEdge(r) - scale(kZoneInset));
+}
+
+QRect CDocTabStrip::closeZoneRect(int index) const {
+  const QRect& r = tabRects_.at(static_cast<std::size_t>(index));
+  if (r.isEmpty()) return QRect();
+  return ui::rectFromEdges(ui::rightEdge(r) - scale(kCloseLeft), r.y() + scale(kZoneInset),
+                           ui::rightEdge(r) - scale(kCloseRight), ui::bottomEdge(r) - scale(kZoneInset));
 }
 
 CDocTabStrip::Hit CDocTabStrip::hitTest(QPoint point) const {
@@ -221,9 +218,7 @@ CDocTabStrip::Hit CDocTabStrip::hitTest(QPoint point) const {
     if (r.isEmpty() || !r.contains(point)) continue;
     const int index = static_cast<int>(i);
     if (historyButtonRect(index).contains(point)) return {HitPart::History, index};
-    const QRect close = ltrb(rightOf(r) - scale(kCloseLeft), r.y() + scale(kZoneInset),
-                             rightOf(r) - scale(kCloseRight), bottomOf(r) - scale(kZoneInset));
-    if (close.contains(point)) return {HitPart::Close, index};
+    if (closeZoneRect(index).contains(point)) return {HitPart::Close, index};
     return {HitPart::Tab, index};
   }
   return {};
@@ -272,14 +267,15 @@ void CDocTabStrip::OnLButtonDown(QPoint point) {
       if (callbacks_.newTab) callbacks_.newTab();
       break;
     case HitPart::NewMenu:
-      if (callbacks_.newTabMenu) callbacks_.newTabMenu(screenPoint(QPoint(newRect_.x(), bottomOf(newRect_))));
+      if (callbacks_.newTabMenu)
+        callbacks_.newTabMenu(screenPoint(QPoint(newRect_.x(), ui::bottomEdge(newRect_))));
       break;
     case HitPart::History: {
       const std::uint32_t key = keyOf(hit.index);
       const QRect button = historyButtonRect(hit.index);
       if (callbacks_.selectTab) callbacks_.selectTab(key);
       if (callbacks_.historyMenu)
-        callbacks_.historyMenu(key, screenPoint(QPoint(button.x(), bottomOf(button))));
+        callbacks_.historyMenu(key, screenPoint(QPoint(button.x(), ui::bottomEdge(button))));
       break;
     }
     case HitPart::None:
@@ -390,7 +386,7 @@ void CDocTabStrip::showTabListMenu() {
     item->setCheckable(true);
     item->setChecked(static_cast<int>(i) == activeIndex_);
   }
-  const QPoint corner = screenPoint(QPoint(rightOf(listRect_), bottomOf(listRect_)));
+  const QPoint corner = screenPoint(QPoint(ui::rightEdge(listRect_), ui::bottomEdge(listRect_)));
   const int chosen =
       ui::trackPopupMenu(menu, ui::kTrackRightAlign | ui::kTrackReturnCommand, corner.x(), corner.y(), this);
   if (chosen >= 1 && chosen <= static_cast<int>(tabs_.size()) && callbacks_.selectTab)

@@ -73,6 +73,8 @@ class CDocTabStrip : public QWidget {
 
   Hit hitTest(QPoint point) const;
   QRect historyButtonRect(int index) const;
+  // The close glyph's zone at the right end of a shown tab.
+  QRect closeZoneRect(int index) const;
   int measureTab(int index) const;
 
   bool compact() const { return compact_; }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/base/QtText.h"
+#include "ui/base/RectEdges.h"
 #include "ui/fonts/PaintHelpers.h"
 #include "ui/icons/Glyph.h"
 #include "ui/tabstrip/CDocTabStrip.h"
@@ -28,9 +29,6 @@ constexpr int kUnreadDotRadius = 3;
 constexpr int kUnreadDotOffset = 5;
 constexpr int kHistoryDotRadius = 2;
 constexpr int kHistoryDotInset = 3;
-constexpr int kCloseLeft = 26;
-constexpr int kCloseRight = 4;
-constexpr int kCloseInset = 6;
 constexpr int kSeparatorInset = 9;
 constexpr std::uint8_t kHistoryMarked = 2;
 constexpr std::uint8_t kHistoryPinned = 3;
@@ -43,15 +41,6 @@ int scale(int n) {
 }
 int line() {
   return std::max(1, scale(1));
-}
-QRect ltrb(int left, int top, int right, int bottom) {
-  return QRect(left, top, right - left, bottom - top);
-}
-int rightOf(const QRect& r) {
-  return r.x() + r.width();
-}
-int bottomOf(const QRect& r) {
-  return r.y() + r.height();
 }
 
 }  // namespace
@@ -66,7 +55,7 @@ void CDocTabStrip::OnPaint() {
   const int w = width();
   const int h = height();
   ui::fillSolidRect(painter, QRect(0, 0, w, h), theme().tabStrip);
-  ui::fillSolidRect(painter, ltrb(0, h - line(), w, h), theme().border);
+  ui::fillSolidRect(painter, ui::rectFromEdges(0, h - line(), w, h), theme().border);
   for (std::size_t i = 0; i < tabs_.size() && i < tabRects_.size(); ++i)
     if (!tabRects_[i].isEmpty()) paintTab(painter, static_cast<int>(i));
   paintDropMarker(painter);
@@ -82,17 +71,17 @@ void CDocTabStrip::paintTab(QPainter& painter, int index) const {
   const bool active = index == activeIndex_;
   const int left = r.x();
   const int top = r.y();
-  const int right = rightOf(r);
-  const int bottom = bottomOf(r);
+  const int right = ui::rightEdge(r);
+  const int bottom = ui::bottomEdge(r);
 
   // The active tab covers the strip's bottom line; a hovered one leaves it visible.
   if (active) {
-    ui::fillSolidRect(painter, ltrb(left, top, right, h), t.tabActive);
+    ui::fillSolidRect(painter, ui::rectFromEdges(left, top, right, h), t.tabActive);
   } else if (hovered) {
-    ui::fillSolidRect(painter, ltrb(left, top, right, h - line()), t.tabHover);
+    ui::fillSolidRect(painter, ui::rectFromEdges(left, top, right, h - line()), t.tabHover);
   }
   if (active && activePane_)
-    ui::fillSolidRect(painter, ltrb(left, top, right, top + scale(kAccentHeight)), t.accent);
+    ui::fillSolidRect(painter, ui::rectFromEdges(left, top, right, top + scale(kAccentHeight)), t.accent);
 
   const int cy = (top + bottom) / 2;
   if (!compact_) {
@@ -101,8 +90,8 @@ void CDocTabStrip::paintTab(QPainter& painter, int index) const {
     if (tab.monitored)
       ui::drawCircle(painter, left + scale(kLiveDotX), cy, scale(kMonitorRingRadius), t.accent, line());
   }
-  QRect title = ltrb(left + scale(compact_ ? kTitleLeftCompact : kTitleLeft), top,
-                     right - scale(kTitleRightInset), bottom);
+  QRect title = ui::rectFromEdges(left + scale(compact_ ? kTitleLeftCompact : kTitleLeft), top,
+                                  right - scale(kTitleRightInset), bottom);
 
   const QRect history = historyButtonRect(index);
   if (!history.isEmpty()) {
@@ -113,13 +102,14 @@ void CDocTabStrip::paintTab(QPainter& painter, int index) const {
     ui::drawGlyph(painter, history, tab.historyState == kHistoryPinned ? ui::kGlyphPinned : ui::kGlyphHistory,
                   color);
     if (tab.historyState == kHistoryMarked)
-      ui::fillCircle(painter, rightOf(history) - scale(kHistoryDotInset),
+      ui::fillCircle(painter, ui::rightEdge(history) - scale(kHistoryDotInset),
                      history.y() + scale(kHistoryDotInset), scale(kHistoryDotRadius), t.error);
     title.setLeft(title.left() + scale(kHistoryShift));
   }
   if (tab.unreadAlerts) {
     title.setRight(title.right() - scale(kUnreadShift));
-    ui::fillCircle(painter, rightOf(title) + scale(kUnreadDotOffset), cy, scale(kUnreadDotRadius), t.error);
+    ui::fillCircle(painter, ui::rightEdge(title) + scale(kUnreadDotOffset), cy, scale(kUnreadDotRadius),
+                   t.error);
   }
 
   const ui::ThemeFont& font = active && !compact_ ? t.uiBoldFont : t.uiFont;
@@ -132,8 +122,7 @@ void CDocTabStrip::paintTab(QPainter& painter, int index) const {
   const bool closeShown =
       active || (hovered && (hover_.part == HitPart::Tab || hover_.part == HitPart::Close));
   if (closeShown) {
-    const QRect close = ltrb(right - scale(kCloseLeft), top + scale(kCloseInset), right - scale(kCloseRight),
-                             bottom - scale(kCloseInset));
+    const QRect close = closeZoneRect(index);
     if (hover_.part == HitPart::Close && hover_.index == index) {
       const bool pressed = pressed_.part == HitPart::Close && pressed_.index == index;
       ui::fillSolidRect(painter, close, pressed ? t.pressed : t.hover);
@@ -146,9 +135,10 @@ void CDocTabStrip::paintTab(QPainter& painter, int index) const {
   const int next = index + 1;
   const bool nextExists = next < static_cast<int>(tabs_.size());
   if (!active && !hovered && nextExists && next != activeIndex_ && !tabHovered(next))
-    ui::fillSolidRect(
-        painter, ltrb(right - line(), top + scale(kSeparatorInset), right, bottom - scale(kSeparatorInset)),
-        t.border);
+    ui::fillSolidRect(painter,
+                      ui::rectFromEdges(right - line(), top + scale(kSeparatorInset), right,
+                                        bottom - scale(kSeparatorInset)),
+                      t.border);
 }
 
 void CDocTabStrip::paintDropMarker(QPainter& painter) const {
@@ -165,16 +155,17 @@ void CDocTabStrip::paintDropMarker(QPainter& painter) const {
     x = tabRects_[static_cast<std::size_t>(index)].x();
   } else {
     for (const QRect& r : tabRects_)
-      if (!r.isEmpty()) x = rightOf(r);
+      if (!r.isEmpty()) x = ui::rightEdge(r);
   }
-  ui::fillSolidRect(painter, ltrb(std::max(0, x - 1), 0, x + 1, height()), theme().accent);
+  ui::fillSolidRect(painter, ui::rectFromEdges(std::max(0, x - 1), 0, x + 1, height()), theme().accent);
 }
 
 void CDocTabStrip::paintButtons(QPainter& painter) const {
   const ui::Theme& t = theme();
   const int h = height();
   if (overflow_) {
-    ui::fillSolidRect(painter, ltrb(scrollLeftRect_.x(), 0, rightOf(listRect_), h - line()), t.tabStrip);
+    ui::fillSolidRect(
+        painter, ui::rectFromEdges(scrollLeftRect_.x(), 0, ui::rightEdge(listRect_), h - line()), t.tabStrip);
     const bool moreRight = !tabRects_.empty() && tabRects_.back().isEmpty();
     const struct {
       HitPart part;
@@ -199,7 +190,8 @@ void CDocTabStrip::paintButtons(QPainter& painter) const {
     for (const auto& b : buttons) {
       const bool hovered = hover_.part == b.part;
       if (hovered)
-        ui::fillSolidRect(painter, ltrb(b.rect.x(), b.rect.y(), rightOf(b.rect), h - line()),
+        ui::fillSolidRect(painter,
+                          ui::rectFromEdges(b.rect.x(), b.rect.y(), ui::rightEdge(b.rect), h - line()),
                           pressed_.part == b.part ? t.pressed : t.hover);
       ui::drawGlyph(painter, b.rect, b.glyph, hovered ? t.text : t.textMuted);
     }
