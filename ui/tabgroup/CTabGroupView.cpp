@@ -23,6 +23,11 @@ bool activatingButton(Qt::MouseButton button) {
   return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
 }
 
+// Anything but an event log or a metrics view is shown by the log view.
+DocumentKind knownKind(DocumentKind kind) {
+  return kind == DocumentKind::EventLog || kind == DocumentKind::Metrics ? kind : DocumentKind::Log;
+}
+
 }  // namespace
 
 CTabGroupView::CTabGroupView(ITabGroupHost& host, std::uint32_t paneId,
@@ -123,7 +128,7 @@ void CTabGroupView::layoutTabs() {
   strip_.setTabs(describeTabs(), active);
 
   const std::uint32_t key = keys_.empty() ? 0 : keys_[active];
-  const DocumentKind kind = key == 0 ? DocumentKind::Log : host_.documentKind(key);
+  const DocumentKind kind = key == 0 ? DocumentKind::Log : knownKind(host_.documentKind(key));
   IPaneDocumentView& needed = viewOf(kind);
   if (needed.window() == nullptr) createViewWindow(needed);
 

@@ -284,6 +284,8 @@ void CDocTabStrip::OnLButtonDown(QPoint point) {
 }
 
 void CDocTabStrip::OnMouseMove(QPoint point) {
+  // The owner may have replaced the tabs while the button was down.
+  if (dragCandidate_ >= static_cast<int>(tabs_.size())) clearPress();
   if (dragCandidate_ >= 0 && capturing_) {
     const int threshold = QApplication::startDragDistance();
     const bool passed = std::abs(point.x() - downPoint_.x()) > threshold ||

@@ -151,6 +151,25 @@ TEST_F(TabGroupViewTest, EventLogTabCreatesItsViewAndKeepsTheFocus) {
   EXPECT_EQ(metricsView->window(), nullptr);
 }
 
+TEST_F(TabGroupViewTest, MetricsAndUnknownKinds) {
+  host.pane = PaneTabs{{1, 2}, 1};
+  host.kinds[1] = static_cast<DocumentKind>(9);
+  host.kinds[2] = DocumentKind::Metrics;
+  pane->show();
+  pane->layoutTabs();
+  EXPECT_EQ(pane->kindShown(), DocumentKind::Metrics);
+  ASSERT_NE(metricsView->window(), nullptr);
+  EXPECT_EQ(metricsView->key, 2u);
+  EXPECT_EQ(eventView->window(), nullptr);
+  host.pane->activeIndex = 0;
+  pane->layoutTabs();
+  EXPECT_EQ(pane->kindShown(), DocumentKind::Log);
+  EXPECT_EQ(logView->key, 1u);
+  EXPECT_EQ(metricsView->key, 0u);
+  EXPECT_TRUE(logView->window()->isVisible());
+  EXPECT_FALSE(metricsView->window()->isVisible());
+}
+
 TEST_F(TabGroupViewTest, AnyButtonInsideAViewActivatesThePane) {
   host.pane = PaneTabs{{1}, 0};
   pane->show();

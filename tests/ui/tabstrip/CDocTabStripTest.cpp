@@ -199,6 +199,17 @@ TEST_F(DocTabStripTest, DragOutStartsOnAVerticalMoveOnlyWhenTheOwnerTakesDrags) 
   EXPECT_TRUE(terminal->dragging());
 }
 
+TEST_F(DocTabStripTest, TabsReplacedDuringAPressEndTheDrag) {
+  auto strip = makeStrip(2000, 5);
+  strip->OnLButtonDown(middleOf(strip->tabRects()[4]));
+  strip->setTabs(makeTabs(2), 0);
+  strip->OnMouseMove(QPoint(5, 16));
+  EXPECT_FALSE(strip->dragging());
+  recorder.calls.clear();
+  strip->OnLButtonUp(QPoint(5, 16));
+  EXPECT_TRUE(recorder.calls.empty());
+}
+
 TEST_F(DocTabStripTest, CloseNeedsPressAndReleaseOnTheSameZone) {
   auto strip = makeStrip(2000, 3);
   const auto closeOf = [&](int i) { return QPoint(strip->tabRects()[i].right() - 10, 16); };
