@@ -1,5 +1,6 @@
 #include "search/definition/PredicateNode.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qv {
@@ -72,6 +73,12 @@ PredicateNode PredicateNode::numberNode(NumberCondition condition) {
   node.kind = PredicateKind::number;
   node.number = std::move(condition);
   return node;
+}
+
+bool PredicateNode::hasRelativeTime() const {
+  if (kind == PredicateKind::time && last) return true;
+  return std::any_of(children.begin(), children.end(),
+                     [](const PredicateNode& child) { return child.hasRelativeTime(); });
 }
 
 }  // namespace qv

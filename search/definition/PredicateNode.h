@@ -82,6 +82,8 @@ struct PredicateNode {
   static PredicateNode numberNode(NumberCondition condition);
 
   bool isGroup() const { return kind == PredicateKind::all || kind == PredicateKind::any; }
+  // A time condition with a relative window here or anywhere below.
+  bool hasRelativeTime() const;
 
   friend bool operator==(const PredicateNode&, const PredicateNode&) = default;
 };

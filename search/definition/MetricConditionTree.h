@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "documents/alerts/PredicateNode.h"
+#include "search/definition/PredicateNode.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "documents/alerts/PredicateNode.h"
+#include "search/definition/PredicateNode.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "documents/alerts/MetricConditionTree.h"
+#include "search/definition/MetricConditionTree.h"
 
 namespace qv {
 

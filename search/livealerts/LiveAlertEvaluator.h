@@ -1,19 +1,22 @@
 #pragma once
 // The live alert conditions of a document compiled once, for the document's job to run on every new
-// line (and, where a condition needs it, the logical record the line belongs to). Each entry knows a
-// literal every match must contain, so that lines without it are skipped before any matcher runs.
+// line (and, where a condition needs it, the logical record the line belongs to). An entry whose
+// predicate requires a literal skips lines without it before the predicate runs. Owned by the job and
+// used on its worker only.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/time/TimeValue.h"
-#include "documents/alerts/CompiledPredicate.h"
-#include "documents/alerts/LiveAlertCondition.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
+#include "search/livealerts/LiveAlertCondition.h"
+#include "search/matchers/TextMatcher.h"
+#include "search/predicates/CompiledPredicate.h"
 
 namespace qv {
 
@@ -44,7 +47,8 @@ class LiveAlertEvaluator {
     std::uint32_t sourceMask = 0;
     bool hasRelativeTime = false;
     std::shared_ptr<CompiledPredicate> predicate;
-    const RequiredLiteral* leadingLiteral = nullptr;  // inside `predicate`, or none
+    std::optional<CompiledPredicate::LeadingLiteral> leadingLiteral;  // views into `predicate`
+    std::shared_ptr<TextMatcher> literalMatcher;                      // finds the leading literal
   };
 
   std::vector<Entry> entries;
@@ -54,7 +58,7 @@ class LiveAlertEvaluator {
   ParsedRecord scratch[2];
   std::vector<LiveAlertHit> pending;  // filled by the job while it evaluates
 
-  // Runs every entry whose literal the line holds and reports each entry that matches.
+  // Runs every entry whose leading literal the line holds and reports each entry that matches.
   void evaluate(const LiveAlertLine& line, const LiveAlertReport& report) const;
 
   // Resolves the relative time windows against `now` again; an entry whose tree no longer compiles keeps
