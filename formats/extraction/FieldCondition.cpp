@@ -175,7 +175,20 @@ std::optional<double> fieldNumber(const RecordField& field) {
   return number;
 }
 
-bool compareNumbers(FieldConditionOp op, double left, double right) {
+// The text operators on the value and, when the field has one, on its second rendering: "!=" must
+// differ from both, the others may hold on either.
+bool textTestHolds(const FieldCondition& condition, const RecordField& field) {
+  bool onValue = conditionTextMatches(condition, field.value, condition.matchCase);
+  if (field.note.empty()) return onValue;
+  if (condition.op == FieldConditionOp::NotEquals) {
+    return onValue && conditionTextMatches(condition, field.note, condition.matchCase);
+  }
+  return onValue || conditionTextMatches(condition, field.note, condition.matchCase);
+}
+
+}  // namespace
+
+bool compareConditionNumbers(FieldConditionOp op, double left, double right) {
   switch (op) {
     case FieldConditionOp::Greater:
       return left > right;
@@ -189,19 +202,6 @@ bool compareNumbers(FieldConditionOp op, double left, double right) {
       return false;
   }
 }
-
-// The text operators on the value and, when the field has one, on its second rendering: "!=" must
-// differ from both, the others may hold on either.
-bool textTestHolds(const FieldCondition& condition, const RecordField& field) {
-  bool onValue = conditionTextMatches(condition, field.value, condition.matchCase);
-  if (field.note.empty()) return onValue;
-  if (condition.op == FieldConditionOp::NotEquals) {
-    return onValue && conditionTextMatches(condition, field.note, condition.matchCase);
-  }
-  return onValue || conditionTextMatches(condition, field.note, condition.matchCase);
-}
-
-}  // namespace
 
 bool FieldCondition::test(const ParsedRecord& record, const RecordField** matched,
                           std::optional<double> valueNumber) const {
@@ -233,7 +233,7 @@ bool FieldCondition::test(const ParsedRecord& record, const RecordField** matche
       std::optional<double> left = fieldNumber(*found);
       std::optional<double> right = valueNumber ? valueNumber : parseConditionNumber(value);
       if (!right && found->role == SemanticRole::Severity) right = severityFromWord(value);
-      holds = left && right && compareNumbers(op, *left, *right);
+      holds = left && right && compareConditionNumbers(op, *left, *right);
       break;
     }
     case Op::NotExists:

@@ -52,6 +52,9 @@ std::optional<FieldCondition> parseFieldCondition(std::u16string_view text);
 // The text operators (equals .. ends with) on exact code units; any other operator gives false.
 bool compareConditionText(FieldConditionOp op, std::u16string_view value, std::u16string_view operand);
 
+// The comparisons (greater .. less or equal) of `left` with `right`; any other operator gives false.
+bool compareConditionNumbers(FieldConditionOp op, double left, double right);
+
 // The condition's text operator applied to `value`. Without `caseSensitive` both texts are lowered unit
 // by unit first (into per-thread buffers, so that nothing is allocated per test).
 bool conditionTextMatches(const FieldCondition& condition, std::u16string_view value, bool caseSensitive);

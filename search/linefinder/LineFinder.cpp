@@ -4,6 +4,7 @@
 
 #include "core/regex/Regex.h"
 #include "core/text/Utf.h"
+#include "search/matchers/AsciiCommonness.h"
 #include "search/matchers/SearchTextBytes.h"
 
 namespace qv {
@@ -20,10 +21,6 @@ constexpr std::uint64_t kBeforeData = ~std::uint64_t{0};
 constexpr std::u16string_view kEmptyText = u"Empty search text";
 constexpr std::u16string_view kFileChanged = u"The file changed while searching";
 
-bool isAscii(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0x7F; });
-}
-
 }  // namespace
 
 LineFinder::LineFinder(ByteSource& source, Params params)
@@ -39,7 +36,7 @@ FinderState LineFinder::prepare() {
     errorText_ = kEmptyText;
     return state_ = FinderState::failed;
   }
-  if (!query.regex && !query.fieldCondition && (query.matchCase || isAscii(query.text))) {
+  if (!query.regex && !query.fieldCondition && (query.matchCase || isAsciiText(query.text))) {
     auto bytes = encodeSearchText(query.text, params_.encoding);
     if (bytes && !bytes->empty()) {
       needle_ = Needle(*bytes, !query.matchCase);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace qv {
 
@@ -38,6 +39,25 @@ inline constexpr std::array<std::uint8_t, 256> kAsciiCommonness = [] {
   table['_'] = 165;
   return table;
 }();
+
+// Every unit at most 127: such a text has the same bytes in UTF-8 and most code pages, and folds by A-Z.
+constexpr bool isAsciiText(std::u16string_view text) {
+  for (char16_t c : text) {
+    if (c > 0x7F) return false;
+  }
+  return true;
+}
+
+// A-Z to a-z, and back; everything else as it is. For units of text and for bytes alike.
+template <typename Unit>
+constexpr Unit lowerAsciiLetter(Unit c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<Unit>(c + 32) : c;
+}
+
+template <typename Unit>
+constexpr Unit upperAsciiLetter(Unit c) {
+  return c >= 'a' && c <= 'z' ? static_cast<Unit>(c - 32) : c;
+}
 
 struct NeedleAnchors {
   std::size_t first = 0;  // first <= second

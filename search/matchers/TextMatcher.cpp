@@ -32,18 +32,6 @@ Error failWith(ErrorKind kind, const char* context, std::u16string_view text, st
   return makeError(kind, context);
 }
 
-bool isAscii(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0x7F; });
-}
-
-constexpr char16_t foldAscii(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
-constexpr char16_t upperAscii(char16_t c) {
-  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
-}
-
 // Unit by unit, so that positions in the upper-cased text are those of the original.
 void upperInto(std::u16string_view text, std::u16string& out) {
   out.resize(text.size());
@@ -53,10 +41,10 @@ void upperInto(std::u16string_view text, std::u16string& out) {
 class LiteralMatcher : public TextMatcher {
  public:
   LiteralMatcher(std::u16string_view text, bool matchCase)
-      : matchCase_(matchCase), asciiPath_(!text.empty() && isAscii(text) && !matchCase) {
+      : matchCase_(matchCase), asciiPath_(!text.empty() && isAsciiText(text) && !matchCase) {
     if (asciiPath_) {
       folded_.resize(text.size());
-      std::transform(text.begin(), text.end(), folded_.begin(), foldAscii);
+      std::transform(text.begin(), text.end(), folded_.begin(), lowerAsciiLetter<char16_t>);
       anchors_ = chooseNeedleAnchors(std::span<const char16_t>(folded_));
     } else if (matchCase) {
       needle_ = text;
@@ -96,14 +84,14 @@ class LiteralMatcher : public TextMatcher {
     auto holds = [&](std::size_t anchor) {
       const char16_t c = text[at + anchor];
       const char16_t wanted = folded_[anchor];
-      return c == wanted || c == upperAscii(wanted);
+      return c == wanted || c == upperAsciiLetter(wanted);
     };
     return holds(anchors_.first) && holds(anchors_.second);
   }
 
   bool verify(std::u16string_view text, std::size_t at) const {
     for (std::size_t i = 0; i < folded_.size(); ++i) {
-      if (foldAscii(text[at + i]) != folded_[i]) return false;
+      if (lowerAsciiLetter(text[at + i]) != folded_[i]) return false;
     }
     return true;
   }

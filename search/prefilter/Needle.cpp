@@ -12,20 +12,13 @@ namespace {
 
 constexpr std::size_t kLanes = 16;
 
-constexpr std::uint8_t lowerAscii(std::uint8_t b) {
-  return b >= 'A' && b <= 'Z' ? static_cast<std::uint8_t>(b + 32) : b;
-}
-
-constexpr std::uint8_t upperAscii(std::uint8_t b) {
-  return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 32) : b;
-}
-
 // Bit i set when the byte at `at` + i is `wanted` or, ignoring case, its upper-case form.
 unsigned probeMask(const std::uint8_t* at, std::uint8_t wanted, bool ignoreCase) {
   const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   __m128i hits = _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(wanted)));
-  if (ignoreCase && upperAscii(wanted) != wanted) {
-    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(upperAscii(wanted)))));
+  if (ignoreCase && upperAsciiLetter(wanted) != wanted) {
+    hits =
+        _mm_or_si128(hits, _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(upperAsciiLetter(wanted)))));
   }
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
@@ -35,7 +28,7 @@ unsigned probeMask(const std::uint8_t* at, std::uint8_t wanted, bool ignoreCase)
 Needle::Needle(std::span<const std::uint8_t> bytes, bool ignoreCase)
     : bytes_(bytes.begin(), bytes.end()), ignoreCase_(ignoreCase) {
   if (ignoreCase_) {
-    for (std::uint8_t& b : bytes_) b = lowerAscii(b);
+    for (std::uint8_t& b : bytes_) b = lowerAsciiLetter(b);
   }
   const NeedleAnchors anchors = chooseNeedleAnchors(std::span<const std::uint8_t>(bytes_));
   probe1_ = anchors.first;
@@ -45,7 +38,7 @@ Needle::Needle(std::span<const std::uint8_t> bytes, bool ignoreCase)
 bool Needle::verify(const std::uint8_t* at) const {
   if (!ignoreCase_) return std::memcmp(at, bytes_.data(), bytes_.size()) == 0;
   for (std::size_t i = 0; i < bytes_.size(); ++i) {
-    if (lowerAscii(at[i]) != bytes_[i]) return false;
+    if (lowerAsciiLetter(at[i]) != bytes_[i]) return false;
   }
   return true;
 }

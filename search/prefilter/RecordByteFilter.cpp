@@ -6,6 +6,7 @@
 #include "core/text/Utf.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/profile/FormatContext.h"
+#include "search/matchers/AsciiCommonness.h"
 #include "search/predicates/CompiledPredicate.h"
 
 namespace qv {
@@ -16,14 +17,6 @@ using Node = CompiledPredicate::Node;
 
 constexpr std::uint32_t kMaxTestedColumn = 63;
 constexpr std::size_t kMaxColumnDigits = 15;
-
-bool isAscii(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0x7F; });
-}
-
-constexpr std::uint8_t lowerAscii(std::uint8_t b) {
-  return b >= 'A' && b <= 'Z' ? static_cast<std::uint8_t>(b + 32) : b;
-}
 
 bool isDelimitedKind(FormatKind kind) {
   return kind == kFormatCsv || kind == kFormatCsvSemicolon || kind == kFormatTsv ||
@@ -53,7 +46,7 @@ bool isNumberOp(FieldConditionOp op) {
 
 std::optional<std::uint32_t> columnOf(const FormatContext& format, std::u16string_view name) {
   // W3C logs join their date and time columns into one timestamp field.
-  if (!isAscii(name) || (format.kind == kFormatIis && sameWordNoCase(name, u"timestamp")))
+  if (!isAsciiText(name) || (format.kind == kFormatIis && sameWordNoCase(name, u"timestamp")))
     return std::nullopt;
   for (std::size_t i = 0; i < format.columnNames.size(); ++i) {
     if (sameWordNoCase(format.columnNames[i], name)) return static_cast<std::uint32_t>(i);
@@ -69,9 +62,10 @@ std::optional<ColumnTest> columnTestOf(const Node& node, const FormatContext& fo
   test.column = *column;
   test.op = condition.op;
   test.matchCase = condition.matchCase;
-  if (isTextOp(condition.op) && isAscii(condition.value)) {
+  if (isTextOp(condition.op) && isAsciiText(condition.value)) {
     test.text = toUtf8(condition.value);
-    if (!test.matchCase) std::transform(test.text.begin(), test.text.end(), test.text.begin(), lowerAscii);
+    if (!test.matchCase)
+      std::transform(test.text.begin(), test.text.end(), test.text.begin(), lowerAsciiLetter<char>);
     return test;
   }
   // A severity column compares level words as numbers: its digits alone do not decide.
@@ -85,26 +79,11 @@ std::optional<ColumnTest> columnTestOf(const Node& node, const FormatContext& fo
 
 std::optional<Needle> needleOf(const Node& node) {
   if (node.kind != PredicateKind::text || node.recordScope || node.literal.empty() ||
-      !isAscii(node.literal)) {
+      !isAsciiText(node.literal)) {
     return std::nullopt;
   }
   const std::string bytes = toUtf8(node.literal);
   return Needle({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, !node.literalMatchCase);
-}
-
-bool compareNumber(FieldConditionOp op, double left, double right) {
-  switch (op) {
-    case FieldConditionOp::Greater:
-      return left > right;
-    case FieldConditionOp::GreaterOrEqual:
-      return left >= right;
-    case FieldConditionOp::Less:
-      return left < right;
-    case FieldConditionOp::LessOrEqual:
-      return left <= right;
-    default:
-      return true;
-  }
 }
 
 // Whether the column rules the line out.
@@ -115,7 +94,7 @@ bool numberRejects(const ColumnTest& test, std::span<const std::uint8_t> column)
     if (b < '0' || b > '9') return false;
     value = value * 10 + (b - '0');
   }
-  return !compareNumber(test.op, static_cast<double>(value), test.number);
+  return !compareConditionNumbers(test.op, static_cast<double>(value), test.number);
 }
 
 bool textRejects(const ColumnTest& test, std::span<const std::uint8_t> column) {
@@ -124,7 +103,7 @@ bool textRejects(const ColumnTest& test, std::span<const std::uint8_t> column) {
   if (!test.matchCase) {
     if (std::any_of(column.begin(), column.end(), [](std::uint8_t b) { return b > 0x7F; })) return false;
     folded.assign(text);
-    std::transform(folded.begin(), folded.end(), folded.begin(), lowerAscii);
+    std::transform(folded.begin(), folded.end(), folded.begin(), lowerAsciiLetter<char>);
     text = folded;
   }
   switch (test.op) {
