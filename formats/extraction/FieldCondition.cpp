@@ -164,19 +164,90 @@ bool fieldConditionHolds(const FieldCondition& condition, const ConditionSubject
   return false;
 }
 
-const RecordField* conditionMatchedField(const FieldCondition& condition, const ParsedRecord& record) {
-  static const RecordField kNoField;
-  const RecordField* field = record.fieldByName(condition.field);
-  ConditionSubject subject;
-  if (field) {
-    subject.present = true;
-    subject.value = field->value;
-    subject.isNull = field->type == ValueType::Null;
-    if (field->hasNumber) subject.number = field->number;
-    subject.meaning = field->note;
+namespace {
+
+// A field's number as the comparisons read it: the format's own number, else its text; a severity field
+// also reads level words, so that "severity <= error" takes in critical.
+std::optional<double> fieldNumber(const RecordField& field) {
+  std::optional<double> number =
+      field.hasNumber ? std::optional<double>(field.number) : parseConditionNumber(field.value);
+  if (!number && field.role == SemanticRole::Severity) number = severityFromWord(field.value);
+  return number;
+}
+
+// The text operators on the value and, when the field has one, on its second rendering: "!=" must
+// differ from both, the others may hold on either.
+bool textTestHolds(const FieldCondition& condition, const RecordField& field) {
+  bool onValue = conditionTextMatches(condition, field.value, condition.matchCase);
+  if (field.note.empty()) return onValue;
+  if (condition.op == FieldConditionOp::NotEquals) {
+    return onValue && conditionTextMatches(condition, field.note, condition.matchCase);
   }
-  if (!fieldConditionHolds(condition, subject, false)) return nullptr;
-  return field ? field : &kNoField;
+  return onValue || conditionTextMatches(condition, field.note, condition.matchCase);
+}
+
+}  // namespace
+
+bool compareConditionNumbers(FieldConditionOp op, double left, double right) {
+  switch (op) {
+    case FieldConditionOp::Greater:
+      return left > right;
+    case FieldConditionOp::GreaterOrEqual:
+      return left >= right;
+    case FieldConditionOp::Less:
+      return left < right;
+    case FieldConditionOp::LessOrEqual:
+      return left <= right;
+    default:
+      return false;
+  }
+}
+
+bool FieldCondition::test(const ParsedRecord& record, const RecordField** matched,
+                          std::optional<double> valueNumber) const {
+  using Op = FieldConditionOp;
+  if (matched) *matched = nullptr;
+  const RecordField* found = record.fieldByName(field);
+  if (op == Op::NotExists) return found == nullptr;
+  if (!found) return false;
+  bool holds = false;
+  switch (op) {
+    case Op::Exists:
+      holds = true;
+      break;
+    case Op::IsNull:
+    case Op::IsNotNull:
+      holds = (found->type == ValueType::Null) == (op == Op::IsNull);
+      break;
+    case Op::Equals:
+    case Op::NotEquals:
+    case Op::Contains:
+    case Op::StartsWith:
+    case Op::EndsWith:
+      holds = textTestHolds(*this, *found);
+      break;
+    case Op::Greater:
+    case Op::GreaterOrEqual:
+    case Op::Less:
+    case Op::LessOrEqual: {
+      std::optional<double> left = fieldNumber(*found);
+      std::optional<double> right = valueNumber ? valueNumber : parseConditionNumber(value);
+      if (!right && found->role == SemanticRole::Severity) right = severityFromWord(value);
+      holds = left && right && compareConditionNumbers(op, *left, *right);
+      break;
+    }
+    case Op::NotExists:
+      break;
+  }
+  if (holds && matched) *matched = found;
+  return holds;
+}
+
+const RecordField* FieldCondition::matchedField(const ParsedRecord& record) const {
+  static const RecordField kNoField;
+  const RecordField* matched = nullptr;
+  if (!test(record, &matched)) return nullptr;
+  return matched ? matched : &kNoField;
 }
 
 std::optional<double> parseConditionNumber(std::u16string_view text) {

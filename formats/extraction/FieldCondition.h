@@ -25,10 +25,25 @@ enum class FieldConditionOp : std::uint8_t {
   IsNotNull = 12,
 };
 
+struct ParsedRecord;
+struct RecordField;
+
 struct FieldCondition {
   std::u16string field;
   FieldConditionOp op = FieldConditionOp::Exists;
-  std::u16string value;  // empty for the existence tests
+  std::u16string value;    // empty for the existence tests
+  bool matchCase = false;  // of the text operators; the parser leaves it off
+
+  // The search test of one parsed record. The field is found by name or alternative name ignoring case,
+  // else by a role key ("severity"); a missing field satisfies only "missing". `matched` (set to null
+  // first) receives the field that satisfied the condition. `valueNumber` is the condition's value read
+  // as a number beforehand (compiled predicates read it once per search); without it the value is read
+  // here.
+  bool test(const ParsedRecord& record, const RecordField** matched = nullptr,
+            std::optional<double> valueNumber = std::nullopt) const;
+  // The field that satisfied the test, a shared empty field (all spans 0) when it held without one, or
+  // null when it failed.
+  const RecordField* matchedField(const ParsedRecord& record) const;
 };
 
 // Nothing when the text is not a condition; never fails otherwise.
@@ -36,6 +51,9 @@ std::optional<FieldCondition> parseFieldCondition(std::u16string_view text);
 
 // The text operators (equals .. ends with) on exact code units; any other operator gives false.
 bool compareConditionText(FieldConditionOp op, std::u16string_view value, std::u16string_view operand);
+
+// The comparisons (greater .. less or equal) of `left` with `right`; any other operator gives false.
+bool compareConditionNumbers(FieldConditionOp op, double left, double right);
 
 // The condition's text operator applied to `value`. Without `caseSensitive` both texts are lowered unit
 // by unit first (into per-thread buffers, so that nothing is allocated per test).
@@ -62,11 +80,9 @@ bool fieldConditionHolds(const FieldCondition& condition, const ConditionSubject
 // A decimal number that takes up the whole trimmed text (1 to 64 ASCII units), finite or not.
 std::optional<double> parseConditionNumber(std::u16string_view text);
 
-struct ParsedRecord;
-struct RecordField;
-
-// The field (found by `ParsedRecord::fieldByName`) that satisfies the condition, ignoring case; a shared
-// empty field when the condition holds without one; null when it does not hold.
-const RecordField* conditionMatchedField(const FieldCondition& condition, const ParsedRecord& record);
+// `condition.matchedField(record)`, for the record-type choice of the format engine.
+inline const RecordField* conditionMatchedField(const FieldCondition& condition, const ParsedRecord& record) {
+  return condition.matchedField(record);
+}
 
 }  // namespace qv

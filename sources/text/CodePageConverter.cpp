@@ -175,6 +175,28 @@ bool decodeCodePage(std::uint32_t codePage, std::span<const std::uint8_t> bytes,
   return true;
 }
 
+std::optional<std::vector<std::uint8_t>> encodeCodePageExactly(std::uint32_t codePage,
+                                                               std::u16string_view text) {
+  CodePageConverter* entry = converterFor(codePage);
+  if (!entry || text.size() > kMaxConvertBytes) return std::nullopt;
+  UConverter* converter = entry->converter.get();
+  UErrorCode status = U_ZERO_ERROR;
+  // Stop at the first character without a mapping; fallbacks (best fits) stay off.
+  ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  ucnv_setFallback(converter, false);
+  ucnv_resetFromUnicode(converter);
+  std::vector<std::uint8_t> bytes(
+      static_cast<std::size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(converter))));
+  status = U_ZERO_ERROR;
+  const int32_t length = ucnv_fromUChars(
+      converter, reinterpret_cast<char*>(bytes.data()), static_cast<int32_t>(bytes.size()),
+      reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &status);
+  ucnv_resetFromUnicode(converter);
+  if (U_FAILURE(status) || length <= 0) return std::nullopt;
+  bytes.resize(static_cast<std::size_t>(length));
+  return bytes;
+}
+
 bool isMultiByteCodePage(std::uint32_t codePage) {
   const CodePageConverter* entry = converterFor(codePage);
   return entry && entry->multiByte;

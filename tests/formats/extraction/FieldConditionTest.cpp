@@ -81,7 +81,7 @@ TEST(FieldConditionTest, ConditionsHoldOverRecordFields) {
   const Case kCases[] = {
       {u"level = error", true},    // ignoring case
       {u"level = failure", true},  // by the value's meaning
-      {u"level != error", false},       {u"level != WARN", true},           {u"missing != x", true},
+      {u"level != error", false},       {u"level != WARN", true},           {u"missing != x", false},
       {u"missing = x", false},          {u"status >= 500", true},           {u"status < 500", false},
       {u"message > 5", false},  // not a number
       {u"message contains TIME", true}, {u"message startswith out", false}, {u"message endswith OUT", true},
@@ -105,6 +105,68 @@ TEST(FieldConditionTest, ConditionsHoldOverRecordFields) {
   FieldCondition tail{u"m", FieldConditionOp::EndsWith, u"\u00C9T\u00C9"};
   EXPECT_TRUE(conditionTextMatches(tail, std::u16string(5'000, u'x') + u"\u00E9t\u00E9", false));
   EXPECT_TRUE(conditionTextMatches(tail, u"\u00E9t\u00E9", false));
+}
+
+TEST(FieldConditionTest, SearchTestFindsTheFieldAndComparesAsTheSearchDoes) {
+  ParsedRecord record;
+  std::u16string_view text = u"Level=ERROR lvl=CRITICAL code= 503  severity=WARN x=b";
+  record.addField(text, u"Level", 0, 5, 6, 11);
+  record.addField(text, u"lvl", 12, 15, 16, 24, SemanticRole::Severity);
+  record.addField(text, u"code", 25, 29, 30, 35);
+  record.addField(text, u"severity", 36, 44, 45, 49);
+  record.addField(text, u"x", 50, 51, 52, 53);
+  record.fields.back().note = u"a";  // a second rendering of the value
+  ParsedRecord severityOnly;
+  std::u16string_view other = u"lvl=ERROR";
+  severityOnly.addField(other, u"lvl", 0, 3, 4, 9, SemanticRole::Severity);
+
+  struct Case {
+    std::u16string_view condition;
+    bool matchCase;
+    const ParsedRecord* record;
+    bool holds;
+  };
+  const Case kCases[] = {
+      {u"level = error", false, &record, true},
+      {u"level = error", true, &record, false},
+      {u"level = ERROR", true, &record, true},
+      {u"code >= 500", false, &record, true},  // blanks around the value are trimmed
+      {u"code >= abc", false, &record, false},
+      {u"severity = ERROR", false, &severityOnly, true},  // by role
+      {u"severity <= error", false, &severityOnly, true},
+      {u"severity <= 3", false, &severityOnly, true},
+      {u"severity = WARN", false, &record, true},  // a field named severity wins over the role
+      {u"lvl <= error", false, &record, true},     // CRITICAL is 2
+      {u"x != a", false, &record, false},          // the second text equals
+      {u"x = a", false, &record, true},
+      {u"user != bob", false, &record, false},  // no field
+      {u"user missing", false, &record, true},
+  };
+  for (const auto& c : kCases) {
+    auto condition = parseFieldCondition(c.condition);
+    ASSERT_TRUE(condition) << toUtf8(c.condition);
+    condition->matchCase = c.matchCase;
+    const RecordField* matched = &record.fields[0];
+    EXPECT_EQ(condition->test(*c.record, &matched), c.holds) << toUtf8(c.condition);
+    if (condition->op == FieldConditionOp::NotExists || !c.holds) {
+      EXPECT_EQ(matched, nullptr) << toUtf8(c.condition);
+    }
+  }
+  const RecordField* matched = nullptr;
+  ASSERT_TRUE(parseFieldCondition(u"code >= 500")->test(record, &matched));
+  EXPECT_EQ(matched, &record.fields[2]);
+  // A number read beforehand stands in for the condition's own value.
+  EXPECT_FALSE(parseFieldCondition(u"code >= 500")->test(record, nullptr, 600.0));
+}
+
+TEST(FieldConditionTest, NullIsAValueKindNotAnEmptyText) {
+  ParsedRecord record;
+  record.addOwnedField(u"user", u"null");
+  record.fields.back().type = ValueType::Null;
+  record.addOwnedField(u"name", u"");
+  EXPECT_TRUE(parseFieldCondition(u"user is null")->test(record));
+  EXPECT_FALSE(parseFieldCondition(u"name is null")->test(record));
+  EXPECT_TRUE(parseFieldCondition(u"name is not null")->test(record));
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// File and entry masks of folder and archive sources: "*.log;app-*.txt". Masks know only "*" and "?",
+// and must stay inside the folder they filter.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Split at ";" and ","; spaces and tabs at both ends of each piece removed, empty pieces dropped.
+std::vector<std::u16string> splitMaskList(std::u16string_view list);
+
+// False for a colon anywhere, a leading "\\" or "//", or a ".." component (between "\" or "/").
+bool maskStaysInFolder(std::u16string_view mask);
+
+// The problem of a mask that uses [ ] or { }, which would match no file; empty for a usable mask.
+std::u16string checkFileMaskSyntax(std::u16string_view mask);
+
+}  // namespace qv

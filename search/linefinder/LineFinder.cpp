@@ -1,0 +1,344 @@
+#include "search/linefinder/LineFinder.h"
+
+#include <algorithm>
+
+#include "core/regex/Regex.h"
+#include "core/text/Utf.h"
+#include "search/matchers/AsciiCommonness.h"
+#include "search/matchers/SearchTextBytes.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::uint64_t kMinStepBudget = 4'096;
+constexpr std::uint64_t kMaxWindowBytes = 1 << 20;
+// Every line costs at least this much of a budget, so that a budget bounds lines as well as bytes.
+constexpr std::uint64_t kMinLineCharge = 64;
+// `position` of a backward search that has passed the first line.
+constexpr std::uint64_t kBeforeData = ~std::uint64_t{0};
+
+constexpr std::u16string_view kEmptyText = u"Empty search text";
+constexpr std::u16string_view kFileChanged = u"The file changed while searching";
+
+}  // namespace
+
+LineFinder::LineFinder(ByteSource& source, Params params)
+    : params_(std::move(params)),
+      cache_(&source, params_.blockSize, params_.blocksKept),
+      scanner_(cache_, params_.lineLimit) {
+  params_.end = scanner_.reset(params_.encoding, params_.end);
+}
+
+FinderState LineFinder::prepare() {
+  const SearchQuery& query = params_.query;
+  if (query.text.empty()) {
+    errorText_ = kEmptyText;
+    return state_ = FinderState::failed;
+  }
+  if (!query.regex && !query.fieldCondition && (query.matchCase || isAsciiText(query.text))) {
+    auto bytes = encodeSearchText(query.text, params_.encoding);
+    if (bytes && !bytes->empty()) {
+      needle_ = Needle(*bytes, !query.matchCase);
+      byteMode_ = true;
+    }
+  }
+  if (!byteMode_) {
+    std::u16string message;
+    auto made = makeTextMatcher(query, &message, params_.format);
+    if (!made) {
+      errorText_ = message.empty() ? qv::errorText(made.error()) : message;
+      return state_ = FinderState::failed;
+    }
+    matcher_ = std::move(*made);
+  }
+  const std::uint64_t dataStart = scanner_.dataStart();
+  if (dataStart >= params_.end) return state_ = FinderState::exhausted;
+  params_.start = std::clamp(params_.start, dataStart, params_.end);
+  position_ = params_.start;
+  limit_ = params_.direction == SearchDirection::next ? params_.end : dataStart;
+  return byteMode_ ? state_ = FinderState::ready : prepareMatcherStart();
+}
+
+// Matcher mode tests whole lines: it begins at the line that holds the start (backwards, the byte
+// before it).
+FinderState LineFinder::prepareMatcherStart() {
+  const bool backward = params_.direction == SearchDirection::previous;
+  if (backward && params_.start == scanner_.dataStart()) return state_ = FinderState::ready;
+  const std::uint64_t holding = backward ? params_.start - 1 : params_.start;
+  if (holding >= params_.end) {
+    position_ = params_.end;
+    return state_ = FinderState::ready;
+  }
+  auto lineStart = scanner_.lineStartOf(holding);
+  if (!lineStart) {
+    fail(lineStart.error());
+    return state_;
+  }
+  position_ = *lineStart;
+  return state_ = FinderState::ready;
+}
+
+FinderState LineFinder::step(std::uint64_t budget, const std::atomic<bool>* cancel) {
+  if (state_ != FinderState::ready) return state_;
+  if (cancel && cancel->load()) return state_ = FinderState::cancelled;
+  budget = std::max(budget, kMinStepBudget);
+  const bool forward = params_.direction == SearchDirection::next;
+  stop_ = cancel;
+  if (byteMode_) {
+    forward ? stepBytesForward(budget) : stepBytesBackward(budget);
+  } else {
+    forward ? stepLinesForward(budget) : stepLinesBackward(budget);
+  }
+  stop_ = nullptr;
+  return state_;
+}
+
+FinderState LineFinder::continueAfterMatch() {
+  if (state_ != FinderState::found || params_.direction != SearchDirection::next || params_.query.wrap) {
+    return state_;
+  }
+  params_.start = std::min(std::max(matchEnd_, matchBegin_ + 1), limit_);
+  // Matcher mode tests the match's line again, from the new start.
+  if (byteMode_) position_ = params_.start;
+  return state_ = FinderState::ready;
+}
+
+void LineFinder::stepBytesForward(std::uint64_t& budget) {
+  const std::uint64_t dataStart = scanner_.dataStart();
+  while (state_ == FinderState::ready && budget > 0) {
+    if (position_ >= limit_) {
+      if (params_.query.wrap && !wrapped_ && params_.start > dataStart) {
+        wrapped_ = true;
+        limit_ = params_.start;
+        position_ = dataStart;
+        continue;
+      }
+      state_ = FinderState::exhausted;
+      return;
+    }
+    const std::uint64_t windowEnd = std::min(position_ + std::min(budget, kMaxWindowBytes), limit_);
+    // A needle that straddles the window's end is read whole with it.
+    if (!readWindow(position_, std::min(windowEnd + needle_.size() - 1, params_.end))) return;
+    if (auto hit = alignedHit(position_, windowEnd, false)) {
+      matchBegin_ = *hit;
+      matchEnd_ = *hit + needle_.size();
+      state_ = FinderState::found;
+      return;
+    }
+    const std::uint64_t length = windowEnd - position_;
+    bytesExamined_ += length;
+    budget -= std::min(budget, length);
+    position_ = windowEnd;
+  }
+}
+
+void LineFinder::stepBytesBackward(std::uint64_t& budget) {
+  while (state_ == FinderState::ready && budget > 0) {
+    if (position_ <= limit_) {
+      if (params_.query.wrap && !wrapped_ && params_.start < params_.end) {
+        wrapped_ = true;
+        limit_ = params_.start;
+        position_ = params_.end;
+        continue;
+      }
+      state_ = FinderState::exhausted;
+      return;
+    }
+    const std::uint64_t reach = std::min({budget, kMaxWindowBytes, position_});
+    const std::uint64_t windowStart = std::max(limit_, position_ - reach);
+    if (!readWindow(windowStart, std::min(position_ + needle_.size() - 1, params_.end))) return;
+    if (auto hit = alignedHit(windowStart, position_, true)) {
+      matchBegin_ = *hit;
+      matchEnd_ = *hit + needle_.size();
+      state_ = FinderState::found;
+      return;
+    }
+    const std::uint64_t length = position_ - windowStart;
+    bytesExamined_ += length;
+    budget -= std::min(budget, length);
+    position_ = windowStart;
+  }
+}
+
+// A window already held is not read again, so that a search continued after a match inside it costs
+// no read.
+bool LineFinder::readWindow(std::uint64_t from, std::uint64_t to) {
+  if (from >= windowStart_ && to <= windowStart_ + window_.size()) return true;
+  window_.resize(to - from);
+  auto copied = cache_.read(from, window_, params_.end);
+  if (!copied) {
+    fail(copied.error());
+    return false;
+  }
+  if (*copied < window_.size()) {
+    window_.clear();
+    fail(makeError(ErrorKind::FileChanged, "LineFinder: short read"));
+    return false;
+  }
+  windowStart_ = from;
+  return true;
+}
+
+// The first (or the last) occurrence that begins inside [windowStart, windowEnd) on a code-unit boundary.
+std::optional<std::uint64_t> LineFinder::alignedHit(std::uint64_t windowStart, std::uint64_t windowEnd,
+                                                    bool last) {
+  const std::span<const std::uint8_t> bytes(window_.data() + (windowStart - windowStart_),
+                                            window_.size() - (windowStart - windowStart_));
+  const std::uint64_t unit = scanner_.unitSize();
+  std::optional<std::uint64_t> answer;
+  for (auto hit = needle_.find(bytes, 0); hit; hit = needle_.find(bytes, *hit + 1)) {
+    const std::uint64_t at = windowStart + *hit;
+    if (at >= windowEnd) break;
+    if ((at - scanner_.dataStart()) % unit != 0) continue;
+    answer = at;
+    if (!last) break;
+  }
+  return answer;
+}
+
+void LineFinder::stepLinesForward(std::uint64_t& budget) {
+  const std::uint64_t dataStart = scanner_.dataStart();
+  while (state_ == FinderState::ready && budget > 0) {
+    if (stop_ && stop_->load()) {
+      state_ = FinderState::cancelled;
+      return;
+    }
+    if (position_ >= params_.end || (wrapped_ && position_ >= params_.start)) {
+      if (params_.query.wrap && !wrapped_ && dataStart < params_.start) {
+        wrapped_ = true;
+        position_ = dataStart;
+        continue;
+      }
+      state_ = FinderState::exhausted;
+      return;
+    }
+    Line line;
+    if (!loadLine(position_, line)) return;
+    const std::size_t from = wrapped_ ? 0 : unitAtByte(line, std::max(params_.start, line.extent.start));
+    auto match = matcher_->find(lineText_, from);
+    if (!match) {
+      failMatcher(match.error());
+      return;
+    }
+    if (match->found && !(wrapped_ && byteOfUnit(line, match->begin) >= params_.start)) {
+      foundInLine(line, *match);
+      return;
+    }
+    charge(line, budget);
+    position_ = line.extent.nextStart > position_ ? line.extent.nextStart : params_.end;
+  }
+}
+
+void LineFinder::stepLinesBackward(std::uint64_t& budget) {
+  const std::uint64_t dataStart = scanner_.dataStart();
+  while (state_ == FinderState::ready && budget > 0) {
+    if (stop_ && stop_->load()) {
+      state_ = FinderState::cancelled;
+      return;
+    }
+    if (position_ == kBeforeData || (!wrapped_ && params_.start == dataStart)) {
+      if (params_.query.wrap && !wrapped_ && params_.start < params_.end) {
+        auto last = scanner_.lastLineStart();
+        if (!last) return fail(last.error());
+        wrapped_ = true;
+        position_ = *last;
+        continue;
+      }
+      state_ = FinderState::exhausted;
+      return;
+    }
+    Line line;
+    if (!loadLine(position_, line)) return;
+    if (wrapped_ && line.extent.nextStart <= params_.start) {
+      state_ = FinderState::exhausted;
+      return;
+    }
+    const std::size_t before = wrapped_ ? line.units : unitAtByte(line, params_.start);
+    auto match = matcher_->findLast(lineText_, before);
+    if (!match) {
+      failMatcher(match.error());
+      return;
+    }
+    if (match->found && !(wrapped_ && byteOfUnit(line, match->begin) < params_.start)) {
+      foundInLine(line, *match);
+      return;
+    }
+    charge(line, budget);
+    if (line.extent.start <= dataStart) {
+      position_ = kBeforeData;
+      continue;
+    }
+    auto previous = scanner_.prevLineStart(line.extent.start);
+    if (!previous) return fail(previous.error());
+    position_ = *previous;
+  }
+}
+
+bool LineFinder::loadLine(std::uint64_t start, Line& line) {
+  auto extent = scanner_.lineAt(start);
+  if (!extent) {
+    fail(extent.error());
+    return false;
+  }
+  auto read = scanner_.readBytes(extent->start, extent->contentEnd, lineBytes_);
+  if (!read) {
+    fail(read.error());
+    return false;
+  }
+  if (lineBytes_.size() != extent->contentEnd - extent->start) {
+    fail(makeError(ErrorKind::FileChanged, "LineFinder: short line"));
+    return false;
+  }
+  lineText_.clear();
+  lineOffsets_.clear();
+  decodeLineBytes(params_.encoding, lineBytes_, lineText_, &lineOffsets_);
+  line.extent = *extent;
+  line.units = lineText_.size();
+  return true;
+}
+
+// The first unit whose character starts at or after the byte position.
+std::size_t LineFinder::unitAtByte(const Line& line, std::uint64_t position) const {
+  const std::uint64_t offset = position - line.extent.start;
+  return static_cast<std::size_t>(std::lower_bound(lineOffsets_.begin(), lineOffsets_.end(), offset,
+                                                   [](std::uint32_t a, std::uint64_t b) { return a < b; }) -
+                                  lineOffsets_.begin());
+}
+
+std::uint64_t LineFinder::byteOfUnit(const Line& line, std::uint64_t unit) const {
+  return unit < lineOffsets_.size() ? line.extent.start + lineOffsets_[unit] : line.extent.contentEnd;
+}
+
+void LineFinder::charge(const Line& line, std::uint64_t& budget) {
+  const std::uint64_t length = line.extent.nextStart - line.extent.start;
+  bytesExamined_ += length;
+  ++linesTested_;
+  budget -= std::min(budget, std::max(length, kMinLineCharge));
+}
+
+void LineFinder::foundInLine(const Line& line, const TextMatch& match) {
+  matchBegin_ = byteOfUnit(line, match.begin);
+  matchEnd_ = byteOfUnit(line, match.end);
+  state_ = FinderState::found;
+}
+
+void LineFinder::fail(const Error& error) {
+  if (error.kind == ErrorKind::Cancelled) {
+    state_ = FinderState::cancelled;
+    return;
+  }
+  state_ = FinderState::failed;
+  if (errorText_.empty()) {
+    errorText_ = error.kind == ErrorKind::FileChanged ? std::u16string(kFileChanged) : qv::errorText(error);
+  }
+}
+
+void LineFinder::failMatcher(const Error& error) {
+  regexLimitHit_ = error.kind == ErrorKind::LimitExceeded;
+  // A regular expression's failure carries its sentence as its context.
+  if (errorText_.empty() && regexFailureCode(error) != 0) errorText_ = asciiToUtf16(error.context);
+  fail(error);
+}
+
+}  // namespace qv

@@ -1,0 +1,115 @@
+#pragma once
+// Finds the next or the previous occurrence of one query in a byte source in budgeted steps, without
+// loading the file. A literal that can be written in the file's bytes is sought in the raw bytes window
+// by window (byte mode); anything else is sought line by line through a text matcher (matcher mode).
+// Both directions can wrap around at the end of the data. One thread at a time; the source is borrowed
+// and must outlive the finder.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "search/matchers/SearchQuery.h"
+#include "search/matchers/TextMatcher.h"
+#include "search/prefilter/Needle.h"
+#include "sources/file/ByteSource.h"
+#include "sources/lines/BlockCache.h"
+#include "sources/lines/LineScanner.h"
+#include "sources/text/TextEncoding.h"
+
+namespace qv {
+
+struct FormatContext;
+
+enum class SearchDirection : std::uint8_t { next = 0, previous = 1 };
+
+// ready -> (step) -> found | exhausted | cancelled | failed; found -> (continueAfterMatch) -> ready.
+enum class FinderState : std::uint8_t { ready = 0, found = 1, exhausted = 2, cancelled = 3, failed = 4 };
+
+class LineFinder {
+ public:
+  struct Params {
+    SearchQuery query;
+    SearchDirection direction = SearchDirection::next;
+    std::uint64_t start = 0;  // a byte position
+    TextEncoding encoding;
+    std::uint64_t end = 0;  // the data end to search up to
+    std::uint64_t lineLimit = 16'384;
+    std::uint64_t blockSize = 1'048'576;
+    std::uint64_t blocksKept = 4;
+    std::shared_ptr<const FormatContext> format;  // for field conditions
+  };
+
+  // Reads nothing yet.
+  LineFinder(ByteSource& source, Params params);
+  LineFinder(const LineFinder&) = delete;
+  LineFinder& operator=(const LineFinder&) = delete;
+
+  // ready, exhausted (nothing to search) or failed (see errorText()).
+  FinderState prepare();
+  // Searches on for about `budget` bytes (at least 4 KiB); a state other than ready is answered as it is.
+  FinderState step(std::uint64_t budget, const std::atomic<bool>* cancel = nullptr);
+  // After found, for a forward search without wrap: the next search starts after the match.
+  FinderState continueAfterMatch();
+
+  FinderState state() const { return state_; }
+  bool byteMode() const { return byteMode_; }
+  std::uint64_t matchBegin() const { return matchBegin_; }
+  std::uint64_t matchEnd() const { return matchEnd_; }
+  bool wrapped() const { return wrapped_; }
+  const std::u16string& errorText() const { return errorText_; }
+  bool regexLimitHit() const { return regexLimitHit_; }
+  std::uint64_t bytesExamined() const { return bytesExamined_; }
+  std::uint64_t linesTested() const { return linesTested_; }
+  std::uint64_t position() const { return position_; }
+  std::uint64_t dataStart() const { return scanner_.dataStart(); }
+  std::uint64_t dataEnd() const { return scanner_.dataEnd(); }
+
+ private:
+  struct Line {
+    LineExtent extent;
+    std::size_t units = 0;  // of the decoded text
+  };
+
+  FinderState prepareMatcherStart();
+  void stepBytesForward(std::uint64_t& budget);
+  void stepBytesBackward(std::uint64_t& budget);
+  void stepLinesForward(std::uint64_t& budget);
+  void stepLinesBackward(std::uint64_t& budget);
+  bool readWindow(std::uint64_t from, std::uint64_t to);
+  std::optional<std::uint64_t> alignedHit(std::uint64_t windowStart, std::uint64_t windowEnd, bool last);
+  bool loadLine(std::uint64_t start, Line& line);
+  std::size_t unitAtByte(const Line& line, std::uint64_t position) const;
+  std::uint64_t byteOfUnit(const Line& line, std::uint64_t unit) const;
+  void charge(const Line& line, std::uint64_t& budget);
+  void foundInLine(const Line& line, const TextMatch& match);
+  void fail(const Error& error);
+  void failMatcher(const Error& error);
+
+  Params params_;
+  BlockCache cache_;
+  LineScanner scanner_;
+  std::unique_ptr<TextMatcher> matcher_;
+  Needle needle_;
+  bool byteMode_ = false;
+  FinderState state_ = FinderState::ready;
+  std::uint64_t matchBegin_ = 0;
+  std::uint64_t matchEnd_ = 0;
+  bool wrapped_ = false;
+  std::uint64_t position_ = 0;
+  std::uint64_t limit_ = 0;
+  std::uint64_t bytesExamined_ = 0;
+  std::uint64_t linesTested_ = 0;
+  std::u16string errorText_;
+  bool regexLimitHit_ = false;
+  std::vector<std::uint8_t> window_;  // the bytes of [windowStart_, windowStart_ + size)
+  std::uint64_t windowStart_ = 0;
+  std::vector<std::uint8_t> lineBytes_;
+  std::u16string lineText_;
+  std::vector<std::uint32_t> lineOffsets_;  // the byte offset in the line of each unit's character
+  const std::atomic<bool>* stop_ = nullptr;
+};
+
+}  // namespace qv

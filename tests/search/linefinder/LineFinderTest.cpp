@@ -1,0 +1,204 @@
+#include "search/linefinder/LineFinder.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/Utf.h"
+#include "support/MemorySource.h"
+
+namespace qv {
+namespace {
+
+using test::MemorySource;
+
+struct Search {
+  std::u16string_view text;
+  bool regex = false;
+  bool matchCase = false;
+  bool wrap = true;
+  SearchDirection direction = SearchDirection::next;
+  std::uint64_t start = 0;
+};
+
+LineFinder::Params paramsOf(const Search& s, std::uint64_t end, TextEncoding encoding = {}) {
+  LineFinder::Params params;
+  params.query.text = s.text;
+  params.query.regex = s.regex;
+  params.query.matchCase = s.matchCase;
+  params.query.wrap = s.wrap;
+  params.direction = s.direction;
+  params.start = s.start;
+  params.end = end;
+  params.encoding = encoding;
+  return params;
+}
+
+// Steps until the search ends: "found [b,e)" with " wrapped" when it wrapped, or the final state's name.
+std::string stepToEnd(LineFinder& finder, std::uint64_t budget = 4'096) {
+  while (finder.step(budget) == FinderState::ready) {
+  }
+  switch (finder.state()) {
+    case FinderState::found:
+      return "found [" + std::to_string(finder.matchBegin()) + "," + std::to_string(finder.matchEnd()) + ")" +
+             (finder.wrapped() ? " wrapped" : "");
+    case FinderState::exhausted:
+      return "exhausted";
+    case FinderState::cancelled:
+      return "cancelled";
+    case FinderState::failed:
+      return "failed: " + toUtf8(finder.errorText());
+    case FinderState::ready:
+      break;
+  }
+  return "ready";
+}
+
+std::string runToEnd(LineFinder& finder, std::uint64_t budget = 4'096) {
+  finder.prepare();
+  return stepToEnd(finder, budget);
+}
+
+TEST(LineFinderTest, FindsInBothDirectionsAndWraps) {
+  const std::string data = "abc foo xyz foo\nbar\n\xC3\xA9t\xC3\xA9 FOO\n";  // the last line starts at 20
+  using D = SearchDirection;
+  struct Case {
+    Search search;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      // From the middle of a line, nothing that begins before the start in that line...
+      {{u"foo", false, true, true, D::next, 5}, "found [12,15)"},
+      {{u"fo+", true, true, true, D::next, 5}, "found [12,15)"},
+      // ... until the search has wrapped.
+      {{u"abc", false, true, true, D::next, 2}, "found [0,3) wrapped"},
+      {{u"a.c", true, true, true, D::next, 2}, "found [0,3) wrapped"},
+      {{u"abc", false, true, false, D::next, 2}, "exhausted"},
+      {{u"foo", false, false, true, D::next, 13}, "found [26,29)"},           // ignoring case, in byte mode
+      {{u"\u00C9T\u00C9", false, false, true, D::next, 0}, "found [20,25)"},  // matcher mode, bytes mapped
+      {{u"foo", false, true, true, D::previous, 15}, "found [12,15)"},
+      {{u"foo", false, true, true, D::previous, 14}, "found [12,15)"},  // may end after the start
+      {{u"fo+", true, true, true, D::previous, 14}, "found [12,15)"},
+      {{u"foo", false, true, true, D::previous, 12}, "found [4,7)"},
+      // A backward search from the data start wraps at once, or ends.
+      {{u"foo", false, false, true, D::previous, 0}, "found [26,29) wrapped"},
+      {{u"fo+", true, false, true, D::previous, 0}, "found [26,29) wrapped"},
+      {{u"foo", false, true, false, D::previous, 0}, "exhausted"},
+      {{u"bar", false, true, true, D::previous, 3}, "found [16,19) wrapped"},
+      {{u"ba.", true, true, true, D::previous, 3}, "found [16,19) wrapped"},
+      {{u"nothing", false, true, true, D::next, 9}, "exhausted"},
+      {{u"", false, true, true, D::next, 0}, "failed: Empty search text"},
+      {{u"(x", true, true, true, D::next, 0},
+       "failed: Invalid regular expression at position 2: missing closing parenthesis"},
+  };
+  for (const auto& c : kCases) {
+    MemorySource source(data);
+    LineFinder finder(source, paramsOf(c.search, data.size()));
+    EXPECT_EQ(runToEnd(finder), c.expected) << toUtf8(c.search.text) << " from " << c.search.start;
+  }
+}
+
+TEST(LineFinderTest, ModeFollowsWhetherTheTextCanBeSoughtInBytes) {
+  struct Case {
+    Search search;
+    TextEncoding encoding;
+    bool byteMode;
+  };
+  const Case kCases[] = {
+      {{u"ERROR"}, {EncodingKind::Utf16Le}, true},
+      {{u"\u00E9t\u00E9"}, {}, false},  // without case outside ASCII
+      {{u"\u00E9t\u00E9", false, true}, {}, true},
+      {{u"\u0141", false, true}, {EncodingKind::CodePage, 1252}, false},  // not in the code page
+      {{u"err", true}, {}, false},
+  };
+  for (const auto& c : kCases) {
+    MemorySource source("x");
+    LineFinder finder(source, paramsOf(c.search, 1, c.encoding));
+    finder.prepare();
+    EXPECT_EQ(finder.byteMode(), c.byteMode) << toUtf8(c.search.text);
+  }
+}
+
+TEST(LineFinderTest, Utf16BytesAreMatchedOnUnitBoundariesOnly) {
+  // The bytes of "ab" (61 00 62 00) also appear at an odd offset, across the units.
+  std::string data = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"\u6141\u6200\u2000\nx ERROR y\n")) {
+    data.push_back(static_cast<char>(c & 0xFF));
+    data.push_back(static_cast<char>(c >> 8));
+  }
+  TextEncoding utf16{EncodingKind::Utf16Le, 0, true};
+  {
+    MemorySource source(data);
+    LineFinder finder(source, paramsOf({u"error", false, false}, data.size(), utf16));
+    EXPECT_EQ(runToEnd(finder), "found [14,24)");
+  }
+  MemorySource source(data);
+  LineFinder finder(source, paramsOf({u"ab", false, true, false}, data.size(), utf16));
+  EXPECT_EQ(runToEnd(finder), "exhausted");
+}
+
+TEST(LineFinderTest, ANeedleAcrossTwoWindowsIsFound) {
+  std::string data(3 << 20, 'x');
+  data.replace((1 << 20) - 3, 6, "needle");
+  MemorySource source(data);
+  LineFinder finder(source, paramsOf({u"needle", false, true}, data.size()));
+  EXPECT_EQ(runToEnd(finder, 1 << 20), "found [1048573,1048579)");
+  MemorySource back(data);
+  LineFinder backward(
+      back, paramsOf({u"needle", false, true, true, SearchDirection::previous, data.size()}, data.size()));
+  EXPECT_EQ(runToEnd(backward, 1 << 20), "found [1048573,1048579)");
+}
+
+TEST(LineFinderTest, ContinuingAfterAMatchFindsEachOccurrenceOnce) {
+  const std::string data = "aaa foo\nfoofoo\n";
+  for (bool regex : {false, true}) {
+    MemorySource source(data);
+    LineFinder finder(source, paramsOf({u"foo", regex, true, false}, data.size()));
+    std::vector<std::uint64_t> begins;
+    finder.prepare();
+    while (finder.step(4'096) == FinderState::found) {
+      begins.push_back(finder.matchBegin());
+      finder.continueAfterMatch();
+    }
+    EXPECT_EQ(finder.state(), FinderState::exhausted);
+    EXPECT_EQ(begins, (std::vector<std::uint64_t>{4, 8, 11})) << (regex ? "matcher mode" : "byte mode");
+  }
+}
+
+TEST(LineFinderTest, FailuresAndCancellationEndTheSearch) {
+  const std::string data = "ok\n" + std::string(30, 'a') + "b\nend\n";
+  {
+    MemorySource source(data);
+    LineFinder finder(source, paramsOf({u"(a+)+$", true, true}, data.size()));
+    EXPECT_EQ(runToEnd(finder), "failed: Regex complexity limit exceeded on a line - simplify the pattern");
+    EXPECT_TRUE(finder.regexLimitHit());
+  }
+  {
+    MemorySource source(data);
+    LineFinder finder(source, paramsOf({u"end", false, true}, data.size()));
+    ASSERT_EQ(finder.prepare(), FinderState::ready);
+    source.truncate(10);
+    EXPECT_EQ(stepToEnd(finder), "failed: The file changed while searching");
+  }
+  for (bool regex : {false, true}) {
+    MemorySource source(data);
+    LineFinder finder(source, paramsOf({u"end", regex, true}, data.size()));
+    ASSERT_EQ(finder.prepare(), FinderState::ready);
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(finder.step(4'096, &stop), FinderState::cancelled);
+    EXPECT_EQ(finder.step(4'096), FinderState::cancelled);  // final
+  }
+}
+
+TEST(LineFinderTest, ABudgetBoundsTheLinesOfOneStep) {
+  std::string data;
+  for (int i = 0; i < 1'000; ++i) data += "line\n";
+  data += "needle\n";
+  MemorySource source(data);
+  LineFinder finder(source, paramsOf({u"need.e", true, true}, data.size()));
+  ASSERT_EQ(finder.prepare(), FinderState::ready);
+  EXPECT_EQ(finder.step(4'096), FinderState::ready);
+  EXPECT_EQ(finder.linesTested(), 4'096u / 64);  // each short line is charged 64 bytes
+  EXPECT_EQ(stepToEnd(finder), "found [5000,5006)");
+}
+
+}  // namespace
+}  // namespace qv
