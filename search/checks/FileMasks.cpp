@@ -29,6 +29,9 @@ std::vector<std::u16string> splitMaskList(std::u16string_view list) {
 bool maskStaysInFolder(std::u16string_view mask) {
   if (mask.find(u':') != std::u16string_view::npos) return false;
   if (mask.starts_with(u"\\\\") || mask.starts_with(u"//")) return false;
+  // On Linux an absolute path starts with "/": such a mask names a place outside the folder, as a
+  // drive letter would.
+  if (mask.starts_with(u'/')) return false;
   std::size_t start = 0;
   while (start <= mask.size()) {
     std::size_t end = start;

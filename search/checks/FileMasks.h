@@ -11,7 +11,8 @@ namespace qv {
 // Split at ";" and ","; spaces and tabs at both ends of each piece removed, empty pieces dropped.
 std::vector<std::u16string> splitMaskList(std::u16string_view list);
 
-// False for a colon anywhere, a leading "\\" or "//", or a ".." component (between "\" or "/").
+// False for a colon anywhere, a leading pair of backslashes, a leading "/" (two slashes, or the absolute
+// path of Linux), or a ".." component (components separated by backslashes or slashes).
 bool maskStaysInFolder(std::u16string_view mask);
 
 // The problem of a mask that uses [ ] or { }, which would match no file; empty for a usable mask.

@@ -72,4 +72,11 @@ void assignConditionIds(PredicateNode& root, std::uint32_t& lastCondition, std::
   }
 }
 
+PredicateNode withoutConditionIds(PredicateNode root) {
+  std::vector<PredicateNode*> nodes;
+  listPreOrder(root, nodes);
+  for (PredicateNode* node : nodes) node->id.clear();
+  return root;
+}
+
 }  // namespace qv

@@ -23,4 +23,7 @@ std::uint32_t conditionIdNumber(std::u16string_view id);
 // between versions never hand out a number twice. At 9999 a new node stays without an id.
 void assignConditionIds(PredicateNode& root, std::uint32_t& lastCondition, std::uint32_t& lastGroup);
 
+// A copy of the tree with every id removed (saved searches are stored without them).
+PredicateNode withoutConditionIds(PredicateNode root);
+
 }  // namespace qv

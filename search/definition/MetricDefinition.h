@@ -48,8 +48,9 @@ std::u16string metricDisplayName(const MetricDefinition& metric, std::u16string_
 // The instance, cut at its first "#" for a pinned process (chrome#3 shows as chrome).
 std::u16string metricProcessName(const MetricDefinition& metric);
 
-// The metric's identity: "local:" (or the origin and ":"), the counter path "\\Object(instance)\\Counter",
-// "|pid={}" for a pinned process and "|machine" for a value divided over the processors.
+// The metric's identity: "local:" (or the origin and ":"), then a backslash, the object, the instance in
+// parentheses, a backslash and the counter; "|pid={}" for a pinned process, "|machine" for a value
+// divided over the processors. Two definitions are the same metric when their keys are equal.
 std::u16string metricKeyOf(const MetricDefinition& metric);
 
 }  // namespace qv

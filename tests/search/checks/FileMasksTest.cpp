@@ -23,7 +23,7 @@ TEST(FileMasks, MasksThatLeaveTheFolder) {
       {u"..\\*.log", false},    {u"C:*.log", false},    {u"\\\\server\\*.log", false},
       {u"//host/*.log", false}, {u"a/../b.log", false}, {u"logs/..", false},
       {u"*.log", true},         {u"sub/*.log", true},   {u"..log", true},
-      {u"a..b/*.log", true},    {u"/abs/*.log", true},
+      {u"a..b/*.log", true},    {u"/abs/*.log", false},
   };
   for (const auto& c : kCases) EXPECT_EQ(maskStaysInFolder(c.mask), c.stays) << toUtf8(c.mask);
 }

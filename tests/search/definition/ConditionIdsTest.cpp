@@ -85,5 +85,16 @@ TEST(ConditionIds, AtTheLastNumberANewNodeStaysWithoutId) {
   EXPECT_EQ(lastCondition, 9999u);
 }
 
+TEST(ConditionIds, CopyWithoutIds) {
+  auto root = PredicateNode::group({PredicateNode::anyGroup({condition(u"C1")}), condition(u"C2")});
+  root.id = u"G1";
+  const auto plain = withoutConditionIds(root);
+  EXPECT_EQ(plain.id, u"");
+  EXPECT_EQ(plain.children[0].children[0].id, u"");
+  EXPECT_EQ(plain.children[1].id, u"");
+  EXPECT_EQ(plain.children[1].text, u"x");
+  EXPECT_EQ(root.children[1].id, u"C2");
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,0 +1,27 @@
+#pragma once
+// The rules every saved search keeps, whether the store makes it or a file brings it: its id, its name,
+// and no sources that exist only in one running session.
+
+#include <string>
+#include <string_view>
+
+#include "search/definition/SearchDefinition.h"
+
+namespace qv {
+
+inline constexpr std::size_t kMaxSavedSearchName = 120;
+inline constexpr std::size_t kMaxSavedSearchDescription = 2'000;
+
+// 2 to 65 characters: "s", then only "a".."z", "0".."9" and "-".
+bool isSavedSearchId(std::u16string_view id);
+
+// The text without U+0020 blanks at its start and end (other white space stays).
+std::u16string_view trimSpaces(std::u16string_view text);
+
+// The message for a name that cannot be used, empty for a good one. The name is trimmed of blanks first.
+std::u16string checkSavedSearchName(std::u16string_view name);
+
+// The message for the first source that is the results of a search session; empty when there is none.
+std::u16string refuseResultSources(const SearchDefinition& definition);
+
+}  // namespace qv

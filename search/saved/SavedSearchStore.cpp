@@ -1,0 +1,301 @@
+#include "search/saved/SavedSearchStore.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <random>
+
+#include "core/base/Format.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FileHelpers.h"
+#include "core/files/FolderListing.h"
+#include "core/text/CaseText.h"
+#include "core/text/PathText.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "search/checks/DefinitionChecks.h"
+#include "search/definition/ConditionIds.h"
+#include "search/saved/SavedSearchFile.h"
+#include "search/saved/SavedSearchRules.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::uint64_t kMaxSavedSearchFileBytes = 1'048'576;
+constexpr std::size_t kMaxProblemLength = 300;
+constexpr std::size_t kImportedNameStem = 112;
+constexpr const char* kContext = "saved search";
+constexpr std::u16string_view kGone = u"That saved search does not exist any more";
+
+bool belongsToStore(const FileEntry& entry) {
+  return !S_ISDIR(entry.attributes) && entry.name.size() > kSavedSearchSuffix.size() &&
+         std::u16string_view(entry.name).ends_with(kSavedSearchSuffix);
+}
+
+// Names compare with only the ASCII letters folded.
+bool sameName(std::u16string_view a, std::u16string_view b) {
+  return toLowerAscii(a) == toLowerAscii(b);
+}
+
+std::int64_t nowInWholeMilliseconds() {
+  const std::int64_t now = preciseNow();
+  return now - now % kTicksPerMillisecond;
+}
+
+Error refuse(std::u16string* message, std::u16string text, ErrorKind kind = ErrorKind::InvalidArgument) {
+  if (message) *message = std::move(text);
+  return makeError(kind, kContext);
+}
+
+std::u16string clippedProblem(std::u16string text) {
+  if (text.size() <= kMaxProblemLength) return text;
+  text.resize(kMaxProblemLength - 1);
+  return text + u"…";
+}
+
+// The problem of a definition the store would keep, empty when there is none.
+std::u16string definitionProblem(const SearchDefinition& definition) {
+  if (auto refused = refuseResultSources(definition); !refused.empty()) return refused;
+  if (auto problem = validateDefinition(definition)) return problem->message;
+  return {};
+}
+
+}  // namespace
+
+std::u16string newSavedSearchId() {
+  std::random_device device;
+  const std::uint64_t high = device();
+  const std::uint64_t low = device();
+  return format(u"s{:016x}", (high << 32) | (low & 0xFFFF'FFFFu));
+}
+
+SavedSearchStore::SavedSearchStore(std::u16string folder) : folder_(std::move(folder)) {}
+
+std::u16string SavedSearchStore::fileOf(std::u16string_view id) const {
+  return joinPath(folder_, std::u16string(id) + std::u16string(kSavedSearchSuffix));
+}
+
+std::u16string SavedSearchStore::folderStamp() const {
+  if (folder_.empty()) return {};
+  auto listing = listDirectory(folder_, false);
+  if (!listing) return {};
+  std::u16string stamp;
+  for (const auto& entry : *listing) {
+    if (belongsToStore(entry)) stamp += format(u"{}|{}|{};", entry.name, entry.size, entry.lastWriteTime);
+  }
+  return stamp;
+}
+
+bool SavedSearchStore::refreshIfChanged() {
+  if (folderStamp() == stamp_) return false;
+  reload();
+  return true;
+}
+
+SavedSearchStore::Entry SavedSearchStore::loadEntry(std::u16string path, std::u16string_view fileName,
+                                                    std::vector<std::u16string>& seenIds) const {
+  Entry entry{std::move(path), std::nullopt, {}};
+  auto bytes = readFileBytes(entry.path, kMaxSavedSearchFileBytes);
+  if (!bytes) {
+    entry.problem = u"cannot be read: " + std::u16string(errorKindText(bytes.error().kind));
+    return entry;
+  }
+  std::u16string message;
+  auto search = parseSavedSearch(utf8ToUtf16(*bytes), &message);
+  if (!search) {
+    entry.problem = clippedProblem(std::move(message));
+  } else if (std::find(seenIds.begin(), seenIds.end(), search->id) != seenIds.end()) {
+    entry.problem = format(u"another file has the same id \"{}\"", search->id);
+  } else if (fileName != search->id + std::u16string(kSavedSearchSuffix)) {
+    entry.problem = format(u"the file name does not match its id \"{}\"", search->id);
+  } else {
+    seenIds.push_back(search->id);
+    entry.search = std::move(*search);
+  }
+  return entry;
+}
+
+void SavedSearchStore::reload() {
+  entries_.clear();
+  stamp_ = folderStamp();
+  if (folder_.empty()) return;
+  auto listing = listDirectory(folder_, false);
+  if (!listing) return;
+  std::vector<std::u16string> seenIds;
+  for (const auto& file : *listing) {
+    if (!belongsToStore(file)) continue;
+    if (entries_.size() >= kMaxSavedSearches) break;
+    entries_.push_back(loadEntry(joinPath(folder_, file.name), file.name, seenIds));
+  }
+  sortedEntries();
+}
+
+void SavedSearchStore::sortedEntries() {
+  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    if (a.search.has_value() != b.search.has_value()) return a.search.has_value();
+    if (!a.search) return a.path < b.path;
+    const auto nameA = toLowerAscii(a.search->name);
+    const auto nameB = toLowerAscii(b.search->name);
+    if (nameA != nameB) return nameA < nameB;
+    return a.search->id < b.search->id;
+  });
+}
+
+const SavedSearch* SavedSearchStore::findById(std::u16string_view id) const {
+  for (const auto& entry : entries_) {
+    if (entry.search && entry.search->id == id) return &*entry.search;
+  }
+  return nullptr;
+}
+
+const SavedSearch* SavedSearchStore::findByName(std::u16string_view name) const {
+  const auto trimmed = trimSpaces(name);
+  for (const auto& entry : entries_) {
+    if (entry.search && sameName(entry.search->name, trimmed)) return &*entry.search;
+  }
+  return nullptr;
+}
+
+std::size_t SavedSearchStore::unreadableCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return !entry.search; }));
+}
+
+std::u16string SavedSearchStore::freshId() const {
+  std::u16string id = newSavedSearchId();
+  while (findById(id)) id = newSavedSearchId();
+  return id;
+}
+
+Status SavedSearchStore::writeFile(const SavedSearch& search, std::u16string* message) {
+  if (folder_.empty()) return refuse(message, u"no folder for saved searches");
+  (void)ensureDirectory(folder_);  // a failure shows in the write
+  const std::u16string path = fileOf(search.id);
+  if (auto written = writeFileAtomic(path, utf16ToUtf8(writeSavedSearchJson(search))); !written) {
+    if (message) *message = format(u"could not write {}: {}", path, errorText(written.error()));
+    return written.error();
+  }
+  auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+    return entry.search && entry.search->id == search.id;
+  });
+  if (known != entries_.end()) {
+    known->search = search;
+  } else {
+    entries_.push_back({path, search, {}});
+  }
+  sortedEntries();
+  stamp_ = folderStamp();
+  return {};
+}
+
+Result<SavedSearch> SavedSearchStore::add(std::u16string_view name, std::u16string_view description,
+                                          const SearchDefinition& definition, std::u16string* message) {
+  const auto trimmed = trimSpaces(name);
+  if (auto problem = checkSavedSearchName(trimmed); !problem.empty())
+    return refuse(message, std::move(problem));
+  if (description.size() > kMaxSavedSearchDescription) return refuse(message, u"The description is too long");
+  if (findByName(trimmed)) {
+    return refuse(message,
+                  format(u"A saved search named \"{}\" already exists - choose another name, or save over it",
+                         trimmed));
+  }
+  if (auto problem = definitionProblem(definition); !problem.empty())
+    return refuse(message, std::move(problem));
+  if (entries_.size() >= kMaxSavedSearches) {
+    return refuse(message, format(u"At most {} saved searches - delete some first", kMaxSavedSearches));
+  }
+  SavedSearch search;
+  search.id = freshId();
+  search.name = std::u16string(trimmed);
+  search.description = std::u16string(description);
+  search.definition = definition;
+  search.definition.predicate = withoutConditionIds(definition.predicate);
+  search.createdUtc = search.modifiedUtc = nowInWholeMilliseconds();
+  if (auto written = writeFile(search, message); !written) return written.error();
+  return search;
+}
+
+Result<SavedSearch> SavedSearchStore::rename(std::u16string_view id, std::u16string_view name,
+                                             std::u16string_view description, std::u16string* message) {
+  const SavedSearch* known = findById(id);
+  if (!known) return refuse(message, std::u16string(kGone));
+  const auto trimmed = trimSpaces(name);
+  if (auto problem = checkSavedSearchName(trimmed); !problem.empty())
+    return refuse(message, std::move(problem));
+  const SavedSearch* named = findByName(trimmed);
+  if (named && named->id != id)
+    return refuse(message, format(u"A saved search named \"{}\" already exists", trimmed));
+  if (description.size() > kMaxSavedSearchDescription) return refuse(message, u"The description is too long");
+  SavedSearch changed = *known;
+  changed.name = std::u16string(trimmed);
+  changed.description = std::u16string(description);
+  changed.modifiedUtc = nowInWholeMilliseconds();
+  if (auto written = writeFile(changed, message); !written) return written.error();
+  return changed;
+}
+
+Result<SavedSearch> SavedSearchStore::update(std::u16string_view id, const SearchDefinition& definition,
+                                             std::u16string* message) {
+  const SavedSearch* known = findById(id);
+  if (!known) return refuse(message, std::u16string(kGone));
+  if (auto problem = definitionProblem(definition); !problem.empty())
+    return refuse(message, std::move(problem));
+  SearchDefinition stored = definition;
+  stored.predicate = withoutConditionIds(definition.predicate);
+  if (stored == known->definition) return *known;
+  SavedSearch changed = *known;
+  changed.definition = std::move(stored);
+  ++changed.version;
+  changed.modifiedUtc = nowInWholeMilliseconds();
+  if (auto written = writeFile(changed, message); !written) return written.error();
+  return changed;
+}
+
+Status SavedSearchStore::remove(std::u16string_view id, std::u16string* message) {
+  if (!findById(id)) return refuse(message, std::u16string(kGone), ErrorKind::NotFound);
+  const std::u16string path = fileOf(id);
+  if (auto deleted = deleteFileChecked(path); !deleted) {
+    Error error = deleted.error();
+    error.context = "saved search: delete";
+    if (message) *message = format(u"could not delete {}: {}", path, errorText(error));
+    return error;
+  }
+  std::erase_if(entries_, [&](const Entry& entry) { return entry.search && entry.search->id == id; });
+  stamp_ = folderStamp();
+  return {};
+}
+
+Result<SavedSearch> SavedSearchStore::importFile(std::u16string_view path, std::u16string* message) {
+  auto bytes = readFileBytes(path, kMaxSavedSearchFileBytes);
+  if (!bytes)
+    return refuse(message, u"cannot read the file: " + std::u16string(errorKindText(bytes.error().kind)));
+  std::u16string problem;
+  auto read = parseSavedSearch(utf8ToUtf16(*bytes), &problem);
+  if (!read) return refuse(message, u"not a usable saved search: " + problem);
+  if (auto found = validateDefinition(read->definition)) {
+    return refuse(message, u"its definition cannot run: " + found->message);
+  }
+  if (entries_.size() >= kMaxSavedSearches) {
+    return refuse(message, format(u"At most {} saved searches - delete some first", kMaxSavedSearches));
+  }
+  SavedSearch search = std::move(*read);
+  if (findById(search.id)) search.id = freshId();
+  const std::u16string stem = search.name.substr(0, kImportedNameStem);
+  for (int counter = 2; findByName(search.name); ++counter) search.name = format(u"{} ({})", stem, counter);
+  if (auto written = writeFile(search, message); !written) return written.error();
+  return search;
+}
+
+Status SavedSearchStore::exportFile(std::u16string_view id, std::u16string_view target,
+                                    std::u16string* message) {
+  const SavedSearch* known = findById(id);
+  if (!known) return refuse(message, std::u16string(kGone), ErrorKind::NotFound);
+  if (auto written = writeFileAtomic(target, utf16ToUtf8(writeSavedSearchJson(*known))); !written) {
+    if (message) *message = format(u"could not write {}: {}", target, errorText(written.error()));
+    return written.error();
+  }
+  return {};
+}
+
+}  // namespace qv
