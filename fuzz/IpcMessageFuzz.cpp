@@ -18,12 +18,12 @@ bool sameCommand(const qv::IpcCommand& a, const qv::IpcCommand& b) {
   return a.kind == b.kind && a.flags == b.flags && a.encoding == b.encoding && a.rotation == b.rotation &&
          a.paths == b.paths && a.formatKey == b.formatKey && a.line == b.line && a.offset == b.offset &&
          a.length == b.length && a.searchText == b.searchText && a.filePattern == b.filePattern &&
-         a.contentText == b.contentText && a.eventSource == b.eventSource && a.eventHistory == b.eventHistory &&
-         a.eventLevels == b.eventLevels && a.eventProviders == b.eventProviders && a.eventIds == b.eventIds &&
-         a.xpath == b.xpath && a.instanceId == b.instanceId && a.groupId == b.groupId &&
-         a.windowNumber == b.windowNumber && a.title == b.title && a.activeSource == b.activeSource &&
-         a.windowHandle == b.windowHandle && a.nodeId == b.nodeId && a.queryName == b.queryName &&
-         a.queryArguments == b.queryArguments;
+         a.contentText == b.contentText && a.eventSource == b.eventSource &&
+         a.eventHistory == b.eventHistory && a.eventLevels == b.eventLevels &&
+         a.eventProviders == b.eventProviders && a.eventIds == b.eventIds && a.xpath == b.xpath &&
+         a.instanceId == b.instanceId && a.groupId == b.groupId && a.windowNumber == b.windowNumber &&
+         a.title == b.title && a.activeSource == b.activeSource && a.windowHandle == b.windowHandle &&
+         a.nodeId == b.nodeId && a.queryName == b.queryName && a.queryArguments == b.queryArguments;
 }
 
 }  // namespace

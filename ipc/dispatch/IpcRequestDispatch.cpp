@@ -43,8 +43,10 @@ void editFavorites(IIpcRequestHost& host, const IpcCommand& command) {
   host.scheduleSettingsSave();
 }
 
-std::vector<MonitoredSource>::iterator monitoredEntry(std::vector<MonitoredSource>& list, const std::u16string& path) {
-  return std::find_if(list.begin(), list.end(), [&](const MonitoredSource& entry) { return entry.path == path; });
+std::vector<MonitoredSource>::iterator monitoredEntry(std::vector<MonitoredSource>& list,
+                                                      const std::u16string& path) {
+  return std::find_if(list.begin(), list.end(),
+                      [&](const MonitoredSource& entry) { return entry.path == path; });
 }
 
 void editMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
@@ -67,7 +69,8 @@ void editMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
     } else if (found != list.end()) {
       list.erase(found);
     }
-    appLog(LogCategory::Monitoring, adding ? u"Background monitoring on" : u"Background monitoring off", path);
+    appLog(LogCategory::Monitoring, adding ? u"Background monitoring on" : u"Background monitoring off",
+           path);
   }
   host.openMonitoredSources();
   host.updateTrayIcon();

@@ -70,17 +70,15 @@ void removeStaleLinkedRequests(std::u16string_view folder, std::int64_t nowTicks
   };
   std::vector<Stale> stale;
   std::size_t examined = 0;
-  (void)sys::forEachFolderEntry(folder, "removeStaleLinkedRequests",
-                                [&](std::string_view name, const sys::FileFacts& facts) {
-                                  if (++examined > kMaxExaminedEntries) return false;
-                                  const std::u16string wide = utf8ToUtf16(name);
-                                  if (!facts.isRegular() || !matchesWildcard(wide, kPattern)) return true;
-                                  const std::int64_t newest =
-                                      std::max(facts.lastWriteTicks(), facts.creationTicks().value_or(0));
-                                  if (nowTicks - newest > kTicksPerDay)
-                                    stale.push_back({joinPath(folder, wide), facts.size});
-                                  return true;
-                                });
+  (void)sys::forEachFolderEntry(
+      folder, "removeStaleLinkedRequests", [&](std::string_view name, const sys::FileFacts& facts) {
+        if (++examined > kMaxExaminedEntries) return false;
+        const std::u16string wide = utf8ToUtf16(name);
+        if (!facts.isRegular() || !matchesWildcard(wide, kPattern)) return true;
+        const std::int64_t newest = std::max(facts.lastWriteTicks(), facts.creationTicks().value_or(0));
+        if (nowTicks - newest > kTicksPerDay) stale.push_back({joinPath(folder, wide), facts.size});
+        return true;
+      });
   for (const Stale& file : stale) {
     if (deleteFileByHandle(file.path)) {
       ++totals.files;

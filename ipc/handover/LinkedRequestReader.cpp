@@ -23,12 +23,12 @@ constexpr std::int64_t kMaxScreenCoordinate = 100000;
 constexpr std::uint64_t kNoCaret = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kMaxTicks = std::numeric_limits<std::int64_t>::max();
 
-constexpr std::u16string_view kRequestMembers[] = {u"version", u"group",         u"instance", u"parent",
-                                                   u"parentPid", u"active",      u"copyViewState",
-                                                   u"placeX",  u"placeY",        u"sources"};
-constexpr std::u16string_view kSourceMembers[] = {u"kind",   u"path",     u"format", u"caret",
-                                                  u"volume", u"fileId",   u"size",   u"timeKind",
-                                                  u"time",   u"paused",   u"wrap"};
+constexpr std::u16string_view kRequestMembers[] = {u"version",   u"group",  u"instance",      u"parent",
+                                                   u"parentPid", u"active", u"copyViewState", u"placeX",
+                                                   u"placeY",    u"sources"};
+constexpr std::u16string_view kSourceMembers[] = {u"kind",   u"path",   u"format", u"caret",
+                                                  u"volume", u"fileId", u"size",   u"timeKind",
+                                                  u"time",   u"paused", u"wrap"};
 constexpr std::u16string_view kListMembers[] = {u"windows"};
 constexpr std::u16string_view kWindowMembers[] = {u"instance", u"window", u"primary", u"title"};
 
@@ -45,7 +45,8 @@ std::u16string textMember(const JsonNode& object, std::u16string_view name, std:
     if (required) noteFirst(error, format(u"{}: no \"{}\"", context, name));
     return {};
   }
-  if (member->kind != JsonKind::String || member->text.size() > maxUnits || (required && member->text.empty())) {
+  if (member->kind != JsonKind::String || member->text.size() > maxUnits ||
+      (required && member->text.empty())) {
     noteFirst(error, format(u"{}: \"{}\" must be text of 1 to {} characters", context, name, maxUnits));
     return {};
   }
@@ -53,8 +54,9 @@ std::u16string textMember(const JsonNode& object, std::u16string_view name, std:
 }
 
 bool isInstanceId(std::u16string_view text) {
-  return text.size() == kIdUnits &&
-         std::all_of(text.begin(), text.end(), [](char16_t c) { return isAsciiDigit(c) || (c >= u'a' && c <= u'f'); });
+  return text.size() == kIdUnits && std::all_of(text.begin(), text.end(), [](char16_t c) {
+           return isAsciiDigit(c) || (c >= u'a' && c <= u'f');
+         });
 }
 
 std::optional<std::int32_t> screenCoordinate(const JsonNode& member) {
@@ -113,7 +115,8 @@ LinkedSource readSource(const JsonNode& node, std::size_t number, std::u16string
 
   if (kind == u"file" || kind == u"eventlog") {
     source.kind = kind == u"eventlog" ? 1 : 0;
-  } else if (JsonNode::member(node, u"kind") != nullptr && JsonNode::member(node, u"kind")->kind == JsonKind::String) {
+  } else if (JsonNode::member(node, u"kind") != nullptr &&
+             JsonNode::member(node, u"kind")->kind == JsonKind::String) {
     noteFirst(error, format(u"{}: unknown kind \"{}\"", context, kind));
   }
   if (caret && *caret != kNoCaret) source.caret = *caret;
@@ -124,7 +127,8 @@ LinkedSource readSource(const JsonNode& node, std::size_t number, std::u16string
       LinkedFileIdentity identity;
       identity.volume = volume.value_or(0);
       for (std::size_t i = 0; i < identity.fileId.size(); ++i)
-        identity.fileId[i] = static_cast<std::uint8_t>(hexDigitValue(fileId[2 * i]) << 4 | hexDigitValue(fileId[2 * i + 1]));
+        identity.fileId[i] =
+            static_cast<std::uint8_t>(hexDigitValue(fileId[2 * i]) << 4 | hexDigitValue(fileId[2 * i + 1]));
       source.identity = identity;
     }
   }
@@ -158,14 +162,17 @@ void readSources(const JsonNode& root, LinkedGroupRequest& request, std::u16stri
 void verifyRequest(const JsonNode& root, LinkedGroupRequest& request, std::u16string& error) {
   if (!json::checkMembers(root, kRequestMembers, u"request", error)) return;
   const auto version = json::memberWholeNumberUpTo(root, u"version", u"request", kMaxVersion, 0, error);
-  if (version && *version != 1) noteFirst(error, format(u"request version {} is not known to this Varnek (1)", *version));
+  if (version && *version != 1)
+    noteFirst(error, format(u"request version {} is not known to this Varnek (1)", *version));
   request.group = textMember(root, u"group", u"request", kIdUnits, true, error);
   request.instance = textMember(root, u"instance", u"request", kIdUnits, true, error);
   request.parent = textMember(root, u"parent", u"request", kIdUnits, true, error);
   request.parentPid = static_cast<std::uint32_t>(
       json::memberWholeNumberUpTo(root, u"parentPid", u"request", 4294967295u, 0, error).value_or(0));
-  request.active = json::memberWholeNumberUpTo(root, u"active", u"request", kMaxLinkedSources, 0, error).value_or(0);
-  request.copyViewState = json::readBoolMember(root, u"copyViewState", u"request", false, error).value_or(false);
+  request.active =
+      json::memberWholeNumberUpTo(root, u"active", u"request", kMaxLinkedSources, 0, error).value_or(0);
+  request.copyViewState =
+      json::readBoolMember(root, u"copyViewState", u"request", false, error).value_or(false);
   if (!isInstanceId(request.group) || !isInstanceId(request.instance) || !isInstanceId(request.parent))
     noteFirst(error, u"request: an id is not a Varnek instance id");
   readPlacement(root, request, error);
@@ -214,10 +221,12 @@ Result<std::vector<LinkedWindowInfo>> readLinkedWindowList(std::string_view byte
         if (json::checkMembers(node, kWindowMembers, u"window", error)) {
           window.instance = textMember(node, u"instance", u"window", kIdUnits, true, error);
           window.window = static_cast<std::uint32_t>(
-              json::memberWholeNumberUpTo(node, u"window", u"window", kMaxWindowNumber, 0, error).value_or(0));
+              json::memberWholeNumberUpTo(node, u"window", u"window", kMaxWindowNumber, 0, error)
+                  .value_or(0));
           window.primary = json::readBoolMember(node, u"primary", u"window", false, error).value_or(false);
           window.title = textMember(node, u"title", u"window", kMaxTitleUnits, false, error);
-          if (!isInstanceId(window.instance) || window.window == 0) noteFirst(error, u"window: a bad id or number");
+          if (!isInstanceId(window.instance) || window.window == 0)
+            noteFirst(error, u"window: a bad id or number");
         }
         windows.push_back(std::move(window));
       }

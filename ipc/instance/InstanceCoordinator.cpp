@@ -24,7 +24,8 @@ constexpr auto kTakeOverPause = std::chrono::milliseconds(100);
 InstanceCoordinator::InstanceCoordinator(std::u16string_view appName)
     : InstanceCoordinator(appName, ipcRuntimeFolder()) {}
 
-InstanceCoordinator::InstanceCoordinator(std::u16string_view appName, const Result<std::u16string>& runtimeFolder) {
+InstanceCoordinator::InstanceCoordinator(std::u16string_view appName,
+                                         const Result<std::u16string>& runtimeFolder) {
   if (!runtimeFolder) return;
   mutexName_ = instanceLockPath(*runtimeFolder, appName);
   pipeName_ = instanceSocketPath(*runtimeFolder, appName);
@@ -38,7 +39,8 @@ InstanceCoordinator::~InstanceCoordinator() {
 bool InstanceCoordinator::tryAcquire() {
   if (mutexHandle_) return false;
   if (mutexName_.empty()) return false;
-  auto handle = sys::openFile(mutexName_, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, "InstanceCoordinator::tryAcquire");
+  auto handle =
+      sys::openFile(mutexName_, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, "InstanceCoordinator::tryAcquire");
   if (!handle) return false;
   auto locked = sys::tryLockExclusive(handle->get(), "InstanceCoordinator::tryAcquire");
   if (!locked || !*locked) return false;
@@ -107,7 +109,8 @@ void InstanceCoordinator::stop() {
 
 std::vector<IpcCommand> InstanceCoordinator::takeRequests() {
   std::lock_guard lock(queueLock_);
-  std::vector<IpcCommand> taken(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+  std::vector<IpcCommand> taken(std::make_move_iterator(queue_.begin()),
+                                std::make_move_iterator(queue_.end()));
   queue_.clear();
   return taken;
 }

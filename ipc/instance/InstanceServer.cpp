@@ -58,7 +58,8 @@ bool stopSignalled(int stopEventFd, int timeoutMs) {
 Result<UniqueHandle> InstanceCoordinator::listenOnPipe(const std::shared_ptr<ServerState>&) {
   constexpr const char* kContext = "ipc: listen";
   const std::string path = utf16ToUtf8(pipeName_);
-  if (path.size() >= sizeof(sockaddr_un::sun_path)) return makeError(ErrorKind::InvalidArgument, kContext, ENAMETOOLONG);
+  if (path.size() >= sizeof(sockaddr_un::sun_path))
+    return makeError(ErrorKind::InvalidArgument, kContext, ENAMETOOLONG);
   const sockaddr_un address = addressOf(path);
   UniqueHandle listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listener) return lastError(kContext);
@@ -104,7 +105,8 @@ void InstanceCoordinator::run(const std::shared_ptr<ServerState>& server) {
   // Remove the socket file only while it is still the one this server bound.
   struct stat now {};
   const std::string path = utf16ToUtf8(pipeName_);
-  if (listener && ::stat(path.c_str(), &now) == 0 && now.st_ino == boundFile.st_ino && now.st_dev == boundFile.st_dev)
+  if (listener && ::stat(path.c_str(), &now) == 0 && now.st_ino == boundFile.st_ino &&
+      now.st_dev == boundFile.st_dev)
     ::unlink(path.c_str());
 }
 
@@ -128,8 +130,9 @@ void InstanceCoordinator::serveClient(const std::shared_ptr<ServerState>& server
                   format(u"Rejected a malformed command from another process ({} bytes)", message->size()));
     } else if (command->clientProcessId = peer->processId;
                server->endpointFilter && !server->endpointFilter(*command)) {
-      logToOutput(LogCategory::Application, format(u"Rejected a command this endpoint does not take (command {})",
-                                                   static_cast<unsigned>(command->kind)));
+      logToOutput(LogCategory::Application,
+                  format(u"Rejected a command this endpoint does not take (command {})",
+                         static_cast<unsigned>(command->kind)));
     } else if (isIpcQueryKind(command->kind)) {
       reply = answerQuery(server, std::move(*command));
       writeMs = kAnswerWriteMs;
@@ -138,8 +141,9 @@ void InstanceCoordinator::serveClient(const std::shared_ptr<ServerState>& server
       if (server->onRequest) server->onRequest();
     } else {
       // Refused rather than lost unseen: the sender learns that the window did not take it.
-      logToOutput(LogCategory::Application,
-                  format(u"Refused a command from another process: {} requests are waiting already", kIpcQueueLimit));
+      logToOutput(
+          LogCategory::Application,
+          format(u"Refused a command from another process: {} requests are waiting already", kIpcQueueLimit));
     }
   }
   if (writePipeMessage(fd, reply, writeMs)) {
@@ -153,8 +157,9 @@ std::vector<std::uint8_t> InstanceCoordinator::answerQuery(const std::shared_ptr
   auto answer = std::make_shared<IpcAnswer>();
   command.answer = answer;
   if (!enqueue(std::move(command))) {
-    logToOutput(LogCategory::Application,
-                format(u"Refused a query from another process: {} requests are waiting already", kIpcQueueLimit));
+    logToOutput(
+        LogCategory::Application,
+        format(u"Refused a query from another process: {} requests are waiting already", kIpcQueueLimit));
     return encodeIpcQueryReply(IpcReplyStatus::NoAnswerInTime, {});
   }
   if (server->onRequest) server->onRequest();

@@ -199,7 +199,9 @@ Status FieldDecoder::decode(std::uint16_t field, std::span<const std::uint8_t> v
     case kContentText: {
       auto read = text(value, 0, kMaxSearchUnits, "ipc: bad text field");
       if (!read) return read.error();
-      auto& target = field == kSearchText ? c_.searchText : field == kFilePattern ? c_.filePattern : c_.contentText;
+      auto& target = field == kSearchText    ? c_.searchText
+                     : field == kFilePattern ? c_.filePattern
+                                             : c_.contentText;
       target = std::move(*read);
       return ok();
     }
@@ -233,8 +235,8 @@ Status FieldDecoder::decode(std::uint16_t field, std::span<const std::uint8_t> v
     case kEventProvider: {
       auto provider = text(value, 1, kMaxProviderUnits, "ipc: bad event provider");
       if (!provider) return provider.error();
-      const bool bothQuotes = provider->find(u'\'') != std::u16string::npos &&
-                              provider->find(u'"') != std::u16string::npos;
+      const bool bothQuotes =
+          provider->find(u'\'') != std::u16string::npos && provider->find(u'"') != std::u16string::npos;
       if (bothQuotes || c_.eventProviders.size() >= kMaxProviders) return invalid("ipc: bad event provider");
       c_.eventProviders.push_back(std::move(*provider));
       return ok();
@@ -315,7 +317,8 @@ Status checkAcrossFields(const IpcCommand& c, const IpcKindRules& rules) {
   if (c.line && c.offset) return invalid("ipc: line and offset are exclusive");
   if (c.length && !c.offset) return invalid("ipc: length needs an offset");
   if (c.filePattern && c.contentText) return invalid("ipc: one folder search at a time");
-  if (kind == IpcKind::OpenEventLog && c.eventSource.empty()) return invalid("ipc: an event source is needed");
+  if (kind == IpcKind::OpenEventLog && c.eventSource.empty())
+    return invalid("ipc: an event source is needed");
   if (c.xpath && (c.eventLevels || !c.eventProviders.empty() || c.eventIds))
     return invalid("ipc: an XPath query replaces levels, providers and IDs");
   const bool linked = kind == IpcKind::LinkedWindowReport || kind == IpcKind::LinkedWindowClosed;
@@ -330,7 +333,8 @@ Status checkAcrossFields(const IpcCommand& c, const IpcKindRules& rules) {
     return invalid("ipc: a view transfer needs its window, group and descriptor");
   if (kind == IpcKind::LinkedWindowList && (c.groupId.empty() || c.queryArguments.empty()))
     return invalid("ipc: the linked windows need their group and list");
-  if (kind == IpcKind::SettingsNotice && c.groupId.empty()) return invalid("ipc: a settings notice needs its group");
+  if (kind == IpcKind::SettingsNotice && c.groupId.empty())
+    return invalid("ipc: a settings notice needs its group");
   return ok();
 }
 

@@ -27,7 +27,8 @@ std::optional<IpcKindRules> ipcKindRules(std::uint16_t kind) {
     case IpcKind::Activate:
       return IpcKindRules{0, IpcFlag::NewWindow, false, false, 0, 0};
     case IpcKind::OpenFiles:
-      return IpcKindRules{fieldSet({1, 2, 3, 4, 5, 8}), 0xFFu | IpcFlag::NewWindow, true, false, 1, kMaxPaths};
+      return IpcKindRules{
+          fieldSet({1, 2, 3, 4, 5, 8}), 0xFFu | IpcFlag::NewWindow, true, false, 1, kMaxPaths};
     case IpcKind::ShowFolder:
       return IpcKindRules{fieldSet({1, 6, 7}), IpcFlag::NoActivate | IpcFlag::Recursive, false, false, 1, 1};
     case IpcKind::OpenSettings:

@@ -9,7 +9,8 @@ Result<PeerIdentity> readPeerIdentity(int socketFd) {
   socklen_t size = sizeof credentials;
   if (::getsockopt(socketFd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
     return lastError("ipc: peer credentials");
-  return PeerIdentity{static_cast<std::uint32_t>(credentials.pid), static_cast<std::uint32_t>(credentials.uid)};
+  return PeerIdentity{static_cast<std::uint32_t>(credentials.pid),
+                      static_cast<std::uint32_t>(credentials.uid)};
 }
 
 }  // namespace qv

@@ -89,9 +89,11 @@ Result<std::uint32_t> sendIpcCommand(const std::u16string& pipeName, const IpcCo
   if (!connection) return connection.error();
   const int fd = connection->socket.get();
   const auto message = encodeIpcCommand(command);
-  if (Status written = writePipeMessage(fd, message, std::max(remainingMs(deadline), kLeastExchangeMs)); !written)
+  if (Status written = writePipeMessage(fd, message, std::max(remainingMs(deadline), kLeastExchangeMs));
+      !written)
     return written.error();
-  auto reply = readPipeMessage(fd, std::max(remainingMs(deadline), kLeastExchangeMs), -1, kMaxStatusReplyBytes);
+  auto reply =
+      readPipeMessage(fd, std::max(remainingMs(deadline), kLeastExchangeMs), -1, kMaxStatusReplyBytes);
   if (!reply) return reply.error();
   if (reply->size() != kIpcStatusReplyBytes) return makeError(ErrorKind::InvalidData, "ipc: bad reply");
   if ((*reply)[0] != 0 || (*reply)[1] != 0 || (*reply)[2] != 0 || (*reply)[3] != 0)
@@ -113,7 +115,8 @@ Result<std::string> sendIpcQuery(const std::u16string& pipeName, const IpcComman
   const int fd = connection->socket.get();
   if (Status written = writePipeMessage(fd, encodeIpcCommand(command), kQueryWriteMs); !written)
     return written.error();
-  auto reply = readPipeMessage(fd, std::max(remainingMs(deadline), kLeastQueryAnswerMs), -1, kIpcMaxQueryReplyBytes);
+  auto reply =
+      readPipeMessage(fd, std::max(remainingMs(deadline), kLeastQueryAnswerMs), -1, kIpcMaxQueryReplyBytes);
   if (!reply) return reply.error();
   if (reply->size() == kIpcStatusReplyBytes)
     return makeError(ErrorKind::Unsupported, "ipc: the running Varnek does not answer queries");

@@ -26,7 +26,8 @@ bool isPipeServerOwnedByCurrentUser(int socketFd, std::uint32_t& serverProcessId
 // Tries until the deadline: a missing or stale socket is retried every 50 ms, a full backlog after up
 // to 200 ms. Timed out "ipc: connect" with the last system code when the deadline passes; access
 // denied "ipc: server is not owned by the current user" for a server of another user.
-Result<IpcConnection> connectIpcPipe(const std::u16string& pipeName, std::chrono::steady_clock::time_point deadline,
+Result<IpcConnection> connectIpcPipe(const std::u16string& pipeName,
+                                     std::chrono::steady_clock::time_point deadline,
                                      const PeerIdentityReader& readPeer = readPeerIdentity);
 
 // Sends one command that is not a query and reads its status; the server's process id when accepted.

@@ -55,12 +55,14 @@ Status writePipeMessage(int fd, std::span<const std::uint8_t> bytes, int timeout
   return ok();
 }
 
-Result<std::vector<std::uint8_t>> readPipeMessage(int fd, int timeoutMs, int stopEventFd, std::size_t maxBytes) {
+Result<std::vector<std::uint8_t>> readPipeMessage(int fd, int timeoutMs, int stopEventFd,
+                                                  std::size_t maxBytes) {
   constexpr const char* kContext = "ipc: read";
   std::vector<std::uint8_t> message;
   std::uint8_t piece[kPieceBytes];
   while (true) {
-    if (Status ready = waitPipeReady(fd, POLLIN, timeoutMs, stopEventFd, kContext); !ready) return ready.error();
+    if (Status ready = waitPipeReady(fd, POLLIN, timeoutMs, stopEventFd, kContext); !ready)
+      return ready.error();
     const ssize_t got = ::recv(fd, piece, sizeof piece, MSG_DONTWAIT);
     if (got < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;

@@ -21,6 +21,7 @@ Status writePipeMessage(int fd, std::span<const std::uint8_t> bytes, int timeout
 
 // Reads one whole message in pieces of 4,096 bytes; the time-out counts per piece. More than
 // `maxBytes` fails with invalid data "ipc: message too large"; other failures have "ipc: read".
-Result<std::vector<std::uint8_t>> readPipeMessage(int fd, int timeoutMs, int stopEventFd, std::size_t maxBytes);
+Result<std::vector<std::uint8_t>> readPipeMessage(int fd, int timeoutMs, int stopEventFd,
+                                                  std::size_t maxBytes);
 
 }  // namespace qv

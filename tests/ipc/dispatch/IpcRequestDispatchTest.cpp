@@ -19,13 +19,17 @@ class FakeFrame : public IIpcRequestHost {
   InstanceCoordinator* mainCoordinator() override { return main; }
   InstanceCoordinator* ownCoordinator() override { return own; }
   Settings& settings() override { return windowSettings; }
-  void reloadCustomFormats(bool onlyWhenChanged) override { note(onlyWhenChanged ? "reload-if-changed" : "reload"); }
+  void reloadCustomFormats(bool onlyWhenChanged) override {
+    note(onlyWhenChanged ? "reload-if-changed" : "reload");
+  }
   void spawnLinkedWindow(const std::vector<LinkedSource>& sources, std::uint64_t) override {
     spawned = sources;
     note("spawn");
   }
   void bringToFront() override { note("front"); }
-  void openFiles(const IpcCommand& c) override { note("open " + std::string(c.paths[0].begin(), c.paths[0].end())); }
+  void openFiles(const IpcCommand& c) override {
+    note("open " + std::string(c.paths[0].begin(), c.paths[0].end()));
+  }
   void showRequestedFolder(const IpcCommand&) override { note("folder"); }
   void openSettingsWindow() override { note("settings"); }
   void showOpenFilesDialog() override { note("open-dialog"); }
@@ -117,7 +121,8 @@ TEST(IpcRequestDispatch, EachKindReachesItsFrameOperation) {
 
 TEST(IpcRequestDispatch, ANewWindowGetsTheFirst64PathsOnlyFromTheMainWindow) {
   std::vector<std::u16string> paths;
-  for (int i = 0; i < 70; ++i) paths.push_back(u"/f" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
+  for (int i = 0; i < 70; ++i)
+    paths.push_back(u"/f" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
   IpcCommand open = command(IpcKind::OpenFiles, IpcFlag::NewWindow | IpcFlag::Paused, paths);
   open.formatKey = u"syslog";
   FakeFrame frame;

@@ -12,8 +12,8 @@ const std::string kInstance(32, 'b');
 const std::string kParent(32, 'c');
 
 std::string requestText(const std::string& extra, const std::string& sources = "[]") {
-  return "{\"version\":1,\"group\":\"" + kGroup + "\",\"instance\":\"" + kInstance + "\",\"parent\":\"" + kParent +
-         "\",\"parentPid\":42" + extra + ",\"sources\":" + sources + "}";
+  return "{\"version\":1,\"group\":\"" + kGroup + "\",\"instance\":\"" + kInstance + "\",\"parent\":\"" +
+         kParent + "\",\"parentPid\":42" + extra + ",\"sources\":" + sources + "}";
 }
 
 // The message of a refused request, or "accepted".
@@ -49,13 +49,14 @@ TEST(LinkedRequestText, WritesTheExactTextAndReadsItBack) {
   events.wrap = true;
   request.sources = {file, events};
   const std::string text = writeLinkedGroupRequest(request);
-  EXPECT_EQ(text, "{\"version\":1,\"group\":\"" + kGroup + "\",\"instance\":\"" + kInstance + "\",\"parent\":\"" +
-                      kParent +
-                      "\",\"parentPid\":4242,\"active\":1,\"copyViewState\":true,\"placeX\":-5,\"placeY\":100000,"
-                      "\"sources\":[{\"kind\":\"file\",\"path\":\"/var/log/\\\"q\\\".log\",\"format\":\"syslog\","
-                      "\"caret\":10,\"volume\":7,\"fileId\":\"000000000000000000000000000000ab\",\"size\":99,"
-                      "\"timeKind\":\"timeOfDay\",\"time\":123,\"paused\":true},"
-                      "{\"kind\":\"eventlog\",\"path\":\"eventlog://local/System\",\"wrap\":true}]}");
+  EXPECT_EQ(text,
+            "{\"version\":1,\"group\":\"" + kGroup + "\",\"instance\":\"" + kInstance + "\",\"parent\":\"" +
+                kParent +
+                "\",\"parentPid\":4242,\"active\":1,\"copyViewState\":true,\"placeX\":-5,\"placeY\":100000,"
+                "\"sources\":[{\"kind\":\"file\",\"path\":\"/var/log/\\\"q\\\".log\",\"format\":\"syslog\","
+                "\"caret\":10,\"volume\":7,\"fileId\":\"000000000000000000000000000000ab\",\"size\":99,"
+                "\"timeKind\":\"timeOfDay\",\"time\":123,\"paused\":true},"
+                "{\"kind\":\"eventlog\",\"path\":\"eventlog://local/System\",\"wrap\":true}]}");
   auto read = readLinkedGroupRequest(text);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->parentPid, 4242u);
@@ -85,7 +86,8 @@ TEST(LinkedRequestText, RefusesWhatBreaksARule) {
       {std::string(524289, ' '), "the request is too large"},
       {"{", "not JSON: "},
       {"{\"version\":2,\"group\":\"x\"}", "request version 2 is not known to this Varnek (1)"},
-      {"{\"group\":\"" + kGroup + "\",\"instance\":\"" + kInstance + "\",\"parent\":\"" + kParent + "\",\"sources\":[]}",
+      {"{\"group\":\"" + kGroup + "\",\"instance\":\"" + kInstance + "\",\"parent\":\"" + kParent +
+           "\",\"sources\":[]}",
        "request version 0 is not known to this Varnek (1)"},
       {requestText(",\"other\":1"), "request: unknown member \"other\""},
       {requestText(",\"active\":65"), "request: \"active\" must be a whole number up to 64"},
@@ -94,20 +96,25 @@ TEST(LinkedRequestText, RefusesWhatBreaksARule) {
       {requestText(",\"placeX\":-100000,\"placeY\":0"), "accepted"},
       {requestText(",\"placeX\":100001,\"placeY\":0"), "request: \"placeX\" must be a screen coordinate"},
       {requestText(",\"placeX\":1.5,\"placeY\":0"), "request: \"placeX\" must be a screen coordinate"},
-      {"{\"version\":1,\"group\":\"" + std::string(32, 'A') + "\",\"instance\":\"" + kInstance + "\",\"parent\":\"" +
-           kParent + "\",\"sources\":[]}",
+      {"{\"version\":1,\"group\":\"" + std::string(32, 'A') + "\",\"instance\":\"" + kInstance +
+           "\",\"parent\":\"" + kParent + "\",\"sources\":[]}",
        "request: an id is not a Varnek instance id"},
       {"{\"version\":1,\"instance\":\"" + kInstance + "\",\"parent\":\"" + kParent + "\",\"sources\":[]}",
        "request: no \"group\""},
-      {"{\"version\":1,\"group\":\"\",\"instance\":\"" + kInstance + "\",\"parent\":\"" + kParent + "\",\"sources\":[]}",
+      {"{\"version\":1,\"group\":\"\",\"instance\":\"" + kInstance + "\",\"parent\":\"" + kParent +
+           "\",\"sources\":[]}",
        "request: \"group\" must be text of 1 to 32 characters"},
-      {"{\"version\":1,\"group\":\"" + kGroup + "\",\"instance\":\"" + kInstance + "\",\"parent\":\"" + kParent + "\"}",
+      {"{\"version\":1,\"group\":\"" + kGroup + "\",\"instance\":\"" + kInstance + "\",\"parent\":\"" +
+           kParent + "\"}",
        "request: no \"sources\" list"},
-      {requestText("", "[" + [&] {
+      {requestText(
+           "", "[" +
+                   [&] {
                      std::string many = source;
                      for (int i = 1; i < 65; ++i) many += "," + source;
                      return many;
-                   }() + "]"),
+                   }() +
+                   "]"),
        "request: more than 64 sources"},
       {requestText("", "[{\"kind\":\"File\",\"path\":\"/a\"}]"), "source 1: unknown kind \"File\""},
       {requestText("", "[" + source + ",{\"kind\":\"file\"}]"), "source 2: no \"path\""},
@@ -126,9 +133,10 @@ TEST(LinkedRequestText, RefusesWhatBreaksARule) {
 }
 
 TEST(LinkedRequestText, ActiveAndAbsentValuesFallBack) {
-  auto read = readLinkedGroupRequest(
-      requestText(",\"active\":5", "[{\"kind\":\"file\",\"path\":\"/a\",\"caret\":18446744073709551615,"
-                                   "\"volume\":3},{\"kind\":\"file\",\"path\":\"/b\",\"time\":5}]"));
+  auto read =
+      readLinkedGroupRequest(requestText(",\"active\":5",
+                                         "[{\"kind\":\"file\",\"path\":\"/a\",\"caret\":18446744073709551615,"
+                                         "\"volume\":3},{\"kind\":\"file\",\"path\":\"/b\",\"time\":5}]"));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->active, 0u);
   EXPECT_FALSE(read->sources[0].caret);
@@ -140,8 +148,9 @@ TEST(LinkedRequestText, WindowLists) {
   std::vector<LinkedWindowInfo> windows = {{std::u16string(32, u'1'), 1, std::u16string(600, u't'), true},
                                            {std::u16string(32, u'2'), 2, u"second \"one\"", false}};
   const std::string text = writeLinkedWindowList(windows);
-  EXPECT_TRUE(text.starts_with("{\"windows\":[{\"instance\":\"11111111111111111111111111111111\",\"window\":1,"
-                               "\"primary\":true,\"title\":\"ttt"))
+  EXPECT_TRUE(
+      text.starts_with("{\"windows\":[{\"instance\":\"11111111111111111111111111111111\",\"window\":1,"
+                       "\"primary\":true,\"title\":\"ttt"))
       << text;
   auto read = readLinkedWindowList(text);
   ASSERT_TRUE(read);
@@ -158,8 +167,10 @@ TEST(LinkedRequestText, WindowLists) {
   EXPECT_TRUE(readLinkedWindowList("{\"windows\":[]}"));
   const std::pair<std::string, std::string> refused[] = {
       {listOf(34), "windows: a list of the group's windows is required"},
-      {"{\"windows\":[{\"instance\":\"" + std::string(32, 'e') + "\",\"window\":0}]}", "window: a bad id or number"},
-      {"{\"windows\":[{\"instance\":\"" + std::string(32, 'E') + "\",\"window\":2}]}", "window: a bad id or number"},
+      {"{\"windows\":[{\"instance\":\"" + std::string(32, 'e') + "\",\"window\":0}]}",
+       "window: a bad id or number"},
+      {"{\"windows\":[{\"instance\":\"" + std::string(32, 'E') + "\",\"window\":2}]}",
+       "window: a bad id or number"},
       {"{\"list\":[]}", "windows: unknown member \"list\""},
       {std::string(65537, ' '), "the list is too large"},
   };

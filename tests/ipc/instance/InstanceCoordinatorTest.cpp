@@ -80,7 +80,7 @@ TEST_F(InstanceCoordinatorTest, ALaterStartForwardsItsCommandsToThePrimary) {
   EXPECT_EQ(taken[1].paths, std::vector<std::u16string>{u"/var/log/b.log"});
   EXPECT_EQ(taken[0].clientProcessId, sys::currentProcessId());
   EXPECT_TRUE(primary->takeRequests().empty());
-  EXPECT_FALSE(later.startServer([] {}));  // only the primary serves
+  EXPECT_FALSE(later.startServer([] {}));     // only the primary serves
   EXPECT_FALSE(primary->startServer([] {}));  // and only once
 }
 
@@ -209,7 +209,8 @@ TEST_F(InstanceCoordinatorTest, AServerOfAnotherUserIsNotTalkedTo) {
   };
   auto connection = connectIpcPipe(primary->pipeName(), std::chrono::steady_clock::now() + 2s, stranger);
   ASSERT_FALSE(connection);
-  EXPECT_EQ(connection.error(), makeError(ErrorKind::AccessDenied, "ipc: server is not owned by the current user"));
+  EXPECT_EQ(connection.error(),
+            makeError(ErrorKind::AccessDenied, "ipc: server is not owned by the current user"));
   const PeerIdentityReader unreadable = [](int) -> Result<PeerIdentity> {
     return makeError(ErrorKind::IoError, "test");
   };
@@ -285,7 +286,8 @@ TEST_F(InstanceCoordinatorTest, AnEndpointThatTakesNoQueriesSaysSo) {
   ASSERT_TRUE(primary->startServer([] {}, [](const IpcCommand& c) { return !isIpcQueryKind(c.kind); }));
   auto answer = sendIpcQuery(primary->pipeName(), toolCall(), 5000);
   ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), makeError(ErrorKind::Unsupported, "ipc: the running Varnek does not answer queries"));
+  EXPECT_EQ(answer.error(),
+            makeError(ErrorKind::Unsupported, "ipc: the running Varnek does not answer queries"));
   EXPECT_TRUE(primary->takeRequests().empty());
 }
 
@@ -338,7 +340,8 @@ TEST(ObjectNames, LinkedWindowNamesAreOneFileNameComponent) {
   EXPECT_EQ(sanitizeObjectName(windowInstanceScope(u"Varnek", id)), u"Varnek_w_" + id);
   EXPECT_EQ(sanitizeObjectName(u"a/b..\u00e9-\u4e2d_x y"), u"a_b__\u00e9-\u4e2d_x_y");
   const std::u16string lock = instanceLockPath(u"/run/user/1/Varnek", u"Varnek.w.x");
-  EXPECT_EQ(lock, u"/run/user/1/Varnek/Varnek_w_x-" + utf8ToUtf16(std::to_string(sys::currentUserId())) + u".lock");
+  EXPECT_EQ(lock,
+            u"/run/user/1/Varnek/Varnek_w_x-" + utf8ToUtf16(std::to_string(sys::currentUserId())) + u".lock");
 }
 
 }  // namespace

@@ -38,12 +38,14 @@ TEST(ProcessLeftovers, TheProcessIdAtTheStartOfAName) {
 
 TEST(ProcessLeftovers, TheProcessIdOfATemporary) {
   const std::pair<std::u16string_view, std::uint32_t> cases[] = {
-      {u"settings.ini.4242-7.tmp", 4242},   {u"settings.ini.4242-7.TMP", 0}, {u"settings.ini.4242-.tmp", 0},
-      {u"settings.ini.-7.tmp", 0},          {u"settings.ini.42a2-7.tmp", 0}, {u"SETTINGS.INI.4242-7.tmp", 0},
+      {u"settings.ini.4242-7.tmp", 4242},     {u"settings.ini.4242-7.TMP", 0},
+      {u"settings.ini.4242-.tmp", 0},         {u"settings.ini.-7.tmp", 0},
+      {u"settings.ini.42a2-7.tmp", 0},        {u"SETTINGS.INI.4242-7.tmp", 0},
       {u"settings.ini.99999999999-1.tmp", 0}, {u"settings.ini.tmp", 0},
   };
   for (const auto& [name, expected] : cases)
-    EXPECT_EQ(processIdOfTemporaryName(name, u"settings.ini"), expected) << std::string(name.begin(), name.end());
+    EXPECT_EQ(processIdOfTemporaryName(name, u"settings.ini"), expected)
+        << std::string(name.begin(), name.end());
 }
 
 TEST(ProcessLeftovers, FolderOfAPath) {

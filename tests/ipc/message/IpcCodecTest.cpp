@@ -45,8 +45,7 @@ std::string failureOf(const Bytes& message) {
 
 TEST(IpcCodec, DefaultActivateIsTwentyFourBytes) {
   const Bytes message = encodeIpcCommand(IpcCommand{});
-  const Bytes expected = {'V', 'N', 'K', '1', 2, 0, 1, 0, 8, 0, 0, 0, 0, 0, 0, 0,
-                          0,   0,   0,   0,   255, 255, 0, 0};
+  const Bytes expected = {'V', 'N', 'K', '1', 2, 0, 1, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0};
   EXPECT_EQ(message, expected);
   auto decoded = decodeIpcCommand(message);
   ASSERT_TRUE(decoded);
@@ -198,17 +197,18 @@ TEST(IpcCodec, FieldFaults) {
       {IpcKind::OpenFiles, both(path, [](IpcWriter& w) { w.putU16(2); }), "ipc: bad field header"},
       {IpcKind::OpenFiles, both(path, [](IpcWriter& w) { w.putTextField(6, u"x"); }),
        "ipc: field not valid for this command"},
-      {IpcKind::OpenFiles,
-       both(path, [](IpcWriter& w) { w.putTextField(2, u"a"), w.putTextField(2, u"b"); }),
+      {IpcKind::OpenFiles, both(path, [](IpcWriter& w) { w.putTextField(2, u"a"), w.putTextField(2, u"b"); }),
        "ipc: duplicate field"},
-      {IpcKind::OpenFiles, both(path, [](IpcWriter& w) { w.putU16(2), w.putU16(0), w.putU32(4), w.putU16(u'a'); }),
+      {IpcKind::OpenFiles,
+       both(path, [](IpcWriter& w) { w.putU16(2), w.putU16(0), w.putU32(4), w.putU16(u'a'); }),
        "ipc: field exceeds payload"},
       {IpcKind::OpenFiles, raw(1, 0, {'a', 0, 0, 0}), "ipc: bad path"},
       {IpcKind::OpenFiles, raw(1, 0, {'a', 0, 'b'}), "ipc: bad path"},
       {IpcKind::OpenFiles, raw(1, 0, {}), "ipc: bad path"},
       {IpcKind::OpenFiles, both(path, [](IpcWriter& w) { w.putTextField(2, std::u16string(73, u'k')); }),
        "ipc: bad format key"},
-      {IpcKind::OpenFiles, both(path, [](IpcWriter& w) { w.putU64Field(3, 0); }), "ipc: line numbers start at 1"},
+      {IpcKind::OpenFiles, both(path, [](IpcWriter& w) { w.putU64Field(3, 0); }),
+       "ipc: line numbers start at 1"},
       {IpcKind::OpenFiles, both(path, [](IpcWriter& w) { w.putU32Field(3, 5); }), "ipc: bad number"},
       {IpcKind::OpenFiles, both(path, [](IpcWriter& w) { w.putU64Field(8, 5); }), "ipc: bad length"},
       {IpcKind::OpenFiles, both(path, [](IpcWriter& w) { w.putTextField(5, std::u16string(4097, u's')); }),
@@ -285,17 +285,26 @@ TEST(IpcCodec, RulesAcrossFields) {
        "ipc: two split directions"},
       {open([](IpcCommand& c) { c.line = 1, c.offset = 0; }), "ipc: line and offset are exclusive"},
       {open([](IpcCommand& c) { c.length = 4; }), "ipc: length needs an offset"},
-      {command(IpcKind::ShowFolder, [](IpcCommand& c) { c.paths = {u"/d"}, c.filePattern = u"", c.contentText = u"x"; }),
+      {command(IpcKind::ShowFolder,
+               [](IpcCommand& c) { c.paths = {u"/d"}, c.filePattern = u"", c.contentText = u"x"; }),
        "ipc: one folder search at a time"},
-      {command(IpcKind::ShowFolder, [](IpcCommand& c) { c.paths = {u"/d"}, c.filePattern = u""; }), "decoded"},
+      {command(IpcKind::ShowFolder, [](IpcCommand& c) { c.paths = {u"/d"}, c.filePattern = u""; }),
+       "decoded"},
       {command(IpcKind::OpenEventLog, [](IpcCommand&) {}), "ipc: an event source is needed"},
-      {command(IpcKind::OpenEventLog, [](IpcCommand& c) { c.eventSource = u"S", c.xpath = u"*", c.eventIds = u"1"; }),
+      {command(IpcKind::OpenEventLog,
+               [](IpcCommand& c) { c.eventSource = u"S", c.xpath = u"*", c.eventIds = u"1"; }),
        "ipc: an XPath query replaces levels, providers and IDs"},
       {command(IpcKind::LinkedWindowClosed, [](IpcCommand&) {}), "ipc: a linked window id is needed"},
-      {report([](IpcCommand& c) { c.windowNumber.reset(); }), "ipc: a linked window needs its group and number"},
-      {report([](IpcCommand& c) { c.paths = {u"/a", u"/b", u"/c"}, c.activeSource = 3; }),
+      {report([](IpcCommand& c) { c.windowNumber.reset(); }),
+       "ipc: a linked window needs its group and number"},
+      {report([](IpcCommand& c) {
+         c.paths = {u"/a", u"/b", u"/c"}, c.activeSource = 3;
+       }),
        "ipc: the active source is not one of the sources"},
-      {report([](IpcCommand& c) { c.paths = {u"/a", u"/b", u"/c"}, c.activeSource = 2; }), "decoded"},
+      {report([](IpcCommand& c) {
+         c.paths = {u"/a", u"/b", u"/c"}, c.activeSource = 2;
+       }),
+       "decoded"},
       {report([](IpcCommand& c) { c.activeSource = 1; }), "ipc: the active source is not one of the sources"},
       {report([](IpcCommand& c) { c.activeSource = 0; }), "decoded"},
       {command(IpcKind::ToolCall, [](IpcCommand&) {}), "ipc: a query needs its name"},
