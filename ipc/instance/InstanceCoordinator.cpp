@@ -36,21 +36,30 @@ InstanceCoordinator::~InstanceCoordinator() {
   if (mutexHandle_) sys::unlockFile(mutexHandle_.get());
 }
 
-bool InstanceCoordinator::tryAcquire() {
-  if (mutexHandle_) return false;
-  if (mutexName_.empty()) return false;
+InstanceCoordinator::LockAttempt InstanceCoordinator::acquireLock() {
+  if (mutexHandle_) return LockAttempt::Held;
+  if (mutexName_.empty()) return LockAttempt::Unavailable;
   auto handle =
       sys::openFile(mutexName_, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, "InstanceCoordinator::tryAcquire");
-  if (!handle) return false;
+  if (!handle) return LockAttempt::Unavailable;
   auto locked = sys::tryLockExclusive(handle->get(), "InstanceCoordinator::tryAcquire");
-  if (!locked || !*locked) return false;
+  if (!locked) return LockAttempt::Unavailable;
+  if (!*locked) return LockAttempt::Held;
   mutexHandle_ = std::move(*handle);
-  return true;
+  return LockAttempt::Taken;
+}
+
+bool InstanceCoordinator::tryAcquire() {
+  return acquireLock() == LockAttempt::Taken;
 }
 
 ElectionResult InstanceCoordinator::elect(const std::vector<IpcCommand>& commands, std::uint32_t timeoutMs) {
   electionResult_ = [&] {
-    if (tryAcquire()) return ElectionResult::Primary;
+    const LockAttempt attempt = acquireLock();
+    if (attempt == LockAttempt::Taken) return ElectionResult::Primary;
+    // No lock at all is not another primary: claiming the commands were handed over would end this
+    // start with nothing shown.
+    if (attempt == LockAttempt::Unavailable) return ElectionResult::Failed;
     if (commands.empty()) return ElectionResult::Forwarded;
     bool delivered = true;
     for (const IpcCommand& command : commands) {
@@ -61,7 +70,7 @@ ElectionResult InstanceCoordinator::elect(const std::vector<IpcCommand>& command
     }
     if (delivered) return ElectionResult::Forwarded;
     // The primary may be on its way out: its lock is free soon.
-    for (int attempt = 0; attempt < kTakeOverTries; ++attempt) {
+    for (int tries = 0; tries < kTakeOverTries; ++tries) {
       if (tryAcquire()) return ElectionResult::Primary;
       std::this_thread::sleep_for(kTakeOverPause);
     }

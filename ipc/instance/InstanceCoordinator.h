@@ -44,7 +44,8 @@ class InstanceCoordinator {
 
   // Takes the instance lock without waiting; true when this coordinator holds it now.
   bool tryAcquire();
-  // Becomes the primary, or hands the commands to the one that runs.
+  // Becomes the primary, or hands the commands to the one that runs. A lock that cannot be made at all
+  // (no private runtime folder) fails the election rather than passing for another primary.
   ElectionResult elect(const std::vector<IpcCommand>& commands, std::uint32_t timeoutMs);
   // Whether some process holds the instance lock; never takes it for long nor creates it.
   bool primaryExists() const;
@@ -72,6 +73,9 @@ class InstanceCoordinator {
 
  private:
   struct ServerState;
+  enum class LockAttempt { Taken, Held, Unavailable };
+
+  LockAttempt acquireLock();
 
   void run(const std::shared_ptr<ServerState>& server);
   Result<UniqueHandle> listenOnPipe(const std::shared_ptr<ServerState>& server);

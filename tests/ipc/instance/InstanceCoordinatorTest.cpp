@@ -328,6 +328,7 @@ TEST_F(InstanceCoordinatorTest, ARuntimeFolderOthersCanEnterIsRefused) {
   EXPECT_TRUE(coordinator.pipeName().empty());
   EXPECT_FALSE(coordinator.tryAcquire());
   EXPECT_FALSE(coordinator.primaryExists());
+  EXPECT_EQ(coordinator.elect({}, 100), ElectionResult::Failed);  // not "another window took it"
   ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
   EXPECT_TRUE(ipcRuntimeFolder());
   ASSERT_EQ(::rmdir(folder.c_str()), 0);
