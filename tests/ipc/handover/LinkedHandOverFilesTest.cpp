@@ -1,12 +1,13 @@
 #include "ipc/handover/LinkedHandOverFiles.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 
-#include "core/system/FileFacts.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "ipc/handover/LinkedRequestText.h"
@@ -62,9 +63,11 @@ TEST_F(LinkedHandOverFiles, OnlyFilesOlderThanADayAreRemoved) {
   const std::string first = runtime().write("Varnek-linked-1.json", "{}");
   const std::string second = runtime().write("Varnek-linked-2.json", "{}!");
   const std::string other = runtime().write("other-2.json", "{}");
-  auto facts = sys::factsOfPath(utf8ToUtf16(second), false, "test");
-  ASSERT_TRUE(facts);
-  const std::int64_t newest = std::max(facts->lastWriteTicks(), facts->creationTicks().value_or(0));
+  // One last-write time for both, later than their creation, so that it is the time that counts.
+  const std::int64_t unixSeconds = ::time(nullptr) + 3600;
+  const timespec times[2] = {{unixSeconds, 0}, {unixSeconds, 0}};
+  for (const std::string& path : {first, second}) ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const std::int64_t newest = kTicksTo1970 + unixSeconds * kTicksPerSecond;
   std::filesystem::create_directory(runtime().path("Varnek-linked-dir.json"));
 
   LeftoverTotals totals;
