@@ -5,6 +5,7 @@
 #include "cli/parse/CommandLineParser.h"
 #include "cli/parse/ResponseFiles.h"
 #include "cli/run/CommandRunner.h"
+#include "cli/run/PipeInstanceLink.h"
 #include "core/diagnostics/DiagnosticsFile.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
@@ -62,6 +63,8 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
   environment.productName = productName;
   StdCliOutput out;
   if (role == cli::Role::Headless) return cli::runHeadless(parsed, environment, out);
+  PipeInstanceLink link(productName);
+  environment.instance = &link;
   return sendToRunningInstance(parsed, environment, out);
 }
 

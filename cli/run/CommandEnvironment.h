@@ -20,7 +20,7 @@ struct CommandEnvironment {
   std::u16string executablePath;
   DataPaths dataFolder;
   std::u16string productName = u"Varnek";
-  // The way to the running main window; null while this build has none (subsystem 22).
+  // The way to the running main window; null when there is none to reach.
   IInstanceLink* instance = nullptr;
   // The configuration lock's folder; empty: the user's own.
   std::u16string lockFolder;

@@ -71,7 +71,7 @@ class VarnekCli(unittest.TestCase):
              "Error: --internal-slow-io expects <milliseconds 1..60000>:<folder>\n"),
             (["--internal-instance-scope", "a b", "version"], 2,
              "Error: --internal-instance-scope expects 1 to 48 of A-Z a-z 0-9 . _ -\n"),
-            (["app", "exit"], 9, "Error: 'app exit' needs the running Varnek window, which this build cannot reach yet\n"),
+            (["app", "exit"], 10, "Error: Varnek is not running\n"),
             (["@" + os.path.join(self.root, "missing.rsp")], 3, None),
         ]
         for args, expected_code, expected_err in cases:

@@ -1,0 +1,199 @@
+#include "ipc/dispatch/IpcRequestDispatch.h"
+
+#include <algorithm>
+
+#include "core/base/Format.h"
+#include "core/log/AppLog.h"
+#include "ipc/instance/InstanceCoordinator.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kMaxNewWindowSources = 64;
+constexpr std::uint8_t kFollowOriginal = 1;
+
+bool has(const IpcCommand& command, std::uint32_t flag) {
+  return (command.flags & flag) != 0;
+}
+
+void startLinkedWindow(IIpcRequestHost& host, const IpcCommand& command) {
+  std::vector<LinkedSource> sources;
+  const std::size_t count = std::min(command.paths.size(), kMaxNewWindowSources);
+  for (std::size_t i = 0; i < count; ++i) {
+    LinkedSource source;
+    source.path = command.paths[i];
+    source.format = command.formatKey;
+    source.paused = has(command, IpcFlag::Paused);
+    sources.push_back(std::move(source));
+  }
+  host.spawnLinkedWindow(sources, 0);
+}
+
+// Linux paths are case-sensitive: two folders that differ in case are two favourites.
+void editFavorites(IIpcRequestHost& host, const IpcCommand& command) {
+  auto& favorites = host.settings().favoriteFolders;
+  const bool adding = command.kind == IpcKind::AddFavorites;
+  for (const std::u16string& path : command.paths) {
+    const auto found = std::find(favorites.begin(), favorites.end(), path);
+    if (adding && found == favorites.end()) favorites.push_back(path);
+    if (!adding && found != favorites.end()) favorites.erase(found);
+  }
+  host.refillExplorerGroups();
+  host.setStatus(adding ? u"Added to Favorites" : u"Removed from Favorites");
+  host.scheduleSettingsSave();
+}
+
+std::vector<MonitoredSource>::iterator monitoredEntry(std::vector<MonitoredSource>& list,
+                                                      const std::u16string& path) {
+  return std::find_if(list.begin(), list.end(),
+                      [&](const MonitoredSource& entry) { return entry.path == path; });
+}
+
+void editMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
+  Settings& settings = host.settings();
+  auto& list = settings.monitoredSources;
+  const bool adding = command.kind == IpcKind::MonitorFiles;
+  for (const std::u16string& path : command.paths) {
+    const auto found = monitoredEntry(list, path);
+    if (adding) {
+      MonitoredSource entry;
+      entry.path = path;
+      entry.format = command.formatKey;
+      entry.encoding = command.encoding.value_or(0);
+      entry.followOriginal = command.rotation.value_or(settings.rotation.policy) == kFollowOriginal;
+      if (found != list.end()) {
+        *found = std::move(entry);
+      } else {
+        list.push_back(std::move(entry));
+      }
+    } else if (found != list.end()) {
+      list.erase(found);
+    }
+    appLog(LogCategory::Monitoring, adding ? u"Background monitoring on" : u"Background monitoring off",
+           path);
+  }
+  host.openMonitoredSources();
+  host.updateTrayIcon();
+  host.setStatus(format(u"Monitored files: {}", list.size()));
+  host.scheduleSettingsSave();
+}
+
+// A linked window monitors nothing itself: the main window does, and this window's list only mirrors
+// what was handed over.
+void forwardMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
+  if (!host.forwardToPrimary(command)) return;
+  auto& list = host.settings().monitoredSources;
+  const bool adding = command.kind == IpcKind::MonitorFiles;
+  for (const std::u16string& path : command.paths) {
+    if (const auto found = monitoredEntry(list, path); found != list.end()) list.erase(found);
+    if (adding) {
+      MonitoredSource bare;
+      bare.path = path;
+      list.push_back(std::move(bare));
+    }
+  }
+  host.redrawTabStrips();
+  host.setStatus(adding ? u"The main window monitors it in the background now"
+                        : u"The main window stopped monitoring it in the background");
+}
+
+}  // namespace
+
+void onIpcRequests(IIpcRequestHost& host) {
+  if (host.closing()) return;
+  std::vector<IpcCommand> commands;
+  for (InstanceCoordinator* coordinator : {host.mainCoordinator(), host.ownCoordinator()}) {
+    if (coordinator == nullptr) continue;
+    for (IpcCommand& command : coordinator->takeRequests()) commands.push_back(std::move(command));
+  }
+  // What the requests open must be read with the current formats; tool calls open nothing.
+  const bool opensSomething = std::any_of(commands.begin(), commands.end(),
+                                          [](const IpcCommand& c) { return c.kind != IpcKind::ToolCall; });
+  if (opensSomething) host.reloadCustomFormats(true);
+  for (const IpcCommand& command : commands) handleIpcCommand(host, command);
+}
+
+void handleIpcCommand(IIpcRequestHost& host, const IpcCommand& command) {
+  const bool mainWindow = host.role() == WindowRole::Main;
+  switch (command.kind) {
+    case IpcKind::Activate:
+      if (mainWindow && has(command, IpcFlag::NewWindow)) {
+        host.spawnLinkedWindow({}, 0);
+      } else {
+        host.bringToFront();
+      }
+      return;
+    case IpcKind::OpenFiles:
+      if (mainWindow && has(command, IpcFlag::NewWindow)) {
+        startLinkedWindow(host, command);
+        return;
+      }
+      host.openFiles(command);
+      break;
+    case IpcKind::ShowFolder:
+      host.showRequestedFolder(command);
+      break;
+    case IpcKind::OpenSettings:
+      host.bringToFront();
+      host.openSettingsWindow();
+      return;
+    case IpcKind::OpenFileDialog:
+      host.bringToFront();
+      host.showOpenFilesDialog();
+      return;
+    case IpcKind::OpenFolderDialog:
+      host.bringToFront();
+      host.showOpenFolderDialog();
+      return;
+    case IpcKind::AddFavorites:
+    case IpcKind::RemoveFavorites:
+      editFavorites(host, command);
+      return;
+    case IpcKind::MonitorFiles:
+    case IpcKind::UnmonitorFiles:
+      if (host.role() == WindowRole::Linked) {
+        forwardMonitoredFiles(host, command);
+      } else {
+        editMonitoredFiles(host, command);
+      }
+      return;
+    case IpcKind::Hide:
+      host.hideWindow();
+      host.updateTrayIcon();
+      return;
+    case IpcKind::SendToTray:
+      host.sendToTray();
+      return;
+    case IpcKind::Exit:
+      host.exitApplication(false);
+      return;
+    case IpcKind::OpenEventLog:
+      host.openEventLog(command);
+      break;
+    case IpcKind::LinkedWindowReport:
+    case IpcKind::LinkedWindowClosed:
+      host.linkedCommand(command);
+      return;
+    case IpcKind::ToolCall:
+      host.answerIpcQuery(command);
+      return;
+    case IpcKind::ViewTransfer:
+      host.receiveViewTransfer(command);
+      return;
+    case IpcKind::TransferQuestion:
+      host.answerTransferQuestion(command);
+      return;
+    case IpcKind::LinkedWindowList:
+      host.adoptLinkedWindowList(command);
+      return;
+    case IpcKind::SettingsNotice:
+      host.adoptMainWindowSettings(command);
+      return;
+    default:
+      return;
+  }
+  // Opening files, a folder or an event log comes to the front unless the sender asked otherwise.
+  if (!has(command, IpcFlag::Tray) && !has(command, IpcFlag::NoActivate)) host.bringToFront();
+}
+
+}  // namespace qv

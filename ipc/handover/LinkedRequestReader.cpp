@@ -1,0 +1,238 @@
+#include <algorithm>
+#include <limits>
+
+#include "core/base/Format.h"
+#include "core/json/JsonMembers.h"
+#include "core/json/JsonParser.h"
+#include "core/text/CharClass.h"
+#include "core/text/Utf.h"
+#include "ipc/handover/LinkedRequestText.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kIdUnits = 32;
+constexpr std::size_t kMaxKindUnits = 16;
+constexpr std::size_t kMaxPathUnits = 32767;
+constexpr std::size_t kMaxFormatUnits = 72;
+constexpr std::size_t kMaxTitleUnits = 512;
+constexpr std::uint64_t kMaxVersion = 1000;
+constexpr std::uint64_t kMaxWindowNumber = 1000;
+constexpr std::size_t kMaxListedWindows = 33;
+constexpr std::int64_t kMaxScreenCoordinate = 100000;
+constexpr std::uint64_t kNoCaret = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t kMaxTicks = std::numeric_limits<std::int64_t>::max();
+
+constexpr std::u16string_view kRequestMembers[] = {u"version",   u"group",  u"instance",      u"parent",
+                                                   u"parentPid", u"active", u"copyViewState", u"placeX",
+                                                   u"placeY",    u"sources"};
+constexpr std::u16string_view kSourceMembers[] = {u"kind",   u"path",   u"format", u"caret",
+                                                  u"volume", u"fileId", u"size",   u"timeKind",
+                                                  u"time",   u"paused", u"wrap"};
+constexpr std::u16string_view kListMembers[] = {u"windows"};
+constexpr std::u16string_view kWindowMembers[] = {u"instance", u"window", u"primary", u"title"};
+
+// Keeps the first fault only; later rules still run.
+void noteFirst(std::u16string& error, std::u16string message) {
+  if (error.empty()) error = std::move(message);
+}
+
+// A text member of at most `maxUnits`, not empty when required.
+std::u16string textMember(const JsonNode& object, std::u16string_view name, std::u16string_view context,
+                          std::size_t maxUnits, bool required, std::u16string& error) {
+  const JsonNode* member = JsonNode::member(object, name);
+  if (member == nullptr) {
+    if (required) noteFirst(error, format(u"{}: no \"{}\"", context, name));
+    return {};
+  }
+  if (member->kind != JsonKind::String || member->text.size() > maxUnits ||
+      (required && member->text.empty())) {
+    noteFirst(error, format(u"{}: \"{}\" must be text of 1 to {} characters", context, name, maxUnits));
+    return {};
+  }
+  return member->text;
+}
+
+bool isInstanceId(std::u16string_view text) {
+  return text.size() == kIdUnits && std::all_of(text.begin(), text.end(), [](char16_t c) {
+           return isAsciiDigit(c) || (c >= u'a' && c <= u'f');
+         });
+}
+
+std::optional<std::int32_t> screenCoordinate(const JsonNode& member) {
+  std::u16string_view digits = member.text;
+  const bool negative = digits.starts_with(u'-');
+  if (negative) digits.remove_prefix(1);
+  if (member.kind != JsonKind::Number || digits.empty() || digits.size() > 7 ||
+      !std::all_of(digits.begin(), digits.end(), isAsciiDigit))
+    return std::nullopt;
+  std::int64_t value = 0;
+  for (const char16_t c : digits) value = value * 10 + (c - u'0');
+  if (value > kMaxScreenCoordinate) return std::nullopt;
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// Parses the UTF-8 bytes as JSON with the limits of stored files; the root or nothing.
+std::optional<JsonNode> parseRoot(std::string_view bytes, std::u16string& error) {
+  JsonParseResult parsed = parseJson(utf8ToUtf16(bytes), kDefaultJsonLimits);
+  if (!parsed.node) {
+    noteFirst(error, u"not JSON: " + parsed.error);
+    return std::nullopt;
+  }
+  return std::move(parsed.node);
+}
+
+void readPlacement(const JsonNode& root, LinkedGroupRequest& request, std::u16string& error) {
+  const JsonNode* x = JsonNode::member(root, u"placeX");
+  const JsonNode* y = JsonNode::member(root, u"placeY");
+  if ((x == nullptr) != (y == nullptr)) {
+    noteFirst(error, u"request: a placement needs placeX and placeY");
+    return;
+  }
+  if (x == nullptr) return;
+  const auto px = screenCoordinate(*x);
+  const auto py = screenCoordinate(*y);
+  if (!px) noteFirst(error, u"request: \"placeX\" must be a screen coordinate");
+  if (!py) noteFirst(error, u"request: \"placeY\" must be a screen coordinate");
+  if (px && py) request.placement = std::make_pair(*px, *py);
+}
+
+LinkedSource readSource(const JsonNode& node, std::size_t number, std::u16string& error) {
+  const std::u16string context = format(u"source {}", number);
+  LinkedSource source;
+  if (!json::checkMembers(node, kSourceMembers, context, error)) return source;
+  const std::u16string kind = textMember(node, u"kind", context, kMaxKindUnits, true, error);
+  source.path = textMember(node, u"path", context, kMaxPathUnits, true, error);
+  source.format = textMember(node, u"format", context, kMaxFormatUnits, false, error);
+  const auto caret = json::memberWholeNumberUpTo(node, u"caret", context, kNoCaret, kNoCaret, error);
+  const auto volume = json::memberWholeNumberUpTo(node, u"volume", context, kNoCaret, 0, error);
+  const std::u16string fileId = textMember(node, u"fileId", context, kIdUnits, false, error);
+  source.size = json::memberWholeNumberUpTo(node, u"size", context, kNoCaret, 0, error).value_or(0);
+  const std::u16string timeKind = textMember(node, u"timeKind", context, kMaxKindUnits, false, error);
+  const auto ticks = json::memberWholeNumberUpTo(node, u"time", context, kMaxTicks, 0, error);
+  source.paused = json::readBoolMember(node, u"paused", context, false, error).value_or(false);
+  source.wrap = json::readBoolMember(node, u"wrap", context, false, error).value_or(false);
+
+  if (kind == u"file" || kind == u"eventlog") {
+    source.kind = kind == u"eventlog" ? 1 : 0;
+  } else if (JsonNode::member(node, u"kind") != nullptr &&
+             JsonNode::member(node, u"kind")->kind == JsonKind::String) {
+    noteFirst(error, format(u"{}: unknown kind \"{}\"", context, kind));
+  }
+  if (caret && *caret != kNoCaret) source.caret = *caret;
+  if (!fileId.empty()) {
+    if (!isInstanceId(fileId)) {
+      noteFirst(error, context + u": \"fileId\" must be 32 hex digits");
+    } else {
+      LinkedFileIdentity identity;
+      identity.volume = volume.value_or(0);
+      for (std::size_t i = 0; i < identity.fileId.size(); ++i)
+        identity.fileId[i] =
+            static_cast<std::uint8_t>(hexDigitValue(fileId[2 * i]) << 4 | hexDigitValue(fileId[2 * i + 1]));
+      source.identity = identity;
+    }
+  }
+  if (!timeKind.empty()) {
+    constexpr std::u16string_view kTimeKinds[] = {u"instant", u"local", u"timeOfDay"};
+    const auto found = std::find(std::begin(kTimeKinds), std::end(kTimeKinds), timeKind);
+    if (found == std::end(kTimeKinds)) {
+      noteFirst(error, format(u"{}: unknown timeKind \"{}\"", context, timeKind));
+    } else {
+      source.time = LinkedSourceTime{static_cast<std::uint8_t>(found - std::begin(kTimeKinds) + 1),
+                                     static_cast<std::int64_t>(ticks.value_or(0))};
+    }
+  }
+  return source;
+}
+
+void readSources(const JsonNode& root, LinkedGroupRequest& request, std::u16string& error) {
+  const JsonNode* sources = JsonNode::member(root, u"sources");
+  if (sources == nullptr || sources->kind != JsonKind::Array) {
+    noteFirst(error, u"request: no \"sources\" list");
+    return;
+  }
+  if (sources->children.size() > kMaxLinkedSources) {
+    noteFirst(error, format(u"request: more than {} sources", kMaxLinkedSources));
+    return;
+  }
+  for (std::size_t i = 0; i < sources->children.size(); ++i)
+    request.sources.push_back(readSource(sources->children[i], i + 1, error));
+}
+
+void verifyRequest(const JsonNode& root, LinkedGroupRequest& request, std::u16string& error) {
+  if (!json::checkMembers(root, kRequestMembers, u"request", error)) return;
+  const auto version = json::memberWholeNumberUpTo(root, u"version", u"request", kMaxVersion, 0, error);
+  if (version && *version != 1)
+    noteFirst(error, format(u"request version {} is not known to this Varnek (1)", *version));
+  request.group = textMember(root, u"group", u"request", kIdUnits, true, error);
+  request.instance = textMember(root, u"instance", u"request", kIdUnits, true, error);
+  request.parent = textMember(root, u"parent", u"request", kIdUnits, true, error);
+  request.parentPid = static_cast<std::uint32_t>(
+      json::memberWholeNumberUpTo(root, u"parentPid", u"request", 4294967295u, 0, error).value_or(0));
+  request.active =
+      json::memberWholeNumberUpTo(root, u"active", u"request", kMaxLinkedSources, 0, error).value_or(0);
+  request.copyViewState =
+      json::readBoolMember(root, u"copyViewState", u"request", false, error).value_or(false);
+  if (!isInstanceId(request.group) || !isInstanceId(request.instance) || !isInstanceId(request.parent))
+    noteFirst(error, u"request: an id is not a Varnek instance id");
+  readPlacement(root, request, error);
+  readSources(root, request, error);
+  if (request.active >= request.sources.size()) request.active = 0;
+}
+
+template <typename T>
+Result<T> verdict(T value, std::u16string& error, std::u16string* message, const char* context) {
+  if (error.empty()) return value;
+  if (message != nullptr) *message = std::move(error);
+  return makeError(ErrorKind::InvalidData, context);
+}
+
+}  // namespace
+
+Result<LinkedGroupRequest> readLinkedGroupRequest(std::string_view bytes, std::u16string* message) {
+  constexpr const char* kContext = "linked window request";
+  std::u16string error;
+  LinkedGroupRequest request;
+  if (bytes.size() > kMaxLinkedRequestBytes) {
+    noteFirst(error, u"the request is too large");
+  } else if (auto root = parseRoot(bytes, error)) {
+    verifyRequest(*root, request, error);
+  }
+  return verdict(std::move(request), error, message, kContext);
+}
+
+Result<std::vector<LinkedWindowInfo>> readLinkedWindowList(std::string_view bytes, std::u16string* message) {
+  constexpr const char* kContext = "linked windows";
+  std::u16string error;
+  std::vector<LinkedWindowInfo> windows;
+  std::optional<JsonNode> root;
+  if (bytes.size() > kMaxLinkedWindowListBytes) {
+    noteFirst(error, u"the list is too large");
+  } else {
+    root = parseRoot(bytes, error);
+  }
+  if (root && json::checkMembers(*root, kListMembers, u"windows", error)) {
+    const JsonNode* list = JsonNode::member(*root, u"windows");
+    if (list == nullptr || list->kind != JsonKind::Array || list->children.size() > kMaxListedWindows) {
+      noteFirst(error, u"windows: a list of the group's windows is required");
+    } else {
+      for (const JsonNode& node : list->children) {
+        LinkedWindowInfo window;
+        if (json::checkMembers(node, kWindowMembers, u"window", error)) {
+          window.instance = textMember(node, u"instance", u"window", kIdUnits, true, error);
+          window.window = static_cast<std::uint32_t>(
+              json::memberWholeNumberUpTo(node, u"window", u"window", kMaxWindowNumber, 0, error)
+                  .value_or(0));
+          window.primary = json::readBoolMember(node, u"primary", u"window", false, error).value_or(false);
+          window.title = textMember(node, u"title", u"window", kMaxTitleUnits, false, error);
+          if (!isInstanceId(window.instance) || window.window == 0)
+            noteFirst(error, u"window: a bad id or number");
+        }
+        windows.push_back(std::move(window));
+      }
+    }
+  }
+  return verdict(std::move(windows), error, message, kContext);
+}
+
+}  // namespace qv

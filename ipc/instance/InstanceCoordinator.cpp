@@ -1,0 +1,134 @@
+#include "ipc/instance/InstanceCoordinator.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "core/system/FileCalls.h"
+#include "core/system/FileLock.h"
+#include "ipc/instance/InstanceServerState.h"
+#include "ipc/instance/ObjectNames.h"
+#include "ipc/pipe/PipeClient.h"
+#include "ipc/runtime/RuntimeFolder.h"
+
+namespace qv {
+namespace {
+
+constexpr int kTakeOverTries = 5;
+constexpr auto kTakeOverPause = std::chrono::milliseconds(100);
+
+}  // namespace
+
+InstanceCoordinator::InstanceCoordinator(std::u16string_view appName)
+    : InstanceCoordinator(appName, ipcRuntimeFolder()) {}
+
+InstanceCoordinator::InstanceCoordinator(std::u16string_view appName,
+                                         const Result<std::u16string>& runtimeFolder) {
+  if (!runtimeFolder) return;
+  mutexName_ = instanceLockPath(*runtimeFolder, appName);
+  pipeName_ = instanceSocketPath(*runtimeFolder, appName);
+}
+
+InstanceCoordinator::~InstanceCoordinator() {
+  stop();
+  if (mutexHandle_) sys::unlockFile(mutexHandle_.get());
+}
+
+InstanceCoordinator::LockAttempt InstanceCoordinator::acquireLock() {
+  if (mutexHandle_) return LockAttempt::Held;
+  if (mutexName_.empty()) return LockAttempt::Unavailable;
+  auto handle =
+      sys::openFile(mutexName_, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, "InstanceCoordinator::tryAcquire");
+  if (!handle) return LockAttempt::Unavailable;
+  auto locked = sys::tryLockExclusive(handle->get(), "InstanceCoordinator::tryAcquire");
+  if (!locked) return LockAttempt::Unavailable;
+  if (!*locked) return LockAttempt::Held;
+  mutexHandle_ = std::move(*handle);
+  return LockAttempt::Taken;
+}
+
+bool InstanceCoordinator::tryAcquire() {
+  return acquireLock() == LockAttempt::Taken;
+}
+
+ElectionResult InstanceCoordinator::elect(const std::vector<IpcCommand>& commands, std::uint32_t timeoutMs) {
+  electionResult_ = [&] {
+    const LockAttempt attempt = acquireLock();
+    if (attempt == LockAttempt::Taken) return ElectionResult::Primary;
+    // No lock at all is not another primary: claiming the commands were handed over would end this
+    // start with nothing shown.
+    if (attempt == LockAttempt::Unavailable) return ElectionResult::Failed;
+    if (commands.empty()) return ElectionResult::Forwarded;
+    bool delivered = true;
+    for (const IpcCommand& command : commands) {
+      if (!sendIpcCommand(pipeName_, command, timeoutMs)) {
+        delivered = false;
+        break;
+      }
+    }
+    if (delivered) return ElectionResult::Forwarded;
+    // The primary may be on its way out: its lock is free soon.
+    for (int tries = 0; tries < kTakeOverTries; ++tries) {
+      if (tryAcquire()) return ElectionResult::Primary;
+      std::this_thread::sleep_for(kTakeOverPause);
+    }
+    return ElectionResult::Failed;
+  }();
+  return electionResult_;
+}
+
+bool InstanceCoordinator::primaryExists() const {
+  if (mutexName_.empty()) return false;
+  auto handle = sys::openFile(mutexName_, O_RDONLY | O_NOFOLLOW, 0, "InstanceCoordinator::primaryExists");
+  if (!handle) return handle.error().kind == ErrorKind::AccessDenied;
+  // A shared lock is refused only while someone holds the exclusive one; it is given back at once.
+  while (true) {
+    if (::flock(handle->get(), LOCK_SH | LOCK_NB) == 0) {
+      ::flock(handle->get(), LOCK_UN);
+      return false;
+    }
+    if (errno != EINTR) return errno == EWOULDBLOCK;
+  }
+}
+
+bool InstanceCoordinator::startServer(std::function<void()> onRequest,
+                                      std::function<bool(const IpcCommand&)> endpointFilter) {
+  if (electionResult_ != ElectionResult::Primary || server_) return false;
+  auto stopEvent = sys::makeEventHandle("InstanceCoordinator::startServer");
+  if (!stopEvent) return false;
+  auto server = std::make_shared<ServerState>();
+  server->stopEvent = std::move(*stopEvent);
+  server->onRequest = std::move(onRequest);
+  server->endpointFilter = std::move(endpointFilter);
+  server->running = true;
+  server->thread = std::thread([this, server] { run(server); });
+  server_ = std::move(server);
+  return true;
+}
+
+void InstanceCoordinator::stop() {
+  if (!server_) return;
+  server_->running = false;
+  sys::signalEvent(server_->stopEvent.get());
+  if (server_->thread.joinable()) server_->thread.join();
+  server_.reset();
+}
+
+std::vector<IpcCommand> InstanceCoordinator::takeRequests() {
+  std::lock_guard lock(queueLock_);
+  std::vector<IpcCommand> taken(std::make_move_iterator(queue_.begin()),
+                                std::make_move_iterator(queue_.end()));
+  queue_.clear();
+  return taken;
+}
+
+bool InstanceCoordinator::enqueue(IpcCommand command) {
+  std::lock_guard lock(queueLock_);
+  if (queue_.size() >= kIpcQueueLimit) return false;
+  queue_.push_back(std::move(command));
+  return true;
+}
+
+}  // namespace qv

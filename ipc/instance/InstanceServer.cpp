@@ -1,0 +1,188 @@
+// The primary's request server: one client at a time, one message in, one reply out.
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/base/Format.h"
+#include "core/log/AppLog.h"
+#include "core/system/ProcessIds.h"
+#include "core/text/Utf.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ipc/instance/InstanceServerState.h"
+#include "ipc/pipe/PipeMessages.h"
+
+namespace qv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kListenBacklog = 16;
+constexpr int kReadPieceMs = 2000;
+constexpr int kRetryCreateMs = 1000;
+constexpr int kStatusWriteMs = 1000;
+constexpr int kAnswerWriteMs = 5000;
+constexpr int kClientCloseMs = 1000;
+constexpr std::size_t kClientCloseBytes = 64;
+constexpr auto kAnswerStep = std::chrono::milliseconds(100);
+constexpr std::uint32_t kAccepted = 0;
+constexpr std::uint32_t kRefused = 1;
+
+sockaddr_un addressOf(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
+  return address;
+}
+
+// Whether a server answers on the socket file: a file nobody listens on is a crashed primary's.
+bool someoneListens(const sockaddr_un& address) {
+  UniqueHandle probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!probe) return true;
+  const int connected = ::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  return connected == 0 || errno != ECONNREFUSED;
+}
+
+// Waits on the stop event alone; true when it was signalled.
+bool stopSignalled(int stopEventFd, int timeoutMs) {
+  pollfd wait{stopEventFd, POLLIN, 0};
+  return ::poll(&wait, 1, timeoutMs) > 0;
+}
+
+}  // namespace
+
+Result<UniqueHandle> InstanceCoordinator::listenOnPipe(const std::shared_ptr<ServerState>&) {
+  constexpr const char* kContext = "ipc: listen";
+  const std::string path = utf16ToUtf8(pipeName_);
+  if (path.size() >= sizeof(sockaddr_un::sun_path))
+    return makeError(ErrorKind::InvalidArgument, kContext, ENAMETOOLONG);
+  const sockaddr_un address = addressOf(path);
+  UniqueHandle listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!listener) return lastError(kContext);
+  int bound = ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  if (bound != 0 && errno == EADDRINUSE) {
+    // Never take over a socket that another process serves; only a dead one is replaced.
+    if (someoneListens(address)) return makeError(ErrorKind::SharingViolation, kContext, EADDRINUSE);
+    ::unlink(path.c_str());
+    bound = ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  }
+  if (bound != 0 || ::listen(listener.get(), kListenBacklog) != 0) return lastError(kContext);
+  return listener;
+}
+
+void InstanceCoordinator::run(const std::shared_ptr<ServerState>& server) {
+  const int stopFd = server->stopEvent.get();
+  UniqueHandle listener;
+  struct stat boundFile {};
+  while (server->running) {
+    if (!listener) {
+      auto created = listenOnPipe(server);
+      if (!created) {
+        appLogError(LogCategory::Application,
+                    format(u"Single-instance pipe could not be created (error {})", created.error().code));
+        if (stopSignalled(stopFd, kRetryCreateMs)) break;
+        continue;
+      }
+      listener = std::move(*created);
+      ::stat(utf16ToUtf8(pipeName_).c_str(), &boundFile);
+    }
+    auto woke = sys::waitReadableOrEvent(listener.get(), stopFd, "ipc: accept");
+    if (!woke || *woke == sys::WakeReason::Event) {
+      if (!woke) listener.reset();
+      continue;
+    }
+    UniqueHandle client(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!client) {
+      if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) listener.reset();
+      continue;
+    }
+    serveClient(server, std::move(client));
+  }
+  // Remove the socket file only while it is still the one this server bound.
+  struct stat now {};
+  const std::string path = utf16ToUtf8(pipeName_);
+  if (listener && ::stat(path.c_str(), &now) == 0 && now.st_ino == boundFile.st_ino &&
+      now.st_dev == boundFile.st_dev)
+    ::unlink(path.c_str());
+}
+
+void InstanceCoordinator::serveClient(const std::shared_ptr<ServerState>& server, UniqueHandle client) {
+  const int fd = client.get();
+  auto peer = readPeer_(fd);
+  if (!peer || peer->userId != sys::currentUserId()) {
+    // The folder already keeps other users out; a peer that got in anyway is told nothing.
+    logToOutput(LogCategory::Application,
+                peer ? format(u"Refused a request from another user (user {})", peer->userId)
+                     : std::u16string(u"Refused a request whose sender could not be identified"));
+    return;
+  }
+  std::vector<std::uint8_t> reply = encodeIpcStatusReply(kRefused);
+  int writeMs = kStatusWriteMs;
+  auto message = readPipeMessage(fd, kReadPieceMs, server->stopEvent.get(), kIpcMaxMessageBytes);
+  if (message) {
+    auto command = decodeIpcCommand(*message, valueChecks_);
+    if (!command) {
+      logToOutput(LogCategory::Application,
+                  format(u"Rejected a malformed command from another process ({} bytes)", message->size()));
+    } else if (command->clientProcessId = peer->processId;
+               server->endpointFilter && !server->endpointFilter(*command)) {
+      logToOutput(LogCategory::Application,
+                  format(u"Rejected a command this endpoint does not take (command {})",
+                         static_cast<unsigned>(command->kind)));
+    } else if (isIpcQueryKind(command->kind)) {
+      reply = answerQuery(server, std::move(*command));
+      writeMs = kAnswerWriteMs;
+    } else if (enqueue(std::move(*command))) {
+      reply = encodeIpcStatusReply(kAccepted);
+      if (server->onRequest) server->onRequest();
+    } else {
+      // Refused rather than lost unseen: the sender learns that the window did not take it.
+      logToOutput(
+          LogCategory::Application,
+          format(u"Refused a command from another process: {} requests are waiting already", kIpcQueueLimit));
+    }
+  }
+  if (writePipeMessage(fd, reply, writeMs)) {
+    // Wait for the client to close its end, so that our reply is read before the connection goes.
+    (void)readPipeMessage(fd, kClientCloseMs, server->stopEvent.get(), kClientCloseBytes);
+  }
+}
+
+std::vector<std::uint8_t> InstanceCoordinator::answerQuery(const std::shared_ptr<ServerState>& server,
+                                                           IpcCommand command) {
+  auto answer = std::make_shared<IpcAnswer>();
+  command.answer = answer;
+  if (!enqueue(std::move(command))) {
+    logToOutput(
+        LogCategory::Application,
+        format(u"Refused a query from another process: {} requests are waiting already", kIpcQueueLimit));
+    return encodeIpcQueryReply(IpcReplyStatus::NoAnswerInTime, {});
+  }
+  if (server->onRequest) server->onRequest();
+  const auto start = Clock::now();
+  std::string text;
+  IpcReplyStatus status = IpcReplyStatus::NoAnswerInTime;
+  while (true) {
+    if (answer->waitFor(std::min<std::chrono::milliseconds>(kAnswerStep, answerWait_), text)) {
+      status = IpcReplyStatus::Answered;
+      break;
+    }
+    if (!server->running) {
+      status = IpcReplyStatus::Stopping;
+      break;
+    }
+    if (Clock::now() - start >= answerWait_) break;
+  }
+  if (status != IpcReplyStatus::Answered) {
+    answer->abandon();
+    text.clear();
+  }
+  if (text.size() > kIpcMaxAnswerBytes) text.clear();
+  return encodeIpcQueryReply(status, text);
+}
+
+}  // namespace qv

@@ -1,0 +1,31 @@
+#pragma once
+// The answer to one query, shared by the pipe server thread that waits for it and the window that
+// gives it. Whoever comes second loses: an answer after the server gave up is ignored.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+namespace qv {
+
+class IpcAnswer {
+ public:
+  // Stores the UTF-8 text and wakes the waiters, unless an answer (or the abandonment) came first.
+  void set(std::string text);
+  // Waits up to `ms` for the answer; true with the text copied out when it came.
+  bool waitFor(std::chrono::milliseconds ms, std::string& text);
+  // The server gave up waiting: a later set is ignored.
+  void abandon();
+  // Handlers test it before work whose only purpose is the answer.
+  bool isAbandoned() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable answeredChanged_;
+  bool answered_ = false;
+  bool abandoned_ = false;
+  std::string text_;
+};
+
+}  // namespace qv

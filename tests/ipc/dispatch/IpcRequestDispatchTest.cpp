@@ -1,0 +1,237 @@
+#include "ipc/dispatch/IpcRequestDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ipc/support/RuntimeFolderFixture.h"
+
+namespace qv {
+namespace {
+
+// Records what the dispatch asked of the frame, one word per call.
+class FakeFrame : public IIpcRequestHost {
+ public:
+  WindowRole role() const override { return windowRole; }
+  bool closing() const override { return isClosing; }
+  InstanceCoordinator* mainCoordinator() override { return main; }
+  InstanceCoordinator* ownCoordinator() override { return own; }
+  Settings& settings() override { return windowSettings; }
+  void reloadCustomFormats(bool onlyWhenChanged) override {
+    note(onlyWhenChanged ? "reload-if-changed" : "reload");
+  }
+  void spawnLinkedWindow(const std::vector<LinkedSource>& sources, std::uint64_t) override {
+    spawned = sources;
+    note("spawn");
+  }
+  void bringToFront() override { note("front"); }
+  void openFiles(const IpcCommand& c) override {
+    note("open " + std::string(c.paths[0].begin(), c.paths[0].end()));
+  }
+  void showRequestedFolder(const IpcCommand&) override { note("folder"); }
+  void openSettingsWindow() override { note("settings"); }
+  void showOpenFilesDialog() override { note("open-dialog"); }
+  void showOpenFolderDialog() override { note("folder-dialog"); }
+  void hideWindow() override { note("hide"); }
+  void updateTrayIcon() override { note("tray-icon"); }
+  void sendToTray() override { note("to-tray"); }
+  void exitApplication(bool interactive) override { note(interactive ? "exit-ask" : "exit"); }
+  void openEventLog(const IpcCommand&) override { note("eventlog"); }
+  void linkedCommand(const IpcCommand&) override { note("linked"); }
+  void answerIpcQuery(const IpcCommand& c) override {
+    note("tool");
+    if (c.answer) c.answer->set("{}");
+  }
+  void receiveViewTransfer(const IpcCommand&) override { note("transfer"); }
+  void answerTransferQuestion(const IpcCommand&) override { note("question"); }
+  void adoptLinkedWindowList(const IpcCommand&) override { note("list"); }
+  void adoptMainWindowSettings(const IpcCommand&) override { note("notice"); }
+  void refillExplorerGroups() override { note("refill"); }
+  void setStatus(const std::u16string& text) override { status = text; }
+  void scheduleSettingsSave() override { note("save-later"); }
+  void openMonitoredSources() override { note("monitor"); }
+  bool forwardToPrimary(const IpcCommand&) override {
+    note("forward");
+    return forwardWorks;
+  }
+  void redrawTabStrips() override { note("redraw"); }
+
+  void note(std::string call) { calls.push_back(std::move(call)); }
+  std::string take() {
+    std::string joined;
+    for (const auto& call : calls) joined += (joined.empty() ? "" : ",") + call;
+    calls.clear();
+    return joined;
+  }
+
+  WindowRole windowRole = WindowRole::Main;
+  bool isClosing = false;
+  bool forwardWorks = true;
+  InstanceCoordinator* main = nullptr;
+  InstanceCoordinator* own = nullptr;
+  Settings windowSettings;
+  std::vector<std::string> calls;
+  std::vector<LinkedSource> spawned;
+  std::u16string status;
+};
+
+IpcCommand command(IpcKind kind, std::uint32_t flags = 0, std::vector<std::u16string> paths = {}) {
+  IpcCommand c;
+  c.kind = kind;
+  c.flags = flags;
+  c.paths = std::move(paths);
+  return c;
+}
+
+TEST(IpcRequestDispatch, EachKindReachesItsFrameOperation) {
+  struct Case {
+    IpcCommand command;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {command(IpcKind::Activate), "front"},
+      {command(IpcKind::Activate, IpcFlag::Tray), "front"},
+      {command(IpcKind::Activate, IpcFlag::NewWindow), "spawn"},
+      {command(IpcKind::OpenFiles, 0, {u"/a"}), "open /a,front"},
+      {command(IpcKind::OpenFiles, IpcFlag::NoActivate, {u"/a"}), "open /a"},
+      {command(IpcKind::ShowFolder, IpcFlag::Recursive, {u"/d"}), "folder,front"},
+      {command(IpcKind::OpenEventLog, IpcFlag::Tray), "eventlog"},
+      {command(IpcKind::OpenSettings), "front,settings"},
+      {command(IpcKind::OpenFileDialog), "front,open-dialog"},
+      {command(IpcKind::OpenFolderDialog), "front,folder-dialog"},
+      {command(IpcKind::Hide), "hide,tray-icon"},
+      {command(IpcKind::SendToTray), "to-tray"},
+      {command(IpcKind::Exit), "exit"},
+      {command(IpcKind::LinkedWindowReport), "linked"},
+      {command(IpcKind::LinkedWindowClosed), "linked"},
+      {command(IpcKind::ToolCall), "tool"},
+      {command(IpcKind::ViewTransfer), "transfer"},
+      {command(IpcKind::TransferQuestion), "question"},
+      {command(IpcKind::LinkedWindowList), "list"},
+      {command(IpcKind::SettingsNotice), "notice"},
+  };
+  FakeFrame frame;
+  for (const Case& c : cases) {
+    handleIpcCommand(frame, c.command);
+    EXPECT_EQ(frame.take(), c.calls) << static_cast<int>(c.command.kind);
+  }
+}
+
+TEST(IpcRequestDispatch, ANewWindowGetsTheFirst64PathsOnlyFromTheMainWindow) {
+  std::vector<std::u16string> paths;
+  for (int i = 0; i < 70; ++i)
+    paths.push_back(u"/f" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
+  IpcCommand open = command(IpcKind::OpenFiles, IpcFlag::NewWindow | IpcFlag::Paused, paths);
+  open.formatKey = u"syslog";
+  FakeFrame frame;
+  handleIpcCommand(frame, open);
+  EXPECT_EQ(frame.take(), "spawn");
+  ASSERT_EQ(frame.spawned.size(), 64u);
+  EXPECT_EQ(frame.spawned[63].path, paths[63]);
+  EXPECT_EQ(frame.spawned[0].format, u"syslog");
+  EXPECT_TRUE(frame.spawned[0].paused);
+
+  frame.windowRole = WindowRole::Linked;
+  handleIpcCommand(frame, open);
+  EXPECT_EQ(frame.take(), "open /fA,front");
+  handleIpcCommand(frame, command(IpcKind::Activate, IpcFlag::NewWindow));
+  EXPECT_EQ(frame.take(), "front");
+}
+
+TEST(IpcRequestDispatch, FavoritesAreAddedOnceAndRemoved) {
+  FakeFrame frame;
+  frame.windowSettings.favoriteFolders = {u"/logs"};
+  handleIpcCommand(frame, command(IpcKind::AddFavorites, 0, {u"/logs", u"/new", u"/Logs"}));
+  EXPECT_EQ(frame.windowSettings.favoriteFolders, (std::vector<std::u16string>{u"/logs", u"/new", u"/Logs"}));
+  EXPECT_EQ(frame.status, u"Added to Favorites");
+  EXPECT_EQ(frame.take(), "refill,save-later");
+  handleIpcCommand(frame, command(IpcKind::RemoveFavorites, 0, {u"/logs", u"/absent"}));
+  EXPECT_EQ(frame.windowSettings.favoriteFolders, (std::vector<std::u16string>{u"/new", u"/Logs"}));
+  EXPECT_EQ(frame.status, u"Removed from Favorites");
+}
+
+TEST(IpcRequestDispatch, MonitoringReplacesAppendsAndRemovesEntries) {
+  FakeFrame frame;
+  frame.windowSettings.rotation.policy = 1;
+  MonitoredSource existing;
+  existing.path = u"/a.log";
+  existing.format = u"old";
+  frame.windowSettings.monitoredSources = {existing};
+  IpcCommand monitor = command(IpcKind::MonitorFiles, 0, {u"/a.log", u"/b.log"});
+  monitor.formatKey = u"jsonl";
+  monitor.encoding = 1;
+  handleIpcCommand(frame, monitor);
+  auto& list = frame.windowSettings.monitoredSources;
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].format, u"jsonl");
+  EXPECT_EQ(list[0].encoding, 1);
+  EXPECT_TRUE(list[0].followOriginal);  // the default rotation policy
+  EXPECT_EQ(list[1].path, u"/b.log");
+  EXPECT_EQ(frame.status, u"Monitored files: 2");
+  EXPECT_EQ(frame.take(), "monitor,tray-icon,save-later");
+
+  monitor.rotation = 0;
+  monitor.paths = {u"/b.log"};
+  handleIpcCommand(frame, monitor);
+  EXPECT_FALSE(list[1].followOriginal);
+  frame.take();
+  handleIpcCommand(frame, command(IpcKind::UnmonitorFiles, 0, {u"/a.log"}));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].path, u"/b.log");
+  EXPECT_EQ(frame.status, u"Monitored files: 1");
+}
+
+TEST(IpcRequestDispatch, ALinkedWindowHandsMonitoringToTheMainWindow) {
+  FakeFrame frame;
+  frame.windowRole = WindowRole::Linked;
+  MonitoredSource existing;
+  existing.path = u"/a.log";
+  existing.format = u"fmt";
+  frame.windowSettings.monitoredSources = {existing};
+  frame.forwardWorks = false;
+  handleIpcCommand(frame, command(IpcKind::UnmonitorFiles, 0, {u"/a.log"}));
+  EXPECT_EQ(frame.take(), "forward");
+  EXPECT_EQ(frame.windowSettings.monitoredSources.size(), 1u);  // nothing changes here
+
+  frame.forwardWorks = true;
+  handleIpcCommand(frame, command(IpcKind::MonitorFiles, 0, {u"/a.log"}));
+  EXPECT_EQ(frame.take(), "forward,redraw");
+  ASSERT_EQ(frame.windowSettings.monitoredSources.size(), 1u);
+  EXPECT_TRUE(frame.windowSettings.monitoredSources[0].format.empty());  // the bare path again
+  EXPECT_EQ(frame.status, u"The main window monitors it in the background now");
+  handleIpcCommand(frame, command(IpcKind::UnmonitorFiles, 0, {u"/a.log"}));
+  EXPECT_TRUE(frame.windowSettings.monitoredSources.empty());
+  EXPECT_EQ(frame.status, u"The main window stopped monitoring it in the background");
+}
+
+class QueuedRequests : public test::RuntimeFolderFixture {};
+
+TEST_F(QueuedRequests, TakesBothQueuesInOrderAndRereadsFormatsOnlyWhenSomethingOpens) {
+  InstanceCoordinator main(u"Varnek");
+  InstanceCoordinator own(u"Varnek.w.test");
+  ASSERT_TRUE(main.enqueue(command(IpcKind::OpenFiles, 0, {u"/main"})));
+  ASSERT_TRUE(own.enqueue(command(IpcKind::OpenFiles, IpcFlag::NoActivate, {u"/own"})));
+  FakeFrame frame;
+  frame.main = &main;
+  frame.own = &own;
+  frame.isClosing = true;
+  onIpcRequests(frame);
+  EXPECT_EQ(frame.take(), "");  // a closing window leaves the queues alone
+  frame.isClosing = false;
+  onIpcRequests(frame);
+  EXPECT_EQ(frame.take(), "reload-if-changed,open /main,front,open /own");
+  EXPECT_TRUE(main.takeRequests().empty());
+
+  IpcCommand tool = command(IpcKind::ToolCall);
+  tool.answer = std::make_shared<IpcAnswer>();
+  ASSERT_TRUE(main.enqueue(tool));
+  onIpcRequests(frame);
+  EXPECT_EQ(frame.take(), "tool");
+  std::string answer;
+  EXPECT_TRUE(tool.answer->waitFor(std::chrono::milliseconds(0), answer));
+}
+
+}  // namespace
+}  // namespace qv
