@@ -5,16 +5,14 @@
 #include <filesystem>
 
 #include "cli/support/CommandFixture.h"
+#include "support/FormatProfileText.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string profileText(std::string_view id, std::string_view extra = {}) {
-  return std::string(R"J({"schemaVersion": 1, "id": ")J") + std::string(id) + R"J(", "name": "N )J" +
-         std::string(id) + R"J(", "framing": {"kind": "line"})J" + std::string(extra) + "}";
-}
+using test::profileText;
 
 struct CustomFormatsCommand : test::CommandFixture {
   CustomFormatsCommand() { fs::create_directory(folder.path("data/Formats")); }

@@ -17,12 +17,6 @@ std::variant<cli::EventLogRequest, std::string> eventRequest(const std::vector<s
   return std::get<cli::EventLogRequest>(request);
 }
 
-std::string joined(const std::vector<std::string>& arguments) {
-  std::string text;
-  for (const auto& argument : arguments) text += argument + " ";
-  return text;
-}
-
 TEST(EventSourceOptions, RefusesInTheFixedOrder) {
   struct Case {
     std::vector<std::string> arguments;
@@ -70,8 +64,8 @@ TEST(EventSourceOptions, RefusesInTheFixedOrder) {
   };
   for (const Case& c : cases) {
     const auto result = eventRequest(c.arguments);
-    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << joined(c.arguments);
-    EXPECT_EQ(std::get<std::string>(result), c.answer) << joined(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << test::joined(c.arguments);
+    EXPECT_EQ(std::get<std::string>(result), c.answer) << test::joined(c.arguments);
   }
 }
 
