@@ -1,12 +1,14 @@
 #include "cli/commands/FormatsCommands.h"
 
-#include "formats/resolution/FormatChoice.h"
-
 #include <chrono>
 
+#include "cli/commands/CustomFormatsCommand.h"
+#include "cli/commands/CustomFormatsFolder.h"
 #include "core/base/Format.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/probe/SourceProbe.h"
+#include "formats/resolution/ChooseFormat.h"
+#include "formats/resolution/FormatChoice.h"
 #include "sources/file/FileSource.h"
 #include "sources/status/LineEndings.h"
 
@@ -15,6 +17,8 @@ namespace {
 
 constexpr std::uint8_t kFormatsList = 0;
 constexpr std::uint8_t kFormatsDetect = 1;
+constexpr std::uint8_t kFormatsResolve = 2;
+constexpr std::uint8_t kConfigValidate = 3;
 
 std::u16string_view formatFamilyName(FormatFamily family) {
   constexpr std::u16string_view kNames[] = {u"text",      u"markup",  u"json",    u"delimited",
@@ -61,7 +65,42 @@ std::u16string joinReasons(const ContentDetection& detection) {
   return evidence;
 }
 
-int detectFormat(const cli::ParsedCommandLine& parsed, const std::u16string& path, CliOutput& out) {
+// What content detection alone gives: the built-in detector's verdict, or a custom profile that
+// claims the file (its name or content rules), which then takes the lead.
+struct DetectionFacts {
+  std::u16string format;
+  std::u16string formatName;
+  std::u16string confidenceLevel;
+  std::u16string evidence;
+  std::u16string candidates;
+};
+
+DetectionFacts detectionFacts(const SourceProbe& probe, std::u16string_view path,
+                              const ICustomProfiles* customFormats) {
+  const ContentDetection& detection = probe.format;
+  const BuiltinFormat& info = builtinFormatInfo(detection.kind);
+  std::u16string candidates = detectionCandidatesText(detection);
+  while (!candidates.empty() && candidates.back() == u'\n') candidates.pop_back();
+  DetectionFacts facts{formatIdText(detection.kind, {}), std::u16string(info.name),
+                       std::u16string(confidenceText(confidenceLevel(detection.score))),
+                       joinReasons(detection), candidates};
+  if (customFormats == nullptr) return facts;
+  // No store of folder configuration files: detection mode consults none.
+  const DetectedFormat chosen =
+      chooseFormatForFile(path, probe.head, probe.tail, std::nullopt, customFormats, nullptr, std::nullopt);
+  if (chosen.format.kind != kFormatCustom) return facts;
+  const std::u16string& id = chosen.format.customId;
+  facts.format = formatIdText(chosen.format);
+  facts.formatName = formatReferenceName(chosen.format, customFormats);
+  facts.confidenceLevel = u"custom profile";
+  facts.evidence = format(u"the custom format '{}' matched this file (its file name / content rules)", id);
+  facts.candidates = format(u"custom:{} chosen; built-in detection: {}", id, candidates);
+  return facts;
+}
+
+int detectFormat(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
+                 const std::u16string& path, CliOutput& out) {
+  const auto customFormats = loadCustomFormatsForCommand(parsed, environment, false);
   auto source = FileSource::open(path);
   if (!source) {
     return out.operationError(parsed, source.error(), format(u"cannot open '{}'", path),
@@ -76,20 +115,18 @@ int detectFormat(const cli::ParsedCommandLine& parsed, const std::u16string& pat
                               cli::statusForErrorKind(probe.error().kind));
   }
   const ContentDetection& detection = probe->format;
-  const BuiltinFormat& info = builtinFormatInfo(detection.kind);
-  std::u16string candidates = detectionCandidatesText(detection);
-  while (!candidates.empty() && candidates.back() == u'\n') candidates.pop_back();
+  DetectionFacts facts = detectionFacts(*probe, path, customFormats.get());
   CliRecord record{
       {"file", path},
       {"size", probe->size},
       {"encoding", encodingDisplayName(probe->encoding)},
-      {"format", formatIdText(detection.kind, {})},
-      {"formatName", std::u16string(info.name)},
-      {"formatStatus", std::u16string(formatStatusText(info.status))},
+      {"format", std::move(facts.format)},
+      {"formatName", std::move(facts.formatName)},
+      {"formatStatus", std::u16string(formatStatusText(builtinFormatInfo(detection.kind).status))},
       {"confidence", static_cast<std::uint64_t>(std::max(detection.score, 0))},
-      {"confidenceLevel", std::u16string(confidenceText(confidenceLevel(detection.score)))},
-      {"evidence", joinReasons(detection)},
-      {"candidates", candidates},
+      {"confidenceLevel", std::move(facts.confidenceLevel)},
+      {"evidence", std::move(facts.evidence)},
+      {"candidates", std::move(facts.candidates)},
       {"sampledLines", detection.sampledLines},
       {"probeMicroseconds", static_cast<std::uint64_t>(elapsed.count())},
       {"lineEndings", std::u16string(lineEndingLabelOf(probe->head, probe->tail))},
@@ -113,14 +150,21 @@ std::u16string detectionCandidatesText(const ContentDetection& detection) {
   return text;
 }
 
-int runDetectFormatCommand(const cli::ParsedCommandLine& parsed,
-                           const cli::CommandEnvironment& /*environment*/, CliOutput& out) {
+int runDetectFormatCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
+                           CliOutput& out) {
   const auto& request = std::get<cli::FormatsRequest>(parsed.request);
-  if (request.mode == kFormatsList) return listFormats(parsed, out);
-  if (request.mode == kFormatsDetect) return detectFormat(parsed, request.file, out);
-  // Resolution, folder configuration and custom formats need the custom-format store and the folder
-  // configuration, which other issues build.
-  return out.notImplemented(parsed, parsed.command ? parsed.command->name : u"formats", false);
+  switch (request.mode) {
+    case kFormatsList:
+      return listFormats(parsed, out);
+    case kFormatsDetect:
+      return detectFormat(parsed, environment, request.file, out);
+    case kFormatsResolve:
+      return runResolveFormatCommand(parsed, environment, out);
+    case kConfigValidate:
+      return runFolderConfigCommand(parsed, environment, out);
+    default:
+      return runFormatsCommand(parsed, environment, out);
+  }
 }
 
 }  // namespace qv

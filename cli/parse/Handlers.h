@@ -10,7 +10,7 @@
 namespace qv {
 
 cli::HandlerResult parseOpenOptions(const cli::ParsedArgs& args, std::uint8_t mode);
-// Keeps the row's mode and positionals; the event-log options are read by the event-log issue.
+// The rows eventlog list (mode 0), open (1) and query (2).
 cli::HandlerResult parseEventSourceOptions(const cli::ParsedArgs& args, std::uint8_t mode);
 
 }  // namespace qv

@@ -59,8 +59,4 @@ cli::HandlerResult parseOpenOptions(const cli::ParsedArgs& args, std::uint8_t /*
   return cli::Request(std::move(request));
 }
 
-cli::HandlerResult parseEventSourceOptions(const cli::ParsedArgs& args, std::uint8_t mode) {
-  return cli::Request(cli::EventLogRequest{{mode, args.positionals()}});
-}
-
 }  // namespace qv

@@ -8,7 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include "cli/text/ValueSyntax.h"
 #include "formats/catalogue/FormatReference.h"
+#include "sources/descriptor/EventLogSource.h"
 
 namespace qv::cli {
 
@@ -70,8 +72,8 @@ struct ExportRequest {
   bool force = false;
 };
 
-// Requests of rows whose options this build does not interpret yet (search, alerts, event logs):
-// the row's mode and what was given, so the runner can name the row.
+// Requests of rows whose options this build does not interpret yet (search, alerts): the row's mode
+// and what was given, so the runner can name the row.
 struct RowRequest {
   std::uint8_t mode = 0;
   std::vector<std::u16string> positionals;
@@ -80,7 +82,30 @@ struct SearchRequest : RowRequest {
   bool inWindow = false;  // --ui, or --open-files / --current without --no-ui
 };
 struct AlertsRequest : RowRequest {};
-struct EventLogRequest : RowRequest {};
+
+// Which events of a log to read: only new ones, the newest `count`, those since a time, or all.
+enum class EventHistoryKind : std::uint8_t { LiveOnly = 0, Newest = 1, Since = 2, All = 3 };
+
+struct EventFilterSpec {
+  std::uint32_t levels = 0;  // bit (1 << level) per level 1 critical .. 5 verbose; 0: every level
+  std::vector<std::u16string> providers;
+  std::u16string eventIds;  // the --id text as given, checked
+  std::u16string text;
+  std::u16string xpath;
+};
+
+// The mode and positionals stay as RowRequest has them; mode 0 list, 1 open, 2 query.
+struct EventLogRequest : RowRequest {
+  EventLogSource source;
+  EventHistoryKind history = EventHistoryKind::Newest;
+  std::uint32_t count = 0;
+  std::optional<ParsedTimeValue> since;  // history Since only
+  EventFilterSpec filter;
+  bool all = false;      // --all of eventlog list
+  bool monitor = false;  // keep receiving new events after the history
+  bool paused = false;
+  bool xml = false;
+};
 
 struct MonitorRequest {
   std::uint8_t mode = 0;  // list, add, remove, enable, disable, pause, resume

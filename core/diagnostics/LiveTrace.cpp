@@ -16,7 +16,7 @@ LiveTraceBuffer::LiveTraceBuffer(const std::optional<std::string>& variable) {
 }
 
 void LiveTraceBuffer::record(std::uint8_t kind, std::uint64_t value, std::uint64_t durationMicros) {
-  if (!enabled_) return;
+  if (!enabled()) return;
   const std::int64_t index = count_.fetch_add(1, std::memory_order_relaxed);
   if (index >= static_cast<std::int64_t>(kLiveTraceEvents)) return;
   TraceEvent& event = events_[static_cast<std::size_t>(index)];

@@ -34,7 +34,10 @@ class LiveTraceBuffer {
 
   void record(std::uint8_t kind, std::uint64_t value, std::uint64_t durationMicros);
 
-  bool enabled() const { return enabled_; }
+  bool enabled() const { return enabled_.load(std::memory_order_relaxed); }
+  // Switches recording off for good; whether it was on. Writing the trace out calls it first, so that
+  // nothing is recorded while the events are read, and so that only one caller writes them.
+  bool stop() { return enabled_.exchange(false); }
   const std::u16string& variable() const { return variable_; }
   // Claims so far, dropped ones included.
   std::int64_t count() const { return count_.load(std::memory_order_relaxed); }
@@ -45,7 +48,7 @@ class LiveTraceBuffer {
   std::u16string variable_;
   std::unique_ptr<TraceEvent[]> events_;
   std::atomic<std::int64_t> count_{0};
-  bool enabled_ = false;
+  std::atomic<bool> enabled_{false};
 };
 
 // The process's buffer, made from the environment on first use.

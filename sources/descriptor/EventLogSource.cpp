@@ -55,14 +55,6 @@ bool isForbiddenChannelUnit(char16_t c) {
   return c < 0x20 || c == 0x7F || std::u16string_view(u"\"*<>?\\|").find(c) != std::u16string_view::npos;
 }
 
-bool isValidChannel(std::u16string_view channel) {
-  if (channel.empty() || channel.size() > kMaxNameUnits) return false;
-  for (char16_t c : channel) {
-    if (isForbiddenChannelUnit(c)) return false;
-  }
-  return !u_isspace(channel.front()) && !u_isspace(channel.back());
-}
-
 void appendEscapedByte(std::u16string& out, std::uint8_t byte) {
   out.push_back(u'%');
   out.push_back(kHexUpper[byte >> 4]);
@@ -138,7 +130,7 @@ std::optional<EventLogSource> parseChannel(std::u16string_view rest) {
   const std::u16string_view computer = rest.substr(0, slash);
   if (!isValidComputer(computer)) return std::nullopt;
   auto channel = percentDecodeChannel(rest.substr(slash + 1));
-  if (!channel || !isValidChannel(*channel)) return std::nullopt;
+  if (!channel || !isValidChannelName(*channel)) return std::nullopt;
   EventLogSource source;
   source.kind = EventLogSourceKind::Channel;
   if (!isThisComputer(computer)) source.computer = std::u16string(computer);
@@ -147,6 +139,14 @@ std::optional<EventLogSource> parseChannel(std::u16string_view rest) {
 }
 
 }  // namespace
+
+bool isValidChannelName(std::u16string_view channel) {
+  if (channel.empty() || channel.size() > kMaxNameUnits) return false;
+  for (char16_t c : channel) {
+    if (isForbiddenChannelUnit(c)) return false;
+  }
+  return !u_isspace(channel.front()) && !u_isspace(channel.back());
+}
 
 std::u16string percentEncodeChannel(std::u16string_view channel) {
   std::u16string out;

@@ -33,6 +33,8 @@ std::optional<EventLogSource> parseEventLogSourceText(std::u16string_view text,
                                                       SourceOrigin origin = SourceOrigin::User);
 std::u16string eventLogSourceUri(const EventLogSource& source);
 bool isEventLogUri(std::u16string_view text);
+// 1 to 255 units, no control character, none of " * < > ? \ | and DEL, no white space at either end.
+bool isValidChannelName(std::u16string_view channel);
 // The short name of tabs and lists: a saved log's file name, or the channel without a leading
 // "Microsoft-Windows-".
 std::u16string eventChannelDisplayName(const EventLogSource& source);

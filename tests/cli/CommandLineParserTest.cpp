@@ -9,13 +9,8 @@
 namespace qv {
 namespace {
 
+using test::joined;
 using test::parse;
-
-std::string joined(const std::vector<std::string>& arguments) {
-  std::string text;
-  for (const auto& argument : arguments) text += (text.empty() ? "" : " ") + argument;
-  return text;
-}
 
 struct Refused {
   std::vector<std::string> arguments;

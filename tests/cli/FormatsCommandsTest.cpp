@@ -2,12 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "cli/support/CommandFixture.h"
 
 namespace qv {
 namespace {
 
-using FormatsCommands = test::CommandFixture;
+// The command table gives these rows no start options, so --safe-mode cannot be typed with them; the
+// flag is set on the parsed command line as a start in safe mode would have it.
+struct FormatsCommands : test::CommandFixture {
+  int runInSafeMode(const std::vector<std::string>& arguments) {
+    output = test::CapturedOutput();
+    parsed = std::get<cli::ParsedCommandLine>(test::parse(arguments));
+    parsed.global.safeMode = true;
+    EXPECT_FALSE(cli::prepareCommandPaths(parsed).has_value());
+    return cli::runHeadless(parsed, environment, output);
+  }
+};
 
 TEST_F(FormatsCommands, ListsTheBuiltInFormats) {
   EXPECT_EQ(run({"formats", "list", "--output", "csv"}), 0);
@@ -27,8 +39,95 @@ TEST_F(FormatsCommands, DetectsAFileOrReportsWhyItCannot) {
 
   EXPECT_EQ(run({"formats", "detect", folder.path("none.log")}), 3);
   EXPECT_TRUE(output.err.starts_with("Error: cannot open '" + folder.path("none.log") + "': ")) << output.err;
+}
 
-  EXPECT_EQ(run({"formats", "resolve", folder.path("app.log")}), 9);
+// A custom profile that claims files named app.log.
+constexpr std::string_view kClaimingProfile =
+    R"J({"schemaVersion": 1, "id": "myfmt", "name": "My format", "framing": {"kind": "line"},
+        "fileMatch": {"names": ["app.log"]}})J";
+
+TEST_F(FormatsCommands, DetectionConsidersCustomFormatsExceptInSafeMode) {
+  ::mkdir(folder.path("data/Formats").c_str(), 0700);
+  folder.write("data/Formats/myfmt.vnkformat.json", kClaimingProfile);
+  folder.write("app.log", "plain words\nmore words\n");
+  EXPECT_EQ(run({"formats", "detect", folder.path("app.log"), "--output", "json"}), 0);
+  EXPECT_NE(output.out.find("\"format\":\"custom:myfmt\",\"formatName\":\"My format\""), std::string::npos)
+      << output.out;
+  EXPECT_NE(output.out.find("\"confidenceLevel\":\"custom profile\""), std::string::npos) << output.out;
+  EXPECT_NE(output.out.find("\"candidates\":\"custom:myfmt chosen; built-in detection: "), std::string::npos)
+      << output.out;
+  EXPECT_EQ(runInSafeMode({"formats", "detect", folder.path("app.log"), "--output", "json"}), 0);
+  EXPECT_EQ(output.out.find("custom"), std::string::npos) << output.out;
+}
+
+TEST_F(FormatsCommands, ResolvesAFileWithItsFolderConfiguration) {
+  ::mkdir(folder.path("logs").c_str(), 0700);
+  folder.write("logs/.varnek",
+               R"({"schemaVersion": 1, "rules": [{"match": "x.log", "format": "builtin:csv"}]})");
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += "{\"level\":\"info\",\"n\":" + std::to_string(i) + "}\n";
+  const std::string file = folder.write("logs/x.log", lines);
+
+  EXPECT_EQ(run({"formats", "resolve", file, "--output", "json"}), 0);
+  const std::string& json = output.out;
+  EXPECT_TRUE(json.starts_with("{\"schemaVersion\":1,\"file\":")) << json;
+  EXPECT_NE(json.find("\"format\":\"builtin:csv\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"source\":\"file-rule\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"config\":\"" + folder.path("logs/.varnek") + "\",\"rule\":\"x.log\""),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"automatic\":\"builtin:jsonl\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"conflict\":true"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"warnings\":0"), std::string::npos) << json;
+
+  EXPECT_EQ(run({"formats", "resolve", file}), 0);
+  EXPECT_FALSE(output.out.empty());
+  EXPECT_EQ(output.out.find("schemaVersion"), std::string::npos) << output.out;
+
+  EXPECT_EQ(run({"formats", "resolve", folder.path("none.log")}), 3);
+  EXPECT_TRUE(output.err.starts_with("Error: cannot open '")) << output.err;
+}
+
+TEST_F(FormatsCommands, ValidatesAFolderConfiguration) {
+  ::mkdir(folder.path("logs").c_str(), 0700);
+  ::mkdir(folder.path("empty").c_str(), 0700);
+  const std::string config =
+      folder.write("logs/.varnek", R"({"schemaVersion": 1, "defaults": {"format": "builtin:jsonl"},
+                         "rules": [{"match": "a.log", "format": "custom:myfmt"}]})");
+  EXPECT_EQ(runInSafeMode({"config", "validate", folder.path("logs")}), 0);
+  EXPECT_EQ(output.out.substr(0, output.out.find('\n') + 1), "OK: " + config + "\n");
+  EXPECT_NE(output.out.find("  root:     no\n  default:  builtin:jsonl ("), std::string::npos) << output.out;
+  EXPECT_NE(output.out.find("  rule 1:   a.log -> custom:myfmt ("), std::string::npos) << output.out;
+  EXPECT_EQ(output.err, "Warning: rule 1: custom:myfmt is not installed or not enabled here\n");
+
+  ::mkdir(folder.path("data/Formats").c_str(), 0700);
+  folder.write("data/Formats/myfmt.vnkformat.json", kClaimingProfile);
+  EXPECT_EQ(run({"config", "validate", config}), 0);
+  EXPECT_EQ(output.err, "");
+  EXPECT_NE(output.out.find("-> custom:myfmt (My format)"), std::string::npos) << output.out;
+  EXPECT_EQ(run({"config", "validate", config, "--quiet"}), 0);
+  EXPECT_EQ(output.out + output.err, "");
+
+  EXPECT_EQ(run({"config", "validate", folder.path("empty")}), 3);
+  EXPECT_EQ(output.err, "Error: there is no .varnek in '" + folder.path("empty") + "'\n");
+  EXPECT_EQ(run({"config", "validate", folder.path("none.varnek")}), 3);
+  EXPECT_EQ(output.err, "Error: '" + folder.path("none.varnek") + "' does not exist\n");
+}
+
+TEST_F(FormatsCommands, RefusesAnInvalidFolderConfiguration) {
+  const std::string config =
+      folder.write(".varnek", R"({"schemaVersion": -1, "defaults": {"format": "builtin:csv"}})");
+  EXPECT_EQ(run({"config", "validate", config, "--output", "json"}), 5);
+  EXPECT_NE(output.out.find("\"valid\":false,\"root\":false,\"rules\":0,\"errors\":1"), std::string::npos)
+      << output.out;
+  EXPECT_EQ(output.out.find("defaultFormat"), std::string::npos) << output.out;
+  EXPECT_NE(output.out.find("\"findings\":\"error: "), std::string::npos) << output.out;
+
+  EXPECT_EQ(run({"config", "validate", config, "--quiet"}), 5);
+  EXPECT_TRUE(output.err.starts_with("Error: ")) << output.err;
+  EXPECT_NE(output.err.find("\nError: '" + config + "' cannot be used; Varnek ignores it\n"),
+            std::string::npos)
+      << output.err;
 }
 
 TEST(DetectionCandidatesText, OneLinePerCandidate) {

@@ -18,6 +18,13 @@ inline std::vector<std::u16string> wideArguments(const std::vector<std::string>&
   return wide;
 }
 
+// The arguments as one line, to label a failing case.
+inline std::string joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const auto& argument : arguments) text += (text.empty() ? "" : " ") + argument;
+  return text;
+}
+
 inline std::variant<cli::ParsedCommandLine, cli::CliError> parse(const std::vector<std::string>& arguments) {
   return parseCommandLine(wideArguments(arguments));
 }

@@ -11,6 +11,7 @@
 #include "formats/profile/ProfileReader.h"
 #include "formats/profile/ProfileWriter.h"
 #include "formats/samples/SamplesFile.h"
+#include "tests/support/FormatProfileText.h"
 #include "tests/support/TempFolder.h"
 
 namespace qv {
@@ -18,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string profileText(std::string_view id, std::string_view extra = {}) {
-  return std::string(R"J({"schemaVersion": 1, "id": ")J") + std::string(id) + R"J(", "name": "N )J" +
-         std::string(id) + R"J(", "framing": {"kind": "line"})J" + std::string(extra) + "}";
-}
+using test::profileText;
 
 FormatDefinition definition(std::u16string id, std::u16string name = u"Billing service log") {
   FormatDefinition d;

@@ -1,0 +1,142 @@
+// The handler of "eventlog list", "eventlog open" and "eventlog query": the source, how much history,
+// and the event filter, checked in a fixed order; the first refusal ends it.
+
+#include "cli/parse/EventFilterOptions.h"
+#include "cli/parse/Handlers.h"
+#include "core/base/Format.h"
+#include "core/text/CaseText.h"
+#include "core/text/NumberText.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint8_t kEventLogOpen = 1;
+constexpr std::uint32_t kOpenDefaultCount = 1'000;
+constexpr std::uint32_t kQueryDefaultCount = 100;
+constexpr std::uint64_t kMaxLastCount = 1'000'000;
+constexpr std::size_t kMaxProviders = 32;
+constexpr std::size_t kMaxProviderLength = 255;
+constexpr std::size_t kMaxFilterText = 4'096;
+constexpr std::size_t kMinEvtxPathLength = 6;
+
+using Source = std::variant<EventLogSource, cli::Request, cli::Refusal>;
+
+Source refuse(std::u16string message) {
+  return cli::Refusal{std::move(message)};
+}
+
+bool isUriText(std::u16string_view text) {
+  return startsWithNoCase(text, u"eventlog://") || startsWithNoCase(text, u"evtx://");
+}
+
+Source readSource(std::u16string_view text) {
+  if (isUriText(text)) {
+    auto source = parseEventLogSourceText(text);
+    if (!source) {
+      return refuse(
+          format(u"'{}' is not a valid event source (eventlog://local/<channel> or evtx://<path>)", text));
+    }
+    if (!source->computer.empty())
+      return cli::Request(cli::NotImplementedRequest{u"eventlog (remote computers)", false});
+    return *source;
+  }
+  if (text.size() >= kMinEvtxPathLength && (text.ends_with(u".evtx") || text.ends_with(u".EVTX"))) {
+    // A full path on Linux is an absolute one.
+    if (!text.starts_with(u'/')) return refuse(u"give the full path of the .evtx file");
+    EventLogSource source;
+    source.kind = EventLogSourceKind::LogFile;
+    source.path = std::u16string(text);
+    return source;
+  }
+  if (!isValidChannelName(text))
+    return refuse(format(u"'{}' is not a channel name (varnek eventlog list shows them)", text));
+  EventLogSource source;
+  source.channel = std::u16string(text);
+  return source;
+}
+
+std::optional<std::u16string> readHistory(const cli::ParsedArgs& args, cli::EventLogRequest& request) {
+  const int given = int{args.has(u"live")} + int{args.has(u"last")} + int{args.has(u"since")} +
+                    int{args.has(u"all-history")};
+  if (given > 1) return u"--live, --last, --since and --all-history cannot be combined";
+  request.history = cli::EventHistoryKind::Newest;
+  request.count = request.mode == kEventLogOpen ? kOpenDefaultCount : kQueryDefaultCount;
+  if (args.has(u"live")) request.history = cli::EventHistoryKind::LiveOnly;
+  if (args.has(u"all-history")) request.history = cli::EventHistoryKind::All;
+  if (const auto last = args.value(u"last")) {
+    const auto count = parseDecimalU64(*last);
+    if (!count || *count == 0 || *count > kMaxLastCount)
+      return format(u"--last needs a count of 1-{}", kMaxLastCount);
+    request.count = static_cast<std::uint32_t>(*count);
+  }
+  if (const auto since = args.value(u"since")) {
+    request.since = parseTimeValue(*since);
+    if (!request.since)
+      return u"--since needs a time (2026-10-05T10:00:00Z, 2026-10-05) or a duration (2h, 1d)";
+    request.history = cli::EventHistoryKind::Since;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::u16string> readFilter(const cli::ParsedArgs& args, cli::EventFilterSpec& filter) {
+  if (const auto levels = args.value(u"level")) {
+    auto parsed = parseEventLevels(*levels);
+    if (auto* message = std::get_if<std::u16string>(&parsed)) return u"--level: " + *message;
+    filter.levels = std::get<std::uint32_t>(parsed);
+  }
+  filter.providers = optionValuesOf(args, u"provider");
+  for (const std::u16string& provider : filter.providers) {
+    if (provider.empty() || provider.size() > kMaxProviderLength || !quoteEventProviderName(provider))
+      return u"--provider '" + provider + u"' cannot be queried";
+  }
+  if (filter.providers.size() > kMaxProviders) return format(u"at most {} --provider values", kMaxProviders);
+  if (const auto ids = args.value(u"id")) {
+    auto parsed = parseEventIdList(*ids);
+    if (auto* message = std::get_if<std::u16string>(&parsed)) return u"--id: " + *message;
+    filter.eventIds = *ids;
+  }
+  if (const auto text = args.value(u"text")) {
+    if (text->empty() || text->size() > kMaxFilterText)
+      return u"--text needs a text (at most 4,096 characters)";
+    filter.text = *text;
+  }
+  if (const auto xpath = args.value(u"xpath")) {
+    if (args.has(u"level") || args.has(u"provider") || args.has(u"id"))
+      return u"--xpath replaces --level, --provider and --id";
+    if (xpath->empty() || xpath->size() > kMaxFilterText)
+      return u"--xpath needs a query (at most 4,096 characters)";
+    if (auto refused = checkUserEventXPath(*xpath)) return u"--xpath: " + *refused;
+    filter.xpath = *xpath;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+cli::HandlerResult parseEventSourceOptions(const cli::ParsedArgs& args, std::uint8_t mode) {
+  cli::EventLogRequest request;
+  request.mode = mode;
+  request.positionals = args.positionals();
+  if (mode == 0) {
+    request.all = args.has(u"all");
+    return cli::Request(std::move(request));
+  }
+  Source source = readSource(args.positional(0));
+  if (auto* refusal = std::get_if<cli::Refusal>(&source)) return std::move(*refusal);
+  if (auto* planned = std::get_if<cli::Request>(&source)) return std::move(*planned);
+  request.source = std::move(std::get<EventLogSource>(source));
+  const bool savedLog = request.source.kind == EventLogSourceKind::LogFile;
+
+  if (auto refusal = readHistory(args, request)) return cli::Refusal{std::move(*refusal)};
+  if (savedLog && request.history == cli::EventHistoryKind::LiveOnly)
+    return cli::Refusal{u"a saved log has no LIVE events (--live)"};
+  if (auto refusal = readFilter(args, request.filter)) return cli::Refusal{std::move(*refusal)};
+  if (args.has(u"no-monitor") && request.history == cli::EventHistoryKind::LiveOnly)
+    return cli::Refusal{u"--no-monitor and --live cannot be combined"};
+  request.monitor = !savedLog && !args.has(u"no-monitor");
+  request.paused = args.has(u"paused");
+  request.xml = args.has(u"xml");
+  return cli::Request(std::move(request));
+}
+
+}  // namespace qv
