@@ -59,6 +59,11 @@ Status loadThroughLayout(LineScanner& scanner, RowLayoutCache& layouts, const Li
 
 }  // namespace
 
+char16_t controlPicture(char16_t unit) {
+  if (unit < 0x20) return static_cast<char16_t>(kControlPictures + unit);
+  return unit == 0x7F ? kDeletePicture : unit;
+}
+
 std::size_t LineOffsets::unitAt(std::uint64_t position) const {
   if (position <= start + windowOffset) return 0;
   if (position >= loadedEnd) return text.size();
@@ -105,12 +110,8 @@ void buildDisplayText(std::u16string_view text, std::uint32_t tabWidth, std::u16
     const std::uint32_t next = columnAfter(unit, column, tabWidth);
     if (unit == u'\t') {
       display.append(next - column, u' ');
-    } else if (unit < 0x20) {
-      display.push_back(static_cast<char16_t>(kControlPictures + unit));
-    } else if (unit == 0x7F) {
-      display.push_back(kDeletePicture);
     } else {
-      display.push_back(unit);
+      display.push_back(controlPicture(unit));
     }
     column = next;
   }

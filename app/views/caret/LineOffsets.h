@@ -57,6 +57,9 @@ Status loadLineOffsets(LineScanner& scanner, RowLayoutCache& layouts, const Line
                        LineRequest request, std::uint64_t value, std::uint32_t tabWidth,
                        std::uint32_t wrapColumns, std::uint16_t widths, LineOffsets& out);
 
+// A control character's Control Pictures sign (DEL included); any other unit unchanged.
+char16_t controlPicture(char16_t unit);
+
 // The display text of decoded units: tabs expanded, controls shown as their Control Pictures signs;
 // `columns` gets the column of every unit plus the end.
 void buildDisplayText(std::u16string_view text, std::uint32_t tabWidth, std::u16string& display,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/views/caret/LineOffsets.h"
 #include "core/text/DisplayText.h"
 #include "sources/text/TextEncoding.h"
 
@@ -10,16 +11,9 @@ namespace qv {
 
 namespace {
 
-constexpr char16_t kControlPictures = 0x2400;
-constexpr char16_t kDeletePicture = 0x2421;
-
-void showControlPictures(std::u16string& text, std::size_t from) {
-  for (std::size_t i = from; i < text.size(); ++i) {
-    if (text[i] < 0x20 && text[i] != u'\t') {
-      text[i] = static_cast<char16_t>(kControlPictures + text[i]);
-    } else if (text[i] == 0x7F) {
-      text[i] = kDeletePicture;
-    }
+void showControlPictures(std::u16string& text) {
+  for (char16_t& unit : text) {
+    if (unit != u'\t') unit = controlPicture(unit);
   }
 }
 
@@ -50,7 +44,7 @@ Result<std::u16string> rangeText(LineScanner& scanner, ByteSpan& range, std::siz
       decodeLineBytes(scanner.encoding(), bytes, part);
       if (showControls) {
         showFieldSeparators(part, fieldSeparators);
-        showControlPictures(part, 0);
+        showControlPictures(part);
       }
       text += part;
     }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ class CTailView : public QAbstractScrollArea {
   void paintFrame(QPainter& painter, Bound& bound, const std::u16string& banner);
   void updateScrollBars();
   void applyScrollBar(QScrollBar& bar, const ScrollBarValues& values, std::size_t slot);
+  // Runs one navigator operation on the view's document, then logs, traces and repaints.
+  void navigate(const std::function<Status(TextNavigator&)>& step);
   void afterNavigation(const Status& result, bool wasPaused, TailViewState& view);
   void caretTail(Bound& bound, bool pageMove, std::int64_t pageRows);
   void restartCaretBlink();

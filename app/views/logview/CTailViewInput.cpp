@@ -42,40 +42,29 @@ void CTailView::afterNavigation(const Status& result, bool wasPaused, TailViewSt
   host_.viewStateChanged(viewId_);
 }
 
-void CTailView::scrollRows(std::int64_t delta) {
+void CTailView::navigate(const std::function<Status(TextNavigator&)>& step) {
   Bound bound = currentDocument();
   if (!bound) return;
   TailViewState& view = *bound.target.view;
   const bool wasPaused = view.paused;
   TextNavigator navigator(*bound.document.scanner, layouts_, counts_, view);
-  afterNavigation(navigator.scrollRows(delta, rowsPerPage()), wasPaused, view);
+  afterNavigation(step(navigator), wasPaused, view);
+}
+
+void CTailView::scrollRows(std::int64_t delta) {
+  navigate([&](TextNavigator& navigator) { return navigator.scrollRows(delta, rowsPerPage()); });
 }
 
 void CTailView::seekFraction(double fraction) {
-  Bound bound = currentDocument();
-  if (!bound) return;
-  TailViewState& view = *bound.target.view;
-  const bool wasPaused = view.paused;
-  TextNavigator navigator(*bound.document.scanner, layouts_, counts_, view);
-  afterNavigation(navigator.seekFraction(fraction, rowsPerPage()), wasPaused, view);
+  navigate([&](TextNavigator& navigator) { return navigator.seekFraction(fraction, rowsPerPage()); });
 }
 
 void CTailView::goToStart() {
-  Bound bound = currentDocument();
-  if (!bound) return;
-  TailViewState& view = *bound.target.view;
-  const bool wasPaused = view.paused;
-  TextNavigator navigator(*bound.document.scanner, layouts_, counts_, view);
-  afterNavigation(navigator.goToStart(rowsPerPage()), wasPaused, view);
+  navigate([&](TextNavigator& navigator) { return navigator.goToStart(rowsPerPage()); });
 }
 
 void CTailView::goToEnd() {
-  Bound bound = currentDocument();
-  if (!bound) return;
-  TailViewState& view = *bound.target.view;
-  const bool wasPaused = view.paused;
-  TextNavigator navigator(*bound.document.scanner, layouts_, counts_, view);
-  afterNavigation(navigator.goToEnd(rowsPerPage()), wasPaused, view);
+  navigate([&](TextNavigator& navigator) { return navigator.goToEnd(rowsPerPage()); });
 }
 
 void CTailView::scrollColumns(std::int64_t delta) {

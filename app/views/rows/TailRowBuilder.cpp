@@ -57,6 +57,17 @@ void clipSpans(const std::vector<Span>& spans, std::uint32_t from, std::uint32_t
   }
 }
 
+// A new row of the line that `head` describes: its offsets and number.
+VisibleRow& appendRowOf(const VisibleRow& head, TailRowCache& cache) {
+  VisibleRow& row = cache.append();
+  row.lineStart = head.lineStart;
+  row.lineEnd = head.lineEnd;
+  row.nextLine = head.nextLine;
+  row.lineNumber = head.lineNumber;
+  row.lineNumberKnown = head.lineNumberKnown;
+  return row;
+}
+
 }  // namespace
 
 Status TailRowBuilder::build(const RowDocument& document, TailViewState& view, std::uint32_t maxRows,
@@ -237,12 +248,7 @@ void TailRowBuilder::emitSegments(const TailViewState& view, const VisibleRow& h
     const bool last = segment + 1 == rowCount;
     const std::uint32_t from = rowStarts[segment];
     const std::uint32_t to = last ? totalColumns : rowStarts[segment + 1];
-    VisibleRow& row = cache.append();
-    row.lineStart = head.lineStart;
-    row.lineEnd = head.lineEnd;
-    row.nextLine = head.nextLine;
-    row.lineNumber = head.lineNumber;
-    row.lineNumberKnown = head.lineNumberKnown;
+    VisibleRow& row = appendRowOf(head, cache);
     row.continuation = head.continuation || segment > 0;
     row.hasMore = !last;
     row.startChar = from;
@@ -335,12 +341,7 @@ Status TailRowBuilder::appendLongLine(const RowDocument& document, TailViewState
       !read)
     return read;
   if (showsSoh(document.format)) replaceSoh(segment_.expanded);
-  VisibleRow& row = cache.append();
-  row.lineStart = head.lineStart;
-  row.lineEnd = head.lineEnd;
-  row.nextLine = head.nextLine;
-  row.lineNumber = head.lineNumber;
-  row.lineNumberKnown = head.lineNumberKnown;
+  VisibleRow& row = appendRowOf(head, cache);
   row.continuation = head.continuation;
   row.observedAt = head.observedAt;
   row.observedAtKnown = head.observedAtKnown;
