@@ -10,6 +10,23 @@ const GrowthSample& GrowthHistory::at(std::size_t i) const {
   return samples_[(start_ + i) % samples_.size()];
 }
 
+std::optional<std::int64_t> GrowthHistory::observedAt(std::uint64_t position) const {
+  if (count_ == 0 || position < at(0).from || position >= at(count_ - 1).to) return std::nullopt;
+  // The samples follow each other in ring order, so their ends rise.
+  std::size_t low = 0;
+  std::size_t high = count_;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (at(middle).to > position) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  if (low == count_ || at(low).from > position) return std::nullopt;
+  return at(low).time;
+}
+
 GrowthSample& GrowthHistory::newest() {
   return samples_[(start_ + count_ - 1) % samples_.size()];
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -31,6 +32,8 @@ class GrowthHistory {
   std::uint64_t capacity() const { return capacity_; }
   // Oldest first; i below size().
   const GrowthSample& at(std::size_t i) const;
+  // When the byte at `position` arrived; none for bytes that were there before the history began.
+  std::optional<std::int64_t> observedAt(std::uint64_t position) const;
   std::uint64_t memoryBytes() const { return samples_.capacity() * sizeof(GrowthSample); }
 
  private:

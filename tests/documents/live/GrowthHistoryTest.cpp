@@ -42,5 +42,21 @@ TEST(GrowthHistoryTest, StorageDoublesUpToTheCapacityThenOverwritesTheOldest) {
   EXPECT_EQ(GrowthHistory(0).capacity(), 2u);
 }
 
+TEST(GrowthHistoryTest, ObservedAtFindsTheSampleHoldingAPosition) {
+  GrowthHistory history(2);
+  history.add(100, 200, 1'000'000);
+  history.add(200, 300, 2'000'000);
+  history.add(300, 400, 3'000'000);  // the ring holds two samples: the first is gone
+  struct Case {
+    std::uint64_t position;
+    std::optional<std::int64_t> time;
+  };
+  const Case cases[] = {
+      {0, std::nullopt}, {150, std::nullopt},  // there when the document was opened, or forgotten
+      {200, 2'000'000},  {299, 2'000'000},    {300, 3'000'000}, {399, 3'000'000}, {400, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(history.observedAt(c.position), c.time) << c.position;
+}
+
 }  // namespace
 }  // namespace qv

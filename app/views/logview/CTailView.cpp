@@ -1,0 +1,359 @@
+#include "app/views/logview/CTailView.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/views/logview/BadgeText.h"
+#include "app/views/logview/RevealColumns.h"
+#include "core/diagnostics/LiveTrace.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeValue.h"
+#include "ui/base/QtText.h"
+#include "ui/fonts/GutterLayout.h"
+
+namespace qv::app {
+
+namespace {
+
+// Live-trace events of the log view.
+constexpr std::uint8_t kTraceInvalidate = 6;
+constexpr std::uint8_t kTracePaintStart = 7;
+constexpr std::uint8_t kTracePaintEnd = 8;
+constexpr std::uint8_t kTraceRowsBuilt = 9;
+
+constexpr int kDragIntervalMs = 50;
+constexpr int kStatusIntervalMs = 1'000;
+constexpr std::int64_t kStatusShownTicks = 50'000'000;  // 5 s
+constexpr std::int64_t kBlinkTimeoutMs = 5'000;
+constexpr float kTextGap = 2;
+constexpr std::uint32_t kMinWrapColumns = 8;
+
+}  // namespace
+
+CTailView::CTailView(IViewHost& host, const RenderContext& context, QWidget* parent)
+    : QAbstractScrollArea(parent), host_(host), context_(context), renderer_(context) {
+  setObjectName(QString::fromLatin1(kWindowClass));
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setAutoFillBackground(false);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  clock_.start();
+  for (std::size_t i = 0; i < timers_.size(); ++i) {
+    timers_[i] = new QTimer(this);
+    const int number = static_cast<int>(i) + 1;
+    connect(timers_[i], &QTimer::timeout, this, [this, number] { OnTimer(number); });
+  }
+  timers_[kDragTimer - 1]->setInterval(kDragIntervalMs);
+  timers_[kStatusTimer - 1]->setInterval(kStatusIntervalMs);
+  timers_[kFrameTimer - 1]->setSingleShot(true);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnVScroll(action); });
+  connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this](int action) { OnHScroll(action); });
+  updateScrollBars();
+}
+
+void CTailView::setViewId(std::uint32_t viewId) {
+  viewId_ = viewId;
+  viewport()->setCursor(viewId == 0 ? Qt::ArrowCursor : Qt::IBeamCursor);
+  invalidateLogView();
+}
+
+void CTailView::setIdleText(std::u16string text) {
+  idleText_ = std::move(text);
+  invalidateLogView();
+}
+
+std::uint64_t CTailView::nowMicros() const {
+  return static_cast<std::uint64_t>(clock_.nsecsElapsed() / 1'000);
+}
+
+std::uint32_t CTailView::rowsPerPage() const {
+  const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
+  return std::max(1U, static_cast<std::uint32_t>(static_cast<float>(viewport()->height()) / rowHeight));
+}
+
+std::uint32_t CTailView::visibleColumns() const {
+  const float charWidth = context_.metrics.charWidth > 0 ? context_.metrics.charWidth : 8.0f;
+  const float width = static_cast<float>(viewport()->width()) - textLeft_;
+  return std::max(1U, static_cast<std::uint32_t>(std::max(0.0f, width / charWidth)));
+}
+
+std::uint32_t CTailView::wrapColumns() const {
+  const std::uint32_t columns = visibleColumns();
+  return std::max(columns < 2 ? 1U : columns - 1, kMinWrapColumns);
+}
+
+int CTailView::caretWidthPixels() const {
+  const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+  return std::max(1, width);
+}
+
+void CTailView::invalidateLogView() {
+  liveTrace(kTraceInvalidate, viewId_, 0);
+  viewport()->update();
+}
+
+void CTailView::requestFrame() {
+  switch (pacer_.requestFrame(static_cast<std::int64_t>(nowMicros()), host_.viewerOptions().liveFrameRate)) {
+    case FramePacer::Answer::Coalesced:
+      return;
+    case FramePacer::Answer::Deferred:
+      timers_[kFrameTimer - 1]->start(static_cast<int>(pacer_.deferMillis()));
+      return;
+    case FramePacer::Answer::Pending:
+      invalidateLogView();
+      return;
+  }
+}
+
+CTailView::Bound CTailView::currentDocument() {
+  Bound bound;
+  if (viewId_ == 0) return bound;
+  bound.target = host_.currentDocument(viewId_);
+  if (bound.target.view == nullptr) return bound;
+  if (bound.target.view->documentId != documentId_) {
+    // The caches were computed from another document's data.
+    documentId_ = bound.target.view->documentId;
+    layouts_.clear();
+    counts_ = RowCountCache{};
+  }
+  bound.document = bound.target.document;
+  bound.document.layouts = &layouts_;
+  bound.document.counts = &counts_;
+  return bound;
+}
+
+Status CTailView::buildRows(Bound& bound, TailViewState& view) {
+  PerfScope scope(kTraceRowsBuilt, viewId_);
+  const Status built = builder_.build(bound.document, view, rowsPerPage(), visibleColumns(), buildRows_);
+  // Rows already on screen stay while a slow share answers.
+  if (built || built.error().kind != ErrorKind::ShareBusy) buildRows_.swap(shownRows_);
+  return built;
+}
+
+void CTailView::paintEvent(QPaintEvent*) {
+  OnPaint();
+}
+
+void CTailView::OnPaint() {
+  const std::uint64_t start = nowMicros();
+  pacer_.framePainted(static_cast<std::int64_t>(start));
+  QPainter painter(viewport());
+  Bound bound = currentDocument();
+  if (!bound) {
+    shownRows_.resetFrame(0);
+    LineFrame frame;
+    frame.message = idleText_;
+    renderer_.paintFrame(painter, viewport()->size(), frame);
+    updateScrollBars();
+    return;
+  }
+  TailViewState& view = *bound.target.view;
+  liveTrace(kTracePaintStart, viewId_, bound.document.scanner->dataEnd());
+  const std::uint64_t topBefore = view.top;
+  const bool pausedBefore = view.paused;
+  view.tabWidth = bound.target.tabWidth;
+  view.wrapColumns = wrapColumns();
+  view.cjkColumns = context_.metrics.cjkCells;
+  view.emojiColumns = context_.metrics.emojiCells;
+
+  Status built = buildRows(bound, view);
+  if (built && view.wraps()) {
+    const GutterLayout gutter = gutterLayout(context_.metrics, view.showLineNumbers, view.showObservationTime,
+                                             shownRows_.maxLineNumber);
+    const float left = gutter.totalWidth + kTextGap;
+    if (left != textLeft_) {
+      textLeft_ = left;
+      if (wrapColumns() != view.wrapColumns) {
+        view.wrapColumns = wrapColumns();
+        built = buildRows(bound, view);
+      }
+    }
+  }
+  std::u16string banner;
+  if (!built) {
+    if (built.error().kind == ErrorKind::ShareBusy) {
+      if (shownRows_.generation != bound.document.generation)
+        shownRows_.resetFrame(bound.document.generation);
+      if (!bound.target.offline) banner = u"Reading from the network share...";
+    } else {
+      shownRows_.resetFrame(bound.document.generation);
+      banner = u"Cannot read the file: " + errorText(built.error());
+    }
+  }
+  const std::uint32_t hBefore = view.hScroll;
+  if (!view.wraps()) {
+    if (view.revealRequested && shownRows_.targetFound) {
+      view.hScroll = revealColumns(view.hScroll, visibleColumns(), shownRows_.targetStartColumn,
+                                   shownRows_.targetEndColumn);
+    } else if (revealCaret_ && shownRows_.caretFound) {
+      view.hScroll =
+          revealColumns(view.hScroll, visibleColumns(), shownRows_.caretColumn, shownRows_.caretColumn);
+    }
+  }
+  view.revealRequested = false;
+  revealCaret_ = false;
+  if (built && shownRows_.followsScroll && view.hScroll != hBefore) built = buildRows(bound, view);
+
+  paintFrame(painter, bound, banner);
+  updateScrollBars();
+  liveTrace(kTracePaintEnd, viewId_, nowMicros() - start);
+  if ((view.paused || pausedBefore) && (view.top != topBefore || view.paused != pausedBefore)) {
+    host_.viewStateChanged(viewId_);
+  } else if (!view.paused && view.top != topBefore) {
+    host_.viewScrolled(viewId_);
+  }
+}
+
+void CTailView::paintFrame(QPainter& painter, Bound& bound, const std::u16string& banner) {
+  const TailViewState& view = *bound.target.view;
+  const GutterLayout gutter = gutterLayout(context_.metrics, view.showLineNumbers, view.showObservationTime,
+                                           shownRows_.maxLineNumber);
+  textLeft_ = gutter.totalWidth + kTextGap;
+  LineFrame frame;
+  frame.rows = &shownRows_.rows;
+  frame.count = static_cast<std::size_t>(shownRows_.count);
+  frame.firstColumn = view.wraps() ? 0 : view.hScroll;
+  frame.showLineNumbers = gutter.showNumbers;
+  frame.showObservationTime = gutter.showTimes;
+  frame.numberWidth = gutter.numbersWidth;
+  frame.timeWidth = gutter.timesWidth;
+  frame.gutterWidth = gutter.totalWidth;
+  observationTexts_.resize(frame.count);
+  for (std::size_t i = 0; i < frame.count; ++i) {
+    const VisibleRow& row = shownRows_.rows[i];
+    observationTexts_[i] =
+        row.observedAtKnown ? formatLocalTime(row.observedAt, false, true) : std::u16string();
+  }
+  frame.observationTimes = observationTexts_;
+  frame.statusText = banner.empty() ? bound.target.statusBanner : banner;
+  const std::uint64_t dataEnd = bound.document.scanner->dataEnd();
+  const std::uint64_t newBytes = view.paused && dataEnd > view.pausedAt ? dataEnd - view.pausedAt : 0;
+  std::optional<std::uint64_t> newLines;
+  if (view.paused && bound.target.newLinesSince) newLines = bound.target.newLinesSince(view.pausedAt);
+  const ViewerOptions options = host_.viewerOptions();
+  frame.badgeText = badgeText(view.paused, options.newLinesWhenPaused, newLines, newBytes);
+  frame.live = !view.paused;
+  if (focused_) {
+    frame.caretRow = shownRows_.caretRow;
+    frame.caretColumn = shownRows_.caretColumn;
+    frame.caretInFrame = shownRows_.caretFound;
+    frame.caretVisible = caretShown_;
+  }
+  if (options.highlightCurrentLine && shownRows_.caretFound && view.caret == view.anchor) {
+    frame.bandFirstRow = shownRows_.bandFirstRow;
+    frame.bandLastRow = shownRows_.bandLastRow;
+    frame.showBand = true;
+  }
+  frame.caretWidth = static_cast<float>(caretWidthPixels());
+  renderer_.paintFrame(painter, viewport()->size(), frame);
+  if (!frame.statusText.empty() && !timers_[kStatusTimer - 1]->isActive()) timers_[kStatusTimer - 1]->start();
+}
+
+void CTailView::applyScrollBar(QScrollBar& bar, const ScrollBarValues& values, std::size_t slot) {
+  const std::array<int, 3> next{values.maximum, values.page, values.position};
+  if (std::equal(next.begin(), next.end(), scrollInfoCache_.begin() + static_cast<std::ptrdiff_t>(slot)))
+    return;
+  std::copy(next.begin(), next.end(), scrollInfoCache_.begin() + static_cast<std::ptrdiff_t>(slot));
+  updatingScrollBars_ = true;
+  // Qt's range excludes the page: the thumb's last position is the maximum less the page.
+  bar.setRange(0, std::max(0, values.maximum - values.page + 1));
+  bar.setPageStep(values.page);
+  bar.setValue(values.position);
+  bar.setEnabled(values.enabled);
+  updatingScrollBars_ = false;
+}
+
+void CTailView::updateScrollBars() {
+  TailViewState* view = viewId_ == 0 ? nullptr : host_.currentDocument(viewId_).view;
+  const bool hasDocument = view != nullptr;
+  const bool live = hasDocument && !view->paused;
+  applyScrollBar(*verticalScrollBar(),
+                 verticalScrollValues(hasDocument, live, shownRows_.topFraction, shownRows_.visibleFraction),
+                 0);
+  applyScrollBar(*horizontalScrollBar(),
+                 horizontalScrollValues(hasDocument, hasDocument && view->wraps(), shownRows_.maxTextLength,
+                                        visibleColumns(), hasDocument ? view->hScroll : 0),
+                 3);
+}
+
+void CTailView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  invalidateLogView();
+}
+
+void CTailView::OnTimer(int number) {
+  switch (number) {
+    case kDragTimer:
+      if (!dragging_ || autoScrollRows_ == 0) {
+        timers_[kDragTimer - 1]->stop();
+        return;
+      }
+      scrollRows(autoScrollRows_);
+      viewport()->repaint();
+      clickAt(clampToClient(viewport()->mapFromGlobal(QCursor::pos())), true);
+      return;
+    case kStatusTimer: {
+      const Bound bound = currentDocument();
+      if (!bound || preciseNow() - bound.target.lastStatusTime > kStatusShownTicks) {
+        timers_[kStatusTimer - 1]->stop();
+        return;
+      }
+      invalidateLogView();
+      return;
+    }
+    case kBlinkTimer:
+      if (focused_ && clock_.elapsed() - lastCaretActivity_ < kBlinkTimeoutMs) {
+        caretShown_ = !caretShown_;
+      } else {
+        timers_[kBlinkTimer - 1]->stop();
+        caretShown_ = true;
+      }
+      invalidateLogView();
+      return;
+    case kFrameTimer:
+      if (pacer_.onTimer()) invalidateLogView();
+      return;
+    default:
+      return;
+  }
+}
+
+void CTailView::restartCaretBlink() {
+  caretShown_ = true;
+  lastCaretActivity_ = clock_.elapsed();
+  const int blink = QApplication::cursorFlashTime() / 2;
+  QTimer& timer = *timers_[kBlinkTimer - 1];
+  if (focused_ && blink > 0 && !timer.isActive()) timer.start(blink);
+}
+
+void CTailView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  focused_ = true;
+  restartCaretBlink();
+  invalidateLogView();
+  if (currentDocument()) host_.onViewActivated(viewId_);
+}
+
+void CTailView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  focused_ = false;
+  timers_[kBlinkTimer - 1]->stop();
+  invalidateLogView();
+}
+
+void CTailView::contextMenuEvent(QContextMenuEvent* event) {
+  const QPoint local = event->reason() == QContextMenuEvent::Keyboard
+                           ? QPoint(8, 8)
+                           : viewport()->mapFromGlobal(event->globalPos());
+  host_.showViewContextMenu(*this, viewport()->mapToGlobal(local));
+}
+
+}  // namespace qv::app

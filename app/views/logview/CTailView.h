@@ -1,0 +1,158 @@
+#pragma once
+// The main log view of a document tab: follows the end of a growing file (LIVE) or stays where the user
+// put it (PAUSED), paints the visible rows with the line renderer, moves a caret and a selection with
+// keys and mouse, scrolls with the wheel and the scroll bars, and tells the main frame when its view
+// state changed. It holds only the id of its view state and finds it again at every use.
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/views/logview/FramePacer.h"
+#include "app/views/logview/IViewHost.h"
+#include "app/views/logview/ScrollBarValues.h"
+#include "app/views/navigation/TextNavigator.h"
+#include "app/views/render/LineRenderer.h"
+#include "app/views/rows/TailRowBuilder.h"
+#include "app/views/rows/TailRowCache.h"
+#include "documents/layout/RowLayoutCache.h"
+
+namespace qv::app {
+
+enum class CaretMovement : std::uint8_t {
+  CharLeft,
+  CharRight,
+  WordLeft,
+  WordRight,
+  LineStart,
+  LineEnd,
+  DocumentStart,
+  DocumentEnd,
+  LineUp,
+  LineDown,
+};
+
+struct HitPosition {
+  std::uint64_t position = 0;
+  bool affinity = false;
+};
+
+class CTailView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kWindowClass = "Varnek.TailView";
+  // Timers by number: drag auto-scroll, status banner, caret blink, deferred frame.
+  static constexpr int kDragTimer = 1;
+  static constexpr int kStatusTimer = 2;
+  static constexpr int kBlinkTimer = 3;
+  static constexpr int kFrameTimer = 4;
+
+  CTailView(IViewHost& host, const RenderContext& context, QWidget* parent = nullptr);
+
+  void setViewId(std::uint32_t viewId);
+  std::uint32_t viewId() const { return viewId_; }
+  void setIdleText(std::u16string text);
+
+  std::uint32_t rowsPerPage() const;
+  std::uint32_t visibleColumns() const;
+  std::uint32_t wrapColumns() const;
+  int caretWidthPixels() const;
+
+  // A change of the document: paints at most at the frame rate, and always the last change.
+  void requestFrame();
+  void invalidateLogView();
+
+  void moveCaret(CaretMovement movement, bool extend);
+  void moveCaretByPage(std::int64_t rows, bool extend);
+  void scrollRows(std::int64_t delta);
+  void seekFraction(double fraction);
+  void goToStart();
+  void goToEnd();
+  void scrollColumns(std::int64_t delta);
+  HitPosition hitTest(QPointF point);
+  void clickAt(QPointF point, bool extend);
+
+  // The rows on screen, as the last paint built them.
+  const TailRowCache& shownRows() const { return shownRows_; }
+  const LineRenderer& renderer() const { return renderer_; }
+  const QTimer& timer(int number) const { return *timers_.at(static_cast<std::size_t>(number - 1)); }
+  bool caretShown() const { return caretShown_; }
+  float textLeft() const { return textLeft_; }
+  const FramePacer& pacer() const { return pacer_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  // What one navigation, caret move or paint works on: the target and the view's caches bound to it.
+  struct Bound {
+    TailViewTarget target;
+    RowDocument document;
+    explicit operator bool() const { return target.view != nullptr && target.document.scanner != nullptr; }
+  };
+
+  Bound currentDocument();
+  void OnPaint();
+  void OnTimer(int number);
+  void OnVScroll(int action);
+  void OnHScroll(int action);
+  void OnKeyDown(int key, bool ctrl, bool shift);
+  Status buildRows(Bound& bound, TailViewState& view);
+  void paintFrame(QPainter& painter, Bound& bound, const std::u16string& banner);
+  void updateScrollBars();
+  void applyScrollBar(QScrollBar& bar, const ScrollBarValues& values, std::size_t slot);
+  // Runs one navigator operation on the view's document, then logs, traces and repaints.
+  void navigate(const std::function<Status(TextNavigator&)>& step);
+  void afterNavigation(const Status& result, bool wasPaused, TailViewState& view);
+  void caretTail(Bound& bound, bool pageMove, std::int64_t pageRows);
+  void restartCaretBlink();
+  void autoScrollFrom(QPointF point);
+  QPointF clampToClient(QPointF point) const;
+  std::uint64_t nowMicros() const;
+
+  IViewHost& host_;
+  const RenderContext& context_;
+  LineRenderer renderer_;
+  FramePacer pacer_;
+  std::array<int, 6> scrollInfoCache_{-1, -1, -1, -1, -1, -1};
+  std::uint32_t viewId_ = 0;
+  std::uint32_t documentId_ = 0;
+  std::u16string idleText_;
+  TailRowBuilder builder_;
+  TailRowCache buildRows_;
+  TailRowCache shownRows_;
+  RowLayoutCache layouts_;
+  RowCountCache counts_;
+  std::vector<std::u16string> observationTexts_;
+  float textLeft_ = 2;
+  int wheelRemainder_ = 0;
+  int hWheelRemainder_ = 0;
+  bool dragging_ = false;
+  int autoScrollRows_ = 0;
+  bool focused_ = false;
+  bool caretShown_ = true;
+  QElapsedTimer clock_;
+  std::int64_t lastCaretActivity_ = 0;
+  bool revealCaret_ = false;
+  bool updatingScrollBars_ = false;
+  std::array<QTimer*, 4> timers_{};
+};
+
+}  // namespace qv::app

@@ -1,0 +1,85 @@
+#include "app/views/menu/LogViewMenu.h"
+
+#include "app/views/copy/LineCopyCommands.h"
+
+namespace qv::app {
+
+namespace {
+
+void add(QMenu& menu, int command, const char16_t* text, bool checked = false, bool checkable = false) {
+  QAction* action = menu.addAction(QString::fromUtf16(text));
+  action->setData(command);
+  action->setCheckable(checkable);
+  action->setChecked(checked);
+}
+
+void addEncodings(QMenu& menu) {
+  QMenu* encodings = menu.addMenu(QStringLiteral("En&coding"));
+  add(*encodings, kCommandEncodingFirst, u"&Auto-detect");
+  encodings->addSeparator();
+  const char16_t* names[] = {u"UTF-&8",
+                             u"UTF-16 &LE",
+                             u"UTF-16 &BE",
+                             u"&ANSI (system code page)",
+                             u"&OEM (console code page)",
+                             u"Windows-125&0 (Central European)",
+                             u"Windows-125&2 (Western European)"};
+  int command = kCommandEncodingFirst + 1;
+  for (const char16_t* name : names) add(*encodings, command++, name);
+}
+
+}  // namespace
+
+void buildLogViewMenu(QMenu& menu, const LogViewMenuFacts& facts,
+                      const std::function<void(QMenu&)>& fillViewAs) {
+  const bool spans = facts.hasSelection && facts.selectionSpansLines;
+  if (facts.hasSelection) add(menu, kCommandCopy, u"&Copy");
+  if (spans) {
+    add(menu, kCommandCopyFullSelectedLines, u"Copy &Full Selected Lines");
+    add(menu, kCommandCopyFullSelectedLinesNumbered, u"Copy Full Selected Lines with Line &Numbers");
+  } else if (facts.hasSelection) {
+    add(menu, kCommandCopyLine, u"Copy &Full Line");
+  } else {
+    add(menu, kCommandCopyLine, u"Copy Current &Line");
+  }
+  if (facts.hasSelection) add(menu, kCommandCopyWithLineNumbers, u"Copy with Line N&umbers");
+  menu.addSeparator();
+  add(menu, kCommandCopyLineStartToCaret, u"Copy Line Start &to Caret");
+  add(menu, kCommandCopyCaretToLineEnd, u"Copy Caret to Line &End");
+  if (facts.hasRecords) {
+    add(menu, kCommandCopyRecord, u"Copy Current &Record");
+    add(menu, kCommandExportRecord, u"Export Current Record...");
+  }
+  menu.addSeparator();
+  if (spans) {
+    add(menu, kCommandExpandSelection, u"E&xpand Selection to Full Lines");
+  } else {
+    add(menu, kCommandSelectLine, u"Select Lin&e");
+  }
+  add(menu, kCommandSelectAll, u"Select &All");
+  add(menu, kCommandShowFullLine, u"Show Full Line");
+  add(menu, kCommandWordWrap, u"Word &Wrap", facts.wordWrap, true);
+  menu.addSeparator();
+  add(menu, kCommandFind, u"&Find...");
+  add(menu, kCommandAddAlert, u"Add &Alert for Selection...");
+  add(menu, kCommandInspectRecord, u"&Inspect Record");
+  add(menu, kCommandPreviousRecord, u"Pre&vious Record");
+  add(menu, kCommandNextRecord, u"Ne&xt Record");
+  add(menu, kCommandGoToTime, u"Go To &Time...");
+  add(menu, kCommandShowMetrics, u"Show &Metrics Around This Time");
+  menu.addSeparator();
+  add(menu, kCommandGoLive, u"Go &Live");
+  add(menu, kCommandPause, u"&Pause");
+  menu.addSeparator();
+  addEncodings(menu);
+  QMenu* viewAs = menu.addMenu(QStringLiteral("View &As"));
+  if (fillViewAs) fillViewAs(*viewAs);
+  menu.addSeparator();
+  add(menu, kCommandCopyFilePath, u"Copy File &Path");
+}
+
+int commandOf(const QAction* action) {
+  return action == nullptr ? 0 : action->data().toInt();
+}
+
+}  // namespace qv::app

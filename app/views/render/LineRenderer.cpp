@@ -1,0 +1,336 @@
+#include "app/views/render/LineRenderer.h"
+
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QTextLine>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/text/CharClass.h"
+#include "formats/record/DisplayColumns.h"
+#include "ui/base/QtText.h"
+
+namespace qv {
+
+namespace {
+
+constexpr char16_t kFastPathLimit = 0x02FF;
+constexpr std::uint32_t kMaxClusterSteps = 8;
+constexpr float kTextGap = 2;  // DIPs between the gutter and the text
+constexpr float kMessageInset = 24;
+constexpr float kBannerTop = 8;
+constexpr float kBadgeBottomGap = 14;
+constexpr float kBadgeRightGap = 8;
+constexpr float kBadgePadding = 6;
+constexpr float kBadgeStrip = 3;
+constexpr float kUnlimitedWidth = 1e7f;
+constexpr char16_t kZeroWidthJoiner = 0x200D;
+constexpr int kMaxStyle = 15;  // entry 17 + 16 is the palette's empty entry
+
+std::unique_ptr<QTextLayout> makeLayout(std::u16string_view text, const QFont& font) {
+  auto layout = std::make_unique<QTextLayout>(ui::toQString(text), font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout->setTextOption(option);
+  layout->setCacheEnabled(true);
+  return layout;
+}
+
+void finishLayout(QTextLayout& layout, float width) {
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, 0));
+  }
+  layout.endLayout();
+}
+
+void appendWidth(std::u16string& key, float width) {
+  const auto bits = static_cast<std::uint32_t>(std::max(0.0f, width));
+  key.push_back(static_cast<char16_t>(bits & 0xFFFF));
+  key.push_back(static_cast<char16_t>(bits >> 16));
+}
+
+}  // namespace
+
+bool isInsideCluster(std::u16string_view text, std::size_t position) {
+  if (position >= text.size()) return false;
+  if (isLowSurrogate(text[position])) return true;
+  if (position > 0 && text[position - 1] == kZeroWidthJoiner) return true;
+  const CodePointAt at = codePointAt(text, position);
+  return at.codePoint >= 0x0300 && displayColumns(at.codePoint, 0x0202) == 0;
+}
+
+float RowGeometry::xOfColumn(std::uint32_t position) const {
+  if (position < firstChar) return x - static_cast<float>(firstChar - position) * charWidth;
+  const std::uint32_t inside = position - firstChar;
+  if (layout && inside <= count) {
+    const QTextLine line = layout->lineAt(0);
+    if (line.isValid()) return x + static_cast<float>(line.cursorToX(static_cast<int>(inside)));
+  }
+  if (inside <= count) return x + static_cast<float>(inside) * charWidth;
+  const float width = layout ? layoutWidth : static_cast<float>(count) * charWidth;
+  return x + width + static_cast<float>(inside - count) * charWidth;
+}
+
+std::uint32_t RowGeometry::columnAt(float px) const {
+  const float dx = px - x;
+  if (dx <= 0) return firstChar;
+  const float width = layout ? layoutWidth : static_cast<float>(count) * charWidth;
+  if (dx >= width)
+    return firstChar + count + static_cast<std::uint32_t>(std::lround((dx - width) / charWidth));
+  if (layout) {
+    const QTextLine line = layout->lineAt(0);
+    if (line.isValid())
+      return firstChar + static_cast<std::uint32_t>(line.xToCursor(dx, QTextLine::CursorBetweenCharacters));
+  }
+  return firstChar + static_cast<std::uint32_t>(std::lround(dx / charWidth));
+}
+
+std::size_t LayoutCache::Fnv1a::operator()(const std::u16string& key) const {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char16_t unit : key) {
+    for (const auto byte : {static_cast<std::uint8_t>(unit & 0xFF), static_cast<std::uint8_t>(unit >> 8)}) {
+      hash ^= byte;
+      hash *= 0x100000001b3ULL;
+    }
+  }
+  return static_cast<std::size_t>(hash);
+}
+
+void LayoutCache::beginFrame(std::uint64_t generation) {
+  ++frame_;
+  if (generation != generation_) {
+    entries_.clear();
+    generation_ = generation;
+    return;
+  }
+  // Keep what the previous frame used.
+  std::erase_if(entries_, [this](const auto& entry) { return entry.second.lastFrame + 1 < frame_ - 1; });
+}
+
+const QTextLayout* LayoutCache::find(const std::u16string& key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) {
+    ++misses_;
+    return nullptr;
+  }
+  ++hits_;
+  it->second.lastFrame = frame_;
+  return it->second.layout.get();
+}
+
+const QTextLayout* LayoutCache::add(const std::u16string& key, std::unique_ptr<QTextLayout> layout) {
+  Entry& entry = entries_[key];
+  entry.layout = std::move(layout);
+  entry.lastFrame = frame_;
+  return entry.layout.get();
+}
+
+LineRenderer::LineRenderer(const RenderContext& context) : context_(context) {}
+
+QColor LineRenderer::styleColor(std::uint8_t style) const {
+  if (style == 0 || style > kMaxStyle) return context_.color(kViewText);
+  return context_.color(kFirstTokenEntry + style);
+}
+
+RowGeometry LineRenderer::rowGeometry(const VisibleRow& row, std::uint32_t firstColumn, float left,
+                                      float right) const {
+  RowGeometry g;
+  g.charWidth = context_.metrics.charWidth > 0 ? context_.metrics.charWidth : 8.0f;
+  g.firstChar = firstColumn > row.startColumn ? firstColumn - row.startColumn : 0;
+  g.x = left;
+  if (row.startColumn > firstColumn) g.x += static_cast<float>(row.startColumn - firstColumn) * g.charWidth;
+  const auto length = static_cast<std::uint32_t>(row.text.size());
+  if (g.firstChar >= length) return g;
+  std::uint32_t back = 0;
+  if (row.startColumn < firstColumn) {
+    while (back < kMaxClusterSteps && g.firstChar > 0 && isInsideCluster(row.text, g.firstChar)) {
+      --g.firstChar;
+      ++back;
+    }
+  }
+  const auto visible = static_cast<std::uint32_t>(std::max(1.0f, (right - left) / g.charWidth));
+  g.count = std::min(back + visible + 2, length - g.firstChar);
+  const auto first = row.text.begin() + g.firstChar;
+  if (std::all_of(first, first + g.count, [](char16_t unit) { return unit <= kFastPathLimit; })) return g;
+
+  g.count = std::min(8 * visible + 16, length - g.firstChar);
+  auto layout =
+      makeLayout(std::u16string_view(row.text).substr(g.firstChar, g.count), context_.textFormat.font);
+  addStyleFormats(row, g.firstChar, g.count, *layout);
+  finishLayout(*layout, kUnlimitedWidth);
+  const QTextLine line = layout->lineAt(0);
+  if (!line.isValid()) {
+    g.count = std::min(visible + 2, length - g.firstChar);
+    return g;
+  }
+  g.layoutWidth = static_cast<float>(line.horizontalAdvance());
+  if (back > 0) g.x -= static_cast<float>(line.cursorToX(static_cast<int>(back)));
+  g.layout = std::shared_ptr<QTextLayout>(layout.release());
+  return g;
+}
+
+void LineRenderer::addStyleFormats(const VisibleRow& row, std::uint32_t first, std::uint32_t count,
+                                   QTextLayout& layout) const {
+  QList<QTextLayout::FormatRange> ranges;
+  for (const StyleSpan& span : row.styles) {
+    const auto style = static_cast<std::uint8_t>(span.style);
+    if (style == 0 || span.end <= first || span.start >= first + count) continue;
+    QTextLayout::FormatRange range;
+    range.start = static_cast<int>(std::max(span.start, first) - first);
+    range.length = static_cast<int>(std::min(span.end, first + count) - first) - range.start;
+    range.format.setForeground(styleColor(style));
+    ranges.push_back(range);
+  }
+  layout.setFormats(ranges);
+}
+
+const QTextLayout* LineRenderer::cachedRowLayout(const VisibleRow& row, std::uint32_t first,
+                                                 std::uint32_t count, float width) {
+  keyScratch_.assign(row.text, first, count);
+  keyScratch_.push_back(u'\x01');
+  for (const StyleSpan& span : row.styles) {
+    const auto style = static_cast<std::uint8_t>(span.style);
+    if (style == 0 || span.end <= first || span.start >= first + count) continue;
+    keyScratch_.push_back(static_cast<char16_t>(std::max(span.start, first) - first + 1));
+    keyScratch_.push_back(static_cast<char16_t>(std::min(span.end, first + count) - first + 1));
+    keyScratch_.push_back(static_cast<char16_t>(style + 1));
+  }
+  keyScratch_.push_back(u'\x02');
+  appendWidth(keyScratch_, width);
+  if (const QTextLayout* found = rowLayouts_.find(keyScratch_)) return found;
+  auto layout = makeLayout(std::u16string_view(row.text).substr(first, count), context_.textFormat.font);
+  addStyleFormats(row, first, count, *layout);
+  finishLayout(*layout, kUnlimitedWidth);
+  return rowLayouts_.add(keyScratch_, std::move(layout));
+}
+
+void LineRenderer::paintRow(QPainter& painter, const VisibleRow& row, float y, float left, float right,
+                            const LineFrame& frame, const std::uint32_t* caretColumn) {
+  const RowGeometry g = rowGeometry(row, frame.firstColumn, left, right);
+  const float height = context_.metrics.lineHeight;
+  if (caretColumn != nullptr && *caretColumn >= g.firstChar) {
+    caretX_ = g.xOfColumn(*caretColumn);
+    caretPending_ = true;
+  }
+  for (const HighlightSpan& span : row.highlights) {
+    if (span.end <= g.firstChar || g.xOfColumn(span.start) >= right) continue;
+    const float x0 = g.xOfColumn(std::max(span.start, g.firstChar));
+    const float x1 = std::min(g.xOfColumn(span.end), right);
+    const int entry =
+        span.kind == 0 ? kPaletteSelection : kPaletteFirstHighlight + std::min<int>(span.kind, 5) - 1;
+    painter.fillRect(QRectF(x0, y, x1 - x0, height), context_.color(entry));
+  }
+  if (g.firstChar >= row.text.size() || g.count == 0) return;
+  const QTextLayout* layout = g.layout ? g.layout.get() : cachedRowLayout(row, g.firstChar, g.count, right);
+  const float ascent = static_cast<float>(QFontMetricsF(context_.textFormat.font).ascent());
+  painter.setPen(context_.color(kViewText));
+  layout->draw(&painter, QPointF(g.x, y + context_.metrics.baseline - ascent));
+}
+
+void LineRenderer::paintGutterCell(QPainter& painter, const VisibleRow& row, std::size_t index, float y,
+                                   bool bandRow, const LineFrame& frame) {
+  const float height = context_.metrics.lineHeight;
+  painter.setFont(context_.gutterFormat.font);
+  if (frame.showLineNumbers) {
+    QString text;
+    int entry = bandRow ? kViewText : kPaletteGutterText;
+    if (row.continuation) {
+      text = QStringLiteral("\u21AA");
+      entry = kViewEmptyMessage;
+    } else if (!row.lineNumberKnown) {
+      text = QStringLiteral("\u00B7");
+      entry = kViewEmptyMessage;
+    } else {
+      text = QString::number(row.lineNumber);
+    }
+    painter.setPen(context_.color(entry));
+    painter.drawText(QRectF(0, y, frame.numberWidth, height), Qt::AlignRight | Qt::AlignVCenter, text);
+  }
+  if (frame.showObservationTime && index < frame.observationTimes.size() &&
+      !frame.observationTimes[index].empty()) {
+    painter.setPen(context_.color(kPaletteGutterText));
+    painter.drawText(QRectF(frame.numberWidth, y, frame.timeWidth, height),
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip,
+                     ui::toQString(frame.observationTimes[index]));
+  }
+}
+
+void LineRenderer::paintBadge(QPainter& painter, const std::u16string& text, float y, float right,
+                              bool centred, int stripEntry, float width) {
+  if (text.empty()) return;
+  painter.setFont(context_.headerFormat.font);
+  const QFontMetricsF fm(context_.headerFormat.font);
+  const QString label = ui::toQString(text);
+  const float textWidth = static_cast<float>(fm.horizontalAdvance(label));
+  const float boxWidth = textWidth + 2 * kBadgePadding + kBadgeStrip;
+  const float boxHeight = static_cast<float>(fm.height()) + 4;
+  const float x = centred ? (width - boxWidth) / 2 : right - boxWidth;
+  const QRectF box(x, y, boxWidth, boxHeight);
+  painter.fillRect(box, context_.color(kPaletteBadge));
+  painter.fillRect(QRectF(x, y, kBadgeStrip, boxHeight), context_.color(stripEntry));
+  painter.setPen(context_.color(kPaletteBadgeText));
+  painter.drawText(box.adjusted(kBadgeStrip + kBadgePadding, 0, -kBadgePadding, 0),
+                   Qt::AlignLeft | Qt::AlignVCenter, label);
+}
+
+bool LineRenderer::paintFrame(QPainter& painter, QSizeF size, const LineFrame& frame) {
+  if (size.width() <= 0 || size.height() <= 0) return false;
+  QElapsedTimer timer;
+  timer.start();
+  const auto width = static_cast<float>(size.width());
+  const auto height = static_cast<float>(size.height());
+  const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
+  painter.fillRect(QRectF(0, 0, width, height), context_.color(kViewBackground));
+  rowLayouts_.beginFrame(context_.generation());
+
+  if (frame.gutterWidth > 0) {
+    const float edge = frame.gutterWidth - context_.metrics.charWidth / 2;
+    painter.fillRect(QRectF(0, 0, edge, height), context_.color(kViewGutter));
+    painter.fillRect(QRectF(edge, 0, 1, height), context_.color(kViewGutterSeparator));
+  }
+  caretPending_ = false;
+  caretDrawn_ = false;
+  const float left = frame.gutterWidth > 0 ? frame.gutterWidth + kTextGap : kTextGap;
+  const std::size_t count = frame.rows != nullptr ? std::min(frame.count, frame.rows->size()) : 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const float y = static_cast<float>(i) * rowHeight;
+    if (y > height) break;
+    const VisibleRow& row = (*frame.rows)[i];
+    const bool bandRow = frame.showBand && i >= frame.bandFirstRow && i <= frame.bandLastRow;
+    if (bandRow) painter.fillRect(QRectF(0, y, width, rowHeight), context_.color(kViewMarkedBand));
+    if (frame.gutterWidth > 0) paintGutterCell(painter, row, i, y, bandRow, frame);
+    std::uint32_t caretColumn = 0;
+    const bool caretHere = frame.caretInFrame && i == frame.caretRow &&
+                           frame.caretColumn >= frame.firstColumn && frame.caretColumn >= row.startColumn;
+    if (caretHere) caretColumn = frame.caretColumn - row.startColumn;
+    painter.save();
+    painter.setClipRect(QRectF(left, y, width - left, rowHeight));
+    paintRow(painter, row, y, left, width, frame, caretHere ? &caretColumn : nullptr);
+    painter.restore();
+  }
+  if (caretPending_ && frame.caretVisible && caretX_ < width) {
+    const float caretWidth = std::max(std::round(frame.caretWidth), 1.0f);
+    painter.fillRect(
+        QRectF(std::round(caretX_), static_cast<float>(frame.caretRow) * rowHeight, caretWidth, rowHeight),
+        context_.color(kViewText));
+    caretDrawn_ = true;
+  }
+  if (!frame.message.empty()) {
+    painter.setFont(context_.headerFormat.font);
+    painter.setPen(context_.color(kViewEmptyMessage));
+    painter.drawText(
+        QRectF(kMessageInset, kMessageInset, width - 2 * kMessageInset, height - 2 * kMessageInset),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ui::toQString(frame.message));
+  }
+  paintBadge(painter, frame.statusText, kBannerTop, width, true, kPaletteBanner, width);
+  paintBadge(painter, frame.badgeText, std::max(height - rowHeight - kBadgeBottomGap, kBannerTop),
+             width - kBadgeRightGap, false, frame.live ? kPaletteLive : kPalettePaused, width);
+  frameMicros_ = static_cast<double>(timer.nsecsElapsed()) / 1'000.0;
+  return true;
+}
+
+}  // namespace qv

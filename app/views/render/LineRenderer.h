@@ -1,0 +1,103 @@
+#pragma once
+// Paints frames of text rows: gutter with line numbers and observation times, rows with coloured
+// styles and background highlights, the current-line band, the caret, a message, a status banner and
+// the LIVE / PAUSED badge. It knows nothing of documents. Monospaced rows are laid out once and reused
+// from frame to frame while their text, styles and width stay the same.
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "app/views/render/LineFrame.h"
+#include "app/views/render/RenderContext.h"
+
+namespace qv {
+
+// How one row's text sits on screen: the units laid out from `firstChar`, where they start, and for
+// text beyond the monospaced fast path the layout that places them.
+struct RowGeometry {
+  std::uint32_t firstChar = 0;
+  std::uint32_t count = 0;
+  float x = 0;
+  float charWidth = 1;
+  float layoutWidth = 0;
+  std::shared_ptr<QTextLayout> layout;  // none on the monospaced fast path
+
+  // The x of a position in units of the row's text.
+  float xOfColumn(std::uint32_t position) const;
+  // The position (units of the row's text) under an x coordinate.
+  std::uint32_t columnAt(float x) const;
+};
+
+// Text layouts kept across frames under a key; entries not used in the last two frames are dropped.
+class LayoutCache {
+ public:
+  // Starts a frame; a changed generation empties the cache.
+  void beginFrame(std::uint64_t generation);
+  const QTextLayout* find(const std::u16string& key);
+  const QTextLayout* add(const std::u16string& key, std::unique_ptr<QTextLayout> layout);
+  std::size_t size() const { return entries_.size(); }
+  std::uint64_t hits() const { return hits_; }
+  std::uint64_t misses() const { return misses_; }
+
+ private:
+  struct Fnv1a {
+    std::size_t operator()(const std::u16string& key) const;
+  };
+  struct Entry {
+    std::unique_ptr<QTextLayout> layout;
+    std::uint64_t lastFrame = 0;
+  };
+  std::unordered_map<std::u16string, Entry, Fnv1a> entries_;
+  std::uint64_t generation_ = 0;
+  std::uint64_t frame_ = 0;
+  std::uint64_t hits_ = 0;
+  std::uint64_t misses_ = 0;
+};
+
+class LineRenderer {
+ public:
+  explicit LineRenderer(const RenderContext& context);
+
+  // Paints one frame over the painter's whole `size` (DIPs).
+  bool paintFrame(QPainter& painter, QSizeF size, const LineFrame& frame);
+  RowGeometry rowGeometry(const VisibleRow& row, std::uint32_t firstColumn, float left, float right) const;
+
+  double frameMicros() const { return frameMicros_; }
+  // Where the last frame drew the caret, when it did.
+  bool caretDrawn() const { return caretDrawn_; }
+  float caretX() const { return caretX_; }
+  const LayoutCache& rowLayouts() const { return rowLayouts_; }
+
+ private:
+  void paintGutterCell(QPainter& painter, const VisibleRow& row, std::size_t index, float y, bool bandRow,
+                       const LineFrame& frame);
+  void paintRow(QPainter& painter, const VisibleRow& row, float y, float left, float right,
+                const LineFrame& frame, const std::uint32_t* caretColumn);
+  void paintBadge(QPainter& painter, const std::u16string& text, float y, float right, bool centred,
+                  int stripEntry, float width);
+  const QTextLayout* cachedRowLayout(const VisibleRow& row, std::uint32_t first, std::uint32_t count,
+                                     float width);
+  void addStyleFormats(const VisibleRow& row, std::uint32_t first, std::uint32_t count,
+                       QTextLayout& layout) const;
+  QColor styleColor(std::uint8_t style) const;
+
+  const RenderContext& context_;
+  double frameMicros_ = 0;
+  float caretX_ = 0;
+  bool caretPending_ = false;
+  bool caretDrawn_ = false;
+  LayoutCache rowLayouts_;
+  std::u16string keyScratch_;
+};
+
+// Whether a position is inside a character cluster (a low surrogate, after a zero width joiner, or on a
+// mark of zero width): a caret or a row never starts there.
+bool isInsideCluster(std::u16string_view text, std::size_t position);
+
+}  // namespace qv

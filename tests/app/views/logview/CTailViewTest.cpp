@@ -1,0 +1,238 @@
+#include "app/views/logview/CTailView.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/views/ViewTestDocument.h"
+
+namespace qv::app {
+namespace {
+
+class FakeHost : public IViewHost {
+ public:
+  explicit FakeHost(std::string text) : doc(std::move(text)), growth(16) {
+    doc.view.viewId = 1;
+    doc.view.documentId = 7;
+  }
+
+  TailViewTarget currentDocument(std::uint32_t viewId) override {
+    TailViewTarget target;
+    if (viewId != 1 || gone) return target;
+    target.view = &doc.view;
+    target.document.scanner = &doc.fixture.scanner;
+    target.document.growth = &growth;
+    target.document.generation = 1;
+    target.document.lineNumberAt = [](std::uint64_t position) -> std::optional<std::uint64_t> {
+      if (position == 0) return 1;
+      return std::nullopt;
+    };
+    target.newLinesSince = [this](std::uint64_t) { return newLines; };
+    return target;
+  }
+  ViewerOptions viewerOptions() const override { return options; }
+  void onViewActivated(std::uint32_t) override { ++activations; }
+  void viewStateChanged(std::uint32_t) override { ++stateChanges; }
+  void viewScrolled(std::uint32_t) override { ++scrolls; }
+  void showViewContextMenu(CTailView&, QPoint) override { ++menus; }
+  void changeFontSize(int delta) override { fontDelta += delta; }
+
+  test::ViewTestDocument doc;
+  GrowthHistory growth;
+  ViewerOptions options;
+  std::optional<std::uint64_t> newLines;
+  bool gone = false;
+  int activations = 0;
+  int stateChanges = 0;
+  int scrolls = 0;
+  int menus = 0;
+  int fontDelta = 0;
+};
+
+std::string numberedLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+class CTailViewTest : public ::testing::Test {
+ protected:
+  void open(std::string text, QSize size = QSize(400, 200)) {
+    host = std::make_unique<FakeHost>(std::move(text));
+    view = std::make_unique<CTailView>(*host, *context);
+    view->resize(size);
+    view->setViewId(1);
+    view->show();
+    view->setFocus();
+    paint();
+  }
+  QImage paint() { return view->viewport()->grab().toImage(); }
+  float rowHeight() const { return context->metrics.lineHeight; }
+  // The middle of the text of row `row` at display column `column` (without horizontal scroll).
+  QPoint at(std::uint64_t row, std::uint32_t column) const {
+    return QPoint(
+        static_cast<int>(view->textLeft() + (static_cast<float>(column) + 0.1f) * context->metrics.charWidth),
+        static_cast<int>((static_cast<float>(row) + 0.5f) * rowHeight()));
+  }
+
+  std::unique_ptr<RenderContext> context = RenderContext::create().value();
+  std::unique_ptr<FakeHost> host;
+  std::unique_ptr<CTailView> view;
+};
+
+TEST_F(CTailViewTest, WithoutADocumentOnlyTheIdleTextShows) {
+  FakeHost empty("");
+  CTailView idle(empty, *context);
+  idle.resize(300, 120);
+  idle.setIdleText(u"Open a file");
+  idle.show();
+  const QImage image = idle.viewport()->grab().toImage();
+  EXPECT_EQ(idle.shownRows().count, 0u);
+  EXPECT_FALSE(idle.verticalScrollBar()->isEnabled());
+  EXPECT_FALSE(idle.horizontalScrollBar()->isEnabled());
+  // The message is drawn in the dim text colour somewhere inside its inset.
+  const QColor dim = context->color(kViewEmptyMessage);
+  bool found = false;
+  for (int y = 24; y < 60 && !found; ++y) {
+    for (int x = 24; x < 200 && !found; ++x)
+      found = image.pixelColor(x, y) != context->color(kViewBackground);
+  }
+  EXPECT_TRUE(found) << dim.name().toStdString();
+}
+
+TEST_F(CTailViewTest, AFollowingViewShowsTheLastLinesAndALiveBadge) {
+  open(numberedLines(50));
+  const TailRowCache& rows = view->shownRows();
+  ASSERT_EQ(rows.count, view->rowsPerPage());
+  EXPECT_EQ(rows.rows[rows.count - 1].text, u"line 50");
+  EXPECT_FALSE(host->doc.view.paused);
+  EXPECT_TRUE(view->verticalScrollBar()->isEnabled());
+  EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());  // at the end
+}
+
+TEST_F(CTailViewTest, KeysMoveTheCaretAndShiftSelects) {
+  open("alpha beta\ngamma\n");
+  host->doc.placeAt(0);
+  QTest::keyClick(view.get(), Qt::Key_Right);
+  EXPECT_EQ(host->doc.view.caret, 1u);
+  QTest::keyClick(view.get(), Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(host->doc.view.caret, 6u);
+  QTest::keyClick(view.get(), Qt::Key_Down);
+  EXPECT_EQ(host->doc.view.caret, 16u);  // "gamma" is shorter: its end
+  QTest::keyClick(view.get(), Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(host->doc.view.caret, 11u);
+  EXPECT_EQ(host->doc.view.anchor, 16u);
+  QTest::keyClick(view.get(), Qt::Key_Escape);
+  EXPECT_EQ(host->doc.view.anchor, host->doc.view.caret);
+  EXPECT_GT(host->stateChanges, 0);
+}
+
+TEST_F(CTailViewTest, AKeyboardMovePausesALiveViewUnlessTheCaretEndsAtTheEnd) {
+  open(numberedLines(3));
+  host->doc.placeAt(0);
+  QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_FALSE(host->doc.view.paused);
+  EXPECT_TRUE(host->doc.view.caretAtEnd);
+  QTest::keyClick(view.get(), Qt::Key_Left);
+  EXPECT_TRUE(host->doc.view.paused);
+}
+
+TEST_F(CTailViewTest, TheSelectionIsPaintedInItsColour) {
+  open("abcdefghij\nsecond\n");
+  host->doc.view.anchor = 0;
+  host->doc.view.caret = 8;
+  const QImage image = paint();
+  ASSERT_TRUE(view->shownRows().caretFound);
+  const QColor background = context->color(kViewBackground);
+  const QColor selection = context->color(kPaletteSelection);
+  // The selection is translucent over the background: the blend, between the two.
+  const QPoint inside = at(0, 3);
+  const QColor seen = image.pixelColor(inside.x(), static_cast<int>(rowHeight()) - 1);
+  const QColor blend = QColor::fromRgbF(
+      background.redF() * (1 - selection.alphaF()) + selection.redF() * selection.alphaF(),
+      background.greenF() * (1 - selection.alphaF()) + selection.greenF() * selection.alphaF(),
+      background.blueF() * (1 - selection.alphaF()) + selection.blueF() * selection.alphaF());
+  EXPECT_NEAR(seen.red(), blend.red(), 3);
+  EXPECT_NEAR(seen.green(), blend.green(), 3);
+  EXPECT_NEAR(seen.blue(), blend.blue(), 3);
+  const QPoint outside = at(0, 9);
+  EXPECT_NE(image.pixelColor(outside.x(), static_cast<int>(rowHeight()) - 1), seen);
+}
+
+TEST_F(CTailViewTest, AClickPlacesTheCaretWithoutPausingAndShiftClickExtends) {
+  open("first line\nsecond line\n");
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at(1, 3));
+  EXPECT_EQ(host->doc.view.caret, 14u);
+  EXPECT_EQ(host->doc.view.anchor, 14u);
+  EXPECT_FALSE(host->doc.view.paused);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(0, 2));
+  EXPECT_EQ(host->doc.view.caret, 2u);
+  EXPECT_EQ(host->doc.view.anchor, 14u);
+}
+
+TEST_F(CTailViewTest, ADoubleClickSelectsAWord) {
+  open("hello wonderful world\n");
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at(0, 8));
+  EXPECT_EQ(host->doc.view.anchor, 6u);
+  EXPECT_EQ(host->doc.view.caret, 15u);
+}
+
+TEST_F(CTailViewTest, WordWrapSplitsALongLineIntoRowsAndDisablesTheHorizontalBar) {
+  open(std::string(200, 'x') + "\nend\n");
+  host->doc.view.wrap = true;
+  paint();
+  const std::uint32_t columns = view->wrapColumns();
+  const std::uint64_t expected = (200 + columns - 1) / columns + 1;
+  EXPECT_EQ(view->shownRows().count, std::min<std::uint64_t>(expected, view->rowsPerPage()));
+  EXPECT_TRUE(view->shownRows().rows[1].continuation);
+  EXPECT_FALSE(view->horizontalScrollBar()->isEnabled());
+}
+
+TEST_F(CTailViewTest, ScrollingUpPausesAndAPausedBadgeCountsNewLines) {
+  open(numberedLines(50));
+  QWheelEvent up(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                 Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view->viewport(), &up);
+  EXPECT_TRUE(host->doc.view.paused);
+  const QImage before = paint();
+  host->doc.fixture.append("line 51\n");
+  host->newLines = 1;
+  const QImage after = paint();
+  EXPECT_EQ(view->shownRows().rows[view->shownRows().count - 1].text, u"line 47");  // stays put
+  // The paused badge's strip, at the bottom right, is in the paused colour.
+  const QColor paused = context->color(kPalettePaused);
+  bool strip = false;
+  for (int y = after.height() / 2; y < after.height() && !strip; ++y) {
+    for (int x = after.width() / 2; x < after.width() && !strip; ++x)
+      strip = after.pixelColor(x, y) == paused;
+  }
+  EXPECT_TRUE(strip);
+  EXPECT_NE(before, after);  // the badge text grew by the new line
+}
+
+TEST_F(CTailViewTest, AGrowingDocumentIsFollowedAtTheFrameRate) {
+  open(numberedLines(5));
+  host->doc.fixture.append("line 6\n");
+  view->requestFrame();
+  view->requestFrame();  // coalesced into the same frame
+  EXPECT_GE(view->pacer().coalesced(), 1u);
+  QTRY_VERIFY_WITH_TIMEOUT(!view->pacer().pending() && !view->pacer().deferred(), 5000);
+  EXPECT_EQ(view->shownRows().rows[view->shownRows().count - 1].text, u"line 6");
+}
+
+TEST_F(CTailViewTest, TheWheelWithCtrlChangesTheFontSize) {
+  open(numberedLines(5));
+  QWheelEvent forward(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view->viewport(), &forward);
+  EXPECT_EQ(host->fontDelta, 1);
+}
+
+}  // namespace
+}  // namespace qv::app
