@@ -1,10 +1,12 @@
 #pragma once
 // One open document: a file, or an entry of an archive. It owns the byte source and the readers over
-// it, knows the document's encoding, format, size and line endings, drives the background job that
-// indexes its lines, and follows the file while it grows, shrinks, vanishes or is replaced.
+// it, knows the document's encoding, format, size and line endings, drives the background jobs that
+// index its lines, read its record times and count the caret's column on very long lines, and follows
+// the file while it grows, shrinks, vanishes or is replaced.
 //
-// A session is created, changed and destroyed on the thread that owns it (the window thread). Its job
-// shares with it only the job object (under the job's mutex) and the atomic live state.
+// A session is created, changed and destroyed on the thread that owns it (the window thread). Each job
+// reads through its own duplicate of the source and shares with the session only the job object (under
+// its own mutex), the time index and the atomic live state.
 
 #include <chrono>
 #include <cstdint>

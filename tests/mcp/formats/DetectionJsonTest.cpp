@@ -150,25 +150,26 @@ TEST(DetectionJsonTest, TheResolutionNamesItsSourceRuleStepsAndIssues) {
                     {u"/.varnek", u"ignored - cannot be read", CandidateState::Ignored}};
   resolved.problems = {{kResolutionIgnored, false, u"/.varnek", u"cannot be read: denied"},
                        {kResolutionWarning, true, u"/logs/.varnek", u"a warning"}};
-  EXPECT_EQ(resolutionText(resolved),
-            R"({"resolution":{"formatId":"builtin:jsonl","by":"folder-rule","byName":"Folder rule",)"
-            R"("configFile":"/logs/.varnek","rule":"api/*.log",)"
-            R"("automatic":{"formatId":"builtin:csv","by":"detected"},"conflict":true,"detectorDisagrees":true,)"
-            R"("chain":[{"origin":"View As (this session)","detail":"none (Auto)","state":""
-},)"
-            R"({"origin":"/logs/.varnek","detail":"api/*.log -> JSON Lines","state":"used"},)"
-            R"({"origin":"/.varnek","detail":"ignored - cannot be read","state":"ignored"}],)"
-            R"("issues":[{"error":true,"message":"cannot be read: denied"},{"error":false,"message":"a warning"}]}})");
+  EXPECT_EQ(
+      resolutionText(resolved),
+      R"j({"resolution":{"formatId":"builtin:jsonl","by":"folder-rule","byName":"Folder rule",)j"
+      R"j("configFile":"/logs/.varnek","rule":"api/*.log",)j"
+      R"j("automatic":{"formatId":"builtin:csv","by":"detected"},"conflict":true,"detectorDisagrees":true,)j"
+      R"j("chain":[{"origin":"View As (this session)","detail":"none (Auto)","state":""},)j"
+      R"j({"origin":"/logs/.varnek","detail":"api/*.log -> JSON Lines","state":"used"},)j"
+      R"j({"origin":"/.varnek","detail":"ignored - cannot be read","state":"ignored"}],)j"
+      R"j("issues":[{"error":true,"message":"cannot be read: denied"},)j"
+      R"j({"error":false,"message":"a warning"}]}})j");
 
-// Automatic choice by detection: no configuration file, no rule.
-DetectedFormat detected;
-detected.setChoice(FormatReference{kFormatCsv, {}}, nullptr, FormatSource::Detected);
-detected.contentFormat = detected.format;
-detected.contentSource = FormatSource::Detected;
-const std::string text = resolutionText(detected);
-EXPECT_EQ(text.find("configFile"), std::string::npos) << text;
-EXPECT_EQ(text.find("\"rule\""), std::string::npos) << text;
-EXPECT_NE(text.find(R"("by":"detected","byName":"Auto-detected")"), std::string::npos) << text;
+  // Automatic choice by detection: no configuration file, no rule.
+  DetectedFormat detected;
+  detected.setChoice(FormatReference{kFormatCsv, {}}, nullptr, FormatSource::Detected);
+  detected.contentFormat = detected.format;
+  detected.contentSource = FormatSource::Detected;
+  const std::string text = resolutionText(detected);
+  EXPECT_EQ(text.find("configFile"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"rule\""), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("by":"detected","byName":"Auto-detected")"), std::string::npos) << text;
 }
 
 }  // namespace
