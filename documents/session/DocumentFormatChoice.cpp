@@ -1,25 +1,39 @@
 #include "documents/session/DocumentFormatChoice.h"
 
+#include <optional>
+
+#include "formats/custom/CustomFormatStore.h"
+#include "formats/folderconfig/LocalConfigStore.h"
+#include "formats/resolution/ChooseFormat.h"
+
 namespace qv {
 
 namespace {
 
-bool usable(const FormatReference& reference) {
-  // A custom profile needs the custom formats store, which the integrator wires here.
-  return reference.kind < kFormatCustom;
+// The session's choice stands first; an open request that named a format counts as one.
+std::optional<FormatReference> sessionChoice(const DocumentOptions& options) {
+  if (options.formatExplicit) {
+    return FormatReference{options.formatKind,
+                           options.formatKind == kFormatCustom ? options.customFormatName : std::u16string()};
+  }
+  return options.requestedFormat;
 }
 
 }  // namespace
 
-std::optional<FormatReference> resolveDocumentFormat(const DocumentOptions& options,
-                                                     std::u16string_view /*path*/) {
-  if (options.formatExplicit) {
-    FormatReference chosen{options.formatKind,
-                           options.formatKind == kFormatCustom ? options.customFormatName : std::u16string()};
-    if (usable(chosen)) return chosen;
-  }
-  if (options.requestedFormat && usable(*options.requestedFormat)) return options.requestedFormat;
-  return std::nullopt;
+DetectedFormat resolveDocumentFormat(const DocumentOptions& options, std::u16string_view path,
+                                     std::u16string_view head, std::u16string_view tail) {
+  return chooseFormatForFile(path, head, tail, sessionChoice(options), options.customFormats.get(),
+                             options.folderConfiguration.get(), std::nullopt);
+}
+
+std::shared_ptr<const FormatContext> makeDocumentFormatContext(const DetectedFormat& resolved,
+                                                               std::u16string_view head,
+                                                               const FormatContextOptions& options) {
+  FormatContext context = makeFormatContext(resolved.format.kind, head, options);
+  if (resolved.format.kind == kFormatCustom && resolved.profile)
+    context.attachCustomFormat(resolved.profile, head);
+  return makeSharedFormatContext(std::move(context));
 }
 
 }  // namespace qv

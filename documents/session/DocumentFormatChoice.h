@@ -1,35 +1,26 @@
 #pragma once
-// Which format a document is read as. The folder configuration and the custom formats store decide
-// first once they are wired into resolveDocumentFormat; without them, and for anything they leave
-// open, the user's View As choice or the format the open request named decides, and else content
-// detection.
+// Which format a document is read as, and the format context that reads it. The user's View As choice
+// (or, without one, the format the open request named) comes first; then the folder configuration files
+// read through the options' store, a custom profile that claims the file, content detection and plain
+// text. Every source consulted is written down in the answer.
 
-#include <cstdint>
-#include <optional>
+#include <memory>
 #include <string_view>
 
 #include "documents/session/DocumentOptions.h"
-#include "formats/catalogue/FormatReference.h"
-#include "formats/detection/ContentDetection.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/resolution/DetectedFormat.h"
 
 namespace qv {
 
-enum class FormatChoiceSource : std::uint8_t {
-  ViewAs = 0,     // the user chose it for this session
-  Requested = 1,  // the open request named it
-  Detected = 6,   // content detection
-  PlainText = 8,  // nothing matched
-};
+// `head` and `tail` are the decoded samples of the document; `path` names it (an archive member's
+// display path for an entry).
+DetectedFormat resolveDocumentFormat(const DocumentOptions& options, std::u16string_view path,
+                                     std::u16string_view head, std::u16string_view tail);
 
-struct DocumentFormatChoice {
-  FormatReference reference;
-  FormatChoiceSource source = FormatChoiceSource::PlainText;
-  ContentDetection detection;  // what content alone gives (empty when the format was fixed)
-};
-
-// The format fixed before content detection, or none when detection decides. A custom profile cannot be
-// had without the custom formats store: then detection decides, and the choice says so.
-std::optional<FormatReference> resolveDocumentFormat(const DocumentOptions& options,
-                                                     std::u16string_view path);
+// A context for the resolved format, learnt from `head`; a custom profile is attached to it.
+std::shared_ptr<const FormatContext> makeDocumentFormatContext(const DetectedFormat& resolved,
+                                                               std::u16string_view head,
+                                                               const FormatContextOptions& options);
 
 }  // namespace qv

@@ -5,10 +5,10 @@
 #include "core/diagnostics/PerfCounters.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/time/TimeValue.h"
-#include "formats/probe/SourceProbe.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/probe/SourceSample.h"
+#include "sources/status/LineEndings.h"
 
 namespace qv {
 
@@ -36,7 +36,8 @@ DocumentSession::DocumentSession(std::uint32_t id, std::u16string path, Document
       path_(std::move(path)),
       options_(std::move(options)),
       liveState_(std::make_shared<DocumentLiveState>()),
-      growth_(options_.growthSamples) {
+      growth_(options_.growthSamples),
+      timeIndex_(std::make_shared<SparseTimeIndex>()) {
   makeReaders();
 }
 
@@ -137,16 +138,23 @@ void DocumentSession::teardown() {
     job_->notify = nullptr;
     job_->pendingSource.reset();
   }
-  if (stopCompanionJobs) stopCompanionJobs();
-  stopCompanionJobs = nullptr;
+  stopBackgroundJobs();
+  timeAnswer_.reset();
+  timeAnswerNew_ = false;
+  timeJob_.reset();
   onChanged_ = nullptr;
+  columnJob_.reset();
+  scratch_ = {};
   job_.reset();
-  clearMarkupState = nullptr;
-  timeIndex.reset();
+  markupCache_ = {};
+  rowLayouts_.clear();
+  columnCache_ = {};
+  rateMeter_.reset();
   replacedFiles_.clear();
   tailSignature_.clear();
   growth_.clear();
   detected_ = {};
+  timeIndex_.reset();
   liveState_.reset();
   format_.reset();
   scanner_.reset();
@@ -217,6 +225,8 @@ std::uint64_t DocumentSession::memoryUse() const {
 
 void DocumentSession::raiseGeneration() {
   ++generation_;
+  // Layouts were measured over bytes that may now mean something else.
+  rowLayouts_.clear();
   if (liveState_) liveState_->generation.store(generation_, std::memory_order_release);
 }
 
@@ -226,32 +236,28 @@ void DocumentSession::raiseFormatRevision() {
 }
 
 void DocumentSession::forgetMarkupState() {
-  if (clearMarkupState) clearMarkupState();
+  markupCache_ = {};
 }
 
 void DocumentSession::detectFormat() {
   if (!source_) return;
-  const std::optional<FormatReference> fixed = resolveDocumentFormat(options_, path_);
-  ProbeOptions probe;
-  probe.encoding = static_cast<EncodingChoice>(options_.encoding);
-  probe.contextOptions = {options_.customDelimiter, options_.customHeader, options_.customPattern};
   // Read from the source itself, not through the gate: the sample is what the document is shown with.
-  SourceRedetection found = redetectSource(*source_, size_, sequential_, path_, probe,
-                                           fixed ? std::optional<FormatKind>(fixed->kind) : std::nullopt);
-  encoding_ = found.encoding;
-  format_ = found.context;
-  lineEndings_ = std::u16string(found.lineEndings);
-  detected_ = {};
-  if (fixed) {
-    detected_.reference = *fixed;
-    detected_.source = options_.formatExplicit ? FormatChoiceSource::ViewAs : FormatChoiceSource::Requested;
-  } else {
-    detected_.reference.kind = found.format.kind;
-    detected_.source =
-        found.format.kind == kFormatText ? FormatChoiceSource::PlainText : FormatChoiceSource::Detected;
-    detected_.detection = std::move(found.format);
-  }
+  const SourceSample sample = readSourceSample(*source_, sampleSizeFor(size_, sequential_));
+  const EncodingSample decoded =
+      detectEncoding(sample.view(), static_cast<EncodingChoice>(options_.encoding));
+  FormatContextOptions contextOptions{options_.customDelimiter, options_.customHeader,
+                                      options_.customPattern};
+  // Times without a year are placed before the file's last write.
+  if (auto written = fileTimes().lastWrite) contextOptions.referenceTime = *written;
+  detected_ = resolveDocumentFormat(options_, path_, decoded.head, decoded.tail);
+  encoding_ = decoded.encoding;
+  format_ = makeDocumentFormatContext(detected_, decoded.head, contextOptions);
+  lineEndings_ = std::u16string(lineEndingLabelOf(decoded.head, decoded.tail));
   raiseFormatRevision();
+}
+
+std::u16string DocumentSession::formatIdText() const {
+  return qv::formatIdText(detected_.format);
 }
 
 std::uint32_t DocumentSession::formatSelection() const {
@@ -287,7 +293,7 @@ void DocumentSession::useCustomFormat(std::u16string profileKey) {
 
 void DocumentSession::onCustomFormatsChanged(std::shared_ptr<CustomFormatStore> store) {
   options_.customFormats = std::move(store);
-  if (!options_.formatExplicit || detected_.reference.kind == kFormatCustom) setFormat(formatSelection());
+  if (!options_.formatExplicit || detected_.format.kind == kFormatCustom) setFormat(formatSelection());
 }
 
 bool DocumentSession::reapplyFormat() {
@@ -302,7 +308,7 @@ void DocumentSession::setEncoding(std::uint8_t encoding) {
   options_.encoding = encoding;
   const TextEncoding before = scanner_->encoding();
   const auto chosenFormat = format_;
-  const DocumentFormatChoice chosenChoice = detected_;
+  const DetectedFormat chosenChoice = detected_;
   detectFormat();
   if (options_.formatExplicit) {
     format_ = chosenFormat;
@@ -325,6 +331,7 @@ std::uint64_t DocumentSession::tailStartFor(std::uint64_t start, std::uint64_t e
 }
 
 void DocumentSession::restartIndex(std::uint64_t alertPosition, bool newSource) {
+  rateMeter_.reset();
   if (!job_) return;
   const std::uint64_t start = scanner_->dataStart();
   const std::uint64_t end = std::max(scanner_->dataEnd(), start);
@@ -449,6 +456,8 @@ LineIndexState DocumentSession::lineIndexState() const {
 
 bool DocumentSession::takeChanges() {
   bool changed = readGate_ && readGate_->takeResultReady();
+  changed |= takeColumnJobResult();
+  takeGoToTimeResult();
   if (!job_) return changed;
   job_->notifyPending.store(false, std::memory_order_release);
   std::lock_guard lock(job_->mutex);

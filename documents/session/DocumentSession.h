@@ -1,11 +1,14 @@
 #pragma once
 // One open document: a file, or an entry of an archive. It owns the byte source and the readers over
-// it, knows the document's encoding, format, size and line endings, drives the background job that
-// indexes its lines, and follows the file while it grows, shrinks, vanishes or is replaced.
+// it, knows the document's encoding, format, size and line endings, drives the background jobs that
+// index its lines, read its record times and count the caret's column on very long lines, and follows
+// the file while it grows, shrinks, vanishes or is replaced.
 //
-// A session is created, changed and destroyed on the thread that owns it (the window thread). Its job
-// shares with it only the job object (under the job's mutex) and the atomic live state.
+// A session is created, changed and destroyed on the thread that owns it (the window thread). Each job
+// reads through its own duplicate of the source and shares with the session only the job object (under
+// its own mutex), the time index and the atomic live state.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,13 +18,26 @@
 
 #include "core/base/Result.h"
 #include "core/files/FileIdentity.h"
+#include "documents/caret/CaretPosition.h"
+#include "documents/caret/ColumnCache.h"
+#include "documents/caret/ColumnJob.h"
+#include "documents/caretline/WholeLine.h"
+#include "documents/goto/GoToTimeAnswer.h"
 #include "documents/index/DocumentJob.h"
 #include "documents/index/LineIndexState.h"
+#include "documents/layout/LineColumns.h"
+#include "documents/layout/RowLayoutCache.h"
 #include "documents/live/GrowthHistory.h"
 #include "documents/live/LiveStatus.h"
+#include "documents/live/RateMeter.h"
+#include "documents/records/RecordSpan.h"
 #include "documents/session/DocumentFormatChoice.h"
 #include "documents/session/DocumentLiveState.h"
 #include "documents/session/DocumentOptions.h"
+#include "documents/timeindex/SparseTimeIndex.h"
+#include "documents/timeindex/TimeJob.h"
+#include "documents/timeindex/TimeSummary.h"
+#include "formats/colouring/MarkupLineColouring.h"
 #include "sources/file/FileIdentity.h"
 #include "sources/file/FileSource.h"
 #include "sources/gate/AsyncReadGate.h"
@@ -32,7 +48,6 @@
 
 namespace qv {
 
-class SparseTimeIndex;
 class TaskExecutor;
 struct FormatContext;
 
@@ -49,6 +64,8 @@ struct TailSignatureCheck {
 class DocumentSession {
  public:
   using Job = DocumentJob;
+  using TimeJob = qv::TimeJob;
+  using ColumnJob = qv::ColumnJob;
   using ChangeCallback = std::function<void(std::uint32_t documentId)>;
 
   static constexpr std::uint64_t kMaxScannerLine = 67'108'864;
@@ -99,7 +116,9 @@ class DocumentSession {
   void detectFormat();
   void redetect() { detectFormat(); }
   std::uint32_t formatSelection() const;
-  const FormatReference& formatReference() const { return detected_.reference; }
+  const FormatReference& formatReference() const { return detected_.format; }
+  // "builtin:" and the key, or "custom:" and the profile id.
+  std::u16string formatIdText() const;
 
   // Line index.
   void restartIndex(std::uint64_t alertPosition, bool newSource);
@@ -129,6 +148,47 @@ class DocumentSession {
   void setSourceStatus(SourceStatus status);
   std::vector<PreviousGeneration> takeReplacedFiles();
 
+  // Record times. A job with a target runs Go To Time (on the interactive executor when there is one);
+  // false when none could start (no executor, plain text, no duplicate of the source).
+  bool startTimeJob(std::optional<TimeTarget> target);
+  // "Read the File's Times": wanted from now on, and read now unless a job is at it.
+  void ensureTimeIndex();
+  TimeSpan timeSpan(bool startIfNeeded);
+  TimeKey timeKey() const;
+  bool timeJobRunning() const;
+  // Go To Time: asks the time job for the record nearest `target`; the answer comes through
+  // takeTimeAnswer once the job has finished.
+  void requestTimeLookup(const TimeTarget& target);
+  // Collects a finished time job's state; false without a time job.
+  bool takeGoToTimeResult();
+  // A new Go To Time answer, given once.
+  std::optional<GoToTimeAnswer> takeTimeAnswer();
+
+  // Caret and columns. The column of a caret deep inside a cut line may be unknown (0) until the column
+  // job started here has walked back to the line start.
+  Result<CaretPosition> caretPosition(std::uint64_t caret);
+  void startColumnJob(std::uint64_t pieceStart);
+  Result<std::uint64_t> positionAtColumn(std::uint64_t lineStart, std::uint32_t column);
+  Result<ByteRange> wordAt(std::uint64_t position);
+  // The XML or HTML colouring state at a line start, walked from at most 200 lines or 256 KiB before it
+  // (or from the last answer, when that lies between).
+  Result<MarkupState> markupStateAt(std::uint64_t lineStart);
+
+  // Records and lines, through the session's scanner, format and scratch buffer (not re-entrant).
+  Result<RecordSpan> recordAt(std::uint64_t position, std::uint64_t textBudget);
+  Result<RecordStep> adjacentRecordStart(std::uint64_t position, bool forward);
+  // Complete lines from `offset` to the data end, as far as the line index can tell.
+  std::optional<std::uint64_t> newLinesSince(std::uint64_t offset);
+  // The start of line `line` (from 1); none while the line index has not reached it.
+  Result<std::optional<std::uint64_t>> offsetOfLine(std::uint64_t line);
+  // The whole physical line holding the caret; `hint` is an earlier answer for the same line, or none.
+  Status readWholeLine(std::uint64_t caret, const WholeLineLimits& limits, WholeLine& result,
+                       const WholeLineHint* hint);
+
+  // The data rate of the status strip: fed with (now, size, complete lines), emptied by every index
+  // restart.
+  RateMeter& rateMeter() { return rateMeter_; }
+
   // State the views and the window read.
   std::uint32_t id() const { return id_; }
   const std::u16string& path() const { return path_; }
@@ -142,7 +202,7 @@ class DocumentSession {
   std::uint64_t formatRevision() const { return formatRevision_; }
   const TextEncoding& encoding() const { return encoding_; }
   const std::u16string& lineEndings() const { return lineEndings_; }
-  const DocumentFormatChoice& detected() const { return detected_; }
+  const DetectedFormat& detected() const { return detected_; }
   const std::shared_ptr<const FormatContext>& format() const { return format_; }
   bool viewAsOverridesConfiguration() const { return viewAsOverridesConfiguration_; }
   const SharedDocumentLiveState& liveState() const { return liveState_; }
@@ -163,13 +223,11 @@ class DocumentSession {
   void setInteractiveExecutor(TaskExecutor* executor) { interactiveExecutor_ = executor; }
   TaskExecutor* interactiveExecutor() const { return interactiveExecutor_; }
 
-  // Where the components that live beside the session hook in. The time index, the time job and the
-  // column job keep their state here and are wired by the integrator; teardown stops their jobs through
-  // `stopCompanionJobs` right after the index job. The markup-state cache belongs to the row layout; the
-  // session asks it to forget whenever the bytes or the format it was built from change.
-  std::shared_ptr<SparseTimeIndex> timeIndex;
-  std::function<void()> stopCompanionJobs;
-  std::function<void()> clearMarkupState;
+  const SharedSparseTimeIndex& timeIndex() const { return timeIndex_; }
+  const std::shared_ptr<TimeJob>& timeJob() const { return timeJob_; }
+  const std::shared_ptr<ColumnJob>& columnJob() const { return columnJob_; }
+  const ColumnCache& columnCache() const { return columnCache_; }
+  RowLayoutCache& rowLayouts() { return rowLayouts_; }
 
  private:
   std::uint64_t scannerLineLength() const;
@@ -183,6 +241,9 @@ class DocumentSession {
   ObserveResult checkSize(const std::optional<PathObservation>& observation, ObserveResult answer);
   ObserveResult grow(std::uint64_t newSize);
   void forgetMarkupState();
+  TaskExecutor* timeJobExecutor(bool withTarget) const;
+  bool takeColumnJobResult();
+  void stopBackgroundJobs();
 
   // Identity.
   std::uint32_t id_;
@@ -208,7 +269,7 @@ class DocumentSession {
   // Format and text.
   std::shared_ptr<const FormatContext> format_;
   std::uint64_t formatRevision_ = 1;
-  DocumentFormatChoice detected_;
+  DetectedFormat detected_;
   bool viewAsOverridesConfiguration_ = false;
   bool fallbackRechecked_ = false;
   TextEncoding encoding_;
@@ -237,6 +298,30 @@ class DocumentSession {
   bool hasLiveAlerts_ = false;
   std::uint64_t alertStartPosition_ = 0;
   std::int64_t alertStartTime_ = 0;
+
+  // Record times and Go To Time.
+  SharedSparseTimeIndex timeIndex_;
+  std::shared_ptr<TimeJob> timeJob_;
+  std::optional<std::chrono::steady_clock::time_point> timeJobStartedAt_;
+  std::optional<std::uint64_t> timeFinishedEnd_;  // the data end the last complete job read up to
+  std::chrono::steady_clock::time_point timeFinishedAt_;
+  bool timeIndexWanted_ = false;
+  bool goToTimeAsked_ = false;
+  std::optional<GoToTimeAnswer> timeAnswer_;
+  bool timeAnswerNew_ = false;
+
+  // Caret, columns and records.
+  std::shared_ptr<ColumnJob> columnJob_;
+  ColumnCache columnCache_;
+  RowLayoutCache rowLayouts_;
+  std::vector<std::uint8_t> scratch_;
+  RateMeter rateMeter_;
+  struct MarkupCache {
+    bool valid = false;
+    std::uint64_t generation = 0;
+    std::uint64_t position = 0;
+    MarkupState state;
+  } markupCache_;
 };
 
 // Opens the file at `path` and a session over it; on failure the session is torn down and the error given.

@@ -248,7 +248,7 @@ ObserveResult DocumentSession::refresh(const std::optional<PathObservation>& obs
   ObserveResult answer = observe(sequential_ ? std::nullopt : observation);
   // An almost empty file read as plain text gets its format chosen again, once, when there is enough
   // of it to tell.
-  if (!fallbackRechecked_ && detected_.source == FormatChoiceSource::PlainText && !gated_ &&
+  if (!fallbackRechecked_ && detected_.source == FormatSource::Fallback && !gated_ &&
       liveStatus_ == LiveStatus::Live && size_ >= scanner_->dataStart() + kRedetectAfterBytes) {
     fallbackRechecked_ = true;
     if (reapplyFormat()) answer.changed = true;

@@ -6,6 +6,7 @@
 
 #include "core/base/Format.h"
 #include "core/text/DisplayText.h"
+#include "formats/custom/FormatDefinitionFile.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/extraction/ExtractionStep.h"
 #include "formats/families/DelimitedSplitter.h"
@@ -61,20 +62,6 @@ std::u16string normalisedSampleText(std::u16string_view text) {
   return result;
 }
 
-std::vector<std::u16string_view> linesOf(std::u16string_view text) {
-  std::vector<std::u16string_view> lines;
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t end = text.find(u'\n', pos);
-    if (end == std::u16string_view::npos) {
-      lines.push_back(text.substr(pos));
-      return lines;
-    }
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end + 1;
-  }
-}
-
 bool isCommonValue(const FieldValue& value) {
   return value.state == FieldState::Extracted || value.state == FieldState::ConversionFailed;
 }
@@ -90,16 +77,22 @@ std::vector<std::u16string> columnNamesOf(std::u16string_view line, const Framin
 
 class PreviewBuilder {
  public:
-  PreviewBuilder(const FormatDefinition& definition, const FormatSample& sample, FormatPreview& preview)
-      : definition_(definition), sample_(sample), p_(preview) {}
+  PreviewBuilder(const FormatSample& sample, FormatPreview& preview) : sample_(sample), p_(preview) {}
 
-  void run() {
+  void run(const FormatDefinition& definition) {
+    std::shared_ptr<const CompiledFormat> compiled = checkFormatProfile(definition);
+    const FormatDiagnostics diagnostics = compiled->diagnostics;
+    run(std::move(compiled), diagnostics);
+  }
+
+  // `compiled` is null for a profile text that gave no definition; `diagnostics` then say why.
+  void run(std::shared_ptr<const CompiledFormat> compiled, const FormatDiagnostics& diagnostics) {
     p_.recordText = normalisedSampleText(sample_.text);
     sampleText_ = p_.recordText;  // the record text is cut to the previewed record later
-    lines_ = linesOf(sampleText_);
-    p_.compiled = checkFormatProfile(definition_);
-    p_.diagnostics = p_.compiled->diagnostics;
-    if (!definitionStep()) return;
+    lines_ = splitAtLineFeeds(sampleText_);
+    p_.compiled = std::move(compiled);
+    p_.diagnostics = diagnostics;
+    if (!definitionStep() || !p_.compiled) return;
     detectionStep();
     frameRecords();
     framingStep();
@@ -477,7 +470,6 @@ class PreviewBuilder {
     }
   }
 
-  const FormatDefinition& definition_;
   const FormatSample& sample_;
   FormatPreview& p_;
   std::u16string sampleText_;
@@ -487,22 +479,60 @@ class PreviewBuilder {
 
 }  // namespace
 
-std::shared_ptr<const FormatPreview> buildFormatPreview(const FormatDefinition& definition,
-                                                        const FormatSample& sample,
-                                                        std::uint64_t generation) {
+namespace {
+
+// Running out of memory keeps what was built and says why the rest is missing.
+template <typename Build>
+std::shared_ptr<const FormatPreview> buildGuarded(std::uint64_t generation, Build&& build) {
   const auto started = std::chrono::steady_clock::now();
-  auto preview = std::make_shared<FormatPreview>();
+  std::shared_ptr<FormatPreview> preview = makeSharedFormatPreview();
   preview->generation = generation;
   try {
-    PreviewBuilder(definition, sample, *preview).run();
+    build(*preview);
   } catch (const std::bad_alloc&) {
-    // What was built stays; the step says why the rest is missing.
     preview->steps.push_back(PreviewStep{u"Preview", PreviewStepStatus::Error,
                                          u"the preview could not be built (out of memory)", u""});
   }
   preview->elapsedMicroseconds =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
   return preview;
+}
+
+}  // namespace
+
+std::shared_ptr<const FormatPreview> buildFormatPreview(const FormatDefinition& definition,
+                                                        const FormatSample& sample,
+                                                        std::uint64_t generation) {
+  return buildGuarded(generation,
+                      [&](FormatPreview& preview) { PreviewBuilder(sample, preview).run(definition); });
+}
+
+std::shared_ptr<const FormatPreview> buildFormatPreviewFromText(std::string_view profileUtf8,
+                                                                const FormatSample& sample,
+                                                                std::uint64_t generation) {
+  return buildGuarded(generation, [&](FormatPreview& preview) {
+    // The reading's own messages (unknown members, bad JSON) count with the definition's.
+    ParsedFormatText parsed = parseFormatDefinition(profileUtf8);
+    PreviewBuilder(sample, preview).run(std::move(parsed.compiled), parsed.diagnostics);
+  });
+}
+
+std::shared_ptr<FormatPreview> makeSharedFormatPreview() {
+  return std::make_shared<FormatPreview>();
+}
+
+std::vector<std::u16string_view> splitAtLineFeeds(std::u16string_view text) {
+  std::vector<std::u16string_view> lines;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t end = text.find(u'\n', pos);
+    if (end == std::u16string_view::npos) {
+      lines.push_back(text.substr(pos));
+      return lines;
+    }
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
 }
 
 std::u16string lineRangeText(std::uint64_t first, std::uint64_t last) {

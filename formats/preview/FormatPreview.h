@@ -6,16 +6,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "formats/resolution/FileClaim.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/profile/FormatDefinition.h"
 #include "formats/record/ParsedRecord.h"
 #include "formats/record/RecordSummary.h"
 #include "formats/record/RecordType.h"
+#include "formats/resolution/FileClaim.h"
 #include "formats/samples/FormatSample.h"
 
 namespace qv {
@@ -60,6 +61,18 @@ inline constexpr std::uint64_t kSlowParseMicroseconds = 2'000;
 // Running out of memory ends the preview with an error step; it is never thrown to the caller.
 std::shared_ptr<const FormatPreview> buildFormatPreview(const FormatDefinition& definition,
                                                         const FormatSample& sample, std::uint64_t generation);
+// The same from a profile's text (UTF-8 JSON), as the Studio's editor and the AI tools hold it: its
+// reading problems count with the definition's, and a text that gives no definition previews as invalid.
+std::shared_ptr<const FormatPreview> buildFormatPreviewFromText(std::string_view profileUtf8,
+                                                                const FormatSample& sample,
+                                                                std::uint64_t generation);
+
+// An empty preview in its shared holder, for the builder to fill.
+std::shared_ptr<FormatPreview> makeSharedFormatPreview();
+
+// The pieces between line feeds: a carriage return stays in its piece, empty pieces are kept, a text
+// ending in a line feed ends with an empty piece, and an empty text is one empty piece.
+std::vector<std::u16string_view> splitAtLineFeeds(std::u16string_view text);
 
 // "line 3" or "lines 3-5" for 0-based lines 2 and 2 or 2 and 4.
 std::u16string lineRangeText(std::uint64_t first, std::uint64_t last);

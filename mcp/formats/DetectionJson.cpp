@@ -120,6 +120,47 @@ void writeDetectionProfilesJson(mcp::JsonOut& out,
   out.endArray();
 }
 
+void writeDetectionProfilesJson(mcp::JsonOut& out, const ICustomProfiles* store, std::u16string_view path,
+                                std::u16string_view sample) {
+  const CompiledFormatList profiles = store ? store->profiles() : CompiledFormatList();
+  writeDetectionProfilesJson(out, profiles, path, sample);
+}
+
+void writeFormatResolutionJson(mcp::JsonOut& out, const DetectedFormat& resolved) {
+  out.key("resolution")
+      .beginObject()
+      .member("formatId", formatIdText(resolved.format))
+      .member("by", formatSourceKey(resolved.source))
+      .member("byName", formatSourceCaption(resolved.source));
+  if (!resolved.configPath.empty()) out.member("configFile", resolved.configPath);
+  if (!resolved.rulePattern.empty()) out.member("rule", resolved.rulePattern);
+  out.key("automatic")
+      .beginObject()
+      .member("formatId", formatIdText(resolved.contentFormat))
+      .member("by", formatSourceKey(resolved.contentSource))
+      .endObject();
+  out.boolMember("conflict", resolved.suggestsChange())
+      .boolMember("detectorDisagrees", resolved.isHighConfidence());
+  out.key("chain").beginArray();
+  for (const ResolutionStep& step : resolved.steps) {
+    out.beginObject()
+        .member("origin", step.name)
+        .member("detail", step.detail)
+        .member("state", formatCandidateStateText(step.state))
+        .endObject();
+  }
+  out.endArray();
+  out.key("issues").beginArray();
+  for (const ResolutionProblem& problem : resolved.problems) {
+    // An ignored configuration file is the error; everything else warns.
+    out.beginObject()
+        .boolMember("error", problem.severity == kResolutionIgnored)
+        .member("message", problem.message)
+        .endObject();
+  }
+  out.endArray().endObject();
+}
+
 void writeDelimitedDescription(mcp::JsonOut& out, const DelimiterSpec& delimited) {
   out.key("delimited")
       .beginObject()

@@ -11,6 +11,8 @@
 #include "formats/families/DelimiterSpec.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/record/RecordType.h"
+#include "formats/resolution/CustomProfiles.h"
+#include "formats/resolution/DetectedFormat.h"
 #include "mcp/json/JsonOut.h"
 
 namespace qv {
@@ -40,6 +42,14 @@ void writeDetectionJson(mcp::JsonOut& out, const ContentDetection& detection);
 void writeDetectionProfilesJson(mcp::JsonOut& out,
                                 std::span<const std::shared_ptr<const CompiledFormat>> profiles,
                                 std::u16string_view path, std::u16string_view sample);
+
+// The same over the custom formats store's profiles; without a store the array is empty.
+void writeDetectionProfilesJson(mcp::JsonOut& out, const ICustomProfiles* store, std::u16string_view path,
+                                std::u16string_view sample);
+
+// The member "resolution": the format chosen, where the choice came from (the deciding configuration
+// file and rule), what automatic resolution alone would give, every step consulted and the problems met.
+void writeFormatResolutionJson(mcp::JsonOut& out, const DetectedFormat& resolved);
 
 // The member "delimited".
 void writeDelimitedDescription(mcp::JsonOut& out, const DelimiterSpec& delimited);

@@ -121,6 +121,26 @@ TEST(DocumentSessionIndexTest, LineNumbersAgreeWithAPlainCountForEveryEncodingAn
         ASSERT_TRUE(line) << "position " << position;
         ASSERT_EQ(*line, reference[(position - sample.dataStart) / sample.unit]) << "position " << position;
       }
+      // The start of every line is where its number first appears; a line that starts at the data end is
+      // not there yet.
+      std::vector<std::uint64_t> starts = {0};
+      for (std::size_t i = 0; i < reference.size(); ++i) {
+        if (reference[i] == starts.size()) starts.push_back(sample.dataStart + i * sample.unit);
+      }
+      std::vector<std::uint64_t> numbers = {1, starts.size() - 1};
+      std::uniform_int_distribution<std::uint64_t> anyLine(1, starts.size() - 1);
+      for (int i = 0; i < 100; ++i) numbers.push_back(anyLine(random));
+      for (std::uint64_t number : numbers) {
+        auto offset = doc.offsetOfLine(number);
+        ASSERT_TRUE(offset) << "line " << number;
+        if (starts[number] == sample.bytes.size()) {
+          EXPECT_FALSE(*offset) << "line " << number;
+        } else {
+          ASSERT_EQ(*offset, starts[number]) << "line " << number;
+        }
+      }
+      EXPECT_FALSE(*doc.offsetOfLine(0));
+      EXPECT_FALSE(*doc.offsetOfLine(starts.size()));
       doc.teardown();
     }
   }
@@ -148,6 +168,7 @@ TEST(DocumentSessionIndexTest, LargeFileNumbersLinesOnlyOnceTheRequestedHeadIsBu
   EXPECT_FALSE(state.headWanted);
   EXPECT_FALSE(doc.lineNumberAt(bytes.size() - 1));
   EXPECT_FALSE(doc.lineNumberAt(0));
+  EXPECT_FALSE(*doc.offsetOfLine(1001));
 
   doc.requestFullIndex();
   ASSERT_TRUE(harness.waitForIndex(doc));
@@ -155,6 +176,12 @@ TEST(DocumentSessionIndexTest, LargeFileNumbersLinesOnlyOnceTheRequestedHeadIsBu
   EXPECT_EQ(doc.lineNumberAt(bytes.size() - 1), lines + 1);
   EXPECT_EQ(doc.lineNumberAt(0), 1u);
   EXPECT_EQ(doc.lineNumberAt(line.size() * 1000 + 5), 1001u);
+  // Lines of the head come from the head index, the last line from the tail index after it.
+  EXPECT_EQ(*doc.offsetOfLine(1), 0u);
+  EXPECT_EQ(*doc.offsetOfLine(1001), line.size() * 1000);
+  EXPECT_EQ(*doc.offsetOfLine(lines + 1), bytes.size() - 9);
+  EXPECT_FALSE(*doc.offsetOfLine(lines + 2));
+  EXPECT_EQ(doc.newLinesSince(line.size() * 1000), lines - 1000);
 }
 
 TEST(DocumentSessionIndexTest, ExactlySixtyFourMebibytesIndexTheTailFromTheStart) {

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "SessionTestSupport.h"
 #include "core/system/UniqueHandle.h"
 #include "core/text/Utf.h"
 #include "formats/catalogue/BuiltinFormats.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "formats/folderconfig/LocalConfigStore.h"
 #include "sources/archive/ArchiveEntrySource.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/TempFolder.h"
@@ -148,7 +151,7 @@ TEST(DocumentSessionTest, FormatAndEncodingChangesKeepWhatTheyShould) {
   DocumentSession& doc = **session;
   ASSERT_TRUE(harness.waitForIndex(doc));
   EXPECT_EQ(doc.formatReference().kind, kFormatJsonl);
-  EXPECT_EQ(doc.detected().source, FormatChoiceSource::Detected);
+  EXPECT_EQ(doc.detected().source, FormatSource::Detected);
   const std::uint64_t generation = doc.generation();
   const std::uint64_t revision = doc.formatRevision();
   const TextEncoding encoding = doc.encoding();
@@ -156,7 +159,7 @@ TEST(DocumentSessionTest, FormatAndEncodingChangesKeepWhatTheyShould) {
   // View As plain text: a new format revision, same generation, encoding and line index.
   doc.setFormat(kFormatText | 0x10000);
   EXPECT_EQ(doc.formatReference().kind, kFormatText);
-  EXPECT_EQ(doc.detected().source, FormatChoiceSource::ViewAs);
+  EXPECT_EQ(doc.detected().source, FormatSource::Session);
   EXPECT_EQ(doc.formatRevision(), revision + 1);
   EXPECT_EQ(doc.liveState()->formatRevision.load(), revision + 1);
   EXPECT_EQ(doc.generation(), generation);
@@ -195,6 +198,123 @@ TEST(DocumentSessionTest, TeardownStopsTheJobAndReleasesTheSession) {
   session->reset();
   // A step that runs now finds the stop flag and touches nothing.
   EXPECT_FALSE(job->step());
+}
+
+// "<date> <time> <LEVEL> <message>" lines, as a custom profile.
+FormatDefinition billingProfile() {
+  FormatDefinition d;
+  d.id = u"billing";
+  d.name = u"Billing";
+  d.envelope = u"^(?<time>\\d{4}-\\d\\d-\\d\\d \\S+) (?<level>[A-Z]+) (?<msg>.*)$";
+  FieldDefinition message;
+  message.id = u"msg";
+  message.groupName = u"msg";
+  message.role = SemanticRole::Message;
+  d.fields = {message};
+  d.renumberPaths();
+  return d;
+}
+
+// The folder configuration decides before content detection, and may name a custom profile of the
+// store; View As decides before both.
+TEST(DocumentSessionTest, TheFolderConfigurationAndCustomProfilesChooseTheFormat) {
+  test::TempFolder folder;
+  test::SessionHarness harness;
+  std::filesystem::create_directories(folder.path("logs"));
+  const std::string path = folder.write("logs/app.log", "2026-12-14 10:00:00 INFO started\n");
+  folder.write("logs/.varnek",
+               R"({"rules": [{"match": "app.log", "format": "custom:billing"}], "root": true})");
+  auto customFormats = std::make_shared<CustomFormatStore>(folder.wide("formats"));
+  ASSERT_TRUE(customFormats->save(billingProfile()));
+  DocumentOptions options;
+  options.customFormats = customFormats;
+  options.folderConfiguration = makeLocalConfigStore();
+
+  auto session = createDocumentSession(1, utf8ToUtf16(path), options, harness.executor(), harness.callback());
+  ASSERT_TRUE(session);
+  DocumentSession& doc = **session;
+  EXPECT_EQ(doc.formatIdText(), u"custom:billing");
+  EXPECT_EQ(doc.detected().source, FormatSource::FileRule);
+  EXPECT_EQ(doc.detected().configPath, folder.wide("logs/.varnek"));
+  ASSERT_TRUE(doc.format());
+  EXPECT_EQ(doc.format()->kind, kFormatCustom);
+  ASSERT_TRUE(doc.format()->customFormat);
+  EXPECT_EQ(doc.format()->customFormat->definition.id, u"billing");
+
+  // View As wins over the configuration; back to automatic, the configuration decides again.
+  doc.setFormat(kFormatText | 0x10000);
+  EXPECT_EQ(doc.detected().source, FormatSource::Session);
+  EXPECT_EQ(doc.format()->kind, kFormatText);
+  doc.setFormat(0);
+  EXPECT_EQ(doc.formatIdText(), u"custom:billing");
+
+  // Without the profile the rule cannot be followed: it says so, and detection decides.
+  doc.onCustomFormatsChanged(nullptr);
+  EXPECT_NE(doc.formatReference().kind, kFormatCustom);
+  ASSERT_FALSE(doc.detected().problems.empty());
+  EXPECT_NE(doc.detected().problems.front().message.find(u"custom:billing"), std::u16string::npos);
+}
+
+// The readers the views use go through the session's own scanner and format.
+TEST(DocumentSessionTest, RecordsLinesAndWordsAreReadThroughTheSession) {
+  test::TempFolder folder;
+  const std::string first = R"({"level":"info","msg":"one"})";
+  const std::string second = R"({"level":"warn","msg":"two words_x.y"})";
+  const std::string path = folder.write("app.log", first + "\n" + second + "\n");
+  auto session = createDocumentSession(1, utf8ToUtf16(path), {}, nullptr, {});
+  ASSERT_TRUE(session);
+  DocumentSession& doc = **session;
+  const std::uint64_t secondStart = first.size() + 1;
+
+  auto record = doc.recordAt(secondStart + 5, 1000);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->start, secondStart);
+  EXPECT_EQ(record->text, utf8ToUtf16(second));
+  auto next = doc.adjacentRecordStart(3, true);
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(next->found);
+  EXPECT_EQ(next->offset, secondStart);
+  auto previous = doc.adjacentRecordStart(secondStart, false);
+  ASSERT_TRUE(previous);
+  EXPECT_EQ(previous->offset, 0u);
+
+  WholeLine line;
+  ASSERT_TRUE(doc.readWholeLine(secondStart + 7, {}, line, nullptr));
+  EXPECT_EQ(line.start, secondStart);
+  EXPECT_TRUE(line.terminated);
+  EXPECT_EQ(line.text, utf8ToUtf16(second));
+
+  const std::uint64_t word = secondStart + second.find("words_x.y");
+  auto range = doc.wordAt(word + 3);
+  ASSERT_TRUE(range);
+  EXPECT_EQ(*range, (ByteRange{word, word + 9}));
+  EXPECT_EQ(doc.positionAtColumn(secondStart, 3).value(), secondStart + 3);
+}
+
+// Where a line starts inside a comment, the colouring carries the comment's state to it.
+TEST(DocumentSessionTest, TheMarkupStateOfALineCarriesOverFromTheLinesBefore) {
+  test::TempFolder folder;
+  const std::string path = folder.write("page.xml", "<a>\n<!-- start\nstill comment\n-->\n<b/>\n");
+  DocumentOptions options;
+  options.formatKind = kFormatXml;
+  options.formatExplicit = true;
+  auto session = createDocumentSession(1, utf8ToUtf16(path), options, nullptr, {});
+  ASSERT_TRUE(session);
+  DocumentSession& doc = **session;
+  struct Case {
+    std::uint64_t lineStart;
+    MarkupContext context;
+  };
+  const Case cases[] = {{0, MarkupContext::Text},
+                        {15, MarkupContext::Comment},
+                        {29, MarkupContext::Comment},
+                        {33, MarkupContext::Text},
+                        {15, MarkupContext::Comment}};
+  for (const Case& c : cases) {
+    auto state = doc.markupStateAt(c.lineStart);
+    ASSERT_TRUE(state) << c.lineStart;
+    EXPECT_EQ(state->context, c.context) << c.lineStart;
+  }
 }
 
 }  // namespace

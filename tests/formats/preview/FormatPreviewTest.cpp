@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/text/Utf.h"
+#include "formats/preview/SamplePreview.h"
 
 namespace qv {
 namespace {
@@ -392,6 +393,55 @@ TEST(FormatPreviewTest, ConditionsConversionsAndMissingRolesAreReported) {
              u"presentation.summary");
 }
 
+TEST(FormatPreviewTest, AProfileTextPreviewsWithItsReadingProblems) {
+  const std::string profile = R"J({"schemaVersion": 1, "id": "test.lines", "name": "Test lines",
+    "framing": {"kind": "line"}, "flavour": 1,
+    "envelope": "^(?<time>\\d{4}-\\d\\d-\\d\\d \\S+) (?<level>[A-Z]+) (?<msg>.*)$",
+    "fields": [{"id": "msg", "group": "msg", "role": "message"}]})J";
+  auto p = buildFormatPreviewFromText(profile, sampleOf(u"2024-03-01 10:00:00 INFO started"), 3);
+  EXPECT_EQ(p->generation, 3u);
+  expectStep(*p, u"Definition", PreviewStepStatus::Warning, u"valid, 1 warning", u"");
+  expectStep(*p, u"Common extraction", PreviewStepStatus::Ok, u"1 of 1 field", u"envelope.pattern");
+  ASSERT_TRUE(p->context);
+  EXPECT_EQ(p->context->kind, kFormatCustom);
+
+  auto broken = buildFormatPreviewFromText("{\"id\": ", sampleOf(u"x"), 4);
+  EXPECT_EQ(broken->compiled, nullptr);
+  ASSERT_FALSE(broken->steps.empty());
+  EXPECT_EQ(broken->steps.front().title, u"Definition");
+  EXPECT_EQ(broken->steps.front().status, PreviewStepStatus::Error);
+  EXPECT_EQ(broken->steps.size(), 8u) << describe(*broken);
+  EXPECT_TRUE(broken->recordRanges.empty());
+}
+
+TEST(FormatPreviewTest, TestAllReadsItsVerdictsFromThePreview) {
+  FormatDefinition d = lineProfile();
+  RecordTypeDefinition disk;
+  disk.id = u"disk";
+  disk.match = PatternSource{u"msg", u"disk", {}, {}};
+  RecordTypeDefinition other;
+  other.id = u"other";
+  other.fallback = true;
+  d.recordTypes = {disk, other};
+  d.fileMatch.extensions = {u"log"};
+  d.renumberPaths();
+  const std::vector<FormatSample> samples = {
+      {u"disk", u"2024-03-01 10:00:00 ERROR disk full\n", u"app.log", u"disk", 1},
+      {u"fallback", u"2024-03-01 10:00:00 INFO started\n", u"app.txt", {}, 0},
+      {u"foreign", u"not a line of this format", u"app.log", {}, 0}};
+  const SampleTestRun run = testFormatSamples(d, samples, previewSample);
+  ASSERT_EQ(run.results.size(), 3u);
+  EXPECT_TRUE(run.results[0].passed()) << toUtf8(run.results[0].reason);
+  EXPECT_TRUE(run.results[0].detected);
+  EXPECT_EQ(run.results[0].recordType, u"disk");
+  EXPECT_EQ(run.results[0].recordCount, 1u);
+  EXPECT_FALSE(run.results[1].detected) << "app.txt does not match the extensions";
+  EXPECT_TRUE(run.results[1].fallback);
+  EXPECT_FALSE(run.results[1].classifiedCorrectly) << "fallback with two record types";
+  EXPECT_EQ(run.results[2].outcome, RecordMatchStatus::EnvelopeMissed);
+  EXPECT_EQ(run.parseErrors, 1u);
+}
+
 TEST(FormatPreviewTest, SmallTexts) {
   EXPECT_EQ(lineRangeText(4, 4), u"line 5");
   EXPECT_EQ(lineRangeText(0, 3), u"lines 1-4");
@@ -409,6 +459,14 @@ TEST(FormatPreviewTest, SmallTexts) {
   record.addOwnedField(u"p", u"x", SemanticRole::Process);  // not listed
   record.addOwnedField(u"t", u"x", SemanticRole::Timestamp);
   EXPECT_EQ(recordRoleList(record), u"Timestamp, Message, Host");
+
+  struct Split {
+    std::u16string_view text;
+    std::vector<std::u16string_view> pieces;
+  };
+  const Split splits[] = {
+      {u"", {u""}}, {u"a", {u"a"}}, {u"a\r\nb", {u"a\r", u"b"}}, {u"a\n\nb\n", {u"a", u"", u"b", u""}}};
+  for (const Split& c : splits) EXPECT_EQ(splitAtLineFeeds(c.text), c.pieces) << toUtf8(c.text);
 }
 
 }  // namespace

@@ -127,5 +127,50 @@ TEST(DetectionJsonTest, ProfilesThatClaimTheFile) {
       R"("profiles":[]})");
 }
 
+std::string resolutionText(const DetectedFormat& resolved) {
+  mcp::JsonOut out;
+  out.beginObject();
+  writeFormatResolutionJson(out, resolved);
+  out.endObject();
+  return out.text;
+}
+
+// A folder rule decides against the detector; an unreadable configuration higher up was ignored.
+TEST(DetectionJsonTest, TheResolutionNamesItsSourceRuleStepsAndIssues) {
+  DetectedFormat resolved;
+  resolved.setChoice(FormatReference{kFormatJsonl, {}}, nullptr, FormatSource::FolderRule);
+  resolved.configPath = u"/logs/.varnek";
+  resolved.rulePattern = u"api/*.log";
+  resolved.contentFormat = FormatReference{kFormatCsv, {}};
+  resolved.contentSource = FormatSource::Detected;
+  resolved.detection.kind = kFormatCsv;
+  resolved.detection.score = 95;
+  resolved.steps = {{u"View As (this session)", u"none (Auto)", CandidateState::Information},
+                    {u"/logs/.varnek", u"api/*.log -> JSON Lines", CandidateState::Used},
+                    {u"/.varnek", u"ignored - cannot be read", CandidateState::Ignored}};
+  resolved.problems = {{kResolutionIgnored, false, u"/.varnek", u"cannot be read: denied"},
+                       {kResolutionWarning, true, u"/logs/.varnek", u"a warning"}};
+  EXPECT_EQ(
+      resolutionText(resolved),
+      R"j({"resolution":{"formatId":"builtin:jsonl","by":"folder-rule","byName":"Folder rule",)j"
+      R"j("configFile":"/logs/.varnek","rule":"api/*.log",)j"
+      R"j("automatic":{"formatId":"builtin:csv","by":"detected"},"conflict":true,"detectorDisagrees":true,)j"
+      R"j("chain":[{"origin":"View As (this session)","detail":"none (Auto)","state":""},)j"
+      R"j({"origin":"/logs/.varnek","detail":"api/*.log -> JSON Lines","state":"used"},)j"
+      R"j({"origin":"/.varnek","detail":"ignored - cannot be read","state":"ignored"}],)j"
+      R"j("issues":[{"error":true,"message":"cannot be read: denied"},)j"
+      R"j({"error":false,"message":"a warning"}]}})j");
+
+  // Automatic choice by detection: no configuration file, no rule.
+  DetectedFormat detected;
+  detected.setChoice(FormatReference{kFormatCsv, {}}, nullptr, FormatSource::Detected);
+  detected.contentFormat = detected.format;
+  detected.contentSource = FormatSource::Detected;
+  const std::string text = resolutionText(detected);
+  EXPECT_EQ(text.find("configFile"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"rule\""), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("by":"detected","byName":"Auto-detected")"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace qv
