@@ -1,0 +1,101 @@
+#include "app/commands/Accelerators.h"
+
+#include <QShortcut>
+#include <QWidget>
+
+#include "app/commands/ShortcutTable.h"
+
+namespace qv::app {
+
+namespace {
+
+// Qt key and keypad flag of a virtual key; Key_unknown when there is none.
+QKeyCombination qtKeyOf(std::uint16_t vk) {
+  if ((vk >= 0x30 && vk <= 0x39) || (vk >= 0x41 && vk <= 0x5A)) return QKeyCombination(Qt::Key(vk));
+  if (vk >= 0x70 && vk <= 0x87) return QKeyCombination(Qt::Key(Qt::Key_F1 + (vk - 0x70)));
+  switch (vk) {
+    case 0x09:
+      return QKeyCombination(Qt::Key_Tab);
+    case 0x13:
+      return QKeyCombination(Qt::Key_Pause);
+    case 0x21:
+      return QKeyCombination(Qt::Key_PageUp);
+    case 0x22:
+      return QKeyCombination(Qt::Key_PageDown);
+    case 0x23:
+      return QKeyCombination(Qt::Key_End);
+    case 0x24:
+      return QKeyCombination(Qt::Key_Home);
+    case 0x25:
+      return QKeyCombination(Qt::Key_Left);
+    case 0x26:
+      return QKeyCombination(Qt::Key_Up);
+    case 0x27:
+      return QKeyCombination(Qt::Key_Right);
+    case 0x28:
+      return QKeyCombination(Qt::Key_Down);
+    case 0x2D:
+      return QKeyCombination(Qt::Key_Insert);
+    case 0x2E:
+      return QKeyCombination(Qt::Key_Delete);
+    case 0x60:
+      return QKeyCombination(Qt::KeypadModifier, Qt::Key_0);
+    case 0x6B:
+      return QKeyCombination(Qt::KeypadModifier, Qt::Key_Plus);
+    case 0x6D:
+      return QKeyCombination(Qt::KeypadModifier, Qt::Key_Minus);
+    // The main keyboard's plus key is the one that gives "=" unshifted.
+    case 0xBB:
+      return QKeyCombination(Qt::Key_Equal);
+    case 0xBC:
+      return QKeyCombination(Qt::Key_Comma);
+    case 0xBD:
+      return QKeyCombination(Qt::Key_Minus);
+    case 0xC0:
+      return QKeyCombination(Qt::Key_QuoteLeft);
+    case 0xDC:
+      return QKeyCombination(Qt::Key_Backslash);
+    default:
+      return QKeyCombination(Qt::Key_unknown);
+  }
+}
+
+}  // namespace
+
+QKeySequence keySequenceOf(std::uint8_t modifiers, std::uint16_t virtualKey) {
+  const QKeyCombination key = qtKeyOf(virtualKey);
+  if (key.key() == Qt::Key_unknown) return {};
+  Qt::KeyboardModifiers mods = key.keyboardModifiers();
+  if (modifiers & kModCtrl) mods |= Qt::ControlModifier;
+  if (modifiers & kModShift) mods |= Qt::ShiftModifier;
+  if (modifiers & kModAlt) mods |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(mods, key.key()));
+}
+
+std::vector<AcceleratorRecord> buildAccelerators() {
+  std::vector<AcceleratorRecord> records;
+  records.reserve(acceleratorTable.size());
+  for (const ShortcutEntry& entry : acceleratorTable) {
+    records.push_back({std::uint8_t(entry.modifiers | kAccelVirtualKey), entry.virtualKey,
+                       std::uint16_t(entry.commandId), keySequenceOf(entry.modifiers, entry.virtualKey)});
+  }
+  return records;
+}
+
+std::vector<QShortcut*> installAccelerators(QWidget* window, const std::vector<AcceleratorRecord>& records,
+                                            const std::function<void(std::uint16_t)>& dispatch) {
+  std::vector<QShortcut*> shortcuts;
+  for (const AcceleratorRecord& record : records) {
+    if (record.sequence.isEmpty()) continue;
+    auto* shortcut = new QShortcut(record.sequence, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    // Repeats of a held key run the command again, as accelerators do.
+    shortcut->setAutoRepeat(true);
+    QObject::connect(shortcut, &QShortcut::activated, window,
+                     [dispatch, command = record.command] { dispatch(command); });
+    shortcuts.push_back(shortcut);
+  }
+  return shortcuts;
+}
+
+}  // namespace qv::app

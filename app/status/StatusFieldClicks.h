@@ -1,0 +1,40 @@
+#pragma once
+// What a click on a status field asks for, and the two field menus the frame shows itself (the
+// position menu of a file tab and the alerts menu).
+
+#include <cstdint>
+
+#include "app/status/StatusStripState.h"
+
+class QMenu;
+class QWidget;
+
+namespace qv::app {
+
+enum class StatusClickKind {
+  None,
+  Command,         // run `command` through the dispatcher
+  PositionMenu,    // buildPositionMenu
+  AlertsMenu,      // buildAlertsMenu
+  ShowInspector,   // show, refresh and focus the Inspector panel
+  EncodingMenu,    // the encoding popup
+  FormatMenu,      // the View As format popup
+  EventFilter,     // the event filter dialog
+  ForensicReport,  // the forensic session report
+  ForensicMenu,    // the forensic menu
+};
+
+struct StatusClick {
+  StatusClickKind kind = StatusClickKind::None;
+  std::uint32_t command = 0;
+};
+
+StatusClick statusFieldClick(std::int32_t fieldId, bool rightButton, const StatusStripState& state);
+
+// "&Go To Line or Offset..." with its shortcut, then the copy items and "&Show Full Line"; each
+// action carries its command id as data.
+QMenu* buildPositionMenu(bool lineKnown, bool hasDocument, QWidget* parent);
+// "Show &Alerts", "&Add Alert...", "&Mark All Alerts as Read", and "&Pause All Monitoring".
+QMenu* buildAlertsMenu(bool hasDocument, bool anyUnread, bool monitoringPaused, QWidget* parent);
+
+}  // namespace qv::app
