@@ -57,6 +57,8 @@ function(varnek_library name)
     if(name IN_LIST VARNEK_QT_FOLDERS)
       # Qt's own flags (position-independent code) differ from the engines': its own header set.
       set_target_properties(${name} PROPERTIES AUTOMOC ON)
+      # Qt's lower-case keywords are macros that break engine headers with members named "slots".
+      target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
       if(VARNEK_PCH)
         target_precompile_headers(${name} PRIVATE ${VARNEK_PCH_HEADERS} ${VARNEK_QT_PCH_HEADERS})
       endif()

@@ -6,11 +6,7 @@
 #include "documents/layout/WrapRowStarts.h"
 #include "documents/records/LineAround.h"
 #include "formats/catalogue/BuiltinFormats.h"
-// Qt's "slots" keyword is a macro in this library, and a format header has a member of that name.
-#pragma push_macro("slots")
-#undef slots
 #include "formats/profile/FormatContext.h"
-#pragma pop_macro("slots")
 #include "sources/text/TextEncoding.h"
 
 namespace qv::app {

@@ -96,9 +96,9 @@ TEST(Accelerators, InstalledShortcutsDispatchTheirIds) {
   ASSERT_EQ(shortcuts.size(), 52u);
   std::set<QKeySequence> keys;
   for (QShortcut* shortcut : shortcuts) keys.insert(shortcut->key());
-  EXPECT_EQ(keys.size(), 52u);      // no key is bound twice
-  emit shortcuts[4]->activated();   // Ctrl+F4
-  emit shortcuts[51]->activated();  // F1
+  EXPECT_EQ(keys.size(), 52u);        // no key is bound twice
+  Q_EMIT shortcuts[4]->activated();   // Ctrl+F4
+  Q_EMIT shortcuts[51]->activated();  // F1
   EXPECT_EQ(dispatched, (std::vector<std::uint16_t>{40003, 40141}));
 }
 

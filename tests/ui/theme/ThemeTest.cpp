@@ -1,5 +1,6 @@
 #include "ui/theme/Theme.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
