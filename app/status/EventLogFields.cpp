@@ -63,7 +63,7 @@ StatusField stateField(const EventLogTabStatus& tab, const StatusColours& colour
   return field;
 }
 
-StatusField positionField(const EventLogTabStatus& tab) {
+StatusField eventPositionField(const EventLogTabStatus& tab) {
   StatusField field;
   field.id = kFieldPosition;
   field.text = format(u"Event {} / {}", formatThousands(*tab.selectedRow + 1), formatThousands(tab.rows));
@@ -123,7 +123,7 @@ StatusField filterField(const EventLogTabStatus& tab) {
 void appendEventLogFields(std::vector<StatusField>& fields, const EventLogTabStatus& tab,
                           const StatusColours& colours) {
   fields.push_back(stateField(tab, colours));
-  if (tab.selectedRow) fields.push_back(positionField(tab));
+  if (tab.selectedRow) fields.push_back(eventPositionField(tab));
   fields.push_back(eventsField(tab));
   fields.push_back(filterField(tab));
 }

@@ -17,11 +17,11 @@ namespace qv {
 namespace {
 
 constexpr std::uint8_t kCustomList = 4;
-constexpr std::uint8_t kCustomValidate = 5;
-constexpr std::uint8_t kCustomImport = 6;
-constexpr std::uint8_t kCustomExport = 7;
-constexpr std::uint8_t kCustomExportAll = 8;
-constexpr std::uint8_t kCustomRemove = 9;
+constexpr std::uint8_t kRunCustomValidate = 5;
+constexpr std::uint8_t kRunCustomImport = 6;
+constexpr std::uint8_t kRunCustomExport = 7;
+constexpr std::uint8_t kRunCustomExportAll = 8;
+constexpr std::uint8_t kRunCustomRemove = 9;
 
 constexpr std::uint64_t kFieldsHashStart = 0x14650fb0739d0383ULL;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
@@ -261,15 +261,15 @@ int runFormatsCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEn
   switch (request.mode) {
     case kCustomList:
       return listCustomFormats(parsed, *store, out);
-    case kCustomValidate:
+    case kRunCustomValidate:
       return validateDefinition(parsed, request.file, out);
-    case kCustomImport:
+    case kRunCustomImport:
       return importDefinition(parsed, request, *store, out);
-    case kCustomExport:
+    case kRunCustomExport:
       return exportDefinition(parsed, request, *store, out);
-    case kCustomExportAll:
+    case kRunCustomExportAll:
       return exportAllDefinitions(parsed, request, *store, out);
-    case kCustomRemove:
+    case kRunCustomRemove:
       return removeDefinition(parsed, request, *store, out);
     default:
       break;

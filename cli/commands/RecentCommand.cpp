@@ -11,7 +11,7 @@ namespace {
 constexpr std::uint64_t kMaxRecentFileBytes = 16ull << 20;
 constexpr std::uint8_t kRecentFiles = 0;
 constexpr std::uint8_t kRecentFolders = 1;
-constexpr std::uint8_t kRecentOpen = 4;
+constexpr std::uint8_t kRecentOpenMode = 4;
 
 std::optional<RecentItem> readItem(std::string_view line, bool& isFile) {
   const auto members = parseFlatJsonLine(line);
@@ -63,7 +63,7 @@ int runRecentCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnv
                      CliOutput& out) {
   const auto& request = std::get<cli::RecentRequest>(parsed.request);
   if (request.mode != kRecentFiles && request.mode != kRecentFolders) {
-    return out.notImplemented(parsed, request.mode == kRecentOpen ? u"recent open" : u"recent clear-*",
+    return out.notImplemented(parsed, request.mode == kRecentOpenMode ? u"recent open" : u"recent clear-*",
                               false);
   }
   const Settings settings = loadSettingsForCli(environment.dataFolder, nullptr);

@@ -21,7 +21,7 @@ constexpr std::size_t kMinEvtxPathLength = 6;
 
 using Source = std::variant<EventLogSource, cli::Request, cli::Refusal>;
 
-Source refuse(std::u16string message) {
+Source refuseEventSource(std::u16string message) {
   return cli::Refusal{std::move(message)};
 }
 
@@ -33,7 +33,7 @@ Source readSource(std::u16string_view text) {
   if (isUriText(text)) {
     auto source = parseEventLogSourceText(text);
     if (!source) {
-      return refuse(
+      return refuseEventSource(
           format(u"'{}' is not a valid event source (eventlog://local/<channel> or evtx://<path>)", text));
     }
     if (!source->computer.empty())
@@ -42,14 +42,14 @@ Source readSource(std::u16string_view text) {
   }
   if (text.size() >= kMinEvtxPathLength && (text.ends_with(u".evtx") || text.ends_with(u".EVTX"))) {
     // A full path on Linux is an absolute one.
-    if (!text.starts_with(u'/')) return refuse(u"give the full path of the .evtx file");
+    if (!text.starts_with(u'/')) return refuseEventSource(u"give the full path of the .evtx file");
     EventLogSource source;
     source.kind = EventLogSourceKind::LogFile;
     source.path = std::u16string(text);
     return source;
   }
   if (!isValidChannelName(text))
-    return refuse(format(u"'{}' is not a channel name (varnek eventlog list shows them)", text));
+    return refuseEventSource(format(u"'{}' is not a channel name (varnek eventlog list shows them)", text));
   EventLogSource source;
   source.channel = std::u16string(text);
   return source;

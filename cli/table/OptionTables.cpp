@@ -15,7 +15,7 @@ constexpr OptionSpec kCommon[] = {
     {u"version", 0, {}, u"Print the version and exit"},
 };
 
-constexpr OptionSpec kStart[] = {
+constexpr OptionSpec kStartOptionRows[] = {
     {u"forensic",
      0,
      {},
@@ -76,7 +76,7 @@ constexpr OptionSpec kInternal[] = {
 std::span<const OptionSpec> optionGroup(unsigned bit) {
   switch (bit) {
     case kStartOptions:
-      return kStart;
+      return kStartOptionRows;
     case kOutputOption:
       return kOutput;
     case kYesOption:
@@ -95,7 +95,7 @@ std::span<const OptionSpec> commonOptions() {
 }
 
 std::span<const OptionSpec> startOptions() {
-  return kStart;
+  return kStartOptionRows;
 }
 
 std::span<const OptionSpec> internalOptions() {

@@ -11,7 +11,7 @@ namespace qv {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr char kJsonHexDigits[] = "0123456789abcdef";
 
 void appendQuotedUtf8(std::string& out, std::string_view text) {
   out.push_back('"');
@@ -63,8 +63,8 @@ std::string JsonObjectWriter::finish() {
 std::string formatIdUtf8(std::uint64_t prefix, const FileIdBytes& bytes) {
   std::string out = fmt::format("{:016x}-", prefix);
   for (const std::uint8_t byte : bytes) {
-    out.push_back(kHexDigits[byte >> 4]);
-    out.push_back(kHexDigits[byte & 0xF]);
+    out.push_back(kJsonHexDigits[byte >> 4]);
+    out.push_back(kJsonHexDigits[byte & 0xF]);
   }
   return out;
 }

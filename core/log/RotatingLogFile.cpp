@@ -31,7 +31,7 @@ LogFileOptions bounded(LogFileOptions options) {
   return options;
 }
 
-Error withContext(const Error& error, const char* context) {
+Error withLogContext(const Error& error, const char* context) {
   return Error{error.kind, error.code, context};
 }
 
@@ -61,7 +61,7 @@ Result<std::shared_ptr<RotatingLogFile>> RotatingLogFile::create(LogFileOptions 
   options = bounded(std::move(options));
   if (options.folder.empty()) return makeError(ErrorKind::InvalidArgument, "log folder");
   if (Status made = ensureDirectory(options.folder); !made) {
-    return withContext(made.error(), "CreateDirectory(log folder)");
+    return withLogContext(made.error(), "CreateDirectory(log folder)");
   }
   std::shared_ptr<RotatingLogFile> sink(new RotatingLogFile(std::move(options)));
   sink->prune(now);
@@ -83,7 +83,7 @@ Status RotatingLogFile::openFile(bool startOver) {
   file_.reset();
   const int flags = O_WRONLY | O_CREAT | O_APPEND | (startOver ? O_TRUNC : 0);
   auto opened = createFileChecked(pathOf(0), flags, kLogFileMode);
-  if (!opened) return withContext(opened.error(), "CreateFile(log)");
+  if (!opened) return withLogContext(opened.error(), "CreateFile(log)");
   file_ = std::move(*opened);
   auto facts = sys::factsOfHandle(file_.get(), "CreateFile(log)");
   size_ = facts ? facts->size : 0;

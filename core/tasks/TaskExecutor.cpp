@@ -15,7 +15,7 @@ namespace qv {
 namespace {
 
 constexpr std::int64_t kDestructorShutdownMs = 2000;
-constexpr std::int64_t kNanosPerMilli = 1'000'000;
+constexpr std::int64_t kExecutorNanosPerMilli = 1'000'000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -81,7 +81,7 @@ struct TaskExecutor::State {
 std::int64_t deadlineAfterMs(std::int64_t ms) {
   const std::int64_t now = steadyNowNs();
   if (ms <= 0) return now;
-  const std::int64_t delayNs = std::min(ms, kMaxDeadlineMs) * kNanosPerMilli;
+  const std::int64_t delayNs = std::min(ms, kMaxDeadlineMs) * kExecutorNanosPerMilli;
   if (now > std::numeric_limits<std::int64_t>::max() - delayNs)
     return std::numeric_limits<std::int64_t>::max();
   return now + delayNs;
@@ -202,7 +202,7 @@ TaskExecutor::ShutdownReport TaskExecutor::shutdown(std::int64_t timeoutMs) {
     state_->shutDown = true;
   }
   for (std::thread& thread : threads) thread.join();
-  report.elapsedMs = (steadyNowNs() - start) / kNanosPerMilli;
+  report.elapsedMs = (steadyNowNs() - start) / kExecutorNanosPerMilli;
   return report;
 }
 

@@ -7,7 +7,7 @@ namespace qv {
 
 namespace {
 
-constexpr char16_t kEllipsis = u'\u2026';
+constexpr char16_t kDisplayEllipsis = u'\u2026';
 
 bool isOneLineBlank(char16_t c) {
   return c <= 32 || c == 127 || c == 0x2028 || c == 0x2029;
@@ -38,7 +38,7 @@ bool oneLineClip(std::u16string_view text, std::size_t maxLength, std::u16string
     if (needed >= maxLength) {
       // The low half of a pair did not fit: its high half goes too.
       if (!out.empty() && isHighSurrogate(out.back())) out.pop_back();
-      out.push_back(kEllipsis);
+      out.push_back(kDisplayEllipsis);
       return true;
     }
     if (pendingBlank) out.push_back(u' ');

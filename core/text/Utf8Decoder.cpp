@@ -28,7 +28,7 @@ constexpr SequenceShape shapeOf(std::uint8_t lead) {
   return {0, 0, 0};
 }
 
-constexpr bool isContinuation(std::uint8_t b) {
+constexpr bool isUtf8Continuation(std::uint8_t b) {
   return (b & 0xC0) == 0x80;
 }
 
@@ -54,7 +54,7 @@ Utf8SequenceScan scanUtf8Sequence(const std::uint8_t* bytes, std::size_t size) {
   for (; k < shape.length; ++k) {
     if (k >= size) return {k, false};
     const std::uint8_t b = bytes[k];
-    const bool fits = k == 1 ? b >= shape.low && b <= shape.high : isContinuation(b);
+    const bool fits = k == 1 ? b >= shape.low && b <= shape.high : isUtf8Continuation(b);
     if (!fits) return {k, false};
   }
   return {k, true};
@@ -71,7 +71,7 @@ std::size_t decodeSequence(const std::uint8_t* bytes, std::size_t i, std::size_t
                            Sink& sink) {
   const std::uint8_t lead = bytes[i];
   // Two-byte sequences (Latin, Greek, Cyrillic ...) are the common case and take the short way.
-  if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && isContinuation(bytes[i + 1])) {
+  if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && isUtf8Continuation(bytes[i + 1])) {
     sink.put(static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F)), i);
     return 2;
   }

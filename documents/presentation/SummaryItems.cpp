@@ -11,7 +11,7 @@ namespace qv {
 
 namespace {
 
-constexpr double kMillisPerSecond = 1000;
+constexpr double kSummaryMillisPerSecond = 1000;
 constexpr double kMillisPerMinute = 60000;
 
 struct StatusPhrase {
@@ -107,14 +107,14 @@ std::u16string requestTitle(const RecordField* method, const RecordField* path) 
 
 std::u16string formatDuration(double milliseconds) {
   if (!std::isfinite(milliseconds) || milliseconds < 0) return qv::format(u"{} ms", milliseconds);
-  if (milliseconds < kMillisPerSecond) {
+  if (milliseconds < kSummaryMillisPerSecond) {
     if (milliseconds == std::floor(milliseconds)) {
       return qv::format(u"{} ms", static_cast<std::int64_t>(milliseconds));
     }
     return qv::format(u"{:.1f} ms", milliseconds);
   }
-  if (milliseconds < kMillisPerMinute) return qv::format(u"{:.2f} s", milliseconds / kMillisPerSecond);
-  double seconds = std::trunc(milliseconds / kMillisPerSecond);
+  if (milliseconds < kMillisPerMinute) return qv::format(u"{:.2f} s", milliseconds / kSummaryMillisPerSecond);
+  double seconds = std::trunc(milliseconds / kSummaryMillisPerSecond);
   if (seconds > 9e18) return qv::format(u"{} ms", milliseconds);
   auto whole = static_cast<std::uint64_t>(seconds);
   return qv::format(u"{} min {} s", whole / 60, whole % 60);

@@ -90,7 +90,7 @@ std::u16string titleOf(const SummaryLayout& layout, const ParsedRecord& record, 
   return title;
 }
 
-RecordSummary::Section firstSection(const FormatDefinition& profile, const ParsedRecord& record) {
+RecordSummary::Section typedFirstSection(const FormatDefinition& profile, const ParsedRecord& record) {
   RecordSummary::Section section;
   if (profile.summary.rows.empty()) {
     for (const auto& row : kDefaultRows) {
@@ -140,7 +140,7 @@ bool presentTypedRecord(const FormatDefinition& profile, const ParsedRecord& rec
   if (hasValue(message)) summary.messageItem = makeMessageItem(*message, u"Message");
   summary.title = titleOf(layout, record, status);
 
-  RecordSummary::Section first = firstSection(profile, record);
+  RecordSummary::Section first = typedFirstSection(profile, record);
   if (!first.items.empty()) summary.sections.push_back(std::move(first));
   RecordSummary::Section details;
   details.caption = u"Details";

@@ -43,7 +43,7 @@ bool hasNumberShape(std::u16string_view text, bool decimals) {
   return digit;
 }
 
-std::u16string lowerAscii(std::u16string_view text) {
+std::u16string stepLowerAscii(std::u16string_view text) {
   std::u16string lower(text);
   for (char16_t& c : lower) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
@@ -98,7 +98,7 @@ void FieldValue::convert(const FieldDefinition& definition) {
       }
       break;
     case FieldType::Boolean: {
-      std::u16string lower = lowerAscii(raw);
+      std::u16string lower = stepLowerAscii(raw);
       if (lower == u"true" || lower == u"yes" || lower == u"on" || lower == u"1") {
         shown = u"true";
       } else if (lower == u"false" || lower == u"no" || lower == u"off" || lower == u"0") {

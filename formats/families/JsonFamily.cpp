@@ -25,7 +25,7 @@ constexpr std::size_t kKeptPathUnits = 4'096;
 constexpr std::u16string_view kInvalidJson = u"Invalid JSON: ";
 constexpr std::u16string_view kTooLarge = u"Record too large to inspect";
 
-bool isOpener(char16_t c) {
+bool jsonIsOpener(char16_t c) {
   return c == u'{' || c == u'[';
 }
 // What one thread keeps between lines.
@@ -243,7 +243,7 @@ bool parseJsonFamily(const FormatContext& context, std::u16string_view line, Par
   JsonScratch& scratch = threadScratch();
   std::uint32_t offset = 0;
   std::u16string_view json = line;
-  if (!isOpener(line[first])) {
+  if (!jsonIsOpener(line[first])) {
     // The finder leaves the value it accepted in the tree.
     auto range = findEmbeddedJson(line, scratch.tree);
     if (!range) {

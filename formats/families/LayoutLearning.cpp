@@ -22,7 +22,7 @@ constexpr std::uint64_t kLastSafeValue = 1'844'674'407'370'955'160ULL;  // times
 constexpr std::size_t kMinIpv6Units = 2;
 constexpr std::size_t kMaxIpv6Units = 45;
 
-constexpr std::u16string_view kLevelWords[] = {
+constexpr std::u16string_view kLearnedLevelWords[] = {
     u"TRACE", u"TRC",         u"VERBOSE", u"VRB",      u"DEBUG", u"DBG",     u"INFO",
     u"INF",   u"INFORMATION", u"NOTICE",  u"WARN",     u"WRN",   u"WARNING", u"ERROR",
     u"ERR",   u"FATAL",       u"FTL",     u"CRITICAL", u"CRIT",  u"CRT",
@@ -157,15 +157,16 @@ AppLogLayout learnAppLogLayout(std::span<const std::u16string_view> lines) {
 }
 
 bool isLevelWord(std::u16string_view text) {
-  return std::any_of(std::begin(kLevelWords), std::end(kLevelWords), [&](std::u16string_view word) {
-    if (word.size() != text.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      char16_t c = text[i];
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-      if (c != word[i]) return false;
-    }
-    return true;
-  });
+  return std::any_of(std::begin(kLearnedLevelWords), std::end(kLearnedLevelWords),
+                     [&](std::u16string_view word) {
+                       if (word.size() != text.size()) return false;
+                       for (std::size_t i = 0; i < word.size(); ++i) {
+                         char16_t c = text[i];
+                         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+                         if (c != word[i]) return false;
+                       }
+                       return true;
+                     });
 }
 
 bool isTimeOfDayToken(std::u16string_view token) {

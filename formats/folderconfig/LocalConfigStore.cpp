@@ -28,8 +28,8 @@ bool isTooLarge(const Error& error) {
   return error.context != nullptr && std::strcmp(error.context, kReadTooLarge) == 0;
 }
 
-LocalConfigEntry readEntry(std::u16string_view folder, std::u16string_view configPath,
-                           const LocalConfigStamp& stamp) {
+LocalConfigEntry readConfigEntry(std::u16string_view folder, std::u16string_view configPath,
+                                 const LocalConfigStamp& stamp) {
   LocalConfigEntry entry{std::u16string(folder), std::u16string(configPath), std::nullopt, {}};
   auto bytes = stamp.size > kMaxFolderConfigBytes
                    ? Result<std::string>(makeError(ErrorKind::InvalidData, kReadTooLarge))
@@ -97,7 +97,7 @@ std::shared_ptr<const LocalConfigEntry> LocalConfigStore::readConfig(std::u16str
   }
   // Read outside the lock: a slow share must not hold up the other users. Two threads that read the
   // same file meanwhile store equal entries.
-  auto entry = std::make_shared<const LocalConfigEntry>(readEntry(folder, configPath, stamp));
+  auto entry = std::make_shared<const LocalConfigEntry>(readConfigEntry(folder, configPath, stamp));
   std::lock_guard lock(cacheMutex_);
   if (cache_.size() >= kMaxCachedConfigs) cache_.clear();
   cache_[key] = Cached{stamp, entry};

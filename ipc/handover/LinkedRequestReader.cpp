@@ -11,13 +11,13 @@
 namespace qv {
 namespace {
 
-constexpr std::size_t kIdUnits = 32;
+constexpr std::size_t kHandOverIdUnits = 32;
 constexpr std::size_t kMaxKindUnits = 16;
-constexpr std::size_t kMaxPathUnits = 32767;
+constexpr std::size_t kHandOverPathUnits = 32767;
 constexpr std::size_t kMaxFormatUnits = 72;
-constexpr std::size_t kMaxTitleUnits = 512;
+constexpr std::size_t kHandOverTitleUnits = 512;
 constexpr std::uint64_t kMaxVersion = 1000;
-constexpr std::uint64_t kMaxWindowNumber = 1000;
+constexpr std::uint64_t kHandOverWindowNumber = 1000;
 constexpr std::size_t kMaxListedWindows = 33;
 constexpr std::int64_t kMaxScreenCoordinate = 100000;
 constexpr std::uint64_t kNoCaret = std::numeric_limits<std::uint64_t>::max();
@@ -54,7 +54,7 @@ std::u16string textMember(const JsonNode& object, std::u16string_view name, std:
 }
 
 bool isInstanceId(std::u16string_view text) {
-  return text.size() == kIdUnits && std::all_of(text.begin(), text.end(), [](char16_t c) {
+  return text.size() == kHandOverIdUnits && std::all_of(text.begin(), text.end(), [](char16_t c) {
            return isAsciiDigit(c) || (c >= u'a' && c <= u'f');
          });
 }
@@ -102,11 +102,11 @@ LinkedSource readSource(const JsonNode& node, std::size_t number, std::u16string
   LinkedSource source;
   if (!json::checkMembers(node, kSourceMembers, context, error)) return source;
   const std::u16string kind = textMember(node, u"kind", context, kMaxKindUnits, true, error);
-  source.path = textMember(node, u"path", context, kMaxPathUnits, true, error);
+  source.path = textMember(node, u"path", context, kHandOverPathUnits, true, error);
   source.format = textMember(node, u"format", context, kMaxFormatUnits, false, error);
   const auto caret = json::memberWholeNumberUpTo(node, u"caret", context, kNoCaret, kNoCaret, error);
   const auto volume = json::memberWholeNumberUpTo(node, u"volume", context, kNoCaret, 0, error);
-  const std::u16string fileId = textMember(node, u"fileId", context, kIdUnits, false, error);
+  const std::u16string fileId = textMember(node, u"fileId", context, kHandOverIdUnits, false, error);
   source.size = json::memberWholeNumberUpTo(node, u"size", context, kNoCaret, 0, error).value_or(0);
   const std::u16string timeKind = textMember(node, u"timeKind", context, kMaxKindUnits, false, error);
   const auto ticks = json::memberWholeNumberUpTo(node, u"time", context, kMaxTicks, 0, error);
@@ -164,9 +164,9 @@ void verifyRequest(const JsonNode& root, LinkedGroupRequest& request, std::u16st
   const auto version = json::memberWholeNumberUpTo(root, u"version", u"request", kMaxVersion, 0, error);
   if (version && *version != 1)
     noteFirst(error, format(u"request version {} is not known to this Varnek (1)", *version));
-  request.group = textMember(root, u"group", u"request", kIdUnits, true, error);
-  request.instance = textMember(root, u"instance", u"request", kIdUnits, true, error);
-  request.parent = textMember(root, u"parent", u"request", kIdUnits, true, error);
+  request.group = textMember(root, u"group", u"request", kHandOverIdUnits, true, error);
+  request.instance = textMember(root, u"instance", u"request", kHandOverIdUnits, true, error);
+  request.parent = textMember(root, u"parent", u"request", kHandOverIdUnits, true, error);
   request.parentPid = static_cast<std::uint32_t>(
       json::memberWholeNumberUpTo(root, u"parentPid", u"request", 4294967295u, 0, error).value_or(0));
   request.active =
@@ -219,12 +219,12 @@ Result<std::vector<LinkedWindowInfo>> readLinkedWindowList(std::string_view byte
       for (const JsonNode& node : list->children) {
         LinkedWindowInfo window;
         if (json::checkMembers(node, kWindowMembers, u"window", error)) {
-          window.instance = textMember(node, u"instance", u"window", kIdUnits, true, error);
+          window.instance = textMember(node, u"instance", u"window", kHandOverIdUnits, true, error);
           window.window = static_cast<std::uint32_t>(
-              json::memberWholeNumberUpTo(node, u"window", u"window", kMaxWindowNumber, 0, error)
+              json::memberWholeNumberUpTo(node, u"window", u"window", kHandOverWindowNumber, 0, error)
                   .value_or(0));
           window.primary = json::readBoolMember(node, u"primary", u"window", false, error).value_or(false);
-          window.title = textMember(node, u"title", u"window", kMaxTitleUnits, false, error);
+          window.title = textMember(node, u"title", u"window", kHandOverTitleUnits, false, error);
           if (!isInstanceId(window.instance) || window.window == 0)
             noteFirst(error, u"window: a bad id or number");
         }

@@ -7,7 +7,7 @@
 namespace qv {
 namespace {
 
-constexpr std::size_t kMaxTitleUnits = 512;
+constexpr std::size_t kWrittenTitleUnits = 512;
 
 // Writes `"name":` behind a comma unless it is the first member.
 void key(std::string& out, bool& first, std::string_view name) {
@@ -91,7 +91,7 @@ std::string writeLinkedWindowList(const std::vector<LinkedWindowInfo>& windows) 
     text(out, first, "instance", windows[i].instance);
     number(out, first, "window", windows[i].window);
     boolean(out, first, "primary", windows[i].primary);
-    text(out, first, "title", std::u16string_view(windows[i].title).substr(0, kMaxTitleUnits));
+    text(out, first, "title", std::u16string_view(windows[i].title).substr(0, kWrittenTitleUnits));
     out += '}';
   }
   out += "]}";

@@ -25,7 +25,7 @@ constexpr int kQueryWriteMs = 2000;
 constexpr int kLeastQueryAnswerMs = 15000;
 constexpr std::size_t kMaxStatusReplyBytes = 64;
 
-int remainingMs(Clock::time_point deadline) {
+int clientRemainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return static_cast<int>(std::clamp<long long>(left, 0, 0x7fffffff));
 }
@@ -89,11 +89,11 @@ Result<std::uint32_t> sendIpcCommand(const std::u16string& pipeName, const IpcCo
   if (!connection) return connection.error();
   const int fd = connection->socket.get();
   const auto message = encodeIpcCommand(command);
-  if (Status written = writePipeMessage(fd, message, std::max(remainingMs(deadline), kLeastExchangeMs));
+  if (Status written = writePipeMessage(fd, message, std::max(clientRemainingMs(deadline), kLeastExchangeMs));
       !written)
     return written.error();
   auto reply =
-      readPipeMessage(fd, std::max(remainingMs(deadline), kLeastExchangeMs), -1, kMaxStatusReplyBytes);
+      readPipeMessage(fd, std::max(clientRemainingMs(deadline), kLeastExchangeMs), -1, kMaxStatusReplyBytes);
   if (!reply) return reply.error();
   if (reply->size() != kIpcStatusReplyBytes) return makeError(ErrorKind::InvalidData, "ipc: bad reply");
   if ((*reply)[0] != 0 || (*reply)[1] != 0 || (*reply)[2] != 0 || (*reply)[3] != 0)
@@ -115,8 +115,8 @@ Result<std::string> sendIpcQuery(const std::u16string& pipeName, const IpcComman
   const int fd = connection->socket.get();
   if (Status written = writePipeMessage(fd, encodeIpcCommand(command), kQueryWriteMs); !written)
     return written.error();
-  auto reply =
-      readPipeMessage(fd, std::max(remainingMs(deadline), kLeastQueryAnswerMs), -1, kIpcMaxQueryReplyBytes);
+  auto reply = readPipeMessage(fd, std::max(clientRemainingMs(deadline), kLeastQueryAnswerMs), -1,
+                               kIpcMaxQueryReplyBytes);
   if (!reply) return reply.error();
   if (reply->size() == kIpcStatusReplyBytes)
     return makeError(ErrorKind::Unsupported, "ipc: the running Varnek does not answer queries");

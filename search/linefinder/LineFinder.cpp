@@ -18,7 +18,7 @@ constexpr std::uint64_t kMinLineCharge = 64;
 // `position` of a backward search that has passed the first line.
 constexpr std::uint64_t kBeforeData = ~std::uint64_t{0};
 
-constexpr std::u16string_view kEmptyText = u"Empty search text";
+constexpr std::u16string_view kEmptyQueryText = u"Empty search text";
 constexpr std::u16string_view kFileChanged = u"The file changed while searching";
 
 }  // namespace
@@ -33,7 +33,7 @@ LineFinder::LineFinder(ByteSource& source, Params params)
 FinderState LineFinder::prepare() {
   const SearchQuery& query = params_.query;
   if (query.text.empty()) {
-    errorText_ = kEmptyText;
+    errorText_ = kEmptyQueryText;
     return state_ = FinderState::failed;
   }
   if (!query.regex && !query.fieldCondition && (query.matchCase || isAsciiText(query.text))) {

@@ -20,9 +20,9 @@ constexpr int kSavedSearchSchema = 1;
 constexpr JsonLimits kSavedSearchJsonLimits{540'672, 24, 100'000};
 constexpr std::size_t kMaxCountDigits = 10;
 constexpr std::uint64_t kMaxVersion = 2'147'483'647;
-constexpr std::u16string_view kMembers[] = {u"kind",       u"schemaVersion", u"id",
-                                            u"name",       u"description",   u"version",
-                                            u"createdUtc", u"modifiedUtc",   u"definition"};
+constexpr std::u16string_view kSavedSearchMembers[] = {u"kind",       u"schemaVersion", u"id",
+                                                       u"name",       u"description",   u"version",
+                                                       u"createdUtc", u"modifiedUtc",   u"definition"};
 
 // A number written with 1 to 10 decimal digits and nothing else.
 std::optional<std::uint64_t> countOf(const JsonNode* node) {
@@ -94,7 +94,8 @@ class SavedSearchReader {
 
   static std::optional<std::u16string> memberProblem(const JsonNode& root) {
     for (auto member = root.children.begin(); member != root.children.end(); ++member) {
-      if (std::find(std::begin(kMembers), std::end(kMembers), member->key) == std::end(kMembers)) {
+      if (std::find(std::begin(kSavedSearchMembers), std::end(kSavedSearchMembers), member->key) ==
+          std::end(kSavedSearchMembers)) {
         return format(u"unknown member \"{}\"", member->key);
       }
       for (auto earlier = root.children.begin(); earlier != member; ++earlier) {

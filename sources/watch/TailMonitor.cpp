@@ -45,7 +45,7 @@ constexpr std::int64_t kSpreadStepMs = 100;
 // behind, holding only the shared state, and it ends whenever the system call returns.
 constexpr int kWorkerStopWaits = 40;
 constexpr std::int64_t kWorkerStopWaitMs = 50;
-constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;
+constexpr std::int64_t kMonitorEpochTicks = 116'444'736'000'000'000;
 
 constexpr std::array<std::int64_t, 5> kNetworkAutoIntervals = {1000, 2000, 5000, 10000, 30000};
 constexpr std::array<std::int64_t, 7> kBackoffIntervals = {1000, 1000, 2000, 5000, 10000, 30000, 60000};
@@ -56,8 +56,8 @@ constexpr std::uint8_t kTraceChange = 2;
 
 // Names, sizes, renames, creations, and the folder itself going away.
 constexpr std::uint32_t kTailFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
-                                        IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF |
-                                        IN_ONLYDIR;
+                                            IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF |
+                                            IN_ONLYDIR;
 constexpr std::uint32_t kFolderGone = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
 
 std::int64_t monotonicNow() {
@@ -68,7 +68,7 @@ std::int64_t monotonicNow() {
 
 std::int64_t wallClockTicks() {
   auto since = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100 + kUnixEpochTicks;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100 + kMonitorEpochTicks;
 }
 
 bool sameObservation(const PathObservation& a, const PathObservation& b) {

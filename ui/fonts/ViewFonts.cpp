@@ -23,7 +23,7 @@ namespace {
 constexpr std::array<std::u16string_view, 3> kFallbackFamilies{u"DejaVu Sans Mono", u"Liberation Mono",
                                                                u"Courier New"};
 constexpr float kDipsPerPoint = 96.0f / 72.0f;
-constexpr float kGutterScale = 0.92f;
+constexpr float kGutterFontScale = 0.92f;
 constexpr float kHeaderScale = 0.9f;
 constexpr float kMinHeaderDips = 9.0f;
 constexpr float kMinLineSpacing = 0.8f;
@@ -65,7 +65,7 @@ Status createViewFonts(ViewFonts& context, std::u16string_view family, float poi
   const QString qFamily = toQString(chosen);
 
   TextFormat text{viewFont(qFamily, size, QFont::Normal)};
-  TextFormat gutter{viewFont(qFamily, size * kGutterScale, QFont::Normal), Qt::AlignRight};
+  TextFormat gutter{viewFont(qFamily, size * kGutterFontScale, QFont::Normal), Qt::AlignRight};
   QFont header = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   header.setPointSizeF(std::max(size * kHeaderScale, kMinHeaderDips) / kDipsPerPoint);
   header.setWeight(QFont::DemiBold);

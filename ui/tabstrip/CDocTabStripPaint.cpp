@@ -29,18 +29,18 @@ constexpr int kUnreadDotRadius = 3;
 constexpr int kUnreadDotOffset = 5;
 constexpr int kHistoryDotRadius = 2;
 constexpr int kHistoryDotInset = 3;
-constexpr int kSeparatorInset = 9;
+constexpr int kTabSeparatorInset = 9;
 constexpr std::uint8_t kHistoryMarked = 2;
 constexpr std::uint8_t kHistoryPinned = 3;
 
 const ui::Theme& theme() {
   return ui::currentTheme();
 }
-int scale(int n) {
+int paintScale(int n) {
   return theme().scale(n);
 }
 int line() {
-  return std::max(1, scale(1));
+  return std::max(1, paintScale(1));
 }
 
 }  // namespace
@@ -81,17 +81,19 @@ void CDocTabStrip::paintTab(QPainter& painter, int index) const {
     ui::fillSolidRect(painter, ui::rectFromEdges(left, top, right, h - line()), t.tabHover);
   }
   if (active && activePane_)
-    ui::fillSolidRect(painter, ui::rectFromEdges(left, top, right, top + scale(kAccentHeight)), t.accent);
+    ui::fillSolidRect(painter, ui::rectFromEdges(left, top, right, top + paintScale(kAccentHeight)),
+                      t.accent);
 
   const int cy = (top + bottom) / 2;
   if (!compact_) {
-    ui::fillCircle(painter, left + scale(kLiveDotX), cy, scale(kLiveDotRadius),
+    ui::fillCircle(painter, left + paintScale(kLiveDotX), cy, paintScale(kLiveDotRadius),
                    tab.live ? t.success : t.warning);
     if (tab.monitored)
-      ui::drawCircle(painter, left + scale(kLiveDotX), cy, scale(kMonitorRingRadius), t.accent, line());
+      ui::drawCircle(painter, left + paintScale(kLiveDotX), cy, paintScale(kMonitorRingRadius), t.accent,
+                     line());
   }
-  QRect title = ui::rectFromEdges(left + scale(compact_ ? kTitleLeftCompact : kTitleLeft), top,
-                                  right - scale(kTitleRightInset), bottom);
+  QRect title = ui::rectFromEdges(left + paintScale(compact_ ? kTitleLeftCompact : kTitleLeft), top,
+                                  right - paintScale(kTitleRightInset), bottom);
 
   const QRect history = historyButtonRect(index);
   if (!history.isEmpty()) {
@@ -102,14 +104,14 @@ void CDocTabStrip::paintTab(QPainter& painter, int index) const {
     ui::drawGlyph(painter, history, tab.historyState == kHistoryPinned ? ui::kGlyphPinned : ui::kGlyphHistory,
                   color);
     if (tab.historyState == kHistoryMarked)
-      ui::fillCircle(painter, ui::rightEdge(history) - scale(kHistoryDotInset),
-                     history.y() + scale(kHistoryDotInset), scale(kHistoryDotRadius), t.error);
-    title.setLeft(title.left() + scale(kHistoryShift));
+      ui::fillCircle(painter, ui::rightEdge(history) - paintScale(kHistoryDotInset),
+                     history.y() + paintScale(kHistoryDotInset), paintScale(kHistoryDotRadius), t.error);
+    title.setLeft(title.left() + paintScale(kHistoryShift));
   }
   if (tab.unreadAlerts) {
-    title.setRight(title.right() - scale(kUnreadShift));
-    ui::fillCircle(painter, ui::rightEdge(title) + scale(kUnreadDotOffset), cy, scale(kUnreadDotRadius),
-                   t.error);
+    title.setRight(title.right() - paintScale(kUnreadShift));
+    ui::fillCircle(painter, ui::rightEdge(title) + paintScale(kUnreadDotOffset), cy,
+                   paintScale(kUnreadDotRadius), t.error);
   }
 
   const ui::ThemeFont& font = active && !compact_ ? t.uiBoldFont : t.uiFont;
@@ -136,8 +138,8 @@ void CDocTabStrip::paintTab(QPainter& painter, int index) const {
   const bool nextExists = next < static_cast<int>(tabs_.size());
   if (!active && !hovered && nextExists && next != activeIndex_ && !tabHovered(next))
     ui::fillSolidRect(painter,
-                      ui::rectFromEdges(right - line(), top + scale(kSeparatorInset), right,
-                                        bottom - scale(kSeparatorInset)),
+                      ui::rectFromEdges(right - line(), top + paintScale(kTabSeparatorInset), right,
+                                        bottom - paintScale(kTabSeparatorInset)),
                       t.border);
 }
 

@@ -77,7 +77,7 @@ void writeMetricList(JsonWriter& out, const std::vector<SavedMetric>& metrics) {
   out.text += u']';
 }
 
-bool listsMetric(const std::vector<SavedMetric>& metrics, std::u16string_view key) {
+bool writerListsMetric(const std::vector<SavedMetric>& metrics, std::u16string_view key) {
   for (const SavedMetric& metric : metrics)
     if (metric.key == key) return true;
   return false;
@@ -89,7 +89,7 @@ void writeStyles(JsonWriter& out, const MetricStyles& styles, const std::vector<
   std::vector<std::u16string_view> written;
   JsonWriter list;
   for (const SeriesStyle& style : styles.styles) {
-    if (!listsMetric(metrics, style.metric)) continue;
+    if (!writerListsMetric(metrics, style.metric)) continue;
     if (std::find(written.begin(), written.end(), style.metric) != written.end()) continue;
     written.push_back(style.metric);
     list.comma();

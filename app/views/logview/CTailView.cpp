@@ -31,7 +31,7 @@ constexpr int kDragIntervalMs = 50;
 constexpr int kStatusIntervalMs = 1'000;
 constexpr std::int64_t kStatusShownTicks = 50'000'000;  // 5 s
 constexpr std::int64_t kBlinkTimeoutMs = 5'000;
-constexpr float kTextGap = 2;
+constexpr float kViewTextGap = 2;
 constexpr std::uint32_t kMinWrapColumns = 8;
 
 }  // namespace
@@ -168,7 +168,7 @@ void CTailView::OnPaint() {
   if (built && view.wraps()) {
     const GutterLayout gutter = gutterLayout(context_.metrics, view.showLineNumbers, view.showObservationTime,
                                              shownRows_.maxLineNumber);
-    const float left = gutter.totalWidth + kTextGap;
+    const float left = gutter.totalWidth + kViewTextGap;
     if (left != textLeft_) {
       textLeft_ = left;
       if (wrapColumns() != view.wrapColumns) {
@@ -216,7 +216,7 @@ void CTailView::paintFrame(QPainter& painter, Bound& bound, const std::u16string
   const TailViewState& view = *bound.target.view;
   const GutterLayout gutter = gutterLayout(context_.metrics, view.showLineNumbers, view.showObservationTime,
                                            shownRows_.maxLineNumber);
-  textLeft_ = gutter.totalWidth + kTextGap;
+  textLeft_ = gutter.totalWidth + kViewTextGap;
   LineFrame frame;
   frame.rows = &shownRows_.rows;
   frame.count = static_cast<std::size_t>(shownRows_.count);

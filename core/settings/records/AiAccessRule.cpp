@@ -27,7 +27,7 @@ bool isAllowOrDeny(std::u16string_view text) {
   return text == u"allow" || text == u"deny";
 }
 
-std::u16string_view flag(bool on) {
+std::u16string_view ruleFlag(bool on) {
   return on ? u"1" : u"0";
 }
 
@@ -59,8 +59,9 @@ std::u16string aiAccessRuleText(const AiAccessRule& rule) {
     if (!masks.empty()) masks += u';';
     masks += mask;
   }
-  return format(u"{}|{}|{}|{}|{}|{}|{}|{}|{}", rule.id, flag(rule.enabled), rule.deny ? u"deny" : u"allow",
-                rule.kind, flag(rule.withSubfolders), rule.number, rule.path, masks, rule.label);
+  return format(u"{}|{}|{}|{}|{}|{}|{}|{}|{}", rule.id, ruleFlag(rule.enabled),
+                rule.deny ? u"deny" : u"allow", rule.kind, ruleFlag(rule.withSubfolders), rule.number,
+                rule.path, masks, rule.label);
 }
 
 std::optional<AiAccessRule> parseAiAccessRuleText(std::u16string_view text) {
@@ -88,7 +89,7 @@ std::optional<AiAccessRule> parseAiAccessRuleText(std::u16string_view text) {
 }
 
 std::u16string eventLogAccessRuleText(const AiAccessRule& rule) {
-  return format(u"{}|{}|{}|{}|{}|{}", rule.id, flag(rule.enabled), rule.deny ? u"deny" : u"allow",
+  return format(u"{}|{}|{}|{}|{}|{}", rule.id, ruleFlag(rule.enabled), rule.deny ? u"deny" : u"allow",
                 rule.number, rule.path, rule.label);
 }
 

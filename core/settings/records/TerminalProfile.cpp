@@ -5,7 +5,7 @@
 namespace qv {
 namespace {
 
-bool hasControlCharacter(std::u16string_view text) {
+bool profileHasControlCharacter(std::u16string_view text) {
   return std::any_of(text.begin(), text.end(), [](char16_t c) { return c < 32 || c == 127; });
 }
 
@@ -13,12 +13,14 @@ bool hasControlCharacter(std::u16string_view text) {
 
 bool isValidCustomTerminal(const TerminalProfile& profile) {
   if (profile.name.empty() || profile.name.size() > kMaxTerminalNameUnits ||
-      hasControlCharacter(profile.name))
+      profileHasControlCharacter(profile.name))
     return false;
   const std::u16string& exe = profile.executable;
-  if (exe.empty() || exe.size() > kMaxTerminalExecutableUnits || hasControlCharacter(exe)) return false;
+  if (exe.empty() || exe.size() > kMaxTerminalExecutableUnits || profileHasControlCharacter(exe))
+    return false;
   if (exe.find(u'"') != std::u16string::npos || exe.front() != u'/') return false;
-  return profile.arguments.size() <= kMaxTerminalArgumentsUnits && !hasControlCharacter(profile.arguments);
+  return profile.arguments.size() <= kMaxTerminalArgumentsUnits &&
+         !profileHasControlCharacter(profile.arguments);
 }
 
 }  // namespace qv

@@ -8,7 +8,7 @@ namespace {
 constexpr std::int64_t kNow = 133'000'000'000'000'000;
 constexpr std::int64_t kFifteenMinutes = 9'000'000'000;
 
-SearchSource sourceOf(SourceKind kind) {
+SearchSource definitionSourceOf(SourceKind kind) {
   SearchSource source;
   source.kind = kind;
   return source;
@@ -74,17 +74,17 @@ TEST(SearchDefinition, RegexIsFoundInConditionsAndCorrelationButNotInNumberExtra
 
 TEST(SearchDefinition, SchemaVersionIsTheHighestFeatureNeeds) {
   SearchDefinition text;
-  text.sources.push_back(sourceOf(SourceKind::open));
+  text.sources.push_back(definitionSourceOf(SourceKind::open));
   text.predicate = PredicateNode::group({PredicateNode::textNode(u"error", false)});
   EXPECT_EQ(definitionSchemaVersion(text), 1);
 
   auto archiveRecord = text;
-  archiveRecord.sources.push_back(sourceOf(SourceKind::archive));
+  archiveRecord.sources.push_back(definitionSourceOf(SourceKind::archive));
   archiveRecord.predicate.children.push_back(PredicateNode::textNode(u"x", false, TextScope::record));
   EXPECT_EQ(definitionSchemaVersion(archiveRecord), 4);
 
   SearchDefinition series;
-  series.sources.push_back(sourceOf(SourceKind::source));
+  series.sources.push_back(definitionSourceOf(SourceKind::source));
   series.sources[0].series = u"app-{YYYY-MM-DD}.log";
   EXPECT_EQ(definitionSchemaVersion(series), 2);
 
@@ -93,7 +93,7 @@ TEST(SearchDefinition, SchemaVersionIsTheHighestFeatureNeeds) {
 
   auto folderFlags = [](auto change) {
     SearchDefinition definition;
-    definition.sources.push_back(sourceOf(SourceKind::folder));
+    definition.sources.push_back(definitionSourceOf(SourceKind::folder));
     change(definition.sources[0]);
     return definitionSchemaVersion(definition);
   };
@@ -104,7 +104,7 @@ TEST(SearchDefinition, SchemaVersionIsTheHighestFeatureNeeds) {
   EXPECT_EQ(folderFlags([](SearchSource& s) { s.entryInclude = u"*.log"; }), 3);
 
   SearchDefinition history;
-  history.sources.push_back(sourceOf(SourceKind::history));
+  history.sources.push_back(definitionSourceOf(SourceKind::history));
   EXPECT_EQ(definitionSchemaVersion(history), 3);
 }
 

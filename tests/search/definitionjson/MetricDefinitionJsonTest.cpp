@@ -14,7 +14,7 @@ Result<MetricDefinition> readMetric(std::u16string_view text, std::u16string* me
   return parseMetricDefinition(*parsed.node, message);
 }
 
-std::u16string problemOf(std::u16string_view text) {
+std::u16string metricProblemOf(std::u16string_view text) {
   std::u16string message;
   const auto metric = readMetric(text, &message);
   if (metric) return u"(read)";
@@ -77,7 +77,7 @@ TEST(MetricDefinitionJson, RefusesWithTheMemberAtFault) {
        u"(read)"},
       {u"[]", u"metric: an object expected"},
   };
-  for (const auto& c : kCases) EXPECT_EQ(problemOf(c.text), c.message) << toUtf8(c.text);
+  for (const auto& c : kCases) EXPECT_EQ(metricProblemOf(c.text), c.message) << toUtf8(c.text);
 }
 
 TEST(MetricDefinitionJson, WritesWhatItReads) {

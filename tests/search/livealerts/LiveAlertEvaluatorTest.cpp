@@ -11,7 +11,7 @@ namespace {
 
 using Node = PredicateNode;
 
-LiveAlertCondition condition(std::uint32_t id, Node predicate, std::uint32_t sources = 1) {
+LiveAlertCondition alertCondition(std::uint32_t id, Node predicate, std::uint32_t sources = 1) {
   return {id, std::move(predicate), 0, sources};
 }
 
@@ -50,7 +50,7 @@ TEST(LiveAlertEvaluatorTest, TheLeadingLiteralIsOneRequiredText) {
        true},
   };
   for (const Case& c : kCases) {
-    auto evaluator = evaluatorOf({condition(1, c.predicate)});
+    auto evaluator = evaluatorOf({alertCondition(1, c.predicate)});
     ASSERT_EQ(evaluator->entries.size(), 1u) << c.label;
     const auto& literal = evaluator->entries[0].leadingLiteral;
     ASSERT_EQ(literal.has_value(), c.literal.has_value()) << c.label;
@@ -61,8 +61,8 @@ TEST(LiveAlertEvaluatorTest, TheLeadingLiteralIsOneRequiredText) {
 }
 
 TEST(LiveAlertEvaluatorTest, AConditionThatDoesNotCompileIsLeftOut) {
-  auto evaluator = evaluatorOf({condition(1, Node::group({Node::regexNode(u"(unclosed", true)})),
-                                condition(2, Node::group({Node::textNode(u"ok", true)}))});
+  auto evaluator = evaluatorOf({alertCondition(1, Node::group({Node::regexNode(u"(unclosed", true)})),
+                                alertCondition(2, Node::group({Node::textNode(u"ok", true)}))});
   ASSERT_EQ(evaluator->entries.size(), 1u);
   EXPECT_EQ(evaluator->entries[0].id, 2u);
 }
@@ -73,8 +73,8 @@ TEST(LiveAlertEvaluatorTest, ReportsMatchesWithTheirRanges) {
   source.kind = PredicateKind::source;
   source.source = 1;
   auto evaluator =
-      evaluatorOf({condition(7, Node::group({Node::textNode(u"disk", false)})),
-                   condition(8, Node::group({level})), condition(9, Node::group({source}), 0b01)});
+      evaluatorOf({alertCondition(7, Node::group({Node::textNode(u"disk", false)})),
+                   alertCondition(8, Node::group({level})), alertCondition(9, Node::group({source}), 0b01)});
   EXPECT_TRUE(evaluator->needsFields);
   EXPECT_FALSE(evaluator->needsTime);
 
@@ -92,7 +92,7 @@ TEST(LiveAlertEvaluatorTest, ReportsMatchesWithTheirRanges) {
 
   // A record-scope condition reads the record assembled so far.
   auto record =
-      evaluatorOf({condition(3, Node::group({Node::textNode(u"caused by", false, TextScope::record)}))});
+      evaluatorOf({alertCondition(3, Node::group({Node::textNode(u"caused by", false, TextScope::record)}))});
   EXPECT_EQ(hitsOf(*record, {u"  at x", u"Error\nCaused by: y\n  at x", nullptr, {}}), 1);
   EXPECT_EQ(hitsOf(*record, {u"  at x", u"Error\n  at x", nullptr, {}}), 0);
 }
@@ -104,7 +104,7 @@ TEST(LiveAlertEvaluatorTest, RelativeTimesAreResolvedAtEveryBuild) {
   EXPECT_TRUE(lastMinute.hasRelativeTime());
   EXPECT_FALSE(Node::group({Node::textNode(u"x", true)}).hasRelativeTime());
 
-  auto evaluator = evaluatorOf({condition(1, lastMinute)}, kNow);
+  auto evaluator = evaluatorOf({alertCondition(1, lastMinute)}, kNow);
   EXPECT_TRUE(evaluator->needsTime);
   auto hitsAt = [&](std::int64_t ticks) {
     return hitsOf(*evaluator, {u"x", {}, nullptr, {TimeKind::local, ticks}});
@@ -156,7 +156,7 @@ TEST(LiveAlertEvaluatorTest, TheLiteralSkipNeverLosesAMatch) {
         predicate = Node::anyGroup({leaf(), leaf()});
         break;
     }
-    auto evaluator = evaluatorOf({condition(1, predicate)});
+    auto evaluator = evaluatorOf({alertCondition(1, predicate)});
     if (evaluator->entries.empty()) continue;
     const LiveAlertEvaluator::Entry& entry = evaluator->entries[0];
     if (entry.leadingLiteral) ++withLiteral;

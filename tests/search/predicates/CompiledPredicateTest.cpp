@@ -24,7 +24,7 @@ CompiledPredicate compiled(const Node& root, const LocalToUtc& localToUtc = {}) 
 Node overLimit() {
   return Node::regexNode(u"(a+)+$", true);
 }
-const std::u16string kCatastrophic = std::u16string(30, u'a') + u"b";
+const std::u16string kCatastrophicPattern = std::u16string(30, u'a') + u"b";
 
 Node timeNode(std::optional<std::int64_t> from, std::optional<std::int64_t> to) {
   return Node::timeRangeNode(from, to);
@@ -84,15 +84,15 @@ TEST(CompiledPredicateTest, ThreeValuedLogicOverTheTree) {
       {"empty any", Node::anyGroup({}), {{u"x"}}, Truth::False},
       {"time decides first",
        Node::group({overLimit(), timeNode(noon + kHour, {})}),
-       {{kCatastrophic}, {TimeKind::local, noon}},
+       {{kCatastrophicPattern}, {TimeKind::local, noon}},
        Truth::False},
       {"time decides first, either order",
        Node::group({timeNode(noon + kHour, {}), overLimit()}),
-       {{kCatastrophic}, {TimeKind::local, noon}},
+       {{kCatastrophicPattern}, {TimeKind::local, noon}},
        Truth::False},
       {"a failed regex is not known",
        Node::anyGroup({overLimit(), Node::textNode(u"zzz", false)}),
-       {{kCatastrophic}},
+       {{kCatastrophicPattern}},
        Truth::Unknown},
       {"absent from a part",
        Node::group({Node::textNode(u"zzz", false)}),
@@ -145,10 +145,10 @@ TEST(CompiledPredicateTest, ThreeValuedLogicOverTheTree) {
 
 TEST(CompiledPredicateTest, DecisionsNameTheirMatchesAndCountFailures) {
   CompiledPredicate predicate = compiled(Node::anyGroup({overLimit(), Node::textNode(u"zzz", false)}));
-  EXPECT_EQ(predicate.evaluate(Line{{kCatastrophic}}.candidate()).truth, Truth::Unknown);
+  EXPECT_EQ(predicate.evaluate(Line{{kCatastrophicPattern}}.candidate()).truth, Truth::Unknown);
   EXPECT_EQ(*predicate.failures, (std::vector<std::uint64_t>{1, 0}));
   CompiledPredicate copy = predicate;  // copies share the counters
-  copy.evaluate(Line{{kCatastrophic}}.candidate());
+  copy.evaluate(Line{{kCatastrophicPattern}}.candidate());
   EXPECT_EQ((*predicate.failures)[0], 2u);
 
   CompiledPredicate text = compiled(Node::group({Node::textNode(u"b", true)}));
@@ -189,7 +189,7 @@ TEST(CompiledPredicateTest, RecordScopeIsDecidedOncePerRecord) {
 
   // A failing matcher runs once for the record, however often the record is evaluated.
   CompiledPredicate failing = compiled(Node::group({Node::regexNode(u"(a+)+$", true, TextScope::record)}));
-  cache.reset(kCatastrophic, false);
+  cache.reset(kCatastrophicPattern, false);
   candidate.record = &cache;
   EXPECT_EQ(failing.evaluate(candidate).truth, Truth::Unknown);
   EXPECT_EQ(failing.evaluate(candidate, true).truth, Truth::Unknown);
@@ -295,7 +295,7 @@ TEST(CompiledPredicateTest, ExplainReportsEveryNode) {
 
   CompiledPredicate predicate =
       compiled(Node::anyGroup({Node::textNode(u"abc", false), overLimit(), Node::textNode(u"q", true)}));
-  const std::u16string line = u"xABC" + kCatastrophic;
+  const std::u16string line = u"xABC" + kCatastrophicPattern;
   auto verdicts = predicate.explain(Line{{line}}.candidate());
   ASSERT_EQ(verdicts.size(), 4u);
   EXPECT_EQ(verdicts[0].truth, Truth::True);

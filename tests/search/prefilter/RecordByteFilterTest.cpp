@@ -10,7 +10,7 @@ namespace {
 
 using Node = PredicateNode;
 
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
+std::span<const std::uint8_t> filterBytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -33,8 +33,8 @@ TEST(RecordByteFilterTest, OnlyRequiredLiteralsBecomeNeedles) {
   auto filter = filterOf(Node::group({Node::textNode(u"disk", true), Node::regexNode(u"full", true)}), text);
   ASSERT_TRUE(filter);
   ASSERT_EQ(filter->needles.size(), 1u);
-  EXPECT_TRUE(filter->rejects(bytesOf("the drive is full")));
-  EXPECT_FALSE(filter->rejects(bytesOf("disk")));
+  EXPECT_TRUE(filter->rejects(filterBytesOf("the drive is full")));
+  EXPECT_FALSE(filter->rejects(filterBytesOf("disk")));
 }
 
 TEST(RecordByteFilterTest, NeedlesFollowTheConditionsCase) {
@@ -43,8 +43,8 @@ TEST(RecordByteFilterTest, NeedlesFollowTheConditionsCase) {
   auto exact = filterOf(Node::textNode(u"error", true), text);
   ASSERT_TRUE(anyCase && exact);
   for (std::string_view line : {"ERROR here", "an Error", "error"}) {
-    EXPECT_FALSE(anyCase->rejects(bytesOf(line))) << line;
-    EXPECT_EQ(exact->rejects(bytesOf(line)), line != "error") << line;
+    EXPECT_FALSE(anyCase->rejects(filterBytesOf(line))) << line;
+    EXPECT_EQ(exact->rejects(filterBytesOf(line)), line != "error") << line;
   }
 }
 
@@ -72,11 +72,11 @@ TEST(RecordByteFilterTest, ColumnTestsOfDelimitedLines) {
   for (const auto& c : kCases) {
     auto filter = filterOf(Node::group({field(c.condition)}), csv);
     ASSERT_TRUE(filter) << c.line;
-    EXPECT_EQ(filter->rejects(bytesOf(c.line)), c.rejected) << c.line;
+    EXPECT_EQ(filter->rejects(filterBytesOf(c.line)), c.rejected) << c.line;
   }
   auto anyCase = filterOf(Node::group({field(u"message contains Disk", false)}), csv);
-  EXPECT_FALSE(anyCase->rejects(bytesOf("1,2,the DISK")));
-  EXPECT_FALSE(anyCase->rejects(bytesOf("1,2,\xC3\x89")));             // beyond ASCII: decides nothing
+  EXPECT_FALSE(anyCase->rejects(filterBytesOf("1,2,the DISK")));
+  EXPECT_FALSE(anyCase->rejects(filterBytesOf("1,2,\xC3\x89")));       // beyond ASCII: decides nothing
   EXPECT_FALSE(filterOf(Node::group({field(u"severity = x")}), csv));  // a role, not a column
 
   // A backslash may escape a delimiter: the bytes alone cannot tell the columns apart.
@@ -90,10 +90,10 @@ TEST(RecordByteFilterTest, W3cDirectivesAndShortLinesPass) {
       kFormatIis, u"#Fields: date time cs-method sc-status\n2024-01-01 00:00:00 GET 200\n", {});
   auto filter = filterOf(Node::group({field(u"sc-status >= 500")}), w3c);
   ASSERT_TRUE(filter);
-  EXPECT_FALSE(filter->rejects(bytesOf("#Fields: date time cs-method sc-status")));
-  EXPECT_FALSE(filter->rejects(bytesOf("2024-01-01 00:00:00 GET")));  // a column missing
-  EXPECT_TRUE(filter->rejects(bytesOf("2024-01-01 00:00:00 GET 200")));
-  EXPECT_FALSE(filter->rejects(bytesOf("2024-01-01 00:00:00 GET 502")));
+  EXPECT_FALSE(filter->rejects(filterBytesOf("#Fields: date time cs-method sc-status")));
+  EXPECT_FALSE(filter->rejects(filterBytesOf("2024-01-01 00:00:00 GET")));  // a column missing
+  EXPECT_TRUE(filter->rejects(filterBytesOf("2024-01-01 00:00:00 GET 200")));
+  EXPECT_FALSE(filter->rejects(filterBytesOf("2024-01-01 00:00:00 GET 502")));
   EXPECT_FALSE(filterOf(Node::group({field(u"timestamp >= 5")}), w3c));
 }
 

@@ -46,7 +46,7 @@ std::u16string fileWith(std::u16string_view member, std::u16string_view value) {
   return text + u"}\n";
 }
 
-std::u16string problemOf(std::u16string_view text) {
+std::u16string savedProblemOf(std::u16string_view text) {
   std::u16string message;
   const auto result = parseSavedSearch(text, &message);
   if (result) return u"(read)";
@@ -109,12 +109,12 @@ TEST(SavedSearchFile, RefusesWithTheFirstProblem) {
        u"search "
        u"(Search Results) or the results instead."},
   };
-  for (const auto& c : kCases) EXPECT_EQ(problemOf(c.text), c.message) << toUtf8(c.text);
-  EXPECT_TRUE(problemOf(u"{").starts_with(u"not valid JSON: "));
+  for (const auto& c : kCases) EXPECT_EQ(savedProblemOf(c.text), c.message) << toUtf8(c.text);
+  EXPECT_TRUE(savedProblemOf(u"{").starts_with(u"not valid JSON: "));
   auto twice = fileWith(u"", u"");
   twice.insert(1, u"\"name\":\"Other\",");
-  EXPECT_EQ(problemOf(twice), u"\"name\" appears twice");
-  EXPECT_EQ(problemOf(fileWith(u"name", u"\"  " + std::u16string(120, u'n') + u" \"")), u"(read)");
+  EXPECT_EQ(savedProblemOf(twice), u"\"name\" appears twice");
+  EXPECT_EQ(savedProblemOf(fileWith(u"name", u"\"  " + std::u16string(120, u'n') + u" \"")), u"(read)");
 }
 
 TEST(SavedSearchFile, WritesWhatItReads) {
