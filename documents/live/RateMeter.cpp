@@ -1,12 +1,10 @@
 #include "documents/live/RateMeter.h"
 
+#include "core/time/TimeValue.h"
+
 namespace qv {
 
-namespace {
-
-constexpr double kTicksPerSecond = 10'000'000.0;
-
-}  // namespace
+namespace {}  // namespace
 
 void RateMeter::reset() {
   history_.clear();
@@ -50,7 +48,7 @@ const RateReading& RateMeter::update(std::int64_t now, std::uint64_t first, std:
   const Observation& base = history_[baseIndex(now)];
   last_ = {};
   if (now - base.time >= kWindowTicks) {
-    const double seconds = static_cast<double>(now - base.time) / kTicksPerSecond;
+    const double seconds = static_cast<double>(now - base.time) / static_cast<double>(kTicksPerSecond);
     last_.firstPerSecond = static_cast<double>(first - base.first) / seconds;
     last_.secondPerSecond = static_cast<double>(second - base.second) / seconds;
     last_.valid = true;

@@ -2,13 +2,13 @@
 
 #include <initializer_list>
 
+#include "ipc/handover/LinkedGroupRequest.h"
 #include "ipc/message/IpcCommand.h"
 
 namespace qv {
 namespace {
 
 constexpr std::uint32_t kMaxPaths = 4096;
-constexpr std::uint32_t kMaxLinkedSources = 64;
 
 constexpr std::uint32_t fieldSet(std::initializer_list<int> ids) {
   std::uint32_t set = 0;
@@ -52,7 +52,8 @@ std::optional<IpcKindRules> ipcKindRules(std::uint16_t kind) {
                           0,
                           0};
     case IpcKind::LinkedWindowReport:
-      return IpcKindRules{fieldSet({1, 15, 16, 17, 18, 19, 20, 23}), 0, false, false, 0, kMaxLinkedSources};
+      return IpcKindRules{fieldSet({1, 15, 16, 17, 18, 19, 20, 23}),    0, false, false, 0,
+                          static_cast<std::uint32_t>(kMaxLinkedSources)};
     case IpcKind::LinkedWindowClosed:
       return IpcKindRules{fieldSet({15}), 0, false, false, 0, 0};
     case IpcKind::ToolCall:
