@@ -10,13 +10,13 @@
 #include "core/text/NumberText.h"
 #include "core/text/PathText.h"
 #include "core/text/Wildcard.h"
+#include "sources/archive/ArchiveKind.h"
 #include "sources/file/PathHelpers.h"
 
 namespace qv {
 namespace {
 
 constexpr std::size_t kMaxExpandedFiles = 4096;
-constexpr std::u16string_view kMemberSeparator = u"::";
 
 using Expansion = std::variant<std::vector<std::u16string>, cli::CliError>;
 

@@ -9,7 +9,7 @@ namespace {
 constexpr std::int64_t kMinutes1601To1970 = 194'074'560;
 
 // Exactly `count` ASCII digits at `pos`.
-std::optional<int> readDigits(std::u16string_view text, std::size_t& pos, std::size_t count) {
+std::optional<int> readValueDigits(std::u16string_view text, std::size_t& pos, std::size_t count) {
   if (pos + count > text.size()) return std::nullopt;
   int value = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -36,14 +36,14 @@ struct Clock {
 
 std::optional<Clock> readClock(std::u16string_view text, std::size_t& pos) {
   Clock clock;
-  const auto hour = readDigits(text, pos, 2);
+  const auto hour = readValueDigits(text, pos, 2);
   if (!hour || *hour > 23 || !take(text, pos, u':')) return std::nullopt;
-  const auto minute = readDigits(text, pos, 2);
+  const auto minute = readValueDigits(text, pos, 2);
   if (!minute || *minute > 59) return std::nullopt;
   clock.hour = *hour;
   clock.minute = *minute;
   if (!take(text, pos, u':')) return clock;
-  const auto second = readDigits(text, pos, 2);
+  const auto second = readValueDigits(text, pos, 2);
   if (!second || *second > 59) return std::nullopt;
   clock.second = *second;
   if (!take(text, pos, u'.')) return clock;
@@ -72,9 +72,9 @@ std::optional<int> readZone(std::u16string_view text, std::size_t& pos) {
   } else {
     return std::nullopt;
   }
-  const auto hours = readDigits(text, pos, 2);
+  const auto hours = readValueDigits(text, pos, 2);
   if (!hours || *hours > 14 || !take(text, pos, u':')) return std::nullopt;
-  const auto minutes = readDigits(text, pos, 2);
+  const auto minutes = readValueDigits(text, pos, 2);
   if (!minutes || *minutes > 59) return std::nullopt;
   return sign * (*hours * 60 + *minutes);
 }
@@ -90,11 +90,11 @@ std::optional<ParsedTimeValue> parseTimeValue(std::u16string_view text) {
     return ParsedTimeValue{ParsedTimeValue::Kind::Duration, *duration, 0, 0, 0, 0};
   }
   std::size_t pos = 0;
-  const auto year = readDigits(text, pos, 4);
+  const auto year = readValueDigits(text, pos, 4);
   if (!year || !take(text, pos, u'-')) return std::nullopt;
-  const auto month = readDigits(text, pos, 2);
+  const auto month = readValueDigits(text, pos, 2);
   if (!month || !take(text, pos, u'-')) return std::nullopt;
-  const auto day = readDigits(text, pos, 2);
+  const auto day = readValueDigits(text, pos, 2);
   if (!day || *year < 1601 || *month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month)) {
     return std::nullopt;
   }

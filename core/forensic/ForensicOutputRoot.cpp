@@ -16,7 +16,7 @@ bool isLink(std::u16string_view path) {
   return facts && facts->isLink();
 }
 
-bool hasControlCharacter(std::u16string_view path) {
+bool rootHasControlCharacter(std::u16string_view path) {
   for (char16_t unit : path) {
     if (unit < 0x20) return true;
   }
@@ -88,7 +88,7 @@ bool checkBelowOutputRoot(const OutputRootPair& root, std::u16string_view path, 
     return refuse(reason, prefix);
   }
   if (path.front() != u'/') return refuse(reason, prefix + u" (not an ordinary absolute path)");
-  if (hasControlCharacter(path)) return refuse(reason, prefix + u" (a control character in the name)");
+  if (rootHasControlCharacter(path)) return refuse(reason, prefix + u" (a control character in the name)");
   const std::u16string full(trimTrailingSeparators(absolutePath(path)));
   if (full.empty()) return refuse(reason, prefix);
   const std::u16string_view linkReason = u" (a junction or a link below the output root is never crossed)";

@@ -161,8 +161,8 @@ LineHead headFromHeader(const LineHeader& header, std::size_t keepContexts) {
   return head;
 }
 
-void addSpanField(std::u16string_view text, std::size_t shift, std::u16string_view name, TextSpan span,
-                  SemanticRole role, ParsedRecord& record) {
+void addHeadSpanField(std::u16string_view text, std::size_t shift, std::u16string_view name, TextSpan span,
+                      SemanticRole role, ParsedRecord& record) {
   record.addField(text, name, 0, 0, u32(shift + span.begin), u32(shift + span.end), role);
 }
 
@@ -238,12 +238,13 @@ std::size_t addHeadFields(std::u16string_view text, std::size_t lineBegin, std::
   lineEnd = std::clamp(lineEnd, lineBegin, text.size());
   LineHead head = context.lineHead(text.substr(lineBegin, lineEnd - lineBegin));
   if (head.hasTimestamp)
-    addSpanField(text, lineBegin, u"timestamp", head.timestamp, SemanticRole::Timestamp, record);
-  if (head.hasLevel) addSpanField(text, lineBegin, u"level", head.level, SemanticRole::Severity, record);
-  if (head.hasLogger) addSpanField(text, lineBegin, u"component", head.logger, SemanticRole::Logger, record);
-  if (head.hasThread) addSpanField(text, lineBegin, u"thread", head.thread, SemanticRole::Thread, record);
+    addHeadSpanField(text, lineBegin, u"timestamp", head.timestamp, SemanticRole::Timestamp, record);
+  if (head.hasLevel) addHeadSpanField(text, lineBegin, u"level", head.level, SemanticRole::Severity, record);
+  if (head.hasLogger)
+    addHeadSpanField(text, lineBegin, u"component", head.logger, SemanticRole::Logger, record);
+  if (head.hasThread) addHeadSpanField(text, lineBegin, u"thread", head.thread, SemanticRole::Thread, record);
   for (std::size_t i = 0; i < head.contextCount; ++i) {
-    addSpanField(text, lineBegin, kContextNames[i], head.contexts[i], SemanticRole::None, record);
+    addHeadSpanField(text, lineBegin, kContextNames[i], head.contexts[i], SemanticRole::None, record);
   }
   return lineBegin + std::min<std::size_t>(head.messageStart, lineEnd - lineBegin);
 }

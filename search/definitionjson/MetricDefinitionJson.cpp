@@ -36,8 +36,8 @@ struct TextMember {
 };
 
 // Reads the text; the first failure is kept in `error`, but every member is looked at, as stated.
-void readTextMember(const JsonNode& object, std::u16string_view context, TextMember& member,
-                    std::u16string& error) {
+void readMetricTextMember(const JsonNode& object, std::u16string_view context, TextMember& member,
+                          std::u16string& error) {
   const JsonNode* node = JsonNode::member(object, member.name);
   if (node == nullptr) {
     if (member.required) noteFirst(error, format(u"{}: no \"{}\"", context, member.name));
@@ -145,7 +145,7 @@ bool readMetricDefinition(const JsonNode& node, std::u16string_view context, Met
                         {u"counter", true, {}}, {u"instance", false, {}},  {u"policy", false, {}},
                         {u"unit", true, {}},    {u"normalize", false, {}}, {u"counterSet", false, {}}};
   std::u16string first;
-  for (auto& member : texts) readTextMember(node, context, member, first);
+  for (auto& member : texts) readMetricTextMember(node, context, member, first);
   if (!first.empty()) return noteFirst(error, std::move(first));
 
   MetricDefinition metric;

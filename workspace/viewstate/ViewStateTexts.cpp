@@ -1,6 +1,7 @@
 #include "workspace/viewstate/ViewStateTexts.h"
 
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 namespace {
@@ -16,10 +17,9 @@ std::optional<std::uint8_t> indexOf(const std::array<std::u16string_view, N>& na
   return std::nullopt;
 }
 
-int hexDigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
+// File ids are written in lower case and read only so.
+int lowerHexDigitValue(char16_t c) {
+  return c >= u'A' && c <= u'F' ? -1 : hexDigitValue(c);
 }
 
 }  // namespace
@@ -51,8 +51,8 @@ std::optional<std::array<std::uint8_t, 16>> parseFileIdHex(std::u16string_view t
   std::array<std::uint8_t, 16> bytes{};
   if (text.size() != bytes.size() * 2) return std::nullopt;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const int high = hexDigitValue(text[2 * i]);
-    const int low = hexDigitValue(text[2 * i + 1]);
+    const int high = lowerHexDigitValue(text[2 * i]);
+    const int low = lowerHexDigitValue(text[2 * i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
   }
