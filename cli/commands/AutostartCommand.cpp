@@ -4,13 +4,12 @@
 #include "cli/commands/AutostartEntry.h"
 #include "cli/commands/PlacesCommands.h"
 #include "cli/commands/SettingsCommands.h"
+#include "cli/parse/CommandModes.h"
 #include "core/base/Format.h"
 
 namespace qv {
 namespace {
 
-constexpr std::uint8_t kAutostartStatus = 0;
-constexpr std::uint8_t kAutostartEnable = 1;
 constexpr std::uint8_t kTrayState = 2;
 constexpr std::u16string_view kDisabledWarning =
     u"Windows reports Varnek as disabled in Task Manager > Startup apps; enable it there as well.";
@@ -57,13 +56,14 @@ int disableAutostart(const cli::ParsedCommandLine& parsed, const cli::CommandEnv
 int runAutostartCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                         CliOutput& out) {
   const auto& request = std::get<cli::StartupRequest>(parsed.request);
-  if (request.mode == kAutostartStatus) {
+  if (request.mode == cli::modes::kStartupStatus) {
     const AutostartState state = autostartState(environment.executablePath);
     out.printObject(parsed.global.output, {{"autostart", std::u16string(autostartStateName(state))},
                                            {"description", std::u16string(autostartStateText(state))}});
     return cli::Success;
   }
-  if (request.mode == kAutostartEnable) return enableAutostart(parsed, environment, request.windowState, out);
+  if (request.mode == cli::modes::kStartupEnable)
+    return enableAutostart(parsed, environment, request.windowState, out);
   return disableAutostart(parsed, environment, out);
 }
 

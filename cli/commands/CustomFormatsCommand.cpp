@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/commands/CustomFormatsFolder.h"
+#include "cli/parse/CommandModes.h"
 #include "cli/run/PathChecks.h"
 #include "cli/table/CommandSpec.h"
 #include "core/base/Format.h"
@@ -15,13 +16,6 @@
 
 namespace qv {
 namespace {
-
-constexpr std::uint8_t kCustomList = 4;
-constexpr std::uint8_t kRunCustomValidate = 5;
-constexpr std::uint8_t kRunCustomImport = 6;
-constexpr std::uint8_t kRunCustomExport = 7;
-constexpr std::uint8_t kRunCustomExportAll = 8;
-constexpr std::uint8_t kRunCustomRemove = 9;
 
 constexpr std::uint64_t kFieldsHashStart = 0x14650fb0739d0383ULL;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
@@ -259,17 +253,17 @@ int runFormatsCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEn
   // Custom formats are managed even in safe mode: only their use for reading files is switched off.
   const auto store = loadCustomFormatsForCommand(parsed, environment, true);
   switch (request.mode) {
-    case kCustomList:
+    case cli::modes::kCustomList:
       return listCustomFormats(parsed, *store, out);
-    case kRunCustomValidate:
+    case cli::modes::kCustomValidate:
       return validateDefinition(parsed, request.file, out);
-    case kRunCustomImport:
+    case cli::modes::kCustomImport:
       return importDefinition(parsed, request, *store, out);
-    case kRunCustomExport:
+    case cli::modes::kCustomExport:
       return exportDefinition(parsed, request, *store, out);
-    case kRunCustomExportAll:
+    case cli::modes::kCustomExportAll:
       return exportAllDefinitions(parsed, request, *store, out);
-    case kRunCustomRemove:
+    case cli::modes::kCustomRemove:
       return removeDefinition(parsed, request, *store, out);
     default:
       break;

@@ -7,6 +7,7 @@
 #include "cli/commands/AutostartEntry.h"
 #include "cli/commands/PlacesCommands.h"
 #include "cli/commands/SettingsCommands.h"
+#include "cli/parse/CommandModes.h"
 #include "cli/run/InstanceLink.h"
 #include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
@@ -17,8 +18,6 @@
 
 namespace qv {
 namespace {
-
-constexpr std::uint8_t kDiagnosticsCopy = 1;
 
 bool regexJitWorks() {
   const auto code = compileRegex(u"a+b", true);
@@ -62,7 +61,8 @@ std::u16string systemVersionText() {
 int runDiagnosticsCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                           CliOutput& out) {
   const auto& request = std::get<cli::DiagnosticsRequest>(parsed.request);
-  if (request.mode == kDiagnosticsCopy) return out.notImplemented(parsed, u"diagnostics copy", false);
+  if (request.mode == cli::modes::kDiagnosticsCopy)
+    return out.notImplemented(parsed, u"diagnostics copy", false);
   const DataPaths& paths = environment.dataFolder;
   std::u16string problem;
   const Settings settings = loadSettingsForCli(paths, &problem);

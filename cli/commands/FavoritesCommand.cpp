@@ -2,27 +2,22 @@
 
 #include "cli/commands/PlacesCommands.h"
 #include "cli/commands/SettingsCommands.h"
+#include "cli/parse/CommandModes.h"
 #include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
 
 namespace qv {
-namespace {
-
-constexpr std::uint8_t kFavoritesList = 0;
-constexpr std::uint8_t kFavoritesAdd = 1;
-constexpr std::uint8_t kFavoritesOpen = 3;
-
-}  // namespace
+namespace {}  // namespace
 
 int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                         CliOutput& out) {
   const auto& request = std::get<cli::FavoritesRequest>(parsed.request);
-  if (request.mode == kFavoritesOpen) return out.notImplemented(parsed, u"favorites open", false);
+  if (request.mode == cli::modes::kFavoritesOpen) return out.notImplemented(parsed, u"favorites open", false);
   const Settings loaded = loadSettingsForCli(environment.dataFolder, nullptr);
   Settings changed = loaded;
   auto& favorites = changed.favoriteFolders;
 
-  if (request.mode == kFavoritesList) {
+  if (request.mode == cli::modes::kFavoritesList) {
     std::vector<CliRecord> records;
     for (const auto& folder : favorites) records.push_back({{"path", folder}});
     out.jsonArray(parsed, "favorites", records, {});
@@ -33,7 +28,7 @@ int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::Command
   for (const auto& folder : request.folders) {
     // Paths name the same folder only when equal: Linux names are case-sensitive.
     const auto found = std::find(favorites.begin(), favorites.end(), folder);
-    if (request.mode == kFavoritesAdd) {
+    if (request.mode == cli::modes::kFavoritesAdd) {
       if (!isExistingFolder(folder)) {
         return out.error(parsed, cli::FileNotFound, format(u"folder not found: {}", folder), {}, 0);
       }
@@ -49,7 +44,7 @@ int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::Command
   }
   if (auto failed = saveChangedSettings(parsed, environment, loaded, changed, count, out)) return *failed;
   out.writeLine(parsed, format(u"{} {} favorite folder(s).",
-                               request.mode == kFavoritesAdd ? u"Added" : u"Removed", count));
+                               request.mode == cli::modes::kFavoritesAdd ? u"Added" : u"Removed", count));
   return cli::Success;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/commands/CustomFormatsCommand.h"
 #include "cli/commands/CustomFormatsFolder.h"
+#include "cli/parse/CommandModes.h"
 #include "core/base/Format.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/probe/SourceProbe.h"
@@ -14,11 +15,6 @@
 
 namespace qv {
 namespace {
-
-constexpr std::uint8_t kFormatsList = 0;
-constexpr std::uint8_t kFormatsDetect = 1;
-constexpr std::uint8_t kFormatsResolve = 2;
-constexpr std::uint8_t kConfigValidate = 3;
 
 std::u16string_view formatFamilyName(FormatFamily family) {
   constexpr std::u16string_view kNames[] = {u"text",      u"markup",  u"json",    u"delimited",
@@ -154,13 +150,13 @@ int runDetectFormatCommand(const cli::ParsedCommandLine& parsed, const cli::Comm
                            CliOutput& out) {
   const auto& request = std::get<cli::FormatsRequest>(parsed.request);
   switch (request.mode) {
-    case kFormatsList:
+    case cli::modes::kFormatsList:
       return listFormats(parsed, out);
-    case kFormatsDetect:
+    case cli::modes::kFormatsDetect:
       return detectFormat(parsed, environment, request.file, out);
-    case kFormatsResolve:
+    case cli::modes::kFormatsResolve:
       return runResolveFormatCommand(parsed, environment, out);
-    case kConfigValidate:
+    case cli::modes::kConfigValidate:
       return runFolderConfigCommand(parsed, environment, out);
     default:
       return runFormatsCommand(parsed, environment, out);

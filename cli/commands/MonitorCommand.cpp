@@ -2,16 +2,13 @@
 
 #include "cli/commands/PlacesCommands.h"
 #include "cli/commands/SettingsCommands.h"
+#include "cli/parse/CommandModes.h"
 #include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
 #include "core/settings/SettingValues.h"
 
 namespace qv {
 namespace {
-
-constexpr std::uint8_t kMonitorList = 0;
-constexpr std::uint8_t kMonitorAdd = 1;
-constexpr std::uint8_t kMonitorRemove = 2;
 
 int listMonitored(const cli::ParsedCommandLine& parsed, const Settings& settings, CliOutput& out) {
   std::vector<CliRecord> records;
@@ -45,8 +42,8 @@ int runMonitoredFilesCommand(const cli::ParsedCommandLine& parsed, const cli::Co
                              CliOutput& out) {
   const auto& request = std::get<cli::MonitorRequest>(parsed.request);
   const Settings loaded = loadSettingsForCli(environment.dataFolder, nullptr);
-  if (request.mode == kMonitorList) return listMonitored(parsed, loaded, out);
-  if (request.mode != kMonitorAdd && request.mode != kMonitorRemove) {
+  if (request.mode == cli::modes::kMonitorList) return listMonitored(parsed, loaded, out);
+  if (request.mode != cli::modes::kMonitorAdd && request.mode != cli::modes::kMonitorRemove) {
     return out.notImplemented(parsed, u"monitor (this action)", false);
   }
   Settings changed = loaded;
@@ -56,7 +53,7 @@ int runMonitoredFilesCommand(const cli::ParsedCommandLine& parsed, const cli::Co
     // Exact comparison: two files whose names differ in case are two files here.
     const auto found =
         std::find_if(sources.begin(), sources.end(), [&](const auto& s) { return s.path == path; });
-    if (request.mode == kMonitorAdd) {
+    if (request.mode == cli::modes::kMonitorAdd) {
       if (isExistingFolder(path)) {
         return out.error(parsed, cli::InvalidArguments, format(u"'{}' is a folder; monitor files", path), {},
                          0);
@@ -78,8 +75,8 @@ int runMonitoredFilesCommand(const cli::ParsedCommandLine& parsed, const cli::Co
   }
   if (auto failed = saveChangedSettings(parsed, environment, loaded, changed, count, out)) return *failed;
   out.writeLine(parsed, format(u"{} {} monitored file(s).",
-                               request.mode == kMonitorAdd ? u"Saved" : u"Removed", count));
-  if (request.mode == kMonitorAdd && request.startup)
+                               request.mode == cli::modes::kMonitorAdd ? u"Saved" : u"Removed", count));
+  if (request.mode == cli::modes::kMonitorAdd && request.startup)
     return enableAutostartForMonitoring(parsed, environment, out);
   return cli::Success;
 }

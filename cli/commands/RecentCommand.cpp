@@ -1,5 +1,6 @@
 #include "cli/commands/PlacesCommands.h"
 #include "cli/commands/SettingsCommands.h"
+#include "cli/parse/CommandModes.h"
 #include "core/files/FileHelpers.h"
 #include "core/json/JsonLines.h"
 #include "core/text/Utf.h"
@@ -9,9 +10,6 @@ namespace qv {
 namespace {
 
 constexpr std::uint64_t kMaxRecentFileBytes = 16ull << 20;
-constexpr std::uint8_t kRecentFiles = 0;
-constexpr std::uint8_t kRecentFolders = 1;
-constexpr std::uint8_t kRecentOpenMode = 4;
 
 std::optional<RecentItem> readItem(std::string_view line, bool& isFile) {
   const auto members = parseFlatJsonLine(line);
@@ -62,20 +60,20 @@ RecentLists loadRecentListsForCli(const DataPaths& paths, const Settings& settin
 int runRecentCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                      CliOutput& out) {
   const auto& request = std::get<cli::RecentRequest>(parsed.request);
-  if (request.mode != kRecentFiles && request.mode != kRecentFolders) {
-    return out.notImplemented(parsed, request.mode == kRecentOpenMode ? u"recent open" : u"recent clear-*",
-                              false);
+  if (request.mode != cli::modes::kRecentFiles && request.mode != cli::modes::kRecentFolders) {
+    return out.notImplemented(
+        parsed, request.mode == cli::modes::kRecentOpen ? u"recent open" : u"recent clear-*", false);
   }
   const Settings settings = loadSettingsForCli(environment.dataFolder, nullptr);
   const RecentLists lists = loadRecentListsForCli(environment.dataFolder, settings);
-  const RecentList& list = request.mode == kRecentFiles ? lists.files : lists.folders;
+  const RecentList& list = request.mode == cli::modes::kRecentFiles ? lists.files : lists.folders;
   std::vector<CliRecord> records;
   for (const RecentItem& item : list.items()) {
     records.push_back({{"path", item.path},
                        {"lastUsed", formatIsoUtcMillis(item.time)},
                        {"uses", std::uint64_t{item.count}}});
   }
-  out.jsonArray(parsed, request.mode == kRecentFiles ? "recentFiles" : "recentFolders", records,
+  out.jsonArray(parsed, request.mode == cli::modes::kRecentFiles ? "recentFiles" : "recentFolders", records,
                 {"lastUsed", "path"});
   return cli::Success;
 }

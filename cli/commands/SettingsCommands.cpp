@@ -1,5 +1,6 @@
 #include "cli/commands/SettingsCommands.h"
 
+#include "cli/parse/CommandModes.h"
 #include "cli/run/PathChecks.h"
 #include "cli/table/CommandSpec.h"
 #include "core/base/Format.h"
@@ -12,8 +13,6 @@
 
 namespace qv {
 namespace {
-
-constexpr std::uint8_t kListSettingsMode = 1;
 
 int listSettings(const cli::ParsedCommandLine& parsed, const Settings& settings, CliOutput& out) {
   const auto entries = SettingsRegistry::entries();
@@ -94,7 +93,7 @@ int runSettingsCommand(const cli::ParsedCommandLine& parsed, const cli::CommandE
   const Settings settings = loadSettingsForCli(environment.dataFolder, &problem);
   if (!problem.empty())
     out.warning(parsed, u"settings file could not be read (" + problem + u"); showing defaults");
-  if (request.mode == kListSettingsMode) return listSettings(parsed, settings, out);
+  if (request.mode == cli::modes::kSettingsList) return listSettings(parsed, settings, out);
   return getSetting(parsed, settings, request.key, out);
 }
 

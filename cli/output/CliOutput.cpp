@@ -6,7 +6,7 @@
 #include "cli/text/ExitCode.h"
 #include "core/base/Format.h"
 #include "core/json/JsonObjectWriter.h"
-#include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
 
@@ -53,10 +53,8 @@ std::u16string textTable(const std::vector<CliRecord>& records,
   std::vector<std::u16string> keys;
   std::vector<std::size_t> widths;
   for (const std::size_t column : columns) {
-    keys.push_back(toLowerAscii(asciiToUtf16(records.front()[column].key)));
-    for (auto& c : keys.back()) {
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    }
+    keys.push_back(asciiToUtf16(records.front()[column].key));
+    for (auto& c : keys.back()) c = upperAsciiUnit(c);
     std::size_t width = keys.back().size();
     for (const CliRecord& record : records) {
       if (column < record.size()) width = std::max(width, record[column].value.text.size());

@@ -1,6 +1,7 @@
 // The handler of "eventlog list", "eventlog open" and "eventlog query": the source, how much history,
 // and the event filter, checked in a fixed order; the first refusal ends it.
 
+#include "cli/parse/CommandModes.h"
 #include "cli/parse/EventFilterOptions.h"
 #include "cli/parse/Handlers.h"
 #include "core/base/Format.h"
@@ -10,7 +11,6 @@
 namespace qv {
 namespace {
 
-constexpr std::uint8_t kEventLogOpen = 1;
 constexpr std::uint32_t kOpenDefaultCount = 1'000;
 constexpr std::uint32_t kQueryDefaultCount = 100;
 constexpr std::uint64_t kMaxLastCount = 1'000'000;
@@ -60,7 +60,7 @@ std::optional<std::u16string> readHistory(const cli::ParsedArgs& args, cli::Even
                     int{args.has(u"all-history")};
   if (given > 1) return u"--live, --last, --since and --all-history cannot be combined";
   request.history = cli::EventHistoryKind::Newest;
-  request.count = request.mode == kEventLogOpen ? kOpenDefaultCount : kQueryDefaultCount;
+  request.count = request.mode == cli::modes::kEventLogOpen ? kOpenDefaultCount : kQueryDefaultCount;
   if (args.has(u"live")) request.history = cli::EventHistoryKind::LiveOnly;
   if (args.has(u"all-history")) request.history = cli::EventHistoryKind::All;
   if (const auto last = args.value(u"last")) {
@@ -117,7 +117,7 @@ cli::HandlerResult parseEventSourceOptions(const cli::ParsedArgs& args, std::uin
   cli::EventLogRequest request;
   request.mode = mode;
   request.positionals = args.positionals();
-  if (mode == 0) {
+  if (mode == cli::modes::kEventLogList) {
     request.all = args.has(u"all");
     return cli::Request(std::move(request));
   }

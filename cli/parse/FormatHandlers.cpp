@@ -1,5 +1,6 @@
 // The handlers of the format, folder-configuration, knowledge and integration rows.
 
+#include "cli/parse/CommandModes.h"
 #include "cli/parse/Handlers.h"
 #include "cli/parse/OptionValues.h"
 #include "core/base/Format.h"
@@ -8,11 +9,6 @@
 namespace qv::cli {
 namespace {
 
-constexpr std::uint8_t kCustomValidate = 5;
-constexpr std::uint8_t kCustomImport = 6;
-constexpr std::uint8_t kCustomExport = 7;
-constexpr std::uint8_t kCustomExportAll = 8;
-constexpr std::uint8_t kCustomRemove = 9;
 constexpr std::uint8_t kJumpList = 2;
 
 constexpr std::u16string_view kComponents[] = {u"explorer", u"jump-list", u"start-menu",
@@ -24,20 +20,20 @@ constexpr std::u16string_view kActions[] = {u"status", u"enable", u"disable", u"
 HandlerResult buildFormatsRequest(const ParsedArgs& args, std::uint8_t mode) {
   FormatsRequest request;
   request.mode = mode;
-  if (mode != 0) request.file = args.positional(0);
+  if (mode != modes::kFormatsList) request.file = args.positional(0);
   return Request(std::move(request));
 }
 
 HandlerResult buildCustomFormatsRequest(const ParsedArgs& args, std::uint8_t mode) {
   FormatsRequest request;
   request.mode = mode;
-  if (mode == kCustomValidate || mode == kCustomImport) request.file = args.positional(0);
-  if (mode == kCustomExportAll) request.folder = args.positional(0);
-  if (mode == kCustomExport || mode == kCustomRemove) {
+  if (mode == modes::kCustomValidate || mode == modes::kCustomImport) request.file = args.positional(0);
+  if (mode == modes::kCustomExportAll) request.folder = args.positional(0);
+  if (mode == modes::kCustomExport || mode == modes::kCustomRemove) {
     auto id = customFormatIdArgument(args);
     if (id.index() == 1) return Refusal{std::get<1>(id)};
     request.id = std::get<0>(id);
-    if (mode == kCustomExport) request.file = args.positional(1);
+    if (mode == modes::kCustomExport) request.file = args.positional(1);
   }
   if (args.has(u"replace") && args.has(u"copy")) return Refusal{u"--replace and --copy cannot be combined"};
   request.onConflict = args.has(u"replace") ? 1 : args.has(u"copy") ? 2 : 0;
@@ -48,9 +44,9 @@ HandlerResult buildCustomFormatsRequest(const ParsedArgs& args, std::uint8_t mod
 HandlerResult buildKnowledgeRequest(const ParsedArgs& args, std::uint8_t mode) {
   KnowledgeRequest request;
   request.mode = mode;
-  if (mode == 1) request.topicId = args.positional(0);
-  if (mode == 2) request.folder = args.positional(0);
-  if (mode == 0) {
+  if (mode == modes::kKnowledgeGet) request.topicId = args.positional(0);
+  if (mode == modes::kKnowledgeExport) request.folder = args.positional(0);
+  if (mode == modes::kKnowledgeList) {
     request.query = args.value(u"query").value_or(u"");
     request.tool = args.value(u"tool").value_or(u"");
     request.all = args.has(u"all");

@@ -1,19 +1,16 @@
 // The handlers of the small command families: recent, favorites, settings, startup, app, ui,
 // portable, diagnostics, version, mcp, help and the reserved rows.
 
+#include "cli/parse/CommandModes.h"
 #include "cli/parse/Handlers.h"
 #include "core/text/NumberText.h"
 
 namespace qv::cli {
 
-namespace {
-constexpr std::uint8_t kRecentOpen = 4;
-}  // namespace
-
 HandlerResult buildRecentRequest(const ParsedArgs& args, std::uint8_t mode) {
   RecentRequest request;
   request.mode = mode;
-  if (mode == kRecentOpen) {
+  if (mode == modes::kRecentOpen) {
     const auto position = parseDecimalU64(args.positional(0));
     if (!position || *position == 0) {
       return Refusal{u"recent open expects a 1-based position from \"varnek recent files\""};

@@ -3,6 +3,7 @@
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/text/Utf.h"
+#include "core/text/Utf8Bytes.h"
 
 namespace qv {
 namespace cli {
@@ -19,7 +20,7 @@ std::u16string decodeResponseFile(std::string_view bytes) {
     }
     return text;
   }
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
   return utf8ToUtf16(bytes);
 }
 

@@ -4,14 +4,11 @@
 #include "cli/commands/FormatsCommands.h"
 #include "cli/commands/PlacesCommands.h"
 #include "cli/commands/SettingsCommands.h"
+#include "cli/parse/CommandModes.h"
 #include "core/base/Format.h"
 
 namespace qv::cli {
 namespace {
-
-constexpr std::uint8_t kAlertsList = 0;
-constexpr std::uint8_t kSettingsList = 1;
-constexpr std::uint8_t kSettingsGet = 2;
 
 // Inter-process message kinds of the requests that reach the running window.
 enum WindowKind : std::uint8_t {
@@ -83,15 +80,15 @@ int runHeadless(const ParsedCommandLine& parsed, const CommandEnvironment& envir
   if (std::holds_alternative<FormatsRequest>(request))
     return runDetectFormatCommand(parsed, environment, out);
   if (const auto* settings = std::get_if<SettingsRequest>(&request)) {
-    if (settings->mode == kSettingsList || settings->mode == kSettingsGet) {
+    if (settings->mode == modes::kSettingsList || settings->mode == modes::kSettingsGet) {
       return runSettingsCommand(parsed, environment, out);
     }
     return out.notImplemented(parsed, u"settings (this action)", false);
   }
   if (const auto* alerts = std::get_if<AlertsRequest>(&request)) {
     // The alert list reads the alert rules of the alerts engine, which this build does not have yet.
-    return out.notImplemented(parsed, alerts->mode == kAlertsList ? u"alerts list" : u"alerts (this action)",
-                              false);
+    return out.notImplemented(
+        parsed, alerts->mode == modes::kAlertsList ? u"alerts list" : u"alerts (this action)", false);
   }
   if (std::holds_alternative<IntegrationRequest>(request))
     return out.notImplemented(parsed, u"integration", false);
@@ -106,25 +103,28 @@ std::vector<WindowCommand> windowCommandsForRequest(const Request& request) {
   std::vector<WindowCommand> commands;
   if (const auto* app = std::get_if<AppRequest>(&request)) {
     constexpr std::uint8_t kAppKinds[] = {kActivate, kHide, kSendToTray, kExit};
+    static_assert(modes::kAppExit + 1 == std::size(kAppKinds));
     if (app->mode < std::size(kAppKinds))
       commands.push_back(WindowCommand{kAppKinds[app->mode], {}, {}, {}, {}});
   } else if (const auto* favorites = std::get_if<FavoritesRequest>(&request)) {
-    if (favorites->mode == 1 || favorites->mode == 2) {
-      commands.push_back(WindowCommand{
-          favorites->mode == 1 ? kAddFavorites : kRemoveFavorites, favorites->folders, {}, {}, {}});
+    if (favorites->mode == modes::kFavoritesAdd || favorites->mode == modes::kFavoritesRemove) {
+      const std::uint8_t kind = favorites->mode == modes::kFavoritesAdd ? kAddFavorites : kRemoveFavorites;
+      commands.push_back(WindowCommand{kind, favorites->folders, {}, {}, {}});
     }
   } else if (const auto* monitor = std::get_if<MonitorRequest>(&request)) {
-    if (monitor->mode == 1) {
+    if (monitor->mode == modes::kMonitorAdd) {
       commands.push_back(
           WindowCommand{kMonitorFiles, monitor->files, monitor->encoding, monitor->rotation,
                         monitor->format ? formatReferenceText(*monitor->format) : std::u16string()});
-    } else if (monitor->mode == 2) {
+    } else if (monitor->mode == modes::kMonitorRemove) {
       commands.push_back(WindowCommand{kUnmonitorFiles, monitor->files, {}, {}, {}});
     }
   } else if (const auto* settings = std::get_if<SettingsRequest>(&request)) {
-    if (settings->mode == 0) commands.push_back(WindowCommand{kShowSettings, {}, {}, {}, {}});
+    if (settings->mode == modes::kSettingsWindow)
+      commands.push_back(WindowCommand{kShowSettings, {}, {}, {}, {}});
   } else if (const auto* ui = std::get_if<UiRequest>(&request)) {
-    commands.push_back(WindowCommand{ui->dialog == 0 ? kOpenFileDialog : kFolderDialog, {}, {}, {}, {}});
+    commands.push_back(
+        WindowCommand{ui->dialog == modes::kUiOpenDialog ? kOpenFileDialog : kFolderDialog, {}, {}, {}, {}});
   }
   return commands;
 }
@@ -170,7 +170,7 @@ int sendToRunningInstance(const cli::ParsedCommandLine& parsed, const cli::Comma
     }
   }
   const auto* monitor = std::get_if<cli::MonitorRequest>(&parsed.request);
-  if (monitor && monitor->mode == 1 && monitor->startup) {
+  if (monitor && monitor->mode == cli::modes::kMonitorAdd && monitor->startup) {
     if (const int code = enableAutostartForMonitoring(parsed, environment, out); code != cli::Success)
       return code;
   }

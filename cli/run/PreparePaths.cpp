@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/parse/CommandModes.h"
 #include "cli/parse/Suggestions.h"
 #include "cli/run/CommandRunner.h"
 #include "cli/run/PathChecks.h"
@@ -107,13 +108,13 @@ std::optional<CliError> prepareCommandPaths(ParsedCommandLine& parsed) {
     exportRequest->sources = std::move(std::get<std::vector<std::u16string>>(expanded));
   }
   if (auto* monitor = std::get_if<MonitorRequest>(&request)) {
-    auto expanded = expandFileArguments(monitor->files, monitor->mode == 1);
+    auto expanded = expandFileArguments(monitor->files, monitor->mode == modes::kMonitorAdd);
     if (auto* error = std::get_if<CliError>(&expanded)) return *error;
     monitor->files = std::move(std::get<std::vector<std::u16string>>(expanded));
   }
   if (auto* favorites = std::get_if<FavoritesRequest>(&request)) {
     for (auto& folder : favorites->folders) {
-      if (favorites->mode == 3 && parseDecimalU64(folder)) continue;
+      if (favorites->mode == modes::kFavoritesOpen && parseDecimalU64(folder)) continue;
       makePathAbsolute(folder);
     }
   }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <mutex>
 
 #include "core/base/Format.h"
@@ -12,12 +11,12 @@
 #include "core/system/FileCalls.h"
 #include "core/system/UniqueHandle.h"
 #include "core/text/Utf.h"
+#include "core/time/SteadyClock.h"
+#include "core/time/TimeUnits.h"
 
 namespace qv {
 
 namespace {
-
-constexpr double kNanosPerMilli = 1'000'000.0;
 
 struct DiagnosticsWriter {
   std::mutex lock;
@@ -36,10 +35,8 @@ std::u16string perfMarkText(double milliseconds, std::u16string_view label) {
 }
 
 void perfMark(std::u16string_view label) {
-  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count();
-  writeDiagnosticLine(perfMarkText(static_cast<double>(now - processStartTime()) / kNanosPerMilli, label));
+  writeDiagnosticLine(
+      perfMarkText(static_cast<double>(steadyNowNs() - processStartTime()) / kNanosPerMilli, label));
 }
 
 void writeDiagnosticLine(std::u16string_view text) {

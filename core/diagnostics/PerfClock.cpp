@@ -1,13 +1,14 @@
 #include "core/diagnostics/PerfClock.h"
 
-#include <chrono>
 #include <ctime>
+
+#include "core/time/SteadyClock.h"
+#include "core/time/TimeUnits.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 constexpr std::int64_t kMicrosPerSecond = 1'000'000;
 
 }  // namespace
@@ -36,9 +37,7 @@ std::uint64_t qpcMicrosSince(std::int64_t start) {
 }
 
 std::int64_t processStartTime() {
-  static const std::int64_t start = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count();
+  static const std::int64_t start = steadyNowNs();
   return start;
 }
 

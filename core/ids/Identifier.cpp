@@ -6,23 +6,16 @@
 #include <climits>
 
 #include "core/base/Format.h"
+#include "core/text/HexText.h"
 
 namespace qv {
 
 namespace {
 
 constexpr std::size_t kRandomIdBytes = 16;
-constexpr char16_t kHexDigits[] = u"0123456789abcdef";
 
 bool isSet(const FileIdBytes& fileId) {
   return std::any_of(fileId.begin(), fileId.end(), [](std::uint8_t b) { return b != 0; });
-}
-
-void appendHex(std::u16string& out, std::span<const std::uint8_t> bytes) {
-  for (std::uint8_t byte : bytes) {
-    out.push_back(kHexDigits[byte >> 4]);
-    out.push_back(kHexDigits[byte & 0x0F]);
-  }
 }
 
 }  // namespace
@@ -30,7 +23,7 @@ void appendHex(std::u16string& out, std::span<const std::uint8_t> bytes) {
 std::u16string formatFileIdBytes(const FileIdBytes& fileId) {
   std::u16string text;
   text.reserve(fileId.size() * 2);
-  appendHex(text, fileId);
+  appendHexBytes(text, fileId);
   return text;
 }
 
@@ -62,7 +55,7 @@ Result<std::u16string> newRandomId(const RandomBytesSource& source) {
   if (!source || !source(bytes)) return makeError(ErrorKind::Internal, "newRandomId");
   std::u16string text;
   text.reserve(kRandomIdBytes * 2);
-  appendHex(text, bytes);
+  appendHexBytes(text, bytes);
   return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/text/HexText.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -13,7 +14,6 @@ namespace {
 // Bounded pieces keep any one call of the digest well inside the lengths every back end takes.
 constexpr std::size_t kMostBytesPerUpdate = std::size_t{1} << 30;
 constexpr std::size_t kTaggedHexDigits = 16;
-constexpr char16_t kDigestHexDigits[] = u"0123456789abcdef";
 
 }  // namespace
 
@@ -63,10 +63,7 @@ Result<Sha256Digest> sha256Of(std::span<const std::uint8_t> bytes) {
 std::u16string digestHex(const Sha256Digest& digest) {
   std::u16string text;
   text.reserve(digest.size() * 2);
-  for (std::uint8_t byte : digest) {
-    text.push_back(kDigestHexDigits[byte >> 4]);
-    text.push_back(kDigestHexDigits[byte & 0x0F]);
-  }
+  appendHexBytes(text, digest);
   return text;
 }
 

@@ -1,6 +1,7 @@
 #include "core/json/JsonEscape.h"
 
 #include "core/text/Utf.h"
+#include "core/text/Utf8Bytes.h"
 
 namespace qv {
 
@@ -79,16 +80,6 @@ void appendEscapedBytes(std::string& out, std::string_view utf8, EscapeStyle sty
 
 }  // namespace json
 
-namespace {
-
-constexpr char32_t kEscapeReplacement = 0xFFFD;
-
-bool isContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-}  // namespace
-
 void jsonEscapeCodePoint(char32_t codePoint, std::string& out) {
   const std::string_view escape = json::escapeOf(codePoint, json::kAnswerEscapes);
   if (!escape.empty()) {
@@ -126,7 +117,7 @@ void jsonEscapeUtf8(std::string_view utf8, std::string& out) {
     bool valid = length != 0 && i + length <= utf8.size();
     for (std::size_t k = 1; valid && k < length; ++k) {
       const auto byte = static_cast<unsigned char>(utf8[i + k]);
-      valid = isContinuation(byte);
+      valid = isUtf8Continuation(byte);
       value = (value << 6) | (byte & 0x3F);
     }
     if (valid) {
@@ -135,7 +126,7 @@ void jsonEscapeUtf8(std::string_view utf8, std::string& out) {
     }
     if (!valid) {
       // Only the lead byte is consumed: what follows is read again as the start of a sequence.
-      appendCodePointUtf8(out, kEscapeReplacement);
+      appendCodePointUtf8(out, kReplacementCharacter);
       ++i;
       continue;
     }
@@ -152,7 +143,7 @@ void jsonEscapeUtf16(std::u16string_view text, std::string& out) {
       appendCodePointUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      appendCodePointUtf8(out, kEscapeReplacement);
+      appendCodePointUtf8(out, kReplacementCharacter);
     } else {
       jsonEscapeCodePoint(unit, out);
     }

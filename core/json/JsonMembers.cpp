@@ -25,14 +25,6 @@ constexpr struct {
     {TimeKind::timeOfDay, u"timeOfDay"},
 };
 
-bool allDigits(std::u16string_view text) {
-  if (text.empty()) return false;
-  for (const char16_t c : text) {
-    if (!isAsciiDigit(c)) return false;
-  }
-  return true;
-}
-
 // Nothing when the value is above the unsigned 64-bit range.
 std::optional<std::uint64_t> digitsValue(std::u16string_view digits) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
@@ -61,7 +53,7 @@ std::optional<std::int64_t> signedValue(std::u16string_view text) {
 
 bool isSignedWholeNumberText(std::u16string_view text, std::size_t maxDigits) {
   const std::u16string_view digits = text.substr(startsWithMinus(text) ? 1 : 0);
-  return digits.size() <= maxDigits && allDigits(digits);
+  return digits.size() <= maxDigits && isAsciiDigits(digits);
 }
 
 bool isNumber(const JsonNode& node) {
@@ -85,7 +77,7 @@ Whole readUnsigned(const JsonNode& object, std::u16string_view name, std::uint64
                    std::uint64_t& value) {
   const JsonNode* member = JsonNode::member(object, name);
   if (member == nullptr) return Whole::Absent;
-  if (!isNumber(*member) || member->text.size() > kMaxWholeNumberDigits || !allDigits(member->text)) {
+  if (!isNumber(*member) || member->text.size() > kMaxWholeNumberDigits || !isAsciiDigits(member->text)) {
     return Whole::NotWhole;
   }
   const auto read = digitsValue(member->text);
@@ -177,7 +169,7 @@ bool readJsonUtcTimeField(const JsonNode& object, std::u16string_view name, std:
 }
 
 std::optional<std::uint64_t> parseWholeNumberText(std::u16string_view text, std::uint64_t bound) {
-  if (text.size() > kMaxWholeNumberDigits || !allDigits(text)) return std::nullopt;
+  if (text.size() > kMaxWholeNumberDigits || !isAsciiDigits(text)) return std::nullopt;
   const auto value = digitsValue(text);
   if (!value || *value > bound) return std::nullopt;
   return value;
@@ -398,7 +390,8 @@ bool memberWholeNumber(const JsonNode& object, std::u16string_view name, std::ui
     if (required) return failReplace(error, format(u"\"{}\" is missing", name));
     return true;
   }
-  const auto read = isNumber(*member) && allDigits(member->text) ? digitsValue(member->text) : std::nullopt;
+  const auto read =
+      isNumber(*member) && isAsciiDigits(member->text) ? digitsValue(member->text) : std::nullopt;
   if (!read) return failReplace(error, format(u"\"{}\" must be a whole number", name));
   value = *read;
   return true;

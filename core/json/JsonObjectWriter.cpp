@@ -5,13 +5,12 @@
 #include <utility>
 
 #include "core/json/JsonEscape.h"
+#include "core/text/HexText.h"
 #include "core/text/Utf.h"
 
 namespace qv {
 
 namespace {
-
-constexpr char kJsonHexDigits[] = "0123456789abcdef";
 
 void appendQuotedUtf8(std::string& out, std::string_view text) {
   out.push_back('"');
@@ -62,10 +61,7 @@ std::string JsonObjectWriter::finish() {
 
 std::string formatIdUtf8(std::uint64_t prefix, const FileIdBytes& bytes) {
   std::string out = fmt::format("{:016x}-", prefix);
-  for (const std::uint8_t byte : bytes) {
-    out.push_back(kJsonHexDigits[byte >> 4]);
-    out.push_back(kJsonHexDigits[byte & 0xF]);
-  }
+  appendHexBytes(out, bytes);
   return out;
 }
 

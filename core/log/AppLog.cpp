@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::size_t kEntryOverheadBytes = 88;
 constexpr std::int64_t kBurstWindowTicks = kTicksPerSecond;
-constexpr char16_t kEllipsis = u'\u2026';
 
 std::size_t costOf(const LogEntry& entry) {
   return kEntryOverheadBytes + 2 * (entry.text.size() + entry.detail.size());

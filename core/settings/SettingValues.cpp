@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/base/Format.h"
+#include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
 
 namespace qv {
@@ -75,10 +76,7 @@ SettingError parseChoiceNumberSetting(std::u16string_view text, std::span<const 
 }
 
 std::optional<std::uint8_t> parseEncodingName(std::u16string_view text) {
-  std::u16string lower(text);
-  for (auto& c : lower) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
+  const std::u16string lower = toLowerAscii(text);
   for (const auto& alias : kEncodingAliases) {
     if (alias.name == lower) return alias.value;
   }

@@ -10,6 +10,7 @@
 #include "core/settings/SettingsLayout.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
 
 namespace qv {
 namespace {
@@ -159,7 +160,7 @@ void readSearchSessions(const SettingsMap& map, std::string_view listPrefix, Set
     request.to = readTickLimit(map, prefix + ".to");
     if (const auto last = readTickLimit(map, prefix + ".last");
         last && *last >= 1 && *last <= kMaxLastWindowSeconds) {
-      request.last = *last * kSessionTicksPerSecond;
+      request.last = *last * kTicksPerSecond;
     }
     readTextSetting(map, prefix + ".savedSearch", request.savedSearch);
     readRangedSetting(map, prefix + ".savedSearchVersion", request.savedSearchVersion, 0, 2147483647);

@@ -5,6 +5,7 @@
 
 #include "core/settings/SettingFieldAccess.h"
 #include "core/settings/SettingsCodecs.h"
+#include "core/text/CaseText.h"
 
 namespace qv {
 namespace {
@@ -192,10 +193,7 @@ void writeHttpBind(SettingsLineWriter& w, const SettingsKey& key, const Settings
 void readCounterNames(const SettingsMap& map, const SettingsKey& key, Settings& s) {
   const auto text = readTextValue(map, key.fileKey);
   if (!text) return;
-  std::u16string lower = *text;
-  for (auto& c : lower) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
+  const std::u16string lower = toLowerAscii(*text);
   for (std::uint8_t i = 0; i < std::size(kCounterNames); ++i) {
     if (lower == kCounterNames[i]) {
       s.metrics.counterNames = i;

@@ -63,7 +63,6 @@ inline constexpr std::size_t kMaxLegacyRoots = 32;
 inline constexpr std::size_t kMaxSessionDescription = 200;
 inline constexpr std::int64_t kMaxPlacementEdge = 100000;
 inline constexpr std::int64_t kMaxLastWindowSeconds = 34560000;  // 400 days
-inline constexpr std::int64_t kSessionTicksPerSecond = 10000000;
 
 struct SettingsKey {
   std::string_view fileKey;  // a group's prefix or first key

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/Utf8Bytes.h"
+
 namespace qv {
 
 using SettingsProblems = std::vector<std::u16string>;
@@ -31,8 +33,7 @@ void addSettingsProblem(SettingsProblems* problems, std::u16string text);
 // `equals` is the position of the first "=", or npos for a malformed line.
 template <typename OnLine>
 void forEachSettingsLine(std::string_view text, OnLine&& onLine) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);

@@ -10,6 +10,7 @@
 #include "core/settings/SettingsMap.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
 
 namespace qv {
 namespace {
@@ -107,7 +108,7 @@ void writeSearchSessions(SettingsLineWriter& w, std::string_view listPrefix, con
     w.number(p + ".flags", flags);
     if (request.from) w.number(p + ".from", *request.from);
     if (request.to) w.number(p + ".to", *request.to);
-    if (request.last) w.number(p + ".last", *request.last / kSessionTicksPerSecond);
+    if (request.last) w.number(p + ".last", *request.last / kTicksPerSecond);
     if (!request.savedSearch.empty()) {
       w.text(p + ".savedSearch", request.savedSearch);
       w.number(p + ".savedSearchVersion", request.savedSearchVersion);

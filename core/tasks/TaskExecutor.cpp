@@ -9,19 +9,16 @@
 
 #include "core/system/ThreadPriority.h"
 #include "core/tasks/IoCancellation.h"
+#include "core/time/SteadyClock.h"
+#include "core/time/TimeUnits.h"
 
 namespace qv {
 
 namespace {
 
 constexpr std::int64_t kDestructorShutdownMs = 2000;
-constexpr std::int64_t kExecutorNanosPerMilli = 1'000'000;
 
 using Clock = std::chrono::steady_clock;
-
-std::int64_t steadyNowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
 
 Clock::time_point timePointOf(std::int64_t ns) {
   return Clock::time_point(std::chrono::nanoseconds(ns));
@@ -81,7 +78,7 @@ struct TaskExecutor::State {
 std::int64_t deadlineAfterMs(std::int64_t ms) {
   const std::int64_t now = steadyNowNs();
   if (ms <= 0) return now;
-  const std::int64_t delayNs = std::min(ms, kMaxDeadlineMs) * kExecutorNanosPerMilli;
+  const std::int64_t delayNs = std::min(ms, kMaxDeadlineMs) * kNanosPerMilli;
   if (now > std::numeric_limits<std::int64_t>::max() - delayNs)
     return std::numeric_limits<std::int64_t>::max();
   return now + delayNs;
@@ -202,7 +199,7 @@ TaskExecutor::ShutdownReport TaskExecutor::shutdown(std::int64_t timeoutMs) {
     state_->shutDown = true;
   }
   for (std::thread& thread : threads) thread.join();
-  report.elapsedMs = (steadyNowNs() - start) / kExecutorNanosPerMilli;
+  report.elapsedMs = (steadyNowNs() - start) / kNanosPerMilli;
   return report;
 }
 

@@ -4,23 +4,18 @@
 
 #include <algorithm>
 
+#include "core/text/CharClass.h"
+
 namespace qv {
 
 namespace {
 
 // Surrogates stand alone in an ordinal comparison, as the platform's ordinal compare treats them.
 char16_t upperUnit(char16_t c) {
-  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
+  if (c < 0x80) return upperAsciiUnit(c);
   if (c >= 0xD800 && c <= 0xDFFF) return c;
   const UChar32 upper = u_toupper(c);
   return upper <= 0xFFFF ? static_cast<char16_t>(upper) : c;
-}
-
-char16_t lowerUnit(char16_t c) {
-  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
-  if (c >= 0xD800 && c <= 0xDFFF) return c;
-  const UChar32 lower = u_tolower(c);
-  return lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;
 }
 
 int compareIgnoreCase(std::u16string_view a, std::u16string_view b) {
@@ -36,6 +31,14 @@ int compareIgnoreCase(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
+std::optional<std::size_t> findIgnoreCase(std::u16string_view text, std::u16string_view needle) {
+  if (needle.empty() || needle.size() > text.size()) return std::nullopt;
+  for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
+    if (equalsIgnoreCase(text.substr(i, needle.size()), needle)) return i;
+  }
+  return std::nullopt;
+}
+
 bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && compareIgnoreCase(a, b) == 0;
 }
@@ -44,9 +47,16 @@ bool lessOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b) {
   return compareIgnoreCase(a, b) < 0;
 }
 
+char16_t toLowerUnit(char16_t c) {
+  if (c < 0x80) return lowerAsciiUnit(c);
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  const UChar32 lower = u_tolower(c);
+  return lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;
+}
+
 std::u16string toLowerCopy(std::u16string_view text) {
   std::u16string out(text);
-  for (char16_t& c : out) c = lowerUnit(c);
+  for (char16_t& c : out) c = toLowerUnit(c);
   return out;
 }
 
@@ -58,9 +68,7 @@ std::u16string toUpperCopy(std::u16string_view text) {
 
 std::u16string toLowerAscii(std::u16string_view text) {
   std::u16string out(text);
-  for (char16_t& c : out) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 0x20);
-  }
+  for (char16_t& c : out) c = lowerAsciiUnit(c);
   return out;
 }
 

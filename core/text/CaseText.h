@@ -2,6 +2,7 @@
 // Case-insensitive comparison of names, keys and extensions: ordinal, unit by unit through the simple
 // Unicode case mapping, never the user's locale. Paths are compared exactly and do not come here.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,12 @@ bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b);
 inline bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
   return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
+// The first position where `needle` occurs ignoring case; an empty needle gives none.
+std::optional<std::size_t> findIgnoreCase(std::u16string_view text, std::u16string_view needle);
 // The order of sorted name lists.
 bool lessOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b);
+// One unit through the simple lower-case mapping; a surrogate stays as it is.
+char16_t toLowerUnit(char16_t c);
 // Every unit through the simple lower-case mapping.
 std::u16string toLowerCopy(std::u16string_view text);
 // Every unit through the simple upper-case mapping (titles and badges).

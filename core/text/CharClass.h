@@ -11,8 +11,27 @@ constexpr bool isAsciiDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
 }
 
+// Not empty, and 0 to 9 only: a plain decimal number without sign.
+constexpr bool isAsciiDigits(std::u16string_view text) {
+  if (text.empty()) return false;
+  for (const char16_t c : text) {
+    if (!isAsciiDigit(c)) return false;
+  }
+  return true;
+}
+
 constexpr bool isAsciiLetter(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Only A to Z change, and only to a to z (and back): for keys, units and level words, never the user's
+// locale.
+constexpr char16_t lowerAsciiUnit(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+constexpr char16_t upperAsciiUnit(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
 }
 
 constexpr bool isHexDigit(char16_t c) {

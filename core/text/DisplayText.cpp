@@ -7,8 +7,6 @@ namespace qv {
 
 namespace {
 
-constexpr char16_t kDisplayEllipsis = u'\u2026';
-
 bool isOneLineBlank(char16_t c) {
   return c <= 32 || c == 127 || c == 0x2028 || c == 0x2029;
 }
@@ -38,7 +36,7 @@ bool oneLineClip(std::u16string_view text, std::size_t maxLength, std::u16string
     if (needed >= maxLength) {
       // The low half of a pair did not fit: its high half goes too.
       if (!out.empty() && isHighSurrogate(out.back())) out.pop_back();
-      out.push_back(kDisplayEllipsis);
+      out.push_back(kEllipsis);
       return true;
     }
     if (pendingBlank) out.push_back(u' ');

@@ -8,6 +8,9 @@
 
 namespace qv {
 
+// U+2026: the end of a text that was cut to fit.
+inline constexpr char16_t kEllipsis = u'\u2026';
+
 // The first `maxLength` units, one fewer when the last of them is a high surrogate: a cut never leaves
 // half a pair, which would show as garbage and fail strict UTF-16 consumers (the regex engine, encoders).
 std::u16string_view cutToLength(std::u16string_view text, std::size_t maxLength);

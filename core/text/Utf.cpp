@@ -7,12 +7,6 @@
 
 namespace qv {
 
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-}  // namespace
-
 void appendCodePointUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -56,7 +50,7 @@ void appendUtf8(std::string& out, std::u16string_view text) {
                           0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
       ++i;
     } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-      appendCodePointUtf8(out, kReplacement);
+      appendCodePointUtf8(out, kReplacementCharacter);
     } else {
       appendCodePointUtf8(out, unit);
     }

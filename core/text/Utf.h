@@ -7,6 +7,9 @@
 
 namespace qv {
 
+// U+FFFD: what every broken sequence or unpaired surrogate becomes.
+inline constexpr char16_t kReplacementCharacter = 0xFFFD;
+
 // Invalid or truncated sequences become U+FFFD; never fails.
 std::u16string utf8ToUtf16(std::string_view utf8);
 // Unpaired surrogates become U+FFFD; never fails.

@@ -1,12 +1,12 @@
 #include "core/text/Utf8Decoder.h"
 
 #include "core/text/AsciiRun.h"
+#include "core/text/Utf.h"
+#include "core/text/Utf8Bytes.h"
 
 namespace qv {
 
 namespace {
-
-constexpr char16_t kReplacementUnit = 0xFFFD;
 
 // The length of a sequence by its lead byte and the range its second byte must lie in (which excludes
 // overlong forms, surrogates and values above U+10FFFF); length 0 for a byte that cannot lead.
@@ -26,10 +26,6 @@ constexpr SequenceShape shapeOf(std::uint8_t lead) {
   if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
   if (lead == 0xF4) return {4, 0x80, 0x8F};
   return {0, 0, 0};
-}
-
-constexpr bool isUtf8Continuation(std::uint8_t b) {
-  return (b & 0xC0) == 0x80;
 }
 
 // Where decoded units go; the offsets are written only when asked for.
@@ -77,7 +73,7 @@ std::size_t decodeSequence(const std::uint8_t* bytes, std::size_t i, std::size_t
   }
   const Utf8SequenceScan scan = scanUtf8Sequence(bytes + i, size - i);
   if (!scan.complete) {
-    sink.put(kReplacementUnit, i);
+    sink.put(kReplacementCharacter, i);
     return recovery == Utf8Recovery::MaximalSubpart ? scan.accepted : 1;
   }
   char32_t cp = lead & (0x7F >> scan.accepted);

@@ -1,7 +1,6 @@
 #include "core/text/Wildcard.h"
 
-#include <unicode/uchar.h>
-
+#include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
 
 namespace qv {
@@ -10,13 +9,6 @@ namespace {
 
 bool isPatternSeparator(char16_t c) {
   return c == u';' || c == u',' || c == u'|';
-}
-
-char16_t foldUnit(char16_t c) {
-  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
-  if (c >= 0xD800 && c <= 0xDFFF) return c;
-  const UChar32 lower = u_tolower(c);
-  return lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;
 }
 
 std::u16string wrappedInStars(std::u16string_view piece) {
@@ -58,7 +50,8 @@ bool wildcardMatch(std::u16string_view pattern, std::u16string_view name) {
     if (p < pattern.size() && pattern[p] == u'*') {
       starAt = ++p;
       starName = n;
-    } else if (p < pattern.size() && (pattern[p] == u'?' || foldUnit(pattern[p]) == foldUnit(name[n]))) {
+    } else if (p < pattern.size() &&
+               (pattern[p] == u'?' || toLowerUnit(pattern[p]) == toLowerUnit(name[n]))) {
       ++p;
       ++n;
     } else if (starAt != std::u16string_view::npos) {

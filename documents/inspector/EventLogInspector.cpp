@@ -5,6 +5,7 @@
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
 #include "core/time/LocalTime.h"
+#include "core/time/TimeUnits.h"
 #include "documents/inspector/FileInspectorSections.h"
 #include "documents/inspector/InspectorTexts.h"
 
@@ -12,7 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr double kMillisPerSecond = 1000;
 constexpr std::uint32_t kCriticalLevel = 1;
 constexpr std::uint32_t kErrorLevel = 2;
 

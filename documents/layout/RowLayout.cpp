@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text/CharClass.h"
+#include "core/text/Utf8Bytes.h"
 #include "documents/layout/WrapRowStarts.h"
 #include "sources/text/CodePageConverter.h"
 #include "sources/text/TextEncoding.h"
@@ -14,10 +15,6 @@ namespace {
 // Segments reach this many checkpoints before and after the one holding the target.
 constexpr std::size_t kCheckpointsBefore = 2;
 constexpr std::size_t kCheckpointsAfter = 3;
-
-bool isUtf8Continuation(std::uint8_t byte) {
-  return (byte & 0xC0) == 0x80;
-}
 
 // Where a piece of more than kPieceBytes may end without splitting a character; nothing when the
 // encoding has no such place and the rest of the line must be one piece.

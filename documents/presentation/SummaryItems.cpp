@@ -6,13 +6,11 @@
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
+#include "core/time/TimeUnits.h"
 
 namespace qv {
 
 namespace {
-
-constexpr double kSummaryMillisPerSecond = 1000;
-constexpr double kMillisPerMinute = 60000;
 
 struct StatusPhrase {
   std::int64_t code;
@@ -107,14 +105,15 @@ std::u16string requestTitle(const RecordField* method, const RecordField* path) 
 
 std::u16string formatDuration(double milliseconds) {
   if (!std::isfinite(milliseconds) || milliseconds < 0) return qv::format(u"{} ms", milliseconds);
-  if (milliseconds < kSummaryMillisPerSecond) {
+  if (milliseconds < kMillisPerSecond) {
     if (milliseconds == std::floor(milliseconds)) {
       return qv::format(u"{} ms", static_cast<std::int64_t>(milliseconds));
     }
     return qv::format(u"{:.1f} ms", milliseconds);
   }
-  if (milliseconds < kMillisPerMinute) return qv::format(u"{:.2f} s", milliseconds / kSummaryMillisPerSecond);
-  double seconds = std::trunc(milliseconds / kSummaryMillisPerSecond);
+  if (milliseconds < kMillisPerMinute)
+    return qv::format(u"{:.2f} s", milliseconds / static_cast<double>(kMillisPerSecond));
+  double seconds = std::trunc(milliseconds / static_cast<double>(kMillisPerSecond));
   if (seconds > 9e18) return qv::format(u"{} ms", milliseconds);
   auto whole = static_cast<std::uint64_t>(seconds);
   return qv::format(u"{} min {} s", whole / 60, whole % 60);

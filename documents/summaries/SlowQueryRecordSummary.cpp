@@ -1,20 +1,16 @@
+#include "core/time/TimeUnits.h"
 #include "documents/presentation/SummaryItems.h"
 #include "documents/summaries/FormatSummaries.h"
 
 namespace qv {
 
-namespace {
-
-constexpr double kQueryMillisPerSecond = 1000;  // the log gives its times in seconds
-
-}  // namespace
-
 bool summarizeSlowQueryRecord(const ParsedRecord& record, RecordSummary& summary) {
   if (!record.fieldWithValue(u"Query_time") && !record.fieldWithValue(u"SQL")) return false;
   summary.title = u"Slow query";
   RecordSummary::Section section;
-  addDurationItem(section, record, u"Query_time", u"Query time", kQueryMillisPerSecond);
-  addDurationItem(section, record, u"Lock_time", u"Lock time", kQueryMillisPerSecond);
+  // The log gives its times in seconds.
+  addDurationItem(section, record, u"Query_time", u"Query time", kMillisPerSecond);
+  addDurationItem(section, record, u"Lock_time", u"Lock time", kMillisPerSecond);
   addFieldItem(section, record, u"Rows_sent", u"Rows sent");
   addFieldItem(section, record, u"Rows_examined", u"Rows examined");
   addFieldItem(section, record, u"User@Host", u"User");

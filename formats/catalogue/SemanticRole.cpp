@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "core/text/CharClass.h"
+
 namespace qv {
 
 namespace {
@@ -106,13 +108,9 @@ static_assert(std::size(kLevelWords) == 25);
 
 constexpr std::size_t kLongestLevelWord = 13;
 
-char16_t foldAscii(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
-
 bool sameUnitNoCase(char16_t a, char16_t b) {
   if (a == b) return true;
-  if (a < 128 && b < 128) return foldAscii(a) == foldAscii(b);
+  if (a < 128 && b < 128) return lowerAsciiUnit(a) == lowerAsciiUnit(b);
   return u_tolower(a) == u_tolower(b);
 }
 
@@ -145,7 +143,7 @@ SemanticRole roleFromFieldName(std::u16string_view name) {
     bool same = true;
     for (std::size_t i = 0; i < name.size() && same; ++i) {
       char16_t c = name[i];
-      char16_t lower = c < 128 ? foldAscii(c) : static_cast<char16_t>(u_tolower(c));
+      char16_t lower = c < 128 ? lowerAsciiUnit(c) : static_cast<char16_t>(u_tolower(c));
       same = lower == entry.name[i];
     }
     if (same) return entry.role;

@@ -49,10 +49,6 @@ void addRejected(DetectionInput& in, FormatKind kind, std::vector<std::u16string
   in.candidates.back().rejected = true;
 }
 
-bool isAllDigits(std::u16string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), isAsciiDigit);
-}
-
 // u_ex240101.log, ex2401.log, u_extend12.log, u_ex24010112_x.log
 bool looksLikeIisName(std::u16string_view name) {
   if (name.size() < 4 || !equalsIgnoreCase(name.substr(name.size() - 4), u".log")) return false;
@@ -63,9 +59,9 @@ bool looksLikeIisName(std::u16string_view name) {
   if (stem.size() >= 2 && equalsIgnoreCase(stem.substr(stem.size() - 2), u"_x")) stem.remove_suffix(2);
   if (startsWithNoCase(stem, u"tend")) {
     std::u16string_view digits = stem.substr(4);
-    return digits.size() >= 1 && digits.size() <= 6 && isAllDigits(digits);
+    return digits.size() >= 1 && digits.size() <= 6 && isAsciiDigits(digits);
   }
-  return stem.size() >= 4 && stem.size() <= 8 && isAllDigits(stem);
+  return stem.size() >= 4 && stem.size() <= 8 && isAsciiDigits(stem);
 }
 
 void detectEnvelopes(DetectionInput& in) {

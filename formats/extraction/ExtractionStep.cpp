@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/base/Format.h"
+#include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
 #include "core/time/TimestampPieces.h"
 #include "formats/families/DelimitedSplitter.h"
@@ -41,14 +42,6 @@ bool hasNumberShape(std::u16string_view text, bool decimals) {
     }
   }
   return digit;
-}
-
-std::u16string stepLowerAscii(std::u16string_view text) {
-  std::u16string lower(text);
-  for (char16_t& c : lower) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
-  }
-  return lower;
 }
 
 void failConversion(FieldValue& value, std::u16string_view note) {
@@ -98,7 +91,7 @@ void FieldValue::convert(const FieldDefinition& definition) {
       }
       break;
     case FieldType::Boolean: {
-      std::u16string lower = stepLowerAscii(raw);
+      std::u16string lower = toLowerAscii(raw);
       if (lower == u"true" || lower == u"yes" || lower == u"on" || lower == u"1") {
         shown = u"true";
       } else if (lower == u"false" || lower == u"no" || lower == u"off" || lower == u"0") {

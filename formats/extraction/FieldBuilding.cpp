@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/json/JsonParser.h"
-#include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
 
 namespace qv {
@@ -30,18 +29,6 @@ bool isOpener(char16_t c) {
 
 bool isCloser(char16_t c) {
   return c == u'}' || c == u']';
-}
-
-char16_t lowerAscii(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
-}
-
-char16_t upperAscii(char16_t c) {
-  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
-}
-
-bool allDigits(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), isAsciiDigit);
 }
 
 // Closers of the openers of one line, found by scans that each start outside strings at an opener.
@@ -161,51 +148,10 @@ std::optional<double> parseStrictNumber(std::u16string_view text, bool decimalsA
   return value;
 }
 
-std::optional<std::u16string> canonicalNumberText(std::u16string_view text) {
-  text = trimBlankOrNbsp(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == u'+' || text[0] == u'-')) {
-    negative = text[0] == u'-';
-    text.remove_prefix(1);
-  }
-  std::size_t dot = text.find(u'.');
-  std::u16string_view whole = text.substr(0, dot);
-  std::u16string_view fraction =
-      dot == std::u16string_view::npos ? std::u16string_view() : text.substr(dot + 1);
-  if (!allDigits(whole) || !allDigits(fraction) || (whole.empty() && fraction.empty())) return std::nullopt;
-  while (whole.size() > 1 && whole[0] == u'0') whole.remove_prefix(1);
-  while (!fraction.empty() && fraction.back() == u'0') fraction.remove_suffix(1);
-  std::u16string result(whole.empty() ? std::u16string_view(u"0") : whole);
-  if (!fraction.empty()) {
-    result += u'.';
-    result += fraction;
-  }
-  if (negative && result != u"0") result.insert(result.begin(), u'-');
-  return result;
-}
-
 std::optional<std::size_t> firstNonBlank(std::u16string_view text) {
   std::size_t pos = text.find_first_not_of(u" \t");
   if (pos == std::u16string_view::npos) return std::nullopt;
   return pos;
-}
-
-bool sameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && equalsIgnoreCase(a, b);
-}
-
-std::optional<std::size_t> findIgnoreCase(std::u16string_view text, std::u16string_view needle) {
-  if (needle.empty() || needle.size() > text.size()) return std::nullopt;
-  for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
-    if (sameTextIgnoringCase(text.substr(i, needle.size()), needle)) return i;
-  }
-  return std::nullopt;
-}
-
-std::u16string lowerCaseCopy(std::u16string_view text) {
-  std::u16string copy(text);
-  for (char16_t& c : copy) c = lowerAscii(c);
-  return copy;
 }
 
 std::u16string mapStringCase(std::u16string_view text, std::uint32_t flags) {
@@ -220,10 +166,8 @@ std::u16string mapStringCase(std::u16string_view text, std::uint32_t flags) {
 }
 
 bool isHexToken(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) {
-    return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u'-' ||
-           c == u'x' || c == u'X';
-  });
+  return std::all_of(text.begin(), text.end(),
+                     [](char16_t c) { return isHexDigit(c) || c == u'-' || c == u'x' || c == u'X'; });
 }
 
 std::u16string joinNonEmpty(const std::vector<std::u16string>& texts) {
@@ -275,14 +219,14 @@ std::optional<std::size_t> findIgnoreAsciiCase(std::u16string_view text, const A
   const std::size_t end = std::min(text.size() - lower.size() + 1, limit);
   auto verify = [&](std::size_t at) {
     for (std::size_t k = 0; k < lower.size(); ++k) {
-      if (lowerAscii(text[at + k]) != lower[k]) return false;
+      if (lowerAsciiUnit(text[at + k]) != lower[k]) return false;
     }
     return true;
   };
   const std::size_t p1 = std::min(needle.probe1, lower.size() - 1);
   const std::size_t p2 = std::min(needle.probe2, lower.size() - 1);
-  const char16_t lower1 = lower[p1], upper1 = upperAscii(lower1);
-  const char16_t lower2 = lower[p2], upper2 = upperAscii(lower2);
+  const char16_t lower1 = lower[p1], upper1 = upperAsciiUnit(lower1);
+  const char16_t lower2 = lower[p2], upper2 = upperAsciiUnit(lower2);
   std::size_t at = start;
   while (at < end && at + p2 + kProbeGroup <= text.size()) {
     unsigned mask = 0;

@@ -21,9 +21,6 @@ struct JsonNode;
 // Anything else, or a value out of range, gives none.
 std::optional<double> parseStrictNumber(std::u16string_view text, bool decimalsAllowed);
 
-// "+007.500" -> "7.5", "-0.00" -> "0", "-.5" -> "-0.5"; exponents and a lone "." give none.
-std::optional<std::u16string> canonicalNumberText(std::u16string_view text);
-
 // The line without the CR and LF characters that end it.
 
 inline std::u16string_view withoutLineEnds(std::u16string_view line) {
@@ -32,13 +29,6 @@ inline std::u16string_view withoutLineEnds(std::u16string_view line) {
 }
 // Position of the first character that is neither space nor tab.
 std::optional<std::size_t> firstNonBlank(std::u16string_view text);
-
-bool sameTextIgnoringCase(std::u16string_view a, std::u16string_view b);
-// First position where `needle` occurs ignoring case; an empty needle gives none.
-std::optional<std::size_t> findIgnoreCase(std::u16string_view text, std::u16string_view needle);
-
-// ASCII "A" to "Z" lowered, every other unit kept.
-std::u16string lowerCaseCopy(std::u16string_view text);
 
 inline constexpr std::uint32_t kMapLowerCase = 0x1;
 inline constexpr std::uint32_t kMapUpperCase = 0x2;

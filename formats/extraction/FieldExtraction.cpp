@@ -30,25 +30,10 @@ bool endsAfterValue(char16_t c) {
   return isBlankOrNbsp(c) || kStops.find(c) != std::u16string_view::npos;
 }
 
-bool isDigits(std::u16string_view text) {
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return false;
-  }
-  return true;
-}
-
-std::size_t findIgnoringCase(std::u16string_view text, std::u16string_view needle) {
-  if (needle.empty() || needle.size() > text.size()) return std::u16string_view::npos;
-  for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
-    if (equalsIgnoreCase(text.substr(i, needle.size()), needle)) return i;
-  }
-  return std::u16string_view::npos;
-}
-
 std::optional<std::u16string_view> takeAfter(std::u16string_view value, std::u16string_view marker) {
-  std::size_t at = findIgnoringCase(value, marker);
-  if (at == std::u16string_view::npos) return std::nullopt;
-  std::size_t begin = at + marker.size();
+  const auto at = findIgnoreCase(value, marker);
+  if (!at) return std::nullopt;
+  std::size_t begin = *at + marker.size();
   std::size_t end = begin;
   while (end < value.size() && !endsAfterValue(value[end])) ++end;
   return value.substr(begin, end - begin);
@@ -283,7 +268,9 @@ std::optional<std::u16string> normalizeNumberText(std::u16string_view text) {
   std::u16string_view whole = text.substr(0, dot);
   std::u16string_view fraction =
       dot == std::u16string_view::npos ? std::u16string_view() : text.substr(dot + 1);
-  if ((whole.empty() && fraction.empty()) || !isDigits(whole) || !isDigits(fraction)) return std::nullopt;
+  const bool digitsOnly =
+      (whole.empty() || isAsciiDigits(whole)) && (fraction.empty() || isAsciiDigits(fraction));
+  if ((whole.empty() && fraction.empty()) || !digitsOnly) return std::nullopt;
   while (whole.size() > 1 && whole.front() == u'0') whole.remove_prefix(1);
   while (!fraction.empty() && fraction.back() == u'0') fraction.remove_suffix(1);
   std::u16string result = whole.empty() ? std::u16string(u"0") : std::u16string(whole);

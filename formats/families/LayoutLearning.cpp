@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/text/CharClass.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/families/AppLogHead.h"
 #include "formats/families/LineRecognisers.h"
@@ -110,8 +111,7 @@ bool isUriToken(std::u16string_view token) {
 }
 
 bool isCountToken(std::u16string_view token) {
-  return !token.empty() && token.size() <= kMaxCountDigits &&
-         std::all_of(token.begin(), token.end(), isAsciiDigit);
+  return token.size() <= kMaxCountDigits && isAsciiDigits(token);
 }
 
 bool isGroupSeparator(char16_t c) {
@@ -161,9 +161,7 @@ bool isLevelWord(std::u16string_view text) {
                      [&](std::u16string_view word) {
                        if (word.size() != text.size()) return false;
                        for (std::size_t i = 0; i < word.size(); ++i) {
-                         char16_t c = text[i];
-                         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-                         if (c != word[i]) return false;
+                         if (upperAsciiUnit(text[i]) != word[i]) return false;
                        }
                        return true;
                      });

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/base/Narrow.h"
+#include "core/text/CharClass.h"
 #include "formats/families/LayoutLearning.h"
 
 namespace qv {
@@ -43,9 +44,7 @@ static_assert(std::size(kTitleHeaderLevels) == std::size(kHeaderLevels));
 bool equalsAsciiNoCase(std::u16string_view text, std::u16string_view upperWord) {
   if (text.size() != upperWord.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (c != upperWord[i]) return false;
+    if (upperAsciiUnit(text[i]) != upperWord[i]) return false;
   }
   return true;
 }

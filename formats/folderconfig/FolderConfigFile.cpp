@@ -7,6 +7,7 @@
 #include "core/json/JsonParser.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
+#include "core/text/Utf8Bytes.h"
 #include "formats/catalogue/FormatReference.h"
 #include "formats/folderconfig/RulePattern.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 // Tighter than stored JSON in general: a folder configuration is small and flat.
 constexpr JsonLimits kFolderConfigJsonLimits{1'048'576, 16, 20'000};
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxSchemaDigits = 5;
 constexpr std::int32_t kFolderConfigSchemaVersion = 1;
 

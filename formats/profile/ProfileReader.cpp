@@ -6,6 +6,7 @@
 #include "core/base/Format.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
+#include "core/text/Utf8Bytes.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/profile/FormatValidation.h"
 #include "formats/profile/JsonValue.h"
@@ -16,7 +17,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::string_view kProfileBom = "\xEF\xBB\xBF";
 constexpr JsonLimits kProfileJsonLimits{1'048'576, 32, 50'000};
 constexpr std::int64_t kMaxProfileVersion = 1'000'000;
 constexpr std::int64_t kPriorityBound = 1000;
@@ -405,7 +405,7 @@ std::optional<std::int64_t> newerSchema(const JsonValue& root) {
 ProfileReadResult readFormatProfile(std::string_view utf8) {
   ProfileReadResult result;
   FormatDiagnostics& list = result.diagnostics;
-  if (utf8.starts_with(kProfileBom)) utf8.remove_prefix(kProfileBom.size());
+  if (utf8.starts_with(kUtf8Bom)) utf8.remove_prefix(kUtf8Bom.size());
   if (utf8.size() > kMaxProfileTextBytes) {
     addFormatError(list, u"", u"The definition is larger than 1 MB");
     return result;

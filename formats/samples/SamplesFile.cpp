@@ -3,6 +3,7 @@
 #include "core/json/JsonParser.h"
 #include "core/text/CharClass.h"
 #include "core/text/Utf.h"
+#include "core/text/Utf8Bytes.h"
 #include "formats/profile/ProfileMembers.h"
 #include "formats/profile/ProfileWriter.h"
 
@@ -10,7 +11,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::string_view kSamplesBom = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxSamplesTextBytes = 16'777'216;
 constexpr JsonLimits kSamplesJsonLimits{16'777'216, 32, 200'000};
 constexpr double kMaxExpectedRecords = 100'000;
@@ -40,7 +40,7 @@ FormatSample readSample(const JsonValue& object) {
 }  // namespace
 
 Result<std::vector<FormatSample>> readSamplesFile(std::string_view utf8) {
-  if (utf8.starts_with(kSamplesBom)) utf8.remove_prefix(kSamplesBom.size());
+  if (utf8.starts_with(kUtf8Bom)) utf8.remove_prefix(kUtf8Bom.size());
   if (utf8.size() > kMaxSamplesTextBytes)
     return makeError(ErrorKind::LimitExceeded, "samples: file too large");
   JsonParseResult parsed = parseJson(utf8ToUtf16(utf8), kSamplesJsonLimits);

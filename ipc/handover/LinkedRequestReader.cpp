@@ -7,17 +7,13 @@
 #include "core/text/CharClass.h"
 #include "core/text/Utf.h"
 #include "ipc/handover/LinkedRequestText.h"
+#include "ipc/message/IpcLimits.h"
 
 namespace qv {
 namespace {
 
-constexpr std::size_t kHandOverIdUnits = 32;
 constexpr std::size_t kMaxKindUnits = 16;
-constexpr std::size_t kHandOverPathUnits = 32767;
-constexpr std::size_t kMaxFormatUnits = 72;
-constexpr std::size_t kHandOverTitleUnits = 512;
 constexpr std::uint64_t kMaxVersion = 1000;
-constexpr std::uint64_t kHandOverWindowNumber = 1000;
 constexpr std::size_t kMaxListedWindows = 33;
 constexpr std::int64_t kMaxScreenCoordinate = 100000;
 constexpr std::uint64_t kNoCaret = std::numeric_limits<std::uint64_t>::max();
@@ -53,19 +49,11 @@ std::u16string textMember(const JsonNode& object, std::u16string_view name, std:
   return member->text;
 }
 
-bool isInstanceId(std::u16string_view text) {
-  return text.size() == kHandOverIdUnits && std::all_of(text.begin(), text.end(), [](char16_t c) {
-           return isAsciiDigit(c) || (c >= u'a' && c <= u'f');
-         });
-}
-
 std::optional<std::int32_t> screenCoordinate(const JsonNode& member) {
   std::u16string_view digits = member.text;
   const bool negative = digits.starts_with(u'-');
   if (negative) digits.remove_prefix(1);
-  if (member.kind != JsonKind::Number || digits.empty() || digits.size() > 7 ||
-      !std::all_of(digits.begin(), digits.end(), isAsciiDigit))
-    return std::nullopt;
+  if (member.kind != JsonKind::Number || digits.size() > 7 || !isAsciiDigits(digits)) return std::nullopt;
   std::int64_t value = 0;
   for (const char16_t c : digits) value = value * 10 + (c - u'0');
   if (value > kMaxScreenCoordinate) return std::nullopt;
@@ -102,11 +90,11 @@ LinkedSource readSource(const JsonNode& node, std::size_t number, std::u16string
   LinkedSource source;
   if (!json::checkMembers(node, kSourceMembers, context, error)) return source;
   const std::u16string kind = textMember(node, u"kind", context, kMaxKindUnits, true, error);
-  source.path = textMember(node, u"path", context, kHandOverPathUnits, true, error);
-  source.format = textMember(node, u"format", context, kMaxFormatUnits, false, error);
+  source.path = textMember(node, u"path", context, kIpcMaxPathUnits, true, error);
+  source.format = textMember(node, u"format", context, kIpcMaxFormatKeyUnits, false, error);
   const auto caret = json::memberWholeNumberUpTo(node, u"caret", context, kNoCaret, kNoCaret, error);
   const auto volume = json::memberWholeNumberUpTo(node, u"volume", context, kNoCaret, 0, error);
-  const std::u16string fileId = textMember(node, u"fileId", context, kHandOverIdUnits, false, error);
+  const std::u16string fileId = textMember(node, u"fileId", context, kIpcIdUnits, false, error);
   source.size = json::memberWholeNumberUpTo(node, u"size", context, kNoCaret, 0, error).value_or(0);
   const std::u16string timeKind = textMember(node, u"timeKind", context, kMaxKindUnits, false, error);
   const auto ticks = json::memberWholeNumberUpTo(node, u"time", context, kMaxTicks, 0, error);
@@ -121,7 +109,7 @@ LinkedSource readSource(const JsonNode& node, std::size_t number, std::u16string
   }
   if (caret && *caret != kNoCaret) source.caret = *caret;
   if (!fileId.empty()) {
-    if (!isInstanceId(fileId)) {
+    if (!isIpcId(fileId)) {
       noteFirst(error, context + u": \"fileId\" must be 32 hex digits");
     } else {
       LinkedFileIdentity identity;
@@ -164,16 +152,16 @@ void verifyRequest(const JsonNode& root, LinkedGroupRequest& request, std::u16st
   const auto version = json::memberWholeNumberUpTo(root, u"version", u"request", kMaxVersion, 0, error);
   if (version && *version != 1)
     noteFirst(error, format(u"request version {} is not known to this Varnek (1)", *version));
-  request.group = textMember(root, u"group", u"request", kHandOverIdUnits, true, error);
-  request.instance = textMember(root, u"instance", u"request", kHandOverIdUnits, true, error);
-  request.parent = textMember(root, u"parent", u"request", kHandOverIdUnits, true, error);
+  request.group = textMember(root, u"group", u"request", kIpcIdUnits, true, error);
+  request.instance = textMember(root, u"instance", u"request", kIpcIdUnits, true, error);
+  request.parent = textMember(root, u"parent", u"request", kIpcIdUnits, true, error);
   request.parentPid = static_cast<std::uint32_t>(
       json::memberWholeNumberUpTo(root, u"parentPid", u"request", 4294967295u, 0, error).value_or(0));
   request.active =
       json::memberWholeNumberUpTo(root, u"active", u"request", kMaxLinkedSources, 0, error).value_or(0);
   request.copyViewState =
       json::readBoolMember(root, u"copyViewState", u"request", false, error).value_or(false);
-  if (!isInstanceId(request.group) || !isInstanceId(request.instance) || !isInstanceId(request.parent))
+  if (!isIpcId(request.group) || !isIpcId(request.instance) || !isIpcId(request.parent))
     noteFirst(error, u"request: an id is not a Varnek instance id");
   readPlacement(root, request, error);
   readSources(root, request, error);
@@ -219,13 +207,13 @@ Result<std::vector<LinkedWindowInfo>> readLinkedWindowList(std::string_view byte
       for (const JsonNode& node : list->children) {
         LinkedWindowInfo window;
         if (json::checkMembers(node, kWindowMembers, u"window", error)) {
-          window.instance = textMember(node, u"instance", u"window", kHandOverIdUnits, true, error);
+          window.instance = textMember(node, u"instance", u"window", kIpcIdUnits, true, error);
           window.window = static_cast<std::uint32_t>(
-              json::memberWholeNumberUpTo(node, u"window", u"window", kHandOverWindowNumber, 0, error)
+              json::memberWholeNumberUpTo(node, u"window", u"window", kIpcMaxWindowNumber, 0, error)
                   .value_or(0));
           window.primary = json::readBoolMember(node, u"primary", u"window", false, error).value_or(false);
-          window.title = textMember(node, u"title", u"window", kHandOverTitleUnits, false, error);
-          if (!isInstanceId(window.instance) || window.window == 0)
+          window.title = textMember(node, u"title", u"window", kIpcMaxTitleUnits, false, error);
+          if (!isIpcId(window.instance) || window.window == 0)
             noteFirst(error, u"window: a bad id or number");
         }
         windows.push_back(std::move(window));

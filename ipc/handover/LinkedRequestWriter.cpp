@@ -3,11 +3,10 @@
 #include "core/json/JsonEscape.h"
 #include "core/text/Utf.h"
 #include "ipc/handover/LinkedRequestText.h"
+#include "ipc/message/IpcLimits.h"
 
 namespace qv {
 namespace {
-
-constexpr std::size_t kWrittenTitleUnits = 512;
 
 // Writes `"name":` behind a comma unless it is the first member.
 void key(std::string& out, bool& first, std::string_view name) {
@@ -91,7 +90,7 @@ std::string writeLinkedWindowList(const std::vector<LinkedWindowInfo>& windows) 
     text(out, first, "instance", windows[i].instance);
     number(out, first, "window", windows[i].window);
     boolean(out, first, "primary", windows[i].primary);
-    text(out, first, "title", std::u16string_view(windows[i].title).substr(0, kWrittenTitleUnits));
+    text(out, first, "title", std::u16string_view(windows[i].title).substr(0, kIpcMaxTitleUnits));
     out += '}';
   }
   out += "]}";

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ipc/message/IpcKindRules.h"
+#include "ipc/message/IpcLimits.h"
 #include "ipc/message/IpcReader.h"
 #include "ipc/message/IpcWriter.h"
 
@@ -17,8 +18,6 @@ constexpr std::uint8_t kMaxEncoding = 7;
 constexpr std::uint8_t kMaxRotation = 1;
 constexpr std::uint16_t kMaxFieldId = 23;
 
-constexpr std::size_t kMaxPathUnits = 32767;
-constexpr std::size_t kMaxFormatKeyUnits = 72;
 constexpr std::size_t kMaxSearchUnits = 4096;
 constexpr std::size_t kMaxEventHistoryUnits = 64;
 constexpr std::uint32_t kMaxEventLevels = 63;
@@ -26,10 +25,7 @@ constexpr std::size_t kMaxProviderUnits = 255;
 constexpr std::size_t kMaxProviders = 32;
 constexpr std::size_t kMaxEventIdsUnits = 1024;
 constexpr std::size_t kMaxXPathUnits = 4096;
-constexpr std::size_t kIdUnits = 32;
 constexpr std::uint32_t kMinWindowNumber = 2;
-constexpr std::uint32_t kMaxWindowNumber = 1000;
-constexpr std::size_t kMaxTitleUnits = 512;
 constexpr std::uint32_t kMaxActiveSource = 64;
 constexpr std::size_t kMaxQueryNameUnits = 64;
 constexpr std::size_t kMaxTransferArgumentBytes = 524288;
@@ -63,12 +59,6 @@ enum Field : std::uint16_t {
 
 Error invalid(const char* context) {
   return makeError(ErrorKind::InvalidData, context);
-}
-
-bool isLowerHexId(std::u16string_view text) {
-  return text.size() == kIdUnits && std::all_of(text.begin(), text.end(), [](char16_t c) {
-           return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-         });
 }
 
 bool isQueryName(std::u16string_view text) {
@@ -159,9 +149,9 @@ Result<std::uint64_t> FieldDecoder::u64(std::span<const std::uint8_t> value, con
 
 Status FieldDecoder::id(std::span<const std::uint8_t> value, std::u16string& target) const {
   constexpr const char* kMessage = "ipc: bad instance id";
-  auto read = text(value, kIdUnits, kIdUnits, kMessage);
+  auto read = text(value, kIpcIdUnits, kIpcIdUnits, kMessage);
   if (!read) return read.error();
-  if (!isLowerHexId(*read)) return invalid(kMessage);
+  if (!isIpcId(*read)) return invalid(kMessage);
   target = std::move(*read);
   return ok();
 }
@@ -169,14 +159,14 @@ Status FieldDecoder::id(std::span<const std::uint8_t> value, std::u16string& tar
 Status FieldDecoder::decode(std::uint16_t field, std::span<const std::uint8_t> value) {
   switch (field) {
     case kPath: {
-      auto path = text(value, 1, kMaxPathUnits, "ipc: bad path");
+      auto path = text(value, 1, kIpcMaxPathUnits, "ipc: bad path");
       if (!path) return path.error();
       if (c_.paths.size() >= rules_.maxPaths) return invalid("ipc: bad path");
       c_.paths.push_back(std::move(*path));
       return ok();
     }
     case kFormatKey: {
-      auto key = text(value, 1, kMaxFormatKeyUnits, "ipc: bad format key");
+      auto key = text(value, 1, kIpcMaxFormatKeyUnits, "ipc: bad format key");
       if (!key) return key.error();
       c_.formatKey = std::move(*key);
       return ok();
@@ -212,7 +202,7 @@ Status FieldDecoder::decode(std::uint16_t field, std::span<const std::uint8_t> v
       return ok();
     }
     case kEventSource: {
-      auto source = text(value, 1, kMaxPathUnits, "ipc: bad event source");
+      auto source = text(value, 1, kIpcMaxPathUnits, "ipc: bad event source");
       if (!source) return source.error();
       if (!passes(checks_.eventSource, *source)) return invalid("ipc: bad event source");
       c_.eventSource = std::move(*source);
@@ -263,12 +253,13 @@ Status FieldDecoder::decode(std::uint16_t field, std::span<const std::uint8_t> v
     case kWindowNumber: {
       auto number = u32(value, "ipc: bad number");
       if (!number) return number.error();
-      if (*number < kMinWindowNumber || *number > kMaxWindowNumber) return invalid("ipc: bad window number");
+      if (*number < kMinWindowNumber || *number > kIpcMaxWindowNumber)
+        return invalid("ipc: bad window number");
       c_.windowNumber = *number;
       return ok();
     }
     case kTitle: {
-      auto title = text(value, 0, kMaxTitleUnits, "ipc: bad title");
+      auto title = text(value, 0, kIpcMaxTitleUnits, "ipc: bad title");
       if (!title) return title.error();
       c_.title = std::move(*title);
       return ok();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/base/Format.h"
+#include "core/time/TimeUnits.h"
 #include "core/time/TimeValue.h"
 
 namespace qv::os {
@@ -23,7 +24,6 @@ namespace {
 constexpr std::u16string_view kLocalZone = u"local";
 constexpr std::size_t kLongestZoneId = 127;
 constexpr std::size_t kMostCachedZones = 255;
-constexpr double kMillisecondsPerMinute = 60'000.0;
 
 using ZoneHandle = std::shared_ptr<const icu::BasicTimeZone>;
 
@@ -96,7 +96,8 @@ double epochMilliseconds(std::int64_t ticks) {
 }
 
 std::u16string offsetText(std::int32_t offsetMs) {
-  const int minutes = static_cast<int>(std::lround(std::abs(offsetMs) / kMillisecondsPerMinute));
+  const int minutes =
+      static_cast<int>(std::lround(std::abs(offsetMs) / static_cast<double>(kMillisPerMinute)));
   return format(u"(UTC{}{:02}:{:02})", offsetMs < 0 ? u'-' : u'+', minutes / 60, minutes % 60);
 }
 

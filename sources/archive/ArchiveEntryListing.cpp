@@ -14,14 +14,12 @@ namespace qv {
 namespace {
 
 constexpr int kRegularFile = 0100000;
-constexpr std::uint64_t kUnixEpochTicks = 116'444'736'000'000'000ull;
 
 std::uint64_t modifiedTicks(archive_entry* entry) {
   if (!archive_entry_mtime_is_set(entry)) return 0;
   auto seconds = static_cast<std::int64_t>(archive_entry_mtime(entry));
   auto nanoseconds = static_cast<std::int64_t>(archive_entry_mtime_nsec(entry));
-  std::int64_t ticks =
-      seconds * kTicksPerSecond + nanoseconds / 100 + static_cast<std::int64_t>(kUnixEpochTicks);
+  std::int64_t ticks = seconds * kTicksPerSecond + nanoseconds / kNanosecondsPerTick + kTicksTo1970;
   return ticks > 0 ? static_cast<std::uint64_t>(ticks) : 0;  // before 1601 there is nothing to show
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/base/SaturatingAdd.h"
+
 namespace qv {
 
 namespace {
@@ -199,7 +201,7 @@ Result<std::uint64_t> ArchiveEntrySource::advance(std::uint64_t maxBytes) {
     std::lock_guard lock(mutex_);
     if (auto ready = ensureStream(); !ready) return ready.error();
     auto [base, end] = stream_->decodedWindow();
-    std::uint64_t target = end + maxBytes < end ? UINT64_MAX : end + maxBytes;
+    const std::uint64_t target = saturatingAdd<std::uint64_t>(end, maxBytes);
     if (auto forward = decodeForward(target); !forward) return forward.error();
   }
   return size();

@@ -1,23 +1,18 @@
 #include "sources/archive/ArchiveMemberJobs.h"
 
-#include <chrono>
 #include <iterator>
 
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "core/text/PathText.h"
 #include "core/text/SizeText.h"
+#include "core/time/SteadyClock.h"
+#include "core/time/TimeUnits.h"
 #include "sources/archive/ArchiveMemberRef.h"
 
 namespace qv {
 
 namespace {
-
-std::int64_t steadyNowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 std::u16string displayNameOf(const CompressedMemberRef& member) {
   std::u16string name(fileNamePart(member.archivePath));
@@ -169,7 +164,7 @@ void ArchiveMemberJobs::finishOpenJob(MemberOpenJob& job) {
   }
   std::u16string displayPath = job.member.displayPath();
   host_.setJobResultTarget(job.jobId, displayPath, job.displayName);
-  std::int64_t elapsedMs = (steadyNowNs() - job.startTime) / 1'000'000;
+  std::int64_t elapsedMs = (steadyNowNs() - job.startTime) / kNanosPerMilli;
   host_.finishJob(job.jobId, ArchiveJobState::Completed,
                   format(u"opened in {} ms - read where it lies", elapsedMs));
   CompressedMemberRef member = job.member;

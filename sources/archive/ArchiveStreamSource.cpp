@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/base/SaturatingAdd.h"
 #include "sources/archive/ArchiveDiagnostics.h"
 
 namespace qv {
@@ -16,11 +17,6 @@ constexpr int kStreamRegularFile = 0100000;
 
 // The read buffer may still hold a container entry's first bytes when its header is reached.
 constexpr std::uint64_t kEntryStartAllowance = ArchiveReader::kBufferBytes;
-
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
-  std::uint64_t sum = a + b;
-  return sum < a ? UINT64_MAX : sum;
-}
 
 }  // namespace
 
@@ -194,7 +190,7 @@ Result<std::uint64_t> ArchiveStreamSource::readAt(std::uint64_t offset, std::spa
     if (auto reopened = reopen(); !reopened) return reopened.error();
   }
   const std::uint64_t keep = options_.limits.windowKeep;
-  const std::uint64_t wanted = saturatingAdd(offset, buffer.size());
+  const std::uint64_t wanted = saturatingAdd<std::uint64_t>(offset, buffer.size());
   while (!atEnd_ && knownEnd() < wanted) {
     if (auto step = readNext(); !step) return step.error();
     if (window_.size() > 2 * keep && windowBase_ + keep < offset) {

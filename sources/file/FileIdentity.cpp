@@ -4,12 +4,12 @@
 
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
+#include "core/time/TimeUnits.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr const char* kIdentityContext = "identityOfHandle";
 
 void putLittleEndian(std::uint64_t value, std::uint8_t* out) {
@@ -19,7 +19,8 @@ void putLittleEndian(std::uint64_t value, std::uint8_t* out) {
 FileIdentity identityOf(const sys::FileFacts& facts) {
   std::uint64_t birth = 0;  // zero where the file system keeps no birth time
   if (facts.hasBirthTime) {
-    birth = static_cast<std::uint64_t>(facts.birthSeconds) * kNanosecondsPerSecond + facts.birthNanoseconds;
+    birth = static_cast<std::uint64_t>(facts.birthSeconds) * static_cast<std::uint64_t>(kNanosPerSecond) +
+            facts.birthNanoseconds;
   }
   FileIdentity identity;
   identity.volumeSerial = facts.device;

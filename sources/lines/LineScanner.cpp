@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/text/CharClass.h"
+#include "core/text/DisplayText.h"
+#include "core/text/Utf8Bytes.h"
 #include "sources/lines/LineBreaks.h"
 
 namespace qv {
@@ -19,14 +21,9 @@ constexpr std::uint64_t kBackwardSlack = 8;
 
 constexpr std::size_t kExcerptUnits = 160;
 constexpr std::size_t kExcerptLead = 24;
-constexpr char16_t kEllipsis = 0x2026;
 
 std::uint64_t normalLineLength(std::uint64_t asked) {
   return std::max(asked, kMinLineLength) & ~std::uint64_t{1};
-}
-
-bool isContinuationByte(char16_t unit) {
-  return (unit & 0xC0) == 0x80;
 }
 
 }  // namespace
@@ -136,7 +133,7 @@ Result<std::uint64_t> LineScanner::safeSplit(std::uint64_t position) {
       for (int stepped = 0; stepped < 3 && position < dataEnd_; ++stepped, ++position) {
         auto unit = unitAt(position);
         if (!unit) return unit.error();
-        if (!isContinuationByte(*unit)) break;
+        if (!isUtf8Continuation(static_cast<std::uint8_t>(*unit))) break;  // a UTF-8 unit is one byte
       }
       return position;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/base/SaturatingAdd.h"
 #include "sources/lines/LineBreaks.h"
 
 namespace qv {
@@ -16,10 +17,6 @@ using linebreaks::UnitOrder;
 constexpr std::uint64_t kMaxPosition = std::numeric_limits<std::uint64_t>::max();
 // findLineStart counts in slices of this size and walks unit by unit only the slice holding its line.
 constexpr std::uint64_t kLineSearchSlice = 4096;
-
-std::uint64_t indexSaturatingAdd(std::uint64_t a, std::uint64_t b) {
-  return a > kMaxPosition - b ? kMaxPosition : a + b;
-}
 
 // Counts the line ends of a run and places the checkpoints due in it. Far from the next checkpoint the
 // run is counted by vector compares; from one unit before it, line by line, as the placement rules need
@@ -52,7 +49,7 @@ class CheckpointCounter {
  private:
   // Where the next checkpoint is due, on a unit boundary.
   std::uint64_t nextDue() const {
-    const std::uint64_t due = indexSaturatingAdd(state_.lastCheckpoint, interval_);
+    const std::uint64_t due = saturatingAdd(state_.lastCheckpoint, interval_);
     return unit_ == 2 && due != kMaxPosition ? (due + 1) & ~std::uint64_t{1} : due;
   }
 
@@ -176,7 +173,7 @@ Status SparseLineIndex::scan(BlockCache& cache, const TextEncoding& encoding, Li
                              std::vector<LineCheckpoint>& checkpoints, const std::atomic<bool>* cancel) {
   const UnitOrder order = linebreaks::unitOrderOf(encoding);
   const std::uint64_t unit = linebreaks::unitBytes(order);
-  std::uint64_t stepEnd = std::min(indexSaturatingAdd(state.position, kStepBytes), limit);
+  std::uint64_t stepEnd = std::min(saturatingAdd(state.position, kStepBytes), limit);
   if (stepEnd <= state.position) return ok();
   stepEnd = state.position + (stepEnd - state.position) / unit * unit;
 

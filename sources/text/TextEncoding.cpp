@@ -8,6 +8,8 @@
 
 #include "core/base/Format.h"
 #include "core/text/CharClass.h"
+#include "core/text/Utf.h"
+#include "core/text/Utf8Bytes.h"
 #include "core/text/Utf8Decoder.h"
 #include "sources/text/CodePageConverter.h"
 
@@ -17,20 +19,15 @@ namespace {
 
 constexpr std::size_t kSampleTextBytes = 16 * 1024;  // decoded per sample; twice that for UTF-16
 constexpr std::size_t kHeuristicMinBytes = 32;
-constexpr char16_t kReplacement = 0xFFFD;
 
 bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> prefix) {
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-bool isContinuation(std::uint8_t b) {
-  return (b & 0xC0) == 0x80;
-}
-
 bool isValidUtf8Sample(std::span<const std::uint8_t> bytes, bool mayStartInsideCharacter) {
   std::size_t i = 0;
   if (mayStartInsideCharacter) {
-    while (i < 3 && i < bytes.size() && isContinuation(bytes[i])) ++i;
+    while (i < 3 && i < bytes.size() && isUtf8Continuation(bytes[i])) ++i;
   }
   while (i < bytes.size()) {
     if (bytes[i] < 0x80) {
@@ -106,7 +103,7 @@ void decodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian, std::u16st
     offsets->reserve(offsets->size() + units + 1);
     for (std::size_t k = 0; k < units; ++k) offsets->push_back(static_cast<std::uint32_t>(2 * k));
   }
-  if (bytes.size() % 2 != 0) appendUnit(text, offsets, kReplacement, bytes.size() - 1);
+  if (bytes.size() % 2 != 0) appendUnit(text, offsets, kReplacementCharacter, bytes.size() - 1);
 }
 
 std::size_t bomBytesFor(const TextEncoding& encoding) {
@@ -256,7 +253,7 @@ std::size_t incompleteTailLength(const TextEncoding& encoding, std::span<const s
       break;
   }
   std::size_t lead = n - 1;
-  for (int stepped = 0; stepped < 3 && lead > 0 && isContinuation(bytes[lead]); ++stepped) --lead;
+  for (int stepped = 0; stepped < 3 && lead > 0 && isUtf8Continuation(bytes[lead]); ++stepped) --lead;
   const std::uint8_t b = bytes[lead];
   const std::size_t announced = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
   const std::size_t present = n - lead;

@@ -22,12 +22,14 @@
 #include "core/system/UniqueHandle.h"
 #include "core/text/Utf.h"
 #include "core/text/Wildcard.h"
+#include "core/time/SteadyClock.h"
+#include "core/time/TimeUnits.h"
+#include "core/time/TimeValue.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::int64_t kNanosPerMs = 1'000'000;
 constexpr std::int64_t kMinBasePollMs = 10;
 constexpr std::int64_t kGrowthLookMs = 10;
 constexpr std::int64_t kGrowthWindowMs = 1000;
@@ -45,7 +47,6 @@ constexpr std::int64_t kSpreadStepMs = 100;
 // behind, holding only the shared state, and it ends whenever the system call returns.
 constexpr int kWorkerStopWaits = 40;
 constexpr std::int64_t kWorkerStopWaitMs = 50;
-constexpr std::int64_t kMonitorEpochTicks = 116'444'736'000'000'000;
 
 constexpr std::array<std::int64_t, 5> kNetworkAutoIntervals = {1000, 2000, 5000, 10000, 30000};
 constexpr std::array<std::int64_t, 7> kBackoffIntervals = {1000, 1000, 2000, 5000, 10000, 30000, 60000};
@@ -60,15 +61,10 @@ constexpr std::uint32_t kTailFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FRO
                                             IN_ONLYDIR;
 constexpr std::uint32_t kFolderGone = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
 
-std::int64_t monotonicNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 std::int64_t wallClockTicks() {
   auto since = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100 + kMonitorEpochTicks;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / kNanosecondsPerTick +
+         kTicksTo1970;
 }
 
 bool sameObservation(const PathObservation& a, const PathObservation& b) {
@@ -247,10 +243,10 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
         delay += spreadDelayMs(w.id, plan.intervalMs);
       }
       w.hasDue = true;
-      w.due = now + delay * kNanosPerMs;
+      w.due = now + delay * kNanosPerMilli;
     } else if (w.refresh.kind == RefreshKind::Event && w.usesFolderWatch && w.folderWatchFailed) {
       w.hasDue = true;
-      w.due = now + backoffInterval(w.availabilityLevel) * kNanosPerMs;
+      w.due = now + backoffInterval(w.availabilityLevel) * kNanosPerMilli;
     } else {
       w.hasDue = false;
     }
@@ -258,7 +254,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
 
   bool isGrowingNow(const Watch& w, std::int64_t now) const {
     return w.following && w.location != PathLocation::Network && w.refresh.kind == RefreshKind::Auto &&
-           w.lastGrowth != 0 && now - w.lastGrowth < kGrowthWindowMs * kNanosPerMs;
+           w.lastGrowth != 0 && now - w.lastGrowth < kGrowthWindowMs * kNanosPerMilli;
   }
 
   void enterUnavailable(Watch& w, std::int64_t now) {
@@ -266,7 +262,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
     w.errorState = 1;
     ++w.errorLevel;
     w.hasDue = true;
-    w.due = now + backoffInterval(w.errorLevel) * kNanosPerMs;
+    w.due = now + backoffInterval(w.errorLevel) * kNanosPerMilli;
   }
 
   // --- reporting -------------------------------------------------------------------------------
@@ -295,7 +291,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
 
   void probeWatch(const WatchPtr& w, bool full, bool onWorker) {
     PathObservation seen = w->probe->observe(full);
-    std::int64_t now = monotonicNow();
+    std::int64_t now = steadyNowNs();
     std::int64_t wall = wallClockTicks();
     bool callback = false;
     bool rearm = false;
@@ -345,7 +341,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
 
   void checkWatchAvailability(const WatchPtr& w, bool onWorker) {
     std::uint32_t result = w->probe->checkAvailability();
-    std::int64_t now = monotonicNow();
+    std::int64_t now = steadyNowNs();
     bool callback = false;
     bool wakeThread = false;
     {
@@ -551,7 +547,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
         byWd[event->wd].push_back(std::move(record));
       }
     }
-    std::int64_t now = monotonicNow();
+    std::int64_t now = steadyNowNs();
     std::lock_guard<std::mutex> lock(mutex);
     if (overflow) {
       // The kernel dropped events: no name can be trusted to be complete, so every folder looks.
@@ -717,7 +713,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
       if (w->removed || w->onWorker) continue;
       if (!w->registered || w->probeNow || w->resetPending) earliest(now);
       if (w->hasDue) earliest(w->due);
-      if (isGrowingNow(*w, now)) earliest(now + kGrowthLookMs * kNanosPerMs);
+      if (isGrowingNow(*w, now)) earliest(now + kGrowthLookMs * kNanosPerMilli);
     }
     return at;
   }
@@ -726,15 +722,15 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
     std::optional<std::int64_t> at;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      std::int64_t now = monotonicNow();
+      std::int64_t now = steadyNowNs();
       at = computeWake(now);
       hasPlannedWake = at.has_value();
       plannedWake = at.value_or(0);
     }
     int timeout = -1;
     if (at) {
-      std::int64_t distance = *at - monotonicNow();
-      std::int64_t ms = distance <= 0 ? 0 : (distance + kNanosPerMs - 1) / kNanosPerMs;
+      std::int64_t distance = *at - steadyNowNs();
+      std::int64_t ms = distance <= 0 ? 0 : (distance + kNanosPerMilli - 1) / kNanosPerMilli;
       timeout = static_cast<int>(std::min(ms, kMaxWaitMs));
     }
     pollfd fds[2] = {{wakeFd.get(), POLLIN, 0}, {inotifyFd.get(), POLLIN, 0}};
@@ -793,7 +789,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
     bool countedRound = false;
     for (auto& [id, w] : watches) {
       if (!w->registered || w->removed || w->onWorker) continue;
-      const bool due = w->hasDue && w->due <= now + kDueSlackMs * kNanosPerMs;
+      const bool due = w->hasDue && w->due <= now + kDueSlackMs * kNanosPerMilli;
       const bool growing = isGrowingNow(*w, now) && !w->probeNow;
       const bool forced = std::exchange(w->probeNow, false) || forceAll;
       if (!forced && !due && !growing) continue;
@@ -833,7 +829,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
     std::vector<std::uint64_t> removals;
     std::vector<std::uint64_t> rearms;
     RoundWork work;
-    std::int64_t now = monotonicNow();
+    std::int64_t now = steadyNowNs();
     std::vector<WatchPtr> fresh;
     std::vector<WatchPtr> resets;
     bool forceAll = false;
@@ -866,7 +862,7 @@ struct TailMonitor::Impl : std::enable_shared_from_this<TailMonitor::Impl> {
     {
       std::lock_guard<std::mutex> lock(mutex);
       for (const WatchPtr& w : resets) applyReset(*w, now, work);
-      if (!isPaused) decideLooks(forceAll, monotonicNow(), work);
+      if (!isPaused) decideLooks(forceAll, steadyNowNs(), work);
     }
     for (auto& [w, full] : work.looks) probeWatch(w, full, false);
     for (const WatchPtr& w : work.checks) checkWatchAvailability(w, false);

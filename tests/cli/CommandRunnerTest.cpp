@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/parse/CommandModes.h"
 #include "cli/run/InstanceLink.h"
 #include "cli/support/CommandFixture.h"
 
@@ -85,10 +86,10 @@ TEST_F(CommandRunner, AWindowCommandWithoutARequestIsNotReportedAsDone) {
   environment.instance = &window;
   // "app status" is planned; an available row that gives the window nothing must fail the same way,
   // so the check is made on the request itself.
-  EXPECT_TRUE(cli::windowCommandsForRequest(cli::AppRequest{4}).empty());
+  EXPECT_TRUE(cli::windowCommandsForRequest(cli::AppRequest{cli::modes::kAppStatus}).empty());
   auto result = test::parse({"app", "activate"});
   parsed = std::get<cli::ParsedCommandLine>(result);
-  parsed.request = cli::AppRequest{4};
+  parsed.request = cli::AppRequest{cli::modes::kAppStatus};
   EXPECT_EQ(sendToRunningInstance(parsed, environment, output), 5);
   EXPECT_EQ(output.err, "Error: 'app activate' gives the running Varnek nothing to do\n");
   EXPECT_TRUE(window.sent.empty());

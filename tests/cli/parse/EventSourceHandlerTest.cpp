@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cli/parse/CommandModes.h"
 #include "cli/parse/EventFilterOptions.h"
 #include "cli/parse/Handlers.h"
 #include "cli/support/CliTestSupport.h"
@@ -122,7 +123,7 @@ TEST(EventSourceOptions, BuildsTheRequest) {
       cli::EventHistoryKind::All);
 
   const auto list = std::get<cli::EventLogRequest>(eventRequest({"eventlog", "list", "--all"}));
-  EXPECT_EQ(list.mode, 0);
+  EXPECT_EQ(list.mode, cli::modes::kEventLogList);
   EXPECT_TRUE(list.all);
 }
 

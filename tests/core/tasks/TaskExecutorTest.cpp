@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "core/tasks/IoCancellation.h"
+#include "core/time/SteadyClock.h"
+#include "core/time/TimeUnits.h"
 
 namespace qv {
 namespace {
@@ -159,22 +161,17 @@ TEST(TaskExecutorTest, DelayedTasksKeepTheirDelayAndTheirOrder) {
 }
 
 TEST(TaskExecutorTest, DeadlineSaturatesInsteadOfWrapping) {
-  const auto now = [] {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  };
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
   EXPECT_EQ(deadlineAfterMs(kMaxDeadlineMs), kMax);
   EXPECT_EQ(deadlineAfterMs(kMax), kMax);
   for (std::int64_t ms : {0, -5}) {
-    const std::int64_t before = now();
+    const std::int64_t before = steadyNowNs();
     const std::int64_t deadline = deadlineAfterMs(ms);
     EXPECT_GE(deadline, before);
-    EXPECT_LE(deadline, now());
+    EXPECT_LE(deadline, steadyNowNs());
   }
-  const std::int64_t before = now();
-  EXPECT_GE(deadlineAfterMs(1000), before + 1'000'000'000);
+  const std::int64_t before = steadyNowNs();
+  EXPECT_GE(deadlineAfterMs(1000), before + kNanosPerSecond);
 }
 
 TEST(TaskExecutorTest, ShutdownCancelsABlockedReadAndNamesWhatStillRuns) {

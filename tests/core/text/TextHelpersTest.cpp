@@ -30,6 +30,10 @@ TEST(CaseTextTest, OrdinalIgnoreCaseBeyondAscii) {
 
   EXPECT_EQ(toLowerCopy(u"\u00C9T\u00C9 Log"), u"\u00E9t\u00E9 log");
   EXPECT_EQ(toLowerAscii(u"\u00C9T\u00C9 Log"), u"\u00C9t\u00C9 log");
+
+  EXPECT_EQ(findIgnoreCase(u"Hello W\u00D6RLD", u"w\u00F6rld"), 6u);
+  EXPECT_EQ(findIgnoreCase(u"abc", u""), std::nullopt);
+  EXPECT_EQ(findIgnoreCase(u"ab", u"abc"), std::nullopt);
 }
 
 TEST(NaturalOrderTest, DigitRunsCompareAsNumbersAndCaseIsIgnored) {

@@ -36,26 +36,9 @@ TEST(FieldBuildingTest, StrictNumbers) {
   for (const auto& c : kCases) EXPECT_EQ(parseStrictNumber(c.text, c.decimals), c.number) << toUtf8(c.text);
 }
 
-TEST(FieldBuildingTest, CanonicalNumberText) {
-  struct Case {
-    std::u16string_view text;
-    std::optional<std::u16string> canonical;
-  };
-  const Case kCases[] = {
-      {u"+007.500", u"7.5"},    {u"-0.00", u"0"},     {u"-.5", u"-0.5"},
-      {u" \u00a0-000\t", u"0"}, {u"12.0", u"12"},     {u"5.", u"5"},
-      {u"1e3", std::nullopt},   {u".", std::nullopt}, {u"", std::nullopt},
-      {u"1.2.3", std::nullopt},
-  };
-  for (const auto& c : kCases) EXPECT_EQ(canonicalNumberText(c.text), c.canonical) << toUtf8(c.text);
-}
-
 TEST(FieldBuildingTest, TextHelpers) {
   EXPECT_EQ(firstNonBlank(u" \tx"), 2u);
   EXPECT_EQ(firstNonBlank(u" \t"), std::nullopt);
-  EXPECT_EQ(findIgnoreCase(u"Hello WÖRLD", u"wörld"), 6u);
-  EXPECT_EQ(findIgnoreCase(u"abc", u""), std::nullopt);
-  EXPECT_EQ(lowerCaseCopy(u"ABC-Ä"), u"abc-Ä");
   EXPECT_EQ(mapStringCase(u"straße", kMapUpperCase), u"STRAßE");  // same length: no expansion to "SS"
   EXPECT_TRUE(isHexToken(u"0x1F-ab"));
   EXPECT_FALSE(isHexToken(u"12g"));

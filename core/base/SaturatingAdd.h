@@ -1,0 +1,16 @@
+#pragma once
+// Positions and counts that must stop at the largest value of their type instead of wrapping to a small one.
+
+#include <concepts>
+#include <limits>
+#include <type_traits>
+
+namespace qv {
+
+template <std::unsigned_integral T>
+constexpr T saturatingAdd(T a, std::type_identity_t<T> b) {
+  constexpr T kMost = std::numeric_limits<T>::max();
+  return a > kMost - b ? kMost : static_cast<T>(a + b);
+}
+
+}  // namespace qv
