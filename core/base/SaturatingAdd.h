@@ -1,5 +1,6 @@
 #pragma once
-// Positions and counts that must stop at the largest value of their type instead of wrapping to a small one.
+// Positions, counts and deadlines that must stop at the largest value of their type instead of wrapping
+// to a small (or negative) one.
 
 #include <concepts>
 #include <limits>
@@ -7,7 +8,8 @@
 
 namespace qv {
 
-template <std::unsigned_integral T>
+// `b` is not negative.
+template <std::integral T>
 constexpr T saturatingAdd(T a, std::type_identity_t<T> b) {
   constexpr T kMost = std::numeric_limits<T>::max();
   return a > kMost - b ? kMost : static_cast<T>(a + b);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/base/SaturatingAdd.h"
 #include "core/system/ThreadPriority.h"
 #include "core/tasks/IoCancellation.h"
 #include "core/time/SteadyClock.h"
@@ -79,9 +80,7 @@ std::int64_t deadlineAfterMs(std::int64_t ms) {
   const std::int64_t now = steadyNowNs();
   if (ms <= 0) return now;
   const std::int64_t delayNs = std::min(ms, kMaxDeadlineMs) * kNanosPerMilli;
-  if (now > std::numeric_limits<std::int64_t>::max() - delayNs)
-    return std::numeric_limits<std::int64_t>::max();
-  return now + delayNs;
+  return saturatingAdd(now, delayNs);
 }
 
 TaskExecutor::TaskExecutor(std::size_t workerCount, bool background) : state_(std::make_shared<State>()) {
