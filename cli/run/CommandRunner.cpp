@@ -6,6 +6,7 @@
 #include "cli/commands/SettingsCommands.h"
 #include "cli/parse/CommandModes.h"
 #include "core/base/Format.h"
+#include "documents/current/FormatReferenceOf.h"
 
 namespace qv::cli {
 namespace {
@@ -24,11 +25,6 @@ enum WindowKind : std::uint8_t {
   kSendToTray = 14,
   kExit = 15,
 };
-
-std::u16string formatReferenceText(const FormatReference& reference) {
-  if (reference.kind == kFormatCustom) return u"custom:" + reference.customId;
-  return std::u16string(builtinFormatInfo(reference.kind).key);
-}
 
 int notAvailableHere(const ParsedCommandLine& parsed, CliOutput& out) {
   return out.error(parsed, OperationFailed, u"this command runs in the Varnek window, not headless", {}, 0);

@@ -8,6 +8,7 @@
 #include "formats/catalogue/FormatReference.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/extraction/FieldCondition.h"
+#include "formats/profile/ProfileMembers.h"
 
 namespace qv {
 
@@ -20,10 +21,6 @@ constexpr std::uint32_t kMaxMaxBytes = 1048576;
 constexpr std::size_t kMaxFieldIdLength = 64;
 
 using IdSet = std::set<std::u16string, std::less<>>;
-
-void addError(FormatDiagnostics& list, std::u16string path, std::u16string message) {
-  addDiagnostic(list, DiagnosticSeverity::Error, std::move(path), std::move(message));
-}
 
 void addWarning(FormatDiagnostics& list, std::u16string path, std::u16string message) {
   addDiagnostic(list, DiagnosticSeverity::Warning, std::move(path), std::move(message));
@@ -39,17 +36,18 @@ bool isValidFieldId(std::u16string_view id) {
 
 void checkIdAndFraming(FormatDiagnostics& list, const FormatDefinition& d) {
   if (!d.id.empty() && !isValidFormatId(d.id)) {
-    addError(list, u"id",
-             u"The id must be 3-64 characters: lower-case letters, digits, '.', '_' or '-', starting with a "
-             u"letter");
+    addFormatError(
+        list, u"id",
+        u"The id must be 3-64 characters: lower-case letters, digits, '.', '_' or '-', starting with a "
+        u"letter");
   }
   if (d.framing.kind == FramingKind::Multiline && d.framing.recordStart.empty()) {
-    addError(list, u"framing.recordStart",
-             u"Multiline framing needs \"recordStart\" (the pattern of a record's first line)");
+    addFormatError(list, u"framing.recordStart",
+                   u"Multiline framing needs \"recordStart\" (the pattern of a record's first line)");
   }
   if (d.framing.kind == FramingKind::Delimited) {
     std::u16string problem = checkDelimitedFraming(d.framing.delimiter, d.framing.quote, d.framing.escape);
-    if (!problem.empty()) addError(list, u"framing.delimiter", std::move(problem));
+    if (!problem.empty()) addFormatError(list, u"framing.delimiter", std::move(problem));
     if (!d.envelope.empty()) {
       addWarning(
           list, u"envelope.pattern",
@@ -62,10 +60,10 @@ void checkIdAndFraming(FormatDiagnostics& list, const FormatDefinition& d) {
                u"Without a content pattern every file with a matching name is shown in this format");
   }
   if (d.framing.maxLines < kMinMaxLines || d.framing.maxLines > kMaxMaxLines) {
-    addError(list, u"framing.maxLines", u"\"maxLines\" must be 1..10000");
+    addFormatError(list, u"framing.maxLines", u"\"maxLines\" must be 1..10000");
   }
   if (d.framing.maxBytes < kMinMaxBytes || d.framing.maxBytes > kMaxMaxBytes) {
-    addError(list, u"framing.maxBytes", u"\"maxBytes\" must be 256..1048576");
+    addFormatError(list, u"framing.maxBytes", u"\"maxBytes\" must be 256..1048576");
   }
 }
 
@@ -73,7 +71,7 @@ void checkCommonFields(FormatDiagnostics& list, const FormatDefinition& d, IdSet
   for (const auto& field : d.fields) {
     validateFieldDefinitions(list, field);
     if (!common.insert(field.id).second) {
-      addError(list, field.path + u".id", format(u"Duplicate field id \"{}\"", field.id));
+      addFormatError(list, field.path + u".id", format(u"Duplicate field id \"{}\"", field.id));
     }
     if (field.override) {
       addWarning(list, field.path + u".override", u"\"override\" only applies to a record type's own fields");
@@ -84,59 +82,62 @@ void checkCommonFields(FormatDiagnostics& list, const FormatDefinition& d, IdSet
 void checkPatternInput(FormatDiagnostics& list, const std::optional<PatternSource>& source,
                        const IdSet& common) {
   if (!source || source->field == kWholeRecordField || common.contains(source->field)) return;
-  addError(list, source->path + u".field",
-           format(u"\"{}\" is not a common field (use a common field id or \"$record\")", source->field));
+  addFormatError(
+      list, source->path + u".field",
+      format(u"\"{}\" is not a common field (use a common field id or \"$record\")", source->field));
 }
 
 void checkRecordType(FormatDiagnostics& list, const RecordTypeDefinition& type, const IdSet& common,
                      IdSet& typeIds, int& fallbacks, IdSet& known) {
   const std::u16string& p = type.path;
   if (!typeIds.insert(type.id).second) {
-    addError(list, p + u".id", format(u"Duplicate record type id \"{}\"", type.id));
+    addFormatError(list, p + u".id", format(u"Duplicate record type id \"{}\"", type.id));
   }
   if (type.fallback) {
-    if (++fallbacks == 2) addError(list, p + u".fallback", u"Only one record type can be the fallback");
+    if (++fallbacks == 2) addFormatError(list, p + u".fallback", u"Only one record type can be the fallback");
     if (type.match) {
       addWarning(list, p + u".match",
                  u"The fallback type is chosen when nothing else matches - its \"match\" is not used");
     }
   } else if (!type.match || (type.match->pattern.empty() && type.match->predicate.empty())) {
-    addError(list, p + u".match",
-             u"A record type needs \"match\" (a pattern or a predicate) or \"fallback\": true");
+    addFormatError(list, p + u".match",
+                   u"A record type needs \"match\" (a pattern or a predicate) or \"fallback\": true");
   }
   if (type.match) {
     if (!type.match->pattern.empty() && !type.match->predicate.empty()) {
-      addError(list, p + u".match", u"Use either a pattern or a predicate, not both");
+      addFormatError(list, p + u".match", u"Use either a pattern or a predicate, not both");
     }
     if (!type.match->predicate.empty() && !parseFieldCondition(type.match->predicate)) {
-      addError(list, p + u".match.predicate",
-               format(u"Not a field condition: \"{}\"", type.match->predicate));
+      addFormatError(list, p + u".match.predicate",
+                     format(u"Not a field condition: \"{}\"", type.match->predicate));
     }
   }
   checkPatternInput(list, type.match, common);
   checkPatternInput(list, type.extract, common);
   if (type.extract && type.extract->pattern.empty()) {
-    addError(list, type.extract->path + u".pattern", u"\"extract\" needs a pattern");
+    addFormatError(list, type.extract->path + u".pattern", u"\"extract\" needs a pattern");
   }
   if (!type.severityClass.empty() && !severityFromWord(type.severityClass)) {
-    addError(list, p + u".severityClass",
-             format(u"Unknown severity \"{}\" (debug, info, notice, warning, error, critical)",
-                    type.severityClass));
+    addFormatError(list, p + u".severityClass",
+                   format(u"Unknown severity \"{}\" (debug, info, notice, warning, error, critical)",
+                          type.severityClass));
   }
   IdSet own;
   for (const auto& field : type.fields) {
     validateFieldDefinitions(list, field);
     if (!own.insert(field.id).second) {
-      addError(list, field.path + u".id", format(u"Duplicate field id \"{}\" in this record type", field.id));
+      addFormatError(list, field.path + u".id",
+                     format(u"Duplicate field id \"{}\" in this record type", field.id));
     }
     bool isCommon = common.contains(field.id);
     if (!isCommon && field.override) {
       addWarning(list, field.path + u".override",
                  format(u"\"{}\" does not replace a common field", field.id));
     } else if (isCommon && !field.override) {
-      addError(list, field.path + u".id",
-               format(u"\"{}\" is also a common field - set \"override\": true to replace it in this type",
-                      field.id));
+      addFormatError(
+          list, field.path + u".id",
+          format(u"\"{}\" is also a common field - set \"override\": true to replace it in this type",
+                 field.id));
     }
     known.insert(field.id);
   }
@@ -145,8 +146,8 @@ void checkRecordType(FormatDiagnostics& list, const RecordTypeDefinition& type, 
 void checkSummaryField(FormatDiagnostics& list, const IdSet& known, const std::u16string& id,
                        std::u16string_view member) {
   if (id.empty() || known.contains(id)) return;
-  addError(list, std::u16string(u"presentation.summary.").append(member),
-           format(u"Summary field \"{}\" does not exist", id));
+  addFormatError(list, std::u16string(u"presentation.summary.").append(member),
+                 format(u"Summary field \"{}\" does not exist", id));
 }
 
 void checkPresentation(FormatDiagnostics& list, const FormatDefinition& d, const IdSet& known) {
@@ -165,14 +166,15 @@ void checkPresentation(FormatDiagnostics& list, const FormatDefinition& d, const
   }
   for (const auto& [raw, word] : d.severityMap) {
     if (!severityFromWord(word))
-      addError(list, u"semantics.severity." + raw, format(u"Unknown severity \"{}\"", word));
+      addFormatError(list, u"semantics.severity." + raw, format(u"Unknown severity \"{}\"", word));
   }
   for (std::size_t i = 0; i < d.nested.size(); ++i) {
     const NestedPayload& nested = d.nested[i];
     const std::u16string path = nested.path.empty() ? format(u"nested[{}]", i) : nested.path;
-    if (nested.parser != u"json") addError(list, path + u".parser", u"Only \"json\" payloads are supported");
+    if (nested.parser != u"json")
+      addFormatError(list, path + u".parser", u"Only \"json\" payloads are supported");
     if (!known.contains(nested.field)) {
-      addError(list, path + u".field", format(u"\"{}\" is not a field", nested.field));
+      addFormatError(list, path + u".field", format(u"\"{}\" is not a field", nested.field));
     }
   }
 }
@@ -193,15 +195,16 @@ std::u16string checkDelimitedFraming(char16_t delimiter, char16_t quote, EscapeM
 
 void validateFieldDefinitions(FormatDiagnostics& list, const FieldDefinition& field) {
   if (!isValidFieldId(field.id)) {
-    addError(list, field.path + u".id",
-             format(u"Invalid field id \"{}\" (letters, digits, '_', '.', '-'; a letter first)", field.id));
+    addFormatError(
+        list, field.path + u".id",
+        format(u"Invalid field id \"{}\" (letters, digits, '_', '.', '-'; a letter first)", field.id));
   }
   if (field.type == FieldType::Enum && field.values.empty()) {
-    addError(list, field.path + u".values", u"An enum field needs \"values\" (raw value -> meaning)");
+    addFormatError(list, field.path + u".values", u"An enum field needs \"values\" (raw value -> meaning)");
   }
   if (!field.when.empty() && !parseFieldCondition(field.when)) {
-    addError(list, field.path + u".when",
-             format(u"Not a field condition: \"{}\" (e.g. level = ERROR, status >= 500)", field.when));
+    addFormatError(list, field.path + u".when",
+                   format(u"Not a field condition: \"{}\" (e.g. level = ERROR, status >= 500)", field.when));
   }
 }
 

@@ -19,10 +19,6 @@ constexpr std::size_t kMaxPathUnits = 32'768;
 constexpr std::size_t kMaxNameUnits = 255;
 constexpr char16_t kHexUpper[] = u"0123456789ABCDEF";
 
-bool startsWithIgnoreCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool hasControlUnit(std::u16string_view text) {
   for (char16_t c : text) {
     if (c < 0x20) return true;
@@ -193,9 +189,9 @@ std::optional<std::u16string> percentDecodeChannel(std::u16string_view text) {
 
 std::optional<EventLogSource> parseEventLogSourceText(std::u16string_view text, SourceOrigin origin) {
   std::optional<EventLogSource> source;
-  if (startsWithIgnoreCase(text, kEvtxPrefix)) {
+  if (startsWithNoCase(text, kEvtxPrefix)) {
     source = parseLogFile(text.substr(kEvtxPrefix.size()));
-  } else if (startsWithIgnoreCase(text, kEventLogPrefix)) {
+  } else if (startsWithNoCase(text, kEventLogPrefix)) {
     source = parseChannel(text.substr(kEventLogPrefix.size()));
   }
   if (source) source->origin = origin;
@@ -212,13 +208,13 @@ std::u16string eventLogSourceUri(const EventLogSource& source) {
 }
 
 bool isEventLogUri(std::u16string_view text) {
-  return startsWithIgnoreCase(text, kEventLogPrefix) || startsWithIgnoreCase(text, kEvtxPrefix);
+  return startsWithNoCase(text, kEventLogPrefix) || startsWithNoCase(text, kEvtxPrefix);
 }
 
 std::u16string eventChannelDisplayName(const EventLogSource& source) {
   if (source.kind == EventLogSourceKind::LogFile) return std::u16string(fileNameOfPath(source.path));
   if (source.channel.size() > kMicrosoftWindowsPrefix.size() &&
-      startsWithIgnoreCase(source.channel, kMicrosoftWindowsPrefix)) {
+      startsWithNoCase(source.channel, kMicrosoftWindowsPrefix)) {
     return source.channel.substr(kMicrosoftWindowsPrefix.size());
   }
   return source.channel;
