@@ -23,7 +23,8 @@ constexpr std::uint64_t kStreamLead = 1'048'576;
 FileScan::FileScan(std::unique_ptr<ByteSource> source, const TextEncoding& encoding, std::uint64_t dataEnd,
                    std::uint64_t lineLimit, std::shared_ptr<const FormatContext> format,
                    std::shared_ptr<const DocumentLiveState> docState, std::uint64_t formatGenerationAtStart,
-                   std::int32_t ledgerIndex, std::u16string name)
+                   std::int32_t ledgerIndex, std::u16string name, SharedSparseTimeIndex timeIndex,
+                   const TimeKey& timeKey)
     : source_(std::move(source)),
       cache_(source_.get(), kCacheBlockBytes, kCacheBlocks),
       scanner_(cache_, lineLimit),
@@ -31,7 +32,9 @@ FileScan::FileScan(std::unique_ptr<ByteSource> source, const TextEncoding& encod
       docState_(std::move(docState)),
       formatGenerationAtStart_(formatGenerationAtStart),
       ledgerIndex_(ledgerIndex),
-      name_(std::move(name)) {
+      name_(std::move(name)),
+      timeIndex_(std::move(timeIndex)),
+      timeKey_(timeKey) {
   if (!format_) format_ = std::make_shared<FormatContext>();
   framing_ = recordFramingLimits(*format_);
   lineLimit_ = scanner_.maxLineLength();
@@ -95,7 +98,13 @@ void FileScan::firstStep(ScanContext& context) {
   findPath_ = !stream_ && !context.hasTimeWindow && useMatcher_ && !predicate;
   recordScope_ = predicate && predicate->recordTextCount > 0;
   if (findPath_) return;
-  sequential_ = context.prefilterAllowed && scanner_.encoding().kind == EncodingKind::Utf8;
+  if (timeIndex_ && context.hasTimeWindow) {
+    const SparseTimeIndex::Lookup look = timeIndex_->lookup(timeKey_, position_);
+    indexFrontier_ = look.coveredEnd;
+    indexStride_ = look.stride;
+  }
+  sequential_ = context.prefilterAllowed && scanner_.encoding().kind == EncodingKind::Utf8 &&
+                !(timeIndex_ && context.hasTimeWindow);
   if (sequential_ && predicate && !context.hasTimeWindow && !framing_.multiLine && !recordScope_) {
     byteFilter_ = predicate->byteFilter(*format_);
   }
@@ -357,11 +366,72 @@ ScanOutcome FileScan::linePathStep(ScanContext& context) {
   while (position_ < dataEnd_) {
     if (streamOpen() && position_ + 2 * lineLimit_ >= dataEnd_) return ScanOutcome::more;
     if (context.stopRequested()) return ScanOutcome::more;
-    const LineResult result = lineThroughScanner(context, budget);
-    if (result.stop) return result.outcome;
+    if (!skipOutsideWindow(context, budget)) {
+      const LineResult result = lineThroughScanner(context, budget);
+      if (result.stop) return result.outcome;
+    }
     if (budget == 0) return ScanOutcome::more;
   }
   return endOfScan(context);
+}
+
+namespace {
+
+// Whether a stretch of the time index may hold records inside the window. An absent bound always
+// agrees; a window without local bounds (a sequence search's) counts as met by local times.
+bool stretchMeetsWindow(const TimeIndexBlock& block, const TimeWindow& window) {
+  const bool byUtc = block.countUtc > 0 && (!window.fromUtc || block.maxUtc >= *window.fromUtc) &&
+                     (!window.toUtc || block.minUtc < *window.toUtc);
+  const bool noLocalBounds = !window.fromLocal && !window.toLocal;
+  const bool byLocal = noLocalBounds || (block.countLocal > 0 && (!window.fromLocal || block.maxLocal >= *window.fromLocal) &&
+                                         (!window.toLocal || block.minLocal < *window.toLocal));
+  return byUtc || byLocal;
+}
+
+}  // namespace
+
+bool FileScan::skipOutsideWindow(ScanContext& context, std::uint64_t& budget) {
+  if (!timeIndex_ || !context.hasTimeWindow || buildingStretch_ || position_ < nextIndexBoundary_) return false;
+  const SparseTimeIndex::Lookup look = timeIndex_->lookup(timeKey_, position_);
+  indexFrontier_ = look.coveredEnd;
+  indexStride_ = look.stride;
+  if (!look.block) {
+    // Inside a stretch, or beyond what the index covers: ask again at the stretch's end.
+    nextIndexBoundary_ = look.blockEnd ? *look.blockEnd : UINT64_MAX;
+    return false;
+  }
+  nextIndexBoundary_ = look.block->end;
+  if (look.block->end > dataEnd_ || stretchMeetsWindow(*look.block, context.timeWindow)) return false;
+  const std::uint64_t length = look.block->end - position_;
+  context.counters[Counter::bytesOutsideWindow] += length;
+  context.counters[Counter::bytesSearched] += length;
+  context.counters[Counter::undatedRecords] += look.block->countOther;
+  position_ = look.block->end;
+  havePrevious_ = false;
+  previousCut_ = false;
+  budget -= std::min(budget, kMinLineCost);
+  return true;
+}
+
+// At a record start: ends the stretch being built once it spans the index's granularity, and begins
+// one at the index's frontier; then counts the record's time in it.
+void FileScan::noteStretchRecord(const LineExtent& line) {
+  if (buildingStretch_ && line.start >= stretch_.begin + indexStride_) {
+    stretch_.end = line.start;
+    const SparseTimeIndex::Appended appended = timeIndex_->append(timeKey_, stretch_);
+    buildingStretch_ = false;
+    indexFrontier_ = appended.coveredEnd;
+    indexStride_ = appended.stride;
+    nextIndexBoundary_ = indexFrontier_;
+  }
+  if (!buildingStretch_ && line.start == indexFrontier_) {
+    stretch_ = TimeIndexBlock{};
+    stretch_.begin = line.start;
+    buildingStretch_ = true;
+  }
+  // The last line of the data without a terminator may still grow: it takes no part.
+  const bool unterminated = line.nextStart == line.contentEnd && line.nextStart >= dataEnd_;
+  if (buildingStretch_ && !unterminated) stretch_.addTime(recordTime());
 }
 
 ScanOutcome FileScan::endOfScan(ScanContext& context) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "documents/session/DocumentLiveState.h"
+#include "documents/timeindex/SparseTimeIndex.h"
+#include "documents/timeindex/TimeIndexBlock.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
@@ -40,11 +42,14 @@ class FileScan final : public Scan {
   static constexpr std::uint64_t kExcerptClip = 240;
 
   // `docState` is the open document's shared state (none for other sources); `dataEnd` is the size
-  // known at launch, so that data appended during the search is not searched.
+  // known at launch, so that data appended during the search is not searched. With a time index (and
+  // its key) a search with a time window skips the stretches the index shows outside the window, and
+  // adds stretches for the part the index does not cover yet.
   FileScan(std::unique_ptr<ByteSource> source, const TextEncoding& encoding, std::uint64_t dataEnd,
            std::uint64_t lineLimit, std::shared_ptr<const FormatContext> format,
            std::shared_ptr<const DocumentLiveState> docState, std::uint64_t formatGenerationAtStart,
-           std::int32_t ledgerIndex, std::u16string name);
+           std::int32_t ledgerIndex, std::u16string name, SharedSparseTimeIndex timeIndex = nullptr,
+           const TimeKey& timeKey = {});
   // A source still being decoded: `stream` is the scan's own source; the data end follows the decoding.
   static std::unique_ptr<FileScan> overStream(std::unique_ptr<ArchiveStreamSource> stream,
                                               const TextEncoding& encoding, std::uint64_t lineLimit,
@@ -92,6 +97,9 @@ class FileScan final : public Scan {
   ScanOutcome linePathStep(ScanContext& context);
   LineResult lineThroughScanner(ScanContext& context, std::uint64_t& budget);
   ScanOutcome endOfScan(ScanContext& context);
+  // The line path's skip of a stretch outside the time window; true when it moved on.
+  bool skipOutsideWindow(ScanContext& context, std::uint64_t& budget);
+  void noteStretchRecord(const LineExtent& line);
 
   // Record assembly and evaluation (FileScanRecords.cpp).
   LineResult nextRecord(ScanContext& context, const LineExtent& line, std::uint64_t& budget);
@@ -163,6 +171,15 @@ class FileScan final : public Scan {
   bool cutGroup_ = false;
   PredicateRecordCache recordCache_;
   bool undecided_ = false;
+
+  // The document's time index: what it covers, and the stretch this scan builds beyond that.
+  SharedSparseTimeIndex timeIndex_;
+  TimeKey timeKey_;
+  std::uint64_t nextIndexBoundary_ = 0;
+  std::uint64_t indexFrontier_ = UINT64_MAX;
+  std::uint64_t indexStride_ = 0;
+  bool buildingStretch_ = false;
+  TimeIndexBlock stretch_;
 
   // The find path's last hit line.
   std::uint64_t hitLineStart_ = UINT64_MAX;

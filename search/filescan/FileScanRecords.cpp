@@ -34,6 +34,7 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
     recordTime_.reset();
     parsedValid_ = false;
     ++context.counters[Counter::recordsSearched];
+    if (timeIndex_ && context.hasTimeWindow) noteStretchRecord(line);
   }
   if (!restOfCut) ++context.counters[Counter::linesSearched];
   const std::uint64_t length = line.nextStart - line.start;

@@ -448,3 +448,48 @@ TEST(FileScanTest, ACompressedLogIsSearchedWhileItIsDecoded) {
 
 }  // namespace
 }  // namespace qv::scan
+
+namespace qv::scan {
+namespace {
+
+TEST(FileScanTest, ATimeIndexIsBuiltByOneSearchAndSkippedByTheNext) {
+  std::string log;
+  for (int s = 0; s < 600; ++s) {
+    log += "2024-05-01 10:" + std::string(s / 60 < 10 ? "0" : "") + std::to_string(s / 60) + ":" +
+           (s % 60 < 10 ? "0" : "") + std::to_string(s % 60) + ".000 INFO [main] tick " + std::to_string(s) + "\n";
+  }
+  auto format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 4'000)), FormatContextOptions{}));
+  auto index = std::make_shared<SparseTimeIndex>(1'024, 64);
+  TimeKey key;
+  key.generation = 1;
+  // From 10:05:00 to 10:06:00: the records "tick 300" to "tick 359".
+  TimeWindow window;
+  window.fromLocal = format->readTime(u"2024-05-01 10:05:00.000").ticks;
+  window.toLocal = format->readTime(u"2024-05-01 10:06:00.000").ticks;
+
+  std::vector<std::uint64_t> firstHits;
+  for (int pass = 0; pass < 2; ++pass) {
+    ScanContext context;
+    context.slotsLeft = 1'000;
+    context.hasTimeWindow = true;
+    context.timeWindow = window;
+    FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), kFileScanTestLineLimit, format, nullptr, 1,
+                  0, u"app.log", index, key);
+    const FileScanRun run = runFileScan(scan, context);
+    EXPECT_EQ(run.outcome, ScanOutcome::done);
+    EXPECT_EQ(run.totals.stored.size(), 60u) << pass;
+    EXPECT_EQ(run.totals.counters[Counter::bytesSearched], log.size()) << pass;
+    if (pass == 0) {
+      EXPECT_EQ(run.totals.counters[Counter::bytesOutsideWindow], 0u);
+      firstHits = hitLineStarts(run);
+      EXPECT_GT(index->snapshot(key).blocks.size(), 4u);
+    } else {
+      EXPECT_GT(run.totals.counters[Counter::bytesOutsideWindow], log.size() / 2);
+      EXPECT_EQ(hitLineStarts(run), firstHits);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::scan
