@@ -59,7 +59,8 @@ void scanWholeFile(benchmark::State& state, bool withFormat, Prepare prepare) {
     ScanContext context;
     context.slotsLeft = 10'000;
     prepare(context);
-    FileScan scan(std::move(*file), {}, size ? *size : 0, kBenchLineLimit, format, nullptr, 1, 0, u"bench.log");
+    FileScan scan(std::move(*file), {}, size ? *size : 0, kBenchLineLimit, format, nullptr, 1, 0,
+                  u"bench.log");
     ScanOutcome outcome = ScanOutcome::more;
     matches = 0;
     bytes = 0;
@@ -83,7 +84,8 @@ void simpleQuery(ScanContext& context, std::u16string text, bool regex, bool mat
 }
 
 void predicateOf(ScanContext& context, const qv::PredicateNode& node) {
-  context.predicate = std::make_shared<qv::CompiledPredicate>(std::move(*qv::CompiledPredicate::compile(node)));
+  context.predicate =
+      std::make_shared<qv::CompiledPredicate>(std::move(*qv::CompiledPredicate::compile(node)));
 }
 
 void BM_FileScanRareLiteral(benchmark::State& state) {

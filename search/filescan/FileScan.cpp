@@ -383,15 +383,17 @@ bool stretchMeetsWindow(const TimeIndexBlock& block, const TimeWindow& window) {
   const bool byUtc = block.countUtc > 0 && (!window.fromUtc || block.maxUtc >= *window.fromUtc) &&
                      (!window.toUtc || block.minUtc < *window.toUtc);
   const bool noLocalBounds = !window.fromLocal && !window.toLocal;
-  const bool byLocal = noLocalBounds || (block.countLocal > 0 && (!window.fromLocal || block.maxLocal >= *window.fromLocal) &&
-                                         (!window.toLocal || block.minLocal < *window.toLocal));
+  const bool byLocal =
+      noLocalBounds || (block.countLocal > 0 && (!window.fromLocal || block.maxLocal >= *window.fromLocal) &&
+                        (!window.toLocal || block.minLocal < *window.toLocal));
   return byUtc || byLocal;
 }
 
 }  // namespace
 
 bool FileScan::skipOutsideWindow(ScanContext& context, std::uint64_t& budget) {
-  if (!timeIndex_ || !context.hasTimeWindow || buildingStretch_ || position_ < nextIndexBoundary_) return false;
+  if (!timeIndex_ || !context.hasTimeWindow || buildingStretch_ || position_ < nextIndexBoundary_)
+    return false;
   const SparseTimeIndex::Lookup look = timeIndex_->lookup(timeKey_, position_);
   indexFrontier_ = look.coveredEnd;
   indexStride_ = look.stride;

@@ -456,7 +456,8 @@ TEST(FileScanTest, ATimeIndexIsBuiltByOneSearchAndSkippedByTheNext) {
   std::string log;
   for (int s = 0; s < 600; ++s) {
     log += "2024-05-01 10:" + std::string(s / 60 < 10 ? "0" : "") + std::to_string(s / 60) + ":" +
-           (s % 60 < 10 ? "0" : "") + std::to_string(s % 60) + ".000 INFO [main] tick " + std::to_string(s) + "\n";
+           (s % 60 < 10 ? "0" : "") + std::to_string(s % 60) + ".000 INFO [main] tick " + std::to_string(s) +
+           "\n";
   }
   auto format = std::make_shared<FormatContext>(
       makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 4'000)), FormatContextOptions{}));
@@ -474,8 +475,8 @@ TEST(FileScanTest, ATimeIndexIsBuiltByOneSearchAndSkippedByTheNext) {
     context.slotsLeft = 1'000;
     context.hasTimeWindow = true;
     context.timeWindow = window;
-    FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), kFileScanTestLineLimit, format, nullptr, 1,
-                  0, u"app.log", index, key);
+    FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), kFileScanTestLineLimit, format,
+                  nullptr, 1, 0, u"app.log", index, key);
     const FileScanRun run = runFileScan(scan, context);
     EXPECT_EQ(run.outcome, ScanOutcome::done);
     EXPECT_EQ(run.totals.stored.size(), 60u) << pass;
