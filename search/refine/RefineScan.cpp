@@ -160,16 +160,24 @@ ScanOutcome RefineScan::step(ScanContext& context) {
   return !message.empty() || uncheckedThisStep_ ? ScanOutcome::failed : ScanOutcome::done;
 }
 
-bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
+RefineScan::SourceState* RefineScan::lineOfHit(ScanContext& context, const Stored& hit) {
   const auto index = static_cast<std::size_t>(std::max(hit.source, 0));
-  if (hit.source < 0 || !sourceUsable(context, index)) return true;
+  if (hit.source < 0 || !sourceUsable(context, index)) return nullptr;
   SourceState& state = sources_[index];
+  // A line that can no longer be found or read is counted without a message.
   if (!readLine(state, hit.lineStart)) {
     ++context.counters[Counter::parentResultsUnchecked];
     uncheckedThisStep_ = true;
-    return true;
+    return nullptr;
   }
   ++context.counters[Counter::linesSearched];
+  return &state;
+}
+
+bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
+  SourceState* found = lineOfHit(context, hit);
+  if (!found) return true;
+  SourceState& state = *found;
   TextMatcher* matcher = context.matcher.get();
   if (context.query.fieldCondition) {
     if (!state.fieldMatcherTried) {
@@ -256,15 +264,10 @@ const ParsedRecord* RefineScan::parsedRecordStart(SourceState& state, std::size_
 }
 
 bool RefineScan::refineLineCompound(ScanContext& context, const Stored& hit) {
-  const auto index = static_cast<std::size_t>(std::max(hit.source, 0));
-  if (hit.source < 0 || !sourceUsable(context, index)) return true;
-  SourceState& state = sources_[index];
-  if (!readLine(state, hit.lineStart)) {
-    ++context.counters[Counter::parentResultsUnchecked];
-    uncheckedThisStep_ = true;
-    return true;
-  }
-  ++context.counters[Counter::linesSearched];
+  SourceState* found = lineOfHit(context, hit);
+  if (!found) return true;
+  SourceState& state = *found;
+  const auto index = static_cast<std::size_t>(hit.source);
   const CompiledPredicate& predicate = *context.predicate;
   const std::array<std::u16string_view, 1> texts{lineText_};
   PredicateRecordCache record;

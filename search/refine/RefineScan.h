@@ -88,6 +88,8 @@ class RefineScan final : public Scan {
   bool isEventSource(std::int32_t index) const;
   bool sourceUsable(ScanContext& context, std::size_t index);
   bool readLine(SourceState& state, std::uint64_t lineStart);
+  // The hit's source with the hit's line read, or null when the hit cannot be checked again.
+  SourceState* lineOfHit(ScanContext& context, const Stored& hit);
   std::uint64_t byteOf(std::uint64_t unit) const;
 
   bool refineLineText(ScanContext& context, const Stored& hit);
