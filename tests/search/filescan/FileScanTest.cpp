@@ -494,3 +494,35 @@ TEST(FileScanTest, ATimeIndexIsBuiltByOneSearchAndSkippedByTheNext) {
 
 }  // namespace
 }  // namespace qv::scan
+
+namespace qv::scan {
+namespace {
+
+// Finds "hit" and fails, not by its limit, on lines holding "bad".
+struct FailingOnBadMatcher : TextMatcher {
+  Result<TextMatch> find(std::u16string_view text, std::uint64_t from) override {
+    if (text.find(u"bad") != std::u16string_view::npos) return makeError(ErrorKind::InvalidData, "matcher");
+    const auto at = text.find(u"hit", from);
+    if (at == std::u16string_view::npos) return TextMatch{};
+    return TextMatch{at, at + 3, true};
+  }
+  Result<TextMatch> findLast(std::u16string_view, std::uint64_t) override { return TextMatch{}; }
+};
+
+TEST(FileScanTest, AMatcherFailureOtherThanItsLimitEndsTheSourceIncomplete) {
+  ScanContext context;
+  context.slotsLeft = 100;
+  context.query.text = u"hit";
+  context.matcher = std::make_unique<FailingOnBadMatcher>();
+  context.hasTimeWindow = true;  // through record assembly
+  auto scan = scanOverBytes("hit one\nbad line\nhit two\n");
+  const FileScanRun run = runFileScan(*scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::failed);
+  EXPECT_EQ(run.message, u"app.log: invalid data");
+  EXPECT_EQ(run.totals.counters[Counter::linesSearched], 3u);
+  EXPECT_EQ(run.totals.counters[Counter::matches], 2u);
+  EXPECT_EQ(run.totals.counters[Counter::linesOverRegexLimit], 0u);
+}
+
+}  // namespace
+}  // namespace qv::scan
