@@ -315,21 +315,25 @@ TEST(FileScanTest, AnEmptyMatchAtTheEndOfALineEndsTheLine) {
 }
 
 TEST(FileScanTest, ALineLongerThanTheLimitIsOneLineInPieces) {
-  std::string log = "head\n" + std::string(200'000, 'q') + "needle" + std::string(100, 'q') + "\ntail\n";
-  for (QueryWay way :
-       {QueryWay::simpleWithWindow, QueryWay::predicateSequential, QueryWay::predicateLinePath}) {
-    ScanContext context;
-    setQuery(context, u"needle", false, false, way);
-    auto scan = scanOverBytes(log);
-    const FileScanRun run = runFileScan(*scan, context);
-    EXPECT_EQ(run.outcome, ScanOutcome::done);
-    EXPECT_EQ(run.totals.counters[Counter::linesSearched], 3u) << static_cast<int>(way);
-    EXPECT_EQ(run.totals.counters[Counter::recordsSearched], 3u) << static_cast<int>(way);
-    ASSERT_EQ(run.totals.stored.size(), 1u);
-    // A piece after the first is a continuation: predicates give it a whole-line hit.
-    EXPECT_LE(run.totals.stored[0].begin, 200'005u);
-    EXPECT_GE(run.totals.stored[0].end, 200'011u);
-    EXPECT_EQ(run.totals.stored[0].recordStart, 5u) << static_cast<int>(way);
+  for (std::size_t before : {std::size_t{200'000}, std::size_t{10'000'000}}) {
+    const std::string log =
+        "head\n" + std::string(before, 'q') + "needle" + std::string(100, 'q') + "\ntail\n";
+    for (QueryWay way :
+         {QueryWay::simpleWithWindow, QueryWay::predicateSequential, QueryWay::predicateLinePath}) {
+      const std::string label = std::to_string(before) + " way " + std::to_string(static_cast<int>(way));
+      ScanContext context;
+      setQuery(context, u"needle", false, false, way);
+      auto scan = scanOverBytes(log);
+      const FileScanRun run = runFileScan(*scan, context);
+      EXPECT_EQ(run.outcome, ScanOutcome::done) << label;
+      EXPECT_EQ(run.totals.counters[Counter::linesSearched], 3u) << label;
+      EXPECT_EQ(run.totals.counters[Counter::recordsSearched], 3u) << label;
+      ASSERT_EQ(run.totals.stored.size(), 1u) << label;
+      // A piece after the first is a continuation: predicates give it a whole-line hit.
+      EXPECT_LE(run.totals.stored[0].begin, 5 + before) << label;
+      EXPECT_GE(run.totals.stored[0].end, 5 + before + 6) << label;
+      EXPECT_EQ(run.totals.stored[0].recordStart, 5u) << label;
+    }
   }
 }
 
