@@ -98,6 +98,7 @@ void FileScan::firstStep(ScanContext& context) {
   findPath_ = !stream_ && !context.hasTimeWindow && useMatcher_ && !predicate;
   recordScope_ = predicate && predicate->recordTextCount > 0;
   if (findPath_) return;
+  plans_ = makeFieldParsePlans(predicate, *format_);
   if (timeIndex_ && context.hasTimeWindow) {
     const SparseTimeIndex::Lookup look = timeIndex_->lookup(timeKey_, position_);
     indexFrontier_ = look.coveredEnd;

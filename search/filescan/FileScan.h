@@ -20,6 +20,7 @@
 #include "formats/profile/FormatContext.h"
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
+#include "search/filescan/FieldParsePlans.h"
 #include "search/linefinder/LineFinder.h"
 #include "search/predicates/CompiledPredicate.h"
 #include "search/prefilter/RecordByteFilter.h"
@@ -161,6 +162,7 @@ class FileScan final : public Scan {
   ParsedRecord parsed_;  // the first line with every field, for conditions
   bool parsedValid_ = false;
   ParsedRecord timeRecord_;
+  FieldParsePlans plans_;  // made at the first step; off (every field) until then
 
   // Record scope: lines held back until their record is complete.
   std::vector<PendingLine> pending_;

@@ -231,13 +231,13 @@ RecordTime FileScan::timeOfFirstLine(std::u16string_view text) {
     if (!head.hasTimestamp || head.timestamp.empty()) return {};
     return format_->readTime(text.substr(head.timestamp.begin, head.timestamp.end - head.timestamp.begin));
   }
-  format_->parseLine(text, timeRecord_);
+  format_->parseLineSelected(text, timeRecord_, plans_.timed);
   return recordTimeOf(*format_, timeRecord_);
 }
 
 const ParsedRecord* FileScan::parsedFirstLine() {
   if (!parsedValid_) {
-    format_->parseLine(firstLineText(), parsed_);
+    format_->parseLineSelected(firstLineText(), parsed_, plans_.conditions);
     parsedValid_ = true;
   }
   return &parsed_;

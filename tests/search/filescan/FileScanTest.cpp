@@ -530,3 +530,36 @@ TEST(FileScanTest, AMatcherFailureOtherThanItsLimitEndsTheSourceIncomplete) {
 
 }  // namespace
 }  // namespace qv::scan
+
+namespace qv::scan {
+namespace {
+
+TEST(FileScanTest, AFieldConditionOnADelimitedFileParsesOnlyItsColumns) {
+  const std::string csv =
+      "time,level,status,message\n"
+      "2024-05-01 10:00:00,INFO,200,fine\n"
+      "2024-05-01 10:00:01,ERROR,503,broken\n"
+      "2024-05-01 10:00:02,ERROR,404,gone\n";
+  auto format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatCsv, utf8ToUtf16(csv), FormatContextOptions{}));
+  FieldCondition condition;
+  condition.field = u"level";
+  condition.op = FieldConditionOp::Equals;
+  condition.value = u"error";
+  for (bool prefilter : {true, false}) {
+    ScanContext context;
+    context.slotsLeft = 100;
+    context.prefilterAllowed = prefilter;
+    context.predicate = std::make_shared<CompiledPredicate>(
+        std::move(*CompiledPredicate::compile(PredicateNode::fromCondition(condition, false))));
+    auto scan = scanOverBytes(csv, {}, format);
+    const FileScanRun run = runFileScan(*scan, context);
+    EXPECT_EQ(run.outcome, ScanOutcome::done);
+    ASSERT_EQ(run.totals.stored.size(), 2u) << prefilter;
+    EXPECT_EQ(run.totals.stored[0].lineStart, 60u);
+    EXPECT_EQ(run.totals.stored[0].time.kind, TimeKind::local);
+  }
+}
+
+}  // namespace
+}  // namespace qv::scan
