@@ -6,16 +6,11 @@
 #include "core/text/CaseText.h"
 #include "formats/profile/FormatContext.h"
 #include "search/predicates/CompiledPredicate.h"
+#include "search/prefilter/RecordByteFilter.h"
 
 namespace qv::scan {
 
 namespace {
-
-bool isDelimitedKind(FormatKind kind) {
-  return kind == kFormatCsv || kind == kFormatCsvSemicolon || kind == kFormatTsv ||
-         kind == kFormatDelimitedPipe || kind == kFormatDelimited || kind == kFormatIis ||
-         kind == kFormatPgCsv;
-}
 
 // The field names the conditions read; false when one reads the parsed record other than by a name.
 bool collectFieldNames(const CompiledPredicate::Node& node, std::vector<std::u16string>& names) {
@@ -73,7 +68,7 @@ void finish(const FormatContext& format, ColumnSelection& plan) {
 
 FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const FormatContext& format) {
   FieldParsePlans plans;  // both off: every field, also for a field-condition query without a predicate
-  if (!predicate || !predicate->root || !isDelimitedKind(format.kind) || format.columnNames.empty())
+  if (!predicate || !predicate->root || !isDelimitedFormatKind(format.kind) || format.columnNames.empty())
     return plans;
   std::vector<std::u16string> names;
   if (!collectFieldNames(*predicate->root, names)) return plans;
