@@ -104,6 +104,20 @@ FinderState LineFinder::continueAfterMatch() {
   return state_ = FinderState::ready;
 }
 
+FinderState LineFinder::skipFailedLine() {
+  if (state_ != FinderState::failed || !regexLimitHit_ || byteMode_ ||
+      params_.direction != SearchDirection::next) {
+    return state_;
+  }
+  auto extent = scanner_.lineAt(position_);
+  if (!extent) return state_;
+  position_ = extent->nextStart > position_ ? extent->nextStart : params_.end;
+  ++linesTested_;
+  errorText_.clear();
+  regexLimitHit_ = false;
+  return state_ = FinderState::ready;
+}
+
 void LineFinder::stepBytesForward(std::uint64_t& budget) {
   const std::uint64_t dataStart = scanner_.dataStart();
   while (state_ == FinderState::ready && budget > 0) {

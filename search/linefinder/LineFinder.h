@@ -53,6 +53,9 @@ class LineFinder {
   FinderState step(std::uint64_t budget, const std::atomic<bool>* cancel = nullptr);
   // After found, for a forward search without wrap: the next search starts after the match.
   FinderState continueAfterMatch();
+  // After a regular expression gave up on a line (forward, matcher mode): the search goes on at the next
+  // line, the line counted as tested. Any other state is answered as it is.
+  FinderState skipFailedLine();
 
   FinderState state() const { return state_; }
   bool byteMode() const { return byteMode_; }

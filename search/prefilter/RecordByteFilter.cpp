@@ -18,17 +18,11 @@ using Node = CompiledPredicate::Node;
 constexpr std::uint32_t kMaxTestedColumn = 63;
 constexpr std::size_t kMaxColumnDigits = 15;
 
-bool isDelimitedKind(FormatKind kind) {
-  return kind == kFormatCsv || kind == kFormatCsvSemicolon || kind == kFormatTsv ||
-         kind == kFormatDelimitedPipe || kind == kFormatDelimited || kind == kFormatIis ||
-         kind == kFormatPgCsv;
-}
-
 // Columns split at every delimiter byte only when no escape can hide one; quoted lines are let through
 // by `rejects`.
 bool splittable(const FormatContext& format) {
   const char16_t d = format.delimiter;
-  return isDelimitedKind(format.kind) && !format.columnNames.empty() &&
+  return isDelimitedFormatKind(format.kind) && !format.columnNames.empty() &&
          format.columnRoles.size() == format.columnNames.size() && d != 0 && d < 0x80 && d != u'\r' &&
          d != u'\n' && format.quote < 0x80 && format.escape != EscapeMode::Backslash;
 }
@@ -123,6 +117,12 @@ bool textRejects(const ColumnTest& test, std::span<const std::uint8_t> column) {
 }
 
 }  // namespace
+
+bool isDelimitedFormatKind(FormatKind kind) {
+  return kind == kFormatCsv || kind == kFormatCsvSemicolon || kind == kFormatTsv ||
+         kind == kFormatDelimitedPipe || kind == kFormatDelimited || kind == kFormatIis ||
+         kind == kFormatPgCsv;
+}
 
 bool RecordByteFilter::rejects(std::span<const std::uint8_t> line) const {
   for (const Needle& needle : needles) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/catalogue/BuiltinFormats.h"
 #include "formats/extraction/FieldCondition.h"
 #include "search/prefilter/Needle.h"
 
@@ -40,6 +41,9 @@ struct RecordByteFilter {
   // True when the line (without its terminator) cannot match.
   bool rejects(std::span<const std::uint8_t> line) const;
 };
+
+// csv, csv-semicolon, tsv, delimited-pipe, delimited, iis and pgcsv: lines of columns.
+bool isDelimitedFormatKind(FormatKind kind);
 
 // None when the predicate has no root or time conditions, is an any group, or gives no test.
 std::shared_ptr<const RecordByteFilter> makeRecordByteFilter(const CompiledPredicate& predicate,

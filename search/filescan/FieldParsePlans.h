@@ -1,0 +1,23 @@
+#pragma once
+// Which columns of a delimited line a file scan parses: plan 0 the fields its conditions read, plan 1
+// those and the record time's. A selection that is off parses every field: any other format kind, a
+// name that is neither a column nor a role, or a condition that reads the parsed record other than by
+// a field name.
+
+#include "formats/profile/ColumnSelection.h"
+
+namespace qv {
+class CompiledPredicate;
+struct FormatContext;
+}  // namespace qv
+
+namespace qv::scan {
+
+struct FieldParsePlans {
+  ColumnSelection conditions;
+  ColumnSelection timed;
+};
+
+FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const FormatContext& format);
+
+}  // namespace qv::scan

@@ -1,0 +1,447 @@
+#include "search/filescan/FileScan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "core/base/Format.h"
+#include "core/regex/Regex.h"
+#include "core/text/Utf.h"
+#include "sources/archive/ArchiveFailure.h"
+#include "sources/archive/ArchiveStreamSource.h"
+
+namespace qv::scan {
+
+namespace {
+
+constexpr std::u16string_view kFileChangedReason = u": the file changed while searching";
+constexpr std::uint64_t kMinFinderBudget = 4'096;
+constexpr std::uint64_t kStreamLead = 1'048'576;
+
+}  // namespace
+
+FileScan::FileScan(std::unique_ptr<ByteSource> source, const TextEncoding& encoding, std::uint64_t dataEnd,
+                   std::uint64_t lineLimit, std::shared_ptr<const FormatContext> format,
+                   std::shared_ptr<const DocumentLiveState> docState, std::uint64_t formatGenerationAtStart,
+                   std::int32_t ledgerIndex, std::u16string name, SharedSparseTimeIndex timeIndex,
+                   const TimeKey& timeKey)
+    : source_(std::move(source)),
+      cache_(source_.get(), kCacheBlockBytes, kCacheBlocks),
+      scanner_(cache_, lineLimit),
+      format_(std::move(format)),
+      docState_(std::move(docState)),
+      formatGenerationAtStart_(formatGenerationAtStart),
+      ledgerIndex_(ledgerIndex),
+      name_(std::move(name)),
+      timeIndex_(std::move(timeIndex)),
+      timeKey_(timeKey) {
+  if (!format_) format_ = std::make_shared<FormatContext>();
+  framing_ = recordFramingLimits(*format_);
+  lineLimit_ = scanner_.maxLineLength();
+  dataEnd_ = scanner_.reset(encoding, dataEnd);
+  position_ = scanner_.dataStart();
+  if (docState_) reloadsAtStart_ = docState_->replacements.load(std::memory_order_acquire);
+}
+
+std::unique_ptr<FileScan> FileScan::overStream(std::unique_ptr<ArchiveStreamSource> stream,
+                                               const TextEncoding& encoding, std::uint64_t lineLimit,
+                                               std::shared_ptr<const FormatContext> format,
+                                               std::int32_t ledgerIndex, std::u16string name) {
+  ArchiveStreamSource* raw = stream.get();
+  auto scan = std::make_unique<FileScan>(std::move(stream), encoding, 0, lineLimit, std::move(format),
+                                         nullptr, 0, ledgerIndex, std::move(name));
+  scan->stream_ = raw;
+  return scan;
+}
+
+ScanOutcome FileScan::fail(std::u16string_view reason) {
+  message = name_ + std::u16string(reason);
+  return ScanOutcome::failed;
+}
+
+ScanOutcome FileScan::failRead(const Error& error) {
+  if (error.kind == ErrorKind::FileChanged) return fail(kFileChangedReason);
+  return fail(u": " + std::u16string(errorKindText(error.kind)));
+}
+
+bool FileScan::streamOpen() const {
+  return stream_ != nullptr && !stream_->atEnd();
+}
+
+std::optional<ScanOutcome> FileScan::watchSource(ScanContext& context) {
+  if (docState_) {
+    if (docState_->isClosed()) return fail(u" was closed during the search");
+    if (docState_->formatRevision.load(std::memory_order_acquire) != formatGenerationAtStart_ &&
+        docState_->replacements.load(std::memory_order_acquire) == reloadsAtStart_) {
+      return fail(u": its format changed during the search");
+    }
+  }
+  if (streamOpen()) {
+    auto available = stream_->decodeTo(position_ + 4 * (lineLimit_ + kStreamLead));
+    if (!available) {
+      const ArchiveFailure failure = stream_->failure();
+      message = name_ + u": " +
+                archiveErrorText(failure == ArchiveFailure::None ? ArchiveFailure::Unreadable : failure);
+      return failure == ArchiveFailure::Cancelled ? ScanOutcome::more : ScanOutcome::failed;
+    }
+    dataEnd_ = scanner_.setDataEnd(*available);
+    context.sourceTable->setSizeReached(ledgerIndex_, dataEnd_);
+  }
+  return std::nullopt;
+}
+
+void FileScan::firstStep(ScanContext& context) {
+  started_ = true;
+  const CompiledPredicate* predicate = context.predicate.get();
+  // An empty query matches everywhere; the scan then treats every record as a match instead.
+  useMatcher_ = context.matcher != nullptr && !context.query.text.empty();
+  findPath_ = !stream_ && !context.hasTimeWindow && useMatcher_ && !predicate;
+  recordScope_ = predicate && predicate->recordTextCount > 0;
+  if (findPath_) return;
+  plans_ = makeFieldParsePlans(predicate, *format_);
+  if (timeIndex_ && context.hasTimeWindow) {
+    const SparseTimeIndex::Lookup look = timeIndex_->lookup(timeKey_, position_);
+    indexFrontier_ = look.coveredEnd;
+    indexStride_ = look.stride;
+  }
+  sequential_ = context.prefilterAllowed && scanner_.encoding().kind == EncodingKind::Utf8 &&
+                !(timeIndex_ && context.hasTimeWindow);
+  if (sequential_ && predicate && !context.hasTimeWindow && !framing_.multiLine && !recordScope_) {
+    byteFilter_ = predicate->byteFilter(*format_);
+  }
+  if (sequential_) buffer_.resize(std::max<std::uint64_t>(kCacheBlockBytes, lineLimit_ + 2));
+}
+
+ScanOutcome FileScan::step(ScanContext& context) {
+  if (auto ended = watchSource(context)) return *ended;
+  if (!started_) firstStep(context);
+  if (findPath_) return scanBlock(context);
+  if (context.query.fieldCondition && !context.predicate && !fieldMatcher_) {
+    auto made = makeTextMatcher(context.query, nullptr, format_);
+    if (!made) return fail(u": the field condition cannot be read for this format");
+    fieldMatcher_ = std::move(*made);
+  }
+  return sequential_ ? sequentialStep(context) : linePathStep(context);
+}
+
+// --- The find path ---------------------------------------------------------------------------------
+
+ScanOutcome FileScan::scanBlock(ScanContext& context) {
+  if (!finder_) {
+    LineFinder::Params params;
+    params.query = context.query;
+    params.query.wrap = false;
+    params.direction = SearchDirection::next;
+    params.start = scanner_.dataStart();
+    params.encoding = scanner_.encoding();
+    params.end = dataEnd_;
+    params.lineLimit = lineLimit_;
+    params.blockSize = kCacheBlockBytes;
+    params.blocksKept = kCacheBlocks;
+    params.format = format_;
+    finder_ = std::make_unique<LineFinder>(*source_, params);
+    if (finder_->prepare() == FinderState::failed) return fail(u": " + finder_->errorText());
+    findAccounted_ = scanner_.dataStart();
+  }
+  std::uint64_t spent = 0;
+  for (;;) {
+    if (spent >= kSliceBudget) return ScanOutcome::more;
+    if (finder_->state() == FinderState::ready) {
+      if (context.stopRequested()) return ScanOutcome::more;
+      finder_->step(std::max(kMinFinderBudget, kSliceBudget - spent), context.stop);
+    }
+    const FinderState state = finder_->state();
+    const std::uint64_t reached =
+        std::min(state == FinderState::found ? finder_->matchBegin() : finder_->position(), dataEnd_);
+    if (reached > findAccounted_) {
+      context.counters[Counter::bytesSearched] += reached - findAccounted_;
+      spent += reached - findAccounted_;
+      findAccounted_ = reached;
+    }
+    const std::uint64_t lines = finder_->linesTested() - findLinesSeen_;
+    if (lines > 0) {
+      context.counters[Counter::linesSearched] += lines;
+      context.regexLimit.noteTested(lines);
+      findLinesSeen_ = finder_->linesTested();
+    }
+    switch (state) {
+      case FinderState::found:
+        ++context.counters[Counter::matches];
+        if (context.takeSlot() && !storeFoundHit(context, finder_->matchBegin(), finder_->matchEnd())) {
+          return ScanOutcome::failed;
+        }
+        spent += kMinLineCost;
+        finder_->continueAfterMatch();
+        break;
+      case FinderState::exhausted:
+        if (dataEnd_ > findAccounted_) context.counters[Counter::bytesSearched] += dataEnd_ - findAccounted_;
+        findAccounted_ = dataEnd_;
+        return ScanOutcome::done;
+      case FinderState::cancelled:
+        return ScanOutcome::more;
+      case FinderState::failed:
+        if (!finder_->regexLimitHit()) {
+          return fail(finder_->errorText().empty() ? std::u16string(kFileChangedReason)
+                                                   : u": " + finder_->errorText());
+        }
+        ++context.counters[Counter::linesOverRegexLimit];
+        if (context.regexLimit.noteOverLimit()) return ScanOutcome::tooExpensive;
+        finder_->skipFailedLine();
+        // The tally has counted the skipped line as tested already.
+        findLinesSeen_ = finder_->linesTested();
+        break;
+      case FinderState::ready:
+        break;
+    }
+  }
+}
+
+bool FileScan::storeFoundHit(ScanContext& context, std::uint64_t begin, std::uint64_t end) {
+  auto lineStart = scanner_.lineStartOf(begin);
+  if (!lineStart) return failRead(lineStart.error()), false;
+  auto extent = scanner_.lineAt(*lineStart);
+  if (!extent) return failRead(extent.error()), false;
+  const std::uint64_t contentEnd = std::min(extent->contentEnd, dataEnd_);
+  if (*lineStart != hitLineStart_) {
+    if (auto read = scanner_.readBytes(*lineStart, contentEnd, lineBytes_); !read) {
+      return failRead(read.error()), false;
+    }
+    lineText_.clear();
+    offsets_.clear();
+    decodeLineBytes(scanner_.encoding(), lineBytes_, lineText_, &offsets_);
+    offsetsOf_ = *lineStart;
+    auto recordStart = recordStartBefore(*lineStart, lineText_);
+    if (!recordStart) return failRead(recordStart.error()), false;
+    hitRecordStart_ = *recordStart;
+    if (hitRecordStart_ == *lineStart) {
+      hitTime_ = timeOfFirstLine(lineText_);
+    } else {
+      auto first = scanner_.lineAt(hitRecordStart_);
+      if (!first) return failRead(first.error()), false;
+      std::vector<std::uint8_t> bytes;
+      if (auto read = scanner_.readBytes(hitRecordStart_, first->contentEnd, bytes); !read) {
+        return failRead(read.error()), false;
+      }
+      std::u16string text;
+      decodeLineBytes(scanner_.encoding(), bytes, text);
+      hitTime_ = timeOfFirstLine(text);
+    }
+    hitLineStart_ = *lineStart;
+  }
+  const auto unitOf = [&](std::uint64_t byte) {
+    const auto offset = static_cast<std::uint32_t>(byte - *lineStart);
+    return static_cast<std::size_t>(std::lower_bound(offsets_.begin(), offsets_.end(), offset) -
+                                    offsets_.begin());
+  };
+  Stored hit;
+  hit.source = ledgerIndex_;
+  hit.textId = context.sourceTable->addText(lineExcerpt(lineText_, unitOf(begin), false));
+  hit.begin = begin;
+  hit.end = end;
+  hit.lineStart = *lineStart;
+  hit.recordStart = hitRecordStart_;
+  hit.exact = true;
+  hit.time = hitTime_;
+  context.batch.push_back(hit);
+  return true;
+}
+
+// Steps back over the lines the format says continue a record, within the framing's limits.
+Result<std::uint64_t> FileScan::recordStartBefore(std::uint64_t lineStart, std::u16string_view lineText) {
+  if (!framing_.multiLine) return lineStart;
+  std::uint64_t start = lineStart;
+  std::u16string later(lineText);
+  std::u16string earlier;
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t lines = 1;
+  std::uint64_t recordBytes = lineText.size();
+  while (lines < framing_.maxLines && start > scanner_.dataStart()) {
+    auto previous = scanner_.prevLineStart(start);
+    if (!previous) return previous.error();
+    if (*previous >= start) break;
+    if (auto read = scanner_.readBytes(*previous, start, bytes); !read) return read.error();
+    recordBytes += bytes.size();
+    if (recordBytes > framing_.maxBytes) break;
+    auto extent = scanner_.lineAt(*previous);
+    if (!extent) return extent.error();
+    bytes.resize(extent->contentEnd - *previous);
+    earlier.clear();
+    decodeLineBytes(scanner_.encoding(), bytes, earlier);
+    if (!format_->continuesRecord(later, earlier)) break;
+    start = *previous;
+    later.swap(earlier);
+    ++lines;
+  }
+  return start;
+}
+
+// --- The sequential path -------------------------------------------------------------------------------
+
+Status FileScan::fillBuffer() {
+  const std::uint64_t want = std::min<std::uint64_t>(buffer_.size(), dataEnd_ - position_);
+  std::uint64_t got = 0;
+  while (got < want) {
+    auto n = source_->readAt(position_ + got, std::span(buffer_.data() + got, want - got));
+    if (!n) return n.error();
+    if (*n == 0) break;
+    got += *n;
+  }
+  bufferStart_ = position_;
+  bufferLength_ = got;
+  if (got < want) return makeError(ErrorKind::FileChanged, "FileScan: short read");
+  return ok();
+}
+
+ScanOutcome FileScan::sequentialStep(ScanContext& context) {
+  std::uint64_t budget = kSliceBudget;
+  while (position_ < dataEnd_) {
+    if (streamOpen() && position_ + 2 * lineLimit_ >= dataEnd_) return ScanOutcome::more;
+    if (context.stopRequested()) return ScanOutcome::more;
+    // The rest of a line cut at the limit is cut where the line scanner cuts it.
+    if (previousCut_) {
+      const LineResult result = lineThroughScanner(context, budget);
+      if (result.stop) return result.outcome;
+      if (budget == 0) return ScanOutcome::more;
+      continue;
+    }
+    const std::uint64_t reach = std::min(lineLimit_ + 1, dataEnd_ - position_);
+    const std::uint64_t needed = std::min(dataEnd_, position_ + lineLimit_ + 2);
+    if (position_ < bufferStart_ || needed > bufferStart_ + bufferLength_) {
+      if (auto filled = fillBuffer(); !filled) return failRead(filled.error());
+    }
+    const std::uint8_t* at = buffer_.data() + (position_ - bufferStart_);
+    const auto* lf = static_cast<const std::uint8_t*>(std::memchr(at, '\n', reach));
+    const std::uint64_t crReach = lf ? static_cast<std::uint64_t>(lf - at) : reach;
+    const auto* cr = static_cast<const std::uint8_t*>(std::memchr(at, '\r', crReach));
+    const std::uint8_t* terminator = cr ? cr : lf;
+    LineExtent line;
+    line.start = position_;
+    if (terminator) {
+      line.contentEnd = position_ + static_cast<std::uint64_t>(terminator - at);
+      line.nextStart = line.contentEnd + 1;
+      if (*terminator == '\r' && line.nextStart < dataEnd_ && terminator[1] == '\n') ++line.nextStart;
+    } else if (dataEnd_ - position_ <= lineLimit_) {
+      line.contentEnd = line.nextStart = dataEnd_;
+    } else {
+      const LineResult result = lineThroughScanner(context, budget);
+      if (result.stop) return result.outcome;
+      if (budget == 0) return ScanOutcome::more;
+      continue;
+    }
+    const std::uint64_t length = line.nextStart - line.start;
+    const std::span<const std::uint8_t> content(at, line.contentEnd - line.start);
+    if (byteFilter_ && byteFilter_->rejects(content)) {
+      ++context.counters[Counter::linesSearched];
+      ++context.counters[Counter::recordsSearched];
+      ++context.counters[Counter::linesPrefiltered];
+      context.counters[Counter::bytesSearched] += length;
+      context.regexLimit.noteTested();
+      budget -= std::min(budget, std::max(length, kMinLineCost));
+      position_ = line.nextStart;
+    } else {
+      lineBytes_.assign(content.begin(), content.end());
+      const LineResult result = nextRecord(context, line, budget);
+      if (result.stop) return result.outcome;
+    }
+    if (budget == 0) return ScanOutcome::more;
+  }
+  return endOfScan(context);
+}
+
+// --- The line path ----------------------------------------------------------------------------------------
+
+FileScan::LineResult FileScan::lineThroughScanner(ScanContext& context, std::uint64_t& budget) {
+  auto extent = scanner_.lineAt(position_);
+  if (!extent) return {failRead(extent.error()), true};
+  // A line that ends where it began cannot be read on: the data shrank under the scanner.
+  if (extent->nextStart <= position_) return {fail(kFileChangedReason), true};
+  const std::uint64_t contentEnd = std::min(extent->contentEnd, dataEnd_);
+  if (auto read = scanner_.readBytes(position_, contentEnd, lineBytes_); !read) {
+    return {fail(kFileChangedReason), true};
+  }
+  return nextRecord(context, *extent, budget);
+}
+
+ScanOutcome FileScan::linePathStep(ScanContext& context) {
+  std::uint64_t budget = kSliceBudget;
+  while (position_ < dataEnd_) {
+    if (streamOpen() && position_ + 2 * lineLimit_ >= dataEnd_) return ScanOutcome::more;
+    if (context.stopRequested()) return ScanOutcome::more;
+    if (!skipOutsideWindow(context, budget)) {
+      const LineResult result = lineThroughScanner(context, budget);
+      if (result.stop) return result.outcome;
+    }
+    if (budget == 0) return ScanOutcome::more;
+  }
+  return endOfScan(context);
+}
+
+namespace {
+
+// Whether a stretch of the time index may hold records inside the window. An absent bound always
+// agrees; a window without local bounds (a sequence search's) counts as met by local times.
+bool stretchMeetsWindow(const TimeIndexBlock& block, const TimeWindow& window) {
+  const bool byUtc = block.countUtc > 0 && (!window.fromUtc || block.maxUtc >= *window.fromUtc) &&
+                     (!window.toUtc || block.minUtc < *window.toUtc);
+  const bool noLocalBounds = !window.fromLocal && !window.toLocal;
+  const bool byLocal =
+      noLocalBounds || (block.countLocal > 0 && (!window.fromLocal || block.maxLocal >= *window.fromLocal) &&
+                        (!window.toLocal || block.minLocal < *window.toLocal));
+  return byUtc || byLocal;
+}
+
+}  // namespace
+
+bool FileScan::skipOutsideWindow(ScanContext& context, std::uint64_t& budget) {
+  if (!timeIndex_ || !context.hasTimeWindow || buildingStretch_ || position_ < nextIndexBoundary_)
+    return false;
+  const SparseTimeIndex::Lookup look = timeIndex_->lookup(timeKey_, position_);
+  indexFrontier_ = look.coveredEnd;
+  indexStride_ = look.stride;
+  if (!look.block) {
+    // Inside a stretch, or beyond what the index covers: ask again at the stretch's end.
+    nextIndexBoundary_ = look.blockEnd ? *look.blockEnd : UINT64_MAX;
+    return false;
+  }
+  nextIndexBoundary_ = look.block->end;
+  if (look.block->end > dataEnd_ || stretchMeetsWindow(*look.block, context.timeWindow)) return false;
+  const std::uint64_t length = look.block->end - position_;
+  context.counters[Counter::bytesOutsideWindow] += length;
+  context.counters[Counter::bytesSearched] += length;
+  context.counters[Counter::undatedRecords] += look.block->countOther;
+  position_ = look.block->end;
+  havePrevious_ = false;
+  previousCut_ = false;
+  budget -= std::min(budget, kMinLineCost);
+  return true;
+}
+
+// At a record start: ends the stretch being built once it spans the index's granularity, and begins
+// one at the index's frontier; then counts the record's time in it.
+void FileScan::noteStretchRecord(const LineExtent& line) {
+  if (buildingStretch_ && line.start >= stretch_.begin + indexStride_) {
+    stretch_.end = line.start;
+    const SparseTimeIndex::Appended appended = timeIndex_->append(timeKey_, stretch_);
+    buildingStretch_ = false;
+    indexFrontier_ = appended.coveredEnd;
+    indexStride_ = appended.stride;
+    nextIndexBoundary_ = indexFrontier_;
+  }
+  if (!buildingStretch_ && line.start == indexFrontier_) {
+    stretch_ = TimeIndexBlock{};
+    stretch_.begin = line.start;
+    buildingStretch_ = true;
+  }
+  // The last line of the data without a terminator may still grow: it takes no part.
+  const bool unterminated = line.nextStart == line.contentEnd && line.nextStart >= dataEnd_;
+  if (buildingStretch_ && !unterminated) stretch_.addTime(recordTime());
+}
+
+ScanOutcome FileScan::endOfScan(ScanContext& context) {
+  if (stream_) context.sourceTable->setSizeReached(ledgerIndex_, dataEnd_);
+  if (!pending_.empty() && !flushPending(context)) return ScanOutcome::tooExpensive;
+  // A matcher that failed on some lines leaves the source searched only in part: say so.
+  return matcherFailed_ ? ScanOutcome::failed : ScanOutcome::done;
+}
+
+}  // namespace qv::scan

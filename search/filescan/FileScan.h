@@ -1,0 +1,192 @@
+#pragma once
+// The scan of one byte source: an open document, a file of a folder search, a compressed log or an
+// archive member decoded while it is read. It reads from the data start to the data end fixed when it
+// was made, in slices, by one of three paths chosen at its first step: a find path for a plain query
+// (a line finder hunts for the text), a sequential path over large buffers that can reject UTF-8 lines
+// by their raw bytes, and a line path through the line scanner for every other case. Each line is
+// framed into records, dated and tested (record assembly), and becomes hits in the context's batch.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "documents/session/DocumentLiveState.h"
+#include "documents/timeindex/SparseTimeIndex.h"
+#include "documents/timeindex/TimeIndexBlock.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/record/MultiLineRecord.h"
+#include "formats/record/ParsedRecord.h"
+#include "search/filescan/FieldParsePlans.h"
+#include "search/linefinder/LineFinder.h"
+#include "search/predicates/CompiledPredicate.h"
+#include "search/prefilter/RecordByteFilter.h"
+#include "search/scan/Scan.h"
+#include "sources/file/ByteSource.h"
+#include "sources/lines/BlockCache.h"
+#include "sources/lines/LineScanner.h"
+#include "sources/text/TextEncoding.h"
+
+namespace qv {
+class ArchiveStreamSource;
+}
+
+namespace qv::scan {
+
+class FileScan final : public Scan {
+ public:
+  static constexpr std::uint64_t kCacheBlockBytes = 1'048'576;
+  static constexpr std::uint64_t kCacheBlocks = 4;
+  static constexpr std::uint64_t kExcerptClip = 240;
+
+  // `docState` is the open document's shared state (none for other sources); `dataEnd` is the size
+  // known at launch, so that data appended during the search is not searched. With a time index (and
+  // its key) a search with a time window skips the stretches the index shows outside the window, and
+  // adds stretches for the part the index does not cover yet.
+  FileScan(std::unique_ptr<ByteSource> source, const TextEncoding& encoding, std::uint64_t dataEnd,
+           std::uint64_t lineLimit, std::shared_ptr<const FormatContext> format,
+           std::shared_ptr<const DocumentLiveState> docState, std::uint64_t formatGenerationAtStart,
+           std::int32_t ledgerIndex, std::u16string name, SharedSparseTimeIndex timeIndex = nullptr,
+           const TimeKey& timeKey = {});
+  // A source still being decoded: `stream` is the scan's own source; the data end follows the decoding.
+  static std::unique_ptr<FileScan> overStream(std::unique_ptr<ArchiveStreamSource> stream,
+                                              const TextEncoding& encoding, std::uint64_t lineLimit,
+                                              std::shared_ptr<const FormatContext> format,
+                                              std::int32_t ledgerIndex, std::u16string name);
+
+  void setReloadsAtStart(std::uint64_t reloads) { reloadsAtStart_ = reloads; }
+  void setSourceBits(std::uint32_t bits) { sourceBits_ = bits; }
+
+  ScanOutcome step(ScanContext& context) override;
+  std::int32_t ledgerIndex() const override { return ledgerIndex_; }
+
+ private:
+  struct LineResult {
+    ScanOutcome outcome = ScanOutcome::more;
+    bool stop = false;
+  };
+  struct PendingLine {
+    std::uint64_t start = 0;
+    std::uint64_t contentEnd = 0;
+    bool first = false;
+    std::u16string text;
+    std::vector<std::uint8_t> bytes;
+  };
+  // A line handed to the tests: its place, its text and its raw bytes.
+  struct LineView {
+    std::uint64_t start = 0;
+    std::uint64_t contentEnd = 0;
+    std::u16string_view text;
+    std::span<const std::uint8_t> bytes;
+  };
+
+  // Checks made at the start of every step; a value ends the step.
+  std::optional<ScanOutcome> watchSource(ScanContext& context);
+  void firstStep(ScanContext& context);
+  bool streamOpen() const;
+  ScanOutcome fail(std::u16string_view reason);
+  ScanOutcome failRead(const Error& error);
+
+  ScanOutcome scanBlock(ScanContext& context);
+  bool storeFoundHit(ScanContext& context, std::uint64_t begin, std::uint64_t end);
+  Result<std::uint64_t> recordStartBefore(std::uint64_t lineStart, std::u16string_view lineText);
+  ScanOutcome sequentialStep(ScanContext& context);
+  Status fillBuffer();
+  ScanOutcome linePathStep(ScanContext& context);
+  LineResult lineThroughScanner(ScanContext& context, std::uint64_t& budget);
+  ScanOutcome endOfScan(ScanContext& context);
+  // The line path's skip of a stretch outside the time window; true when it moved on.
+  bool skipOutsideWindow(ScanContext& context, std::uint64_t& budget);
+  void noteStretchRecord(const LineExtent& line);
+
+  // Record assembly and evaluation (FileScanRecords.cpp).
+  LineResult nextRecord(ScanContext& context, const LineExtent& line, std::uint64_t& budget);
+  bool compoundLine(ScanContext& context, bool firstLine, const LineView& line);
+  bool simpleQuery(ScanContext& context, TextMatcher& matcher, const LineView& line);
+  bool addPending(ScanContext& context, bool firstLine, const LineExtent& line);
+  bool flushPending(ScanContext& context);
+  void storeHit(ScanContext& context, const LineView& line, bool exact, std::uint64_t beginUnit,
+                std::uint64_t endUnit);
+  std::uint64_t byteOfUnit(const LineView& line, std::uint64_t unit);
+  std::u16string_view firstLineText() const;
+  RecordTime recordTime();
+  RecordTime timeOfFirstLine(std::u16string_view text);
+  const ParsedRecord* parsedFirstLine();
+
+  std::unique_ptr<ByteSource> source_;
+  ArchiveStreamSource* stream_ = nullptr;  // source_ itself when it is still being decoded
+  BlockCache cache_;
+  LineScanner scanner_;
+  std::shared_ptr<const FormatContext> format_;
+  FramingLimits framing_;
+  std::shared_ptr<const DocumentLiveState> docState_;
+  std::uint64_t formatGenerationAtStart_ = 0;
+  std::uint64_t reloadsAtStart_ = 0;
+  std::int32_t ledgerIndex_ = -1;
+  std::u16string name_;
+  std::uint64_t lineLimit_ = 0;
+  std::uint64_t dataEnd_ = 0;
+  std::uint64_t position_ = 0;
+  std::uint32_t sourceBits_ = 0;
+
+  bool started_ = false;
+  bool findPath_ = false;
+  bool sequential_ = false;
+  bool useMatcher_ = false;  // the context's matcher, unless its query is empty (it would match anywhere)
+  bool recordScope_ = false;
+  bool matcherFailed_ = false;  // a matcher failed for another reason than its limit; `message` says why
+  std::unique_ptr<TextMatcher> fieldMatcher_;
+  std::unique_ptr<LineFinder> finder_;
+  std::uint64_t findAccounted_ = 0;
+  std::uint64_t findLinesSeen_ = 0;
+  std::shared_ptr<const RecordByteFilter> byteFilter_;
+  std::vector<std::uint8_t> buffer_;  // the sequential path's bytes of [bufferStart_, +bufferLength_)
+  std::uint64_t bufferStart_ = 0;
+  std::uint64_t bufferLength_ = 0;
+
+  // The current line and record.
+  std::vector<std::uint8_t> lineBytes_;
+  std::u16string lineText_;
+  std::vector<std::uint32_t> offsets_;  // byte offset in the line of each unit, for `offsetsOf_`
+  std::uint64_t offsetsOf_ = UINT64_MAX;
+  std::u16string previousText_;
+  bool havePrevious_ = false;
+  bool previousCut_ = false;
+  std::uint64_t recordStart_ = 0;
+  std::u16string firstLineCopy_;
+  bool firstIsCurrent_ = true;
+  std::optional<RecordTime> recordTime_;
+  ParsedRecord parsed_;  // the first line with every field, for conditions
+  bool parsedValid_ = false;
+  ParsedRecord timeRecord_;
+  FieldParsePlans plans_;  // made at the first step; off (every field) until then
+
+  // Record scope: lines held back until their record is complete.
+  std::vector<PendingLine> pending_;
+  std::u16string joined_;
+  std::uint64_t pendingBytes_ = 0;
+  bool lastPendingTerminated_ = false;
+  bool cutRecord_ = false;
+  bool cutGroup_ = false;
+  PredicateRecordCache recordCache_;
+  bool undecided_ = false;
+
+  // The document's time index: what it covers, and the stretch this scan builds beyond that.
+  SharedSparseTimeIndex timeIndex_;
+  TimeKey timeKey_;
+  std::uint64_t nextIndexBoundary_ = 0;
+  std::uint64_t indexFrontier_ = UINT64_MAX;
+  std::uint64_t indexStride_ = 0;
+  bool buildingStretch_ = false;
+  TimeIndexBlock stretch_;
+
+  // The find path's last hit line.
+  std::uint64_t hitLineStart_ = UINT64_MAX;
+  std::uint64_t hitRecordStart_ = 0;
+  RecordTime hitTime_;
+};
+
+}  // namespace qv::scan

@@ -1,0 +1,246 @@
+// Record assembly and evaluation of the file scan: every line is decoded, framed into records, dated,
+// tested by the query's matcher, the predicate or the time window alone, and turned into hits.
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "core/regex/Regex.h"
+#include "core/text/DisplayText.h"
+#include "core/text/Utf.h"
+#include "formats/record/RecordTimeOf.h"
+#include "search/filescan/FileScan.h"
+
+namespace qv::scan {
+
+FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent& line,
+                                          std::uint64_t& budget) {
+  lineText_.clear();
+  decodeLineBytes(scanner_.encoding(), lineBytes_, lineText_);
+  const bool restOfCut = previousCut_;
+  const bool cut = line.contentEnd == line.nextStart && line.nextStart < dataEnd_;
+  bool first = true;
+  if (restOfCut) {
+    first = false;
+  } else if (framing_.multiLine && havePrevious_) {
+    first = !format_->continuesRecord(lineText_, previousText_);
+  }
+  if (first) {
+    if (!pending_.empty() && !flushPending(context)) return {ScanOutcome::tooExpensive, true};
+    recordStart_ = line.start;
+    // Later lines of the record need its first line; a one-line record is read from the current one.
+    firstIsCurrent_ = !(framing_.multiLine || cut || recordScope_);
+    if (!firstIsCurrent_) firstLineCopy_ = lineText_;
+    recordTime_.reset();
+    parsedValid_ = false;
+    ++context.counters[Counter::recordsSearched];
+    if (timeIndex_ && context.hasTimeWindow) noteStretchRecord(line);
+  }
+  if (!restOfCut) ++context.counters[Counter::linesSearched];
+  const std::uint64_t length = line.nextStart - line.start;
+  context.counters[Counter::bytesSearched] += length;
+  budget -= std::min(budget, std::max(length, kMinLineCost));
+  position_ = line.nextStart;
+  previousCut_ = cut;
+
+  const LineView view{line.start, std::min(line.contentEnd, dataEnd_), lineText_, lineBytes_};
+  if (context.predicate) {
+    const bool going = recordScope_ ? addPending(context, first, line) : compoundLine(context, first, view);
+    if (!going) return {ScanOutcome::tooExpensive, true};
+  } else {
+    bool test = true;
+    if (context.hasTimeWindow) {
+      const TimePlace place = testTimeWindow(context.timeWindow, recordTime());
+      if (place == TimePlace::undated && first) ++context.counters[Counter::undatedRecords];
+      test = place == TimePlace::inside;
+    }
+    TextMatcher* matcher = fieldMatcher_ ? fieldMatcher_.get()
+                           : useMatcher_ ? context.matcher.get()
+                                         : nullptr;
+    if (test && matcher) {
+      if (!simpleQuery(context, *matcher, view)) return {ScanOutcome::tooExpensive, true};
+    } else if (test && first) {
+      ++context.counters[Counter::matches];
+      if (context.takeSlot()) storeHit(context, view, false, 0, 0);
+    }
+  }
+  if (framing_.multiLine) previousText_.swap(lineText_);
+  havePrevious_ = true;
+  return {};
+}
+
+bool FileScan::simpleQuery(ScanContext& context, TextMatcher& matcher, const LineView& line) {
+  const std::uint64_t length = line.text.size();
+  std::uint64_t from = 0;
+  for (;;) {
+    auto match = matcher.find(line.text, from);
+    if (!match) {
+      if (match.error().kind == ErrorKind::LimitExceeded) {
+        ++context.counters[Counter::linesOverRegexLimit];
+      } else {
+        matcherFailed_ = true;
+        const Error& error = match.error();
+        message =
+            name_ + u": " + (regexFailureCode(error) != 0 ? asciiToUtf16(error.context) : errorText(error));
+      }
+      return !context.regexLimit.noteOverLimit();
+    }
+    if (!match->found) break;
+    ++context.counters[Counter::matches];
+    if (context.takeSlot()) storeHit(context, line, true, match->begin, match->end);
+    // An empty match moves on by one unit; past the end of the line there is nothing left to find.
+    from = std::max(match->end, match->begin + 1);
+    if (from > length) break;
+  }
+  context.regexLimit.noteTested();
+  return true;
+}
+
+bool FileScan::compoundLine(ScanContext& context, bool firstLine, const LineView& line) {
+  const CompiledPredicate& predicate = *context.predicate;
+  const std::array<std::u16string_view, 1> texts{line.text};
+  PredicateCandidate candidate;
+  candidate.texts = texts;
+  candidate.record = recordScope_ ? &recordCache_ : nullptr;
+  candidate.parse = [this] { return parsedFirstLine(); };
+  if (predicate.timeCount > 0 || predicate.hasWindow) candidate.time = recordTime();
+  candidate.sources = sourceBits_;
+  const PredicateDecision decision = predicate.evaluate(candidate);
+  if (decision.undated && firstLine) ++context.counters[Counter::undatedRecords];
+  if (decision.truth == Truth::Unknown) {
+    if (decision.recordIncomplete) {
+      undecided_ = true;
+      return true;
+    }
+    ++context.counters[Counter::linesOverRegexLimit];
+    return !context.regexLimit.noteOverLimit();
+  }
+  context.regexLimit.noteTested();
+  if (decision.truth != Truth::True) return true;
+  // A record matched by its record-level parts gives one hit, on its first line.
+  bool hit = firstLine;
+  if (!firstLine && predicate.lineTextCount > 0)
+    hit = predicate.evaluate(candidate, true).truth != Truth::True;
+  if (!hit) return true;
+  ++context.counters[Counter::matches];
+  if (!context.takeSlot()) return true;
+  if (decision.fieldMatched && firstLine) {
+    storeHit(context, line, true, decision.fieldBegin, decision.fieldEnd);
+  } else if (decision.lineMatched && firstLine && decision.matchEnd <= line.text.size()) {
+    storeHit(context, line, true, decision.matchBegin, decision.matchEnd);
+  } else {
+    storeHit(context, line, false, 0, 0);
+  }
+  return true;
+}
+
+bool FileScan::addPending(ScanContext& context, bool firstLine, const LineExtent& line) {
+  if (firstLine) cutRecord_ = false;
+  if (pending_.empty()) cutGroup_ = cutRecord_;
+  PendingLine entry;
+  entry.start = line.start;
+  entry.contentEnd = std::min(line.contentEnd, dataEnd_);
+  entry.first = firstLine || (pending_.empty() && cutGroup_);
+  entry.text = lineText_;
+  entry.bytes = lineBytes_;
+  if (!pending_.empty() && lastPendingTerminated_) joined_ += u'\n';
+  joined_ += lineText_;
+  lastPendingTerminated_ = line.nextStart > line.contentEnd;
+  pendingBytes_ += lineBytes_.size();
+  pending_.push_back(std::move(entry));
+  if (pending_.size() >= framing_.maxLines || pendingBytes_ > framing_.maxBytes) {
+    // Later lines of the same record form a new group, also marked cut.
+    cutRecord_ = true;
+    cutGroup_ = true;
+    return flushPending(context);
+  }
+  return true;
+}
+
+bool FileScan::flushPending(ScanContext& context) {
+  recordCache_.reset(joined_, cutGroup_);
+  undecided_ = false;
+  bool going = true;
+  for (const PendingLine& line : pending_) {
+    if (!compoundLine(context, line.first, {line.start, line.contentEnd, line.text, line.bytes})) {
+      going = false;
+      break;
+    }
+  }
+  if (undecided_) ++context.counters[Counter::recordsCutUndecided];
+  pending_.clear();
+  joined_.clear();
+  pendingBytes_ = 0;
+  lastPendingTerminated_ = false;
+  undecided_ = false;
+  recordCache_.reset({}, false);
+  return going;
+}
+
+void FileScan::storeHit(ScanContext& context, const LineView& line, bool exact, std::uint64_t beginUnit,
+                        std::uint64_t endUnit) {
+  Stored hit;
+  hit.source = ledgerIndex_;
+  hit.lineStart = line.start;
+  hit.recordStart = recordStart_;
+  hit.time = recordTime();
+  hit.exact = exact;
+  std::u16string excerpt;
+  if (exact) {
+    hit.begin = byteOfUnit(line, beginUnit);
+    hit.end = byteOfUnit(line, endUnit);
+    excerpt = lineExcerpt(
+        line.text, static_cast<std::size_t>(std::min<std::uint64_t>(beginUnit, line.text.size())), false);
+  } else {
+    hit.begin = line.start;
+    hit.end = line.contentEnd;
+    oneLineClip(line.text, kExcerptClip, excerpt);
+  }
+  hit.textId = context.sourceTable->addText(std::move(excerpt));
+  context.batch.push_back(hit);
+}
+
+std::uint64_t FileScan::byteOfUnit(const LineView& line, std::uint64_t unit) {
+  if (unit >= line.text.size()) return line.contentEnd;
+  if (scanner_.encoding().kind == EncodingKind::Utf8 && line.text.size() == line.bytes.size()) {
+    return line.start + unit;  // pure ASCII
+  }
+  if (offsetsOf_ != line.start) {
+    offsets_.clear();
+    std::u16string scratch;
+    decodeLineBytes(scanner_.encoding(), line.bytes, scratch, &offsets_);
+    offsetsOf_ = line.start;
+  }
+  return unit < offsets_.size() ? line.start + offsets_[unit] : line.contentEnd;
+}
+
+std::u16string_view FileScan::firstLineText() const {
+  return firstIsCurrent_ ? std::u16string_view(lineText_) : std::u16string_view(firstLineCopy_);
+}
+
+RecordTime FileScan::recordTime() {
+  if (!recordTime_) recordTime_ = timeOfFirstLine(firstLineText());
+  return *recordTime_;
+}
+
+RecordTime FileScan::timeOfFirstLine(std::u16string_view text) {
+  if (format_->kind == kFormatText) return {};
+  if (format_->kind == kFormatAppLog) {
+    if (!text.empty() && text.back() == u'\r') text.remove_suffix(1);
+    const LineHead head = format_->lineHead(text);
+    if (!head.hasTimestamp || head.timestamp.empty()) return {};
+    return format_->readTime(text.substr(head.timestamp.begin, head.timestamp.end - head.timestamp.begin));
+  }
+  format_->parseLineSelected(text, timeRecord_, plans_.timed);
+  return recordTimeOf(*format_, timeRecord_);
+}
+
+const ParsedRecord* FileScan::parsedFirstLine() {
+  if (!parsedValid_) {
+    format_->parseLineSelected(firstLineText(), parsed_, plans_.conditions);
+    parsedValid_ = true;
+  }
+  return &parsed_;
+}
+
+}  // namespace qv::scan

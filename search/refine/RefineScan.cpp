@@ -1,0 +1,334 @@
+#include "search/refine/RefineScan.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "search/predicates/CompiledPredicate.h"
+
+namespace qv::scan {
+
+namespace {
+
+constexpr std::u16string_view kFileChangedSinceParent = u" changed or closed since the parent search";
+constexpr std::u16string_view kEventTabChangedSinceParent =
+    u" was reloaded or closed since the parent search";
+
+}  // namespace
+
+RefineScan::RefineScan(std::vector<Stored> parentHits, std::vector<RefineSource> sources,
+                       std::shared_ptr<IRefineReopener> reopener, std::uint32_t sourcesMask)
+    : parent_(std::move(parentHits)), reopener_(std::move(reopener)), sourcesMask_(sourcesMask) {
+  sources_.resize(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    SourceState& state = sources_[i];
+    state.record = std::move(sources[i]);
+    if (state.record.bound && !state.record.eventTab) {
+      RefineReader reader = std::move(*state.record.bound);
+      state.record.bound.reset();
+      adopt(state, std::move(reader));
+    }
+  }
+}
+
+void RefineScan::adopt(SourceState& state, RefineReader reader) {
+  state.source = std::move(reader.source);
+  state.cache = std::make_unique<BlockCache>(state.source.get(), kBlockBytes, kBlocksKept);
+  state.scanner = std::make_unique<LineScanner>(*state.cache, reader.lineLimit);
+  state.dataEnd = state.scanner->reset(reader.encoding, reader.dataEnd);
+  state.format = reader.format ? std::move(reader.format) : std::make_shared<FormatContext>();
+  state.framing = recordFramingLimits(*state.format);
+  state.opened = true;
+}
+
+void RefineScan::close(SourceState& state) {
+  state.scanner.reset();
+  state.cache.reset();
+  state.source.reset();
+  state.format.reset();
+  state.fieldMatcher.reset();
+  state.fieldMatcherTried = false;
+  state.opened = false;
+  state.tried = false;
+}
+
+bool RefineScan::openSource(ScanContext& context, std::size_t index) {
+  SourceState& state = sources_[index];
+  if (state.opened || state.record.eventTab || state.record.documentId != 0 || state.tried) return true;
+  if (!state.record.rereadable || !reopener_) {
+    state.tried = true;
+    return true;
+  }
+  // One disk source open at a time.
+  if (openDisk_ >= 0 && static_cast<std::size_t>(openDisk_) != index) {
+    close(sources_[static_cast<std::size_t>(openDisk_)]);
+    openDisk_ = -1;
+  }
+  state.tried = true;
+  bool wait = false;
+  auto reader = reopener_->reopen(index, context.stop, wait);
+  if (wait) {
+    state.tried = false;
+    waitRequested_ = true;
+    return false;
+  }
+  if (!reader) return true;
+  adopt(state, std::move(*reader));
+  openDisk_ = static_cast<std::int32_t>(index);
+  return true;
+}
+
+bool RefineScan::isEventSource(std::int32_t index) const {
+  return index >= 0 && static_cast<std::size_t>(index) < sources_.size() &&
+         sources_[static_cast<std::size_t>(index)].record.eventTab;
+}
+
+// A source that cannot be checked again counts the hit as unchecked; the first such source names the
+// problem.
+bool RefineScan::sourceUsable(ScanContext& context, std::size_t index) {
+  if (index < sources_.size()) {
+    openSource(context, index);
+    if (sources_[index].opened) return true;
+  }
+  ++context.counters[Counter::parentResultsUnchecked];
+  uncheckedThisStep_ = true;
+  if (message.empty()) {
+    message = (index < sources_.size() ? sources_[index].record.name : std::u16string()) +
+              std::u16string(kFileChangedSinceParent);
+  }
+  return false;
+}
+
+bool RefineScan::readLine(SourceState& state, std::uint64_t lineStart) {
+  if (lineStart >= state.dataEnd) return false;
+  auto extent = state.scanner->lineAt(lineStart);
+  if (!extent || extent->start != lineStart) return false;
+  const std::uint64_t contentEnd = std::min(extent->contentEnd, state.dataEnd);
+  if (!state.scanner->readBytes(lineStart, contentEnd, lineBytes_)) return false;
+  lineText_.clear();
+  offsets_.clear();
+  decodeLineBytes(state.scanner->encoding(), lineBytes_, lineText_, &offsets_);
+  lineStart_ = lineStart;
+  lineContentEnd_ = contentEnd;
+  return true;
+}
+
+std::uint64_t RefineScan::byteOf(std::uint64_t unit) const {
+  return unit < offsets_.size() ? lineStart_ + offsets_[unit] : lineContentEnd_;
+}
+
+ScanOutcome RefineScan::step(ScanContext& context) {
+  uncheckedThisStep_ = false;
+  for (std::uint64_t groups = 0; groups < kGroupsPerStep && next_ < parent_.size(); ++groups) {
+    if (context.stopRequested()) return ScanOutcome::more;
+    const Stored& first = parent_[next_];
+    const bool event = isEventSource(first.source);
+    std::uint64_t end = next_ + 1;
+    while (end < parent_.size() && parent_[end].source == first.source &&
+           (event ? parent_[end].eventId == first.eventId : parent_[end].lineStart == first.lineStart)) {
+      ++end;
+    }
+    const auto index = static_cast<std::size_t>(std::max(first.source, 0));
+    if (!event && first.source >= 0 && index < sources_.size() && sources_[index].record.documentId == 0 &&
+        sources_[index].record.rereadable && !openSource(context, index)) {
+      resumeDelayMs = kWaitMs;
+      waitRequested_ = false;
+      return ScanOutcome::wait;
+    }
+    ++context.counters[Counter::recordsSearched];
+    bool going = true;
+    if (context.predicate) {
+      going = event ? refineEvent(context) : refineLineCompound(context, first);
+    } else {
+      bool keep = true;
+      if (context.hasTimeWindow) {
+        const TimePlace place = testTimeWindow(context.timeWindow, first.time);
+        if (place == TimePlace::undated) ++context.counters[Counter::undatedRecords];
+        keep = place == TimePlace::inside;
+      }
+      if (keep && context.matcher) {
+        going = event ? refineEvent(context) : refineLineText(context, first);
+      } else if (keep) {
+        ++context.counters[Counter::matches];
+        if (context.takeSlot()) context.batch.push_back(first);
+      }
+    }
+    next_ = end;
+    if (!going) return ScanOutcome::tooExpensive;
+  }
+  if (next_ < parent_.size()) return ScanOutcome::more;
+  return !message.empty() || uncheckedThisStep_ ? ScanOutcome::failed : ScanOutcome::done;
+}
+
+RefineScan::SourceState* RefineScan::lineOfHit(ScanContext& context, const Stored& hit) {
+  const auto index = static_cast<std::size_t>(std::max(hit.source, 0));
+  if (hit.source < 0 || !sourceUsable(context, index)) return nullptr;
+  SourceState& state = sources_[index];
+  // A line that can no longer be found or read is counted without a message.
+  if (!readLine(state, hit.lineStart)) {
+    ++context.counters[Counter::parentResultsUnchecked];
+    uncheckedThisStep_ = true;
+    return nullptr;
+  }
+  ++context.counters[Counter::linesSearched];
+  return &state;
+}
+
+bool RefineScan::refineLineText(ScanContext& context, const Stored& hit) {
+  SourceState* found = lineOfHit(context, hit);
+  if (!found) return true;
+  SourceState& state = *found;
+  TextMatcher* matcher = context.matcher.get();
+  if (context.query.fieldCondition) {
+    if (!state.fieldMatcherTried) {
+      state.fieldMatcherTried = true;
+      if (auto made = makeTextMatcher(context.query, nullptr, state.format))
+        state.fieldMatcher = std::move(*made);
+    }
+    if (state.fieldMatcher) matcher = state.fieldMatcher.get();
+  }
+  std::uint64_t from = 0;
+  for (;;) {
+    auto match = matcher->find(lineText_, from);
+    if (!match) {
+      ++context.counters[Counter::linesOverRegexLimit];
+      return !context.regexLimit.noteOverLimit();
+    }
+    if (!match->found) break;
+    ++context.counters[Counter::matches];
+    if (context.takeSlot()) {
+      Stored copy = hit;
+      copy.begin = byteOf(match->begin);
+      copy.end = byteOf(match->end);
+      copy.exact = true;
+      context.batch.push_back(copy);
+    }
+    // An empty match moves on by one unit; past the end of the line there is nothing left to find.
+    from = std::max(match->end, match->begin + 1);
+    if (from > lineText_.size()) break;
+  }
+  context.regexLimit.noteTested();
+  return true;
+}
+
+void RefineScan::readRecord(SourceState& state, std::size_t index, std::uint64_t recordStart) {
+  if (recordSource_ == static_cast<std::int32_t>(index) && recordStartRead_ == recordStart) return;
+  recordSource_ = static_cast<std::int32_t>(index);
+  recordStartRead_ = recordStart;
+  recordText_.clear();
+  recordCut_ = false;
+  std::vector<std::uint8_t> bytes;
+  std::u16string previous;
+  std::u16string text;
+  std::uint64_t position = recordStart;
+  std::uint64_t lines = 0;
+  std::uint64_t size = 0;
+  bool terminated = false;
+  while (position < state.dataEnd) {
+    auto extent = state.scanner->lineAt(position);
+    if (!extent || !state.scanner->readBytes(position, std::min(extent->contentEnd, state.dataEnd), bytes))
+      break;
+    text.clear();
+    decodeLineBytes(state.scanner->encoding(), bytes, text);
+    if (lines > 0 && !(state.framing.multiLine && state.format->continuesRecord(text, previous))) break;
+    if (lines >= state.framing.maxLines || size + bytes.size() > state.framing.maxBytes) {
+      recordCut_ = true;
+      break;
+    }
+    if (lines > 0 && terminated) recordText_ += u'\n';
+    recordText_ += text;
+    terminated = extent->nextStart > extent->contentEnd;
+    size += bytes.size();
+    ++lines;
+    previous.swap(text);
+    if (extent->nextStart <= position) break;
+    position = extent->nextStart;
+  }
+}
+
+const ParsedRecord* RefineScan::parsedRecordStart(SourceState& state, std::size_t index,
+                                                  std::uint64_t recordStart) {
+  if (parsedSource_ != static_cast<std::int32_t>(index) || parsedStart_ != recordStart) {
+    parsedSource_ = static_cast<std::int32_t>(index);
+    parsedStart_ = recordStart;
+    parsedOk_ = false;
+    parsedText_.clear();
+    std::vector<std::uint8_t> bytes;
+    auto extent = state.scanner->lineAt(recordStart);
+    if (extent && state.scanner->readBytes(recordStart, std::min(extent->contentEnd, state.dataEnd), bytes)) {
+      decodeLineBytes(state.scanner->encoding(), bytes, parsedText_);
+      parsedOk_ = state.format->parseLine(parsedText_, parsed_) || !parsed_.fields.empty();
+    }
+  }
+  return parsedOk_ ? &parsed_ : nullptr;
+}
+
+bool RefineScan::refineLineCompound(ScanContext& context, const Stored& hit) {
+  SourceState* found = lineOfHit(context, hit);
+  if (!found) return true;
+  SourceState& state = *found;
+  const auto index = static_cast<std::size_t>(hit.source);
+  const CompiledPredicate& predicate = *context.predicate;
+  const std::array<std::u16string_view, 1> texts{lineText_};
+  PredicateRecordCache record;
+  PredicateCandidate candidate;
+  candidate.texts = texts;
+  if (predicate.recordTextCount > 0) {
+    readRecord(state, index, hit.recordStart);
+    // A record that cannot be read is stood for by the line.
+    if (recordText_.empty() && !lineText_.empty()) {
+      record.reset(lineText_, false);
+    } else {
+      record.reset(recordText_, recordCut_);
+    }
+    candidate.record = &record;
+  }
+  candidate.parse = [this, &state, index, &hit] { return parsedRecordStart(state, index, hit.recordStart); };
+  candidate.time = hit.time;
+  candidate.sources = sourcesMask_;
+  const PredicateDecision decision = predicate.evaluate(candidate);
+  if (decision.truth == Truth::Unknown) {
+    if (decision.recordIncomplete) {
+      ++context.counters[Counter::recordsCutUndecided];
+      return true;
+    }
+    ++context.counters[Counter::linesOverRegexLimit];
+    return !context.regexLimit.noteOverLimit();
+  }
+  context.regexLimit.noteTested();
+  if (decision.truth != Truth::True) return true;
+  // A record that matches as a whole is reported once.
+  const bool sameRecord = lastReportedSource_ == hit.source && lastReportedRecord_ == hit.recordStart;
+  if (sameRecord && !hit.exact &&
+      (predicate.lineTextCount == 0 || predicate.evaluate(candidate, true).truth == Truth::True)) {
+    return true;
+  }
+  ++context.counters[Counter::matches];
+  lastReportedSource_ = hit.source;
+  lastReportedRecord_ = hit.recordStart;
+  if (context.takeSlot()) {
+    Stored copy = hit;
+    if (decision.lineMatched) {
+      copy.begin = byteOf(decision.matchBegin);
+      copy.end = byteOf(decision.matchEnd);
+      copy.exact = true;
+    }
+    context.batch.push_back(copy);
+  }
+  return true;
+}
+
+// The event-log tabs' state is bound by the event-log search; a refine scan without it cannot check
+// an event hit again.
+bool RefineScan::refineEvent(ScanContext& context) {
+  ++context.counters[Counter::parentResultsUnchecked];
+  uncheckedThisStep_ = true;
+  const Stored& hit = parent_[next_];
+  if (message.empty()) {
+    message = sources_[static_cast<std::size_t>(hit.source)].record.name +
+              std::u16string(kEventTabChangedSinceParent);
+  }
+  return true;
+}
+
+}  // namespace qv::scan

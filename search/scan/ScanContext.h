@@ -1,0 +1,60 @@
+#pragma once
+// What every step of a search's scans receives: the search's inputs and limits, the stop flag, the
+// batch of hits the step found and its counters. One per job; only the job's worker touches it.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/ledger/ScopeEntry.h"
+#include "search/matchers/SearchQuery.h"
+#include "search/matchers/TextMatcher.h"
+#include "search/predicates/CompiledPredicate.h"
+#include "search/predicates/TimeWindow.h"
+#include "search/scan/RegexLimitTally.h"
+#include "search/scan/ScanCounters.h"
+#include "search/scan/ScanSourceTable.h"
+#include "search/scan/Stored.h"
+
+namespace qv {
+class ScopeLedger;
+}
+
+namespace qv::scan {
+
+struct ScanContext {
+  std::unique_ptr<TextMatcher> matcher;  // of the simple query; none with a predicate only
+  SearchQuery query;
+  bool hasTimeWindow = false;
+  TimeWindow timeWindow;
+  RegexLimitTally regexLimit;
+  const std::atomic<bool>* stop = nullptr;  // the session's cancel flag
+  std::shared_ptr<ScanSourceTable> sourceTable = std::make_shared<ScanSourceTable>();
+  std::shared_ptr<ScopeLedger> ledger;  // folder scans note what they skip in it
+  std::vector<Stored> batch;
+  std::array<std::uint64_t, 4> scopeTotals{};
+  ScanCounters counters;
+  bool decompressionStopped = false;
+  SequenceCounters sequence;
+  std::uint64_t slotsLeft = 0;
+  bool dropped = false;
+  std::shared_ptr<const CompiledPredicate> predicate;
+  std::map<std::u16string, std::int32_t> sourceIndexByPath;  // upper-cased paths, folder scans only
+  bool prefilterAllowed = true;
+
+  bool stopRequested() const { return stop != nullptr && stop->load(std::memory_order_relaxed); }
+  // Keeps a hit while slots are left (true); otherwise only marks results as dropped.
+  bool takeSlot();
+  // An entry of the scope inventory for a path that never became a source; nothing without a ledger.
+  void noteScope(std::u16string_view path, ScopeOutcome outcome, std::u16string_view reason,
+                 std::uint32_t sourcesMask);
+  // Empties the batch and sets counters and flags back to zero, after a merge.
+  void resetStep();
+};
+
+}  // namespace qv::scan

@@ -1,0 +1,565 @@
+#include "search/filescan/FileScan.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/text/Utf.h"
+#include "formats/profile/FormatContext.h"
+#include "search/definition/PredicateNode.h"
+#include "search/scan/SessionHits.h"
+#include "sources/archive/ArchiveFixtures.h"
+#include "sources/archive/ArchiveStreamSource.h"
+#include "support/MemorySource.h"
+#include "support/TempFolder.h"
+
+namespace qv::scan {
+namespace {
+
+using test::MemorySource;
+
+constexpr std::uint64_t kFileScanTestLineLimit = 65'536;
+
+struct FileScanRun {
+  ScanOutcome outcome = ScanOutcome::more;
+  std::u16string message;
+  SessionHitsSnapshot totals;
+  std::vector<std::u16string> excerpts;  // of the stored hits, in order
+  int steps = 0;
+};
+
+// Steps the scan as a job would, merging after every step, until it ends; `between` runs after each
+// step that asks for more.
+FileScanRun runFileScan(FileScan& scan, ScanContext& context, const std::function<void(int)>& between = {}) {
+  SessionHits hits(1'000'000);
+  FileScanRun run;
+  for (; run.steps < 100'000; ++run.steps) {
+    run.outcome = scan.step(context);
+    hits.mergeStep(context);
+    if (run.outcome != ScanOutcome::more) break;
+    if (between) between(run.steps);
+  }
+  run.message = scan.message;
+  run.totals = hits.snapshot();
+  for (const Stored& s : run.totals.stored) run.excerpts.push_back(context.sourceTable->text(s.textId));
+  return run;
+}
+
+std::unique_ptr<FileScan> scanOverBytes(const std::string& bytes, TextEncoding encoding = {},
+                                        std::shared_ptr<const FormatContext> format = nullptr,
+                                        std::shared_ptr<const DocumentLiveState> docState = nullptr) {
+  return std::make_unique<FileScan>(std::make_unique<MemorySource>(bytes), encoding, bytes.size(),
+                                    kFileScanTestLineLimit, std::move(format), std::move(docState), 1, 0,
+                                    u"app.log");
+}
+
+// How a scan of the tests gets its query: a simple query (find path) or the same as a predicate.
+enum class QueryWay { simple, predicateSequential, predicateLinePath, simpleWithWindow };
+
+void setQuery(ScanContext& context, std::u16string text, bool regex, bool matchCase, QueryWay way) {
+  context.slotsLeft = 1'000'000;
+  if (way == QueryWay::simple || way == QueryWay::simpleWithWindow) {
+    context.query.text = text;
+    context.query.regex = regex;
+    context.query.matchCase = matchCase;
+    context.matcher = std::move(*makeTextMatcher(context.query));
+    // A window without bounds takes every line through record assembly instead of the find path.
+    context.hasTimeWindow = way == QueryWay::simpleWithWindow;
+    return;
+  }
+  const PredicateNode node = regex ? PredicateNode::regexNode(std::move(text), matchCase)
+                                   : PredicateNode::textNode(std::move(text), matchCase);
+  context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(node)));
+  context.prefilterAllowed = way == QueryWay::predicateSequential;
+}
+
+// The byte offsets of the lines a plain reference finds `needle` in (ASCII, optionally ignoring case).
+std::vector<std::uint64_t> referenceLineStarts(const std::string& bytes, std::string needle, bool matchCase) {
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  if (!matchCase) needle = lower(needle);
+  std::vector<std::uint64_t> starts;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!matchCase) line = lower(line);
+    if (line.find(needle) != std::string::npos) starts.push_back(start);
+    start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return starts;
+}
+
+std::vector<std::uint64_t> hitLineStarts(const FileScanRun& run) {
+  std::vector<std::uint64_t> starts;
+  for (const Stored& s : run.totals.stored) {
+    if (starts.empty() || starts.back() != s.lineStart) starts.push_back(s.lineStart);
+  }
+  return starts;
+}
+
+// A log of about `bytes` bytes: varied lines, some CRLF, some long, "Timeout" in various cases.
+std::string makeScanLog(std::size_t bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  const char* words[] = {"alpha", "beta", "ERROR", "warn", "timeout", "TimeOut", "user=42", "ok", "x"};
+  std::string log;
+  while (log.size() < bytes) {
+    const int count = static_cast<int>(random() % 12);
+    for (int w = 0; w < count; ++w) {
+      if (w > 0) log += ' ';
+      log += words[random() % std::size(words)];
+    }
+    if (random() % 500 == 0) log.append(20'000 + random() % 5'000, 'z');
+    log += random() % 7 == 0 ? "\r\n" : "\n";
+  }
+  return log + "last line timeout";  // no final terminator
+}
+
+TEST(FileScanTest, EveryPathFindsWhatAPlainReferenceFinds) {
+  // Over 4 MiB, so that slices and blocks end inside lines and matches.
+  const std::string log = makeScanLog(4'500'000, 7);
+  struct Case {
+    std::u16string_view text;
+    bool regex, matchCase;
+    std::string needle;
+  };
+  const Case cases[] = {
+      {u"timeout", false, true, "timeout"},
+      {u"TIMEOUT", false, false, "timeout"},
+      {u"user=4[0-9]", true, true, "user=42"},
+  };
+  const QueryWay ways[] = {QueryWay::simple, QueryWay::predicateSequential, QueryWay::predicateLinePath,
+                           QueryWay::simpleWithWindow};
+  for (const Case& c : cases) {
+    const auto expected = referenceLineStarts(log, c.needle, c.matchCase);
+    ASSERT_GT(expected.size(), 1000u);
+    for (QueryWay way : ways) {
+      ScanContext context;
+      setQuery(context, std::u16string(c.text), c.regex, c.matchCase, way);
+      auto scan = scanOverBytes(log);
+      const FileScanRun run = runFileScan(*scan, context);
+      const std::string label = toUtf8(c.text) + " way " + std::to_string(static_cast<int>(way));
+      EXPECT_EQ(run.outcome, ScanOutcome::done) << label << toUtf8(run.message);
+      EXPECT_EQ(hitLineStarts(run), expected) << label;
+      EXPECT_EQ(run.totals.counters[Counter::bytesSearched], log.size()) << label;
+      EXPECT_GE(run.steps, 1) << label;  // more than one slice
+    }
+  }
+}
+
+TEST(FileScanTest, ExactHitsCarryByteOffsetsAndExcerpts) {
+  // CRLF lines, a multi-byte character before the match, and a last line without a terminator.
+  const std::string log = "one\r\nh\xc3\xa9 timeout\r\nnone\r\ntimeout at end";
+  for (QueryWay way : {QueryWay::simple, QueryWay::predicateSequential, QueryWay::predicateLinePath}) {
+    ScanContext context;
+    setQuery(context, u"timeout", false, false, way);
+    auto scan = scanOverBytes(log);
+    const FileScanRun run = runFileScan(*scan, context);
+    ASSERT_EQ(run.totals.stored.size(), 2u);
+    const Stored& a = run.totals.stored[0];
+    EXPECT_EQ(a.lineStart, 5u);
+    EXPECT_EQ(a.begin, 9u);
+    EXPECT_EQ(a.end, 16u);
+    EXPECT_TRUE(a.exact);
+    EXPECT_EQ(run.excerpts[0], u"hé timeout");
+    EXPECT_EQ(run.totals.stored[1].begin, 24u);
+  }
+}
+
+TEST(FileScanTest, Utf16FilesAreSearchedAfterTheirByteOrderMark) {
+  const std::u16string text = u"first\r\nsecond timeout\nthird";
+  std::string bytes = "\xff\xfe";
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xff);
+    bytes += static_cast<char>(c >> 8);
+  }
+  const TextEncoding utf16{EncodingKind::Utf16Le, 0, true};
+  for (QueryWay way : {QueryWay::simple, QueryWay::predicateSequential}) {
+    ScanContext context;
+    setQuery(context, u"timeout", false, false, way);
+    auto scan = scanOverBytes(bytes, utf16);
+    const FileScanRun run = runFileScan(*scan, context);
+    ASSERT_EQ(run.totals.stored.size(), 1u);
+    EXPECT_EQ(run.totals.stored[0].lineStart, 2u + 7 * 2);
+    EXPECT_EQ(run.totals.stored[0].begin, 2u + 14 * 2);
+    EXPECT_EQ(run.totals.stored[0].end, 2u + 21 * 2);
+    EXPECT_EQ(run.excerpts[0], u"second timeout");
+    // The find path seeks the literal in the raw bytes and tests no lines.
+    if (way != QueryWay::simple) {
+      EXPECT_EQ(run.totals.counters[Counter::linesSearched], 3u);
+    }
+  }
+}
+
+TEST(FileScanTest, AnEmptyFileIsDoneAtOnce) {
+  for (QueryWay way : {QueryWay::simple, QueryWay::predicateSequential, QueryWay::predicateLinePath}) {
+    ScanContext context;
+    setQuery(context, u"x", false, false, way);
+    auto scan = scanOverBytes("");
+    const FileScanRun run = runFileScan(*scan, context);
+    EXPECT_EQ(run.outcome, ScanOutcome::done);
+    EXPECT_EQ(run.steps, 0);
+    EXPECT_EQ(run.totals.counters[Counter::bytesSearched], 0u);
+    EXPECT_EQ(run.totals.counters[Counter::matches], 0u);
+  }
+}
+
+TEST(FileScanTest, AFileTruncatedDuringTheScanEndsItWithTheReason) {
+  const std::string log = makeScanLog(9'000'000, 3);
+  for (QueryWay way : {QueryWay::simple, QueryWay::predicateSequential, QueryWay::predicateLinePath}) {
+    ScanContext context;
+    setQuery(context, u"timeout", false, false, way);
+    auto source = std::make_unique<MemorySource>(log);
+    MemorySource* memory = source.get();
+    FileScan scan(std::move(source), {}, log.size(), kFileScanTestLineLimit, nullptr, nullptr, 1, 0,
+                  u"app.log");
+    const FileScanRun run = runFileScan(scan, context, [&](int) { memory->truncate(5'000'000); });
+    EXPECT_EQ(run.outcome, ScanOutcome::failed) << static_cast<int>(way);
+    // The find path passes on the line finder's own sentence.
+    EXPECT_EQ(run.message, way == QueryWay::simple ? u"app.log: The file changed while searching"
+                                                   : u"app.log: the file changed while searching")
+        << static_cast<int>(way);
+    EXPECT_GT(run.totals.counters[Counter::matches], 0u);
+  }
+}
+
+TEST(FileScanTest, DataAppendedDuringTheScanIsNotSearched) {
+  const std::string log = makeScanLog(6'000'000, 4);
+  const auto expected = referenceLineStarts(log, "timeout", true);
+  for (QueryWay way : {QueryWay::simple, QueryWay::predicateSequential, QueryWay::predicateLinePath}) {
+    ScanContext context;
+    setQuery(context, u"timeout", false, true, way);
+    auto source = std::make_unique<MemorySource>(log);
+    MemorySource* memory = source.get();
+    FileScan scan(std::move(source), {}, log.size(), kFileScanTestLineLimit, nullptr, nullptr, 1, 0,
+                  u"app.log");
+    const FileScanRun run = runFileScan(scan, context, [&](int) { memory->append("\ntimeout grows\n"); });
+    EXPECT_EQ(run.outcome, ScanOutcome::done);
+    EXPECT_EQ(hitLineStarts(run), expected);
+  }
+}
+
+TEST(FileScanTest, AStopFlagEndsEveryStepWithinOneBudget) {
+  const std::string log = makeScanLog(9'000'000, 5);
+  for (QueryWay way : {QueryWay::simple, QueryWay::predicateSequential, QueryWay::predicateLinePath}) {
+    ScanContext context;
+    std::atomic<bool> stop{false};
+    context.stop = &stop;
+    setQuery(context, u"timeout", false, false, way);
+    auto scan = scanOverBytes(log);
+    ASSERT_EQ(scan->step(context), ScanOutcome::more);
+    const std::uint64_t firstSlice = context.counters[Counter::bytesSearched];
+    EXPECT_GT(firstSlice, 0u);
+    EXPECT_LE(firstSlice, kSliceBudget + kFileScanTestLineLimit);
+    context.resetStep();
+    stop = true;
+    EXPECT_EQ(scan->step(context), ScanOutcome::more);
+    EXPECT_EQ(context.counters[Counter::bytesSearched], 0u);
+  }
+}
+
+TEST(FileScanTest, AClosedOrReformattedDocumentEndsTheScan) {
+  struct Case {
+    const char* label;
+    bool close;
+    bool reformat;
+    bool reload;
+    std::u16string_view message;  // empty: the scan goes on
+  };
+  const Case cases[] = {
+      {"closed", true, false, false, u"app.log was closed during the search"},
+      {"format changed", false, true, false, u"app.log: its format changed during the search"},
+      {"reloaded with a new format", false, true, true, u""},
+  };
+  for (const Case& c : cases) {
+    auto state = std::make_shared<DocumentLiveState>();
+    ScanContext context;
+    setQuery(context, u"a", false, false, QueryWay::predicateLinePath);
+    auto scan = scanOverBytes("a\nb\n", {}, nullptr, state);
+    if (c.close) state->closed = 1;
+    if (c.reformat) ++state->formatRevision;
+    if (c.reload) ++state->replacements;
+    const ScanOutcome outcome = scan->step(context);
+    if (c.message.empty()) {
+      EXPECT_EQ(outcome, ScanOutcome::done) << c.label;
+    } else {
+      EXPECT_EQ(outcome, ScanOutcome::failed) << c.label;
+      EXPECT_EQ(scan->message, c.message) << c.label;
+    }
+  }
+}
+
+TEST(FileScanTest, AnEmptyMatchAtTheEndOfALineEndsTheLine) {
+  // "z*" matches empty text everywhere: each line gives its matches and the scan ends.
+  for (QueryWay way : {QueryWay::simpleWithWindow, QueryWay::predicateLinePath}) {
+    ScanContext context;
+    setQuery(context, u"z*", true, true, way);
+    auto scan = scanOverBytes("ab\n\nzz\n");
+    const FileScanRun run = runFileScan(*scan, context);
+    EXPECT_EQ(run.outcome, ScanOutcome::done);
+    EXPECT_EQ(run.totals.counters[Counter::linesSearched], 3u);
+  }
+  ScanContext context;
+  setQuery(context, u"z*", true, true, QueryWay::simpleWithWindow);
+  auto scan = scanOverBytes("ab\n");
+  const FileScanRun run = runFileScan(*scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::done);
+  EXPECT_LE(run.totals.counters[Counter::matches], 3u);  // at most at 0, 1 and the line's end
+}
+
+TEST(FileScanTest, ALineLongerThanTheLimitIsOneLineInPieces) {
+  for (std::size_t before : {std::size_t{200'000}, std::size_t{10'000'000}}) {
+    const std::string log =
+        "head\n" + std::string(before, 'q') + "needle" + std::string(100, 'q') + "\ntail\n";
+    for (QueryWay way :
+         {QueryWay::simpleWithWindow, QueryWay::predicateSequential, QueryWay::predicateLinePath}) {
+      const std::string label = std::to_string(before) + " way " + std::to_string(static_cast<int>(way));
+      ScanContext context;
+      setQuery(context, u"needle", false, false, way);
+      auto scan = scanOverBytes(log);
+      const FileScanRun run = runFileScan(*scan, context);
+      EXPECT_EQ(run.outcome, ScanOutcome::done) << label;
+      EXPECT_EQ(run.totals.counters[Counter::linesSearched], 3u) << label;
+      EXPECT_EQ(run.totals.counters[Counter::recordsSearched], 3u) << label;
+      ASSERT_EQ(run.totals.stored.size(), 1u) << label;
+      // A piece after the first is a continuation: predicates give it a whole-line hit.
+      EXPECT_LE(run.totals.stored[0].begin, 5 + before) << label;
+      EXPECT_GE(run.totals.stored[0].end, 5 + before + 6) << label;
+      EXPECT_EQ(run.totals.stored[0].recordStart, 5u) << label;
+    }
+  }
+}
+
+TEST(FileScanTest, NoQueryStoresOneWholeLineHitPerRecord) {
+  ScanContext context;
+  context.slotsLeft = 2;
+  context.hasTimeWindow = true;  // a window without bounds: every record is inside
+  auto scan = scanOverBytes("one\n  two   words\nthree\n");
+  const FileScanRun run = runFileScan(*scan, context);
+  EXPECT_EQ(run.totals.counters[Counter::matches], 3u);
+  ASSERT_EQ(run.totals.stored.size(), 2u);
+  EXPECT_TRUE(run.totals.resultsDropped);
+  EXPECT_FALSE(run.totals.stored[1].exact);
+  EXPECT_EQ(run.totals.stored[1].begin, 4u);
+  EXPECT_EQ(run.totals.stored[1].end, 17u);
+  EXPECT_EQ(run.excerpts[1], u"two words");
+}
+
+TEST(FileScanTest, ARegexOverItsLimitSkipsLinesUntilTheTallyTrips) {
+  // A catastrophic pattern that gives up on the long lines of 'a' only.
+  std::string log;
+  for (int i = 0; i < 40; ++i) log += i % 2 == 0 ? std::string(5'000, 'a') + "!\n" : "aaab\n";
+  for (QueryWay way : {QueryWay::simple, QueryWay::predicateLinePath}) {
+    ScanContext context;
+    setQuery(context, u"(a|aa)+$", true, true, way);
+    auto scan = scanOverBytes(log);
+    const FileScanRun run = runFileScan(*scan, context);
+    EXPECT_EQ(run.outcome, ScanOutcome::tooExpensive) << static_cast<int>(way);
+    EXPECT_EQ(run.totals.counters[Counter::linesOverRegexLimit], 16u) << static_cast<int>(way);
+  }
+}
+
+TEST(FileScanTest, MultiLineRecordsFrameHitsAndRecordScope) {
+  const std::string log =
+      "2024-05-01 10:00:00.000 ERROR [main] request failed\n"
+      "java.lang.IllegalStateException: boom\n"
+      "\tat com.example.Service.run(Service.java:10)\n"
+      "2024-05-01 10:00:01.000 INFO [main] fine\n"
+      "2024-05-01 10:00:02.000 WARN [main] slow\n"
+      "\tat com.example.Other.run(Other.java:20)\n";
+  auto format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log), FormatContextOptions{}));
+  ASSERT_TRUE(recordFramingLimits(*format).multiLine);
+
+  // A line-scope condition matching a trace line: a hit on that line, its record starting at 0.
+  {
+    ScanContext context;
+    setQuery(context, u"Service.java", false, true, QueryWay::predicateLinePath);
+    auto scan = scanOverBytes(log, {}, format);
+    const FileScanRun run = runFileScan(*scan, context);
+    ASSERT_EQ(run.totals.stored.size(), 1u);
+    EXPECT_EQ(run.totals.stored[0].lineStart, 90u);
+    EXPECT_EQ(run.totals.stored[0].recordStart, 0u);
+    EXPECT_EQ(run.totals.stored[0].time.kind, TimeKind::local);
+    EXPECT_EQ(run.totals.counters[Counter::recordsSearched], 3u);
+    EXPECT_EQ(run.totals.counters[Counter::linesSearched], 6u);
+  }
+  // The same through the find path finds the record start by stepping back.
+  {
+    ScanContext context;
+    setQuery(context, u"Service.java", false, true, QueryWay::simple);
+    auto scan = scanOverBytes(log, {}, format);
+    const FileScanRun run = runFileScan(*scan, context);
+    ASSERT_EQ(run.totals.stored.size(), 1u);
+    EXPECT_EQ(run.totals.stored[0].recordStart, 0u);
+    EXPECT_EQ(run.totals.stored[0].time.kind, TimeKind::local);
+  }
+  // Record scope: "ERROR" and "boom" lie on different lines of one record: one hit, on its first line.
+  {
+    ScanContext context;
+    context.slotsLeft = 100;
+    const PredicateNode node =
+        PredicateNode::group({PredicateNode::textNode(u"ERROR", true, TextScope::record),
+                              PredicateNode::textNode(u"boom", true, TextScope::record)});
+    context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(node)));
+    auto scan = scanOverBytes(log, {}, format);
+    const FileScanRun run = runFileScan(*scan, context);
+    ASSERT_EQ(run.totals.stored.size(), 1u);
+    EXPECT_EQ(run.totals.stored[0].lineStart, 0u);
+    EXPECT_FALSE(run.totals.stored[0].exact);
+    EXPECT_EQ(run.totals.counters[Counter::matches], 1u);
+  }
+}
+
+TEST(FileScanTest, ARecordCutAtTheFramingLimitIsCountedUndecided) {
+  std::string log = "2024-05-01 10:00:00.000 ERROR [main] start\n";
+  for (int i = 0; i < 2'100; ++i) log += "\tat frame " + std::to_string(i) + "\n";
+  auto format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 4'000)), FormatContextOptions{}));
+  ScanContext context;
+  context.slotsLeft = 100;
+  const PredicateNode node = PredicateNode::textNode(u"missing", true, TextScope::record);
+  context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(node)));
+  auto scan = scanOverBytes(log, {}, format);
+  const FileScanRun run = runFileScan(*scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::done);
+  EXPECT_EQ(run.totals.counters[Counter::matches], 0u);
+  EXPECT_EQ(run.totals.counters[Counter::recordsCutUndecided], 2u);  // two cut groups
+}
+
+TEST(FileScanTest, ACompressedLogIsSearchedWhileItIsDecoded) {
+  test::TempFolder folder;
+  const std::string log = makeScanLog(3'000'000, 9);
+  const std::string path = folder.path() + "/app.log.gz";
+  test::writeCompressed(path, test::Filter::Gzip, log);
+  auto stream = ArchiveStreamSource::open(utf8ToUtf16(path), {});
+  ASSERT_TRUE(stream);
+  ScanContext context;
+  setQuery(context, u"timeout", false, true, QueryWay::predicateSequential);
+  auto scan = FileScan::overStream(std::move(*stream), {}, kFileScanTestLineLimit, nullptr, 3, u"app.log.gz");
+  const FileScanRun run = runFileScan(*scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
+  EXPECT_EQ(hitLineStarts(run), referenceLineStarts(log, "timeout", true));
+  EXPECT_EQ(context.sourceTable->sizeReached(3), log.size());
+}
+
+}  // namespace
+}  // namespace qv::scan
+
+namespace qv::scan {
+namespace {
+
+TEST(FileScanTest, ATimeIndexIsBuiltByOneSearchAndSkippedByTheNext) {
+  std::string log;
+  for (int s = 0; s < 600; ++s) {
+    log += "2024-05-01 10:" + std::string(s / 60 < 10 ? "0" : "") + std::to_string(s / 60) + ":" +
+           (s % 60 < 10 ? "0" : "") + std::to_string(s % 60) + ".000 INFO [main] tick " + std::to_string(s) +
+           "\n";
+  }
+  auto format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 4'000)), FormatContextOptions{}));
+  auto index = std::make_shared<SparseTimeIndex>(1'024, 64);
+  TimeKey key;
+  key.generation = 1;
+  // From 10:05:00 to 10:06:00: the records "tick 300" to "tick 359".
+  TimeWindow window;
+  window.fromLocal = format->readTime(u"2024-05-01 10:05:00.000").ticks;
+  window.toLocal = format->readTime(u"2024-05-01 10:06:00.000").ticks;
+
+  std::vector<std::uint64_t> firstHits;
+  for (int pass = 0; pass < 2; ++pass) {
+    ScanContext context;
+    context.slotsLeft = 1'000;
+    context.hasTimeWindow = true;
+    context.timeWindow = window;
+    FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), kFileScanTestLineLimit, format,
+                  nullptr, 1, 0, u"app.log", index, key);
+    const FileScanRun run = runFileScan(scan, context);
+    EXPECT_EQ(run.outcome, ScanOutcome::done);
+    EXPECT_EQ(run.totals.stored.size(), 60u) << pass;
+    EXPECT_EQ(run.totals.counters[Counter::bytesSearched], log.size()) << pass;
+    if (pass == 0) {
+      EXPECT_EQ(run.totals.counters[Counter::bytesOutsideWindow], 0u);
+      firstHits = hitLineStarts(run);
+      EXPECT_GT(index->snapshot(key).blocks.size(), 4u);
+    } else {
+      EXPECT_GT(run.totals.counters[Counter::bytesOutsideWindow], log.size() / 2);
+      EXPECT_EQ(hitLineStarts(run), firstHits);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::scan
+
+namespace qv::scan {
+namespace {
+
+// Finds "hit" and fails, not by its limit, on lines holding "bad".
+struct FailingOnBadMatcher : TextMatcher {
+  Result<TextMatch> find(std::u16string_view text, std::uint64_t from) override {
+    if (text.find(u"bad") != std::u16string_view::npos) return makeError(ErrorKind::InvalidData, "matcher");
+    const auto at = text.find(u"hit", from);
+    if (at == std::u16string_view::npos) return TextMatch{};
+    return TextMatch{at, at + 3, true};
+  }
+  Result<TextMatch> findLast(std::u16string_view, std::uint64_t) override { return TextMatch{}; }
+};
+
+TEST(FileScanTest, AMatcherFailureOtherThanItsLimitEndsTheSourceIncomplete) {
+  ScanContext context;
+  context.slotsLeft = 100;
+  context.query.text = u"hit";
+  context.matcher = std::make_unique<FailingOnBadMatcher>();
+  context.hasTimeWindow = true;  // through record assembly
+  auto scan = scanOverBytes("hit one\nbad line\nhit two\n");
+  const FileScanRun run = runFileScan(*scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::failed);
+  EXPECT_EQ(run.message, u"app.log: invalid data");
+  EXPECT_EQ(run.totals.counters[Counter::linesSearched], 3u);
+  EXPECT_EQ(run.totals.counters[Counter::matches], 2u);
+  EXPECT_EQ(run.totals.counters[Counter::linesOverRegexLimit], 0u);
+}
+
+}  // namespace
+}  // namespace qv::scan
+
+namespace qv::scan {
+namespace {
+
+TEST(FileScanTest, AFieldConditionOnADelimitedFileParsesOnlyItsColumns) {
+  const std::string csv =
+      "time,level,status,message\n"
+      "2024-05-01 10:00:00,INFO,200,fine\n"
+      "2024-05-01 10:00:01,ERROR,503,broken\n"
+      "2024-05-01 10:00:02,ERROR,404,gone\n";
+  auto format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatCsv, utf8ToUtf16(csv), FormatContextOptions{}));
+  FieldCondition condition;
+  condition.field = u"level";
+  condition.op = FieldConditionOp::Equals;
+  condition.value = u"error";
+  for (bool prefilter : {true, false}) {
+    ScanContext context;
+    context.slotsLeft = 100;
+    context.prefilterAllowed = prefilter;
+    context.predicate = std::make_shared<CompiledPredicate>(
+        std::move(*CompiledPredicate::compile(PredicateNode::fromCondition(condition, false))));
+    auto scan = scanOverBytes(csv, {}, format);
+    const FileScanRun run = runFileScan(*scan, context);
+    EXPECT_EQ(run.outcome, ScanOutcome::done);
+    ASSERT_EQ(run.totals.stored.size(), 2u) << prefilter;
+    EXPECT_EQ(run.totals.stored[0].lineStart, 60u);
+    EXPECT_EQ(run.totals.stored[0].time.kind, TimeKind::local);
+  }
+}
+
+}  // namespace
+}  // namespace qv::scan

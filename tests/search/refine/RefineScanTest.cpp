@@ -1,0 +1,173 @@
+#include "search/refine/RefineScan.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/Utf.h"
+#include "search/definition/PredicateNode.h"
+#include "search/scan/SessionHits.h"
+#include "support/MemorySource.h"
+
+namespace qv::scan {
+namespace {
+
+using test::MemorySource;
+
+// The log every refine test reads; lines start at 0, 22, 41 and 58.
+constexpr std::string_view kRefineLog =
+    "error one error twice\n"
+    "fine line no match\n"
+    "error alone here\n"
+    "last\n";
+
+RefineSource boundRefineSource(std::u16string name = u"app.log") {
+  RefineSource source;
+  source.documentId = 7;
+  source.name = std::move(name);
+  source.bound = std::make_unique<RefineReader>();
+  source.bound->source = std::make_unique<MemorySource>(std::string(kRefineLog));
+  source.bound->dataEnd = kRefineLog.size();
+  return source;
+}
+
+Stored parentHit(std::uint64_t lineStart, std::uint64_t begin, std::int64_t ticks = 0,
+                 TimeKind kind = TimeKind::none) {
+  Stored hit;
+  hit.source = 0;
+  hit.lineStart = lineStart;
+  hit.recordStart = lineStart;
+  hit.begin = begin;
+  hit.end = begin + 1;
+  hit.exact = true;
+  hit.time = {kind, ticks};
+  return hit;
+}
+
+struct RefineRun {
+  ScanOutcome outcome = ScanOutcome::more;
+  SessionHitsSnapshot totals;
+  std::u16string message;
+};
+
+RefineRun runRefine(RefineScan& scan, ScanContext& context) {
+  SessionHits hits(1'000);
+  RefineRun run;
+  for (int i = 0; i < 100; ++i) {
+    run.outcome = scan.step(context);
+    hits.mergeStep(context);
+    if (run.outcome != ScanOutcome::more && run.outcome != ScanOutcome::wait) break;
+  }
+  run.totals = hits.snapshot();
+  run.message = scan.message;
+  return run;
+}
+
+void refineQuery(ScanContext& context, std::u16string text) {
+  context.slotsLeft = 100;
+  context.query.text = std::move(text);
+  context.matcher = std::move(*makeTextMatcher(context.query));
+}
+
+TEST(RefineScanTest, HitsOfOneLineAreCheckedOnceAndEveryMatchIsKept) {
+  std::vector<RefineSource> sources;
+  sources.push_back(boundRefineSource());
+  RefineScan scan({parentHit(0, 0), parentHit(0, 10), parentHit(0, 16), parentHit(41, 41)},
+                  std::move(sources), nullptr);
+  ScanContext context;
+  refineQuery(context, u"error");
+  const RefineRun run = runRefine(scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::done);
+  EXPECT_EQ(run.totals.counters[Counter::linesSearched], 2u);
+  EXPECT_EQ(run.totals.counters[Counter::recordsSearched], 2u);
+  ASSERT_EQ(run.totals.stored.size(), 3u);
+  EXPECT_EQ(run.totals.stored[0].begin, 0u);
+  EXPECT_EQ(run.totals.stored[0].end, 5u);
+  EXPECT_EQ(run.totals.stored[1].begin, 10u);
+  EXPECT_EQ(run.totals.stored[1].end, 15u);
+  EXPECT_EQ(run.totals.stored[2].begin, 41u);
+}
+
+TEST(RefineScanTest, AClosedTabCountsItsHitsUnchecked) {
+  std::vector<RefineSource> sources(1);
+  sources[0].documentId = 7;  // a tab that is gone: not read from disk
+  sources[0].name = u"app.log";
+  RefineScan scan({parentHit(0, 0), parentHit(41, 41)}, std::move(sources), nullptr);
+  ScanContext context;
+  refineQuery(context, u"error");
+  const RefineRun run = runRefine(scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::failed);
+  EXPECT_EQ(run.totals.counters[Counter::parentResultsUnchecked], 2u);
+  EXPECT_EQ(run.message, u"app.log changed or closed since the parent search");
+  EXPECT_TRUE(run.totals.stored.empty());
+}
+
+TEST(RefineScanTest, WithoutAQueryATimeWindowFiltersTheParentHits) {
+  std::vector<RefineSource> sources;
+  sources.push_back(boundRefineSource());
+  RefineScan scan({parentHit(0, 0, 100, TimeKind::local), parentHit(22, 22, 200, TimeKind::local),
+                   parentHit(41, 41), parentHit(58, 58, 300, TimeKind::local)},
+                  std::move(sources), nullptr);
+  ScanContext context;
+  context.slotsLeft = 100;
+  context.hasTimeWindow = true;
+  context.timeWindow.fromLocal = 150;
+  context.timeWindow.toLocal = 300;
+  const RefineRun run = runRefine(scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::done);
+  ASSERT_EQ(run.totals.stored.size(), 1u);
+  EXPECT_EQ(run.totals.stored[0].lineStart, 22u);
+  EXPECT_EQ(run.totals.counters[Counter::undatedRecords], 1u);
+}
+
+TEST(RefineScanTest, ARecordMatchedAsAWholeIsReportedOnce) {
+  std::vector<RefineSource> sources;
+  sources.push_back(boundRefineSource());
+  std::vector<Stored> parent = {parentHit(0, 0), parentHit(22, 22), parentHit(41, 41)};
+  for (Stored& s : parent) {
+    s.recordStart = 0;
+    s.exact = false;
+  }
+  RefineScan scan(std::move(parent), std::move(sources), nullptr);
+  ScanContext context;
+  context.slotsLeft = 100;
+  const PredicateNode node = PredicateNode::textNode(u"twice", true, TextScope::record);
+  context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(node)));
+  const RefineRun run = runRefine(scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::done);
+  EXPECT_EQ(run.totals.counters[Counter::matches], 1u);
+  ASSERT_EQ(run.totals.stored.size(), 1u);
+  EXPECT_EQ(run.totals.stored[0].lineStart, 0u);
+}
+
+// Reopens the log from "disk", asking to wait the first time.
+struct WaitingReopener : IRefineReopener {
+  Result<RefineReader> reopen(std::size_t, const std::atomic<bool>*, bool& wait) override {
+    ++calls;
+    if (calls == 1) {
+      wait = true;
+      return makeError(ErrorKind::Cancelled, "busy");
+    }
+    RefineReader reader;
+    reader.source = std::make_unique<MemorySource>(std::string(kRefineLog));
+    reader.dataEnd = kRefineLog.size();
+    return reader;
+  }
+  int calls = 0;
+};
+
+TEST(RefineScanTest, ADiskSourceIsReopenedOnceAfterABusyReaderWaits) {
+  std::vector<RefineSource> sources(1);
+  sources[0].rereadable = true;
+  sources[0].name = u"old.log";
+  auto reopener = std::make_shared<WaitingReopener>();
+  RefineScan scan({parentHit(0, 0), parentHit(41, 41)}, std::move(sources), reopener);
+  ScanContext context;
+  refineQuery(context, u"error");
+  EXPECT_EQ(scan.step(context), ScanOutcome::wait);
+  EXPECT_EQ(scan.resumeDelayMs, 50u);
+  EXPECT_EQ(scan.step(context), ScanOutcome::done);
+  EXPECT_EQ(reopener->calls, 2);
+  EXPECT_EQ(context.counters[Counter::matches], 3u);
+}
+
+}  // namespace
+}  // namespace qv::scan
