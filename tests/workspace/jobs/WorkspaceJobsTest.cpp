@@ -48,7 +48,7 @@ class TextScan : public IFindScan {
         gate_(std::move(gate)),
         stopAtFirst_(stopAtFirst) {}
 
-  bool step(std::uint64_t maxBytes, std::size_t maxMatches) override {
+  bool step(std::uint64_t maxBytes, std::size_t maxMatches, const std::atomic<bool>*) override {
     gate_->pass();
     const std::size_t end =
         std::min<std::size_t>(text_.size(), at_ + std::max<std::uint64_t>(maxBytes / 1'000'000, 1));
@@ -66,6 +66,7 @@ class TextScan : public IFindScan {
   }
   double progress() const override { return text_.empty() ? 1.0 : double(at_) / double(text_.size()); }
   std::vector<FindMatch> takeMatches() override { return std::exchange(found_, {}); }
+  bool wrapped() const override { return false; }
   std::u16string failure() const override { return {}; }
 
  private:
@@ -170,7 +171,7 @@ class WorkspaceJobsTest : public ::testing::Test {
 
 TEST_F(WorkspaceJobsTest, FindEndsInTheViewsResult) {
   const std::uint32_t view = openView("a.log", "alpha beta gamma beta\n");
-  workspace_->startSearch(view, query(u"beta"), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"beta"), SearchDirection::next, 0);
   const ViewState& state = *workspace_->findView(view);
   EXPECT_EQ(state.searchId, 1u);
   EXPECT_EQ(state.findQuery.text, u"beta");
@@ -183,7 +184,7 @@ TEST_F(WorkspaceJobsTest, FindEndsInTheViewsResult) {
   EXPECT_EQ(state.anchor, 6u);
   EXPECT_EQ(state.caret, 10u);
 
-  workspace_->startSearch(view, query(u"delta"), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"delta"), SearchDirection::next, 0);
   ASSERT_TRUE(waitFinished(workspace_->findJob(view)));
   EXPECT_TRUE(workspace_->finishFind(view, 0));
   EXPECT_EQ(state.findState, FindState::NoMatches);
@@ -193,13 +194,13 @@ TEST_F(WorkspaceJobsTest, FindEndsInTheViewsResult) {
 
 TEST_F(WorkspaceJobsTest, RefusedFindsFailAtOnce) {
   const std::uint32_t view = openView("a.log", "text\n");
-  workspace_->startSearch(view, query(u"(", true), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"(", true), SearchDirection::next, 0);
   const ViewState& state = *workspace_->findView(view);
   EXPECT_EQ(state.findState, FindState::Failed);
   EXPECT_EQ(state.findStatus, u"The regular expression is not valid: missing )");
   EXPECT_FALSE(workspace_->findJob(view));
   finder_.unreadable = true;
-  workspace_->startSearch(view, query(u"x"), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"x"), SearchDirection::next, 0);
   EXPECT_EQ(state.findStatus, u"Cannot read the file for searching");
 }
 
@@ -208,7 +209,7 @@ TEST_F(WorkspaceJobsTest, CancellingAFindShowsItAndEndsTheTask) {
   workspace_->cancelSearch(view);  // no job: nothing happens
   EXPECT_EQ(workspace_->findView(view)->findState, FindState::None);
   finder_.gate->set(false);
-  workspace_->startSearch(view, query(u"needle"), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"needle"), SearchDirection::next, 0);
   auto job = workspace_->findJob(view);
   ASSERT_TRUE(finder_.gate->waitUntilWaiting());
   workspace_->cancelSearch(view);
@@ -217,9 +218,9 @@ TEST_F(WorkspaceJobsTest, CancellingAFindShowsItAndEndsTheTask) {
   EXPECT_FALSE(workspace_->findJob(view));
   const int before = notifications();
   finder_.gate->set(true);
-  second_.shutdown(60'000);  // the task ends at its next slice
+  ASSERT_TRUE(waitFinished(job)) << "the task ends at its next slice";
   std::lock_guard lock(job->mutex);
-  EXPECT_FALSE(job->finished);
+  EXPECT_TRUE(job->cancelled);
   EXPECT_EQ(notifications(), before) << "a cancelled job no longer notifies";
 }
 
@@ -234,7 +235,7 @@ TEST_F(WorkspaceJobsTest, AtMostFourCountsAreKept) {
   EXPECT_EQ(workspace_->countOrder(), std::vector<std::uint32_t>(views.begin() + 1, views.end()));
   EXPECT_FALSE(workspace_->countJob(views[0]));
   std::lock_guard lock(workspace_->countJob(views[4])->mutex);
-  EXPECT_EQ(workspace_->countJob(views[4])->count, 3u);
+  EXPECT_EQ(workspace_->countJob(views[4])->total, 3u);
   EXPECT_EQ(workspace_->countJob(views[4])->positions.size(), 3u);
 }
 
@@ -259,7 +260,7 @@ TEST_F(WorkspaceJobsTest, UnfinishedCountsGiveWayAndCloseWithTheirView) {
 TEST_F(WorkspaceJobsTest, StopCancelsRunningJobsAndSilencesThem) {
   const std::uint32_t view = openView("a.log", std::string(4'000'000, 'x'));
   finder_.gate->set(false);
-  workspace_->startSearch(view, query(u"needle"), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"needle"), SearchDirection::next, 0);
   auto job = workspace_->findJob(view);
   ASSERT_TRUE(finder_.gate->waitUntilWaiting());
   workspace_->stop();
@@ -269,7 +270,7 @@ TEST_F(WorkspaceJobsTest, StopCancelsRunningJobsAndSilencesThem) {
   finder_.gate->set(true);
   second_.shutdown(60'000);
   EXPECT_EQ(notifications(), before);
-  workspace_->startSearch(view, query(u"x"), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"x"), SearchDirection::next, 0);
   EXPECT_FALSE(workspace_->findJob(view)) << "no find starts while stopping";
   workspace_->shutdown();
   EXPECT_TRUE(workspace_->countOrder().empty());
