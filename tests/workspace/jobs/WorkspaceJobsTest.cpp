@@ -42,11 +42,14 @@ struct Gate {
 // A literal scan over a copy of the text, one byte budget at a time.
 class TextScan : public IFindScan {
  public:
-  TextScan(std::string text, std::string needle, std::shared_ptr<Gate> gate, bool stopAtFirst)
+  // A scan with a `failText` fails at its first match, or at once when it has none.
+  TextScan(std::string text, std::string needle, std::shared_ptr<Gate> gate, bool stopAtFirst,
+           std::u16string failText = {})
       : text_(std::move(text)),
         needle_(std::move(needle)),
         gate_(std::move(gate)),
-        stopAtFirst_(stopAtFirst) {}
+        stopAtFirst_(stopAtFirst),
+        failText_(std::move(failText)) {}
 
   bool step(std::uint64_t maxBytes, std::size_t maxMatches, const std::atomic<bool>*) override {
     gate_->pass();
@@ -60,20 +63,28 @@ class TextScan : public IFindScan {
       }
       found_.push_back({hit, needle_.size()});
       at_ = hit + 1;
+      if (!failText_.empty()) {
+        failed_ = true;
+        if (stopAtFirst_) found_.clear();
+        return false;
+      }
       if (stopAtFirst_) return false;
     }
-    return at_ < text_.size();
+    failed_ = !failText_.empty();
+    return !failed_ && at_ < text_.size();
   }
   double progress() const override { return text_.empty() ? 1.0 : double(at_) / double(text_.size()); }
   std::vector<FindMatch> takeMatches() override { return std::exchange(found_, {}); }
   bool wrapped() const override { return false; }
-  std::u16string failure() const override { return {}; }
+  std::u16string failure() const override { return failed_ ? failText_ : std::u16string(); }
 
  private:
   std::string text_;
   std::string needle_;
   std::shared_ptr<Gate> gate_;
   bool stopAtFirst_;
+  std::u16string failText_;
+  bool failed_ = false;
   std::size_t at_ = 0;
   std::vector<FindMatch> found_;
 };
@@ -82,6 +93,7 @@ class FakeFinder : public IViewFinder {
  public:
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
   bool unreadable = false;
+  std::u16string failText;  // scans fail with it
 
   FindStart startFind(DocumentSession& document, const FindSettings& query, SearchDirection,
                       std::uint64_t) override {
@@ -101,7 +113,8 @@ class FakeFinder : public IViewFinder {
     } else {
       std::ifstream in(utf16ToUtf8(document.path()), std::ios::binary);
       std::string text((std::istreambuf_iterator<char>(in)), {});
-      result.scan = std::make_unique<TextScan>(std::move(text), utf16ToUtf8(query.text), gate, stopAtFirst);
+      result.scan =
+          std::make_unique<TextScan>(std::move(text), utf16ToUtf8(query.text), gate, stopAtFirst, failText);
     }
     return result;
   }
@@ -222,6 +235,27 @@ TEST_F(WorkspaceJobsTest, CancellingAFindShowsItAndEndsTheTask) {
   std::lock_guard lock(job->mutex);
   EXPECT_TRUE(job->cancelled);
   EXPECT_EQ(notifications(), before) << "a cancelled job no longer notifies";
+}
+
+TEST_F(WorkspaceJobsTest, FailuresDuringAFindOrACountAreShown) {
+  const std::uint32_t view = openView("a.log", "a b a b a\n");
+  finder_.failText = u"The regular expression exceeded its limits";
+  workspace_->startSearch(view, query(u"a"), SearchDirection::next, 0);
+  ASSERT_TRUE(waitFinished(workspace_->findJob(view)));
+  EXPECT_TRUE(workspace_->finishFind(view, 0));
+  const ViewState& state = *workspace_->findView(view);
+  EXPECT_EQ(state.findState, FindState::Failed);
+  EXPECT_EQ(state.findStatus, finder_.failText);
+  EXPECT_FALSE(state.findMatch);
+
+  workspace_->startMatchCount(view);
+  ASSERT_TRUE(waitFinished(workspace_->countJob(view)));
+  const Workspace::MatchCountState count = workspace_->matchCountOf(view);
+  EXPECT_TRUE(count.done);
+  EXPECT_FALSE(count.running);
+  EXPECT_TRUE(count.incomplete);
+  EXPECT_EQ(count.total, 1u) << "what was counted stays";
+  EXPECT_EQ(count.reason, finder_.failText);
 }
 
 TEST_F(WorkspaceJobsTest, AtMostFourCountsAreKept) {
