@@ -2,14 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-
-#include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
-#include "workspace/model/Workspace.h"
+#include "support/WorkspaceJobsHarness.h"
 
 namespace qv {
 namespace {
@@ -22,50 +16,18 @@ FindSettings findSettings(std::u16string_view text, bool matchCase = false, bool
   return {std::u16string(text), regex, matchCase, wrap, structured};
 }
 
-// A workspace over real documents with the line finder, driven from the test thread as the window.
-class LineViewFinderTest : public ::testing::Test {
+// A workspace over real documents with the line finder.
+class LineViewFinderTest : public ::testing::Test, protected test::WorkspaceJobsHarness {
  protected:
-  LineViewFinderTest() : first_(1, false), second_(2, false) {
-    Workspace::Callbacks callbacks;
-    callbacks.viewJobProgress = [this](std::uint32_t) {
-      std::lock_guard lock(mutex_);
-      notified_.notify_all();
-    };
-    workspace_ = std::make_unique<Workspace>(Settings(), first_, second_, std::move(callbacks));
-    workspace_->setViewFinder(&finder_);
-  }
-  ~LineViewFinderTest() override {
-    workspace_.reset();
-    second_.shutdown(60'000);
-  }
-
-  std::uint32_t openView(const std::string& name, std::string_view content) {
-    const std::string path = folder_.write(name, content);
-    auto opened = workspace_->openDocument(utf8ToUtf16(path), {});
-    EXPECT_TRUE(opened);
-    return opened ? opened->viewId : 0;
-  }
-
-  template <typename Job>
-  bool waitDone(const std::shared_ptr<Job>& job) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      {
-        std::lock_guard lock(job->mutex);
-        if (job->finished) return true;
-      }
-      std::unique_lock lock(mutex_);
-      notified_.wait_for(lock, std::chrono::milliseconds(20));
-    }
-    return false;
-  }
+  LineViewFinderTest() { workspace_->setViewFinder(&finder_); }
+  ~LineViewFinderTest() override { stopWorkspaceJobs(); }
 
   // Runs one find to its end as the window would: wait for the job, then take its result.
   const ViewState& find(std::uint32_t view, const FindSettings& query, SearchDirection direction,
                         std::uint64_t start) {
     workspace_->startSearch(view, query, direction, start);
     if (auto job = workspace_->findJob(view)) {
-      EXPECT_TRUE(waitDone(job));
+      EXPECT_TRUE(waitFinished(job));
       EXPECT_TRUE(workspace_->finishFind(view, 0));
       EXPECT_FALSE(workspace_->findJob(view)) << "a taken result leaves the table";
     }
@@ -74,18 +36,12 @@ class LineViewFinderTest : public ::testing::Test {
 
   Workspace::MatchCountState countOf(std::uint32_t view) {
     if (auto job = workspace_->countJob(view)) {
-      EXPECT_TRUE(waitDone(job));
+      EXPECT_TRUE(waitFinished(job));
     }
     return workspace_->matchCountOf(view);
   }
 
-  test::TempFolder folder_;
-  TaskExecutor first_;
-  TaskExecutor second_;
   LineViewFinder finder_;
-  std::unique_ptr<Workspace> workspace_;
-  std::mutex mutex_;
-  std::condition_variable notified_;
 };
 
 TEST_F(LineViewFinderTest, FindsForwardBackwardWrappingWithCaseAndRegex) {
@@ -172,7 +128,7 @@ TEST_F(LineViewFinderTest, AChangeOfTheFileOrFormatDuringTheFindCancelsIt) {
   DocumentSession& session = *workspace_->findEntryById(workspace_->findView(view)->documentId);
 
   workspace_->startSearch(view, findSettings(u"gamma"), SearchDirection::next, 0);
-  ASSERT_TRUE(waitDone(workspace_->findJob(view)));
+  ASSERT_TRUE(waitFinished(workspace_->findJob(view)));
   folder_.write("change.log", "al");
   session.onTruncated(2);
   ASSERT_TRUE(workspace_->finishFind(view, 0));
@@ -182,7 +138,7 @@ TEST_F(LineViewFinderTest, AChangeOfTheFileOrFormatDuringTheFindCancelsIt) {
   EXPECT_FALSE(state.findMatch);
 
   workspace_->startSearch(view, findSettings(u"al"), SearchDirection::next, 0);
-  ASSERT_TRUE(waitDone(workspace_->findJob(view)));
+  ASSERT_TRUE(waitFinished(workspace_->findJob(view)));
   session.setFormat(session.formatSelection());
   ASSERT_TRUE(workspace_->finishFind(view, 0));
   EXPECT_EQ(state.findState, FindState::Cancelled);

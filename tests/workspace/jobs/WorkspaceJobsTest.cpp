@@ -8,8 +8,7 @@
 
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
-#include "workspace/model/Workspace.h"
+#include "support/WorkspaceJobsHarness.h"
 
 namespace qv {
 namespace {
@@ -127,59 +126,15 @@ FindSettings query(std::u16string_view text, bool regex = false) {
   return settings;
 }
 
-class WorkspaceJobsTest : public ::testing::Test {
+class WorkspaceJobsTest : public ::testing::Test, protected test::WorkspaceJobsHarness {
  protected:
-  WorkspaceJobsTest() : first_(1, false), second_(2, false) {
-    Workspace::Callbacks callbacks;
-    callbacks.viewJobProgress = [this](std::uint32_t) {
-      std::lock_guard lock(mutex_);
-      ++notifications_;
-      notified_.notify_all();
-    };
-    workspace_ = std::make_unique<Workspace>(Settings(), first_, second_, std::move(callbacks));
-    workspace_->setViewFinder(&finder_);
-  }
+  WorkspaceJobsTest() { workspace_->setViewFinder(&finder_); }
   ~WorkspaceJobsTest() override {
     finder_.gate->set(true);
-    workspace_.reset();
-    // Tasks still running end before the members they report to go.
-    second_.shutdown(60'000);
+    stopWorkspaceJobs();
   }
 
-  std::uint32_t openView(const std::string& name, std::string_view content) {
-    const std::string path = folder_.write(name, content);
-    auto opened = workspace_->openDocument(utf8ToUtf16(path), {});
-    EXPECT_TRUE(opened);
-    return opened ? opened->viewId : 0;
-  }
-
-  template <typename Job>
-  bool waitFinished(const std::shared_ptr<Job>& job) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      {
-        std::lock_guard lock(job->mutex);
-        if (job->finished) return true;
-      }
-      std::unique_lock lock(mutex_);
-      notified_.wait_for(lock, std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
-  int notifications() {
-    std::lock_guard lock(mutex_);
-    return notifications_;
-  }
-
-  test::TempFolder folder_;
-  TaskExecutor first_;
-  TaskExecutor second_;
   FakeFinder finder_;
-  std::unique_ptr<Workspace> workspace_;
-  std::mutex mutex_;
-  std::condition_variable notified_;
-  int notifications_ = 0;
 };
 
 TEST_F(WorkspaceJobsTest, FindEndsInTheViewsResult) {
