@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/text/Utf.h"
 #include "support/WorkspaceJobsHarness.h"
 
@@ -170,6 +172,23 @@ TEST_F(LineViewFinderTest, AFoundMatchIsCountedAndPlaced) {
   workspace_->dropMatchCount(view);
   EXPECT_FALSE(workspace_->countJob(view));
   EXPECT_EQ(workspace_->matchIndexOf(view, 17), std::nullopt);
+}
+
+TEST_F(LineViewFinderTest, AMatchBeyondTheCountedDataCountsAgain) {
+  const std::uint32_t view = openView("grows.log", kFindFixtureText);
+  DocumentSession& session = *workspace_->findEntryById(workspace_->findView(view)->documentId);
+  find(view, findSettings(u"beta"), SearchDirection::next, 12);
+  auto count = workspace_->countJob(view);
+  ASSERT_TRUE(count);
+  EXPECT_EQ(countOf(view).total, 2u);
+  std::ofstream(folder_.path("grows.log"), std::ios::app) << "beta\n";
+  session.refresh(std::nullopt);
+  ASSERT_EQ(session.size(), kFindFixtureText.size() + 5);
+  const ViewState& state = find(view, findSettings(u"beta"), SearchDirection::next, 0);
+  ASSERT_EQ(state.findMatch, (FindMatch{kFindFixtureText.size(), 4}));
+  EXPECT_NE(workspace_->countJob(view), count);
+  EXPECT_EQ(countOf(view).total, 3u);
+  EXPECT_EQ(workspace_->matchIndexOf(view, kFindFixtureText.size()), 3u);
 }
 
 TEST_F(LineViewFinderTest, CountsBeyondTheKeptPositionsAreNotIndexable) {
