@@ -189,6 +189,13 @@ ByteSource& DocumentSession::readSource() {
   return noBytes();
 }
 
+Result<std::unique_ptr<FileSource>> DocumentSession::duplicateSource() {
+  if (!source_) return Error{ErrorKind::NotFound, 0, "DocumentSession::duplicateSource: no source"};
+  auto duplicate = source_->duplicate();
+  if (duplicate && sequential_) (*duplicate)->setDecodeLimit(kArchiveDecodeLimit);
+  return duplicate;
+}
+
 void DocumentSession::cacheFileTimes() {
   if (!gated_ || !source_) return;
   creationTime_.reset();

@@ -99,6 +99,8 @@ class DocumentSession {
   // Source and readers.
   void bindSource();
   ByteSource& readSource();
+  // Another source over the document's bytes, for a job that reads on a worker and owns it.
+  Result<std::unique_ptr<FileSource>> duplicateSource();
   void cacheFileTimes();
   FileTimes fileTimes();
   std::u16string fileName() const;

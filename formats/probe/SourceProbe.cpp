@@ -27,7 +27,7 @@ SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16st
   probe.head = std::move(decoded.head);
   probe.tail = std::move(decoded.tail);
   probe.format = detectFormatByContent(path, probe.head, probe.tail);
-  if (probe.format.kind == kFormatText && headLooksBinary(sample.headBytes)) {
+  if (probe.format.kind == kFormatText && looksBinary(sample.headBytes)) {
     probe.isBinary = true;
     return probe;
   }

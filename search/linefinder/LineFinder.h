@@ -23,8 +23,6 @@ namespace qv {
 
 struct FormatContext;
 
-enum class SearchDirection : std::uint8_t { next = 0, previous = 1 };
-
 // ready -> (step) -> found | exhausted | cancelled | failed; found -> (continueAfterMatch) -> ready.
 enum class FinderState : std::uint8_t { ready = 0, found = 1, exhausted = 2, cancelled = 3, failed = 4 };
 

@@ -1,9 +1,12 @@
 #pragma once
-// The query of a find and of a simple search request: a text and how to read it.
+// The query of a find and of a simple search request: a text and how to read it; and the direction of a find.
 
+#include <cstdint>
 #include <string>
 
 namespace qv {
+
+enum class SearchDirection : std::uint8_t { next = 0, previous = 1 };
 
 struct SearchQuery {
   std::u16string text;

@@ -35,7 +35,7 @@ std::uint64_t sampleSizeFor(std::uint64_t size, bool decodesOnDemand) {
   return decodesOnDemand ? std::min(size, kOnDemandSampleLimit) : size;
 }
 
-bool headLooksBinary(std::span<const std::uint8_t> headBytes) {
+bool looksBinary(std::span<const std::uint8_t> headBytes) {
   if (headBytes.empty()) return false;
   const TextEncoding guessed = guessEncoding(headBytes, {}, kAnsiCodePage);
   if (guessed.kind == EncodingKind::Utf16Le || guessed.kind == EncodingKind::Utf16Be) return false;

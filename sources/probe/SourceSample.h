@@ -34,6 +34,6 @@ std::uint64_t sampleSizeFor(std::uint64_t size, bool decodesOnDemand);
 
 // Whether the head holds no text: not when empty or when it reads as UTF-16; else when NUL bytes are more
 // than 1 % of it, or control bytes (below 32, except TAB, LF, VT, FF, CR and ESC) more than 10 %.
-bool headLooksBinary(std::span<const std::uint8_t> headBytes);
+bool looksBinary(std::span<const std::uint8_t> headBytes);
 
 }  // namespace qv

@@ -16,51 +16,66 @@ std::int64_t nowMs() {
 
 }  // namespace
 
+bool ViewJobBase::stopped() const {
+  if (cancel->load(std::memory_order_acquire)) return true;
+  // The content generation is compared when the result is taken: a find over a file that was replaced
+  // meanwhile still ends, and the window says the file changed.
+  return liveState && (liveState->isClosed() ||
+                       liveState->formatRevision.load(std::memory_order_acquire) != formatRevision);
+}
+
 void ViewJobBase::notifyProgress(bool ended) {
   const std::int64_t now = nowMs();
   if (!ended && lastNotifyMs_ >= 0 && now - lastNotifyMs_ < kNotifyIntervalMs) return;
   lastNotifyMs_ = now;
+  // A cancelled job was dropped by the workspace, which may be stopping: nobody waits for its news.
   if (notify && !cancel->load(std::memory_order_acquire)) notify(viewId);
 }
 
 bool ViewFindJob::runSlice() {
-  if (cancel->load(std::memory_order_acquire)) return false;
-  const bool more = scan->step(kSliceBytes, 1);
-  std::vector<FindMatch> found = scan->takeMatches();
+  const bool stop = stopped();
+  const bool more = !stop && scan->step(kSliceBytes, 1, cancel.get());
+  std::vector<FindMatch> found = stop ? std::vector<FindMatch>() : scan->takeMatches();
   const bool ended = !more || !found.empty();
   {
     std::lock_guard lock(mutex);
     progress = ended ? 1.0 : std::min(scan->progress(), 1.0);
-    if (!found.empty()) match = found.front();
     if (ended) {
-      failure = found.empty() ? scan->failure() : std::u16string();
+      if (!found.empty()) match = found.front();
+      cancelled = found.empty() && (stop || cancel->load(std::memory_order_acquire));
+      wrapped = !found.empty() && scan->wrapped();
+      failure = found.empty() && !cancelled ? scan->failure() : std::u16string();
       finished = true;
     }
   }
+  if (ended) scan.reset();  // closes the duplicate source now, not when the last reference goes
   notifyProgress(ended);
   return !ended;
 }
 
 bool ViewCountJob::runSlice() {
-  if (cancel->load(std::memory_order_acquire)) return false;
-  const bool more = scan->step(kSliceBytes, kSliceMatches);
-  std::vector<FindMatch> found = scan->takeMatches();
+  const bool stop = stopped();
+  const bool more = !stop && scan->step(kSliceBytes, kSliceMatches, cancel.get());
+  std::vector<FindMatch> found = stop ? std::vector<FindMatch>() : scan->takeMatches();
   {
     std::lock_guard lock(mutex);
-    count += found.size();
+    total += found.size();
     for (const FindMatch& m : found) {
       if (positions.size() >= kMaxPositions) {
-        positionsIncomplete = true;
+        indexable = false;
         break;
       }
-      positions.push_back(m);
+      positions.push_back(m.start);
     }
     progress = more ? std::min(scan->progress(), 1.0) : 1.0;
     if (!more) {
-      failure = scan->failure();
+      // A cancelled or overtaken count is done, not incomplete.
+      failure = stop ? std::u16string() : scan->failure();
+      incomplete = !failure.empty();
       finished = true;
     }
   }
+  if (!more) scan.reset();
   notifyProgress(!more);
   return more;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/session/DocumentLiveState.h"
 #include "workspace/jobs/ViewFinder.h"
 
 namespace qv {
@@ -26,6 +27,10 @@ struct ViewJobBase {
   std::uint32_t viewId = 0;
   std::uint64_t searchId = 0;
   std::function<void(std::uint32_t)> notify;
+  // The document as it was at the start: a job stops when it is closed or read with another format.
+  SharedDocumentLiveState liveState;
+  std::uint64_t generation = 0;
+  std::uint64_t formatRevision = 0;
   std::mutex mutex;
   // Under the mutex.
   bool finished = false;
@@ -33,14 +38,20 @@ struct ViewJobBase {
   std::u16string failure;
 
  protected:
+  // Cancelled, or the document was closed or its format changed since the start.
+  bool stopped() const;
   // Notifies while running at most every kNotifyIntervalMs, and always at the end.
   void notifyProgress(bool ended);
   std::int64_t lastNotifyMs_ = -1;
 };
 
 struct ViewFindJob : ViewJobBase {
+  // Closed (destroyed) by the worker as soon as the find ends.
   std::unique_ptr<IFindScan> scan;
-  std::optional<FindMatch> match;  // under the mutex, once finished
+  // Under the mutex, once finished.
+  std::optional<FindMatch> match;
+  bool wrapped = false;
+  bool cancelled = false;
 
   // One slice; true while it wants to run again.
   bool runSlice();
@@ -51,15 +62,19 @@ struct ViewCountJob : ViewJobBase {
   static constexpr std::size_t kMaxPositions = 100'000;
 
   std::unique_ptr<IFindScan> scan;
-  // Under the mutex.
-  std::uint64_t count = 0;
-  std::vector<FindMatch> positions;
-  bool positionsIncomplete = false;
+  // Set on the window thread before the job is posted: what the count covers.
+  FindSettings query;
+  std::uint64_t countedSize = 0;
+  // Under the mutex. `failure` is the reason of an incomplete count.
+  std::uint64_t total = 0;
+  std::vector<std::uint64_t> positions;  // match starts in file order, the first kMaxPositions
+  bool indexable = true;                 // every match start is kept
+  bool incomplete = false;
 
   bool runSlice();
 };
 
-// Queues the job's slices on `executor` under `name`; the task holds its own reference to the job.
+// Queues the job's slices on `executor`; the task holds its own reference to the job.
 void postViewJob(TaskExecutor& executor, std::shared_ptr<ViewFindJob> job);
 void postViewJob(TaskExecutor& executor, std::shared_ptr<ViewCountJob> job);
 

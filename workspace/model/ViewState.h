@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/catalogue/FormatReference.h"
+#include "workspace/jobs/ViewFinder.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
 namespace qv {
@@ -39,6 +40,8 @@ struct ViewState {
   FindState findState = FindState::None;
   std::u16string findStatus;
   double findProgress = 0;
+  bool findWrapped = false;            // the match was found after passing an end of the file
+  std::optional<FindMatch> findMatch;  // the latest match; the selection shows it
   std::uint64_t searchId = 0;
   std::optional<FormatReference> format;
   // The view's drawn lines and selection must be built again (the document was read again).

@@ -107,20 +107,37 @@ class Workspace {
   void closeAll();
   void dropDocumentIfUnused(std::uint32_t documentId);
 
-  // Find and count jobs of the views, run through the finder of search on the second executor.
+  // Find and count jobs of the views, run through the finder on the second executor.
   using SearchJob = ViewFindJob;
   using CountJob = ViewCountJob;
   static constexpr std::size_t kMaxCountJobs = 4;
+  struct MatchCountState {
+    bool running = false;
+    bool done = false;
+    std::uint64_t total = 0;
+    double progress = 0;
+    bool indexable = true;
+    bool incomplete = false;
+    std::u16string reason;
+  };
   // The finder outlives the workspace; without one every find fails with a message.
   void setViewFinder(IViewFinder* finder) { finder_ = finder; }
+  // `start` is where the find starts unless the view's selection is still its latest match: then a
+  // find goes on from the match's end, or backward from its start. The view computes `start` from its
+  // caret and visible page, which only it knows.
   void startSearch(std::uint32_t viewId, const FindSettings& query, SearchDirection direction,
                    std::uint64_t start);
   void startMatchCount(std::uint32_t viewId);
   void cancelSearch(std::uint32_t viewId);
-  void cancelMatchCount(std::uint32_t viewId);
-  // After a notification of the view's job: the job's outcome becomes the view's find state and status.
-  // `searchId` 0 takes any find of the view, another only that one. False when there is no such job.
+  void dropMatchCount(std::uint32_t viewId);
+  // After a notification of the view's job: takes the progress and, once the job has ended, its
+  // outcome into the view's find state, status, match and selection. `searchId` 0 takes any find of
+  // the view, another only that one. False when there is no such job. After it the view reveals the
+  // match (it knows its rows).
   bool finishFind(std::uint32_t viewId, std::uint64_t searchId);
+  MatchCountState matchCountOf(std::uint32_t viewId) const;
+  // The 1-based place of `position` among the kept match starts of the view's count.
+  std::optional<std::uint64_t> matchIndexOf(std::uint32_t viewId, std::uint64_t position) const;
   std::shared_ptr<SearchJob> findJob(std::uint32_t viewId) const;
   std::shared_ptr<CountJob> countJob(std::uint32_t viewId) const;
   const std::vector<std::uint32_t>& countOrder() const { return countOrder_; }
@@ -137,6 +154,8 @@ class Workspace {
   WorkspaceOpenResult showDocument(std::uint32_t documentId, const OpenOptions& options);
   WorkspaceOpenResult storeSession(std::unique_ptr<DocumentSession> session, const OpenOptions& options);
   void removeDocument(std::uint32_t documentId);
+  void finishFoundMatch(ViewState& view, const DocumentSession& session, const SearchJob& job);
+  bool countCovers(std::uint32_t viewId, const DocumentSession& session, std::uint64_t position) const;
 
   State state_ = State::Running;
   std::shared_ptr<std::atomic<bool>> alive_;

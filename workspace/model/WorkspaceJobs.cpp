@@ -1,5 +1,5 @@
 // The find and count jobs of the views: started, bounded, cancelled with their view and stopped with
-// the workspace.
+// the workspace; their outcome becomes the view's find state.
 
 #include <algorithm>
 
@@ -13,11 +13,28 @@ constexpr std::u16string_view kCancelled = u"Search cancelled";
 constexpr std::u16string_view kUnreadable = u"Cannot read the file for searching";
 constexpr std::u16string_view kNoFinder = u"Find is not available in this build";
 constexpr std::u16string_view kNoMatches = u"No matches";
+constexpr std::u16string_view kMatchFound = u"Match found";
+constexpr std::u16string_view kWrappedForward = u"Passed the end of the file, continued from the beginning";
+constexpr std::u16string_view kWrappedBackward = u"Passed the beginning of the file, continued from the end";
+constexpr std::u16string_view kFileChanged = u"The file changed during the search";
+constexpr std::u16string_view kFormatChanged = u"The format changed during the search - search again";
+constexpr std::u16string_view kFindFailed = u"Search failed";
+
+void setFindOutcome(ViewState& view, FindState state, std::u16string_view status) {
+  view.findState = state;
+  view.findStatus = std::u16string(status);
+}
 
 void failFind(ViewState& view, std::u16string_view message) {
-  view.findState = FindState::Failed;
-  view.findStatus = std::u16string(message);
+  setFindOutcome(view, FindState::Failed, message);
   view.findProgress = 0;
+}
+
+// While the selection is still the latest match, a find goes on from it rather than from `start`.
+std::uint64_t findStartOf(const ViewState& view, SearchDirection direction, std::uint64_t start) {
+  const std::optional<FindMatch>& match = view.findMatch;
+  if (!match || view.anchor != match->start || view.caret != match->end()) return start;
+  return direction == SearchDirection::next ? match->end() : match->start;
 }
 
 }  // namespace
@@ -29,20 +46,23 @@ void Workspace::startSearch(std::uint32_t viewId, const FindSettings& query, Sea
   DocumentSession* session = view ? findEntryById(view->documentId) : nullptr;
   if (state_ != State::Running || !session) return;
   if (!finder_) return failFind(*view, kNoFinder);
-  FindStart started = finder_->startFind(*session, query, direction, start);
+  FindStart started = finder_->startFind(*session, query, direction, findStartOf(*view, direction, start));
   if (started.unreadable) return failFind(*view, kUnreadable);
   auto job = std::make_shared<SearchJob>();
   job->viewId = viewId;
   job->searchId = nextSearchId_++;
   job->notify = onViewJobProgress_;
+  job->liveState = session->liveState();
+  job->generation = session->generation();
+  job->formatRevision = session->formatRevision();
   view->findQuery = query;
   view->findDirection = static_cast<std::uint8_t>(direction);
-  view->searchId = job->searchId;
-  if (!started.scan) return failFind(*view, started.refusal);
-  job->scan = std::move(started.scan);
-  view->findState = FindState::Searching;
-  view->findStatus = std::u16string(kSearching);
+  view->findWrapped = false;
   view->findProgress = 0;
+  view->searchId = job->searchId;
+  if (!started.scan) return failFind(*view, started.refusal.empty() ? kFindFailed : started.refusal);
+  job->scan = std::move(started.scan);
+  setFindOutcome(*view, FindState::Searching, kSearching);
   findJobs_[viewId] = job;
   postViewJob(secondExecutor_, std::move(job));
 }
@@ -51,7 +71,7 @@ void Workspace::startMatchCount(std::uint32_t viewId) {
   ViewState* view = findView(viewId);
   DocumentSession* session = view ? findEntryById(view->documentId) : nullptr;
   if (state_ != State::Running || !session || view->findQuery.text.empty() || !finder_) return;
-  // Unfinished counts give way to the new one; finished ones stay readable.
+  // Only one count runs at a time: unfinished counts give way, finished ones of other views stay.
   for (auto it = countJobs_.begin(); it != countJobs_.end();) {
     bool finished = false;
     {
@@ -72,6 +92,11 @@ void Workspace::startMatchCount(std::uint32_t viewId) {
   auto job = std::make_shared<CountJob>();
   job->viewId = viewId;
   job->notify = onViewJobProgress_;
+  job->liveState = session->liveState();
+  job->generation = session->generation();
+  job->formatRevision = session->formatRevision();
+  job->query = view->findQuery;
+  job->countedSize = session->size();
   job->scan = std::move(started.scan);
   countJobs_[viewId] = job;
   countOrder_.push_back(viewId);
@@ -88,13 +113,11 @@ void Workspace::cancelSearch(std::uint32_t viewId) {
   it->second->cancel->store(true, std::memory_order_release);
   findJobs_.erase(it);
   ViewState* view = findView(viewId);
-  if (view && view->findState == FindState::Searching) {
-    view->findState = FindState::Cancelled;
-    view->findStatus = std::u16string(kCancelled);
-  }
+  if (view && view->findState == FindState::Searching)
+    setFindOutcome(*view, FindState::Cancelled, kCancelled);
 }
 
-void Workspace::cancelMatchCount(std::uint32_t viewId) {
+void Workspace::dropMatchCount(std::uint32_t viewId) {
   const auto it = countJobs_.find(viewId);
   if (it == countJobs_.end()) return;
   it->second->cancel->store(true, std::memory_order_release);
@@ -106,23 +129,69 @@ bool Workspace::finishFind(std::uint32_t viewId, std::uint64_t searchId) {
   const auto it = findJobs_.find(viewId);
   ViewState* view = findView(viewId);
   if (it == findJobs_.end() || !view) return false;
-  SearchJob& job = *it->second;
-  if (searchId != 0 && job.searchId != searchId) return false;
-  std::lock_guard lock(job.mutex);
-  view->findProgress = job.progress;
-  if (!job.finished) return true;
-  if (job.match) {
-    view->findState = FindState::Found;
-    view->findStatus.clear();
-    view->anchor = job.match->start;
-    view->caret = job.match->start + job.match->length;
-  } else if (!job.failure.empty()) {
-    failFind(*view, job.failure);
+  const std::shared_ptr<SearchJob> job = it->second;
+  if (searchId != 0 && job->searchId != searchId) return false;
+  {
+    std::lock_guard lock(job->mutex);
+    view->findProgress = job->progress;
+    if (!job->finished) return true;
+  }
+  findJobs_.erase(it);
+  const DocumentSession* session = findEntryById(view->documentId);
+  if (!session || session->generation() != job->generation) {
+    setFindOutcome(*view, FindState::Cancelled, kFileChanged);
+  } else if (session->formatRevision() != job->formatRevision) {
+    setFindOutcome(*view, FindState::Cancelled, kFormatChanged);
+  } else if (job->match) {
+    finishFoundMatch(*view, *session, *job);
+  } else if (job->cancelled) {
+    setFindOutcome(*view, FindState::Cancelled, kCancelled);
+  } else if (!job->failure.empty()) {
+    setFindOutcome(*view, FindState::Failed, job->failure);
   } else {
-    view->findState = FindState::NoMatches;
-    view->findStatus = std::u16string(kNoMatches);
+    setFindOutcome(*view, FindState::NoMatches, kNoMatches);
   }
   return true;
+}
+
+// The job has ended and no worker writes it any more, so its fields are read without the lock.
+void Workspace::finishFoundMatch(ViewState& view, const DocumentSession& session, const SearchJob& job) {
+  const bool backward = view.findDirection != static_cast<std::uint8_t>(SearchDirection::next);
+  setFindOutcome(view, FindState::Found,
+                 !job.wrapped ? kMatchFound : (backward ? kWrappedBackward : kWrappedForward));
+  view.findWrapped = job.wrapped;
+  view.findMatch = job.match;
+  view.anchor = job.match->start;
+  view.caret = job.match->end();
+  if (!countCovers(view.viewId, session, job.match->start)) startMatchCount(view.viewId);
+}
+
+// Whether the view's count is of its query and of the document as it is, and reaches `position`.
+bool Workspace::countCovers(std::uint32_t viewId, const DocumentSession& session,
+                            std::uint64_t position) const {
+  const std::shared_ptr<CountJob> count = countJob(viewId);
+  const ViewState* view = findView(viewId);
+  return count && view && count->query == view->findQuery && count->generation == session.generation() &&
+         count->formatRevision == session.formatRevision() && count->countedSize > position;
+}
+
+Workspace::MatchCountState Workspace::matchCountOf(std::uint32_t viewId) const {
+  const std::shared_ptr<CountJob> count = countJob(viewId);
+  const ViewState* view = findView(viewId);
+  const DocumentSession* session = view ? findEntryById(view->documentId) : nullptr;
+  if (!count || !session || session->formatRevision() != count->formatRevision) return {};
+  std::lock_guard lock(count->mutex);
+  return {!count->finished, count->finished,   count->total,  count->progress,
+          count->indexable, count->incomplete, count->failure};
+}
+
+std::optional<std::uint64_t> Workspace::matchIndexOf(std::uint32_t viewId, std::uint64_t position) const {
+  const std::shared_ptr<CountJob> count = countJob(viewId);
+  if (!count) return std::nullopt;
+  std::lock_guard lock(count->mutex);
+  const auto at = std::lower_bound(count->positions.begin(), count->positions.end(), position);
+  if (at == count->positions.end() || *at != position) return std::nullopt;
+  return static_cast<std::uint64_t>(at - count->positions.begin()) + 1;
 }
 
 std::shared_ptr<Workspace::SearchJob> Workspace::findJob(std::uint32_t viewId) const {

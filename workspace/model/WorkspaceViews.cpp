@@ -89,8 +89,9 @@ void Workspace::resetViewsOfDocument(std::uint32_t documentId, bool readAgainFro
     view.stale = true;
     view.format = session->formatReference();
     if (view.paused == FollowState::Paused) view.pausePoint = std::min(view.pausePoint, size);
+    view.findMatch.reset();
     cancelSearch(viewId);
-    cancelMatchCount(viewId);
+    dropMatchCount(viewId);
   }
 }
 
@@ -98,7 +99,7 @@ void Workspace::closeView(std::uint32_t viewId) {
   const auto it = views_.find(viewId);
   if (it == views_.end()) return;
   cancelSearch(viewId);
-  cancelMatchCount(viewId);
+  dropMatchCount(viewId);
   const std::uint32_t documentId = it->second->documentId;
   const LeafLookup leaf = layout_.removeTab(viewId, true);
   views_.erase(it);

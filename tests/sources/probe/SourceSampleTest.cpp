@@ -78,12 +78,14 @@ TEST(SourceSampleTest, BinaryHeads) {
       {"empty", "", false},
       {"656 NULs", withNuls(656), true},
       {"655 NULs", withNuls(655), false},
+      {"82 NULs in 8,192", std::string(8110, 'a') + std::string(82, '\0'), true},
+      {"81 NULs in 8,192", std::string(8111, 'a') + std::string(81, '\0'), false},
       {"UTF-16 LE without BOM", utf16, false},
       {"colours and tabs", "\x1b[31mERROR\x1b[0m\tdisk\r\n\v\f", false},
       {"101 control bytes in 1000", controls, true},
       {"100 control bytes in 1000", std::string(100, '\x02') + std::string(900, 'a'), false},
   };
-  for (const auto& c : kCases) EXPECT_EQ(headLooksBinary(asBytes(c.head)), c.binary) << c.name;
+  for (const auto& c : kCases) EXPECT_EQ(looksBinary(asBytes(c.head)), c.binary) << c.name;
 }
 
 }  // namespace

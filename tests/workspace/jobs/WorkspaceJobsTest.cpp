@@ -8,8 +8,7 @@
 
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
-#include "workspace/model/Workspace.h"
+#include "support/WorkspaceJobsHarness.h"
 
 namespace qv {
 namespace {
@@ -42,13 +41,16 @@ struct Gate {
 // A literal scan over a copy of the text, one byte budget at a time.
 class TextScan : public IFindScan {
  public:
-  TextScan(std::string text, std::string needle, std::shared_ptr<Gate> gate, bool stopAtFirst)
+  // A scan with a `failText` fails at its first match, or at once when it has none.
+  TextScan(std::string text, std::string needle, std::shared_ptr<Gate> gate, bool stopAtFirst,
+           std::u16string failText = {})
       : text_(std::move(text)),
         needle_(std::move(needle)),
         gate_(std::move(gate)),
-        stopAtFirst_(stopAtFirst) {}
+        stopAtFirst_(stopAtFirst),
+        failText_(std::move(failText)) {}
 
-  bool step(std::uint64_t maxBytes, std::size_t maxMatches) override {
+  bool step(std::uint64_t maxBytes, std::size_t maxMatches, const std::atomic<bool>*) override {
     gate_->pass();
     const std::size_t end =
         std::min<std::size_t>(text_.size(), at_ + std::max<std::uint64_t>(maxBytes / 1'000'000, 1));
@@ -60,19 +62,28 @@ class TextScan : public IFindScan {
       }
       found_.push_back({hit, needle_.size()});
       at_ = hit + 1;
+      if (!failText_.empty()) {
+        failed_ = true;
+        if (stopAtFirst_) found_.clear();
+        return false;
+      }
       if (stopAtFirst_) return false;
     }
-    return at_ < text_.size();
+    failed_ = !failText_.empty();
+    return !failed_ && at_ < text_.size();
   }
   double progress() const override { return text_.empty() ? 1.0 : double(at_) / double(text_.size()); }
   std::vector<FindMatch> takeMatches() override { return std::exchange(found_, {}); }
-  std::u16string failure() const override { return {}; }
+  bool wrapped() const override { return false; }
+  std::u16string failure() const override { return failed_ ? failText_ : std::u16string(); }
 
  private:
   std::string text_;
   std::string needle_;
   std::shared_ptr<Gate> gate_;
   bool stopAtFirst_;
+  std::u16string failText_;
+  bool failed_ = false;
   std::size_t at_ = 0;
   std::vector<FindMatch> found_;
 };
@@ -81,6 +92,7 @@ class FakeFinder : public IViewFinder {
  public:
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
   bool unreadable = false;
+  std::u16string failText;  // scans fail with it
 
   FindStart startFind(DocumentSession& document, const FindSettings& query, SearchDirection,
                       std::uint64_t) override {
@@ -100,7 +112,8 @@ class FakeFinder : public IViewFinder {
     } else {
       std::ifstream in(utf16ToUtf8(document.path()), std::ios::binary);
       std::string text((std::istreambuf_iterator<char>(in)), {});
-      result.scan = std::make_unique<TextScan>(std::move(text), utf16ToUtf8(query.text), gate, stopAtFirst);
+      result.scan =
+          std::make_unique<TextScan>(std::move(text), utf16ToUtf8(query.text), gate, stopAtFirst, failText);
     }
     return result;
   }
@@ -113,64 +126,20 @@ FindSettings query(std::u16string_view text, bool regex = false) {
   return settings;
 }
 
-class WorkspaceJobsTest : public ::testing::Test {
+class WorkspaceJobsTest : public ::testing::Test, protected test::WorkspaceJobsHarness {
  protected:
-  WorkspaceJobsTest() : first_(1, false), second_(2, false) {
-    Workspace::Callbacks callbacks;
-    callbacks.viewJobProgress = [this](std::uint32_t) {
-      std::lock_guard lock(mutex_);
-      ++notifications_;
-      notified_.notify_all();
-    };
-    workspace_ = std::make_unique<Workspace>(Settings(), first_, second_, std::move(callbacks));
-    workspace_->setViewFinder(&finder_);
-  }
+  WorkspaceJobsTest() { workspace_->setViewFinder(&finder_); }
   ~WorkspaceJobsTest() override {
     finder_.gate->set(true);
-    workspace_.reset();
-    // Tasks still running end before the members they report to go.
-    second_.shutdown(60'000);
+    stopWorkspaceJobs();
   }
 
-  std::uint32_t openView(const std::string& name, std::string_view content) {
-    const std::string path = folder_.write(name, content);
-    auto opened = workspace_->openDocument(utf8ToUtf16(path), {});
-    EXPECT_TRUE(opened);
-    return opened ? opened->viewId : 0;
-  }
-
-  template <typename Job>
-  bool waitFinished(const std::shared_ptr<Job>& job) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      {
-        std::lock_guard lock(job->mutex);
-        if (job->finished) return true;
-      }
-      std::unique_lock lock(mutex_);
-      notified_.wait_for(lock, std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
-  int notifications() {
-    std::lock_guard lock(mutex_);
-    return notifications_;
-  }
-
-  test::TempFolder folder_;
-  TaskExecutor first_;
-  TaskExecutor second_;
   FakeFinder finder_;
-  std::unique_ptr<Workspace> workspace_;
-  std::mutex mutex_;
-  std::condition_variable notified_;
-  int notifications_ = 0;
 };
 
 TEST_F(WorkspaceJobsTest, FindEndsInTheViewsResult) {
   const std::uint32_t view = openView("a.log", "alpha beta gamma beta\n");
-  workspace_->startSearch(view, query(u"beta"), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"beta"), SearchDirection::next, 0);
   const ViewState& state = *workspace_->findView(view);
   EXPECT_EQ(state.searchId, 1u);
   EXPECT_EQ(state.findQuery.text, u"beta");
@@ -183,7 +152,7 @@ TEST_F(WorkspaceJobsTest, FindEndsInTheViewsResult) {
   EXPECT_EQ(state.anchor, 6u);
   EXPECT_EQ(state.caret, 10u);
 
-  workspace_->startSearch(view, query(u"delta"), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"delta"), SearchDirection::next, 0);
   ASSERT_TRUE(waitFinished(workspace_->findJob(view)));
   EXPECT_TRUE(workspace_->finishFind(view, 0));
   EXPECT_EQ(state.findState, FindState::NoMatches);
@@ -193,13 +162,13 @@ TEST_F(WorkspaceJobsTest, FindEndsInTheViewsResult) {
 
 TEST_F(WorkspaceJobsTest, RefusedFindsFailAtOnce) {
   const std::uint32_t view = openView("a.log", "text\n");
-  workspace_->startSearch(view, query(u"(", true), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"(", true), SearchDirection::next, 0);
   const ViewState& state = *workspace_->findView(view);
   EXPECT_EQ(state.findState, FindState::Failed);
   EXPECT_EQ(state.findStatus, u"The regular expression is not valid: missing )");
   EXPECT_FALSE(workspace_->findJob(view));
   finder_.unreadable = true;
-  workspace_->startSearch(view, query(u"x"), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"x"), SearchDirection::next, 0);
   EXPECT_EQ(state.findStatus, u"Cannot read the file for searching");
 }
 
@@ -208,7 +177,7 @@ TEST_F(WorkspaceJobsTest, CancellingAFindShowsItAndEndsTheTask) {
   workspace_->cancelSearch(view);  // no job: nothing happens
   EXPECT_EQ(workspace_->findView(view)->findState, FindState::None);
   finder_.gate->set(false);
-  workspace_->startSearch(view, query(u"needle"), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"needle"), SearchDirection::next, 0);
   auto job = workspace_->findJob(view);
   ASSERT_TRUE(finder_.gate->waitUntilWaiting());
   workspace_->cancelSearch(view);
@@ -217,10 +186,31 @@ TEST_F(WorkspaceJobsTest, CancellingAFindShowsItAndEndsTheTask) {
   EXPECT_FALSE(workspace_->findJob(view));
   const int before = notifications();
   finder_.gate->set(true);
-  second_.shutdown(60'000);  // the task ends at its next slice
+  ASSERT_TRUE(waitFinished(job)) << "the task ends at its next slice";
   std::lock_guard lock(job->mutex);
-  EXPECT_FALSE(job->finished);
+  EXPECT_TRUE(job->cancelled);
   EXPECT_EQ(notifications(), before) << "a cancelled job no longer notifies";
+}
+
+TEST_F(WorkspaceJobsTest, FailuresDuringAFindOrACountAreShown) {
+  const std::uint32_t view = openView("a.log", "a b a b a\n");
+  finder_.failText = u"The regular expression exceeded its limits";
+  workspace_->startSearch(view, query(u"a"), SearchDirection::next, 0);
+  ASSERT_TRUE(waitFinished(workspace_->findJob(view)));
+  EXPECT_TRUE(workspace_->finishFind(view, 0));
+  const ViewState& state = *workspace_->findView(view);
+  EXPECT_EQ(state.findState, FindState::Failed);
+  EXPECT_EQ(state.findStatus, finder_.failText);
+  EXPECT_FALSE(state.findMatch);
+
+  workspace_->startMatchCount(view);
+  ASSERT_TRUE(waitFinished(workspace_->countJob(view)));
+  const Workspace::MatchCountState count = workspace_->matchCountOf(view);
+  EXPECT_TRUE(count.done);
+  EXPECT_FALSE(count.running);
+  EXPECT_TRUE(count.incomplete);
+  EXPECT_EQ(count.total, 1u) << "what was counted stays";
+  EXPECT_EQ(count.reason, finder_.failText);
 }
 
 TEST_F(WorkspaceJobsTest, AtMostFourCountsAreKept) {
@@ -234,7 +224,7 @@ TEST_F(WorkspaceJobsTest, AtMostFourCountsAreKept) {
   EXPECT_EQ(workspace_->countOrder(), std::vector<std::uint32_t>(views.begin() + 1, views.end()));
   EXPECT_FALSE(workspace_->countJob(views[0]));
   std::lock_guard lock(workspace_->countJob(views[4])->mutex);
-  EXPECT_EQ(workspace_->countJob(views[4])->count, 3u);
+  EXPECT_EQ(workspace_->countJob(views[4])->total, 3u);
   EXPECT_EQ(workspace_->countJob(views[4])->positions.size(), 3u);
 }
 
@@ -259,7 +249,7 @@ TEST_F(WorkspaceJobsTest, UnfinishedCountsGiveWayAndCloseWithTheirView) {
 TEST_F(WorkspaceJobsTest, StopCancelsRunningJobsAndSilencesThem) {
   const std::uint32_t view = openView("a.log", std::string(4'000'000, 'x'));
   finder_.gate->set(false);
-  workspace_->startSearch(view, query(u"needle"), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"needle"), SearchDirection::next, 0);
   auto job = workspace_->findJob(view);
   ASSERT_TRUE(finder_.gate->waitUntilWaiting());
   workspace_->stop();
@@ -269,7 +259,7 @@ TEST_F(WorkspaceJobsTest, StopCancelsRunningJobsAndSilencesThem) {
   finder_.gate->set(true);
   second_.shutdown(60'000);
   EXPECT_EQ(notifications(), before);
-  workspace_->startSearch(view, query(u"x"), SearchDirection::Forward, 0);
+  workspace_->startSearch(view, query(u"x"), SearchDirection::next, 0);
   EXPECT_FALSE(workspace_->findJob(view)) << "no find starts while stopping";
   workspace_->shutdown();
   EXPECT_TRUE(workspace_->countOrder().empty());
