@@ -14,6 +14,7 @@
 #include "app/views/recordpane/RecordTextSurface.h"
 #include "app/views/render/RenderContext.h"
 #include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
 #include "ui/base/DpiScale.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
@@ -544,7 +545,7 @@ std::optional<std::uint64_t> CLineView::bytePositionOf(std::uint32_t offset) con
       after == displayMap_.begin() ? 0 : static_cast<std::size_t>(after - displayMap_.begin()) - 1;
   unit = std::min(unit, text->size());
   // Never inside a surrogate pair.
-  while (unit > 0 && unit < text->size() && (*text)[unit] >= 0xDC00 && (*text)[unit] <= 0xDFFF) --unit;
+  while (unit > 0 && unit < text->size() && isLowSurrogate((*text)[unit])) --unit;
   if (unit >= offsets->size()) return end;
   return base + (*offsets)[unit];
 }

@@ -273,11 +273,8 @@ void CLineView::runCommand(int id, int row, const SummaryItem* item, bool fromSu
       if (field) {
         markField(row);
       } else if (item && item->hasRange && recordReadWhole() && callbacks_.selectRange) {
-        const LogicalRecord& logical = record_->record;
-        const auto byteOf = [&logical](std::uint32_t unit) {
-          return unit < logical.byteOffsets.size() ? logical.start + logical.byteOffsets[unit] : logical.end;
-        };
-        callbacks_.selectRange({byteOf(item->start), byteOf(item->end)});
+        callbacks_.selectRange({recordBytePosition(record_->record, item->start),
+                                recordBytePosition(record_->record, item->end)});
       }
       if ((field || item) && callbacks_.showInViewer) callbacks_.showInViewer();
       break;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/json/JsonEscape.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 
@@ -24,13 +25,6 @@ void appendSummaryItemLine(std::u16string& out, const SummaryItem& item) {
     out += u" \u2014 ";
     out += item.meaning;
   }
-}
-
-bool isHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool isLowSurrogate(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 // The escaped body of a JSON string; a surrogate without its partner becomes "\udxxx".
@@ -57,9 +51,7 @@ void appendFieldJsonString(std::u16string& out, std::u16string_view text) {
 void appendTsvCell(std::u16string& out, std::u16string_view cell) {
   const std::size_t from = out.size();
   out += cell;
-  std::replace_if(
-      out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
-      [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; }, u' ');
+  app::blankCellBreaks(out, from);
 }
 
 }  // namespace

@@ -175,11 +175,19 @@ std::u16string fieldListCellText(const RecordField& field, RecordColumnRole role
   const std::u16string_view shown = cutToLength(whole, kFieldCellMaxUnits);
   const std::size_t from = out.size();
   out.append(shown);
-  std::replace_if(
-      out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
-      [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; }, u' ');
+  blankCellBreaks(out, from);
   if (shown.size() < whole.size()) out += format(u"\u2026 ({} characters)", formatThousands(whole.size()));
   return out;
+}
+
+void blankCellBreaks(std::u16string& text, std::size_t from) {
+  std::replace_if(
+      text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
+      [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; }, u' ');
+}
+
+std::uint64_t recordBytePosition(const LogicalRecord& record, std::uint32_t unit) {
+  return unit < record.byteOffsets.size() ? record.start + record.byteOffsets[unit] : record.end;
 }
 
 std::vector<std::uint64_t> filterFieldRows(const CurrentRecord& record, std::u16string_view filterLower) {
@@ -214,11 +222,8 @@ std::optional<FieldUnits> fieldUnitRange(const CurrentRecord& record, const Reco
 std::optional<ByteRange> fieldByteRange(const CurrentRecord& record, const RecordField& field) {
   const auto units = fieldUnitRange(record, field);
   if (!units) return std::nullopt;
-  const LogicalRecord& logical = record.record;
-  const auto byteOf = [&logical](std::uint32_t unit) {
-    return unit < logical.byteOffsets.size() ? logical.start + logical.byteOffsets[unit] : logical.end;
-  };
-  return ByteRange{byteOf(units->start), byteOf(units->end)};
+  return ByteRange{recordBytePosition(record.record, units->start),
+                   recordBytePosition(record.record, units->end)};
 }
 
 std::optional<std::size_t> fieldAtPosition(const CurrentRecord& record, std::uint64_t position) {

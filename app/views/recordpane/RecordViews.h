@@ -52,6 +52,11 @@ std::u16string fieldListCellText(const RecordField& field, RecordColumnRole role
 // in record order; all of them for an empty filter, none for a record that was not parsed.
 std::vector<std::uint64_t> filterFieldRows(const CurrentRecord& record, std::u16string_view filterLower);
 
+// Tabs, line feeds and carriage returns from `from` on become spaces: a cell stays one line.
+void blankCellBreaks(std::u16string& text, std::size_t from);
+// The document position of a unit of the record's text; the record's end past the last unit.
+std::uint64_t recordBytePosition(const LogicalRecord& record, std::uint32_t unit);
+
 // The field's range in text units of the record (name start or value start to the later of the value end
 // and that start); none when the record was not read whole or the field has no range.
 struct FieldUnits {

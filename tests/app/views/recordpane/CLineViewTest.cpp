@@ -254,6 +254,7 @@ TEST_F(CLineViewTest, FieldMenuUsesTagWordsForFix) {
   EXPECT_EQ(host->shownInViewer, 1);
 
   // Without a row only the list commands are offered.
+  pane->fieldList().clearSelection();
   const PaneMenu empty = pane->fieldMenuItems(-1);
   EXPECT_EQ(empty.size(), 4U);
   EXPECT_FALSE(findPaneMenuItem(empty, kCmdCopySelectedFields)->enabled);
