@@ -27,8 +27,8 @@ int pxPaint(int pixelsAt96) {
   return ui::currentTheme().scale(pixelsAt96);
 }
 
-void drawUnderline(QPainter& painter, const QRect& rect, const QFontMetrics& fm, int textWidth,
-                   const QColor& colour) {
+void drawInspectorUnderline(QPainter& painter, const QRect& rect, const QFontMetrics& fm, int textWidth,
+                            const QColor& colour) {
   const int y = rect.top() + (rect.height() + fm.ascent() - fm.descent()) / 2 + 2;
   painter.fillRect(QRect(rect.left(), y, std::min(textWidth, rect.width()), 1), colour);
 }
@@ -181,7 +181,7 @@ void CInspectorView::paintSection(QPainter& painter, std::size_t index) const {
     painter.setPen(theme.accent);
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
     if (hover_.kind == InspectorHitKind::SectionAction && hover_.section == index && hover_.action == a)
-      drawUnderline(painter, rect, normal, normal.horizontalAdvance(text), theme.accent);
+      drawInspectorUnderline(painter, rect, normal, normal.horizontalAdvance(text), theme.accent);
   }
 }
 
@@ -258,7 +258,7 @@ void CInspectorView::paintRow(QPainter& painter, std::size_t sectionIndex, std::
   }
   const QRect valueRect(layout.valueLeft, rect.top(), room, std::min(rect.height(), pxPaint(22)));
   if (hover_.kind == InspectorHitKind::ValueLink && hovered && row.action != InspectorAction::None)
-    drawUnderline(painter, valueRect, valueMetrics, shownWidth, theme.accent);
+    drawInspectorUnderline(painter, valueRect, valueMetrics, shownWidth, theme.accent);
   if (!row.detail.empty() && !row.wrap) {
     const QFontMetrics small(fonts.small);
     const QString detail = ui::toQString(row.detail);

@@ -44,7 +44,7 @@ bool isSurfaceWordUnit(char16_t c) {
   }
 }
 
-int clampToInt(std::uint64_t value) {
+int surfaceClampToInt(std::uint64_t value) {
   return static_cast<int>(std::min<std::uint64_t>(value, INT_MAX));
 }
 
@@ -353,12 +353,13 @@ void CLineSurface::applyBar(QScrollBar& bar, bool needed, int maximum, int page,
 void CLineSurface::updateScrollBars() {
   const std::uint32_t columns = visibleColumns();
   const bool hNeeded = !wrap_ && columns < longestLine_ + 2;
-  applyBar(*horizontalScrollBar(), hNeeded, clampToInt(std::uint64_t{longestLine_} + 2),
-           static_cast<int>(columns), clampToInt(firstColumn_));
+  applyBar(*horizontalScrollBar(), hNeeded, surfaceClampToInt(std::uint64_t{longestLine_} + 2),
+           static_cast<int>(columns), surfaceClampToInt(firstColumn_));
   const std::uint64_t total = totalRows();
   const std::uint32_t rows = visibleRows();
   const bool vNeeded = !noVerticalScroll_ && rows < total;
-  applyBar(*verticalScrollBar(), vNeeded, clampToInt(total - 1), static_cast<int>(rows), clampToInt(topRow_));
+  applyBar(*verticalScrollBar(), vNeeded, surfaceClampToInt(total - 1), static_cast<int>(rows),
+           surfaceClampToInt(topRow_));
 }
 
 void CLineSurface::scrollBy(std::int64_t columns, std::int64_t rows) {
@@ -382,7 +383,7 @@ void CLineSurface::OnVScroll(int action) {
                              static_cast<std::int64_t>(totalRows()));
   if (!target) return;
   scrollBy(0, *target - top);
-  verticalScrollBar()->setSliderPosition(clampToInt(topRow_));
+  verticalScrollBar()->setSliderPosition(surfaceClampToInt(topRow_));
 }
 
 void CLineSurface::OnHScroll(int action) {
@@ -394,7 +395,7 @@ void CLineSurface::OnHScroll(int action) {
                              horizontalScrollBar()->sliderPosition(), std::int64_t{longestLine_} + 2);
   if (!target) return;
   scrollBy(*target - first, 0);
-  horizontalScrollBar()->setSliderPosition(clampToInt(firstColumn_));
+  horizontalScrollBar()->setSliderPosition(surfaceClampToInt(firstColumn_));
 }
 
 void CLineSurface::ensureCaretVisible() {

@@ -44,6 +44,7 @@ class CLineSurface : public QAbstractScrollArea {
   explicit CLineSurface(const RenderContext& context, QWidget* parent = nullptr);
 
   void setText(std::u16string text);
+  // Runs do not overlap (each row finds its first run by a search on the ends).
   void setColourRuns(std::vector<SurfaceSpan> runs);
   void setMarks(SurfaceCaret caret, std::vector<SurfaceSpan> marks);
   void setPlaceholder(std::u16string text);

@@ -34,7 +34,7 @@ QFont summaryFont(const ui::ThemeFont& font, const QWidget& widget) {
   return font ? *font : widget.font();
 }
 
-int textWidth(const QFont& font, std::u16string_view text) {
+int summaryTextWidth(const QFont& font, std::u16string_view text) {
   return QFontMetrics(font).horizontalAdvance(ui::toQString(text));
 }
 
@@ -157,7 +157,7 @@ void CSummaryView::layout() {
       const SummaryItem& status = *summary_->statusItem;
       std::u16string text = status.value;
       if (!status.meaning.empty()) text += u"  " + status.meaning;
-      const int right = m + textWidth(bold, text) + theme.scale(16);
+      const int right = m + summaryTextWidth(bold, text) + theme.scale(16);
       items_.push_back({SummaryItemKind::Badge,
                         ui::rectFromEdges(m, y, right, y + badgeHeight),
                         text,
@@ -176,7 +176,8 @@ void CSummaryView::layout() {
 
     int widest = 0;
     for (const auto& section : summary_->sections) {
-      for (const SummaryItem& item : section.items) widest = std::max(widest, textWidth(normal, item.label));
+      for (const SummaryItem& item : section.items)
+        widest = std::max(widest, summaryTextWidth(normal, item.label));
     }
     const int c = std::min(w / 3, std::max(theme.scale(60), widest) + g);
     for (const auto& section : summary_->sections) {
@@ -192,12 +193,12 @@ void CSummaryView::layout() {
           value.resize(kSummaryValueCut);
           value += u"\u2026";
         }
-        const int valueWidth = std::min(w - c, textWidth(normal, value));
+        const int valueWidth = std::min(w - c, summaryTextWidth(normal, value));
         items_.push_back({SummaryItemKind::Value, QRect(m + c, y, valueWidth, h), value, &item, {}, {}});
         int x = m + c + valueWidth + g;
         if (x < m + w && !item.rawValue.empty() && item.rawValue != item.value) {
           const std::u16string raw = u"(" + item.rawValue + u")";
-          const int rawWidth = std::min(m + w - x, textWidth(normal, raw));
+          const int rawWidth = std::min(m + w - x, summaryTextWidth(normal, raw));
           items_.push_back({SummaryItemKind::RawValue, QRect(x, y, rawWidth, h), raw, &item, {}, {}});
           x += rawWidth + g;
         }
@@ -299,7 +300,7 @@ void CSummaryView::addLinks(int& y, int m, int h, bool shortened, bool needsMore
   const int rowHeight = std::max(h, static_cast<int>(surface_->rowHeightPixels()));
   int x = m;
   const auto add = [&](SummaryLink link, std::u16string text) {
-    const int width = std::min(kSummaryLinkMaxWidth, textWidth(normal, text));
+    const int width = std::min(kSummaryLinkMaxWidth, summaryTextWidth(normal, text));
     items_.push_back(
         {SummaryItemKind::Link, QRect(x, y, width, rowHeight), std::move(text), message, {}, link});
     x += width + theme.scale(16);

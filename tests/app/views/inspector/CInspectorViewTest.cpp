@@ -27,7 +27,7 @@ namespace qv::app {
 namespace {
 
 // Collects the commands the Inspector sends to the main window.
-class CommandSink : public QWidget {
+class InspectorCommandSink : public QWidget {
  public:
   std::vector<int> commands;
 
@@ -41,7 +41,7 @@ class CommandSink : public QWidget {
   }
 };
 
-InspectorModel fileModel(std::u16string path = u"/var/log/app/server.log") {
+InspectorModel inspectorFileModel(std::u16string path = u"/var/log/app/server.log") {
   InspectorModel model;
   model.hasDocument = 1;
   model.viewId = 3;
@@ -96,7 +96,7 @@ class CInspectorViewTest : public ::testing::Test {
     return out;
   }
 
-  CommandSink sink;
+  InspectorCommandSink sink;
   std::unique_ptr<CInspectorView> view;
 };
 
@@ -135,7 +135,7 @@ TEST_F(CInspectorViewTest, BadgesFollowTheLiveStateNewLinesAndMonitoring) {
       {false, 0, true, "File missing", {"File missing", "PAUSED", "MONITORED"}},
   };
   for (const Case& c : cases) {
-    InspectorModel model = fileModel();
+    InspectorModel model = inspectorFileModel();
     model.live = c.live;
     model.newWhilePaused = c.newLines;
     model.background = c.background;
@@ -146,7 +146,7 @@ TEST_F(CInspectorViewTest, BadgesFollowTheLiveStateNewLinesAndMonitoring) {
 }
 
 TEST_F(CInspectorViewTest, ThePauseButtonReadsGoLiveWhilePausedAndSendsItsCommand) {
-  InspectorModel model = fileModel();
+  InspectorModel model = inspectorFileModel();
   model.live = false;
   view->setContent(model);
   QToolButton* pause = view->button(CInspectorView::kPauseButton);
@@ -163,7 +163,7 @@ TEST_F(CInspectorViewTest, ThePauseButtonReadsGoLiveWhilePausedAndSendsItsComman
 }
 
 TEST_F(CInspectorViewTest, FindAndAlertShowOnlyWhenTheModelAllowsThem) {
-  InspectorModel model = fileModel();
+  InspectorModel model = inspectorFileModel();
   model.findAvailable = false;
   view->setContent(model);
   EXPECT_FALSE(view->button(CInspectorView::kFindButton)->isVisible());
@@ -172,7 +172,7 @@ TEST_F(CInspectorViewTest, FindAndAlertShowOnlyWhenTheModelAllowsThem) {
 }
 
 TEST_F(CInspectorViewTest, ANarrowPanelShowsTheFourButtonsAsIcons) {
-  view->setContent(fileModel());
+  view->setContent(inspectorFileModel());
   view->resize(150, 500);
   const std::vector<int> widths{32, 32, 32, 28};
   for (int id = CInspectorView::kPauseButton; id <= CInspectorView::kMoreButton; ++id) {
@@ -185,7 +185,7 @@ TEST_F(CInspectorViewTest, ANarrowPanelShowsTheFourButtonsAsIcons) {
 }
 
 TEST_F(CInspectorViewTest, SectionsOpenByDefaultExceptMonitoringRotationAndEngine) {
-  view->setContent(fileModel());
+  view->setContent(inspectorFileModel());
   EXPECT_TRUE(view->sectionOpen(0));
   EXPECT_TRUE(view->sectionOpen(1));
   EXPECT_FALSE(view->sectionOpen(2));
@@ -206,7 +206,7 @@ TEST_F(CInspectorViewTest, SectionsOpenByDefaultExceptMonitoringRotationAndEngin
 }
 
 TEST_F(CInspectorViewTest, UpAndDownMoveTheSelectionAmongRowsOfOpenSectionsAndStopAtTheEnds) {
-  view->setContent(fileModel());
+  view->setContent(inspectorFileModel());
   view->setFocus();
   QTest::keyClick(view.get(), Qt::Key_Up);  // from nothing: the last row of an open section
   EXPECT_EQ(view->selection().section, 1u);
@@ -221,7 +221,7 @@ TEST_F(CInspectorViewTest, UpAndDownMoveTheSelectionAmongRowsOfOpenSectionsAndSt
 }
 
 TEST_F(CInspectorViewTest, LeftClosesTheSelectedRowsSectionAndRightChangesNothing) {
-  view->setContent(fileModel());
+  view->setContent(inspectorFileModel());
   view->setFocus();
   QTest::keyClick(view.get(), Qt::Key_Down);
   ASSERT_TRUE(view->selection().hasRow());
@@ -239,7 +239,7 @@ TEST_F(CInspectorViewTest, LeftClosesTheSelectedRowsSectionAndRightChangesNothin
 }
 
 TEST_F(CInspectorViewTest, EnterRunsTheRowsActionAndCtrlCCopiesItsValue) {
-  view->setContent(fileModel());
+  view->setContent(inspectorFileModel());
   view->setFocus();
   std::vector<InspectorAction> actions;
   std::vector<std::pair<std::u16string, std::u16string>> copies;
@@ -259,7 +259,7 @@ TEST_F(CInspectorViewTest, EnterRunsTheRowsActionAndCtrlCCopiesItsValue) {
 }
 
 TEST_F(CInspectorViewTest, ClicksSelectRowsRunLinksAndMarkFieldRanges) {
-  view->setContent(fileModel());
+  view->setContent(inspectorFileModel());
   std::vector<InspectorAction> actions;
   std::vector<ByteRange> ranges;
   view->onAction = [&actions](InspectorAction action, QPoint) { actions.push_back(action); };
@@ -283,7 +283,7 @@ TEST_F(CInspectorViewTest, ClicksSelectRowsRunLinksAndMarkFieldRanges) {
 }
 
 TEST_F(CInspectorViewTest, AFiftyLineValueWrapsToTwelveLinesAndItsTooltipIsCut) {
-  InspectorModel model = fileModel();
+  InspectorModel model = inspectorFileModel();
   std::u16string value;
   for (int i = 0; i < 50; ++i)
     value += u"line " + utf8ToUtf16(std::to_string(i)) + std::u16string(40, u'z') + u"\n";
@@ -302,7 +302,7 @@ TEST_F(CInspectorViewTest, AFiftyLineValueWrapsToTwelveLinesAndItsTooltipIsCut) 
 }
 
 TEST_F(CInspectorViewTest, ANewModelForAnotherDocumentScrollsToTheTopAndDropsTheSelection) {
-  InspectorModel model = fileModel();
+  InspectorModel model = inspectorFileModel();
   for (int i = 0; i < 60; ++i) model.sections[1].add(u"row", utf8ToUtf16(std::to_string(i)));
   view->setContent(model);
   view->setFocus();
@@ -312,13 +312,13 @@ TEST_F(CInspectorViewTest, ANewModelForAnotherDocumentScrollsToTheTopAndDropsThe
   view->setContent(model);  // the same document: kept
   EXPECT_EQ(view->scrollPosition(), scrolled);
   EXPECT_TRUE(view->selection().hasRow());
-  view->setContent(fileModel(u"/var/log/other.log"));
+  view->setContent(inspectorFileModel(u"/var/log/other.log"));
   EXPECT_EQ(view->scrollPosition(), 0);
   EXPECT_FALSE(view->selection().hasRow());
 }
 
 TEST_F(CInspectorViewTest, TheModelCanAskForTheCaretsFieldToBeSelected) {
-  InspectorModel model = fileModel();
+  InspectorModel model = inspectorFileModel();
   model.selectedSection = 1;
   model.selectedRow = 1;
   view->setContent(model);
@@ -327,7 +327,7 @@ TEST_F(CInspectorViewTest, TheModelCanAskForTheCaretsFieldToBeSelected) {
 }
 
 TEST_F(CInspectorViewTest, AHugeModelScrollsByKeysWheelAndBar) {
-  InspectorModel model = fileModel();
+  InspectorModel model = inspectorFileModel();
   for (int i = 0; i < 10'000; ++i) model.sections[0].add(u"row", utf8ToUtf16(std::to_string(i)));
   view->setContent(model);
   view->setFocus();
@@ -351,7 +351,7 @@ TEST_F(CInspectorViewTest, AHugeModelScrollsByKeysWheelAndBar) {
 }
 
 TEST_F(CInspectorViewTest, TheRowMenuOffersCopiesAndFieldActions) {
-  view->setContent(fileModel());
+  view->setContent(inspectorFileModel());
   std::vector<FieldAction> fieldActions;
   view->onFieldAction = [&fieldActions](FieldAction action, const InspectorRow& row) {
     fieldActions.push_back(action);
@@ -401,7 +401,7 @@ TEST_F(CInspectorViewTest, CopyTextsJoinNameAndValueAsTheRowKindWants) {
 }
 
 TEST_F(CInspectorViewTest, TheSelectedRowIsPaintedInTheSelectionColourWhileFocused) {
-  view->setContent(fileModel());
+  view->setContent(inspectorFileModel());
   QFocusEvent focusIn(QEvent::FocusIn, Qt::OtherFocusReason);
   QApplication::sendEvent(view.get(), &focusIn);
   QTest::keyClick(view.get(), Qt::Key_Down);
