@@ -1,0 +1,664 @@
+#include "app/views/inspector/CInspectorView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "app/views/inspector/InspectorButtonIcons.h"
+#include "app/views/inspector/InspectorFonts.h"
+#include "ui/base/CommandEvent.h"
+#include "ui/base/QtText.h"
+#include "ui/base/ScrollActions.h"
+#include "ui/menus/PopupMenu.h"
+#include "ui/theme/Theme.h"
+
+namespace qv::app {
+
+namespace {
+
+constexpr std::uint32_t kInspectorMaskBits = 32;
+constexpr int kInspectorMaxWrapLines = 12;
+constexpr std::size_t kInspectorTooltipCut = 1'000;
+constexpr int kInspectorWheelNotch = 120;
+constexpr int kInspectorMaxWheelLines = 10;
+
+// Row menu items; the field actions follow from kRowMenuFirstField in FieldAction order.
+constexpr int kRowMenuAction = 1;
+constexpr int kRowMenuCopyValue = 2;
+constexpr int kRowMenuCopyName = 3;
+constexpr int kRowMenuCopyNameValue = 4;
+constexpr int kRowMenuFirstField = 10;
+
+int px(int pixelsAt96) {
+  return ui::currentTheme().scale(pixelsAt96);
+}
+
+bool closedByDefault(InspectorSectionId id) {
+  return id == InspectorSectionId::Monitoring || id == InspectorSectionId::Rotation ||
+         id == InspectorSectionId::Engine;
+}
+
+std::uint32_t sectionBit(InspectorSectionId id) {
+  const std::uint32_t low = static_cast<std::uint32_t>(id) & 0xFF;
+  return low < kInspectorMaskBits ? 1U << low : 0;
+}
+
+}  // namespace
+
+CInspectorView::CInspectorView(QWidget* parent) : QAbstractScrollArea(parent) {
+  setObjectName(QString::fromLatin1(kWindowClass));
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  viewport()->setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnVScroll(action); });
+  makeButtons();
+  layoutContent();
+}
+
+void CInspectorView::makeButtons() {
+  const std::array<int, 4> ids{kPauseButton, kFindButton, kAlertButton, kMoreButton};
+  const std::array<const char16_t*, 4> texts{u"Pause", u"Find", u"Alert", u""};
+  const std::array<const char16_t*, 4> tips{u"Pause / Go Live (Pause key)", u"Find in this file (Ctrl+F)",
+                                            u"Add an alert for this file (Ctrl+Shift+A)", u"More actions"};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    auto* button = new QToolButton(viewport());
+    button->setProperty("commandId", ids[i]);
+    button->setText(ui::toQString(texts[i]));
+    button->setToolTip(ui::toQString(tips[i]));
+    button->setIcon(inspectorButtonIcon(ids[i], false));
+    button->setToolButtonStyle(ids[i] == kMoreButton ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->hide();
+    const int id = ids[i];
+    connect(button, &QToolButton::clicked, this, [this, id] { OnCommand(id); });
+    buttons_[i] = button;
+  }
+}
+
+QToolButton* CInspectorView::button(int id) const {
+  const int index = id - kPauseButton;
+  return index >= 0 && index < 4 ? buttons_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void CInspectorView::updatePauseButton() {
+  QToolButton* pause = button(kPauseButton);
+  if (model_.hasDocument == 0) return;
+  const bool paused = !model_.live;
+  pause->setText(paused ? QStringLiteral("Go Live") : QStringLiteral("Pause"));
+  pause->setToolTip(paused ? QStringLiteral("Follow the end of the file (F5)")
+                           : QStringLiteral("Pause following the end (Shift+F5)"));
+  pause->setIcon(inspectorButtonIcon(kPauseButton, paused));
+}
+
+void CInspectorView::setContent(InspectorModel model) {
+  const bool sameDocument =
+      model.hasDocument == model_.hasDocument && model.viewId == model_.viewId && model.path == model_.path;
+  const bool selectionKept =
+      !selection_.hasRow() || (selection_.section < model.sections.size() &&
+                               selection_.row < model.sections[selection_.section].rows.size());
+  model_ = std::move(model);
+  if (!sameDocument || !selectionKept) {
+    scrollY_ = 0;
+    hover_ = {};
+    selection_ = {};
+  }
+  if (model_.selectedSection && model_.selectedRow && *model_.selectedSection < model_.sections.size() &&
+      *model_.selectedRow < model_.sections[*model_.selectedSection].rows.size()) {
+    selection_ = {InspectorHitKind::Row, *model_.selectedSection, *model_.selectedRow, kNoInspectorIndex};
+  }
+  updatePauseButton();
+  layoutContent();
+}
+
+bool CInspectorView::sectionOpen(std::size_t section) const {
+  if (section >= model_.sections.size()) return false;
+  const InspectorSectionId id = model_.sections[section].id;
+  const bool flipped = (toggled_ & sectionBit(id)) != 0;
+  return closedByDefault(id) == flipped;
+}
+
+void CInspectorView::layoutContent() {
+  layout_ = {};
+  const int width = viewport()->width();
+  int y = px(14);
+  if (model_.hasDocument != 0) {
+    layoutHeader(y, width);
+    for (std::size_t i = 0; i < model_.sections.size(); ++i) {
+      layoutSection(i, y, width);
+      y += px(6);
+    }
+    layout_.contentHeight = y + px(10);
+  }
+  const int client = viewport()->height();
+  updatingBar_ = true;
+  verticalScrollBar()->setRange(0, std::max(0, layout_.contentHeight - client));
+  verticalScrollBar()->setPageStep(std::max(1, client));
+  verticalScrollBar()->setSingleStep(px(22));
+  updatingBar_ = false;
+  scrollTo(scrollY_);
+}
+
+void CInspectorView::layoutHeader(int& y, int width) {
+  const InspectorFonts fonts = InspectorFonts::current(*this);
+  layout_.iconTop = y;
+  y += px(48) + px(8);
+  layout_.nameTop = y;
+  y += QFontMetrics(fonts.title).height() + px(2);
+  layout_.folderTop = y;
+  const QFontMetrics small(fonts.small);
+  const int folderWidth = small.horizontalAdvance(ui::toQString(model_.folder));
+  const int room = std::max(1, width - px(24));
+  const int shownWidth = std::min(folderWidth, room);
+  InspectorHitArea folder;
+  folder.rect = QRect((width - shownWidth) / 2, y, shownWidth, small.height());
+  folder.hit.kind = InspectorHitKind::ValueLink;
+  folder.shortened = folderWidth > room;
+  if (!model_.folder.empty()) layout_.areas.push_back(folder);
+  y += small.height() + px(8);
+  layout_.badgeTop = y;
+  y += px(20) + px(10);
+  layout_.buttonTop = y;
+  y += px(28) + px(10);
+}
+
+void CInspectorView::layoutSection(std::size_t index, int& y, int width) {
+  const InspectorSection& section = model_.sections[index];
+  const InspectorFonts fonts = InspectorFonts::current(*this);
+  const QFontMetrics normal(fonts.normal);
+  InspectorSectionLayout out;
+  out.top = y;
+  out.headerHeight = px(28);
+  layout_.areas.push_back(
+      {QRect(0, y, width, out.headerHeight), {InspectorHitKind::SectionTitle, index}, false});
+  y += out.headerHeight;
+  out.open = sectionOpen(index);
+  if (out.open) {
+    int widest = 0;
+    for (const InspectorRow& row : section.rows) {
+      if (!row.label.empty())
+        widest = std::max(widest, px(12) * row.indent + normal.horizontalAdvance(ui::toQString(row.label)));
+    }
+    const int maxLabel = std::max(px(72), width * 45 / 100 - px(24));
+    out.labelWidth = std::clamp(widest + px(14), px(72), maxLabel);
+    for (std::size_t r = 0; r < section.rows.size(); ++r) {
+      const InspectorRow& row = section.rows[r];
+      const bool chevron = inspectorActionOpensMenu(row.action);
+      InspectorRowLayout rowLayout;
+      rowLayout.top = y;
+      rowLayout.valueLeft = row.label.empty() ? px(12) : out.labelWidth + px(12);
+      rowLayout.valueRight = width - (chevron ? px(28) : px(12));
+      const int room = std::max(1, rowLayout.valueRight - rowLayout.valueLeft);
+      const QString value = ui::toQString(row.value);
+      bool shortened = false;
+      int valueWidth = normal.horizontalAdvance(value);
+      if (row.wrap) {
+        const QRect bounds =
+            normal.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap | Qt::TextExpandTabs, value);
+        const int lines = std::max(1, (bounds.height() + normal.lineSpacing() - 1) / normal.lineSpacing());
+        rowLayout.lines = std::min(lines, kInspectorMaxWrapLines);
+        shortened = lines > kInspectorMaxWrapLines;
+        rowLayout.height = std::clamp(rowLayout.lines * normal.lineSpacing() + px(6), px(22),
+                                      kInspectorMaxWrapLines * normal.lineSpacing() + px(6));
+        valueWidth = std::min(valueWidth, room);
+      } else {
+        rowLayout.height = px(22);
+        shortened = valueWidth > room;
+      }
+      if (!row.label.empty() &&
+          px(12) * row.indent + normal.horizontalAdvance(ui::toQString(row.label)) > out.labelWidth - px(8))
+        shortened = true;
+      layout_.areas.push_back(
+          {QRect(0, y, width, rowLayout.height), {InspectorHitKind::Row, index, r}, shortened});
+      if (row.action != InspectorAction::None) {
+        const int linkWidth = std::min(valueWidth, room) + (chevron ? px(16) : 0);
+        layout_.areas.push_back({QRect(rowLayout.valueLeft, y, std::max(linkWidth, 1), rowLayout.height),
+                                 {InspectorHitKind::ValueLink, index, r},
+                                 shortened});
+      }
+      y += rowLayout.height;
+      out.rows.push_back(rowLayout);
+    }
+    if (!section.actions.empty()) {
+      y += px(2);
+      int x = px(12);
+      for (std::size_t a = 0; a < section.actions.size(); ++a) {
+        const int w = normal.horizontalAdvance(ui::toQString(section.actions[a].label)) + px(4);
+        const QRect rect(x, y, w, px(22));
+        out.actions.push_back(rect);
+        layout_.areas.push_back(
+            {rect, {InspectorHitKind::SectionAction, index, kNoInspectorIndex, a}, false});
+        x += w + px(16);
+      }
+      y += px(24);
+    }
+  }
+  out.bottom = y;
+  layout_.sections.push_back(std::move(out));
+}
+
+void CInspectorView::placeButtons() {
+  std::vector<QToolButton*> shown;
+  for (QToolButton* b : buttons_) b->hide();
+  if (model_.hasDocument == 0) return;
+  shown.push_back(button(kPauseButton));
+  if (model_.findAvailable) shown.push_back(button(kFindButton));
+  if (model_.alertAvailable) shown.push_back(button(kAlertButton));
+  shown.push_back(button(kMoreButton));
+  const int gap = px(6);
+  const int width = viewport()->width();
+  std::vector<int> widths;
+  int total = 0;
+  for (QToolButton* b : shown) {
+    if (b != button(kMoreButton)) b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    widths.push_back(b->sizeHint().width());
+    total += widths.back();
+  }
+  total += gap * static_cast<int>(shown.size() - 1);
+  if (total > width - px(16)) {
+    // Too narrow for the words: icons only.
+    total = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      shown[i]->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      widths[i] = shown[i] == button(kMoreButton) ? px(28) : px(32);
+      total += widths[i];
+    }
+    total += gap * static_cast<int>(shown.size() - 1);
+  }
+  int x = std::max(px(8), (width - total) / 2);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    shown[i]->setGeometry(x, layout_.buttonTop - scrollY_, widths[i], px(28));
+    shown[i]->show();
+    x += widths[i] + gap;
+  }
+}
+
+void CInspectorView::scrollTo(int y) {
+  const int maximum = std::max(0, layout_.contentHeight - viewport()->height());
+  scrollY_ = std::clamp(y, 0, maximum);
+  updatingBar_ = true;
+  verticalScrollBar()->setValue(scrollY_);
+  updatingBar_ = false;
+  placeButtons();
+  viewport()->update();
+}
+
+void CInspectorView::OnVScroll(int action) {
+  if (updatingBar_) return;
+  const auto target = ui::scrollActionTarget(action, scrollY_, px(22), viewport()->height(),
+                                             verticalScrollBar()->sliderPosition(), layout_.contentHeight);
+  if (!target) return;
+  scrollTo(static_cast<int>(*target));
+  verticalScrollBar()->setSliderPosition(scrollY_);
+}
+
+InspectorHitArea CInspectorView::hitAt(QPoint clientPoint) const {
+  const QPoint point = clientPoint + QPoint(0, scrollY_);
+  InspectorHitArea found;
+  for (const InspectorHitArea& area : layout_.areas) {
+    if (!area.rect.contains(point)) continue;
+    if (area.hit.kind == InspectorHitKind::ValueLink || area.hit.kind == InspectorHitKind::SectionAction)
+      return area;
+    found = area;
+  }
+  return found;
+}
+
+const InspectorRow* CInspectorView::rowOf(const InspectorHit& hit) const {
+  if (!hit.hasRow() || hit.section >= model_.sections.size()) return nullptr;
+  const auto& rows = model_.sections[hit.section].rows;
+  return hit.row < rows.size() ? &rows[hit.row] : nullptr;
+}
+
+std::u16string CInspectorView::tooltipAt(QPoint clientPoint) const {
+  const InspectorHitArea area = hitAt(clientPoint);
+  if (area.hit.kind == InspectorHitKind::ValueLink && !area.hit.hasRow()) return model_.path;
+  const InspectorRow* row = rowOf(area.hit);
+  if (row == nullptr || !area.shortened) return {};
+  const std::u16string& value = row->fullValue.empty() ? row->value : row->fullValue;
+  std::u16string tip = row->label.empty() ? value : row->label + u": " + value;
+  if (!row->detail.empty()) tip += u" (" + row->detail + u")";
+  if (tip.size() > kInspectorTooltipCut) tip.resize(kInspectorTooltipCut);
+  return tip;
+}
+
+std::u16string CInspectorView::copyValueText(const InspectorRow& row) {
+  return row.fullValue.empty() ? row.value : row.fullValue;
+}
+
+std::u16string CInspectorView::copyNameAndValueText(const InspectorRow& row) {
+  return row.label + (row.isField ? u"=" : u": ") + copyValueText(row);
+}
+
+void CInspectorView::toggleSection(std::size_t section) {
+  if (section >= model_.sections.size()) return;
+  toggled_ ^= sectionBit(model_.sections[section].id);
+  if (selection_.hasRow() && selection_.section == section) selection_ = {};
+  if (hover_.section == section) hover_ = {};
+  layoutContent();
+  if (onSectionsToggled) onSectionsToggled(toggled_);
+}
+
+void CInspectorView::selectRow(std::size_t section, std::size_t row) {
+  selection_ = {InspectorHitKind::Row, section, row, kNoInspectorIndex};
+  viewport()->update();
+}
+
+void CInspectorView::moveSelection(int direction) {
+  std::vector<InspectorHit> rows;
+  for (std::size_t s = 0; s < model_.sections.size(); ++s) {
+    if (!sectionOpen(s)) continue;
+    for (std::size_t r = 0; r < model_.sections[s].rows.size(); ++r)
+      rows.push_back({InspectorHitKind::Row, s, r, kNoInspectorIndex});
+  }
+  if (rows.empty()) return;
+  const auto current = std::find(rows.begin(), rows.end(), selection_);
+  std::size_t next = 0;
+  if (current == rows.end()) {
+    next = direction > 0 ? 0 : rows.size() - 1;
+  } else {
+    const auto at = static_cast<std::ptrdiff_t>(current - rows.begin()) + direction;
+    next = static_cast<std::size_t>(
+        std::clamp<std::ptrdiff_t>(at, 0, static_cast<std::ptrdiff_t>(rows.size()) - 1));
+  }
+  selection_ = rows[next];
+  revealSelection();
+}
+
+QRect CInspectorView::rowRectOnScreen(const InspectorHit& hit) const {
+  if (!hit.hasRow() || hit.section >= layout_.sections.size()) return {};
+  const InspectorSectionLayout& section = layout_.sections[hit.section];
+  if (hit.row >= section.rows.size()) return {};
+  const InspectorRowLayout& row = section.rows[hit.row];
+  return QRect(0, row.top - scrollY_, viewport()->width(), row.height);
+}
+
+void CInspectorView::revealSelection() {
+  const QRect rect = rowRectOnScreen(selection_);
+  if (rect.isNull()) return;
+  const int spare = px(8);
+  if (rect.top() - spare < 0) {
+    scrollTo(scrollY_ + rect.top() - spare);
+  } else if (rect.bottom() + 1 + spare > viewport()->height()) {
+    scrollTo(scrollY_ + rect.bottom() + 1 + spare - viewport()->height());
+  } else {
+    viewport()->update();
+  }
+}
+
+void CInspectorView::sendCommand(int command) {
+  QWidget* target = commandTarget ? commandTarget.data() : window();
+  ui::CommandEvent event(command);
+  QCoreApplication::sendEvent(target, &event);
+}
+
+void CInspectorView::OnCommand(int id) {
+  switch (id) {
+    case kPauseButton:
+      sendCommand(cmd::kToggleLive);
+      return;
+    case kFindButton:
+      sendCommand(cmd::kFind);
+      return;
+    case kAlertButton:
+      sendCommand(cmd::kAddAlert);
+      return;
+    case kMoreButton:
+      showMoreMenu();
+      return;
+    default:
+      return;
+  }
+}
+
+void CInspectorView::runAction(InspectorAction action, QPoint global) {
+  if (action != InspectorAction::None && onAction) onAction(action, global);
+}
+
+void CInspectorView::clickHit(const InspectorHitArea& area, QPoint global) {
+  const InspectorHit& hit = area.hit;
+  switch (hit.kind) {
+    case InspectorHitKind::SectionTitle:
+      toggleSection(hit.section);
+      return;
+    case InspectorHitKind::Row:
+      selectRow(hit.section, hit.row);
+      break;
+    case InspectorHitKind::ValueLink:
+      if (!hit.hasRow()) {
+        runAction(InspectorAction::RevealInExplorer, global);
+        return;
+      }
+      selectRow(hit.section, hit.row);
+      runAction(rowOf(hit)->action, global);
+      break;
+    case InspectorHitKind::SectionAction:
+      runAction(model_.sections[hit.section].actions[hit.action].action, global);
+      return;
+    case InspectorHitKind::Nothing:
+      return;
+  }
+  const InspectorRow* row = rowOf(hit);
+  if (row != nullptr && row->isField && row->hasRange && onFieldSelected)
+    onFieldSelected(ByteRange{row->rangeStart, row->rangeEnd});
+}
+
+void CInspectorView::copyRowText(const std::u16string& text, std::u16string_view words) {
+  if (copyText) {
+    copyText(text, words);
+  } else {
+    QApplication::clipboard()->setText(ui::toQString(text));
+  }
+}
+
+void CInspectorView::showRowMenu(QPoint global) {
+  const InspectorRow* row = rowOf(selection_);
+  if (row == nullptr) return;
+  QMenu menu(this);
+  if (row->action != InspectorAction::None) {
+    menu.setDefaultAction(ui::addMenuCommand(menu, kRowMenuAction, inspectorActionText(row->action)));
+    menu.addSeparator();
+  }
+  ui::addMenuCommand(menu, kRowMenuCopyValue, u"Copy &Value\tCtrl+C");
+  if (!row->label.empty()) {
+    ui::addMenuCommand(menu, kRowMenuCopyName, row->isField ? u"Copy Field &Name" : u"Copy &Name");
+    ui::addMenuCommand(menu, kRowMenuCopyNameValue,
+                       row->isField ? u"Copy &Field and Value" : u"Copy Name &and Value");
+  }
+  if (row->isField) {
+    constexpr std::array<std::u16string_view, 6> kFieldItems{u"Find This &Value",
+                                                             u"Find Records with This F&ield",
+                                                             u"Find &Field = Value",
+                                                             u"Find Value in F&older...",
+                                                             u"Create Alert for This V&alue...",
+                                                             u"Create Alert for Field = Val&ue..."};
+    for (std::size_t i = 0; i < kFieldItems.size(); ++i) {
+      if (i == 0 || i == 4) menu.addSeparator();
+      ui::addMenuCommand(menu, kRowMenuFirstField + static_cast<int>(i), kFieldItems[i]);
+    }
+  }
+  const InspectorRow chosenRow = *row;  // the menu's loop may bring a new model
+  const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, global.x(), global.y(), this);
+  switch (chosen) {
+    case 0:
+      return;
+    case kRowMenuAction:
+      runAction(chosenRow.action, global);
+      return;
+    case kRowMenuCopyValue:
+      copyRowText(copyValueText(chosenRow), u"the value");
+      return;
+    case kRowMenuCopyName:
+      copyRowText(chosenRow.label, u"the name");
+      return;
+    case kRowMenuCopyNameValue:
+      copyRowText(copyNameAndValueText(chosenRow), u"the name and value");
+      return;
+    default:
+      if (chosen >= kRowMenuFirstField && chosen < kRowMenuFirstField + 6 && onFieldAction)
+        onFieldAction(static_cast<FieldAction>(chosen - kRowMenuFirstField), chosenRow);
+      return;
+  }
+}
+
+void CInspectorView::showMoreMenu() {
+  QMenu menu(this);
+  ui::addMenuCommand(menu, inspectorcmd::kCopyPath, u"Copy &Path");
+  ui::addMenuCommand(menu, inspectorcmd::kCopyFileName, u"Copy File &Name");
+  menu.addSeparator();
+  ui::addMenuCommand(menu, cmd::kGoToLine, u"&Go to Line or Offset...\tCtrl+G");
+  menu.addSeparator();
+  ui::addMenuCommand(menu, inspectorcmd::kRevealInExplorer, u"&Reveal in Explorer");
+  ui::addMenuCommand(menu, inspectorcmd::kOpenContainingFolder, u"Open Containing &Folder");
+  ui::addMenuCommand(menu, inspectorcmd::kOpenTerminalHere, u"Open &Terminal Here");
+  ui::addMenuCommand(menu, inspectorcmd::kCalculateSha256, u"Calculate SHA-&256");
+  ui::addMenuCommand(menu, inspectorcmd::kFileProperties, u"File P&roperties");
+  QToolButton* more = button(kMoreButton);
+  const QPoint corner = more->mapToGlobal(QPoint(more->width(), more->height()));
+  QWidget* target = commandTarget ? commandTarget.data() : window();
+  ui::trackPopupMenu(menu, ui::kTrackRightAlign, corner.x(), corner.y(), target);
+}
+
+void CInspectorView::setHover(const InspectorHit& hit) {
+  const bool link = hit.kind == InspectorHitKind::SectionTitle || hit.kind == InspectorHitKind::ValueLink ||
+                    hit.kind == InspectorHitKind::SectionAction;
+  viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (hit == hover_) return;
+  hover_ = hit;
+  if (!(hit == tooltipTarget_)) QToolTip::hideText();
+  viewport()->update();
+}
+
+bool CInspectorView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const std::u16string tip = tooltipAt(help->pos());
+    tooltipTarget_ = hitAt(help->pos()).hit;
+    if (tip.empty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), ui::toQString(tip), viewport());
+    }
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+void CInspectorView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  layoutContent();
+}
+
+void CInspectorView::keyPressEvent(QKeyEvent* event) {
+  const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      const InspectorRow* row = rowOf(selection_);
+      if (row == nullptr || row->action == InspectorAction::None) break;
+      const QRect rect = rowRectOnScreen(selection_);
+      runAction(row->action, viewport()->mapToGlobal(QPoint(px(24), rect.bottom() + 1)));
+      return;
+    }
+    case Qt::Key_PageUp:
+      scrollTo(scrollY_ - viewport()->height());
+      return;
+    case Qt::Key_PageDown:
+      scrollTo(scrollY_ + viewport()->height());
+      return;
+    case Qt::Key_Home:
+      scrollTo(0);
+      return;
+    case Qt::Key_End:
+      scrollTo(layout_.contentHeight);
+      return;
+    case Qt::Key_Up:
+      moveSelection(-1);
+      return;
+    case Qt::Key_Down:
+      moveSelection(1);
+      return;
+    case Qt::Key_Left:
+      // The tree convention: Left closes the selected row's section (and with it the selection).
+      if (selection_.hasRow()) toggleSection(selection_.section);
+      return;
+    case Qt::Key_Right:
+      // A selected row's section is already open: nothing more to open.
+      return;
+    case Qt::Key_C:
+      if (!ctrl) break;
+      if (const InspectorRow* row = rowOf(selection_)) copyRowText(copyValueText(*row), u"the value");
+      return;
+    default:
+      break;
+  }
+  event->ignore();
+}
+
+void CInspectorView::mouseMoveEvent(QMouseEvent* event) {
+  setHover(hitAt(event->position().toPoint()).hit);
+}
+
+void CInspectorView::leaveEvent(QEvent* event) {
+  QAbstractScrollArea::leaveEvent(event);
+  setHover({});
+}
+
+void CInspectorView::mousePressEvent(QMouseEvent* event) {
+  const InspectorHitArea area = hitAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) {
+    setFocus(Qt::MouseFocusReason);
+    clickHit(area, event->globalPosition().toPoint());
+  } else if (event->button() == Qt::RightButton && area.hit.hasRow()) {
+    selectRow(area.hit.section, area.hit.row);
+  }
+}
+
+void CInspectorView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second click of a double click is a click of its own, as the window kit delivers it.
+  mousePressEvent(event);
+}
+
+void CInspectorView::wheelEvent(QWheelEvent* event) {
+  const int lines = std::clamp(QApplication::wheelScrollLines(), 1, kInspectorMaxWheelLines);
+  const int delta = event->angleDelta().y();
+  scrollTo(scrollY_ - delta * lines * px(22) / kInspectorWheelNotch);
+  event->accept();
+}
+
+void CInspectorView::contextMenuEvent(QContextMenuEvent* event) {
+  if (!selection_.hasRow()) return;
+  QPoint global = event->globalPos();
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    const QRect rect = rowRectOnScreen(selection_);
+    global = viewport()->mapToGlobal(QPoint(px(24), rect.bottom() + 1));
+  }
+  showRowMenu(global);
+}
+
+void CInspectorView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  focused_ = true;
+  viewport()->update();
+}
+
+void CInspectorView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  focused_ = false;
+  viewport()->update();
+}
+
+}  // namespace qv::app

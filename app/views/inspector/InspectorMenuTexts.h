@@ -1,0 +1,40 @@
+#pragma once
+// The words of the Inspector's menus: the text each row action shows as a menu item, the field
+// actions of a record field's menu, and the main-window commands the Inspector sends.
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/commands/CommandIds.h"
+#include "documents/inspector/InspectorModel.h"
+
+namespace qv::app {
+
+// What a record field's menu asks the main frame to do with the field, in menu order.
+enum class FieldAction : std::uint8_t {
+  FindValue = 0,
+  FindRecordsWithField = 1,
+  FindFieldEqualsValue = 2,
+  FindValueInFolder = 3,
+  AlertForValue = 4,
+  AlertForFieldEqualsValue = 5,
+};
+
+// The menu text of a row action ("Change &Encoding..."); empty for none or an unknown value.
+std::u16string_view inspectorActionText(InspectorAction action);
+// Actions that open a menu of their own: their rows show a chevron.
+bool inspectorActionOpensMenu(InspectorAction action);
+
+// Main-window commands of the Inspector's buttons and More menu that the main menu does not hold.
+namespace inspectorcmd {
+inline constexpr CommandId kCopyPath = 40030;
+inline constexpr CommandId kCollapseInspector = 40301;
+inline constexpr CommandId kRevealInExplorer = 40307;
+inline constexpr CommandId kCopyFileName = 40310;
+inline constexpr CommandId kOpenContainingFolder = 40311;
+inline constexpr CommandId kFileProperties = 40312;
+inline constexpr CommandId kOpenTerminalHere = 40345;
+inline constexpr CommandId kCalculateSha256 = 40872;
+}  // namespace inspectorcmd
+
+}  // namespace qv::app
