@@ -109,7 +109,9 @@ void FileScan::firstStep(ScanContext& context) {
   if (sequential_ && predicate && !context.hasTimeWindow && !framing_.multiLine && !recordScope_) {
     byteFilter_ = predicate->byteFilter(*format_);
   }
-  if (sequential_) buffer_.resize(std::max<std::uint64_t>(kCacheBlockBytes, lineLimit_ + 2));
+  // Twice the reach of one line, so that a refill moves on by at least that much even when the line
+  // limit is as large as the buffer would otherwise be.
+  if (sequential_) buffer_.resize(2 * std::max<std::uint64_t>(kCacheBlockBytes, lineLimit_ + 2));
 }
 
 ScanOutcome FileScan::step(ScanContext& context) {

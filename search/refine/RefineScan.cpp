@@ -93,8 +93,8 @@ bool RefineScan::sourceUsable(ScanContext& context, std::size_t index) {
   ++context.counters[Counter::parentResultsUnchecked];
   uncheckedThisStep_ = true;
   if (message.empty()) {
-    message = (index < sources_.size() ? sources_[index].record.name : std::u16string()) +
-              std::u16string(kFileChangedSinceParent);
+    if (index < sources_.size()) message = sources_[index].record.name;
+    message += kFileChangedSinceParent;
   }
   return false;
 }
@@ -325,8 +325,8 @@ bool RefineScan::refineEvent(ScanContext& context) {
   uncheckedThisStep_ = true;
   const Stored& hit = parent_[next_];
   if (message.empty()) {
-    message = sources_[static_cast<std::size_t>(hit.source)].record.name +
-              std::u16string(kEventTabChangedSinceParent);
+    message = sources_[static_cast<std::size_t>(hit.source)].record.name;
+    message += kEventTabChangedSinceParent;
   }
   return true;
 }
