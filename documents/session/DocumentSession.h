@@ -23,6 +23,7 @@
 #include "documents/caret/ColumnJob.h"
 #include "documents/caretline/WholeLine.h"
 #include "documents/goto/GoToTimeAnswer.h"
+#include "documents/index/DocumentAlertEvaluator.h"
 #include "documents/index/DocumentJob.h"
 #include "documents/index/LineIndexState.h"
 #include "documents/layout/LineColumns.h"
@@ -31,6 +32,7 @@
 #include "documents/live/LiveStatus.h"
 #include "documents/live/RateMeter.h"
 #include "documents/records/RecordSpan.h"
+#include "documents/series/SeriesChoice.h"
 #include "documents/session/DocumentFormatChoice.h"
 #include "documents/session/DocumentLiveState.h"
 #include "documents/session/DocumentOptions.h"
@@ -129,6 +131,13 @@ class DocumentSession {
   // Live alert scanning for this document, or none to stop it. Alerts set on a document that had none
   // begin at the live alert start: they never look at data that was there before.
   void setLiveAlerts(Job::AlertSlice slice);
+  // The same through the document's live alert evaluator: every slice first prepares it for the
+  // present moment. None stops live alerts.
+  void setLiveAlerts(std::shared_ptr<DocumentAlertEvaluator> evaluator);
+  // Gets the evaluator ready for `utcNow`, given to it as local time (as UTC when that conversion
+  // fails): time conditions on the last so many seconds count back from then. Runs on the job's worker,
+  // so it touches no session state.
+  static void prepareEvaluator(DocumentAlertEvaluator& evaluator, std::int64_t utcNow);
   std::uint64_t alertStartPosition() const { return alertStartPosition_; }
   std::int64_t alertStartTime() const { return alertStartTime_; }
   LineIndexState lineIndexState() const;
@@ -193,6 +202,10 @@ class DocumentSession {
   std::uint32_t id() const { return id_; }
   const std::u16string& path() const { return path_; }
   const DocumentOptions& options() const { return options_; }
+  // The document's choice of dated rotation; every member is replaced, so a record without a pattern
+  // or a history depth clears the session's. Window thread only, like the rest of the session.
+  void setRotationInfo(SeriesChoice rotation) { rotationInfo_ = std::move(rotation); }
+  const SeriesChoice& rotationInfo() const { return rotationInfo_; }
   bool isOpen() const { return opened_; }
   bool sequential() const { return sequential_; }
   bool gated() const { return gated_; }
@@ -249,6 +262,7 @@ class DocumentSession {
   std::uint32_t id_;
   std::u16string path_;
   DocumentOptions options_;
+  SeriesChoice rotationInfo_;
 
   // Source.
   std::unique_ptr<FileSource> source_;
