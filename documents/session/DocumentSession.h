@@ -32,6 +32,8 @@
 #include "documents/live/LiveStatus.h"
 #include "documents/live/RateMeter.h"
 #include "documents/records/RecordSpan.h"
+#include "documents/rows/LongLineView.h"
+#include "documents/rows/RowFrame.h"
 #include "documents/series/SeriesChoice.h"
 #include "documents/session/DocumentFormatChoice.h"
 #include "documents/session/DocumentLiveState.h"
@@ -56,6 +58,14 @@ struct FormatContext;
 struct FileTimes {
   std::optional<std::int64_t> creation;  // 100-ns ticks, UTC
   std::optional<std::int64_t> lastWrite;
+};
+
+// The readers the rows of a long line are built with: a line scanner, the layouts of its long lines and
+// a segment to decode into.
+struct LongLineReaders {
+  LineScanner& scanner;
+  RowLayoutCache& layouts;
+  RowSegment& segment;
 };
 
 struct TailSignatureCheck {
@@ -179,6 +189,16 @@ class DocumentSession {
   void startColumnJob(std::uint64_t pieceStart);
   Result<std::uint64_t> positionAtColumn(std::uint64_t lineStart, std::uint32_t column);
   Result<ByteRange> wordAt(std::uint64_t position);
+  // Appends the rows of a line longer than the view decodes whole, from its row layout: with word wrap the
+  // rows from `rowIndex` on while the frame has room, decoding only the columns they show; without, one
+  // row with a window of the line around the horizontal scroll position. Caret and target columns and
+  // the highlights come from `view`. Nothing of the line is decoded beyond what the rows show once its
+  // layout exists.
+  Status buildLongLineRows(const LongLineView& view, std::uint32_t rowIndex, const LineExtent& line,
+                           RowFrame& rows);
+  // The same through a view's own readers.
+  static Status buildLongLineRows(const LongLineReaders& readers, const LongLineView& view,
+                                  std::uint32_t rowIndex, const LineExtent& line, RowFrame& rows);
   // The XML or HTML colouring state at a line start, walked from at most 200 lines or 256 KiB before it
   // (or from the last answer, when that lies between).
   Result<MarkupState> markupStateAt(std::uint64_t lineStart);
@@ -328,6 +348,7 @@ class DocumentSession {
   std::shared_ptr<ColumnJob> columnJob_;
   ColumnCache columnCache_;
   RowLayoutCache rowLayouts_;
+  RowSegment rowSegment_;  // the log view's scratch for long-line rows
   std::vector<std::uint8_t> scratch_;
   RateMeter rateMeter_;
   struct MarkupCache {

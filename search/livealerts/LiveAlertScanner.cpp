@@ -52,11 +52,8 @@ void LiveAlertScanner::assemble(std::uint64_t generation, std::uint64_t start, s
   bool continues = r.started && r.generation == generation && r.previousEnd == start &&
                    (r.previousUnterminated ||
                     (framing_.multiLine && format_ && format_->continuesRecord(lineText_, r.previousLine)));
-  bool cut = false;
-  if (continues && (r.lines >= framing_.maxLines || r.bytes > framing_.maxBytes)) {
-    continues = false;
-    cut = true;
-  }
+  // A record at its line or byte limit ends there: the line begins the next one.
+  if (continues && (r.lines >= framing_.maxLines || r.bytes > framing_.maxBytes)) continues = false;
   if (continues) {
     // A piece of a cut line joins its line directly; a further line of the record after a line break.
     if (!r.previousUnterminated) r.text.push_back(u'\n');
@@ -64,11 +61,9 @@ void LiveAlertScanner::assemble(std::uint64_t generation, std::uint64_t start, s
     r.text.clear();
     r.lines = 0;
     r.bytes = 0;
-    r.cut = cut;
   }
   const std::size_t room = kRecordTextBudget - std::min(kRecordTextBudget, r.text.size());
   r.text.append(lineText_, 0, std::min(room, lineText_.size()));
-  if (lineText_.size() > room) r.cut = true;
   r.started = true;
   r.generation = generation;
   ++r.lines;

@@ -44,7 +44,6 @@ class LiveAlertScanner final : public DocumentAlertEvaluator {
     std::u16string text;
     std::uint64_t lines = 0;
     std::uint64_t bytes = 0;
-    bool cut = false;
     std::u16string previousLine;
     std::uint64_t previousEnd = 0;  // where the previous line ended, its terminator included
     bool previousUnterminated = false;
