@@ -71,6 +71,9 @@ DocumentJob::Snapshot DocumentJob::snapshot() {
   snap.alertPosition = alertPosition;
   snap.alertSlice = alertSlice;
   snap.format = format;
+  snap.lineLimit = lineLimit;
+  snap.documentId = documentId;
+  snap.identity = identity;
   return snap;
 }
 
@@ -91,8 +94,9 @@ bool DocumentJob::extend(SparseLineIndex DocumentJob::*index, const LineScanStat
 
 bool DocumentJob::scanAlerts(const Snapshot& snap) {
   if (!snap.alertSlice || snap.alertPosition >= snap.dataEnd) return false;
-  const auto reached = snap.alertSlice(
-      {*blocks_, snap.encoding, snap.format, snap.generation, snap.alertPosition, snap.dataEnd, *stop});
+  const auto reached =
+      snap.alertSlice({*blocks_, snap.encoding, snap.format, snap.generation, snap.alertPosition,
+                       snap.dataEnd, *stop, snap.lineLimit, snap.documentId, snap.identity});
   if (!reached || *reached <= snap.alertPosition) return false;
   std::lock_guard lock(mutex);
   // A restart or a new alert start meanwhile makes this slice's position meaningless.

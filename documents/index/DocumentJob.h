@@ -39,6 +39,9 @@ class DocumentJob {
     std::uint64_t from;
     std::uint64_t dataEnd;
     const std::atomic<bool>& stop;
+    std::uint64_t lineLimit;
+    std::uint32_t documentId;
+    const FileIdentity& identity;
   };
   using AlertSlice = std::function<std::optional<std::uint64_t>(const AlertSliceInput&)>;
   static constexpr std::uint64_t kAlertSliceBytes = 1'048'576;
@@ -105,6 +108,9 @@ class DocumentJob {
     std::uint64_t alertPosition = 0;
     AlertSlice alertSlice;
     std::shared_ptr<const FormatContext> format;
+    std::uint64_t lineLimit = 0;
+    std::uint32_t documentId = 0;
+    FileIdentity identity;
   };
 
   bool prepareReaders();

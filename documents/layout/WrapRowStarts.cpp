@@ -121,4 +121,12 @@ void wrapRowStarts(std::u16string_view text, std::uint32_t width, std::vector<st
   wrapRowStartsPiece(text, 0, width, widths, true, rowStarts);
 }
 
+std::uint32_t rowOfColumn(const std::vector<std::uint32_t>& rowStarts, std::uint32_t column, bool atRowEnd) {
+  if (rowStarts.empty()) return 0;
+  auto it = atRowEnd ? std::lower_bound(rowStarts.begin(), rowStarts.end(), column)
+                     : std::upper_bound(rowStarts.begin(), rowStarts.end(), column);
+  if (it == rowStarts.begin()) return 0;
+  return static_cast<std::uint32_t>(it - rowStarts.begin() - 1);
+}
+
 }  // namespace qv

@@ -21,4 +21,8 @@ void wrapRowStarts(std::u16string_view text, std::uint32_t width, std::vector<st
 std::size_t wrapRowStartsPiece(std::u16string_view text, std::uint32_t base, std::uint32_t width,
                                std::uint16_t widths, bool last, std::vector<std::uint32_t>& rowStarts);
 
+// The row holding a display column: the last row starting at or before it, or, at a row's end, the last
+// row starting before it.
+std::uint32_t rowOfColumn(const std::vector<std::uint32_t>& rowStarts, std::uint32_t column, bool atRowEnd);
+
 }  // namespace qv

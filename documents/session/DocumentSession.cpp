@@ -4,6 +4,7 @@
 
 #include "core/diagnostics/PerfCounters.h"
 #include "core/tasks/TaskExecutor.h"
+#include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/file/PathHelpers.h"
@@ -453,6 +454,18 @@ void DocumentSession::setLiveAlerts(Job::AlertSlice slice) {
   }
   hasLiveAlerts_ = wanted;
   kickJob();
+}
+
+void DocumentSession::setLiveAlerts(std::shared_ptr<DocumentAlertEvaluator> evaluator) {
+  if (!evaluator) return setLiveAlerts(Job::AlertSlice{});
+  setLiveAlerts(Job::AlertSlice([evaluator = std::move(evaluator)](const Job::AlertSliceInput& input) {
+    prepareEvaluator(*evaluator, preciseNow());
+    return evaluator->evaluateSlice(input);
+  }));
+}
+
+void DocumentSession::prepareEvaluator(DocumentAlertEvaluator& evaluator, std::int64_t utcNow) {
+  evaluator.prepare(fileTimeToLocal(utcNow).value_or(utcNow));
 }
 
 LineIndexState DocumentSession::lineIndexState() const {

@@ -23,6 +23,7 @@
 #include "documents/caret/ColumnJob.h"
 #include "documents/caretline/WholeLine.h"
 #include "documents/goto/GoToTimeAnswer.h"
+#include "documents/index/DocumentAlertEvaluator.h"
 #include "documents/index/DocumentJob.h"
 #include "documents/index/LineIndexState.h"
 #include "documents/layout/LineColumns.h"
@@ -31,6 +32,9 @@
 #include "documents/live/LiveStatus.h"
 #include "documents/live/RateMeter.h"
 #include "documents/records/RecordSpan.h"
+#include "documents/rows/LongLineView.h"
+#include "documents/rows/RowFrame.h"
+#include "documents/series/SeriesChoice.h"
 #include "documents/session/DocumentFormatChoice.h"
 #include "documents/session/DocumentLiveState.h"
 #include "documents/session/DocumentOptions.h"
@@ -54,6 +58,14 @@ struct FormatContext;
 struct FileTimes {
   std::optional<std::int64_t> creation;  // 100-ns ticks, UTC
   std::optional<std::int64_t> lastWrite;
+};
+
+// The readers the rows of a long line are built with: a line scanner, the layouts of its long lines and
+// a segment to decode into.
+struct LongLineReaders {
+  LineScanner& scanner;
+  RowLayoutCache& layouts;
+  RowSegment& segment;
 };
 
 struct TailSignatureCheck {
@@ -131,6 +143,13 @@ class DocumentSession {
   // Live alert scanning for this document, or none to stop it. Alerts set on a document that had none
   // begin at the live alert start: they never look at data that was there before.
   void setLiveAlerts(Job::AlertSlice slice);
+  // The same through the document's live alert evaluator: every slice first prepares it for the
+  // present moment. None stops live alerts.
+  void setLiveAlerts(std::shared_ptr<DocumentAlertEvaluator> evaluator);
+  // Gets the evaluator ready for `utcNow`, given to it as local time (as UTC when that conversion
+  // fails): time conditions on the last so many seconds count back from then. Runs on the job's worker,
+  // so it touches no session state.
+  static void prepareEvaluator(DocumentAlertEvaluator& evaluator, std::int64_t utcNow);
   std::uint64_t alertStartPosition() const { return alertStartPosition_; }
   std::int64_t alertStartTime() const { return alertStartTime_; }
   LineIndexState lineIndexState() const;
@@ -172,6 +191,16 @@ class DocumentSession {
   void startColumnJob(std::uint64_t pieceStart);
   Result<std::uint64_t> positionAtColumn(std::uint64_t lineStart, std::uint32_t column);
   Result<ByteRange> wordAt(std::uint64_t position);
+  // Appends the rows of a line longer than the view decodes whole, from its row layout: with word wrap the
+  // rows from `rowIndex` on while the frame has room, decoding only the columns they show; without, one
+  // row with a window of the line around the horizontal scroll position. Caret and target columns and
+  // the highlights come from `view`. Nothing of the line is decoded beyond what the rows show once its
+  // layout exists.
+  Status buildLongLineRows(const LongLineView& view, std::uint32_t rowIndex, const LineExtent& line,
+                           RowFrame& rows);
+  // The same through a view's own readers.
+  static Status buildLongLineRows(const LongLineReaders& readers, const LongLineView& view,
+                                  std::uint32_t rowIndex, const LineExtent& line, RowFrame& rows);
   // The XML or HTML colouring state at a line start, walked from at most 200 lines or 256 KiB before it
   // (or from the last answer, when that lies between).
   Result<MarkupState> markupStateAt(std::uint64_t lineStart);
@@ -195,6 +224,10 @@ class DocumentSession {
   std::uint32_t id() const { return id_; }
   const std::u16string& path() const { return path_; }
   const DocumentOptions& options() const { return options_; }
+  // The document's choice of dated rotation; every member is replaced, so a record without a pattern
+  // or a history depth clears the session's. Window thread only, like the rest of the session.
+  void setRotationInfo(SeriesChoice rotation) { rotationInfo_ = std::move(rotation); }
+  const SeriesChoice& rotationInfo() const { return rotationInfo_; }
   bool isOpen() const { return opened_; }
   bool sequential() const { return sequential_; }
   bool gated() const { return gated_; }
@@ -251,6 +284,7 @@ class DocumentSession {
   std::uint32_t id_;
   std::u16string path_;
   DocumentOptions options_;
+  SeriesChoice rotationInfo_;
 
   // Source.
   std::unique_ptr<FileSource> source_;
@@ -316,6 +350,7 @@ class DocumentSession {
   std::shared_ptr<ColumnJob> columnJob_;
   ColumnCache columnCache_;
   RowLayoutCache rowLayouts_;
+  RowSegment rowSegment_;  // the log view's scratch for long-line rows
   std::vector<std::uint8_t> scratch_;
   RateMeter rateMeter_;
   struct MarkupCache {

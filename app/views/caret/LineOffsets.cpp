@@ -154,12 +154,4 @@ Status loadLineOffsets(LineScanner& scanner, RowLayoutCache& layouts, const Line
   return ok();
 }
 
-std::uint32_t rowOfColumn(const std::vector<std::uint32_t>& rowStarts, std::uint32_t column, bool atRowEnd) {
-  if (rowStarts.empty()) return 0;
-  auto it = atRowEnd ? std::lower_bound(rowStarts.begin(), rowStarts.end(), column)
-                     : std::upper_bound(rowStarts.begin(), rowStarts.end(), column);
-  if (it == rowStarts.begin()) return 0;
-  return static_cast<std::uint32_t>(it - rowStarts.begin() - 1);
-}
-
 }  // namespace qv

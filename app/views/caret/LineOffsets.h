@@ -12,6 +12,7 @@
 
 #include "core/base/Result.h"
 #include "documents/layout/RowLayoutCache.h"
+#include "documents/layout/WrapRowStarts.h"
 #include "sources/lines/LineScanner.h"
 
 namespace qv {
@@ -67,9 +68,5 @@ void buildDisplayText(std::u16string_view text, std::uint32_t tabWidth, std::u16
 
 // The bytes of a line's text, less an incomplete last character where the line ends the data unterminated.
 Status readLineText(LineScanner& scanner, const LineExtent& line, std::vector<std::uint8_t>& bytes);
-
-// The row holding a display column: the last row starting at or before it, or, at a row's end, the last
-// row starting before it.
-std::uint32_t rowOfColumn(const std::vector<std::uint32_t>& rowStarts, std::uint32_t column, bool atRowEnd);
 
 }  // namespace qv

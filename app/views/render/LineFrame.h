@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/views/rows/VisibleRow.h"
+#include "documents/rows/VisibleRow.h"
 
 namespace qv {
 

@@ -17,6 +17,7 @@
 #include "core/json/JsonTokenizer.h"
 #include "documents/layout/RowLayoutCache.h"
 #include "documents/live/GrowthHistory.h"
+#include "documents/rows/LongLineView.h"
 #include "formats/colouring/MarkupLineColouring.h"
 #include "formats/record/ParsedRecord.h"
 #include "sources/lines/LineScanner.h"
@@ -66,9 +67,6 @@ class TailRowBuilder {
   Status appendLongLine(const RowDocument& document, TailViewState& view, const LineExtent& line,
                         const VisibleRow& head, bool firstLine, std::uint32_t maxRows,
                         std::uint32_t visibleColumns, TailRowCache& cache);
-  void emitSegments(const TailViewState& view, const VisibleRow& head, bool firstLine, std::uint32_t maxRows,
-                    const std::vector<std::uint32_t>& rowStarts, std::uint32_t totalColumns,
-                    std::u16string_view text, std::uint32_t textColumn, TailRowCache& cache);
   void findBand(TailRowCache& cache) const;
 
   std::vector<LineExtent> lines_;
@@ -81,13 +79,11 @@ class TailRowBuilder {
   std::vector<JsonSpan> spans_;
   std::vector<StyleSpan> lineStyles_;
   std::vector<HighlightSpan> lineHighlights_;
+  std::vector<RowHighlightRange> highlightRanges_;
   ParsedRecord record_;
   MarkupState markup_;
   RowSegment segment_;
-  // The caret and target columns of the line being built, when they lie on it.
-  std::optional<std::uint32_t> caretColumn_;
-  std::optional<std::uint32_t> targetStart_;
-  std::uint32_t targetEnd_ = 0;
+  LongLineView longLine_;
 };
 
 }  // namespace qv::app

@@ -2,34 +2,7 @@
 
 #include <utility>
 
-namespace qv {
-
-void VisibleRow::clear() {
-  text.clear();
-  styles.clear();
-  highlights.clear();
-  lineStart = lineEnd = nextLine = 0;
-  lineNumber = 0;
-  lineNumberKnown = false;
-  observedAt = 0;
-  observedAtKnown = false;
-  continuation = false;
-  startChar = 0;
-  hasMore = false;
-  startColumn = 0;
-}
-
-namespace app {
-
-VisibleRow& TailRowCache::append() {
-  if (count < rows.size()) {
-    VisibleRow& row = rows[count++];
-    row.clear();
-    return row;
-  }
-  ++count;
-  return rows.emplace_back();
-}
+namespace qv::app {
 
 void TailRowCache::swap(TailRowCache& other) noexcept {
   std::swap(*this, other);
@@ -57,5 +30,4 @@ void TailRowCache::resetFrame(std::uint64_t documentGeneration) {
   targetStartColumn = targetEndColumn = 0;
 }
 
-}  // namespace app
-}  // namespace qv
+}  // namespace qv::app

@@ -317,5 +317,19 @@ TEST(DocumentSessionTest, TheMarkupStateOfALineCarriesOverFromTheLinesBefore) {
   }
 }
 
+// The rotation record is replaced whole: a record without a pattern or history depth clears them.
+TEST(DocumentSessionTest, TheRotationRecordIsReplacedWhole) {
+  DocumentSession session(4, u"/var/log/app.log", {});
+  EXPECT_EQ(session.rotationInfo(), SeriesChoice{});
+  const SeriesChoice dated{SeriesMode::On, u"app-{yyyy}-{MM}-{dd}.log", 7u};
+  session.setRotationInfo(dated);
+  EXPECT_EQ(session.rotationInfo(), dated);
+  session.setRotationInfo({SeriesMode::Off, std::nullopt, std::nullopt});
+  EXPECT_EQ(session.rotationInfo().mode, SeriesMode::Off);
+  EXPECT_FALSE(session.rotationInfo().chosenPattern);
+  EXPECT_FALSE(session.rotationInfo().historyDepth);
+  EXPECT_NE(session.rotationInfo(), dated);
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,0 +1,28 @@
+#pragma once
+// What live alert scanning found for one alert in one slice of a document, for the alert engine to take.
+
+#include <cstdint>
+#include <string>
+
+#include "core/files/FileIdentity.h"
+
+namespace qv {
+
+struct LiveAlertOccurrence {
+  std::uint32_t documentId = 0;
+  std::uint64_t generation = 0;
+  FileIdentity identity;
+  std::uint64_t offset = 0;  // the match in the document's bytes
+  std::uint64_t length = 0;
+  std::int64_t time = 0;  // system time of the slice
+  std::u16string excerpt;
+};
+
+struct LiveAlertMatch {
+  std::uint32_t alertId = 0;
+  LiveAlertOccurrence first;
+  LiveAlertOccurrence last;
+  std::uint64_t count = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,178 @@
+#include "search/livealerts/LiveAlertScanner.h"
+
+#include <map>
+
+#include "core/time/TimeValue.h"
+#include "documents/goto/LocalTimeToUtc.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/record/RecordTimeOf.h"
+#include "sources/lines/LineScanner.h"
+
+namespace qv {
+
+namespace {
+
+std::optional<std::int64_t> liveLocalToUtc(std::int64_t localTicks) {
+  return localTimeToUtcTicks(localTicks);
+}
+
+}  // namespace
+
+LiveAlertScanner::LiveAlertScanner(std::vector<LiveAlertCondition> conditions,
+                                   std::shared_ptr<const FormatContext> format, std::int64_t localNow)
+    : conditions_(std::move(conditions)), localNow_(localNow) {
+  compileFor(format);
+}
+
+void LiveAlertScanner::compileFor(const std::shared_ptr<const FormatContext>& format) {
+  format_ = format;
+  evaluator_ = makeLiveAlertEvaluator(conditions_, format_, localNow_, liveLocalToUtc);
+  framing_ = format_ ? recordFramingLimits(*format_) : FramingLimits{};
+  // Records assembled under the old format mean nothing to the new one.
+  record_ = {};
+}
+
+bool LiveAlertScanner::needsRecord() const {
+  if (evaluator_->needsFields || evaluator_->needsTime) return true;
+  for (const auto& entry : evaluator_->entries) {
+    if (entry.predicate->recordTextCount > 0) return true;
+  }
+  return false;
+}
+
+void LiveAlertScanner::prepare(std::int64_t localNow) {
+  localNow_ = localNow;
+  evaluator_->prepare(localNow, liveLocalToUtc);
+}
+
+void LiveAlertScanner::assemble(std::uint64_t generation, std::uint64_t start, std::uint64_t nextStart,
+                                bool terminated) {
+  RecordState& r = record_;
+  bool continues = r.started && r.generation == generation && r.previousEnd == start &&
+                   (r.previousUnterminated ||
+                    (framing_.multiLine && format_ && format_->continuesRecord(lineText_, r.previousLine)));
+  // A record at its line or byte limit ends there: the line begins the next one.
+  if (continues && (r.lines >= framing_.maxLines || r.bytes > framing_.maxBytes)) continues = false;
+  if (continues) {
+    // A piece of a cut line joins its line directly; a further line of the record after a line break.
+    if (!r.previousUnterminated) r.text.push_back(u'\n');
+  } else {
+    r.text.clear();
+    r.lines = 0;
+    r.bytes = 0;
+  }
+  const std::size_t room = kRecordTextBudget - std::min(kRecordTextBudget, r.text.size());
+  r.text.append(lineText_, 0, std::min(room, lineText_.size()));
+  r.started = true;
+  r.generation = generation;
+  ++r.lines;
+  r.bytes += nextStart - start;
+  r.previousLine = lineText_;
+  r.previousEnd = nextStart;
+  r.previousUnterminated = !terminated;
+}
+
+std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::AlertSliceInput& input) {
+  if (input.format != format_) compileFor(input.format);
+  LineScanner scanner(input.blocks, input.lineLimit);
+  const std::uint64_t dataEnd = scanner.reset(input.encoding, input.dataEnd);
+  const std::uint64_t dataStart = scanner.dataStart();
+  const bool withRecord = needsRecord();
+  const bool showSoh = format_ && builtinFormatInfo(format_->kind).has(FormatCapability::SohSeparated);
+  const std::int64_t sliceTime = preciseNow();
+
+  std::map<std::uint32_t, LiveAlertMatch> found;
+  std::uint64_t position = std::max(input.from, dataStart);
+  std::uint64_t consumed = 0;
+  bool failed = false;
+  while (position < dataEnd && consumed < DocumentJob::kAlertSliceBytes &&
+         !input.stop.load(std::memory_order_acquire)) {
+    auto extent = scanner.lineAt(position);
+    if (!extent) {
+      failed = true;
+      break;
+    }
+    const bool terminated = extent->nextStart > extent->contentEnd;
+    // A line still being written, or one whose "\r" may yet be followed by "\n", waits for more data.
+    if (!terminated && extent->contentEnd >= dataEnd) break;
+    if (terminated && extent->nextStart >= dataEnd &&
+        extent->nextStart - extent->contentEnd == scanner.unitSize()) {
+      auto unit = scanner.unitAt(extent->contentEnd);
+      failed = !unit;
+      if (!unit || *unit == u'\r') break;
+    }
+    if (!scanner.readBytes(extent->start, extent->contentEnd, lineBytes_)) {
+      failed = true;
+      break;
+    }
+    lineText_.clear();
+    lineOffsets_.clear();
+    decodeLineBytes(input.encoding, lineBytes_, lineText_, &lineOffsets_);
+
+    LiveAlertLine line;
+    line.text = lineText_;
+    if (withRecord) {
+      assemble(input.generation, extent->start, extent->nextStart, terminated);
+      line.recordText = record_.text;
+      if (format_ && (evaluator_->needsFields || evaluator_->needsTime)) {
+        ParsedRecord& parsed = evaluator_->scratch[0];
+        format_->parseLine(record_.text, parsed);
+        line.parsed = &parsed;
+        line.time = recordTimeOf(*format_, parsed);
+      }
+    }
+    evaluator_->evaluate(line, [&](const LiveAlertHit& hit) {
+      const auto byteAt = [&](std::uint64_t unit) -> std::uint64_t {
+        return unit < lineOffsets_.size() ? lineOffsets_[unit] : lineBytes_.size();
+      };
+      LiveAlertOccurrence occurrence;
+      occurrence.documentId = input.documentId;
+      occurrence.generation = input.generation;
+      occurrence.identity = input.identity;
+      occurrence.offset = extent->start + byteAt(hit.begin);
+      occurrence.length = byteAt(hit.end) - byteAt(hit.begin);
+      occurrence.time = sliceTime;
+      occurrence.excerpt = lineExcerpt(lineText_, static_cast<std::size_t>(hit.begin), showSoh);
+      auto [match, added] = found.try_emplace(hit.alertId);
+      if (added) {
+        match->second.alertId = hit.alertId;
+        match->second.first = occurrence;
+      }
+      match->second.last = std::move(occurrence);
+      ++match->second.count;
+    });
+    consumed += extent->nextStart - extent->start;
+    position = extent->nextStart;
+  }
+  std::vector<LiveAlertMatch> ordered;
+  ordered.reserve(found.size());
+  for (auto& [id, match] : found) ordered.push_back(std::move(match));
+  keep(ordered);
+  // A read error ends the slice; what was evaluated before it still counts.
+  if (failed && position <= input.from) return std::nullopt;
+  return position;
+}
+
+void LiveAlertScanner::keep(std::vector<LiveAlertMatch>& found) {
+  std::lock_guard lock(matchesMutex_);
+  for (auto& match : found) {
+    if (matches_.size() < kMaxMatches) {
+      matches_.push_back(std::move(match));
+    } else {
+      dropped_ += match.count;
+    }
+  }
+}
+
+std::vector<LiveAlertMatch> LiveAlertScanner::takeMatches() {
+  std::lock_guard lock(matchesMutex_);
+  return std::exchange(matches_, {});
+}
+
+std::uint64_t LiveAlertScanner::droppedMatches() const {
+  std::lock_guard lock(matchesMutex_);
+  return dropped_;
+}
+
+}  // namespace qv
