@@ -21,6 +21,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       settings_(start.settings),
       alive_(std::make_shared<std::atomic<bool>>(true)),
       metricsPosted_(std::make_shared<std::atomic<bool>>(false)),
+      netProbeResults_(std::make_shared<NetProbeResults>()),
       timers_(*this, [this](int number) { OnTimer(number); }) {
   setObjectName(QString::fromLatin1(kWindowClass));
   // A window id the linked windows of the group know this window by; without random bytes the
@@ -63,6 +64,9 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       break;
     case FrameMessage::IpcRequests:
       OnIpcRequests();
+      break;
+    case FrameMessage::PathProbeResults:
+      OnPathProbeResults();
       break;
     case FrameMessage::StartupContinue:
       OnStartupContinue();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "core/base/Error.h"
 #include "core/settings/Settings.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
+#include "sources/file/FileIdentity.h"
 #include "ui/tabgroup/ITabGroupHost.h"
 #include "workspace/open/OpenOptions.h"
 
@@ -75,6 +77,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The view font's limits for zoomFont, in points.
   static constexpr float kMinZoomPoints = 6.0f;
   static constexpr float kMaxZoomPoints = 48.0f;
+  // The deferred settings save (timer 4) and the notification-area refresh (timer 7).
+  static constexpr std::int64_t kSettingsSaveDelayMs = 1500;
+  static constexpr std::int64_t kTrayRefreshDelayMs = 250;
 
   // Constructs the members without creating any window or service.
   explicit CMainFrame(WindowStartRequest& start);
@@ -186,6 +191,14 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
 
   // --- Opening files (CMainFrameOpen.cpp) ---
   void openFiles(const IpcCommand& command) override;
+  // Opening a path on a network share first asks, on a worker, whether the share answers; after
+  // kNetProbeWaitMs without an answer the open is deferred: true, and `callback` runs on the window
+  // thread with the observation once the probe ends (WM_APP + 21).
+  bool probeNetworkPath(const std::u16string& absolutePath,
+                        std::function<void(const PathObservation&)> callback);
+  // WM_APP + 21: the finished probes, each handed to its waiting callback.
+  void OnPathProbeResults();
+  static constexpr int kNetProbeWaitMs = 150;
   // Places the view at the request's offset (with its length) or line and stops it following there.
   void goToLine(std::uint32_t viewId, const IpcCommand& command);
   // The recent lists take the file and its folder; timer 5 saves them.
@@ -258,6 +271,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool notificationsOff() const;
   // CMainFrameOpen.cpp
   OpenOptions openOptionsFor(const IpcCommand& command, std::uint32_t splitPane) const;
+  void openAfterProbe(const IpcCommand& command, const std::u16string& path, const PathObservation& seen);
   void reportOpenFailure(const std::u16string& path, const Error& error);
   // CMainFrameExit.cpp
   void shutdownServices();
@@ -308,6 +322,16 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool sessionRestorePending_ = false;
   bool startupCleanupStarted_ = false;
   std::string lastSavedWorkspace_;
+
+  // Network probes: the results the probe tasks leave, and the callbacks still waiting for them.
+  struct NetProbeResults {
+    std::mutex mutex;
+    std::vector<std::pair<std::uint64_t, PathObservation>> finished;
+  };
+  std::shared_ptr<NetProbeResults> netProbeResults_;
+  std::map<std::uint64_t, std::function<void(const PathObservation&)>> pendingProbes_;
+  std::uint64_t nextProbeId_ = 1;
+  bool probeRetry_ = false;
 
   // Bookkeeping per view and document.
   std::map<std::uint32_t, TailViewState> tailStates_;

@@ -16,7 +16,6 @@
 namespace qv::app {
 namespace {
 
-constexpr std::int64_t kSettingsSaveDelayMs = 1500;
 constexpr char kToolCallsUnavailable[] =
     R"({"error":"unavailable","message":"This Varnek window does not answer tool calls yet."})";
 

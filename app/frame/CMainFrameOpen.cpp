@@ -2,6 +2,9 @@
 // whoever made the request (the command line, another process, the Open dialog).
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "app/frame/CMainFrame.h"
 #include "app/views/logview/CTailView.h"
@@ -9,11 +12,13 @@
 #include "app/workspaceview/LogPaneView.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
+#include "core/tasks/TaskExecutor.h"
 #include "core/text/DisplayText.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
 #include "formats/catalogue/FormatReference.h"
 #include "sources/file/PathHelpers.h"
+#include "sources/file/SlowIo.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -21,7 +26,6 @@ namespace {
 
 constexpr double kOpenSplitRatio = 0.5;
 constexpr std::int64_t kRecentSaveDelayMs = 2000;
-constexpr std::int64_t kTrayRefreshAfterOpenMs = 250;
 constexpr std::u16string_view kEventLogSuffix = u".evtx";
 
 bool hasFlag(const IpcCommand& command, std::uint32_t flag) {
@@ -79,6 +83,7 @@ void CMainFrame::openFiles(const IpcCommand& command) {
 
   std::size_t failures = 0;
   std::size_t opened = 0;
+  std::size_t pending = 0;
   std::uint32_t openedView = 0;
   std::u16string openedPath;
   for (const std::u16string& path : command.paths) {
@@ -87,6 +92,13 @@ void CMainFrame::openFiles(const IpcCommand& command) {
       ++failures;
       reportOpenFailure(path,
                         makeError(ErrorKind::Unsupported, "openFiles: saved event logs are not supported"));
+      continue;
+    }
+    // The callback holds a copy of the whole command: it opens the path alone once the share answered.
+    if (probeNetworkPath(absolute, [this, retry = command, path](const PathObservation& seen) {
+          openAfterProbe(retry, path, seen);
+        })) {
+      ++pending;
       continue;
     }
     auto result = workspace_->openDocument(path, openOptionsFor(command, splitPane));
@@ -107,17 +119,93 @@ void CMainFrame::openFiles(const IpcCommand& command) {
 
   if (splitPane != 0) workspace_->removeEmptyPane(splitPane);
   refreshWorkspaceView();
-  timers_.start(7, kTrayRefreshAfterOpenMs);
+  timers_.start(7, kTrayRefreshDelayMs);
   if (opened == 0) return;
 
-  // Only what really opened is counted: a failed path already left its own status.
+  // Only what really opened is counted, and what still waits is said apart; a failed path already
+  // left its own status.
   if (failures == 0) {
-    setStatus(opened == 1 ? u"Opened " + std::u16string(fileNameOfPath(openedPath))
-                          : format(u"Opened {} files", opened),
-              false);
+    if (pending > 0) {
+      setStatus(format(u"Opened {} file{}, {} waiting for the network share", opened,
+                       opened == 1 ? u"" : u"s", pending),
+                false);
+    } else {
+      setStatus(opened == 1 ? u"Opened " + std::u16string(fileNameOfPath(openedPath))
+                            : format(u"Opened {} files", opened),
+                false);
+    }
   }
   goToLine(openedView, command);
   if (workspaceView_ != nullptr && !hasFlag(command, IpcFlag::NoActivate)) workspaceView_->focusActiveView();
+}
+
+bool CMainFrame::probeNetworkPath(const std::u16string& absolute,
+                                  std::function<void(const PathObservation&)> callback) {
+  if (probeRetry_ || !normalExecutor_ || classifyPathLocation(absolute) != PathLocation::Network)
+    return false;
+  const std::uint64_t id = nextProbeId_++;
+  struct ProbeSignal {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+  };
+  auto signal = std::make_shared<ProbeSignal>();
+  normalExecutor_->post(
+      [id, path = absolute, signal, results = netProbeResults_, frame = this, alive = alive_] {
+        // A simulated slow share (--internal-slow-io) answers as late as its reads do.
+        if (isUnderSlowIoFolder(path)) applySlowIoDelay();
+        const PathObservation seen = fileIdentityOf(path);
+        {
+          std::lock_guard lock(results->mutex);
+          results->finished.emplace_back(id, seen);
+        }
+        {
+          std::lock_guard lock(signal->mutex);
+          signal->done = true;
+        }
+        signal->ended.notify_all();
+        if (alive->load()) postFrameMessage(frame, FrameMessage::PathProbeResults);
+        return false;
+      },
+      "network path probe");
+  std::unique_lock lock(signal->mutex);
+  if (signal->ended.wait_for(lock, std::chrono::milliseconds(kNetProbeWaitMs), [&] { return signal->done; }))
+    return false;  // the share answered in time; the late result finds no callback and is dropped
+  pendingProbes_.emplace(id, std::move(callback));
+  setStatus(u"Waiting for the network share: " + absolute, false);
+  return true;
+}
+
+void CMainFrame::OnPathProbeResults() {
+  std::vector<std::pair<std::uint64_t, PathObservation>> finished;
+  {
+    std::lock_guard lock(netProbeResults_->mutex);
+    finished.swap(netProbeResults_->finished);
+  }
+  if (exiting_ || !workspace_) return;
+  for (const auto& [id, seen] : finished) {
+    const auto waiting = pendingProbes_.find(id);
+    if (waiting == pendingProbes_.end()) continue;
+    auto callback = std::move(waiting->second);
+    pendingProbes_.erase(waiting);
+    callback(seen);
+  }
+}
+
+void CMainFrame::openAfterProbe(const IpcCommand& command, const std::u16string& path,
+                                const PathObservation& seen) {
+  if (!seen.exists && isNetworkError(seen.error)) {
+    setStatus(u"Cannot open " + path + u": the network share cannot be reached", true);
+    logToOutput(LogCategory::Application, u"File cannot be opened: the network share cannot be reached",
+                path);
+    return;
+  }
+  IpcCommand single = command;
+  single.paths = {path};
+  single.flags &= ~static_cast<std::uint32_t>(IpcFlag::SplitRight | IpcFlag::SplitBelow);
+  probeRetry_ = true;
+  openFiles(single);
+  probeRetry_ = false;
 }
 
 void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {

@@ -16,13 +16,6 @@
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
-namespace {
-
-constexpr std::int64_t kSettingsSaveDelayMs = 1500;
-constexpr std::int64_t kTrayRefreshDelayMs = 250;
-
-}  // namespace
-
 bool CMainFrame::notificationsOff() const {
   return !workspace_ || exiting_;
 }
