@@ -94,6 +94,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Before OnCreate this reads Standalone.
   WindowRole windowRole() const { return role_; }
   std::uint32_t dpi() const { return dpi_; }
+  // The socket of the main window of this process's instance scope (a linked window reports there).
+  const std::u16string& mainPipeName() const { return mainPipeName_; }
 
   // --- View host (CMainFrameViewHost.cpp) ---
   Workspace* workspace() override { return workspace_.get(); }

@@ -17,6 +17,7 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/text/Utf.h"
+#include "ipc/instance/InstanceCoordinator.h"
 #include "sources/file/SlowIo.h"
 #include "support/TempFolder.h"
 #include "ui/theme/ViewPalette.h"
@@ -87,6 +88,13 @@ TEST_F(CMainFrameTest, CreationBuildsTheServicesAndTitlesTheEmptyWindow) {
   EXPECT_EQ(main.windowRole(), WindowRole::Standalone);
   EXPECT_EQ(main.windowTitle(), QStringLiteral("Varnek"));
   EXPECT_NE(main.workspaceView()->groupOf(main.workspace()->activePaneId()), nullptr);
+}
+
+TEST_F(CMainFrameTest, TheMainWindowSocketIsThatOfTheInstanceScope) {
+  start.productName = u"scope-under-test";
+  CMainFrame& main = create();
+  EXPECT_EQ(main.mainPipeName(), InstanceCoordinator(u"scope-under-test").pipeName());
+  EXPECT_NE(main.mainPipeName(), InstanceCoordinator(u"Varnek").pipeName());
 }
 
 TEST_F(CMainFrameTest, OneOpenedFileGivesATabTheTitleAndTheStatus) {
