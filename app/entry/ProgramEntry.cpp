@@ -1,12 +1,14 @@
 #include "app/entry/ProgramEntry.h"
 
 #include "app/entry/DataFolder.h"
+#include "app/entry/WindowRole.h"
 #include "cli/output/CliOutput.h"
 #include "cli/parse/CommandLineParser.h"
 #include "cli/parse/ResponseFiles.h"
 #include "cli/run/CommandRunner.h"
 #include "cli/run/PipeInstanceLink.h"
 #include "core/diagnostics/DiagnosticsFile.h"
+#include "core/diagnostics/PerfClock.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
@@ -48,14 +50,7 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
         cli::CliError{u"the elevated read helper is not available in this version", {}, cli::NotImplemented});
   }
   if (auto refused = cli::prepareCommandPaths(parsed)) return showStartupError(parsed.global, *refused);
-  if (role == cli::Role::Window) {
-    return showStartupError(
-        parsed.global,
-        cli::CliError{u"the Varnek window is not available in this build yet; run \"varnek help\" "
-                      u"for the commands that work without it",
-                      {},
-                      cli::NotImplemented});
-  }
+  if (role == cli::Role::Window) return runWindowRole(parsed, paths, processStartTime(), build, productName);
   cli::CommandEnvironment environment;
   environment.build = build;
   environment.executablePath = paths.executablePath;

@@ -38,8 +38,12 @@ RecentSaveOutcome saveRecentList(RecentListState& state, const Settings& setting
   if (request.safeMode) return outcome;
   // A failure to create the folder shows up as the write's failure below.
   (void)ensureDirectory(request.dataFolder);
-  // Without the lock the save still goes on: the merge keeps both sides' changes.
+  // Writing without the lock could lose what the other process is writing at this moment.
   HeldMutex lock = acquireConfigLockIn(request.lockFolder, request.lockTimeoutMs, kProductName);
+  if (!lock.owned()) {
+    outcome.postponed = true;
+    return outcome;
+  }
 
   const RecentLists before = withSettingsLimits(state.current, settings);
   state.current = before;

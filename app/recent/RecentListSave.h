@@ -39,13 +39,16 @@ struct RecentSaveRequest {
 
 struct RecentSaveOutcome {
   bool written = false;
+  // Another process held the configuration lock for the whole wait: nothing was read or written and
+  // the lists are as they were; the caller tries again later.
+  bool postponed = false;
   bool listsChanged = false;  // the merge changed the current lists: the explorer's groups want a refresh
   Status writeStatus;         // the write's failure, if any
 };
 
 // Reads recent.txt under the configuration lock, merges it into `state.current`, writes the result
-// and, when the write succeeded, makes it the merge base. A missing, unreadable or oversized file
-// counts as nothing on disk. The Jump List that follows a save is the caller's.
+// and, when the write succeeded, makes it the merge base. Without the lock nothing is written. A missing,
+// unreadable or oversized file counts as nothing on disk. The Jump List that follows a save is the caller's.
 RecentSaveOutcome saveRecentList(RecentListState& state, const Settings& settings,
                                  const RecentSaveRequest& request);
 

@@ -107,6 +107,14 @@ const LayoutNode* LayoutTree::split(std::uint32_t splitId) const {
   return findSplit(*root_, splitId);
 }
 
+bool LayoutTree::setSplitRatio(std::uint32_t splitId, double ratio) {
+  // The tree owns its nodes mutably; the finder is shared with the const lookup.
+  auto* node = const_cast<LayoutNode*>(findSplit(*root_, splitId));
+  if (!node) return false;
+  node->split().ratio = clampSplitRatio(ratio);
+  return true;
+}
+
 std::u16string LayoutTree::describe() const {
   std::u16string out;
   describeNode(*root_, out);

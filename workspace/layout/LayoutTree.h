@@ -56,6 +56,8 @@ class LayoutTree {
   TabMoveResult moveTab(std::uint32_t viewId, const WorkspaceTarget& target);
   // False when no pane holds the view.
   bool moveTabWithin(std::uint32_t viewId, std::uint64_t index);
+  // The split's first share, kept within kMinSplitRatio..kMaxSplitRatio; false for an unknown split.
+  bool setSplitRatio(std::uint32_t splitId, double ratio);
 
   // Recreates the saved shape below pane `paneId` with fresh ids and appends the created panes to
   // `out` in the order collectSnapshotPanes lists the snapshot's panes.

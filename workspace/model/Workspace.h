@@ -98,6 +98,13 @@ class Workspace {
   std::optional<std::uint32_t> activateDocument(std::uint32_t viewId);
   std::optional<std::uint32_t> activatePane(std::uint32_t paneId);
   TabMoveResult moveTab(std::uint32_t viewId, const WorkspaceTarget& target);
+  // A new empty pane after `paneId` (right of it, or below it for orientation 1), made active; 0 when
+  // there is no such pane.
+  std::uint32_t splitPane(std::uint32_t paneId, std::uint8_t orientation, double ratio);
+  // Removes a pane that holds no tab; the first pane becomes active when it was. False for the last
+  // pane, an unknown pane or one with tabs.
+  bool removeEmptyPane(std::uint32_t paneId);
+  bool setSplitRatio(std::uint32_t splitId, double ratio) { return layout_.setSplitRatio(splitId, ratio); }
   // After the session read the document again from its start (truncated or replaced).
   void resetViewsOfDocument(std::uint32_t documentId, bool readAgainFromStart);
   void refreshDisplayNames();

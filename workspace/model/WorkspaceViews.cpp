@@ -78,6 +78,19 @@ TabMoveResult Workspace::moveTab(std::uint32_t viewId, const WorkspaceTarget& ta
   return result;
 }
 
+std::uint32_t Workspace::splitPane(std::uint32_t paneId, std::uint8_t orientation, double ratio) {
+  const std::uint32_t created = layout_.splitPane(paneId, orientation, false, ratio);
+  if (created != 0) activePaneId_ = created;
+  return created;
+}
+
+bool Workspace::removeEmptyPane(std::uint32_t paneId) {
+  const LayoutNode* pane = layout_.findPane(paneId);
+  if (!pane || !pane->pane().tabs.empty() || !layout_.removePane(paneId)) return false;
+  if (!layout_.findPane(activePaneId_)) activePaneId_ = layout_.firstPaneId();
+  return true;
+}
+
 void Workspace::resetViewsOfDocument(std::uint32_t documentId, bool readAgainFromStart) {
   const DocumentSession* session = findEntryById(documentId);
   if (!session || !readAgainFromStart) return;

@@ -206,9 +206,9 @@ void CTailView::OnPaint() {
   updateScrollBars();
   liveTrace(kTracePaintEnd, viewId_, nowMicros() - start);
   if ((view.paused || pausedBefore) && (view.top != topBefore || view.paused != pausedBefore)) {
-    host_.viewStateChanged(viewId_);
+    host_.onViewStateChanged(viewId_);
   } else if (!view.paused && view.top != topBefore) {
-    host_.viewScrolled(viewId_);
+    host_.onCaretMoved(viewId_);
   }
 }
 
@@ -353,7 +353,7 @@ void CTailView::contextMenuEvent(QContextMenuEvent* event) {
   const QPoint local = event->reason() == QContextMenuEvent::Keyboard
                            ? QPoint(8, 8)
                            : viewport()->mapFromGlobal(event->globalPos());
-  host_.showViewContextMenu(*this, viewport()->mapToGlobal(local));
+  host_.showViewMenu(viewId_, viewport()->mapToGlobal(local));
 }
 
 }  // namespace qv::app

@@ -39,7 +39,7 @@ void CTailView::afterNavigation(const Status& result, bool wasPaused, TailViewSt
         format(u"view {}: mode {} -> {} (navigation)", viewId_, modeText(wasPaused), modeText(view.paused)));
   }
   invalidateLogView();
-  host_.viewStateChanged(viewId_);
+  host_.onViewStateChanged(viewId_);
 }
 
 void CTailView::navigate(const std::function<Status(TextNavigator&)>& step) {
@@ -104,7 +104,7 @@ void CTailView::caretTail(Bound& bound, bool pageMove, std::int64_t pageRows) {
   revealCaret_ = true;
   restartCaretBlink();
   invalidateLogView();
-  host_.viewStateChanged(viewId_);
+  host_.onViewStateChanged(viewId_);
 }
 
 void CTailView::moveCaret(CaretMovement movement, bool extend) {
@@ -194,7 +194,7 @@ void CTailView::OnKeyDown(int key, bool ctrl, bool shift) {
       view.searchShown = false;
       view.markShown = false;
       invalidateLogView();
-      host_.viewStateChanged(viewId_);
+      host_.onViewStateChanged(viewId_);
       return;
     }
     case Qt::Key_PageUp:
@@ -277,7 +277,7 @@ void CTailView::clickAt(QPointF point, bool extend) {
   }
   restartCaretBlink();
   invalidateLogView();
-  host_.viewStateChanged(viewId_);
+  host_.onViewStateChanged(viewId_);
 }
 
 QPointF CTailView::clampToClient(QPointF point) const {
@@ -343,7 +343,7 @@ void CTailView::mouseDoubleClickEvent(QMouseEvent* event) {
   view.goalColumnKnown = false;
   restartCaretBlink();
   invalidateLogView();
-  host_.viewStateChanged(viewId_);
+  host_.onViewStateChanged(viewId_);
 }
 
 void CTailView::wheelEvent(QWheelEvent* event) {
@@ -351,7 +351,7 @@ void CTailView::wheelEvent(QWheelEvent* event) {
   const QPoint delta = event->angleDelta();
   const Qt::KeyboardModifiers modifiers = event->modifiers();
   if (modifiers & Qt::ControlModifier) {
-    if (delta.y() != 0) host_.changeFontSize(delta.y() > 0 ? 1 : -1);
+    if (delta.y() != 0) host_.zoomFont(delta.y() > 0 ? 1 : -1);
     return;
   }
   int vertical = delta.y();

@@ -1,10 +1,11 @@
 #pragma once
 // What a log view reaches through the main frame: its document and view state, found again at every
 // use by the view's id so that a view never keeps a document alive, the viewer settings it paints
-// with, and the notifications it sends back.
+// with, and the notifications it sends back. The main frame implements it.
 
 #include <QPoint>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,6 +13,12 @@
 
 #include "app/views/rows/TailRowBuilder.h"
 #include "app/views/state/TailViewState.h"
+
+namespace qv {
+class Workspace;
+struct RenderContext;
+struct Settings;
+}  // namespace qv
 
 namespace qv::app {
 
@@ -43,15 +50,36 @@ class IViewHost {
  public:
   virtual ~IViewHost() = default;
 
+  // Null before the frame is created and after it is destroyed.
+  virtual Workspace* workspace() = 0;
+  virtual const RenderContext* renderContext() const = 0;
+  virtual const Settings& settings() const = 0;
+
+  // The four notifications do nothing while the frame has no workspace or is exiting.
+  virtual void onViewActivated(std::uint32_t viewId) = 0;
+  // The view's position, follow state or selection changed: the workspace save is scheduled.
+  virtual void onViewStateChanged(std::uint32_t viewId) = 0;
+  // The caret (or a live view's shown end) moved: a throttled status refresh.
+  virtual void onCaretMoved(std::uint32_t viewId) = 0;
+  virtual void onPaneActivated(std::uint32_t paneId) = 0;
+
+  // The view's context menu at a global point; the view is activated first.
+  virtual void showViewMenu(std::uint32_t viewId, QPoint screen) = 0;
+  virtual void showTabMenu(std::uint32_t viewId, QPoint screen) = 0;
+  virtual void closeView(std::uint32_t viewId) = 0;
+  // Adds `step` points to the view font, kept within 6..48 points.
+  virtual void zoomFont(int step) = 0;
+  // Monitored, alert, series state (0 to 3); three zeros for an unknown view.
+  virtual std::array<std::uint8_t, 3> tabMarkers(std::uint32_t viewId) const = 0;
+  virtual std::u16string tabTooltip(std::uint32_t viewId) const = 0;
+  // An index past the end puts the tab last.
+  virtual void moveTab(std::uint32_t viewId, std::int64_t index) = 0;
+  virtual void beginTabDrag(std::uint32_t viewId) = 0;
+  virtual void showPreviousFilesMenu(std::uint32_t viewId, QPoint screen) = 0;
+
+  // What the log view paints from, found again at every use.
   virtual TailViewTarget currentDocument(std::uint32_t viewId) = 0;
   virtual ViewerOptions viewerOptions() const = 0;
-  virtual void onViewActivated(std::uint32_t viewId) = 0;
-  virtual void viewStateChanged(std::uint32_t viewId) = 0;
-  virtual void viewScrolled(std::uint32_t viewId) = 0;
-  // Builds, tracks and dispatches the view's context menu at a global point.
-  virtual void showViewContextMenu(CTailView& view, QPoint globalPoint) = 0;
-  // +1 or -1 point of the viewer font.
-  virtual void changeFontSize(int delta) = 0;
 };
 
 }  // namespace qv::app

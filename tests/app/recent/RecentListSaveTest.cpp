@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/settings/ConfigLock.h"
 #include "support/TempFolder.h"
 
 namespace qv::app {
@@ -127,6 +128,25 @@ TEST_F(RecentSave, FailedWriteKeepsOldBase) {
   EXPECT_FALSE(outcome.written);
   EXPECT_FALSE(outcome.writeStatus);
   EXPECT_TRUE(state.base.files.items().empty());
+}
+
+TEST_F(RecentSave, AHeldLockPostponesTheSaveAndKeepsTheChange) {
+  folder.write("data/recent.txt", "");
+  HeldMutex other = acquireConfigLockIn(folder.wide("lock"), 0, u"Varnek");
+  ASSERT_TRUE(other.owned());
+  RecentSaveRequest busy = request();
+  busy.lockTimeoutMs = 20;
+  RecentListState state{{RecentList(50), RecentList(30)}, {RecentList(50), RecentList(30)}};
+  state.current.files.note(u"/kept.log", kT0);
+  const RecentSaveOutcome outcome = saveRecentList(state, settings, busy);
+  EXPECT_TRUE(outcome.postponed);
+  EXPECT_FALSE(outcome.written);
+  EXPECT_EQ(folder.read("data/recent.txt"), "");
+  ASSERT_EQ(state.current.files.items().size(), 1u);
+
+  other.release();
+  EXPECT_TRUE(saveRecentList(state, settings, busy).written);
+  EXPECT_EQ(filesOnDisk(), (std::vector<std::u16string>{u"/kept.log"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/views/ViewTestDocument.h"
+#include "core/settings/Settings.h"
 
 namespace qv::app {
 namespace {
@@ -37,15 +38,27 @@ class FakeHost : public IViewHost {
     return target;
   }
   ViewerOptions viewerOptions() const override { return options; }
+  Workspace* workspace() override { return nullptr; }
+  const RenderContext* renderContext() const override { return nullptr; }
+  const Settings& settings() const override { return hostSettings; }
   void onViewActivated(std::uint32_t) override { ++activations; }
-  void viewStateChanged(std::uint32_t) override { ++stateChanges; }
-  void viewScrolled(std::uint32_t) override { ++scrolls; }
-  void showViewContextMenu(CTailView&, QPoint) override { ++menus; }
-  void changeFontSize(int delta) override { fontDelta += delta; }
+  void onViewStateChanged(std::uint32_t) override { ++stateChanges; }
+  void onCaretMoved(std::uint32_t) override { ++scrolls; }
+  void onPaneActivated(std::uint32_t) override {}
+  void showViewMenu(std::uint32_t, QPoint) override { ++menus; }
+  void showTabMenu(std::uint32_t, QPoint) override {}
+  void closeView(std::uint32_t) override {}
+  void zoomFont(int delta) override { fontDelta += delta; }
+  std::array<std::uint8_t, 3> tabMarkers(std::uint32_t) const override { return {}; }
+  std::u16string tabTooltip(std::uint32_t) const override { return {}; }
+  void moveTab(std::uint32_t, std::int64_t) override {}
+  void beginTabDrag(std::uint32_t) override {}
+  void showPreviousFilesMenu(std::uint32_t, QPoint) override {}
 
   test::ViewTestDocument doc;
   GrowthHistory growth;
   ViewerOptions options;
+  Settings hostSettings;
   std::optional<std::uint64_t> newLines;
   bool gone = false;
   int activations = 0;

@@ -1,0 +1,211 @@
+#include "app/entry/WindowRole.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/entry/CTracingMessageLoop.h"
+#include "app/entry/PlacementRects.h"
+#include "app/entry/ProgramEntry.h"
+#include "app/entry/WindowRequests.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/WindowStartRequest.h"
+#include "core/diagnostics/DiagnosticsFile.h"
+#include "core/diagnostics/LiveTrace.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/SettingsFile.h"
+#include "ipc/handover/LinkedHandOverFiles.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ui/base/QtText.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint64_t kMaxSettingsFileBytes = 16ull << 20;
+constexpr std::u16string_view kForensicBusyMessage =
+    u"Forensic Mode starts its own Varnek session, but Varnek is already running for this user. Close it (or "
+    u"let it exit) and start again with --forensic.";
+
+// Qt cannot open a window without a display server, and would end the process when it tries.
+bool displayAvailable() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+ScreenRect screenRectOf(const QRect& rect) {
+  return ScreenRect{rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()};
+}
+
+QRect qRectOf(const ScreenRect& rect) {
+  return QRect(rect.left, rect.top, rect.width(), rect.height());
+}
+
+// Qt places windows in device-independent pixels; the work areas are in the same units.
+std::vector<MonitorArea> attachedMonitors() {
+  std::vector<MonitorArea> monitors;
+  for (const QScreen* screen : QGuiApplication::screens())
+    monitors.push_back(
+        MonitorArea{screenRectOf(screen->geometry()), screenRectOf(screen->availableGeometry())});
+  return monitors;
+}
+
+std::uint32_t logicalDpiOf(const QWidget& window) {
+  const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+  return screen != nullptr ? static_cast<std::uint32_t>(screen->logicalDotsPerInch() + 0.5) : 96;
+}
+
+// The saved placement after creation: rescaled when the display scale changed since it was saved.
+void placeAfterCreation(CMainFrame& frame, const SavedPlacement& placement) {
+  const ScreenRect scaled = scaleRectForDpi(placement.rect, placement.dpi, logicalDpiOf(frame));
+  if (scaled == placement.rect) return;
+  ScreenRect target = scaled;
+  if (const std::optional<MonitorArea> monitor = nearestMonitor(scaled, attachedMonitors()))
+    target = clampToWorkArea(scaled, monitor->workArea);
+  frame.setGeometry(qRectOf(target));
+}
+
+// Static storage: QApplication keeps references to both for its whole life.
+int gQtArgumentCount = 1;
+char gQtProgramName[] = "varnek";
+char* gQtArguments[] = {gQtProgramName, nullptr};
+
+}  // namespace
+
+Settings loadStartupSettings(const DataPaths& paths, const cli::ParsedCommandLine& parsed,
+                             std::vector<std::u16string>& problems) {
+  Settings settings;
+  if (auto bytes = readFileBytes(paths.settingsFile, kMaxSettingsFileBytes)) {
+    settings = readSettings(*bytes, &problems);
+  } else if (bytes.error().kind != ErrorKind::NotFound) {
+    problems.push_back(u"settings.ini could not be read: " + errorText(bytes.error()));
+  }
+  if (parsed.global.safeMode) {
+    settings.monitoredSources.clear();
+    settings.alertRules.clear();
+    settings.format = Settings::Format{};
+    settings.general.restoreWorkspace = false;
+  }
+  if (parsed.global.forensic) {
+    settings.general.restoreWorkspace = false;
+    settings.search.sessionList.clear();
+    settings.mcp.httpEnabled = false;
+    settings.shell.jumpList = false;
+  }
+  return settings;
+}
+
+int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, std::int64_t processStart,
+                  const BuildIdentity& build, const std::u16string& productName) {
+  const cli::GlobalOptions& global = parsed.global;
+  auto start = std::make_unique<WindowStartRequest>();
+  start->settings = loadStartupSettings(paths, parsed, start->problems);
+  start->requests = windowRequests(parsed);
+
+  if (!displayAvailable()) {
+    return showStartupError(global,
+                            cli::CliError{u"the Varnek window needs a desktop session (neither DISPLAY nor "
+                                          u"WAYLAND_DISPLAY is set); run \"varnek help\" for the commands "
+                                          u"that work without it",
+                                          {},
+                                          kWindowRoleFailed});
+  }
+
+  std::unique_ptr<CTracingMessageLoop> loop;
+  if (global.internalLinked) {
+    std::u16string reason;
+    auto linked = readLinkedRequest(*global.internalLinked, &reason);
+    if (!linked) {
+      loop = std::make_unique<CTracingMessageLoop>(gQtArgumentCount, gQtArguments, liveTraceBuffer());
+      if (reason.empty()) reason = errorText(linked.error());
+      QMessageBox::warning(nullptr, QStringLiteral("Varnek"),
+                           ui::toQString(u"The linked window could not start: " + reason));
+      return kWindowRoleFailed;
+    }
+    start->linked = std::move(*linked);
+    // A linked window carries out only what its main window asked for.
+    start->requests.clear();
+  }
+
+  // The instance scope of this process names the lock and the socket of the election.
+  std::unique_ptr<InstanceCoordinator> coordinator = std::make_unique<InstanceCoordinator>(productName);
+  const auto waitMs = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      global.timeoutMs.value_or(kDefaultElectionWaitMs), std::numeric_limits<std::uint32_t>::max()));
+  bool keepCoordinator = false;
+  if (global.forensic) {
+    switch (coordinator->elect({}, waitMs)) {
+      case ElectionResult::Primary:
+        keepCoordinator = true;
+        break;
+      case ElectionResult::Forwarded:
+        return showStartupError(global,
+                                cli::CliError{std::u16string(kForensicBusyMessage), {}, kWindowRoleFailed});
+      case ElectionResult::Failed:
+        break;
+    }
+  } else if (!start->linked && start->settings.general.singleInstance && !global.newInstance) {
+    switch (coordinator->elect(start->requests, waitMs)) {
+      case ElectionResult::Primary:
+        keepCoordinator = true;
+        break;
+      case ElectionResult::Forwarded:
+        return 0;
+      case ElectionResult::Failed:
+        break;
+    }
+  }
+  if (!keepCoordinator) coordinator.reset();
+  for (IpcCommand& request : start->requests)
+    request.flags &= ~static_cast<std::uint32_t>(IpcFlag::NewWindow);
+  perfMark(u"instance election done");
+
+  loop = std::make_unique<CTracingMessageLoop>(gQtArgumentCount, gQtArguments, liveTraceBuffer());
+  QGuiApplication::setApplicationName(QStringLiteral("Varnek"));
+  start->build = build;
+  start->paths = paths;
+  start->global = global;
+  start->coordinator = coordinator.get();
+  start->processStart = processStart;
+  start->productName = productName;
+  perfMark(u"COM + common controls ready");
+
+  auto frame = std::make_unique<CMainFrame>(*start);
+  std::optional<QRect> rect;
+  SavedPlacement placement;
+  if (!start->linked) {
+    placement = usablePlacement(start->settings, attachedMonitors());
+    if (placement.valid) rect = qRectOf(placement.rect);
+  } else if (start->linked->placement) {
+    const auto [x, y] = *start->linked->placement;
+    rect = QRect(x - 100, y - 60, 200, 120);
+  }
+
+  int exitCode = kWindowRoleFailed;
+  if (frame->createWindow(rect)) {
+    if (placement.valid) placeAfterCreation(*frame, placement);
+    // No notification-area icon exists in this version, so a window started for the tray starts
+    // minimised instead of unreachable.
+    if (global.minimized || (global.tray && !start->linked)) {
+      frame->setAttribute(Qt::WA_ShowWithoutActivating);
+      frame->showMinimized();
+    } else if (placement.valid && placement.maximized) {
+      frame->showMaximized();
+    } else {
+      frame->show();
+    }
+    perfMark(u"window shown, entering message loop");
+    exitCode = loop->run();
+  }
+  frame.reset();
+  start.reset();
+  loop.reset();
+  coordinator.reset();
+  return exitCode;
+}
+
+}  // namespace qv::app

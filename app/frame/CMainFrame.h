@@ -1,0 +1,361 @@
+#pragma once
+// The top-level window of the window role. One process has exactly one; it is constructed from the
+// start request, created (the services and panes, CMainFrameCreate.cpp), shown by the window role,
+// and lives until its window is destroyed and the event loop ends. It owns the workspace, every
+// service the window needs and the panes. Document views never hold a frame pointer: they reach it
+// through IViewHost; tab group panes through ITabGroupHost; requests from other processes arrive
+// through IIpcRequestHost.
+//
+// The methods are spread over files by concern (CMainFrame*.cpp); each block below names its file.
+// Background work never calls the frame: it posts a FrameMessage (FrameMessages.h) and checks the
+// shared alive flag first.
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/frame/CloseChoice.h"
+#include "app/frame/FrameMessages.h"
+#include "app/frame/NumberedTimers.h"
+#include "app/frame/WindowStartRequest.h"
+#include "app/recent/RecentListSave.h"
+#include "app/views/logview/IViewHost.h"
+#include "app/views/state/TailViewState.h"
+#include "core/base/Error.h"
+#include "core/settings/Settings.h"
+#include "ipc/dispatch/IIpcRequestHost.h"
+#include "sources/file/FileIdentity.h"
+#include "ui/tabgroup/ITabGroupHost.h"
+#include "workspace/open/OpenOptions.h"
+
+class QMenuBar;
+class QShortcut;
+
+namespace qv {
+class CustomFormatStore;
+class LocalConfigStore;
+class SavedSearchStore;
+class SettingsSaver;
+class TailMonitor;
+class TaskExecutor;
+class Workspace;
+struct RenderContext;
+}  // namespace qv
+
+namespace qv::app {
+
+class CStatusStrip;
+class FrameSettingsSaveHost;
+class CWorkspaceView;
+
+// One entry of the Problems list the frame keeps (the Problems view is not built yet; the status strip
+// counts them).
+struct FrameProblem {
+  std::u16string key;
+  std::u16string title;
+  std::u16string path;
+  std::uint8_t severity = 0;  // 0 error, 1 warning
+  std::uint8_t category = 0;
+};
+
+class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, public IIpcRequestHost {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kWindowClass = "Varnek.MainFrame";
+  // The view font's limits for zoomFont, in points.
+  static constexpr float kMinZoomPoints = 6.0f;
+  static constexpr float kMaxZoomPoints = 48.0f;
+  // The deferred settings save (timer 4) and the notification-area refresh (timer 7).
+  static constexpr std::int64_t kSettingsSaveDelayMs = 1500;
+  static constexpr std::int64_t kTrayRefreshDelayMs = 250;
+
+  // Constructs the members without creating any window or service.
+  explicit CMainFrame(WindowStartRequest& start);
+  ~CMainFrame() override;
+
+  // --- Creation (CMainFrameCreate.cpp) ---
+  // Window creation: the window's class name, title and geometry, then OnCreate. False when OnCreate
+  // refused (the window role then ends with 5).
+  bool createWindow(const std::optional<QRect>& rect);
+  // 0 when the window may be created, -1 when not.
+  int OnCreate();
+  // Before OnCreate this reads Standalone.
+  WindowRole windowRole() const { return role_; }
+  std::uint32_t dpi() const { return dpi_; }
+  // The socket of the main window of this process's instance scope (a linked window reports there).
+  const std::u16string& mainPipeName() const { return mainPipeName_; }
+
+  // --- View host (CMainFrameViewHost.cpp) ---
+  Workspace* workspace() override { return workspace_.get(); }
+  const RenderContext* renderContext() const override { return renderContext_.get(); }
+  const Settings& settings() const override { return settings_; }
+  void onViewActivated(std::uint32_t viewId) override;
+  void onViewStateChanged(std::uint32_t viewId) override;
+  void onCaretMoved(std::uint32_t viewId) override;
+  void showViewMenu(std::uint32_t viewId, QPoint screen) override;
+  void showTabMenu(std::uint32_t viewId, QPoint screen) override;
+  void closeView(std::uint32_t viewId) override;
+  void zoomFont(int step) override;
+  void onPaneActivated(std::uint32_t paneId) override;
+  std::array<std::uint8_t, 3> tabMarkers(std::uint32_t viewId) const override;
+  std::u16string tabTooltip(std::uint32_t viewId) const override;
+  void moveTab(std::uint32_t viewId, std::int64_t index) override;
+  void beginTabDrag(std::uint32_t viewId) override;
+  void showPreviousFilesMenu(std::uint32_t viewId, QPoint screen) override;
+  TailViewTarget currentDocument(std::uint32_t viewId) override;
+  ViewerOptions viewerOptions() const override;
+
+  // --- Tab groups (CMainFrameTabHost.cpp) ---
+  std::optional<PaneTabs> findPane(std::uint32_t paneId) const override;
+  void activateDocument(std::uint32_t viewId) override;
+  std::u16string displayNameOf(std::uint32_t viewId) const override;
+  DocumentKind documentKind(std::uint32_t viewId) const override;
+  bool tabLive(std::uint32_t viewId) const override;
+  TabBadges tabBadges(std::uint32_t viewId) const override;
+  void closeTab(std::uint32_t viewId) override;
+  void startTabDrag(std::uint32_t viewId) override;
+  void activatePane(std::uint32_t paneId) override;
+  void previousFilesMenu(std::uint32_t viewId, QPoint screen) override;
+
+  // --- Requests from other processes (CMainFrameIpc.cpp) ---
+  WindowRole role() const override { return role_; }
+  bool closing() const override { return exiting_; }
+  InstanceCoordinator* mainCoordinator() override;
+  InstanceCoordinator* ownCoordinator() override;
+  Settings& settings() override { return settings_; }
+  void reloadCustomFormats(bool onlyWhenChanged) override;
+  void spawnLinkedWindow(const std::vector<LinkedSource>& sources, std::uint64_t active) override;
+  void bringToFront() override;
+  void showRequestedFolder(const IpcCommand& command) override;
+  void openSettingsWindow() override;
+  void showOpenFilesDialog() override;
+  void showOpenFolderDialog() override;
+  void hideWindow() override;
+  void updateTrayIcon() override;
+  void sendToTray() override;
+  void openEventLog(const IpcCommand& command) override;
+  void linkedCommand(const IpcCommand& command) override;
+  void answerIpcQuery(const IpcCommand& command) override;
+  void receiveViewTransfer(const IpcCommand& command) override;
+  void answerTransferQuestion(const IpcCommand& command) override;
+  void adoptLinkedWindowList(const IpcCommand& command) override;
+  void adoptMainWindowSettings(const IpcCommand& command) override;
+  void refillExplorerGroups() override;
+  void scheduleSettingsSave() override;
+  void openMonitoredSources() override;
+  bool forwardToPrimary(const IpcCommand& command) override;
+  void redrawTabStrips() override;
+  // Carries out one request exactly as one received from another process.
+  void handleIpcCommand(const IpcCommand& command);
+  // WM_APP + 5: drains the coordinator's queue.
+  void OnIpcRequests();
+
+  // --- Messages (CMainFrame.cpp) ---
+  // Routes the posted FrameMessages to their handlers; a number without a handler is dropped.
+  void OnFrameMessage(FrameMessage message, std::uint64_t value);
+
+  // --- Commands and menu states (CMainFrameCommands.cpp) ---
+  // Menu items and accelerators end here with their command id.
+  void OnCommand(std::uint32_t id);
+  // Whether the command of a built feature can run; the menus gray the rest.
+  bool commandAvailable(std::uint32_t id) const;
+
+  // --- Timers (CMainFrameTimers.cpp) ---
+  void OnTimer(int number);
+  NumberedTimers& timers() { return timers_; }
+
+  // --- Background results and source problems (CMainFrameBackground.cpp) ---
+  // WM_APP + 2: repaints the views of the document.
+  void OnDocumentChanged(std::uint32_t documentId);
+
+  // --- Session restore (CMainFrameSession.cpp) ---
+
+  // --- Start-up continuation (CMainFrameStartup.cpp) ---
+  // WM_APP + 10.
+  void OnStartupContinue();
+  bool sessionPersistenceEnabled() const;
+  // Problems entries for the custom formats that cannot be used; those of the last check go first.
+  void checkCustomFormats();
+  // The start request's own requests, each as if another process had sent it; once.
+  void runStartRequests();
+
+  // --- Opening files (CMainFrameOpen.cpp) ---
+  void openFiles(const IpcCommand& command) override;
+  // Opening a path on a network share first asks, on a worker, whether the share answers; after
+  // kNetProbeWaitMs without an answer the open is deferred: true, and `callback` runs on the window
+  // thread with the observation once the probe ends (WM_APP + 21).
+  bool probeNetworkPath(const std::u16string& absolutePath,
+                        std::function<void(const PathObservation&)> callback);
+  // WM_APP + 21: the finished probes, each handed to its waiting callback.
+  void OnPathProbeResults();
+  static constexpr int kNetProbeWaitMs = 150;
+  // Places the view at the request's offset (with its length) or line and stops it following there.
+  void goToLine(std::uint32_t viewId, const IpcCommand& command);
+  // The recent lists take the file and its folder; timer 5 saves them.
+  void rememberRecentFile(const std::u16string& path);
+  std::uint32_t lastOpenedView() const { return lastOpenedView_; }
+
+  // --- Status strip and problems (CMainFrameStatus.cpp) ---
+  void setStatus(const std::u16string& text) override { setStatus(text, false); }
+  void setStatus(const std::u16string& text, bool problem);
+  const std::u16string& statusText() const { return statusMessage_; }
+  bool statusIsProblem() const { return statusIsProblem_; }
+  void setProblem(FrameProblem problem);
+  void clearProblem(const std::u16string& key);
+  const std::map<std::u16string, FrameProblem>& problems() const { return problems_; }
+  void updateStatusStrip();
+  // At most one refresh per 100 ms; the rest waits on timer 12.
+  void requestStatusStripRefresh();
+  // The workspace view, title, status and timers after the layout or the active tab changed.
+  void refreshWorkspaceView();
+  void updateWindowTitle();
+
+  // --- Exit and shutdown (CMainFrameExit.cpp) ---
+  // Asks the close question; gives the button chosen (CloseChoice.h) and whether the box was checked.
+  using CloseQuestion = std::function<int(const CloseDecision&, bool& remember)>;
+  // Tests answer the question in place of the dialog.
+  void setCloseQuestion(CloseQuestion ask);
+  RunningWork runningWork() const;
+  // The close decision; `explicitExit` for the Exit command and the tray's Exit.
+  void confirmClose(bool explicitExit);
+  void exitApplication(bool userDecision) override;
+  void saveWorkspace();
+  // Timer 19 (3000 ms) while the workspace may be saved.
+  void scheduleWorkspaceSave();
+  void OnDestroy();
+  void stopBackgroundWork();
+  bool exiting() const { return exiting_; }
+  const std::shared_ptr<std::atomic<bool>>& aliveFlag() const { return alive_; }
+
+  // --- Saving settings and the recent lists (CMainFrameSave.cpp) ---
+  // Both write only under the configuration lock. Without the lock the change is kept and the save is
+  // tried again later (timer 4 or 5); `force` only shortens the wait, it never writes without the lock.
+  // False when nothing was written.
+  bool saveSettings(bool force);
+  bool saveRecentList();
+  const RecentListState& recentLists() const { return recent_; }
+
+  // --- Small helpers for other subsystems (CMainFrameHelpers.cpp) ---
+  // The application log file of the data folder, attached once; never in Forensic Mode, where
+  // nothing may be written outside the output root.
+  bool startAppLogFile(bool quiet);
+
+  // Reached by tests and the panes.
+  CWorkspaceView* workspaceView() const { return workspaceView_; }
+  CStatusStrip* statusStrip() const { return statusStrip_; }
+  const WindowStartRequest& startRequest() const { return *start_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // CMainFrameCreate.cpp
+  void createServices();
+  void createPanes();
+  void readRecentList();
+  void installMenuAndAccelerators();
+  // CMainFrameViewHost.cpp
+  TailViewState& tailStateOf(std::uint32_t viewId);
+  void storeTailState(std::uint32_t viewId);
+  bool notificationsOff() const;
+  // CMainFrameOpen.cpp
+  OpenOptions openOptionsFor(const IpcCommand& command, std::uint32_t splitPane) const;
+  void openAfterProbe(const IpcCommand& command, const std::u16string& path, const PathObservation& seen);
+  void reportOpenFailure(const std::u16string& path, const Error& error);
+  // CMainFrameExit.cpp
+  void shutdownServices();
+  // CMainFrameSave.cpp
+  SettingsSaver& settingsSaver();
+
+  // Start context.
+  WindowStartRequest* start_;
+  Settings settings_;
+  // The text the settings file is taken to hold; the save merges against it.
+  std::string settingsBaseline_;
+
+  // Window.
+  WindowRole role_ = WindowRole::Standalone;
+  std::u16string windowId_;  // 32 hex digits
+  std::u16string groupId_;
+  std::u16string mainPipeName_;
+  std::uint32_t dpi_ = 96;
+
+  // Flags.
+  bool exiting_ = false;
+  bool destroyed_ = false;
+  std::shared_ptr<std::atomic<bool>> alive_;
+  std::shared_ptr<std::atomic<bool>> metricsPosted_;
+  bool attention_ = false;
+
+  // Services, in creation order; the destructor releases them in the exit's order.
+  std::unique_ptr<RenderContext> renderContext_;
+  std::unique_ptr<TaskExecutor> backgroundExecutor_;
+  std::unique_ptr<TaskExecutor> normalExecutor_;
+  std::unique_ptr<Workspace> workspace_;
+  std::shared_ptr<CustomFormatStore> customFormats_;
+  std::unique_ptr<SavedSearchStore> savedSearches_;
+  std::shared_ptr<LocalConfigStore> localConfig_;
+  std::unique_ptr<TailMonitor> tailMonitor_;
+
+  std::unique_ptr<FrameSettingsSaveHost> settingsSaveHost_;
+  std::unique_ptr<SettingsSaver> settingsSaver_;
+
+  // Recent items.
+  RecentListState recent_;
+
+  // Workspace persistence.
+  bool sessionRestoreRunning_ = false;
+  bool workspaceFileUsable_ = true;
+  bool previousWorkspaceHandled_ = false;
+  bool workspaceSaveErrorReported_ = false;
+  bool sessionRestorePending_ = false;
+  bool startupCleanupStarted_ = false;
+  std::string lastSavedWorkspace_;
+
+  // Network probes: the results the probe tasks leave, and the callbacks still waiting for them.
+  struct NetProbeResults {
+    std::mutex mutex;
+    std::vector<std::pair<std::uint64_t, PathObservation>> finished;
+  };
+  std::shared_ptr<NetProbeResults> netProbeResults_;
+  std::map<std::uint64_t, std::function<void(const PathObservation&)>> pendingProbes_;
+  std::uint64_t nextProbeId_ = 1;
+  bool probeRetry_ = false;
+
+  // Bookkeeping per view and document.
+  std::map<std::uint32_t, TailViewState> tailStates_;
+  std::uint32_t lastActivatedView_ = 0;
+  std::uint32_t lastOpenedView_ = 0;
+
+  // Status and problems.
+  std::u16string statusMessage_;
+  bool statusIsProblem_ = false;
+  std::map<std::u16string, FrameProblem> problems_;
+  std::int64_t lastStatusRefresh_ = 0;
+  CloseQuestion closeQuestion_;
+  std::vector<std::u16string> customFormatProblems_;
+  bool appLogFileAttached_ = false;
+
+  // Panes and chrome; owned by their Qt parents.
+  QMenuBar* menuBar_ = nullptr;
+  std::vector<QShortcut*> accelerators_;
+  CWorkspaceView* workspaceView_ = nullptr;
+  CStatusStrip* statusStrip_ = nullptr;
+
+  NumberedTimers timers_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,227 @@
+// Creation of the main window: the services in their fixed order, then the menus, the status strip,
+// the theme and the workspace view, and finally the start-up continuation posted to itself.
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+#include "app/commands/Accelerators.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CStatusStrip.h"
+#include "app/menus/MainMenu.h"
+#include "app/views/render/RenderContext.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "cli/commands/PlacesCommands.h"
+#include "core/base/Format.h"
+#include "core/diagnostics/DiagnosticsFile.h"
+#include "core/files/FileHelpers.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
+#include "core/settings/SettingsText.h"
+#include "core/tasks/TaskExecutor.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "formats/folderconfig/LocalConfigStore.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "search/saved/SavedSearchStore.h"
+#include "sources/watch/TailMonitor.h"
+#include "ui/base/QtText.h"
+#include "ui/fonts/ViewFonts.h"
+#include "ui/theme/SystemTheme.h"
+#include "ui/theme/Theme.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint64_t kMaxRecentTextBytes = 16ull << 20;
+constexpr std::size_t kIgnoredSettingsShown = 20;
+constexpr std::int64_t kTickTimerMs = 1000;
+
+// VARNEK_DPI forces the display scale (tests and screenshots); 0 when it is not set or not a number.
+std::uint32_t forcedDpi() {
+  const char* text = std::getenv("VARNEK_DPI");
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  return *end == '\0' && value >= 48 && value <= 960 ? static_cast<std::uint32_t>(value) : 0;
+}
+
+// Qt scales by the device pixel ratio itself: the DPI the chrome is sized for is the logical one.
+std::uint32_t screenDpi(const QWidget& window) {
+  if (const std::uint32_t forced = forcedDpi()) return forced;
+  const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return 96;
+  return static_cast<std::uint32_t>(std::lround(screen->logicalDotsPerInch()));
+}
+
+bool darkThemeWanted(const Settings& settings) {
+  if (settings.appearance.theme == 2) return true;
+  if (settings.appearance.theme == 0) return ui::systemAppsUseDarkTheme();
+  return false;
+}
+
+}  // namespace
+
+bool CMainFrame::createWindow(const std::optional<QRect>& rect) {
+  if (rect) setGeometry(*rect);
+  return OnCreate() == 0;
+}
+
+int CMainFrame::OnCreate() {
+  // The window role: linked with a linked-window group, main with the won election, else standalone.
+  if (start_->linked) {
+    role_ = WindowRole::Linked;
+    groupId_ = start_->linked->group;
+  } else {
+    role_ = start_->coordinator != nullptr ? WindowRole::Main : WindowRole::Standalone;
+  }
+  // The main window's socket under the instance scope of this process, so that a scoped start never
+  // talks to the unscoped family.
+  mainPipeName_ = InstanceCoordinator(start_->productName).pipeName();
+  settingsBaseline_ =
+      role_ == WindowRole::Linked ? writeSettingsText(settings_) : migrateInvestigationRoots(settings_);
+
+  dpi_ = screenDpi(*this);
+
+  auto context = RenderContext::create();
+  if (!context) {
+    const std::u16string text =
+        u"Direct2D/DirectWrite could not be initialized: " + errorText(context.error());
+    appLogError(LogCategory::Application, text);
+    QMessageBox::critical(nullptr, QStringLiteral("Varnek"), ui::toQString(text));
+    return -1;
+  }
+  renderContext_ = std::move(*context);
+  perfMark(u"D2D + DWrite factories");
+  if (auto fonts = ui::createViewFonts(*renderContext_, settings_.appearance.fontFamily,
+                                       settings_.appearance.fontSize, settings_.appearance.lineSpacing);
+      !fonts) {
+    // The context keeps the desktop's fixed-pitch font; the window stays usable.
+    logToOutput(LogCategory::Application, u"Font could not be applied: " + errorText(fonts.error()));
+  }
+  perfMark(u"font + metrics");
+
+  createServices();
+  readRecentList();
+  installMenuAndAccelerators();
+  statusStrip_ = new CStatusStrip;
+  perfMark(u"  menu, accelerators, status bar");
+
+  ui::currentTheme().apply(darkThemeWanted(settings_), dpi_);
+  ui::currentTheme().registerThemedWindow(this);
+  perfMark(u"  ui theme (brushes, fonts)");
+
+  createPanes();
+  perfMark(u"windows and panes created");
+
+  if (start_->coordinator != nullptr && role_ == WindowRole::Main) {
+    start_->coordinator->startServer([frame = this, alive = alive_] {
+      if (alive->load()) postFrameMessage(frame, FrameMessage::IpcRequests);
+    });
+  }
+  timers_.start(1, kTickTimerMs);
+
+  const BuildIdentity& build = start_->build;
+  appLog(LogCategory::Application,
+         format(u"Varnek {} ({}, {}) started{}{}", build.version, build.commit, build.build,
+                start_->global.safeMode ? u" in safe mode" : u"",
+                start_->paths.portable ? u" in portable mode" : u""),
+         start_->paths.dataFolder);
+  for (std::size_t i = 0; i < start_->problems.size() && i < kIgnoredSettingsShown; ++i)
+    logToOutput(LogCategory::Application, u"Setting ignored: " + start_->problems[i]);
+  if (!start_->paths.problem.empty())
+    logToOutput(LogCategory::Application, start_->paths.problem, start_->paths.dataFolder);
+
+  postFrameMessage(this, FrameMessage::StartupContinue);
+  updateWindowTitle();
+  return 0;
+}
+
+void CMainFrame::createServices() {
+  backgroundExecutor_ = std::make_unique<TaskExecutor>(2, true);
+  normalExecutor_ = std::make_unique<TaskExecutor>(2, false);
+
+  Workspace::Callbacks callbacks;
+  callbacks.documentChanged = [frame = this, alive = alive_](std::uint32_t documentId) {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::DocumentChanged, documentId);
+  };
+  callbacks.viewJobProgress = [frame = this, alive = alive_](std::uint32_t viewId) {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::TabState, viewId);
+  };
+  callbacks.eventDocumentChanged = [frame = this, alive = alive_](std::uint32_t documentId) {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::EventLogChanged, documentId);
+  };
+  callbacks.searchesChanged = [frame = this, alive = alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::JobsChanged);
+  };
+  callbacks.metricsChanged = [frame = this, alive = alive_, posted = metricsPosted_] {
+    // One metrics message outstanding at a time; the handler clears the flag.
+    if (alive->load() && !posted->exchange(true)) postFrameMessage(frame, FrameMessage::Metrics);
+  };
+  workspace_ =
+      std::make_unique<Workspace>(settings_, *backgroundExecutor_, *normalExecutor_, std::move(callbacks));
+
+  if (!start_->global.safeMode) {
+    const std::u16string& data = start_->paths.dataFolder;
+    customFormats_ = std::make_shared<CustomFormatStore>(data + u"/Formats");
+    // A folder that cannot be read leaves the store empty; the start-up continuation reports its files.
+    (void)customFormats_->reload();
+    savedSearches_ = std::make_unique<SavedSearchStore>(data + u"/Searches");
+    savedSearches_->reload();
+    workspace_->setCustomFormats(customFormats_);
+    localConfig_ = std::make_shared<LocalConfigStore>();
+    workspace_->setFolderConfigurations(localConfig_);
+  }
+
+  tailMonitor_ = std::make_unique<TailMonitor>();
+  tailMonitor_->start(
+      [frame = this, alive = alive_](std::uint64_t watch) {
+        if (alive->load()) postFrameMessage(frame, FrameMessage::MonitorResults, watch);
+      },
+      TailMonitorOptions{}, settings_.monitoring.pollInterval);
+  perfMark(u"engine services");
+}
+
+void CMainFrame::readRecentList() {
+  const std::uint64_t filesLimit = std::max<std::uint64_t>(settings_.privacy.recentFilesLimit, 1);
+  const std::uint64_t foldersLimit = std::max<std::uint64_t>(settings_.privacy.recentFoldersLimit, 1);
+  recent_.current = RecentLists{RecentList(filesLimit), RecentList(foldersLimit)};
+  if (!forensicSession().active) {
+    if (auto bytes = readFileBytes(start_->paths.recentFile, kMaxRecentTextBytes))
+      recent_.current = readRecentLists(*bytes, filesLimit, foldersLimit);
+  }
+  recent_.base = recent_.current;
+}
+
+void CMainFrame::installMenuAndAccelerators() {
+  MainMenuOptions options;
+  options.forensicActive = forensicSession().active;
+  options.commandAvailable = [this](std::uint32_t id) { return commandAvailable(id); };
+  menuBar_ = buildMainMenu(options).release();
+  setMenuBar(menuBar_);
+  QObject::connect(menuBar_, &QMenuBar::triggered, this, [this](QAction* action) {
+    if (const std::uint32_t id = commandIdOf(action)) OnCommand(id);
+  });
+  accelerators_ = installAccelerators(this, buildAccelerators(), [this](std::uint16_t id) { OnCommand(id); });
+}
+
+void CMainFrame::createPanes() {
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  workspaceView_ = new CWorkspaceView(*this, *this, central);
+  workspaceView_->onDpiChanged(dpi_);
+  statusStrip_->setParent(central);
+  column->addWidget(workspaceView_, 1);
+  column->addWidget(statusStrip_, 0);
+  setCentralWidget(central);
+  perfMark(u"  workspace view + panel state");
+  refreshWorkspaceView();
+}
+
+}  // namespace qv::app

@@ -1,0 +1,217 @@
+// Closing the main window: the close decision, the exit, the destruction sequence that stops every
+// service in a fixed order, and the workspace save.
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <chrono>
+#include <set>
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CloseChoice.h"
+#include "app/views/render/RenderContext.h"
+#include "cli/trace/LiveTraceFile.h"
+#include "core/base/Format.h"
+#include "core/diagnostics/LiveTrace.h"
+#include "core/diagnostics/PerfClock.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FileHelpers.h"
+#include "core/log/AppLog.h"
+#include "core/tasks/TaskExecutor.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "sources/watch/TailMonitor.h"
+#include "ui/base/QtText.h"
+#include "workspace/file/WorkspaceFile.h"
+#include "workspace/file/WorkspaceFileStore.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::int64_t kExecutorStopMs = 2000;
+constexpr std::int64_t kWorkspaceSaveDelayMs = 3000;
+
+// One part of the "slow to stop" list of the background-work line.
+void describeSlowExecutor(std::u16string& parts, const char16_t* name,
+                          const TaskExecutor::ShutdownReport& report) {
+  if (report.stoppedInTime) return;
+  parts += format(u"{}{} ({} ms{}:", parts.empty() ? u"" : u"; ", name, report.elapsedMs,
+                  report.ioCancelled ? u", I/O cancelled" : u"");
+  for (const std::string& task : report.stillRunning)
+    parts += u" " + std::u16string(task.begin(), task.end());
+  parts += u")";
+}
+
+// The close dialog in Qt: the texts and buttons the decision asks for; the answer and the box's state.
+int askCloseQuestion(QWidget* parent, const CloseDecision& decision, bool& remember) {
+  QMessageBox box(parent);
+  box.setWindowTitle(QStringLiteral("Close Varnek"));
+  box.setText(ui::toQString(decision.mainText));
+  box.setInformativeText(ui::toQString(decision.content));
+  box.setIcon(decision.alertWording ? QMessageBox::Warning : QMessageBox::Question);
+  QPushButton* tray = nullptr;
+  if (decision.offerTray) {
+    tray = box.addButton(decision.alertWording ? QStringLiteral("&Keep Running in the Notification Area")
+                                               : QStringLiteral("&Minimize to Tray"),
+                         QMessageBox::AcceptRole);
+  }
+  QPushButton* exit = box.addButton(
+      decision.alertWording ? QStringLiteral("&Close and Stop Alerts") : QStringLiteral("E&xit Varnek"),
+      QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(decision.trayDefault && tray != nullptr ? tray : cancel);
+  QCheckBox* rememberBox = nullptr;
+  if (decision.offerRemember) {
+    rememberBox = new QCheckBox(QStringLiteral("&Remember my choice (File > When Closing the Window)"));
+    box.setCheckBox(rememberBox);
+  }
+  box.exec();
+  remember = rememberBox != nullptr && rememberBox->isChecked();
+  if (box.clickedButton() == tray && tray != nullptr) return kCloseToTrayButton;
+  if (box.clickedButton() == exit) return kCloseExitButton;
+  return kCloseCancelButton;
+}
+
+}  // namespace
+
+void CMainFrame::setCloseQuestion(CloseQuestion ask) {
+  closeQuestion_ = std::move(ask);
+}
+
+RunningWork CMainFrame::runningWork() const {
+  RunningWork work;
+  // Distinct paths of the open documents and the enabled background sources.
+  std::set<std::u16string> paths;
+  if (workspace_) {
+    for (const std::uint32_t id : workspace_->fileDocumentIds())
+      if (const DocumentSession* session = workspace_->findEntryById(id)) paths.insert(session->path());
+  }
+  for (const MonitoredSource& source : settings_.monitoredSources)
+    if (source.enabled) paths.insert(source.path);
+  work.monitoredFiles = paths.size();
+  // Alerts, terminals, jobs, exports, Format Studio and the notification icon do not exist in this
+  // window yet: their counts stay 0.
+  return work;
+}
+
+void CMainFrame::confirmClose(bool explicitExit) {
+  if (exiting_) return;
+  const std::uint8_t action = role_ == WindowRole::Linked ? 0 : settings_.general.closeAction;
+  const CloseDecision decision = closeChoice(runningWork(), action, explicitExit);
+  switch (decision.kind) {
+    case CloseKind::ExitNow:
+      exitApplication(true);
+      return;
+    case CloseKind::HideToTray:
+      sendToTray();
+      return;
+    case CloseKind::Ask:
+      break;
+  }
+  bool remember = false;
+  const int answer =
+      closeQuestion_ ? closeQuestion_(decision, remember) : askCloseQuestion(this, decision, remember);
+  if (answer == kCloseToTrayButton) {
+    if (remember) settings_.general.closeAction = 1;
+    timers_.start(4, kSettingsSaveDelayMs);
+    sendToTray();
+  } else if (answer == kCloseExitButton) {
+    if (remember) {
+      settings_.general.closeAction = 0;
+      timers_.start(4, kSettingsSaveDelayMs);
+    }
+    exitApplication(true);
+  }
+}
+
+void CMainFrame::exitApplication(bool) {
+  // Linked windows are not built, so there is none to ask about first.
+  if (exiting_) return;
+  exiting_ = true;
+  if (start_->coordinator != nullptr) start_->coordinator->stop();
+  saveSettings(true);
+  saveWorkspace();
+  close();
+}
+
+void CMainFrame::scheduleWorkspaceSave() {
+  if (sessionRestoreRunning_ || exiting_ || !workspaceFileUsable_ || !sessionPersistenceEnabled()) return;
+  timers_.start(19, kWorkspaceSaveDelayMs);
+}
+
+void CMainFrame::saveWorkspace() {
+  timers_.kill(19);
+  // The previous workspace must have been read (and kept aside when broken) before it may be replaced.
+  if (sessionRestoreRunning_ || !previousWorkspaceHandled_ || !workspaceFileUsable_ ||
+      !sessionPersistenceEnabled())
+    return;
+  const auto started = std::chrono::steady_clock::now();
+  const std::string text = writeWorkspaceFile(workspace_->layoutSnapshot());
+  if (text == lastSavedWorkspace_) return;
+  const std::u16string& data = start_->paths.dataFolder;
+  Status written = ensureDirectory(data);
+  if (written) written = writeFileAtomic(start_->paths.workspaceFile, text);
+  if (!written) {
+    if (!workspaceSaveErrorReported_) {
+      workspaceSaveErrorReported_ = true;
+      logToOutput(LogCategory::Application,
+                  u"The workspace could not be saved: " + errorText(written.error()),
+                  start_->paths.workspaceFile);
+    }
+    return;
+  }
+  lastSavedWorkspace_ = text;
+  workspaceSaveErrorReported_ = false;
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+          .count();
+  appLogDebug(LogCategory::Application, format(u"Workspace saved in {} us ({} bytes)", micros, text.size()));
+}
+
+void CMainFrame::OnDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  saveWorkspace();
+  exiting_ = true;
+  if (liveTraceBuffer().enabled()) writeLiveTrace(liveTraceBuffer());
+  timers_.killAll();
+  appLog(LogCategory::Application, u"Varnek is closing");
+  AppLog::instance().setNotify({});
+  if (start_->coordinator != nullptr) start_->coordinator->stop();
+  stopBackgroundWork();
+  tailMonitor_.reset();
+  if (role_ != WindowRole::Linked) startAppLogFile(true);
+  // Ends the event loop of the window role; harmless when none runs (tests).
+  QCoreApplication::exit(0);
+}
+
+void CMainFrame::stopBackgroundWork() {
+  if (!alive_->exchange(false)) return;
+  const auto started = std::chrono::steady_clock::now();
+  if (workspace_) workspace_->stop();
+  if (tailMonitor_) tailMonitor_->stop();
+  std::u16string slow;
+  if (normalExecutor_) describeSlowExecutor(slow, u"search", normalExecutor_->shutdown(kExecutorStopMs));
+  if (backgroundExecutor_)
+    describeSlowExecutor(slow, u"background", backgroundExecutor_->shutdown(kExecutorStopMs));
+  const std::uint64_t readersMs = workspace_ ? workspace_->shutdown() : 0;
+  const auto totalMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+          .count();
+  appLog(LogCategory::Application,
+         format(u"Background work stopped in {} ms (event readers {} ms){}", totalMs, readersMs,
+                slow.empty() ? u"" : u"; slow to stop: " + slow));
+}
+
+void CMainFrame::shutdownServices() {
+  stopBackgroundWork();
+  tailMonitor_.reset();
+  // The workspace's sessions post to the executors; it goes before them.
+  workspace_.reset();
+  normalExecutor_.reset();
+  backgroundExecutor_.reset();
+}
+
+}  // namespace qv::app

@@ -1,0 +1,157 @@
+// The frame as the receiver of requests from other processes and of its own start request. What a
+// request kind does is decided by the dispatch (ipc/dispatch); the frame carries it out. Requests of
+// features this window does not have yet (linked windows, event logs, tool calls, the Explorer, the
+// settings window, the notification area) are answered with a clear message, never silently taken.
+
+#include <QFileDialog>
+
+#include "app/frame/CMainFrame.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "ipc/dispatch/IpcRequestDispatch.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ui/base/QtText.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr char kToolCallsUnavailable[] =
+    R"({"error":"unavailable","message":"This Varnek window does not answer tool calls yet."})";
+
+}  // namespace
+
+InstanceCoordinator* CMainFrame::mainCoordinator() {
+  return role_ == WindowRole::Main ? start_->coordinator : nullptr;
+}
+
+InstanceCoordinator* CMainFrame::ownCoordinator() {
+  // A linked window's own coordinator comes with the linked role, which is not built.
+  return nullptr;
+}
+
+void CMainFrame::OnIpcRequests() {
+  onIpcRequests(*this);
+}
+
+void CMainFrame::handleIpcCommand(const IpcCommand& command) {
+  qv::handleIpcCommand(*this, command);
+}
+
+void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
+  if (!customFormats_ || !workspace_) return;
+  if (onlyWhenChanged) {
+    auto changed = customFormats_->refreshIfChanged();
+    if (!changed || !*changed) return;
+  } else if (auto reloaded = customFormats_->reload(); !reloaded) {
+    return;
+  }
+  workspace_->setCustomFormats(customFormats_);
+}
+
+void CMainFrame::spawnLinkedWindow(const std::vector<LinkedSource>&, std::uint64_t) {
+  setStatus(u"New windows are not available in this version of Varnek; the files open here instead", true);
+}
+
+void CMainFrame::bringToFront() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+void CMainFrame::showRequestedFolder(const IpcCommand& command) {
+  // The Explorer panel that would list the folder is not built: the folder's files can still be chosen.
+  const QString folder = command.paths.empty() ? QString() : ui::toQString(command.paths.front());
+  const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Open Files"), folder);
+  if (files.isEmpty()) return;
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  for (const QString& file : files) open.paths.push_back(ui::fromQString(file));
+  openFiles(open);
+}
+
+void CMainFrame::openSettingsWindow() {
+  setStatus(u"The settings window is not available in this version of Varnek; use \"varnek settings set\"",
+            true);
+}
+
+void CMainFrame::showOpenFilesDialog() {
+  const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Open Files"));
+  if (files.isEmpty()) return;
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  for (const QString& file : files) open.paths.push_back(ui::fromQString(file));
+  openFiles(open);
+}
+
+void CMainFrame::showOpenFolderDialog() {
+  const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Open Folder"));
+  if (folder.isEmpty()) return;
+  IpcCommand show;
+  show.kind = IpcKind::ShowFolder;
+  show.paths.push_back(ui::fromQString(folder));
+  showRequestedFolder(show);
+}
+
+void CMainFrame::hideWindow() {
+  hide();
+}
+
+void CMainFrame::updateTrayIcon() {
+  // No notification-area icon exists in this window yet; there is nothing to refresh.
+}
+
+void CMainFrame::sendToTray() {
+  // Without a notification-area icon the window is minimised, as for a window that has none.
+  showMinimized();
+}
+
+void CMainFrame::openEventLog(const IpcCommand& command) {
+  setStatus(
+      u"Cannot open " + command.eventSource + u": event logs are not available in this version of Varnek",
+      true);
+}
+
+void CMainFrame::linkedCommand(const IpcCommand&) {
+  // Linked windows are not built: no window of this build sends these.
+}
+
+void CMainFrame::answerIpcQuery(const IpcCommand& command) {
+  if (command.answer) command.answer->set(kToolCallsUnavailable);
+}
+
+void CMainFrame::receiveViewTransfer(const IpcCommand& command) {
+  if (command.answer) command.answer->set(kToolCallsUnavailable);
+}
+
+void CMainFrame::answerTransferQuestion(const IpcCommand& command) {
+  if (command.answer) command.answer->set(kToolCallsUnavailable);
+}
+
+void CMainFrame::adoptLinkedWindowList(const IpcCommand&) {}
+
+void CMainFrame::adoptMainWindowSettings(const IpcCommand&) {}
+
+void CMainFrame::refillExplorerGroups() {
+  // The Explorer panel is not built; its favourites and recent groups have nowhere to show.
+}
+
+void CMainFrame::scheduleSettingsSave() {
+  timers_.start(4, kSettingsSaveDelayMs);
+}
+
+void CMainFrame::openMonitoredSources() {
+  // Background monitoring comes with the monitoring glue; the settings keep the list meanwhile.
+}
+
+bool CMainFrame::forwardToPrimary(const IpcCommand&) {
+  setStatus(u"This window cannot reach the main window", true);
+  return false;
+}
+
+void CMainFrame::redrawTabStrips() {
+  if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+}
+
+}  // namespace qv::app

@@ -1,0 +1,250 @@
+// Opening files: the one road by which the window turns the paths of an open-files request into tabs,
+// whoever made the request (the command line, another process, the Open dialog).
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "app/frame/CMainFrame.h"
+#include "app/views/logview/CTailView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "app/workspaceview/LogPaneView.h"
+#include "core/base/Format.h"
+#include "core/log/AppLog.h"
+#include "core/tasks/TaskExecutor.h"
+#include "core/text/DisplayText.h"
+#include "core/text/PathText.h"
+#include "core/time/TimeValue.h"
+#include "formats/catalogue/FormatReference.h"
+#include "sources/file/PathHelpers.h"
+#include "sources/file/SlowIo.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr double kOpenSplitRatio = 0.5;
+constexpr std::int64_t kRecentSaveDelayMs = 2000;
+constexpr std::u16string_view kEventLogSuffix = u".evtx";
+
+bool hasFlag(const IpcCommand& command, std::uint32_t flag) {
+  return (command.flags & flag) != 0;
+}
+
+// A saved event log, by the last five characters of the absolute path, ignoring case.
+bool isSavedEventLogPath(std::u16string_view absolute) {
+  if (absolute.size() <= kEventLogSuffix.size()) return false;
+  const std::u16string_view tail = absolute.substr(absolute.size() - kEventLogSuffix.size());
+  return std::equal(tail.begin(), tail.end(), kEventLogSuffix.begin(),
+                    [](char16_t a, char16_t b) { return (a >= u'A' && a <= u'Z' ? a + 32 : a) == b; });
+}
+
+// The key of a path's "open" problem. Linux paths are case-sensitive, so the path is kept as it is.
+std::u16string openProblemKey(std::u16string_view absolute) {
+  return u"open|" + std::u16string(absolute);
+}
+
+}  // namespace
+
+OpenOptions CMainFrame::openOptionsFor(const IpcCommand& command, std::uint32_t splitPane) const {
+  OpenOptions options;
+  if (hasFlag(command, IpcFlag::Paused)) {
+    options.startPaused = true;
+  } else if (hasFlag(command, IpcFlag::Follow)) {
+    options.startPaused = false;
+  } else {
+    options.startPaused = !settings_.viewer.followOnOpen;
+  }
+  options.encoding = command.encoding;
+  if (!command.formatKey.empty()) options.format = parseFormatReference(command.formatKey);
+  if (splitPane != 0) {
+    options.pane = splitPane;
+    options.paneGiven = true;
+  }
+  return options;
+}
+
+void CMainFrame::reportOpenFailure(const std::u16string& path, const Error& error) {
+  const std::u16string reason = errorText(error);
+  const std::u16string absolute = absolutePath(path);
+  logToOutput(LogCategory::Application, u"File cannot be opened: " + reason, absolute);
+  setProblem(FrameProblem{openProblemKey(absolute), u"File cannot be opened: " + reason, absolute, 0, 0});
+  setStatus(format(u"Cannot open {}: {}", path, reason), true);
+}
+
+void CMainFrame::openFiles(const IpcCommand& command) {
+  if (!workspace_) return;
+  std::uint32_t splitPane = 0;
+  if (hasFlag(command, IpcFlag::SplitRight) || hasFlag(command, IpcFlag::SplitBelow)) {
+    const std::uint8_t orientation = hasFlag(command, IpcFlag::SplitRight) ? 0 : 1;
+    splitPane = workspace_->splitPane(workspace_->activePaneId(), orientation, kOpenSplitRatio);
+  }
+
+  std::size_t failures = 0;
+  std::size_t opened = 0;
+  std::size_t pending = 0;
+  std::uint32_t openedView = 0;
+  std::u16string openedPath;
+  for (const std::u16string& path : command.paths) {
+    const std::u16string absolute = absolutePath(path);
+    if (isSavedEventLogPath(absolute)) {
+      ++failures;
+      reportOpenFailure(path,
+                        makeError(ErrorKind::Unsupported, "openFiles: saved event logs are not supported"));
+      continue;
+    }
+    // The callback holds a copy of the whole command: it opens the path alone once the share answered.
+    if (probeNetworkPath(absolute, [this, retry = command, path](const PathObservation& seen) {
+          openAfterProbe(retry, path, seen);
+        })) {
+      ++pending;
+      continue;
+    }
+    auto result = workspace_->openDocument(path, openOptionsFor(command, splitPane));
+    if (!result) {
+      ++failures;
+      reportOpenFailure(path, result.error());
+      continue;
+    }
+    ++opened;
+    if (const DocumentSession* session = workspace_->findEntryById(result->documentId)) {
+      clearProblem(openProblemKey(absolutePath(session->path())));
+      rememberRecentFile(session->path());
+    }
+    openedView = result->viewId;
+    openedPath = path;
+  }
+  lastOpenedView_ = openedView != 0 ? openedView : lastOpenedView_;
+
+  if (splitPane != 0) workspace_->removeEmptyPane(splitPane);
+  refreshWorkspaceView();
+  timers_.start(7, kTrayRefreshDelayMs);
+  if (opened == 0) return;
+
+  // Only what really opened is counted, and what still waits is said apart; a failed path already
+  // left its own status.
+  if (failures == 0) {
+    if (pending > 0) {
+      setStatus(format(u"Opened {} file{}, {} waiting for the network share", opened,
+                       opened == 1 ? u"" : u"s", pending),
+                false);
+    } else {
+      setStatus(opened == 1 ? u"Opened " + std::u16string(fileNameOfPath(openedPath))
+                            : format(u"Opened {} files", opened),
+                false);
+    }
+  }
+  goToLine(openedView, command);
+  if (workspaceView_ != nullptr && !hasFlag(command, IpcFlag::NoActivate)) workspaceView_->focusActiveView();
+}
+
+bool CMainFrame::probeNetworkPath(const std::u16string& absolute,
+                                  std::function<void(const PathObservation&)> callback) {
+  if (probeRetry_ || !normalExecutor_ || classifyPathLocation(absolute) != PathLocation::Network)
+    return false;
+  const std::uint64_t id = nextProbeId_++;
+  struct ProbeSignal {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+  };
+  auto signal = std::make_shared<ProbeSignal>();
+  normalExecutor_->post(
+      [id, path = absolute, signal, results = netProbeResults_, frame = this, alive = alive_] {
+        // A simulated slow share (--internal-slow-io) answers as late as its reads do.
+        if (isUnderSlowIoFolder(path)) applySlowIoDelay();
+        const PathObservation seen = fileIdentityOf(path);
+        {
+          std::lock_guard lock(results->mutex);
+          results->finished.emplace_back(id, seen);
+        }
+        {
+          std::lock_guard lock(signal->mutex);
+          signal->done = true;
+        }
+        signal->ended.notify_all();
+        if (alive->load()) postFrameMessage(frame, FrameMessage::PathProbeResults);
+        return false;
+      },
+      "network path probe");
+  std::unique_lock lock(signal->mutex);
+  if (signal->ended.wait_for(lock, std::chrono::milliseconds(kNetProbeWaitMs), [&] { return signal->done; }))
+    return false;  // the share answered in time; the late result finds no callback and is dropped
+  pendingProbes_.emplace(id, std::move(callback));
+  setStatus(u"Waiting for the network share: " + absolute, false);
+  return true;
+}
+
+void CMainFrame::OnPathProbeResults() {
+  std::vector<std::pair<std::uint64_t, PathObservation>> finished;
+  {
+    std::lock_guard lock(netProbeResults_->mutex);
+    finished.swap(netProbeResults_->finished);
+  }
+  if (exiting_ || !workspace_) return;
+  for (const auto& [id, seen] : finished) {
+    const auto waiting = pendingProbes_.find(id);
+    if (waiting == pendingProbes_.end()) continue;
+    auto callback = std::move(waiting->second);
+    pendingProbes_.erase(waiting);
+    callback(seen);
+  }
+}
+
+void CMainFrame::openAfterProbe(const IpcCommand& command, const std::u16string& path,
+                                const PathObservation& seen) {
+  if (!seen.exists && isNetworkError(seen.error)) {
+    setStatus(u"Cannot open " + path + u": the network share cannot be reached", true);
+    logToOutput(LogCategory::Application, u"File cannot be opened: the network share cannot be reached",
+                path);
+    return;
+  }
+  IpcCommand single = command;
+  single.paths = {path};
+  single.flags &= ~static_cast<std::uint32_t>(IpcFlag::SplitRight | IpcFlag::SplitBelow);
+  probeRetry_ = true;
+  openFiles(single);
+  probeRetry_ = false;
+}
+
+void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
+  if (!command.offset && !command.line) return;
+  ViewState* view = workspace_->findView(viewId);
+  DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+  if (session == nullptr) return;
+  std::optional<std::uint64_t> target;
+  if (command.offset) {
+    target = std::min(*command.offset, session->size());
+  } else if (auto start = session->offsetOfLine(*command.line); start && *start) {
+    target = **start;
+  }
+  if (!target) {
+    setStatus(format(u"Line {} is not indexed yet", *command.line), true);
+    return;
+  }
+  // The view stops following so that the line stays where the request put it.
+  TailViewState& tail = tailStateOf(viewId);
+  tail.paused = true;
+  tail.pausedAt = session->size();
+  tail.top = *target;
+  tail.topValid = true;
+  tail.topRow = 0;
+  tail.caret = *target;
+  tail.anchor = command.length ? std::min(*target + *command.length, session->size()) : *target;
+  tail.revealStart = std::min(tail.caret, tail.anchor);
+  tail.revealEnd = std::max(tail.caret, tail.anchor);
+  tail.revealRequested = true;
+  storeTailState(viewId);
+  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(view->documentId);
+}
+
+void CMainFrame::rememberRecentFile(const std::u16string& path) {
+  const std::int64_t now = preciseNow();
+  bool changed = false;
+  if (settings_.privacy.recentFiles) changed |= recent_.current.files.note(path, now);
+  if (settings_.privacy.recentFolders) changed |= recent_.current.folders.note(parentPath(path), now);
+  if (changed) timers_.start(5, kRecentSaveDelayMs);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,105 @@
+// Saving the settings and the recent lists. Both files are shared with every other Varnek process of
+// the user, so both are written only under the configuration lock: when another process holds it, the
+// change stays in memory and the save is tried again, never written without the lock.
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FrameSettingsSaveHost.h"
+#include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
+#include "core/settings/ConfigLock.h"
+#include "core/settings/SettingsSave.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::int64_t kRecentRetryDelayMs = 2000;
+// At exit no timer comes back: the lock is waited for this many times (each wait kConfigLockTimeoutMs).
+constexpr int kForcedSaveAttempts = 3;
+
+LogLevel logLevelOf(SettingsLogLevel level) {
+  switch (level) {
+    case SettingsLogLevel::Info:
+      return LogLevel::Info;
+    case SettingsLogLevel::Warning:
+      return LogLevel::Warn;
+    case SettingsLogLevel::Error:
+      return LogLevel::Error;
+  }
+  return LogLevel::Info;
+}
+
+}  // namespace
+
+void FrameSettingsSaveHost::logSettingsSave(SettingsLogLevel level, std::u16string_view text,
+                                            std::u16string_view path) {
+  AppLog::instance().add(LogCategory::Application, logLevelOf(level), std::u16string(text),
+                         std::u16string(path));
+}
+
+void FrameSettingsSaveHost::retrySettingsSave(std::chrono::milliseconds delay) {
+  frame_.timers().start(4, delay.count());
+}
+
+void FrameSettingsSaveHost::setSettingsProblem(std::u16string_view key, std::u16string_view text,
+                                               std::u16string_view path) {
+  frame_.setProblem(FrameProblem{std::u16string(key), std::u16string(text), std::u16string(path), 0, 0});
+}
+
+void FrameSettingsSaveHost::clearSettingsProblem(std::u16string_view key) {
+  frame_.clearProblem(std::u16string(key));
+}
+
+void FrameSettingsSaveHost::showSettingsStatus(std::u16string_view text, bool error) {
+  frame_.setStatus(std::u16string(text), error);
+}
+
+SettingsSaver& CMainFrame::settingsSaver() {
+  if (!settingsSaver_) {
+    settingsSaveHost_ = std::make_unique<FrameSettingsSaveHost>(*this);
+    SettingsSaveOptions options;
+    options.dataFolder = start_->paths.dataFolder;
+    options.linkedWindow = role_ == WindowRole::Linked;
+    settingsSaver_ = std::make_unique<SettingsSaver>(std::move(options), *settingsSaveHost_);
+    settingsSaver_->setBase(settingsBaseline_);
+  }
+  return *settingsSaver_;
+}
+
+bool CMainFrame::saveSettings(bool force) {
+  SettingsSaver& saver = settingsSaver();
+  SettingsSaveOutcome outcome = saver.save(settings_, false);
+  for (int attempt = 1; force && outcome == SettingsSaveOutcome::Postponed && attempt < kForcedSaveAttempts;
+       ++attempt)
+    outcome = saver.save(settings_, false);
+  if (outcome == SettingsSaveOutcome::Saved) settingsBaseline_ = saver.base();
+  if (force && outcome == SettingsSaveOutcome::Postponed) {
+    logToOutput(LogCategory::Application,
+                u"Settings were not saved: another Varnek kept the configuration lock until Varnek closed",
+                start_->paths.settingsFile);
+  }
+  return outcome == SettingsSaveOutcome::Saved;
+}
+
+bool CMainFrame::saveRecentList() {
+  RecentSaveRequest request;
+  request.dataFolder = start_->paths.dataFolder;
+  request.recentFile = start_->paths.recentFile;
+  request.lockFolder = configLockFolder();
+  request.safeMode = start_->global.safeMode;
+  request.forensic = forensicSession().active;
+  const RecentSaveOutcome outcome = qv::app::saveRecentList(recent_, settings_, request);
+  if (outcome.postponed) {
+    // Kept in memory; the next attempt merges it with whatever the other process wrote.
+    timers_.start(5, kRecentRetryDelayMs);
+    return false;
+  }
+  if (!outcome.written && !outcome.writeStatus) {
+    logToOutput(LogCategory::Application,
+                u"recent.txt could not be saved: " + errorText(outcome.writeStatus.error()),
+                request.recentFile);
+  }
+  return outcome.written;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,98 @@
+// The start-up continuation: what waits until the window exists and its event loop runs. It reports
+// what went wrong while loading, runs the requests the process was started with (after the session
+// restore when there is one), and starts the periodic timers.
+
+#include <chrono>
+
+#include "app/frame/CMainFrame.h"
+#include "core/base/Format.h"
+#include "core/diagnostics/DiagnosticsFile.h"
+#include "core/log/AppLog.h"
+#include "core/text/DisplayText.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "ipc/dispatch/IpcRequestDispatch.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::size_t kIgnoredSettingProblems = 20;
+constexpr std::int64_t kRecentSaveAtStartMs = 3000;
+constexpr std::int64_t kAppLogFileDelayMs = 1500;
+constexpr std::int64_t kSessionRestoreDelayMs = 1;
+
+// Why an unusable custom format is not used: its first error, else its state.
+std::u16string customFormatReason(const CustomFormatEntry& entry) {
+  for (const FormatDiagnostic& diagnostic : entry.diagnostics) {
+    if (diagnostic.severity != DiagnosticSeverity::Error) continue;
+    return diagnostic.path.empty() ? diagnostic.message : diagnostic.path + u": " + diagnostic.message;
+  }
+  return entry.stateText();
+}
+
+}  // namespace
+
+bool CMainFrame::sessionPersistenceEnabled() const {
+  return role_ == WindowRole::Main && !start_->global.safeMode && settings_.general.restoreWorkspace &&
+         workspace_ && start_->restoreSession;
+}
+
+void CMainFrame::checkCustomFormats() {
+  for (const std::u16string& key : customFormatProblems_) clearProblem(key);
+  customFormatProblems_.clear();
+  if (!customFormats_) return;
+  for (const CustomFormatEntry& entry : customFormats_->entries()) {
+    if (entry.isUsable()) continue;
+    const std::u16string name = !entry.name.empty() ? entry.name : std::u16string(fileNameOfPath(entry.path));
+    const std::u16string text =
+        format(u"Custom format \"{}\" is not used - {}", name, customFormatReason(entry));
+    logToOutput(LogCategory::Application, text, entry.path);
+    std::u16string key = u"custom-format|" + entry.path;
+    setProblem(FrameProblem{key, text, entry.path, 0, 4});
+    customFormatProblems_.push_back(std::move(key));
+  }
+}
+
+void CMainFrame::OnStartupContinue() {
+  perfMark(u"startup: begin");
+  checkCustomFormats();
+  const std::vector<std::u16string>& ignored = start_->problems;
+  for (std::size_t i = 0; i < ignored.size() && i < kIgnoredSettingProblems; ++i)
+    setProblem(FrameProblem{u"setting|" + ignored[i], u"Setting ignored: " + ignored[i],
+                            start_->paths.settingsFile, 0, 4});
+  if (!ignored.empty()) setStatus(u"Some settings were ignored: " + ignored.front(), true);
+  if (!start_->paths.problem.empty()) {
+    setProblem(FrameProblem{u"data-folder", start_->paths.problem, start_->paths.dataFolder, 0, 4});
+    setStatus(start_->paths.problem, true);
+  }
+  perfMark(u"startup: alert history loaded");
+
+  if (role_ != WindowRole::Linked) openMonitoredSources();
+  if (sessionPersistenceEnabled()) {
+    sessionRestorePending_ = true;
+    timers_.start(20, kSessionRestoreDelayMs);
+  } else {
+    runStartRequests();
+  }
+  perfMark(u"startup: command-line files opened");
+
+  updateStatusStrip();
+  timers_.start(5, kRecentSaveAtStartMs);
+  if (role_ != WindowRole::Linked) timers_.start(9, kAppLogFileDelayMs);
+
+  const std::int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+  const double readyMs = static_cast<double>(nowNs - start_->processStart) / 1'000'000.0;
+  writeDiagnosticLine(format(u"startup: window ready after {:.1f} ms", readyMs));
+  appLog(LogCategory::Application, format(u"Window ready {:.0f} ms after the process started", readyMs));
+}
+
+void CMainFrame::runStartRequests() {
+  // Carried out once; a request handed over later by another process arrives through the coordinator.
+  std::vector<IpcCommand> requests = std::move(start_->requests);
+  start_->requests.clear();
+  for (const IpcCommand& request : requests) handleIpcCommand(request);
+}
+
+}  // namespace qv::app

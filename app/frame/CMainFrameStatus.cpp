@@ -1,0 +1,112 @@
+// The status strip, the Problems entries the frame keeps, and the window title.
+
+#include <algorithm>
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CStatusStrip.h"
+#include "app/status/StatusComposition.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/diagnostics/PerfClock.h"
+#include "sources/file/PathHelpers.h"
+#include "sources/text/TextEncoding.h"
+#include "ui/base/QtText.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint64_t kStatusRefreshSpacingMicros = 100'000;
+constexpr std::int64_t kMinStatusRefreshDelayMs = 10;
+constexpr std::u16string_view kTitleSeparator = u" \u2014 ";
+
+}  // namespace
+
+void CMainFrame::setStatus(const std::u16string& text, bool problem) {
+  statusMessage_ = text;
+  statusIsProblem_ = problem;
+  updateStatusStrip();
+}
+
+void CMainFrame::setProblem(FrameProblem problem) {
+  std::u16string key = problem.key;
+  problems_.insert_or_assign(std::move(key), std::move(problem));
+  updateStatusStrip();
+}
+
+void CMainFrame::clearProblem(const std::u16string& key) {
+  if (problems_.erase(key) > 0) updateStatusStrip();
+}
+
+void CMainFrame::requestStatusStripRefresh() {
+  if (timers_.isActive(12)) return;
+  const std::uint64_t since =
+      lastStatusRefresh_ == 0 ? kStatusRefreshSpacingMicros : qpcMicrosSince(lastStatusRefresh_);
+  if (since >= kStatusRefreshSpacingMicros) {
+    updateStatusStrip();
+    return;
+  }
+  const auto restMs = static_cast<std::int64_t>((kStatusRefreshSpacingMicros - since + 999) / 1000);
+  timers_.start(12, std::max(restMs, kMinStatusRefreshDelayMs));
+}
+
+void CMainFrame::updateStatusStrip() {
+  if (statusStrip_ == nullptr) return;
+  lastStatusRefresh_ = perfCounterNow();
+  StatusStripState state;
+  state.message = statusMessage_;
+  state.messageIsProblem = statusIsProblem_;
+  for (const auto& [key, problem] : problems_) {
+    if (problem.severity == 0) {
+      ++state.problemErrors;
+    } else {
+      ++state.problemWarnings;
+    }
+  }
+  const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;
+  DocumentSession* session = active != nullptr ? workspace_->findEntryById(active->documentId) : nullptr;
+  if (session != nullptr && session->isOpen()) {
+    state.tab = StatusTabKind::File;
+    FileTabStatus& file = state.file;
+    const auto tail = tailStates_.find(active->viewId);
+    const std::uint64_t caret = tail != tailStates_.end() ? tail->second.caret : active->caret;
+    file.paused = tail != tailStates_.end() ? tail->second.paused : active->paused == FollowState::Paused;
+    file.caret = caret;
+    file.anchor = tail != tailStates_.end() ? tail->second.anchor : active->anchor;
+    file.line = session->lineNumberAt(caret);
+    file.dataStart = session->scanner().dataStart();
+    file.fileSize = session->size();
+    file.encodingName = encodingDisplayName(session->encoding());
+    file.lineEndings = session->lineEndings();
+    file.formatShortName = session->formatIdText();
+    file.formatDisplayName = file.formatShortName;
+    if (file.paused && tail != tailStates_.end())
+      file.linesSincePause = session->newLinesSince(tail->second.pausedAt);
+  }
+  statusStrip_->setFields(composeStatusFields(state, StatusColours{}));
+  if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+}
+
+void CMainFrame::refreshWorkspaceView() {
+  if (workspaceView_ == nullptr || !workspace_) return;
+  workspaceView_->setActivePane(workspace_->activePaneId());
+  workspaceView_->layoutViews();
+  updateWindowTitle();
+  updateStatusStrip();
+  scheduleWorkspaceSave();
+}
+
+void CMainFrame::updateWindowTitle() {
+  std::u16string title = u"Varnek";
+  if (const ViewState* active = workspace_ ? workspace_->activeView() : nullptr) {
+    const std::u16string name = workspace_->displayNameOf(active->viewId);
+    if (const DocumentSession* session = workspace_->findEntryById(active->documentId)) {
+      title = name + std::u16string(kTitleSeparator) + parentPath(session->path()) +
+              std::u16string(kTitleSeparator) + u"Varnek";
+    } else if (!name.empty()) {
+      title = name + std::u16string(kTitleSeparator) + u"Varnek";
+    }
+  }
+  setWindowTitle(ui::toQString(title));
+}
+
+}  // namespace qv::app

@@ -1,0 +1,228 @@
+// The frame as the host of the document views: what a log view paints from, and what the frame does
+// when a view reports an activation, a change of state, a move of the caret, or asks for a menu.
+
+#include <QMenu>
+
+#include <algorithm>
+
+#include "app/frame/CMainFrame.h"
+#include "app/views/logview/CTailView.h"
+#include "app/views/menu/LogViewMenu.h"
+#include "app/views/render/RenderContext.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "app/workspaceview/LogPaneView.h"
+#include "core/log/AppLog.h"
+#include "ui/fonts/ViewFonts.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+bool CMainFrame::notificationsOff() const {
+  return !workspace_ || exiting_;
+}
+
+TailViewState& CMainFrame::tailStateOf(std::uint32_t viewId) {
+  auto [it, inserted] = tailStates_.try_emplace(viewId);
+  TailViewState& tail = it->second;
+  if (inserted) {
+    // The first use of a view: its place comes from the workspace's record of it.
+    const ViewState* view = workspace_->findView(viewId);
+    tail.viewId = viewId;
+    tail.documentId = view->documentId;
+    tail.top = view->top;
+    tail.hScroll = view->hScroll;
+    tail.paused = view->paused == FollowState::Paused;
+    tail.pausedAt = view->pausePoint;
+    tail.caret = view->caret;
+    tail.anchor = view->anchor;
+    tail.showLineNumbers = view->lineNumbers;
+    tail.showObservationTime = view->observationTime;
+    tail.wrap = view->wordWrap;
+    tail.tabWidth = settings_.viewer.tabWidth;
+    // A live view settles its top at the end of the document when it first paints.
+    tail.topValid = tail.paused;
+  }
+  return tail;
+}
+
+void CMainFrame::storeTailState(std::uint32_t viewId) {
+  const auto found = tailStates_.find(viewId);
+  ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  if (found == tailStates_.end() || view == nullptr) return;
+  const TailViewState& tail = found->second;
+  view->top = tail.top;
+  view->hScroll = tail.hScroll;
+  view->paused = tail.paused ? FollowState::Paused : FollowState::Live;
+  view->pausePoint = tail.pausedAt;
+  view->caret = tail.caret;
+  view->anchor = tail.anchor;
+  view->wordWrap = tail.wrap;
+  view->lineNumbers = tail.showLineNumbers;
+}
+
+TailViewTarget CMainFrame::currentDocument(std::uint32_t viewId) {
+  TailViewTarget target;
+  if (!workspace_ || viewId == 0) return target;
+  const ViewState* view = workspace_->findView(viewId);
+  DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+  if (session == nullptr || !session->isOpen()) return target;
+  target.view = &tailStateOf(viewId);
+  target.document.scanner = &session->scanner();
+  target.document.format = session->format().get();
+  target.document.growth = &session->growth();
+  target.document.generation = session->generation();
+  target.document.lineNumberAt = [session](std::uint64_t position) {
+    return session->lineNumberAt(position);
+  };
+  target.newLinesSince = [session](std::uint64_t offset) { return session->newLinesSince(offset); };
+  target.tabWidth = settings_.viewer.tabWidth;
+  target.offline = session->liveStatus() == LiveStatus::Offline;
+  target.lastStatusTime = session->lastEventTime();
+  return target;
+}
+
+ViewerOptions CMainFrame::viewerOptions() const {
+  ViewerOptions options;
+  options.liveFrameRate = settings_.viewer.liveFrameRate;
+  options.highlightCurrentLine = settings_.viewer.highlightCurrentLine;
+  options.newLinesWhenPaused = settings_.viewer.newLinesWhenPaused;
+  return options;
+}
+
+void CMainFrame::onViewActivated(std::uint32_t viewId) {
+  if (notificationsOff()) return;
+  const std::optional<std::uint32_t> pane = workspace_->activateDocument(viewId);
+  if (!pane) return;
+  lastActivatedView_ = viewId;
+  if (workspaceView_ != nullptr) workspaceView_->setActivePane(*pane);
+  updateWindowTitle();
+  updateStatusStrip();
+  scheduleWorkspaceSave();
+}
+
+void CMainFrame::onViewStateChanged(std::uint32_t viewId) {
+  if (notificationsOff()) return;
+  storeTailState(viewId);
+  scheduleWorkspaceSave();
+  const ViewState* active = workspace_->activeView();
+  if (active != nullptr && active->viewId == viewId) {
+    updateStatusStrip();
+    if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+  }
+}
+
+void CMainFrame::onCaretMoved(std::uint32_t viewId) {
+  if (notificationsOff()) return;
+  storeTailState(viewId);
+  const ViewState* active = workspace_->activeView();
+  if (active != nullptr && active->viewId == viewId) requestStatusStripRefresh();
+}
+
+void CMainFrame::onPaneActivated(std::uint32_t paneId) {
+  if (notificationsOff()) return;
+  if (!workspace_->activatePane(paneId)) return;
+  if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
+  updateWindowTitle();
+  updateStatusStrip();
+}
+
+void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
+  onViewActivated(viewId);
+  if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
+  const TailViewState& tail = tailStateOf(viewId);
+  LogViewMenuFacts facts;
+  facts.hasSelection = tail.caret != tail.anchor;
+  facts.wordWrap = tail.wrap;
+  if (facts.hasSelection) {
+    if (DocumentSession* session = workspace_->findEntryById(tail.documentId)) {
+      const auto [low, high] = std::minmax(tail.caret, tail.anchor);
+      const auto first = session->lineNumberAt(low);
+      const auto last = session->lineNumberAt(high);
+      facts.selectionSpansLines = !first || !last || *first != *last;
+    }
+  }
+  QMenu menu(this);
+  buildLogViewMenu(menu, facts);
+  if (const QAction* chosen = menu.exec(screen))
+    if (const int id = commandOf(chosen); id > 0) OnCommand(static_cast<std::uint32_t>(id));
+}
+
+void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint) {
+  // The tab menu's commands come with the dispatcher; until then the tab is only activated.
+  onViewActivated(viewId);
+}
+
+void CMainFrame::closeView(std::uint32_t viewId) {
+  if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
+  // The workspace drops the document with its last view.
+  workspace_->closeView(viewId);
+  tailStates_.erase(viewId);
+  if (lastActivatedView_ == viewId) lastActivatedView_ = 0;
+  refreshWorkspaceView();
+  timers_.start(7, kTrayRefreshDelayMs);
+  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+}
+
+void CMainFrame::zoomFont(int step) {
+  if (!renderContext_) return;
+  const float wanted =
+      std::clamp(settings_.appearance.fontSize + static_cast<float>(step), kMinZoomPoints, kMaxZoomPoints);
+  settings_.appearance.fontSize = wanted;
+  if (auto applied = ui::createViewFonts(*renderContext_, settings_.appearance.fontFamily, wanted,
+                                         settings_.appearance.lineSpacing);
+      !applied) {
+    setStatus(u"Font could not be applied: " + errorText(applied.error()), true);
+  } else if (workspaceView_ != nullptr) {
+    workspaceView_->arrange();
+    for (const std::uint32_t documentId :
+         workspace_ ? workspace_->fileDocumentIds() : std::vector<std::uint32_t>{})
+      workspaceView_->refreshViewsOfDocument(documentId);
+  }
+  timers_.start(4, kSettingsSaveDelayMs);
+}
+
+std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
+  std::array<std::uint8_t, 3> markers{};
+  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  if (view == nullptr) return markers;
+  const DocumentSession* session = workspace_->findEntryById(view->documentId);
+  if (session == nullptr) return markers;
+  // Monitored: the tab's file is an enabled background source of the settings. Alerts and series
+  // have no engine in this window yet, so their markers stay 0.
+  for (const MonitoredSource& source : settings_.monitoredSources)
+    if (source.enabled && source.path == session->path()) markers[0] = 1;
+  return markers;
+}
+
+std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
+  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+  return session != nullptr ? session->path() : std::u16string();
+}
+
+void CMainFrame::moveTab(std::uint32_t viewId, std::int64_t index) {
+  if (!workspace_) return;
+  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+  if (!leaf.found) return;
+  const std::vector<std::uint32_t>& tabs = workspace_->layout().findPane(leaf.paneId)->pane().tabs;
+  const auto current = static_cast<std::uint64_t>(std::find(tabs.begin(), tabs.end(), viewId) - tabs.begin());
+  // `index` is the tab's final place; the workspace counts the place to insert before, taken before the
+  // tab leaves its old one.
+  const std::uint64_t wanted =
+      index < 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(index), tabs.size() - 1);
+  WorkspaceTarget where;
+  where.paneId = leaf.paneId;
+  where.index = wanted > current ? wanted + 1 : wanted;
+  where.indexGiven = true;
+  if (workspace_->moveTab(viewId, where) == TabMoveResult::Moved) refreshWorkspaceView();
+}
+
+void CMainFrame::beginTabDrag(std::uint32_t viewId) {
+  postFrameMessage(this, FrameMessage::TabDrag, viewId);
+}
+
+void CMainFrame::showPreviousFilesMenu(std::uint32_t viewId, QPoint) {
+  // Rotated generations are tracked by the file-series engine, which this window does not have yet.
+  onViewActivated(viewId);
+}
+
+}  // namespace qv::app
