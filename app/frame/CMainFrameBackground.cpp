@@ -55,7 +55,8 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
   // A rotation by rename leaves the old file under another name; the tab follows the new one.
   for (const PreviousGeneration& previous : session->takeReplacedFiles()) {
     appLog(LogCategory::Monitoring,
-           u"Rotation: the file was replaced by a new one of the same name - the tab follows it", session->path());
+           u"Rotation: the file was replaced by a new one of the same name - the tab follows it",
+           session->path());
     const std::u16string name(fileNameOfPath(session->path()));
     setStatus(previous.renamedTo.empty()
                   ? format(u"{} was rotated - this tab follows the new file", name)

@@ -147,7 +147,8 @@ void CMainFrame::OnDropFiles(const std::vector<std::u16string>& paths, QPoint sc
   const DroppedPaths dropped = sortDroppedPaths(paths, droppedPathIsFolder);
   // The files open in the pane they were dropped on; over no pane the active pane stays.
   if (workspaceView_ != nullptr && workspace_) {
-    if (const LeafLookup pane = workspaceView_->paneAt(screen); pane.found) workspace_->activatePane(pane.paneId);
+    if (const LeafLookup pane = workspaceView_->paneAt(screen); pane.found)
+      workspace_->activatePane(pane.paneId);
   }
   if (!dropped.files.empty()) {
     IpcCommand open;

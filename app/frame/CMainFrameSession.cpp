@@ -68,21 +68,23 @@ void CMainFrame::restoreSession() {
                               load.path, 0, 4});
       return;
     case WorkspaceLoadOutcome::Newer:
-      logToOutput(LogCategory::Application,
-                  u"The previous workspace was not restored: " + load.message + u" - the file is left as it is",
-                  load.path);
+      logToOutput(
+          LogCategory::Application,
+          u"The previous workspace was not restored: " + load.message + u" - the file is left as it is",
+          load.path);
       setProblem(FrameProblem{u"workspace|newer", u"The previous workspace was not restored: " + load.message,
                               load.path, 0, 4});
       setStatus(u"The previous workspace was saved by a newer Varnek - it is left as it is", true);
       return;
     case WorkspaceLoadOutcome::SetAside:
-      logToOutput(LogCategory::Application,
-                  u"The previous workspace could not be read (" + load.message + u") - kept as workspace.json.bad",
-                  load.path);
-      setProblem(FrameProblem{u"workspace|bad",
-                              u"The previous workspace could not be read: " + load.message +
-                                  u" (kept as workspace.json.bad)",
-                              load.path, 0, 4});
+      logToOutput(
+          LogCategory::Application,
+          u"The previous workspace could not be read (" + load.message + u") - kept as workspace.json.bad",
+          load.path);
+      setProblem(FrameProblem{
+          u"workspace|bad",
+          u"The previous workspace could not be read: " + load.message + u" (kept as workspace.json.bad)",
+          load.path, 0, 4});
       setStatus(u"The previous workspace could not be read - Varnek started with an empty one (see Problems)",
                 true);
       return;
@@ -117,10 +119,11 @@ void CMainFrame::restoreSession() {
   perfMark(u"restore: the workspace restored");
 
   const auto elapsedMs =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+          .count();
   appLog(LogCategory::Application,
-         format(u"Workspace restored in {} ms: {} tab(s), {} not available, {} moved to the nearest time", elapsedMs,
-                result.restored, result.notAvailable.size(), 0));
+         format(u"Workspace restored in {} ms: {} tab(s), {} not available, {} moved to the nearest time",
+                elapsedMs, result.restored, result.notAvailable.size(), 0));
   std::u16string status =
       format(u"Workspace restored: {} tab{}", result.restored, result.restored == 1 ? u"" : u"s");
   if (result.notAvailable.size() == 1) {
@@ -161,7 +164,8 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
       const ViewTransferDescriptor& tab = pane.tabs[j];
       RestoreOpened opened;
       const std::optional<std::uint32_t> open_document =
-          tab.kind == ViewKind::File ? workspace_->findOpenDocument(absolutePath(tab.file.path)) : std::nullopt;
+          tab.kind == ViewKind::File ? workspace_->findOpenDocument(absolutePath(tab.file.path))
+                                     : std::nullopt;
       if (open_document) {
         // A second tab of a file already open is a second view of the same document.
         if (const auto added = workspace_->addView(*open_document, paneIds[i])) opened.viewId = *added;
@@ -171,11 +175,13 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
       }
       ViewState* view = opened.viewId != 0 ? workspace_->findView(opened.viewId) : nullptr;
       if (view == nullptr) {
-        result.notAvailable.push_back(NotRestoredTab{tab.kind, tab.caption, restoredSourceText(tab),
-                                                     opened.reason.empty() ? u"it could not be opened" : opened.reason});
+        result.notAvailable.push_back(
+            NotRestoredTab{tab.kind, tab.caption, restoredSourceText(tab),
+                           opened.reason.empty() ? u"it could not be opened" : opened.reason});
         continue;
       }
-      if (const LeafLookup leaf = workspace_->layout().findLeafOf(view->viewId); leaf.found && leaf.paneId != paneIds[i])
+      if (const LeafLookup leaf = workspace_->layout().findLeafOf(view->viewId);
+          leaf.found && leaf.paneId != paneIds[i])
         workspace_->moveTab(view->viewId, WorkspaceTarget{paneIds[i]});
       if (tab.kind == ViewKind::File) {
         const DocumentSession* session = workspace_->findEntryById(view->documentId);
@@ -236,7 +242,7 @@ RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTrans
       auto opened = workspace_->openDocument(file.path, options);
       if (!opened) {
         answer.reason = opened.error().kind == ErrorKind::NotFound ? u"the file is not there any more"
-                                                                    : u"the file cannot be opened";
+                                                                   : u"the file cannot be opened";
         return answer;
       }
       if (ViewState* view = workspace_->findView(opened->viewId)) {
@@ -264,7 +270,8 @@ void CMainFrame::reportNotRestored(const NotRestoredTab& tab) {
   logToOutput(LogCategory::Application, u"Not restored: " + tab.caption + u" - " + tab.reason, tab.source);
   if (tab.kind != ViewKind::File) return;
   const std::u16string path = absolutePath(tab.source);
-  setProblem(FrameProblem{problemKey(u"open", path), u"Not restored from the last session: " + tab.reason, path, 0, 0});
+  setProblem(FrameProblem{problemKey(u"open", path), u"Not restored from the last session: " + tab.reason,
+                          path, 0, 0});
 }
 
 }  // namespace qv::app

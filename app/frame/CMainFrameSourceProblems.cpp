@@ -42,7 +42,8 @@ void CMainFrame::refreshSource(std::uint32_t documentId) {
     updateSourceProblems(*session);
     return;
   }
-  const std::uint64_t key = tailMonitor_->addFile(session->path(), monitoredRefreshOf(settings_, session->path()));
+  const std::uint64_t key =
+      tailMonitor_->addFile(session->path(), monitoredRefreshOf(settings_, session->path()));
   documentWatches_[documentId] = key;
   watchDocuments_[key] = documentId;
   watchedPaths_[documentId] = session->path();

@@ -20,8 +20,8 @@ DroppedPaths sortDroppedPaths(const std::vector<std::u16string>& paths,
 
 std::u16string droppedFilesCapNote(const DroppedPaths& dropped) {
   if (dropped.fileCount <= kMaxDroppedFiles) return {};
-  return format(u"Opened the first {} of {} files (at most {} at a time).", kMaxDroppedFiles, dropped.fileCount,
-                kMaxDroppedFiles);
+  return format(u"Opened the first {} of {} files (at most {} at a time).", kMaxDroppedFiles,
+                dropped.fileCount, kMaxDroppedFiles);
 }
 
 }  // namespace qv::app

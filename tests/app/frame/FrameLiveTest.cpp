@@ -17,22 +17,12 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/DroppedPaths.h"
 #include "app/frame/ProblemKey.h"
+#include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
-
-// Runs the window's events until `done` holds; false after a generous time.
-bool waitForFrameCondition(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    QCoreApplication::processEvents();
-    QThread::msleep(5);
-  }
-  return true;
-}
 
 void appendToLiveLog(const std::string& path, std::string_view text) {
   std::ofstream(path, std::ios::binary | std::ios::app) << text;
@@ -79,11 +69,11 @@ TEST_F(FrameLiveTest, TheTabFollowsGrowthTruncationAndRotationByRename) {
   EXPECT_TRUE(frame->watchOf(id).has_value());
 
   appendToLiveLog(path, "third line\n");
-  EXPECT_TRUE(waitForFrameCondition([&] { return sessionOf(id)->size() == 34; }));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 34; }));
 
   // Shorter than before: read again from the start.
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "new\n";
-  EXPECT_TRUE(waitForFrameCondition([&] { return sessionOf(id)->size() == 4; }));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 4; }));
   const ViewState* view = frame->workspace()->activeView();
   ASSERT_NE(view, nullptr);
   EXPECT_LE(view->caret, 4u);
@@ -92,7 +82,7 @@ TEST_F(FrameLiveTest, TheTabFollowsGrowthTruncationAndRotationByRename) {
   const std::string rotated = folder.path("app.log.1");
   ASSERT_EQ(std::rename(path.c_str(), rotated.c_str()), 0);
   folder.write("app.log", "after rotation line one\n");
-  EXPECT_TRUE(waitForFrameCondition([&] { return sessionOf(id)->size() == 24; }));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 24; }));
   EXPECT_EQ(sessionOf(id)->liveStatus(), LiveStatus::Live);
   EXPECT_EQ(sessionOf(id)->identity(), fileIdentityOf(utf8ToUtf16(path)).identity);
 }
@@ -104,7 +94,7 @@ TEST_F(FrameLiveTest, AVanishedFileIsAProblemUntilItReturns) {
   const std::u16string missing = problemKey(u"missing", sessionOf(id)->path());
 
   std::filesystem::remove(path);
-  ASSERT_TRUE(waitForFrameCondition([&] { return frame->problems().count(missing) != 0; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().count(missing) != 0; }));
   const FrameProblem& problem = frame->problems().at(missing);
   EXPECT_EQ(problem.title, u"File not found - waiting for it to appear");
   EXPECT_EQ(problem.path, sessionOf(id)->path());
@@ -115,8 +105,8 @@ TEST_F(FrameLiveTest, AVanishedFileIsAProblemUntilItReturns) {
   EXPECT_EQ(frame->problems().count(problemKey(u"offline", sessionOf(id)->path())), 0u);
 
   folder.write("gone.log", "back again\n");
-  EXPECT_TRUE(waitForFrameCondition([&] { return frame->problems().count(missing) == 0; }));
-  EXPECT_TRUE(waitForFrameCondition([&] { return sessionOf(id)->size() == 11; }));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->problems().count(missing) == 0; }));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 11; }));
 }
 
 TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
@@ -125,11 +115,12 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
   const std::u16string absolute = sessionOf(id)->path();
   const std::u16string missing = problemKey(u"missing", absolute);
   std::filesystem::remove(path);
-  ASSERT_TRUE(waitForFrameCondition([&] { return frame->problems().count(missing) != 0; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().count(missing) != 0; }));
 
   // A second tab of the same document keeps the watch while it is open.
   const std::uint32_t first = frame->workspace()->activeView()->viewId;
-  const std::optional<std::uint32_t> second = frame->workspace()->addView(id, frame->workspace()->activePaneId());
+  const std::optional<std::uint32_t> second =
+      frame->workspace()->addView(id, frame->workspace()->activePaneId());
   ASSERT_TRUE(second.has_value());
   frame->closeView(first);
   EXPECT_TRUE(frame->watchOf(id).has_value());
@@ -160,8 +151,8 @@ TEST(DroppedPathsTest, FilesAreCappedAndTheFirstFolderWins) {
   paths.push_back(u"/logs/first");
   for (int i = 0; i < 100; ++i) paths.push_back(u"/logs/f" + utf8ToUtf16(std::to_string(i)));
   paths.push_back(u"/logs/second");
-  const DroppedPaths dropped =
-      sortDroppedPaths(paths, [](std::u16string_view path) { return path == u"/logs/first" || path == u"/logs/second"; });
+  const DroppedPaths dropped = sortDroppedPaths(
+      paths, [](std::u16string_view path) { return path == u"/logs/first" || path == u"/logs/second"; });
   EXPECT_EQ(dropped.folder, u"/logs/first");
   ASSERT_EQ(dropped.files.size(), kMaxDroppedFiles);
   EXPECT_EQ(dropped.files.front(), u"/logs/f0");

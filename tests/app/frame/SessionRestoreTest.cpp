@@ -19,21 +19,12 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/ProblemKey.h"
 #include "ipc/instance/InstanceCoordinator.h"
+#include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
-
-bool waitForRestoreCondition(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    QCoreApplication::processEvents();
-    QThread::msleep(5);
-  }
-  return true;
-}
 
 std::string fileTextOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,7 +40,8 @@ class SessionRestoreTest : public ::testing::Test {
     std::filesystem::create_directories(folder.path("run"));
     ::chmod(folder.path("run").c_str(), 0700);
     // A coordinator makes the window the main window, the one that keeps the session.
-    coordinator = std::make_unique<InstanceCoordinator>(u"VarnekRestoreTest", Result<std::u16string>(folder.wide("run")));
+    coordinator = std::make_unique<InstanceCoordinator>(u"VarnekRestoreTest",
+                                                        Result<std::u16string>(folder.wide("run")));
     start.coordinator = coordinator.get();
     start.paths.dataFolder = folder.wide("data");
     start.paths.settingsFile = folder.wide("data/settings.ini");
@@ -61,7 +53,7 @@ class SessionRestoreTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> startMainWindow() {
     auto frame = std::make_unique<CMainFrame>(start);
     EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    EXPECT_TRUE(waitForRestoreCondition([&] { return frame->sessionRestoreAttempted(); }));
+    EXPECT_TRUE(test::waitForQtCondition([&] { return frame->sessionRestoreAttempted(); }));
     return frame;
   }
 
@@ -138,11 +130,13 @@ TEST_F(SessionRestoreTest, ATabWhoseFileIsGoneIsReportedAndTheRestOpens) {
   }
   std::filesystem::remove(lost);
   auto restored = startMainWindow();
-  EXPECT_EQ(restored->statusText(), u"Workspace restored: 1 tab; not available: lost.log (the file is not there any more)");
+  EXPECT_EQ(restored->statusText(),
+            u"Workspace restored: 1 tab; not available: lost.log (the file is not there any more)");
   EXPECT_TRUE(restored->statusIsProblem());
   const std::u16string key = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(lost).string()));
   ASSERT_EQ(restored->problems().count(key), 1u);
-  EXPECT_EQ(restored->problems().at(key).title, u"Not restored from the last session: the file is not there any more");
+  EXPECT_EQ(restored->problems().at(key).title,
+            u"Not restored from the last session: the file is not there any more");
 }
 
 TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLater) {
