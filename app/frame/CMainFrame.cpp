@@ -24,6 +24,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
       netProbeResults_(std::make_shared<NetProbeResults>()),
       timers_(*this, [this](int number) { OnTimer(number); }) {
   setObjectName(QString::fromLatin1(kWindowClass));
+  setAcceptDrops(true);
   // A window id the linked windows of the group know this window by; without random bytes the
   // window still works, it only cannot be told apart by peers.
   if (auto id = newRandomId()) windowId_ = *id;
@@ -37,15 +38,6 @@ CMainFrame::~CMainFrame() {
   shutdownServices();
 }
 
-bool CMainFrame::event(QEvent* event) {
-  if (const int number = frameMessageNumber(event->type()); number != 0) {
-    const auto* message = static_cast<FrameMessageEvent*>(event);
-    OnFrameMessage(message->message(), message->value());
-    return true;
-  }
-  return QMainWindow::event(event);
-}
-
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (exiting_) {
     // The exit decided already: the window goes.
@@ -55,26 +47,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   event->ignore();
   confirmClose(false);
-}
-
-void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
-  switch (message) {
-    case FrameMessage::DocumentChanged:
-      OnDocumentChanged(static_cast<std::uint32_t>(value));
-      break;
-    case FrameMessage::IpcRequests:
-      OnIpcRequests();
-      break;
-    case FrameMessage::PathProbeResults:
-      OnPathProbeResults();
-      break;
-    case FrameMessage::StartupContinue:
-      OnStartupContinue();
-      break;
-    default:
-      // Messages of subsystems this window does not have yet: nobody posts them.
-      break;
-  }
 }
 
 }  // namespace qv::app

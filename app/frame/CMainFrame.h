@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,14 @@
 #include "sources/file/FileIdentity.h"
 #include "ui/tabgroup/ITabGroupHost.h"
 #include "workspace/open/OpenOptions.h"
+#include "workspace/transfer/LayoutSnapshotNode.h"
 
 class QMenuBar;
 class QShortcut;
 
 namespace qv {
 class CustomFormatStore;
+class DocumentSession;
 class LocalConfigStore;
 class SavedSearchStore;
 class SettingsSaver;
@@ -58,6 +61,29 @@ namespace qv::app {
 class CStatusStrip;
 class FrameSettingsSaveHost;
 class CWorkspaceView;
+
+// The answer of opening one saved tab: a view, or why there is none.
+struct RestoreOpened {
+  std::uint32_t viewId = 0;
+  std::u16string reason;
+  bool deferred = false;
+};
+
+// A saved tab that could not be opened again.
+struct NotRestoredTab {
+  ViewKind kind = ViewKind::File;
+  std::u16string caption;
+  std::u16string source;
+  std::u16string reason;
+};
+
+struct RestoreResult {
+  std::size_t restored = 0;
+  std::vector<NotRestoredTab> notAvailable;
+  std::optional<std::uint32_t> activeView;
+};
+
+using RestoreOpener = std::function<RestoreOpened(std::uint32_t paneId, const ViewTransferDescriptor&)>;
 
 // One entry of the Problems list the frame keeps (the Problems view is not built yet; the status strip
 // counts them).
@@ -162,9 +188,18 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // WM_APP + 5: drains the coordinator's queue.
   void OnIpcRequests();
 
-  // --- Messages (CMainFrame.cpp) ---
+  // --- Messages (CMainFrameMessages.cpp) ---
   // Routes the posted FrameMessages to their handlers; a number without a handler is dropped.
   void OnFrameMessage(FrameMessage message, std::uint64_t value);
+  // The window's own state changes, as Qt reports them. `sizeType`: 0 restored, 1 minimised, 2 maximised.
+  void OnSize(int sizeType);
+  void OnActivate(bool active);
+  // "ImmersiveColorSet" when the desktop's colour scheme changed.
+  void OnSettingChange(const std::u16string& name);
+  void OnDpiChanged(std::uint32_t dpi);
+  // Dropped paths in drop order; `screen` picks the pane the files open in.
+  void OnDropFiles(const std::vector<std::u16string>& paths, QPoint screen);
+  bool windowActive() const { return windowActive_; }
 
   // --- Commands and menu states (CMainFrameCommands.cpp) ---
   // Menu items and accelerators end here with their command id.
@@ -175,12 +210,40 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // --- Timers (CMainFrameTimers.cpp) ---
   void OnTimer(int number);
   NumberedTimers& timers() { return timers_; }
+  // Timer 1, every second.
+  void onTick();
+  std::uint32_t tickCount() const { return tickCount_; }
 
   // --- Background results and source problems (CMainFrameBackground.cpp) ---
-  // WM_APP + 2: repaints the views of the document.
+  // WM_APP + 1: a watched file changed, appeared or vanished.
+  void OnBackgroundMonitorResults(std::uint64_t watchKey);
+  // WM_APP + 2: the document's jobs made progress; its views update.
   void OnDocumentChanged(std::uint32_t documentId);
+  // The document follows what its file became; views, problems and the status strip follow it.
+  void applyDocumentChange(std::uint32_t documentId, const std::optional<PathObservation>& observation);
+  // The watches of the live tabs shown are polled at the visible interval; none while minimised.
+  void updateWatchVisibility();
+  // Timer 3: documents whose read could not finish look at their file again.
+  void retryPendingReads();
+  // (CMainFrameSourceProblems.cpp) Attaches the tail monitor's watch of an open document, once.
+  void refreshSource(std::uint32_t documentId);
+  // Takes the document's watch and problems down once its last tab is closed.
+  void sourceClosed(std::uint32_t documentId);
+  void updateSourceProblems(const DocumentSession& session);
+  // Removes the "missing", "access" and "offline" entries of the path.
+  void clearSourceProblems(const std::u16string& path);
+  std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const;
 
   // --- Session restore (CMainFrameSession.cpp) ---
+  // Timer 20: reopens the tabs, splits and positions of workspace.json, once.
+  void restoreSession();
+  // Rebuilds the layout of `snapshot` and opens its tabs through `open`.
+  RestoreResult restoreLayout(const LayoutSnapshotNode& snapshot, const RestoreOpener& open);
+  // Opens one saved or transferred tab in the pane.
+  RestoreOpened openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor);
+  void reportNotRestored(const NotRestoredTab& tab);
+  bool sessionRestoreAttempted() const { return previousWorkspaceHandled_; }
+  bool workspaceFileWritable() const { return workspaceFileUsable_; }
 
   // --- Start-up continuation (CMainFrameStartup.cpp) ---
   // WM_APP + 10.
@@ -299,6 +362,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<std::atomic<bool>> alive_;
   std::shared_ptr<std::atomic<bool>> metricsPosted_;
   bool attention_ = false;
+  bool windowActive_ = false;
 
   // Services, in creation order; the destructor releases them in the exit's order.
   std::unique_ptr<RenderContext> renderContext_;
@@ -334,6 +398,14 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::map<std::uint64_t, std::function<void(const PathObservation&)>> pendingProbes_;
   std::uint64_t nextProbeId_ = 1;
   bool probeRetry_ = false;
+  // Live sources (CMainFrameBackground.cpp, CMainFrameSourceProblems.cpp): each open document's watch
+  // both ways, the documents whose read waits for timer 3, and the watches marked visible.
+  std::map<std::uint32_t, std::uint64_t> documentWatches_;
+  std::map<std::uint64_t, std::uint32_t> watchDocuments_;
+  std::map<std::uint32_t, std::u16string> watchedPaths_;
+  std::set<std::uint32_t> pendingReads_;
+  std::set<std::uint64_t> visibleWatches_;
+  std::uint32_t tickCount_ = 0;
 
   // Bookkeeping per view and document.
   std::map<std::uint32_t, TailViewState> tailStates_;

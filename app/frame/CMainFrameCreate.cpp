@@ -12,6 +12,7 @@
 #include "app/commands/Accelerators.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CStatusStrip.h"
+#include "app/frame/ForcedDpi.h"
 #include "app/menus/MainMenu.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -40,15 +41,6 @@ namespace {
 constexpr std::uint64_t kMaxRecentTextBytes = 16ull << 20;
 constexpr std::size_t kIgnoredSettingsShown = 20;
 constexpr std::int64_t kTickTimerMs = 1000;
-
-// VARNEK_DPI forces the display scale (tests and screenshots); 0 when it is not set or not a number.
-std::uint32_t forcedDpi() {
-  const char* text = std::getenv("VARNEK_DPI");
-  if (text == nullptr || *text == '\0') return 0;
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(text, &end, 10);
-  return *end == '\0' && value >= 48 && value <= 960 ? static_cast<std::uint32_t>(value) : 0;
-}
 
 // Qt scales by the device pixel ratio itself: the DPI the chrome is sized for is the logical one.
 std::uint32_t screenDpi(const QWidget& window) {

@@ -108,6 +108,7 @@ void CMainFrame::openFiles(const IpcCommand& command) {
       continue;
     }
     ++opened;
+    refreshSource(result->documentId);
     if (const DocumentSession* session = workspace_->findEntryById(result->documentId)) {
       clearProblem(openProblemKey(absolutePath(session->path())));
       rememberRecentFile(session->path());

@@ -1,5 +1,5 @@
 // The frame's numbered timers: a timer repeats until its handler kills it, so the one-shot timers kill
-// themselves first.
+// themselves first, and work that the expiry starts may start the timer again.
 
 #include "app/frame/CMainFrame.h"
 
@@ -7,6 +7,13 @@ namespace qv::app {
 
 void CMainFrame::OnTimer(int number) {
   switch (number) {
+    case 1:
+      onTick();
+      break;
+    case 3:
+      timers_.kill(3);
+      retryPendingReads();
+      break;
     case 4:
       timers_.kill(4);
       saveSettings(false);
@@ -14,6 +21,10 @@ void CMainFrame::OnTimer(int number) {
     case 5:
       timers_.kill(5);
       saveRecentList();
+      break;
+    case 7:
+      timers_.kill(7);
+      updateTrayIcon();
       break;
     case 9:
       timers_.kill(9);
@@ -23,24 +34,34 @@ void CMainFrame::OnTimer(int number) {
       timers_.kill(12);
       updateStatusStrip();
       break;
-    case 20:
-      // The session restore runs here first once it is built; the requests follow it.
-      timers_.kill(20);
-      sessionRestorePending_ = false;
-      runStartRequests();
-      break;
     case 19:
       timers_.kill(19);
       saveWorkspace();
+      break;
+    case 20:
+      // The previous session first, so that the start requests open into it.
+      timers_.kill(20);
+      restoreSession();
+      sessionRestorePending_ = false;
+      runStartRequests();
       break;
     case 21:
       saveWorkspace();
       break;
     default:
-      // Timers of services this window does not have yet (the tick's work, alerts, linked windows)
-      // run with those services.
+      // Timers of services this window does not have yet (alerts, linked windows, the inspector,
+      // the tool panel) start and run with those services.
       break;
   }
+}
+
+void CMainFrame::onTick() {
+  if (workspace_) ++tickCount_;
+  // A hidden or minimised window has nothing to show; its documents still follow their files through
+  // the monitor's messages.
+  if (!isVisible() || isMinimized()) return;
+  updateStatusStrip();
+  updateWatchVisibility();
 }
 
 }  // namespace qv::app

@@ -154,7 +154,9 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint) {
 void CMainFrame::closeView(std::uint32_t viewId) {
   if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
   // The workspace drops the document with its last view.
+  const std::uint32_t documentId = workspace_->findView(viewId)->documentId;
   workspace_->closeView(viewId);
+  if (workspace_->findEntryById(documentId) == nullptr) sourceClosed(documentId);
   tailStates_.erase(viewId);
   if (lastActivatedView_ == viewId) lastActivatedView_ = 0;
   refreshWorkspaceView();

@@ -1,0 +1,171 @@
+// The window's message map: the numbered messages posted by background work and other windows, and
+// the window's own changes (size, activation, the desktop's colours, the display scale, dropped files)
+// as Qt reports them.
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLayout>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CStatusStrip.h"
+#include "app/frame/DroppedPaths.h"
+#include "app/frame/ForcedDpi.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/text/Utf.h"
+#include "ui/base/QtText.h"
+#include "ui/theme/SystemTheme.h"
+#include "ui/theme/Theme.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+bool droppedPathIsFolder(std::u16string_view path) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(std::filesystem::path(utf16ToUtf8(path)), ignored);
+}
+
+std::vector<std::u16string> localPathsOf(const QMimeData& data) {
+  std::vector<std::u16string> paths;
+  for (const QUrl& url : data.urls())
+    if (url.isLocalFile()) paths.push_back(ui::fromQString(url.toLocalFile()));
+  return paths;
+}
+
+}  // namespace
+
+bool CMainFrame::event(QEvent* event) {
+  if (const int number = frameMessageNumber(event->type()); number != 0) {
+    const auto* message = static_cast<FrameMessageEvent*>(event);
+    OnFrameMessage(message->message(), message->value());
+    return true;
+  }
+  switch (event->type()) {
+    case QEvent::DragEnter: {
+      auto* drag = static_cast<QDragEnterEvent*>(event);
+      if (drag->mimeData() != nullptr && drag->mimeData()->hasUrls()) drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (drop->mimeData() == nullptr) return true;
+      drop->acceptProposedAction();
+      OnDropFiles(localPathsOf(*drop->mimeData()), mapToGlobal(drop->position().toPoint()));
+      return true;
+    }
+    default:
+      break;
+  }
+  // The window's own changes are noted and then take their usual course.
+  const bool handled = QMainWindow::event(event);
+  switch (event->type()) {
+    case QEvent::WindowStateChange:
+      OnSize(isMinimized() ? 1 : isMaximized() ? 2 : 0);
+      break;
+    case QEvent::Show:
+    case QEvent::Hide:
+      updateWatchVisibility();
+      break;
+    case QEvent::ActivationChange:
+      OnActivate(isActiveWindow());
+      break;
+    case QEvent::ThemeChange:
+      OnSettingChange(u"ImmersiveColorSet");
+      break;
+    case QEvent::ScreenChangeInternal:
+      if (const QScreen* shown = screen())
+        OnDpiChanged(static_cast<std::uint32_t>(std::lround(shown->logicalDotsPerInch())));
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
+  switch (message) {
+    case FrameMessage::MonitorResults:
+      OnBackgroundMonitorResults(value);
+      break;
+    case FrameMessage::DocumentChanged:
+      OnDocumentChanged(static_cast<std::uint32_t>(value));
+      break;
+    case FrameMessage::IpcRequests:
+      OnIpcRequests();
+      break;
+    case FrameMessage::PathProbeResults:
+      OnPathProbeResults();
+      break;
+    case FrameMessage::StartupContinue:
+      OnStartupContinue();
+      break;
+    default:
+      // Messages of subsystems this window does not have yet: nobody posts them.
+      break;
+  }
+}
+
+void CMainFrame::OnSize(int sizeType) {
+  // Another window maximised or restored: nothing changes here.
+  if (sizeType < 0 || sizeType > 2) return;
+  // A minimised window shows no file, so its watches are polled at the hidden interval. Without a
+  // notification-area icon a minimised window stays on the taskbar.
+  updateWatchVisibility();
+}
+
+void CMainFrame::OnActivate(bool active) {
+  windowActive_ = active;
+  if (!active || !workspace_) return;
+  reloadCustomFormats(true);
+}
+
+void CMainFrame::OnSettingChange(const std::u16string& name) {
+  // Only a window that follows the desktop's colours takes the new scheme.
+  if (name != u"ImmersiveColorSet" || settings_.appearance.theme != 0) return;
+  ui::currentTheme().apply(ui::systemAppsUseDarkTheme(), dpi_);
+  if (statusStrip_ != nullptr) statusStrip_->update();
+  update();
+}
+
+void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
+  // A forced scale stays whatever screen the window moves to.
+  const std::uint32_t forced = forcedDpi();
+  const std::uint32_t wanted = forced != 0 ? forced : dpi;
+  if (wanted == 0 || wanted == dpi_) return;
+  dpi_ = wanted;
+  ui::currentTheme().apply(ui::currentTheme().dark, dpi_);
+  if (workspaceView_ != nullptr) workspaceView_->onDpiChanged(dpi_);
+  updateStatusStrip();
+  if (QLayout* frameLayout = layout()) frameLayout->invalidate();
+}
+
+void CMainFrame::OnDropFiles(const std::vector<std::u16string>& paths, QPoint screen) {
+  const DroppedPaths dropped = sortDroppedPaths(paths, droppedPathIsFolder);
+  // The files open in the pane they were dropped on; over no pane the active pane stays.
+  if (workspaceView_ != nullptr && workspace_) {
+    if (const LeafLookup pane = workspaceView_->paneAt(screen); pane.found)
+      workspace_->activatePane(pane.paneId);
+  }
+  if (!dropped.files.empty()) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths = dropped.files;
+    openFiles(open);
+    if (const std::u16string note = droppedFilesCapNote(dropped); !note.empty()) setStatus(note, true);
+  }
+  if (!dropped.folder.empty()) {
+    IpcCommand show;
+    show.kind = IpcKind::ShowFolder;
+    show.paths.push_back(dropped.folder);
+    showRequestedFolder(show);
+  }
+}
+
+}  // namespace qv::app

@@ -1,0 +1,277 @@
+// Session restore: the tabs, splits and positions of the last run, read back from workspace.json once
+// the main window has started. A file that cannot be read or was written by a newer version is left
+// as it is and never overwritten in this run; a broken one is kept aside as workspace.json.bad.
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/ProblemKey.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "core/diagnostics/DiagnosticsFile.h"
+#include "core/log/AppLog.h"
+#include "core/text/PathText.h"
+#include "documents/live/CompareFileIdentity.h"
+#include "formats/catalogue/FormatReference.h"
+#include "workspace/file/WorkspaceFileStore.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::int64_t kPeriodicWorkspaceSaveMs = 60000;
+constexpr std::int64_t kTrayRefreshAfterRestoreMs = 250;
+constexpr std::size_t kNotRestoredReported = 20;
+
+// The source a tab names, for the log and the Problems list.
+std::u16string restoredSourceText(const ViewTransferDescriptor& tab) {
+  switch (tab.kind) {
+    case ViewKind::File:
+      return tab.file.path;
+    case ViewKind::EventLog:
+      return tab.events.source;
+    case ViewKind::Metrics:
+      return tab.metrics.name;
+  }
+  return {};
+}
+
+// Whether a paused tab's saved position still means the same bytes: the same file, not shorter.
+bool savedPositionHolds(const FileViewState& saved, const DocumentSession& session) {
+  if (saved.identity && !isEmptyIdentity(session.identity()) && !(*saved.identity == session.identity()))
+    return false;
+  return saved.size <= session.size();
+}
+
+}  // namespace
+
+void CMainFrame::restoreSession() {
+  if (!sessionPersistenceEnabled() || previousWorkspaceHandled_) return;
+  const auto started = std::chrono::steady_clock::now();
+  timers_.start(21, kPeriodicWorkspaceSaveMs);
+
+  const WorkspaceLoad load = loadWorkspaceFile(start_->paths.dataFolder);
+  previousWorkspaceHandled_ = true;
+  workspaceFileUsable_ = load.writable();
+  switch (load.outcome) {
+    case WorkspaceLoadOutcome::Missing:
+      return;
+    case WorkspaceLoadOutcome::Unreadable:
+      logToOutput(LogCategory::Application,
+                  u"The previous workspace could not be read: " +
+                      (load.error ? errorText(*load.error) : std::u16string(u"unknown error")) +
+                      u" - the file is left as it is",
+                  load.path);
+      setProblem(FrameProblem{u"workspace|unreadable",
+                              u"The previous workspace could not be read - the file is left as it is",
+                              load.path, 0, 4});
+      return;
+    case WorkspaceLoadOutcome::Newer:
+      logToOutput(
+          LogCategory::Application,
+          u"The previous workspace was not restored: " + load.message + u" - the file is left as it is",
+          load.path);
+      setProblem(FrameProblem{u"workspace|newer", u"The previous workspace was not restored: " + load.message,
+                              load.path, 0, 4});
+      setStatus(u"The previous workspace was saved by a newer Varnek - it is left as it is", true);
+      return;
+    case WorkspaceLoadOutcome::SetAside:
+      logToOutput(
+          LogCategory::Application,
+          u"The previous workspace could not be read (" + load.message + u") - kept as workspace.json.bad",
+          load.path);
+      setProblem(FrameProblem{
+          u"workspace|bad",
+          u"The previous workspace could not be read: " + load.message + u" (kept as workspace.json.bad)",
+          load.path, 0, 4});
+      setStatus(u"The previous workspace could not be read - Varnek started with an empty one (see Problems)",
+                true);
+      return;
+    case WorkspaceLoadOutcome::Read:
+      break;
+  }
+  if (!load.snapshot) return;
+  std::vector<const LayoutSnapshotNode*> panes;
+  collectSnapshotPanes(*load.snapshot, panes);
+  std::size_t tabs = 0;
+  for (const LayoutSnapshotNode* pane : panes) tabs += pane->tabs.size();
+  if (tabs == 0) return;
+  perfMark(u"restore: the snapshot read");
+
+  sessionRestoreRunning_ = true;
+  const RestoreResult result =
+      restoreLayout(*load.snapshot, [this](std::uint32_t paneId, const ViewTransferDescriptor& tab) {
+        RestoreOpened opened = openRestoredView(paneId, tab);
+        if (opened.viewId != 0 && tab.kind == ViewKind::File)
+          if (const ViewState* view = workspace_->findView(opened.viewId)) refreshSource(view->documentId);
+        return opened;
+      });
+  sessionRestoreRunning_ = false;
+
+  for (std::size_t i = 0; i < result.notAvailable.size() && i < kNotRestoredReported; ++i)
+    reportNotRestored(result.notAvailable[i]);
+
+  refreshWorkspaceView();
+  if (result.activeView) onViewActivated(*result.activeView);
+  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+  timers_.start(7, kTrayRefreshAfterRestoreMs);
+  perfMark(u"restore: the workspace restored");
+
+  const auto elapsedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+          .count();
+  appLog(LogCategory::Application,
+         format(u"Workspace restored in {} ms: {} tab(s), {} not available, {} moved to the nearest time",
+                elapsedMs, result.restored, result.notAvailable.size(), 0));
+  std::u16string status =
+      format(u"Workspace restored: {} tab{}", result.restored, result.restored == 1 ? u"" : u"s");
+  if (result.notAvailable.size() == 1) {
+    const NotRestoredTab& tab = result.notAvailable.front();
+    status += u"; not available: " + tab.caption + u" (" + tab.reason + u")";
+  } else if (result.notAvailable.size() > 1) {
+    status += format(u"; {} not available (see Problems)", result.notAvailable.size());
+  }
+  setStatus(status, !result.notAvailable.empty());
+}
+
+RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, const RestoreOpener& open) {
+  RestoreResult result;
+  // The saved shape is made again below the active pane, with new panes in the snapshot's pane order.
+  std::vector<std::uint32_t> paneIds;
+  const auto build = [&](const auto& self, const LayoutSnapshotNode& node, std::uint32_t paneId) -> void {
+    if (!node.isSplit()) {
+      paneIds.push_back(paneId);
+      return;
+    }
+    const std::uint32_t second = workspace_->splitPane(paneId, node.orientation, node.ratio);
+    if (second == 0) {
+      // The layout refused the split: the subtree's tabs go into this pane.
+      self(self, *node.first, paneId);
+      return;
+    }
+    self(self, *node.first, paneId);
+    self(self, *node.second, second);
+  };
+  build(build, snapshot, workspace_->activePaneId());
+  std::vector<const LayoutSnapshotNode*> panes;
+  collectSnapshotPanes(snapshot, panes);
+
+  std::vector<std::uint32_t> selected(paneIds.size(), 0);
+  for (std::size_t i = 0; i < panes.size() && i < paneIds.size(); ++i) {
+    const LayoutSnapshotNode& pane = *panes[i];
+    for (std::size_t j = 0; j < pane.tabs.size(); ++j) {
+      const ViewTransferDescriptor& tab = pane.tabs[j];
+      RestoreOpened opened;
+      const std::optional<std::uint32_t> open_document =
+          tab.kind == ViewKind::File ? workspace_->findOpenDocument(absolutePath(tab.file.path))
+                                     : std::nullopt;
+      if (open_document) {
+        // A second tab of a file already open is a second view of the same document.
+        if (const auto added = workspace_->addView(*open_document, paneIds[i])) opened.viewId = *added;
+      } else {
+        opened = open(paneIds[i], tab);
+        if (opened.deferred) continue;
+      }
+      ViewState* view = opened.viewId != 0 ? workspace_->findView(opened.viewId) : nullptr;
+      if (view == nullptr) {
+        result.notAvailable.push_back(
+            NotRestoredTab{tab.kind, tab.caption, restoredSourceText(tab),
+                           opened.reason.empty() ? u"it could not be opened" : opened.reason});
+        continue;
+      }
+      if (const LeafLookup leaf = workspace_->layout().findLeafOf(view->viewId);
+          leaf.found && leaf.paneId != paneIds[i])
+        workspace_->moveTab(view->viewId, WorkspaceTarget{paneIds[i]});
+      if (tab.kind == ViewKind::File) {
+        const DocumentSession* session = workspace_->findEntryById(view->documentId);
+        const FileViewState& saved = tab.file;
+        view->wordWrap = saved.wrap;
+        view->findQuery = saved.find;
+        if (saved.paused && session != nullptr) {
+          view->paused = FollowState::Paused;
+          // A file that changed under a paused tab opens at its start rather than at bytes that moved.
+          const bool holds = savedPositionHolds(saved, *session);
+          view->pausePoint = holds ? saved.size : session->size();
+          view->caret = holds ? saved.caret : 0;
+          view->anchor = holds ? saved.anchor : 0;
+          view->top = holds ? saved.top : 0;
+          view->hScroll = holds ? saved.hScroll : 0;
+        } else {
+          view->paused = FollowState::Live;
+        }
+        // The frame's own positions of the view are made afresh from the restored record.
+        tailStates_.erase(view->viewId);
+      }
+      ++result.restored;
+      if (j == pane.active || selected[i] == 0) selected[i] = view->viewId;
+    }
+    if (selected[i] != 0) workspace_->activateDocument(selected[i]);
+  }
+  for (std::size_t i = paneIds.size(); i-- > 0;)
+    if (paneIds.size() > 1) workspace_->removeEmptyPane(paneIds[i]);
+
+  std::optional<std::uint32_t> active;
+  if (!selected.empty()) {
+    const std::size_t wanted = std::min<std::size_t>(snapshot.activePane, selected.size() - 1);
+    if (selected[wanted] != 0 && workspace_->findView(selected[wanted]) != nullptr) active = selected[wanted];
+    for (std::size_t i = 0; !active && i < selected.size(); ++i)
+      if (selected[i] != 0 && workspace_->findView(selected[i]) != nullptr) active = selected[i];
+  }
+  if (active) {
+    workspace_->activateDocument(*active);
+    result.activeView = active;
+  } else {
+    workspace_->activatePane(workspace_->layout().firstPaneId());
+  }
+  return result;
+}
+
+RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor) {
+  RestoreOpened answer;
+  switch (descriptor.kind) {
+    case ViewKind::File: {
+      const FileViewState& file = descriptor.file;
+      OpenOptions options;
+      options.pane = paneId;
+      options.paneGiven = true;
+      options.startPaused = file.paused;
+      options.encoding = file.encoding;
+      options.refresh = file.refresh;
+      if (!file.format.empty()) options.format = parseFormatReference(file.format);
+      auto opened = workspace_->openDocument(file.path, options);
+      if (!opened) {
+        answer.reason = opened.error().kind == ErrorKind::NotFound ? u"the file is not there any more"
+                                                                   : u"the file cannot be opened";
+        return answer;
+      }
+      if (ViewState* view = workspace_->findView(opened->viewId)) {
+        view->seriesManaged = file.seriesManaged;
+        view->pinnedGeneration = file.pinnedGeneration;
+      }
+      if (const DocumentSession* session = workspace_->findEntryById(opened->documentId))
+        clearProblem(problemKey(u"open", session->path()));
+      answer.viewId = opened->viewId;
+      return answer;
+    }
+    case ViewKind::EventLog:
+      // Windows event logs do not exist on this system.
+      answer.reason = u"the event log cannot be opened";
+      return answer;
+    case ViewKind::Metrics:
+      // Performance counters are not collected in this version.
+      answer.reason = u"the Metrics View cannot be opened";
+      return answer;
+  }
+  return answer;
+}
+
+void CMainFrame::reportNotRestored(const NotRestoredTab& tab) {
+  logToOutput(LogCategory::Application, u"Not restored: " + tab.caption + u" - " + tab.reason, tab.source);
+  if (tab.kind != ViewKind::File) return;
+  const std::u16string path = absolutePath(tab.source);
+  setProblem(FrameProblem{problemKey(u"open", path), u"Not restored from the last session: " + tab.reason,
+                          path, 0, 0});
+}
+
+}  // namespace qv::app

@@ -1,0 +1,110 @@
+// The watch that keeps each open document live, the Problems entries that say why a source is not
+// there, and taking both down when the document's last tab closes.
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/ProblemKey.h"
+#include "core/text/PathText.h"
+#include "sources/file/PathHelpers.h"
+#include "sources/watch/TailMonitor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::u16string_view kMissingProblem = u"missing";
+constexpr std::u16string_view kAccessProblem = u"access";
+constexpr std::u16string_view kOfflineProblem = u"offline";
+constexpr std::uint8_t kSourceProblemCategory = 1;
+
+// The refresh mode of the last enabled monitored-file entry for the path; paths compare exactly.
+RefreshMode monitoredRefreshOf(const Settings& settings, std::u16string_view path) {
+  RefreshMode refresh;
+  const std::u16string wanted = absolutePath(path);
+  for (const MonitoredSource& source : settings.monitoredSources)
+    if (source.enabled && absolutePath(source.path) == wanted) refresh = source.refresh;
+  return refresh;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> CMainFrame::watchOf(std::uint32_t documentId) const {
+  const auto found = documentWatches_.find(documentId);
+  if (found == documentWatches_.end()) return std::nullopt;
+  return found->second;
+}
+
+void CMainFrame::refreshSource(std::uint32_t documentId) {
+  if (!workspace_ || !tailMonitor_) return;
+  const DocumentSession* session = workspace_->findEntryById(documentId);
+  if (session == nullptr || documentWatches_.count(documentId) != 0) return;
+  // An archive entry never changes on disk: it has problems to show, no file to watch.
+  if (session->options().archiveMember) {
+    updateSourceProblems(*session);
+    return;
+  }
+  const std::uint64_t key =
+      tailMonitor_->addFile(session->path(), monitoredRefreshOf(settings_, session->path()));
+  documentWatches_[documentId] = key;
+  watchDocuments_[key] = documentId;
+  watchedPaths_[documentId] = session->path();
+  updateSourceProblems(*session);
+  updateWatchVisibility();
+}
+
+void CMainFrame::updateSourceProblems(const DocumentSession& session) {
+  const std::u16string& path = session.path();
+  const std::u16string missing = problemKey(kMissingProblem, path);
+  const std::u16string access = problemKey(kAccessProblem, path);
+  const std::u16string offline = problemKey(kOfflineProblem, path);
+  // The three kinds exclude each other: the others go before the one that applies is set.
+  switch (session.liveStatus()) {
+    case LiveStatus::Live:
+      clearProblem(missing);
+      clearProblem(access);
+      clearProblem(offline);
+      break;
+    case LiveStatus::Missing:
+      clearProblem(offline);
+      clearProblem(access);
+      setProblem(FrameProblem{missing, u"File not found - waiting for it to appear", path, 0,
+                              kSourceProblemCategory});
+      break;
+    case LiveStatus::Unreadable:
+      clearProblem(offline);
+      clearProblem(missing);
+      setProblem(FrameProblem{access, u"File is not accessible - Varnek keeps retrying", path, 1,
+                              kSourceProblemCategory});
+      break;
+    case LiveStatus::Offline:
+      clearProblem(missing);
+      clearProblem(access);
+      setProblem(FrameProblem{
+          offline, u"Network source unavailable - Varnek checks again and continues when it is back", path, 0,
+          kSourceProblemCategory});
+      break;
+  }
+}
+
+void CMainFrame::clearSourceProblems(const std::u16string& path) {
+  clearProblem(problemKey(kMissingProblem, path));
+  clearProblem(problemKey(kAccessProblem, path));
+  clearProblem(problemKey(kOfflineProblem, path));
+}
+
+void CMainFrame::sourceClosed(std::uint32_t documentId) {
+  pendingReads_.erase(documentId);
+  const auto found = documentWatches_.find(documentId);
+  if (found == documentWatches_.end()) return;
+  const std::uint64_t key = found->second;
+  if (tailMonitor_) tailMonitor_->remove(key);
+  documentWatches_.erase(found);
+  watchDocuments_.erase(key);
+  visibleWatches_.erase(key);
+  // The session may be gone already: the path was kept with the watch.
+  if (const auto path = watchedPaths_.find(documentId); path != watchedPaths_.end()) {
+    clearSourceProblems(path->second);
+    watchedPaths_.erase(path);
+  }
+}
+
+}  // namespace qv::app

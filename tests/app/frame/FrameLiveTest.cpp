@@ -1,0 +1,169 @@
+// A followed log as the window sees it: the tab follows appended lines, truncation, rotation by
+// rename and a vanished file, and its watch and problems go with its last tab.
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/DroppedPaths.h"
+#include "app/frame/ProblemKey.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+void appendToLiveLog(const std::string& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+class FrameLiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start.paths.dataFolder = folder.wide("data");
+    start.paths.settingsFile = folder.wide("data/settings.ini");
+    start.paths.recentFile = folder.wide("data/recent.txt");
+    start.paths.workspaceFile = folder.wide("data/workspace.json");
+    start.restoreSession = false;
+    // Polled often, so that a missed notification never makes the test slow.
+    start.settings.monitoring.pollInterval = 50;
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  // Opens the log as a tab; its document id.
+  std::uint32_t openLiveLog(const std::string& path) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(path));
+    frame->openFiles(open);
+    const ViewState* view = frame->workspace()->activeView();
+    return view != nullptr ? view->documentId : 0;
+  }
+
+  DocumentSession* sessionOf(std::uint32_t documentId) const {
+    return frame->workspace()->findEntryById(documentId);
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameLiveTest, TheTabFollowsGrowthTruncationAndRotationByRename) {
+  const std::string path = folder.write("app.log", "first line\nsecond line\n");
+  const std::uint32_t id = openLiveLog(path);
+  ASSERT_NE(sessionOf(id), nullptr);
+  EXPECT_TRUE(frame->watchOf(id).has_value());
+
+  appendToLiveLog(path, "third line\n");
+  EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 34; }));
+
+  // Shorter than before: read again from the start.
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "new\n";
+  EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 4; }));
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_LE(view->caret, 4u);
+
+  // Rotated by rename: the tab follows the new file under the name.
+  const std::string rotated = folder.path("app.log.1");
+  ASSERT_EQ(std::rename(path.c_str(), rotated.c_str()), 0);
+  folder.write("app.log", "after rotation line one\n");
+  EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 24; }));
+  EXPECT_EQ(sessionOf(id)->liveStatus(), LiveStatus::Live);
+  EXPECT_EQ(sessionOf(id)->identity(), fileIdentityOf(utf8ToUtf16(path)).identity);
+}
+
+TEST_F(FrameLiveTest, AVanishedFileIsAProblemUntilItReturns) {
+  const std::string path = folder.write("gone.log", "one\ntwo\n");
+  const std::uint32_t id = openLiveLog(path);
+  ASSERT_NE(sessionOf(id), nullptr);
+  const std::u16string missing = problemKey(u"missing", sessionOf(id)->path());
+
+  std::filesystem::remove(path);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().count(missing) != 0; }));
+  const FrameProblem& problem = frame->problems().at(missing);
+  EXPECT_EQ(problem.title, u"File not found - waiting for it to appear");
+  EXPECT_EQ(problem.path, sessionOf(id)->path());
+  // The tab stays, and so does its watch.
+  EXPECT_NE(frame->workspace()->activeView(), nullptr);
+  EXPECT_TRUE(frame->watchOf(id).has_value());
+  // Never two of the source kinds for one path.
+  EXPECT_EQ(frame->problems().count(problemKey(u"offline", sessionOf(id)->path())), 0u);
+
+  folder.write("gone.log", "back again\n");
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->problems().count(missing) == 0; }));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 11; }));
+}
+
+TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
+  const std::string path = folder.write("closed.log", "line\n");
+  const std::uint32_t id = openLiveLog(path);
+  const std::u16string absolute = sessionOf(id)->path();
+  const std::u16string missing = problemKey(u"missing", absolute);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().count(missing) != 0; }));
+
+  // A second tab of the same document keeps the watch while it is open.
+  const std::uint32_t first = frame->workspace()->activeView()->viewId;
+  const std::optional<std::uint32_t> second =
+      frame->workspace()->addView(id, frame->workspace()->activePaneId());
+  ASSERT_TRUE(second.has_value());
+  frame->closeView(first);
+  EXPECT_TRUE(frame->watchOf(id).has_value());
+
+  frame->closeView(*second);
+  EXPECT_FALSE(frame->watchOf(id).has_value());
+  EXPECT_EQ(frame->problems().count(missing), 0u);
+  // Its file coming back later no longer concerns the window.
+  folder.write("closed.log", "again\n");
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(frame->problems().count(missing), 0u);
+}
+
+TEST_F(FrameLiveTest, AWatchIsAttachedOncePerDocument) {
+  const std::string path = folder.write("once.log", "line\n");
+  const std::uint32_t id = openLiveLog(path);
+  const std::optional<std::uint64_t> watch = frame->watchOf(id);
+  ASSERT_TRUE(watch.has_value());
+  frame->refreshSource(id);
+  EXPECT_EQ(frame->watchOf(id), watch);
+  // Opening the same file again shows the document; it keeps its one watch.
+  openLiveLog(path);
+  EXPECT_EQ(frame->watchOf(id), watch);
+}
+
+TEST(DroppedPathsTest, FilesAreCappedAndTheFirstFolderWins) {
+  std::vector<std::u16string> paths;
+  paths.push_back(u"/logs/first");
+  for (int i = 0; i < 100; ++i) paths.push_back(u"/logs/f" + utf8ToUtf16(std::to_string(i)));
+  paths.push_back(u"/logs/second");
+  const DroppedPaths dropped = sortDroppedPaths(
+      paths, [](std::u16string_view path) { return path == u"/logs/first" || path == u"/logs/second"; });
+  EXPECT_EQ(dropped.folder, u"/logs/first");
+  ASSERT_EQ(dropped.files.size(), kMaxDroppedFiles);
+  EXPECT_EQ(dropped.files.front(), u"/logs/f0");
+  EXPECT_EQ(dropped.files.back(), u"/logs/f63");
+  EXPECT_EQ(droppedFilesCapNote(dropped), u"Opened the first 64 of 100 files (at most 64 at a time).");
+
+  const DroppedPaths few = sortDroppedPaths({u"/a", u"/b"}, [](std::u16string_view) { return false; });
+  EXPECT_EQ(few.files.size(), 2u);
+  EXPECT_TRUE(few.folder.empty());
+  EXPECT_TRUE(droppedFilesCapNote(few).empty());
+}
+
+}  // namespace
+}  // namespace qv::app

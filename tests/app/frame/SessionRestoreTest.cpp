@@ -1,0 +1,186 @@
+// The session survives a restart: a second main window reopens the tabs, splits, positions and follow
+// state the first one saved, and a workspace.json it cannot use is kept and reported, never lost.
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/ProblemKey.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+std::string fileTextOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SessionRestoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder.path("data"));
+    std::filesystem::create_directories(folder.path("run"));
+    ::chmod(folder.path("run").c_str(), 0700);
+    // A coordinator makes the window the main window, the one that keeps the session.
+    coordinator = std::make_unique<InstanceCoordinator>(u"VarnekRestoreTest",
+                                                        Result<std::u16string>(folder.wide("run")));
+    start.coordinator = coordinator.get();
+    start.paths.dataFolder = folder.wide("data");
+    start.paths.settingsFile = folder.wide("data/settings.ini");
+    start.paths.recentFile = folder.wide("data/recent.txt");
+    start.paths.workspaceFile = folder.wide("data/workspace.json");
+  }
+
+  // A main window whose start-up (and with it the restore) has run.
+  std::unique_ptr<CMainFrame> startMainWindow() {
+    auto frame = std::make_unique<CMainFrame>(start);
+    EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+    EXPECT_TRUE(test::waitForQtCondition([&] { return frame->sessionRestoreAttempted(); }));
+    return frame;
+  }
+
+  static void openInFrame(CMainFrame& frame, const std::string& path, std::uint32_t flags = 0) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.flags = flags;
+    open.paths.push_back(utf8ToUtf16(path));
+    frame.openFiles(open);
+  }
+
+  test::TempFolder folder;
+  std::unique_ptr<InstanceCoordinator> coordinator;
+  WindowStartRequest start;
+};
+
+TEST_F(SessionRestoreTest, TabsSplitsCaretAndFollowStateSurviveARestart) {
+  const std::string first = folder.write("first.log", "alpha line\nbeta line\ngamma line\n");
+  const std::string second = folder.write("second.log", "one\ntwo\n");
+  {
+    auto frame = startMainWindow();
+    openInFrame(*frame, first);
+    const std::uint32_t pausedView = frame->workspace()->activeView()->viewId;
+    // The first tab stops following at the second line.
+    IpcCommand at;
+    at.offset = 11;
+    frame->goToLine(pausedView, at);
+    const std::uint32_t firstDocument = frame->workspace()->activeView()->documentId;
+    openInFrame(*frame, second, IpcFlag::SplitRight);
+    // A second tab of the first file, beside the second file, following the end.
+    const std::uint32_t third = frame->workspace()->splitPane(frame->workspace()->activePaneId(), 0, 0.5);
+    ASSERT_TRUE(frame->workspace()->addView(firstDocument, third).has_value());
+    ASSERT_EQ(frame->workspace()->layout().paneIds().size(), 3u);
+    frame->saveWorkspace();
+    ASSERT_TRUE(std::filesystem::exists(folder.path("data/workspace.json")));
+  }
+
+  auto restored = startMainWindow();
+  Workspace& workspace = *restored->workspace();
+  const std::vector<std::uint32_t> panes = workspace.layout().paneIds();
+  ASSERT_EQ(panes.size(), 3u);
+  std::vector<const ViewState*> views;
+  for (const std::uint32_t paneId : panes) {
+    const LayoutNode* pane = workspace.layout().findPane(paneId);
+    ASSERT_EQ(pane->pane().tabs.size(), 1u);
+    views.push_back(workspace.findView(pane->pane().tabs.front()));
+    ASSERT_NE(views.back(), nullptr);
+  }
+  const std::u16string firstPath = utf8ToUtf16(std::filesystem::absolute(first).string());
+  EXPECT_EQ(workspace.findEntryById(views[0]->documentId)->path(), firstPath);
+  EXPECT_EQ(views[0]->paused, FollowState::Paused);
+  EXPECT_EQ(views[0]->caret, 11u);
+  EXPECT_EQ(workspace.findEntryById(views[1]->documentId)->path(),
+            utf8ToUtf16(std::filesystem::absolute(second).string()));
+  EXPECT_EQ(views[1]->paused, FollowState::Live);
+  // Two tabs of one file are two views of one document.
+  EXPECT_EQ(views[2]->documentId, views[0]->documentId);
+  EXPECT_EQ(views[2]->paused, FollowState::Live);
+  // The restored documents are live again.
+  EXPECT_TRUE(restored->watchOf(views[0]->documentId).has_value());
+  EXPECT_TRUE(restored->watchOf(views[1]->documentId).has_value());
+  EXPECT_EQ(restored->statusText(), u"Workspace restored: 3 tabs");
+  EXPECT_FALSE(restored->statusIsProblem());
+}
+
+TEST_F(SessionRestoreTest, ATabWhoseFileIsGoneIsReportedAndTheRestOpens) {
+  const std::string kept = folder.write("kept.log", "kept\n");
+  const std::string lost = folder.write("lost.log", "lost\n");
+  {
+    auto frame = startMainWindow();
+    openInFrame(*frame, kept);
+    openInFrame(*frame, lost);
+    frame->saveWorkspace();
+  }
+  std::filesystem::remove(lost);
+  auto restored = startMainWindow();
+  EXPECT_EQ(restored->statusText(),
+            u"Workspace restored: 1 tab; not available: lost.log (the file is not there any more)");
+  EXPECT_TRUE(restored->statusIsProblem());
+  const std::u16string key = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(lost).string()));
+  ASSERT_EQ(restored->problems().count(key), 1u);
+  EXPECT_EQ(restored->problems().at(key).title,
+            u"Not restored from the last session: the file is not there any more");
+}
+
+TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLater) {
+  const std::string broken = "{\"schemaVersion\": 2, \"layout\": [";
+  folder.write("data/workspace.json", broken);
+  auto frame = startMainWindow();
+  EXPECT_EQ(fileTextOf(folder.path("data/workspace.json.bad")), broken);
+  EXPECT_FALSE(std::filesystem::exists(folder.path("data/workspace.json")));
+  ASSERT_EQ(frame->problems().count(u"workspace|bad"), 1u);
+  EXPECT_EQ(frame->statusText(),
+            u"The previous workspace could not be read - Varnek started with an empty one (see Problems)");
+  EXPECT_TRUE(frame->statusIsProblem());
+  // The next save starts afresh.
+  EXPECT_TRUE(frame->workspaceFileWritable());
+  openInFrame(*frame, folder.write("fresh.log", "fresh\n"));
+  frame->saveWorkspace();
+  EXPECT_TRUE(std::filesystem::exists(folder.path("data/workspace.json")));
+  EXPECT_EQ(fileTextOf(folder.path("data/workspace.json.bad")), broken);
+}
+
+TEST_F(SessionRestoreTest, AWorkspaceFromANewerVersionIsNeverOverwritten) {
+  const std::string newer = "{\"schemaVersion\": 99}";
+  folder.write("data/workspace.json", newer);
+  auto frame = startMainWindow();
+  ASSERT_EQ(frame->problems().count(u"workspace|newer"), 1u);
+  EXPECT_EQ(frame->statusText(), u"The previous workspace was saved by a newer Varnek - it is left as it is");
+  EXPECT_FALSE(frame->workspaceFileWritable());
+  openInFrame(*frame, folder.write("any.log", "any\n"));
+  frame->saveWorkspace();
+  frame.reset();
+  EXPECT_EQ(fileTextOf(folder.path("data/workspace.json")), newer);
+}
+
+TEST_F(SessionRestoreTest, AnEmptySnapshotRestoresNothingAndSaysNothing) {
+  {
+    auto frame = startMainWindow();
+    openInFrame(*frame, folder.write("closed.log", "x\n"));
+    frame->closeView(frame->workspace()->activeView()->viewId);
+    frame->saveWorkspace();
+  }
+  auto restored = startMainWindow();
+  EXPECT_EQ(restored->workspace()->activeView(), nullptr);
+  EXPECT_TRUE(restored->statusText().empty());
+}
+
+}  // namespace
+}  // namespace qv::app
