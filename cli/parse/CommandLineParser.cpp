@@ -7,6 +7,7 @@
 #include "cli/table/CommandTable.h"
 #include "cli/text/ValueSyntax.h"
 #include "core/base/Format.h"
+#include "core/settings/SettingValues.h"
 #include "core/text/CaseText.h"
 
 namespace qv {
@@ -355,7 +356,7 @@ std::optional<CliError> parseGlobalOptions(cli::GlobalOptions& global, const Opt
     global.output = static_cast<cli::OutputFormat>(it - std::begin(kFormats));
     global.outputGiven = true;
   } else if (name == u"timeout") {
-    const auto ms = parseDuration(value);
+    const auto ms = parseDurationUnits(value);
     if (!ms || *ms < 1 || *ms > kMaxTimeoutMs) {
       return CliError{format(u"--timeout expects a duration up to 10m such as 500ms or 5s, got '{}'", value),
                       {}};

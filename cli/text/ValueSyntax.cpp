@@ -81,12 +81,8 @@ std::optional<int> readZone(std::u16string_view text, std::size_t& pos) {
 
 }  // namespace
 
-std::optional<std::uint64_t> parseDuration(std::u16string_view text) {
-  return parseDurationUnits(text);
-}
-
 std::optional<ParsedTimeValue> parseTimeValue(std::u16string_view text) {
-  if (const auto duration = parseDuration(text)) {
+  if (const auto duration = parseDurationUnits(text)) {
     return ParsedTimeValue{ParsedTimeValue::Kind::Duration, *duration, 0, 0, 0, 0};
   }
   std::size_t pos = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Durations ("1h30m"), times ("24h", "2026-10-03", "2026-10-03T10:00:00Z") and the quoting of one
+// Times ("24h", "2026-10-03", "2026-10-03T10:00:00Z") and the quoting of one
 // argument for a command line the program builds.
 
 #include <cstdint>
@@ -8,9 +8,6 @@
 #include <string_view>
 
 namespace qv {
-
-// Milliseconds; a unit is required ("500ms", "5s", "2m", "1h", "7d"; groups add up).
-std::optional<std::uint64_t> parseDuration(std::u16string_view text);
 
 struct ParsedTimeValue {
   enum class Kind : std::uint8_t { Duration = 0, Instant = 1, Date = 2 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings/SettingValues.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -23,7 +24,7 @@ TEST(ValueSyntax, Durations) {
                         {u"5 s", std::nullopt},
                         {u"", std::nullopt},
                         {u"99999999999999999999s", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(parseDuration(c.text), c.ms) << utf16ToUtf8(c.text);
+  for (const Case& c : cases) EXPECT_EQ(parseDurationUnits(c.text), c.ms) << utf16ToUtf8(c.text);
 }
 
 TEST(ValueSyntax, Times) {

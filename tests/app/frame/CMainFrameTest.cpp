@@ -19,6 +19,7 @@
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "sources/file/SlowIo.h"
+#include "support/FrameTestPaths.h"
 #include "support/TempFolder.h"
 #include "ui/theme/ViewPalette.h"
 #include "workspace/model/Workspace.h"
@@ -48,10 +49,7 @@ IpcCommand openRequestOf(std::vector<std::u16string> paths, std::uint32_t flags 
 class CMainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    start.paths.dataFolder = folder.wide("data");
-    start.paths.settingsFile = folder.wide("data/settings.ini");
-    start.paths.recentFile = folder.wide("data/recent.txt");
-    start.paths.workspaceFile = folder.wide("data/workspace.json");
+    test::useTestDataFolder(start, folder);
     start.restoreSession = false;
   }
 

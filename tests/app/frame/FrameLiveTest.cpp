@@ -17,6 +17,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/DroppedPaths.h"
 #include "app/frame/ProblemKey.h"
+#include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
 #include "workspace/model/Workspace.h"
@@ -31,10 +32,7 @@ void appendToLiveLog(const std::string& path, std::string_view text) {
 class FrameLiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    start.paths.dataFolder = folder.wide("data");
-    start.paths.settingsFile = folder.wide("data/settings.ini");
-    start.paths.recentFile = folder.wide("data/recent.txt");
-    start.paths.workspaceFile = folder.wide("data/workspace.json");
+    test::useTestDataFolder(start, folder);
     start.restoreSession = false;
     // Polled often, so that a missed notification never makes the test slow.
     start.settings.monitoring.pollInterval = 50;

@@ -19,6 +19,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/ProblemKey.h"
 #include "ipc/instance/InstanceCoordinator.h"
+#include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
 #include "workspace/model/Workspace.h"
@@ -43,10 +44,7 @@ class SessionRestoreTest : public ::testing::Test {
     coordinator = std::make_unique<InstanceCoordinator>(u"VarnekRestoreTest",
                                                         Result<std::u16string>(folder.wide("run")));
     start.coordinator = coordinator.get();
-    start.paths.dataFolder = folder.wide("data");
-    start.paths.settingsFile = folder.wide("data/settings.ini");
-    start.paths.recentFile = folder.wide("data/recent.txt");
-    start.paths.workspaceFile = folder.wide("data/workspace.json");
+    test::useTestDataFolder(start, folder);
   }
 
   // A main window whose start-up (and with it the restore) has run.
