@@ -21,6 +21,9 @@ class VarnekCli(unittest.TestCase):
         self.tmp = tempfile.TemporaryDirectory()
         root = self.tmp.name
         self.env = dict(os.environ)
+        # No desktop session: a start that would open the window must refuse instead.
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            self.env.pop(name, None)
         for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
                           ("XDG_RUNTIME_DIR", "run")):
             path = os.path.join(root, sub)
@@ -85,8 +88,8 @@ class VarnekCli(unittest.TestCase):
         self.assertEqual((code, err), (0, ""))
 
         code, out, err = self.run_varnek()
-        self.assertEqual(code, 9)
-        self.assertIn("window is not available in this build yet", err)
+        self.assertEqual(code, 5)
+        self.assertIn("the Varnek window needs a desktop session", err)
 
     def test_json_error_object(self):
         code, out, err = self.run_varnek("settings", "list", "--output", "json", "--bogus")
