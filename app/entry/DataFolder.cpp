@@ -8,6 +8,7 @@
 #include "core/files/FileHelpers.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
+#include "core/text/Utf8Bytes.h"
 #include "sources/file/PathHelpers.h"
 
 namespace qv::app {
@@ -47,7 +48,7 @@ std::u16string readDataFolderChoice(std::u16string_view choiceFile) {
   const auto bytes = readFileBytes(choiceFile, kMaxChoiceFileBytes);
   if (!bytes) return {};
   std::string_view text = *bytes;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   text = text.substr(0, text.find_first_of("\r\n"));
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/ProblemKey.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
@@ -41,10 +42,6 @@ bool isSavedEventLogPath(std::u16string_view absolute) {
 }
 
 // The key of a path's "open" problem. Linux paths are case-sensitive, so the path is kept as it is.
-std::u16string openProblemKey(std::u16string_view absolute) {
-  return u"open|" + std::u16string(absolute);
-}
-
 }  // namespace
 
 OpenOptions CMainFrame::openOptionsFor(const IpcCommand& command, std::uint32_t splitPane) const {
@@ -69,7 +66,7 @@ void CMainFrame::reportOpenFailure(const std::u16string& path, const Error& erro
   const std::u16string reason = errorText(error);
   const std::u16string absolute = absolutePath(path);
   logToOutput(LogCategory::Application, u"File cannot be opened: " + reason, absolute);
-  setProblem(FrameProblem{openProblemKey(absolute), u"File cannot be opened: " + reason, absolute, 0, 0});
+  setProblem(FrameProblem{problemKey(u"open", absolute), u"File cannot be opened: " + reason, absolute, 0, 0});
   setStatus(format(u"Cannot open {}: {}", path, reason), true);
 }
 
@@ -110,7 +107,7 @@ void CMainFrame::openFiles(const IpcCommand& command) {
     ++opened;
     refreshSource(result->documentId);
     if (const DocumentSession* session = workspace_->findEntryById(result->documentId)) {
-      clearProblem(openProblemKey(absolutePath(session->path())));
+      clearProblem(problemKey(u"open", absolutePath(session->path())));
       rememberRecentFile(session->path());
     }
     openedView = result->viewId;
