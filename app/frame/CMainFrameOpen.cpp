@@ -66,16 +66,22 @@ void CMainFrame::reportOpenFailure(const std::u16string& path, const Error& erro
   const std::u16string reason = errorText(error);
   const std::u16string absolute = absolutePath(path);
   logToOutput(LogCategory::Application, u"File cannot be opened: " + reason, absolute);
-  setProblem(FrameProblem{problemKey(u"open", absolute), u"File cannot be opened: " + reason, absolute, 0, 0});
+  setProblem(
+      FrameProblem{problemKey(u"open", absolute), u"File cannot be opened: " + reason, absolute, 0, 0});
   setStatus(format(u"Cannot open {}: {}", path, reason), true);
 }
 
 void CMainFrame::openFiles(const IpcCommand& command) {
   if (!workspace_) return;
   std::uint32_t splitPane = 0;
+  std::optional<std::u16string> splitRefused;
   if (hasFlag(command, IpcFlag::SplitRight) || hasFlag(command, IpcFlag::SplitBelow)) {
     const std::uint8_t orientation = hasFlag(command, IpcFlag::SplitRight) ? 0 : 1;
-    splitPane = workspace_->splitPane(workspace_->activePaneId(), orientation, kOpenSplitRatio);
+    // At a limit of the workspace file the files open in the active pane, and the user is told why.
+    splitRefused = workspace_->splitRefusal(workspace_->activePaneId());
+    if (!splitRefused) {
+      splitPane = workspace_->splitPane(workspace_->activePaneId(), orientation, kOpenSplitRatio);
+    }
   }
 
   std::size_t failures = 0;
@@ -119,6 +125,10 @@ void CMainFrame::openFiles(const IpcCommand& command) {
   refreshWorkspaceView();
   timers_.start(7, kTrayRefreshDelayMs);
   if (opened == 0) return;
+  if (splitRefused) {
+    setStatus(*splitRefused, true);
+    return;
+  }
 
   // Only what really opened is counted, and what still waits is said apart; a failed path already
   // left its own status.

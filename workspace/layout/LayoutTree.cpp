@@ -97,6 +97,20 @@ std::vector<std::uint32_t> LayoutTree::paneIds() const {
   return ids;
 }
 
+namespace {
+
+std::optional<std::size_t> depthBelow(const LayoutNode& node, std::uint32_t paneId, std::size_t depth) {
+  if (node.isPane()) return node.id == paneId ? std::optional<std::size_t>(depth) : std::nullopt;
+  if (auto found = depthBelow(*node.split().first, paneId, depth + 1)) return found;
+  return depthBelow(*node.split().second, paneId, depth + 1);
+}
+
+}  // namespace
+
+std::optional<std::size_t> LayoutTree::splitDepthOf(std::uint32_t paneId) const {
+  return depthBelow(*root_, paneId, 0);
+}
+
 std::uint32_t LayoutTree::firstPaneId() const {
   const LayoutNode* node = root_.get();
   while (!node->isPane()) node = node->split().first.get();

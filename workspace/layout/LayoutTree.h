@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class LayoutTree {
   LeafLookup findLeafOf(std::uint32_t viewId) const;
   // In pane order: left to right, top to bottom.
   std::vector<std::uint32_t> paneIds() const;
+  // The splits above the pane (0 for the root pane); nullopt for an unknown pane.
+  std::optional<std::size_t> splitDepthOf(std::uint32_t paneId) const;
   std::uint32_t firstPaneId() const;
   const LayoutNode* split(std::uint32_t splitId) const;
   // One line for logs: H(0.50)[G1{1,3},V(0.30)[G2{2},G3{}]].

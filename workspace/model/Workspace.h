@@ -94,6 +94,11 @@ class Workspace {
   Result<WorkspaceOpenResult> openVirtual(std::unique_ptr<FileSource> source, const OpenOptions& options);
   std::uint32_t createViewState(std::uint32_t documentId, std::uint32_t paneId, bool startPaused);
   std::optional<std::uint32_t> addView(std::uint32_t documentId, std::uint32_t paneId);
+  // Why the pane cannot be split (the workspace file holds at most 64 panes nested 16 splits deep), or
+  // nullopt when it can; splitView and splitPane refuse the same way, so every layout saved reads back.
+  std::optional<std::u16string> splitRefusal(std::uint32_t paneId) const;
+  // Why no further tab can open (the file holds at most 256), or nullopt.
+  std::optional<std::u16string> tabRefusal() const;
   std::optional<std::uint32_t> splitView(std::uint32_t viewId, std::uint8_t orientation);
   std::optional<std::uint32_t> activateDocument(std::uint32_t viewId);
   std::optional<std::uint32_t> activatePane(std::uint32_t paneId);

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "core/base/Format.h"
+#include "workspace/file/WorkspaceFile.h"
+
 namespace qv {
 
 std::uint32_t Workspace::createViewState(std::uint32_t documentId, std::uint32_t paneId, bool startPaused) {
@@ -34,14 +37,32 @@ std::uint32_t Workspace::createViewState(std::uint32_t documentId, std::uint32_t
 }
 
 std::optional<std::uint32_t> Workspace::addView(std::uint32_t documentId, std::uint32_t paneId) {
-  if (!layout_.findPane(paneId) || !findEntryById(documentId)) return std::nullopt;
+  if (!layout_.findPane(paneId) || !findEntryById(documentId) || tabRefusal()) return std::nullopt;
   return createViewState(documentId, paneId, false);
+}
+
+std::optional<std::u16string> Workspace::splitRefusal(std::uint32_t paneId) const {
+  const auto depth = layout_.splitDepthOf(paneId);
+  if (!depth) return std::u16string(u"The pane no longer exists.");
+  if (layout_.paneIds().size() >= kMaxWorkspacePanes) {
+    return format(u"The window holds at most {} panes; close a pane before splitting again.",
+                  kMaxWorkspacePanes);
+  }
+  if (*depth + 1 > kMaxWorkspaceSplitDepth) {
+    return format(u"Panes nest at most {} splits deep; split another pane.", kMaxWorkspaceSplitDepth);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::u16string> Workspace::tabRefusal() const {
+  if (views_.size() < kMaxWorkspaceTabs) return std::nullopt;
+  return format(u"The window holds at most {} tabs; close a tab first.", kMaxWorkspaceTabs);
 }
 
 std::optional<std::uint32_t> Workspace::splitView(std::uint32_t viewId, std::uint8_t orientation) {
   const ViewState* old = findView(viewId);
   const LeafLookup leaf = layout_.findLeafOf(viewId);
-  if (!old || !leaf.found) return std::nullopt;
+  if (!old || !leaf.found || splitRefusal(leaf.paneId) || tabRefusal()) return std::nullopt;
   const std::uint32_t paneId = layout_.splitPane(leaf.paneId, orientation, false, 0.5);
   const std::uint32_t copyId = createViewState(old->documentId, paneId, false);
   ViewState& copy = *findView(copyId);
@@ -79,6 +100,7 @@ TabMoveResult Workspace::moveTab(std::uint32_t viewId, const WorkspaceTarget& ta
 }
 
 std::uint32_t Workspace::splitPane(std::uint32_t paneId, std::uint8_t orientation, double ratio) {
+  if (splitRefusal(paneId)) return 0;
   const std::uint32_t created = layout_.splitPane(paneId, orientation, false, ratio);
   if (created != 0) activePaneId_ = created;
   return created;

@@ -278,5 +278,52 @@ TEST_F(WorkspaceTest, SnapshotSavesAndRestoresTheLayout) {
   EXPECT_EQ(panes, (std::vector<std::uint32_t>{1, 2}));
 }
 
+TEST_F(WorkspaceTest, LiveSplitsAndTabsStopWhereTheWorkspaceFileStops) {
+  // Splitting the newest pane again and again nests deeper; past the file's depth the split is refused.
+  const auto a = open(file("a.log"));
+  std::uint32_t view = a.viewId;
+  std::size_t splits = 0;
+  while (auto copy = workspace().splitView(view, static_cast<std::uint8_t>(splits % 2))) {
+    view = *copy;
+    ++splits;
+  }
+  EXPECT_EQ(splits, kMaxWorkspaceSplitDepth);
+  const std::uint32_t deepest = workspace().layout().findLeafOf(view).paneId;
+  ASSERT_TRUE(workspace().splitRefusal(deepest));
+  EXPECT_NE(workspace().splitRefusal(deepest)->find(u"16 splits deep"), std::u16string::npos);
+  EXPECT_EQ(workspace().splitPane(deepest, 0, 0.5), 0u);
+  EXPECT_FALSE(workspace().splitRefusal(workspace().layout().firstPaneId())) << "a shallow pane still splits";
+
+  // Shallow splits until the pane count reaches the file's limit.
+  while (workspace().layout().paneIds().size() < kMaxWorkspacePanes) {
+    std::uint32_t shallowest = 0;
+    std::size_t least = SIZE_MAX;
+    for (std::uint32_t pane : workspace().layout().paneIds()) {
+      if (const auto depth = workspace().layout().splitDepthOf(pane); depth && *depth < least) {
+        least = *depth;
+        shallowest = pane;
+      }
+    }
+    ASSERT_FALSE(workspace().splitRefusal(shallowest));
+    ASSERT_NE(workspace().splitPane(shallowest, 1, 0.5), 0u);
+  }
+  ASSERT_TRUE(workspace().splitRefusal(workspace().layout().firstPaneId()));
+  EXPECT_NE(workspace().splitRefusal(workspace().layout().firstPaneId())->find(u"at most 64 panes"),
+            std::u16string::npos);
+
+  // Tabs up to the file's limit, then opening another file is refused; an open file is still shown.
+  for (std::size_t i = 0; workspace().addView(a.documentId, workspace().activePaneId()); ++i) {
+    ASSERT_LT(i, kMaxWorkspaceTabs);
+  }
+  ASSERT_TRUE(workspace().tabRefusal());
+  const auto refused = workspace().openDocument(file("b.log"), OpenOptions{});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::LimitExceeded);
+  EXPECT_TRUE(workspace().openDocument(file("a.log"), OpenOptions{})) << "reuse needs no tab";
+
+  // What the limits allowed reads back.
+  EXPECT_TRUE(readWorkspaceFile(writeWorkspaceFile(workspace().layoutSnapshot())));
+}
+
 }  // namespace
 }  // namespace qv
