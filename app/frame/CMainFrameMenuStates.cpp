@@ -46,10 +46,14 @@ struct MenuItemState {
 void CMainFrame::OnInitMenuPopup(QMenu* popup) {
   if (popup == nullptr) return;
   const QList<QAction*> actions = popup->actions();
-  if (!actions.isEmpty()) {
-    const std::uint32_t first = commandIdOf(actions.front());
-    if (kRecentFilesBand.contains(first) || kRecentFoldersBand.contains(first)) {
-      const bool folders = first >= kRecentFoldersBand.first;
+  {
+    // The popup's own item carries the band's first id too: the bar builds it with a placeholder.
+    const std::uint32_t first = actions.isEmpty() ? 0 : commandIdOf(actions.front());
+    const std::uint32_t own = commandIdOf(popup->menuAction());
+    const bool recent = kRecentFilesBand.contains(first) || kRecentFoldersBand.contains(first) ||
+                        own == kRecentFilesBand.first || own == kRecentFoldersBand.first;
+    if (recent) {
+      const bool folders = kRecentFoldersBand.contains(first) || own == kRecentFoldersBand.first;
       const CommandBand band = folders ? kRecentFoldersBand : kRecentFilesBand;
       const std::vector<RecentItem>& items =
           (folders ? recent_.current.folders : recent_.current.files).items();
@@ -120,6 +124,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kGoToEnd:
       case cmd::kSplitRight:
       case cmd::kSplitDown:
+      case cmd::kToggleLive:
         state.enabled = document != nullptr;
         return state;
       case cmd::kGoLive:
@@ -129,9 +134,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kPause:
         state.enabled = document != nullptr;
         state.checked = document != nullptr && paused;
-        return state;
-      case cmd::kToggleLive:
-        state.enabled = document != nullptr;
         return state;
       case 40044:
         state.checked = lineNumbers;

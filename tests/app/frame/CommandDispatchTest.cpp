@@ -1,8 +1,6 @@
 // The dispatcher on a frame with logs open: tab, split, live and view commands, settings toggles, the
 // recent lists, and the refusal of commands whose feature is not built.
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,28 +10,16 @@
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
-#include "support/FrameTestPaths.h"
-#include "support/TempFolder.h"
+#include "support/OpenFrameFixture.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
 
-class CommandDispatchTest : public ::testing::Test {
+class CommandDispatchTest : public test::OpenFrameFixture {
  protected:
-  void SetUp() override {
-    test::useTestDataFolder(start, folder);
-    start.restoreSession = false;
-    frame = std::make_unique<CMainFrame>(start);
-    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
-
   std::uint32_t openDispatchLog(const std::string& name, const std::string& text) {
-    IpcCommand open;
-    open.kind = IpcKind::OpenFiles;
-    open.paths.push_back(utf8ToUtf16(folder.write(name, text)));
-    frame->openFiles(open);
+    openLogInFrame(name, text);
     const ViewState* view = frame->workspace()->activeView();
     return view != nullptr ? view->viewId : 0;
   }
@@ -47,10 +33,6 @@ class CommandDispatchTest : public ::testing::Test {
     const ViewState* view = frame->workspace()->activeView();
     return view != nullptr ? view->viewId : 0;
   }
-
-  test::TempFolder folder;
-  WindowStartRequest start;
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(CommandDispatchTest, TabCommandsCloseStepAndSplit) {

@@ -2,7 +2,6 @@
 // and the recent-files popup after opening files.
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -15,29 +14,15 @@
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "core/text/Utf.h"
-#include "support/FrameTestPaths.h"
-#include "support/TempFolder.h"
+#include "support/OpenFrameFixture.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
 
-class MenuStateTest : public ::testing::Test {
+class MenuStateTest : public test::OpenFrameFixture {
  protected:
-  void SetUp() override {
-    test::useTestDataFolder(start, folder);
-    start.restoreSession = false;
-    frame = std::make_unique<CMainFrame>(start);
-    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
-
-  void openMenuLog(const std::string& name) {
-    IpcCommand open;
-    open.kind = IpcKind::OpenFiles;
-    open.paths.push_back(utf8ToUtf16(folder.write(name, "one\ntwo\n")));
-    frame->openFiles(open);
-  }
+  void openMenuLog(const std::string& name) { openLogInFrame(name, "one\ntwo\n"); }
 
   // The popup that holds the item, opened as the user would open it; its action for the item.
   QAction* openedItem(std::uint32_t id) {
@@ -57,7 +42,7 @@ class MenuStateTest : public ::testing::Test {
   // The recent-files popup after it opened.
   QMenu* openedRecentFiles() {
     for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>()) {
-      if (!popup->actions().isEmpty() && kRecentFilesBand.contains(commandIdOf(popup->actions().front()))) {
+      if (commandIdOf(popup->menuAction()) == kRecentFilesBand.first) {
         Q_EMIT popup->aboutToShow();
         return popup;
       }
@@ -75,10 +60,6 @@ class MenuStateTest : public ::testing::Test {
     EXPECT_NE(action, nullptr) << id;
     return action != nullptr && action->isChecked();
   }
-
-  test::TempFolder folder;
-  WindowStartRequest start;
-  std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(MenuStateTest, WithoutATabTheTabCommandsAreGrayed) {
