@@ -41,6 +41,7 @@
 #include "workspace/open/OpenOptions.h"
 #include "workspace/transfer/LayoutSnapshotNode.h"
 
+class QMenu;
 class QMenuBar;
 class QShortcut;
 
@@ -54,6 +55,7 @@ class TailMonitor;
 class TaskExecutor;
 class Workspace;
 struct RenderContext;
+struct ViewState;
 }  // namespace qv
 
 namespace qv::app {
@@ -201,11 +203,34 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void OnDropFiles(const std::vector<std::u16string>& paths, QPoint screen);
   bool windowActive() const { return windowActive_; }
 
-  // --- Commands and menu states (CMainFrameCommands.cpp) ---
-  // Menu items and accelerators end here with their command id.
-  void OnCommand(std::uint32_t id);
-  // Whether the command of a built feature can run; the menus gray the rest.
+  // --- Commands and menu states (CMainFrameCommands.cpp, CMainFrameViewCommands.cpp,
+  // CMainFrameMenuStates.cpp) ---
+  // Menu items, accelerators and context menus end here with their command id. An id of a feature this
+  // window does not have yet shows an error status.
+  void dispatchCommand(std::uint16_t id);
+  // Whether the command belongs to a feature this window has; the menus gray the rest.
   bool commandAvailable(std::uint32_t id) const;
+  // A popup of the main menu is about to open: refills the recent lists and sets every known item's
+  // grayed and checked state from the active tab, the settings and the window's role.
+  void OnInitMenuPopup(QMenu* popup);
+  // The active tab's view and its document; null without one.
+  ViewState* activeView() const;
+  DocumentSession* activeDocument() const;
+  // Closes the other tabs of the active tab's pane, or only those after it.
+  void closeOtherViews(bool toTheRight);
+  void splitActiveView(bool down);
+  // Moves every tab of the active pane into another pane and removes the active pane.
+  void closeSplit();
+  // The next (+1) or previous (-1) tab of the active pane, wrapping around.
+  void stepTab(int step);
+  // The next (+1) or previous (-1) pane of the layout, wrapping around.
+  void stepPane(int step);
+  // The commands on the active log view (go to, display options, encodings); false for any other id.
+  bool dispatchViewCommand(std::uint16_t id);
+  // 0 go live, 1 pause, 2 toggle.
+  void setActiveLiveState(int mode);
+  void openRecentEntry(bool folders, std::size_t index);
+  void clearRecentList(bool folders);
 
   // --- Timers (CMainFrameTimers.cpp) ---
   void OnTimer(int number);

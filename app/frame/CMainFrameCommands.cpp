@@ -1,58 +1,191 @@
-// Commands of the main menu, the accelerators and the view menus. Only the commands of the features
-// this window has are carried out here; every other command is grayed in the menus.
+// The command dispatcher: every command id of the menus, accelerators and context menus becomes an action
+// of the window here. Commands of features this window does not have yet are refused with a status text
+// (and grayed in the menus, CMainFrameMenuStates.cpp).
 
 #include <algorithm>
 #include <iterator>
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/log/AppLog.h"
+#include "documents/session/DocumentSession.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
 
+// The single ids of the features this window has; the bands are checked in commandAvailable.
 constexpr std::uint32_t kBuiltCommands[] = {
-    cmd::kOpen, cmd::kOpenFolder, cmd::kClose,       cmd::kCloseAll,
-    cmd::kExit, cmd::kBiggerFont, cmd::kSmallerFont,
+    cmd::kOpen,
+    cmd::kOpenFolder,
+    cmd::kClose,
+    cmd::kCloseAll,
+    40313,
+    40314,
+    cmd::kExit,
+    cmd::kHideToTray,
+    cmd::kClearRecentFiles,
+    cmd::kClearRecentFolders,
+    cmd::kGoLive,
+    cmd::kPause,
+    cmd::kToggleLive,
+    cmd::kGoToBeginning,
+    cmd::kGoToEnd,
+    40044,
+    40045,
+    cmd::kBiggerFont,
+    cmd::kSmallerFont,
+    cmd::kResetFontSize,
+    cmd::kSplitRight,
+    cmd::kSplitDown,
+    40122,
+    cmd::kNextTab,
+    cmd::kPreviousTab,
+    cmd::kNextPane,
+    cmd::kPreviousPane,
+    40331,
+    cmd::kWordWrap,
+    40348,
+    40349,
+    40350,
+    40696,
+    40697,
+    40698,
+    40749,
+    40795,
 };
+
+constexpr std::uint8_t kCloseActionOfCommand[] = {2, 1, 0};  // 40348 ask, 40349 tray, 40350 exit
+constexpr std::u16string_view kCloseActionTexts[] = {
+    u"Closing the window will ask what to do",
+    u"Closing the window will minimize Varnek to the notification area",
+    u"Closing the window will exit Varnek",
+};
+constexpr std::u16string_view kLinkedExitTexts[] = {
+    u"Exiting the main window will ask about its linked windows",
+    u"Exiting the main window will close its linked windows",
+    u"Exiting the main window will leave its linked windows running",
+};
+
+constexpr float kResetFontPoints = 10.0f;
+constexpr std::int64_t kWorkspaceSaveSoonMs = 3000;
+constexpr std::int64_t kWorkspaceSavePeriodMs = 60000;
 
 }  // namespace
 
 bool CMainFrame::commandAvailable(std::uint32_t id) const {
+  if (kRecentFilesBand.contains(id) || kRecentFoldersBand.contains(id)) return true;
+  if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
 
-void CMainFrame::OnCommand(std::uint32_t id) {
+void CMainFrame::dispatchCommand(std::uint16_t id) {
+  if (kRecentFilesBand.contains(id)) return openRecentEntry(false, kRecentFilesBand.indexOf(id));
+  if (kRecentFoldersBand.contains(id)) return openRecentEntry(true, kRecentFoldersBand.indexOf(id));
+  if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) {
+    if (DocumentSession* document = activeDocument()) {
+      document->setEncoding(static_cast<std::uint8_t>(id - kEncodingBand.first));
+      if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(activeView()->documentId);
+      updateStatusStrip();
+    }
+    return;
+  }
   switch (id) {
     case cmd::kOpen:
-      showOpenFilesDialog();
-      break;
+      return showOpenFilesDialog();
     case cmd::kOpenFolder:
-      showOpenFolderDialog();
-      break;
+      return showOpenFolderDialog();
     case cmd::kClose:
-      if (const ViewState* active = workspace_ ? workspace_->activeView() : nullptr)
-        closeView(active->viewId);
-      break;
+      if (const ViewState* active = activeView()) closeView(active->viewId);
+      return;
     case cmd::kCloseAll:
       if (workspace_) {
+        for (const auto& [documentId, watch] : std::map(documentWatches_)) sourceClosed(documentId);
         workspace_->closeAll();
         tailStates_.clear();
+        lastActivatedView_ = 0;
         refreshWorkspaceView();
       }
-      break;
+      return;
+    case 40313:
+    case 40314:
+      return closeOtherViews(id == 40314);
     case cmd::kExit:
-      confirmClose(true);
-      break;
+      return confirmClose(true);
+    case cmd::kHideToTray:
+      return sendToTray();
+    case cmd::kClearRecentFiles:
+      return clearRecentList(false);
+    case cmd::kClearRecentFolders:
+      return clearRecentList(true);
+    case cmd::kGoLive:
+      return setActiveLiveState(0);
+    case cmd::kPause:
+      return setActiveLiveState(1);
+    case cmd::kToggleLive:
+      return setActiveLiveState(2);
     case cmd::kBiggerFont:
-      zoomFont(1);
-      break;
+      return zoomFont(1);
     case cmd::kSmallerFont:
-      zoomFont(-1);
-      break;
+      return zoomFont(-1);
+    case cmd::kResetFontSize:
+      settings_.appearance.fontSize = kResetFontPoints;
+      return zoomFont(0);
+    case cmd::kSplitRight:
+      return splitActiveView(false);
+    case cmd::kSplitDown:
+      return splitActiveView(true);
+    case 40122:
+      return closeSplit();
+    case cmd::kNextTab:
+      return stepTab(1);
+    case cmd::kPreviousTab:
+      return stepTab(-1);
+    case cmd::kNextPane:
+      return stepPane(1);
+    case cmd::kPreviousPane:
+      return stepPane(-1);
+    case 40348:
+    case 40349:
+    case 40350:
+      settings_.general.closeAction = kCloseActionOfCommand[id - 40348];
+      timers_.start(4, kSettingsSaveDelayMs);
+      return setStatus(std::u16string(kCloseActionTexts[id - 40348]));
+    case 40696:
+    case 40697:
+    case 40698:
+      settings_.general.linkedWindowsOnExit = static_cast<std::uint8_t>(id - 40696);
+      timers_.start(4, kSettingsSaveDelayMs);
+      return setStatus(std::u16string(kLinkedExitTexts[id - 40696]));
+    case 40749:
+      settings_.general.restoreWorkspace = !settings_.general.restoreWorkspace;
+      timers_.start(4, kSettingsSaveDelayMs);
+      if (sessionPersistenceEnabled()) {
+        timers_.start(21, kWorkspaceSavePeriodMs);
+        if (!timers_.isActive(19)) timers_.start(19, kWorkspaceSaveSoonMs);
+      } else {
+        timers_.kill(19);
+        timers_.kill(21);
+      }
+      return setStatus(settings_.general.restoreWorkspace ? u"The workspace is reopened when Varnek starts"
+                                                          : u"Varnek starts with an empty workspace");
+    case 40795:
+      return;
     default:
       break;
   }
+  if (dispatchViewCommand(id)) return;
+  setStatus(u"This command is not available yet.", true);
+}
+
+void CMainFrame::clearRecentList(bool folders) {
+  RecentList& list = folders ? recent_.current.folders : recent_.current.files;
+  list.assign({});
+  saveRecentList();
+  appLog(LogCategory::Application,
+         folders ? u"Recent folders cleared by the user" : u"Recent files cleared by the user");
+  setStatus(folders ? u"Recent folders cleared." : u"Recent files cleared.");
 }
 
 }  // namespace qv::app

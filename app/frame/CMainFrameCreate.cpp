@@ -2,6 +2,7 @@
 // the theme and the workspace view, and finally the start-up continuation posted to itself.
 
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -196,9 +197,12 @@ void CMainFrame::installMenuAndAccelerators() {
   menuBar_ = buildMainMenu(options).release();
   setMenuBar(menuBar_);
   QObject::connect(menuBar_, &QMenuBar::triggered, this, [this](QAction* action) {
-    if (const std::uint32_t id = commandIdOf(action)) OnCommand(id);
+    if (const std::uint32_t id = commandIdOf(action)) dispatchCommand(static_cast<std::uint16_t>(id));
   });
-  accelerators_ = installAccelerators(this, buildAccelerators(), [this](std::uint16_t id) { OnCommand(id); });
+  for (QMenu* popup : menuBar_->findChildren<QMenu*>())
+    QObject::connect(popup, &QMenu::aboutToShow, this, [this, popup] { OnInitMenuPopup(popup); });
+  accelerators_ =
+      installAccelerators(this, buildAccelerators(), [this](std::uint16_t id) { dispatchCommand(id); });
 }
 
 void CMainFrame::createPanes() {

@@ -143,7 +143,7 @@ void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
   QMenu menu(this);
   buildLogViewMenu(menu, facts);
   if (const QAction* chosen = menu.exec(screen))
-    if (const int id = commandOf(chosen); id > 0) OnCommand(static_cast<std::uint32_t>(id));
+    if (const int id = commandOf(chosen); id > 0) dispatchCommand(static_cast<std::uint16_t>(id));
 }
 
 void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint) {

@@ -1,0 +1,191 @@
+// The menus as they open: the recent lists are filled again, and every item whose command this window
+// knows gets its grayed and checked state from the active tab, the settings and the window's role.
+// Nothing is cached; each opening starts from the current state.
+
+#include <QAction>
+#include <QMenu>
+
+#include <algorithm>
+#include <optional>
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/menus/MainMenu.h"
+#include "core/base/Format.h"
+#include "ui/base/QtText.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::size_t kRecentPathShownChars = 70;
+constexpr std::size_t kRecentPathKeptChars = 33;
+
+// "&{} {}": the accelerator digit (1-9, then 0) and the path, shortened in its middle; ampersands in the
+// path are doubled so that they show instead of underlining the next letter.
+std::u16string recentMenuEntryText(std::size_t index, const std::u16string& path) {
+  std::u16string shown = path;
+  if (shown.size() > kRecentPathShownChars)
+    shown =
+        shown.substr(0, kRecentPathKeptChars) + u"..." + shown.substr(shown.size() - kRecentPathKeptChars);
+  std::u16string escaped;
+  for (const char16_t c : shown) {
+    escaped += c;
+    if (c == u'&') escaped += u'&';
+  }
+  return format(u"&{} {}", (index + 1) % 10, escaped);
+}
+
+struct MenuItemState {
+  bool enabled = true;
+  bool checked = false;
+};
+
+}  // namespace
+
+void CMainFrame::OnInitMenuPopup(QMenu* popup) {
+  if (popup == nullptr) return;
+  const QList<QAction*> actions = popup->actions();
+  {
+    // The popup's own item carries the band's first id too: the bar builds it with a placeholder.
+    const std::uint32_t first = actions.isEmpty() ? 0 : commandIdOf(actions.front());
+    const std::uint32_t own = commandIdOf(popup->menuAction());
+    const bool recent = kRecentFilesBand.contains(first) || kRecentFoldersBand.contains(first) ||
+                        own == kRecentFilesBand.first || own == kRecentFoldersBand.first;
+    if (recent) {
+      const bool folders = kRecentFoldersBand.contains(first) || own == kRecentFoldersBand.first;
+      const CommandBand band = folders ? kRecentFoldersBand : kRecentFilesBand;
+      const std::vector<RecentItem>& items =
+          (folders ? recent_.current.folders : recent_.current.files).items();
+      popup->clear();
+      const std::size_t shown = std::min<std::size_t>(items.size(), kRecentMenuMaxEntries);
+      for (std::size_t i = 0; i < shown; ++i)
+        popup->addAction(ui::toQString(recentMenuEntryText(i, items[i].path)))
+            ->setData(static_cast<std::uint32_t>(band.first + i));
+      if (shown == 0) {
+        QAction* empty = popup->addAction(QStringLiteral("(empty)"));
+        empty->setData(static_cast<std::uint32_t>(band.first));
+        empty->setEnabled(false);
+      }
+      return;
+    }
+  }
+
+  const ViewState* view = activeView();
+  const DocumentSession* document = activeDocument();
+  const TailViewState* tail = nullptr;
+  if (view != nullptr)
+    if (const auto found = tailStates_.find(view->viewId); found != tailStates_.end()) tail = &found->second;
+  const bool paused = tail != nullptr ? tail->paused : view != nullptr && view->paused == FollowState::Paused;
+  const bool lineNumbers = tail != nullptr   ? tail->showLineNumbers
+                           : view != nullptr ? view->lineNumbers
+                                             : settings_.viewer.lineNumbers;
+  const bool observationTime = tail != nullptr   ? tail->showObservationTime
+                               : view != nullptr ? view->observationTime
+                                                 : settings_.viewer.observationTime;
+  const bool wordWrap = tail != nullptr   ? tail->wrap
+                        : view != nullptr ? view->wordWrap
+                                          : settings_.viewer.wordWrap;
+  const bool safeMode = start_->global.safeMode;
+  std::size_t paneTabs = 0;
+  if (view != nullptr) {
+    const LeafLookup leaf = workspace_->layout().findLeafOf(view->viewId);
+    if (const LayoutNode* pane = leaf.found ? workspace_->layout().findPane(leaf.paneId) : nullptr)
+      paneTabs = pane->pane().tabs.size();
+  }
+
+  // The rule of one item; none for the ids this window leaves to their builder.
+  const auto stateOf = [&](std::uint32_t id) -> std::optional<MenuItemState> {
+    MenuItemState state;
+    if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) {
+      state.enabled = document != nullptr;
+      state.checked =
+          document != nullptr && std::uint32_t(document->options().encoding) == id - kEncodingBand.first;
+      return state;
+    }
+    switch (id) {
+      case cmd::kClose:
+      case cmd::kNextTab:
+      case cmd::kPreviousTab:
+        state.enabled = view != nullptr;
+        return state;
+      case cmd::kHideToTray:
+        // No notification-area icon object exists in this window yet.
+        state.enabled = false;
+        return state;
+      case cmd::kCloseAll:
+        state.enabled = workspace_ && !workspace_->fileDocumentIds().empty();
+        return state;
+      case 40313:
+      case 40314:
+        state.enabled = paneTabs >= 2;
+        return state;
+      case cmd::kGoToBeginning:
+      case cmd::kGoToEnd:
+      case cmd::kSplitRight:
+      case cmd::kSplitDown:
+      case cmd::kToggleLive:
+        state.enabled = document != nullptr;
+        return state;
+      case cmd::kGoLive:
+        state.enabled = document != nullptr;
+        state.checked = document != nullptr && !paused;
+        return state;
+      case cmd::kPause:
+        state.enabled = document != nullptr;
+        state.checked = document != nullptr && paused;
+        return state;
+      case 40044:
+        state.checked = lineNumbers;
+        return state;
+      case 40045:
+        state.checked = observationTime;
+        return state;
+      case cmd::kWordWrap:
+        state.checked = wordWrap;
+        return state;
+      case 40331:
+        state.checked = settings_.viewer.highlightCurrentLine;
+        return state;
+      case 40122:
+        state.enabled = workspace_ && workspace_->layout().paneIds().size() >= 2;
+        return state;
+      case 40348:
+      case 40349:
+      case 40350:
+        state.checked = std::uint32_t(settings_.general.closeAction) == 2 - (id - 40348);
+        return state;
+      case 40696:
+      case 40697:
+      case 40698:
+        state.enabled = role_ != WindowRole::Linked;
+        state.checked = std::uint32_t(settings_.general.linkedWindowsOnExit) == id - 40696;
+        return state;
+      case 40749:
+        state.enabled = role_ == WindowRole::Main && !safeMode;
+        state.checked = settings_.general.restoreWorkspace;
+        return state;
+      default:
+        break;
+    }
+    if (isDispatchedCommand(id) && !commandAvailable(id)) {
+      // A feature this window does not have yet.
+      state.enabled = false;
+      return state;
+    }
+    return std::nullopt;
+  };
+
+  for (QAction* action : actions) {
+    if (action->isSeparator() || action->menu() != nullptr) continue;
+    const std::uint32_t id = commandIdOf(action);
+    if (id == 0 || id == 0xFFFFFFFFu) continue;
+    const std::optional<MenuItemState> state = stateOf(id);
+    if (!state) continue;
+    action->setEnabled(state->enabled);
+    action->setCheckable(state->checked || action->isCheckable());
+    action->setChecked(state->checked);
+  }
+}
+
+}  // namespace qv::app

@@ -1,0 +1,212 @@
+// The commands that act on the active tab, its pane and its log view: closing other tabs, splits, tab
+// and pane stepping, following and pausing, going to either end, display options, and opening an entry
+// of the recent lists.
+
+#include <algorithm>
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/views/logview/CTailView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "app/workspaceview/LogPaneView.h"
+#include "documents/session/DocumentSession.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+// The tail view that shows `viewId` in its pane, when that pane's window exists.
+CTailView* tailViewShowing(CWorkspaceView* workspaceView, const Workspace& workspace, std::uint32_t viewId) {
+  if (workspaceView == nullptr) return nullptr;
+  const LeafLookup leaf = workspace.layout().findLeafOf(viewId);
+  if (!leaf.found) return nullptr;
+  const LogPaneView* pane = workspaceView->logViewOf(leaf.paneId);
+  if (pane == nullptr || pane->viewId() != viewId) return nullptr;
+  return pane->tailView();
+}
+
+// (n + (k + step) mod n) mod n, so both directions wrap around.
+std::size_t wrappedIndexOf(std::size_t current, int step, std::size_t count) {
+  const auto n = static_cast<std::int64_t>(count);
+  return static_cast<std::size_t>((n + (static_cast<std::int64_t>(current) + step) % n) % n);
+}
+
+}  // namespace
+
+ViewState* CMainFrame::activeView() const {
+  return workspace_ ? workspace_->activeView() : nullptr;
+}
+
+DocumentSession* CMainFrame::activeDocument() const {
+  const ViewState* view = activeView();
+  return view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+}
+
+void CMainFrame::closeOtherViews(bool toTheRight) {
+  const ViewState* active = activeView();
+  if (active == nullptr) return;
+  const std::uint32_t keep = active->viewId;
+  const LeafLookup leaf = workspace_->layout().findLeafOf(keep);
+  if (!leaf.found) return;
+  // Copied: closing a tab changes the pane's list.
+  const std::vector<std::uint32_t> tabs = workspace_->layout().findPane(leaf.paneId)->pane().tabs;
+  bool afterActive = false;
+  for (const std::uint32_t viewId : tabs) {
+    if (viewId == keep) {
+      afterActive = true;
+      continue;
+    }
+    if (toTheRight && !afterActive) continue;
+    closeView(viewId);
+  }
+  workspace_->activateDocument(keep);
+  refreshWorkspaceView();
+}
+
+void CMainFrame::splitActiveView(bool down) {
+  const ViewState* active = activeView();
+  if (active == nullptr) return;
+  storeTailState(active->viewId);
+  const std::optional<std::uint32_t> copy = workspace_->splitView(active->viewId, down ? 1 : 0);
+  if (!copy) return;
+  refreshWorkspaceView();
+  if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, *copy)) view->setFocus();
+}
+
+void CMainFrame::closeSplit() {
+  if (!workspace_) return;
+  const std::vector<std::uint32_t> panes = workspace_->layout().paneIds();
+  if (panes.size() < 2) return;
+  const std::uint32_t from = workspace_->activePaneId();
+  const std::uint32_t into = panes.front() != from ? panes.front() : panes[1];
+  const LayoutNode* source = workspace_->layout().findPane(from);
+  const std::vector<std::uint32_t> tabs =
+      source != nullptr ? source->pane().tabs : std::vector<std::uint32_t>{};
+  WorkspaceTarget target;
+  target.paneId = into;
+  for (const std::uint32_t viewId : tabs) workspace_->moveTab(viewId, target);
+  if (workspace_->layout().findPane(from) != nullptr) workspace_->removeEmptyPane(from);
+  workspace_->activatePane(into);
+  workspace_->refreshDisplayNames();
+  refreshWorkspaceView();
+}
+
+void CMainFrame::stepTab(int step) {
+  if (!workspace_) return;
+  const LayoutNode* pane = workspace_->layout().findPane(workspace_->activePaneId());
+  if (pane == nullptr || pane->pane().tabs.size() < 2) return;
+  const LayoutPane& tabs = pane->pane();
+  const std::uint32_t chosen = tabs.tabs[wrappedIndexOf(tabs.active, step, tabs.tabs.size())];
+  if (!workspace_->activateDocument(chosen)) return;
+  lastActivatedView_ = chosen;
+  refreshWorkspaceView();
+  if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, chosen)) view->setFocus();
+}
+
+void CMainFrame::stepPane(int step) {
+  if (!workspace_) return;
+  const std::vector<std::uint32_t> panes = workspace_->layout().paneIds();
+  if (panes.size() < 2) return;
+  const auto current = std::find(panes.begin(), panes.end(), workspace_->activePaneId());
+  const std::size_t index = current != panes.end() ? static_cast<std::size_t>(current - panes.begin()) : 0;
+  onPaneActivated(panes[wrappedIndexOf(index, step, panes.size())]);
+  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+}
+
+void CMainFrame::setActiveLiveState(int mode) {
+  const ViewState* active = activeView();
+  DocumentSession* document = activeDocument();
+  if (active == nullptr || document == nullptr || !document->isOpen()) return;
+  const std::uint32_t viewId = active->viewId;
+  TailViewState& tail = tailStateOf(viewId);
+  const bool goLive = mode == 0 || (mode == 2 && tail.paused);
+  if (goLive) {
+    tail.paused = false;
+    if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, viewId)) {
+      view->goToEnd();
+    } else {
+      // Settled at the end of the document when the view first paints.
+      tail.topValid = false;
+    }
+  } else if (!tail.paused) {
+    tail.paused = true;
+    tail.pausedAt = document->scanner().dataEnd();
+  }
+  storeTailState(viewId);
+  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
+  updateStatusStrip();
+  if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+  scheduleWorkspaceSave();
+}
+
+bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
+  ViewState* active = activeView();
+  switch (id) {
+    case cmd::kGoToBeginning:
+    case cmd::kGoToEnd:
+      if (active == nullptr) return true;
+      if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, active->viewId))
+        id == cmd::kGoToBeginning ? view->goToStart() : view->goToEnd();
+      return true;
+    case 40044:
+    case 40045:
+      if (active == nullptr) {
+        // Without a tab the choice is the one for new views.
+        bool& option = id == 40044 ? settings_.viewer.lineNumbers : settings_.viewer.observationTime;
+        option = !option;
+        timers_.start(4, kSettingsSaveDelayMs);
+        return true;
+      }
+      {
+        TailViewState& tail = tailStateOf(active->viewId);
+        if (id == 40044) {
+          tail.showLineNumbers = !tail.showLineNumbers;
+          active->lineNumbers = tail.showLineNumbers;
+        } else {
+          tail.showObservationTime = !tail.showObservationTime;
+          active->observationTime = tail.showObservationTime;
+        }
+        if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
+        scheduleWorkspaceSave();
+      }
+      return true;
+    case cmd::kWordWrap:
+      if (active == nullptr) return true;
+      {
+        TailViewState& tail = tailStateOf(active->viewId);
+        tail.wrap = !tail.wrap;
+        tail.hScroll = 0;
+        tail.topRow = 0;
+        settings_.viewer.wordWrap = tail.wrap;
+        storeTailState(active->viewId);
+        timers_.start(4, kSettingsSaveDelayMs);
+        if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
+        scheduleWorkspaceSave();
+      }
+      return true;
+    case 40331:
+      settings_.viewer.highlightCurrentLine = !settings_.viewer.highlightCurrentLine;
+      timers_.start(4, kSettingsSaveDelayMs);
+      if (workspaceView_ != nullptr && workspace_)
+        for (const std::uint32_t documentId : workspace_->fileDocumentIds())
+          workspaceView_->refreshViewsOfDocument(documentId);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::openRecentEntry(bool folders, std::size_t index) {
+  const RecentList& list = folders ? recent_.current.folders : recent_.current.files;
+  if (index >= list.items().size()) return;
+  IpcCommand command;
+  command.kind = folders ? IpcKind::ShowFolder : IpcKind::OpenFiles;
+  command.paths.push_back(list.items()[index].path);
+  if (folders) {
+    showRequestedFolder(command);
+  } else {
+    openFiles(command);
+  }
+}
+
+}  // namespace qv::app

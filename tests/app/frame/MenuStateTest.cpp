@@ -1,0 +1,147 @@
+// The main menu as its popups open: grayed and checked items with no tab, a live tab and a paused tab,
+// and the recent-files popup after opening files.
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/menus/MainMenu.h"
+#include "core/text/Utf.h"
+#include "support/OpenFrameFixture.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+class MenuStateTest : public test::OpenFrameFixture {
+ protected:
+  void openMenuLog(const std::string& name) { openLogInFrame(name, "one\ntwo\n"); }
+
+  // The popup that holds the item, opened as the user would open it; its action for the item.
+  QAction* openedItem(std::uint32_t id) {
+    for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>()) {
+      for (QAction* action : popup->actions()) {
+        if (action->menu() == nullptr && commandIdOf(action) == id) {
+          Q_EMIT popup->aboutToShow();
+          for (QAction* refreshed : popup->actions())
+            if (refreshed->menu() == nullptr && commandIdOf(refreshed) == id) return refreshed;
+          return nullptr;
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  // The recent-files popup after it opened.
+  QMenu* openedRecentFiles() {
+    for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>()) {
+      if (commandIdOf(popup->menuAction()) == kRecentFilesBand.first) {
+        Q_EMIT popup->aboutToShow();
+        return popup;
+      }
+    }
+    return nullptr;
+  }
+
+  bool enabled(std::uint32_t id) {
+    QAction* action = openedItem(id);
+    EXPECT_NE(action, nullptr) << id;
+    return action != nullptr && action->isEnabled();
+  }
+  bool checked(std::uint32_t id) {
+    QAction* action = openedItem(id);
+    EXPECT_NE(action, nullptr) << id;
+    return action != nullptr && action->isChecked();
+  }
+};
+
+TEST_F(MenuStateTest, WithoutATabTheTabCommandsAreGrayed) {
+  for (const std::uint32_t id :
+       {std::uint32_t(cmd::kClose), std::uint32_t(cmd::kCloseAll), std::uint32_t(cmd::kGoLive),
+        std::uint32_t(cmd::kPause), std::uint32_t(cmd::kGoToEnd), std::uint32_t(cmd::kSplitRight),
+        std::uint32_t(cmd::kNextTab), std::uint32_t(40122), std::uint32_t(40071)})
+    EXPECT_FALSE(enabled(id)) << id;
+  EXPECT_TRUE(enabled(cmd::kOpen));
+  // The view options show the choice for new views.
+  EXPECT_EQ(checked(40044), frame->settings().viewer.lineNumbers);
+  EXPECT_EQ(checked(cmd::kWordWrap), frame->settings().viewer.wordWrap);
+  // A feature not built stays grayed whatever the state.
+  EXPECT_FALSE(enabled(cmd::kExport));
+}
+
+TEST_F(MenuStateTest, LiveAndPausedTabsCheckTheirFollowState) {
+  openMenuLog("state.log");
+  EXPECT_TRUE(enabled(cmd::kClose));
+  EXPECT_TRUE(enabled(cmd::kGoLive));
+  EXPECT_TRUE(checked(cmd::kGoLive));
+  EXPECT_FALSE(checked(cmd::kPause));
+  EXPECT_FALSE(enabled(40122));
+
+  frame->dispatchCommand(cmd::kPause);
+  EXPECT_FALSE(checked(cmd::kGoLive));
+  EXPECT_TRUE(checked(cmd::kPause));
+
+  // The encoding choice of the document is checked, and only it.
+  frame->dispatchCommand(40071);
+  EXPECT_TRUE(checked(40071));
+  EXPECT_FALSE(checked(40070));
+
+  frame->dispatchCommand(cmd::kSplitDown);
+  EXPECT_TRUE(enabled(40122));
+
+  frame->dispatchCommand(40349);
+  EXPECT_TRUE(checked(40349));
+  EXPECT_FALSE(checked(40348));
+  EXPECT_FALSE(checked(40350));
+}
+
+TEST_F(MenuStateTest, RecentFilesPopupListsTheOpenedFilesNewestFirst) {
+  QMenu* popup = openedRecentFiles();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->actions().size(), 1);
+  EXPECT_EQ(popup->actions().front()->text(), QStringLiteral("(empty)"));
+  EXPECT_FALSE(popup->actions().front()->isEnabled());
+
+  openMenuLog("older.log");
+  openMenuLog("R&D.log");
+  popup = openedRecentFiles();
+  ASSERT_EQ(popup->actions().size(), 2);
+  const QString newest = popup->actions()[0]->text();
+  EXPECT_TRUE(newest.startsWith(QStringLiteral("&1 "))) << newest.toStdString();
+  EXPECT_TRUE(newest.endsWith(QStringLiteral("R&&D.log"))) << newest.toStdString();
+  EXPECT_EQ(commandIdOf(popup->actions()[0]), kRecentFilesBand.first);
+  EXPECT_TRUE(popup->actions()[1]->text().startsWith(QStringLiteral("&2 ")));
+  EXPECT_EQ(commandIdOf(popup->actions()[1]), kRecentFilesBand.first + 1u);
+}
+
+TEST_F(MenuStateTest, RecentEntriesAreNumberedAndLongPathsShortened) {
+  // 25 entries: oldest first, so the newest is "p24".
+  for (int i = 0; i < 25; ++i) frame->rememberRecentFile(u"/logs/p" + utf8ToUtf16(std::to_string(i)));
+  QMenu* popup = openedRecentFiles();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->actions().size(), 20);
+  const char* digits = "12345678901234567890";
+  for (int i = 0; i < 20; ++i)
+    EXPECT_TRUE(popup->actions()[i]->text().startsWith(QStringLiteral("&") + QChar(digits[i]) + QChar(' ')))
+        << i;
+  EXPECT_EQ(popup->actions()[0]->text(), QStringLiteral("&1 /logs/p24"));
+
+  const std::u16string exact(70, u'a');
+  const std::u16string longer = u"/" + std::u16string(35, u'b') + std::u16string(35, u'c');  // 71
+  frame->rememberRecentFile(exact);
+  frame->rememberRecentFile(longer);
+  popup = openedRecentFiles();
+  EXPECT_EQ(popup->actions()[0]->text().toStdU16String(),
+            u"&1 " + longer.substr(0, 33) + u"..." + longer.substr(longer.size() - 33));
+  EXPECT_EQ(popup->actions()[1]->text().toStdU16String(), u"&2 " + exact);
+}
+
+}  // namespace
+}  // namespace qv::app
