@@ -444,6 +444,14 @@ bool CLineSurface::hasSelection() const {
   return selectionActive_ && selectionAnchor_ != selectionEnd_;
 }
 
+void CLineSurface::selectAll() {
+  if (!selectable_) return;
+  selectionAnchor_ = 0;
+  selectionEnd_ = text_.size();
+  selectionActive_ = true;
+  repaintSurface();
+}
+
 std::u16string CLineSurface::selectedText() const {
   if (!hasSelection()) return {};
   const std::uint64_t size = text_.size();

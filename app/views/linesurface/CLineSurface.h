@@ -56,6 +56,8 @@ class CLineSurface : public QAbstractScrollArea {
   void ensureCaretVisible();
   bool hasSelection() const;
   std::u16string selectedText() const;
+  // Selects the whole text of a selectable surface (the owner's Select All).
+  void selectAll();
   // Rows the text takes at a client width in pixels (lines without wrap).
   std::uint64_t rowCountForWidth(int pixelWidth);
   // Drops cached layouts so that the next paint builds them from the current fonts.
@@ -75,6 +77,11 @@ class CLineSurface : public QAbstractScrollArea {
   std::uint32_t firstColumn() const { return firstColumn_; }
   std::uint64_t topRow() const { return topRow_; }
   bool wraps() const { return wrap_; }
+  const std::u16string& placeholder() const { return placeholder_; }
+  SurfaceCaret caret() const { return caret_; }
+  const std::vector<SurfaceSpan>& marks() const { return marks_; }
+  const std::vector<SurfaceSpan>& colourRuns() const { return colourRuns_; }
+  bool selectable() const { return selectable_; }
   // The rows the last paint prepared (also used for hit testing).
   const TailRowCache& shownRows() const { return rows_; }
   const LineRenderer& renderer() const { return *renderer_; }

@@ -4,15 +4,14 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QScrollBar>
 
 #include <algorithm>
 
 #include "app/views/recordpane/FieldListModel.h"
 #include "app/views/recordpane/FieldListView.h"
 #include "app/views/recordpane/RecordDisplayText.h"
-#include "app/views/recordpane/RecordTextSurface.h"
 #include "app/views/render/RenderContext.h"
+#include "app/views/summary/CSummaryView.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
 #include "ui/base/DpiScale.h"
@@ -71,26 +70,15 @@ void CLineView::OnCreate() {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   layout_ = static_cast<PaneLayout>(std::min<std::uint8_t>(settings_.line.layout, 2));
-  sourceSurface_ = new RecordTextSurface(this, renderContext_.palette);
-  textSurface_ = new RecordTextSurface(this, renderContext_.palette);
-  summaryView_ = new RecordTextSurface(this, renderContext_.palette);
-  for (RecordTextSurface* surface : {sourceSurface_, textSurface_}) {
-    const bool fromText = surface == textSurface_;
-    surface->setWrap(settings_.line.wrap);
-    surface->onContextMenu = [this, fromText](QPoint screen) { surfaceMenu(screen, fromText); };
-    surface->onClickAt = [this, fromText](std::uint32_t offset, bool extend) {
-      surfaceClicked(offset, extend, fromText);
-    };
-    surface->onDoubleClickAt = [this, fromText](std::uint32_t offset) {
-      if (fromText && effectiveView_ != RecordViewKind::Text) return;
-      const auto position = bytePositionOf(offset);
-      if (position && callbacks_.selectWordAt) callbacks_.selectWordAt(*position);
-    };
-    surface->onTabOut = [this](bool backwards) { headerFocusTo(backwards); };
-  }
-  summaryView_->setWrap(true);
-  summaryView_->onTabOut = [this](bool backwards) { headerFocusTo(backwards); };
-  summaryView_->onContextMenu = [this](QPoint screen) { messageMenu(nullptr, screen); };
+  sourceSurface_ = new CLineSurface(renderContext_, this);
+  textSurface_ = new CLineSurface(renderContext_, this);
+  bindSurface(*sourceSurface_, false);
+  bindSurface(*textSurface_, true);
+  summaryView_ = new CSummaryView(renderContext_, this);
+  summaryView_->onShowInSource = [this](const SummaryItem& item) { markSummaryItem(item); };
+  summaryView_->onContextMenu = [this](const SummaryItem* item, QPoint screen) { messageMenu(item, screen); };
+  summaryView_->onTab = [this](bool backwards) { headerFocusTo(backwards); };
+  summaryView_->onCopy = [this](const std::u16string& text, const std::u16string& what) { copy(text, what); };
 
   fieldList_ = new FieldListView(this);
   fieldModel_ = new FieldListModel(fieldList_);
@@ -203,6 +191,10 @@ void CLineView::runHeaderAction(std::int32_t id) {
 
 void CLineView::applyTheme() {
   if (!created_) return;
+  // The surfaces build their layouts again from the new fonts on their next paint.
+  sourceSurface_->releaseTargets();
+  textSurface_->releaseTargets();
+  summaryView_->applyTheme();
   for (QWidget* child : {static_cast<QWidget*>(sourceSurface_), static_cast<QWidget*>(textSurface_),
                          static_cast<QWidget*>(summaryView_), static_cast<QWidget*>(fieldList_),
                          static_cast<QWidget*>(filterEdit_)}) {
@@ -250,11 +242,12 @@ void CLineView::forgetShown() {
   lineLoaded_ = false;
   record_.reset();
   recordOk_ = recordParsed_ = summaryOk_ = false;
+  // Also scrolls the card to its top.
+  if (summaryView_) summaryView_->setSummary(nullptr, {});
   summary_ = RecordSummary();
   problemText_.clear();
   fieldRows_.clear();
   lastCaret_ = kNoCaret;
-  if (summaryView_) summaryView_->verticalScrollBar()->setValue(0);
 }
 
 void CLineView::refresh() {
@@ -357,6 +350,8 @@ void CLineView::setRecord(std::shared_ptr<const CurrentRecord> record) {
                                                        : record_  ? record_->summary
                                                                   : eventSummary_;
   summaryOk_ = recordParsed_ && source && source->ok;
+  // The card points into the pane's copy: let go of it before the copy changes.
+  if (summaryView_) summaryView_->setSummary(nullptr, {});
   summary_ = summaryOk_ ? *source : RecordSummary();
   lastCaret_ = kNoCaret;
   if (record_ && !record_->ok) {
@@ -405,7 +400,7 @@ void CLineView::rebuildContent() {
   displayMap_.clear();
   const bool separators = hasDisplayText(formatKind_);
   if (haveSource) buildDisplayTextWithOffsets(source, tabWidth_, separators, display, displayMap_);
-  std::vector<SurfaceRun> runs;
+  std::vector<SurfaceSpan> runs;
   if (settings_.line.colorize && formatContext_ && source.size() <= kRecordColourLimit &&
       !displayMap_.empty()) {
     runs = recordColourRuns(source, *formatContext_, displayMap_);
@@ -413,7 +408,8 @@ void CLineView::rebuildContent() {
   const std::u16string emptyPlaceholder =
       problemText_.empty() ? std::u16string(u"(empty line)") : problemText_;
   if (layout_ != PaneLayout::Record) {
-    sourceSurface_->setContent(display, display.empty() ? emptyPlaceholder : std::u16string(), runs, false);
+    showOnSurface(*sourceSurface_, display, display.empty() ? emptyPlaceholder : std::u16string(), runs,
+                  false);
   }
   if (layout_ == PaneLayout::Source) return;
   switch (effectiveView_) {
@@ -428,8 +424,7 @@ void CLineView::rebuildContent() {
       } else {
         placeholder = problemText_.empty() ? std::u16string(u"No record at the caret.") : problemText_;
       }
-      summaryView_->setContent(summaryOk_ ? summaryAsText(summary_) : std::u16string(), placeholder, {},
-                               true);
+      showSummary(placeholder);
       break;
     }
     case RecordViewKind::Fields:
@@ -444,14 +439,16 @@ void CLineView::rebuildContent() {
           : problemText_.empty()
               ? std::u16string(u"This record is not a JSON value - Pretty shows JSON records.")
               : problemText_;
-      textSurface_->setContent(prettyText_, placeholder, {}, true);
+      showOnSurface(*textSurface_, prettyText_, placeholder, {}, true);
       break;
     }
     default: {
       std::u16string again;
       std::vector<std::uint32_t> unusedMap;
       if (haveSource) buildDisplayTextWithOffsets(source, tabWidth_, separators, again, unusedMap);
-      textSurface_->setContent(again, again.empty() ? emptyPlaceholder : std::u16string(), runs, false);
+      const bool empty = again.empty();
+      showOnSurface(*textSurface_, std::move(again), empty ? emptyPlaceholder : std::u16string(),
+                    std::move(runs), false);
       break;
     }
   }
@@ -468,7 +465,7 @@ void CLineView::updateMarks(const TailViewState* view) {
   }
   const bool textShown = layout_ != PaneLayout::Source && effectiveView_ == RecordViewKind::Text;
   if (layout_ != PaneLayout::Source && effectiveView_ == RecordViewKind::Pretty) {
-    textSurface_->setCaretAndMarks(std::nullopt, {});
+    textSurface_->setMarks({}, {});
   }
   if (layout_ == PaneLayout::Record && !textShown) return;
   std::uint64_t low = 0;
@@ -480,7 +477,7 @@ void CLineView::updateMarks(const TailViewState* view) {
     low = record_->record.start;
     high = record_->record.end;
   }
-  std::vector<SurfaceMark> marks;
+  std::vector<SurfaceSpan> marks;
   const auto addMark = [&](std::uint64_t a, std::uint64_t b, std::uint8_t kind) {
     a = std::clamp(a, low, high);
     b = std::clamp(b, low, high);
@@ -494,11 +491,12 @@ void CLineView::updateMarks(const TailViewState* view) {
   if (view->searchShown) addMark(view->searchStart, view->searchEnd, 1);
   if (view->markShown && view->markKind == 5) addMark(view->markStart, view->markEnd, 5);
   const std::optional<std::uint32_t> caretOffset = displayOffsetOf(view->caret);
-  if (textShown) textSurface_->setCaretAndMarks(caretOffset, marks);
-  if (layout_ != PaneLayout::Record) sourceSurface_->setCaretAndMarks(caretOffset, marks);
+  const SurfaceCaret caret{caretOffset.value_or(0), caretOffset.has_value()};
+  if (textShown) textSurface_->setMarks(caret, marks);
+  if (layout_ != PaneLayout::Record) sourceSurface_->setMarks(caret, std::move(marks));
   if (moved) {
-    if (layout_ != PaneLayout::Record) sourceSurface_->scrollCaretIntoView();
-    if (textShown) textSurface_->scrollCaretIntoView();
+    if (layout_ != PaneLayout::Record) sourceSurface_->ensureCaretVisible();
+    if (textShown) textSurface_->ensureCaretVisible();
   }
 }
 
@@ -550,15 +548,55 @@ std::optional<std::uint64_t> CLineView::bytePositionOf(std::uint32_t offset) con
   return base + (*offsets)[unit];
 }
 
-void CLineView::surfaceClicked(std::uint32_t offset, bool extend, bool fromTextSurface) {
-  if (fromTextSurface && effectiveView_ != RecordViewKind::Text) return;  // Pretty text has no byte positions
-  const auto position = bytePositionOf(offset);
-  if (!position) return;
-  if (extend) {
-    if (callbacks_.extendSelection) callbacks_.extendSelection(*position);
-  } else if (callbacks_.setCaret) {
-    callbacks_.setCaret(*position);
-  }
+void CLineView::bindSurface(CLineSurface& surface, bool fromTextSurface) {
+  surface.setWrap(settings_.line.wrap);
+  surface.caretPlaced = [this, fromTextSurface](std::uint64_t offset) {
+    const auto position = surfacePosition(offset, fromTextSurface);
+    if (position && callbacks_.setCaret) callbacks_.setCaret(*position);
+  };
+  surface.rangeDragged = [this, fromTextSurface](std::uint64_t from, std::uint64_t to) {
+    const auto first = surfacePosition(from, fromTextSurface);
+    const auto second = surfacePosition(to, fromTextSurface);
+    if (first && second && callbacks_.selectBetween) callbacks_.selectBetween(*first, *second);
+  };
+  surface.extendTo = [this, fromTextSurface](std::uint64_t offset) {
+    const auto position = surfacePosition(offset, fromTextSurface);
+    if (position && callbacks_.extendSelection) callbacks_.extendSelection(*position);
+  };
+  surface.wordAt = [this, fromTextSurface](std::uint64_t offset) {
+    const auto position = surfacePosition(offset, fromTextSurface);
+    if (position && callbacks_.selectWordAt) callbacks_.selectWordAt(*position);
+  };
+  surface.contextMenu = [this, fromTextSurface](QPoint screen) { surfaceMenu(screen, fromTextSurface); };
+  surface.tabPressed = [this](bool backwards) { headerFocusTo(backwards); };
+}
+
+std::optional<std::uint64_t> CLineView::surfacePosition(std::uint64_t offset, bool fromTextSurface) const {
+  // The Pretty text has no byte positions.
+  if (fromTextSurface && effectiveView_ != RecordViewKind::Text) return std::nullopt;
+  return bytePositionOf(static_cast<std::uint32_t>(std::min<std::uint64_t>(offset, UINT32_MAX)));
+}
+
+void CLineView::showOnSurface(CLineSurface& surface, std::u16string text, std::u16string placeholder,
+                              std::vector<SurfaceSpan> runs, bool selectable) {
+  const bool changed = surface.text() != text;
+  // A selection made in the old text would copy the wrong part of the new one.
+  if (changed) surface.setSelectable(false);
+  surface.setSelectable(selectable);
+  surface.setPlaceholder(std::move(placeholder));
+  surface.setColourRuns(std::move(runs));
+  // The same text again (the record did not change) keeps the reader's scroll position.
+  if (changed) surface.setText(std::move(text));
+}
+
+void CLineView::showSummary(const std::u16string& placeholder) {
+  summaryView_->setSummary(summaryOk_ ? &summary_ : nullptr, placeholder);
+}
+
+void CLineView::markSummaryItem(const SummaryItem& item) {
+  if (!item.hasRange || !recordReadWhole() || !callbacks_.selectRange) return;
+  callbacks_.selectRange(
+      {recordBytePosition(record_->record, item.start), recordBytePosition(record_->record, item.end)});
 }
 
 void CLineView::clear(const std::u16string& message) {
@@ -570,11 +608,11 @@ void CLineView::clear(const std::u16string& message) {
   noteText_.clear();
   statusText_.clear();
   if (created_) {
-    sourceSurface_->setContent({}, message, {}, false);
-    sourceSurface_->setCaretAndMarks(std::nullopt, {});
-    textSurface_->setContent({}, message, {}, false);
-    textSurface_->setCaretAndMarks(std::nullopt, {});
-    summaryView_->setContent({}, message, {}, true);
+    for (CLineSurface* surface : {sourceSurface_, textSurface_}) {
+      showOnSurface(*surface, {}, message, {}, false);
+      surface->setMarks({}, {});
+    }
+    summaryView_->setSummary(nullptr, message);
     fieldModel_->setRowCount(0);
     update();
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/views/linesurface/CLineSurface.h"
 #include "app/views/recordpane/LineViewHost.h"
 #include "app/views/recordpane/PaneMenu.h"
 #include "app/views/recordpane/RecordPaneHeader.h"
@@ -28,7 +29,8 @@ struct RenderContext;
 
 namespace qv::app {
 
-class RecordTextSurface;
+class CLineSurface;
+class CSummaryView;
 class FieldListModel;
 class FieldListView;
 
@@ -54,6 +56,9 @@ enum PaneCommand : int {
   kCmdCopySummary = 218,
   kCmdCopyLabelValue = 219,
   kCmdExportFields = 220,
+  kCmdCopyMessageSelection = 221,
+  kCmdCopyMessage = 222,
+  kCmdToggleFullMessage = 223,
 };
 
 class CLineView : public IToolView, public QWidget {
@@ -156,9 +161,9 @@ class CLineView : public IToolView, public QWidget {
   const std::vector<std::uint64_t>& fieldRows() const { return fieldRows_; }
   const std::u16string& prettyText() const { return prettyText_; }
   bool eventMode() const { return eventMode_; }
-  RecordTextSurface& sourceSurface() const { return *sourceSurface_; }
-  RecordTextSurface& textSurface() const { return *textSurface_; }
-  RecordTextSurface& summaryView() const { return *summaryView_; }
+  CLineSurface& sourceSurface() const { return *sourceSurface_; }
+  CLineSurface& textSurface() const { return *textSurface_; }
+  CSummaryView& summaryView() const { return *summaryView_; }
   FieldListView& fieldList() const { return *fieldList_; }
   QLineEdit& filterEdit() const { return *filterEdit_; }
   std::vector<int> selectedFieldRows() const;
@@ -209,7 +214,13 @@ class CLineView : public IToolView, public QWidget {
   std::vector<int> headerButtons() const;
   void openHeaderButton(int button);
   QPoint belowLeft(const QRect& button) const;
-  void surfaceClicked(std::uint32_t offset, bool extend, bool fromTextSurface);
+  void bindSurface(CLineSurface& surface, bool fromTextSurface);
+  // A surface's offset as a document position; none from the text surface unless it shows Text.
+  std::optional<std::uint64_t> surfacePosition(std::uint64_t offset, bool fromTextSurface) const;
+  void showOnSurface(CLineSurface& surface, std::u16string text, std::u16string placeholder,
+                     std::vector<SurfaceSpan> runs, bool selectable);
+  void showSummary(const std::u16string& placeholder);
+  void markSummaryItem(const SummaryItem& item);
 
   RenderContext& renderContext_;
   Settings& settings_;
@@ -217,9 +228,9 @@ class CLineView : public IToolView, public QWidget {
   IExportService* exportService_ = nullptr;
   bool created_ = false;
 
-  RecordTextSurface* sourceSurface_ = nullptr;
-  RecordTextSurface* textSurface_ = nullptr;
-  RecordTextSurface* summaryView_ = nullptr;
+  CLineSurface* sourceSurface_ = nullptr;
+  CLineSurface* textSurface_ = nullptr;
+  CSummaryView* summaryView_ = nullptr;
   FieldListView* fieldList_ = nullptr;
   FieldListModel* fieldModel_ = nullptr;
   QLineEdit* filterEdit_ = nullptr;

@@ -11,9 +11,10 @@
 
 #include <algorithm>
 
+#include "app/views/linesurface/CLineSurface.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/recordpane/FieldListView.h"
-#include "app/views/recordpane/RecordTextSurface.h"
+#include "app/views/summary/CSummaryView.h"
 #include "documents/presentation/SummaryItems.h"
 #include "ui/base/QtText.h"
 #include "ui/fonts/PaintHelpers.h"

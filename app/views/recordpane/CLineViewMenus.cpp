@@ -10,7 +10,7 @@
 #include "app/views/recordpane/FieldExport.h"
 #include "app/views/recordpane/FieldListModel.h"
 #include "app/views/recordpane/FieldListView.h"
-#include "app/views/recordpane/RecordTextSurface.h"
+#include "app/views/summary/CSummaryView.h"
 
 namespace qv::app {
 
@@ -116,8 +116,11 @@ PaneMenu CLineView::messageMenuItems(const SummaryItem* item) const {
   const bool named = item && !item->fieldName.empty();
   if (isMessage) {
     const bool shortened = static_cast<std::int64_t>(item->value.size()) < item->fullLength;
-    menu.push_back({221, u"&Copy Selection", summaryView_ && summaryView_->hasSelection()});
-    menu.push_back({222, shortened ? u"Copy &Full Message" : u"Copy &Message"});
+    menu.push_back(
+        {kCmdCopyMessageSelection, u"&Copy Selection", summaryView_ && summaryView_->surfaceHasSelection()});
+    menu.push_back({kCmdCopyMessage, shortened ? u"Copy &Full Message" : u"Copy &Message"});
+    const bool full = summaryView_ && summaryView_->expanded();
+    menu.push_back({kCmdToggleFullMessage, full ? u"Show &Less" : u"Show &Full Message"});
     menu.push_back({kCmdShowInSource, u"&Show in Source", showable});
     addPaneSeparator(menu);
     menu.push_back({kCmdFieldActionBase + 2, u"Find Field = Value", named});
@@ -272,9 +275,8 @@ void CLineView::runCommand(int id, int row, const SummaryItem* item, bool fromSu
     case kCmdShowInSource:
       if (field) {
         markField(row);
-      } else if (item && item->hasRange && recordReadWhole() && callbacks_.selectRange) {
-        callbacks_.selectRange({recordBytePosition(record_->record, item->start),
-                                recordBytePosition(record_->record, item->end)});
+      } else if (item) {
+        markSummaryItem(*item);
       }
       if ((field || item) && callbacks_.showInViewer) callbacks_.showInViewer();
       break;
@@ -313,11 +315,15 @@ void CLineView::runCommand(int id, int row, const SummaryItem* item, bool fromSu
     case kCmdExportFields:
       exportFields();
       break;
-    case 221:
-      if (summaryView_->hasSelection()) copy(summaryView_->selectedText(), u"the selected message text");
+    case kCmdCopyMessageSelection:
+      if (summaryView_->surfaceHasSelection())
+        copy(summaryView_->selectedText(), u"the selected message text");
       break;
-    case 222:
+    case kCmdCopyMessage:
       if (item) copy(item->fullText.empty() ? item->value : std::u16string(item->fullText), u"the message");
+      break;
+    case kCmdToggleFullMessage:
+      summaryView_->setExpanded(!summaryView_->expanded());
       break;
     default:
       if (id >= kCmdFieldActionBase && id < kCmdFieldActionBase + 6 && (field || item) &&
@@ -386,7 +392,7 @@ void CLineView::copySelection() {
 void CLineView::selectAllInPane() {
   if (effectiveView_ == RecordViewKind::Pretty &&
       (textSurface_->hasFocus() || layout_ == PaneLayout::Record)) {
-    textSurface_->selectAllText();
+    textSurface_->selectAll();
     return;
   }
   if (!callbacks_.selectBetween) return;
@@ -399,7 +405,7 @@ void CLineView::selectAllInPane() {
 
 bool CLineView::copy() {
   if (!created_) return false;
-  if (summaryView_->hasSelection() && callbacks_.copyText) {
+  if (summaryView_->surfaceHasSelection() && callbacks_.copyText) {
     copy(summaryView_->selectedText(), u"the selected message text");
     return true;
   }

@@ -37,9 +37,9 @@ void buildDisplayTextWithOffsets(std::u16string_view source, std::uint32_t tabWi
   }
 }
 
-std::vector<app::SurfaceRun> recordColourRuns(std::u16string_view source, const FormatContext& format,
-                                              const std::vector<std::uint32_t>& displayMap) {
-  std::vector<app::SurfaceRun> runs;
+std::vector<app::SurfaceSpan> recordColourRuns(std::u16string_view source, const FormatContext& format,
+                                               const std::vector<std::uint32_t>& displayMap) {
+  std::vector<app::SurfaceSpan> runs;
   if (source.size() > kRecordColourLimit || displayMap.empty()) return runs;
   MarkupState markup;
   ParsedRecord scratch;
@@ -54,13 +54,13 @@ std::vector<app::SurfaceRun> recordColourRuns(std::u16string_view source, const 
       const std::size_t first = pos + span.start;
       const std::size_t last = pos + span.end;
       if (last >= displayMap.size()) continue;
-      runs.push_back({displayMap[first], displayMap[last], static_cast<int>(span.kind)});
+      runs.push_back({displayMap[first], displayMap[last], static_cast<std::uint8_t>(span.kind)});
     }
     if (feed >= source.size()) break;
     pos = feed + 1;
   }
   std::stable_sort(runs.begin(), runs.end(),
-                   [](const app::SurfaceRun& a, const app::SurfaceRun& b) { return a.start < b.start; });
+                   [](const app::SurfaceSpan& a, const app::SurfaceSpan& b) { return a.start < b.start; });
   return runs;
 }
 

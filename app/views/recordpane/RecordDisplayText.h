@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/views/recordpane/RecordTextSurface.h"
+#include "app/views/linesurface/CLineSurface.h"
 #include "formats/profile/FormatContext.h"
 
 namespace qv {
@@ -20,7 +20,7 @@ void buildDisplayTextWithOffsets(std::u16string_view source, std::uint32_t tabWi
 
 // Only for sources of at most 65,536 units; sorted by start, equal starts in their order.
 inline constexpr std::size_t kRecordColourLimit = 65'536;
-std::vector<app::SurfaceRun> recordColourRuns(std::u16string_view source, const FormatContext& format,
-                                              const std::vector<std::uint32_t>& displayMap);
+std::vector<app::SurfaceSpan> recordColourRuns(std::u16string_view source, const FormatContext& format,
+                                               const std::vector<std::uint32_t>& displayMap);
 
 }  // namespace qv

@@ -119,6 +119,13 @@ void CSummaryView::ensureSurface() {
   };
 }
 
+void CSummaryView::setExpanded(bool expanded) {
+  expanded_ = expanded;
+  collapsedRows_ = 0;
+  scrollY_ = 0;
+  layout();
+}
+
 bool CSummaryView::surfaceHasSelection() const {
   return surface_ != nullptr && surface_->isVisible() && surface_->hasSelection();
 }

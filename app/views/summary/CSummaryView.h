@@ -29,6 +29,8 @@ class CSummaryView : public QAbstractScrollArea {
   // The summary is not owned and must outlive its showing; null (or one not ok) shows the placeholder.
   void setSummary(const RecordSummary* summary, std::u16string placeholder);
   void ensureSurface();
+  // Shows the message in full or shortened, from the top of the card.
+  void setExpanded(bool expanded);
   bool surfaceHasSelection() const;
   std::u16string selectedText() const;
   void applyTheme();

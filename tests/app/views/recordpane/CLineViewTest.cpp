@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "RecordPaneHost.h"
+#include "app/views/linesurface/CLineSurface.h"
 #include "app/views/recordpane/FieldListView.h"
-#include "app/views/recordpane/RecordTextSurface.h"
 #include "app/views/render/RenderContext.h"
+#include "app/views/summary/CSummaryView.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 
@@ -91,9 +92,10 @@ TEST_F(CLineViewTest, EachFormatOpensInItsViewWithItsContent) {
     switch (c.view) {
       case RecordViewKind::Text:
         // Tabs expanded to the tab width, controls as their Control Pictures signs.
-        EXPECT_EQ(pane->textSurface().shownText(), u"    second\u2401line");
+        EXPECT_EQ(pane->textSurface().text(), u"    second\u2401line");
         EXPECT_TRUE(pane->textSurface().isVisible());
-        EXPECT_EQ(pane->textSurface().caret(), 4U);  // after the expanded tab
+        EXPECT_EQ(pane->textSurface().caret().offset, 4U);
+        EXPECT_TRUE(pane->textSurface().caret().present);  // after the expanded tab
         break;
       case RecordViewKind::Tree:
         EXPECT_TRUE(pane->fieldList().isVisible());
@@ -123,24 +125,106 @@ TEST_F(CLineViewTest, TreeShowsNestedStepsIndentedAndPrettyAndSummaryViews) {
 
   pane->setView(RecordViewKind::Pretty);
   EXPECT_TRUE(pane->textSurface().isVisible());
-  EXPECT_NE(pane->textSurface().shownText().find(u"\n  \"msg\": \"disk full\""), std::u16string::npos);
+  EXPECT_NE(pane->textSurface().text().find(u"\n  \"msg\": \"disk full\""), std::u16string::npos);
   EXPECT_TRUE(pane->textSurface().selectable());
   EXPECT_EQ(settings.line.modes.back(), LineMode(u"jsonl", u"pretty"));
 
   pane->setView(RecordViewKind::Summary);
   EXPECT_TRUE(pane->summaryView().isVisible());
-  EXPECT_NE(pane->summaryView().shownText().find(u"disk full"), std::u16string::npos);
+  ASSERT_NE(pane->summaryView().surface(), nullptr);  // the message in its own line surface
+  EXPECT_EQ(pane->summaryView().surface()->text(), u"disk full");
 
   pane->setView(RecordViewKind::Auto);  // Auto forgets the format's entry
   EXPECT_TRUE(settings.line.modes.empty());
   EXPECT_EQ(pane->viewButtonText(), u"View: Auto (Tree) \u25BE");
 }
 
+TEST_F(CLineViewTest, TheTextViewIsPaintedByTheLineSurface) {
+  open(kFormatText, "hello world\n", QSize(600, 200));
+  ASSERT_EQ(pane->effectiveView(), RecordViewKind::Text);
+  CLineSurface& surface = pane->textSurface();
+  const QImage image = pane->grab().toImage();
+  // The surface prepared the row it painted, and its ink lies in the surface's first row.
+  ASSERT_GE(surface.shownRows().count, 1U);
+  EXPECT_EQ(surface.shownRows().rows[0].text, u"hello world");
+  const QPoint origin = surface.viewport()->mapTo(pane.get(), QPoint(0, 0));
+  const QColor background = context->color(kViewBackground);
+  const auto inkBetween = [&](float fromColumn, float toColumn) {
+    int ink = 0;
+    const int rowHeight = static_cast<int>(context->metrics.lineHeight);
+    for (int y = origin.y(); y < origin.y() + rowHeight; ++y) {
+      for (int x = origin.x() + 2 + static_cast<int>(fromColumn * context->metrics.charWidth);
+           x < origin.x() + 2 + static_cast<int>(toColumn * context->metrics.charWidth); ++x) {
+        if (image.pixelColor(x, y) != background) ++ink;
+      }
+    }
+    return ink;
+  };
+  EXPECT_GT(inkBetween(0, 11), 20);  // "hello world"
+  EXPECT_EQ(inkBetween(14, 30), 0);  // past the line's end, beyond the caret
+  // A click in the surface puts the file view's caret on the byte under it.
+  QTest::mouseClick(surface.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(2 + static_cast<int>(6.2f * context->metrics.charWidth),
+                           static_cast<int>(context->metrics.lineHeight / 2)));
+  EXPECT_EQ(host->carets, std::vector<std::uint64_t>({6}));
+}
+
+TEST_F(CLineViewTest, TheSummaryMenuShowsTheFullMessageOrLess) {
+  std::string message;
+  for (int i = 0; i < 30; ++i) message += "step " + std::to_string(i) + " of the message\\n";
+  open(kFormatJsonl, "{\"level\":\"error\",\"msg\":\"" + message + "\",\"user\":\"ann\"}\n", QSize(700, 500));
+  pane->setView(RecordViewKind::Summary);
+  CSummaryView& card = pane->summaryView();
+  ASSERT_TRUE(card.isVisible());
+  ASSERT_NE(card.surface(), nullptr);
+  const auto messageItem = [&card]() -> const SummaryItem* {
+    for (const SummaryLayoutItem& laid : card.items()) {
+      if (laid.link == SummaryLink::Copy) return laid.item;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(messageItem(), nullptr);
+  const std::size_t collapsedLines = card.surface()->text().size();
+
+  PaneMenu menu = pane->messageMenuItems(messageItem());
+  ASSERT_NE(findPaneMenuItem(menu, kCmdToggleFullMessage), nullptr);
+  EXPECT_EQ(findPaneMenuItem(menu, kCmdToggleFullMessage)->text, u"Show &Full Message");
+  EXPECT_TRUE(findPaneMenuItem(menu, kCmdToggleFullMessage)->enabled);
+  card.updateScroll(40);
+  chooseInMenu = kCmdToggleFullMessage;
+  pane->messageMenu(messageItem(), QPoint());
+  EXPECT_TRUE(card.expanded());
+  EXPECT_EQ(card.scrollY(), 0);
+  EXPECT_GE(card.surfaceRect().height(), 4 + 7 * static_cast<int>(card.surface()->rowHeightPixels()));
+  EXPECT_GE(card.surface()->text().size(), collapsedLines);
+  EXPECT_EQ(findPaneMenuItem(pane->messageMenuItems(messageItem()), kCmdToggleFullMessage)->text,
+            u"Show &Less");
+  pane->messageMenu(messageItem(), QPoint());
+  EXPECT_FALSE(card.expanded());
+  EXPECT_EQ(card.surfaceRect().height(), 4 + 6 * static_cast<int>(card.surface()->rowHeightPixels()));
+
+  // A right click on a field of the card opens the field's menu; a click on it marks it in the file view.
+  const SummaryLayoutItem* value = nullptr;
+  for (const SummaryLayoutItem& laid : card.items()) {
+    if (laid.kind == SummaryItemKind::Value && laid.item != nullptr && laid.item->hasRange) value = &laid;
+  }
+  ASSERT_NE(value, nullptr);
+  const QPoint at = value->rect.center() - QPoint(0, card.scrollY());
+  shownMenus.clear();
+  chooseInMenu = 0;
+  QTest::mouseClick(card.viewport(), Qt::RightButton, Qt::NoModifier, at);
+  ASSERT_EQ(shownMenus.size(), 1U);
+  EXPECT_NE(findPaneMenuItem(shownMenus[0], kCmdCopyValue), nullptr);
+  host->selected.clear();
+  QTest::mouseClick(card.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(host->selected.size(), 1U);
+}
+
 TEST_F(CLineViewTest, PrettyOfATextLineShowsItsPlaceholder) {
   settings.line.modes.emplace_back(u"jsonl", u"pretty");
   open(kFormatJsonl, "not json at all\n");
   EXPECT_EQ(pane->chosenView(), RecordViewKind::Pretty);
-  EXPECT_EQ(pane->textSurface().shownText(), u"");
+  EXPECT_EQ(pane->textSurface().text(), u"");
   EXPECT_EQ(pane->textSurface().placeholder(),
             u"This record is not a JSON value - Pretty shows JSON records.");
 }
@@ -167,8 +251,8 @@ TEST_F(CLineViewTest, FollowsTheCaretAndSelectsTheFieldAtIt) {
   host->view.anchor = 10;
   host->view.caret = 12;
   pane->refresh();
-  EXPECT_EQ(pane->sourceSurface().shownText(), u"c=333 d=4");
-  EXPECT_EQ(pane->sourceSurface().caret(), 4U);
+  EXPECT_EQ(pane->sourceSurface().text(), u"c=333 d=4");
+  EXPECT_EQ(pane->sourceSurface().caret().offset, 4U);
   ASSERT_EQ(pane->sourceSurface().marks().size(), 1U);
   EXPECT_EQ(pane->sourceSurface().marks()[0].start, 2U);
   EXPECT_EQ(pane->sourceSurface().marks()[0].end, 4U);
@@ -184,7 +268,7 @@ TEST_F(CLineViewTest, SwitchingDocumentsRestoresTheRememberedView) {
   settings.line.modes = {{u"logfmt", u"text"}};
   open(kFormatLogfmt, "a=1\n");
   EXPECT_EQ(pane->effectiveView(), RecordViewKind::Text);
-  EXPECT_EQ(pane->textSurface().shownText(), u"a=1");
+  EXPECT_EQ(pane->textSurface().text(), u"a=1");
 }
 
 TEST_F(CLineViewTest, CopyMenuOffersWhatTheViewHas) {
@@ -398,7 +482,8 @@ TEST_F(CLineViewTest, HeaderActionsToggleSettingsAndAskTheHost) {
   EXPECT_TRUE(actions[3].enabled);
   pane->runHeaderAction(1);
   EXPECT_FALSE(settings.line.wrap);
-  EXPECT_EQ(pane->sourceSurface().lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_FALSE(pane->sourceSurface().wraps());
+  EXPECT_FALSE(pane->textSurface().wraps());
   pane->runHeaderAction(2);
   EXPECT_FALSE(settings.line.colorize);
   EXPECT_EQ(host->settingsChanges, 2);
@@ -421,7 +506,7 @@ TEST_F(CLineViewTest, EventRecordsUseTheEventLayout) {
   EXPECT_EQ(findPaneMenuItem(pane->copyMenuItems(), kCmdCopySource)->text, u"Copy XML");
   pane->setView(RecordViewKind::Text);
   EXPECT_EQ(settings.line.modes.back(), LineMode(u"windows-event", u"text"));
-  EXPECT_EQ(pane->textSurface().shownText(), u"<Event><System/></Event>");
+  EXPECT_EQ(pane->textSurface().text(), u"<Event><System/></Event>");
   // A document refresh leaves event mode.
   pane->refresh();
   EXPECT_FALSE(pane->eventMode());
