@@ -67,6 +67,14 @@ void CMainFrame::splitActiveView(bool down) {
   const ViewState* active = activeView();
   if (active == nullptr) return;
   storeTailState(active->viewId);
+  // At a limit of the workspace file the split is refused, and the user is told why.
+  const std::uint32_t paneId = workspace_->layout().findLeafOf(active->viewId).paneId;
+  std::optional<std::u16string> refusal = workspace_->splitRefusal(paneId);
+  if (!refusal) refusal = workspace_->tabRefusal();
+  if (refusal) {
+    setStatus(*refusal, true);
+    return;
+  }
   const std::optional<std::uint32_t> copy = workspace_->splitView(active->viewId, down ? 1 : 0);
   if (!copy) return;
   refreshWorkspaceView();
