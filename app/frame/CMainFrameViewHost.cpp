@@ -90,10 +90,12 @@ ViewerOptions CMainFrame::viewerOptions() const {
 
 void CMainFrame::onViewActivated(std::uint32_t viewId) {
   if (notificationsOff()) return;
-  const std::optional<std::uint32_t> pane = workspace_->activateDocument(viewId);
-  if (!pane) return;
+  const std::optional<std::uint32_t> activated = workspace_->activateDocument(viewId);
+  if (!activated) return;
+  // A plain copy: GCC's optimised build reads a reference into the optional as dangling.
+  const std::uint32_t paneId = *activated;
   lastActivatedView_ = viewId;
-  if (workspaceView_ != nullptr) workspaceView_->setActivePane(*pane);
+  if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
   updateWindowTitle();
   updateStatusStrip();
   scheduleWorkspaceSave();
