@@ -2,6 +2,9 @@
 // there, and taking both down when the document's last tab closes.
 
 #include "app/frame/CMainFrame.h"
+
+#include <optional>
+
 #include "app/frame/ProblemKey.h"
 #include "core/text/PathText.h"
 #include "sources/file/PathHelpers.h"
@@ -57,32 +60,28 @@ void CMainFrame::updateSourceProblems(const DocumentSession& session) {
   const std::u16string access = problemKey(kAccessProblem, path);
   const std::u16string offline = problemKey(kOfflineProblem, path);
   // The three kinds exclude each other: the others go before the one that applies is set.
+  std::optional<FrameProblem> current;
   switch (session.liveStatus()) {
     case LiveStatus::Live:
-      clearProblem(missing);
-      clearProblem(access);
-      clearProblem(offline);
       break;
     case LiveStatus::Missing:
-      clearProblem(offline);
-      clearProblem(access);
-      setProblem(FrameProblem{missing, u"File not found - waiting for it to appear", path, 0,
-                              kSourceProblemCategory});
+      current = FrameProblem{missing, u"File not found - waiting for it to appear", path, 0,
+                             kSourceProblemCategory};
       break;
     case LiveStatus::Unreadable:
-      clearProblem(offline);
-      clearProblem(missing);
-      setProblem(FrameProblem{access, u"File is not accessible - Varnek keeps retrying", path, 1,
-                              kSourceProblemCategory});
+      current = FrameProblem{access, u"File is not accessible - Varnek keeps retrying", path, 1,
+                             kSourceProblemCategory};
       break;
     case LiveStatus::Offline:
-      clearProblem(missing);
-      clearProblem(access);
-      setProblem(FrameProblem{
+      current = FrameProblem{
           offline, u"Network source unavailable - Varnek checks again and continues when it is back", path, 0,
-          kSourceProblemCategory});
+          kSourceProblemCategory};
       break;
   }
+  for (const std::u16string* key : {&missing, &access, &offline}) {
+    if (!current || current->key != *key) clearProblem(*key);
+  }
+  if (current) setProblem(std::move(*current));
 }
 
 void CMainFrame::clearSourceProblems(const std::u16string& path) {
