@@ -18,7 +18,7 @@
 #include "search/predicates/TimeWindow.h"
 #include "search/scan/RegexLimitTally.h"
 #include "search/scan/ScanCounters.h"
-#include "search/scan/ScanSourceTable.h"
+#include "search/scan/Storage.h"
 #include "search/scan/Stored.h"
 
 namespace qv {
@@ -33,8 +33,8 @@ struct ScanContext {
   bool hasTimeWindow = false;
   TimeWindow timeWindow;
   RegexLimitTally regexLimit;
-  const std::atomic<bool>* stop = nullptr;  // the session's cancel flag
-  std::shared_ptr<ScanSourceTable> sourceTable = std::make_shared<ScanSourceTable>();
+  const std::atomic<bool>* stop = nullptr;                             // the session's cancel flag
+  std::shared_ptr<Storage> sourceTable = std::make_shared<Storage>();  // the session's storage
   std::shared_ptr<ScopeLedger> ledger;  // folder scans note what they skip in it
   std::vector<Stored> batch;
   std::array<std::uint64_t, 4> scopeTotals{};
