@@ -1,5 +1,7 @@
 #include "search/scan/Storage.h"
 
+#include "search/scan/ResultEntry.h"
+
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -40,6 +42,24 @@ TEST(StorageTest, AMemberReferenceTakesTheContainersIdentityWhenKnown) {
   EXPECT_EQ(ref.identity, entry.containerIdentity);
   EXPECT_EQ(ref.displayPath(), u"/logs/all.zip::api/app.log");
   EXPECT_TRUE(entry.isArchiveMember());
+}
+
+TEST(StorageTest, AResultEntryLooksUpItsTextsAndAnUnsetIndexGivesNone) {
+  Storage storage;
+  storage.addText(u"excerpt");
+  scan::Stored hit;
+  hit.source = 3;
+  hit.textId = 0;
+  hit.begin = 10;
+  hit.end = 14;
+  hit.group = 2;
+  const ResultEntry entry = ResultEntry::of(hit, 7, storage);
+  EXPECT_EQ(entry.index, 7u);
+  EXPECT_EQ(entry.source, 3);
+  EXPECT_EQ(entry.text, u"excerpt");
+  EXPECT_EQ(entry.extraText, u"");
+  EXPECT_EQ(entry.end, 14u);
+  EXPECT_EQ(entry.group, 2);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#include "search/scan/ResultEntry.h"
+
+#include "search/scan/Storage.h"
+
+namespace qv {
+
+ResultEntry ResultEntry::of(const scan::Stored& hit, std::uint64_t index, const Storage& storage) {
+  ResultEntry entry;
+  entry.index = index;
+  entry.source = hit.source;
+  entry.begin = hit.begin;
+  entry.end = hit.end;
+  entry.lineStart = hit.lineStart;
+  entry.recordStart = hit.recordStart;
+  entry.exact = hit.exact;
+  entry.eventId = hit.eventId;
+  entry.eventSeq = hit.eventSeq;
+  entry.eventField = hit.eventField;
+  entry.eventMatchBegin = hit.eventMatchBegin;
+  entry.eventMatchEnd = hit.eventMatchEnd;
+  entry.time = hit.time;
+  entry.text = storage.text(hit.textId);
+  entry.extraText = storage.extraText(hit.extraTextId);
+  entry.group = hit.group;
+  entry.step = hit.step;
+  return entry;
+}
+
+}  // namespace qv
