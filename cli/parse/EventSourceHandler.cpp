@@ -2,11 +2,12 @@
 // and the event filter, checked in a fixed order; the first refusal ends it.
 
 #include "cli/parse/CommandModes.h"
-#include "cli/parse/EventFilterOptions.h"
 #include "cli/parse/Handlers.h"
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
+#include "eventlog/filter/EventFilterText.h"
+#include "eventlog/filter/EventXPath.h"
 
 namespace qv {
 namespace {
@@ -14,7 +15,6 @@ namespace {
 constexpr std::uint32_t kOpenDefaultCount = 1'000;
 constexpr std::uint32_t kQueryDefaultCount = 100;
 constexpr std::uint64_t kMaxLastCount = 1'000'000;
-constexpr std::size_t kMaxProviders = 32;
 constexpr std::size_t kMaxProviderLength = 255;
 constexpr std::size_t kMaxFilterText = 4'096;
 constexpr std::size_t kMinEvtxPathLength = 6;
@@ -78,21 +78,23 @@ std::optional<std::u16string> readHistory(const cli::ParsedArgs& args, cli::Even
   return std::nullopt;
 }
 
-std::optional<std::u16string> readFilter(const cli::ParsedArgs& args, cli::EventFilterSpec& filter) {
+std::optional<std::u16string> readFilter(const cli::ParsedArgs& args, EventFilter& filter) {
   if (const auto levels = args.value(u"level")) {
-    auto parsed = parseEventLevels(*levels);
-    if (auto* message = std::get_if<std::u16string>(&parsed)) return u"--level: " + *message;
-    filter.levels = std::get<std::uint32_t>(parsed);
+    std::u16string error;
+    const auto parsed = parseEventLevels(*levels, error);
+    if (!parsed) return u"--level: " + error;
+    filter.levels = *parsed;
   }
   filter.providers = optionValuesOf(args, u"provider");
   for (const std::u16string& provider : filter.providers) {
-    if (provider.empty() || provider.size() > kMaxProviderLength || !quoteEventProviderName(provider))
+    if (provider.empty() || provider.size() > kMaxProviderLength || !xpathLiteral(provider))
       return u"--provider '" + provider + u"' cannot be queried";
   }
-  if (filter.providers.size() > kMaxProviders) return format(u"at most {} --provider values", kMaxProviders);
+  if (filter.providers.size() > kMaxEventProviders)
+    return format(u"at most {} --provider values", kMaxEventProviders);
   if (const auto ids = args.value(u"id")) {
-    auto parsed = parseEventIdList(*ids);
-    if (auto* message = std::get_if<std::u16string>(&parsed)) return u"--id: " + *message;
+    const auto parsed = parseEventIdList(*ids);
+    if (const auto* message = std::get_if<std::u16string>(&parsed)) return u"--id: " + *message;
     filter.eventIds = *ids;
   }
   if (const auto text = args.value(u"text")) {
@@ -105,8 +107,9 @@ std::optional<std::u16string> readFilter(const cli::ParsedArgs& args, cli::Event
       return u"--xpath replaces --level, --provider and --id";
     if (xpath->empty() || xpath->size() > kMaxFilterText)
       return u"--xpath needs a query (at most 4,096 characters)";
-    if (auto refused = checkUserEventXPath(*xpath)) return u"--xpath: " + *refused;
     filter.xpath = *xpath;
+    const XPathBuild built = buildEventXPath(filter, std::nullopt, std::nullopt);
+    if (!built.error.empty()) return u"--xpath: " + built.error;
   }
   return std::nullopt;
 }

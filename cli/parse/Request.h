@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/text/ValueSyntax.h"
+#include "eventlog/filter/EventFilter.h"
 #include "formats/catalogue/FormatReference.h"
 #include "sources/descriptor/EventLogSource.h"
 
@@ -86,21 +87,13 @@ struct AlertsRequest : RowRequest {};
 // Which events of a log to read: only new ones, the newest `count`, those since a time, or all.
 enum class EventHistoryKind : std::uint8_t { LiveOnly = 0, Newest = 1, Since = 2, All = 3 };
 
-struct EventFilterSpec {
-  std::uint32_t levels = 0;  // bit (1 << level) per level 1 critical .. 5 verbose; 0: every level
-  std::vector<std::u16string> providers;
-  std::u16string eventIds;  // the --id text as given, checked
-  std::u16string text;
-  std::u16string xpath;
-};
-
 // The mode and positionals stay as RowRequest has them; mode 0 list, 1 open, 2 query.
 struct EventLogRequest : RowRequest {
   EventLogSource source;
   EventHistoryKind history = EventHistoryKind::Newest;
   std::uint32_t count = 0;
   std::optional<ParsedTimeValue> since;  // history Since only
-  EventFilterSpec filter;
+  EventFilter filter;
   bool all = false;      // --all of eventlog list
   bool monitor = false;  // keep receiving new events after the history
   bool paused = false;

@@ -4,16 +4,20 @@
 
 namespace qv {
 
-std::u16string joinLines(const std::vector<std::u16string>& lines) {
+std::u16string joinTexts(const std::vector<std::u16string>& parts, std::u16string_view separator) {
   std::size_t size = 0;
-  for (const auto& line : lines) size += line.size() + kJoinedLineBreak.size();
+  for (const auto& part : parts) size += part.size() + separator.size();
   std::u16string text;
   text.reserve(size);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += kJoinedLineBreak;
-    text += lines[i];
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += separator;
+    text += parts[i];
   }
   return text;
+}
+
+std::u16string joinLines(const std::vector<std::u16string>& lines) {
+  return joinTexts(lines, kJoinedLineBreak);
 }
 
 std::u16string tabCellText(std::u16string_view text) {

@@ -13,6 +13,8 @@ namespace qv {
 // What separates joined lines.
 inline constexpr std::u16string_view kJoinedLineBreak = u"\r\n";
 
+// The parts with `separator` between each two.
+std::u16string joinTexts(const std::vector<std::u16string>& parts, std::u16string_view separator);
 std::u16string joinLines(const std::vector<std::u16string>& lines);
 // One row: the cells through tabCellText, separated by tabs.
 std::u16string joinTabSeparated(const std::vector<std::u16string_view>& cells);

@@ -21,6 +21,9 @@ class DocumentAlertEvaluator {
   // Evaluates the complete lines from `input.from` on, as the job's alert slice does, and answers where
   // it stopped, or none when it could not read the first line.
   virtual std::optional<std::uint64_t> evaluateSlice(const DocumentJob::AlertSliceInput& input) = 0;
+  // Keeps the matches of the last slice for the alert engine, or drops them when the job discarded the
+  // slice; answers whether any were kept. Called under the job's mutex.
+  virtual bool commitSlice(bool kept) = 0;
 };
 
 }  // namespace qv

@@ -70,6 +70,7 @@ DocumentJob::Snapshot DocumentJob::snapshot() {
   snap.headStride = head.interval();
   snap.alertPosition = alertPosition;
   snap.alertSlice = alertSlice;
+  snap.alertCommit = alertCommit;
   snap.format = format;
   snap.lineLimit = lineLimit;
   snap.documentId = documentId;
@@ -92,18 +93,22 @@ bool DocumentJob::extend(SparseLineIndex DocumentJob::*index, const LineScanStat
   return true;
 }
 
-bool DocumentJob::scanAlerts(const Snapshot& snap) {
-  if (!snap.alertSlice || snap.alertPosition >= snap.dataEnd) return false;
+DocumentJob::AlertProgress DocumentJob::scanAlerts(const Snapshot& snap) {
+  if (!snap.alertSlice || snap.alertPosition >= snap.dataEnd) return {};
   const auto reached =
       snap.alertSlice({*blocks_, snap.encoding, snap.format, snap.generation, snap.alertPosition,
                        snap.dataEnd, *stop, snap.lineLimit, snap.documentId, snap.identity});
-  if (!reached || *reached <= snap.alertPosition) return false;
   std::lock_guard lock(mutex);
-  // A restart or a new alert start meanwhile makes this slice's position meaningless.
-  if (generation != snap.generation || alertPosition != snap.alertPosition) return false;
+  // A restart or a new alert start meanwhile makes this slice's position and matches meaningless.
+  const bool kept = reached && *reached > snap.alertPosition && generation == snap.generation &&
+                    alertPosition == snap.alertPosition;
+  AlertProgress progress;
+  if (snap.alertCommit) progress.matchesKept = snap.alertCommit(kept);
+  if (!kept) return progress;
   alertPosition = std::min(*reached, snap.dataEnd);
   alertScanTime = preciseNow();
-  return true;
+  progress.advanced = true;
+  return progress;
 }
 
 bool DocumentJob::moreToDo(const Snapshot& snap, bool alertProgress) {
@@ -176,7 +181,8 @@ bool DocumentJob::step() {
   const std::uint64_t bytesBefore = blocks_->statistics().bytesRead;
 
   const Snapshot snap = snapshot();
-  const bool alertProgress = scanAlerts(snap);
+  const AlertProgress alerts = scanAlerts(snap);
+  const bool alertProgress = alerts.advanced;
   bool progress = alertProgress;
   progress |= extend(&DocumentJob::tail, snap.tail, kStride, snap, snap.dataEnd);
   if (snap.headWanted) {
@@ -184,7 +190,8 @@ bool DocumentJob::step() {
         extend(&DocumentJob::head, snap.head, snap.headStride, snap, std::min(snap.dataEnd, snap.tailStart));
   }
   const bool more = moreToDo(snap, alertProgress);
-  if (progress) sendNotify(!more);
+  // Matches for the alert engine are told at once; index progress at most every interval.
+  if (progress) sendNotify(!more || alerts.matchesKept);
 
   const bool again = more && progress;
   if (!more) finishIdle(snap);

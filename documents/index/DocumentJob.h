@@ -44,6 +44,9 @@ class DocumentJob {
     const FileIdentity& identity;
   };
   using AlertSlice = std::function<std::optional<std::uint64_t>(const AlertSliceInput&)>;
+  // Called under `mutex` after every slice: `kept` is false when a restart or a new alert start made
+  // the slice meaningless, and its matches must go. Answers whether matches were kept for the engine.
+  using AlertCommit = std::function<bool(bool kept)>;
   static constexpr std::uint64_t kAlertSliceBytes = 1'048'576;
 
   static constexpr std::uint64_t kBlockSize = 262'144;
@@ -80,6 +83,7 @@ class DocumentJob {
   // Live alerts have been evaluated before this offset; none are evaluated without `alertSlice`.
   std::uint64_t alertPosition = 0;
   AlertSlice alertSlice;
+  AlertCommit alertCommit;
   std::int64_t alertScanTime = 0;
   SparseLineIndex head{kStride};
   SparseLineIndex tail{kStride};
@@ -107,6 +111,7 @@ class DocumentJob {
     std::uint64_t headStride = kStride;
     std::uint64_t alertPosition = 0;
     AlertSlice alertSlice;
+    AlertCommit alertCommit;
     std::shared_ptr<const FormatContext> format;
     std::uint64_t lineLimit = 0;
     std::uint32_t documentId = 0;
@@ -118,7 +123,11 @@ class DocumentJob {
   // Extends one index towards `limit`; true when the commit moved it.
   bool extend(SparseLineIndex DocumentJob::*index, const LineScanState& from, std::uint64_t stride,
               const Snapshot& snap, std::uint64_t limit);
-  bool scanAlerts(const Snapshot& snap);
+  struct AlertProgress {
+    bool advanced = false;
+    bool matchesKept = false;
+  };
+  AlertProgress scanAlerts(const Snapshot& snap);
   bool moreToDo(const Snapshot& snap, bool alertProgress);
   void finishIdle(const Snapshot& snap);
   void sendNotify(bool forced);

@@ -437,13 +437,14 @@ void DocumentSession::requestFullIndex() {
   kickJob();
 }
 
-void DocumentSession::setLiveAlerts(Job::AlertSlice slice) {
+void DocumentSession::setLiveAlerts(Job::AlertSlice slice, Job::AlertCommit commit) {
   if (!job_) return;
   const bool wanted = static_cast<bool>(slice);
   const std::uint64_t start = hasLiveAlerts_ ? 0 : liveAlertStart();
   {
     std::lock_guard lock(job_->mutex);
     job_->alertSlice = std::move(slice);
+    job_->alertCommit = std::move(commit);
     if (!hasLiveAlerts_) {
       job_->alertPosition = std::max(job_->alertPosition, start);
       if (wanted) {
@@ -458,10 +459,12 @@ void DocumentSession::setLiveAlerts(Job::AlertSlice slice) {
 
 void DocumentSession::setLiveAlerts(std::shared_ptr<DocumentAlertEvaluator> evaluator) {
   if (!evaluator) return setLiveAlerts(Job::AlertSlice{});
+  Job::AlertCommit commit = [evaluator](bool kept) { return evaluator->commitSlice(kept); };
   setLiveAlerts(Job::AlertSlice([evaluator = std::move(evaluator)](const Job::AlertSliceInput& input) {
-    prepareEvaluator(*evaluator, preciseNow());
-    return evaluator->evaluateSlice(input);
-  }));
+                  prepareEvaluator(*evaluator, preciseNow());
+                  return evaluator->evaluateSlice(input);
+                }),
+                std::move(commit));
 }
 
 void DocumentSession::prepareEvaluator(DocumentAlertEvaluator& evaluator, std::int64_t utcNow) {

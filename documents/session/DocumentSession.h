@@ -142,7 +142,7 @@ class DocumentSession {
   void requestFullIndex();
   // Live alert scanning for this document, or none to stop it. Alerts set on a document that had none
   // begin at the live alert start: they never look at data that was there before.
-  void setLiveAlerts(Job::AlertSlice slice);
+  void setLiveAlerts(Job::AlertSlice slice, Job::AlertCommit commit = {});
   // The same through the document's live alert evaluator: every slice first prepares it for the
   // present moment. None stops live alerts.
   void setLiveAlerts(std::shared_ptr<DocumentAlertEvaluator> evaluator);

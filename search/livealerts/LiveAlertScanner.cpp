@@ -1,5 +1,6 @@
 #include "search/livealerts/LiveAlertScanner.h"
 
+#include <algorithm>
 #include <map>
 
 #include "core/time/TimeValue.h"
@@ -61,6 +62,7 @@ void LiveAlertScanner::assemble(std::uint64_t generation, std::uint64_t start, s
     r.text.clear();
     r.lines = 0;
     r.bytes = 0;
+    r.matchedAlerts.clear();
   }
   const std::size_t room = kRecordTextBudget - std::min(kRecordTextBudget, r.text.size());
   r.text.append(lineText_, 0, std::min(room, lineText_.size()));
@@ -123,6 +125,11 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
       }
     }
     evaluator_->evaluate(line, [&](const LiveAlertHit& hit) {
+      if (withRecord) {
+        auto& matched = record_.matchedAlerts;
+        if (std::find(matched.begin(), matched.end(), hit.alertId) != matched.end()) return;
+        matched.push_back(hit.alertId);
+      }
       const auto byteAt = [&](std::uint64_t unit) -> std::uint64_t {
         return unit < lineOffsets_.size() ? lineOffsets_[unit] : lineBytes_.size();
       };
@@ -145,24 +152,28 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
     consumed += extent->nextStart - extent->start;
     position = extent->nextStart;
   }
-  std::vector<LiveAlertMatch> ordered;
-  ordered.reserve(found.size());
-  for (auto& [id, match] : found) ordered.push_back(std::move(match));
-  keep(ordered);
+  staged_.clear();
+  staged_.reserve(found.size());
+  for (auto& [id, match] : found) staged_.push_back(std::move(match));
   // A read error ends the slice; what was evaluated before it still counts.
   if (failed && position <= input.from) return std::nullopt;
   return position;
 }
 
-void LiveAlertScanner::keep(std::vector<LiveAlertMatch>& found) {
+bool LiveAlertScanner::commitSlice(bool kept) {
+  std::vector<LiveAlertMatch> slice = std::exchange(staged_, {});
+  if (!kept || slice.empty()) return false;
   std::lock_guard lock(matchesMutex_);
-  for (auto& match : found) {
+  bool appended = false;
+  for (auto& match : slice) {
     if (matches_.size() < kMaxMatches) {
       matches_.push_back(std::move(match));
+      appended = true;
     } else {
       dropped_ += match.count;
     }
   }
+  return appended;
 }
 
 std::vector<LiveAlertMatch> LiveAlertScanner::takeMatches() {

@@ -31,6 +31,7 @@ class LiveAlertScanner final : public DocumentAlertEvaluator {
 
   void prepare(std::int64_t localNow) override;
   std::optional<std::uint64_t> evaluateSlice(const DocumentJob::AlertSliceInput& input) override;
+  bool commitSlice(bool kept) override;
 
   // The matches found since the last call, in the order their slices ended (any thread).
   std::vector<LiveAlertMatch> takeMatches();
@@ -47,13 +48,14 @@ class LiveAlertScanner final : public DocumentAlertEvaluator {
     std::u16string previousLine;
     std::uint64_t previousEnd = 0;  // where the previous line ended, its terminator included
     bool previousUnterminated = false;
+    // Alerts that already matched this record: each reports a record once, not once per line.
+    std::vector<std::uint32_t> matchedAlerts;
   };
 
   void compileFor(const std::shared_ptr<const FormatContext>& format);
   bool needsRecord() const;
   // Joins the line to the record being assembled, or starts a new record with it.
   void assemble(std::uint64_t generation, std::uint64_t start, std::uint64_t nextStart, bool terminated);
-  void keep(std::vector<LiveAlertMatch>& found);
 
   std::vector<LiveAlertCondition> conditions_;
   std::shared_ptr<const FormatContext> format_;
@@ -64,6 +66,8 @@ class LiveAlertScanner final : public DocumentAlertEvaluator {
   std::vector<std::uint8_t> lineBytes_;
   std::u16string lineText_;
   std::vector<std::uint32_t> lineOffsets_;
+
+  std::vector<LiveAlertMatch> staged_;  // the last slice's, until the job commits or drops it
 
   mutable std::mutex matchesMutex_;
   std::vector<LiveAlertMatch> matches_;

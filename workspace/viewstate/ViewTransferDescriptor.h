@@ -12,6 +12,7 @@
 
 #include "core/files/FileIdentity.h"
 #include "core/settings/records/RefreshMode.h"
+#include "eventlog/filter/EventFilter.h"
 
 namespace qv {
 
@@ -72,16 +73,6 @@ struct EventHistory {
   std::int64_t since = 0;
 
   friend bool operator==(const EventHistory&, const EventHistory&) = default;
-};
-
-struct EventFilter {
-  std::uint32_t levels = 0;
-  std::vector<std::u16string> providers;
-  std::u16string eventIds;
-  std::u16string text;
-  std::u16string xpath;
-
-  friend bool operator==(const EventFilter&, const EventFilter&) = default;
 };
 
 struct EventLogViewState {

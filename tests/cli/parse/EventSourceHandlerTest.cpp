@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "cli/parse/CommandModes.h"
-#include "cli/parse/EventFilterOptions.h"
 #include "cli/parse/Handlers.h"
 #include "cli/support/CliTestSupport.h"
 
@@ -41,7 +40,7 @@ TEST(EventSourceOptions, RefusesInTheFixedOrder) {
       {{"eventlog", "open", "/logs/saved.evtx", "--live"},
        "refused: a saved log has no LIVE events (--live)"},
       {{"eventlog", "open", "System", "--level", "loud"},
-       "refused: --level: unknown level 'loud' (critical, error, warning, information, verbose, all)"},
+       "refused: --level: unknown level 'loud' (critical, error, warning, information, verbose)"},
       {{"eventlog", "open", "System", "--level", ","},
        "refused: --level: no level given (critical, error, warning, information, verbose)"},
       {{"eventlog", "open", "System", "--provider", "it's \"x\""},
@@ -110,7 +109,7 @@ TEST(EventSourceOptions, BuildsTheRequest) {
   EXPECT_EQ(since.history, cli::EventHistoryKind::Since);
   ASSERT_TRUE(since.since.has_value());
   EXPECT_EQ(since.since->durationMs, 7'200'000u);
-  EXPECT_EQ(since.filter.levels, (1u << 2) | (1u << 3));
+  EXPECT_EQ(since.filter.levels, kEventLevelError | kEventLevelWarning);
   EXPECT_EQ(since.filter.eventIds, u"7034-7036,-1");
   EXPECT_EQ(since.filter.text, u"disk");
 
@@ -125,53 +124,6 @@ TEST(EventSourceOptions, BuildsTheRequest) {
   const auto list = std::get<cli::EventLogRequest>(eventRequest({"eventlog", "list", "--all"}));
   EXPECT_EQ(list.mode, cli::modes::kEventLogList);
   EXPECT_TRUE(list.all);
-}
-
-TEST(EventFilterOptions, ReadsEventIdLists) {
-  struct Case {
-    std::u16string_view text;
-    std::string answer;  // the message, or the ranges as "first-last" with "!" for an exclusion
-  };
-  const Case cases[] = {
-      {u"7031, 7034-7036,-1000", "7031-7031 7034-7036 !1000-1000"},
-      {u"0,65535", "0-0 65535-65535"},
-      {u" , ", "no event ID given"},
-      {u"65536", "'65536' is not an event ID (0-65535)"},
-      {u"x", "'x' is not an event ID (0-65535)"},
-      {u"7036-7034", "'7036-7034': the range is reversed"},
-      {u"7034-", "'7034-' is not an event ID range (like 7034-7036)"},
-      {u"1-2-3", "'1-2-3' is not an event ID range (like 7034-7036)"},
-  };
-  for (const Case& c : cases) {
-    const auto result = parseEventIdList(c.text);
-    std::string answer;
-    if (const auto* message = std::get_if<std::u16string>(&result)) {
-      answer = utf16ToUtf8(*message);
-    } else {
-      for (const EventIdRange& range : std::get<std::vector<EventIdRange>>(result)) {
-        if (!answer.empty()) answer += ' ';
-        answer += (range.exclude ? "!" : "") + std::to_string(range.first) + "-" + std::to_string(range.last);
-      }
-    }
-    EXPECT_EQ(answer, c.answer) << utf16ToUtf8(c.text);
-  }
-  std::u16string many;
-  for (int i = 0; i < 33; ++i) many += u"1,";
-  EXPECT_EQ(std::get<std::u16string>(parseEventIdList(many)), u"at most 32 event IDs or ranges");
-}
-
-TEST(EventFilterOptions, ReadsLevelsAndQuotesProviders) {
-  EXPECT_EQ(std::get<std::uint32_t>(parseEventLevels(u"CRIT, information,verbose")),
-            (1u << 1) | (1u << 4) | (1u << 5));
-  EXPECT_EQ(std::get<std::uint32_t>(parseEventLevels(u"error,all")), 0u);
-  EXPECT_EQ(quoteEventProviderName(u"Service Control Manager"), u"'Service Control Manager'");
-  EXPECT_EQ(quoteEventProviderName(u"it's"), u"\"it's\"");
-  EXPECT_FALSE(quoteEventProviderName(u"it's \"x\"").has_value());
-  EXPECT_EQ(checkUserEventXPath(u" "), u"the XPath query is empty");
-  EXPECT_EQ(checkUserEventXPath(u"*[System[Level=2]]\x01"), u"the XPath query contains a control character");
-  EXPECT_EQ(checkUserEventXPath(std::u16string(kMaxEventXPathLength + 1, u'*')),
-            u"the XPath query is longer than 32,768 characters");
-  EXPECT_FALSE(checkUserEventXPath(u"*[System[Level=2]]").has_value());
 }
 
 TEST(OpenOptions, TakesAtMost4096Files) {

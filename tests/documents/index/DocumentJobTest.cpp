@@ -56,6 +56,58 @@ TEST(DocumentJobTest, LiveAlertsSetOnOldDataSeeOnlyWhatIsAppendedAfterwards) {
   EXPECT_EQ(calls->ranges[0].second, old.size() + 9);
 }
 
+// A slice overtaken by a new alert start is discarded with its matches; the next one is kept.
+TEST(DocumentJobTest, ASliceOvertakenMeanwhileHasItsMatchesDropped) {
+  test::TempFolder folder;
+  test::SessionHarness harness;
+  const std::string path = folder.write("app.log", "one\n");
+  auto session = createDocumentSession(1, utf8ToUtf16(path), {}, harness.executor(), harness.callback());
+  ASSERT_TRUE(session);
+  DocumentSession& doc = **session;
+  ASSERT_TRUE(harness.waitForIndex(doc));
+
+  struct Verdicts {
+    std::mutex mutex;
+    std::vector<bool> kept;
+    bool overtake = true;
+  };
+  auto verdicts = std::make_shared<Verdicts>();
+  std::shared_ptr<DocumentJob> job = doc.job();
+  doc.setLiveAlerts(
+      [verdicts, job](const DocumentJob::AlertSliceInput& in) -> std::optional<std::uint64_t> {
+        bool overtake = false;
+        {
+          std::lock_guard lock(verdicts->mutex);
+          overtake = std::exchange(verdicts->overtake, false);
+        }
+        if (overtake) {
+          std::lock_guard lock(job->mutex);
+          job->alertPosition = in.from + 1;  // what a new alert start does while the slice runs
+        }
+        return in.dataEnd;
+      },
+      [verdicts](bool kept) {
+        std::lock_guard lock(verdicts->mutex);
+        verdicts->kept.push_back(kept);
+        return kept;
+      });
+  std::ofstream(path, std::ios::binary | std::ios::app) << "two\nthree\n";
+  doc.refresh(fileIdentityOf(doc.path()));
+  ASSERT_TRUE(harness.waitFor(doc, [&] {
+    std::lock_guard lock(verdicts->mutex);
+    return !verdicts->kept.empty();
+  }));
+  doc.kickJob();  // as the new alert start would
+  ASSERT_TRUE(harness.waitFor(doc, [&] {
+    std::lock_guard lock(job->mutex);
+    return job->alertPosition == doc.size();
+  }));
+  std::lock_guard lock(verdicts->mutex);
+  ASSERT_GE(verdicts->kept.size(), 2u);
+  EXPECT_FALSE(verdicts->kept.front());
+  EXPECT_TRUE(verdicts->kept.back());
+}
+
 TEST(DocumentJobTest, ALineStillBeingWrittenIsLeftForLiveAlerts) {
   test::TempFolder folder;
   const std::string path = folder.write("app.log", "done\nhalf writ");

@@ -79,6 +79,7 @@ TEST(LiveAlertScannerTest, PrepareGetsTheMomentAsLocalTime) {
     std::int64_t prepared = -1;
     void prepare(std::int64_t localNow) override { prepared = localNow; }
     std::optional<std::uint64_t> evaluateSlice(const DocumentJob::AlertSliceInput&) override { return {}; }
+    bool commitSlice(bool) override { return false; }
   } recorder;
   const std::int64_t utc = preciseNow();
   DocumentSession::prepareEvaluator(recorder, utc);
@@ -95,8 +96,10 @@ TEST(LiveAlertScannerTest, ALineIsEvaluatedOnlyOnceComplete) {
   const FileIdentity identity;
   LiveAlertScanner scanner({{3, Node::group({Node::textNode(u"disk", true)}), 0, 1}}, nullptr, 0);
   auto slice = [&](std::uint64_t from) {
-    return scanner.evaluateSlice(
+    auto reached = scanner.evaluateSlice(
         {blocks, TextEncoding{}, nullptr, 1, from, source.size(), stop, 16'384, 9, identity});
+    scanner.commitSlice(true);
+    return reached;
   };
   EXPECT_EQ(slice(0), 7u);
   source.append("\nc dis");
@@ -109,6 +112,32 @@ TEST(LiveAlertScannerTest, ALineIsEvaluatedOnlyOnceComplete) {
   ASSERT_EQ(matches.size(), 3u);
   const std::uint64_t offsets[] = {2, 9, 17};
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(matches[i].first.offset, offsets[i]);
+}
+
+// A condition on the record's text is met again by every further line of a record that holds it: the
+// record reports once. A slice the job discards (a restart meanwhile) leaves no matches behind.
+TEST(LiveAlertScannerTest, ARecordReportsOnceAndADiscardedSliceKeepsNothing) {
+  using Node = PredicateNode;
+  // Lines over the line limit arrive as pieces that continue one record.
+  test::MemorySource source(std::string(10, 'x') + "disk" + std::string(30, 'y') + "\nnext disk\n");
+  BlockCache blocks(&source, 4096, 4);
+  std::atomic<bool> stop{false};
+  const FileIdentity identity;
+  LiveAlertScanner scanner({{4, Node::group({Node::textNode(u"disk", true, TextScope::record)}), 0, 1}},
+                           nullptr, 0);
+  const DocumentJob::AlertSliceInput input{blocks,        TextEncoding{}, nullptr, 1, 0,
+                                           source.size(), stop,           16,      9, identity};
+  ASSERT_EQ(scanner.evaluateSlice(input), source.size());
+  EXPECT_FALSE(scanner.commitSlice(false));
+  EXPECT_TRUE(scanner.takeMatches().empty());
+
+  LiveAlertScanner fresh({{4, Node::group({Node::textNode(u"disk", true, TextScope::record)}), 0, 1}},
+                         nullptr, 0);
+  ASSERT_EQ(fresh.evaluateSlice(input), source.size());
+  EXPECT_TRUE(fresh.commitSlice(true));
+  const auto matches = fresh.takeMatches();
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(matches[0].count, 2u);  // the long record once, "next disk" once
 }
 
 }  // namespace
