@@ -169,12 +169,13 @@ bool isAfterLevelSeparator(char16_t c) {
 // Finds a level word of the header analysis beginning in [from, lastBegin] and ending by `endLimit`.
 bool findHeaderLevel(std::u16string_view text, std::size_t from, std::size_t lastBegin, std::size_t endLimit,
                      TextSpan& out) {
+  // A word must end by `endLimit`: searching past it would cost a scan of the whole line per word.
+  const std::u16string_view head = text.substr(0, std::min(text.size(), endLimit));
   for (const auto& words : {std::span(kHeaderLevels), std::span(kTitleHeaderLevels)}) {
     for (std::u16string_view word : words) {
-      for (std::size_t at = text.find(word, from); at != std::u16string_view::npos && at <= lastBegin;
-           at = text.find(word, at + 1)) {
+      for (std::size_t at = head.find(word, from); at != std::u16string_view::npos && at <= lastBegin;
+           at = head.find(word, at + 1)) {
         std::size_t end = at + word.size();
-        if (end > endLimit) break;
         if (at > 0 && !isLevelLead(text[at - 1])) continue;
         if (end < text.size() && !isLevelTrail(text[end])) continue;
         out = {u32(at), u32(end)};
