@@ -5,41 +5,34 @@
 
 namespace qv {
 
-EventWindow::EventWindow(std::size_t capacity) : ring_(std::max<std::size_t>(capacity, 1)) {}
+EventWindow::EventWindow(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
 
 std::optional<std::uint64_t> EventWindow::slotOf(std::uint64_t index) const {
   if (index < firstIndex() || index >= end_) return std::nullopt;
   return index - firstIndex();
 }
 
-std::size_t EventWindow::physical(std::uint64_t slot) const {
-  return static_cast<std::size_t>((head_ + slot) % ring_.size());
-}
-
 const EventRow& EventWindow::row(std::uint64_t slot) const {
-  return ring_[physical(slot)];
+  return rows_[static_cast<std::size_t>(slot)];
 }
 
 EventRow& EventWindow::row(std::uint64_t slot) {
-  return ring_[physical(slot)];
+  return rows_[static_cast<std::size_t>(slot)];
 }
 
 void EventWindow::append(EventRow row) {
-  if (count_ == ring_.size()) dropOldest(1);
-  ring_[physical(count_)] = std::move(row);
-  ++count_;
+  if (rows_.size() == capacity_) rows_.pop_front();
+  rows_.push_back(std::move(row));
   ++end_;
 }
 
-void EventWindow::dropOldest(std::uint64_t rows) {
-  rows = std::min(rows, count_);
-  for (std::uint64_t i = 0; i < rows; ++i) ring_[physical(i)] = EventRow{};
-  head_ = physical(rows);
-  count_ -= rows;
+void EventWindow::dropOldest(std::uint64_t count) {
+  const auto dropped = static_cast<std::size_t>(std::min<std::uint64_t>(count, rows_.size()));
+  rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
 void EventWindow::clear() {
-  dropOldest(count_);
+  rows_.clear();
 }
 
 const std::u16string& EventLogState::providerName(std::uint32_t index) const {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -35,15 +36,15 @@ struct EventRow {
 };
 
 // The rows a tab holds, numbered by an absolute index that never repeats for the life of the tab: the
-// window holds [end - count, end). Rows are kept in a ring of fixed capacity, so appending to a full
-// window drops its oldest row (the tab's retention).
+// window holds [end - count, end). It holds at most `capacity` rows: appending to a full window drops its
+// oldest row (the tab's retention).
 class EventWindow {
  public:
   explicit EventWindow(std::size_t capacity = 65'536);
 
-  std::uint64_t count() const { return count_; }
+  std::uint64_t count() const { return rows_.size(); }
   std::uint64_t end() const { return end_; }
-  std::uint64_t firstIndex() const { return end_ - count_; }
+  std::uint64_t firstIndex() const { return end_ - rows_.size(); }
 
   // index - (end - count) for an index the window holds, else nothing.
   std::optional<std::uint64_t> slotOf(std::uint64_t index) const;
@@ -52,16 +53,13 @@ class EventWindow {
 
   void append(EventRow row);
   // Lets the oldest rows go (at most all of them).
-  void dropOldest(std::uint64_t rows);
+  void dropOldest(std::uint64_t count);
   // Empties the window; indices go on from the old end.
   void clear();
 
  private:
-  std::size_t physical(std::uint64_t slot) const;
-
-  std::vector<EventRow> ring_;
-  std::size_t head_ = 0;  // the ring position of slot 0
-  std::uint64_t count_ = 0;
+  std::deque<EventRow> rows_;
+  std::size_t capacity_ = 0;
   std::uint64_t end_ = 0;
 };
 

@@ -46,7 +46,7 @@ inline EventRow tabMarker(std::uint64_t n, std::uint8_t kind) {
 
 // Providers: 0 "Microsoft-Windows-Security-Auditing", 1 "Service Control Manager", 2 "Disk".
 inline std::shared_ptr<EventLogState> makeEventTab(const std::vector<EventRow>& rows,
-                                                   std::size_t capacity = 16'384) {
+                                                   std::size_t capacity = 65'536) {
   auto state = std::make_shared<EventLogState>();
   state->window = EventWindow(capacity);
   state->providers = {u"Microsoft-Windows-Security-Auditing", u"Service Control Manager", u"Disk"};
