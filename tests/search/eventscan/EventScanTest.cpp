@@ -35,8 +35,10 @@ struct EventScanHarness {
   }
 
   void query(std::u16string text) {
-    context.query.text = text;
-    context.matcher = std::make_unique<ScriptedEventMatcher>(std::move(text), u"", Error{});
+    context.query.text = std::move(text);
+    auto matcher = makeTextMatcher(context.query);
+    ASSERT_TRUE(matcher);
+    context.matcher = std::move(*matcher);
   }
 
   void predicate(const PredicateNode& node) {
