@@ -91,6 +91,23 @@ std::vector<ScopeEntry> ScopeLedger::entries() const {
   return entries_;
 }
 
+std::optional<ScopeTarget> ScopeLedger::target(std::int32_t source) const {
+  std::lock_guard lock(mutex_);
+  if (source < 0 || static_cast<std::size_t>(source) >= targets_.size()) return std::nullopt;
+  return targets_[static_cast<std::size_t>(source)];
+}
+
+std::optional<ScopeEntry> ScopeLedger::entry(std::size_t index) const {
+  std::lock_guard lock(mutex_);
+  if (index >= entries_.size()) return std::nullopt;
+  return entries_[index];
+}
+
+std::size_t ScopeLedger::entryCount() const {
+  std::lock_guard lock(mutex_);
+  return entries_.size();
+}
+
 std::uint64_t ScopeLedger::dropped() const {
   std::lock_guard lock(mutex_);
   return dropped_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,10 @@ class ScopeLedger {
 
   std::vector<ScopeTarget> targets() const;
   std::vector<ScopeEntry> entries() const;
+  // One record at a time, for readers that page through a large ledger.
+  std::optional<ScopeTarget> target(std::int32_t source) const;
+  std::optional<ScopeEntry> entry(std::size_t index) const;
+  std::size_t entryCount() const;
   std::uint64_t dropped() const;
 
  private:

@@ -1,0 +1,43 @@
+#pragma once
+// The next event of a tab's window that matches a search, found by walking an event cursor: by a text
+// matcher over the event's searchable texts, by the cursor's decider (a compiled predicate), or, with
+// neither, every event.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "search/eventscan/EventCursor.h"
+
+namespace qv {
+
+class TextMatcher;
+
+enum class EventMatchAnswer : std::uint8_t {
+  match = 0,
+  end = 1,
+  messagesNeeded = 2,  // `wanted` lists the messages to render before the walk can go on
+  limitReached = 3,    // examined as many events as allowed
+  failed = 4,          // `error` says why
+  skipped = 5,         // a regular expression gave up on the event named in the match; the walk moved on
+};
+
+struct EventMatch {
+  std::uint64_t index = 0;  // the event's absolute index in the window
+  std::uint64_t recordId = 0;
+  std::uint8_t field = 0;
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+
+inline constexpr std::u16string_view kEventRegexLimitText =
+    u"Regex complexity limit exceeded on an event - simplify the pattern";
+
+// Looks at no more than `maxEvents` rows.
+EventMatchAnswer matchEvent(EventCursor& cursor, const EventWindow& window,
+                            std::span<const std::u16string> providers, TextMatcher* matcher,
+                            std::uint64_t maxEvents, EventMatch& match, std::vector<std::uint64_t>& wanted,
+                            std::u16string& error);
+
+}  // namespace qv
