@@ -11,6 +11,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/MessageFilterKeys.h"
+#include "app/workspaceview/CWorkspaceView.h"
 #include "support/OpenFrameFixture.h"
 #include "workspace/model/Workspace.h"
 
