@@ -2,6 +2,7 @@
 
 #include "app/entry/WindowClassRank.h"
 #include "cli/trace/LiveTraceFile.h"
+#include "core/diagnostics/DiagnosticsFile.h"
 #include "core/diagnostics/LiveTrace.h"
 #include "core/diagnostics/PerfClock.h"
 
@@ -15,6 +16,13 @@ int CTracingMessageLoop::run() {
 }
 
 bool CTracingMessageLoop::notify(QObject* receiver, QEvent* event) {
+  if (!firstRowsPainted_ && event->type() == QEvent::Paint && receiver->parent() != nullptr &&
+      receiver->parent()->inherits("qv::app::CTailView")) {
+    const bool handled = QApplication::notify(receiver, event);
+    firstRowsPainted_ = true;
+    perfMark(u"first log rows painted");
+    return handled;
+  }
   if (!trace_.enabled() || depth_ > 0) return QApplication::notify(receiver, event);
   const std::int64_t cycles = currentThreadCycles();
   const std::int64_t now = perfCounterNow();

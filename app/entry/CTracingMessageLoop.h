@@ -2,7 +2,8 @@
 // The window thread's event loop. Only the window role makes it (it is the process's QApplication), so
 // the headless roles run without a display. With live tracing on, every event taken from the queue
 // records one trace event (kind 18: the receiver's window rank and the event type, with the thread's
-// CPU time spent on it), and a heartbeat is recorded at most every half second.
+// CPU time spent on it), and a heartbeat is recorded at most every half second. The first paint of a
+// log view is marked in the perf log, the end of start-up as the user sees it.
 
 #include <QApplication>
 
@@ -34,6 +35,8 @@ class CTracingMessageLoop : public QApplication {
   std::int64_t lastHeartbeat_ = 0;
   // Events sent from inside a handler are part of the outer event's cost, not events of their own.
   int depth_ = 0;
+  // The start-up's end as the user sees it: the first rows of a log painted (a perf mark, once).
+  bool firstRowsPainted_ = false;
 };
 
 }  // namespace qv::app

@@ -32,6 +32,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
 }
 
 CMainFrame::~CMainFrame() {
+  removeMessageFilter();
   // Views and panes refer to the workspace through the host: they go first.
   delete workspaceView_;
   workspaceView_ = nullptr;

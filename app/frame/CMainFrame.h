@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/Accelerators.h"
 #include "app/frame/CloseChoice.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/NumberedTimers.h"
@@ -35,6 +36,7 @@
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/settings/Settings.h"
+#include "documents/live/RateMeter.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "sources/file/FileIdentity.h"
 #include "ui/tabgroup/ITabGroupHost.h"
@@ -232,6 +234,11 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void openRecentEntry(bool folders, std::size_t index);
   void clearRecentList(bool folders);
 
+  // --- Key filter (CMainFrameFilter.cpp) ---
+  // Runs for every key of the application before it reaches its widget or a shortcut; true when the
+  // frame consumed it. Keys of other top-level windows and every other event pass untouched.
+  bool PreTranslateMessage(QObject* target, QEvent* event);
+
   // --- Timers (CMainFrameTimers.cpp) ---
   void OnTimer(int number);
   NumberedTimers& timers() { return timers_; }
@@ -267,6 +274,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Opens one saved or transferred tab in the pane.
   RestoreOpened openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor);
   void reportNotRestored(const NotRestoredTab& tab);
+  // Tabs of the restore whose network share has not answered yet.
+  std::uint32_t pendingRestoreProbes() const { return pendingRestoreProbes_; }
   bool sessionRestoreAttempted() const { return previousWorkspaceHandled_; }
   bool workspaceFileWritable() const { return workspaceFileUsable_; }
 
@@ -306,6 +315,11 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void updateStatusStrip();
   // At most one refresh per 100 ms; the rest waits on timer 12.
   void requestStatusStripRefresh();
+  // Feeds the document's growth meter with its size and complete lines; the status strip shows the
+  // rates. The meter starts once the line index has caught up with the end of the file, so that the
+  // lines of the first read do not count as growth; an offline share or a new read generation starts
+  // it afresh.
+  RateReading updateGrowthMeter(DocumentSession& session, std::int64_t now);
   // The workspace view, title, status and timers after the layout or the active tab changed.
   void refreshWorkspaceView();
   void updateWindowTitle();
@@ -347,6 +361,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -355,6 +370,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void createPanes();
   void readRecentList();
   void installMenuAndAccelerators();
+  // CMainFrameFilter.cpp: the key filter on the application, from creation to destruction.
+  void installMessageFilter();
+  void removeMessageFilter();
   // CMainFrameViewHost.cpp
   TailViewState& tailStateOf(std::uint32_t viewId);
   void storeTailState(std::uint32_t viewId);
@@ -363,6 +381,12 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   OpenOptions openOptionsFor(const IpcCommand& command, std::uint32_t splitPane) const;
   void openAfterProbe(const IpcCommand& command, const std::u16string& path, const PathObservation& seen);
   void reportOpenFailure(const std::u16string& path, const Error& error);
+  // CMainFrameSession.cpp: the restore's opening step for one saved tab, a late answer of the network
+  // share of a deferred one, and the saved position of a file tab.
+  RestoreOpened openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab);
+  void onRestoreProbeAnswered(std::uint32_t paneId, const ViewTransferDescriptor& tab,
+                              const PathObservation& seen);
+  void applySavedFilePosition(ViewState& view, const FileViewState& saved);
   // CMainFrameExit.cpp
   void shutdownServices();
   // CMainFrameSave.cpp
@@ -412,6 +436,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool workspaceSaveErrorReported_ = false;
   bool sessionRestorePending_ = false;
   bool startupCleanupStarted_ = false;
+  std::uint32_t pendingRestoreProbes_ = 0;
   std::string lastSavedWorkspace_;
 
   // Network probes: the results the probe tasks leave, and the callbacks still waiting for them.
@@ -442,6 +467,14 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool statusIsProblem_ = false;
   std::map<std::u16string, FrameProblem> problems_;
   std::int64_t lastStatusRefresh_ = 0;
+  // Per document: whether its growth meter runs, for which read generation, and the data end it
+  // counts complete lines from.
+  struct GrowthMeterStart {
+    bool started = false;
+    std::uint64_t generation = 0;
+    std::uint64_t base = 0;
+  };
+  std::map<std::uint32_t, GrowthMeterStart> growthMeters_;
   CloseQuestion closeQuestion_;
   std::vector<std::u16string> customFormatProblems_;
   bool appLogFileAttached_ = false;
@@ -449,6 +482,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Panes and chrome; owned by their Qt parents.
   QMenuBar* menuBar_ = nullptr;
   std::vector<QShortcut*> accelerators_;
+  std::vector<AcceleratorRecord> acceleratorRecords_;
   CWorkspaceView* workspaceView_ = nullptr;
   CStatusStrip* statusStrip_ = nullptr;
 

@@ -201,8 +201,10 @@ void CMainFrame::installMenuAndAccelerators() {
   });
   for (QMenu* popup : menuBar_->findChildren<QMenu*>())
     QObject::connect(popup, &QMenu::aboutToShow, this, [this, popup] { OnInitMenuPopup(popup); });
+  acceleratorRecords_ = buildAccelerators();
   accelerators_ =
-      installAccelerators(this, buildAccelerators(), [this](std::uint16_t id) { dispatchCommand(id); });
+      installAccelerators(this, acceleratorRecords_, [this](std::uint16_t id) { dispatchCommand(id); });
+  installMessageFilter();
 }
 
 void CMainFrame::createPanes() {

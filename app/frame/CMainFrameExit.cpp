@@ -177,6 +177,7 @@ void CMainFrame::OnDestroy() {
   exiting_ = true;
   if (liveTraceBuffer().enabled()) writeLiveTrace(liveTraceBuffer());
   timers_.killAll();
+  removeMessageFilter();
   appLog(LogCategory::Application, u"Varnek is closing");
   AppLog::instance().setNotify({});
   if (start_->coordinator != nullptr) start_->coordinator->stop();

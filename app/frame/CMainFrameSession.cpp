@@ -14,6 +14,7 @@
 #include "core/text/PathText.h"
 #include "documents/live/CompareFileIdentity.h"
 #include "formats/catalogue/FormatReference.h"
+#include "sources/file/PathHelpers.h"
 #include "workspace/file/WorkspaceFileStore.h"
 #include "workspace/model/Workspace.h"
 
@@ -102,10 +103,7 @@ void CMainFrame::restoreSession() {
   sessionRestoreRunning_ = true;
   const RestoreResult result =
       restoreLayout(*load.snapshot, [this](std::uint32_t paneId, const ViewTransferDescriptor& tab) {
-        RestoreOpened opened = openRestoredView(paneId, tab);
-        if (opened.viewId != 0 && tab.kind == ViewKind::File)
-          if (const ViewState* view = workspace_->findView(opened.viewId)) refreshSource(view->documentId);
-        return opened;
+        return openRestoreTab(paneId, tab);
       });
   sessionRestoreRunning_ = false;
 
@@ -183,26 +181,7 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
       if (const LeafLookup leaf = workspace_->layout().findLeafOf(view->viewId);
           leaf.found && leaf.paneId != paneIds[i])
         workspace_->moveTab(view->viewId, WorkspaceTarget{paneIds[i]});
-      if (tab.kind == ViewKind::File) {
-        const DocumentSession* session = workspace_->findEntryById(view->documentId);
-        const FileViewState& saved = tab.file;
-        view->wordWrap = saved.wrap;
-        view->findQuery = saved.find;
-        if (saved.paused && session != nullptr) {
-          view->paused = FollowState::Paused;
-          // A file that changed under a paused tab opens at its start rather than at bytes that moved.
-          const bool holds = savedPositionHolds(saved, *session);
-          view->pausePoint = holds ? saved.size : session->size();
-          view->caret = holds ? saved.caret : 0;
-          view->anchor = holds ? saved.anchor : 0;
-          view->top = holds ? saved.top : 0;
-          view->hScroll = holds ? saved.hScroll : 0;
-        } else {
-          view->paused = FollowState::Live;
-        }
-        // The frame's own positions of the view are made afresh from the restored record.
-        tailStates_.erase(view->viewId);
-      }
+      if (tab.kind == ViewKind::File) applySavedFilePosition(*view, tab.file);
       ++result.restored;
       if (j == pane.active || selected[i] == 0) selected[i] = view->viewId;
     }
@@ -225,6 +204,68 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
     workspace_->activatePane(workspace_->layout().firstPaneId());
   }
   return result;
+}
+
+void CMainFrame::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
+  const DocumentSession* session = workspace_->findEntryById(view.documentId);
+  view.wordWrap = saved.wrap;
+  view.findQuery = saved.find;
+  if (saved.paused && session != nullptr) {
+    view.paused = FollowState::Paused;
+    // A file that changed under a paused tab opens at its start rather than at bytes that moved.
+    const bool holds = savedPositionHolds(saved, *session);
+    view.pausePoint = holds ? saved.size : session->size();
+    view.caret = holds ? saved.caret : 0;
+    view.anchor = holds ? saved.anchor : 0;
+    view.top = holds ? saved.top : 0;
+    view.hScroll = holds ? saved.hScroll : 0;
+  } else {
+    view.paused = FollowState::Live;
+  }
+  // The frame's own positions of the view are made afresh from the restored record.
+  tailStates_.erase(view.viewId);
+}
+
+RestoreOpened CMainFrame::openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab) {
+  // A tab on a network share that does not answer at once opens later, when it does; it is neither
+  // counted nor reported now.
+  if (tab.kind == ViewKind::File &&
+      probeNetworkPath(absolutePath(tab.file.path), [this, paneId, tab](const PathObservation& seen) {
+        onRestoreProbeAnswered(paneId, tab, seen);
+      })) {
+    ++pendingRestoreProbes_;
+    return RestoreOpened{0, {}, true};
+  }
+  RestoreOpened opened = openRestoredView(paneId, tab);
+  if (opened.viewId != 0 && tab.kind == ViewKind::File)
+    if (const ViewState* view = workspace_->findView(opened.viewId)) refreshSource(view->documentId);
+  return opened;
+}
+
+void CMainFrame::onRestoreProbeAnswered(std::uint32_t paneId, const ViewTransferDescriptor& tab,
+                                        const PathObservation& seen) {
+  if (pendingRestoreProbes_ > 0) --pendingRestoreProbes_;
+  const std::u16string path = absolutePath(tab.file.path);
+  if (seen.exists) {
+    // The pane the tab was saved in, unless the user closed it meanwhile.
+    const std::uint32_t target =
+        workspace_->layout().findPane(paneId) != nullptr ? paneId : workspace_->activePaneId();
+    const RestoreOpened opened = openRestoredView(target, tab);
+    if (ViewState* view = opened.viewId != 0 ? workspace_->findView(opened.viewId) : nullptr) {
+      applySavedFilePosition(*view, tab.file);
+      refreshSource(view->documentId);
+      refreshWorkspaceView();
+      if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(view->documentId);
+    } else {
+      reportNotRestored(NotRestoredTab{tab.kind, tab.caption, path,
+                                       opened.reason.empty() ? u"it could not be opened" : opened.reason});
+    }
+  } else {
+    reportNotRestored(NotRestoredTab{tab.kind, tab.caption, path,
+                                     isNetworkError(seen.error) ? u"the network share cannot be reached"
+                                                                : u"the file is not there any more"});
+  }
+  if (pendingRestoreProbes_ == 0) scheduleWorkspaceSave();
 }
 
 RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor) {

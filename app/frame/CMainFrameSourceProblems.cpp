@@ -92,6 +92,7 @@ void CMainFrame::clearSourceProblems(const std::u16string& path) {
 
 void CMainFrame::sourceClosed(std::uint32_t documentId) {
   pendingReads_.erase(documentId);
+  growthMeters_.erase(documentId);
   const auto found = documentWatches_.find(documentId);
   if (found == documentWatches_.end()) return;
   const std::uint64_t key = found->second;

@@ -7,6 +7,8 @@
 #include "app/status/StatusComposition.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/diagnostics/PerfClock.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/text/TextEncoding.h"
 #include "ui/base/QtText.h"
@@ -17,6 +19,8 @@ namespace {
 
 constexpr std::uint64_t kStatusRefreshSpacingMicros = 100'000;
 constexpr std::int64_t kMinStatusRefreshDelayMs = 10;
+// The status strip samples the growth meter itself when the tick has not for 1.5 s.
+constexpr std::int64_t kGrowthSampleStaleTicks = 15'000'000;
 constexpr std::u16string_view kTitleSeparator = u" \u2014 ";
 
 }  // namespace
@@ -47,6 +51,26 @@ void CMainFrame::requestStatusStripRefresh() {
   }
   const auto restMs = static_cast<std::int64_t>((kStatusRefreshSpacingMicros - since + 999) / 1000);
   timers_.start(12, std::max(restMs, kMinStatusRefreshDelayMs));
+}
+
+RateReading CMainFrame::updateGrowthMeter(DocumentSession& session, std::int64_t now) {
+  RateMeter& meter = session.rateMeter();
+  GrowthMeterStart& start = growthMeters_[session.id()];
+  if (!session.isOpen() || session.liveStatus() == LiveStatus::Offline) {
+    meter.reset();
+    start = {};
+    return meter.last();
+  }
+  if (!start.started || start.generation != session.generation()) {
+    const LineIndexState index = session.lineIndexState();
+    if (index.tailScannedTo < index.dataEnd) return meter.last();
+    start = GrowthMeterStart{true, session.generation(), index.dataEnd};
+    meter.reset();
+  }
+  // Without a line count (the head index has not reached the tail yet) the meter waits.
+  const std::optional<std::uint64_t> lines = session.newLinesSince(start.base);
+  if (!lines) return meter.last();
+  return meter.update(now, session.size(), *lines);
 }
 
 void CMainFrame::updateStatusStrip() {
@@ -81,6 +105,12 @@ void CMainFrame::updateStatusStrip() {
     file.formatDisplayName = file.formatShortName;
     if (file.paused && tail != tailStates_.end())
       file.linesSincePause = session->newLinesSince(tail->second.pausedAt);
+    const std::int64_t now = preciseNow();
+    if (now - session->rateMeter().last().time > kGrowthSampleStaleTicks) updateGrowthMeter(*session, now);
+    const RateReading& growth = session->rateMeter().last();
+    file.growthMeasured = growth.valid;
+    file.bytesPerSecond = growth.firstPerSecond;
+    file.linesPerSecond = growth.secondPerSecond;
   }
   statusStrip_->setFields(composeStatusFields(state, StatusColours{}));
   if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();

@@ -2,6 +2,8 @@
 // themselves first, and work that the expiry starts may start the timer again.
 
 #include "app/frame/CMainFrame.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
 
 namespace qv::app {
 
@@ -60,6 +62,7 @@ void CMainFrame::onTick() {
   // A hidden or minimised window has nothing to show; its documents still follow their files through
   // the monitor's messages.
   if (!isVisible() || isMinimized()) return;
+  if (DocumentSession* active = activeDocument()) updateGrowthMeter(*active, preciseNow());
   updateStatusStrip();
   updateWatchVisibility();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,8 +16,11 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/CStatusStrip.h"
 #include "app/frame/DroppedPaths.h"
 #include "app/frame/ProblemKey.h"
+#include "app/status/StatusField.h"
+#include "core/time/TimeValue.h"
 #include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
@@ -161,6 +165,39 @@ TEST(DroppedPathsTest, FilesAreCappedAndTheFirstFolderWins) {
   EXPECT_EQ(few.files.size(), 2u);
   EXPECT_TRUE(few.folder.empty());
   EXPECT_TRUE(droppedFilesCapNote(few).empty());
+}
+
+TEST_F(FrameLiveTest, TheGrowthMeterCountsWhatArrivesAfterTheFirstRead) {
+  const std::string path = folder.write("growing.log", "first line\nsecond line\n");
+  const std::uint32_t id = openLiveLog(path);
+  DocumentSession* session = sessionOf(id);
+  ASSERT_NE(session, nullptr);
+  const auto indexed = [&] {
+    const LineIndexState index = session->lineIndexState();
+    return index.tailScannedTo >= index.dataEnd && session->newLinesSince(0).has_value();
+  };
+  ASSERT_TRUE(test::waitForQtCondition(indexed));
+  // Half a second in the future at the last sample, so that the status strip does not sample again.
+  const std::int64_t kStartTicks = preciseNow() - 5'000'000;
+  // The lines already there when the meter starts are not growth.
+  EXPECT_FALSE(frame->updateGrowthMeter(*session, kStartTicks).valid);
+
+  appendToLiveLog(path, "third line\nfourth line\n");  // 23 bytes, 2 lines
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->size() == 46 && indexed(); }));
+  const RateReading half = frame->updateGrowthMeter(*session, kStartTicks + 5'000'000);
+  EXPECT_FALSE(half.valid);  // half a second is too short to tell a rate
+  const RateReading second = frame->updateGrowthMeter(*session, kStartTicks + 10'000'000);
+  ASSERT_TRUE(second.valid);
+  EXPECT_DOUBLE_EQ(second.firstPerSecond, 23.0);
+  EXPECT_DOUBLE_EQ(second.secondPerSecond, 2.0);
+
+  // The status strip shows the measured growth.
+  frame->updateStatusStrip();
+  const std::vector<StatusField>& fields = frame->statusStrip()->fields();
+  const auto size =
+      std::find_if(fields.begin(), fields.end(), [](const StatusField& f) { return f.id == kFieldSize; });
+  ASSERT_NE(size, fields.end());
+  EXPECT_EQ(size->text, u"46 B  +23 B/s \u00b7 +2 lines/s");
 }
 
 }  // namespace

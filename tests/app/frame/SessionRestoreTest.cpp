@@ -19,6 +19,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/ProblemKey.h"
 #include "ipc/instance/InstanceCoordinator.h"
+#include "sources/file/SlowIo.h"
 #include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
@@ -135,6 +136,55 @@ TEST_F(SessionRestoreTest, ATabWhoseFileIsGoneIsReportedAndTheRestOpens) {
   ASSERT_EQ(restored->problems().count(key), 1u);
   EXPECT_EQ(restored->problems().at(key).title,
             u"Not restored from the last session: the file is not there any more");
+}
+
+TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
+  ::mkdir(folder.path("share").c_str(), 0700);
+  const std::string left = folder.write("left.log", "left\n");
+  const std::string right = folder.write("right.log", "right\n");
+  const std::string slow = folder.write("share/slow.log", "from the share\n");
+  const std::string gone = folder.write("share/gone.log", "soon gone\n");
+  {
+    auto frame = startMainWindow();
+    openInFrame(*frame, left);
+    const std::uint32_t leftView = frame->workspace()->activeView()->viewId;
+    openInFrame(*frame, right, IpcFlag::SplitRight);
+    openInFrame(*frame, slow);
+    openInFrame(*frame, gone);
+    // The saved active pane is the left one, so that a late tab landing in the active pane would show.
+    frame->workspace()->activateDocument(leftView);
+    frame->saveWorkspace();
+  }
+  std::filesystem::remove(gone);
+  setSlowIoSimulation(folder.wide("share"), 600);
+  auto restored = startMainWindow();
+  Workspace& workspace = *restored->workspace();
+  // The share's tabs are neither counted nor reported while they wait.
+  EXPECT_EQ(restored->statusText(), u"Workspace restored: 2 tabs");
+  EXPECT_EQ(restored->pendingRestoreProbes(), 2u);
+  EXPECT_EQ(workspace.fileDocumentIds().size(), 2u);
+  const bool answered = test::waitForQtCondition([&] { return restored->pendingRestoreProbes() == 0; });
+  setSlowIoSimulation(u"", 0);
+  ASSERT_TRUE(answered);
+
+  const auto paneOfFile = [&](const std::string& path) -> std::uint32_t {
+    const auto document = workspace.findOpenDocument(utf8ToUtf16(std::filesystem::absolute(path).string()));
+    if (!document) return 0;
+    for (const std::uint32_t paneId : workspace.layout().paneIds())
+      for (const std::uint32_t viewId : workspace.layout().findPane(paneId)->pane().tabs)
+        if (workspace.findView(viewId)->documentId == *document) return paneId;
+    return 0;
+  };
+  ASSERT_NE(paneOfFile(slow), 0u);
+  EXPECT_EQ(paneOfFile(slow), paneOfFile(right));
+  EXPECT_NE(paneOfFile(slow), paneOfFile(left));
+  EXPECT_EQ(paneOfFile(gone), 0u);
+  const std::u16string goneKey = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(gone).string()));
+  ASSERT_EQ(restored->problems().count(goneKey), 1u);
+  EXPECT_EQ(restored->problems().at(goneKey).title,
+            u"Not restored from the last session: the file is not there any more");
+  // The workspace with the late tab is saved soon.
+  EXPECT_TRUE(restored->timers().isActive(19));
 }
 
 TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLater) {

@@ -1,0 +1,52 @@
+// The main window's key filter: it decides, before a key reaches its widget or a shortcut, whether an
+// edit control keeps it or the frame's accelerators take it. Qt asks who gets a key with a shortcut
+// override event sent to the focus widget first: accepting it leaves the key to the widget, leaving
+// it unaccepted lets the window's shortcuts translate it.
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/MessageFilterKeys.h"
+
+namespace qv::app {
+
+void CMainFrame::installMessageFilter() {
+  qApp->installEventFilter(this);
+}
+
+void CMainFrame::removeMessageFilter() {
+  if (qApp != nullptr) qApp->removeEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (PreTranslateMessage(watched, event)) return true;
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
+  const QEvent::Type type = event->type();
+  // Only keys are routed; everything else passes untouched.
+  if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+    return false;
+  // Keys for another top-level window of the process (a dialog, a popup) are not the frame's.
+  const auto* widget = qobject_cast<const QWidget*>(target);
+  if (widget == nullptr || widget->window() != this) return false;
+  // The key press itself follows the decision made on its override.
+  if (type != QEvent::ShortcutOverride) return false;
+
+  auto& key = static_cast<QKeyEvent&>(*event);
+  const QKeyCombination combination = acceleratorKeyOf(key);
+  if (isEditControl(widget) && editControlKeepsKey(combination)) {
+    key.accept();
+    return false;
+  }
+  // A key of the accelerator table is kept from the focus widget, so that the shortcut translates it
+  // whatever that widget would have claimed.
+  for (const AcceleratorRecord& record : acceleratorRecords_) {
+    if (record.sequence.count() == 1 && record.sequence[0] == combination) return true;
+  }
+  return false;
+}
+
+}  // namespace qv::app
