@@ -143,6 +143,7 @@ void writeScanTree(const test::TempFolder& folder) {
   test::writeArchive(folder.path("logs.zip"), test::Format::Zip, test::Filter::None,
                      {{"api/api.log", "timeout in zip\n"}, {"notes.txt", "timeout in notes\n"}});
   ::symlink(folder.path().c_str(), folder.path("sub/loop").c_str());  // a link back up the tree
+  ::symlink(folder.path("a.log").c_str(), folder.path("linked.log").c_str());
   ::symlink(folder.path("gone.log").c_str(), folder.path("dangling.log").c_str());
   ::mkfifo(folder.path("pipe.log").c_str(), 0600);  // would block if it were opened
 }
@@ -152,7 +153,7 @@ TEST(FolderScanTest, AFolderTreeIsSearchedAsItsMasksAndSwitchesSay) {
   writeScanTree(folder);
   const std::string d = folder.path() + "/";
   struct Case {
-    bool recursive, compressed, archives;
+    bool recursive, compressed, archives, skipLinks;
     std::set<std::string> searched;
     std::map<std::string, ScopeOutcome> entries;  // ledger entries besides the searched sources
   };
@@ -166,22 +167,32 @@ TEST(FolderScanTest, AFolderTreeIsSearchedAsItsMasksAndSwitchesSay) {
       {true,
        true,
        true,
-       {d + "a.log", d + "sub/c.log", d + "sub/deeper/d.log", d + "app.log.2.gz",
+       false,
+       {d + "a.log", d + "linked.log", d + "sub/c.log", d + "sub/deeper/d.log", d + "app.log.2.gz",
         d + "logs.zip::api/api.log"},
        with({})},
       {false,
        true,
        false,
-       {d + "a.log", d + "app.log.2.gz"},
+       false,
+       {d + "a.log", d + "linked.log", d + "app.log.2.gz"},
        with({{d + "logs.zip", ScopeOutcome::excluded}})},
       {true,
        false,
        false,
-       {d + "a.log", d + "sub/c.log", d + "sub/deeper/d.log"},
+       false,
+       {d + "a.log", d + "linked.log", d + "sub/c.log", d + "sub/deeper/d.log"},
        with({{d + "logs.zip", ScopeOutcome::excluded}, {d + "app.log.2.gz", ScopeOutcome::excluded}})},
+      // Links are not taken at all: neither the good one nor the dangling one.
+      {false,
+       true,
+       false,
+       true,
+       {d + "a.log", d + "app.log.2.gz"},
+       {{d + "bin.log", ScopeOutcome::skipped}, {d + "logs.zip", ScopeOutcome::excluded}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.recursive << c.compressed << c.archives);
+    SCOPED_TRACE(testing::Message() << c.recursive << c.compressed << c.archives << c.skipLinks);
     SearchDefinition definition;
     definition.sources.push_back(folderSourceOf(folder, u"*.log", u"skip*"));
     definition.sources.back().recursive = c.recursive;
@@ -190,6 +201,7 @@ TEST(FolderScanTest, AFolderTreeIsSearchedAsItsMasksAndSwitchesSay) {
     definition.sources.back().entryInclude = u"*.log";
     FolderScan scan(diskScopeRoots(definition));
     scan.accessFilter = std::make_shared<RefusesOnePath>(folder.wide("refused.log"));
+    scan.skipReparsePoints = c.skipLinks;
     ScanContext context;
     setFolderScanQuery(context, u"timeout");
     const FolderScanRun run = runFolderScan(scan, context);
@@ -204,8 +216,9 @@ TEST(FolderScanTest, AFolderTreeIsSearchedAsItsMasksAndSwitchesSay) {
           matchesOfOwnFileScan(record, u"timeout"))
           << toUtf8(record.displayName);
     }
-    for (const ScopeTarget& target : run.targets)
+    for (const ScopeTarget& target : run.targets) {
       EXPECT_TRUE(target.finished && target.outcome == ScopeOutcome::searched);
+    }
     std::map<std::string, ScopeOutcome> outcomes;
     for (const auto& [path, entry] : run.entryByPath()) outcomes[path] = entry.outcome;
     EXPECT_EQ(outcomes, c.entries);
@@ -213,10 +226,35 @@ TEST(FolderScanTest, AFolderTreeIsSearchedAsItsMasksAndSwitchesSay) {
     EXPECT_EQ(run.totals.counters[Counter::archivesOff], c.archives ? 0u : 1u);
     EXPECT_EQ(run.totals.counters[Counter::compressedLogsOff], c.compressed ? 0u : 1u);
     // The dangling link is the one unreadable file, and the scan says so.
-    EXPECT_EQ(run.outcome, ScanOutcome::failed);
-    EXPECT_EQ(run.totals.counters[Counter::unreadableFiles], 1u);
-    EXPECT_NE(run.message.find(u"1 file not searched ("), std::u16string::npos) << toUtf8(run.message);
+    const std::uint64_t unreadable = c.skipLinks ? 0 : 1;
+    EXPECT_EQ(run.totals.counters[Counter::unreadableFiles], unreadable);
+    EXPECT_EQ(run.outcome, unreadable == 0 ? ScanOutcome::done : ScanOutcome::failed);
+    EXPECT_EQ(run.message.find(u"1 file not searched (") != std::u16string::npos, unreadable == 1)
+        << toUtf8(run.message);
   }
+}
+
+TEST(FolderScanTest, ABusyArchiveReaderMakesTheScanWaitAndTryAgain) {
+  test::TempFolder folder;
+  const std::string archive = folder.path("logs.zip");
+  test::writeArchive(archive, test::Format::Zip, test::Filter::None, {{"a.log", "timeout\n"}});
+  SearchDefinition definition;
+  definition.sources.push_back(scanSourceOf(SourceKind::archive, utf8ToUtf16(archive)));
+  FolderScan scan(diskScopeRoots(definition));
+  ScanContext context;
+  setFolderScanQuery(context, u"timeout");
+  {
+    // Every place of the search pool is taken, as by two other searches reading archives.
+    ArchiveReaderSlot first(ArchivePool::Search);
+    ArchiveReaderSlot second(ArchivePool::Search);
+    ASSERT_TRUE(first.taken() && second.taken());
+    ASSERT_EQ(scan.step(context), ScanOutcome::wait);
+    EXPECT_EQ(scan.resumeDelayMs, 50u);
+    EXPECT_EQ(scan.queueLength(), 1u);
+  }
+  const FolderScanRun run = runFolderScan(scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
+  EXPECT_EQ(run.totals.counters[Counter::matches], 1u);
 }
 
 TEST(FolderScanTest, ARotatedLogIsSearchedOldestFirstWithEachGenerationOnce) {
