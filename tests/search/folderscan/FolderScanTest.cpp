@@ -428,3 +428,24 @@ TEST(FolderScanTest, PathsStillQueuedWhenTheSearchEndsAreRecordedAsNotRead) {
 
 }  // namespace
 }  // namespace qv::scan
+
+namespace qv::scan {
+namespace {
+
+TEST(FolderScanTest, TheTenThousandAndFirstPathIsNotQueued) {
+  test::TempFolder folder;
+  for (std::uint64_t i = 0; i <= FolderScan::kMaxQueued; ++i) folder.write("f" + std::to_string(i) + ".log", "");
+  SearchDefinition definition;
+  definition.sources.push_back(folderSourceOf(folder, u"", u""));
+  FolderScan scan(diskScopeRoots(definition));
+  ScanContext context;
+  setFolderScanQuery(context, u"timeout");
+  const FolderScanRun run = runFolderScan(scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::failed);
+  EXPECT_EQ(run.message, u"more than 10,000 files - narrow the folders or the file masks");
+  EXPECT_EQ(run.totals.counters[Counter::files], FolderScan::kMaxQueued);
+  EXPECT_EQ(run.sources.size(), FolderScan::kMaxQueued);
+}
+
+}  // namespace
+}  // namespace qv::scan
