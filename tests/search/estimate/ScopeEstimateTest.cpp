@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "search/definition/SearchDefinition.h"
 #include "search/scan/FileAccessFilter.h"
@@ -122,6 +125,29 @@ TEST(ScopeEstimateTest, MoreThanTenThousandFilesAreTruncated) {
   const ScopeEstimate e = estimateScope(definition);
   EXPECT_TRUE(e.truncated);
   EXPECT_EQ(e.files, 10'000u);
+}
+
+TEST(ScopeEstimateTest, APostedEstimateRunsOnTheExecutorAndHonoursItsStopFlag) {
+  test::TempFolder folder;
+  folder.write("a.log", "12345");
+  SearchDefinition definition;
+  definition.sources.push_back(estimateSourceOf(SourceKind::folder, folder.wide()));
+  TaskExecutor executor(1, false);
+  auto job = std::make_shared<ScopeEstimateJob>();
+  postScopeEstimate(&executor, definition, nullptr, job);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!job->done.load() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(job->done.load());
+  EXPECT_EQ(job->result.files, 1u);
+  EXPECT_EQ(job->result.knownLogicalBytes, 5u);
+  EXPECT_FALSE(job->result.cancelled);
+
+  const std::atomic<bool> stopped{true};
+  const ScopeEstimate stoppedEstimate = estimateScope(definition, &stopped);
+  EXPECT_TRUE(stoppedEstimate.cancelled);
+  EXPECT_EQ(stoppedEstimate.files, 0u);
 }
 
 TEST(ScopeEstimateTest, TheJsonWordsAreThoseTheToolsWrite) {
