@@ -12,17 +12,11 @@
 #include "search/definition/SearchDefinition.h"
 #include "search/scan/FileAccessFilter.h"
 #include "sources/archive/ArchiveFixtures.h"
+#include "support/SearchSources.h"
 #include "support/TempFolder.h"
 
 namespace qv {
 namespace {
-
-SearchSource estimateSourceOf(SourceKind kind, std::u16string path) {
-  SearchSource source;
-  source.kind = kind;
-  source.path = std::move(path);
-  return source;
-}
 
 constexpr std::uint64_t kEstimateGiB = 1'073'741'824ull;
 
@@ -69,7 +63,7 @@ TEST(ScopeEstimateTest, AFolderIsCountedFromNamesSizesAndDirectories) {
     SCOPED_TRACE(switchesOn);
     SearchDefinition definition;
     SearchSource& source =
-        definition.sources.emplace_back(estimateSourceOf(SourceKind::folder, folder.wide()));
+        definition.sources.emplace_back(test::searchSourceOf(SourceKind::folder, folder.wide()));
     source.include = u"*.log";
     source.compressed = switchesOn;
     source.archives = switchesOn;
@@ -107,8 +101,8 @@ TEST(ScopeEstimateTest, HistoriesArchivesAndRefusedPathsFollowTheScanRules) {
   RefusesSecondGeneration filter;
   filter.refused = folder.wide("app.log.2");
   SearchDefinition definition;
-  definition.sources.push_back(estimateSourceOf(SourceKind::history, folder.wide("app.log")));
-  definition.sources.push_back(estimateSourceOf(SourceKind::archive, folder.wide("logs.zip")));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, folder.wide("app.log")));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::archive, folder.wide("logs.zip")));
   definition.sources.back().entry = u"web/web.log";
   const ScopeEstimate e = estimateScope(definition, nullptr, &filter);
   EXPECT_EQ(e.files, 2u);
@@ -121,7 +115,7 @@ TEST(ScopeEstimateTest, MoreThanTenThousandFilesAreTruncated) {
   test::TempFolder folder;
   for (int i = 0; i <= 10'000; ++i) folder.write("f" + std::to_string(i) + ".log", "x");
   SearchDefinition definition;
-  definition.sources.push_back(estimateSourceOf(SourceKind::folder, folder.wide()));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::folder, folder.wide()));
   const ScopeEstimate e = estimateScope(definition);
   EXPECT_TRUE(e.truncated);
   EXPECT_EQ(e.files, 10'000u);
@@ -131,7 +125,7 @@ TEST(ScopeEstimateTest, APostedEstimateRunsOnTheExecutorAndHonoursItsStopFlag) {
   test::TempFolder folder;
   folder.write("a.log", "12345");
   SearchDefinition definition;
-  definition.sources.push_back(estimateSourceOf(SourceKind::folder, folder.wide()));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::folder, folder.wide()));
   TaskExecutor executor(1, false);
   auto job = std::make_shared<ScopeEstimateJob>();
   postScopeEstimate(&executor, definition, nullptr, job);

@@ -4,27 +4,22 @@
 
 #include "core/text/Utf.h"
 #include "search/definition/SearchDefinition.h"
+#include "support/SearchSources.h"
 
 namespace qv {
 namespace {
 
-SearchSource rootTestSourceOf(SourceKind kind, std::u16string path) {
-  SearchSource source;
-  source.kind = kind;
-  source.path = std::move(path);
-  return source;
-}
-
 TEST(FolderRootTest, RootsComeFromTheDiskSourcesInOrder) {
   SearchDefinition definition;
-  definition.sources.push_back(rootTestSourceOf(SourceKind::open, u""));
-  SearchSource& folder = definition.sources.emplace_back(rootTestSourceOf(SourceKind::folder, u"/var/log//"));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::open, u""));
+  SearchSource& folder =
+      definition.sources.emplace_back(test::searchSourceOf(SourceKind::folder, u"/var/log//"));
   folder.recursive = false;
   folder.include = u" *.log ;, app-*.txt ";
   folder.exclude = u"old*";
-  definition.sources.push_back(rootTestSourceOf(SourceKind::folder, u"/"));
-  definition.sources.push_back(rootTestSourceOf(SourceKind::history, u"/srv/app/app.log"));
-  definition.sources.push_back(rootTestSourceOf(SourceKind::archive, u"/srv/b.zip"));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::folder, u"/"));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, u"/srv/app/app.log"));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::archive, u"/srv/b.zip"));
   definition.sources.back().entry = u"x/y.log";
   const auto roots = diskScopeRoots(definition);
   ASSERT_EQ(roots.size(), 4u);

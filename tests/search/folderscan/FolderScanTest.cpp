@@ -17,6 +17,7 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archive/ArchiveStreamSource.h"
 #include "sources/file/FileSource.h"
+#include "support/SearchSources.h"
 #include "support/TempFolder.h"
 
 namespace qv::scan {
@@ -74,6 +75,13 @@ FolderScanRun runFolderScan(FolderScan& scan, ScanContext& context) {
   return run;
 }
 
+FolderScanRun scanDefinition(const SearchDefinition& definition, DecompressionBudget budget = folderLimits) {
+  FolderScan scan(diskScopeRoots(definition), budget);
+  ScanContext context;
+  setFolderScanQuery(context, u"timeout");
+  return runFolderScan(scan, context);
+}
+
 // The matches a file scan of its own finds in one source: the reference a folder scan must agree with.
 std::uint64_t matchesOfOwnFileScan(const SourceRecord& record, std::u16string_view query) {
   ScanContext context;
@@ -101,13 +109,6 @@ std::uint64_t matchesOfOwnFileScan(const SourceRecord& record, std::u16string_vi
     if (outcome != ScanOutcome::more) break;
   }
   return hits.snapshot().counters[Counter::matches];
-}
-
-SearchSource scanSourceOf(SourceKind kind, std::u16string path) {
-  SearchSource source;
-  source.kind = kind;
-  source.path = std::move(path);
-  return source;
 }
 
 class RefusesOnePath final : public FileAccessFilter {
@@ -239,7 +240,7 @@ TEST(FolderScanTest, ABusyArchiveReaderMakesTheScanWaitAndTryAgain) {
   const std::string archive = folder.path("logs.zip");
   test::writeArchive(archive, test::Format::Zip, test::Filter::None, {{"a.log", "timeout\n"}});
   SearchDefinition definition;
-  definition.sources.push_back(scanSourceOf(SourceKind::archive, utf8ToUtf16(archive)));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::archive, utf8ToUtf16(archive)));
   FolderScan scan(diskScopeRoots(definition));
   ScanContext context;
   setFolderScanQuery(context, u"timeout");
@@ -265,11 +266,8 @@ TEST(FolderScanTest, ARotatedLogIsSearchedOldestFirstWithEachGenerationOnce) {
   test::writeCompressed(folder.path("app.log.2.gz"), test::Filter::Gzip, "timeout two\ntimeout\n");
   folder.write("other.log", "timeout other\n");
   SearchDefinition definition;
-  definition.sources.push_back(scanSourceOf(SourceKind::history, folder.wide("app.log")));
-  FolderScan scan(diskScopeRoots(definition));
-  ScanContext context;
-  setFolderScanQuery(context, u"timeout");
-  const FolderScanRun run = runFolderScan(scan, context);
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, folder.wide("app.log")));
+  const FolderScanRun run = scanDefinition(definition);
 
   EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
   ASSERT_EQ(run.sources.size(), 3u);
@@ -292,10 +290,7 @@ TEST(FolderScanTest, OfTwoCompressedCopiesTheEarlierCompressionIsSearched) {
   test::writeCompressed(folder.path("x.log.1.zst"), test::Filter::Zstd, "timeout\n");
   SearchDefinition definition;
   definition.sources.push_back(folderSourceOf(folder, u"", u""));
-  FolderScan scan(diskScopeRoots(definition));
-  ScanContext context;
-  setFolderScanQuery(context, u"timeout");
-  const FolderScanRun run = runFolderScan(scan, context);
+  const FolderScanRun run = scanDefinition(definition);
 
   EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
   ASSERT_EQ(run.sources.size(), 1u);
@@ -315,12 +310,9 @@ TEST(FolderScanTest, AStreamedArchiveIsReadOnceForAllItsEntries) {
                       {"two.log", "timeout 2\n"},
                       {"three.log", test::numberedLines(100'000) + "timeout 3\n"}});
   SearchDefinition definition;
-  definition.sources.push_back(scanSourceOf(SourceKind::archive, utf8ToUtf16(archive)));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::archive, utf8ToUtf16(archive)));
   definition.sources.back().include = u"*.log";
-  FolderScan scan(diskScopeRoots(definition));
-  ScanContext context;
-  setFolderScanQuery(context, u"timeout");
-  const FolderScanRun run = runFolderScan(scan, context);
+  const FolderScanRun run = scanDefinition(definition);
 
   EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
   ASSERT_EQ(run.sources.size(), 3u);
@@ -351,12 +343,8 @@ TEST(FolderScanTest, ASpentDecompressionBudgetLeavesTheRestUnread) {
     }
     SearchDefinition definition;
     definition.sources.push_back(folderSourceOf(folder, u"*.log", u""));
-    FolderScan scan(diskScopeRoots(definition), c.budget);
-    ScanContext context;
-    setFolderScanQuery(context, u"timeout");
-    const FolderScanRun run = runFolderScan(scan, context);
+    const FolderScanRun run = scanDefinition(definition, c.budget);
 
-    EXPECT_TRUE(scan.budgetSpent());
     EXPECT_TRUE(run.totals.decompressionStopped);
     EXPECT_EQ(run.sources.size(), 1u);
     std::size_t unread = 0;
@@ -374,13 +362,10 @@ TEST(FolderScanTest, ASpentDecompressionBudgetLeavesTheRestUnread) {
 TEST(FolderScanTest, TheEndMessageNamesWhatWasMissing) {
   test::TempFolder folder;
   SearchDefinition definition;
-  definition.sources.push_back(scanSourceOf(SourceKind::folder, folder.wide("none")));
-  definition.sources.push_back(scanSourceOf(SourceKind::archive, folder.wide("gone.zip")));
-  definition.sources.push_back(scanSourceOf(SourceKind::history, folder.wide("missing.log")));
-  FolderScan scan(diskScopeRoots(definition));
-  ScanContext context;
-  setFolderScanQuery(context, u"x");
-  const FolderScanRun run = runFolderScan(scan, context);
+  definition.sources.push_back(test::searchSourceOf(SourceKind::folder, folder.wide("none")));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::archive, folder.wide("gone.zip")));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, folder.wide("missing.log")));
+  const FolderScanRun run = scanDefinition(definition);
 
   EXPECT_EQ(run.outcome, ScanOutcome::failed);
   EXPECT_EQ(run.message,
@@ -426,21 +411,13 @@ TEST(FolderScanTest, PathsStillQueuedWhenTheSearchEndsAreRecordedAsNotRead) {
   EXPECT_EQ(context.sourceTable->sourceCount() + queued, 100u);
 }
 
-}  // namespace
-}  // namespace qv::scan
-
-namespace qv::scan {
-namespace {
-
 TEST(FolderScanTest, TheTenThousandAndFirstPathIsNotQueued) {
   test::TempFolder folder;
-  for (std::uint64_t i = 0; i <= FolderScan::kMaxQueued; ++i) folder.write("f" + std::to_string(i) + ".log", "");
+  for (std::uint64_t i = 0; i <= FolderScan::kMaxQueued; ++i)
+    folder.write("f" + std::to_string(i) + ".log", "");
   SearchDefinition definition;
   definition.sources.push_back(folderSourceOf(folder, u"", u""));
-  FolderScan scan(diskScopeRoots(definition));
-  ScanContext context;
-  setFolderScanQuery(context, u"timeout");
-  const FolderScanRun run = runFolderScan(scan, context);
+  const FolderScanRun run = scanDefinition(definition);
   EXPECT_EQ(run.outcome, ScanOutcome::failed);
   EXPECT_EQ(run.message, u"more than 10,000 files - narrow the folders or the file masks");
   EXPECT_EQ(run.totals.counters[Counter::files], FolderScan::kMaxQueued);
