@@ -48,10 +48,19 @@ std::unique_ptr<FileScan> FileScan::overStream(std::unique_ptr<ArchiveStreamSour
                                                std::shared_ptr<const FormatContext> format,
                                                std::int32_t ledgerIndex, std::u16string name) {
   ArchiveStreamSource* raw = stream.get();
-  auto scan = std::make_unique<FileScan>(std::move(stream), encoding, 0, lineLimit, std::move(format),
+  // A caller may have decoded the head (or all) of the stream already to probe it; a stream that is
+  // already at its end is never decoded again, so its known bytes are the data from the start.
+  const std::uint64_t known = raw->decodedWindow().second;
+  auto scan = std::make_unique<FileScan>(std::move(stream), encoding, known, lineLimit, std::move(format),
                                          nullptr, 0, ledgerIndex, std::move(name));
   scan->stream_ = raw;
   return scan;
+}
+
+std::unique_ptr<ArchiveStreamSource> FileScan::releaseStream() {
+  if (stream_ == nullptr) return nullptr;
+  stream_ = nullptr;
+  return std::unique_ptr<ArchiveStreamSource>(static_cast<ArchiveStreamSource*>(source_.release()));
 }
 
 ScanOutcome FileScan::fail(std::u16string_view reason) {

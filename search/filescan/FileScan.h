@@ -63,6 +63,10 @@ class FileScan final : public Scan {
   ScanOutcome step(ScanContext& context) override;
   std::int32_t ledgerIndex() const override { return ledgerIndex_; }
 
+  // Hands back the stream of a scan made by overStream (none otherwise) once the scan has ended, so that
+  // a folder scan can read the next entry of the same archive on from it. The scan is not stepped again.
+  std::unique_ptr<ArchiveStreamSource> releaseStream();
+
  private:
   struct LineResult {
     ScanOutcome outcome = ScanOutcome::more;

@@ -1,0 +1,174 @@
+#pragma once
+// The scan of a search's disk sources: folders with their masks, the histories of rotating logs and
+// archives. It turns them into roots, walks the folders breadth first, queues every file a root takes,
+// and searches the queued files one at a time with a file scan each. Compressed logs and archive
+// entries are decoded where they lie, under one decompression budget for the whole search. What it
+// decides about every file (searched, failed, skipped, excluded, not read) goes to the scope ledger;
+// what it could not do also ends up in `message`.
+//
+// The queue always wins over the walk, so hits appear while a large tree is still being listed.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "formats/probe/SourceProbe.h"
+#include "search/filescan/FileScan.h"
+#include "search/folderscan/FolderRoot.h"
+#include "search/folderscan/FolderWalk.h"
+#include "search/scan/FileAccessFilter.h"
+#include "search/scan/Scan.h"
+#include "sources/archive/ArchiveStreamSource.h"
+
+namespace qv::scan {
+
+// The decompression budget a search shares among its archives.
+struct DecompressionBudget {
+  std::uint64_t maxDecodedBytes = 1'099'511'627'776ull;  // 1 TiB
+  std::uint32_t maxExpansionRatio = 1'000;
+  std::uint64_t ratioFloorBytes = 268'435'456;  // 256 MiB
+};
+
+inline constexpr DecompressionBudget folderLimits{};
+
+// How every file of the scan is probed and read.
+struct FolderOpenOptions {
+  ProbeOptions probe;
+  std::uint64_t lineLimit = 16'384;
+};
+
+class FolderScan final : public Scan {
+ public:
+  static constexpr int kIterationsPerStep = 64;
+  static constexpr std::uint64_t kMaxQueued = 10'000;
+  static constexpr std::size_t kMaxMissing = 10'000;
+  static constexpr std::size_t kMaxProblems = 8;
+  static constexpr std::uint64_t kStepReadBytes = 4'194'304;
+  static constexpr std::uint64_t kHeadBytes = 131'072;
+  static constexpr std::uint32_t kMaxListedEntries = 1'000;
+  static constexpr std::uint64_t kWaitMs = 50;
+  static constexpr std::uint64_t kMaxHistoryGenerations = 2'000;
+
+  struct QueuedPath {
+    std::u16string path;
+    std::uint32_t mask = 0;
+  };
+  struct Problem {
+    std::u16string text;
+    std::uint64_t count = 0;
+  };
+  struct Provenance {
+    std::u16string series;
+    std::u16string rotationKey;
+    std::uint32_t generation = 0;  // 1 = oldest
+    bool current = false;
+  };
+
+  explicit FolderScan(std::vector<FolderRoot> roots = {}, DecompressionBudget budget = folderLimits);
+  ~FolderScan() override;
+
+  // Filled by the launch before the first step.
+  bool skipReparsePoints = false;
+  std::shared_ptr<const FileAccessFilter> accessFilter;
+  std::unordered_set<std::u16string> listedPaths;  // paths already listed or known
+  std::unordered_set<std::u16string> doNotQueue;   // history and archive paths never to queue
+  FolderOpenOptions openOptions;
+
+  ScanOutcome step(ScanContext& context) override;
+  void noteUnreached(ScopeLedger& ledger, std::u16string_view reason) override;
+
+  // The bit of every root that takes `path`.
+  std::uint32_t sourcesOf(std::u16string_view path) const;
+  bool mayRead(std::u16string_view path) const;
+
+  const std::vector<FolderRoot>& roots() const { return roots_; }
+  std::uint64_t queuedCount() const { return queuedCount_; }
+  std::size_t queueLength() const { return queue_.size(); }
+  bool tooMany() const { return tooMany_; }
+  bool budgetSpent() const { return budgetSpent_; }
+  std::uint64_t decodedTotal() const { return decodedTotal_; }
+  std::uint64_t compressedTotal() const { return compressedTotal_; }
+  const std::vector<Problem>& problems() const { return problems_; }
+  void noteProblem(std::u16string_view text);
+
+ private:
+  // What the current file scan reads, for the end of the file.
+  struct CurrentFile {
+    std::unique_ptr<FileScan> scan;
+    std::u16string path;
+    std::u16string displayName;
+    std::int32_t sourceIndex = -1;
+    bool streamed = false;
+  };
+
+  std::optional<ScanOutcome> stepFileScan(ScanContext& context, std::uint64_t bytesAtStart);
+  void endFile(ScanContext& context, ScanOutcome outcome);
+  void endWalk(ScanContext& context);
+  void takeNextRoot(ScanContext& context);
+  ScanOutcome endOfScan();
+  void listOne(ScanContext& context);
+  bool takeListedFile(ScanContext& context, const std::u16string& path, const FileEntry& entry);
+
+  void enqueue(ScanContext& context, const std::u16string& path, std::uint32_t mask);
+  void openArchiveRoot(ScanContext& context, const FolderRoot& root);
+  void queueHistory(ScanContext& context, FolderRoot& root);
+
+  // Takes the front of the queue; true when it asked to wait.
+  bool admitFile(ScanContext& context);
+  std::uint32_t maskOfFormat(std::uint32_t mask, std::u16string_view formatId) const;
+  // Records a file that cannot be searched as failed, with the problem list.
+  void failPath(ScanContext& context, const QueuedPath& queued, std::u16string_view text);
+  std::int32_t registerSource(ScanContext& context, SourceRecord record, const std::u16string& key);
+  void beginTarget(ScanContext& context, std::int32_t index, const std::u16string& path);
+
+  // FolderScanArchives.cpp. Gives none when the path is neither compressed nor an archive (entry),
+  // else whether it asked to wait.
+  std::optional<bool> expandArchive(ScanContext& context, QueuedPath queued);
+  bool listContainer(ScanContext& context, const QueuedPath& queued, const std::u16string& archive);
+  bool openStream(ScanContext& context, const QueuedPath& queued, const std::u16string& archive,
+                  const std::u16string& entry);
+  void readStream(ScanContext& context, const QueuedPath& queued, const std::u16string& archive,
+                  const std::u16string& entry, std::unique_ptr<ArchiveStreamSource> stream);
+  // Keeps a stream whose next queued path is a later entry of the same streamed archive; closes it
+  // otherwise.
+  void keepOrClose(std::unique_ptr<ArchiveStreamSource> stream);
+  bool entryWanted(std::u16string_view entryName, std::uint32_t mask) const;
+  bool otherCopySearched(std::u16string_view path) const;
+  bool plainCopyPresent(std::u16string_view path) const;
+  bool wouldSearch(const std::u16string& path) const;
+  void chargeArchiveBudget(ScanContext& context, const ArchiveStreamSource& stream, bool entryFinished);
+  ArchiveCancelFlag cancelFlagOf(const ScanContext& context) const;
+
+  std::vector<FolderRoot> roots_;
+  DecompressionBudget budget_;
+  std::uint64_t nextRoot_ = 0;
+  std::unique_ptr<FolderWalk> walk_;
+  std::size_t walkRoot_ = 0;  // the root the walk lists
+  std::deque<QueuedPath> queue_;
+  std::unordered_set<std::u16string> queuedPaths_;
+  std::uint64_t decodedTotal_ = 0;
+  std::uint64_t compressedTotal_ = 0;
+  std::uint64_t decodedMark_ = 0;
+  std::uint64_t compressedMark_ = 0;
+  bool budgetSpent_ = false;
+  std::unique_ptr<ArchiveStreamSource> keptStream_;
+  CurrentFile current_;
+  std::uint64_t queuedCount_ = 0;
+  std::uint64_t unlistedFolders_ = 0;
+  bool tooMany_ = false;
+  bool historyTruncated_ = false;
+  bool waitRequested_ = false;
+  std::unordered_set<std::u16string> missing_;
+  std::vector<Problem> problems_;
+  std::vector<std::u16string> foldersNotFound_;
+  std::map<std::u16string, Provenance> provenance_;
+};
+
+}  // namespace qv::scan

@@ -1,0 +1,292 @@
+// Compressed logs, archives and their entries in a folder scan, and the search's decompression budget.
+
+#include <algorithm>
+#include <array>
+
+#include "core/base/Format.h"
+#include "core/system/FileFacts.h"
+#include "core/text/DisplayText.h"
+#include "core/text/SizeText.h"
+#include "search/folderscan/FolderScan.h"
+#include "sources/archive/ArchiveEntryListing.h"
+#include "sources/archive/ArchiveMemberRef.h"
+
+namespace qv::scan {
+
+namespace {
+
+constexpr std::u16string_view kBudgetSpentReason =
+    u"the search's decompression budget was spent before it (a safety limit)";
+constexpr std::u16string_view kListingCancelledReason =
+    u"the search was cancelled while its entries were listed";
+constexpr std::u16string_view kReadCancelledReason = u"the search was cancelled before it was read";
+constexpr std::u16string_view kOtherCopyReason =
+    u"another copy of the same generation was searched (plain, or an earlier compression)";
+constexpr std::array<std::u16string_view, 6> kCopySuffixes = {u".gz", u".zst", u".zstd",
+                                                              u".xz", u".bz2", u".lz4"};
+
+// Containers read front to back in one pass, whose stream is worth keeping from one entry to the next.
+bool isStreamedContainer(ArchiveKind kind) {
+  switch (kind) {
+    case ArchiveKind::TarGz:
+    case ArchiveKind::TarZst:
+    case ArchiveKind::Tar:
+    case ArchiveKind::Rar:
+    case ArchiveKind::SevenZip:
+    case ArchiveKind::TarXz:
+    case ArchiveKind::TarBz2:
+    case ArchiveKind::TarLz4:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::u16string failureText(ArchiveFailure failure, const Error& error) {
+  return failure != ArchiveFailure::None ? archiveErrorText(failure) : errorText(error);
+}
+
+std::u16string memberPathOf(std::u16string_view archive, std::u16string_view entry) {
+  std::u16string path(archive);
+  path += kMemberSeparator;
+  path += entry;
+  return path;
+}
+
+}  // namespace
+
+ArchiveCancelFlag FolderScan::cancelFlagOf(const ScanContext& context) const {
+  if (context.stop == nullptr) return {};
+  // Borrowed, not owned: the session's stop flag outlives its job and every stream the job holds.
+  return ArchiveCancelFlag(std::shared_ptr<const void>(), context.stop);
+}
+
+std::optional<bool> FolderScan::expandArchive(ScanContext& context, QueuedPath queued) {
+  std::u16string archive = queued.path;
+  std::u16string entry;
+  if (auto member = splitMemberPath(queued.path)) {
+    archive = std::move(member->first);
+    entry = std::move(member->second);
+  }
+  const ArchiveKind kind = archiveKindOfName(fileNameOfPath(archive));
+  if (kind == ArchiveKind::None) return std::nullopt;
+  if (keptStream_ && (entry.empty() || keptStream_->path() != archive)) keptStream_.reset();
+  if (budgetSpent_) {
+    ++context.counters[Counter::unreadableFiles];
+    context.noteScope(queued.path, ScopeOutcome::notRead, kBudgetSpentReason, queued.mask);
+    return false;
+  }
+  if (isContainerKind(kind) && entry.empty()) return listContainer(context, queued, archive);
+  if (isCompressedStreamKind(kind) && otherCopySearched(queued.path)) {
+    ++context.counters[Counter::compressedCopies];
+    context.noteScope(queued.path, ScopeOutcome::skipped, kOtherCopyReason, queued.mask);
+    return false;
+  }
+  return openStream(context, queued, archive, entry);
+}
+
+bool FolderScan::listContainer(ScanContext& context, const QueuedPath& queued,
+                               const std::u16string& archive) {
+  ArchiveFailure failure = ArchiveFailure::None;
+  auto listing = listArchiveEntries(archive, u"", 0, kMaxListedEntries, ArchiveLimits{},
+                                    cancelFlagOf(context), &failure);
+  if (!listing) {
+    if (failure == ArchiveFailure::ReadersBusy) {
+      queue_.push_front(queued);
+      return true;
+    }
+    if (failure == ArchiveFailure::Cancelled) {
+      context.noteScope(queued.path, ScopeOutcome::notRead, kListingCancelledReason, queued.mask);
+      return false;
+    }
+    const std::u16string text = failureText(failure, listing.error());
+    ++context.counters[Counter::unreadableFiles];
+    noteProblem(text);
+    context.noteScope(queued.path, ScopeOutcome::failed, u"its entries could not be listed: " + text,
+                      queued.mask);
+    return false;
+  }
+  ++context.counters[Counter::archives];
+  context.counters[Counter::archiveEntriesListed] += listing->entries.size();
+  // The entries go to the front, in listing order, so a streamed archive is read once from its start.
+  std::size_t inserted = 0;
+  for (const ArchiveEntryInfo& info : listing->entries) {
+    if (!info.isFile || !entryWanted(info.name, queued.mask)) continue;
+    std::u16string path = memberPathOf(archive, info.name);
+    if (info.encrypted) {
+      const std::u16string text = archiveErrorText(ArchiveFailure::Encrypted);
+      ++context.counters[Counter::unreadableFiles];
+      noteProblem(text);
+      context.noteScope(path, ScopeOutcome::failed, text, queued.mask);
+      continue;
+    }
+    if (queuedCount_ >= kMaxQueued) {
+      tooMany_ = true;
+      break;
+    }
+    ++queuedCount_;
+    ++context.counters[Counter::filesListed];
+    queuedPaths_.insert(path);
+    queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(inserted++), {std::move(path), queued.mask});
+  }
+  if (listing->truncated) tooMany_ = true;
+  return false;
+}
+
+bool FolderScan::openStream(ScanContext& context, const QueuedPath& queued, const std::u16string& archive,
+                            const std::u16string& entry) {
+  std::unique_ptr<ArchiveStreamSource> stream;
+  if (keptStream_) {
+    std::unique_ptr<ArchiveStreamSource> kept = std::move(keptStream_);
+    if (kept->advanceToEntry(entry)) stream = std::move(kept);
+  }
+  if (!stream) {
+    ArchiveReadOptions options;
+    options.entry = entry;
+    options.cancelFlag = cancelFlagOf(context);
+    ArchiveFailure failure = ArchiveFailure::None;
+    auto opened = ArchiveStreamSource::open(archive, std::move(options), &failure);
+    if (!opened) {
+      if (failure == ArchiveFailure::ReadersBusy) {
+        queue_.push_front(queued);
+        return true;
+      }
+      if (failure == ArchiveFailure::Cancelled) {
+        context.noteScope(queued.path, ScopeOutcome::notRead, kReadCancelledReason, queued.mask);
+        return false;
+      }
+      failPath(context, queued, failureText(failure, opened.error()));
+      return false;
+    }
+    stream = std::move(*opened);
+  }
+  readStream(context, queued, archive, entry, std::move(stream));
+  return false;
+}
+
+void FolderScan::readStream(ScanContext& context, const QueuedPath& queued, const std::u16string& archive,
+                            const std::u16string& entry, std::unique_ptr<ArchiveStreamSource> stream) {
+  decodedMark_ = stream->decodedTotal();
+  compressedMark_ = stream->archiveBytesRead();
+  auto available = stream->decodeTo(kHeadBytes);
+  if (!available) {
+    chargeArchiveBudget(context, *stream, false);
+    failPath(context, queued, failureText(stream->failure(), available.error()));
+    return;
+  }
+  const std::uint64_t head = std::min(*available, kHeadBytes);
+  const SourceProbe probe =
+      probeSourceOfSize(*stream, head, logicalNameOf(archive, entry), openOptions.probe);
+  std::u16string formatId;
+  std::uint32_t mask = 0;
+  if (probe.isBinary || !probe.context) {
+    ++context.counters[Counter::binaryFiles];
+    context.noteScope(queued.path, ScopeOutcome::skipped, u"binary content", queued.mask);
+  } else {
+    formatId = formatIdTextOf(*probe.context);
+    mask = maskOfFormat(queued.mask, formatId);
+    if (mask == 0) {
+      ++context.counters[Counter::filesOtherFormat];
+      context.noteScope(queued.path, ScopeOutcome::skipped,
+                        format(u"its format ({}) is not one the scope asks for", formatId), queued.mask);
+    }
+  }
+  if (mask == 0) {
+    chargeArchiveBudget(context, *stream, false);
+    keepOrClose(std::move(stream));
+    return;
+  }
+  const std::u16string archiveName(fileNameOfPath(archive));
+  SourceRecord record;
+  record.displayName = entry.empty() ? archiveName : archiveName + u" :: " + entry;
+  record.path = archive;
+  record.identity = stream->identity();
+  record.containerIdentity = stream->identity();
+  record.formatId = formatId;
+  record.sourcesMask = mask;
+  record.size = head;
+  record.archivePath = archive;
+  record.entryName = entry;
+  record.archiveKind = stream->kind();
+  const std::int32_t index = registerSource(context, record, queued.path);
+  beginTarget(context, index, queued.path);
+  current_.scan = FileScan::overStream(std::move(stream), probe.encoding, openOptions.lineLimit,
+                                       probe.context, index, record.displayName);
+  current_.scan->setSourceBits(mask);
+  current_.path = queued.path;
+  current_.displayName = std::move(record.displayName);
+  current_.sourceIndex = index;
+  current_.streamed = true;
+}
+
+void FolderScan::keepOrClose(std::unique_ptr<ArchiveStreamSource> stream) {
+  if (budgetSpent_ || !stream || stream->failure() != ArchiveFailure::None ||
+      !isStreamedContainer(stream->kind()) || queue_.empty()) {
+    return;
+  }
+  const auto next = splitMemberPath(queue_.front().path);
+  if (next && next->first == stream->path()) keptStream_ = std::move(stream);
+}
+
+bool FolderScan::entryWanted(std::u16string_view entryName, std::uint32_t mask) const {
+  return std::any_of(roots_.begin(), roots_.end(), [&](const FolderRoot& root) {
+    return (mask & root.bit()) != 0 && root.takesEntry(entryName);
+  });
+}
+
+bool FolderScan::plainCopyPresent(std::u16string_view path) const {
+  const std::u16string_view name = fileNameOfPath(path);
+  const std::u16string_view bare = stripCompressionSuffix(name);
+  if (bare.size() == name.size()) return false;
+  return wouldSearch(std::u16string(path.substr(0, path.size() - name.size())) + std::u16string(bare));
+}
+
+bool FolderScan::otherCopySearched(std::u16string_view path) const {
+  if (plainCopyPresent(path)) return true;
+  const std::u16string_view name = fileNameOfPath(path);
+  const std::u16string stem = std::u16string(path.substr(0, path.size() - name.size())) +
+                              std::u16string(stripCompressionSuffix(name));
+  const std::uint32_t rank = compressionRank(archiveKindOfName(name));
+  for (std::u16string_view suffix : kCopySuffixes) {
+    const std::u16string other = stem + std::u16string(suffix);
+    if (other != path && compressionRank(archiveKindOfName(other)) < rank && wouldSearch(other)) return true;
+  }
+  return false;
+}
+
+bool FolderScan::wouldSearch(const std::u16string& path) const {
+  if (missing_.contains(path)) return false;
+  if (listedPaths.contains(path)) return true;
+  auto facts = sys::factsOfPath(path, true, "FolderScan::wouldSearch");
+  if (!facts || facts->isDirectory()) return false;
+  return std::any_of(roots_.begin(), roots_.end(),
+                     [&](const FolderRoot& root) { return root.accepts(path); });
+}
+
+void FolderScan::chargeArchiveBudget(ScanContext& context, const ArchiveStreamSource& stream,
+                                     bool entryFinished) {
+  const std::uint64_t decoded = stream.decodedTotal();
+  const std::uint64_t compressed = stream.archiveBytesRead();
+  const std::uint64_t decodedDelta = decoded - std::min(decoded, decodedMark_);
+  const std::uint64_t compressedDelta = compressed - std::min(compressed, compressedMark_);
+  decodedMark_ = decoded;
+  compressedMark_ = compressed;
+  context.counters[Counter::decodedBytes] += decodedDelta;
+  context.counters[Counter::compressedBytesRead] += compressedDelta;
+  if (entryFinished && isContainerKind(stream.kind())) ++context.counters[Counter::archiveEntries];
+  decodedTotal_ += decodedDelta;
+  compressedTotal_ += compressedDelta;
+  if (budgetSpent_) return;
+  const std::uint64_t ratio = decodedTotal_ / std::max<std::uint64_t>(compressedTotal_, 1);
+  if (decodedTotal_ > budget_.maxDecodedBytes ||
+      (decodedTotal_ > budget_.ratioFloorBytes && ratio > budget_.maxExpansionRatio)) {
+    budgetSpent_ = true;
+    context.decompressionStopped = true;
+    noteProblem(format(
+        u"the archives of this search decompress to more than an operation may ({} decoded from {}) - a "
+        u"safety limit; search fewer archives or narrower entry masks",
+        formatByteSize(decodedTotal_), formatByteSize(compressedTotal_)));
+  }
+}
+
+}  // namespace qv::scan

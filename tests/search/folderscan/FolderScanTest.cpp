@@ -1,0 +1,428 @@
+#include "search/folderscan/FolderScan.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/base/Format.h"
+#include "core/text/Utf.h"
+#include "search/definition/SearchDefinition.h"
+#include "search/ledger/ScopeLedger.h"
+#include "search/scan/SessionHits.h"
+#include "sources/archive/ArchiveFixtures.h"
+#include "sources/archive/ArchiveStreamSource.h"
+#include "sources/file/FileSource.h"
+#include "support/SearchSources.h"
+#include "support/TempFolder.h"
+
+namespace qv::scan {
+namespace {
+
+struct FolderScanRun {
+  ScanOutcome outcome = ScanOutcome::more;
+  std::u16string message;
+  SessionHitsSnapshot totals;
+  std::vector<ScopeEntry> entries;
+  std::vector<ScopeTarget> targets;
+  std::vector<SourceRecord> sources;
+
+  // Ledger entries by path (member references for archive entries), and searched sources likewise.
+  std::map<std::string, ScopeEntry> entryByPath() const {
+    std::map<std::string, ScopeEntry> byPath;
+    for (const ScopeEntry& e : entries) {
+      const std::u16string path = e.entry.empty() ? e.path : e.path + u"::" + e.entry;
+      byPath[toUtf8(path)] = e;
+    }
+    return byPath;
+  }
+  std::map<std::string, std::uint64_t> matchesBySource() const {
+    std::map<std::string, std::uint64_t> byPath;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      const SourceRecord& s = sources[i];
+      const std::u16string path = s.entryName.empty() ? s.path : s.path + u"::" + s.entryName;
+      byPath[toUtf8(path)] = i < targets.size() ? targets[i].matches : 0;
+    }
+    return byPath;
+  }
+};
+
+void setFolderScanQuery(ScanContext& context, std::u16string text) {
+  context.slotsLeft = 1'000'000;
+  context.query.text = std::move(text);
+  context.matcher = std::move(*makeTextMatcher(context.query));
+  context.ledger = std::make_shared<ScopeLedger>();
+}
+
+// Steps the scan as its job would, merging after every step.
+FolderScanRun runFolderScan(FolderScan& scan, ScanContext& context) {
+  SessionHits hits(1'000'000);
+  FolderScanRun run;
+  for (int steps = 0; steps < 100'000; ++steps) {
+    run.outcome = scan.step(context);
+    hits.mergeStep(context);
+    if (run.outcome != ScanOutcome::more && run.outcome != ScanOutcome::wait) break;
+  }
+  run.message = scan.message;
+  run.totals = hits.snapshot();
+  run.entries = context.ledger->entries();
+  run.targets = context.ledger->targets();
+  run.sources = context.sourceTable->sources();
+  return run;
+}
+
+FolderScanRun scanDefinition(const SearchDefinition& definition, DecompressionBudget budget = folderLimits) {
+  FolderScan scan(diskScopeRoots(definition), budget);
+  ScanContext context;
+  setFolderScanQuery(context, u"timeout");
+  return runFolderScan(scan, context);
+}
+
+// The matches a file scan of its own finds in one source: the reference a folder scan must agree with.
+std::uint64_t matchesOfOwnFileScan(const SourceRecord& record, std::u16string_view query) {
+  ScanContext context;
+  setFolderScanQuery(context, std::u16string(query));
+  std::unique_ptr<FileScan> scan;
+  if (record.isArchiveMember()) {
+    ArchiveReadOptions options;
+    options.entry = record.entryName;
+    auto stream = ArchiveStreamSource::open(record.archivePath, options);
+    EXPECT_TRUE(stream);
+    if (!stream) return 0;
+    scan = FileScan::overStream(std::move(*stream), {}, 16'384, nullptr, 0, record.displayName);
+  } else {
+    auto source = FileSource::open(record.path);
+    EXPECT_TRUE(source);
+    if (!source) return 0;
+    const std::uint64_t size = *(*source)->size();
+    scan = std::make_unique<FileScan>(std::move(*source), TextEncoding{}, size, 16'384, nullptr, nullptr, 0,
+                                      0, record.displayName);
+  }
+  SessionHits hits(1'000'000);
+  for (int steps = 0; steps < 100'000; ++steps) {
+    const ScanOutcome outcome = scan->step(context);
+    hits.mergeStep(context);
+    if (outcome != ScanOutcome::more) break;
+  }
+  return hits.snapshot().counters[Counter::matches];
+}
+
+class RefusesOnePath final : public FileAccessFilter {
+ public:
+  explicit RefusesOnePath(std::u16string path) : path_(std::move(path)) {}
+  bool mayRead(std::u16string_view path) const override { return path != path_; }
+
+ private:
+  std::u16string path_;
+};
+
+SearchSource folderSourceOf(const test::TempFolder& folder, std::u16string include, std::u16string exclude) {
+  SearchSource source;
+  source.kind = SourceKind::folder;
+  source.path = folder.wide() + u"/";
+  source.include = std::move(include);
+  source.exclude = std::move(exclude);
+  return source;
+}
+
+// A tree with every kind of file a folder source meets.
+void writeScanTree(const test::TempFolder& folder) {
+  std::filesystem::create_directories(folder.path("sub/deeper"));
+  folder.write("a.log", "start\ntimeout one\nmiddle\ntimeout two\n");
+  folder.write("refused.log", "timeout never read\n");
+  folder.write("b.txt", "timeout but not a log\n");
+  folder.write(".hidden.log", "timeout hidden\n");
+  folder.write("skip-me.log", "timeout excluded\n");
+  folder.write("sub/c.log", "timeout below\n");
+  folder.write("sub/deeper/d.log", "a\nTIMEOUT deeper\n");
+  folder.write("bin.log", std::string("\x00\x01\x02timeout\x00\x00\x00\x00", 14) + std::string(4'000, '\0'));
+  test::writeCompressed(folder.path("app.log.2.gz"), test::Filter::Gzip, "timeout in gzip\nplain\ntimeout\n");
+  test::writeArchive(folder.path("logs.zip"), test::Format::Zip, test::Filter::None,
+                     {{"api/api.log", "timeout in zip\n"}, {"notes.txt", "timeout in notes\n"}});
+  ::symlink(folder.path().c_str(), folder.path("sub/loop").c_str());  // a link back up the tree
+  ::symlink(folder.path("a.log").c_str(), folder.path("linked.log").c_str());
+  ::symlink(folder.path("gone.log").c_str(), folder.path("dangling.log").c_str());
+  ::mkfifo(folder.path("pipe.log").c_str(), 0600);  // would block if it were opened
+}
+
+TEST(FolderScanTest, AFolderTreeIsSearchedAsItsMasksAndSwitchesSay) {
+  test::TempFolder folder;
+  writeScanTree(folder);
+  const std::string d = folder.path() + "/";
+  struct Case {
+    bool recursive, compressed, archives, skipLinks;
+    std::set<std::string> searched;
+    std::map<std::string, ScopeOutcome> entries;  // ledger entries besides the searched sources
+  };
+  const std::map<std::string, ScopeOutcome> always = {{d + "bin.log", ScopeOutcome::skipped},
+                                                      {d + "dangling.log", ScopeOutcome::failed}};
+  const auto with = [&](std::map<std::string, ScopeOutcome> more) {
+    more.insert(always.begin(), always.end());
+    return more;
+  };
+  const Case cases[] = {
+      {true,
+       true,
+       true,
+       false,
+       {d + "a.log", d + "linked.log", d + "sub/c.log", d + "sub/deeper/d.log", d + "app.log.2.gz",
+        d + "logs.zip::api/api.log"},
+       with({})},
+      {false,
+       true,
+       false,
+       false,
+       {d + "a.log", d + "linked.log", d + "app.log.2.gz"},
+       with({{d + "logs.zip", ScopeOutcome::excluded}})},
+      {true,
+       false,
+       false,
+       false,
+       {d + "a.log", d + "linked.log", d + "sub/c.log", d + "sub/deeper/d.log"},
+       with({{d + "logs.zip", ScopeOutcome::excluded}, {d + "app.log.2.gz", ScopeOutcome::excluded}})},
+      // Links are not taken at all: neither the good one nor the dangling one.
+      {false,
+       true,
+       false,
+       true,
+       {d + "a.log", d + "app.log.2.gz"},
+       {{d + "bin.log", ScopeOutcome::skipped}, {d + "logs.zip", ScopeOutcome::excluded}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.recursive << c.compressed << c.archives << c.skipLinks);
+    SearchDefinition definition;
+    definition.sources.push_back(folderSourceOf(folder, u"*.log", u"skip*"));
+    definition.sources.back().recursive = c.recursive;
+    definition.sources.back().compressed = c.compressed;
+    definition.sources.back().archives = c.archives;
+    definition.sources.back().entryInclude = u"*.log";
+    FolderScan scan(diskScopeRoots(definition));
+    scan.accessFilter = std::make_shared<RefusesOnePath>(folder.wide("refused.log"));
+    scan.skipReparsePoints = c.skipLinks;
+    ScanContext context;
+    setFolderScanQuery(context, u"timeout");
+    const FolderScanRun run = runFolderScan(scan, context);
+
+    const auto matches = run.matchesBySource();
+    std::set<std::string> searched;
+    for (const auto& [path, count] : matches) searched.insert(path);
+    EXPECT_EQ(searched, c.searched);
+    for (const SourceRecord& record : run.sources) {
+      EXPECT_EQ(
+          matches.at(toUtf8(record.entryName.empty() ? record.path : record.path + u"::" + record.entryName)),
+          matchesOfOwnFileScan(record, u"timeout"))
+          << toUtf8(record.displayName);
+    }
+    for (const ScopeTarget& target : run.targets) {
+      EXPECT_TRUE(target.finished && target.outcome == ScopeOutcome::searched);
+    }
+    std::map<std::string, ScopeOutcome> outcomes;
+    for (const auto& [path, entry] : run.entryByPath()) outcomes[path] = entry.outcome;
+    EXPECT_EQ(outcomes, c.entries);
+    EXPECT_EQ(run.totals.counters[Counter::files], c.searched.size());
+    EXPECT_EQ(run.totals.counters[Counter::archivesOff], c.archives ? 0u : 1u);
+    EXPECT_EQ(run.totals.counters[Counter::compressedLogsOff], c.compressed ? 0u : 1u);
+    // The dangling link is the one unreadable file, and the scan says so.
+    const std::uint64_t unreadable = c.skipLinks ? 0 : 1;
+    EXPECT_EQ(run.totals.counters[Counter::unreadableFiles], unreadable);
+    EXPECT_EQ(run.outcome, unreadable == 0 ? ScanOutcome::done : ScanOutcome::failed);
+    EXPECT_EQ(run.message.find(u"1 file not searched (") != std::u16string::npos, unreadable == 1)
+        << toUtf8(run.message);
+  }
+}
+
+TEST(FolderScanTest, ABusyArchiveReaderMakesTheScanWaitAndTryAgain) {
+  test::TempFolder folder;
+  const std::string archive = folder.path("logs.zip");
+  test::writeArchive(archive, test::Format::Zip, test::Filter::None, {{"a.log", "timeout\n"}});
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::archive, utf8ToUtf16(archive)));
+  FolderScan scan(diskScopeRoots(definition));
+  ScanContext context;
+  setFolderScanQuery(context, u"timeout");
+  {
+    // Every place of the search pool is taken, as by two other searches reading archives.
+    ArchiveReaderSlot first(ArchivePool::Search);
+    ArchiveReaderSlot second(ArchivePool::Search);
+    ASSERT_TRUE(first.taken() && second.taken());
+    ASSERT_EQ(scan.step(context), ScanOutcome::wait);
+    EXPECT_EQ(scan.resumeDelayMs, 50u);
+    EXPECT_EQ(scan.queueLength(), 1u);
+  }
+  const FolderScanRun run = runFolderScan(scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
+  EXPECT_EQ(run.totals.counters[Counter::matches], 1u);
+}
+
+TEST(FolderScanTest, ARotatedLogIsSearchedOldestFirstWithEachGenerationOnce) {
+  test::TempFolder folder;
+  folder.write("app.log", "timeout now\n");
+  folder.write("app.log.1", "timeout one\n");
+  test::writeCompressed(folder.path("app.log.1.gz"), test::Filter::Gzip, "timeout one\n");
+  test::writeCompressed(folder.path("app.log.2.gz"), test::Filter::Gzip, "timeout two\ntimeout\n");
+  folder.write("other.log", "timeout other\n");
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, folder.wide("app.log")));
+  const FolderScanRun run = scanDefinition(definition);
+
+  EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
+  ASSERT_EQ(run.sources.size(), 3u);
+  const char* names[] = {"app.log.2.gz", "app.log.1", "app.log"};
+  const char16_t* keys[] = {u"2", u"1", u"0"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(toUtf8(run.sources[i].displayName), names[i]);
+    EXPECT_EQ(run.targets[i].generation, i + 1);
+    EXPECT_EQ(run.targets[i].rotationKey, keys[i]);
+    EXPECT_EQ(run.targets[i].series, u"app.log");
+    EXPECT_EQ(run.targets[i].current, i == 2);
+  }
+  EXPECT_EQ(run.targets[0].matches, 2u);
+  EXPECT_EQ(run.totals.counters[Counter::compressedCopies], 1u);
+}
+
+TEST(FolderScanTest, OfTwoCompressedCopiesTheEarlierCompressionIsSearched) {
+  test::TempFolder folder;
+  test::writeCompressed(folder.path("x.log.1.gz"), test::Filter::Gzip, "timeout\n");
+  test::writeCompressed(folder.path("x.log.1.zst"), test::Filter::Zstd, "timeout\n");
+  SearchDefinition definition;
+  definition.sources.push_back(folderSourceOf(folder, u"", u""));
+  const FolderScanRun run = scanDefinition(definition);
+
+  EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
+  ASSERT_EQ(run.sources.size(), 1u);
+  EXPECT_EQ(toUtf8(run.sources[0].displayName), "x.log.1.gz");
+  const auto entries = run.entryByPath();
+  ASSERT_EQ(entries.count(folder.path("x.log.1.zst")), 1u);
+  EXPECT_EQ(entries.at(folder.path("x.log.1.zst")).outcome, ScopeOutcome::skipped);
+  EXPECT_EQ(run.totals.counters[Counter::compressedCopies], 1u);
+}
+
+TEST(FolderScanTest, AStreamedArchiveIsReadOnceForAllItsEntries) {
+  test::TempFolder folder;
+  const std::string archive = folder.path("bundle.tar.gz");
+  test::writeArchive(archive, test::Format::Tar, test::Filter::Gzip,
+                     {{"one.log", test::numberedLines(200'000) + "timeout 1\n"},
+                      {"skipped.txt", "timeout\n"},
+                      {"two.log", "timeout 2\n"},
+                      {"three.log", test::numberedLines(100'000) + "timeout 3\n"}});
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::archive, utf8ToUtf16(archive)));
+  definition.sources.back().include = u"*.log";
+  const FolderScanRun run = scanDefinition(definition);
+
+  EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
+  ASSERT_EQ(run.sources.size(), 3u);
+  EXPECT_EQ(run.sources[0].displayName, u"bundle.tar.gz :: one.log");
+  EXPECT_EQ(run.sources[2].displayName, u"bundle.tar.gz :: three.log");
+  EXPECT_EQ(run.totals.counters[Counter::matches], 3u);
+  EXPECT_EQ(run.totals.counters[Counter::archiveEntries], 3u);
+  // Read once from its start: never more compressed bytes than the file holds.
+  EXPECT_LE(run.totals.counters[Counter::compressedBytesRead], std::filesystem::file_size(archive));
+  EXPECT_GT(run.totals.counters[Counter::decodedBytes], 300'000u);  // every entry charged to the budget
+}
+
+TEST(FolderScanTest, ASpentDecompressionBudgetLeavesTheRestUnread) {
+  struct Case {
+    const char* name;
+    DecompressionBudget budget;
+  };
+  const Case cases[] = {
+      {"decoded bytes", {100'000, 1'000, 268'435'456}},
+      {"expansion ratio", {1'099'511'627'776ull, 2, 50'000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    for (const char* name : {"a.log.gz", "b.log.gz", "c.log.gz"}) {
+      test::writeCompressed(folder.path(name), test::Filter::Gzip,
+                            test::numberedLines(300'000) + "timeout\n");
+    }
+    SearchDefinition definition;
+    definition.sources.push_back(folderSourceOf(folder, u"*.log", u""));
+    const FolderScanRun run = scanDefinition(definition, c.budget);
+
+    EXPECT_TRUE(run.totals.decompressionStopped);
+    EXPECT_EQ(run.sources.size(), 1u);
+    std::size_t unread = 0;
+    for (const ScopeEntry& e : run.entries) {
+      EXPECT_EQ(e.outcome, ScopeOutcome::notRead);
+      EXPECT_EQ(e.reason, u"the search's decompression budget was spent before it (a safety limit)");
+      ++unread;
+    }
+    EXPECT_EQ(unread, 2u);
+    EXPECT_EQ(run.outcome, ScanOutcome::failed);
+    EXPECT_NE(run.message.find(u"decompress to more than an operation may"), std::u16string::npos);
+  }
+}
+
+TEST(FolderScanTest, TheEndMessageNamesWhatWasMissing) {
+  test::TempFolder folder;
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::folder, folder.wide("none")));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::archive, folder.wide("gone.zip")));
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, folder.wide("missing.log")));
+  const FolderScanRun run = scanDefinition(definition);
+
+  EXPECT_EQ(run.outcome, ScanOutcome::failed);
+  EXPECT_EQ(run.message,
+            u"folder not found: " + folder.wide("none") +
+                u"; 1 file not searched (the archive is not there (gone.zip)); 1 file not searched "
+                u"(the log is not there (missing.log))");
+  const auto entries = run.entryByPath();
+  EXPECT_EQ(entries.at(folder.path("none")).kind, ScopeEntryKind::folder);
+  EXPECT_EQ(entries.at(folder.path("none")).reason, u"folder not found");
+  EXPECT_EQ(entries.at(folder.path("gone.zip")).reason, u"the archive is not there");
+  EXPECT_EQ(entries.at(folder.path("missing.log")).reason, u"the log is not there");
+}
+
+TEST(FolderScanTest, ANinthProblemIsCountedUnderTheEighth) {
+  FolderScan scan;
+  for (int i = 1; i <= 9; ++i) scan.noteProblem(format(u"problem {}", i));
+  scan.noteProblem(u"problem 2");
+  ASSERT_EQ(scan.problems().size(), 8u);
+  EXPECT_EQ(scan.problems()[1].count, 2u);
+  EXPECT_EQ(scan.problems()[7].text, u"problem 8");
+  EXPECT_EQ(scan.problems()[7].count, 2u);
+}
+
+TEST(FolderScanTest, PathsStillQueuedWhenTheSearchEndsAreRecordedAsNotRead) {
+  test::TempFolder folder;
+  for (int i = 0; i < 100; ++i) folder.write("f" + std::to_string(i) + ".log", "timeout\n");
+  SearchDefinition definition;
+  definition.sources.push_back(folderSourceOf(folder, u"", u""));
+  FolderScan scan(diskScopeRoots(definition));
+  ScanContext context;
+  setFolderScanQuery(context, u"timeout");
+  ASSERT_EQ(scan.step(context), ScanOutcome::more);
+  const std::size_t queued = scan.queueLength();
+  ASSERT_GT(queued, 0u);
+  scan.noteUnreached(*context.ledger, u"stopped");
+  EXPECT_EQ(scan.queueLength(), 0u);
+  const auto entries = context.ledger->entries();
+  ASSERT_EQ(entries.size(), queued);
+  for (const ScopeEntry& e : entries) {
+    EXPECT_EQ(e.outcome, ScopeOutcome::notRead);
+    EXPECT_EQ(e.reason, u"the search ended before it reached this file (stopped)");
+  }
+  EXPECT_EQ(context.sourceTable->sourceCount() + queued, 100u);
+}
+
+TEST(FolderScanTest, TheTenThousandAndFirstPathIsNotQueued) {
+  test::TempFolder folder;
+  for (std::uint64_t i = 0; i <= FolderScan::kMaxQueued; ++i)
+    folder.write("f" + std::to_string(i) + ".log", "");
+  SearchDefinition definition;
+  definition.sources.push_back(folderSourceOf(folder, u"", u""));
+  const FolderScanRun run = scanDefinition(definition);
+  EXPECT_EQ(run.outcome, ScanOutcome::failed);
+  EXPECT_EQ(run.message, u"more than 10,000 files - narrow the folders or the file masks");
+  EXPECT_EQ(run.totals.counters[Counter::files], FolderScan::kMaxQueued);
+  EXPECT_EQ(run.sources.size(), FolderScan::kMaxQueued);
+}
+
+}  // namespace
+}  // namespace qv::scan
