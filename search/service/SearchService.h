@@ -82,6 +82,8 @@ class SearchService {
   bool pump();
   // Stops every session and refuses every later start.
   void shutdown();
+  // Removes the oldest sessions beyond `keepLimit` that are not running, pinned, leased or shown.
+  void trimSessions();
 
   ISearchWorkspace* workspace = nullptr;
   TaskExecutor* executor = nullptr;
@@ -112,7 +114,6 @@ class SearchService {
   Started launch(std::shared_ptr<Session> session);
   Started launchFolder(std::shared_ptr<Session> session);
   bool pumpSearchJob();
-  void trimSessions();
   std::shared_ptr<Session> trimCandidate(bool aiClientOnly) const;
   void recordClosure(const Session& session, ClosureReason reason, std::uint64_t forSession);
   bool isFileSearchFeeding(std::uint64_t id) const;

@@ -220,6 +220,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
   context.slotsLeft = session->maxStored;
   context.prefilterAllowed = prefilterAllowed;
   context.ledger = session->ledger;
+  context.analysis = session->analysis;
   if (isSimpleQuery(definition.predicate)) {
     if (auto refused = setUpSimpleQuery(definition.predicate, context)) return refusal(std::move(*refused));
   } else {

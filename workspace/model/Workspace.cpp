@@ -39,7 +39,7 @@ Workspace::Workspace(const Settings& settings, TaskExecutor& firstExecutor, Task
   searchService_->keepLimit = SearchService::keepLimitOf(static_cast<std::int64_t>(
       std::min<std::uint64_t>(settings_.search.sessions, SearchService::kMaxKeepLimit)));
   searchService_->interactiveSpeed = settings_.search.interactiveSpeed;
-  searchService_->pump();
+  searchService_->trimSessions();
 }
 
 Workspace::~Workspace() {

@@ -52,6 +52,18 @@ class WorkspaceSearchHostTest : public ::testing::Test {
   std::unique_ptr<Workspace> workspace_;
 };
 
+TEST_F(WorkspaceSearchHostTest, TheWorkspaceSetsUpItsSearchServiceFromTheSettings) {
+  const std::pair<std::uint64_t, std::uint64_t> cases[] = {{0, 1}, {10, 10}, {80, 50}};
+  for (const auto& [setting, kept] : cases) {
+    Settings settings;
+    settings.search.sessions = setting;
+    settings.search.interactiveSpeed = false;
+    Workspace workspace(settings, first_, second_, Workspace::Callbacks{});
+    EXPECT_EQ(workspace.searchService().keepLimit, kept) << setting;
+    EXPECT_FALSE(workspace.searchService().interactiveSpeed);
+  }
+}
+
 TEST_F(WorkspaceSearchHostTest, ListsTheOpenDocumentsInOrder) {
   const std::uint32_t a = openLog("a.log", "one\n");
   const std::uint32_t b = openLog("b.log", "two\n");
