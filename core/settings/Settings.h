@@ -11,7 +11,7 @@
 #include "core/settings/records/AlertRule.h"
 #include "core/settings/records/MetricWatch.h"
 #include "core/settings/records/MonitoredSource.h"
-#include "core/settings/records/SearchRequest.h"
+#include "core/settings/records/KeptSearchRequest.h"
 #include "core/settings/records/TerminalProfile.h"
 
 namespace qv {
@@ -120,7 +120,7 @@ struct Settings {
     std::vector<std::u16string> globalHistory;
     std::uint64_t sessions = 10;
     bool interactiveSpeed = true;
-    std::vector<SearchRequest> sessionList;
+    std::vector<KeptSearchRequest> sessionList;
     friend bool operator==(const Search&, const Search&) = default;
   } search;
 

@@ -148,7 +148,7 @@ void readSearchSessions(const SettingsMap& map, std::string_view listPrefix, Set
   const auto& codecs = settingsCodecs();
   for (std::uint64_t i = 0; i < s.search.sessions; ++i) {
     const std::string prefix = settingsListKey(listPrefix, i);
-    SearchRequest request;
+    KeptSearchRequest request;
     request.query = textOr(map, prefix + ".query");
     if (const std::string* definition = map.find(prefix + ".definition");
         definition && !definition->empty()) {

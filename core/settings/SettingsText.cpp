@@ -86,7 +86,7 @@ void writeTexts(SettingsLineWriter& w, std::string_view listPrefix, const std::v
     w.text(settingsListKey(listPrefix, i), texts[i]);
 }
 
-bool isKeptSession(const SearchRequest& request) {
+bool isKeptSession(const KeptSearchRequest& request) {
   if (static_cast<std::uint8_t>(request.scope) > static_cast<std::uint8_t>(SearchScope::OneSource))
     return false;
   const auto& hasSessionSource = settingsCodecs().hasSessionSource;
@@ -96,7 +96,7 @@ bool isKeptSession(const SearchRequest& request) {
 void writeSearchSessions(SettingsLineWriter& w, std::string_view listPrefix, const Settings& s) {
   if (!s.privacy.searchHistory) return;
   std::size_t written = 0;
-  for (const SearchRequest& request : s.search.sessionList) {
+  for (const KeptSearchRequest& request : s.search.sessionList) {
     if (written >= s.search.sessions) break;
     if (!isKeptSession(request)) continue;
     const std::string p = settingsListKey(listPrefix, written++);

@@ -62,13 +62,13 @@ void ScopeLedger::setProvenance(std::int32_t source, std::u16string_view series,
   t->current = current;
 }
 
-void ScopeLedger::finishUnfinished(std::u16string_view reason) {
+void ScopeLedger::finishUnfinished(std::u16string_view startedReason, std::u16string_view unreadReason) {
   std::lock_guard lock(mutex_);
   for (ScopeTarget& t : targets_) {
     if (!t.inScope || t.finished) continue;
     t.finished = true;
     t.outcome = t.started ? ScopeOutcome::incomplete : ScopeOutcome::notRead;
-    t.reason = std::u16string(reason);
+    t.reason = std::u16string(t.started ? startedReason : unreadReason);
   }
 }
 

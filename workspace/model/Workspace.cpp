@@ -5,6 +5,7 @@
 #include "documents/live/CompareFileIdentity.h"
 #include "sources/file/FileIdentity.h"
 #include "sources/file/PathHelpers.h"
+#include "workspace/searchhost/WorkspaceSearchHost.h"
 
 namespace qv {
 namespace {
@@ -33,6 +34,12 @@ Workspace::Workspace(const Settings& settings, TaskExecutor& firstExecutor, Task
       onSearchesChanged_(whileAlive(alive_, std::move(callbacks.searchesChanged))),
       onMetricsChanged_(whileAlive(alive_, std::move(callbacks.metricsChanged))) {
   activePaneId_ = layout_.firstPaneId();
+  searchHost_ = std::make_unique<WorkspaceSearchHost>(*this);
+  searchService_ = std::make_unique<SearchService>(searchHost_.get(), &firstExecutor_, onSearchesChanged_);
+  searchService_->keepLimit = SearchService::keepLimitOf(static_cast<std::int64_t>(
+      std::min<std::uint64_t>(settings_.search.sessions, SearchService::kMaxKeepLimit)));
+  searchService_->interactiveSpeed = settings_.search.interactiveSpeed;
+  searchService_->trimSessions();
 }
 
 Workspace::~Workspace() {
@@ -49,6 +56,7 @@ Workspace::~Workspace() {
 void Workspace::stop() {
   if (state_ != State::Running) return;
   state_ = State::Stopping;
+  searchService_->shutdown();
   alive_->store(false, std::memory_order_release);
   // Running jobs end at their next slice; their entries stay until shutdown.
   for (auto& [id, job] : findJobs_) job->cancel->store(true, std::memory_order_release);

@@ -20,6 +20,7 @@
 #include "core/base/Result.h"
 #include "core/settings/Settings.h"
 #include "documents/session/DocumentSession.h"
+#include "search/service/SearchService.h"
 #include "workspace/jobs/ViewJobs.h"
 #include "workspace/layout/LayoutTree.h"
 #include "workspace/model/ViewState.h"
@@ -64,9 +65,13 @@ class Workspace {
   State state() const { return state_; }
 
   void setCustomFormats(std::shared_ptr<CustomFormatStore> formats) { customFormats_ = std::move(formats); }
+  const std::shared_ptr<CustomFormatStore>& customFormats() const { return customFormats_; }
   void setFolderConfigurations(std::shared_ptr<LocalConfigStore> store) {
     folderConfigurations_ = std::move(store);
   }
+
+  // The searches of the window; `searchesChanged` is its notifier, and the window thread then pumps it.
+  SearchService& searchService() { return *searchService_; }
 
   // Lookups; none changes anything.
   DocumentSession* findEntryById(std::uint32_t documentId) const;
@@ -195,6 +200,8 @@ class Workspace {
   std::map<std::uint32_t, std::shared_ptr<SearchJob>> findJobs_;
   std::map<std::uint32_t, std::shared_ptr<CountJob>> countJobs_;
   std::vector<std::uint32_t> countOrder_;  // views with a count job, oldest first
+  std::unique_ptr<ISearchWorkspace> searchHost_;
+  std::unique_ptr<SearchService> searchService_;
 };
 
 }  // namespace qv

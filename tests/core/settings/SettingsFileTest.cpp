@@ -78,7 +78,7 @@ Settings recordWithEveryList() {
   s.alertRules.push_back(
       {7, u"Disk", u"disk full", true, true, false, true, u"/var/log/syslog", 1, 60000, 5, 1});
   s.favoriteFolders = {u"/var/log", u"/home/me/logs"};
-  SearchRequest request;
+  KeptSearchRequest request;
   request.scope = SearchScope::FolderFiles;
   request.folder = u"/var/log";
   request.query = u"timeout";
@@ -179,7 +179,7 @@ TEST(SettingsFileTest, WriterLeavesOutWhatPrivacyAndLimitsExclude) {
   s.explorer.lastFolder = u"/secret";
   s.line.splitRatio = 950;
   s.search.sessionList.front().description = u"two\nlines\r";
-  SearchRequest earlier;
+  KeptSearchRequest earlier;
   earlier.scope = SearchScope::EarlierResults;
   earlier.query = u"x";
   s.search.sessionList.insert(s.search.sessionList.begin(), earlier);
@@ -365,7 +365,7 @@ TEST(SettingsFileTest, TimeLimitsThatOverflowAreUnsetNeverWrapped) {
       "search.session.3.query=never read\n",
       problems);
   ASSERT_EQ(s.search.sessionList.size(), 2u);
-  const SearchRequest& first = s.search.sessionList[0];
+  const KeptSearchRequest& first = s.search.sessionList[0];
   EXPECT_FALSE(first.from);
   EXPECT_FALSE(first.to);
   EXPECT_FALSE(first.last);

@@ -11,7 +11,7 @@
 #include "core/text/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "search/definition/PredicateNode.h"
-#include "search/scan/SessionHits.h"
+#include "search/service/SearchSession.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archive/ArchiveStreamSource.h"
 #include "support/MemorySource.h"
@@ -27,7 +27,9 @@ constexpr std::uint64_t kFileScanTestLineLimit = 65'536;
 struct FileScanRun {
   ScanOutcome outcome = ScanOutcome::more;
   std::u16string message;
-  SessionHitsSnapshot totals;
+  SessionTotals totals;
+  std::vector<Stored> stored;
+  bool truncated = false;
   std::vector<std::u16string> excerpts;  // of the stored hits, in order
   int steps = 0;
 };
@@ -35,17 +37,20 @@ struct FileScanRun {
 // Steps the scan as a job would, merging after every step, until it ends; `between` runs after each
 // step that asks for more.
 FileScanRun runFileScan(FileScan& scan, ScanContext& context, const std::function<void(int)>& between = {}) {
-  SessionHits hits(1'000'000);
+  SearchSession session;
+  session.maxStored = 1'000'000;
   FileScanRun run;
   for (; run.steps < 100'000; ++run.steps) {
     run.outcome = scan.step(context);
-    hits.mergeStep(context);
+    session.mergeStep(context);
     if (run.outcome != ScanOutcome::more) break;
     if (between) between(run.steps);
   }
   run.message = scan.message;
-  run.totals = hits.snapshot();
-  for (const Stored& s : run.totals.stored) run.excerpts.push_back(context.sourceTable->text(s.textId));
+  run.totals = session.totals;
+  run.stored = session.hits;
+  run.truncated = session.truncated;
+  for (const Stored& s : run.stored) run.excerpts.push_back(context.sourceTable->text(s.textId));
   return run;
 }
 
@@ -99,7 +104,7 @@ std::vector<std::uint64_t> referenceLineStarts(const std::string& bytes, std::st
 
 std::vector<std::uint64_t> hitLineStarts(const FileScanRun& run) {
   std::vector<std::uint64_t> starts;
-  for (const Stored& s : run.totals.stored) {
+  for (const Stored& s : run.stored) {
     if (starts.empty() || starts.back() != s.lineStart) starts.push_back(s.lineStart);
   }
   return starts;
@@ -162,14 +167,14 @@ TEST(FileScanTest, ExactHitsCarryByteOffsetsAndExcerpts) {
     setQuery(context, u"timeout", false, false, way);
     auto scan = scanOverBytes(log);
     const FileScanRun run = runFileScan(*scan, context);
-    ASSERT_EQ(run.totals.stored.size(), 2u);
-    const Stored& a = run.totals.stored[0];
+    ASSERT_EQ(run.stored.size(), 2u);
+    const Stored& a = run.stored[0];
     EXPECT_EQ(a.lineStart, 5u);
     EXPECT_EQ(a.begin, 9u);
     EXPECT_EQ(a.end, 16u);
     EXPECT_TRUE(a.exact);
     EXPECT_EQ(run.excerpts[0], u"hé timeout");
-    EXPECT_EQ(run.totals.stored[1].begin, 24u);
+    EXPECT_EQ(run.stored[1].begin, 24u);
   }
 }
 
@@ -186,10 +191,10 @@ TEST(FileScanTest, Utf16FilesAreSearchedAfterTheirByteOrderMark) {
     setQuery(context, u"timeout", false, false, way);
     auto scan = scanOverBytes(bytes, utf16);
     const FileScanRun run = runFileScan(*scan, context);
-    ASSERT_EQ(run.totals.stored.size(), 1u);
-    EXPECT_EQ(run.totals.stored[0].lineStart, 2u + 7 * 2);
-    EXPECT_EQ(run.totals.stored[0].begin, 2u + 14 * 2);
-    EXPECT_EQ(run.totals.stored[0].end, 2u + 21 * 2);
+    ASSERT_EQ(run.stored.size(), 1u);
+    EXPECT_EQ(run.stored[0].lineStart, 2u + 7 * 2);
+    EXPECT_EQ(run.stored[0].begin, 2u + 14 * 2);
+    EXPECT_EQ(run.stored[0].end, 2u + 21 * 2);
     EXPECT_EQ(run.excerpts[0], u"second timeout");
     // The find path seeks the literal in the raw bytes and tests no lines.
     if (way != QueryWay::simple) {
@@ -328,11 +333,11 @@ TEST(FileScanTest, ALineLongerThanTheLimitIsOneLineInPieces) {
       EXPECT_EQ(run.outcome, ScanOutcome::done) << label;
       EXPECT_EQ(run.totals.counters[Counter::linesSearched], 3u) << label;
       EXPECT_EQ(run.totals.counters[Counter::recordsSearched], 3u) << label;
-      ASSERT_EQ(run.totals.stored.size(), 1u) << label;
+      ASSERT_EQ(run.stored.size(), 1u) << label;
       // A piece after the first is a continuation: predicates give it a whole-line hit.
-      EXPECT_LE(run.totals.stored[0].begin, 5 + before) << label;
-      EXPECT_GE(run.totals.stored[0].end, 5 + before + 6) << label;
-      EXPECT_EQ(run.totals.stored[0].recordStart, 5u) << label;
+      EXPECT_LE(run.stored[0].begin, 5 + before) << label;
+      EXPECT_GE(run.stored[0].end, 5 + before + 6) << label;
+      EXPECT_EQ(run.stored[0].recordStart, 5u) << label;
     }
   }
 }
@@ -344,11 +349,11 @@ TEST(FileScanTest, NoQueryStoresOneWholeLineHitPerRecord) {
   auto scan = scanOverBytes("one\n  two   words\nthree\n");
   const FileScanRun run = runFileScan(*scan, context);
   EXPECT_EQ(run.totals.counters[Counter::matches], 3u);
-  ASSERT_EQ(run.totals.stored.size(), 2u);
-  EXPECT_TRUE(run.totals.resultsDropped);
-  EXPECT_FALSE(run.totals.stored[1].exact);
-  EXPECT_EQ(run.totals.stored[1].begin, 4u);
-  EXPECT_EQ(run.totals.stored[1].end, 17u);
+  ASSERT_EQ(run.stored.size(), 2u);
+  EXPECT_TRUE(run.truncated);
+  EXPECT_FALSE(run.stored[1].exact);
+  EXPECT_EQ(run.stored[1].begin, 4u);
+  EXPECT_EQ(run.stored[1].end, 17u);
   EXPECT_EQ(run.excerpts[1], u"two words");
 }
 
@@ -384,10 +389,10 @@ TEST(FileScanTest, MultiLineRecordsFrameHitsAndRecordScope) {
     setQuery(context, u"Service.java", false, true, QueryWay::predicateLinePath);
     auto scan = scanOverBytes(log, {}, format);
     const FileScanRun run = runFileScan(*scan, context);
-    ASSERT_EQ(run.totals.stored.size(), 1u);
-    EXPECT_EQ(run.totals.stored[0].lineStart, 90u);
-    EXPECT_EQ(run.totals.stored[0].recordStart, 0u);
-    EXPECT_EQ(run.totals.stored[0].time.kind, TimeKind::local);
+    ASSERT_EQ(run.stored.size(), 1u);
+    EXPECT_EQ(run.stored[0].lineStart, 90u);
+    EXPECT_EQ(run.stored[0].recordStart, 0u);
+    EXPECT_EQ(run.stored[0].time.kind, TimeKind::local);
     EXPECT_EQ(run.totals.counters[Counter::recordsSearched], 3u);
     EXPECT_EQ(run.totals.counters[Counter::linesSearched], 6u);
   }
@@ -397,9 +402,9 @@ TEST(FileScanTest, MultiLineRecordsFrameHitsAndRecordScope) {
     setQuery(context, u"Service.java", false, true, QueryWay::simple);
     auto scan = scanOverBytes(log, {}, format);
     const FileScanRun run = runFileScan(*scan, context);
-    ASSERT_EQ(run.totals.stored.size(), 1u);
-    EXPECT_EQ(run.totals.stored[0].recordStart, 0u);
-    EXPECT_EQ(run.totals.stored[0].time.kind, TimeKind::local);
+    ASSERT_EQ(run.stored.size(), 1u);
+    EXPECT_EQ(run.stored[0].recordStart, 0u);
+    EXPECT_EQ(run.stored[0].time.kind, TimeKind::local);
   }
   // Record scope: "ERROR" and "boom" lie on different lines of one record: one hit, on its first line.
   {
@@ -411,9 +416,9 @@ TEST(FileScanTest, MultiLineRecordsFrameHitsAndRecordScope) {
     context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(node)));
     auto scan = scanOverBytes(log, {}, format);
     const FileScanRun run = runFileScan(*scan, context);
-    ASSERT_EQ(run.totals.stored.size(), 1u);
-    EXPECT_EQ(run.totals.stored[0].lineStart, 0u);
-    EXPECT_FALSE(run.totals.stored[0].exact);
+    ASSERT_EQ(run.stored.size(), 1u);
+    EXPECT_EQ(run.stored[0].lineStart, 0u);
+    EXPECT_FALSE(run.stored[0].exact);
     EXPECT_EQ(run.totals.counters[Counter::matches], 1u);
   }
 }
@@ -483,7 +488,7 @@ TEST(FileScanTest, ATimeIndexIsBuiltByOneSearchAndSkippedByTheNext) {
                   nullptr, 1, 0, u"app.log", index, key);
     const FileScanRun run = runFileScan(scan, context);
     EXPECT_EQ(run.outcome, ScanOutcome::done);
-    EXPECT_EQ(run.totals.stored.size(), 60u) << pass;
+    EXPECT_EQ(run.stored.size(), 60u) << pass;
     EXPECT_EQ(run.totals.counters[Counter::bytesSearched], log.size()) << pass;
     if (pass == 0) {
       EXPECT_EQ(run.totals.counters[Counter::bytesOutsideWindow], 0u);
@@ -555,9 +560,9 @@ TEST(FileScanTest, AFieldConditionOnADelimitedFileParsesOnlyItsColumns) {
     auto scan = scanOverBytes(csv, {}, format);
     const FileScanRun run = runFileScan(*scan, context);
     EXPECT_EQ(run.outcome, ScanOutcome::done);
-    ASSERT_EQ(run.totals.stored.size(), 2u) << prefilter;
-    EXPECT_EQ(run.totals.stored[0].lineStart, 60u);
-    EXPECT_EQ(run.totals.stored[0].time.kind, TimeKind::local);
+    ASSERT_EQ(run.stored.size(), 2u) << prefilter;
+    EXPECT_EQ(run.stored[0].lineStart, 60u);
+    EXPECT_EQ(run.stored[0].time.kind, TimeKind::local);
   }
 }
 

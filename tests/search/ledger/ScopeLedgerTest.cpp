@@ -73,7 +73,7 @@ TEST(ScopeLedgerTest, TargetBookkeeping) {
           ledger.finishTarget(s.source, s.searched, s.reason);
           break;
         case LedgerStep::unfinished:
-          ledger.finishUnfinished(s.reason);
+          ledger.finishUnfinished(s.reason, s.reason);
           break;
       }
     }

@@ -4,7 +4,7 @@
 
 #include "core/text/Utf.h"
 #include "search/definition/PredicateNode.h"
-#include "search/scan/SessionHits.h"
+#include "search/service/SearchSession.h"
 #include "support/MemorySource.h"
 
 namespace qv::scan {
@@ -44,19 +44,24 @@ Stored parentHit(std::uint64_t lineStart, std::uint64_t begin, std::int64_t tick
 
 struct RefineRun {
   ScanOutcome outcome = ScanOutcome::more;
-  SessionHitsSnapshot totals;
+  SessionTotals totals;
+  std::vector<Stored> stored;
+  bool truncated = false;
   std::u16string message;
 };
 
 RefineRun runRefine(RefineScan& scan, ScanContext& context) {
-  SessionHits hits(1'000);
+  SearchSession session;
+  session.maxStored = 1'000;
   RefineRun run;
   for (int i = 0; i < 100; ++i) {
     run.outcome = scan.step(context);
-    hits.mergeStep(context);
+    session.mergeStep(context);
     if (run.outcome != ScanOutcome::more && run.outcome != ScanOutcome::wait) break;
   }
-  run.totals = hits.snapshot();
+  run.totals = session.totals;
+  run.stored = session.hits;
+  run.truncated = session.truncated;
   run.message = scan.message;
   return run;
 }
@@ -78,12 +83,12 @@ TEST(RefineScanTest, HitsOfOneLineAreCheckedOnceAndEveryMatchIsKept) {
   EXPECT_EQ(run.outcome, ScanOutcome::done);
   EXPECT_EQ(run.totals.counters[Counter::linesSearched], 2u);
   EXPECT_EQ(run.totals.counters[Counter::recordsSearched], 2u);
-  ASSERT_EQ(run.totals.stored.size(), 3u);
-  EXPECT_EQ(run.totals.stored[0].begin, 0u);
-  EXPECT_EQ(run.totals.stored[0].end, 5u);
-  EXPECT_EQ(run.totals.stored[1].begin, 10u);
-  EXPECT_EQ(run.totals.stored[1].end, 15u);
-  EXPECT_EQ(run.totals.stored[2].begin, 41u);
+  ASSERT_EQ(run.stored.size(), 3u);
+  EXPECT_EQ(run.stored[0].begin, 0u);
+  EXPECT_EQ(run.stored[0].end, 5u);
+  EXPECT_EQ(run.stored[1].begin, 10u);
+  EXPECT_EQ(run.stored[1].end, 15u);
+  EXPECT_EQ(run.stored[2].begin, 41u);
 }
 
 TEST(RefineScanTest, AClosedTabCountsItsHitsUnchecked) {
@@ -97,7 +102,7 @@ TEST(RefineScanTest, AClosedTabCountsItsHitsUnchecked) {
   EXPECT_EQ(run.outcome, ScanOutcome::failed);
   EXPECT_EQ(run.totals.counters[Counter::parentResultsUnchecked], 2u);
   EXPECT_EQ(run.message, u"app.log changed or closed since the parent search");
-  EXPECT_TRUE(run.totals.stored.empty());
+  EXPECT_TRUE(run.stored.empty());
 }
 
 TEST(RefineScanTest, WithoutAQueryATimeWindowFiltersTheParentHits) {
@@ -113,8 +118,8 @@ TEST(RefineScanTest, WithoutAQueryATimeWindowFiltersTheParentHits) {
   context.timeWindow.toLocal = 300;
   const RefineRun run = runRefine(scan, context);
   EXPECT_EQ(run.outcome, ScanOutcome::done);
-  ASSERT_EQ(run.totals.stored.size(), 1u);
-  EXPECT_EQ(run.totals.stored[0].lineStart, 22u);
+  ASSERT_EQ(run.stored.size(), 1u);
+  EXPECT_EQ(run.stored[0].lineStart, 22u);
   EXPECT_EQ(run.totals.counters[Counter::undatedRecords], 1u);
 }
 
@@ -134,8 +139,8 @@ TEST(RefineScanTest, ARecordMatchedAsAWholeIsReportedOnce) {
   const RefineRun run = runRefine(scan, context);
   EXPECT_EQ(run.outcome, ScanOutcome::done);
   EXPECT_EQ(run.totals.counters[Counter::matches], 1u);
-  ASSERT_EQ(run.totals.stored.size(), 1u);
-  EXPECT_EQ(run.totals.stored[0].lineStart, 0u);
+  ASSERT_EQ(run.stored.size(), 1u);
+  EXPECT_EQ(run.stored[0].lineStart, 0u);
 }
 
 // Reopens the log from "disk", asking to wait the first time.

@@ -17,7 +17,7 @@ enum class SearchScope : std::uint8_t {
 
 enum class SearchRequester : std::uint8_t { User = 0, Ai = 1 };
 
-struct SearchRequest {
+struct KeptSearchRequest {
   SearchScope scope = SearchScope::OpenSources;
   std::u16string folder;
   std::u16string query;
@@ -39,7 +39,7 @@ struct SearchRequest {
 
   bool hasOptionalLimits() const { return from || to || last; }
 
-  friend bool operator==(const SearchRequest&, const SearchRequest&) = default;
+  friend bool operator==(const KeptSearchRequest&, const KeptSearchRequest&) = default;
 };
 
 }  // namespace qv

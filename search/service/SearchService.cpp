@@ -1,0 +1,299 @@
+#include "search/service/SearchService.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "core/base/Format.h"
+#include "core/files/FileHelpers.h"
+#include "core/text/DisplayText.h"
+#include "core/text/NumberText.h"
+#include "core/text/PathText.h"
+#include "core/text/SizeText.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeValue.h"
+#include "search/filesearch/FileSearchService.h"
+
+namespace qv {
+namespace {
+
+using scan::Counter;
+
+std::u16string fileHitText(const FileSearchService::Hit& hit) {
+  return format(u"{}, modified {}", formatByteSize(hit.size), formatLocalTime(hit.modified, true, false));
+}
+
+}  // namespace
+
+SearchService::SearchService(ISearchWorkspace* workspace, TaskExecutor* executor,
+                             std::function<void()> notifier)
+    : workspace(workspace), executor(executor), notifier(std::move(notifier)) {}
+
+SearchService::~SearchService() = default;
+
+std::uint64_t SearchService::keepLimitOf(std::int64_t setting) {
+  return static_cast<std::uint64_t>(
+      std::clamp<std::int64_t>(setting, 1, static_cast<std::int64_t>(kMaxKeepLimit)));
+}
+
+SearchService::Started SearchService::post(std::shared_ptr<Session> session, std::u16string title,
+                                           const std::function<void()>& work) {
+  // The job-list entry made from `title` belongs to the job list, which this program does not have yet.
+  (void)title;
+  const std::uint64_t limit = std::max<std::uint64_t>(maxRunning, 1);
+  std::uint64_t running = 0;
+  for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
+    if (!(*it)->isRunning()) continue;
+    if (++running >= limit) (*it)->stop->store(true);
+  }
+  const std::uint64_t id = addSession(std::move(session));
+  if (work) work();
+  return {id, {}};
+}
+
+std::uint64_t SearchService::addSession(std::shared_ptr<Session> session) {
+  session->id = nextSessionId++;
+  session->maxStored = maxStored;
+  const std::uint64_t id = session->id;
+  sessions.push_back(std::move(session));
+  ++changeCounter;
+  trimSessions();
+  return id;
+}
+
+std::shared_ptr<SearchService::Session> SearchService::findSession(std::uint64_t id) const {
+  const auto it = std::find_if(sessions.begin(), sessions.end(), [id](const auto& s) { return s->id == id; });
+  return it == sessions.end() ? nullptr : *it;
+}
+
+bool SearchService::isFileSearchFeeding(std::uint64_t id) const {
+  return fileSearch != nullptr && fileSearchSession == id;
+}
+
+void SearchService::cancelSearch(std::uint64_t id) {
+  const std::shared_ptr<Session> session = findSession(id);
+  if (!session) return;
+  session->stop->store(true);
+  if (session->folderSearch && isFileSearchFeeding(id)) fileSearch->cancel();
+}
+
+bool SearchService::closeSearch(std::uint64_t id, ClosureReason reason) {
+  const auto it = std::find_if(sessions.begin(), sessions.end(), [id](const auto& s) { return s->id == id; });
+  if (it == sessions.end()) return false;
+  const std::shared_ptr<Session> session = *it;
+  recordClosure(*session, reason, 0);
+  session->stop->store(true);
+  if (session->folderSearch && isFileSearchFeeding(id)) fileSearch->cancel();
+  if (!session->pinnedFile.empty() && !pinnedFolder.empty()) {
+    // Only a file the service wrote into its own folder is ours to delete.
+    if (isPathWithin(session->pinnedFile, pinnedFolder)) (void)deleteFileChecked(session->pinnedFile);
+    session->pinnedFile.clear();
+  }
+  sessions.erase(it);
+  ++changeCounter;
+  return true;
+}
+
+void SearchService::closeAllUnpinned() {
+  std::vector<std::uint64_t> ids;
+  for (const auto& session : sessions) {
+    if (session->id != 0 && !session->pinned) ids.push_back(session->id);
+  }
+  for (const std::uint64_t id : ids) closeSearch(id, ClosureReason::closed);
+}
+
+std::shared_ptr<SearchLease> SearchService::lease(std::uint64_t id) {
+  if (!findSession(id)) return nullptr;
+  if (!leases) leases = std::make_shared<LeaseTable>();
+  return std::make_shared<SearchLease>(leases, id);
+}
+
+SequencePage SearchService::resultPage(std::uint64_t id, std::uint64_t offset, std::uint64_t count) const {
+  SequencePage page;
+  page.session = id;
+  page.offset = offset;
+  const std::shared_ptr<Session> session = findSession(id);
+  if (!session) return page;
+  std::vector<SequenceRow> rows;
+  std::vector<std::vector<scan::Stored>> members;
+  std::vector<std::uint64_t> firstIndexes;
+  {
+    std::lock_guard lock(session->mutex);
+    page.total = session->sequences.size();
+    const std::uint64_t first = std::min(offset, page.total);
+    const std::uint64_t taken = std::min({count, SequencePage::kMaxSequences, page.total - first});
+    for (std::uint64_t i = first; i < first + taken; ++i) {
+      const SequenceRow& row = session->sequences[i];
+      rows.push_back(row);
+      const std::size_t begin = std::min<std::size_t>(row.firstMember, session->hits.size());
+      const std::size_t end = std::min<std::size_t>(begin + row.memberCount, session->hits.size());
+      members.emplace_back(session->hits.begin() + static_cast<std::ptrdiff_t>(begin),
+                           session->hits.begin() + static_cast<std::ptrdiff_t>(end));
+      firstIndexes.push_back(begin);
+    }
+  }
+  const Storage& storage = *session->storage;
+  page.sources = storage.sources();
+  const std::size_t keyCount = storage.keyCount();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SequencePageEntry entry;
+    entry.index = offset + i;
+    entry.start = rows[i].start;
+    entry.end = rows[i].end;
+    if (rows[i].keyText >= 0 && static_cast<std::size_t>(rows[i].keyText) < keyCount)
+      entry.keys = storage.keys(rows[i].keyText);
+    for (std::size_t m = 0; m < members[i].size(); ++m)
+      entry.members.push_back(ResultEntry::of(members[i][m], firstIndexes[i] + m, storage));
+    page.sequences.push_back(std::move(entry));
+  }
+  return page;
+}
+
+std::vector<ClosureRecord> SearchService::closuresFor(std::uint64_t id) const {
+  std::vector<ClosureRecord> found;
+  if (id == 0) return found;
+  for (const ClosureRecord& record : closures) {
+    if (record.forSession == id) found.push_back(record);
+  }
+  return found;
+}
+
+void SearchService::recordClosure(const Session& session, ClosureReason reason, std::uint64_t forSession) {
+  if (closures.size() >= kMaxClosures) closures.erase(closures.begin());
+  closures.push_back({session.id, reason, preciseNow(), session.askedByAiClient(), forSession});
+}
+
+bool SearchService::pump() {
+  // Results tasks and analyses (their own pumps) join here once they are built.
+  bool changed = pumpSearchJob();
+  for (const auto& session : sessions) {
+    bool sessionChanged = false;
+    {
+      std::lock_guard lock(session->mutex);
+      sessionChanged = session->changed;
+      session->changed = false;
+    }
+    changed = changed || sessionChanged;
+  }
+  if (changed) {
+    ++changeCounter;
+    trimSessions();
+  }
+  return changed;
+}
+
+std::shared_ptr<SearchService::Session> SearchService::trimCandidate(bool aiClientOnly) const {
+  for (std::size_t i = 0; i + 1 < sessions.size(); ++i) {
+    const std::shared_ptr<Session>& session = sessions[i];
+    if (session->askedByAiClient() != aiClientOnly) continue;
+    if (session->pinned || session->id == shownSession || session->isRunning()) continue;
+    if (leases && leases->isLeased(session->id)) continue;
+    return session;
+  }
+  return nullptr;
+}
+
+void SearchService::trimSessions() {
+  while (sessions.size() > keepLimit) {
+    const std::shared_ptr<Session> newest = sessions.back();
+    std::shared_ptr<Session> victim = trimCandidate(true);
+    // An AI client's search makes room only among AI clients' searches.
+    if (!victim && !newest->askedByAiClient()) victim = trimCandidate(false);
+    if (!victim) return;
+    recordClosure(*victim, ClosureReason::keptSessionsLimit, newest->id);
+    sessions.erase(std::find(sessions.begin(), sessions.end(), victim));
+    ++changeCounter;
+  }
+}
+
+void SearchService::shutdown() {
+  closing = true;
+  const std::int64_t now = preciseNow();
+  for (const auto& session : sessions) {
+    session->stop->store(true);
+    std::lock_guard lock(session->mutex);
+    if (session->state != SessionState::running) continue;
+    session->state = SessionState::cancelled;
+    session->statusText = std::u16string(kClosingCancelledText);
+    session->finished = now;
+    session->changed = true;
+  }
+  if (fileSearch) fileSearch->cancel();
+}
+
+bool SearchService::pumpSearchJob() {
+  if (!fileSearch) return false;
+  const std::shared_ptr<Session> session = findSession(fileSearchSession);
+  if (!session) return false;
+  if (session->stop->load() && fileSearch->isRunning()) fileSearch->cancel();
+  const FileSearchService::Results copy = fileSearch->results();
+
+  std::vector<scan::Stored> fresh;
+  {
+    Storage& storage = *session->storage;
+    std::map<std::u16string, std::int32_t> indexByPath;
+    const std::vector<SourceRecord> known = storage.sources();
+    for (std::size_t i = 0; i < known.size(); ++i)
+      indexByPath.emplace(known[i].path, static_cast<std::int32_t>(i));
+    for (std::size_t i = fileSearchTaken; i < copy.hits.size(); ++i) {
+      const FileSearchService::Hit& hit = copy.hits[i];
+      auto found = indexByPath.find(hit.path);
+      if (found == indexByPath.end()) {
+        SourceRecord record;
+        record.displayName = std::u16string(fileNameOfPath(hit.path));
+        record.path = hit.path;
+        record.identity = hit.identity;
+        record.size = hit.size;
+        found = indexByPath.emplace(hit.path, storage.addSource(std::move(record))).first;
+      }
+      scan::Stored stored;
+      stored.source = found->second;
+      stored.textId = storage.addText(fileHitText(hit));
+      stored.begin = hit.matchStart;
+      stored.end = hit.matchStart + hit.matchLength;
+      stored.lineStart = hit.matchStart;
+      stored.recordStart = hit.matchStart;
+      stored.exact = false;
+      fresh.push_back(stored);
+    }
+  }
+  fileSearchTaken = copy.hits.size();
+
+  bool changed = false;
+  std::lock_guard lock(session->mutex);
+  session->totals.counters[Counter::matches] = copy.found;
+  session->totals.counters[Counter::bytesSearched] = copy.bytesSearched;
+  session->totals.sourcesDone = copy.filesSearched;
+  session->totals.sourcesIncomplete = copy.filesFailed;
+  for (const scan::Stored& hit : fresh) {
+    if (session->hits.size() < session->maxStored) {
+      session->hits.push_back(hit);
+      changed = true;
+    } else {
+      session->truncated = true;
+    }
+  }
+  session->truncated = session->truncated || copy.truncated;
+  if (!copy.running && session->state == SessionState::running) {
+    if (!copy.queryError.empty()) {
+      session->state = SessionState::failed;
+      session->statusText = copy.queryError;
+    } else if (copy.cancelled) {
+      session->state = SessionState::cancelled;
+      session->statusText = std::u16string(kCancelledKeptText);
+    } else if (copy.filesFailed > 0) {
+      session->state = SessionState::incomplete;
+      session->statusText = format(u"{} {} not searched to the end: {}", formatThousands(copy.filesFailed),
+                                   copy.filesFailed == 1 ? u"file" : u"files", copy.firstFailure);
+    } else {
+      session->state = SessionState::completed;
+      session->statusText.clear();
+    }
+    session->finished = preciseNow();
+    changed = true;
+  }
+  if (changed) session->changed = true;
+  return changed;
+}
+
+}  // namespace qv

@@ -1,0 +1,370 @@
+// How a request becomes a running session: checks, the definition, its compiled query and the scans
+// over what it names. A refusal discards everything built for the session.
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "core/base/Format.h"
+#include "core/text/NumberText.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeValue.h"
+#include "documents/goto/LocalTimeToUtc.h"
+#include "documents/session/DocumentSession.h"
+#include "formats/catalogue/FormatReference.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "search/checks/DefinitionChecks.h"
+#include "search/filescan/FileScan.h"
+#include "search/filesearch/FileSearchService.h"
+#include "search/launch/RequestDefinition.h"
+#include "search/launch/SourceMask.h"
+#include "search/refine/RefineScan.h"
+#include "search/service/ISearchWorkspace.h"
+#include "search/service/SearchService.h"
+
+namespace qv {
+namespace {
+
+using Started = SearchService::Started;
+
+constexpr std::u16string_view kClosingText = u"Varnek is closing";
+constexpr std::u16string_view kInvalidSearchText = u"Invalid search";
+
+Started refusal(std::u16string message) {
+  return {0, std::move(message)};
+}
+
+std::optional<std::int64_t> launchLocalToUtc(std::int64_t localTicks) {
+  return localTimeToUtcTicks(localTicks);
+}
+
+// The checks of a request without a definition, before it becomes one.
+std::optional<std::u16string> simpleRequestRefusal(const SearchRequest& request) {
+  if (request.query.text.empty() && !request.from && !request.to && !request.last)
+    return u"Type something to find, or set a time range";
+  if (request.from && request.to && !(*request.from < *request.to))
+    return u"The time range is empty: From must be before To";
+  if (request.last && (request.from || request.to || *request.last == 0 ||
+                       *request.last > static_cast<std::uint64_t>(kMaxRelativeSpanTicks)))
+    return u"The relative time range is not valid";
+  return std::nullopt;
+}
+
+std::optional<std::u16string> customFormatRefusal(const SearchDefinition& definition,
+                                                  const CustomFormatStore* store) {
+  for (std::size_t i = 0; i < definition.sources.size(); ++i) {
+    for (const std::u16string& id : definition.sources[i].formats) {
+      const std::optional<FormatReference> reference = formatIdFromText(id);
+      if (!reference || reference->kind != kFormatCustom) continue;
+      if (store != nullptr && store->entryById(reference->customId) != nullptr) continue;
+      return format(
+          u"Source {}: the custom format \"{}\" is not installed - install it, or remove it from the "
+          u"source's formats",
+          i + 1, reference->customId);
+    }
+  }
+  return std::nullopt;
+}
+
+bool isDiskSource(const SearchSource& source) {
+  return source.kind == SourceKind::folder || source.kind == SourceKind::history ||
+         source.kind == SourceKind::archive;
+}
+
+// At most one text or regular-expression condition of the line, at most one time condition, under an
+// all group: the scans then take a plain matcher and window and can use their fast paths.
+bool isSimpleQuery(const PredicateNode& root) {
+  if (root.kind != PredicateKind::all) return false;
+  int texts = 0;
+  int times = 0;
+  for (const PredicateNode& child : root.children) {
+    if ((child.kind == PredicateKind::text || child.kind == PredicateKind::regex) &&
+        child.scope == TextScope::line) {
+      ++texts;
+    } else if (child.kind == PredicateKind::time) {
+      ++times;
+    } else {
+      return false;
+    }
+  }
+  return texts <= 1 && times <= 1;
+}
+
+std::optional<std::u16string> setUpSimpleQuery(const PredicateNode& root, scan::ScanContext& context) {
+  for (const PredicateNode& child : root.children) {
+    if (child.kind == PredicateKind::time) {
+      context.hasTimeWindow = true;
+      context.timeWindow.fromLocal = child.from;
+      context.timeWindow.toLocal = child.to;
+      if (child.from) context.timeWindow.fromUtc = launchLocalToUtc(*child.from);
+      if (child.to) context.timeWindow.toUtc = launchLocalToUtc(*child.to);
+      continue;
+    }
+    SearchQuery query;
+    query.text = child.text;
+    query.regex = child.kind == PredicateKind::regex;
+    query.matchCase = child.matchCase;
+    std::u16string message;
+    auto matcher = makeTextMatcher(query, &message);
+    if (!matcher) return message.empty() ? std::u16string(kInvalidSearchText) : message;
+    context.matcher = std::move(*matcher);
+    context.query = std::move(query);
+  }
+  return std::nullopt;
+}
+
+// The parent's sources for a refine scan: an open tab is bound only while it still shows the content
+// that was searched.
+std::vector<scan::RefineSource> refineSourcesOf(const Storage& parentStorage, ISearchWorkspace* workspace) {
+  std::vector<scan::RefineSource> sources;
+  for (const SourceRecord& record : parentStorage.sources()) {
+    scan::RefineSource source;
+    source.documentId = record.documentId;
+    source.eventTab = record.event;
+    source.name = record.displayName;
+    source.rereadable = record.documentId == 0 && !record.event;
+    DocumentSession* document = record.documentId != 0 && workspace != nullptr
+                                    ? workspace->findEntryById(static_cast<std::uint32_t>(record.documentId))
+                                    : nullptr;
+    if (document != nullptr && document->isOpen() && document->generation() == record.contentGeneration) {
+      if (auto duplicate = document->duplicateSource()) {
+        auto reader = std::make_unique<scan::RefineReader>();
+        reader->source = std::move(*duplicate);
+        reader->encoding = document->encoding();
+        reader->dataEnd = document->size();
+        reader->lineLimit = document->options().lineLimit;
+        reader->format = document->format();
+        source.bound = std::move(reader);
+      }
+    }
+    sources.push_back(std::move(source));
+  }
+  return sources;
+}
+
+SourceRecord sourceRecordOf(const DocumentSession& document, std::u16string formatId, std::uint32_t mask) {
+  SourceRecord record;
+  record.documentId = document.id();
+  record.displayName = document.fileName();
+  record.path = document.path();
+  record.identity = document.identity();
+  record.contentGeneration = document.generation();
+  record.formatId = std::move(formatId);
+  record.sourcesMask = mask;
+  record.size = document.size();
+  if (const auto& member = document.options().archiveMember) {
+    record.archivePath = member->archivePath;
+    record.entryName = member->entry;
+    record.archiveKind = member->kind;
+    record.containerIdentity = member->identity;
+  }
+  return record;
+}
+
+}  // namespace
+
+SearchService::Started SearchService::startRequest(SearchRequest request) {
+  if (closing) return refusal(std::u16string(kClosingText));
+  auto session = std::make_shared<Session>();
+  session->request = std::move(request);
+  session->maxStored = maxStored;
+  return launch(std::move(session));
+}
+
+SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
+  const SearchRequest& request = session->request;
+  if (request.scope == SearchRequest::Scope::folderNames && !request.definition) {
+    if (session->analysis) return refusal(u"File-name results have no lines to analyze");
+    return launchFolder(std::move(session));
+  }
+  if (!request.definition) {
+    if (auto refused = simpleRequestRefusal(request)) return refusal(std::move(*refused));
+  }
+  SearchDefinition definition = definitionOfRequest(request);
+  if (auto problem = validateDefinition(definition)) return refusal(std::move(problem->message));
+  if (usesMetricSource(definition))
+    return refusal(
+        u"Metric conditions are evaluated by alerts - a search does not read metric samples (the Metrics "
+        u"View and "
+        u"its range show them)");
+  const std::shared_ptr<const CustomFormatStore> store = workspace ? workspace->customFormats() : nullptr;
+  if (auto refused = customFormatRefusal(definition, store.get())) return refusal(std::move(*refused));
+
+  const std::int64_t utcNow = preciseNow();
+  definition = resolveRelativeTimes(std::move(definition), fileTimeToLocal(utcNow).value_or(utcNow));
+
+  const auto sessionSources = static_cast<std::size_t>(
+      std::count_if(definition.sources.begin(), definition.sources.end(),
+                    [](const SearchSource& source) { return source.kind == SourceKind::session; }));
+  if (session->analysis) {
+    if (definition.sequence)
+      return refusal(
+          u"A sequence search cannot analyze as it searches - search, then analyze its stored members");
+    if (sessionSources > 0)
+      return refusal(
+          u"A search within results cannot analyze as it searches - analyze the results it stored instead");
+  }
+  // Sequence searches take the sequence job's own road, which is not part of this service yet.
+  if (definition.sequence)
+    return refusal(u"Sequence searches cannot run here yet - search for each step instead");
+  if (sessionSources >= 2) return refusal(u"Search within one earlier search at a time");
+
+  auto job = std::make_shared<Job>(session, executor, notifier);
+  std::u16string compileFailure;
+  auto compiled = CompiledPredicate::compile(definition.predicate, launchLocalToUtc, &compileFailure);
+  if (!compiled)
+    return refusal(compileFailure.empty() ? std::u16string(kInvalidSearchText) : std::move(compileFailure));
+  if (definitionHasRegex(definition)) session->regexDialect = std::u16string(kRegexDialect);
+
+  scan::ScanContext& context = job->context;
+  context.slotsLeft = session->maxStored;
+  context.prefilterAllowed = prefilterAllowed;
+  context.ledger = session->ledger;
+  context.analysis = session->analysis;
+  if (isSimpleQuery(definition.predicate)) {
+    if (auto refused = setUpSimpleQuery(definition.predicate, context)) return refusal(std::move(*refused));
+  } else {
+    job->predicate = std::make_shared<const CompiledPredicate>(std::move(*compiled));
+    context.predicate = job->predicate;
+    if (job->predicate->hasWindow) {
+      context.hasTimeWindow = true;
+      context.timeWindow = job->predicate->window;
+    }
+  }
+
+  for (std::size_t i = 0; i < definition.sources.size(); ++i) {
+    if (definition.sources[i].kind != SourceKind::session) continue;
+    const std::shared_ptr<Session> parent = findSession(definition.sources[i].session);
+    if (!parent) return refusal(u"The parent search is no longer available - run it again first");
+    std::vector<scan::Stored> parentHits;
+    std::uint64_t parentMatches = 0;
+    bool parentTruncated = false;
+    {
+      std::lock_guard lock(parent->mutex);
+      if (parent->state == SessionState::notRun || parent->state == SessionState::running)
+        return refusal(u"Wait for the parent search to finish");
+      parentHits = parent->hits;
+      parentMatches = parent->totals.counters[scan::Counter::matches];
+      parentTruncated = parent->truncated;
+      if (parent->sequenceSearch) job->parentSequences = parent->sequences;
+    }
+    if (parent->folderSearch)
+      return refusal(u"Folder results cannot be refined - search the folder again with the combined query");
+    if (parent->sequenceSearch) {
+      session->sequenceSearch = true;
+      session->sequenceSteps = parent->sequenceSteps;
+      job->refinesSequence = true;
+      job->parentHits = parentHits;
+      context.slotsLeft = parentHits.size();
+    }
+    session->storage = parent->storage;
+    context.sourceTable = parent->storage;
+    session->parent = parent->id;
+    session->ledger->setScopeKind(ScopeKind::withinResults);
+    context.ledger = nullptr;
+    for (const scan::Stored& hit : parentHits) session->ledger->markInScope(hit.source);
+    const std::uint64_t stored = parentHits.size();
+    auto refine = std::make_unique<scan::RefineScan>(
+        std::move(parentHits), refineSourcesOf(*parent->storage, workspace), nullptr, 1u << (i % 32));
+    if (parentTruncated)
+      refine->message = format(
+          u"searched within the {} stored results of #{} (it found {}) - narrow that search to refine every "
+          u"match",
+          formatThousands(stored), parent->id, formatThousands(parentMatches));
+    job->scans.push_back(std::move(refine));
+  }
+
+  // Folder, history and archive sources are read by the folder scan, which this service does not run yet.
+  if (std::any_of(definition.sources.begin(), definition.sources.end(), isDiskSource))
+    return refusal(
+        u"Folders, log histories and archives on disk cannot be searched here yet - open the files "
+        u"and search the open files");
+
+  std::uint64_t scopeBytes = 0;
+  const std::vector<std::uint32_t> documentIds =
+      workspace ? workspace->allDocumentIds() : std::vector<std::uint32_t>{};
+  for (const std::uint32_t documentId : documentIds) {
+    DocumentSession* document = workspace->findEntryById(documentId);
+    if (document == nullptr || !document->isOpen()) continue;
+    std::u16string formatId = document->formatIdText();
+    const std::uint32_t mask = sourceMaskOf(definition, document->path(), formatId);
+    if (mask == 0) continue;
+    auto reader = document->duplicateSource();
+    if (!reader) {
+      session->ledger->add(makeScopeEntry(document->path(), ScopeOutcome::failed,
+                                          u"the open file could not be read: " + errorText(reader.error()),
+                                          mask));
+      continue;
+    }
+    const std::int32_t index =
+        session->storage->addSource(sourceRecordOf(*document, std::move(formatId), mask));
+    session->ledger->markInScope(index);
+    const SharedDocumentLiveState& live = document->liveState();
+    auto fileScan = std::make_unique<scan::FileScan>(
+        std::move(*reader), document->encoding(), document->size(), document->options().lineLimit,
+        document->format(), live, live ? live->formatRevision.load() : 0, index, document->fileName(),
+        document->timeIndex(), document->timeKey());
+    fileScan->setSourceBits(mask);
+    scopeBytes += document->size();
+    job->scans.push_back(std::move(fileScan));
+  }
+
+  if (job->scans.empty()) {
+    const bool oneSource = definition.sources.size() == 1 && definition.sources[0].kind == SourceKind::source;
+    return refusal(oneSource ? u"That source is not open any more"
+                             : u"No open source matches - open a file or an event log first");
+  }
+  {
+    std::lock_guard lock(session->mutex);
+    session->totals.sources = job->scans.size();
+    session->totals.scopeBytes = scopeBytes;
+    session->state = SessionState::running;
+    session->started = preciseNow();
+  }
+  // A definition's own title (its description) comes with the job-list entries, which are not built.
+  std::u16string title = !request.query.text.empty() ? request.query.text : std::u16string(u"time range");
+  return post(std::move(session), std::move(title), [job] { job->schedule(); });
+}
+
+SearchService::Started SearchService::launchFolder(std::shared_ptr<Session> session) {
+  const SearchRequest& request = session->request;
+  if (request.query.text.empty()) return refusal(u"Type what to find");
+  if (request.folder.empty()) return refusal(u"Choose a folder to search");
+  TaskExecutor* fileExecutor = fileSearchExecutor ? fileSearchExecutor() : nullptr;
+  if (fileExecutor == nullptr && !fileSearch) return refusal(u"Folder search is not available here");
+  if (!fileSearch)
+    fileSearch = std::make_unique<FileSearchService>(*fileExecutor,
+                                                     static_cast<std::uint32_t>(fileSearchWorkers), notifier);
+  if (const std::shared_ptr<Session> earlier = findSession(fileSearchSession)) {
+    earlier->stop->store(true);
+    pumpSearchJob();
+    // The cancel reaches the file-name search's task only later; its results then belong to the new
+    // search, so the earlier session ends here with what it took.
+    if (earlier->isRunning())
+      earlier->end(SessionState::cancelled, std::u16string(kCancelledKeptText), preciseNow());
+  }
+  session->folderSearch = true;
+  session->ledger->setScopeKind(ScopeKind::sequenceOrFileName);
+  {
+    std::lock_guard lock(session->mutex);
+    session->state = SessionState::running;
+    session->started = preciseNow();
+  }
+  FileSearchQuery query;
+  query.folder = request.folder;
+  query.recursive = request.recursive;
+  query.namePatterns = request.query.text;
+  // An AI client's request carries the rules of what it may read; the file-name search asks them too.
+  if (request.accessFilter) {
+    query.accessFilter = [filter = request.accessFilter](std::u16string_view path) {
+      return filter->mayRead(path);
+    };
+  }
+  const std::uint64_t id = addSession(std::move(session));
+  fileSearch->start(std::move(query));
+  fileSearchSession = id;
+  fileSearchTaken = 0;
+  return {id, {}};
+}
+
+}  // namespace qv

@@ -1,0 +1,145 @@
+#include "workspace/searchhost/WorkspaceSearchHost.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/tasks/TaskExecutor.h"
+#include "core/text/Utf.h"
+#include "support/TempFolder.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv {
+namespace {
+
+constexpr char kSearchedLog[] =
+    "2024-03-01 08:00:00 INFO service started\n"
+    "2024-03-01 08:00:01 ERROR disk full on /var\n"
+    "2024-03-01 08:00:02 INFO retrying\n"
+    "2024-03-01 08:00:03 ERROR network down\n"
+    "2024-03-01 08:00:04 ERROR disk full on /home\n";
+
+class WorkspaceSearchHostTest : public ::testing::Test {
+ protected:
+  WorkspaceSearchHostTest() : first_(2, false), second_(1, false) {
+    workspace_ = std::make_unique<Workspace>(settings_, first_, second_, Workspace::Callbacks{});
+  }
+
+  std::uint32_t openLog(const char* name, const char* content) {
+    auto opened = workspace_->openDocument(utf8ToUtf16(folder_.write(name, content)), OpenOptions{});
+    EXPECT_TRUE(opened);
+    return opened ? opened->documentId : 0;
+  }
+
+  // Pumps as the main frame would until the session has ended.
+  std::shared_ptr<SearchSession> finished(std::uint64_t id) {
+    SearchService& service = workspace_->searchService();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto session = service.findSession(id);
+    while (session && session->isRunning() && std::chrono::steady_clock::now() < deadline) {
+      service.pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    service.pump();
+    return session;
+  }
+
+  test::TempFolder folder_;
+  Settings settings_;
+  TaskExecutor first_;
+  TaskExecutor second_;
+  std::unique_ptr<Workspace> workspace_;
+};
+
+TEST_F(WorkspaceSearchHostTest, TheWorkspaceSetsUpItsSearchServiceFromTheSettings) {
+  const std::pair<std::uint64_t, std::uint64_t> cases[] = {{0, 1}, {10, 10}, {80, 50}};
+  for (const auto& [setting, kept] : cases) {
+    Settings settings;
+    settings.search.sessions = setting;
+    settings.search.interactiveSpeed = false;
+    Workspace workspace(settings, first_, second_, Workspace::Callbacks{});
+    EXPECT_EQ(workspace.searchService().keepLimit, kept) << setting;
+    EXPECT_FALSE(workspace.searchService().interactiveSpeed);
+  }
+}
+
+TEST_F(WorkspaceSearchHostTest, ListsTheOpenDocumentsInOrder) {
+  const std::uint32_t a = openLog("a.log", "one\n");
+  const std::uint32_t b = openLog("b.log", "two\n");
+  WorkspaceSearchHost host(*workspace_);
+  EXPECT_EQ(host.allDocumentIds(), (std::vector<std::uint32_t>{a, b}));
+  ASSERT_NE(host.findEntryById(b), nullptr);
+  EXPECT_EQ(host.findEntryById(b)->id(), b);
+  EXPECT_EQ(host.findEntryById(99), nullptr);
+  EXPECT_EQ(host.customFormats(), nullptr);
+}
+
+TEST_F(WorkspaceSearchHostTest, SearchesAnOpenLogAndThenWithinItsResults) {
+  const std::uint32_t documentId = openLog("app.log", kSearchedLog);
+  SearchService& service = workspace_->searchService();
+  SearchRequest request;
+  request.query.text = u"error";
+  const SearchService::Started started = service.startRequest(request);
+  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
+  const auto session = finished(started.session);
+  ASSERT_TRUE(session);
+  {
+    std::lock_guard lock(session->mutex);
+    EXPECT_EQ(session->state, SessionState::completed) << toUtf8(session->statusText);
+    EXPECT_EQ(session->hits.size(), 3u);
+    EXPECT_EQ(session->totals.counters[scan::Counter::matches], 3u);
+    EXPECT_EQ(session->totals.sources, 1u);
+    EXPECT_EQ(session->totals.sourcesDone, 1u);
+    EXPECT_EQ(session->totals.scopeBytes, sizeof(kSearchedLog) - 1);
+    EXPECT_TRUE(session->regexDialect.empty());
+  }
+  const auto sources = session->storage->sources();
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_EQ(sources[0].documentId, documentId);
+  EXPECT_EQ(toUtf8(sources[0].displayName), "app.log");
+  EXPECT_EQ(session->ledger->targets().at(0).outcome, ScopeOutcome::searched);
+
+  SearchRequest within;
+  within.scope = SearchRequest::Scope::withinSession;
+  within.session = started.session;
+  within.query.text = u"disk";
+  const SearchService::Started refined = service.startRequest(within);
+  ASSERT_NE(refined.session, 0u) << toUtf8(refined.message);
+  const auto child = finished(refined.session);
+  std::lock_guard lock(child->mutex);
+  EXPECT_EQ(child->state, SessionState::completed) << toUtf8(child->statusText);
+  EXPECT_EQ(child->parent, started.session);
+  ASSERT_EQ(child->hits.size(), 2u);
+  EXPECT_EQ(child->storage, session->storage) << "the refinement points into its parent's sources";
+}
+
+TEST_F(WorkspaceSearchHostTest, ARegularExpressionSearchNamesItsDialect) {
+  openLog("app.log", kSearchedLog);
+  SearchRequest request;
+  request.query.text = u"disk full on /(var|home)";
+  request.query.regex = true;
+  const SearchService::Started started = workspace_->searchService().startRequest(request);
+  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
+  const auto session = finished(started.session);
+  std::lock_guard lock(session->mutex);
+  EXPECT_EQ(toUtf8(session->regexDialect), "varnek-regex-1");
+  EXPECT_EQ(session->hits.size(), 2u);
+}
+
+TEST_F(WorkspaceSearchHostTest, ClosingTheWorkspaceCancelsARunningSearchAndRefusesNewOnes) {
+  openLog("app.log", kSearchedLog);
+  SearchService& service = workspace_->searchService();
+  auto session = std::make_shared<SearchSession>();
+  session->state = SessionState::running;
+  service.post(session, u"held", {});
+  workspace_->stop();
+  EXPECT_EQ(session->state, SessionState::cancelled);
+  EXPECT_EQ(toUtf8(session->statusText), "Cancelled - Varnek is closing");
+  SearchRequest request;
+  request.query.text = u"error";
+  EXPECT_EQ(toUtf8(service.startRequest(request).message), "Varnek is closing");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,23 @@
+#pragma once
+// The workspace as the search service reads it: the open file documents in the workspace's order and
+// the installed custom formats. Window thread only, like the workspace.
+
+#include "search/service/ISearchWorkspace.h"
+
+namespace qv {
+
+class Workspace;
+
+class WorkspaceSearchHost final : public ISearchWorkspace {
+ public:
+  explicit WorkspaceSearchHost(const Workspace& workspace) : workspace_(workspace) {}
+
+  std::vector<std::uint32_t> allDocumentIds() const override;
+  DocumentSession* findEntryById(std::uint32_t documentId) const override;
+  std::shared_ptr<const CustomFormatStore> customFormats() const override;
+
+ private:
+  const Workspace& workspace_;
+};
+
+}  // namespace qv
