@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text/CaseText.h"
+#include "search/folderscan/FolderRoot.h"
 
 namespace qv {
 namespace {
@@ -15,7 +16,7 @@ bool sourceTakesPath(const SearchSource& source, std::u16string_view path) {
       // Paths compare exactly: two files whose names differ only in case are two files here.
       return source.path == path;
     default:
-      // Folder, history and archive sources take open documents through the folder scan's roots;
+      // Folder sources take open documents through their folder roots (below); history, archive,
       // session and metric sources never take one.
       return false;
   }
@@ -31,10 +32,17 @@ bool sourceTakesFormat(const SearchSource& source, std::u16string_view formatId)
 
 std::uint32_t sourceMaskOf(const SearchDefinition& definition, std::u16string_view path,
                            std::u16string_view formatId) {
+  const std::vector<FolderRoot> roots = diskScopeRoots(definition);
+  const auto folderTakes = [&](std::size_t index) {
+    return std::any_of(roots.begin(), roots.end(), [&](const FolderRoot& root) {
+      return root.sourceIndex == index && root.kind == FolderRootKind::folder && root.accepts(path);
+    });
+  };
   std::uint32_t mask = 0;
   for (std::size_t i = 0; i < definition.sources.size(); ++i) {
     const SearchSource& source = definition.sources[i];
-    if (sourceTakesPath(source, path) && sourceTakesFormat(source, formatId)) mask |= 1u << (i % 32);
+    const bool takes = source.kind == SourceKind::folder ? folderTakes(i) : sourceTakesPath(source, path);
+    if (takes && sourceTakesFormat(source, formatId)) mask |= 1u << (i % 32);
   }
   return mask;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "search/folderscan/FolderScan.h"
 #include "search/launch/SearchRequest.h"
 #include "search/scan/ResultEntry.h"
 #include "search/service/ClosureRecord.h"
@@ -38,11 +39,7 @@ class SearchService {
   };
 
   // The decompression budget of every folder scan.
-  struct FolderLimits {
-    std::uint64_t maxDecodedBytes = 1ull << 40;
-    std::uint64_t maxExpansionRatio = 1'000;
-    std::uint64_t ratioFloorBytes = 1ull << 28;
-  };
+  using FolderLimits = scan::DecompressionBudget;
 
   static constexpr std::uint64_t kDefaultKeepLimit = 10;
   static constexpr std::uint64_t kMaxKeepLimit = 50;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "core/base/Format.h"
@@ -16,6 +17,7 @@
 #include "search/checks/DefinitionChecks.h"
 #include "search/filescan/FileScan.h"
 #include "search/filesearch/FileSearchService.h"
+#include "search/folderscan/FolderRoot.h"
 #include "search/launch/RequestDefinition.h"
 #include "search/launch/SourceMask.h"
 #include "search/refine/RefineScan.h"
@@ -64,11 +66,6 @@ std::optional<std::u16string> customFormatRefusal(const SearchDefinition& defini
     }
   }
   return std::nullopt;
-}
-
-bool isDiskSource(const SearchSource& source) {
-  return source.kind == SourceKind::folder || source.kind == SourceKind::history ||
-         source.kind == SourceKind::archive;
 }
 
 // At most one text or regular-expression condition of the line, at most one time condition, under an
@@ -274,11 +271,9 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     job->scans.push_back(std::move(refine));
   }
 
-  // Folder, history and archive sources are read by the folder scan, which this service does not run yet.
-  if (std::any_of(definition.sources.begin(), definition.sources.end(), isDiskSource))
-    return refusal(
-        u"Folders, log histories and archives on disk cannot be searched here yet - open the files "
-        u"and search the open files");
+  std::vector<FolderRoot> roots = diskScopeRoots(definition);
+  std::unordered_set<std::u16string> listedPaths;
+  std::unordered_set<std::u16string> doNotQueue;
 
   std::uint64_t scopeBytes = 0;
   const std::vector<std::uint32_t> documentIds =
@@ -288,7 +283,10 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     if (document == nullptr || !document->isOpen()) continue;
     std::u16string formatId = document->formatIdText();
     const std::uint32_t mask = sourceMaskOf(definition, document->path(), formatId);
+    // An open file is never read again from disk by the folder scan.
+    if (!roots.empty()) listedPaths.insert(document->path());
     if (mask == 0) continue;
+    if (!roots.empty()) doNotQueue.insert(document->path());
     auto reader = document->duplicateSource();
     if (!reader) {
       session->ledger->add(makeScopeEntry(document->path(), ScopeOutcome::failed,
@@ -307,6 +305,16 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     fileScan->setSourceBits(mask);
     scopeBytes += document->size();
     job->scans.push_back(std::move(fileScan));
+  }
+
+  if (!roots.empty()) {
+    auto folderScan = std::make_unique<scan::FolderScan>(std::move(roots), folderLimits);
+    folderScan->skipReparsePoints = request.requester == SearchRequest::Requester::aiClient;
+    folderScan->accessFilter = request.accessFilter;
+    folderScan->listedPaths = std::move(listedPaths);
+    folderScan->doNotQueue = std::move(doNotQueue);
+    job->scans.push_back(std::move(folderScan));
+    session->diskScope = true;
   }
 
   if (job->scans.empty()) {

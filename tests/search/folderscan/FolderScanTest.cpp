@@ -13,7 +13,7 @@
 #include "core/text/Utf.h"
 #include "search/definition/SearchDefinition.h"
 #include "search/ledger/ScopeLedger.h"
-#include "search/scan/SessionHits.h"
+#include "search/service/SearchSession.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archive/ArchiveStreamSource.h"
 #include "sources/file/FileSource.h"
@@ -26,7 +26,7 @@ namespace {
 struct FolderScanRun {
   ScanOutcome outcome = ScanOutcome::more;
   std::u16string message;
-  SessionHitsSnapshot totals;
+  SessionTotals totals;
   std::vector<ScopeEntry> entries;
   std::vector<ScopeTarget> targets;
   std::vector<SourceRecord> sources;
@@ -60,15 +60,16 @@ void setFolderScanQuery(ScanContext& context, std::u16string text) {
 
 // Steps the scan as its job would, merging after every step.
 FolderScanRun runFolderScan(FolderScan& scan, ScanContext& context) {
-  SessionHits hits(1'000'000);
+  SearchSession session;
+  session.maxStored = 1'000'000;
   FolderScanRun run;
   for (int steps = 0; steps < 100'000; ++steps) {
     run.outcome = scan.step(context);
-    hits.mergeStep(context);
+    session.mergeStep(context);
     if (run.outcome != ScanOutcome::more && run.outcome != ScanOutcome::wait) break;
   }
   run.message = scan.message;
-  run.totals = hits.snapshot();
+  run.totals = session.totals;
   run.entries = context.ledger->entries();
   run.targets = context.ledger->targets();
   run.sources = context.sourceTable->sources();
@@ -102,13 +103,14 @@ std::uint64_t matchesOfOwnFileScan(const SourceRecord& record, std::u16string_vi
     scan = std::make_unique<FileScan>(std::move(*source), TextEncoding{}, size, 16'384, nullptr, nullptr, 0,
                                       0, record.displayName);
   }
-  SessionHits hits(1'000'000);
+  SearchSession session;
+  session.maxStored = 1'000'000;
   for (int steps = 0; steps < 100'000; ++steps) {
     const ScanOutcome outcome = scan->step(context);
-    hits.mergeStep(context);
+    session.mergeStep(context);
     if (outcome != ScanOutcome::more) break;
   }
-  return hits.snapshot().counters[Counter::matches];
+  return session.totals.counters[Counter::matches];
 }
 
 class RefusesOnePath final : public FileAccessFilter {

@@ -7,6 +7,7 @@
 
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
+#include "support/SearchSources.h"
 #include "support/TempFolder.h"
 #include "workspace/model/Workspace.h"
 
@@ -125,6 +126,30 @@ TEST_F(WorkspaceSearchHostTest, ARegularExpressionSearchNamesItsDialect) {
   std::lock_guard lock(session->mutex);
   EXPECT_EQ(toUtf8(session->regexDialect), "varnek-regex-1");
   EXPECT_EQ(session->hits.size(), 2u);
+}
+
+// A folder source: the open file of that folder is searched as an open tab, never again from disk;
+// the other file is read by the folder scan.
+TEST_F(WorkspaceSearchHostTest, AFolderSourceSearchesItsFilesAndTheOpenOneOnce) {
+  const std::uint32_t open = openLog("open.log", kSearchedLog);
+  folder_.write("disk.log", "2024-03-01 09:00:00 ERROR disk gone\n");
+  SearchRequest request;
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::folder, folder_.wide()));
+  definition.predicate = PredicateNode::group({PredicateNode::textNode(u"disk", false)});
+  request.definition = definition;
+  const SearchService::Started started = workspace_->searchService().startRequest(request);
+  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
+  const auto session = finished(started.session);
+  std::lock_guard lock(session->mutex);
+  EXPECT_EQ(session->state, SessionState::completed) << toUtf8(session->statusText);
+  EXPECT_TRUE(session->diskScope);
+  EXPECT_EQ(session->totals.sources, 2u);  // the open file's scan and the folder scan
+  EXPECT_EQ(session->hits.size(), 3u);
+  const auto sources = session->storage->sources();
+  ASSERT_EQ(sources.size(), 2u);
+  EXPECT_EQ(sources[0].documentId, open);
+  EXPECT_EQ(toUtf8(sources[1].displayName), "disk.log");
 }
 
 TEST_F(WorkspaceSearchHostTest, ClosingTheWorkspaceCancelsARunningSearchAndRefusesNewOnes) {
