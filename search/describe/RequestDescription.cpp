@@ -13,8 +13,8 @@ namespace qv {
 
 namespace {
 
-using Scope = RequestOutline::Scope;
-using State = SessionOutline::State;
+using DescribedScope = RequestOutline::Scope;
+using DescribedState = SessionOutline::State;
 
 constexpr std::size_t kMaxSessionLabel = 40;
 
@@ -57,7 +57,8 @@ std::u16string simpleQueryText(const RequestOutline& request, std::u16string_vie
   const SearchQuery& query = request.query;
   std::u16string text =
       query.text.empty() ? std::u16string(u"any text") : format(u"\u201c{}\u201d", query.text);
-  if (request.scope != Scope::folderNames && !query.text.empty()) text += queryKindText(query, regexDialect);
+  if (request.scope != DescribedScope::folderNames && !query.text.empty())
+    text += queryKindText(query, regexDialect);
   text += u" · " + describeScopeKind(request);
   return text + requestRangeText(request);
 }
@@ -86,25 +87,25 @@ std::u16string sessionLabel(const RequestOutline& request) {
 }
 
 bool searchesWithinSession(const RequestOutline& request) {
-  if (request.scope == Scope::withinSession) return true;
+  if (request.scope == DescribedScope::withinSession) return true;
   if (!request.definition) return false;
   return std::any_of(request.definition->sources.begin(), request.definition->sources.end(),
                      [](const SearchSource& source) { return source.kind == SourceKind::session; });
 }
 
-std::u16string stateText(State state, const std::u16string& count) {
+std::u16string stateText(DescribedState state, const std::u16string& count) {
   switch (state) {
-    case State::notRun:
+    case DescribedState::notRun:
       return u"  (not run)";
-    case State::running:
+    case DescribedState::running:
       return format(u"  (searching, {})", count);
-    case State::completed:
+    case DescribedState::completed:
       return format(u"  ({})", count);
-    case State::cancelled:
+    case DescribedState::cancelled:
       return format(u"  ({}, cancelled)", count);
-    case State::failed:
+    case DescribedState::failed:
       return format(u"  ({}, failed)", count);
-    case State::incomplete:
+    case DescribedState::incomplete:
       return format(u"  ({}, incomplete)", count);
   }
   return {};
@@ -114,15 +115,15 @@ std::u16string stateText(State state, const std::u16string& count) {
 
 std::u16string describeScopeKind(const RequestOutline& request) {
   switch (request.scope) {
-    case Scope::openSources:
+    case DescribedScope::openSources:
       return u"all open sources";
-    case Scope::folderFiles:
+    case DescribedScope::folderFiles:
       return format(u"the files in {}{}", request.folder, subfoldersText(request));
-    case Scope::folderNames:
+    case DescribedScope::folderNames:
       return format(u"file names in {}{}", request.folder, subfoldersText(request));
-    case Scope::oneSource:
+    case DescribedScope::oneSource:
       return oneSourceText(request.source);
-    case Scope::withinSession:
+    case DescribedScope::withinSession:
       return format(u"within #{}", request.session);
   }
   return {};

@@ -21,7 +21,7 @@ void trimInPlace(std::u16string& text) {
   text = std::u16string(trimmedBlanks(text));
 }
 
-void conditionProblem(DraftConversion& conversion, std::u16string_view reason) {
+void noteConditionProblem(DraftConversion& conversion, std::u16string_view reason) {
   if (conversion.problem) return;
   DefinitionProblem problem;
   problem.message = format(u"{} {}: {}", conversion.prefix, conversion.conditions, reason);
@@ -30,7 +30,7 @@ void conditionProblem(DraftConversion& conversion, std::u16string_view reason) {
   conversion.problem = std::move(problem);
 }
 
-void stepProblem(std::optional<DefinitionProblem>& problem, std::u16string message, std::int32_t step) {
+void noteStepProblem(std::optional<DefinitionProblem>& problem, std::u16string message, std::int32_t step) {
   if (problem) return;
   problem.emplace();
   problem->message = std::move(message);
@@ -49,9 +49,9 @@ void timeConditionOf(const PredicateNode& node, DraftCondition& condition) {
 
 void fieldPredicateOf(DraftConversion& conversion, const DraftCondition& condition, PredicateNode& node) {
   const std::u16string_view text = trimmedBlanks(condition.text);
-  if (text.empty()) return conditionProblem(conversion, kEmptyFieldConditionReason);
+  if (text.empty()) return noteConditionProblem(conversion, kEmptyFieldConditionReason);
   auto parsed = parseFieldCondition(text);
-  if (!parsed) return conditionProblem(conversion, kUnreadableFieldConditionReason);
+  if (!parsed) return noteConditionProblem(conversion, kUnreadableFieldConditionReason);
   node = PredicateNode::fromCondition(std::move(*parsed), condition.matchCase);
 }
 
@@ -60,14 +60,14 @@ std::optional<std::int64_t> draftBound(DraftConversion& conversion, std::u16stri
                                        std::u16string_view label) {
   DraftTimeReading reading = parseDraftTime(text, conversion.today);
   if (!reading.ticks && !reading.empty)
-    conditionProblem(conversion, format(u"{}: {}", label, reading.message));
+    noteConditionProblem(conversion, format(u"{}: {}", label, reading.message));
   return reading.ticks;
 }
 
 void timePredicateOf(DraftConversion& conversion, const DraftCondition& condition, PredicateNode& node) {
   if (auto last = parseRelativeRange(condition.fromText)) {
     node.last = last;
-    if (!trimmedBlanks(condition.toText).empty()) conditionProblem(conversion, kRelativeFromWithToReason);
+    if (!trimmedBlanks(condition.toText).empty()) noteConditionProblem(conversion, kRelativeFromWithToReason);
     return;
   }
   node.from = draftBound(conversion, condition.fromText, u"From");
@@ -91,7 +91,7 @@ void conditionPredicateOf(DraftConversion& conversion, const DraftCondition& con
       node.source = condition.source;
       return;
     case PredicateKind::metric:
-      return conditionProblem(conversion, kMetricConditionReason);
+      return noteConditionProblem(conversion, kMetricConditionReason);
     case PredicateKind::number:
       node.number = NumberCondition{condition.extraction, condition.op, condition.value, condition.scale};
       return;
@@ -119,8 +119,9 @@ SequenceStep sequenceStepOf(DraftConversion& conversion, const DraftStep& draftS
   if (index == 0) return step;
   step.earliest = parseStepDelay(draftStep.earliestText, u"Earliest", index, conversion.problem);
   if (trimmedBlanks(draftStep.latestText).empty()) {
-    stepProblem(conversion.problem,
-                format(u"Step {}: set Latest - the longest delay after step {}", index + 1, index), index);
+    noteStepProblem(conversion.problem,
+                    format(u"Step {}: set Latest - the longest delay after step {}", index + 1, index),
+                    index);
   }
   step.latest = parseStepDelay(draftStep.latestText, u"Latest", index, conversion.problem);
   return step;
@@ -218,7 +219,7 @@ std::int64_t parseStepDelay(std::u16string_view text, std::u16string_view fieldN
                             std::optional<DefinitionProblem>& problem) {
   if (trimmedBlanks(text).empty()) return 0;
   if (auto ticks = parseDuration(text)) return *ticks;
-  stepProblem(
+  noteStepProblem(
       problem,
       format(u"Step {}: {} is not a delay - write 10 s, 1.5 s, 500 ms, 2 min or 1 h", step + 1, fieldName),
       step);

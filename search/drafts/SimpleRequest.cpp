@@ -8,24 +8,24 @@ namespace qv {
 
 namespace {
 
-using Scope = RequestOutline::Scope;
+using SimpleScope = RequestOutline::Scope;
 
 bool takeScope(const SearchSource& source, RequestOutline& request) {
   switch (source.kind) {
     case SourceKind::open:
-      request.scope = Scope::openSources;
+      request.scope = SimpleScope::openSources;
       return true;
     case SourceKind::source:
-      request.scope = Scope::oneSource;
+      request.scope = SimpleScope::oneSource;
       request.source = source.path;
       return true;
     case SourceKind::folder:
-      request.scope = Scope::folderFiles;
+      request.scope = SimpleScope::folderFiles;
       request.folder = source.path;
       request.recursive = source.recursive;
       return true;
     case SourceKind::session:
-      request.scope = Scope::withinSession;
+      request.scope = SimpleScope::withinSession;
       request.session = source.session;
       return true;
     default:

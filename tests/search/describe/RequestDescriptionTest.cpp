@@ -8,16 +8,16 @@
 namespace qv {
 namespace {
 
-using Scope = RequestOutline::Scope;
-using State = SessionOutline::State;
+using OutlineScope = RequestOutline::Scope;
+using OutlineState = SessionOutline::State;
 
-constexpr std::int64_t kTwoHours = 72'000'000'000;
-constexpr std::int64_t kFifteenMinutes = 9'000'000'000;
+constexpr std::int64_t kDescribedTwoHours = 72'000'000'000;
+constexpr std::int64_t kDescribedFifteenMinutes = 9'000'000'000;
 
 const std::int64_t kRequestFrom = *ticksFromParts(2026, 10, 6, 10, 0, 0, 0);
 const std::int64_t kRequestTo = *ticksFromParts(2026, 10, 6, 12, 30, 15, 0);
 
-RequestOutline textRequest(std::u16string text, Scope scope = Scope::openSources) {
+RequestOutline textRequest(std::u16string text, OutlineScope scope = OutlineScope::openSources) {
   RequestOutline request;
   request.query.text = std::move(text);
   request.scope = scope;
@@ -33,30 +33,30 @@ SearchDefinition oneTextDefinition(std::u16string text) {
 
 TEST(RequestDescription, Queries) {
   RequestOutline lastTwoHours = textRequest(u"timeout");
-  lastTwoHours.last = kTwoHours;
+  lastTwoHours.last = kDescribedTwoHours;
   RequestOutline fromOnly = textRequest(u"");
   fromOnly.from = kRequestFrom;
-  RequestOutline regex = textRequest(u"ERR\\d+", Scope::oneSource);
+  RequestOutline regex = textRequest(u"ERR\\d+", OutlineScope::oneSource);
   regex.query.regex = true;
   regex.query.matchCase = true;
   regex.source = u"C:\\logs\\app.log";
   regex.from = kRequestFrom;
   regex.to = kRequestTo;
-  RequestOutline field = textRequest(u"level = ERROR", Scope::folderFiles);
+  RequestOutline field = textRequest(u"level = ERROR", OutlineScope::folderFiles);
   field.query.fieldCondition = true;
   field.query.regex = true;  // a field condition wins
   field.folder = u"D:\\Logs";
-  RequestOutline names = textRequest(u"*.log", Scope::folderNames);
+  RequestOutline names = textRequest(u"*.log", OutlineScope::folderNames);
   names.folder = u"/srv/logs";
   names.recursive = false;
   names.to = kRequestTo;
-  RequestOutline within = textRequest(u"x", Scope::withinSession);
+  RequestOutline within = textRequest(u"x", OutlineScope::withinSession);
   within.session = 3;
-  RequestOutline anySource = textRequest(u"x", Scope::oneSource);
-  RequestOutline folderSource = textRequest(u"x", Scope::oneSource);
+  RequestOutline anySource = textRequest(u"x", OutlineScope::oneSource);
+  RequestOutline folderSource = textRequest(u"x", OutlineScope::oneSource);
   folderSource.source = u"C:\\logs\\";
-  RequestOutline unknownScope = textRequest(u"x", static_cast<Scope>(9));
-  RequestOutline withDefinition = textRequest(u"ignored", Scope::withinSession);
+  RequestOutline unknownScope = textRequest(u"x", static_cast<OutlineScope>(9));
+  RequestOutline withDefinition = textRequest(u"ignored", OutlineScope::withinSession);
   withDefinition.definition = oneTextDefinition(u"x");
 
   const struct {
@@ -86,7 +86,7 @@ TEST(RequestDescription, Queries) {
 }
 
 TEST(RequestDescription, ListedSessions) {
-  auto session = [](std::uint64_t id, RequestOutline request, State state, std::uint64_t matches) {
+  auto session = [](std::uint64_t id, RequestOutline request, OutlineState state, std::uint64_t matches) {
     SessionOutline outline;
     outline.id = id;
     outline.request = std::move(request);
@@ -94,17 +94,17 @@ TEST(RequestDescription, ListedSessions) {
     outline.matches = matches;
     return outline;
   };
-  SessionOutline byAi = session(5, textRequest(u"timeout"), State::running, 5);
+  SessionOutline byAi = session(5, textRequest(u"timeout"), OutlineState::running, 5);
   byAi.request.requester = RequestOutline::Requester::ai;
-  RequestOutline withinRequest = textRequest(u"x", Scope::withinSession);
+  RequestOutline withinRequest = textRequest(u"x", OutlineScope::withinSession);
   withinRequest.session = 3;
-  SessionOutline within = session(6, withinRequest, State::notRun, 0);
+  SessionOutline within = session(6, withinRequest, OutlineState::notRun, 0);
   within.parent = 3;
   RequestOutline sessionSource;
   sessionSource.definition = oneTextDefinition(u"x");
   sessionSource.definition->sources[0].kind = SourceKind::session;
   sessionSource.definition->sources[0].session = 2;
-  SessionOutline refined = session(7, sessionSource, State::cancelled, 2);
+  SessionOutline refined = session(7, sessionSource, OutlineState::cancelled, 2);
   refined.parent = 2;
 
   RequestOutline sequenceRequest;
@@ -116,13 +116,13 @@ TEST(RequestDescription, ListedSessions) {
       PredicateNode::group({PredicateNode::textNode(u"b", false)});
   sequenceRequest.definition->sequence->steps[1].latest = 300'000'000;
   sequenceRequest.definition->predicate = PredicateNode::group({});
-  SessionOutline oneSequence = session(8, sequenceRequest, State::failed, 1);
+  SessionOutline oneSequence = session(8, sequenceRequest, OutlineState::failed, 1);
   oneSequence.sequenceSearch = true;
-  SessionOutline manySequences = session(9, sequenceRequest, State::incomplete, 1'200);
+  SessionOutline manySequences = session(9, sequenceRequest, OutlineState::incomplete, 1'200);
   manySequences.sequenceSearch = true;
 
   RequestOutline onlyRange = textRequest(u"");
-  onlyRange.last = kFifteenMinutes;
+  onlyRange.last = kDescribedFifteenMinutes;
   RequestOutline fromRange = textRequest(u"");
   fromRange.from = kRequestFrom;
   RequestOutline toRange = textRequest(u"");
@@ -133,7 +133,7 @@ TEST(RequestDescription, ListedSessions) {
     SessionOutline session;
     std::u16string text;
   } kCases[] = {
-      {session(4, textRequest(u"timeout"), State::completed, 1'200),
+      {session(4, textRequest(u"timeout"), OutlineState::completed, 1'200),
        u"#4  all open sources \u2014 timeout  (1,200)"},
       {byAi, u"#5  AI · all open sources \u2014 timeout  (searching, 5)"},
       {within, u"#6  within #3 · x  (not run)"},
@@ -141,14 +141,15 @@ TEST(RequestDescription, ListedSessions) {
       {oneSequence, u"#8  open sources \u2014 Sequence: \"a\", then within 30 s \"b\"  (1 sequence, failed)"},
       {manySequences,
        u"#9  open sources \u2014 Sequence: \"a\", then within 30 s \"b\"  (1,200 sequences, incomplete)"},
-      {session(10, onlyRange, State::completed, 0), u"#10  all open sources \u2014 last 15 minutes  (0)"},
-      {session(11, fromRange, State::completed, 0),
+      {session(10, onlyRange, OutlineState::completed, 0),
+       u"#10  all open sources \u2014 last 15 minutes  (0)"},
+      {session(11, fromRange, OutlineState::completed, 0),
        u"#11  all open sources \u2014 from 2026-10-06 10:00  (0)"},
-      {session(12, toRange, State::completed, 0),
+      {session(12, toRange, OutlineState::completed, 0),
        u"#12  all open sources \u2014 before 2026-10-06 12:30:15  (0)"},
-      {session(13, textRequest(longText), State::completed, 3),
+      {session(13, textRequest(longText), OutlineState::completed, 3),
        u"#13  all open sources \u2014 " + std::u16string(39, u'a') + u"\u2026  (3)"},
-      {session(14, textRequest(std::u16string(40, u'b')), State::completed, 3),
+      {session(14, textRequest(std::u16string(40, u'b')), OutlineState::completed, 3),
        u"#14  all open sources \u2014 " + std::u16string(40, u'b') + u"  (3)"},
   };
   for (const auto& c : kCases) EXPECT_EQ(describeSearch(c.session), c.text) << toUtf8(c.text);

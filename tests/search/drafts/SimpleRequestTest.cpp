@@ -5,7 +5,7 @@
 namespace qv {
 namespace {
 
-using Scope = RequestOutline::Scope;
+using FittingScope = RequestOutline::Scope;
 
 SearchDefinition simpleDefinition(SearchSource source, std::vector<PredicateNode> conditions) {
   SearchDefinition definition;
@@ -26,7 +26,7 @@ TEST(SimpleRequest, FittingDefinitionsGiveTheirRequest) {
       simpleRequestOf(simpleDefinition(SearchSource{}, {PredicateNode::textNode(u"timeout", true),
                                                         PredicateNode::relativeTimeNode(72'000'000'000)}));
   ASSERT_TRUE(open);
-  EXPECT_EQ(open->scope, Scope::openSources);
+  EXPECT_EQ(open->scope, FittingScope::openSources);
   EXPECT_EQ(open->query.text, u"timeout");
   EXPECT_TRUE(open->query.matchCase);
   EXPECT_FALSE(open->query.regex);
@@ -40,7 +40,7 @@ TEST(SimpleRequest, FittingDefinitionsGiveTheirRequest) {
       simpleDefinition(folder, {PredicateNode::timeRangeNode(100, 200),
                                 PredicateNode::fromCondition({u"level", FieldOp::Equals, u"ERROR"}, false)}));
   ASSERT_TRUE(inFolder);
-  EXPECT_EQ(inFolder->scope, Scope::folderFiles);
+  EXPECT_EQ(inFolder->scope, FittingScope::folderFiles);
   EXPECT_EQ(inFolder->folder, u"/srv/logs");
   EXPECT_FALSE(inFolder->recursive);
   EXPECT_EQ(inFolder->query.text, u"level = ERROR");
@@ -53,7 +53,7 @@ TEST(SimpleRequest, FittingDefinitionsGiveTheirRequest) {
       simpleRequestOf(simpleDefinition(simpleSource(SourceKind::source, u"/var/log/app.log"),
                                        {PredicateNode::regexNode(u"ERR\\d+", false, TextScope::record)}));
   ASSERT_TRUE(oneFile);
-  EXPECT_EQ(oneFile->scope, Scope::oneSource);
+  EXPECT_EQ(oneFile->scope, FittingScope::oneSource);
   EXPECT_EQ(oneFile->source, u"/var/log/app.log");
   EXPECT_TRUE(oneFile->query.regex);
   EXPECT_EQ(oneFile->query.text, u"ERR\\d+");
@@ -62,7 +62,7 @@ TEST(SimpleRequest, FittingDefinitionsGiveTheirRequest) {
   session.session = 4;
   auto within = simpleRequestOf(simpleDefinition(session, {}));
   ASSERT_TRUE(within);
-  EXPECT_EQ(within->scope, Scope::withinSession);
+  EXPECT_EQ(within->scope, FittingScope::withinSession);
   EXPECT_EQ(within->session, 4u);
   EXPECT_TRUE(within->query.text.empty());
 }
