@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "core/text/DurationText.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "search/describe/DescriptionTexts.h"
@@ -194,6 +197,11 @@ TEST(DefinitionDescription, MetricConditions) {
   EXPECT_EQ(describeMetricCondition(held, cpu), u"CPU >= 80.0 % for 5 min");
   EXPECT_EQ(describeMetricCondition(latest, cpu), u"CPU <= 5.0 %");
   EXPECT_EQ(describeMetricCondition(maximum, cpu), u"maximum of CPU over 1.5 s = 100.0 %");
+  // An unchecked window too long for ticks is shown as the longest one, not wrapped to a negative one.
+  maximum.windowMs = std::numeric_limits<std::uint64_t>::max();
+  const std::int64_t longest = std::numeric_limits<std::int64_t>::max() / kTicksPerMillisecond;
+  EXPECT_EQ(describeMetricCondition(maximum, cpu),
+            u"maximum of CPU over " + formatShortDuration(longest * kTicksPerMillisecond) + u" = 100.0 %");
 
   // Through a definition whose source at the node's index is that metric.
   SearchDefinition definition;

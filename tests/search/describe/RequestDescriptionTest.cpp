@@ -149,6 +149,9 @@ TEST(RequestDescription, ListedSessions) {
        u"#12  all open sources \u2014 before 2026-10-06 12:30:15  (0)"},
       {session(13, textRequest(longText), OutlineState::completed, 3),
        u"#13  all open sources \u2014 " + std::u16string(39, u'a') + u"\u2026  (3)"},
+      // A cut never leaves half of a surrogate pair behind.
+      {session(15, textRequest(std::u16string(38, u'c') + u"\U0001F600tail"), OutlineState::completed, 3),
+       u"#15  all open sources \u2014 " + std::u16string(38, u'c') + u"\u2026  (3)"},
       {session(14, textRequest(std::u16string(40, u'b')), OutlineState::completed, 3),
        u"#14  all open sources \u2014 " + std::u16string(40, u'b') + u"  (3)"},
   };
