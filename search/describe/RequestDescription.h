@@ -15,7 +15,7 @@ std::u16string describeScopeKind(const RequestOutline& request);
 // The request's line. `regexDialect` is empty when the search uses no regular expression.
 std::u16string describeQuery(const RequestOutline& request, std::u16string_view regexDialect);
 
-// "#4  AI · open sources — \"timeout\"  (1,200)": number, who asked, where, what, and how far it got.
+// "#4  AI · all open sources — timeout  (1,200)": number, who asked, where, what, and how far it got.
 std::u16string describeSearch(const SessionOutline& session);
 
 }  // namespace qv
