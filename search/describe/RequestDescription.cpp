@@ -13,12 +13,12 @@ namespace qv {
 
 namespace {
 
-using DescribedScope = RequestOutline::Scope;
+using DescribedScope = SearchRequest::Scope;
 using DescribedState = SessionOutline::State;
 
 constexpr std::size_t kMaxSessionLabel = 40;
 
-std::u16string_view subfoldersText(const RequestOutline& request) {
+std::u16string_view subfoldersText(const SearchRequest& request) {
   return request.recursive ? u" and its subfolders" : u"";
 }
 
@@ -43,8 +43,8 @@ std::u16string queryKindText(const SearchQuery& query, std::u16string_view regex
   return text;
 }
 
-std::u16string requestRangeText(const RequestOutline& request) {
-  if (request.last) return u" · last " + relativeSpanText(*request.last);
+std::u16string requestRangeText(const SearchRequest& request) {
+  if (request.last) return u" · last " + relativeSpanText(static_cast<std::int64_t>(*request.last));
   if (request.from && request.to) {
     return format(u" · from {} to {}", shortLocalTime(*request.from), shortLocalTime(*request.to));
   }
@@ -53,7 +53,7 @@ std::u16string requestRangeText(const RequestOutline& request) {
   return {};
 }
 
-std::u16string simpleQueryText(const RequestOutline& request, std::u16string_view regexDialect) {
+std::u16string simpleQueryText(const SearchRequest& request, std::u16string_view regexDialect) {
   const SearchQuery& query = request.query;
   std::u16string text =
       query.text.empty() ? std::u16string(u"any text") : format(u"\u201c{}\u201d", query.text);
@@ -63,7 +63,7 @@ std::u16string simpleQueryText(const RequestOutline& request, std::u16string_vie
   return text + requestRangeText(request);
 }
 
-std::u16string sessionLabel(const RequestOutline& request) {
+std::u16string sessionLabel(const SearchRequest& request) {
   std::u16string label;
   if (request.definition) {
     label = describeDefinition(*request.definition);
@@ -73,7 +73,7 @@ std::u16string sessionLabel(const RequestOutline& request) {
   }
   if (label.empty()) {
     if (request.last) {
-      label = u"last " + relativeSpanText(*request.last);
+      label = u"last " + relativeSpanText(static_cast<std::int64_t>(*request.last));
     } else if (request.from) {
       label = u"from " + shortLocalTime(*request.from);
     } else if (request.to) {
@@ -86,7 +86,7 @@ std::u16string sessionLabel(const RequestOutline& request) {
   return label;
 }
 
-bool searchesWithinSession(const RequestOutline& request) {
+bool searchesWithinSession(const SearchRequest& request) {
   if (request.scope == DescribedScope::withinSession) return true;
   if (!request.definition) return false;
   return std::any_of(request.definition->sources.begin(), request.definition->sources.end(),
@@ -113,7 +113,7 @@ std::u16string stateText(DescribedState state, const std::u16string& count) {
 
 }  // namespace
 
-std::u16string describeScopeKind(const RequestOutline& request) {
+std::u16string describeScopeKind(const SearchRequest& request) {
   switch (request.scope) {
     case DescribedScope::openSources:
       return u"all open sources";
@@ -129,7 +129,7 @@ std::u16string describeScopeKind(const RequestOutline& request) {
   return {};
 }
 
-std::u16string describeQuery(const RequestOutline& request, std::u16string_view regexDialect) {
+std::u16string describeQuery(const SearchRequest& request, std::u16string_view regexDialect) {
   if (!request.definition) return simpleQueryText(request, regexDialect);
   std::u16string text =
       describeDefinition(*request.definition) + u" · " + describeSources(*request.definition);
@@ -138,9 +138,9 @@ std::u16string describeQuery(const RequestOutline& request, std::u16string_view 
 }
 
 std::u16string describeSearch(const SessionOutline& session) {
-  const RequestOutline& request = session.request;
+  const SearchRequest& request = session.request;
   const std::u16string label = sessionLabel(request);
-  const std::u16string_view prefix = request.requester == RequestOutline::Requester::ai ? u"AI · " : u"";
+  const std::u16string_view prefix = request.requester == SearchRequest::Requester::aiClient ? u"AI · " : u"";
   std::u16string text;
   if (searchesWithinSession(request)) {
     text = format(u"#{}  {}within #{} · {}", session.id, prefix, session.parent, label);

@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "search/describe/RequestOutline.h"
+#include "search/describe/SearchRequest.h"
 
 namespace qv {
 
 // Where a request without a definition searches: "all open sources", "the files in D:\Logs" ...
-std::u16string describeScopeKind(const RequestOutline& request);
+std::u16string describeScopeKind(const SearchRequest& request);
 
 // The request's line. `regexDialect` is empty when the search uses no regular expression.
-std::u16string describeQuery(const RequestOutline& request, std::u16string_view regexDialect);
+std::u16string describeQuery(const SearchRequest& request, std::u16string_view regexDialect);
 
 // "#4  AI · all open sources — timeout  (1,200)": number, who asked, where, what, and how far it got.
 std::u16string describeSearch(const SessionOutline& session);

@@ -8,9 +8,9 @@ namespace qv {
 
 namespace {
 
-using SimpleScope = RequestOutline::Scope;
+using SimpleScope = SearchRequest::Scope;
 
-bool takeScope(const SearchSource& source, RequestOutline& request) {
+bool takeScope(const SearchSource& source, SearchRequest& request) {
   switch (source.kind) {
     case SourceKind::open:
       request.scope = SimpleScope::openSources;
@@ -41,7 +41,7 @@ void takeQuery(const PredicateNode& node, SearchQuery& query) {
 }
 
 // At most one text, regex or field condition and at most one time condition; nothing else.
-bool takeConditions(const PredicateNode& root, RequestOutline& request) {
+bool takeConditions(const PredicateNode& root, SearchRequest& request) {
   bool hasQuery = false;
   bool hasTime = false;
   for (const auto& child : root.children) {
@@ -56,7 +56,7 @@ bool takeConditions(const PredicateNode& root, RequestOutline& request) {
         if (std::exchange(hasTime, true)) return false;
         request.from = child.from;
         request.to = child.to;
-        request.last = child.last;
+        if (child.last) request.last = static_cast<std::uint64_t>(*child.last);
         break;
       default:
         return false;
@@ -67,12 +67,12 @@ bool takeConditions(const PredicateNode& root, RequestOutline& request) {
 
 }  // namespace
 
-std::optional<RequestOutline> simpleRequestOf(const SearchDefinition& definition) {
+std::optional<SearchRequest> simpleRequestOf(const SearchDefinition& definition) {
   if (definition.sequence || definition.sources.size() != 1) return std::nullopt;
   const SearchSource& source = definition.sources.front();
   if (!source.formats.empty() || !source.include.empty() || !source.exclude.empty()) return std::nullopt;
   if (definition.predicate.kind != PredicateKind::all) return std::nullopt;
-  RequestOutline request;
+  SearchRequest request;
   if (!takeScope(source, request) || !takeConditions(definition.predicate, request)) return std::nullopt;
   return request;
 }

@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "search/describe/RequestOutline.h"
+#include "search/describe/SearchRequest.h"
 
 namespace qv {
 
-std::optional<RequestOutline> simpleRequestOf(const SearchDefinition& definition);
+std::optional<SearchRequest> simpleRequestOf(const SearchDefinition& definition);
 
 }  // namespace qv

@@ -41,6 +41,8 @@ struct SearchRequest {
   std::u16string description;
   // Which files a folder scan may read; none lets every file through.
   std::shared_ptr<const FileAccessFilter> accessFilter;
+
+  bool hasTimeRange() const { return from || to || last; }
 };
 
 }  // namespace qv

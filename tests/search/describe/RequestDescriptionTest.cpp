@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-using OutlineScope = RequestOutline::Scope;
+using OutlineScope = SearchRequest::Scope;
 using OutlineState = SessionOutline::State;
 
 constexpr std::int64_t kDescribedTwoHours = 72'000'000'000;
@@ -17,8 +17,8 @@ constexpr std::int64_t kDescribedFifteenMinutes = 9'000'000'000;
 const std::int64_t kRequestFrom = *ticksFromParts(2026, 10, 6, 10, 0, 0, 0);
 const std::int64_t kRequestTo = *ticksFromParts(2026, 10, 6, 12, 30, 15, 0);
 
-RequestOutline textRequest(std::u16string text, OutlineScope scope = OutlineScope::openSources) {
-  RequestOutline request;
+SearchRequest textRequest(std::u16string text, OutlineScope scope = OutlineScope::openSources) {
+  SearchRequest request;
   request.query.text = std::move(text);
   request.scope = scope;
   return request;
@@ -32,35 +32,35 @@ SearchDefinition oneTextDefinition(std::u16string text) {
 }
 
 TEST(RequestDescription, Queries) {
-  RequestOutline lastTwoHours = textRequest(u"timeout");
+  SearchRequest lastTwoHours = textRequest(u"timeout");
   lastTwoHours.last = kDescribedTwoHours;
-  RequestOutline fromOnly = textRequest(u"");
+  SearchRequest fromOnly = textRequest(u"");
   fromOnly.from = kRequestFrom;
-  RequestOutline regex = textRequest(u"ERR\\d+", OutlineScope::oneSource);
+  SearchRequest regex = textRequest(u"ERR\\d+", OutlineScope::oneSource);
   regex.query.regex = true;
   regex.query.matchCase = true;
   regex.source = u"C:\\logs\\app.log";
   regex.from = kRequestFrom;
   regex.to = kRequestTo;
-  RequestOutline field = textRequest(u"level = ERROR", OutlineScope::folderFiles);
+  SearchRequest field = textRequest(u"level = ERROR", OutlineScope::folderFiles);
   field.query.fieldCondition = true;
   field.query.regex = true;  // a field condition wins
   field.folder = u"D:\\Logs";
-  RequestOutline names = textRequest(u"*.log", OutlineScope::folderNames);
+  SearchRequest names = textRequest(u"*.log", OutlineScope::folderNames);
   names.folder = u"/srv/logs";
   names.recursive = false;
   names.to = kRequestTo;
-  RequestOutline within = textRequest(u"x", OutlineScope::withinSession);
+  SearchRequest within = textRequest(u"x", OutlineScope::withinSession);
   within.session = 3;
-  RequestOutline anySource = textRequest(u"x", OutlineScope::oneSource);
-  RequestOutline folderSource = textRequest(u"x", OutlineScope::oneSource);
+  SearchRequest anySource = textRequest(u"x", OutlineScope::oneSource);
+  SearchRequest folderSource = textRequest(u"x", OutlineScope::oneSource);
   folderSource.source = u"C:\\logs\\";
-  RequestOutline unknownScope = textRequest(u"x", static_cast<OutlineScope>(9));
-  RequestOutline withDefinition = textRequest(u"ignored", OutlineScope::withinSession);
+  SearchRequest unknownScope = textRequest(u"x", static_cast<OutlineScope>(9));
+  SearchRequest withDefinition = textRequest(u"ignored", OutlineScope::withinSession);
   withDefinition.definition = oneTextDefinition(u"x");
 
   const struct {
-    RequestOutline request;
+    SearchRequest request;
     std::u16string_view dialect;
     std::u16string_view text;
   } kCases[] = {
@@ -86,7 +86,7 @@ TEST(RequestDescription, Queries) {
 }
 
 TEST(RequestDescription, ListedSessions) {
-  auto session = [](std::uint64_t id, RequestOutline request, OutlineState state, std::uint64_t matches) {
+  auto session = [](std::uint64_t id, SearchRequest request, OutlineState state, std::uint64_t matches) {
     SessionOutline outline;
     outline.id = id;
     outline.request = std::move(request);
@@ -95,19 +95,19 @@ TEST(RequestDescription, ListedSessions) {
     return outline;
   };
   SessionOutline byAi = session(5, textRequest(u"timeout"), OutlineState::running, 5);
-  byAi.request.requester = RequestOutline::Requester::ai;
-  RequestOutline withinRequest = textRequest(u"x", OutlineScope::withinSession);
+  byAi.request.requester = SearchRequest::Requester::aiClient;
+  SearchRequest withinRequest = textRequest(u"x", OutlineScope::withinSession);
   withinRequest.session = 3;
   SessionOutline within = session(6, withinRequest, OutlineState::notRun, 0);
   within.parent = 3;
-  RequestOutline sessionSource;
+  SearchRequest sessionSource;
   sessionSource.definition = oneTextDefinition(u"x");
   sessionSource.definition->sources[0].kind = SourceKind::session;
   sessionSource.definition->sources[0].session = 2;
   SessionOutline refined = session(7, sessionSource, OutlineState::cancelled, 2);
   refined.parent = 2;
 
-  RequestOutline sequenceRequest;
+  SearchRequest sequenceRequest;
   sequenceRequest.definition = oneTextDefinition(u"a");
   sequenceRequest.definition->sequence.emplace().steps.resize(2);
   sequenceRequest.definition->sequence->steps[0].predicate =
@@ -121,11 +121,11 @@ TEST(RequestDescription, ListedSessions) {
   SessionOutline manySequences = session(9, sequenceRequest, OutlineState::incomplete, 1'200);
   manySequences.sequenceSearch = true;
 
-  RequestOutline onlyRange = textRequest(u"");
+  SearchRequest onlyRange = textRequest(u"");
   onlyRange.last = kDescribedFifteenMinutes;
-  RequestOutline fromRange = textRequest(u"");
+  SearchRequest fromRange = textRequest(u"");
   fromRange.from = kRequestFrom;
-  RequestOutline toRange = textRequest(u"");
+  SearchRequest toRange = textRequest(u"");
   toRange.to = kRequestTo;
   const std::u16string longText(45, u'a');
 

@@ -5,7 +5,7 @@
 namespace qv {
 namespace {
 
-using FittingScope = RequestOutline::Scope;
+using FittingScope = SearchRequest::Scope;
 
 SearchDefinition simpleDefinition(SearchSource source, std::vector<PredicateNode> conditions) {
   SearchDefinition definition;
