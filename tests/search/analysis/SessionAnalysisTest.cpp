@@ -10,7 +10,9 @@
 #include "formats/profile/FormatContext.h"
 #include "search/analysis/AnalysisTask.h"
 #include "search/analysis/ValidateAnalysisRequest.h"
+#include "search/definition/PredicateNode.h"
 #include "search/filescan/FileScan.h"
+#include "search/predicates/CompiledPredicate.h"
 #include "search/scan/SessionHits.h"
 #include "sources/file/FileSource.h"
 #include "support/ParsedJson.h"
@@ -56,7 +58,8 @@ std::shared_ptr<const FormatContext> csvFormatOf(const std::string& log) {
   return makeSharedFormatContext(makeFormatContext(kFormatCsv, utf8ToUtf16(log), {}));
 }
 
-// A search for "GET" over the log file, as a job runs it, storing at most `maxStored` hits.
+// A search over the log file as a job runs it, storing at most `maxStored` hits: for "GET" unless the
+// context already has a predicate.
 struct LiveSearch {
   ScanContext context;
   scan::SessionHitsSnapshot totals;
@@ -69,8 +72,10 @@ void runGetSearch(const std::string& path, const std::string& log, std::uint64_t
   record.displayName = u"app.csv";
   record.path = utf8ToUtf16(path);
   context.sourceTable->addSource(record);
-  context.query.text = u"GET";
-  context.matcher = std::move(*makeTextMatcher(context.query));
+  if (!context.predicate) {
+    context.query.text = u"GET";
+    context.matcher = std::move(*makeTextMatcher(context.query));
+  }
   context.slotsLeft = maxStored;
   auto source = FileSource::open(utf8ToUtf16(path));
   ASSERT_TRUE(source);
@@ -130,6 +135,30 @@ TEST(SessionAnalysisTest, AFileScanOffersEveryMatchingLineAlsoBeyondTheStoredHit
               toUtf8(sample->text));
     EXPECT_EQ(sample->hit.recordStart, sample->hit.lineStart);
   }
+}
+
+TEST(SessionAnalysisTest, APredicateOverSomeColumnsStillParsesTheColumnsTheAnalysisReads) {
+  test::TempFolder folder;
+  const std::string log = analysisTestLog();
+  const std::string path = folder.write("app.csv", log);
+  LiveSearch search;
+  FieldCondition condition;
+  condition.field = u"status";
+  condition.op = FieldConditionOp::Equals;
+  condition.value = u"500";
+  auto predicate = CompiledPredicate::compile(PredicateNode::fromCondition(condition));
+  ASSERT_TRUE(predicate);
+  search.context.predicate = std::make_shared<CompiledPredicate>(std::move(*predicate));
+  auto analysis = std::make_shared<SessionAnalysis>(analysisOf(uR"({"groupBy":["user"]})"), LocalToUtc{});
+  search.context.analysis = analysis;
+  search.context.analysisNeedsFields = true;
+  runGetSearch(path, log, 1, search);
+
+  const AnalysisResult result = analysis->result();
+  EXPECT_EQ(result.rowsSeen, 15u);
+  EXPECT_EQ(result.rowsMissingKey, 0u);
+  EXPECT_EQ(countsByFirstKey(result),
+            (std::map<std::u16string, std::uint64_t>{{u"ann", 5}, {u"bob", 5}, {u"cy", 5}}));
 }
 
 TEST(SessionAnalysisTest, TheRepeatFilterTurnsAwayTheSameLineOrEventOfferedTwiceInARow) {
