@@ -36,7 +36,7 @@ AnalysisTask::AnalysisTask(AnalysisTaskInputs inputs, Aggregation aggregation)
     if (state.record.bound && !state.record.eventTab) {
       scan::RefineReader reader = std::move(*state.record.bound);
       state.record.bound.reset();
-      adopt(state, std::move(reader));
+      state.adopt(std::move(reader), kAnalysisBlockBytes, kAnalysisBlocksKept);
     }
   }
   snapshot_.id = id_;
@@ -114,29 +114,12 @@ bool AnalysisTask::readRow(const scan::Stored& hit, std::optional<std::int64_t> 
     if (needsFields_) record = &parsed_;
   } else {
     ReadSource* state = openSource(static_cast<std::size_t>(hit.source));
-    if (!state || !readLine(*state, hit.lineStart)) return false;
+    std::uint64_t contentEnd = 0;
+    if (!state || !state->readLine(hit.lineStart, lineBytes_, lineText_, nullptr, contentEnd)) return false;
     if (needsFields_) record = readLineRecord(*state, hit.source, hit.lineStart);
   }
   aggregation_.add(record, lineText_, time, cursor_);
   return true;
-}
-
-void AnalysisTask::adopt(ReadSource& state, scan::RefineReader reader) {
-  state.source = std::move(reader.source);
-  state.cache = std::make_unique<BlockCache>(state.source.get(), kAnalysisBlockBytes, kAnalysisBlocksKept);
-  state.scanner = std::make_unique<LineScanner>(*state.cache, reader.lineLimit);
-  state.dataEnd = state.scanner->reset(reader.encoding, reader.dataEnd);
-  state.format = reader.format ? std::move(reader.format) : std::make_shared<FormatContext>();
-  state.opened = true;
-}
-
-void AnalysisTask::close(ReadSource& state) {
-  state.scanner.reset();
-  state.cache.reset();
-  state.source.reset();
-  state.format.reset();
-  state.opened = false;
-  state.tried = false;
 }
 
 AnalysisTask::ReadSource* AnalysisTask::openSource(std::size_t index) {
@@ -149,7 +132,8 @@ AnalysisTask::ReadSource* AnalysisTask::openSource(std::size_t index) {
   }
   // One file open at a time: the hits of one source mostly come together.
   if (openDisk_ >= 0 && static_cast<std::size_t>(openDisk_) != index) {
-    close(sources_[static_cast<std::size_t>(openDisk_)]);
+    sources_[static_cast<std::size_t>(openDisk_)].close();
+    sources_[static_cast<std::size_t>(openDisk_)].tried = false;
     openDisk_ = -1;
   }
   bool wait = false;
@@ -161,20 +145,9 @@ AnalysisTask::ReadSource* AnalysisTask::openSource(std::size_t index) {
   state.tried = true;
   if (!reader) return nullptr;
   if (parsedSource_ == static_cast<std::int32_t>(index)) parsedSource_ = -1;
-  adopt(state, std::move(*reader));
+  state.adopt(std::move(*reader), kAnalysisBlockBytes, kAnalysisBlocksKept);
   openDisk_ = static_cast<std::int32_t>(index);
   return &state;
-}
-
-bool AnalysisTask::readLine(ReadSource& state, std::uint64_t lineStart) {
-  if (lineStart >= state.dataEnd) return false;
-  auto extent = state.scanner->lineAt(lineStart);
-  if (!extent || extent->start != lineStart) return false;
-  const std::uint64_t contentEnd = std::min(extent->contentEnd, state.dataEnd);
-  if (!state.scanner->readBytes(lineStart, contentEnd, lineBytes_)) return false;
-  lineText_.clear();
-  decodeLineBytes(state.scanner->encoding(), lineBytes_, lineText_);
-  return true;
 }
 
 const ParsedRecord* AnalysisTask::readLineRecord(ReadSource& state, std::int32_t source,
@@ -195,7 +168,7 @@ bool AnalysisTask::finish(bool cancelled) {
       entries.push_back(ResultEntry::of(hits_[group.firstRow], group.firstRow, *storage_));
   }
   std::vector<scan::Stored>().swap(hits_);
-  for (ReadSource& state : sources_) close(state);
+  for (ReadSource& state : sources_) state.close();
   std::vector<SourceRecord> sources = storage_->sources();
   {
     std::lock_guard lock(mutex_);

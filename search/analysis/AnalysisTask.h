@@ -18,6 +18,7 @@
 #include "search/analysis/AnalysisEventReader.h"
 #include "search/analysis/AnalysisSnapshot.h"
 #include "search/predicates/TimeWindow.h"
+#include "search/refine/RefineLineSource.h"
 #include "search/refine/RefineScan.h"
 #include "search/scan/Storage.h"
 #include "search/scan/Stored.h"
@@ -64,24 +65,15 @@ class AnalysisTask {
   AnalysisSnapshot snapshot() const;
 
  private:
-  struct ReadSource {
+  struct ReadSource : scan::RefineLineSource {
     scan::RefineSource record;
-    std::unique_ptr<ByteSource> source;
-    std::unique_ptr<BlockCache> cache;
-    std::unique_ptr<LineScanner> scanner;
-    std::shared_ptr<const FormatContext> format;
-    std::uint64_t dataEnd = 0;
-    bool opened = false;
     bool tried = false;
   };
 
   bool isRepeat(std::size_t index) const;
   bool isEvent(std::int32_t source) const;
-  void adopt(ReadSource& state, scan::RefineReader reader);
-  void close(ReadSource& state);
   // The source ready to be read, or null; sets `readerPending_` when its reader asked to wait.
   ReadSource* openSource(std::size_t index);
-  bool readLine(ReadSource& state, std::uint64_t lineStart);
   const ParsedRecord* readLineRecord(ReadSource& state, std::int32_t source, std::uint64_t lineStart);
 
   const std::uint64_t id_;
