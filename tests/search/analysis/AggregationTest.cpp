@@ -9,20 +9,12 @@
 #include "core/text/Utf.h"
 #include "formats/record/ParsedRecord.h"
 #include "search/analysis/ValidateAnalysisRequest.h"
+#include "support/AnalysisJson.h"
 #include "support/ParsedJson.h"
 #include "support/RecordTestSupport.h"
 
 namespace qv {
 namespace {
-
-Aggregation aggregationOf(std::u16string_view json) {
-  std::u16string error;
-  auto request = parseAnalysisRequest(test::parsedJson(json), error);
-  EXPECT_TRUE(request) << toUtf8(error);
-  auto aggregation = validateAnalysisRequest(request ? *request : AnalysisRequest{}, &error);
-  EXPECT_TRUE(aggregation) << toUtf8(error);
-  return std::move(*aggregation);
-}
 
 // Rows of "name=value" pairs, added in order with row numbers from 0.
 struct PairRows {
@@ -44,7 +36,7 @@ std::vector<std::vector<std::u16string>> keysOf(const AnalysisResult& result) {
 }
 
 TEST(AggregationTest, RowsOnlyAreCountedWithoutKeysNumberOrBucket) {
-  Aggregation aggregation = aggregationOf(u"{}");
+  Aggregation aggregation = test::aggregationFromJson(u"{}");
   EXPECT_FALSE(aggregation.needsFields());
   for (std::uint64_t i = 0; i < 5; ++i) EXPECT_FALSE(aggregation.add(nullptr, u"line", 42, i));
   const AnalysisResult result = aggregation.result();
@@ -56,7 +48,7 @@ TEST(AggregationTest, RowsOnlyAreCountedWithoutKeysNumberOrBucket) {
 }
 
 TEST(AggregationTest, GroupsByTwoFieldsAndCountsRowsMissingAKey) {
-  Aggregation aggregation = aggregationOf(uR"({"groupBy":["user","status"],"bucket":"1s"})");
+  Aggregation aggregation = test::aggregationFromJson(uR"({"groupBy":["user","status"],"bucket":"1s"})");
   PairRows rows{{u"user=ann status=200", u"user=bob status=500", u"user=ann status=200", u"user=ann",
                  u"user=bob status=500", u"user=bob status=200", u"status=404"}};
   rows.addTo(aggregation, 5);
@@ -77,12 +69,13 @@ TEST(AggregationTest, GroupsByTwoFieldsAndCountsRowsMissingAKey) {
 }
 
 TEST(AggregationTest, KeyValuesAreTakenAsReadUnlessTheMappingNormalizes) {
-  Aggregation plain = aggregationOf(uR"({"groupBy":["code"]})");
+  Aggregation plain = test::aggregationFromJson(uR"({"groupBy":["code"]})");
   PairRows rows{{u"code=007", u"code=7", u"code=7.0"}};
   rows.addTo(plain);
   EXPECT_EQ(plain.result().groupCount, 3u);
 
-  Aggregation normalized = aggregationOf(uR"({"groupBy":[{"field":"code","normalize":[{"op":"number"}]}]})");
+  Aggregation normalized =
+      test::aggregationFromJson(uR"({"groupBy":[{"field":"code","normalize":[{"op":"number"}]}]})");
   rows.row = 0;
   rows.addTo(normalized);
   const AnalysisResult result = normalized.result();
@@ -92,14 +85,14 @@ TEST(AggregationTest, KeyValuesAreTakenAsReadUnlessTheMappingNormalizes) {
 
 TEST(AggregationTest, KeyTextsOfSeveralValuesNeverRunTogether) {
   // "a:b" + "c" and "a" + "b:c" must stay two groups.
-  Aggregation aggregation = aggregationOf(uR"({"groupBy":["x","y"]})");
+  Aggregation aggregation = test::aggregationFromJson(uR"({"groupBy":["x","y"]})");
   PairRows rows{{u"x=a:b y=c", u"x=a y=b:c"}};
   rows.addTo(aggregation);
   EXPECT_EQ(aggregation.result().groupCount, 2u);
 }
 
 TEST(AggregationTest, LongValuesAreCutTo512AndMarked) {
-  Aggregation aggregation = aggregationOf(uR"({"groupBy":["v"]})");
+  Aggregation aggregation = test::aggregationFromJson(uR"({"groupBy":["v"]})");
   const std::u16string longA = u"v=" + std::u16string(600, u'a');
   const std::u16string longB = u"v=" + std::u16string(512, u'a') + u"zzz";
   PairRows rows{{longA, longB}};
@@ -112,7 +105,7 @@ TEST(AggregationTest, LongValuesAreCutTo512AndMarked) {
 }
 
 TEST(AggregationTest, NumbersAreSummedOverallPerGroupAndPerBucket) {
-  Aggregation aggregation = aggregationOf(uR"({"groupBy":["user"],"number":"ms","bucket":"1m"})");
+  Aggregation aggregation = test::aggregationFromJson(uR"({"groupBy":["user"],"number":"ms","bucket":"1m"})");
   constexpr std::int64_t kMinute = 600'000'000;
   const std::vector<std::pair<std::u16string, std::int64_t>> rows = {
       {u"user=ann ms=10", 0},         {u"user=ann ms=30", kMinute - 1}, {u"user=bob ms=5", kMinute},
@@ -152,12 +145,12 @@ TEST(AggregationTest, NumbersAreSummedOverallPerGroupAndPerBucket) {
   EXPECT_EQ(result.buckets[1].number.count, 1u);
   EXPECT_EQ(result.buckets[2].start, 3 * kMinute);
 
-  Aggregation empty = aggregationOf(uR"({"number":"ms"})");
+  Aggregation empty = test::aggregationFromJson(uR"({"number":"ms"})");
   EXPECT_FALSE(empty.result().number.average());
 }
 
 TEST(AggregationTest, BucketsRoundDownTowardsMinusInfinityAndComeSortedByStart) {
-  Aggregation aggregation = aggregationOf(uR"({"bucket":"1s"})");
+  Aggregation aggregation = test::aggregationFromJson(uR"({"bucket":"1s"})");
   constexpr std::int64_t kSecond = 10'000'000;
   const std::int64_t times[] = {5 * kSecond + 3, -1, -kSecond,
                                 -kSecond - 1,    0,  std::numeric_limits<std::int64_t>::min()};
@@ -189,8 +182,8 @@ TEST(AggregationTest, TopGroupsRankByTheOrderThenCountThenFirstAppearance) {
       {u"avg", {u"a", u"b", u"e", u"f", u"c", u"d"}},
   };
   for (const Case& c : cases) {
-    Aggregation aggregation = aggregationOf(u"{\"groupBy\":[\"k\"],\"number\":\"n\",\"order\":\"" +
-                                            std::u16string(c.order) + u"\"}");
+    Aggregation aggregation = test::aggregationFromJson(
+        u"{\"groupBy\":[\"k\"],\"number\":\"n\",\"order\":\"" + std::u16string(c.order) + u"\"}");
     rows.row = 0;
     rows.addTo(aggregation);
     std::vector<std::u16string> ranked;
@@ -200,7 +193,7 @@ TEST(AggregationTest, TopGroupsRankByTheOrderThenCountThenFirstAppearance) {
 }
 
 TEST(AggregationTest, TopListsTheFirstGroupsAndCountsTheRowsOfTheOthers) {
-  Aggregation aggregation = aggregationOf(uR"({"groupBy":["k"],"top":2})");
+  Aggregation aggregation = test::aggregationFromJson(uR"({"groupBy":["k"],"top":2})");
   PairRows rows{{u"k=a", u"k=b", u"k=b", u"k=c", u"k=b", u"k=c", u"k=d"}};
   rows.addTo(aggregation);
   const AnalysisResult result = aggregation.result();
@@ -210,7 +203,7 @@ TEST(AggregationTest, TopListsTheFirstGroupsAndCountsTheRowsOfTheOthers) {
 }
 
 TEST(AggregationTest, TheGroupLimitCountsTheRowsOfNewKeysItLeavesOut) {
-  Aggregation aggregation = aggregationOf(uR"({"groupBy":[{"input":"text"}],"top":1})");
+  Aggregation aggregation = test::aggregationFromJson(uR"({"groupBy":[{"input":"text"}],"top":1})");
   std::uint64_t row = 0;
   for (std::size_t i = 0; i < Aggregation::kMaxGroups; ++i) {
     const std::u16string text = u"v" + utf8ToUtf16(std::to_string(i));
@@ -229,7 +222,7 @@ TEST(AggregationTest, TheGroupLimitCountsTheRowsOfNewKeysItLeavesOut) {
 }
 
 TEST(AggregationTest, TheBucketLimitCountsTheRowsItLeavesOut) {
-  Aggregation aggregation = aggregationOf(uR"({"bucket":"1s"})");
+  Aggregation aggregation = test::aggregationFromJson(uR"({"bucket":"1s"})");
   constexpr std::int64_t kSecond = 10'000'000;
   std::uint64_t row = 0;
   for (std::int64_t i = 0; i <= static_cast<std::int64_t>(Aggregation::kMaxBuckets); ++i)

@@ -15,6 +15,7 @@
 #include "search/predicates/CompiledPredicate.h"
 #include "search/scan/SessionHits.h"
 #include "sources/file/FileSource.h"
+#include "support/AnalysisJson.h"
 #include "support/ParsedJson.h"
 #include "support/TempFolder.h"
 
@@ -43,15 +44,6 @@ std::string analysisTestLog() {
     log += "2024-05-01T10:0" + std::to_string(minute) + ":30Z,system,0,0,tick\n";
   }
   return log;
-}
-
-Aggregation analysisOf(std::u16string_view json) {
-  std::u16string error;
-  auto request = parseAnalysisRequest(test::parsedJson(json), error);
-  EXPECT_TRUE(request) << toUtf8(error);
-  auto aggregation = validateAnalysisRequest(request ? *request : AnalysisRequest{}, &error);
-  EXPECT_TRUE(aggregation) << toUtf8(error);
-  return std::move(*aggregation);
 }
 
 std::shared_ptr<const FormatContext> csvFormatOf(const std::string& log) {
@@ -103,7 +95,8 @@ TEST(SessionAnalysisTest, AFileScanOffersEveryMatchingLineAlsoBeyondTheStoredHit
   const std::string path = folder.write("app.csv", log);
   LiveSearch search;
   auto analysis = std::make_shared<SessionAnalysis>(
-      analysisOf(uR"({"groupBy":["user"],"number":"ms","bucket":"1m","order":"sum"})"), LocalToUtc{});
+      test::aggregationFromJson(uR"({"groupBy":["user"],"number":"ms","bucket":"1m","order":"sum"})"),
+      LocalToUtc{});
   search.context.analysis = analysis;
   search.context.analysisNeedsFields = analysis->needsFields();
   runGetSearch(path, log, 3, search);
@@ -149,7 +142,8 @@ TEST(SessionAnalysisTest, APredicateOverSomeColumnsStillParsesTheColumnsTheAnaly
   auto predicate = CompiledPredicate::compile(PredicateNode::fromCondition(condition));
   ASSERT_TRUE(predicate);
   search.context.predicate = std::make_shared<CompiledPredicate>(std::move(*predicate));
-  auto analysis = std::make_shared<SessionAnalysis>(analysisOf(uR"({"groupBy":["user"]})"), LocalToUtc{});
+  auto analysis =
+      std::make_shared<SessionAnalysis>(test::aggregationFromJson(uR"({"groupBy":["user"]})"), LocalToUtc{});
   search.context.analysis = analysis;
   search.context.analysisNeedsFields = true;
   runGetSearch(path, log, 1, search);
@@ -162,7 +156,7 @@ TEST(SessionAnalysisTest, APredicateOverSomeColumnsStillParsesTheColumnsTheAnaly
 }
 
 TEST(SessionAnalysisTest, TheRepeatFilterTurnsAwayTheSameLineOrEventOfferedTwiceInARow) {
-  SessionAnalysis analysis(analysisOf(u"{}"), LocalToUtc{});
+  SessionAnalysis analysis(test::aggregationFromJson(u"{}"), LocalToUtc{});
   EXPECT_TRUE(analysis.isNew(0, 10, 0));
   EXPECT_FALSE(analysis.isNew(0, 10, 0));
   EXPECT_TRUE(analysis.isNew(1, 10, 0));  // another source
@@ -177,7 +171,7 @@ TEST(SessionAnalysisTest, LocalTimesGoThroughTheConverterAndUndatedRowsAreCounte
   const LocalToUtc minusOneHour = [](std::int64_t local) -> std::optional<std::int64_t> {
     return local - 36'000'000'000;
   };
-  SessionAnalysis analysis(analysisOf(uR"({"bucket":"1h"})"), minusOneHour);
+  SessionAnalysis analysis(test::aggregationFromJson(uR"({"bucket":"1h"})"), minusOneHour);
   analysis.add(nullptr, u"a", RecordTime{TimeKind::local, 36'000'000'000});
   analysis.add(nullptr, u"b", RecordTime{TimeKind::instant, 36'000'000'000});
   analysis.add(nullptr, u"c", RecordTime{TimeKind::timeOfDay, 5});
@@ -241,7 +235,7 @@ struct TaskFixture {
     inputs.sessionComplete = true;
     inputs.changed = [this] { ++changes; };
     inputs.postAgain = [this](std::uint32_t delay) { delays.push_back(delay); };
-    return std::make_unique<AnalysisTask>(std::move(inputs), analysisOf(json));
+    return std::make_unique<AnalysisTask>(std::move(inputs), test::aggregationFromJson(json));
   }
   // Runs the task's slices as the executor does, a posted run included.
   static void runToEnd(AnalysisTask& task) {
