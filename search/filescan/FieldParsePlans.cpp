@@ -5,6 +5,7 @@
 
 #include "core/text/CaseText.h"
 #include "formats/profile/FormatContext.h"
+#include "search/analysis/SessionAnalysis.h"
 #include "search/predicates/CompiledPredicate.h"
 #include "search/prefilter/RecordByteFilter.h"
 
@@ -66,12 +67,14 @@ void finish(const FormatContext& format, ColumnSelection& plan) {
 
 }  // namespace
 
-FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const FormatContext& format) {
+FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const FormatContext& format,
+                                    const SessionAnalysis* analysis) {
   FieldParsePlans plans;  // both off: every field, also for a field-condition query without a predicate
   if (!predicate || !predicate->root || !isDelimitedFormatKind(format.kind) || format.columnNames.empty())
     return plans;
   std::vector<std::u16string> names;
   if (!collectFieldNames(*predicate->root, names)) return plans;
+  if (analysis && !analysis->fieldNames(names)) return plans;
   ColumnSelection conditions;
   for (const std::u16string& name : names) {
     if (!wantName(format, name, conditions)) return plans;

@@ -8,6 +8,7 @@
 
 namespace qv {
 class CompiledPredicate;
+class SessionAnalysis;
 struct FormatContext;
 }  // namespace qv
 
@@ -18,6 +19,8 @@ struct FieldParsePlans {
   ColumnSelection timed;
 };
 
-FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const FormatContext& format);
+// `analysis`, when given, adds the fields its keys and number read.
+FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const FormatContext& format,
+                                    const SessionAnalysis* analysis = nullptr);
 
 }  // namespace qv::scan

@@ -104,10 +104,12 @@ void FileScan::firstStep(ScanContext& context) {
   const CompiledPredicate* predicate = context.predicate.get();
   // An empty query matches everywhere; the scan then treats every record as a match instead.
   useMatcher_ = context.matcher != nullptr && !context.query.text.empty();
-  findPath_ = !stream_ && !context.hasTimeWindow && useMatcher_ && !predicate;
+  // The find path skips the record assembly that offers matches to an analysis.
+  findPath_ = !stream_ && !context.hasTimeWindow && useMatcher_ && !predicate && !context.analysis;
   recordScope_ = predicate && predicate->recordTextCount > 0;
   if (findPath_) return;
-  plans_ = makeFieldParsePlans(predicate, *format_);
+  plans_ = makeFieldParsePlans(predicate, *format_,
+                               context.analysisNeedsFields ? context.analysis.get() : nullptr);
   if (timeIndex_ && context.hasTimeWindow) {
     const SparseTimeIndex::Lookup look = timeIndex_->lookup(timeKey_, position_);
     indexFrontier_ = look.coveredEnd;

@@ -114,6 +114,8 @@ class FileScan final : public Scan {
   bool flushPending(ScanContext& context);
   void storeHit(ScanContext& context, const LineView& line, bool exact, std::uint64_t beginUnit,
                 std::uint64_t endUnit);
+  // Offers a matching line to the session's analysis, once per line.
+  void offerToAnalysis(ScanContext& context, const LineView& line);
   std::uint64_t byteOfUnit(const LineView& line, std::uint64_t unit);
   std::u16string_view firstLineText() const;
   RecordTime recordTime();

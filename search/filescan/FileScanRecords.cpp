@@ -9,6 +9,7 @@
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 #include "formats/record/RecordTimeOf.h"
+#include "search/analysis/SessionAnalysis.h"
 #include "search/filescan/FileScan.h"
 
 namespace qv::scan {
@@ -61,6 +62,7 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
       if (!simpleQuery(context, *matcher, view)) return {ScanOutcome::tooExpensive, true};
     } else if (test && first) {
       ++context.counters[Counter::matches];
+      offerToAnalysis(context, view);
       if (context.takeSlot()) storeHit(context, view, false, 0, 0);
     }
   }
@@ -72,6 +74,7 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
 bool FileScan::simpleQuery(ScanContext& context, TextMatcher& matcher, const LineView& line) {
   const std::uint64_t length = line.text.size();
   std::uint64_t from = 0;
+  bool offered = false;
   for (;;) {
     auto match = matcher.find(line.text, from);
     if (!match) {
@@ -87,6 +90,10 @@ bool FileScan::simpleQuery(ScanContext& context, TextMatcher& matcher, const Lin
     }
     if (!match->found) break;
     ++context.counters[Counter::matches];
+    if (!offered) {
+      offerToAnalysis(context, line);
+      offered = true;
+    }
     if (context.takeSlot()) storeHit(context, line, true, match->begin, match->end);
     // An empty match moves on by one unit; past the end of the line there is nothing left to find.
     from = std::max(match->end, match->begin + 1);
@@ -123,6 +130,7 @@ bool FileScan::compoundLine(ScanContext& context, bool firstLine, const LineView
     hit = predicate.evaluate(candidate, true).truth != Truth::True;
   if (!hit) return true;
   ++context.counters[Counter::matches];
+  offerToAnalysis(context, line);
   if (!context.takeSlot()) return true;
   if (decision.fieldMatched && firstLine) {
     storeHit(context, line, true, decision.fieldBegin, decision.fieldEnd);
@@ -198,6 +206,24 @@ void FileScan::storeHit(ScanContext& context, const LineView& line, bool exact, 
   }
   hit.textId = context.sourceTable->addText(std::move(excerpt));
   context.batch.push_back(hit);
+}
+
+void FileScan::offerToAnalysis(ScanContext& context, const LineView& line) {
+  SessionAnalysis* analysis = context.analysis.get();
+  if (!analysis || !analysis->isNew(ledgerIndex_, line.start, 0)) return;
+  const ParsedRecord* record = context.analysisNeedsFields ? parsedFirstLine() : nullptr;
+  const RecordTime time = analysis->needsTime() ? recordTime() : RecordTime{};
+  const std::optional<std::uint64_t> row = analysis->add(record, line.text, time);
+  if (!row) return;
+  AnalysisSample sample;
+  sample.hit.source = ledgerIndex_;
+  sample.hit.begin = line.start;
+  sample.hit.end = line.contentEnd;
+  sample.hit.lineStart = line.start;
+  sample.hit.recordStart = recordStart_;
+  sample.hit.time = recordTime();
+  sample.text = cutToLength(line.text, kAnalysisSampleTextMax);
+  analysis->keepSample(*row, std::move(sample));
 }
 
 std::uint64_t FileScan::byteOfUnit(const LineView& line, std::uint64_t unit) {

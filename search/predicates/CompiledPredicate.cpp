@@ -185,8 +185,8 @@ void computeWindow(CompiledPredicate& predicate) {
   }
 }
 
-// A number as extraction writes it: trimmed, at most 64 units, one leading plus sign dropped, and only
-// digits, signs, points and exponents.
+}  // namespace
+
 std::optional<double> readExtractedNumber(std::u16string_view text) {
   text = trimBlankOrNbsp(text);
   if (text.empty() || text.size() > kMaxNumberUnits) return std::nullopt;
@@ -197,6 +197,8 @@ std::optional<double> readExtractedNumber(std::u16string_view text) {
   if (!plain) return std::nullopt;
   return parseConditionNumber(text);
 }
+
+namespace {
 
 bool compare(CompareOp op, double left, double right) {
   switch (op) {

@@ -142,4 +142,8 @@ class CompiledPredicate {
   std::shared_ptr<std::vector<std::uint64_t>> failures = std::make_shared<std::vector<std::uint64_t>>();
 };
 
+// A number as extraction writes it, read as number conditions read it: trimmed, at most 64 units, one
+// leading plus sign dropped, and only digits, signs, points and exponents.
+std::optional<double> readExtractedNumber(std::u16string_view text);
+
 }  // namespace qv

@@ -32,23 +32,14 @@ RefineScan::RefineScan(std::vector<Stored> parentHits, std::vector<RefineSource>
 }
 
 void RefineScan::adopt(SourceState& state, RefineReader reader) {
-  state.source = std::move(reader.source);
-  state.cache = std::make_unique<BlockCache>(state.source.get(), kBlockBytes, kBlocksKept);
-  state.scanner = std::make_unique<LineScanner>(*state.cache, reader.lineLimit);
-  state.dataEnd = state.scanner->reset(reader.encoding, reader.dataEnd);
-  state.format = reader.format ? std::move(reader.format) : std::make_shared<FormatContext>();
+  state.adopt(std::move(reader), kBlockBytes, kBlocksKept);
   state.framing = recordFramingLimits(*state.format);
-  state.opened = true;
 }
 
 void RefineScan::close(SourceState& state) {
-  state.scanner.reset();
-  state.cache.reset();
-  state.source.reset();
-  state.format.reset();
+  state.close();
   state.fieldMatcher.reset();
   state.fieldMatcherTried = false;
-  state.opened = false;
   state.tried = false;
 }
 
@@ -100,14 +91,8 @@ bool RefineScan::sourceUsable(ScanContext& context, std::size_t index) {
 }
 
 bool RefineScan::readLine(SourceState& state, std::uint64_t lineStart) {
-  if (lineStart >= state.dataEnd) return false;
-  auto extent = state.scanner->lineAt(lineStart);
-  if (!extent || extent->start != lineStart) return false;
-  const std::uint64_t contentEnd = std::min(extent->contentEnd, state.dataEnd);
-  if (!state.scanner->readBytes(lineStart, contentEnd, lineBytes_)) return false;
-  lineText_.clear();
-  offsets_.clear();
-  decodeLineBytes(state.scanner->encoding(), lineBytes_, lineText_, &offsets_);
+  std::uint64_t contentEnd = 0;
+  if (!state.readLine(lineStart, lineBytes_, lineText_, &offsets_, contentEnd)) return false;
   lineStart_ = lineStart;
   lineContentEnd_ = contentEnd;
   return true;

@@ -17,6 +17,8 @@
 #include "formats/profile/FormatContext.h"
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
+#include "search/refine/RefineLineSource.h"
+#include "search/refine/RefineReader.h"
 #include "search/scan/Scan.h"
 #include "sources/file/ByteSource.h"
 #include "sources/lines/BlockCache.h"
@@ -24,15 +26,6 @@
 #include "sources/text/TextEncoding.h"
 
 namespace qv::scan {
-
-// A source's content ready to be read: a byte source of its own and how to read it.
-struct RefineReader {
-  std::unique_ptr<ByteSource> source;
-  TextEncoding encoding;
-  std::uint64_t dataEnd = 0;
-  std::uint64_t lineLimit = 16'384;
-  std::shared_ptr<const FormatContext> format;
-};
 
 // One source record of the parent session, as the launch copied it.
 struct RefineSource {
@@ -67,15 +60,9 @@ class RefineScan final : public Scan {
   ScanOutcome step(ScanContext& context) override;
 
  private:
-  struct SourceState {
+  struct SourceState : RefineLineSource {
     RefineSource record;
-    std::unique_ptr<ByteSource> source;
-    std::unique_ptr<BlockCache> cache;
-    std::unique_ptr<LineScanner> scanner;
-    std::shared_ptr<const FormatContext> format;
     FramingLimits framing;
-    std::uint64_t dataEnd = 0;
-    bool opened = false;
     bool tried = false;
     std::unique_ptr<TextMatcher> fieldMatcher;
     bool fieldMatcherTried = false;

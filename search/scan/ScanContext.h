@@ -47,8 +47,8 @@ struct ScanContext {
   std::shared_ptr<const CompiledPredicate> predicate;
   std::map<std::u16string, std::int32_t> sourceIndexByPath;  // upper-cased paths, folder scans only
   bool prefilterAllowed = true;
-  // The search's live aggregation of its hits; none unless the search analyzes as it searches.
-  std::shared_ptr<SessionAnalysis> analysis;
+  std::shared_ptr<SessionAnalysis> analysis;  // the session's live analysis; every match is offered to it
+  bool analysisNeedsFields = false;           // the analysis reads parsed fields of each match
 
   bool stopRequested() const { return stop != nullptr && stop->load(std::memory_order_relaxed); }
   // Keeps a hit while slots are left (true); otherwise only marks results as dropped.

@@ -1,0 +1,56 @@
+#include "search/analysis/ValidateAnalysisRequest.h"
+
+#include <utility>
+#include <vector>
+
+#include "core/base/Format.h"
+
+namespace qv {
+
+namespace {
+
+Error refuseAnalysis(std::u16string* message, std::u16string text) {
+  if (message != nullptr) *message = std::move(text);
+  return makeError(ErrorKind::InvalidArgument, "result analysis");
+}
+
+std::u16string analysisKeyName(const AnalysisKey& key, std::size_t number) {
+  if (!key.name.empty()) return key.name;
+  if (key.mapping.input == ExtractionInput::Field && !key.mapping.field.empty()) return key.mapping.field;
+  return format(u"key {}", number);
+}
+
+}  // namespace
+
+Result<Aggregation> validateAnalysisRequest(const AnalysisRequest& request, std::u16string* message) {
+  if (request.groupBy.size() > kAnalysisMaxKeys)
+    return refuseAnalysis(message, format(u"group by at most {} keys", kAnalysisMaxKeys));
+  if (request.top < 1 || request.top > kAnalysisMaxTop)
+    return refuseAnalysis(message, format(u"top is 1 to {}", kAnalysisMaxTop));
+  if (request.bucket != 0 && (request.bucket < kAnalysisMinBucket || request.bucket > kAnalysisMaxBucket))
+    return refuseAnalysis(message, u"a histogram bucket is 1 second to 1 day");
+  if (request.order != AnalysisOrder::count && !request.number)
+    return refuseAnalysis(message, u"ordering by sum, maximum, minimum or average needs a number");
+
+  std::vector<CompiledFieldExtraction> keys;
+  std::vector<std::u16string> names;
+  for (std::size_t i = 0; i < request.groupBy.size(); ++i) {
+    std::u16string text;
+    auto compiled = compileFieldExtraction(request.groupBy[i].mapping, &text);
+    if (!compiled)
+      return refuseAnalysis(message, format(u"key {}: {}", i + 1, text.empty() ? u"invalid" : text));
+    keys.push_back(std::move(*compiled));
+    names.push_back(analysisKeyName(request.groupBy[i], i + 1));
+  }
+  std::optional<CompiledFieldExtraction> number;
+  if (request.number) {
+    std::u16string text;
+    auto compiled = compileFieldExtraction(*request.number, &text);
+    if (!compiled)
+      return refuseAnalysis(message, u"number: " + (text.empty() ? std::u16string(u"invalid") : text));
+    number = std::move(*compiled);
+  }
+  return Aggregation(request, std::move(keys), std::move(names), std::move(number));
+}
+
+}  // namespace qv

@@ -1,0 +1,39 @@
+#include "search/refine/RefineLineSource.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qv::scan {
+
+void RefineLineSource::adopt(RefineReader reader, std::uint64_t blockBytes, std::uint64_t blocksKept) {
+  source = std::move(reader.source);
+  cache = std::make_unique<BlockCache>(source.get(), blockBytes, blocksKept);
+  scanner = std::make_unique<LineScanner>(*cache, reader.lineLimit);
+  dataEnd = scanner->reset(reader.encoding, reader.dataEnd);
+  format = reader.format ? std::move(reader.format) : std::make_shared<FormatContext>();
+  opened = true;
+}
+
+void RefineLineSource::close() {
+  scanner.reset();
+  cache.reset();
+  source.reset();
+  format.reset();
+  opened = false;
+}
+
+bool RefineLineSource::readLine(std::uint64_t lineStart, std::vector<std::uint8_t>& bytes,
+                                std::u16string& text, std::vector<std::uint32_t>* offsets,
+                                std::uint64_t& contentEnd) {
+  if (!opened || lineStart >= dataEnd) return false;
+  auto extent = scanner->lineAt(lineStart);
+  if (!extent || extent->start != lineStart) return false;
+  contentEnd = std::min(extent->contentEnd, dataEnd);
+  if (!scanner->readBytes(lineStart, contentEnd, bytes)) return false;
+  text.clear();
+  if (offsets) offsets->clear();
+  decodeLineBytes(scanner->encoding(), bytes, text, offsets);
+  return true;
+}
+
+}  // namespace qv::scan

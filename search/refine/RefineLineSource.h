@@ -1,0 +1,35 @@
+#pragma once
+// A source opened again to read single lines at known offsets: its byte source, a block cache and a
+// line scanner over it, and its format. The refine scan and the analysis task read stored hits again
+// through it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/profile/FormatContext.h"
+#include "search/refine/RefineReader.h"
+#include "sources/file/ByteSource.h"
+#include "sources/lines/BlockCache.h"
+#include "sources/lines/LineScanner.h"
+
+namespace qv::scan {
+
+struct RefineLineSource {
+  std::unique_ptr<ByteSource> source;
+  std::unique_ptr<BlockCache> cache;
+  std::unique_ptr<LineScanner> scanner;
+  std::shared_ptr<const FormatContext> format;
+  std::uint64_t dataEnd = 0;
+  bool opened = false;
+
+  void adopt(RefineReader reader, std::uint64_t blockBytes, std::uint64_t blocksKept);
+  void close();
+  // The line that starts exactly at `lineStart`, decoded into `text` (with the byte offset of each unit
+  // in `offsets` when given); false when no line starts there or it cannot be read.
+  bool readLine(std::uint64_t lineStart, std::vector<std::uint8_t>& bytes, std::u16string& text,
+                std::vector<std::uint32_t>* offsets, std::uint64_t& contentEnd);
+};
+
+}  // namespace qv::scan

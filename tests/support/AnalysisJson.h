@@ -1,0 +1,25 @@
+#pragma once
+// An analysis request a test holds to be valid, from its JSON text to its compiled aggregation; a text
+// that is refused fails the test.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "core/text/Utf.h"
+#include "search/analysis/ValidateAnalysisRequest.h"
+#include "support/ParsedJson.h"
+
+namespace qv::test {
+
+inline Aggregation aggregationFromJson(std::u16string_view json) {
+  std::u16string error;
+  auto request = parseAnalysisRequest(parsedJson(json), error);
+  EXPECT_TRUE(request) << toUtf8(json) << ": " << toUtf8(error);
+  auto aggregation = validateAnalysisRequest(request ? *request : AnalysisRequest{}, &error);
+  EXPECT_TRUE(aggregation) << toUtf8(json) << ": " << toUtf8(error);
+  return std::move(*aggregation);
+}
+
+}  // namespace qv::test
