@@ -1,4 +1,5 @@
 #include "search/service/SearchJob.h"
+#include "search/analysis/SessionAnalysis.h"
 
 #include <algorithm>
 #include <utility>
@@ -174,7 +175,7 @@ void SearchJob::complete() {
 
 void SearchJob::finish(SessionState state, std::u16string text) {
   flush();
-  // The analysis of 11.108 is told here that the search ended, once it is built.
+  if (session->analysis) session->analysis->end();
   if (state == SessionState::cancelled || state == SessionState::failed) closeLedger(state);
   const std::int64_t now = preciseNow();
   scan::ScanCounters counters;

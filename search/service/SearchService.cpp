@@ -1,4 +1,5 @@
 #include "search/service/SearchService.h"
+#include "search/analysis/SessionAnalysis.h"
 
 #include <algorithm>
 #include <map>
@@ -297,3 +298,37 @@ bool SearchService::pumpSearchJob() {
 }
 
 }  // namespace qv
+
+std::optional<AnalysisSnapshot> SearchService::analysisSnapshot(std::uint64_t id) const {
+  const std::shared_ptr<Session> session = findSession(id);
+  if (!session || !session->analysis) return std::nullopt;
+  const SessionAnalysis& analysis = *session->analysis;
+  AnalysisSnapshot snapshot;
+  snapshot.id = session->id;
+  snapshot.keyNames = analysis.keyNames();
+  snapshot.hasNumber = analysis.hasNumber();
+  snapshot.bucket = analysis.bucket();
+  SessionState state = SessionState::notRun;
+  {
+    std::lock_guard lock(session->mutex);
+    snapshot.hitsDone = session->totals.counters[scan::Counter::matches];
+    snapshot.storedHits = session->hits.size();
+    state = session->state;
+  }
+  if (!analysis.ended()) return snapshot;
+  snapshot.finished = true;
+  snapshot.cancelled = state == SessionState::cancelled;
+  snapshot.complete = state == SessionState::completed;
+  snapshot.result = analysis.result();
+  snapshot.repeats = analysis.repeats();
+  snapshot.sources = session->storage->sources();
+  for (const AnalysisGroup& group : snapshot.result.groups) {
+    ResultEntry entry;
+    if (const auto sample = analysis.sample(group.firstRow)) {
+      entry = ResultEntry::of(sample->hit, group.firstRow, Storage{});
+      entry.text = sample->text;
+    }
+    snapshot.entries.push_back(std::move(entry));
+  }
+  return snapshot;
+}

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "search/analysis/AnalysisRequest.h"
+#include "search/analysis/AnalysisSnapshot.h"
+#include "search/analysis/AnalysisTask.h"
 #include "search/folderscan/FolderScan.h"
 #include "search/launch/SearchRequest.h"
 #include "search/scan/ResultEntry.h"
@@ -40,6 +43,7 @@ class SearchService {
 
   // The decompression budget of every folder scan.
   using FolderLimits = scan::DecompressionBudget;
+  using AnalysisTask = qv::AnalysisTask;
 
   static constexpr std::uint64_t kDefaultKeepLimit = 10;
   static constexpr std::uint64_t kMaxKeepLimit = 50;
@@ -59,6 +63,10 @@ class SearchService {
 
   // Checks the request, builds its session and scans and starts it; a refusal leaves no session.
   Started startRequest(SearchRequest request);
+  // A search that also aggregates its matches as it searches.
+  Started startSearch(SearchRequest request, const AnalysisRequest& analysis);
+  // The live analysis of a session; none without the session or its analysis.
+  std::optional<AnalysisSnapshot> analysisSnapshot(std::uint64_t id) const;
   // Adds a launched, running session to the list, stops older running searches beyond `maxRunning`
   // and runs `work`, which schedules the job.
   Started post(std::shared_ptr<Session> session, std::u16string title, const std::function<void()>& work);

@@ -14,6 +14,8 @@
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/FormatReference.h"
 #include "formats/custom/CustomFormatStore.h"
+#include "search/analysis/SessionAnalysis.h"
+#include "search/analysis/ValidateAnalysisRequest.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/filescan/FileScan.h"
 #include "search/filesearch/FileSearchService.h"
@@ -168,6 +170,19 @@ SearchService::Started SearchService::startRequest(SearchRequest request) {
   return launch(std::move(session));
 }
 
+SearchService::Started SearchService::startSearch(SearchRequest request, const AnalysisRequest& analysis) {
+  if (closing) return refusal(std::u16string(kClosingText));
+  std::u16string message;
+  auto aggregation = validateAnalysisRequest(analysis, &message);
+  if (!aggregation)
+    return refusal(u"The analysis: " + (message.empty() ? std::u16string(u"not valid") : message));
+  auto session = std::make_shared<Session>();
+  session->request = std::move(request);
+  session->maxStored = maxStored;
+  session->analysis = std::make_shared<SessionAnalysis>(std::move(*aggregation), launchLocalToUtc);
+  return launch(std::move(session));
+}
+
 SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
   const SearchRequest& request = session->request;
   if (request.scope == SearchRequest::Scope::folderNames && !request.definition) {
@@ -218,6 +233,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
   context.prefilterAllowed = prefilterAllowed;
   context.ledger = session->ledger;
   context.analysis = session->analysis;
+  context.analysisNeedsFields = session->analysis && session->analysis->needsFields();
   if (isSimpleQuery(definition.predicate)) {
     if (auto refused = setUpSimpleQuery(definition.predicate, context)) return refusal(std::move(*refused));
   } else {
