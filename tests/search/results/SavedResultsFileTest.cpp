@@ -355,6 +355,28 @@ TEST(SavedResultsFileTest, CancelledSaveLeavesTheTargetAsItWas) {
   EXPECT_EQ(fixture.folder.read("out.vnkresults"), "old");
 }
 
+class SecretWordRedactor final : public ILineRedactor {
+ public:
+  void redactLine(std::u16string& line) override {
+    for (std::size_t at = line.find(u"stop"); at != std::u16string::npos; at = line.find(u"stop")) {
+      line.replace(at, 4, u"[R]");
+    }
+  }
+  void clearBlock() override {}
+};
+
+TEST(SavedResultsFileTest, RedactorCleansBothTextsOfEveryHit) {
+  SavedSessionFixture fixture;
+  auto task = makeSavedResultsSave(fixture.snapshot, fixture.folder.wide("out.vnkresults"), u"n", 1);
+  ASSERT_TRUE(task);
+  (*task)->redactor = std::make_shared<SecretWordRedactor>();
+  runSavedTask(**task);
+  ASSERT_TRUE((*task)->outcome().ok);
+  const std::string bytes = fixture.folder.read("out.vnkresults");
+  EXPECT_EQ(bytes.find("stop"), std::string::npos);
+  EXPECT_NE(bytes.find("\"p\":\"Service [R]ped\",\"x\":\"[R]ped\""), std::string::npos) << bytes;
+}
+
 TEST(SavedResultsFileTest, SaveRefusalsAndCreateFailure) {
   SavedSessionFixture fixture;
   SavedSessionSnapshot tooMany = fixture.snapshot;
