@@ -159,17 +159,7 @@ FileIdentity fileIdentityOfSaved(const SavedIdentityBytes& bytes) {
 }
 
 std::u16string_view savedTimeKindName(TimeKind kind) {
-  switch (kind) {
-    case TimeKind::instant:
-      return u"utc";
-    case TimeKind::local:
-      return u"local";
-    case TimeKind::timeOfDay:
-      return u"timeOfDay";
-    case TimeKind::none:
-      break;
-  }
-  return u"none";
+  return kind == TimeKind::instant ? u"utc" : timeKindName(kind);
 }
 
 }  // namespace qv

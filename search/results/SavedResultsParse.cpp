@@ -43,6 +43,13 @@ Result<T> refuseSavedLine(const char* context, std::u16string text, std::u16stri
   return makeError(ErrorKind::InvalidData, context);
 }
 
+// The line's object, or nothing when it does not parse or is no object.
+std::optional<JsonNode> parseSavedObject(std::u16string_view line, const JsonLimits& limits) {
+  JsonParseResult parsed = parseJson(line, limits);
+  if (!parsed.node || parsed.node->kind != JsonKind::Object) return std::nullopt;
+  return std::move(parsed.node);
+}
+
 bool isSessionState(std::u16string_view state) {
   return state == u"completed" || state == u"incomplete" || state == u"cancelled" || state == u"failed";
 }
@@ -151,12 +158,12 @@ bool readSavedHeaderBody(const JsonNode& root, std::u16string_view line, SavedRe
 
 Result<SavedResultsHeader> parseSavedResultsHeader(std::u16string_view line, std::u16string* message) {
   constexpr const char* kContext = "saved results";
-  JsonParseResult parsed = parseJson(line, kSavedHeaderLimits);
-  if (!parsed.node || parsed.node->kind != JsonKind::Object) {
+  const std::optional<JsonNode> parsed = parseSavedObject(line, kSavedHeaderLimits);
+  if (!parsed) {
     return refuseSavedLine<SavedResultsHeader>(
         kContext, u"not saved results (the first line is not a JSON object)", message);
   }
-  const JsonNode& root = *parsed.node;
+  const JsonNode& root = *parsed;
   const JsonNode* kind = JsonNode::member(root, u"kind");
   if (kind == nullptr || kind->kind != JsonKind::String || kind->text != kSavedResultsKind) {
     return refuseSavedLine<SavedResultsHeader>(
@@ -180,11 +187,11 @@ Result<SavedResultsHeader> parseSavedResultsHeader(std::u16string_view line, std
 Result<SavedResult> parseSavedResultLine(std::u16string_view line, std::size_t sourceCount,
                                          std::u16string* message) {
   constexpr const char* kContext = "saved result";
-  JsonParseResult parsed = parseJson(line, kSavedResultLimits);
-  if (!parsed.node || parsed.node->kind != JsonKind::Object) {
+  const std::optional<JsonNode> parsed = parseSavedObject(line, kSavedResultLimits);
+  if (!parsed) {
     return refuseSavedLine<SavedResult>(kContext, u"a result is not a JSON object", message);
   }
-  const JsonNode& root = *parsed.node;
+  const JsonNode& root = *parsed;
   std::u16string error;
   SavedMemberReader reader(root, u"result", error);
   SavedResult result;
@@ -230,11 +237,11 @@ Result<SavedResult> parseSavedResultLine(std::u16string_view line, std::size_t s
 
 Result<SavedSequence> parseSavedSequence(std::u16string_view line, std::u16string* message) {
   constexpr const char* kContext = "saved sequence";
-  JsonParseResult parsed = parseJson(line, kSavedSequenceLimits);
-  if (!parsed.node || parsed.node->kind != JsonKind::Object) {
+  const std::optional<JsonNode> parsed = parseSavedObject(line, kSavedSequenceLimits);
+  if (!parsed) {
     return refuseSavedLine<SavedSequence>(kContext, u"a sequence is not a JSON object", message);
   }
-  const JsonNode& root = *parsed.node;
+  const JsonNode& root = *parsed;
   std::u16string error;
   SavedMemberReader reader(root, u"sequence", error);
   SavedSequence sequence;

@@ -42,6 +42,16 @@ std::u16string sessionWith(std::u16string_view members) {
          std::u16string(members) + u"}";
 }
 
+template <typename T>
+void expectSavedRefusal(const Result<T>& read, const char* context, std::u16string_view message,
+                        std::u16string_view expected, std::u16string_view line) {
+  EXPECT_FALSE(read) << narrowParseText(line);
+  if (!read) {
+    EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, context));
+  }
+  EXPECT_EQ(narrowParseText(message), narrowParseText(expected)) << narrowParseText(line);
+}
+
 TEST(SavedResultsParseTest, HeaderRefusalsNameTheFirstFault) {
   const std::u16string good = parseHeaderLine();
   ASSERT_TRUE(parseSavedResultsHeader(good));
@@ -115,7 +125,7 @@ TEST(SavedResultsParseTest, HeaderRefusalsNameTheFirstFault) {
   for (const auto& entry : cases) {
     std::u16string message;
     auto header = parseSavedResultsHeader(entry.line, &message);
-    EXPECT_FALSE(header) << narrowParseText(entry.line);
+    expectSavedRefusal(header, "saved results", message, entry.message, entry.line);
     if (!header) {
       EXPECT_EQ(header.error(), makeError(ErrorKind::InvalidData, "saved results"));
     }
@@ -169,7 +179,7 @@ TEST(SavedResultsParseTest, ResultRefusals) {
   for (const auto& entry : cases) {
     std::u16string message;
     auto result = parseSavedResultLine(entry.line, 2, &message);
-    EXPECT_FALSE(result) << narrowParseText(entry.line);
+    expectSavedRefusal(result, "saved result", message, entry.message, entry.line);
     if (!result) {
       EXPECT_EQ(result.error(), makeError(ErrorKind::InvalidData, "saved result"));
     }
@@ -200,7 +210,7 @@ TEST(SavedResultsParseTest, SequenceRefusals) {
   for (const auto& entry : cases) {
     std::u16string message;
     auto sequence = parseSavedSequence(entry.line, &message);
-    EXPECT_FALSE(sequence) << narrowParseText(entry.line);
+    expectSavedRefusal(sequence, "saved sequence", message, entry.message, entry.line);
     if (!sequence) {
       EXPECT_EQ(sequence.error(), makeError(ErrorKind::InvalidData, "saved sequence"));
     }
