@@ -1,0 +1,24 @@
+#pragma once
+// The strict readers of the lines of a saved results file. A refusal is {invalid data} with the
+// context "saved results", "saved result" or "saved sequence", and one message, starting with its
+// place, in `message` when given. A refused line yields nothing partial.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/base/Result.h"
+#include "search/results/SavedResultsRecords.h"
+
+namespace qv {
+
+inline constexpr std::uint64_t kSavedResultsMaxStored = 100'000;
+inline constexpr std::size_t kSavedResultsMaxSources = 20'000;
+
+Result<SavedResultsHeader> parseSavedResultsHeader(std::u16string_view line,
+                                                   std::u16string* message = nullptr);
+Result<SavedResult> parseSavedResultLine(std::u16string_view line, std::size_t sourceCount,
+                                         std::u16string* message = nullptr);
+Result<SavedSequence> parseSavedSequence(std::u16string_view line, std::u16string* message = nullptr);
+
+}  // namespace qv

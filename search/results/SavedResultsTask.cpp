@@ -1,0 +1,69 @@
+#include "search/results/SavedResultsTask.h"
+
+#include "core/files/FileHelpers.h"
+
+namespace qv {
+
+std::shared_ptr<SavedResultsTask> SavedResultsTask::forSave(std::u16string path, SavedResultsHeader header,
+                                                            std::shared_ptr<Storage> storage,
+                                                            std::vector<scan::Stored> rows,
+                                                            std::vector<SequenceRow> sequenceRows) {
+  auto task = std::make_shared<SavedResultsTask>();
+  task->temporaryPath = path + u".tmp";
+  task->path = std::move(path);
+  task->header = std::move(header);
+  task->storage = std::move(storage);
+  task->rows = std::move(rows);
+  task->sequenceRows = std::move(sequenceRows);
+  return task;
+}
+
+std::shared_ptr<SavedResultsTask> SavedResultsTask::forOpen(std::u16string path) {
+  auto task = std::make_shared<SavedResultsTask>();
+  task->opening = true;
+  task->path = std::move(path);
+  return task;
+}
+
+SavedResultsTask::~SavedResultsTask() {
+  file.reset();
+  removeTemporary();
+}
+
+void SavedResultsTask::removeTemporary() {
+  if (opening || committed || temporaryPath.empty()) return;
+  (void)deleteFileChecked(temporaryPath);  // a missing file counts as deleted
+}
+
+bool SavedResultsTask::step() {
+  if (cancelFlag && cancelFlag->load()) {
+    return finish(false, true,
+                  opening ? u"Opening the saved results was cancelled"
+                          : u"Saving the results was cancelled - nothing was written");
+  }
+  return opening ? readSavedResults(*this) : writeSavedResults(*this);
+}
+
+bool SavedResultsTask::finish(bool ok, bool cancelled, std::u16string message) {
+  file.reset();
+  removeTemporary();
+  {
+    std::lock_guard guard(lock_);
+    outcome_.ok = ok;
+    outcome_.cancelled = cancelled;
+    outcome_.message = std::move(message);
+    outcome_.bytes = bytes;
+    if (ok)
+      outcome_.count = opening ? results.size() : (sequenceRows.empty() ? rows.size() : sequenceRows.size());
+  }
+  done.store(true);
+  if (notifier) notifier();
+  return false;
+}
+
+SavedResultsOutcome SavedResultsTask::outcome() const {
+  std::lock_guard guard(lock_);
+  return outcome_;
+}
+
+}  // namespace qv
