@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "search/describe/SearchRequest.h"
+#include "search/describe/SessionOutline.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "search/describe/SearchRequest.h"
+#include "search/describe/SessionOutline.h"
 
 namespace qv {
 

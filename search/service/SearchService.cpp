@@ -297,8 +297,6 @@ bool SearchService::pumpSearchJob() {
   return changed;
 }
 
-}  // namespace qv
-
 std::optional<AnalysisSnapshot> SearchService::analysisSnapshot(std::uint64_t id) const {
   const std::shared_ptr<Session> session = findSession(id);
   if (!session || !session->analysis) return std::nullopt;
@@ -332,3 +330,5 @@ std::optional<AnalysisSnapshot> SearchService::analysisSnapshot(std::uint64_t id
   }
   return snapshot;
 }
+
+}  // namespace qv

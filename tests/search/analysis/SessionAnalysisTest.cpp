@@ -13,7 +13,7 @@
 #include "search/definition/PredicateNode.h"
 #include "search/filescan/FileScan.h"
 #include "search/predicates/CompiledPredicate.h"
-#include "search/scan/SessionHits.h"
+#include "search/service/SearchSession.h"
 #include "sources/file/FileSource.h"
 #include "support/AnalysisJson.h"
 #include "support/ParsedJson.h"
@@ -52,9 +52,14 @@ std::shared_ptr<const FormatContext> csvFormatOf(const std::string& log) {
 
 // A search over the log file as a job runs it, storing at most `maxStored` hits: for "GET" unless the
 // context already has a predicate.
+struct LiveSearchTotals {
+  std::vector<scan::Stored> stored;
+  scan::ScanCounters counters;
+};
+
 struct LiveSearch {
   ScanContext context;
-  scan::SessionHitsSnapshot totals;
+  LiveSearchTotals totals;
 };
 
 void runGetSearch(const std::string& path, const std::string& log, std::uint64_t maxStored,
@@ -73,14 +78,16 @@ void runGetSearch(const std::string& path, const std::string& log, std::uint64_t
   ASSERT_TRUE(source);
   FileScan scan(std::move(*source), {}, log.size(), kAnalysisTestLineLimit, csvFormatOf(log), nullptr, 1, 0,
                 u"app.csv");
-  scan::SessionHits hits(maxStored);
+  SearchSession session;
+  session.maxStored = maxStored;
   ScanOutcome outcome = ScanOutcome::more;
   for (int steps = 0; outcome == ScanOutcome::more && steps < 10'000; ++steps) {
     outcome = scan.step(context);
-    hits.mergeStep(context);
+    session.mergeStep(context);
   }
   ASSERT_EQ(outcome, ScanOutcome::done) << toUtf8(scan.message);
-  search.totals = hits.snapshot();
+  search.totals.stored = session.hits;
+  search.totals.counters = session.totals.counters;
 }
 
 std::map<std::u16string, std::uint64_t> countsByFirstKey(const AnalysisResult& result) {
