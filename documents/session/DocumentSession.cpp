@@ -312,6 +312,11 @@ bool DocumentSession::reapplyFormat() {
   return !sameFormat(before, formatReference());
 }
 
+bool DocumentSession::reapplyFolderConfig() {
+  if (!opened_ || !options_.folderConfiguration) return false;
+  return reapplyFormat();
+}
+
 void DocumentSession::setEncoding(std::uint8_t encoding) {
   options_.encoding = encoding;
   const TextEncoding before = scanner_->encoding();

@@ -125,6 +125,10 @@ class DocumentSession {
   void onCustomFormatsChanged(std::shared_ptr<CustomFormatStore> store);
   // After the folder configuration changed; true when the format is now another one.
   bool reapplyFormat();
+  // After one of the configuration files the format was chosen with changed: the format is chosen
+  // again, and the files' new stamps are kept for the next check. False (nothing done) for a session
+  // that is not open or reads no configuration files; else whether the format is now another one.
+  bool reapplyFolderConfig();
   void setEncoding(std::uint8_t encoding);
   // Reads the sample again and chooses encoding, format, format context and line endings.
   void detectFormat();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "documents/layout/LineColumns.h"
 #include "formats/catalogue/FormatReference.h"
 #include "workspace/jobs/ViewFinder.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
@@ -26,7 +27,8 @@ enum class FindState : std::uint8_t {
 struct ViewState {
   std::uint32_t viewId = 0;
   std::uint32_t documentId = 0;
-  std::uint64_t top = 0;  // byte offset of the first shown line of a file view
+  std::uint64_t top = 0;     // byte offset of the first shown line of a file view
+  std::uint32_t topRow = 0;  // with word wrap, the first shown row of the top line
   std::uint32_t hScroll = 0;
   FollowState paused = FollowState::Live;
   bool lineNumbers = true;
@@ -44,6 +46,12 @@ struct ViewState {
   std::optional<FindMatch> findMatch;  // the latest match; the selection shows it
   std::uint64_t searchId = 0;
   std::optional<FormatReference> format;
+  // Where the view was last sent to (goToPosition): the range, how the view marks it (5 selects it) and
+  // the caller's datum, such as an event's sequence number.
+  bool hasTarget = false;
+  ByteRange target;
+  std::uint8_t targetMode = 0;
+  std::uint64_t targetData = 0;
   // The view's drawn lines and selection must be built again (the document was read again).
   bool stale = false;
   // Event-log part.

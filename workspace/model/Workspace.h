@@ -87,6 +87,12 @@ class Workspace {
   // The session whose path (for an archive entry, "archive::entry") equals `key`.
   DocumentSession* sessionByPath(std::u16string_view key) const;
   std::uint64_t estimatedMemoryBytes() const;
+  // The folder configuration files the file documents' formats were chosen with (those probed and
+  // missing too, so that a new one is noticed): each path once, in document order.
+  std::vector<std::u16string> folderConfigPaths() const;
+  // Given fresh stamps of such files, every document that depends on one whose existence, write time
+  // or size differs chooses its format again; their ids, ascending. A path not in `states` is unchanged.
+  std::vector<std::uint32_t> reapplyFolderConfigs(const std::vector<LocalConfigStamp>& states);
   std::uint32_t activePaneId() const { return activePaneId_; }
   const LayoutTree& layout() const { return layout_; }
 
@@ -106,6 +112,11 @@ class Workspace {
   std::optional<std::u16string> tabRefusal() const;
   std::optional<std::uint32_t> splitView(std::uint32_t viewId, std::uint8_t orientation);
   std::optional<std::uint32_t> activateDocument(std::uint32_t viewId);
+  // Sends a view to `range`: stores it as the view's target with `mode` and `data`, puts caret and
+  // anchor at its start, pauses the view, scrolls it so that the start shows within `rowsPerPage`
+  // lines and activates the tab. Null when the view or its document is gone.
+  ViewState* goToPosition(std::uint32_t viewId, ByteRange range, std::uint8_t mode, std::uint64_t data,
+                          std::uint32_t rowsPerPage);
   std::optional<std::uint32_t> activatePane(std::uint32_t paneId);
   TabMoveResult moveTab(std::uint32_t viewId, const WorkspaceTarget& target);
   // A new empty pane after `paneId` (right of it, or below it for orientation 1), made active; 0 when

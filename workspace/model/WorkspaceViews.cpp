@@ -8,6 +8,25 @@
 #include "workspace/file/WorkspaceFile.h"
 
 namespace qv {
+namespace {
+
+// The top line that shows the line starting at `lineStart` within `rows` lines: the view's own top
+// while the line lies on that page, else the line itself. A top that is not a readable line start
+// (a live view's data end) counts as off the page.
+std::uint64_t topShowingLine(LineScanner& scanner, std::uint64_t top, std::uint64_t lineStart,
+                             std::uint32_t rows) {
+  if (top > lineStart) return lineStart;
+  std::uint64_t position = top;
+  for (std::uint32_t row = 0; row < std::max<std::uint32_t>(rows, 1); ++row) {
+    if (position == lineStart) return top;
+    auto line = scanner.lineAt(position);
+    if (!line || line->nextStart <= position || line->nextStart > lineStart) break;
+    position = line->nextStart;
+  }
+  return lineStart;
+}
+
+}  // namespace
 
 std::uint32_t Workspace::createViewState(std::uint32_t documentId, std::uint32_t paneId, bool startPaused) {
   auto view = std::make_unique<ViewState>();
@@ -85,6 +104,38 @@ std::optional<std::uint32_t> Workspace::activateDocument(std::uint32_t viewId) {
   layout_.selectDocument(viewId);
   activePaneId_ = leaf.paneId;
   return leaf.paneId;
+}
+
+ViewState* Workspace::goToPosition(std::uint32_t viewId, ByteRange range, std::uint8_t mode,
+                                   std::uint64_t data, std::uint32_t rowsPerPage) {
+  ViewState* view = findView(viewId);
+  DocumentSession* session = view ? findEntryById(view->documentId) : nullptr;
+  if (!session) return nullptr;
+  // A range past the data (the file shrank since the caller looked) is held to what is there.
+  const std::uint64_t size = session->size();
+  const std::uint64_t start = std::min(std::min(range.begin, range.end), size);
+  const std::uint64_t end = std::min(std::max(range.begin, range.end), size);
+  view->hasTarget = true;
+  view->target = {start, end};
+  view->targetMode = mode;
+  view->targetData = data;
+  view->caret = start;
+  view->anchor = start;
+  if (view->paused == FollowState::Live) {
+    view->paused = FollowState::Paused;
+    view->pausePoint = size;
+  }
+  std::uint64_t top = start;
+  if (session->isOpen()) {
+    auto lineStart = session->scanner().lineStartOf(start);
+    top = topShowingLine(session->scanner(), view->top, lineStart ? *lineStart : start, rowsPerPage);
+  }
+  if (top != view->top) {
+    view->top = top;
+    view->topRow = 0;
+  }
+  activateDocument(viewId);
+  return view;
 }
 
 std::optional<std::uint32_t> Workspace::activatePane(std::uint32_t paneId) {

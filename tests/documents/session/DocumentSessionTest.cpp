@@ -255,6 +255,41 @@ TEST(DocumentSessionTest, TheFolderConfigurationAndCustomProfilesChooseTheFormat
   EXPECT_NE(doc.detected().problems.front().message.find(u"custom:billing"), std::u16string::npos);
 }
 
+// Choosing the format again after a configuration file changed: the new rule decides and its stamp is
+// kept; a View As choice stays in force and says the configuration is overridden; a session that reads
+// no configuration files has nothing to do.
+TEST(DocumentSessionTest, ReapplyingTheFolderConfigFollowsTheChangedRule) {
+  test::TempFolder folder;
+  test::SessionHarness harness;
+  const std::string path = folder.write("app.log", jsonLines(3));
+  folder.write(".varnek", R"({"root": true})");
+  DocumentOptions options;
+  options.folderConfiguration = makeLocalConfigStore();
+  auto session = createDocumentSession(1, utf8ToUtf16(path), options, harness.executor(), harness.callback());
+  ASSERT_TRUE(session);
+  DocumentSession& doc = **session;
+  EXPECT_EQ(doc.formatReference().kind, kFormatJsonl);
+  EXPECT_FALSE(doc.reapplyFolderConfig()) << "the same rules give the same format";
+
+  folder.write(".varnek", R"({"root": true, "rules": [{"match": "app.log", "format": "builtin:logfmt"}]})");
+  EXPECT_TRUE(doc.reapplyFolderConfig());
+  EXPECT_EQ(doc.formatIdText(), u"builtin:logfmt");
+  ASSERT_EQ(doc.detected().configStamps.size(), 1u);
+  EXPECT_EQ(doc.detected().configStamps.front(), probeConfigFile(folder.wide(".varnek")));
+
+  doc.setFormat(kFormatText | 0x10000);
+  folder.write(".varnek", R"({"root": true, "rules": [{"match": "app.log", "format": "builtin:jsonl"}]})");
+  EXPECT_FALSE(doc.reapplyFolderConfig());
+  EXPECT_EQ(doc.formatReference().kind, kFormatText);
+  EXPECT_TRUE(doc.viewAsOverridesConfiguration());
+
+  auto unconfigured = createDocumentSession(2, utf8ToUtf16(path), {}, harness.executor(), harness.callback());
+  ASSERT_TRUE(unconfigured);
+  const std::uint64_t revision = (*unconfigured)->formatRevision();
+  EXPECT_FALSE((*unconfigured)->reapplyFolderConfig());
+  EXPECT_EQ((*unconfigured)->formatRevision(), revision);
+}
+
 // The readers the views use go through the session's own scanner and format.
 TEST(DocumentSessionTest, RecordsLinesAndWordsAreReadThroughTheSession) {
   test::TempFolder folder;

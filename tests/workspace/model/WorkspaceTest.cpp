@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
+#include "formats/folderconfig/LocalConfigStore.h"
 #include "support/TempFolder.h"
 #include "workspace/file/WorkspaceFile.h"
 
@@ -323,6 +325,113 @@ TEST_F(WorkspaceTest, LiveSplitsAndTabsStopWhereTheWorkspaceFileStops) {
 
   // What the limits allowed reads back.
   EXPECT_TRUE(readWorkspaceFile(writeWorkspaceFile(workspace().layoutSnapshot())));
+}
+
+// Each document's configuration paths are listed nearest first, and a path that two documents share
+// is listed once, where it first appears.
+TEST_F(WorkspaceTest, FolderConfigPathsAreListedOnceInDocumentOrder) {
+  file(".varnek", R"({"root": true})");
+  workspace().setFolderConfigurations(makeLocalConfigStore());
+  open(file("a/x.log"));
+  open(file("b/z.log"));
+  open(file("a/y.log"));
+  const std::string root = folder_.path();
+  std::vector<std::string> paths;
+  for (const std::u16string& path : workspace().folderConfigPaths()) paths.push_back(utf16ToUtf8(path));
+  EXPECT_EQ(paths, (std::vector<std::string>{root + "/a/.varnek", root + "/.varnek", root + "/b/.varnek"}));
+}
+
+// A configuration file that appears, changes or goes away has exactly the documents that read it choose
+// their format again; a stamp that did not change, or a path the check did not name, leaves them be.
+TEST_F(WorkspaceTest, ChangedFolderConfigsReapplyOnlyTheirDocuments) {
+  file(".varnek", R"({"root": true})");
+  workspace().setFolderConfigurations(makeLocalConfigStore());
+  const auto app = open(file("a/app.log"));
+  const auto other = open(file("b/other.log"));
+  const DocumentSession& appDoc = *workspace().findEntryById(app.documentId);
+  const DocumentSession& otherDoc = *workspace().findEntryById(other.documentId);
+  const std::u16string detectedFormat = appDoc.formatIdText();
+  ASSERT_NE(detectedFormat, u"builtin:jsonl");
+  const auto freshStamps = [&] {
+    std::vector<LocalConfigStamp> stamps;
+    for (const std::u16string& path : workspace().folderConfigPaths())
+      stamps.push_back(probeConfigFile(path));
+    return stamps;
+  };
+  EXPECT_TRUE(workspace().reapplyFolderConfigs(freshStamps()).empty()) << "nothing changed yet";
+
+  const std::u16string rule =
+      file("a/.varnek", R"({"rules": [{"match": "app.log", "format": "builtin:jsonl"}]})");
+  std::vector<LocalConfigStamp> stamps = freshStamps();
+  const std::uint64_t otherRevision = otherDoc.formatRevision();
+  const std::vector<LocalConfigStamp> withoutTheRule(stamps.begin() + 1, stamps.end());
+  ASSERT_EQ(stamps.front().path, rule);
+  EXPECT_TRUE(workspace().reapplyFolderConfigs(withoutTheRule).empty()) << "an unnamed path is unchanged";
+  EXPECT_EQ(workspace().reapplyFolderConfigs(stamps), std::vector<std::uint32_t>{app.documentId});
+  EXPECT_EQ(appDoc.formatIdText(), u"builtin:jsonl");
+  EXPECT_EQ(appDoc.detected().source, FormatSource::FileRule);
+  EXPECT_EQ(otherDoc.formatRevision(), otherRevision) << "a document that does not read the file stays";
+  EXPECT_TRUE(workspace().reapplyFolderConfigs(stamps).empty()) << "the new stamps were kept";
+
+  // Another rule of the same size: only the write time tells it changed. The clock that stamps files
+  // is coarse, so the time is moved on by hand.
+  const auto written = std::filesystem::last_write_time(utf16ToUtf8(rule));
+  file("a/.varnek", R"({"rules": [{"match": "app.log", "format": "builtin:nginx"}]})");
+  std::filesystem::last_write_time(utf16ToUtf8(rule), written + std::chrono::seconds(1));
+  ASSERT_EQ(probeConfigFile(rule).size, stamps.front().size);
+  EXPECT_EQ(workspace().reapplyFolderConfigs(freshStamps()), std::vector<std::uint32_t>{app.documentId});
+  EXPECT_EQ(appDoc.formatIdText(), u"builtin:nginx");
+
+  std::filesystem::remove(utf16ToUtf8(rule));
+  file(".varnek", R"({"root": true, "defaults": {"format": "builtin:jsonl"}})");
+  EXPECT_EQ(workspace().reapplyFolderConfigs(freshStamps()),
+            (std::vector<std::uint32_t>{app.documentId, other.documentId}));
+  EXPECT_EQ(appDoc.detected().source, FormatSource::Inherited) << "the rule's file is gone";
+  EXPECT_EQ(otherDoc.formatIdText(), u"builtin:jsonl");
+}
+
+// goToPosition stores the target, selects from its start, pauses the view, keeps the page while the
+// target shows on it, and brings the tab to the front; a view or document that is gone gets nothing.
+TEST_F(WorkspaceTest, GoToPositionSelectsPausesAndPlacesTheView) {
+  std::string lines;
+  for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(100 + i) + "\n";  // 9 bytes a line
+  const auto log = open(file("long.log", lines));
+  const auto other = open(file("other.log"));
+  ASSERT_EQ(workspace().activeView()->viewId, other.viewId);
+
+  const ViewState* view = workspace().goToPosition(log.viewId, {455, 452}, 5, 77, 10);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->hasTarget);
+  EXPECT_EQ(view->target, (ByteRange{452, 455}));
+  EXPECT_EQ(view->targetMode, 5);
+  EXPECT_EQ(view->targetData, 77u);
+  EXPECT_EQ(view->caret, 452u);
+  EXPECT_EQ(view->anchor, 452u);
+  EXPECT_EQ(view->paused, FollowState::Paused);
+  EXPECT_EQ(view->pausePoint, 900u);
+  EXPECT_EQ(view->top, 450u) << "the target's line comes to the top";
+  EXPECT_EQ(workspace().activeView()->viewId, log.viewId);
+
+  struct Case {
+    std::uint64_t start;
+    std::uint64_t top;
+  };
+  const Case cases[] = {
+      {530, 450},  // the page's last line: the page stays
+      {540, 540},  // one line further: the line comes to the top
+      {100, 99},   // above the page
+      {5000, 891}  // past the data: held to its end, whose line comes to the top
+  };
+  for (const Case& c : cases) {
+    view = workspace().goToPosition(log.viewId, {c.start, c.start + 1}, 3, 0, 10);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->top, c.top) << c.start;
+    EXPECT_EQ(view->caret, std::min<std::uint64_t>(c.start, 900)) << c.start;
+  }
+
+  workspace().closeView(other.viewId);
+  EXPECT_EQ(workspace().goToPosition(other.viewId, {0, 1}, 5, 0, 10), nullptr);
+  EXPECT_EQ(workspace().goToPosition(999, {0, 1}, 5, 0, 10), nullptr);
 }
 
 }  // namespace
