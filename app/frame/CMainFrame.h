@@ -65,6 +65,7 @@ namespace qv::app {
 class CStatusStrip;
 class FrameSettingsSaveHost;
 class CWorkspaceView;
+struct LocalConfigCheckState;
 
 // The answer of opening one saved tab: a view, or why there is none.
 struct RestoreOpened {
@@ -257,6 +258,11 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void updateWatchVisibility();
   // Timer 3: documents whose read could not finish look at their file again.
   void retryPendingReads();
+  // (CMainFrameLocalConfig.cpp) Every second tick: the folder configuration files the documents were
+  // read with are stamped on a worker, at most one check at a time.
+  void startLocalConfigCheck();
+  // WM_APP + 13: the documents whose configuration files changed choose their format again.
+  void OnLocalConfigChecked();
   // (CMainFrameSourceProblems.cpp) Attaches the tail monitor's watch of an open document, once.
   void refreshSource(std::uint32_t documentId);
   // Takes the document's watch and problems down once its last tab is closed.
@@ -456,6 +462,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::set<std::uint32_t> pendingReads_;
   std::set<std::uint64_t> visibleWatches_;
   std::uint32_t tickCount_ = 0;
+  std::shared_ptr<LocalConfigCheckState> localConfigCheck_;  // the running check, until it reports
 
   // Bookkeeping per view and document.
   std::map<std::uint32_t, TailViewState> tailStates_;

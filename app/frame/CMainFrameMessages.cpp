@@ -106,6 +106,9 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::StartupContinue:
       OnStartupContinue();
       break;
+    case FrameMessage::LocalConfigChecked:
+      OnLocalConfigChecked();
+      break;
     default:
       // Messages of subsystems this window does not have yet: nobody posts them.
       break;

@@ -58,7 +58,7 @@ void CMainFrame::OnTimer(int number) {
 }
 
 void CMainFrame::onTick() {
-  if (workspace_) ++tickCount_;
+  if (workspace_ && ++tickCount_ % 2 == 0) startLocalConfigCheck();
   // A hidden or minimised window has nothing to show; its documents still follow their files through
   // the monitor's messages.
   if (!isVisible() || isMinimized()) return;
