@@ -20,7 +20,8 @@ std::u16string savedTimeText(std::int64_t ticks) {
   return formatRecordTimeIso(ticks < 0 ? 0 : ticks);
 }
 
-int hexDigitValue(char16_t c) {
+// The file writes lower-case hex only; anything else is not an identity.
+int lowerHexDigitValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   return -1;
@@ -129,14 +130,14 @@ std::optional<SavedIdentityBytes> parseFileIdentity(std::u16string_view text) {
   SavedIdentityBytes bytes{};
   std::uint64_t number = 0;
   for (std::size_t i = 0; i < kIdentityColumn; ++i) {
-    const int digit = hexDigitValue(text[i]);
+    const int digit = lowerHexDigitValue(text[i]);
     if (digit < 0) return std::nullopt;
     number = (number << 4) | static_cast<std::uint64_t>(digit);
   }
   for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(number >> (8 * i));
   for (std::size_t i = 0; i < 16; ++i) {
-    const int high = hexDigitValue(text[kIdentityColumn + 1 + 2 * i]);
-    const int low = hexDigitValue(text[kIdentityColumn + 2 + 2 * i]);
+    const int high = lowerHexDigitValue(text[kIdentityColumn + 1 + 2 * i]);
+    const int low = lowerHexDigitValue(text[kIdentityColumn + 2 + 2 * i]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes[8 + i] = static_cast<std::uint8_t>(high * 16 + low);
   }
