@@ -74,15 +74,16 @@ TEST(DocumentJobTest, ASliceOvertakenMeanwhileHasItsMatchesDropped) {
   auto verdicts = std::make_shared<Verdicts>();
   std::shared_ptr<DocumentJob> job = doc.job();
   doc.setLiveAlerts(
-      [verdicts, job](const DocumentJob::AlertSliceInput& in) -> std::optional<std::uint64_t> {
+      // The job owns the slice: a raw pointer back to it makes no ownership cycle.
+      [verdicts, owner = job.get()](const DocumentJob::AlertSliceInput& in) -> std::optional<std::uint64_t> {
         bool overtake = false;
         {
           std::lock_guard lock(verdicts->mutex);
           overtake = std::exchange(verdicts->overtake, false);
         }
         if (overtake) {
-          std::lock_guard lock(job->mutex);
-          job->alertPosition = in.from + 1;  // what a new alert start does while the slice runs
+          std::lock_guard lock(owner->mutex);
+          owner->alertPosition = in.from + 1;  // what a new alert start does while the slice runs
         }
         return in.dataEnd;
       },
