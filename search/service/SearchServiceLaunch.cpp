@@ -23,6 +23,7 @@
 #include "search/launch/RequestDefinition.h"
 #include "search/launch/SourceMask.h"
 #include "search/refine/RefineScan.h"
+#include "search/reread/RecordReopener.h"
 #include "search/service/ISearchWorkspace.h"
 #include "search/service/SearchService.h"
 
@@ -277,8 +278,12 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     context.ledger = nullptr;
     for (const scan::Stored& hit : parentHits) session->ledger->markInScope(hit.source);
     const std::uint64_t stored = parentHits.size();
-    auto refine = std::make_unique<scan::RefineScan>(
-        std::move(parentHits), refineSourcesOf(*parent->storage, workspace), nullptr, 1u << (i % 32));
+    // Sources no tab shows any more (files of a folder scan) are read again from disk, checked first.
+    auto reopener =
+        std::make_shared<RecordReopener>(parent->storage->sources(), ProbeOptions{}, session->stop);
+    auto refine = std::make_unique<scan::RefineScan>(std::move(parentHits),
+                                                     refineSourcesOf(*parent->storage, workspace),
+                                                     std::move(reopener), 1u << (i % 32));
     if (parentTruncated)
       refine->message = format(
           u"searched within the {} stored results of #{} (it found {}) - narrow that search to refine every "

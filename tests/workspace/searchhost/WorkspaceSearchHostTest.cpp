@@ -141,15 +141,30 @@ TEST_F(WorkspaceSearchHostTest, AFolderSourceSearchesItsFilesAndTheOpenOneOnce) 
   const SearchService::Started started = workspace_->searchService().startRequest(request);
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
   const auto session = finished(started.session);
-  std::lock_guard lock(session->mutex);
-  EXPECT_EQ(session->state, SessionState::completed) << toUtf8(session->statusText);
-  EXPECT_TRUE(session->diskScope);
-  EXPECT_EQ(session->totals.sources, 2u);  // the open file's scan and the folder scan
-  EXPECT_EQ(session->hits.size(), 3u);
+  {
+    std::lock_guard lock(session->mutex);
+    EXPECT_EQ(session->state, SessionState::completed) << toUtf8(session->statusText);
+    EXPECT_TRUE(session->diskScope);
+    EXPECT_EQ(session->totals.sources, 2u);  // the open file's scan and the folder scan
+    EXPECT_EQ(session->hits.size(), 3u);
+  }
   const auto sources = session->storage->sources();
   ASSERT_EQ(sources.size(), 2u);
   EXPECT_EQ(sources[0].documentId, open);
   EXPECT_EQ(toUtf8(sources[1].displayName), "disk.log");
+
+  // Within those results, the file no tab shows is read again from disk.
+  SearchRequest within;
+  within.scope = SearchRequest::Scope::withinSession;
+  within.session = started.session;
+  within.query.text = u"gone";
+  const SearchService::Started refined = workspace_->searchService().startRequest(within);
+  ASSERT_NE(refined.session, 0u) << toUtf8(refined.message);
+  const auto child = finished(refined.session);
+  std::lock_guard childLock(child->mutex);
+  EXPECT_EQ(child->state, SessionState::completed) << toUtf8(child->statusText);
+  ASSERT_EQ(child->hits.size(), 1u);
+  EXPECT_EQ(child->hits[0].source, 1);
 }
 
 TEST_F(WorkspaceSearchHostTest, ClosingTheWorkspaceCancelsARunningSearchAndRefusesNewOnes) {
