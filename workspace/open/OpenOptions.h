@@ -41,4 +41,13 @@ struct SourceDescriptor {
   std::vector<std::u16string> counterPaths;
 };
 
+// How much of an event log a tab reads and which of its events it shows.
+struct EventOptions {
+  EventHistory history;
+  EventFilter filter;
+};
+
+// The open target of an event log: its kind, the source and its options, moved in.
+SourceDescriptor eventLogOpenTarget(EventLogSource source, EventOptions options);
+
 }  // namespace qv
