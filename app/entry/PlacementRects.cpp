@@ -83,4 +83,12 @@ SavedPlacement usablePlacement(const Settings& settings, const std::vector<Monit
   return placement;
 }
 
+ScreenRect defaultWindowRect(const ScreenRect& workArea) {
+  const std::int32_t width = std::max(kMinPlacementWidth, workArea.width() * 3 / 4);
+  const std::int32_t height = std::max(kMinPlacementHeight, workArea.height() * 3 / 4);
+  const std::int32_t left = workArea.left + (workArea.width() - width) / 2;
+  const std::int32_t top = workArea.top + (workArea.height() - height) / 2;
+  return ScreenRect{left, top, left + width, top + height};
+}
+
 }  // namespace qv::app

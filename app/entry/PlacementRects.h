@@ -49,6 +49,10 @@ ScreenRect scaleRectForDpi(const ScreenRect& rect, std::uint32_t fromDpi, std::u
 // overlaps most. Invalid otherwise.
 SavedPlacement usablePlacement(const Settings& settings, const std::vector<MonitorArea>& monitors);
 
+// Where a window without a saved placement opens: three quarters of the work area each way, centred,
+// as a desktop's default placement gives; Qt would otherwise size it to its widgets' hints.
+ScreenRect defaultWindowRect(const ScreenRect& workArea);
+
 // The monitor a rectangle overlaps most, or none when it touches no monitor.
 std::optional<MonitorArea> nearestMonitor(const ScreenRect& rect, const std::vector<MonitorArea>& monitors);
 

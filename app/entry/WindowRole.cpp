@@ -179,7 +179,11 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
   SavedPlacement placement;
   if (!start->linked) {
     placement = usablePlacement(start->settings, attachedMonitors());
-    if (placement.valid) rect = qRectOf(placement.rect);
+    if (placement.valid) {
+      rect = qRectOf(placement.rect);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      rect = qRectOf(defaultWindowRect(screenRectOf(screen->availableGeometry())));
+    }
   } else if (start->linked->placement) {
     const auto [x, y] = *start->linked->placement;
     rect = QRect(x - 100, y - 60, 200, 120);

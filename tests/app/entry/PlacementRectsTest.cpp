@@ -13,6 +13,13 @@ std::string rectText(const ScreenRect& r) {
          std::to_string(r.bottom);
 }
 
+TEST(PlacementRectsTest, AWindowWithoutASavedPlacementTakesThreeQuartersOfTheWorkAreaCentred) {
+  EXPECT_EQ(defaultWindowRect(ScreenRect{0, 0, 1920, 1040}), (ScreenRect{240, 130, 1680, 910}));
+  EXPECT_EQ(defaultWindowRect(ScreenRect{1920, 40, 3200, 1064}), (ScreenRect{2080, 168, 3040, 936}));
+  // A tiny work area still gives the smallest usable window.
+  EXPECT_EQ(defaultWindowRect(ScreenRect{0, 0, 100, 100}), (ScreenRect{-50, -25, 150, 125}));
+}
+
 TEST(PlacementRectsTest, ClampKeepsWhatIsReachableAndMovesTheRest) {
   struct Case {
     ScreenRect rect;
