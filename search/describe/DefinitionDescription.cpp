@@ -7,6 +7,7 @@
 
 #include "core/base/Format.h"
 #include "core/text/DurationText.h"
+#include "core/text/JoinedText.h"
 #include "core/time/TimeValue.h"
 #include "search/definition/DefinitionTexts.h"
 #include "search/describe/DescriptionTexts.h"
@@ -17,15 +18,6 @@ namespace qv {
 namespace {
 
 constexpr std::u16string_view kEventLogPrefix = u"eventlog://";
-
-std::u16string joinTexts(const std::vector<std::u16string>& texts, std::u16string_view separator) {
-  std::u16string joined;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) joined += separator;
-    joined += texts[i];
-  }
-  return joined;
-}
 
 // Metric windows are milliseconds of any size in an unchecked definition; a text never wraps.
 std::int64_t millisecondsToTicks(std::uint64_t milliseconds) {

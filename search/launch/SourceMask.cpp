@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/text/CaseText.h"
-#include "search/folderscan/FolderRoot.h"
 
 namespace qv {
 namespace {
@@ -32,7 +31,11 @@ bool sourceTakesFormat(const SearchSource& source, std::u16string_view formatId)
 
 std::uint32_t sourceMaskOf(const SearchDefinition& definition, std::u16string_view path,
                            std::u16string_view formatId) {
-  const std::vector<FolderRoot> roots = diskScopeRoots(definition);
+  return sourceMaskOf(definition, diskScopeRoots(definition), path, formatId);
+}
+
+std::uint32_t sourceMaskOf(const SearchDefinition& definition, const std::vector<FolderRoot>& roots,
+                           std::u16string_view path, std::u16string_view formatId) {
   const auto folderTakes = [&](std::size_t index) {
     return std::any_of(roots.begin(), roots.end(), [&](const FolderRoot& root) {
       return root.sourceIndex == index && root.kind == FolderRootKind::folder && root.accepts(path);

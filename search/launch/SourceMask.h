@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "search/definition/SearchDefinition.h"
+#include "search/folderscan/FolderRoot.h"
 
 namespace qv {
 
@@ -13,5 +15,8 @@ namespace qv {
 // format list must be empty or name the document's format (letter case ignored).
 std::uint32_t sourceMaskOf(const SearchDefinition& definition, std::u16string_view path,
                            std::u16string_view formatId);
+// The same with the definition's folder roots built once by the caller, for a loop over documents.
+std::uint32_t sourceMaskOf(const SearchDefinition& definition, const std::vector<FolderRoot>& roots,
+                           std::u16string_view path, std::u16string_view formatId);
 
 }  // namespace qv

@@ -5,6 +5,13 @@
 namespace qv {
 
 ResultEntry ResultEntry::of(const scan::Stored& hit, std::uint64_t index, const Storage& storage) {
+  ResultEntry entry = of(hit, index);
+  entry.text = storage.text(hit.textId);
+  entry.extraText = storage.extraText(hit.extraTextId);
+  return entry;
+}
+
+ResultEntry ResultEntry::of(const scan::Stored& hit, std::uint64_t index) {
   ResultEntry entry;
   entry.index = index;
   entry.source = hit.source;
@@ -19,8 +26,6 @@ ResultEntry ResultEntry::of(const scan::Stored& hit, std::uint64_t index, const 
   entry.eventMatchBegin = hit.eventMatchBegin;
   entry.eventMatchEnd = hit.eventMatchEnd;
   entry.time = hit.time;
-  entry.text = storage.text(hit.textId);
-  entry.extraText = storage.extraText(hit.extraTextId);
   entry.group = hit.group;
   entry.step = hit.step;
   return entry;

@@ -32,6 +32,8 @@ struct ResultEntry {
 
   // Every field of the hit, its texts from the storage's pools (none for an index outside them).
   static ResultEntry of(const scan::Stored& hit, std::uint64_t index, const Storage& storage);
+  // Every field of the hit, without texts.
+  static ResultEntry of(const scan::Stored& hit, std::uint64_t index);
 };
 
 }  // namespace qv

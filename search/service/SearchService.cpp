@@ -323,7 +323,7 @@ std::optional<AnalysisSnapshot> SearchService::analysisSnapshot(std::uint64_t id
   for (const AnalysisGroup& group : snapshot.result.groups) {
     ResultEntry entry;
     if (const auto sample = analysis.sample(group.firstRow)) {
-      entry = ResultEntry::of(sample->hit, group.firstRow, Storage{});
+      entry = ResultEntry::of(sample->hit, group.firstRow);
       entry.text = sample->text;
     }
     snapshot.entries.push_back(std::move(entry));

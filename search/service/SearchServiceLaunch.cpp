@@ -303,7 +303,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     DocumentSession* document = workspace->findEntryById(documentId);
     if (document == nullptr || !document->isOpen()) continue;
     std::u16string formatId = document->formatIdText();
-    const std::uint32_t mask = sourceMaskOf(definition, document->path(), formatId);
+    const std::uint32_t mask = sourceMaskOf(definition, roots, document->path(), formatId);
     // An open file is never read again from disk by the folder scan.
     if (!roots.empty()) listedPaths.insert(document->path());
     if (mask == 0) continue;
