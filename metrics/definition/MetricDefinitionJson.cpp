@@ -105,8 +105,8 @@ bool checkMetricProcessBinding(const MetricDefinition& definition, bool hasPid, 
   return true;
 }
 
-// Older files stored these counters with the unit of their raw values; the scale tells a deliberate
-// choice (any other scale) from that default.
+// These counters count bytes; left at the plain unit with no scale of the user's own, they would be
+// shown as bare numbers.
 void repairMetricUnit(MetricDefinition& definition) {
   if (definition.scale != 1.0) return;
   if (definition.unit == MetricUnit::Count && equalsIgnoreCase(definition.object, u"Memory") &&
@@ -131,7 +131,10 @@ std::u16string shortestMetricNumber(double value) {
 std::optional<MetricDefinition> readMetricDefinition(const JsonNode& node, std::u16string_view context,
                                                      std::u16string& error) {
   std::u16string problem;
-  const auto fail = [&] { return json::noteFirstError(error, std::move(problem)), std::nullopt; };
+  const auto fail = [&]() -> std::optional<MetricDefinition> {
+    json::noteFirstError(error, std::move(problem));
+    return std::nullopt;
+  };
   if (!json::checkMembers(node, kMetricDefinitionMembers, context, problem)) return fail();
   auto definition = readMetricTextMembers(node, context, problem);
   if (!definition) return fail();
