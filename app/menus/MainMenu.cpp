@@ -80,7 +80,7 @@ class MenuBuilder {
         return;
       }
       case Kind::Encoding: {
-        QMenu* sub = buildEncodingPopup(menu);
+        QMenu* sub = buildEncodingMenu(menu);
         sub->setTitle(toQString(entry.label));
         for (QAction* action : sub->actions()) {
           if (!action->isSeparator()) action->setEnabled(available(commandIdOf(action)));
@@ -288,7 +288,7 @@ std::uint32_t commandIdOf(const QAction* action) {
   return action ? action->data().toUInt() : 0;
 }
 
-QMenu* buildEncodingPopup(QWidget* parent) {
+QMenu* buildEncodingMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
   MenuBuilder({}).fill(
       menu, {plain(u"&Auto-detect", 40070), separator(), plain(u"UTF-&8", 40071), plain(u"UTF-16 &LE", 40072),

@@ -27,7 +27,7 @@ struct MainMenuOptions {
 std::unique_ptr<QMenuBar> buildMainMenu(const MainMenuOptions& options = {});
 
 // The encoding choices (40070-40077) as a popup; none shows a shortcut.
-QMenu* buildEncodingPopup(QWidget* parent);
+QMenu* buildEncodingMenu(QWidget* parent);
 
 // The command id an action of the main menu carries; 0 for separators and popups without one.
 std::uint32_t commandIdOf(const class QAction* action);

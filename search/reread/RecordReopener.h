@@ -8,6 +8,7 @@
 
 #include "formats/probe/SourceProbe.h"
 #include "search/refine/RefineScan.h"
+#include "search/scan/FileAccessFilter.h"
 #include "search/scan/SourceRecord.h"
 
 namespace qv {
@@ -15,8 +16,10 @@ namespace qv {
 class RecordReopener final : public scan::IRefineReopener {
  public:
   // `cancel` stops the decoding of an archive entry; it is shared because the reopened stream keeps it.
+  // With `accessFilter`, a source whose file it refuses is not opened.
   RecordReopener(std::vector<SourceRecord> sources, ProbeOptions options,
-                 std::shared_ptr<const std::atomic<bool>> cancel = {});
+                 std::shared_ptr<const std::atomic<bool>> cancel = {},
+                 std::shared_ptr<const FileAccessFilter> accessFilter = {});
 
   // {file changed, "searched record: not the file searched any more"} when the source is not the one
   // searched; `wait` is set while its archive is still being read from a network share.
@@ -27,6 +30,7 @@ class RecordReopener final : public scan::IRefineReopener {
   std::vector<SourceRecord> sources_;
   ProbeOptions options_;
   std::shared_ptr<const std::atomic<bool>> cancel_;
+  std::shared_ptr<const FileAccessFilter> accessFilter_;
 };
 
 }  // namespace qv

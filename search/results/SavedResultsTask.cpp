@@ -9,7 +9,6 @@ std::shared_ptr<SavedResultsTask> SavedResultsTask::forSave(std::u16string path,
                                                             std::vector<scan::Stored> rows,
                                                             std::vector<SequenceRow> sequenceRows) {
   auto task = std::make_shared<SavedResultsTask>();
-  task->temporaryPath = path + u".tmp";
   task->path = std::move(path);
   task->header = std::move(header);
   task->storage = std::move(storage);

@@ -3,7 +3,11 @@
 
 #include <fcntl.h>
 
+#include <atomic>
+#include <cerrno>
+
 #include "core/base/Format.h"
+#include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/system/FileCalls.h"
 #include "core/text/NumberText.h"
@@ -16,6 +20,8 @@ namespace qv {
 namespace {
 
 constexpr std::uint64_t kSavedRowsPerSlice = 1'000;
+constexpr int kSavedTempNameAttempts = 16;
+std::atomic<std::uint64_t> gSavedTempCounter{0};
 
 void appendSavedLine(std::string& output, std::u16string_view line) {
   appendUtf8(output, line);
@@ -54,11 +60,20 @@ SavedResult savedResultOf(const scan::Stored& hit, const Storage& storage, bool 
 
 bool writeSavedResults(SavedResultsTask& task) {
   if (!task.headerWritten) {
-    auto created = createFileChecked(task.temporaryPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+    // A name of our own, created exclusively: a failed save then deletes only what it wrote, never a
+    // file another save or the user keeps beside the target.
+    std::u16string temporary;
+    Result<UniqueHandle> created = Error{};
+    for (int attempt = 0; attempt < kSavedTempNameAttempts; ++attempt) {
+      temporary = atomicTempName(task.path, gSavedTempCounter.fetch_add(1));
+      created = createTempFileRetrying(temporary);
+      if (created || created.error().code != EEXIST) break;
+    }
     if (!created) {
       return task.finish(false, false,
-                         format(u"Could not create {}: {}", task.temporaryPath, errorText(created.error())));
+                         format(u"Could not create {}: {}", temporary, errorText(created.error())));
     }
+    task.temporaryPath = std::move(temporary);
     task.file = std::move(*created);
     appendSavedLine(task.output, writeSavedResultsHeader(task.header));
     task.headerWritten = true;

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 
 #include "core/base/Format.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/files/FolderListing.h"
+#include "core/system/FileFacts.h"
 #include "core/text/CaseText.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
@@ -162,9 +164,16 @@ std::size_t SavedSearchStore::unreadableCount() const {
       std::count_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return !entry.search; }));
 }
 
+bool SavedSearchStore::idTaken(std::u16string_view id) const {
+  // A file that failed to load still owns its id: writing over it would lose it for good.
+  if (findById(id)) return true;
+  auto facts = sys::factsOfPath(fileOf(id), false, "saved search id");
+  return facts || facts.error().code != ENOENT;
+}
+
 std::u16string SavedSearchStore::freshId() const {
   std::u16string id = newSavedSearchId();
-  while (findById(id)) id = newSavedSearchId();
+  while (idTaken(id)) id = newSavedSearchId();
   return id;
 }
 
@@ -280,7 +289,7 @@ Result<SavedSearch> SavedSearchStore::importFile(std::u16string_view path, std::
     return refuse(message, format(u"At most {} saved searches - delete some first", kMaxSavedSearches));
   }
   SavedSearch search = std::move(*read);
-  if (findById(search.id)) search.id = freshId();
+  if (idTaken(search.id)) search.id = freshId();
   const std::u16string stem = search.name.substr(0, kImportedNameStem);
   for (int counter = 2; findByName(search.name); ++counter) search.name = format(u"{} ({})", stem, counter);
   if (auto written = writeFile(search, message); !written) return written.error();

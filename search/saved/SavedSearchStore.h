@@ -59,6 +59,7 @@ class SavedSearchStore {
 
  private:
   std::u16string fileOf(std::u16string_view id) const;
+  bool idTaken(std::u16string_view id) const;
   std::u16string freshId() const;
   Entry loadEntry(std::u16string path, std::u16string_view fileName,
                   std::vector<std::u16string>& seenIds) const;

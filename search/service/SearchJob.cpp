@@ -2,6 +2,7 @@
 #include "search/analysis/SessionAnalysis.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "core/base/Format.h"
@@ -9,6 +10,7 @@
 #include "core/diagnostics/TraceProvider.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/NumberText.h"
+#include "core/text/Utf.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeValue.h"
 #include "search/ledger/ScopeLedger.h"
@@ -53,6 +55,30 @@ void SearchJob::schedule() {
 }
 
 bool SearchJob::slice() {
+  // Scans report ordinary failures as outcomes; what escapes (an allocation failure) must still end
+  // the session, or it would stay running for ever.
+  try {
+    return runSlice();
+  } catch (const std::exception& error) {
+    endAfterException(utf8ToUtf16(error.what()));
+  } catch (...) {
+    endAfterException(u"unknown error");
+  }
+  return false;
+}
+
+void SearchJob::endAfterException(std::u16string_view what) {
+  try {
+    finish(SessionState::failed, format(u"The search stopped on an internal error: {}", what));
+  } catch (...) {
+    std::lock_guard lock(session->mutex);
+    session->state = SessionState::failed;
+    session->finished = preciseNow();
+    session->changed = true;
+  }
+}
+
+bool SearchJob::runSlice() {
   if (session->stop->load()) {
     finish(SessionState::cancelled, std::u16string(kCancelledKeptText));
     return false;
@@ -107,7 +133,9 @@ bool SearchJob::afterStep(ScanOutcome outcome, std::int32_t ledgerIndex) {
       return true;
     case ScanOutcome::tooExpensive:
       flush();
-      finish(SessionState::failed, tooExpensiveText());
+      // The hits found before stay and are shown: an incomplete search, not a failed one.
+      closeLedger(SessionState::incomplete);
+      finish(SessionState::incomplete, tooExpensiveText());
       return false;
   }
   return false;

@@ -52,6 +52,8 @@ class SearchJob : public std::enable_shared_from_this<SearchJob> {
 
  private:
   // What to do after a step, by its outcome.
+  bool runSlice();
+  void endAfterException(std::u16string_view what);
   bool afterStep(scan::ScanOutcome outcome, std::int32_t ledgerIndex);
   void closeScan(bool failed, std::int32_t ledgerIndex);
   void flush();

@@ -185,6 +185,8 @@ SearchService::Started SearchService::startSearch(SearchRequest request, const A
 }
 
 SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
+  session->request.accessFilter = effectiveAccessFilter(
+      session->request.accessFilter, session->request.requester == SearchRequest::Requester::aiClient);
   const SearchRequest& request = session->request;
   if (request.scope == SearchRequest::Scope::folderNames && !request.definition) {
     if (session->analysis) return refusal(u"File-name results have no lines to analyze");
@@ -279,8 +281,8 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     for (const scan::Stored& hit : parentHits) session->ledger->markInScope(hit.source);
     const std::uint64_t stored = parentHits.size();
     // Sources no tab shows any more (files of a folder scan) are read again from disk, checked first.
-    auto reopener =
-        std::make_shared<RecordReopener>(parent->storage->sources(), ProbeOptions{}, session->stop);
+    auto reopener = std::make_shared<RecordReopener>(parent->storage->sources(), ProbeOptions{},
+                                                     session->stop, session->request.accessFilter);
     auto refine = std::make_unique<scan::RefineScan>(std::move(parentHits),
                                                      refineSourcesOf(*parent->storage, workspace),
                                                      std::move(reopener), 1u << (i % 32));

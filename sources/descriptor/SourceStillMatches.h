@@ -10,7 +10,7 @@
 
 namespace qv {
 
-// False when the file cannot be opened or read, has another identity, or (a plain file only) is now
+// False when the path names no regular file, a file of another identity, or (a plain file only) one now
 // shorter than `minimumSize`. For an archive reference the identity of the archive is enough.
 bool sourceStillMatches(std::u16string_view path, const FileIdentity& expected, std::uint64_t minimumSize);
 

@@ -51,6 +51,7 @@ PathObservation fileIdentityOf(std::u16string_view path) {
     return observation;
   }
   observation.exists = true;
+  observation.regular = facts->isRegular();
   observation.identity = identityOf(*facts);
   observation.size = facts->isDirectory() ? static_cast<std::uint64_t>(facts->lastWriteTicks()) : facts->size;
   return observation;

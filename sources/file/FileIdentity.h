@@ -12,6 +12,7 @@ namespace qv {
 // One look at a path.
 struct PathObservation {
   bool exists = false;
+  bool regular = false;  // a regular file (not a folder, FIFO, socket or device)
   FileIdentity identity;
   // A file's size in bytes; for a folder its last-write time (100-ns ticks since 1601 UTC).
   std::uint64_t size = 0;

@@ -1,5 +1,6 @@
 #include "app/views/menu/LogViewMenu.h"
 
+#include "app/menus/MainMenu.h"
 #include "app/views/copy/LineCopyCommands.h"
 
 namespace qv::app {
@@ -14,18 +15,9 @@ void add(QMenu& menu, int command, const char16_t* text, bool checked = false, b
 }
 
 void addEncodings(QMenu& menu) {
-  QMenu* encodings = menu.addMenu(QStringLiteral("En&coding"));
-  add(*encodings, kCommandEncodingFirst, u"&Auto-detect");
-  encodings->addSeparator();
-  const char16_t* names[] = {u"UTF-&8",
-                             u"UTF-16 &LE",
-                             u"UTF-16 &BE",
-                             u"&ANSI (system code page)",
-                             u"&OEM (console code page)",
-                             u"Windows-125&0 (Central European)",
-                             u"Windows-125&2 (Western European)"};
-  int command = kCommandEncodingFirst + 1;
-  for (const char16_t* name : names) add(*encodings, command++, name);
+  QMenu* encodings = buildEncodingMenu(&menu);
+  encodings->setTitle(QStringLiteral("En&coding"));
+  menu.addMenu(encodings);
 }
 
 }  // namespace

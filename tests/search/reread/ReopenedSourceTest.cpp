@@ -158,5 +158,38 @@ TEST(ReopenedSourceTest, TheRefineReopenerHandsOutReadersOrSaysWhyNot) {
   EXPECT_EQ(stopped.error().kind, ErrorKind::Cancelled);
 }
 
+class OnlyPathsContaining final : public FileAccessFilter {
+ public:
+  explicit OnlyPathsContaining(std::u16string part) : part_(std::move(part)) {}
+  bool mayRead(std::u16string_view path) const override {
+    return path.find(part_) != std::u16string_view::npos;
+  }
+
+ private:
+  std::u16string part_;
+};
+
+TEST(ReopenedSourceTest, TheReopenerAsksTheCallersAccessRulesFirst) {
+  test::TempFolder folder;
+  const std::string log = rereadLogLines(5);
+  folder.write("allowed.log", log);
+  folder.write("secret.log", log);
+  const std::vector<SourceRecord> sources{rereadRecordOf(folder.wide("allowed.log"), log.size()),
+                                          rereadRecordOf(folder.wide("secret.log"), log.size())};
+  RecordReopener reopener(sources, {}, {}, std::make_shared<OnlyPathsContaining>(u"allowed"));
+  bool wait = false;
+  EXPECT_TRUE(reopener.reopen(0, nullptr, wait));
+  auto refused = reopener.reopen(1, nullptr, wait);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::AccessDenied);
+
+  // Without rules of its own an outside client may read nothing; the user's own requests read all.
+  RecordReopener outside(sources, {}, {}, effectiveAccessFilter(nullptr, true));
+  EXPECT_FALSE(outside.reopen(0, nullptr, wait));
+  EXPECT_EQ(effectiveAccessFilter(nullptr, false), nullptr);
+  RecordReopener user(sources, {}, {}, effectiveAccessFilter(nullptr, false));
+  EXPECT_TRUE(user.reopen(1, nullptr, wait));
+}
+
 }  // namespace
 }  // namespace qv

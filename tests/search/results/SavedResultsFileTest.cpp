@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/text/SizeText.h"
 #include "core/text/Utf.h"
@@ -139,6 +142,15 @@ void expectSameHits(const SavedSessionSnapshot& saved, const SavedSessionContent
   }
 }
 
+std::vector<std::string> filesInSavedFolder(const SavedSessionFixture& fixture) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(fixture.folder.path()))
+    if (entry.path().filename().string().starts_with("out."))
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(SavedResultsFileTest, SavedSessionReadsBackWithEveryField) {
   SavedSessionFixture fixture;
   auto save = fixture.save();
@@ -148,7 +160,7 @@ TEST(SavedResultsFileTest, SavedSessionReadsBackWithEveryField) {
   EXPECT_EQ(saved.message, u"Saved 3 results to " + fixture.folder.wide("out.vnkresults") + u" (" +
                                formatByteSize(saved.bytes) + u")");
   EXPECT_EQ(save->progress.load(), 1.0);
-  EXPECT_FALSE(std::filesystem::exists(fixture.folder.path("out.vnkresults.tmp")));
+  EXPECT_EQ(filesInSavedFolder(fixture), std::vector<std::string>{"out.vnkresults"});
   const std::string bytes = fixture.folder.read("out.vnkresults");
   EXPECT_EQ(bytes.size(), saved.bytes);
   EXPECT_EQ(bytes.back(), '\n');
@@ -341,18 +353,22 @@ TEST(SavedResultsFileTest, CancelledSaveLeavesTheTargetAsItWas) {
   }
   fixture.snapshot.matches = fixture.snapshot.hits.size();
   fixture.folder.write("out.vnkresults", "old");
+  // Another save's or the user's file of the obvious temporary name is neither written nor removed.
+  fixture.folder.write("out.vnkresults.tmp", "theirs");
   auto task = makeSavedResultsSave(fixture.snapshot, fixture.folder.wide("out.vnkresults"), u"n", 1);
   ASSERT_TRUE(task);
   SavedResultsTask& save = **task;
   EXPECT_TRUE(save.step());
   EXPECT_EQ(save.nextRow.load(), 1'000u);
-  EXPECT_TRUE(std::filesystem::exists(fixture.folder.path("out.vnkresults.tmp")));
+  EXPECT_EQ(filesInSavedFolder(fixture).size(), 3u);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(narrowFileText(save.temporaryPath))));
   save.cancelFlag->store(true);
   EXPECT_FALSE(save.step());
   EXPECT_TRUE(save.outcome().cancelled);
   EXPECT_EQ(save.outcome().message, u"Saving the results was cancelled - nothing was written");
-  EXPECT_FALSE(std::filesystem::exists(fixture.folder.path("out.vnkresults.tmp")));
+  EXPECT_EQ(filesInSavedFolder(fixture), (std::vector<std::string>{"out.vnkresults", "out.vnkresults.tmp"}));
   EXPECT_EQ(fixture.folder.read("out.vnkresults"), "old");
+  EXPECT_EQ(fixture.folder.read("out.vnkresults.tmp"), "theirs");
 }
 
 class SecretWordRedactor final : public ILineRedactor {
@@ -391,7 +407,7 @@ TEST(SavedResultsFileTest, SaveRefusalsAndCreateFailure) {
   EXPECT_EQ((*task)->header.name.size(), 200u);
   runSavedTask(**task);
   EXPECT_FALSE((*task)->outcome().ok);
-  EXPECT_TRUE((*task)->outcome().message.starts_with(u"Could not create " + target + u".tmp: "))
+  EXPECT_TRUE((*task)->outcome().message.starts_with(u"Could not create " + target + u"."))
       << narrowFileText((*task)->outcome().message);
 }
 

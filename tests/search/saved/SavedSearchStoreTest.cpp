@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "search/saved/SavedSearchFile.h"
@@ -200,6 +202,28 @@ TEST(SavedSearchStore, ImportsUnderANewIdAndNameAndExports) {
   EXPECT_EQ(message, u"cannot read the file: not found");
   EXPECT_FALSE(store.exportFile(u"s404", temp.wide("x.json"), &message));
   EXPECT_EQ(message, u"That saved search does not exist any more");
+}
+
+TEST(SavedSearchStore, ImportNeverWritesOverAFileThatFailedToLoad) {
+  test::TempFolder temp;
+  SavedSearchStore source(temp.wide("Other"));
+  source.reload();
+  const auto exported = source.add(u"Errors", u"", textSearch(u"error"));
+  ASSERT_TRUE(exported);
+  std::u16string message;
+  ASSERT_TRUE(source.exportFile(exported->id, temp.wide("export.vnksearch.json"), &message));
+
+  // The folder holds a damaged file under the id the import carries: it is not loaded but kept.
+  const std::string damaged = "{\"kind\":\"varnek.savedSearch\",";
+  std::filesystem::create_directories(temp.path("Searches"));
+  temp.write("Searches/" + utf16ToUtf8(exported->id) + ".vnksearch.json", damaged);
+  SavedSearchStore store(temp.wide("Searches"));
+  store.reload();
+  ASSERT_EQ(store.findById(exported->id), nullptr);
+  const auto imported = store.importFile(temp.wide("export.vnksearch.json"), &message);
+  ASSERT_TRUE(imported) << toUtf8(message);
+  EXPECT_NE(imported->id, exported->id);
+  EXPECT_EQ(temp.read("Searches/" + utf16ToUtf8(exported->id) + ".vnksearch.json"), damaged);
 }
 
 TEST(SavedSearchStore, AtMostFiveHundredEntriesReadableOrNot) {

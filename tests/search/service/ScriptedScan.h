@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,7 @@ struct ScriptedStep {
   std::int32_t group = -1;  // of every hit found
   scan::Counter counter = scan::Counter::bytesSearched;
   std::uint64_t counterValue = 0;
+  bool throws = false;  // the step fails as an allocation would, after counting its hits
 };
 
 class ScriptedScan final : public scan::Scan {
@@ -37,6 +39,7 @@ class ScriptedScan final : public scan::Scan {
       context.batch.push_back(hit);
     }
     context.counters[next.counter] += next.counterValue;
+    if (next.throws) throw std::bad_alloc();
     if (next.outcome == scan::ScanOutcome::failed) message = failure_;
     if (next.outcome == scan::ScanOutcome::wait) resumeDelayMs = 1;
     return next.outcome;

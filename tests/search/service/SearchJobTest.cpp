@@ -73,7 +73,7 @@ TEST(SearchJobTest, EndsByTheScansOutcomes) {
       {"too expensive",
        {{ScanOutcome::more, 2}, {ScanOutcome::tooExpensive}},
        {{ScanOutcome::done}},
-       SessionState::failed,
+       SessionState::incomplete,
        u"This regular expression is too expensive for the data searched - simplify the pattern. 0 lines "
        u"exceeded the regex complexity limit; the 2 matches found before are kept (incomplete)."},
   };
@@ -88,6 +88,21 @@ TEST(SearchJobTest, EndsByTheScansOutcomes) {
     EXPECT_NE(rig.session->finished, 0) << c.label;
     EXPECT_TRUE(rig.session->changed) << c.label;
   }
+}
+
+TEST(SearchJobTest, AnEscapingErrorEndsTheSearchFailedWithItsHits) {
+  JobRig rig;
+  rig.add(0, {{ScanOutcome::more, 2}, {ScanOutcome::done, 0, -1, Counter::bytesSearched, 0, true}});
+  rig.add(1, {{ScanOutcome::done, 1}});
+  rig.run();
+  std::lock_guard lock(rig.session->mutex);
+  EXPECT_EQ(rig.session->state, SessionState::failed);
+  EXPECT_EQ(toUtf8(rig.session->statusText), "The search stopped on an internal error: std::bad_alloc");
+  EXPECT_EQ(rig.session->hits.size(), 2u);
+  EXPECT_NE(rig.session->finished, 0);
+  const auto targets = rig.session->ledger->targets();
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_NE(targets[1].outcome, ScopeOutcome::searched);
 }
 
 TEST(SearchJobTest, KeepsTheLedgerAndTotalsScanByScan) {

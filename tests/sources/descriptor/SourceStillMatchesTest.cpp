@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
+#include "sources/file/FileIdentity.h"
 #include "sources/file/FileSource.h"
 #include "support/TempFolder.h"
 
@@ -30,6 +33,15 @@ TEST_F(SourceStillMatchesTest, PlainFileNeedsItsIdentityAndSize) {
   EXPECT_FALSE(sourceStillMatches(temp.wide("a.log"), id, 11));
   EXPECT_FALSE(sourceStillMatches(temp.wide("a.log"), FileIdentity{}, 0));
   EXPECT_FALSE(sourceStillMatches(temp.wide("gone.log"), id, 0));
+}
+
+TEST_F(SourceStillMatchesTest, APipeOrAFolderIsNoMatchAndIsNeverOpened) {
+  // Opening a FIFO for reading would wait for a writer for ever.
+  ASSERT_EQ(::mkfifo(temp.path("pipe.log").c_str(), 0600), 0);
+  EXPECT_FALSE(sourceStillMatches(temp.wide("pipe.log"), fileIdentityOf(temp.wide("pipe.log")).identity, 0));
+  std::filesystem::create_directory(temp.path("folder.log"));
+  EXPECT_FALSE(
+      sourceStillMatches(temp.wide("folder.log"), fileIdentityOf(temp.wide("folder.log")).identity, 0));
 }
 
 TEST_F(SourceStillMatchesTest, ReplacedFileDoesNotMatchEvenWhenLarger) {

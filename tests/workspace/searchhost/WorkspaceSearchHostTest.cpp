@@ -167,6 +167,24 @@ TEST_F(WorkspaceSearchHostTest, AFolderSourceSearchesItsFilesAndTheOpenOneOnce) 
   EXPECT_EQ(child->hits[0].source, 1);
 }
 
+// An AI client that brings no access rules may read no file from disk; its open tabs stay searchable.
+TEST_F(WorkspaceSearchHostTest, AnOutsideClientWithoutAccessRulesReadsNothingFromDisk) {
+  openLog("open.log", kSearchedLog);
+  folder_.write("disk.log", "2024-03-01 09:00:00 ERROR disk gone\n");
+  SearchRequest request;
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::folder, folder_.wide()));
+  definition.predicate = PredicateNode::group({PredicateNode::textNode(u"disk", false)});
+  request.definition = definition;
+  request.requester = SearchRequest::Requester::aiClient;
+  const SearchService::Started started = workspace_->searchService().startRequest(request);
+  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
+  const auto session = finished(started.session);
+  std::lock_guard lock(session->mutex);
+  ASSERT_EQ(session->hits.size(), 2u);
+  for (const scan::Stored& hit : session->hits) EXPECT_EQ(hit.source, 0);
+}
+
 TEST_F(WorkspaceSearchHostTest, ClosingTheWorkspaceCancelsARunningSearchAndRefusesNewOnes) {
   openLog("app.log", kSearchedLog);
   SearchService& service = workspace_->searchService();

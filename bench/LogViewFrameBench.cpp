@@ -1,0 +1,309 @@
+// Frames of the log view in the real window on the offscreen platform, each timed from the input that
+// asks for it to the view painted into an image:
+// - one full frame of a 1920 x 1080 window whose rows are all coloured (an app log with levels), painted
+//   again in place and painted after a page down;
+// - a log named by VARNEK_BENCH_LOG (make a 2 GB one with ../shared/bench/genlog.py, style app, and warm
+//   the page cache) scrolled page by page from top to bottom and back: 64 places spread evenly over the
+//   file, 32 pages down from each on the way down and 32 pages up on the way back;
+// - the caret moved along a 10 MB line, by characters, words, to its end and back, with and without wrap;
+// - a log growing by 10,000 lines a second while the view follows it (LIVE), for three seconds.
+// The frame targets are 4 ms for the full frame and 16 ms for the others; the counters give the mean,
+// the 99th percentile and the slowest frame in milliseconds.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QRect>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/WindowStartRequest.h"
+#include "app/views/logview/CTailView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "app/workspaceview/LogPaneView.h"
+#include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "ipc/message/IpcCommand.h"
+#include "workspace/model/Workspace.h"
+
+namespace {
+
+using FrameClock = std::chrono::steady_clock;
+
+// A created, shown 1920 x 1080 main window over a data folder of its own.
+class FrameBenchWindow {
+ public:
+  FrameBenchWindow() {
+    folder_ = std::filesystem::temp_directory_path() / ("varnek-frame-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_ / "data");
+    start_.paths.dataFolder = qv::utf8ToUtf16((folder_ / "data").string());
+    start_.paths.settingsFile = qv::utf8ToUtf16((folder_ / "data" / "settings.ini").string());
+    start_.paths.recentFile = qv::utf8ToUtf16((folder_ / "data" / "recent.txt").string());
+    start_.paths.workspaceFile = qv::utf8ToUtf16((folder_ / "data" / "workspace.json").string());
+    start_.restoreSession = false;
+    frame_ = std::make_unique<qv::app::CMainFrame>(start_);
+    if (!frame_->createWindow(QRect(0, 0, 1920, 1080))) std::abort();
+    frame_->resize(1920, 1080);
+    frame_->show();
+  }
+  ~FrameBenchWindow() {
+    frame_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  std::filesystem::path file(const std::string& name) const { return folder_ / name; }
+  qv::app::CMainFrame& frame() { return *frame_; }
+
+  // Opens the log and waits until its line index reached the end; null when it did not open.
+  qv::app::CTailView* open(const std::filesystem::path& path) {
+    qv::IpcCommand command;
+    command.kind = qv::IpcKind::OpenFiles;
+    command.paths.push_back(qv::utf8ToUtf16(path.string()));
+    frame_->openFiles(command);
+    qv::Workspace& workspace = *frame_->workspace();
+    const auto until = FrameClock::now() + std::chrono::minutes(5);
+    while (FrameClock::now() < until) {
+      QApplication::processEvents();
+      const std::vector<std::uint32_t> ids = workspace.fileDocumentIds();
+      if (!ids.empty()) {
+        const qv::LineIndexState index = workspace.findEntryById(ids.back())->lineIndexState();
+        if (index.tailScannedTo >= index.dataEnd && (!index.headWanted || index.headComplete)) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    qv::app::LogPaneView* pane = frame_->workspaceView()->logViewOf(workspace.activePaneId());
+    return pane == nullptr ? nullptr : pane->tailView();
+  }
+
+ private:
+  std::filesystem::path folder_;
+  qv::app::WindowStartRequest start_;
+  std::unique_ptr<qv::app::CMainFrame> frame_;
+};
+
+// Paints the view as the next frame would show it.
+void paintFrame(qv::app::CTailView& view) {
+  QPixmap frame = view.viewport()->grab();
+  benchmark::DoNotOptimize(frame);
+}
+
+// Collects frame times and reports them as counters of the benchmark.
+class FrameTimes {
+ public:
+  template <typename Step>
+  void time(Step&& step) {
+    const auto begin = FrameClock::now();
+    step();
+    millis_.push_back(std::chrono::duration<double, std::milli>(FrameClock::now() - begin).count());
+  }
+
+  void report(benchmark::State& state, double budgetMs) {
+    if (millis_.empty()) return;
+    std::vector<double> sorted = millis_;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double ms : sorted) sum += ms;
+    state.counters["frames"] = static_cast<double>(sorted.size());
+    state.counters["mean_ms"] = sum / static_cast<double>(sorted.size());
+    state.counters["p99_ms"] = sorted[sorted.size() * 99 / 100];
+    state.counters["max_ms"] = sorted.back();
+    state.counters["over_budget"] = static_cast<double>(
+        std::count_if(sorted.begin(), sorted.end(), [&](double ms) { return ms > budgetMs; }));
+  }
+
+ private:
+  std::vector<double> millis_;
+};
+
+std::string appLogLine(std::uint64_t index) {
+  static const char* const levels[] = {"INFO ", "WARN ", "ERROR", "DEBUG", "INFO ", "TRACE"};
+  std::string line = "2026-12-14T10:" + std::to_string(10 + (index / 60000) % 50) + ':' +
+                     std::to_string(10 + (index / 1000) % 50) + '.' + std::to_string(100 + index % 900) +
+                     "Z " + levels[index % 6] + " [worker-" + std::to_string(index % 16) +
+                     "] c.e.shop.OrderService - order " + std::to_string(index) + " served in " +
+                     std::to_string((index * 7) % 900) +
+                     " ms status=200 bytes=" + std::to_string((index * 131) % 90000) + '\n';
+  return line;
+}
+
+void writeAppLog(const std::filesystem::path& path, std::uint64_t lines) {
+  std::ofstream out(path, std::ios::binary);
+  for (std::uint64_t i = 0; i < lines; ++i) out << appLogLine(i);
+}
+
+void BM_LogViewFullFrame(benchmark::State& state) {
+  const bool pageDown = state.range(0) != 0;
+  FrameBenchWindow window;
+  writeAppLog(window.file("coloured.log"), 200'000);
+  qv::app::CTailView* view = window.open(window.file("coloured.log"));
+  if (view == nullptr) return state.SkipWithError("the log did not open");
+  view->goToStart();
+  paintFrame(*view);
+  state.counters["rows"] = view->rowsPerPage();
+  FrameTimes times;
+  for (auto _ : state) {
+    times.time([&] {
+      if (pageDown) view->moveCaretByPage(view->rowsPerPage(), false);
+      paintFrame(*view);
+    });
+  }
+  times.report(state, 4.0);
+}
+BENCHMARK(BM_LogViewFullFrame)->Arg(0)->Arg(1)->ArgNames({"pageDown"})->Unit(benchmark::kMillisecond);
+
+void BM_LogViewScrollBigLog(benchmark::State& state) {
+  const char* log = std::getenv("VARNEK_BENCH_LOG");
+  if (log == nullptr) return state.SkipWithError("set VARNEK_BENCH_LOG to a large log");
+  FrameBenchWindow window;
+  qv::app::CTailView* view = window.open(log);
+  if (view == nullptr) return state.SkipWithError("the log did not open");
+  constexpr int kPlaces = 64;
+  constexpr int kPagesPerPlace = 32;
+  FrameTimes times;
+  for (auto _ : state) {
+    for (int place = 0; place < kPlaces; ++place) {
+      view->seekFraction(static_cast<double>(place) / kPlaces);
+      paintFrame(*view);
+      for (int page = 0; page < kPagesPerPlace; ++page)
+        times.time([&] {
+          view->moveCaretByPage(view->rowsPerPage(), false);
+          paintFrame(*view);
+        });
+    }
+    for (int place = kPlaces; place > 0; --place) {
+      view->seekFraction(static_cast<double>(place) / kPlaces);
+      paintFrame(*view);
+      for (int page = 0; page < kPagesPerPlace; ++page)
+        times.time([&] {
+          view->moveCaretByPage(-static_cast<std::int64_t>(view->rowsPerPage()), false);
+          paintFrame(*view);
+        });
+    }
+  }
+  times.report(state, 16.0);
+}
+BENCHMARK(BM_LogViewScrollBigLog)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LogViewLongLineCaret(benchmark::State& state) {
+  const bool wrap = state.range(0) != 0;
+  FrameBenchWindow window;
+  {
+    std::ofstream out(window.file("long.log"), std::ios::binary);
+    out << "2026-12-14T10:00:00.000Z INFO  [main] before the long line\n";
+    std::string line = "2026-12-14T10:00:01.000Z WARN  [main] payload=";
+    while (line.size() < 10u * 1024 * 1024) line += "chunk-" + std::to_string(line.size()) + ' ';
+    out << line << "\n2026-12-14T10:00:02.000Z INFO  [main] after the long line\n";
+  }
+  qv::app::CTailView* view = window.open(window.file("long.log"));
+  if (view == nullptr) return state.SkipWithError("the log did not open");
+  if (wrap) {
+    window.frame().dispatchCommand(qv::app::cmd::kWordWrap);
+    QApplication::processEvents();
+  }
+  view->goToStart();
+  view->moveCaret(qv::app::CaretMovement::LineDown, false);
+  paintFrame(*view);
+  FrameTimes times;
+  for (auto _ : state) {
+    for (int i = 0; i < 200; ++i)
+      times.time([&] {
+        view->moveCaret(qv::app::CaretMovement::CharRight, false);
+        paintFrame(*view);
+      });
+    for (int i = 0; i < 200; ++i)
+      times.time([&] {
+        view->moveCaret(qv::app::CaretMovement::WordRight, false);
+        paintFrame(*view);
+      });
+    times.time([&] {
+      view->moveCaret(qv::app::CaretMovement::LineEnd, false);
+      paintFrame(*view);
+    });
+    for (int i = 0; i < 200; ++i)
+      times.time([&] {
+        view->moveCaret(qv::app::CaretMovement::WordLeft, false);
+        paintFrame(*view);
+      });
+    times.time([&] {
+      view->moveCaret(qv::app::CaretMovement::LineStart, false);
+      paintFrame(*view);
+    });
+  }
+  times.report(state, 16.0);
+}
+BENCHMARK(BM_LogViewLongLineCaret)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"wrap"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The writer appends 100 lines every 10 ms; each round the window takes its events (the document notices
+// the growth, the view follows) and paints a frame. `lag_lines` is how far behind the last written line
+// the view's last row was at the end of the slowest round; `end_lag_lines` after the writing stopped and
+// the window caught up.
+void BM_LogViewLiveGrowth(benchmark::State& state) {
+  FrameBenchWindow window;
+  const std::filesystem::path path = window.file("growing.log");
+  writeAppLog(path, 1'000);
+  qv::app::CTailView* view = window.open(path);
+  if (view == nullptr) return state.SkipWithError("the log did not open");
+  view->goToEnd();
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  std::uint64_t written = 1'000;
+  std::uint64_t worstLag = 0;
+  FrameTimes times;
+  for (auto _ : state) {
+    const auto begin = FrameClock::now();
+    auto due = begin;
+    while (FrameClock::now() - begin < std::chrono::seconds(3)) {
+      for (int i = 0; i < 100; ++i) out << appLogLine(written++);
+      out.flush();
+      times.time([&] {
+        QApplication::processEvents();
+        paintFrame(*view);
+      });
+      worstLag = std::max(worstLag, written - std::min(written, view->shownRows().maxLineNumber));
+      due += std::chrono::milliseconds(10);
+      std::this_thread::sleep_until(due);
+    }
+  }
+  const auto until = FrameClock::now() + std::chrono::seconds(5);
+  while (FrameClock::now() < until && view->shownRows().maxLineNumber < written) {
+    QApplication::processEvents();
+    paintFrame(*view);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  times.report(state, 16.0);
+  state.counters["lines_written"] = static_cast<double>(written);
+  state.counters["lag_lines"] = static_cast<double>(worstLag);
+  state.counters["end_lag_lines"] =
+      static_cast<double>(written - std::min(written, view->shownRows().maxLineNumber));
+}
+BENCHMARK(BM_LogViewLiveGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
