@@ -10,7 +10,7 @@
 #include "formats/extraction/FieldExtractionJson.h"
 #include "search/definition/ConditionIds.h"
 #include "search/definitionjson/DefinitionNames.h"
-#include "search/definitionjson/MetricDefinitionJson.h"
+#include "metrics/definition/MetricDefinitionJson.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include "formats/extraction/FieldExtractionJson.h"
 #include "search/definitionjson/DefinitionNames.h"
 #include "search/definitionjson/DefinitionReader.h"
-#include "search/definitionjson/MetricDefinitionJson.h"
+#include "metrics/definition/MetricDefinitionJson.h"
 
 namespace qv {
 

@@ -12,6 +12,7 @@
 #include "search/definition/DefinitionTexts.h"
 #include "search/describe/DescriptionTexts.h"
 #include "search/describe/MetricValueText.h"
+#include "metrics/definition/MetricNames.h"
 
 namespace qv {
 

@@ -52,18 +52,18 @@ std::u16string secondsText(double value) {
 
 std::u16string unitText(double value, MetricUnit unit) {
   switch (unit) {
-    case MetricUnit::count:
+    case MetricUnit::Count:
       if (value == std::trunc(value) && std::fabs(value) < kLargestWholeCount) return groupedInteger(value);
       return shortNumber(value);
-    case MetricUnit::percent:
+    case MetricUnit::Percent:
       return format(u"{:.1f} %", value);
-    case MetricUnit::bytes:
+    case MetricUnit::Bytes:
       return byteQuantity(value, u"");
-    case MetricUnit::bytesPerSecond:
+    case MetricUnit::BytesPerSecond:
       return byteQuantity(value, u"/s");
-    case MetricUnit::perSecond:
+    case MetricUnit::PerSecond:
       return (std::fabs(value) < 100 ? format(u"{:.1f}", value) : groupedInteger(value)) + u" /s";
-    case MetricUnit::seconds:
+    case MetricUnit::Seconds:
       return secondsText(value);
   }
   return groupedInteger(value);

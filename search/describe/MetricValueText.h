@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "search/definition/MetricDefinition.h"
+#include "metrics/definition/MetricDefinition.h"
 
 namespace qv {
 

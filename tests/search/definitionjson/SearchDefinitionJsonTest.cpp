@@ -396,7 +396,7 @@ TEST(SearchDefinitionJson, WrittenDefinitionsReadBackEqual) {
   counter.metric.object = u"Processor Information";
   counter.metric.counter = u"% Processor Time";
   counter.metric.instance = u"_Total";
-  counter.metric.unit = MetricUnit::percent;
+  counter.metric.unit = MetricUnit::Percent;
   counter.metric.name = u"% Processor Time (_Total)";
   counter.metric.key = u"local:\\Processor Information(_Total)\\% Processor Time";
   metric.sources.push_back(counter);

@@ -173,11 +173,11 @@ TEST(DefinitionDescription, Predicates) {
 TEST(DefinitionDescription, MetricConditions) {
   MetricDefinition cpu;
   cpu.name = u"CPU";
-  cpu.unit = MetricUnit::percent;
+  cpu.unit = MetricUnit::Percent;
   MetricDefinition unnamed;
   unnamed.object = u"Memory";
   unnamed.counter = u"Available Bytes";
-  unnamed.unit = MetricUnit::bytes;
+  unnamed.unit = MetricUnit::Bytes;
 
   PredicateNode average = describedMetricNode(0, CompareOp::gt, 90);
   average.aggregate = MetricAggregate::avg;

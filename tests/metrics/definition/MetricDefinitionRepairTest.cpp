@@ -1,9 +1,10 @@
-#include "search/definitionjson/MetricDefinitionJson.h"
+#include "metrics/definition/MetricDefinitionJson.h"
 
 #include <gtest/gtest.h>
 
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
+#include "metrics/definition/MetricNames.h"
 
 namespace qv {
 namespace {
@@ -22,28 +23,28 @@ std::u16string metricProblemOf(std::u16string_view text) {
   return message;
 }
 
-TEST(MetricDefinitionJson, RepairsUnitsOfTwoCounters) {
+TEST(MetricDefinitionRepair, RepairsUnitsOfTwoCounters) {
   auto commit = readMetric(
       u"{\"provider\":\"pdh\",\"object\":\"Memory\",\"counter\":\"Commit Limit\",\"unit\":\"count\"}");
   ASSERT_TRUE(commit);
-  EXPECT_EQ(commit->unit, MetricUnit::bytes);
+  EXPECT_EQ(commit->unit, MetricUnit::Bytes);
   EXPECT_NE(metricDefinitionJson(*commit).find(u"\"unit\":\"bytes\""), std::u16string::npos);
 
   auto disk = readMetric(
       u"{\"provider\":\"pdh\",\"object\":\"PhysicalDisk\",\"counter\":\"Disk Bytes/sec\","
       u"\"instance\":\"_Total\",\"unit\":\"perSecond\"}");
   ASSERT_TRUE(disk);
-  EXPECT_EQ(disk->unit, MetricUnit::bytesPerSecond);
+  EXPECT_EQ(disk->unit, MetricUnit::BytesPerSecond);
   EXPECT_EQ(disk->name, u"Disk Bytes/sec (_Total)");
   EXPECT_EQ(disk->key, u"local:\\PhysicalDisk(_Total)\\Disk Bytes/sec");
   auto scaled = readMetric(
       u"{\"provider\":\"pdh\",\"object\":\"PhysicalDisk\",\"counter\":\"Disk Bytes/sec\","
       u"\"unit\":\"perSecond\",\"scale\":2}");
   ASSERT_TRUE(scaled);
-  EXPECT_EQ(scaled->unit, MetricUnit::perSecond);
+  EXPECT_EQ(scaled->unit, MetricUnit::PerSecond);
 }
 
-TEST(MetricDefinitionJson, RefusesWithTheMemberAtFault) {
+TEST(MetricDefinitionRepair, RefusesWithTheMemberAtFault) {
   const std::u16string base =
       u"\"provider\":\"pdh\",\"object\":\"Process\",\"counter\":\"% Processor Time\",";
   const struct {
@@ -80,7 +81,7 @@ TEST(MetricDefinitionJson, RefusesWithTheMemberAtFault) {
   for (const auto& c : kCases) EXPECT_EQ(metricProblemOf(c.text), c.message) << toUtf8(c.text);
 }
 
-TEST(MetricDefinitionJson, WritesWhatItReads) {
+TEST(MetricDefinitionRepair, WritesWhatItReads) {
   const std::u16string texts[] = {
       u"{\"provider\":\"pdh\",\"object\":\"Process\",\"counter\":\"% Processor "
       u"Time\",\"instance\":\"chrome\","
