@@ -7,12 +7,13 @@
 #include "formats/extraction/FieldCondition.h"
 #include "search/inventory/SearchScopeReader.h"
 #include "search/service/SearchService.h"
+#include "support/SearchSources.h"
 #include "support/TempFolder.h"
 
 namespace qv {
 namespace {
 
-using Requester = SearchRequest::Requester;
+using PinRequester = SearchRequest::Requester;
 
 PredicateNode pinningField(std::u16string_view text) {
   return PredicateNode::fromCondition(parseFieldCondition(text).value());
@@ -29,15 +30,11 @@ PredicateNode pinningSourceCondition() {
 }
 
 SearchSource pinningFolderSource() {
-  SearchSource source;
-  source.kind = SourceKind::folder;
-  source.path = u"/var/log/app";
-  return source;
+  return test::searchSourceOf(SourceKind::folder, u"/var/log/app");
 }
 
 SearchSource pinningWithinSource(std::uint64_t parent) {
-  SearchSource source;
-  source.kind = SourceKind::session;
+  SearchSource source = test::searchSourceOf(SourceKind::session, {});
   source.session = parent;
   return source;
 }
@@ -201,6 +198,11 @@ TEST(SearchPinningTest, EffectiveDefinitionRefusesWithItsReason) {
     std::string message;
   };
   const std::string r = std::to_string(done->id);
+  const std::string truncatedRefusal =
+      "#" + std::to_string(ofTruncated->id) + " refined only the 5,000 results #" +
+      std::to_string(truncated->id) +
+      " kept of the 12,000 it found - the combined search would find more. Narrow #" +
+      std::to_string(truncated->id) + " and search within it again, or save the results instead.";
   const Case cases[] = {
       {999, "Search #999 is no longer available"},
       {fileNames->id, "A file-name search has no record conditions to save"},
@@ -226,11 +228,7 @@ TEST(SearchPinningTest, EffectiveDefinitionRefusesWithItsReason) {
       {ofIncomplete->id, "#" + std::to_string(ofIncomplete->id) + " refined #" +
                              std::to_string(parentIncomplete->id) +
                              ", which is not complete - only part of its results could be checked"},
-      {ofTruncated->id, "#" + std::to_string(ofTruncated->id) + " refined only the 5,000 results #" +
-                            std::to_string(truncated->id) +
-                            " kept of the 12,000 it found - the combined search would find more. Narrow #" +
-                            std::to_string(truncated->id) +
-                            " and search within it again, or save the results instead."},
+      {ofTruncated->id, truncatedRefusal},
       {fromSource->id,
        "#" + std::to_string(fromSource->id) + " uses a \"from source\" condition on the results of #" + r},
       {textOnFields->id,
@@ -238,11 +236,7 @@ TEST(SearchPinningTest, EffectiveDefinitionRefusesWithItsReason) {
            " listed, but #" + std::to_string(byFields->id) +
            " found records by their fields - the combined search would also test their other "
            "lines"},
-      {grandChild->id, "#" + std::to_string(ofTruncated->id) + " refined only the 5,000 results #" +
-                           std::to_string(truncated->id) +
-                           " kept of the 12,000 it found - the combined search would find more. Narrow #" +
-                           std::to_string(truncated->id) +
-                           " and search within it again, or save the results instead."},
+      {grandChild->id, truncatedRefusal},  // its parent's refusal is its own
       {tooWide->id, "The combined search would have more than 32 conditions or 4 nested levels"},
       {tooDeep->id, "The combined search would have more than 32 conditions or 4 nested levels"},
   };
@@ -382,36 +376,36 @@ TEST(SearchPinningTest, PinningKeepsAtMostTwentyAndTellsWhy) {
   for (int i = 0; i < 21; ++i) listed.push_back(rig.add({}, SessionState::completed));
   std::u16string message;
   for (int i = 0; i < 20; ++i) {
-    const Requester by = i % 2 == 0 ? Requester::user : Requester::aiClient;
+    const PinRequester by = i % 2 == 0 ? PinRequester::user : PinRequester::aiClient;
     EXPECT_TRUE(rig.service.setPinned(listed[i]->id, true, by, &message));
     EXPECT_EQ(listed[i]->pinnedBy, by);
   }
   EXPECT_TRUE(message.empty());
   const std::uint64_t counter = rig.service.changeCounter;
-  EXPECT_FALSE(rig.service.setPinned(listed[20]->id, true, Requester::aiClient, &message));
+  EXPECT_FALSE(rig.service.setPinned(listed[20]->id, true, PinRequester::aiClient, &message));
   EXPECT_EQ(
       toUtf8(message),
       "20 searches are pinned already (the most Varnek keeps) - unpin one you no longer need, or save its "
       "evidence first; a pinned search is never dropped to make room.");
-  EXPECT_FALSE(rig.service.setPinned(listed[20]->id, true, Requester::user))
+  EXPECT_FALSE(rig.service.setPinned(listed[20]->id, true, PinRequester::user))
       << "no text to receive the refusal";
   EXPECT_FALSE(listed[20]->pinned);
   EXPECT_EQ(rig.service.changeCounter, counter) << "a refusal changes nothing";
 
-  EXPECT_TRUE(rig.service.setPinned(listed[1]->id, true, Requester::user)) << "already pinned";
-  EXPECT_EQ(listed[1]->pinnedBy, Requester::aiClient);
+  EXPECT_TRUE(rig.service.setPinned(listed[1]->id, true, PinRequester::user)) << "already pinned";
+  EXPECT_EQ(listed[1]->pinnedBy, PinRequester::aiClient);
   EXPECT_EQ(rig.service.changeCounter, counter);
 
-  EXPECT_TRUE(rig.service.setPinned(listed[3]->id, false, Requester::aiClient));
+  EXPECT_TRUE(rig.service.setPinned(listed[3]->id, false, PinRequester::aiClient));
   EXPECT_FALSE(listed[3]->pinned);
-  EXPECT_TRUE(rig.service.setPinned(listed[20]->id, true, Requester::aiClient));
+  EXPECT_TRUE(rig.service.setPinned(listed[20]->id, true, PinRequester::aiClient));
   EXPECT_TRUE(listed[20]->pinned);
   EXPECT_GT(rig.service.changeCounter, counter);
 
   message.clear();
-  EXPECT_FALSE(rig.service.setPinned(404, true, Requester::user, &message));
+  EXPECT_FALSE(rig.service.setPinned(404, true, PinRequester::user, &message));
   EXPECT_EQ(toUtf8(message), "There is no search #404 in Varnek any more (closed or evicted).");
-  EXPECT_FALSE(rig.service.setPinned(404, false, Requester::user));
+  EXPECT_FALSE(rig.service.setPinned(404, false, PinRequester::user));
 }
 
 TEST(SearchPinningTest, UnpinningDeletesOnlyItsFileInThePinnedFolderAndLetsTheTrimTakeIt) {
@@ -424,18 +418,18 @@ TEST(SearchPinningTest, UnpinningDeletesOnlyItsFileInThePinnedFolderAndLetsTheTr
   rig.service.keepLimit = 2;
   auto a = rig.add({}, SessionState::completed);
   auto b = rig.add({}, SessionState::completed);
-  ASSERT_TRUE(rig.service.setPinned(a->id, true, Requester::user));
-  ASSERT_TRUE(rig.service.setPinned(b->id, true, Requester::user));
+  ASSERT_TRUE(rig.service.setPinned(a->id, true, PinRequester::user));
+  ASSERT_TRUE(rig.service.setPinned(b->id, true, PinRequester::user));
   a->pinnedFile = utf8ToUtf16(inside);
   b->pinnedFile = utf8ToUtf16(outside);
   auto c = rig.add({}, SessionState::completed);
   EXPECT_EQ(rig.service.sessions.size(), 3u) << "pinned sessions are never trimmed";
 
-  EXPECT_TRUE(rig.service.setPinned(b->id, false, Requester::user));
+  EXPECT_TRUE(rig.service.setPinned(b->id, false, PinRequester::user));
   EXPECT_TRUE(std::filesystem::exists(outside));
   EXPECT_TRUE(b->pinnedFile.empty());
   EXPECT_EQ(rig.service.findSession(b->id), nullptr) << "unpinned, it may now be trimmed";
-  EXPECT_TRUE(rig.service.setPinned(a->id, false, Requester::user));
+  EXPECT_TRUE(rig.service.setPinned(a->id, false, PinRequester::user));
   EXPECT_FALSE(std::filesystem::exists(inside));
   EXPECT_TRUE(a->pinnedFile.empty());
   EXPECT_EQ(rig.service.sessions.size(), 2u);
