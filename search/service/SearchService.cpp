@@ -6,10 +6,8 @@
 #include <utility>
 
 #include "core/base/Format.h"
-#include "core/files/FileHelpers.h"
 #include "core/text/DisplayText.h"
 #include "core/text/NumberText.h"
-#include "core/text/PathText.h"
 #include "core/text/SizeText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
@@ -85,11 +83,7 @@ bool SearchService::closeSearch(std::uint64_t id, ClosureReason reason) {
   recordClosure(*session, reason, 0);
   session->stop->store(true);
   if (session->folderSearch && isFileSearchFeeding(id)) fileSearch->cancel();
-  if (!session->pinnedFile.empty() && !pinnedFolder.empty()) {
-    // Only a file the service wrote into its own folder is ours to delete.
-    if (isPathWithin(session->pinnedFile, pinnedFolder)) (void)deleteFileChecked(session->pinnedFile);
-    session->pinnedFile.clear();
-  }
+  forgetPinnedFile(*session);
   sessions.erase(it);
   ++changeCounter;
   return true;

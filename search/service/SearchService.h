@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "search/analysis/AnalysisRequest.h"
@@ -25,6 +27,7 @@ namespace qv {
 
 class FileSearchService;
 class ISearchWorkspace;
+class SearchScopeReader;
 class TaskExecutor;
 
 class SearchService {
@@ -115,6 +118,30 @@ class SearchService {
   std::uint64_t changeCounter = 1;
   bool closing = false;
 
+  // Session definitions, pinning and capture.
+  struct HitPage {
+    static constexpr std::uint64_t kMaxHits = 1'000;
+
+    std::uint64_t session = 0;      // the id asked for
+    std::uint64_t offset = 0;       // the first hit index asked for
+    std::uint64_t total = 0;        // the session's stored hits
+    std::vector<ResultEntry> hits;  // each `index` is `offset` plus its place in the page
+  };
+  static constexpr std::size_t kMaxPinnedSessions = 20;
+  // The definition whose single run finds what the session found, following its refinements back to
+  // the first search; else why there is none.
+  std::variant<SearchDefinition, std::u16string> effectiveDefinition(std::uint64_t id) const;
+  // Runs the session's request again as a new session; a session that never ran is replaced.
+  Started runAgain(std::uint64_t id);
+  // True when the session is in the asked state afterwards; a refusal goes to `message` when given.
+  bool setPinned(std::uint64_t id, bool pin, SearchRequest::Requester by, std::u16string* message = nullptr);
+  // At most 1,000 stored hits from `offset`; an unknown id gives a total of 0.
+  HitPage hitPage(std::uint64_t id, std::uint64_t offset) const;
+  // A copy of one source record of the session's storage; none for an unknown session or index.
+  std::optional<SourceRecord> sourceRecord(std::uint64_t id, std::int32_t source) const;
+  // The scope inventory of a finished session for evidence capture; empty while it has not finished.
+  std::shared_ptr<SearchScopeReader> resultsForCapture(std::uint64_t id) const;
+
  private:
   Started launch(std::shared_ptr<Session> session);
   Started launchFolder(std::shared_ptr<Session> session);
@@ -122,6 +149,11 @@ class SearchService {
   std::shared_ptr<Session> trimCandidate(bool aiClientOnly) const;
   void recordClosure(const Session& session, ClosureReason reason, std::uint64_t forSession);
   bool isFileSearchFeeding(std::uint64_t id) const;
+
+  // Session definitions, pinning and capture.
+  bool pinLimitReached() const;
+  // Deletes the session's pinned file when it lies in the pinned folder, and forgets it.
+  void forgetPinnedFile(Session& session);
 };
 
 }  // namespace qv
