@@ -165,8 +165,9 @@ void SearchService::recordClosure(const Session& session, ClosureReason reason, 
 }
 
 bool SearchService::pump() {
-  // Results tasks and analyses (their own pumps) join here once they are built.
   bool changed = pumpSearchJob();
+  changed = pumpResultsTasks() || changed;
+  changed = pumpAnalyses() || changed;
   for (const auto& session : sessions) {
     bool sessionChanged = false;
     {
@@ -175,6 +176,8 @@ bool SearchService::pump() {
       session->changed = false;
     }
     changed = changed || sessionChanged;
+    if (session->pinned && session->pinnedFile.empty() && !session->pinnedWriteStarted)
+      persistPinned(session);
   }
   if (changed) {
     ++changeCounter;
@@ -209,6 +212,8 @@ void SearchService::trimSessions() {
 
 void SearchService::shutdown() {
   closing = true;
+  for (const auto& task : resultsTasks) task->file->cancelFlag->store(true);
+  for (const auto& analysis : analyses) analysis->stop();
   const std::int64_t now = preciseNow();
   for (const auto& session : sessions) {
     session->stop->store(true);
