@@ -30,6 +30,7 @@ namespace qv {
 class FileSearchService;
 class ILineRedactor;
 class ISearchWorkspace;
+class JobList;
 class TaskExecutor;
 
 class SearchService {
@@ -119,6 +120,7 @@ class SearchService {
   std::uint64_t nextSessionId = 1;
   std::uint64_t changeCounter = 1;
   bool closing = false;
+  JobList* jobs = nullptr;
 
   // Results tasks: saving and opening results files, pinned sessions across restarts, the previous
   // run's searches and analyses of stored hits.
@@ -204,6 +206,12 @@ class SearchService {
     std::int64_t notBeforeNs = 0;  // steady clock
   };
   std::map<std::uint64_t, PinnedRetry> pinnedRetries;  // by session id
+  // The job-list entry of each analysis, by its number, and whether its end was reported.
+  struct AnalysisJob {
+    std::uint64_t jobEntry = 0;
+    bool reported = false;
+  };
+  std::map<std::uint64_t, AnalysisJob> analysisJobs;
 };
 
 }  // namespace qv

@@ -11,12 +11,14 @@
 #include "core/files/FileHelpers.h"
 #include "core/files/FolderListing.h"
 #include "core/tasks/TaskExecutor.h"
+#include "core/text/DisplayText.h"
 #include "core/text/NumberText.h"
 #include "core/text/PathText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeValue.h"
 #include "documents/goto/LocalTimeToUtc.h"
+#include "jobs/joblist/JobList.h"
 #include "search/analysis/ValidateAnalysisRequest.h"
 #include "search/describe/DescriptionTexts.h"
 #include "search/describe/RequestDescription.h"
@@ -80,6 +82,31 @@ std::optional<std::int64_t> analysisLocalToUtc(std::int64_t localTicks) {
   return localTimeToUtcTicks(localTicks);
 }
 
+JobRef searchJobRef(std::uint64_t id) {
+  return {JobRefKind::Search, format(u"{}", id), {}};
+}
+
+// The program's own work names no channel; what the user starts comes through the window.
+JobOrigin resultsJobOrigin(bool byProgram, JobRef object) {
+  JobOrigin origin;
+  origin.kind = byProgram ? JobRequester::Varnek : JobRequester::User;
+  origin.via = byProgram ? u"" : u"ui";
+  origin.object = std::move(object);
+  return origin;
+}
+
+// The job's cancel may run on any thread and outlive the task: it only sets the task's flag.
+JobCancel resultsTaskCancel(const std::shared_ptr<SavedResultsTask>& file) {
+  return [weak = std::weak_ptr<SavedResultsTask>(file)] {
+    if (const auto task = weak.lock()) task->cancelFlag->store(true);
+  };
+}
+
+JobStatus resultsJobStatus(bool ok, bool cancelled) {
+  if (cancelled) return JobStatus::Cancelled;
+  return ok ? JobStatus::Completed : JobStatus::Failed;
+}
+
 }  // namespace
 
 std::u16string SearchService::pinnedFilePath(std::u16string_view folder, std::int64_t utcTicks,
@@ -138,6 +165,22 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
   task->number = nextResultsTask++;
   task->file = std::move(*file);
   task->executor = executor;
+  if (jobs != nullptr) {
+    const std::size_t stored = task->file->rows.size();
+    JobSpec spec;
+    spec.type = JobType::Export;
+    spec.title = format(u"Save Results of #{}", id);
+    spec.generatedDescription = keepPinned ? format(u"Keep pinned search #{} across a restart", id)
+                                           : format(u"Save the results of search #{}", id);
+    spec.origin = resultsJobOrigin(keepPinned, searchJobRef(id));
+    spec.scope = {JobScopeKind::SearchResults,
+                  format(u"{} of #{}", countText(stored, u"result", u"results"), id),
+                  {},
+                  task->file->header.sources.size()};
+    spec.result = {JobRefKind::File, path, std::u16string(fileNameOfPath(path))};
+    spec.cancel = resultsTaskCancel(task->file);
+    task->jobEntry = jobs->add(std::move(spec), preciseNow());
+  }
   postResultsTask(task, kSaveResultsTaskName);
   return task->number;
 }
@@ -149,6 +192,18 @@ std::uint64_t SearchService::openResults(const std::u16string& path, std::u16str
   task->file = SavedResultsTask::forOpen(path);
   task->file->notifier = notifier;
   task->executor = executor;
+  if (jobs != nullptr) {
+    const std::u16string fileName(fileNameOfPath(path));
+    JobSpec spec;
+    spec.type = JobType::Other;
+    spec.title = u"Open Saved Results";
+    spec.generatedDescription =
+        restoringPinned ? u"Reopen a pinned search the last run kept" : u"Open saved results " + fileName;
+    spec.origin = resultsJobOrigin(restoringPinned, {});
+    spec.scope = {JobScopeKind::Source, fileName, path, 0};
+    spec.cancel = resultsTaskCancel(task->file);
+    task->jobEntry = jobs->add(std::move(spec), preciseNow());
+  }
   postResultsTask(task, kOpenResultsTaskName);
   return task->number;
 }
@@ -159,37 +214,44 @@ void SearchService::postResultsTask(const std::shared_ptr<ResultsTask>& task, co
 }
 
 bool SearchService::pumpResultsTasks() {
-  bool ended = false;
-  std::vector<std::shared_ptr<ResultsTask>> running;
-  // Taking in an open adds a session, which never touches this list; the tasks are moved out first
-  // all the same, so that nothing called from here can see a half-walked list.
-  std::vector<std::shared_ptr<ResultsTask>> tasks = std::move(resultsTasks);
-  resultsTasks.clear();
+  std::vector<const ResultsTask*> taken;
+  // A copy of the list is walked: taking in an open adds a session, and the list stays whole meanwhile.
+  const std::vector<std::shared_ptr<ResultsTask>> tasks = resultsTasks;
   for (const std::shared_ptr<ResultsTask>& task : tasks) {
     const SavedResultsTask& file = *task->file;
     if (!file.done.load()) {
-      running.push_back(task);
+      if (jobs != nullptr && task->jobEntry != 0 && !file.opening) {
+        jobs->setProgress(
+            task->jobEntry, file.progress.load(),
+            format(u"{} of {}", formatThousands(file.nextRow.load()), formatThousands(file.rows.size())));
+      }
       continue;
     }
-    ended = true;
-    const SavedResultsOutcome taken = file.outcome();
+    taken.push_back(task.get());
+    const SavedResultsOutcome ended = file.outcome();
     ResultsOutcome outcome;
     outcome.number = task->number;
     outcome.opening = file.opening;
-    outcome.ok = taken.ok;
-    outcome.cancelled = taken.cancelled;
+    outcome.ok = ended.ok;
+    outcome.cancelled = ended.cancelled;
     outcome.path = file.path;
-    outcome.message = taken.message;
-    outcome.count = taken.count;
-    outcome.bytes = taken.bytes;
+    outcome.message = ended.message;
+    outcome.count = ended.count;
+    outcome.bytes = ended.bytes;
     takePinnedSave(*task, outcome);
     if (outcome.opening && outcome.ok) outcome.session = sessionOfOpenedResults(*task, outcome);
+    pinnedRestores.erase(task->number);  // a pinned file that could not be opened stays in the folder
+    if (jobs != nullptr && task->jobEntry != 0) {
+      if (outcome.session != 0) jobs->setResult(task->jobEntry, searchJobRef(outcome.session));
+      jobs->finish(task->jobEntry, resultsJobStatus(outcome.ok, outcome.cancelled), outcome.message,
+                   preciseNow());
+    }
     finishedResults.push_back(std::move(outcome));
   }
-  running.insert(running.end(), std::make_move_iterator(resultsTasks.begin()),
-                 std::make_move_iterator(resultsTasks.end()));
-  resultsTasks = std::move(running);
-  return ended;
+  std::erase_if(resultsTasks, [&taken](const std::shared_ptr<ResultsTask>& task) {
+    return std::find(taken.begin(), taken.end(), task.get()) != taken.end();
+  });
+  return !taken.empty();
 }
 
 void SearchService::takePinnedSave(const ResultsTask& task, ResultsOutcome& outcome) {
@@ -374,7 +436,11 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
   if (!aggregation)
     return refuseResultsWork(error, invalid.empty() ? std::u16string(kAnalysisInvalidText) : invalid);
   if (analyses.size() >= kMaxAnalysesHeld) {
-    std::erase_if(analyses, [](const std::shared_ptr<AnalysisTask>& task) { return task->done(); });
+    std::erase_if(analyses, [this](const std::shared_ptr<AnalysisTask>& task) {
+      if (!task->done()) return false;
+      analysisJobs.erase(task->id());
+      return true;
+    });
     if (analyses.size() >= kMaxAnalysesHeld)
       return refuseResultsWork(
           error, format(u"{} analyses are running - wait for one to finish or cancel it", analyses.size()));
@@ -404,16 +470,63 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
     if (task && runner != nullptr)
       runner->postAfter([task] { return task->slice(); }, delayMs, kResultAnalysisTaskName);
   };
+  const std::vector<std::u16string> keyNames = aggregation->keyNames();
+  const std::size_t hitCount = inputs.hits.size();
   auto task = std::make_shared<AnalysisTask>(std::move(inputs), std::move(*aggregation));
   *self = task;
+  if (jobs != nullptr) {
+    JobSpec spec;
+    spec.type = JobType::Search;
+    spec.title = format(u"Analyze the results of #{}", id);
+    spec.generatedDescription = keyNames.empty()
+                                    ? format(u"Analyze the results of search #{}", id)
+                                    : format(u"Group the results of search #{} by {}", id, keyNames.front());
+    spec.origin.kind = JobRequester::AiClient;
+    spec.origin.object = searchJobRef(id);
+    spec.scope = {JobScopeKind::SearchResults,
+                  format(u"{} of #{}", countText(hitCount, u"result", u"results"), id),
+                  {},
+                  0};
+    spec.result = searchJobRef(id);
+    spec.cancel = [weak = std::weak_ptr<AnalysisTask>(task)] {
+      if (const auto analysis = weak.lock()) analysis->stop();
+    };
+    analysisJobs[task->id()] = {jobs->add(std::move(spec), preciseNow()), false};
+  }
   analyses.push_back(task);
   if (executor != nullptr) executor->post([task] { return task->slice(); }, kResultAnalysisTaskName);
   return task->id();
 }
 
 bool SearchService::pumpAnalyses() {
-  // Analyses report only to the job list; their snapshots are read directly.
-  return false;
+  if (jobs == nullptr) return false;
+  bool ended = false;
+  for (const std::shared_ptr<AnalysisTask>& task : analyses) {
+    const auto entry = analysisJobs.find(task->id());
+    if (entry == analysisJobs.end() || entry->second.reported) continue;
+    const std::uint64_t jobEntry = entry->second.jobEntry;
+    const AnalysisSnapshot snapshot = task->snapshot();
+    if (snapshot.finished) {
+      entry->second.reported = true;
+      ended = true;
+      const std::u16string message = format(
+          u"{} results, {}{}", formatThousands(snapshot.hitsDone),
+          countText(snapshot.result.groupCount, u"group", u"groups"),
+          snapshot.unreadable != 0 ? format(u" ({} unreadable)", formatThousands(snapshot.unreadable)) : u"");
+      const JobStatus status = snapshot.cancelled         ? JobStatus::Cancelled
+                               : snapshot.unreadable != 0 ? JobStatus::Incomplete
+                                                          : JobStatus::Completed;
+      jobs->finish(jobEntry, status, message, preciseNow());
+      continue;
+    }
+    const double fraction = snapshot.storedHits == 0 ? 1.0
+                                                     : static_cast<double>(snapshot.hitsDone) /
+                                                           static_cast<double>(snapshot.storedHits);
+    jobs->setProgress(jobEntry, fraction,
+                      format(u"{} of {} results", formatThousands(snapshot.hitsDone),
+                             formatThousands(snapshot.storedHits)));
+  }
+  return ended;
 }
 
 std::optional<AnalysisSnapshot> SearchService::analysisTaskSnapshot(std::uint64_t number) const {

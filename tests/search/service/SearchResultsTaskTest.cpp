@@ -9,6 +9,7 @@
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
+#include "jobs/joblist/JobList.h"
 #include "search/describe/RequestDescription.h"
 #include "search/results/TextRedactor.h"
 #include "search/service/SearchService.h"
@@ -38,12 +39,14 @@ struct ResultsServiceRig {
   test::TempFolder folder;
   std::string logPath = folder.write("app.log", "error one\nerror two password=secret\nok\n");
   std::unique_ptr<TaskExecutor> executor;
+  JobList jobList;
   SearchService service;
 
   explicit ResultsServiceRig(bool withExecutor = true)
       : executor(withExecutor ? makeTaskExecutor(1, false) : nullptr),
         service(nullptr, executor.get(), [this] { notify(); }) {
     service.pinnedRedactor = [] { return std::make_shared<PinnedSecretRedactor>(); };
+    service.jobs = &jobList;
   }
   ~ResultsServiceRig() {
     if (executor) executor->shutdown(10'000);
@@ -137,6 +140,8 @@ struct ResultsServiceRig {
     service.addSession(session);
     return session;
   }
+
+  const Job& lastJob() const { return jobList.jobs().back(); }
 
   std::vector<std::string> filesIn(const std::string& path) const {
     std::vector<std::string> names;
@@ -551,6 +556,93 @@ TEST(SearchResultsTaskTest, AnAnalysisIsRefusedWithTheReasonAndSixteenAreHeldAtM
   EXPECT_TRUE(rig.service.analysisTaskSnapshot(seventeenth)->cancelled);
   EXPECT_EQ(rig.service.startAnalysis(finished->id, byNothing, &error, SearchRequest::Requester::user), 0u);
   EXPECT_EQ(error, u"Varnek is closing");
+}
+
+TEST(SearchResultsTaskTest, SavesOpensAndAnalysesShowInTheJobList) {
+  ResultsServiceRig rig;
+  auto session = rig.finishedSession();
+  const std::u16string path = rig.folder.wide("jobs.vnkresults");
+  const std::uint64_t save = rig.service.saveResults(session->id, path, u"J", nullptr, false);
+  const std::u16string id = format(u"{}", session->id);
+  {
+    const Job& job = rig.lastJob();
+    EXPECT_EQ(job.type, JobType::Export);
+    EXPECT_EQ(job.title, format(u"Save Results of #{}", session->id));
+    EXPECT_EQ(job.description, format(u"Save the results of search #{}", session->id));
+    EXPECT_EQ(job.origin.kind, JobRequester::User);
+    EXPECT_EQ(job.origin.via, u"ui");
+    EXPECT_EQ(job.origin.object.kind, JobRefKind::Search);
+    EXPECT_EQ(job.origin.object.id, id);
+    EXPECT_EQ(job.scope.kind, JobScopeKind::SearchResults);
+    EXPECT_EQ(job.scope.summary, format(u"3 results of #{}", session->id));
+    EXPECT_EQ(job.scope.sources, 1u);
+    EXPECT_EQ(job.result.kind, JobRefKind::File);
+    EXPECT_EQ(job.result.id, path);
+    EXPECT_EQ(job.result.name, u"jobs.vnkresults");
+  }
+  const ResultsOutcome saved = rig.outcomeOf(save);
+  EXPECT_EQ(rig.lastJob().status, JobStatus::Completed);
+  EXPECT_EQ(rig.lastJob().outcome, saved.message);
+
+  const ResultsOutcome opened = rig.outcomeOf(rig.service.openResults(path, nullptr));
+  {
+    const Job& job = rig.lastJob();
+    EXPECT_EQ(job.type, JobType::Other);
+    EXPECT_EQ(job.title, u"Open Saved Results");
+    EXPECT_EQ(job.description, u"Open saved results jobs.vnkresults");
+    EXPECT_EQ(job.scope.kind, JobScopeKind::Source);
+    EXPECT_EQ(job.scope.path, path);
+    EXPECT_EQ(job.status, JobStatus::Completed);
+    EXPECT_EQ(job.result.kind, JobRefKind::Search);
+    EXPECT_EQ(job.result.id, format(u"{}", opened.session));
+  }
+  const ResultsOutcome bad =
+      rig.outcomeOf(rig.service.openResults(rig.folder.wide("none.vnkresults"), nullptr));
+  EXPECT_EQ(rig.lastJob().status, JobStatus::Failed);
+  EXPECT_EQ(rig.lastJob().outcome, bad.message);
+
+  AnalysisRequest request;
+  const std::uint64_t number =
+      rig.service.startAnalysis(session->id, request, nullptr, SearchRequest::Requester::user);
+  const std::uint64_t analysisJob = rig.lastJob().id;
+  EXPECT_EQ(rig.lastJob().type, JobType::Search);
+  EXPECT_EQ(rig.lastJob().title, format(u"Analyze the results of #{}", session->id));
+  EXPECT_EQ(rig.lastJob().description, format(u"Analyze the results of search #{}", session->id));
+  EXPECT_EQ(rig.lastJob().origin.kind, JobRequester::AiClient);
+  ASSERT_TRUE(rig.pumpUntil([&] { return !rig.jobList.entryOf(analysisJob)->active(); }));
+  EXPECT_EQ(rig.jobList.entryOf(analysisJob)->status, JobStatus::Completed);
+  EXPECT_EQ(rig.jobList.entryOf(analysisJob)->outcome, u"3 results, 0 groups");
+  EXPECT_TRUE(rig.service.analysisTaskSnapshot(number)->finished);
+}
+
+TEST(SearchResultsTaskTest, APinnedSaveIsTheProgramsJobAndTheJobCancelsATask) {
+  ResultsServiceRig rig(false);
+  rig.service.pinnedFolder = rig.folder.wide("pinned");
+  auto session = rig.finishedSession();
+  session->pinned = true;
+  rig.service.pump();
+  ASSERT_EQ(rig.service.resultsTasks.size(), 1u);
+  const Job pinnedJob = rig.lastJob();
+  EXPECT_EQ(pinnedJob.description, format(u"Keep pinned search #{} across a restart", session->id));
+  EXPECT_EQ(pinnedJob.origin.kind, JobRequester::Varnek);
+  EXPECT_TRUE(pinnedJob.origin.via.empty());
+  while (rig.service.resultsTasks[0]->step()) {
+  }
+  rig.service.pump();
+  EXPECT_EQ(rig.jobList.entryOf(pinnedJob.id)->status, JobStatus::Completed);
+  EXPECT_TRUE(rig.jobList.entryOf(pinnedJob.id)->outcome.empty()) << "a pinned save's message is dropped";
+
+  rig.service.restoringPinned = true;
+  rig.service.openResults(session->pinnedFile, nullptr);
+  rig.service.restoringPinned = false;
+  const std::uint64_t openJob = rig.lastJob().id;
+  EXPECT_EQ(rig.lastJob().description, u"Reopen a pinned search the last run kept");
+  EXPECT_EQ(rig.lastJob().origin.kind, JobRequester::Varnek);
+  EXPECT_TRUE(rig.jobList.cancel(openJob));
+  EXPECT_FALSE(rig.service.resultsTasks.back()->step());
+  rig.service.pump();
+  EXPECT_EQ(rig.jobList.entryOf(openJob)->status, JobStatus::Cancelled);
+  EXPECT_EQ(rig.jobList.entryOf(openJob)->outcome, u"Opening the saved results was cancelled");
 }
 
 }  // namespace
