@@ -143,6 +143,22 @@ struct ResultsServiceRig {
 
   const Job& lastJob() const { return jobList.jobs().back(); }
 
+  // Without an executor: a finished pinned session whose save the pump has started.
+  std::shared_ptr<SearchSession> pinnedSessionSaving(std::string_view folderName) {
+    service.pinnedFolder = folder.wide(folderName);
+    auto session = finishedSession();
+    session->pinned = true;
+    service.pump();
+    EXPECT_EQ(service.resultsTasks.size(), 1u);
+    return session;
+  }
+
+  // Without an executor: runs the oldest results task to its end.
+  void runOldestTask() {
+    while (service.resultsTasks.front()->step()) {
+    }
+  }
+
   std::vector<std::string> filesIn(const std::string& path) const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path))
@@ -382,16 +398,12 @@ TEST(SearchResultsTaskTest, APinnedSessionIsSavedUnderItsNameAndRestoredOnANewSe
 
 TEST(SearchResultsTaskTest, APinnedSaveThatEndsAfterUnpinningDeletesItsFile) {
   ResultsServiceRig rig(false);
-  rig.service.pinnedFolder = rig.folder.wide("pinned");
-  auto session = rig.finishedSession();
-  session->pinned = true;
-  rig.service.pump();
-  ASSERT_TRUE(session->pinnedWriteStarted);
+  auto session = rig.pinnedSessionSaving("pinned");
   ASSERT_EQ(rig.service.resultsTasks.size(), 1u);
+  ASSERT_TRUE(session->pinnedWriteStarted);
   EXPECT_EQ(rig.service.pinnedCount(), 1u);
   session->pinned = false;
-  while (rig.service.resultsTasks[0]->step()) {
-  }
+  rig.runOldestTask();
   EXPECT_TRUE(rig.service.pinnedSaveSucceeded(session->id));
   EXPECT_EQ(rig.filesIn(rig.folder.path("pinned")).size(), 1u);
   rig.service.pump();
@@ -406,14 +418,10 @@ TEST(SearchResultsTaskTest, AFailedPinnedSaveIsStartedAgainAtTheNextPump) {
   ResultsServiceRig rig(false);
   // A file where the pinned folder should be: every write into it fails.
   rig.folder.write("pinned", "");
-  rig.service.pinnedFolder = rig.folder.wide("pinned");
-  auto session = rig.finishedSession();
-  session->pinned = true;
-  rig.service.pump();
+  auto session = rig.pinnedSessionSaving("pinned");
   ASSERT_EQ(rig.service.resultsTasks.size(), 1u);
   const std::uint64_t first = rig.service.resultsTasks[0]->number;
-  while (rig.service.resultsTasks[0]->step()) {
-  }
+  rig.runOldestTask();
   rig.service.pump();
   EXPECT_TRUE(session->pinnedFile.empty());
   ASSERT_EQ(rig.service.finishedResults.size(), 1u);
@@ -423,8 +431,7 @@ TEST(SearchResultsTaskTest, AFailedPinnedSaveIsStartedAgainAtTheNextPump) {
   EXPECT_NE(rig.service.resultsTasks[0]->number, first);
   EXPECT_TRUE(session->pinnedWriteStarted);
   // A second failure in a row waits before the next attempt.
-  while (rig.service.resultsTasks[0]->step()) {
-  }
+  rig.runOldestTask();
   rig.service.pump();
   rig.service.pump();
   EXPECT_TRUE(rig.service.resultsTasks.empty());
@@ -617,17 +624,13 @@ TEST(SearchResultsTaskTest, SavesOpensAndAnalysesShowInTheJobList) {
 
 TEST(SearchResultsTaskTest, APinnedSaveIsTheProgramsJobAndTheJobCancelsATask) {
   ResultsServiceRig rig(false);
-  rig.service.pinnedFolder = rig.folder.wide("pinned");
-  auto session = rig.finishedSession();
-  session->pinned = true;
-  rig.service.pump();
+  auto session = rig.pinnedSessionSaving("pinned");
   ASSERT_EQ(rig.service.resultsTasks.size(), 1u);
   const Job pinnedJob = rig.lastJob();
   EXPECT_EQ(pinnedJob.description, format(u"Keep pinned search #{} across a restart", session->id));
   EXPECT_EQ(pinnedJob.origin.kind, JobRequester::Varnek);
   EXPECT_TRUE(pinnedJob.origin.via.empty());
-  while (rig.service.resultsTasks[0]->step()) {
-  }
+  rig.runOldestTask();
   rig.service.pump();
   EXPECT_EQ(rig.jobList.entryOf(pinnedJob.id)->status, JobStatus::Completed);
   EXPECT_TRUE(rig.jobList.entryOf(pinnedJob.id)->outcome.empty()) << "a pinned save's message is dropped";
