@@ -159,8 +159,9 @@ void SearchService::recordClosure(const Session& session, ClosureReason reason, 
 }
 
 bool SearchService::pump() {
-  // Results tasks and analyses (their own pumps) join here once they are built.
   bool changed = pumpSearchJob();
+  changed = pumpResultsTasks() || changed;
+  changed = pumpAnalyses() || changed;
   for (const auto& session : sessions) {
     bool sessionChanged = false;
     {
@@ -169,6 +170,8 @@ bool SearchService::pump() {
       session->changed = false;
     }
     changed = changed || sessionChanged;
+    if (session->pinned && session->pinnedFile.empty() && !session->pinnedWriteStarted)
+      persistPinned(session);
   }
   if (changed) {
     ++changeCounter;
@@ -203,6 +206,8 @@ void SearchService::trimSessions() {
 
 void SearchService::shutdown() {
   closing = true;
+  for (const auto& task : resultsTasks) task->file->cancelFlag->store(true);
+  for (const auto& analysis : analyses) analysis->stop();
   const std::int64_t now = preciseNow();
   for (const auto& session : sessions) {
     session->stop->store(true);

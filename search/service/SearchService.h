@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -20,13 +22,16 @@
 #include "search/service/ClosureRecord.h"
 #include "search/service/SearchJob.h"
 #include "search/service/SearchLease.h"
+#include "search/service/SearchResultsTask.h"
 #include "search/service/SearchSession.h"
 #include "search/service/SequencePage.h"
 
 namespace qv {
 
 class FileSearchService;
+class ILineRedactor;
 class ISearchWorkspace;
+class JobList;
 class SearchScopeReader;
 class TaskExecutor;
 
@@ -117,6 +122,68 @@ class SearchService {
   std::uint64_t nextSessionId = 1;
   std::uint64_t changeCounter = 1;
   bool closing = false;
+  JobList* jobs = nullptr;
+
+  // Results tasks: saving and opening results files, pinned sessions across restarts, the previous
+  // run's searches and analyses of stored hits.
+  using ResultsTask = SearchResultsTask;
+  // What the window learns about an ended results task.
+  struct ResultsOutcome {
+    std::uint64_t number = 0;
+    bool opening = false;  // else a save
+    bool ok = false;
+    bool cancelled = false;
+    std::u16string path;
+    std::u16string message;     // empty for a pinned save
+    std::uint64_t session = 0;  // the session an open made, 0 for none
+    std::uint64_t count = 0;    // results or sequences written, or results read
+    std::uint64_t bytes = 0;    // bytes written or read
+  };
+  static constexpr std::size_t kMaxAnalysesHeld = 16;
+  static constexpr std::size_t kMaxPinnedRestored = 20;
+  static constexpr std::u16string_view kPinnedFolderName = u"Pinned Searches";
+  static constexpr std::u16string_view kResultsExtension = u".vnkresults";
+
+  // Starts saving a finished session's hits to `path`; the task's number, or 0 with the reason in
+  // `error`. A refused save leaves no task, no job and no file.
+  std::uint64_t saveResults(std::uint64_t id, const std::u16string& path, const std::u16string& name,
+                            std::u16string* error, bool keepPinned);
+  // Starts reading a results file into a new session; refused only while closing.
+  std::uint64_t openResults(const std::u16string& path, std::u16string* error);
+  // Starts an analysis of a finished session's stored hits; its number, or 0 with the reason.
+  std::uint64_t startAnalysis(std::uint64_t id, const AnalysisRequest& request, std::u16string* error,
+                              SearchRequest::Requester requester);
+  // Takes in the ended results tasks (opens become sessions); true when one ended.
+  bool pumpResultsTasks();
+  // Reports the analyses' progress and ends to the job list; true when one ended.
+  bool pumpAnalyses();
+  // Starts the save that keeps a finished pinned session across a restart.
+  void persistPinned(const std::shared_ptr<Session>& session);
+  // Reopens the oldest pinned files of the pinned folder; how many opens started.
+  std::uint64_t restorePinned();
+  // Lists the previous run's searches again, as not run.
+  void restoreSessions(const std::vector<SearchRequest>& requests);
+  std::uint64_t pinnedCount() const;
+  // A save of that pinned session ended ok and the pump has not taken it in yet.
+  bool pinnedSaveSucceeded(std::uint64_t id) const;
+  // A copy of the analysis task's snapshot; none without a task of that number.
+  std::optional<AnalysisSnapshot> analysisTaskSnapshot(std::uint64_t number) const;
+  // "<folder>/pinned-<16 hex digits of the UTC ticks>-<id>.vnkresults"
+  static std::u16string pinnedFilePath(std::u16string_view folder, std::int64_t utcTicks, std::uint64_t id);
+
+  std::vector<std::shared_ptr<ResultsTask>> resultsTasks;  // in the order started
+  std::vector<ResultsOutcome> finishedResults;             // taken whole by the window
+  std::uint64_t nextResultsTask = 1;
+  std::vector<std::shared_ptr<AnalysisTask>> analyses;
+  std::uint64_t nextAnalysis = 1;
+  std::map<std::uint64_t, std::uint64_t> pinnedSaves;  // results task number -> session id
+  std::set<std::uint64_t> pinnedRestores;              // opens that bring pinned sessions back
+  bool restoringPinned = false;
+  // Makes the redactor of the built-in redaction rules for pinned saves, so that no secret a hit
+  // shows is kept on disk; a pinned save is refused without one.
+  std::function<std::shared_ptr<ILineRedactor>()> pinnedRedactor;
+  // The one-line summary of a session kept in a saved file's header; empty without it.
+  std::function<std::u16string(std::uint64_t id)> summaryLineOf;
 
   // Session definitions, pinning and capture.
   struct HitPage {
@@ -151,9 +218,30 @@ class SearchService {
   bool isFileSearchFeeding(std::uint64_t id) const;
 
   // Session definitions, pinning and capture.
-  bool pinLimitReached() const;
   // Deletes the session's pinned file when it lies in the pinned folder, and forgets it.
   void forgetPinnedFile(Session& session);
+
+  // Results tasks.
+  // A parent session's sources as a refine scan or an analysis reads them again: an open tab only
+  // while it still shows the content that was searched.
+  static std::vector<scan::RefineSource> refineSourcesOf(const Storage& storage, ISearchWorkspace* workspace);
+  void postResultsTask(const std::shared_ptr<ResultsTask>& task, const char* taskName);
+  std::uint64_t sessionOfOpenedResults(const ResultsTask& task, ResultsOutcome& outcome);
+  void takePinnedSave(const ResultsTask& task, ResultsOutcome& outcome);
+  void notePinnedFailure(std::uint64_t id);
+
+  // A pinned session whose save keeps failing is tried again later each time, never at every pump.
+  struct PinnedRetry {
+    std::uint32_t failures = 0;
+    std::int64_t notBeforeNs = 0;  // steady clock
+  };
+  std::map<std::uint64_t, PinnedRetry> pinnedRetries;  // by session id
+  // The job-list entry of each analysis, by its number, and whether its end was reported.
+  struct AnalysisJob {
+    std::uint64_t jobEntry = 0;
+    bool reported = false;
+  };
+  std::map<std::uint64_t, AnalysisJob> analysisJobs;
 };
 
 }  // namespace qv

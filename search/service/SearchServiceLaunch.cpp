@@ -113,9 +113,10 @@ std::optional<std::u16string> setUpSimpleQuery(const PredicateNode& root, scan::
   return std::nullopt;
 }
 
-// The parent's sources for a refine scan: an open tab is bound only while it still shows the content
-// that was searched.
-std::vector<scan::RefineSource> refineSourcesOf(const Storage& parentStorage, ISearchWorkspace* workspace) {
+}  // namespace
+
+std::vector<scan::RefineSource> SearchService::refineSourcesOf(const Storage& parentStorage,
+                                                               ISearchWorkspace* workspace) {
   std::vector<scan::RefineSource> sources;
   for (const SourceRecord& record : parentStorage.sources()) {
     scan::RefineSource source;
@@ -141,6 +142,8 @@ std::vector<scan::RefineSource> refineSourcesOf(const Storage& parentStorage, IS
   }
   return sources;
 }
+
+namespace {
 
 SourceRecord sourceRecordOf(const DocumentSession& document, std::u16string formatId, std::uint32_t mask) {
   SourceRecord record;

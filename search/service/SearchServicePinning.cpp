@@ -201,27 +201,21 @@ bool SearchService::setPinned(std::uint64_t id, bool pin, SearchRequest::Request
     session->pinned = false;
     forgetPinnedFile(*session);
   } else {
-    if (pinLimitReached()) {
+    if (pinnedCount() >= kMaxPinnedSessions) {
       if (message != nullptr)
         *message = format(
             u"{} searches are pinned already (the most Varnek keeps) - unpin one you no longer need, or save "
-            u"its "
-            u"evidence first; a pinned search is never dropped to make room.",
+            u"its evidence first; a pinned search is never dropped to make room.",
             kMaxPinnedSessions);
       return false;
     }
     session->pinned = true;
     session->pinnedBy = by;
+    persistPinned(session);
   }
   ++changeCounter;
   trimSessions();
   return true;
-}
-
-bool SearchService::pinLimitReached() const {
-  const auto pinned =
-      std::count_if(sessions.begin(), sessions.end(), [](const auto& s) { return s->pinned; });
-  return static_cast<std::size_t>(pinned) >= kMaxPinnedSessions;
 }
 
 void SearchService::forgetPinnedFile(Session& session) {
