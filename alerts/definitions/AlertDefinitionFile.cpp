@@ -98,6 +98,8 @@ struct AlertReading {
     if (node == nullptr) return true;
     const auto source = sourceOf(*node);
     if (!source) return fail(format(u"\"{}\" is unreadable", name));
+    // An empty list is the default and is not written back.
+    if (node->kind == JsonKind::Array && node->children.empty()) return true;
     std::u16string compact;
     JsonNode::write(compact, *node, 0, 0, false);
     out = std::move(compact);

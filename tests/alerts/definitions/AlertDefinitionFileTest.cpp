@@ -122,6 +122,10 @@ TEST(AlertDefinitionFileTest, AcceptedVariations) {
   const AlertDefinition withoutNumber = readAlertOrFail(alertTextWith(base, u"\"number\":7,", u""));
   EXPECT_EQ(withoutNumber.number, 0u);
   EXPECT_EQ(readAlertOrFail(alertTextWith(base, u",\"cooldownMs\":60000", u"")).cooldownMs, 60'000u);
+  // An empty "onFire" list is the default: written back, the file is version 1 again.
+  const AlertDefinition emptyOnFire =
+      readAlertOrFail(alertTextWith(base, u"\"schemaVersion\":1", u"\"schemaVersion\":2,\"onFire\":[]"));
+  EXPECT_EQ(emptyOnFire, test::diskFullAlert(7, u"/var/log/app.log"));
 }
 
 TEST(AlertDefinitionFileTest, RefusalsAndTheirMessages) {
