@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "alerts/store/AlertDefinitionStore.h"
 #include "app/commands/Accelerators.h"
 #include "app/frame/CloseChoice.h"
 #include "app/frame/FrameMessages.h"
@@ -268,6 +269,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Takes the document's watch and problems down once its last tab is closed.
   void sourceClosed(std::uint32_t documentId);
   void updateSourceProblems(const DocumentSession& session);
+  // (CMainFrameAlerts.cpp) Gives an opened document the live alerts that apply to its file.
+  void applyDocumentLiveAlerts(std::uint32_t documentId);
   // Removes the "missing", "access" and "offline" entries of the path.
   void clearSourceProblems(const std::u16string& path);
   std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const;
@@ -426,6 +429,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::unique_ptr<Workspace> workspace_;
   std::shared_ptr<CustomFormatStore> customFormats_;
   std::unique_ptr<SavedSearchStore> savedSearches_;
+  std::unique_ptr<AlertDefinitionStore> alertStore_;
+  std::vector<AlertDefinition> alertDefinitions_;  // the alert engine's list; empty in safe mode
   std::shared_ptr<LocalConfigStore> localConfig_;
   std::unique_ptr<TailMonitor> tailMonitor_;
 

@@ -165,6 +165,9 @@ void CMainFrame::createServices() {
     (void)customFormats_->reload();
     savedSearches_ = std::make_unique<SavedSearchStore>(data + u"/Searches");
     savedSearches_->reload();
+    alertStore_ = std::make_unique<AlertDefinitionStore>(data + u"/Alerts");
+    alertStore_->load();
+    alertDefinitions_ = alertStore_->definitions();
     workspace_->setCustomFormats(customFormats_);
     localConfig_ = std::make_shared<LocalConfigStore>();
     workspace_->setFolderConfigurations(localConfig_);

@@ -45,6 +45,7 @@ void CMainFrame::refreshSource(std::uint32_t documentId) {
     updateSourceProblems(*session);
     return;
   }
+  applyDocumentLiveAlerts(documentId);
   const std::uint64_t key =
       tailMonitor_->addFile(session->path(), monitoredRefreshOf(settings_, session->path()));
   documentWatches_[documentId] = key;

@@ -1,0 +1,20 @@
+#pragma once
+// The file of one alert: one compact JSON object of kind "varnek.alert", schema version 1 or 2.
+
+#include <string>
+#include <string_view>
+
+#include "alerts/definitions/AlertDefinition.h"
+#include "core/base/Result.h"
+
+namespace qv {
+
+// The definition, or {invalid data, "alert definition"} with the first problem in `message` when given.
+// Neither assigns condition ids nor checks the limits a save applies: the store does both.
+Result<AlertDefinition> parseAlertDefinition(std::u16string_view text, std::u16string* message = nullptr);
+
+// The file's text, in the lowest schema version that holds the definition; it reads back to an equal
+// definition.
+std::u16string writeAlertDefinitionJson(const AlertDefinition& definition);
+
+}  // namespace qv

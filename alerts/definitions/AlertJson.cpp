@@ -1,0 +1,26 @@
+#include "alerts/definitions/AlertJson.h"
+
+#include <limits>
+
+#include "core/json/JsonMembers.h"
+#include "core/text/CharClass.h"
+
+namespace qv {
+
+bool isDigitsUpTo(std::u16string_view text, std::size_t maxDigits) {
+  return text.size() <= maxDigits && isAsciiDigits(text);
+}
+
+std::optional<std::uint64_t> digitsNumberOf(const JsonNode* node, std::size_t maxDigits) {
+  if (node == nullptr || node->kind != JsonKind::Number || !isDigitsUpTo(node->text, maxDigits)) {
+    return std::nullopt;
+  }
+  return parseWholeNumberText(node->text, std::numeric_limits<std::uint64_t>::max());
+}
+
+const JsonNode* jsonTextMember(const JsonNode& object, std::u16string_view name) {
+  const JsonNode* member = JsonNode::find(&object, name);
+  return member != nullptr && member->kind == JsonKind::String ? member : nullptr;
+}
+
+}  // namespace qv

@@ -1,0 +1,26 @@
+#pragma once
+// The evidence capture policy of an alert: its JSON form (the "capture" member of an alert file), the
+// reader with its messages, the writer, and the check applied before an alert is saved.
+
+#include <string>
+#include <vector>
+
+#include "alerts/definitions/CaptureItem.h"
+#include "core/base/Result.h"
+#include "core/json/JsonNode.h"
+
+namespace qv {
+
+inline constexpr std::size_t kMaxCaptureItems = 16;
+
+// The items in file order, or {invalid data, "evidence capture policy"} with the first problem in
+// `message` when given.
+Result<std::vector<CaptureItem>> parseCapturePolicy(const JsonNode& value, std::u16string* message = nullptr);
+
+// One compact object: {"items":[...]}, only the members that are not empty or zero.
+std::u16string writeCapturePolicyJson(const std::vector<CaptureItem>& items);
+
+// Empty when the policy may be saved, else its first problem as a sentence for people.
+std::u16string checkCapturePolicy(const std::vector<CaptureItem>& items);
+
+}  // namespace qv

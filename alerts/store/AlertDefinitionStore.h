@@ -1,0 +1,59 @@
+#pragma once
+// The user's alerts: one file per alert in the Alerts folder of the data folder, named after the alert's
+// id. Loads every file, keeps the definitions that read and the reasons why the others do not, and writes
+// each change through an atomic replacement. Used on the window thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alerts/definitions/AlertDefinition.h"
+#include "core/base/Result.h"
+
+namespace qv {
+
+struct AlertDefinitionEntry {
+  std::u16string path;
+  AlertDefinition definition;  // meaningful only when loaded
+  bool loaded = false;
+  std::u16string problem;           // why the file was not accepted
+  std::uint32_t claimedNumber = 0;  // the "number" of a file that was not accepted
+};
+
+class AlertDefinitionStore {
+ public:
+  static constexpr std::size_t kMaxEntries = 500;
+  static constexpr std::uint64_t kMaxFileBytes = 1'048'576;
+  static constexpr std::u16string_view kFileSuffix = u".vnkalert.json";
+
+  // An empty folder means none: the store stays empty and refuses to write.
+  explicit AlertDefinitionStore(std::u16string folder) : folder_(std::move(folder)) {}
+
+  // Replaces the entries with the folder's files.
+  void load();
+
+  // Accepted entries first, by number; then the others by path.
+  const std::vector<AlertDefinitionEntry>& entries() const { return entries_; }
+  // Copies of the accepted definitions, in entry order.
+  std::vector<AlertDefinition> definitions() const;
+  std::optional<AlertDefinition> find(std::u16string_view id) const;
+  std::optional<AlertDefinition> findByNumber(std::uint32_t number) const;
+  // One more than every accepted number and every number claimed by a file that was not accepted.
+  std::uint32_t nextNumber() const;
+
+  // Writes the definition's file and takes it into the entries; on failure nothing changes and `message`
+  // (when given) says why.
+  Status writeFile(const AlertDefinition& definition, std::u16string* message = nullptr);
+
+  const std::u16string& folder() const { return folder_; }
+
+ private:
+  AlertDefinitionEntry readEntry(std::u16string path, std::u16string_view name) const;
+  void sortEntries();
+
+  std::u16string folder_;
+  std::vector<AlertDefinitionEntry> entries_;
+};
+
+}  // namespace qv

@@ -1,0 +1,39 @@
+#pragma once
+// Alert definitions the alert tests share: a file alert on "disk full" and its variations.
+
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "alerts/definitions/AlertDefinition.h"
+
+namespace qv::test {
+
+inline SearchSource alertFileSource(std::u16string path, std::u16string series = {}) {
+  SearchSource source;
+  source.kind = SourceKind::source;
+  source.path = std::move(path);
+  source.series = std::move(series);
+  return source;
+}
+
+inline AlertDefinition diskFullAlert(std::uint32_t number, std::u16string path) {
+  AlertDefinition alert;
+  alert.id = u"a000000000000000" + std::u16string(1, static_cast<char16_t>(u'0' + number % 10));
+  alert.number = number;
+  alert.name = u"Disk full";
+  alert.condition.sources.push_back(alertFileSource(std::move(path)));
+  alert.condition.predicate = PredicateNode::group({PredicateNode::textNode(u"disk full", false)});
+  return alert;
+}
+
+// `text` with its first `from` replaced by `to`; the test fails when `from` is not there.
+inline std::u16string alertTextWith(std::u16string text, std::u16string_view from, std::u16string_view to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::u16string::npos) << "not in the alert text";
+  if (at != std::u16string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace qv::test
