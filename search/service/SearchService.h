@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "search/service/SearchLease.h"
 #include "search/service/SearchSession.h"
 #include "search/service/SequencePage.h"
+#include "search/service/SessionSummary.h"
 
 namespace qv {
 
@@ -89,6 +91,13 @@ class SearchService {
   void shutdown();
   // Removes the oldest sessions beyond `keepLimit` that are not running, pinned, leased or shown.
   void trimSessions();
+
+  // Summaries of sessions and their job-list entries.
+  using SessionSummary = qv::SessionSummary;
+  // A copy of the session with its summary line; none for an unknown id.
+  std::optional<SessionSummary> summaryText(std::uint64_t id) const;
+  // Every session's summary, oldest first.
+  std::vector<SessionSummary> listSessions() const;
 
   ISearchWorkspace* workspace = nullptr;
   TaskExecutor* executor = nullptr;
