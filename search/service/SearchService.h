@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/joblist/JobSpec.h"
 #include "search/analysis/AnalysisRequest.h"
 #include "search/analysis/AnalysisSnapshot.h"
 #include "search/analysis/AnalysisTask.h"
@@ -27,6 +28,7 @@ namespace qv {
 
 class FileSearchService;
 class ISearchWorkspace;
+class JobList;
 class TaskExecutor;
 
 class SearchService {
@@ -98,6 +100,10 @@ class SearchService {
   std::optional<SessionSummary> summaryText(std::uint64_t id) const;
   // Every session's summary, oldest first.
   std::vector<SessionSummary> listSessions() const;
+  // The session's entry for the job list; `post` and the folder launch add it.
+  JobSpec jobEntryOf(const Session& session, std::uint64_t id, std::u16string generatedDescription) const;
+  // Keeps the session's job entry up to date: its progress while it runs, then its end, once.
+  void finishSession(Session& session);
 
   ISearchWorkspace* workspace = nullptr;
   TaskExecutor* executor = nullptr;
@@ -123,6 +129,7 @@ class SearchService {
   std::uint64_t nextSessionId = 1;
   std::uint64_t changeCounter = 1;
   bool closing = false;
+  JobList* jobs = nullptr;
 
  private:
   Started launch(std::shared_ptr<Session> session);
@@ -131,6 +138,9 @@ class SearchService {
   std::shared_ptr<Session> trimCandidate(bool aiClientOnly) const;
   void recordClosure(const Session& session, ClosureReason reason, std::uint64_t forSession);
   bool isFileSearchFeeding(std::uint64_t id) const;
+
+  // Job entries: adds the session's entry, whose cancel action stops it, when there is a job list.
+  void addJobEntry(const std::shared_ptr<Session>& session, std::u16string generatedDescription);
 };
 
 }  // namespace qv

@@ -1,12 +1,17 @@
 // Summaries of search sessions: the one-line account of what a session found and what its scope
-// covered, and the copies of sessions that lists and AI clients read.
+// covered, the copies of sessions that lists and AI clients read, and each session's entry in the
+// window's job list.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "core/base/Format.h"
+#include "core/text/DisplayText.h"
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
+#include "core/time/TimeValue.h"
+#include "jobs/joblist/JobList.h"
 #include "search/describe/DescriptionTexts.h"
 #include "search/service/SearchService.h"
 
@@ -130,6 +135,61 @@ std::u16string sessionSummaryLine(const SearchSession& session, std::uint64_t so
                                 : plainSummaryLine(session, sourceRecords);
 }
 
+std::u16string searchJobTitle(const SearchSession& session, std::uint64_t id) {
+  if (session.folderSearch) {
+    return format(u"Search #{} in {}", id,
+                  session.request.scope == SearchRequest::Scope::folderFiles ? u"folder contents"
+                                                                             : u"folder file names");
+  }
+  if (session.parent != 0) return format(u"Search #{} within #{}", id, session.parent);
+  if (session.sequenceSearch) return format(u"Sequence search #{}", id);
+  return format(u"Search #{}", id);
+}
+
+JobScope searchJobScope(const SearchSession& session, std::uint64_t sources) {
+  using Scope = SearchRequest::Scope;
+  const SearchRequest& request = session.request;
+  const bool folderRequest =
+      !request.definition && (request.scope == Scope::folderFiles || request.scope == Scope::folderNames);
+  JobScope scope;
+  if (session.folderSearch || folderRequest) {
+    scope.kind = JobScopeKind::Folder;
+    scope.summary = request.recursive ? request.folder + u" (with subfolders)" : request.folder;
+    scope.path = request.folder;
+  } else if (session.parent != 0) {
+    scope.kind = JobScopeKind::SearchResults;
+    scope.summary = format(u"the results of #{}", session.parent);
+  } else if (request.definition ||
+             (request.scope != Scope::openSources && request.scope != Scope::oneSource)) {
+    scope.kind = JobScopeKind::Sources;
+    scope.summary = countText(sources, u"source", u"sources");
+    scope.sources = sources;
+  } else if (request.scope == Scope::oneSource) {
+    scope.kind = JobScopeKind::Source;
+    scope.summary = std::u16string(fileNameOfPath(request.source));
+    scope.path = request.source;
+    scope.sources = 1;
+  } else {
+    scope.kind = JobScopeKind::OpenSources;
+    scope.summary = countText(sources, u"open source", u"open sources");
+    scope.sources = sources;
+  }
+  return scope;
+}
+
+JobStatus jobStatusOfSession(SessionState state) {
+  switch (state) {
+    case SessionState::completed:
+      return JobStatus::Completed;
+    case SessionState::cancelled:
+      return JobStatus::Cancelled;
+    case SessionState::incomplete:
+      return JobStatus::Incomplete;
+    default:
+      return JobStatus::Failed;
+  }
+}
+
 }  // namespace
 
 std::optional<SearchService::SessionSummary> SearchService::summaryText(std::uint64_t id) const {
@@ -175,6 +235,91 @@ std::vector<SearchService::SessionSummary> SearchService::listSessions() const {
     if (auto summary = summaryText(session->id)) listed.push_back(std::move(*summary));
   }
   return listed;
+}
+
+JobSpec SearchService::jobEntryOf(const Session& session, std::uint64_t id,
+                                  std::u16string generatedDescription) const {
+  const SearchRequest& request = session.request;
+  JobSpec entry;
+  entry.type = JobType::Search;
+  entry.title = searchJobTitle(session, id);
+  entry.description = request.description;
+  entry.generatedDescription = std::move(generatedDescription);
+  // A search the user ran again is the user's, whoever asked for it first.
+  if (request.requester == SearchRequest::Requester::aiClient && !session.ranAgain) {
+    entry.origin.kind = JobRequester::AiClient;
+  } else {
+    entry.origin.kind = JobRequester::User;
+    entry.origin.via = u"ui";
+  }
+  if (session.parent != 0) {
+    entry.origin.object = {JobRefKind::Search, format(u"{}", session.parent), {}};
+  } else if (session.ranAgain && session.ranAgainFrom != 0) {
+    entry.origin.object = {JobRefKind::Search, format(u"{}", session.ranAgainFrom), {}};
+  } else if (!request.savedSearchId.empty()) {
+    entry.origin.object = {JobRefKind::SavedSearch, request.savedSearchId,
+                           savedSearchLookup ? savedSearchLookup(request.savedSearchId) : std::u16string()};
+  }
+  std::uint64_t sources = 0;
+  {
+    std::lock_guard lock(session.mutex);
+    sources = session.totals.sources;
+  }
+  entry.scope = searchJobScope(session, sources);
+  entry.result = {JobRefKind::Search, format(u"{}", id), {}};
+  return entry;
+}
+
+void SearchService::addJobEntry(const std::shared_ptr<Session>& session,
+                                std::u16string generatedDescription) {
+  if (jobs == nullptr) return;
+  JobSpec entry = jobEntryOf(*session, session->id, std::move(generatedDescription));
+  // The job list may outlive the session: its cancel action must not keep the session alive.
+  entry.cancel = [weak = std::weak_ptr<Session>(session)] {
+    if (const std::shared_ptr<Session> alive = weak.lock()) alive->stop->store(true);
+  };
+  session->jobId = jobs->add(std::move(entry), preciseNow());
+}
+
+void SearchService::finishSession(Session& session) {
+  if (jobs == nullptr || session.jobId == 0 || session.jobFinished) return;
+  SessionState state = SessionState::notRun;
+  SessionTotals totals;
+  std::u16string statusText;
+  {
+    std::lock_guard lock(session.mutex);
+    state = session.state;
+    totals = session.totals;
+    statusText = session.statusText;
+  }
+  const std::uint64_t matches = totals.counters[Counter::matches];
+  if (state == SessionState::running) {
+    // The bytes of a folder are not known beforehand, so its share done is not either.
+    double progress = -1.0;
+    if (totals.scopeBytes != 0 && totals.sources != 0 && !session.folderSearch && !session.diskScope) {
+      progress = std::min(1.0, static_cast<double>(totals.counters[Counter::bytesSearched]) /
+                                   static_cast<double>(totals.scopeBytes));
+    }
+    jobs->setProgress(session.jobId, progress,
+                      session.sequenceSearch ? countText(matches, u"sequence", u"sequences")
+                                             : countText(matches, u"match", u"matches"));
+    return;
+  }
+  const std::uint64_t filesFound =
+      std::max(totals.counters[Counter::filesListed], totals.counters[Counter::files]);
+  if (const qv::Job* job = jobs->entryOf(session.jobId);
+      job != nullptr && job->scope.kind == JobScopeKind::Folder && filesFound != 0) {
+    JobScope scope = job->scope;
+    scope.sources = filesFound;
+    jobs->setScope(session.jobId, std::move(scope));
+  }
+  std::u16string message = statusText;
+  if (state == SessionState::completed) {
+    message = session.sequenceSearch ? countText(matches, u"sequence", u"sequences")
+                                     : countText(matches, u"result", u"results");
+  }
+  jobs->finish(session.jobId, jobStatusOfSession(state), message, preciseNow());
+  session.jobFinished = true;
 }
 
 }  // namespace qv
