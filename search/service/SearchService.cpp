@@ -207,6 +207,8 @@ void SearchService::trimSessions() {
     if (!victim && !newest->askedByAiClient()) victim = trimCandidate(false);
     if (!victim) return;
     recordClosure(*victim, ClosureReason::keptSessionsLimit, newest->id);
+    // A session may end and be trimmed before a pump took its end: its job entry ends here then.
+    finishSession(*victim);
     sessions.erase(std::find(sessions.begin(), sessions.end(), victim));
     ++changeCounter;
   }

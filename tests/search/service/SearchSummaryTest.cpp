@@ -645,6 +645,21 @@ TEST(SearchSummaryTest, PumpAndCloseEndTheEntries) {
   EXPECT_EQ(job->outcome, u"Closed");
 }
 
+TEST(SearchSummaryTest, ASessionTrimmedBeforeThePumpEndsItsEntry) {
+  JobEntryRig rig;
+  rig.service.keepLimit = 1;
+  auto ended = rig.posted([](SearchSession& s) { s.totals.counters[Counter::matches] = 1; });
+  setSummaryTestState(*ended, SessionState::completed);
+  ended->changed = true;  // the job ended it; no pump has run since
+  const std::uint64_t endedJob = ended->jobId;
+  rig.posted();
+  ASSERT_EQ(rig.service.sessions.size(), 1u);
+  const Job* job = rig.jobs.entryOf(endedJob);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->status, JobStatus::Completed);
+  EXPECT_EQ(job->outcome, u"1 result");
+}
+
 class SummaryEmptyWorkspace final : public ISearchWorkspace {
  public:
   std::vector<std::uint32_t> allDocumentIds() const override { return {}; }
