@@ -44,6 +44,17 @@ struct SummaryLineCase {
   std::string line;
 };
 
+template <std::size_t N>
+void expectSummaryLines(const SummaryLineCase (&cases)[N]) {
+  for (const SummaryLineCase& c : cases) {
+    SummaryRig rig;
+    const auto session = rig.added(c.setUp);
+    const auto summary = rig.service.summaryText(session->id);
+    ASSERT_TRUE(summary.has_value()) << c.name;
+    EXPECT_EQ(toUtf8(summary->summary), c.line) << c.name;
+  }
+}
+
 TEST(SearchSummaryTest, SummaryLinesOfPlainSearches) {
   const SummaryLineCase cases[] = {
       {"one match in one source",
@@ -172,13 +183,7 @@ TEST(SearchSummaryTest, SummaryLinesOfPlainSearches) {
        },
        "Saved results \u201cNight errors\u201d \u00b7 saved 2026-12-01 10:00 · 3 hits"},
   };
-  for (const SummaryLineCase& c : cases) {
-    SummaryRig rig;
-    const auto session = rig.added(c.setUp);
-    const auto summary = rig.service.summaryText(session->id);
-    ASSERT_TRUE(summary.has_value()) << c.name;
-    EXPECT_EQ(toUtf8(summary->summary), c.line) << c.name;
-  }
+  expectSummaryLines(cases);
 }
 
 TEST(SearchSummaryTest, SummaryLinesOfSequenceSearches) {
@@ -246,13 +251,7 @@ TEST(SearchSummaryTest, SummaryLinesOfSequenceSearches) {
        },
        ""},
   };
-  for (const SummaryLineCase& c : cases) {
-    SummaryRig rig;
-    const auto session = rig.added(c.setUp);
-    const auto summary = rig.service.summaryText(session->id);
-    ASSERT_TRUE(summary.has_value()) << c.name;
-    EXPECT_EQ(toUtf8(summary->summary), c.line) << c.name;
-  }
+  expectSummaryLines(cases);
 }
 
 TEST(SearchSummaryTest, TheSummaryCopiesTheSession) {
