@@ -11,6 +11,7 @@
 #include "core/text/SizeText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
+#include "jobs/joblist/JobList.h"
 #include "search/filesearch/FileSearchService.h"
 
 namespace qv {
@@ -37,15 +38,14 @@ std::uint64_t SearchService::keepLimitOf(std::int64_t setting) {
 
 SearchService::Started SearchService::post(std::shared_ptr<Session> session, std::u16string title,
                                            const std::function<void()>& work) {
-  // The job-list entry made from `title` belongs to the job list, which this program does not have yet.
-  (void)title;
   const std::uint64_t limit = std::max<std::uint64_t>(maxRunning, 1);
   std::uint64_t running = 0;
   for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
     if (!(*it)->isRunning()) continue;
     if (++running >= limit) (*it)->stop->store(true);
   }
-  const std::uint64_t id = addSession(std::move(session));
+  const std::uint64_t id = addSession(session);
+  addJobEntry(session, std::move(title));
   if (work) work();
   return {id, {}};
 }
@@ -83,6 +83,10 @@ bool SearchService::closeSearch(std::uint64_t id, ClosureReason reason) {
   recordClosure(*session, reason, 0);
   session->stop->store(true);
   if (session->folderSearch && isFileSearchFeeding(id)) fileSearch->cancel();
+  if (jobs != nullptr && session->jobId != 0 && !session->jobFinished) {
+    jobs->finish(session->jobId, JobStatus::Cancelled, u"Closed", preciseNow());
+    session->jobFinished = true;
+  }
   forgetPinnedFile(*session);
   sessions.erase(it);
   ++changeCounter;
@@ -169,6 +173,7 @@ bool SearchService::pump() {
       sessionChanged = session->changed;
       session->changed = false;
     }
+    if (sessionChanged) finishSession(*session);
     changed = changed || sessionChanged;
     if (session->pinned && session->pinnedFile.empty() && !session->pinnedWriteStarted)
       persistPinned(session);
@@ -199,6 +204,8 @@ void SearchService::trimSessions() {
     if (!victim && !newest->askedByAiClient()) victim = trimCandidate(false);
     if (!victim) return;
     recordClosure(*victim, ClosureReason::keptSessionsLimit, newest->id);
+    // A session may end and be trimmed before a pump took its end: its job entry ends here then.
+    finishSession(*victim);
     sessions.erase(std::find(sessions.begin(), sessions.end(), victim));
     ++changeCounter;
   }

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "jobs/joblist/JobSpec.h"
 #include "search/analysis/AnalysisRequest.h"
 #include "search/analysis/AnalysisSnapshot.h"
 #include "search/analysis/AnalysisTask.h"
@@ -25,6 +26,7 @@
 #include "search/service/SearchResultsTask.h"
 #include "search/service/SearchSession.h"
 #include "search/service/SequencePage.h"
+#include "search/service/SessionSummary.h"
 
 namespace qv {
 
@@ -97,6 +99,17 @@ class SearchService {
   void shutdown();
   // Removes the oldest sessions beyond `keepLimit` that are not running, pinned, leased or shown.
   void trimSessions();
+
+  // Summaries of sessions and their job-list entries.
+  using SessionSummary = qv::SessionSummary;
+  // A copy of the session with its summary line; none for an unknown id.
+  std::optional<SessionSummary> summaryText(std::uint64_t id) const;
+  // Every session's summary, oldest first.
+  std::vector<SessionSummary> listSessions() const;
+  // The session's entry for the job list; `post` and the folder launch add it.
+  JobSpec jobEntryOf(const Session& session, std::uint64_t id, std::u16string generatedDescription) const;
+  // Keeps the session's job entry up to date: its progress while it runs, then its end, once.
+  void finishSession(Session& session);
 
   ISearchWorkspace* workspace = nullptr;
   TaskExecutor* executor = nullptr;
@@ -182,8 +195,6 @@ class SearchService {
   // Makes the redactor of the built-in redaction rules for pinned saves, so that no secret a hit
   // shows is kept on disk; a pinned save is refused without one.
   std::function<std::shared_ptr<ILineRedactor>()> pinnedRedactor;
-  // The one-line summary of a session kept in a saved file's header; empty without it.
-  std::function<std::u16string(std::uint64_t id)> summaryLineOf;
 
   // Session definitions, pinning and capture.
   struct HitPage {
@@ -242,6 +253,8 @@ class SearchService {
     bool reported = false;
   };
   std::map<std::uint64_t, AnalysisJob> analysisJobs;
+  // Job entries: adds the session's entry, whose cancel action stops it, when there is a job list.
+  void addJobEntry(const std::shared_ptr<Session>& session, std::u16string generatedDescription);
 };
 
 }  // namespace qv

@@ -17,6 +17,8 @@
 #include "search/analysis/SessionAnalysis.h"
 #include "search/analysis/ValidateAnalysisRequest.h"
 #include "search/checks/DefinitionChecks.h"
+#include "search/describe/DefinitionDescription.h"
+#include "search/describe/RequestDescription.h"
 #include "search/filescan/FileScan.h"
 #include "search/filesearch/FileSearchService.h"
 #include "search/folderscan/FolderRoot.h"
@@ -355,8 +357,9 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     session->state = SessionState::running;
     session->started = preciseNow();
   }
-  // A definition's own title (its description) comes with the job-list entries, which are not built.
-  std::u16string title = !request.query.text.empty() ? request.query.text : std::u16string(u"time range");
+  std::u16string title = request.definition            ? describeDefinition(*request.definition)
+                         : !request.query.text.empty() ? request.query.text
+                                                       : std::u16string(u"time range");
   return post(std::move(session), std::move(title), [job] { job->schedule(); });
 }
 
@@ -394,10 +397,11 @@ SearchService::Started SearchService::launchFolder(std::shared_ptr<Session> sess
       return filter->mayRead(path);
     };
   }
-  const std::uint64_t id = addSession(std::move(session));
+  const std::uint64_t id = addSession(session);
   fileSearch->start(std::move(query));
   fileSearchSession = id;
   fileSearchTaken = 0;
+  addJobEntry(session, describeQuery(request, session->regexDialect));
   return {id, {}};
 }
 

@@ -122,7 +122,8 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
   const std::shared_ptr<Session> session = findSession(id);
   if (!session) return refuseResultsWork(error, std::u16string(kSaveGoneText));
   // The summary line reads the session under its own lock, so it is taken before the session's mutex.
-  std::u16string summary = summaryLineOf ? summaryLineOf(id) : std::u16string();
+  const std::optional<SessionSummary> described = summaryText(id);
+  std::u16string summary = described ? described->summary : std::u16string();
 
   SavedSessionSnapshot snapshot;
   {
