@@ -7,6 +7,7 @@
 #include "core/base/Format.h"
 #include "core/regex/Regex.h"
 #include "core/text/Utf.h"
+#include "search/sequence/StepCollector.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveStreamSource.h"
 
@@ -110,6 +111,8 @@ void FileScan::firstStep(ScanContext& context) {
   if (findPath_) return;
   plans_ = makeFieldParsePlans(predicate, *format_,
                                context.analysisNeedsFields ? context.analysis.get() : nullptr);
+  // A correlation key may read any field: parse them all.
+  if (context.sequenceStep && context.sequenceStep->needsFields()) plans_ = {};
   if (timeIndex_ && context.hasTimeWindow) {
     const SparseTimeIndex::Lookup look = timeIndex_->lookup(timeKey_, position_);
     indexFrontier_ = look.coveredEnd;
@@ -117,7 +120,8 @@ void FileScan::firstStep(ScanContext& context) {
   }
   sequential_ = context.prefilterAllowed && scanner_.encoding().kind == EncodingKind::Utf8 &&
                 !(timeIndex_ && context.hasTimeWindow);
-  if (sequential_ && predicate && !context.hasTimeWindow && !framing_.multiLine && !recordScope_) {
+  if (sequential_ && predicate && !context.sequenceStep && !context.hasTimeWindow && !framing_.multiLine &&
+      !recordScope_) {
     byteFilter_ = predicate->byteFilter(*format_);
   }
   // Twice the reach of one line, so that a refill moves on by at least that much even when the line

@@ -115,6 +115,9 @@ class SearchService {
   std::uint64_t changeCounter = 1;
   bool closing = false;
 
+  // Sequence searches: the job that runs one (SequenceJob.h).
+  class SequenceJob;
+
  private:
   Started launch(std::shared_ptr<Session> session);
   Started launchFolder(std::shared_ptr<Session> session);
@@ -122,6 +125,9 @@ class SearchService {
   std::shared_ptr<Session> trimCandidate(bool aiClientOnly) const;
   void recordClosure(const Session& session, ClosureReason reason, std::uint64_t forSession);
   bool isFileSearchFeeding(std::uint64_t id) const;
+
+  // Sequence searches (SearchServiceSequence.cpp).
+  Started launchSequence(std::shared_ptr<Session> session, const SearchDefinition& definition);
 };
 
 }  // namespace qv

@@ -217,9 +217,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
       return refusal(
           u"A search within results cannot analyze as it searches - analyze the results it stored instead");
   }
-  // Sequence searches take the sequence job's own road, which is not part of this service yet.
-  if (definition.sequence)
-    return refusal(u"Sequence searches cannot run here yet - search for each step instead");
+  if (definition.sequence) return launchSequence(std::move(session), definition);
   if (sessionSources >= 2) return refusal(u"Search within one earlier search at a time");
 
   auto job = std::make_shared<Job>(session, executor, notifier);
