@@ -8,6 +8,7 @@
 #include "core/regex/Regex.h"
 #include "core/text/Utf.h"
 #include "search/sequence/StepCollector.h"
+#include "search/sequence/TimeWindowSet.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveStreamSource.h"
 
@@ -407,6 +408,12 @@ bool stretchMeetsWindow(const TimeIndexBlock& block, const TimeWindow& window) {
   return byUtc || byLocal;
 }
 
+// Whether a later sequence step's windows meet the stretch's UTC or local times.
+bool stretchMeetsWindowSet(const TimeIndexBlock& block, const TimeWindowSet& windows) {
+  return (block.countUtc > 0 && windows.meets(TimeKind::instant, block.minUtc, block.maxUtc)) ||
+         (block.countLocal > 0 && windows.meets(TimeKind::local, block.minLocal, block.maxLocal));
+}
+
 }  // namespace
 
 bool FileScan::skipOutsideWindow(ScanContext& context, std::uint64_t& budget) {
@@ -421,7 +428,11 @@ bool FileScan::skipOutsideWindow(ScanContext& context, std::uint64_t& budget) {
     return false;
   }
   nextIndexBoundary_ = look.block->end;
-  if (look.block->end > dataEnd_ || stretchMeetsWindow(*look.block, context.timeWindow)) return false;
+  if (look.block->end > dataEnd_) return false;
+  if (stretchMeetsWindow(*look.block, context.timeWindow) &&
+      (!context.timeWindows || stretchMeetsWindowSet(*look.block, *context.timeWindows))) {
+    return false;
+  }
   const std::uint64_t length = look.block->end - position_;
   context.counters[Counter::bytesOutsideWindow] += length;
   context.counters[Counter::bytesSearched] += length;

@@ -114,8 +114,11 @@ void SearchService::SequenceJob::rereadStep() {
   const std::shared_ptr<const CompiledPredicate>& predicate = predicates[step_];
   context_.predicate = predicate;
   context_.timeWindows = step_ == 0 ? nullptr : windows_;
-  context_.hasTimeWindow = predicate && predicate->hasWindow;
-  context_.timeWindow = context_.hasTimeWindow ? predicate->window : TimeWindow{};
+  // From step 2 on the window set bounds the step even without a time range of its own: a window
+  // without bounds lets the file scans skip, by their time index, the stretches the set does not meet.
+  const bool ownWindow = predicate && predicate->hasWindow;
+  context_.hasTimeWindow = ownWindow || context_.timeWindows != nullptr;
+  context_.timeWindow = ownWindow ? predicate->window : TimeWindow{};
   scans_.clear();
   scanWeights_.clear();
   current_ = 0;

@@ -106,6 +106,19 @@ TEST(SequenceSearchTest, StartRequestRunsASequenceAndItsPageGivesTheSequences) {
   EXPECT_NE(toUtf8(entry.members[1].text).find("query req=1"), std::string::npos);
   ASSERT_EQ(page.sources.size(), 1u);
   EXPECT_EQ(toUtf8(page.sources[0].displayName), "app.log");
+
+  // Searching within it keeps the sequences with a member that matches, whole.
+  SearchRequest within;
+  within.scope = SearchRequest::Scope::withinSession;
+  within.session = started.session;
+  within.query.text = u"query req=1";
+  const SearchService::Started refined = service.startRequest(within);
+  ASSERT_NE(refined.session, 0u) << toUtf8(refined.message);
+  ASSERT_TRUE(waitForSequenceSession(service, refined.session));
+  const SearchService::SequencePage kept = service.resultPage(refined.session, 0, 10);
+  ASSERT_EQ(kept.total, 1u);
+  ASSERT_EQ(kept.sequences[0].members.size(), 2u);
+  EXPECT_NE(toUtf8(kept.sequences[0].members[0].text).find("login req=1"), std::string::npos);
 }
 
 TEST(SequenceSearchTest, AStepWithoutDatedOrOpenSourcesIsRefused) {
