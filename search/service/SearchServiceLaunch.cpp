@@ -24,6 +24,7 @@
 #include "search/launch/SourceMask.h"
 #include "search/refine/RefineScan.h"
 #include "search/reread/RecordReopener.h"
+#include "search/service/DocumentSourceRecord.h"
 #include "search/service/ISearchWorkspace.h"
 #include "search/service/SearchService.h"
 
@@ -140,25 +141,6 @@ std::vector<scan::RefineSource> refineSourcesOf(const Storage& parentStorage, IS
     sources.push_back(std::move(source));
   }
   return sources;
-}
-
-SourceRecord sourceRecordOf(const DocumentSession& document, std::u16string formatId, std::uint32_t mask) {
-  SourceRecord record;
-  record.documentId = document.id();
-  record.displayName = document.fileName();
-  record.path = document.path();
-  record.identity = document.identity();
-  record.contentGeneration = document.generation();
-  record.formatId = std::move(formatId);
-  record.sourcesMask = mask;
-  record.size = document.size();
-  if (const auto& member = document.options().archiveMember) {
-    record.archivePath = member->archivePath;
-    record.entryName = member->entry;
-    record.archiveKind = member->kind;
-    record.containerIdentity = member->identity;
-  }
-  return record;
 }
 
 }  // namespace
@@ -314,7 +296,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
       continue;
     }
     const std::int32_t index =
-        session->storage->addSource(sourceRecordOf(*document, std::move(formatId), mask));
+        session->storage->addSource(documentSourceRecord(*document, std::move(formatId), mask));
     session->ledger->markInScope(index);
     const SharedDocumentLiveState& live = document->liveState();
     auto fileScan = std::make_unique<scan::FileScan>(

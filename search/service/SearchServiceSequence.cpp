@@ -13,6 +13,7 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/launch/SourceMask.h"
+#include "search/service/DocumentSourceRecord.h"
 #include "search/service/ISearchWorkspace.h"
 #include "search/service/SequenceJob.h"
 
@@ -44,26 +45,6 @@ std::u16string_view undatedFormatNote(const FormatContext* format) {
   if (kind == kFormatText) return u" has no record times (Plain Text)";
   if (kind == kFormatQlikScriptTrace) return u" gives only a time of day (Qlik Script Trace)";
   return {};
-}
-
-SourceRecord sequenceSourceRecordOf(const DocumentSession& document, std::u16string formatId,
-                                    std::uint32_t mask) {
-  SourceRecord record;
-  record.documentId = document.id();
-  record.displayName = document.fileName();
-  record.path = document.path();
-  record.identity = document.identity();
-  record.contentGeneration = document.generation();
-  record.formatId = std::move(formatId);
-  record.sourcesMask = mask;
-  record.size = document.size();
-  if (const auto& member = document.options().archiveMember) {
-    record.archivePath = member->archivePath;
-    record.entryName = member->entry;
-    record.archiveKind = member->kind;
-    record.containerIdentity = member->identity;
-  }
-  return record;
 }
 
 }  // namespace
@@ -134,7 +115,7 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
     file.mask = mask;
     file.name = document->fileName();
     file.ledgerIndex =
-        session->storage->addSource(sequenceSourceRecordOf(*document, std::move(formatId), mask));
+        session->storage->addSource(documentSourceRecord(*document, std::move(formatId), mask));
     session->ledger->markInScope(file.ledgerIndex);
     undatedNotes.push_back(undatedFormatNote(file.format.get()));
     job->files.push_back(std::move(file));

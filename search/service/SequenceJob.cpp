@@ -11,9 +11,11 @@
 #include "core/text/NumberText.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeValue.h"
+#include "search/describe/DescriptionTexts.h"
 #include "search/filescan/FileScan.h"
 #include "search/folderscan/FolderScan.h"
 #include "search/reread/RecordReopener.h"
+#include "search/service/WorstRegexCondition.h"
 
 namespace qv {
 
@@ -21,10 +23,6 @@ namespace {
 
 using scan::Counter;
 using scan::ScanOutcome;
-
-std::u16string sequenceCountText(std::uint64_t n, std::u16string_view one, std::u16string_view many) {
-  return format(u"{} {}", formatThousands(n), n == 1 ? one : many);
-}
 
 }  // namespace
 
@@ -239,18 +237,18 @@ void SearchService::SequenceJob::finish() {
   const std::uint64_t overLimit = totals.counters[Counter::linesOverRegexLimit];
   if (overLimit > 0) {
     parts.push_back(format(u"{} skipped: Regex complexity limit exceeded - simplify the pattern",
-                           sequenceCountText(overLimit, u"line or event", u"lines or events")));
+                           countText(overLimit, u"line or event", u"lines or events")));
   }
   const std::uint64_t cut = totals.counters[Counter::recordsCutUndecided];
   if (cut > 0) {
     parts.push_back(
         format(u"{} longer than the record bound (the format's framing: 2,000 lines / 4 MiB by default) "
                u"examined in parts: a whole-record condition found in no part is not known",
-               sequenceCountText(cut, u"record", u"records")));
+               countText(cut, u"record", u"records")));
   }
   if (previewUnreadable_ > 0) {
     parts.push_back(format(u"{} could not be read again for its preview (the source changed)",
-                           sequenceCountText(previewUnreadable_, u"member", u"members")));
+                           countText(previewUnreadable_, u"member", u"members")));
   }
   std::u16string reason;
   for (const std::u16string& part : parts) {
@@ -279,25 +277,14 @@ void SearchService::SequenceJob::complete(SessionState state, std::u16string rea
 }
 
 std::u16string SearchService::SequenceJob::tooExpensiveText() const {
-  std::uint64_t worstCondition = 0;
-  std::uint64_t worstCount = 0;
-  const std::shared_ptr<const CompiledPredicate>& predicate = predicates[step_];
-  if (predicate && predicate->failures) {
-    const std::vector<std::uint64_t>& failures = *predicate->failures;
-    for (std::size_t i = 0; i < failures.size(); ++i) {
-      if (failures[i] > worstCount) {
-        worstCount = failures[i];
-        worstCondition = i + 1;
-      }
-    }
-  }
+  const std::uint64_t worstCondition = worstRegexCondition(predicates[step_].get());
   const std::u16string what = worstCondition > 0 ? format(u"The regular expression of step {}, condition {}",
                                                           step_ + 1, worstCondition)
                                                  : std::u16string(u"A regular expression");
   return format(
       u"{} is too expensive for the data searched - simplify the pattern. {} exceeded the regex complexity "
       u"limit; no sequence was assembled.",
-      what, sequenceCountText(context_.regexLimit.overLimit, u"line", u"lines"));
+      what, countText(context_.regexLimit.overLimit, u"line", u"lines"));
 }
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "core/base/Format.h"
 #include "core/text/DisplayText.h"
 #include "core/text/NumberText.h"
+#include "search/describe/DescriptionTexts.h"
 #include "search/eventscan/EventTexts.h"
 #include "search/reread/RecordReopener.h"
 #include "search/service/SequenceJob.h"
@@ -17,10 +18,6 @@
 namespace qv {
 
 namespace {
-
-std::u16string membersText(std::uint64_t n, std::u16string_view one, std::u16string_view many) {
-  return format(u"{} {}", formatThousands(n), n == 1 ? one : many);
-}
 
 scan::Stored memberRowOf(const StepCandidate& member, std::uint8_t step) {
   scan::Stored row;
@@ -58,7 +55,7 @@ bool SearchService::SequenceJob::assembleSlice() {
     if (assembler_.budgetExhausted() > 0) {
       notes_.push_back(
           format(u"{} could not be followed to the end (their search budget ran out)",
-                 membersText(assembler_.budgetExhausted(), u"first-step item", u"first-step items")));
+                 countText(assembler_.budgetExhausted(), u"first-step item", u"first-step items")));
     }
   }
   if (pending_.empty() && batchRows_.empty()) {
