@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "search/definition/MetricDefinition.h"
+#include "metrics/definition/MetricDefinition.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include "core/base/Format.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonWriter.h"
-#include "search/definitionjson/MetricDefinitionJson.h"
+#include "metrics/definition/MetricDefinitionJson.h"
 
 namespace qv {
 

@@ -101,11 +101,13 @@ void EventScan::firstStep(ScanContext& context) {
   if (!useWindow && !timeWindows_) return;
   std::optional<TimeWindow> window;
   if (useWindow) window = context.timeWindow;
-  cursor_.rowFilter = [window, windows = timeWindows_](const EventRow& row) {
+  cursor_.rowFilter = [window, windows = timeWindows_, outside = &outsideWindows_](const EventRow& row) {
     if (!row.isEvent()) return false;
     const RecordTime time = eventUtcTime(row);
     if (window && testTimeWindow(*window, time) != TimePlace::inside) return false;
-    return !windows || windows->contains(time);
+    if (!windows || windows->contains(time)) return true;
+    ++*outside;
+    return false;
   };
   if (window) {
     cursor_.gapFilter = [window](const EventRow& row) {
@@ -132,6 +134,8 @@ ScanOutcome EventScan::step(ScanContext& context) {
         matchEvent(cursor_, window, state_->providers, matcher, allowed, match, wanted_, error_);
     const std::uint64_t examined = cursor_.examined - examinedBefore;
     context.counters[Counter::recordsSearched] += examined;
+    context.sequence.recordsOutsideWindows += outsideWindows_;
+    outsideWindows_ = 0;
     allowed -= std::min(allowed, std::max<std::uint64_t>(examined, 1));
 
     switch (answer) {
@@ -195,6 +199,7 @@ bool EventScan::takeMatch(ScanContext& context, const EventMatch& match) {
     candidate.end = match.end;
     candidate.exact = match.begin < match.end;
     candidate.time = eventUtcTime(row);
+    if (!row.messagePending) candidate.text = row.message;
     const ParsedRecord* record = sequenceStep_->needsFields() ? parsedRecordOf(row) : nullptr;
     const StepAddAnswer added = sequenceStep_->add(candidate, record, context);
     return added != StepAddAnswer::overRegexLimit || !context.regexLimit.noteOverLimit();

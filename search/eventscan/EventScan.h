@@ -76,6 +76,7 @@ class EventScan final : public Scan {
 
   std::shared_ptr<IEventStepCollector> sequenceStep_;
   std::shared_ptr<const TimeWindowSet> timeWindows_;
+  std::uint64_t outsideWindows_ = 0;  // events the row filter passed over outside `timeWindows_`
   std::shared_ptr<IEventAnalysisFeed> analysis_;
   bool analysisNeedsFields_ = false;
   Clock clock_;

@@ -25,6 +25,7 @@ struct EventStepCandidate {
   std::uint64_t end = 0;
   bool exact = false;  // begin < end
   RecordTime time;
+  std::u16string_view text;  // the message, empty while it is not rendered; for correlation keys
 };
 
 enum class StepAddAnswer : std::uint8_t { taken = 0, noKey = 1, overRegexLimit = 2 };

@@ -7,6 +7,8 @@
 #include "core/base/Format.h"
 #include "core/regex/Regex.h"
 #include "core/text/Utf.h"
+#include "search/sequence/StepCollector.h"
+#include "search/sequence/TimeWindowSet.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveStreamSource.h"
 
@@ -110,6 +112,8 @@ void FileScan::firstStep(ScanContext& context) {
   if (findPath_) return;
   plans_ = makeFieldParsePlans(predicate, *format_,
                                context.analysisNeedsFields ? context.analysis.get() : nullptr);
+  // A correlation key may read any field: parse them all.
+  if (context.sequenceStep && context.sequenceStep->needsFields()) plans_ = {};
   if (timeIndex_ && context.hasTimeWindow) {
     const SparseTimeIndex::Lookup look = timeIndex_->lookup(timeKey_, position_);
     indexFrontier_ = look.coveredEnd;
@@ -117,7 +121,8 @@ void FileScan::firstStep(ScanContext& context) {
   }
   sequential_ = context.prefilterAllowed && scanner_.encoding().kind == EncodingKind::Utf8 &&
                 !(timeIndex_ && context.hasTimeWindow);
-  if (sequential_ && predicate && !context.hasTimeWindow && !framing_.multiLine && !recordScope_) {
+  if (sequential_ && predicate && !context.sequenceStep && !context.hasTimeWindow && !framing_.multiLine &&
+      !recordScope_) {
     byteFilter_ = predicate->byteFilter(*format_);
   }
   // Twice the reach of one line, so that a refill moves on by at least that much even when the line
@@ -403,6 +408,12 @@ bool stretchMeetsWindow(const TimeIndexBlock& block, const TimeWindow& window) {
   return byUtc || byLocal;
 }
 
+// Whether a later sequence step's windows meet the stretch's UTC or local times.
+bool stretchMeetsWindowSet(const TimeIndexBlock& block, const TimeWindowSet& windows) {
+  return (block.countUtc > 0 && windows.meets(TimeKind::instant, block.minUtc, block.maxUtc)) ||
+         (block.countLocal > 0 && windows.meets(TimeKind::local, block.minLocal, block.maxLocal));
+}
+
 }  // namespace
 
 bool FileScan::skipOutsideWindow(ScanContext& context, std::uint64_t& budget) {
@@ -417,7 +428,11 @@ bool FileScan::skipOutsideWindow(ScanContext& context, std::uint64_t& budget) {
     return false;
   }
   nextIndexBoundary_ = look.block->end;
-  if (look.block->end > dataEnd_ || stretchMeetsWindow(*look.block, context.timeWindow)) return false;
+  if (look.block->end > dataEnd_) return false;
+  if (stretchMeetsWindow(*look.block, context.timeWindow) &&
+      (!context.timeWindows || stretchMeetsWindowSet(*look.block, *context.timeWindows))) {
+    return false;
+  }
   const std::uint64_t length = look.block->end - position_;
   context.counters[Counter::bytesOutsideWindow] += length;
   context.counters[Counter::bytesSearched] += length;

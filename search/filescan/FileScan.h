@@ -114,6 +114,10 @@ class FileScan final : public Scan {
   bool flushPending(ScanContext& context);
   void storeHit(ScanContext& context, const LineView& line, bool exact, std::uint64_t beginUnit,
                 std::uint64_t endUnit);
+  // Hands a matching record to the sequence step (FileScanSequence.cpp), once per record; false when
+  // the regular-expression tally says the search must stop.
+  bool collectCandidate(ScanContext& context, const LineView& line, bool exact, std::uint64_t beginUnit,
+                        std::uint64_t endUnit);
   // Offers a matching line to the session's analysis, once per line.
   void offerToAnalysis(ScanContext& context, const LineView& line);
   std::uint64_t byteOfUnit(const LineView& line, std::uint64_t unit);
@@ -179,6 +183,10 @@ class FileScan final : public Scan {
   bool cutGroup_ = false;
   PredicateRecordCache recordCache_;
   bool undecided_ = false;
+
+  // A sequence step: the record lies outside the step's time windows; the record last collected.
+  bool outsideWindows_ = false;
+  std::uint64_t lastCandidateRecord_ = UINT64_MAX;
 
   // The document's time index: what it covers, and the stretch this scan builds beyond that.
   SharedSparseTimeIndex timeIndex_;

@@ -11,6 +11,7 @@
 #include "formats/record/RecordTimeOf.h"
 #include "search/analysis/SessionAnalysis.h"
 #include "search/filescan/FileScan.h"
+#include "search/sequence/TimeWindowSet.h"
 
 namespace qv::scan {
 
@@ -36,6 +37,8 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
     parsedValid_ = false;
     ++context.counters[Counter::recordsSearched];
     if (timeIndex_ && context.hasTimeWindow) noteStretchRecord(line);
+    outsideWindows_ = context.timeWindows && !context.timeWindows->contains(recordTime());
+    if (outsideWindows_) ++context.sequence.recordsOutsideWindows;
   }
   if (!restOfCut) ++context.counters[Counter::linesSearched];
   const std::uint64_t length = line.nextStart - line.start;
@@ -45,7 +48,9 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
   previousCut_ = cut;
 
   const LineView view{line.start, std::min(line.contentEnd, dataEnd_), lineText_, lineBytes_};
-  if (context.predicate) {
+  if (outsideWindows_) {
+    // A later sequence step reads only near the items of the step before.
+  } else if (context.predicate) {
     const bool going = recordScope_ ? addPending(context, first, line) : compoundLine(context, first, view);
     if (!going) return {ScanOutcome::tooExpensive, true};
   } else {
@@ -129,16 +134,22 @@ bool FileScan::compoundLine(ScanContext& context, bool firstLine, const LineView
   if (!firstLine && predicate.lineTextCount > 0)
     hit = predicate.evaluate(candidate, true).truth != Truth::True;
   if (!hit) return true;
+  bool exact = false;
+  std::uint64_t beginUnit = 0;
+  std::uint64_t endUnit = 0;
+  if (decision.fieldMatched && firstLine) {
+    exact = true;
+    beginUnit = decision.fieldBegin;
+    endUnit = decision.fieldEnd;
+  } else if (decision.lineMatched && firstLine && decision.matchEnd <= line.text.size()) {
+    exact = true;
+    beginUnit = decision.matchBegin;
+    endUnit = decision.matchEnd;
+  }
+  if (context.sequenceStep) return collectCandidate(context, line, exact, beginUnit, endUnit);
   ++context.counters[Counter::matches];
   offerToAnalysis(context, line);
-  if (!context.takeSlot()) return true;
-  if (decision.fieldMatched && firstLine) {
-    storeHit(context, line, true, decision.fieldBegin, decision.fieldEnd);
-  } else if (decision.lineMatched && firstLine && decision.matchEnd <= line.text.size()) {
-    storeHit(context, line, true, decision.matchBegin, decision.matchEnd);
-  } else {
-    storeHit(context, line, false, 0, 0);
-  }
+  if (context.takeSlot()) storeHit(context, line, exact, beginUnit, endUnit);
   return true;
 }
 

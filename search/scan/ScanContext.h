@@ -24,6 +24,8 @@
 namespace qv {
 class ScopeLedger;
 class SessionAnalysis;
+class StepCollector;
+class TimeWindowSet;
 }  // namespace qv
 
 namespace qv::scan {
@@ -45,6 +47,8 @@ struct ScanContext {
   std::uint64_t slotsLeft = 0;
   bool dropped = false;
   std::shared_ptr<const CompiledPredicate> predicate;
+  StepCollector* sequenceStep = nullptr;  // a sequence step collects the matches instead of the batch
+  std::shared_ptr<const TimeWindowSet> timeWindows;          // where a later sequence step's items may lie
   std::map<std::u16string, std::int32_t> sourceIndexByPath;  // upper-cased paths, folder scans only
   bool prefilterAllowed = true;
   std::shared_ptr<SessionAnalysis> analysis;  // the session's live analysis; every match is offered to it

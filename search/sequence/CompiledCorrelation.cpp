@@ -71,6 +71,15 @@ CompiledCorrelation::KeyAnswer CompiledCorrelation::keyOf(std::size_t step, cons
   return KeyAnswer::key;
 }
 
+bool CompiledCorrelation::readsFields(std::size_t step) const {
+  for (const Part& part : parts_) {
+    const std::size_t which = part.mappings.size() == 1 ? 0 : step;
+    if (which < part.mappings.size() && part.mappings[which].definition.input != ExtractionInput::Text)
+      return true;
+  }
+  return false;
+}
+
 std::vector<std::u16string> CompiledCorrelation::partValues(std::uint32_t keyId) const {
   if (keyId == 0 || keyId > values_.size()) return {};
   return values_[keyId - 1];

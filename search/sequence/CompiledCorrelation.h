@@ -23,6 +23,9 @@ class CompiledCorrelation {
   // The part values of a key as they were read; empty for 0 or a number never handed out.
   std::vector<std::u16string> partValues(std::uint32_t keyId) const;
   const std::vector<std::u16string>& partNames() const { return names_; }
+  bool hasParts() const { return !parts_.empty(); }
+  // Whether a mapping of `step` reads a parsed field or the message, not only the record's text.
+  bool readsFields(std::size_t step) const;
 
  private:
   friend std::optional<CompiledCorrelation> compileCorrelation(const std::vector<CorrelationPart>&,

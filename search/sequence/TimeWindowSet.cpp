@@ -65,14 +65,19 @@ std::vector<TickWindow> TimeWindowSet::normalize(std::vector<TickWindow> windows
 }
 
 bool TimeWindowSet::contains(const RecordTime& time) const {
+  return meets(time.kind, time.ticks, time.ticks);
+}
+
+bool TimeWindowSet::meets(TimeKind kind, std::int64_t from, std::int64_t to) const {
   const std::vector<TickWindow>* windows = nullptr;
-  if (time.kind == TimeKind::instant) windows = &utcWindows_;
-  if (time.kind == TimeKind::local) windows = &localWindows_;
+  if (kind == TimeKind::instant) windows = &utcWindows_;
+  if (kind == TimeKind::local) windows = &localWindows_;
   if (!windows) return false;
+  // The first window that does not end before `from`: it meets the span unless it starts after `to`.
   const auto at =
-      std::lower_bound(windows->begin(), windows->end(), time.ticks,
+      std::lower_bound(windows->begin(), windows->end(), from,
                        [](const TickWindow& window, std::int64_t ticks) { return window.to < ticks; });
-  return at != windows->end() && at->from <= time.ticks;
+  return at != windows->end() && at->from <= to;
 }
 
 }  // namespace qv

@@ -37,6 +37,8 @@ class TimeWindowSet {
   // A UTC time is looked up in the UTC windows, a local one in the local windows; a time of day or
   // none is never inside.
   bool contains(const RecordTime& time) const;
+  // Whether a window of the kind's set meets [from, to] (both inclusive); never for a time of day or none.
+  bool meets(TimeKind kind, std::int64_t from, std::int64_t to) const;
 
   const std::vector<TickWindow>& utcWindows() const { return utcWindows_; }
   const std::vector<TickWindow>& localWindows() const { return localWindows_; }

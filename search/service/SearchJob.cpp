@@ -14,6 +14,7 @@
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeValue.h"
 #include "search/ledger/ScopeLedger.h"
+#include "search/service/WorstRegexCondition.h"
 
 namespace qv {
 namespace {
@@ -264,17 +265,7 @@ void SearchJob::rebuildSequences() {
 }
 
 std::u16string SearchJob::tooExpensiveText() const {
-  std::uint64_t worstCondition = 0;
-  std::uint64_t worstCount = 0;
-  if (predicate && predicate->failures) {
-    const std::vector<std::uint64_t>& failures = *predicate->failures;
-    for (std::size_t i = 0; i < failures.size(); ++i) {
-      if (failures[i] > worstCount) {
-        worstCount = failures[i];
-        worstCondition = i + 1;
-      }
-    }
-  }
+  const std::uint64_t worstCondition = worstRegexCondition(predicate.get());
   const std::u16string what = worstCondition > 0
                                   ? format(u"The regular expression of condition {}", worstCondition)
                                   : std::u16string(u"This regular expression");

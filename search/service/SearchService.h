@@ -220,6 +220,9 @@ class SearchService {
   // The scope inventory of a finished session for evidence capture; empty while it has not finished.
   std::shared_ptr<SearchScopeReader> resultsForCapture(std::uint64_t id) const;
 
+  // Sequence searches: the job that runs one (SequenceJob.h).
+  class SequenceJob;
+
  private:
   Started launch(std::shared_ptr<Session> session);
   Started launchFolder(std::shared_ptr<Session> session);
@@ -255,6 +258,8 @@ class SearchService {
   std::map<std::uint64_t, AnalysisJob> analysisJobs;
   // Job entries: adds the session's entry, whose cancel action stops it, when there is a job list.
   void addJobEntry(const std::shared_ptr<Session>& session, std::u16string generatedDescription);
+  // Sequence searches (SearchServiceSequence.cpp).
+  Started launchSequence(std::shared_ptr<Session> session, const SearchDefinition& definition);
 };
 
 }  // namespace qv

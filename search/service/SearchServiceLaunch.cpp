@@ -26,6 +26,7 @@
 #include "search/launch/SourceMask.h"
 #include "search/refine/RefineScan.h"
 #include "search/reread/RecordReopener.h"
+#include "search/service/DocumentSourceRecord.h"
 #include "search/service/ISearchWorkspace.h"
 #include "search/service/SearchService.h"
 
@@ -145,29 +146,6 @@ std::vector<scan::RefineSource> SearchService::refineSourcesOf(const Storage& pa
   return sources;
 }
 
-namespace {
-
-SourceRecord sourceRecordOf(const DocumentSession& document, std::u16string formatId, std::uint32_t mask) {
-  SourceRecord record;
-  record.documentId = document.id();
-  record.displayName = document.fileName();
-  record.path = document.path();
-  record.identity = document.identity();
-  record.contentGeneration = document.generation();
-  record.formatId = std::move(formatId);
-  record.sourcesMask = mask;
-  record.size = document.size();
-  if (const auto& member = document.options().archiveMember) {
-    record.archivePath = member->archivePath;
-    record.entryName = member->entry;
-    record.archiveKind = member->kind;
-    record.containerIdentity = member->identity;
-  }
-  return record;
-}
-
-}  // namespace
-
 SearchService::Started SearchService::startRequest(SearchRequest request) {
   if (closing) return refusal(std::u16string(kClosingText));
   auto session = std::make_shared<Session>();
@@ -224,9 +202,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
       return refusal(
           u"A search within results cannot analyze as it searches - analyze the results it stored instead");
   }
-  // Sequence searches take the sequence job's own road, which is not part of this service yet.
-  if (definition.sequence)
-    return refusal(u"Sequence searches cannot run here yet - search for each step instead");
+  if (definition.sequence) return launchSequence(std::move(session), definition);
   if (sessionSources >= 2) return refusal(u"Search within one earlier search at a time");
 
   auto job = std::make_shared<Job>(session, executor, notifier);
@@ -323,7 +299,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
       continue;
     }
     const std::int32_t index =
-        session->storage->addSource(sourceRecordOf(*document, std::move(formatId), mask));
+        session->storage->addSource(documentSourceRecord(*document, std::move(formatId), mask));
     session->ledger->markInScope(index);
     const SharedDocumentLiveState& live = document->liveState();
     auto fileScan = std::make_unique<scan::FileScan>(

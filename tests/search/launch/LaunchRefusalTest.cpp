@@ -53,6 +53,12 @@ TEST(LaunchRefusalTest, EveryRefusalSaysWhyAndLeavesNoSession) {
     std::function<void(SearchRequest&)> set;
     std::u16string message;
   };
+  SearchDefinition sequenceDefinition = definitionWithSources({SearchSource{}});
+  SequenceStep firstStep;
+  firstStep.predicate = PredicateNode::group({PredicateNode::textNode(u"login", false)});
+  SequenceStep secondStep = firstStep;
+  secondStep.latest = kLaunchTicksPerDay;
+  sequenceDefinition.sequence = SequenceDefinition{{firstStep, secondStep}, {}, MatchPolicy::earliest};
   SearchSource customFormatSource;
   customFormatSource.formats = {u"custom:web.access"};
   const Case cases[] = {
@@ -126,6 +132,8 @@ TEST(LaunchRefusalTest, EveryRefusalSaysWhyAndLeavesNoSession) {
          r.query.regex = true;
        },
        u""},
+      {"a sequence with nothing open", [&](SearchRequest& r) { r.definition = sequenceDefinition; },
+       u"Step 1: none of its sources is open - open them, or choose other sources for the step"},
       {"folder names without text",
        [](SearchRequest& r) {
          r.scope = SearchRequest::Scope::folderNames;

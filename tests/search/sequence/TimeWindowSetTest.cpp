@@ -76,5 +76,27 @@ TEST(TimeWindowSetTest, ContainsLooksUpUtcAndLocalTimes) {
   EXPECT_EQ(plain.localWindows(), plain.utcWindows());
 }
 
+// A stretch of a file meets the set when any window overlaps its span, ends included.
+TEST(TimeWindowSetTest, MeetsTellsWhetherASpanTouchesAWindow) {
+  const TimeWindowSet set({{10, 20}, {40, 50}}, nullptr);
+  struct Case {
+    TimeKind kind;
+    std::int64_t from;
+    std::int64_t to;
+    bool meets;
+  };
+  const Case kCases[] = {
+      {TimeKind::instant, 0, 9, false},     {TimeKind::instant, 0, 10, true},
+      {TimeKind::instant, 21, 39, false},   {TimeKind::instant, 20, 39, true},
+      {TimeKind::instant, 15, 45, true},    {TimeKind::instant, 0, 100, true},
+      {TimeKind::instant, 51, 90, false},   {TimeKind::local, 45, 46, true},
+      {TimeKind::timeOfDay, 0, 100, false}, {TimeKind::none, 0, 100, false},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(set.meets(c.kind, c.from, c.to), c.meets)
+        << static_cast<int>(c.kind) << " " << c.from << "-" << c.to;
+  }
+}
+
 }  // namespace
 }  // namespace qv

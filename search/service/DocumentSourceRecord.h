@@ -1,0 +1,18 @@
+#pragma once
+// The source record a launch appends to a session's storage for an open document it searches.
+
+#include <cstdint>
+#include <string>
+
+#include "search/scan/SourceRecord.h"
+
+namespace qv {
+
+class DocumentSession;
+
+// Its id, name, path, identity, content generation, format, mask and size; for a document opened from
+// an archive entry also the archive's path, the entry, the archive kind and the container's identity.
+SourceRecord documentSourceRecord(const DocumentSession& document, std::u16string formatId,
+                                  std::uint32_t mask);
+
+}  // namespace qv
