@@ -25,6 +25,7 @@ namespace qv {
 
 class FileSearchService;
 class ISearchWorkspace;
+class JobList;
 class TaskExecutor;
 
 class SearchService {
@@ -89,6 +90,8 @@ class SearchService {
   void shutdown();
   // Removes the oldest sessions beyond `keepLimit` that are not running, pinned, leased or shown.
   void trimSessions();
+  // The window's job list, where searches show as jobs; not owned, and none until the window sets it.
+  void setJobList(JobList* list) { jobs = list; }
 
   ISearchWorkspace* workspace = nullptr;
   TaskExecutor* executor = nullptr;
@@ -114,6 +117,7 @@ class SearchService {
   std::uint64_t nextSessionId = 1;
   std::uint64_t changeCounter = 1;
   bool closing = false;
+  JobList* jobs = nullptr;
 
  private:
   Started launch(std::shared_ptr<Session> session);
