@@ -37,8 +37,10 @@
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/settings/Settings.h"
+#include "documents/indexjobs/IndexJobs.h"
 #include "documents/live/RateMeter.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
+#include "jobs/joblist/JobList.h"
 #include "sources/file/FileIdentity.h"
 #include "ui/tabgroup/ITabGroupHost.h"
 #include "workspace/open/OpenOptions.h"
@@ -358,6 +360,12 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool saveRecentList();
   const RecentListState& recentLists() const { return recent_; }
 
+  // --- Jobs (CMainFrameJobs.cpp) ---
+  // The window's one list of background jobs; changed only on the window thread.
+  JobList& jobList() { return jobList_; }
+  // The document's line index as a job of the list, after the document reported a change.
+  void onIndexJobProgress(DocumentSession& session);
+
   // --- Small helpers for other subsystems (CMainFrameHelpers.cpp) ---
   // The application log file of the data folder, attached once; never in Forensic Mode, where
   // nothing may be written outside the output root.
@@ -422,6 +430,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool attention_ = false;
   bool windowActive_ = false;
 
+  // The job list outlives the services below, which hold it until they are released.
+  JobList jobList_;
+  IndexJobs indexJobs_;
   // Services, in creation order; the destructor releases them in the exit's order.
   std::unique_ptr<RenderContext> renderContext_;
   std::unique_ptr<TaskExecutor> backgroundExecutor_;

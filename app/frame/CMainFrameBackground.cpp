@@ -39,6 +39,7 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   // An archive entry is not watched: its change is applied without an observation.
   if (session->options().archiveMember) applyDocumentChange(documentId, std::nullopt);
   if (!changed) return;
+  onIndexJobProgress(*session);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
   const ViewState* active = workspace_->activeView();
   if (active != nullptr && active->documentId == documentId) requestStatusStripRefresh();

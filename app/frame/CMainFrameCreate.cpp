@@ -135,6 +135,8 @@ int CMainFrame::OnCreate() {
 }
 
 void CMainFrame::createServices() {
+  // No node id is kept for the data folder yet: the jobs carry the window's instance id alone.
+  jobList_.setSession(u"", windowId_);
   backgroundExecutor_ = std::make_unique<TaskExecutor>(2, true);
   normalExecutor_ = std::make_unique<TaskExecutor>(2, false);
 
@@ -157,6 +159,7 @@ void CMainFrame::createServices() {
   };
   workspace_ =
       std::make_unique<Workspace>(settings_, *backgroundExecutor_, *normalExecutor_, std::move(callbacks));
+  workspace_->searchService().setJobList(&jobList_);
 
   if (!start_->global.safeMode) {
     const std::u16string& data = start_->paths.dataFolder;

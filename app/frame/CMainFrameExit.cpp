@@ -191,6 +191,12 @@ void CMainFrame::OnDestroy() {
 void CMainFrame::stopBackgroundWork() {
   if (!alive_->exchange(false)) return;
   const auto started = std::chrono::steady_clock::now();
+  // This session's jobs are asked to stop before their work is torn down. The ids are taken first: a
+  // job's cancel may end it, and ending it may remove others from the list.
+  std::vector<std::uint64_t> activeJobs;
+  for (const Job& job : jobList_.jobs())
+    if (job.active() && job.instance == jobList_.instance()) activeJobs.push_back(job.id);
+  for (const std::uint64_t id : activeJobs) jobList_.cancel(id);
   if (workspace_) workspace_->stop();
   if (tailMonitor_) tailMonitor_->stop();
   std::u16string slow;

@@ -7,6 +7,7 @@
 
 #include "app/frame/ProblemKey.h"
 #include "core/text/PathText.h"
+#include "core/time/TimeValue.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
@@ -92,6 +93,7 @@ void CMainFrame::clearSourceProblems(const std::u16string& path) {
 }
 
 void CMainFrame::sourceClosed(std::uint32_t documentId) {
+  indexJobs_.documentClosed(jobList_, documentId, preciseNow());
   pendingReads_.erase(documentId);
   growthMeters_.erase(documentId);
   const auto found = documentWatches_.find(documentId);

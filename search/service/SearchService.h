@@ -99,6 +99,8 @@ class SearchService {
   void shutdown();
   // Removes the oldest sessions beyond `keepLimit` that are not running, pinned, leased or shown.
   void trimSessions();
+  // The window's job list, where searches show as jobs; not owned, and none until the window sets it.
+  void setJobList(JobList* list) { jobs = list; }
 
   // Summaries of sessions and their job-list entries.
   using SessionSummary = qv::SessionSummary;

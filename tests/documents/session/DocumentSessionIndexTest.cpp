@@ -152,10 +152,7 @@ TEST(DocumentSessionIndexTest, LargeFileNumbersLinesOnlyOnceTheRequestedHeadIsBu
   test::TempFolder folder;
   test::SessionHarness harness;
   const std::string line = "2026-12-14 11:40:00 INFO a line of a large log file\n";  // 52 bytes
-  std::string bytes;
-  bytes.reserve(DocumentSession::kTailFromStartLimit + 4096);
-  while (bytes.size() <= DocumentSession::kTailFromStartLimit) bytes += line;
-  bytes += "tail line";
+  const std::string bytes = test::logPastTailFromStartLimit(line);
   const std::string path = folder.write("big.log", bytes);
   DocumentOptions options;
   options.fullIndexLimit = 0;

@@ -9,11 +9,23 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "core/tasks/TaskExecutor.h"
 #include "documents/session/DocumentSession.h"
 
 namespace qv::test {
+
+// A log just past the size up to which the tail index starts at the data start: whole copies of `line`
+// beyond that size, then the last line "tail line" (9 bytes) without its end, where the tail index
+// starts instead.
+inline std::string logPastTailFromStartLimit(const std::string& line) {
+  std::string bytes;
+  bytes.reserve(DocumentSession::kTailFromStartLimit + line.size() + 16);
+  while (bytes.size() <= DocumentSession::kTailFromStartLimit) bytes += line;
+  bytes += "tail line";
+  return bytes;
+}
 
 class SessionHarness {
  public:
