@@ -11,6 +11,7 @@
 
 #include "ui/base/CommandEvent.h"
 #include "ui/base/QtText.h"
+#include "ui/icons/Glyph.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
 #include "ui/toolpanel/ToolPanelButton.h"
@@ -18,13 +19,13 @@
 namespace qv::app {
 namespace {
 
-constexpr char16_t kPanelGlyphCollapse = 0xE921;
-constexpr char16_t kPanelGlyphExpand = 0xE923;
-constexpr char16_t kPanelGlyphMaximize = 0xE70E;
-constexpr char16_t kPanelGlyphRestore = 0xE70D;
-constexpr char16_t kPanelGlyphHide = 0xE711;
-constexpr char16_t kPanelGlyphMore = 0xE712;
-constexpr char16_t kPanelGlyphMoreActions = 0xE70D;
+constexpr char16_t kPanelGlyphCollapse = ui::kGlyphMinimize;
+constexpr char16_t kPanelGlyphExpand = ui::kGlyphRestore;
+constexpr char16_t kPanelGlyphMaximize = ui::kGlyphChevronUp;
+constexpr char16_t kPanelGlyphRestore = ui::kGlyphChevronDown;
+constexpr char16_t kPanelGlyphHide = ui::kGlyphClose;
+constexpr char16_t kPanelGlyphMore = ui::kGlyphMore;
+constexpr char16_t kPanelGlyphMoreActions = ui::kGlyphChevronDown;
 
 constexpr std::u16string_view kCollapseTip = u"Collapse panel (tabs only)";
 constexpr std::u16string_view kExpandTip = u"Expand panel";

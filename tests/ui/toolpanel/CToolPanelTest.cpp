@@ -343,6 +343,17 @@ TEST_F(ToolPanelTest, CollapseAndMaximizeOnlyChangeTheirButtons) {
   EXPECT_EQ(panel->button(CToolPanel::kCmdCollapse)->tip(), u"Collapse panel (tabs only)");
   EXPECT_EQ(panel->button(CToolPanel::kCmdMaximize)->tip(), u"Maximize panel");
   EXPECT_EQ(panel->size(), QSize(900, 200));
+  // Every glyph of the panel's buttons is drawn, with or without an icon face.
+  for (const char16_t glyph : {0xE921, 0xE923, 0xE70E, 0xE70D, 0xE711, 0xE712}) {
+    ToolPanelButton* b = panel->button(CToolPanel::kCmdHide);
+    b->setGlyph(glyph);
+    const QImage image = b->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) ink += image.pixelColor(x, y) != ui::currentTheme().panel;
+    }
+    EXPECT_GT(ink, 3) << std::hex << static_cast<int>(glyph);
+  }
 }
 
 TEST_F(ToolPanelTest, HoveringATabSetsItsDescriptionAsTooltip) {
