@@ -34,9 +34,11 @@
 #include "app/frame/WindowStartRequest.h"
 #include "app/recent/RecentListSave.h"
 #include "app/views/logview/IViewHost.h"
+#include "app/views/recordpane/LineViewHost.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/settings/Settings.h"
+#include "documents/current/CurrentRecord.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "documents/live/RateMeter.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
@@ -65,7 +67,12 @@ struct ViewState;
 
 namespace qv::app {
 
+class CCenterPane;
+class CInspectorPanel;
+class CLineView;
+class CShellLayout;
 class CStatusStrip;
+class CToolPanel;
 class FrameSettingsSaveHost;
 class CWorkspaceView;
 struct LocalConfigCheckState;
@@ -371,6 +378,35 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // nothing may be written outside the output root.
   bool startAppLogFile(bool quiet);
 
+  // --- Bottom tool panel (CMainFrameToolPanel.cpp) ---
+  // Creates the panel and its views once; nothing when the panel exists.
+  void ensureToolPanel();
+  // The bottomPanel settings and the maximized flag, applied to the panel and the centre pane.
+  void applyToolPanelState();
+  // Shows the panel with the view of `key`; with `focus` the view takes the keyboard focus.
+  void showToolView(std::u16string_view key, bool focus);
+  // The panel and tool-view commands; false for any other id.
+  bool dispatchPanelCommand(std::uint16_t id);
+  static bool isPanelCommand(std::uint32_t id);
+  // The Record pane reads the record at the active view's caret again.
+  void refreshRecordPane();
+  CToolPanel* toolPanel() const { return toolPanel_; }
+  CCenterPane* centerPane() const { return centerPane_; }
+  CLineView* lineView() const { return lineView_; }
+  bool toolPanelMaximized() const { return toolPanelMaximized_; }
+
+  // --- Shell layout and side panels (CMainFrameSidePanels.cpp) ---
+  // The side panels' settings, applied to the Inspector panel and the shell layout.
+  void applyPanelLayout();
+  // Shows or hides the Inspector (true) or the Explorer (false) panel.
+  void togglePanel(bool inspector);
+  // Timer 6: one Inspector refresh 150 ms from now, while the Inspector is shown.
+  void scheduleInspectorRefresh();
+  // Hands the Inspector the active tab's state now, while it is shown and expanded.
+  void refreshActiveViewState();
+  CShellLayout* shellLayout() const { return shellLayout_; }
+  CInspectorPanel* inspectorPanel() const { return inspectorPanel_; }
+
   // Reached by tests and the panes.
   CWorkspaceView* workspaceView() const { return workspaceView_; }
   CStatusStrip* statusStrip() const { return statusStrip_; }
@@ -408,6 +444,18 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void shutdownServices();
   // CMainFrameSave.cpp
   SettingsSaver& settingsSaver();
+  // CMainFrameToolPanel.cpp: the Record pane's host side, and its step of the status strip refresh.
+  void wireLineView(CLineView& view);
+  RecordPaneTarget recordPaneTarget();
+  CurrentPosition currentPosition();
+  std::shared_ptr<const CurrentRecord> currentRecord();
+  void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
+  void stepRecordPane();
+  // CMainFrameSidePanels.cpp: the shell layout with the centre pane and the Inspector panel; the
+  // Inspector's step of the status strip refresh.
+  QWidget* createShellLayout(QWidget* parent);
+  void onSidePanelCommand(int command);
+  void stepInspector();
 
   // Start context.
   WindowStartRequest* start_;
@@ -508,6 +556,26 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::vector<AcceleratorRecord> acceleratorRecords_;
   CWorkspaceView* workspaceView_ = nullptr;
   CStatusStrip* statusStrip_ = nullptr;
+  CShellLayout* shellLayout_ = nullptr;
+  CCenterPane* centerPane_ = nullptr;
+  CInspectorPanel* inspectorPanel_ = nullptr;
+
+  // The bottom tool panel: made on first need; its Record view is owned by the panel.
+  CToolPanel* toolPanel_ = nullptr;
+  CLineView* lineView_ = nullptr;
+  bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
+  // The Record pane refreshes at most every 250 ms (timer 13), the Inspector 150 ms after a change
+  // (timer 6); the pending flags keep a waiting refresh from being pushed back.
+  std::int64_t recordPaneLastRefresh_ = 0;
+  bool recordPanePending_ = false;
+  bool inspectorRefreshPending_ = false;
+  // What the Inspector shows the position of: view, caret, anchor and document generation.
+  std::array<std::uint64_t, 4> inspectorShown_{};
+  // The record under the caret, read once per caret position and shared by the Record pane and the
+  // Inspector.
+  std::shared_ptr<const CurrentRecord> currentRecord_;
+  CurrentRecordKey currentRecordKey_;
+  std::vector<std::uint8_t> recordScratch_;
 
   NumberedTimers timers_;
 };

@@ -77,6 +77,7 @@ constexpr std::int64_t kWorkspaceSavePeriodMs = 60000;
 bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kRecentFilesBand.contains(id) || kRecentFoldersBand.contains(id)) return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
+  if (isPanelCommand(id)) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
 
@@ -176,6 +177,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       break;
   }
   if (dispatchViewCommand(id)) return;
+  if (dispatchPanelCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
 }
 

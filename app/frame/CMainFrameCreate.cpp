@@ -218,10 +218,10 @@ void CMainFrame::createPanes() {
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  workspaceView_ = new CWorkspaceView(*this, *this, central);
+  QWidget* shell = createShellLayout(central);
   workspaceView_->onDpiChanged(dpi_);
   statusStrip_->setParent(central);
-  column->addWidget(workspaceView_, 1);
+  column->addWidget(shell, 1);
   column->addWidget(statusStrip_, 0);
   setCentralWidget(central);
   perfMark(u"  workspace view + panel state");

@@ -78,6 +78,8 @@ void CMainFrame::OnStartupContinue() {
 
   updateStatusStrip();
   timers_.start(5, kRecentSaveAtStartMs);
+  // The bottom panel shown when the window closed comes back once the window is up.
+  if (settings_.bottomPanel.visible) timers_.start(8, 1);
   if (role_ != WindowRole::Linked) timers_.start(9, kAppLogFileDelayMs);
 
   const std::int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -112,6 +112,8 @@ void CMainFrame::updateStatusStrip() {
     file.bytesPerSecond = growth.firstPerSecond;
     file.linesPerSecond = growth.secondPerSecond;
   }
+  stepRecordPane();
+  stepInspector();
   statusStrip_->setFields(composeStatusFields(state, StatusColours{}));
   if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
 }

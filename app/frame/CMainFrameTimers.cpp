@@ -2,6 +2,7 @@
 // themselves first, and work that the expiry starts may start the timer again.
 
 #include "app/frame/CMainFrame.h"
+#include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 
@@ -24,9 +25,18 @@ void CMainFrame::OnTimer(int number) {
       timers_.kill(5);
       saveRecentList();
       break;
+    case 6:
+      timers_.kill(6);
+      inspectorRefreshPending_ = false;
+      refreshActiveViewState();
+      break;
     case 7:
       timers_.kill(7);
       updateTrayIcon();
+      break;
+    case 8:
+      timers_.kill(8);
+      applyToolPanelState();
       break;
     case 9:
       timers_.kill(9);
@@ -35,6 +45,12 @@ void CMainFrame::OnTimer(int number) {
     case 12:
       timers_.kill(12);
       updateStatusStrip();
+      break;
+    case 13:
+      timers_.kill(13);
+      recordPanePending_ = false;
+      recordPaneLastRefresh_ = perfCounterNow();
+      refreshRecordPane();
       break;
     case 19:
       timers_.kill(19);
@@ -51,8 +67,8 @@ void CMainFrame::OnTimer(int number) {
       saveWorkspace();
       break;
     default:
-      // Timers of services this window does not have yet (alerts, linked windows, the inspector,
-      // the tool panel) start and run with those services.
+      // Timers of services this window does not have yet (alerts, linked windows) start and run with
+      // those services.
       break;
   }
 }
@@ -65,6 +81,7 @@ void CMainFrame::onTick() {
   if (DocumentSession* active = activeDocument()) updateGrowthMeter(*active, preciseNow());
   updateStatusStrip();
   updateWatchVisibility();
+  refreshActiveViewState();
 }
 
 }  // namespace qv::app

@@ -29,6 +29,21 @@ void drawLines(QPainter& painter, const QRectF& box, char16_t glyph) {
     case kGlyphChevronDown:
       path.moveTo(l, cy - w / 4), path.lineTo(cx, cy + w / 4), path.lineTo(r, cy - w / 4);
       break;
+    case kGlyphMore:
+      for (const qreal x : {l + w * 0.1, cx, r - w * 0.1})
+        path.addEllipse(QPointF(x, cy), w * 0.06, w * 0.06);
+      break;
+    case kGlyphChevronUp:
+      path.moveTo(l, cy + w / 4), path.lineTo(cx, cy - w / 4), path.lineTo(r, cy + w / 4);
+      break;
+    case kGlyphMinimize:
+      path.moveTo(l, cy), path.lineTo(r, cy);
+      break;
+    case kGlyphRestore:
+      path.addRect(QRectF(l, t + w * 0.3, w * 0.7, w * 0.7));
+      path.moveTo(l + w * 0.3, t + w * 0.3), path.lineTo(l + w * 0.3, t), path.lineTo(r, t);
+      path.lineTo(r, b - w * 0.3), path.lineTo(r - w * 0.3, b - w * 0.3);
+      break;
     case kGlyphChevronLeft:
       path.moveTo(cx + w / 4, t), path.lineTo(cx - w / 4, cy), path.lineTo(cx + w / 4, b);
       break;
@@ -59,6 +74,10 @@ bool drawnByUs(char16_t glyph) {
     case kGlyphPlus:
     case kGlyphClose:
     case kGlyphChevronDown:
+    case kGlyphMore:
+    case kGlyphChevronUp:
+    case kGlyphMinimize:
+    case kGlyphRestore:
     case kGlyphChevronLeft:
     case kGlyphChevronRight:
     case kGlyphCheck:

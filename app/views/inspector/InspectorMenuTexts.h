@@ -6,19 +6,10 @@
 #include <string_view>
 
 #include "app/commands/CommandIds.h"
+#include "app/views/services/FieldAction.h"
 #include "documents/inspector/InspectorModel.h"
 
 namespace qv::app {
-
-// What a record field's menu asks the main frame to do with the field, in menu order.
-enum class FieldAction : std::uint8_t {
-  FindValue = 0,
-  FindRecordsWithField = 1,
-  FindFieldEqualsValue = 2,
-  FindValueInFolder = 3,
-  AlertForValue = 4,
-  AlertForFieldEqualsValue = 5,
-};
 
 // The menu text of a row action ("Change &Encoding..."); empty for none or an unknown value.
 std::u16string_view inspectorActionText(InspectorAction action);

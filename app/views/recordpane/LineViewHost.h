@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/views/recordpane/FieldExport.h"
+#include "app/views/services/FieldAction.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Result.h"
 #include "documents/caretline/WholeLine.h"
@@ -40,15 +41,6 @@ struct CurrentPosition {
   std::uint64_t column = 0;
   bool columnKnown = false;
   bool known = false;
-};
-
-enum class FieldAction : std::uint8_t {
-  FindValue = 0,
-  FindField = 1,
-  FindFieldValue = 2,
-  FindValueInFolder = 3,
-  AlertFromValue = 4,
-  AlertFromFieldValue = 5,
 };
 
 // The selected event of an event-log view.

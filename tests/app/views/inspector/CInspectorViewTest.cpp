@@ -383,7 +383,7 @@ TEST_F(CInspectorViewTest, TheRowMenuOffersCopiesAndFieldActions) {
                              QStringLiteral("Create Alert for This V&alue..."),
                              QStringLiteral("Create Alert for Field = Val&ue...")};
   EXPECT_EQ(texts, expected);
-  EXPECT_EQ(fieldActions, (std::vector<FieldAction>{FieldAction::FindFieldEqualsValue}));
+  EXPECT_EQ(fieldActions, (std::vector<FieldAction>{FieldAction::FindFieldValue}));
 }
 
 TEST_F(CInspectorViewTest, CopyTextsJoinNameAndValueAsTheRowKindWants) {

@@ -1,0 +1,203 @@
+// The main frame's side of the shell layout: the centre pane and the Inspector panel placed in it, the
+// side panels' settings, and the Inspector following the active tab.
+
+#include <algorithm>
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/shell/CShellLayout.h"
+#include "app/toolpanel/CCenterPane.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/CInspectorView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/time/TimeValue.h"
+#include "documents/inspector/FileInspector.h"
+#include "documents/session/DocumentSession.h"
+#include "sources/file/PathHelpers.h"
+#include "sources/text/TextEncoding.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::int64_t kInspectorRefreshDelayMs = 150;
+constexpr CommandId kCmdCollapseInspector = 40301;
+
+// What the session reports of itself for the Inspector's sections.
+InspectorDocument inspectorDocumentOf(DocumentSession& session, const TailViewState& view,
+                                      std::uint32_t tabWidth) {
+  InspectorDocument document;
+  document.fileName = session.fileName();
+  document.path = session.path();
+  document.folder = parentPath(session.path());
+  document.paused = view.paused;
+  if (view.paused) document.newLinesSincePause = session.newLinesSince(view.pausedAt);
+  document.size = session.size();
+  document.firstOffset = session.scanner().dataStart();
+  const FileTimes times = session.fileTimes();
+  document.created = times.creation;
+  document.modified = times.lastWrite;
+  document.encodingName = encodingDisplayName(session.encoding());
+  document.format.displayName = session.formatIdText();
+  document.format.shortName = document.format.displayName;
+  document.lineEndings = session.lineEndings();
+  const LineIndexState index = session.lineIndexState();
+  document.hasLineIndex = index.headWanted || index.tailScannedTo > index.tailStart;
+  document.lineIndexComplete = index.headComplete && index.tailScannedTo >= index.dataEnd;
+  document.indexedBytes =
+      index.headScannedTo + (index.tailScannedTo - std::min(index.tailStart, index.tailScannedTo));
+  document.indexedRange = index.dataEnd;
+  if (const auto last = session.lineNumberAt(index.dataEnd)) document.lineNumberAtEnd = *last;
+  document.lineIndexMemory = index.memoryBytes;
+  document.documentMemory = session.memoryUse();
+  document.growthSinceOpen = session.appendedBytes();
+  if (session.lastGrowthAt() != 0) document.lastAppend = session.lastGrowthAt();
+  document.opened = session.openedAt();
+  document.tabWidth = tabWidth;
+  return document;
+}
+
+InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
+  InspectorRecord record;
+  record.ok = current.ok;
+  record.error = current.error;
+  record.start = current.record.start;
+  record.end = current.record.end;
+  record.text = current.record.text;
+  record.byteOffsets = current.record.byteOffsets;
+  record.lineCount = current.record.lineCount;
+  record.lineNumber = current.lineNumber;
+  record.lineNumberKnown = current.lineNumberKnown;
+  record.truncated = current.record.truncated;
+  record.parsed = current.isParsed ? &current.parsed : nullptr;
+  record.time = current.time;
+  return record;
+}
+
+}  // namespace
+
+QWidget* CMainFrame::createShellLayout(QWidget* parent) {
+  shellLayout_ = new CShellLayout(parent);
+  centerPane_ = new CCenterPane(shellLayout_);
+  workspaceView_ = new CWorkspaceView(*this, *this, centerPane_);
+  centerPane_->setWorkspaceView(workspaceView_);
+  centerPane_->onSplitterDragEnd = [this](std::int32_t height) {
+    settings_.bottomPanel.height = height;
+    timers_.start(4, kSettingsSaveDelayMs);
+  };
+  inspectorPanel_ = new CInspectorPanel(shellLayout_);
+  // The panel's buttons and the view's commands come back as the frame's commands.
+  inspectorPanel_->commandTarget = shellLayout_;
+  inspectorPanel_->view()->commandTarget = shellLayout_;
+  shellLayout_->onCommand = [this](int command) {
+    if (command > 0 && command <= 0xFFFF) dispatchCommand(static_cast<std::uint16_t>(command));
+  };
+  shellLayout_->onDragEnd = [this] {
+    settings_.explorer.width = shellLayout_->panelState(0).width;
+    settings_.window.inspectorWidth = shellLayout_->panelState(1).width;
+    timers_.start(4, kSettingsSaveDelayMs);
+  };
+  shellLayout_->setChildren(nullptr, centerPane_, inspectorPanel_);
+  applyPanelLayout();
+  return shellLayout_;
+}
+
+void CMainFrame::applyPanelLayout() {
+  if (shellLayout_ == nullptr) return;
+  const bool collapsed = settings_.window.inspectorCollapsed;
+  if (inspectorPanel_ != nullptr) {
+    inspectorPanel_->view()->setVisible(!collapsed);
+    inspectorPanel_->update();
+  }
+  shellLayout_->setPanelState(
+      CShellLayout::kLeftSide,
+      {settings_.explorer.visible, settings_.explorer.collapsed, settings_.explorer.width});
+  shellLayout_->setPanelState(CShellLayout::kRightSide,
+                              {settings_.window.inspector, collapsed, settings_.window.inspectorWidth});
+}
+
+void CMainFrame::togglePanel(bool inspector) {
+  bool& visible = inspector ? settings_.window.inspector : settings_.explorer.visible;
+  visible = !visible;
+  applyPanelLayout();
+  if (visible) {
+    if (inspector) refreshActiveViewState();
+  } else if (workspaceView_ != nullptr) {
+    workspaceView_->focusActiveView();
+  }
+  timers_.start(4, kSettingsSaveDelayMs);
+}
+
+void CMainFrame::onSidePanelCommand(int command) {
+  if (command != kCmdCollapseInspector) return;
+  settings_.window.inspectorCollapsed = !settings_.window.inspectorCollapsed;
+  applyPanelLayout();
+  if (!settings_.window.inspectorCollapsed) refreshActiveViewState();
+  timers_.start(4, kSettingsSaveDelayMs);
+}
+
+void CMainFrame::scheduleInspectorRefresh() {
+  if (!settings_.window.inspector || inspectorRefreshPending_) return;
+  inspectorRefreshPending_ = true;
+  timers_.start(6, kInspectorRefreshDelayMs);
+}
+
+void CMainFrame::refreshActiveViewState() {
+  if (inspectorPanel_ == nullptr || !settings_.window.inspector || settings_.window.inspectorCollapsed)
+    return;
+  const ViewState* active = activeView();
+  DocumentSession* session = activeDocument();
+  if (active == nullptr || session == nullptr || !session->isOpen()) {
+    inspectorShown_ = {};
+    inspectorPanel_->view()->setContent(InspectorModel{});
+    return;
+  }
+  const TailViewState& view = tailStateOf(active->viewId);
+  inspectorShown_ = {active->viewId, view.caret, view.anchor, session->generation()};
+  const InspectorDocument document = inspectorDocumentOf(*session, view, settings_.viewer.tabWidth);
+  InspectorContext context;
+  context.now = preciseNow();
+  InspectorPosition position;
+  position.viewId = active->viewId;
+  position.caret = view.caret;
+  const CurrentPosition place = currentPosition();
+  position.line = place.line;
+  position.lineKnown = place.lineKnown;
+  position.column = place.column;
+  position.columnKnown = place.columnKnown;
+  position.selectionStart = std::min(view.caret, view.anchor);
+  position.selectionEnd = std::max(view.caret, view.anchor);
+  position.hasSelection = view.caret != view.anchor;
+  context.position = position;
+  const std::shared_ptr<const CurrentRecord> current = currentRecord();
+  InspectorRecord record;
+  if (current) {
+    record = inspectorRecordOf(*current);
+    context.currentRecord = &record;
+  }
+  inspectorPanel_->view()->setContent(buildFileInspector(active->viewId, document, context));
+}
+
+// The Inspector's step of the status strip refresh: a moved caret or a new selection shows at once in a
+// paused view and after the short debounce in a live one.
+void CMainFrame::stepInspector() {
+  if (inspectorPanel_ == nullptr || !settings_.window.inspector || settings_.window.inspectorCollapsed)
+    return;
+  const ViewState* active = activeView();
+  DocumentSession* session = activeDocument();
+  std::array<std::uint64_t, 4> now{};
+  bool paused = true;
+  if (active != nullptr && session != nullptr) {
+    const TailViewState& view = tailStateOf(active->viewId);
+    now = {active->viewId, view.caret, view.anchor, session->generation()};
+    paused = view.paused;
+  }
+  if (now == inspectorShown_) return;
+  if (paused) {
+    refreshActiveViewState();
+  } else {
+    scheduleInspectorRefresh();
+  }
+}
+
+}  // namespace qv::app

@@ -1,0 +1,311 @@
+// The main frame's side of the bottom tool panel: the panel's settings and states, its lazy creation
+// with the Record view, the panel commands, and the Record pane following the active view's caret.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/toolpanel/CCenterPane.h"
+#include "app/views/recordpane/CLineView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "core/diagnostics/PerfClock.h"
+#include "core/text/NumberText.h"
+#include "documents/presentation/BuiltinRecordPresenters.h"
+#include "documents/session/DocumentSession.h"
+#include "ui/base/QtText.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr CommandId kCmdMaximizeBottomPanel = 40325;
+constexpr CommandId kCmdCollapseBottomPanel = 40353;
+constexpr CommandId kCmdRecordView = 40332;
+constexpr std::u16string_view kRecordViewKey = u"line";
+constexpr std::uint64_t kRecordPaneSpacingMicros = 250'000;
+constexpr std::int64_t kMinRecordPaneDelayMs = 10;
+// The reading budget of the record under the caret, in text units.
+constexpr std::uint64_t kRecordSelectBudget = 1 << 20;
+
+}  // namespace
+
+bool CMainFrame::isPanelCommand(std::uint32_t id) {
+  switch (id) {
+    case cmd::kBottomPanel:
+    case kCmdMaximizeBottomPanel:
+    case kCmdCollapseBottomPanel:
+    case kCmdRecordView:
+    case cmd::kShowFullLine:
+    case cmd::kInspector:
+    case 40301:  // Collapse Inspector
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::ensureToolPanel() {
+  if (toolPanel_ != nullptr || centerPane_ == nullptr || !renderContext_) return;
+  toolPanel_ = new CToolPanel(centerPane_);
+  toolPanel_->hide();
+
+  auto line = std::make_unique<CLineView>(*renderContext_, settings_);
+  lineView_ = line.get();
+  wireLineView(*line);
+  toolPanel_->addView(std::move(line));
+
+  CToolPanel::Callbacks callbacks;
+  callbacks.hidePanel = [this] { dispatchPanelCommand(cmd::kBottomPanel); };
+  callbacks.toggleMaximize = [this] { dispatchPanelCommand(kCmdMaximizeBottomPanel); };
+  callbacks.viewSelected = [this](std::u16string_view key) {
+    settings_.bottomPanel.tab = std::u16string(key);
+    timers_.start(4, kSettingsSaveDelayMs);
+  };
+  callbacks.toggleCollapse = [this] { dispatchPanelCommand(kCmdCollapseBottomPanel); };
+  toolPanel_->setCallbacks(std::move(callbacks));
+  centerPane_->setPanel(toolPanel_);
+  toolPanel_->selectView(settings_.bottomPanel.tab);
+}
+
+void CMainFrame::applyToolPanelState() {
+  const Settings::BottomPanel& panel = settings_.bottomPanel;
+  if (panel.visible) {
+    ensureToolPanel();
+  } else {
+    toolPanelMaximized_ = false;
+  }
+  if (toolPanel_ != nullptr) {
+    toolPanel_->setMaximized(toolPanelMaximized_);
+    toolPanel_->setCollapsed(panel.collapsed);
+  }
+  if (centerPane_ != nullptr) {
+    centerPane_->setPanelState({panel.visible, panel.height, toolPanelMaximized_, panel.collapsed});
+    centerPane_->layoutChildren();
+  }
+  if (toolPanel_ != nullptr) toolPanel_->setShown(panel.visible && !panel.collapsed);
+}
+
+void CMainFrame::showToolView(std::u16string_view key, bool focus) {
+  Settings::BottomPanel& panel = settings_.bottomPanel;
+  if (!panel.visible || panel.collapsed) {
+    panel.visible = true;
+    panel.collapsed = false;
+    timers_.start(4, kSettingsSaveDelayMs);
+  }
+  applyToolPanelState();
+  if (toolPanel_ == nullptr) return;
+  toolPanel_->selectView(key);
+  if (focus) toolPanel_->focusCurrentView();
+}
+
+bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
+  Settings::BottomPanel& panel = settings_.bottomPanel;
+  switch (id) {
+    case cmd::kBottomPanel:
+      panel.visible = !panel.visible;
+      applyToolPanelState();
+      timers_.start(4, kSettingsSaveDelayMs);
+      if (panel.visible && toolPanel_ != nullptr) {
+        toolPanel_->focusCurrentView();
+      } else if (workspaceView_ != nullptr) {
+        workspaceView_->focusActiveView();
+      }
+      return true;
+    case kCmdMaximizeBottomPanel:
+      if (panel.visible) {
+        toolPanelMaximized_ = !toolPanelMaximized_;
+      } else {
+        panel.visible = true;
+      }
+      panel.collapsed = false;
+      applyToolPanelState();
+      timers_.start(4, kSettingsSaveDelayMs);
+      return true;
+    case kCmdCollapseBottomPanel:
+      if (panel.visible) {
+        panel.collapsed = !panel.collapsed;
+        // A folded panel is never maximized at the same time.
+        if (panel.collapsed) toolPanelMaximized_ = false;
+      } else {
+        panel.visible = true;
+        panel.collapsed = false;
+      }
+      applyToolPanelState();
+      timers_.start(4, kSettingsSaveDelayMs);
+      if (panel.collapsed && workspaceView_ != nullptr) workspaceView_->focusActiveView();
+      return true;
+    case kCmdRecordView:
+    case cmd::kShowFullLine:
+      showToolView(kRecordViewKey, false);
+      return true;
+    case cmd::kInspector:
+      togglePanel(true);
+      return true;
+    case 40301:
+      onSidePanelCommand(id);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::refreshRecordPane() {
+  if (lineView_ != nullptr) lineView_->refresh();
+}
+
+// The Record pane's step of the status strip refresh: a live view moves its caret with every new
+// line, so the pane follows it at most every 250 ms; anything else is shown at once.
+void CMainFrame::stepRecordPane() {
+  if (lineView_ == nullptr || !lineView_->isActive()) return;
+  const ViewState* active = activeView();
+  const auto tail = active != nullptr ? tailStates_.find(active->viewId) : tailStates_.end();
+  const bool live = active != nullptr && (tail != tailStates_.end() ? !tail->second.paused
+                                                                    : active->paused != FollowState::Paused);
+  if (!live) {
+    recordPaneLastRefresh_ = perfCounterNow();
+    refreshRecordPane();
+    return;
+  }
+  const std::uint64_t since =
+      recordPaneLastRefresh_ == 0 ? kRecordPaneSpacingMicros : qpcMicrosSince(recordPaneLastRefresh_);
+  if (since >= kRecordPaneSpacingMicros) {
+    recordPaneLastRefresh_ = perfCounterNow();
+    refreshRecordPane();
+    return;
+  }
+  if (recordPanePending_) return;
+  recordPanePending_ = true;
+  const auto restMs = static_cast<std::int64_t>((kRecordPaneSpacingMicros - since) / 1000);
+  timers_.start(13, std::max(restMs, kMinRecordPaneDelayMs));
+}
+
+RecordPaneTarget CMainFrame::recordPaneTarget() {
+  RecordPaneTarget target;
+  const ViewState* active = activeView();
+  DocumentSession* session = activeDocument();
+  if (active == nullptr || session == nullptr || !session->isOpen()) return target;
+  target.documentId = session->id();
+  target.generation = session->generation();
+  target.dataEnd = session->size();
+  target.tabWidth = settings_.viewer.tabWidth;
+  target.format = session->format();
+  target.formatDisplayName = session->formatIdText();
+  target.readWholeLine = [session](std::uint64_t caret, const WholeLineLimits& limits, WholeLine& result,
+                                   const WholeLineHint* hint) {
+    return session->readWholeLine(caret, limits, result, hint);
+  };
+  target.view = &tailStateOf(active->viewId);
+  return target;
+}
+
+CurrentPosition CMainFrame::currentPosition() {
+  CurrentPosition position;
+  const ViewState* active = activeView();
+  DocumentSession* session = activeDocument();
+  if (active == nullptr || session == nullptr || !session->isOpen()) return position;
+  const std::uint64_t caret = tailStateOf(active->viewId).caret;
+  position.viewId = active->viewId;
+  position.known = true;
+  if (auto place = session->caretPosition(caret)) {
+    position.line = place->lineNumber;
+    position.lineKnown = place->lineNumberKnown;
+    position.column = place->column;
+    position.columnKnown = place->column != 0;
+  } else if (const auto line = session->lineNumberAt(caret)) {
+    position.line = *line;
+    position.lineKnown = true;
+  }
+  return position;
+}
+
+std::shared_ptr<const CurrentRecord> CMainFrame::currentRecord() {
+  const ViewState* active = activeView();
+  DocumentSession* session = activeDocument();
+  if (active == nullptr || session == nullptr || !session->isOpen()) {
+    currentRecord_.reset();
+    return nullptr;
+  }
+  const CurrentRecordKey key{
+      session->id(),           active->viewId,           session->generation(),
+      session->format().get(), currentRecordKey_.serial, tailStateOf(active->viewId).caret};
+  const CurrentRecordKey& held = currentRecordKey_;
+  // Growth can extend the record at the end, so a new data end reads it again.
+  if (currentRecord_ && held.documentId == key.documentId && held.viewId == key.viewId &&
+      held.generation == key.generation && held.formatIdentity == key.formatIdentity &&
+      held.caret == key.caret && currentRecord_->dataEnd == session->size()) {
+    return currentRecord_;
+  }
+  CurrentRecordKey next = key;
+  ++next.serial;
+  const CurrentRecordSource source{
+      session->scanner(), session->format(), recordScratch_,
+      [session](std::uint64_t position) { return session->lineNumberAt(position); },
+      builtinRecordPresenters()};
+  currentRecord_ = readCurrentRecord(source, next);
+  currentRecordKey_ = next;
+  return currentRecord_;
+}
+
+void CMainFrame::selectInActiveView(std::uint64_t anchor, std::uint64_t caret) {
+  const ViewState* active = activeView();
+  DocumentSession* session = activeDocument();
+  if (active == nullptr || session == nullptr) return;
+  TailViewState& tail = tailStateOf(active->viewId);
+  const std::uint64_t end = session->size();
+  tail.anchor = std::min(anchor, end);
+  tail.caret = std::min(caret, end);
+  tail.revealStart = std::min(tail.caret, tail.anchor);
+  tail.revealEnd = std::max(tail.caret, tail.anchor);
+  tail.revealRequested = true;
+  storeTailState(active->viewId);
+  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
+  // After the pane's own handler has returned: the refresh reaches the pane again.
+  QTimer::singleShot(0, this, [this] { updateStatusStrip(); });
+}
+
+void CMainFrame::wireLineView(CLineView& view) {
+  CLineView::Callbacks c;
+  c.currentTarget = [this] { return recordPaneTarget(); };
+  c.setCaret = [this](std::uint64_t position) { selectInActiveView(position, position); };
+  c.selectRange = [this](ByteRange range) { selectInActiveView(range.begin, range.end); };
+  c.showInViewer = [this] {
+    if (workspaceView_ == nullptr) return;
+    if (const ViewState* active = activeView()) workspaceView_->refreshViewsOfDocument(active->documentId);
+    workspaceView_->focusActiveView();
+  };
+  c.activated = [this] { refreshRecordPane(); };
+  c.copyText = [this](const std::u16string& text, const std::u16string& what) {
+    QApplication::clipboard()->setText(ui::toQString(text));
+    setStatus(format(u"Copied {} ({} characters)", what, formatThousands(text.size())));
+  };
+  c.settingsChanged = [this] {
+    if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+    timers_.start(4, kSettingsSaveDelayMs);
+  };
+  c.selectBetween = [this](std::uint64_t from, std::uint64_t to) { selectInActiveView(from, to); };
+  c.extendSelection = [this](std::uint64_t position) {
+    if (const ViewState* active = activeView())
+      selectInActiveView(tailStateOf(active->viewId).anchor, position);
+  };
+  c.selectWordAt = [this](std::uint64_t line) {
+    DocumentSession* session = activeDocument();
+    if (session == nullptr) return;
+    const auto start = session->offsetOfLine(line);
+    if (!start || !*start) return;
+    const auto record = session->recordAt(**start, kRecordSelectBudget);
+    // A record the document cannot delimit selects nothing.
+    if (!record || record->end <= record->start) return;
+    selectInActiveView(record->start, record->end);
+  };
+  c.currentPosition = [this] { return currentPosition(); };
+  c.currentRecord = [this] { return currentRecord(); };
+  view.setCallbacks(std::move(c));
+}
+
+}  // namespace qv::app

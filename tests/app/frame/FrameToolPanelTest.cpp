@@ -1,0 +1,229 @@
+// The bottom tool panel and the Inspector side panel as the main window shows them: the panel's four
+// states through its commands, the Record pane and the Inspector following the caret, and sizes kept
+// across hiding and showing.
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/frame/CMainFrame.h"
+#include "app/shell/CShellLayout.h"
+#include "app/toolpanel/CCenterPane.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/CInspectorView.h"
+#include "app/views/linesurface/CLineSurface.h"
+#include "app/views/recordpane/CLineView.h"
+#include "core/text/Utf.h"
+#include "support/FrameTestPaths.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+#include "ui/theme/Theme.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint16_t kPanelToggle = 40324;
+constexpr std::uint16_t kPanelMaximize = 40325;
+constexpr std::uint16_t kPanelCollapse = 40353;
+constexpr std::uint16_t kRecordCommand = 40332;
+constexpr std::uint16_t kInspectorToggle = 40051;
+
+class FrameToolPanelTest : public ::testing::Test {
+ protected:
+  void makeFrame(const std::function<void(Settings&)>& configure = {}) {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    if (configure) configure(start.settings);
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+    // Shown, so that the window's layouts give the panes their sizes.
+    frame->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  std::uint32_t openPanelLog(const std::string& text) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(folder.write("panel.log", text)));
+    frame->openFiles(open);
+    const ViewState* view = frame->workspace()->activeView();
+    return view != nullptr ? view->viewId : 0;
+  }
+
+  // Puts the caret of the view at `offset` as a click in the log view would.
+  void moveCaretTo(std::uint32_t viewId, std::uint64_t offset) {
+    TailViewState* view = frame->currentDocument(viewId).view;
+    ASSERT_NE(view, nullptr);
+    view->caret = offset;
+    view->anchor = offset;
+    frame->onCaretMoved(viewId);
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameToolPanelTest, ThePanelCommandsMoveItThroughItsStatesAndCreateItOnce) {
+  makeFrame();
+  EXPECT_EQ(frame->toolPanel(), nullptr);
+  const Settings& settings = frame->settings();
+
+  // Ctrl+J: the panel is made once, shows the view bottomPanel.tab names ("search" names none here).
+  frame->dispatchCommand(kPanelToggle);
+  CToolPanel* panel = frame->toolPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(settings.bottomPanel.visible);
+  EXPECT_FALSE(panel->isHidden());
+  EXPECT_EQ(panel->currentKey(), u"line");
+  EXPECT_EQ(settings.bottomPanel.tab, u"line");
+  EXPECT_TRUE(panel->shown());
+  EXPECT_TRUE(frame->timers().isActive(4));
+  EXPECT_EQ(panel->parentWidget(), frame->centerPane());
+
+  frame->dispatchCommand(kPanelToggle);
+  EXPECT_FALSE(settings.bottomPanel.visible);
+  EXPECT_TRUE(panel->isHidden());
+  EXPECT_FALSE(panel->shown());
+
+  // Maximize on a hidden panel only shows it.
+  frame->dispatchCommand(kPanelMaximize);
+  EXPECT_EQ(frame->toolPanel(), panel);
+  EXPECT_TRUE(settings.bottomPanel.visible);
+  EXPECT_FALSE(frame->toolPanelMaximized());
+
+  // Collapse folds it to its header; Maximize on the folded panel expands it to maximized.
+  frame->dispatchCommand(kPanelCollapse);
+  EXPECT_TRUE(settings.bottomPanel.collapsed);
+  EXPECT_TRUE(panel->collapsed());
+  EXPECT_FALSE(panel->shown());
+  EXPECT_EQ(panel->height(), ui::currentTheme().scale(CToolPanel::kHeaderHeight) + 1);
+  frame->dispatchCommand(kPanelMaximize);
+  EXPECT_FALSE(settings.bottomPanel.collapsed);
+  EXPECT_TRUE(frame->toolPanelMaximized());
+  EXPECT_TRUE(panel->maximized());
+  EXPECT_EQ(panel->geometry(), frame->centerPane()->rect());
+
+  // Collapse on a maximized panel folds it and clears maximized; hiding forgets maximized too.
+  frame->dispatchCommand(kPanelCollapse);
+  EXPECT_TRUE(settings.bottomPanel.collapsed);
+  EXPECT_FALSE(frame->toolPanelMaximized());
+  frame->dispatchCommand(kPanelCollapse);
+  frame->dispatchCommand(kPanelMaximize);
+  frame->dispatchCommand(kPanelToggle);
+  EXPECT_FALSE(frame->toolPanelMaximized());
+  // The panel's own hide button runs the same command.
+  frame->dispatchCommand(kPanelToggle);
+  panel->OnCommand(CToolPanel::kCmdHide);
+  EXPECT_FALSE(settings.bottomPanel.visible);
+}
+
+TEST_F(FrameToolPanelTest, ThePanelComesBackAtStartWithItsLastView) {
+  makeFrame([](Settings& settings) {
+    settings.bottomPanel.visible = true;
+    settings.bottomPanel.tab = u"line";
+  });
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->toolPanel() != nullptr; }));
+  EXPECT_FALSE(frame->toolPanel()->isHidden());
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"line");
+}
+
+TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
+  makeFrame();
+  const std::uint32_t viewId = openPanelLog("alpha line\nbeta line\ngamma line\n");
+  ASSERT_NE(viewId, 0u);
+  frame->dispatchCommand(kRecordCommand);
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->isActive());
+
+  moveCaretTo(viewId, 11);
+  EXPECT_TRUE(test::waitForQtCondition([&] { return pane->textSurface().text() == u"beta line"; }))
+      << toUtf8(pane->textSurface().text());
+  moveCaretTo(viewId, 25);
+  EXPECT_TRUE(test::waitForQtCondition([&] { return pane->textSurface().text() == u"gamma line"; }))
+      << toUtf8(pane->textSurface().text());
+
+  // The panel paints the Record tab as the active one, and the pane's text in its first row.
+  CToolPanel* panel = frame->toolPanel();
+  const QImage image = panel->grab().toImage();
+  const QRect tab = panel->tabRect(0);
+  EXPECT_EQ(image.pixelColor(tab.left() + 8, tab.bottom()), ui::currentTheme().accent);
+  const QPoint origin = pane->textSurface().viewport()->mapTo(panel, QPoint(0, 0));
+  const QColor background =
+      image.pixelColor(origin.x() + pane->textSurface().viewport()->width() - 2, origin.y() + 2);
+  int ink = 0;
+  for (int y = origin.y(); y < origin.y() + 14; ++y) {
+    for (int x = origin.x(); x < origin.x() + 60; ++x) ink += image.pixelColor(x, y) != background;
+  }
+  EXPECT_GT(ink, 20);
+}
+
+TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsTheCaret) {
+  makeFrame([](Settings& settings) {
+    settings.window.inspector = true;
+    settings.window.inspectorWidth = 320;
+  });
+  CShellLayout* shell = frame->shellLayout();
+  CInspectorPanel* inspector = frame->inspectorPanel();
+  ASSERT_NE(shell, nullptr);
+  ASSERT_NE(inspector, nullptr);
+  const int width = ui::currentTheme().scale(320);
+  EXPECT_FALSE(inspector->isHidden());
+  EXPECT_EQ(inspector->width(), width);
+  EXPECT_EQ(inspector->geometry().right(), shell->width() - 1);
+  EXPECT_EQ(frame->centerPane()->geometry().right() + 1, shell->splitterRect(1).left());
+
+  const std::uint32_t viewId = openPanelLog("one\ntwo two\nthree\n");
+  ASSERT_NE(viewId, 0u);
+  EXPECT_TRUE(test::waitForQtCondition([&] { return inspector->view()->model().hasDocument != 0; }));
+  EXPECT_EQ(inspector->view()->model().name, u"panel.log");
+  moveCaretTo(viewId, 5);
+  EXPECT_TRUE(test::waitForQtCondition([&] { return inspector->view()->model().recordStart == 4u; }));
+
+  // The splitter's line towards the Inspector, and the Inspector painted beside it.
+  const QImage image = shell->grab().toImage();
+  const QRect splitter = shell->splitterRect(1);
+  EXPECT_EQ(image.pixelColor(splitter.right(), 50), ui::currentTheme().border);
+  EXPECT_EQ(image.pixelColor(splitter.left(), 50), ui::currentTheme().window);
+
+  // The toolbar's Inspector command hides and shows it at the same width.
+  frame->dispatchCommand(kInspectorToggle);
+  EXPECT_TRUE(inspector->isHidden());
+  EXPECT_FALSE(frame->settings().window.inspector);
+  EXPECT_FALSE(shell->splitterActive(1));
+  frame->dispatchCommand(kInspectorToggle);
+  EXPECT_FALSE(inspector->isHidden());
+  EXPECT_EQ(inspector->width(), width);
+}
+
+TEST_F(FrameToolPanelTest, HidingAndShowingKeepsThePanelHeightAndADragIsStored) {
+  makeFrame([](Settings& settings) { settings.bottomPanel.height = 200; });
+  frame->dispatchCommand(kPanelToggle);
+  CToolPanel* panel = frame->toolPanel();
+  ASSERT_NE(panel, nullptr);
+  const int height = ui::currentTheme().scale(200);
+  EXPECT_EQ(panel->height(), height);
+  frame->dispatchCommand(kPanelToggle);
+  frame->dispatchCommand(kPanelToggle);
+  EXPECT_EQ(panel->height(), height);
+  frame->dispatchCommand(kPanelCollapse);
+  frame->dispatchCommand(kPanelCollapse);
+  EXPECT_EQ(panel->height(), height);
+
+  CCenterPane* centre = frame->centerPane();
+  ASSERT_TRUE(centre->onSplitterDragEnd);
+  centre->onSplitterDragEnd(260);
+  EXPECT_EQ(frame->settings().bottomPanel.height, 260);
+  EXPECT_TRUE(frame->timers().isActive(4));
+}
+
+}  // namespace
+}  // namespace qv::app
