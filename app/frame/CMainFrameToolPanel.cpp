@@ -11,6 +11,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/recordpane/CLineView.h"
+#include "app/views/system/CSystemView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/PerfClock.h"
@@ -59,6 +60,22 @@ void CMainFrame::ensureToolPanel() {
   lineView_ = line.get();
   wireLineView(*line);
   toolPanel_->addView(std::move(line));
+
+  auto system = std::make_unique<CSystemView>();
+  system->internalsCallback = [this] {
+    SystemInternals internals;
+    if (workspace_) {
+      for (std::uint32_t id : workspace_->fileDocumentIds()) {
+        ++internals.openDocuments;
+        if (const DocumentSession* document = workspace_->findEntryById(id))
+          internals.cacheBytes += document->lineIndexState().memoryBytes;
+      }
+    }
+    internals.monitoredFiles = settings_.monitoredSources.size();
+    internals.runningJobs = jobList_.activeCount();
+    return internals;
+  };
+  toolPanel_->addView(std::move(system));
 
   CToolPanel::Callbacks callbacks;
   callbacks.hidePanel = [this] { dispatchPanelCommand(cmd::kBottomPanel); };

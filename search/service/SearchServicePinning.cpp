@@ -164,6 +164,12 @@ SearchService::Started SearchService::runAgain(std::uint64_t id) {
   }
   if (state == SessionState::running) return {0, u"The search is still running"};
   if (closing) return {0, u"Varnek is closing"};
+  // A refinement runs again only within the session it was launched within: a request restored from
+  // the last run or opened from a results file names a number another session may carry now.
+  const SearchDefinition definition = definitionOfRequest(old->request);
+  if (const SearchSource* refined = firstSessionSource(definition);
+      refined != nullptr && (old->parent != refined->session || !findSession(refined->session)))
+    return {0, format(u"The search #{} refined is no longer available", refined->session)};
 
   auto fresh = std::make_shared<Session>();
   fresh->request = old->request;

@@ -75,7 +75,7 @@ std::vector<HeaderAction> CSystemView::headerActions() const {
       {2,
        u'\xE9D2',
        u"Metrics... - Windows Performance Counters over time (View > Metrics...)",
-       true,
+       static_cast<bool>(metricsCallback),  // greyed while the window has no Metrics view to open
        false,
        false,
        {}},

@@ -330,13 +330,11 @@ TEST(SearchPinningTest, RunAgainOfARefinementSearchesWithinTheSameParent) {
 
 TEST(SearchPinningTest, RunAgainReplacesASessionThatNeverRan) {
   PinningRig rig;
-  auto parent = rig.addDefinition(
-      pinningDefinition({pinningFolderSource()}, PredicateNode::group({pinningText(u"api")})));
-  SearchRequest within;
-  within.scope = SearchRequest::Scope::withinSession;
-  within.session = parent->id;
-  within.query.text = u"timeout";
-  auto restored = rig.add(within, SessionState::notRun);
+  rig.addDefinition(pinningDefinition({pinningFolderSource()}, PredicateNode::group({pinningText(u"api")})));
+  SearchRequest again;
+  again.definition =
+      pinningDefinition({pinningFolderSource()}, PredicateNode::group({pinningText(u"timeout")}));
+  auto restored = rig.add(again, SessionState::notRun);
   auto later = rig.add({}, SessionState::completed);
   const std::uint64_t counter = rig.service.changeCounter;
   const auto started = rig.service.runAgain(restored->id);
@@ -350,6 +348,27 @@ TEST(SearchPinningTest, RunAgainReplacesASessionThatNeverRan) {
   EXPECT_EQ(rig.service.closures[0].reason, ClosureReason::replacedNotRun);
   EXPECT_GT(rig.service.changeCounter, counter);
   (void)later;
+}
+
+// A refinement restored from the last run names its parent by a number this run may have given to
+// another session: it is not run within whatever carries that number now.
+TEST(SearchPinningTest, ARestoredRefinementDoesNotRunWithinAnotherSession) {
+  PinningRig rig;
+  auto other = rig.addDefinition(
+      pinningDefinition({pinningFolderSource()}, PredicateNode::group({pinningText(u"api")})));
+  storePinningHits(*other, 3, 3);
+  SearchRequest within;
+  within.scope = SearchRequest::Scope::withinSession;
+  within.session = other->id;
+  within.query.text = u"timeout";
+  auto restored = rig.add(within, SessionState::notRun);
+  const std::size_t before = rig.service.sessions.size();
+  const auto started = rig.service.runAgain(restored->id);
+  EXPECT_EQ(started.session, 0u);
+  EXPECT_EQ(toUtf8(started.message),
+            "The search #" + std::to_string(other->id) + " refined is no longer available");
+  EXPECT_EQ(rig.service.sessions.size(), before);
+  EXPECT_NE(rig.service.findSession(restored->id), nullptr);
 }
 
 TEST(SearchPinningTest, ARefusedRunAgainKeepsTheSessionThatNeverRan) {
