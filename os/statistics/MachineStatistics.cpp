@@ -6,13 +6,13 @@
 #include <array>
 #include <optional>
 
+#include "core/time/TimeValue.h"
 #include "os/statistics/ProcText.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::uint64_t kTicksPerSecond = 10'000'000;
 constexpr std::uint64_t kMeminfoUnit = 1024;  // /proc/meminfo counts in kB
 
 // The ten counters of the "cpu" line: user nice system idle iowait irq softirq steal guest guest_nice.
@@ -44,7 +44,7 @@ Result<MachineStatistics> machineStatisticsFromProc(std::string_view procStat, s
   const auto counters = machineCpuCounters(procStat);
   if (!counters || clockTicksPerSecond == 0) return makeError(ErrorKind::InvalidData, "GetSystemTimes");
   const auto& c = *counters;
-  const std::uint64_t tickScale = std::max<std::uint64_t>(1, kTicksPerSecond / clockTicksPerSecond);
+  const std::uint64_t tickScale = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(kTicksPerSecond) / clockTicksPerSecond);
   // Guest time is already part of user time; waiting for I/O is idle; stolen time was not ours to use
   // but kept the processor from this machine's work, so it counts as busy.
   const std::uint64_t idle = c[3] + c[4];
