@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 #include <chrono>
 #include <set>
@@ -184,8 +185,9 @@ void CMainFrame::OnDestroy() {
   stopBackgroundWork();
   tailMonitor_.reset();
   if (role_ != WindowRole::Linked) startAppLogFile(true);
-  // Ends the event loop of the window role; harmless when none runs (tests).
-  QCoreApplication::exit(0);
+  // Ends the event loop of the window role. With no loop running there is nothing to end, and an exit
+  // then would make every later loop of the process (menus, dialogs) return at once.
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void CMainFrame::stopBackgroundWork() {
