@@ -17,6 +17,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -252,10 +253,10 @@ BENCHMARK(BM_LogViewLongLineCaret)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The writer appends 100 lines every 10 ms; each round the window takes its events (the document notices
-// the growth, the view follows) and paints a frame. `lag_lines` is how far behind the last written line
-// the view's last row was at the end of the slowest round; `end_lag_lines` after the writing stopped and
-// the window caught up.
+// A writer thread appends 100 lines every 10 ms (10,000 a second) for three seconds while the window
+// takes its events (the document notices the growth, the view follows) and paints frame after frame.
+// `end_lag_lines` is how far the view's last row is behind the last written line once the window caught
+// up after the writing stopped.
 void BM_LogViewLiveGrowth(benchmark::State& state) {
   FrameBenchWindow window;
   const std::filesystem::path path = window.file("growing.log");
@@ -263,36 +264,41 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
   qv::app::CTailView* view = window.open(path);
   if (view == nullptr) return state.SkipWithError("the log did not open");
   view->goToEnd();
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  std::uint64_t written = 1'000;
-  std::uint64_t worstLag = 0;
+  std::atomic<std::uint64_t> written{1'000};
+  std::atomic<bool> writing{true};
   FrameTimes times;
   for (auto _ : state) {
-    const auto begin = FrameClock::now();
-    auto due = begin;
-    while (FrameClock::now() - begin < std::chrono::seconds(3)) {
-      for (int i = 0; i < 100; ++i) out << appLogLine(written++);
-      out.flush();
+    std::thread writer([&] {
+      std::ofstream out(path, std::ios::binary | std::ios::app);
+      const auto begin = FrameClock::now();
+      auto due = begin;
+      std::uint64_t next = written.load();
+      while (FrameClock::now() - begin < std::chrono::seconds(3)) {
+        for (int i = 0; i < 100; ++i) out << appLogLine(next++);
+        out.flush();
+        written.store(next);
+        due += std::chrono::milliseconds(10);
+        std::this_thread::sleep_until(due);
+      }
+      writing.store(false);
+    });
+    while (writing.load())
       times.time([&] {
         QApplication::processEvents();
         paintFrame(*view);
       });
-      worstLag = std::max(worstLag, written - std::min(written, view->shownRows().maxLineNumber));
-      due += std::chrono::milliseconds(10);
-      std::this_thread::sleep_until(due);
-    }
+    writer.join();
   }
   const auto until = FrameClock::now() + std::chrono::seconds(5);
-  while (FrameClock::now() < until && view->shownRows().maxLineNumber < written) {
+  while (FrameClock::now() < until && view->shownRows().maxLineNumber < written.load()) {
     QApplication::processEvents();
     paintFrame(*view);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   times.report(state, 16.0);
-  state.counters["lines_written"] = static_cast<double>(written);
-  state.counters["lag_lines"] = static_cast<double>(worstLag);
+  state.counters["lines_written"] = static_cast<double>(written.load());
   state.counters["end_lag_lines"] =
-      static_cast<double>(written - std::min(written, view->shownRows().maxLineNumber));
+      static_cast<double>(written.load() - std::min(written.load(), view->shownRows().maxLineNumber));
 }
 BENCHMARK(BM_LogViewLiveGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
