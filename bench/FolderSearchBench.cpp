@@ -1,0 +1,58 @@
+// A folder search through the search service, as the window starts one: a folder of 1,000 small logs and
+// 10 gzip-compressed ones, searched for the rare literal genlog plants. The folder is named by
+// VARNEK_BENCH_FOLDER (make one with ../shared/bench/genlog.py: 1,000 files of about 0.1 MiB and 10 of
+// 10 MiB compressed with gzip, and warm the page cache); compare with `rg -z -c ERR-QX7781 FOLDER`.
+// The counter `matches` must equal the sum of rg's counts.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/settings/Settings.h"
+#include "core/tasks/TaskExecutor.h"
+#include "core/text/Utf.h"
+#include "search/service/SearchService.h"
+#include "workspace/model/Workspace.h"
+
+namespace {
+
+void BM_FolderSearchRareLiteral(benchmark::State& state) {
+  const char* folder = std::getenv("VARNEK_BENCH_FOLDER");
+  if (folder == nullptr) return state.SkipWithError("set VARNEK_BENCH_FOLDER to a folder of logs");
+  qv::Settings settings;
+  qv::TaskExecutor first(2, false);
+  qv::TaskExecutor second(1, false);
+  qv::Workspace workspace(settings, first, second, qv::Workspace::Callbacks{});
+  qv::SearchService& service = workspace.searchService();
+  std::uint64_t matches = 0;
+  for (auto _ : state) {
+    qv::SearchDefinition definition;
+    qv::SearchSource source;
+    source.kind = qv::SourceKind::folder;
+    source.path = qv::utf8ToUtf16(folder);
+    definition.sources.push_back(source);
+    definition.predicate = qv::PredicateNode::group({qv::PredicateNode::textNode(u"ERR-QX7781", true)});
+    qv::SearchRequest request;
+    request.definition = definition;
+    const qv::SearchService::Started started = service.startRequest(request);
+    if (started.session == 0) return state.SkipWithError(qv::toUtf8(started.message).c_str());
+    auto session = service.findSession(started.session);
+    while (session->isRunning()) {
+      service.pump();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    service.pump();
+    std::lock_guard lock(session->mutex);
+    matches = session->totals.counters[qv::scan::Counter::matches];
+  }
+  state.counters["matches"] = static_cast<double>(matches);
+}
+BENCHMARK(BM_FolderSearchRareLiteral)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
