@@ -13,6 +13,7 @@
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
 #include "core/text/Utf.h"
+#include "search/describe/DescriptionTexts.h"
 #include "search/results/SavedResultsLines.h"
 #include "search/results/SavedResultsTask.h"
 
@@ -26,10 +27,6 @@ std::atomic<std::uint64_t> gSavedTempCounter{0};
 void appendSavedLine(std::string& output, std::u16string_view line) {
   appendUtf8(output, line);
   output += '\n';
-}
-
-std::u16string countedNoun(std::uint64_t count, std::u16string_view one, std::u16string_view many) {
-  return format(u"{} {}", formatThousands(count), count == 1 ? one : many);
 }
 
 SavedResult savedResultOf(const scan::Stored& hit, const Storage& storage, bool grouped) {
@@ -131,8 +128,8 @@ bool writeSavedResults(SavedResultsTask& task) {
     return task.finish(false, false, format(u"Could not save {}: {}", task.path, errorText(moved.error())));
   }
   task.committed = true;
-  const std::u16string counted = grouped ? countedNoun(task.sequenceRows.size(), u"sequence", u"sequences")
-                                         : countedNoun(rowCount, u"result", u"results");
+  const std::u16string counted = grouped ? countText(task.sequenceRows.size(), u"sequence", u"sequences")
+                                         : countText(rowCount, u"result", u"results");
   return task.finish(true, false,
                      format(u"Saved {} to {} ({})", counted, task.path, formatByteSize(task.bytes)));
 }

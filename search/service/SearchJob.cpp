@@ -13,6 +13,7 @@
 #include "core/text/Utf.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeValue.h"
+#include "search/describe/DescriptionTexts.h"
 #include "search/ledger/ScopeLedger.h"
 #include "search/service/WorstRegexCondition.h"
 
@@ -24,10 +25,6 @@ using scan::ScanOutcome;
 
 constexpr std::u16string_view kJobCancelledWord = u"cancelled";
 constexpr std::u16string_view kJobStoppedWord = u"stopped";
-
-std::u16string countedText(std::uint64_t n, std::u16string_view one, std::u16string_view many) {
-  return format(u"{} {}", formatThousands(n), n == 1 ? one : many);
-}
 
 bool contextHasFindings(const scan::ScanContext& context) {
   const auto& values = context.counters.values;
@@ -189,12 +186,12 @@ void SearchJob::complete() {
   } else if (overLimit > 0) {
     finish(SessionState::incomplete,
            format(u"{} skipped: Regex complexity limit exceeded - simplify the pattern",
-                  countedText(overLimit, u"line or event", u"lines or events")));
+                  countText(overLimit, u"line or event", u"lines or events")));
   } else if (cut > 0) {
     finish(SessionState::incomplete,
            format(u"{} longer than the record bound (the format's framing: 2,000 lines / 4 MiB by default) "
                   u"examined in parts: a whole-record condition found in no part is not known",
-                  countedText(cut, u"record", u"records")));
+                  countText(cut, u"record", u"records")));
   } else if (totals.counters[Counter::parentResultsUnchecked] > 0) {
     finish(SessionState::incomplete, firstReason);
   } else {
@@ -277,8 +274,8 @@ std::u16string SearchJob::tooExpensiveText() const {
   return format(
       u"{} is too expensive for the data searched - simplify the pattern. {} exceeded the regex complexity "
       u"limit; the {} found before are kept (incomplete).",
-      what, countedText(context.regexLimit.overLimit, u"line", u"lines"),
-      countedText(matches, u"match", u"matches"));
+      what, countText(context.regexLimit.overLimit, u"line", u"lines"),
+      countText(matches, u"match", u"matches"));
 }
 
 }  // namespace qv
