@@ -1,4 +1,4 @@
-#include "app/frame/CloseChoice.h"
+#include "app/closing/CloseChoice.h"
 
 #include "core/base/Format.h"
 

@@ -1,4 +1,4 @@
-#include "app/frame/MessageFilterKeys.h"
+#include "app/commands/MessageFilterKeys.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

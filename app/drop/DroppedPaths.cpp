@@ -1,4 +1,4 @@
-#include "app/frame/DroppedPaths.h"
+#include "app/drop/DroppedPaths.h"
 
 #include "core/base/Format.h"
 

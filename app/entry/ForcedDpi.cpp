@@ -1,4 +1,4 @@
-#include "app/frame/ForcedDpi.h"
+#include "app/entry/ForcedDpi.h"
 
 #include <cstdlib>
 

@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 
-#include "app/frame/CStatusStrip.h"
 #include "app/frame/FrameSettingsSaveHost.h"
+#include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/ids/Identifier.h"

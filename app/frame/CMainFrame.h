@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
-#include "app/frame/CloseChoice.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/NumberedTimers.h"
 #include "app/frame/WindowStartRequest.h"

@@ -11,10 +11,10 @@
 #include <cstdlib>
 
 #include "app/commands/Accelerators.h"
+#include "app/entry/ForcedDpi.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/CStatusStrip.h"
-#include "app/frame/ForcedDpi.h"
 #include "app/menus/MainMenu.h"
+#include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "cli/commands/PlacesCommands.h"

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <set>
 
+#include "app/closing/CloseChoice.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/CloseChoice.h"
 #include "app/views/render/RenderContext.h"
 #include "cli/trace/LiveTraceFile.h"
 #include "core/base/Format.h"

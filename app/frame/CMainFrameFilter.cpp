@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "app/commands/MessageFilterKeys.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/MessageFilterKeys.h"
 
 namespace qv::app {
 

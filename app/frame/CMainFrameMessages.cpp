@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/drop/DroppedPaths.h"
+#include "app/entry/ForcedDpi.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/CStatusStrip.h"
-#include "app/frame/DroppedPaths.h"
-#include "app/frame/ForcedDpi.h"
+#include "app/status/CStatusStrip.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "ui/base/QtText.h"

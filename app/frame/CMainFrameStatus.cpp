@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/frame/CMainFrame.h"
-#include "app/frame/CStatusStrip.h"
+#include "app/status/CStatusStrip.h"
 #include "app/status/StatusComposition.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/diagnostics/PerfClock.h"

@@ -1,4 +1,4 @@
-#include "app/frame/CStatusStrip.h"
+#include "app/status/CStatusStrip.h"
 
 #include <QFontMetrics>
 #include <QPainter>

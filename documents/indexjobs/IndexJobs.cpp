@@ -13,13 +13,13 @@ namespace {
 
 JobSpec indexJobSpec(std::u16string_view path) {
   const std::u16string name(fileNameOfPath(path));
-  JobSpec spec;
-  spec.type = JobType::Index;
-  spec.title = std::u16string(IndexJobs::kTitle);
-  spec.generatedDescription = u"Index the lines of " + name;
-  spec.origin.object = JobRef{JobRefKind::Document, std::u16string(path), name};
-  spec.scope = JobScope{JobScopeKind::Source, name, std::u16string(path), 1};
-  return spec;
+  JobSpec newJob;
+  newJob.type = JobType::Index;
+  newJob.title = std::u16string(IndexJobs::kTitle);
+  newJob.generatedDescription = u"Index the lines of " + name;
+  newJob.origin.object = JobRef{JobRefKind::Document, std::u16string(path), name};
+  newJob.scope = JobScope{JobScopeKind::Source, name, std::u16string(path), 1};
+  return newJob;
 }
 
 double headIndexFraction(const LineIndexState& state) {

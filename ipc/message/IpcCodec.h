@@ -24,7 +24,7 @@ inline constexpr std::size_t kIpcMaxQueryReplyBytes = 8 + kIpcMaxAnswerBytes;
 
 enum class IpcReplyStatus : std::uint32_t { Answered = 0, NoAnswerInTime = 2, Stopping = 3 };
 
-// The grammars of event-log sources, history specifications and event-ID lists belong to the
+// The grammars of event-log sources, history options and event-ID lists belong to the
 // event-log readers above this library; the receiver passes them in so that a value they refuse is
 // refused here. An empty check accepts every value within the length limits.
 struct IpcValueChecks {

@@ -1,5 +1,5 @@
 #pragma once
-// One entry of the job list: the creator's spec plus identity, session, state, progress, texts and
+// One entry of the job list: what its creator asked for plus identity, session, state, progress, texts and
 // times. Times are 100-ns ticks since 1601-01-01 UTC, 0 for none.
 
 #include <cstdint>
@@ -46,7 +46,7 @@ struct Job {
   // The job was still active when the process that ran it ended, with `lastKnownState` as its status.
   bool interrupted = false;
   JobStatus lastKnownState = JobStatus::Running;
-  // Taken over from the spec; released when the job ends.
+  // Taken over from its creator; released when the job ends.
   JobCancel cancel;
 
   bool active() const { return jobStatusActive(status); }

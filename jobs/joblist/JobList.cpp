@@ -52,31 +52,31 @@ void JobList::setSession(std::u16string node, std::u16string instance) {
   ++revision_;
 }
 
-std::uint64_t JobList::add(JobSpec spec, std::int64_t now) {
-  return addJob(std::move(spec), now, false);
+std::uint64_t JobList::add(JobSpec newJob, std::int64_t now) {
+  return addJob(std::move(newJob), now, false);
 }
 
-std::uint64_t JobList::addQueued(JobSpec spec, std::int64_t now) {
-  return addJob(std::move(spec), now, true);
+std::uint64_t JobList::addQueued(JobSpec newJob, std::int64_t now) {
+  return addJob(std::move(newJob), now, true);
 }
 
-std::uint64_t JobList::addJob(JobSpec spec, std::int64_t now, bool queued) {
+std::uint64_t JobList::addJob(JobSpec newJob, std::int64_t now, bool queued) {
   Job job;
   job.id = job.number = nextId_++;
   job.node = node_;
   job.instance = instance_;
-  job.type = spec.type;
-  job.title = cutJobText(spec.title, kJobTitleLimit);
-  job.descriptionGiven = !spec.description.empty();
-  job.description =
-      cutJobText(job.descriptionGiven ? spec.description : spec.generatedDescription, kJobDescriptionLimit);
-  job.origin = cutJobOrigin(std::move(spec.origin));
-  job.scope = cutJobScope(std::move(spec.scope));
-  job.result = cutJobRef(std::move(spec.result));
+  job.type = newJob.type;
+  job.title = cutJobText(newJob.title, kJobTitleLimit);
+  job.descriptionGiven = !newJob.description.empty();
+  job.description = cutJobText(job.descriptionGiven ? newJob.description : newJob.generatedDescription,
+                               kJobDescriptionLimit);
+  job.origin = cutJobOrigin(std::move(newJob.origin));
+  job.scope = cutJobScope(std::move(newJob.scope));
+  job.result = cutJobRef(std::move(newJob.result));
   job.status = queued ? JobStatus::Queued : JobStatus::Running;
-  job.created = spec.created != 0 ? spec.created : now;
+  job.created = newJob.created != 0 ? newJob.created : now;
   job.started = queued ? 0 : now;
-  job.cancel = std::move(spec.cancel);
+  job.cancel = std::move(newJob.cancel);
   const std::uint64_t id = job.id;
   jobs_.push_back(std::move(job));
   ++revision_;

@@ -45,10 +45,10 @@ class JobList {
   const std::u16string& node() const { return node_; }
   const std::u16string& instance() const { return instance_; }
 
-  // A running job made from the spec, started at `now`; gives its id.
-  std::uint64_t add(JobSpec spec, std::int64_t now);
+  // A running job made from `newJob`, started at `now`; gives its id.
+  std::uint64_t add(JobSpec newJob, std::int64_t now);
   // The same, but queued and not started.
-  std::uint64_t addQueued(JobSpec spec, std::int64_t now);
+  std::uint64_t addQueued(JobSpec newJob, std::int64_t now);
   // The job with the id, or null.
   const Job* entryOf(std::uint64_t id) const;
 
@@ -90,7 +90,7 @@ class JobList {
   std::uint64_t nextId() const { return nextId_; }
 
  private:
-  std::uint64_t addJob(JobSpec spec, std::int64_t now, bool queued);
+  std::uint64_t addJob(JobSpec newJob, std::int64_t now, bool queued);
   Job* find(std::uint64_t id);
   void record(const Job& job);
   void compact(bool force);

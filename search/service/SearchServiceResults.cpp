@@ -168,19 +168,19 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
   task->executor = executor;
   if (jobs != nullptr) {
     const std::size_t stored = task->file->rows.size();
-    JobSpec spec;
-    spec.type = JobType::Export;
-    spec.title = format(u"Save Results of #{}", id);
-    spec.generatedDescription = keepPinned ? format(u"Keep pinned search #{} across a restart", id)
-                                           : format(u"Save the results of search #{}", id);
-    spec.origin = resultsJobOrigin(keepPinned, searchJobRef(id));
-    spec.scope = {JobScopeKind::SearchResults,
-                  format(u"{} of #{}", countText(stored, u"result", u"results"), id),
-                  {},
-                  task->file->header.sources.size()};
-    spec.result = {JobRefKind::File, path, std::u16string(fileNameOfPath(path))};
-    spec.cancel = resultsTaskCancel(task->file);
-    task->jobEntry = jobs->add(std::move(spec), preciseNow());
+    JobSpec newJob;
+    newJob.type = JobType::Export;
+    newJob.title = format(u"Save Results of #{}", id);
+    newJob.generatedDescription = keepPinned ? format(u"Keep pinned search #{} across a restart", id)
+                                             : format(u"Save the results of search #{}", id);
+    newJob.origin = resultsJobOrigin(keepPinned, searchJobRef(id));
+    newJob.scope = {JobScopeKind::SearchResults,
+                    format(u"{} of #{}", countText(stored, u"result", u"results"), id),
+                    {},
+                    task->file->header.sources.size()};
+    newJob.result = {JobRefKind::File, path, std::u16string(fileNameOfPath(path))};
+    newJob.cancel = resultsTaskCancel(task->file);
+    task->jobEntry = jobs->add(std::move(newJob), preciseNow());
   }
   postResultsTask(task, kSaveResultsTaskName);
   return task->number;
@@ -195,15 +195,15 @@ std::uint64_t SearchService::openResults(const std::u16string& path, std::u16str
   task->executor = executor;
   if (jobs != nullptr) {
     const std::u16string fileName(fileNameOfPath(path));
-    JobSpec spec;
-    spec.type = JobType::Other;
-    spec.title = u"Open Saved Results";
-    spec.generatedDescription =
+    JobSpec newJob;
+    newJob.type = JobType::Other;
+    newJob.title = u"Open Saved Results";
+    newJob.generatedDescription =
         restoringPinned ? u"Reopen a pinned search the last run kept" : u"Open saved results " + fileName;
-    spec.origin = resultsJobOrigin(restoringPinned, {});
-    spec.scope = {JobScopeKind::Source, fileName, path, 0};
-    spec.cancel = resultsTaskCancel(task->file);
-    task->jobEntry = jobs->add(std::move(spec), preciseNow());
+    newJob.origin = resultsJobOrigin(restoringPinned, {});
+    newJob.scope = {JobScopeKind::Source, fileName, path, 0};
+    newJob.cancel = resultsTaskCancel(task->file);
+    task->jobEntry = jobs->add(std::move(newJob), preciseNow());
   }
   postResultsTask(task, kOpenResultsTaskName);
   return task->number;
@@ -476,23 +476,23 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
   auto task = std::make_shared<AnalysisTask>(std::move(inputs), std::move(*aggregation));
   *self = task;
   if (jobs != nullptr) {
-    JobSpec spec;
-    spec.type = JobType::Search;
-    spec.title = format(u"Analyze the results of #{}", id);
-    spec.generatedDescription = keyNames.empty()
-                                    ? format(u"Analyze the results of search #{}", id)
-                                    : format(u"Group the results of search #{} by {}", id, keyNames.front());
-    spec.origin.kind = JobRequester::AiClient;
-    spec.origin.object = searchJobRef(id);
-    spec.scope = {JobScopeKind::SearchResults,
-                  format(u"{} of #{}", countText(hitCount, u"result", u"results"), id),
-                  {},
-                  0};
-    spec.result = searchJobRef(id);
-    spec.cancel = [weak = std::weak_ptr<AnalysisTask>(task)] {
+    JobSpec newJob;
+    newJob.type = JobType::Search;
+    newJob.title = format(u"Analyze the results of #{}", id);
+    newJob.generatedDescription =
+        keyNames.empty() ? format(u"Analyze the results of search #{}", id)
+                         : format(u"Group the results of search #{} by {}", id, keyNames.front());
+    newJob.origin.kind = JobRequester::AiClient;
+    newJob.origin.object = searchJobRef(id);
+    newJob.scope = {JobScopeKind::SearchResults,
+                    format(u"{} of #{}", countText(hitCount, u"result", u"results"), id),
+                    {},
+                    0};
+    newJob.result = searchJobRef(id);
+    newJob.cancel = [weak = std::weak_ptr<AnalysisTask>(task)] {
       if (const auto analysis = weak.lock()) analysis->stop();
     };
-    analysisJobs[task->id()] = {jobs->add(std::move(spec), preciseNow()), false};
+    analysisJobs[task->id()] = {jobs->add(std::move(newJob), preciseNow()), false};
   }
   analyses.push_back(task);
   if (executor != nullptr) executor->post([task] { return task->slice(); }, kResultAnalysisTaskName);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/frame/CStatusStrip.h"
+#include "app/status/CStatusStrip.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"

@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "app/drop/DroppedPaths.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/CStatusStrip.h"
-#include "app/frame/DroppedPaths.h"
 #include "app/frame/ProblemKey.h"
+#include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/time/TimeValue.h"
 #include "support/FrameTestPaths.h"

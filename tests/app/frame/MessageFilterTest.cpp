@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/commands/MessageFilterKeys.h"
 #include "app/frame/CMainFrame.h"
-#include "app/frame/MessageFilterKeys.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "support/OpenFrameFixture.h"
 #include "workspace/model/Workspace.h"

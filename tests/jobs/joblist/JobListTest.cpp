@@ -33,9 +33,9 @@ class JobListTest : public ::testing::Test {
   }
 
   std::uint64_t addTitled(const std::u16string& title, std::int64_t now = kJobTestNow) {
-    JobSpec spec;
-    spec.title = title;
-    return list.add(std::move(spec), now);
+    JobSpec newJob;
+    newJob.title = title;
+    return list.add(std::move(newJob), now);
   }
 
   JobList list;
@@ -43,19 +43,19 @@ class JobListTest : public ::testing::Test {
 };
 
 TEST_F(JobListTest, AddBuildsTheJobFromItsSpecWithTheTextsCut) {
-  JobSpec spec;
-  spec.type = JobType::Export;
-  spec.title = std::u16string(161, u't');
-  spec.generatedDescription = std::u16string(400, u'g');
-  spec.origin.kind = JobRequester::AiClient;
-  spec.origin.via = std::u16string(40, u'v');
-  spec.origin.request = std::u16string(70, u'r');
-  spec.origin.object = {JobRefKind::Search, std::u16string(3000, u'1'), std::u16string(600, u'n')};
-  spec.scope = {JobScopeKind::Folder, std::u16string(600, u's'), std::u16string(3000, u'p'), 4};
-  spec.result = {JobRefKind::File, u"/tmp/out.csv", u"out.csv"};
+  JobSpec newJob;
+  newJob.type = JobType::Export;
+  newJob.title = std::u16string(161, u't');
+  newJob.generatedDescription = std::u16string(400, u'g');
+  newJob.origin.kind = JobRequester::AiClient;
+  newJob.origin.via = std::u16string(40, u'v');
+  newJob.origin.request = std::u16string(70, u'r');
+  newJob.origin.object = {JobRefKind::Search, std::u16string(3000, u'1'), std::u16string(600, u'n')};
+  newJob.scope = {JobScopeKind::Folder, std::u16string(600, u's'), std::u16string(3000, u'p'), 4};
+  newJob.result = {JobRefKind::File, u"/tmp/out.csv", u"out.csv"};
   const std::uint64_t revision = list.revision();
 
-  const std::uint64_t id = list.add(std::move(spec), kJobTestNow);
+  const std::uint64_t id = list.add(std::move(newJob), kJobTestNow);
 
   const Job* job = list.entryOf(id);
   ASSERT_NE(job, nullptr);
@@ -87,11 +87,11 @@ TEST_F(JobListTest, AddBuildsTheJobFromItsSpecWithTheTextsCut) {
 }
 
 TEST_F(JobListTest, GivenDescriptionWinsAndCreatedTimeIsKept) {
-  JobSpec spec;
-  spec.description = u"what the user asked for";
-  spec.generatedDescription = u"generated";
-  spec.created = kJobTestNow - 50;
-  const Job* job = list.entryOf(list.add(std::move(spec), kJobTestNow));
+  JobSpec newJob;
+  newJob.description = u"what the user asked for";
+  newJob.generatedDescription = u"generated";
+  newJob.created = kJobTestNow - 50;
+  const Job* job = list.entryOf(list.add(std::move(newJob), kJobTestNow));
   ASSERT_NE(job, nullptr);
   EXPECT_EQ(job->description, u"what the user asked for");
   EXPECT_TRUE(job->descriptionGiven);
@@ -159,9 +159,9 @@ TEST_F(JobListTest, FinishTakesOnlyFinalStatusesAndEndsOnce) {
   };
   for (const Case& c : cases) {
     int cancels = 0;
-    JobSpec spec;
-    spec.cancel = [&cancels] { ++cancels; };
-    const std::uint64_t id = list.add(std::move(spec), kJobTestNow);
+    JobSpec newJob;
+    newJob.cancel = [&cancels] { ++cancels; };
+    const std::uint64_t id = list.add(std::move(newJob), kJobTestNow);
     list.setProgress(id, 0.4, u"half way");
     list.finish(id, static_cast<JobStatus>(c.status), std::u16string(600, u'm'), kJobTestNow + 7);
     const Job* job = list.entryOf(id);
@@ -203,9 +203,9 @@ TEST_F(JobListTest, FinishOfAQueuedJobSetsItsStart) {
 
 TEST_F(JobListTest, CancelAsksTheWorkWithoutChangingTheJob) {
   int asked = 0;
-  JobSpec spec;
-  spec.cancel = [&asked] { ++asked; };
-  const std::uint64_t id = list.add(std::move(spec), kJobTestNow);
+  JobSpec newJob;
+  newJob.cancel = [&asked] { ++asked; };
+  const std::uint64_t id = list.add(std::move(newJob), kJobTestNow);
   const std::uint64_t plain = addTitled(u"not cancellable");
   const std::uint64_t revision = list.revision();
 
@@ -219,12 +219,12 @@ TEST_F(JobListTest, CancelAsksTheWorkWithoutChangingTheJob) {
 
 TEST_F(JobListTest, CancelCallableMayEndItsJobAndAddAnother) {
   std::uint64_t id = 0;
-  JobSpec spec;
-  spec.cancel = [this, &id] {
+  JobSpec newJob;
+  newJob.cancel = [this, &id] {
     list.finish(id, JobStatus::Cancelled, u"stopped by the user", kJobTestNow + 1);
     for (int i = 0; i < 20; ++i) addTitled(u"follow-up");
   };
-  id = list.add(std::move(spec), kJobTestNow);
+  id = list.add(std::move(newJob), kJobTestNow);
   EXPECT_TRUE(list.cancel(id));
   EXPECT_EQ(list.entryOf(id)->status, JobStatus::Cancelled);
   EXPECT_FALSE(list.cancel(id));
@@ -332,11 +332,11 @@ TEST_F(JobListTest, ClearCompletedKeepsTheActiveJobsInOrder) {
 
 TEST_F(JobListTest, AttributeToRequestNamesTheToolCallOfNewAiJobs) {
   auto addFrom = [this](JobRequester kind, std::u16string via, std::u16string request) {
-    JobSpec spec;
-    spec.origin.kind = kind;
-    spec.origin.via = std::move(via);
-    spec.origin.request = std::move(request);
-    return list.add(std::move(spec), kJobTestNow);
+    JobSpec newJob;
+    newJob.origin.kind = kind;
+    newJob.origin.via = std::move(via);
+    newJob.origin.request = std::move(request);
+    return list.add(std::move(newJob), kJobTestNow);
   };
   const std::uint64_t before = addFrom(JobRequester::AiClient, u"", u"");
   const std::uint64_t firstId = list.nextId() - 1;
