@@ -11,6 +11,7 @@
 #include "formats/catalogue/FormatReference.h"
 #include "formats/extraction/FieldExtractionJson.h"
 #include "search/checks/FileMasks.h"
+#include "series/patterns/NamePattern.h"
 #include "sources/archive/ArchiveKind.h"
 
 namespace qv {
@@ -66,13 +67,29 @@ std::u16string folderProblem(const SearchSource& source) {
   return {};
 }
 
+// `name` is the file name the series must take in: a history's is without its compression suffix.
+std::u16string seriesProblem(const SearchSource& source, std::u16string_view name) {
+  const auto pattern = parseNamePattern(source.series);
+  if (!pattern) {
+    return format(
+        u"\"{}\" is not a dated series pattern (one date token such as {{YYYY-MM-DD}} or {{YYMMDD}}, an "
+        u"optional time {{HH...}}, an optional {{N}})",
+        source.series);
+  }
+  if (pattern->match(name).status != NameMatch::Status::Match) {
+    return format(u"\"{}\" is not a member of the series {}", name, source.series);
+  }
+  return {};
+}
+
 std::u16string historyProblem(const SearchSource& source) {
   if (source.path.empty()) return u"choose the log file whose history to search";
   if (isEventLogPath(source.path)) return u"an event log has no file history";
   if (isContainerKind(archiveKindOfName(fileNameOfPath(source.path)))) {
     return u"a ZIP or TAR archive is not a log's history - search it as an archive";
   }
-  return {};
+  if (source.series.empty()) return {};
+  return seriesProblem(source, stripCompressionSuffix(fileNameOfPath(source.path)));
 }
 
 std::u16string archiveProblem(const SearchSource& source) {
@@ -100,9 +117,9 @@ std::u16string sourceKindProblem(const SearchSource& source) {
   switch (source.kind) {
     case SourceKind::source:
       if (source.path.empty()) return u"choose the file or event log";
-      if (!source.series.empty() && isEventLogPath(source.path))
-        return u"an event log has no dated file series";
-      return {};
+      if (source.series.empty()) return {};
+      if (isEventLogPath(source.path)) return u"an event log has no dated file series";
+      return seriesProblem(source, fileNameOfPath(source.path));
     case SourceKind::folder:
       return folderProblem(source);
     case SourceKind::session:

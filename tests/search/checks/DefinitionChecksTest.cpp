@@ -99,6 +99,25 @@ TEST(DefinitionChecks, SourceProblemsByKind) {
          return s;
        },
        u"an event log has no dated file series"},
+      {[] {
+         auto s = sourceOf(SourceKind::source, u"/logs/app-2026-01-05.log");
+         s.series = u"app-{N}.log";
+         return s;
+       },
+       u"\"app-{N}.log\" is not a dated series pattern (one date token such as {YYYY-MM-DD} or {YYMMDD}, an "
+       u"optional time {HH...}, an optional {N})"},
+      {[] {
+         auto s = sourceOf(SourceKind::source, u"/logs/app-2026-01-05.log");
+         s.series = u"web-{YYYY-MM-DD}.log";
+         return s;
+       },
+       u"\"app-2026-01-05.log\" is not a member of the series web-{YYYY-MM-DD}.log"},
+      {[] {
+         auto s = sourceOf(SourceKind::history, u"/logs/app-2026-13-45.log.gz");
+         s.series = u"app-{YYYY-MM-DD}.log";
+         return s;
+       },
+       u"\"app-2026-13-45.log\" is not a member of the series app-{YYYY-MM-DD}.log"},
       {folder([&](SearchSource& s) { s.include = masks33; }), u"at most 32 file masks per list"},
       {folder([](SearchSource& s) { s.include = u"*.log;..\\*.log"; }),
        u"the file mask \"..\\*.log\" points outside the folder"},
@@ -173,6 +192,13 @@ TEST(DefinitionChecks, SourceProblemsByKind) {
   archives.entryInclude = u"*.log;nested/*.txt";
   archives.include = u"u_ex2611??.log";
   EXPECT_EQ(fine(archives), u"(runs)");
+  // A history's generation is matched without its compression suffix.
+  auto dated = sourceOf(SourceKind::history, u"/logs/app-2026-01-05.log.gz");
+  dated.series = u"app-{YYYY-MM-DD}.log";
+  EXPECT_EQ(fine(dated), u"(runs)");
+  auto current = sourceOf(SourceKind::source, u"/logs/app-2026-01-05.log");
+  current.series = u"app-{YYYY-MM-DD}.log";
+  EXPECT_EQ(fine(current), u"(runs)");
   archives.entryInclude = u"app[1-2].log";
   EXPECT_TRUE(fine(archives).starts_with(u"Source 1: the file mask \"app[1-2].log\" uses [ ] or { }"));
   EXPECT_EQ(fine(sourceOf(SourceKind::history, u"/var/log/syslog.gz")), u"(runs)");
