@@ -2,6 +2,8 @@
 // states through its commands, the Record pane and the Inspector following the caret, and sizes kept
 // across hiding and showing.
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
 
@@ -164,6 +166,30 @@ TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
     for (int x = origin.x(); x < origin.x() + 60; ++x) ink += image.pixelColor(x, y) != background;
   }
   EXPECT_GT(ink, 20);
+}
+
+// While the pane shows the file view's selection, its Copy copies the view's bytes, across lines too.
+TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
+  makeFrame();
+  const std::uint32_t viewId = openPanelLog("alpha line\nbeta line\ngamma line\n");
+  ASSERT_NE(viewId, 0u);
+  frame->dispatchCommand(kRecordCommand);
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  TailViewState* view = frame->currentDocument(viewId).view;
+  ASSERT_NE(view, nullptr);
+
+  QApplication::clipboard()->setText(QStringLiteral("before"));
+  moveCaretTo(viewId, 11);
+  pane->copySelection();  // no selection: nothing is copied
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+
+  view->anchor = 6;
+  view->caret = 15;
+  frame->onCaretMoved(viewId);
+  pane->copySelection();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("line\nbeta"));
+  EXPECT_EQ(frame->statusText(), u"Copied the selection (9 characters)");
 }
 
 TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsTheCaret) {
