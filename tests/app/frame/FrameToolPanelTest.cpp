@@ -59,6 +59,14 @@ class FrameToolPanelTest : public ::testing::Test {
     return view != nullptr ? view->viewId : 0;
   }
 
+  // A frame with a log of three lines open and the Record pane shown; the log view's id.
+  std::uint32_t showLogInRecordPane() {
+    makeFrame();
+    const std::uint32_t viewId = openPanelLog("alpha line\nbeta line\ngamma line\n");
+    frame->dispatchCommand(kRecordCommand);
+    return viewId;
+  }
+
   // Puts the caret of the view at `offset` as a click in the log view would.
   void moveCaretTo(std::uint32_t viewId, std::uint64_t offset) {
     TailViewState* view = frame->currentDocument(viewId).view;
@@ -138,10 +146,8 @@ TEST_F(FrameToolPanelTest, ThePanelComesBackAtStartWithItsLastView) {
 }
 
 TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
-  makeFrame();
-  const std::uint32_t viewId = openPanelLog("alpha line\nbeta line\ngamma line\n");
+  const std::uint32_t viewId = showLogInRecordPane();
   ASSERT_NE(viewId, 0u);
-  frame->dispatchCommand(kRecordCommand);
   CLineView* pane = frame->lineView();
   ASSERT_NE(pane, nullptr);
   EXPECT_TRUE(pane->isActive());
@@ -170,10 +176,8 @@ TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
 
 // While the pane shows the file view's selection, its Copy copies the view's bytes, across lines too.
 TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
-  makeFrame();
-  const std::uint32_t viewId = openPanelLog("alpha line\nbeta line\ngamma line\n");
+  const std::uint32_t viewId = showLogInRecordPane();
   ASSERT_NE(viewId, 0u);
-  frame->dispatchCommand(kRecordCommand);
   CLineView* pane = frame->lineView();
   ASSERT_NE(pane, nullptr);
   TailViewState* view = frame->currentDocument(viewId).view;

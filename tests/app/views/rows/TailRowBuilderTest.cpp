@@ -192,7 +192,7 @@ TEST(TailRowBuilderTest, TheFirstRowTakesTheMarkupStateOfTheLinesAbove) {
     view.top = 15;  // "still comment"
     TailRowBuilder builder;
     TailRowCache cache;
-    EXPECT_TRUE(builder.build(document, view, 2, 80, cache));
+    if (!builder.build(document, view, 2, 80, cache) || cache.count == 0) return false;
     EXPECT_EQ(cache.rows[0].text, u"still comment");
     const std::vector<StyleSpan>& styles = cache.rows[0].styles;
     return styles.size() == 1 && styles[0].style == TextStyle::Comment && styles[0].start == 0 &&
