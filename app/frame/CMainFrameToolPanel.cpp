@@ -10,6 +10,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/toolpanel/CCenterPane.h"
+#include "app/views/copy/SelectionCopy.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/system/CSystemView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -297,10 +298,11 @@ void CMainFrame::wireLineView(CLineView& view) {
     workspaceView_->focusActiveView();
   };
   c.activated = [this] { refreshRecordPane(); };
-  c.copyText = [this](const std::u16string& text, const std::u16string& what) {
+  const auto copyText = [this](const std::u16string& text, const std::u16string& what) {
     QApplication::clipboard()->setText(ui::toQString(text));
     setStatus(format(u"Copied {} ({} characters)", what, formatThousands(text.size())));
   };
+  c.copyText = copyText;
   c.settingsChanged = [this] {
     if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
     timers_.start(4, kSettingsSaveDelayMs);
@@ -319,6 +321,18 @@ void CMainFrame::wireLineView(CLineView& view) {
     // A record the document cannot delimit selects nothing.
     if (!record || record->end <= record->start) return;
     selectInActiveView(record->start, record->end);
+  };
+  // The pane shows the file view's selection: copying it takes the view's bytes, not the pane's text.
+  c.copyInViewer = [this, copyText] {
+    const ViewState* active = activeView();
+    DocumentSession* session = activeDocument();
+    if (active == nullptr || session == nullptr || !session->isOpen()) return;
+    const SelectionCopy copy = selectionCopy(session->scanner(), tailStateOf(active->viewId));
+    if (copy.copy) {
+      copyText(copy.text, u"the selection");
+    } else if (!copy.status.empty()) {
+      setStatus(copy.status, true);
+    }
   };
   c.currentPosition = [this] { return currentPosition(); };
   c.currentRecord = [this] { return currentRecord(); };

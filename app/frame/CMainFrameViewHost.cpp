@@ -73,6 +73,9 @@ TailViewTarget CMainFrame::currentDocument(std::uint32_t viewId) {
   target.document.lineNumberAt = [session](std::uint64_t position) {
     return session->lineNumberAt(position);
   };
+  target.document.markupStateAt = [session](std::uint64_t lineStart) {
+    return session->markupStateAt(lineStart);
+  };
   target.newLinesSince = [session](std::uint64_t offset) { return session->newLinesSince(offset); };
   target.tabWidth = settings_.viewer.tabWidth;
   target.offline = session->liveStatus() == LiveStatus::Offline;

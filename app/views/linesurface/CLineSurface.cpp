@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 
+#include "app/views/services/ViewTrace.h"
 #include "core/text/CharClass.h"
 #include "documents/layout/WrapRowStarts.h"
 #include "ui/base/ScrollActions.h"
@@ -327,6 +328,7 @@ void CLineSurface::OnPaint(QPainter& painter) {
 }
 
 void CLineSurface::paintEvent(QPaintEvent*) {
+  const PerfScope scope = viewStepScope(ViewPaintStep::Surface);
   QPainter painter(viewport());
   OnPaint(painter);
 }

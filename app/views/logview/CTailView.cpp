@@ -1,17 +1,20 @@
 #include "app/views/logview/CTailView.h"
 
-#include <QApplication>
+#include <QAccessible>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleHints>
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/views/logview/BadgeText.h"
 #include "app/views/logview/RevealColumns.h"
-#include "core/diagnostics/LiveTrace.h"
+#include "app/views/logview/TailViewAccessible.h"
+#include "app/views/services/ViewTrace.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "ui/base/QtText.h"
@@ -21,16 +24,9 @@ namespace qv::app {
 
 namespace {
 
-// Live-trace events of the log view.
-constexpr std::uint8_t kTraceInvalidate = 6;
-constexpr std::uint8_t kTracePaintStart = 7;
-constexpr std::uint8_t kTracePaintEnd = 8;
-constexpr std::uint8_t kTraceRowsBuilt = 9;
-
 constexpr int kDragIntervalMs = 50;
 constexpr int kStatusIntervalMs = 1'000;
 constexpr std::int64_t kStatusShownTicks = 50'000'000;  // 5 s
-constexpr std::int64_t kBlinkTimeoutMs = 5'000;
 constexpr float kViewTextGap = 2;
 constexpr std::uint32_t kMinWrapColumns = 8;
 
@@ -45,6 +41,7 @@ CTailView::CTailView(IViewHost& host, const RenderContext& context, QWidget* par
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   clock_.start();
+  installTailViewAccessible();
   for (std::size_t i = 0; i < timers_.size(); ++i) {
     timers_[i] = new QTimer(this);
     const int number = static_cast<int>(i) + 1;
@@ -74,9 +71,12 @@ std::uint64_t CTailView::nowMicros() const {
   return static_cast<std::uint64_t>(clock_.nsecsElapsed() / 1'000);
 }
 
+float CTailView::rowHeight() const {
+  return context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
+}
+
 std::uint32_t CTailView::rowsPerPage() const {
-  const float rowHeight = context_.metrics.lineHeight > 0 ? context_.metrics.lineHeight : 16.0f;
-  return std::max(1U, static_cast<std::uint32_t>(static_cast<float>(viewport()->height()) / rowHeight));
+  return std::max(1U, static_cast<std::uint32_t>(static_cast<float>(viewport()->height()) / rowHeight()));
 }
 
 std::uint32_t CTailView::visibleColumns() const {
@@ -96,7 +96,7 @@ int CTailView::caretWidthPixels() const {
 }
 
 void CTailView::invalidateLogView() {
-  liveTrace(kTraceInvalidate, viewId_, 0);
+  viewTrace(kTraceInvalidate, viewId_, 0);
   viewport()->update();
 }
 
@@ -131,7 +131,7 @@ CTailView::Bound CTailView::currentDocument() {
 }
 
 Status CTailView::buildRows(Bound& bound, TailViewState& view) {
-  PerfScope scope(kTraceRowsBuilt, viewId_);
+  const PerfScope scope = viewScope(kTraceRowsBuilt, viewId_);
   const Status built = builder_.build(bound.document, view, rowsPerPage(), visibleColumns(), buildRows_);
   // Rows already on screen stay while a slow share answers.
   if (built || built.error().kind != ErrorKind::ShareBusy) buildRows_.swap(shownRows_);
@@ -152,11 +152,12 @@ void CTailView::OnPaint() {
     LineFrame frame;
     frame.message = idleText_;
     renderer_.paintFrame(painter, viewport()->size(), frame);
+    present(painter);
     updateScrollBars();
     return;
   }
   TailViewState& view = *bound.target.view;
-  liveTrace(kTracePaintStart, viewId_, bound.document.scanner->dataEnd());
+  viewTrace(kTracePaintStart, viewId_, bound.document.scanner->dataEnd());
   const std::uint64_t topBefore = view.top;
   const bool pausedBefore = view.paused;
   view.tabWidth = bound.target.tabWidth;
@@ -203,8 +204,11 @@ void CTailView::OnPaint() {
   if (built && shownRows_.followsScroll && view.hScroll != hBefore) built = buildRows(bound, view);
 
   paintFrame(painter, bound, banner);
+  viewTrace(kTraceFrameDrawn, viewId_, nowMicros() - start);
+  present(painter);
   updateScrollBars();
-  liveTrace(kTracePaintEnd, viewId_, nowMicros() - start);
+  viewTrace(kTracePaintEnd, viewId_, nowMicros() - start);
+  placeSystemCaret();
   if ((view.paused || pausedBefore) && (view.top != topBefore || view.paused != pausedBefore)) {
     host_.onViewStateChanged(viewId_);
   } else if (!view.paused && view.top != topBefore) {
@@ -221,6 +225,7 @@ void CTailView::paintFrame(QPainter& painter, Bound& bound, const std::u16string
   frame.rows = &shownRows_.rows;
   frame.count = static_cast<std::size_t>(shownRows_.count);
   frame.firstColumn = view.wraps() ? 0 : view.hScroll;
+  shownFirstColumn_ = frame.firstColumn;
   frame.showLineNumbers = gutter.showNumbers;
   frame.showObservationTime = gutter.showTimes;
   frame.numberWidth = gutter.numbersWidth;
@@ -245,7 +250,7 @@ void CTailView::paintFrame(QPainter& painter, Bound& bound, const std::u16string
     frame.caretRow = shownRows_.caretRow;
     frame.caretColumn = shownRows_.caretColumn;
     frame.caretInFrame = shownRows_.caretFound;
-    frame.caretVisible = caretShown_;
+    frame.caretVisible = blink_.shown();
   }
   if (options.highlightCurrentLine && shownRows_.caretFound && view.caret == view.anchor) {
     frame.bandFirstRow = shownRows_.bandFirstRow;
@@ -255,6 +260,54 @@ void CTailView::paintFrame(QPainter& painter, Bound& bound, const std::u16string
   frame.caretWidth = static_cast<float>(caretWidthPixels());
   renderer_.paintFrame(painter, viewport()->size(), frame);
   if (!frame.statusText.empty() && !timers_[kStatusTimer - 1]->isActive()) timers_[kStatusTimer - 1]->start();
+}
+
+// Qt flushes the painted area itself: ending the painter is the nearest there is to presenting a frame.
+void CTailView::present(QPainter& painter) {
+  {
+    const PerfScope scope = viewScope(kTracePresent, viewId_);
+    painter.end();
+  }
+  const qreal ratio = viewport()->devicePixelRatioF();
+  viewTrace(kTracePresentSizes, viewId_,
+            packedSizes(static_cast<int>(std::lround(viewport()->width() * ratio)),
+                        static_cast<int>(std::lround(viewport()->height() * ratio))));
+}
+
+QRect CTailView::systemCaretRect() const {
+  if (!systemCaret_ || systemCaretX_ < 0 || systemCaretY_ < 0) return {};
+  return QRect(systemCaretX_, systemCaretY_, caretWidthPixels(),
+               std::max(1, static_cast<int>(std::lround(rowHeight()))));
+}
+
+// Qt's coordinates are already scaled for the screen, so the caret's place in the frame is its place on
+// the screen; the platform applies the device pixel ratio.
+void CTailView::placeSystemCaret() {
+  if (!systemCaret_ || !shownRows_.caretFound) return;
+  const float x = renderer_.caretLocated()
+                      ? renderer_.caretX()
+                      : static_cast<float>(std::int64_t{shownRows_.caretColumn} - shownFirstColumn_) *
+                                context_.metrics.charWidth +
+                            textLeft_;
+  const float y = static_cast<float>(shownRows_.caretRow) * rowHeight();
+  const int px = static_cast<int>(std::lround(x));
+  const int py = static_cast<int>(std::lround(y));
+  if (px == systemCaretX_ && py == systemCaretY_) return;
+  systemCaretX_ = px;
+  systemCaretY_ = py;
+  updateMicroFocus(Qt::ImCursorRectangle);
+  if (QAccessible::isActive()) {
+    QAccessibleTextCursorEvent moved(this, tailViewCaretOffset(*this));
+    QAccessible::updateAccessibility(&moved);
+  }
+}
+
+QVariant CTailView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImCursorRectangle) {
+    const QRect caret = systemCaretRect();
+    if (!caret.isEmpty()) return caret.translated(viewport()->pos());
+  }
+  return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void CTailView::applyScrollBar(QScrollBar& bar, const ScrollBarValues& values, std::size_t slot) {
@@ -286,6 +339,7 @@ void CTailView::updateScrollBars() {
 
 void CTailView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  viewTrace(kTraceResize, viewId_, packedSizes(viewport()->width(), viewport()->height()));
   invalidateLogView();
 }
 
@@ -310,12 +364,7 @@ void CTailView::OnTimer(int number) {
       return;
     }
     case kBlinkTimer:
-      if (focused_ && clock_.elapsed() - lastCaretActivity_ < kBlinkTimeoutMs) {
-        caretShown_ = !caretShown_;
-      } else {
-        timers_[kBlinkTimer - 1]->stop();
-        caretShown_ = true;
-      }
+      if (!blink_.tick(clock_.elapsed(), focused_)) timers_[kBlinkTimer - 1]->stop();
       invalidateLogView();
       return;
     case kFrameTimer:
@@ -327,9 +376,8 @@ void CTailView::OnTimer(int number) {
 }
 
 void CTailView::restartCaretBlink() {
-  caretShown_ = true;
-  lastCaretActivity_ = clock_.elapsed();
-  const int blink = QApplication::cursorFlashTime() / 2;
+  blink_.restart(clock_.elapsed());
+  const int blink = CaretBlink::intervalFor(QGuiApplication::styleHints()->cursorFlashTime());
   QTimer& timer = *timers_[kBlinkTimer - 1];
   if (focused_ && blink > 0 && !timer.isActive()) timer.start(blink);
 }
@@ -337,6 +385,9 @@ void CTailView::restartCaretBlink() {
 void CTailView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   focused_ = true;
+  systemCaret_ = true;
+  systemCaretX_ = -1;
+  systemCaretY_ = -1;
   restartCaretBlink();
   invalidateLogView();
   if (currentDocument()) host_.onViewActivated(viewId_);
@@ -345,6 +396,7 @@ void CTailView::focusInEvent(QFocusEvent* event) {
 void CTailView::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
   focused_ = false;
+  systemCaret_ = false;
   timers_[kBlinkTimer - 1]->stop();
   invalidateLogView();
 }

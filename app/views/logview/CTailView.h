@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/views/logview/CaretBlink.h"
 #include "app/views/logview/FramePacer.h"
 #include "app/views/logview/IViewHost.h"
 #include "app/views/logview/ScrollBarValues.h"
@@ -83,8 +84,17 @@ class CTailView : public QAbstractScrollArea {
   const TailRowCache& shownRows() const { return shownRows_; }
   const LineRenderer& renderer() const { return renderer_; }
   const QTimer& timer(int number) const { return *timers_.at(static_cast<std::size_t>(number - 1)); }
-  bool caretShown() const { return caretShown_; }
+  bool caretShown() const { return blink_.shown(); }
   float textLeft() const { return textLeft_; }
+  float rowHeight() const;
+  // The horizontal scroll the shown rows were painted with (0 with word wrap).
+  std::uint32_t shownFirstColumn() const { return shownFirstColumn_; }
+  // The caret that accessibility tools follow, in viewport pixels: it exists while the view has the
+  // focus and is placed by each paint that finds the caret; empty otherwise.
+  bool hasSystemCaret() const { return systemCaret_; }
+  QRect systemCaretRect() const;
+  // The caret's rectangle (Qt::ImCursorRectangle) in the view's coordinates, for input methods.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   const FramePacer& pacer() const { return pacer_; }
 
  protected:
@@ -116,6 +126,8 @@ class CTailView : public QAbstractScrollArea {
   void OnKeyDown(int key, bool ctrl, bool shift);
   Status buildRows(Bound& bound, TailViewState& view);
   void paintFrame(QPainter& painter, Bound& bound, const std::u16string& banner);
+  void present(QPainter& painter);
+  void placeSystemCaret();
   void updateScrollBars();
   void applyScrollBar(QScrollBar& bar, const ScrollBarValues& values, std::size_t slot);
   // Runs one navigator operation on the view's document, then logs, traces and repaints.
@@ -147,11 +159,14 @@ class CTailView : public QAbstractScrollArea {
   bool dragging_ = false;
   int autoScrollRows_ = 0;
   bool focused_ = false;
-  bool caretShown_ = true;
+  CaretBlink blink_;
   QElapsedTimer clock_;
-  std::int64_t lastCaretActivity_ = 0;
   bool revealCaret_ = false;
   bool updatingScrollBars_ = false;
+  std::uint32_t shownFirstColumn_ = 0;
+  bool systemCaret_ = false;
+  int systemCaretX_ = -1;
+  int systemCaretY_ = -1;
   std::array<QTimer*, 4> timers_{};
 };
 

@@ -11,6 +11,7 @@
 #include "app/views/recordpane/FieldListView.h"
 #include "app/views/recordpane/RecordDisplayText.h"
 #include "app/views/render/RenderContext.h"
+#include "app/views/services/ViewTrace.h"
 #include "app/views/summary/CSummaryView.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
@@ -304,6 +305,7 @@ void CLineView::refresh() {
 }
 
 void CLineView::readLine(const RecordPaneTarget& target) {
+  const PerfScope scope = viewStepScope(RecordPaneStep::ReadLine);
   const std::uint64_t caret = target.view->caret;
   WholeLineHint hint;
   const bool useHint = lineLoaded_ && caretLine_.startKnown && caretLine_.endKnown && caretLine_.terminated &&
@@ -340,6 +342,7 @@ void CLineView::applyFormat(FormatKind kind, const RecordViewLayout& layout, std
 }
 
 void CLineView::setRecord(std::shared_ptr<const CurrentRecord> record) {
+  const PerfScope scope = viewStepScope(RecordPaneStep::TakeRecord);
   record_ = std::move(record);
   recordOk_ = record_ && record_->ok;
   recordParsed_ = recordOk_ && record_->isParsed;
@@ -387,6 +390,7 @@ std::u16string CLineView::sourceText() const {
 
 void CLineView::rebuildContent() {
   if (!created_) return;
+  const PerfScope scope = viewStepScope(RecordPaneStep::RebuildContent);
   lineMode_ = !recordLayout_.multiLine;
   std::u16string source;
   bool haveSource = false;
@@ -408,6 +412,7 @@ void CLineView::rebuildContent() {
   const std::u16string emptyPlaceholder =
       problemText_.empty() ? std::u16string(u"(empty line)") : problemText_;
   if (layout_ != PaneLayout::Record) {
+    const PerfScope sourceScope = viewStepScope(RecordPaneStep::SourceSurface);
     showOnSurface(*sourceSurface_, display, display.empty() ? emptyPlaceholder : std::u16string(), runs,
                   false);
   }
@@ -590,6 +595,7 @@ void CLineView::showOnSurface(CLineSurface& surface, std::u16string text, std::u
 }
 
 void CLineView::showSummary(const std::u16string& placeholder) {
+  const PerfScope scope = viewStepScope(RecordPaneStep::Summary);
   summaryView_->setSummary(summaryOk_ ? &summary_ : nullptr, placeholder);
 }
 

@@ -14,6 +14,7 @@
 #include "app/views/linesurface/CLineSurface.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/recordpane/FieldListView.h"
+#include "app/views/services/ViewTrace.h"
 #include "app/views/summary/CSummaryView.h"
 #include "documents/presentation/SummaryItems.h"
 #include "ui/base/QtText.h"
@@ -84,6 +85,7 @@ void CLineView::layoutPane() {
 }
 
 void CLineView::updateHeaderTexts() {
+  const PerfScope scope = viewStepScope(RecordPaneStep::HeaderTexts);
   std::u16string caretLineText = u"?";
   std::optional<std::uint64_t> column;
   if (callbacks_.currentPosition) {
@@ -115,6 +117,7 @@ void CLineView::resizeEvent(QResizeEvent*) {
 }
 
 void CLineView::paintEvent(QPaintEvent*) {
+  const PerfScope scope = viewStepScope(ViewPaintStep::PaneHeader);
   QPainter painter(this);
   const ui::Theme& theme = ui::currentTheme();
   if (layout_ == PaneLayout::Split && !geometry_.splitter.isEmpty()) {

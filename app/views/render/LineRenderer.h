@@ -71,6 +71,8 @@ class LineRenderer {
   double frameMicros() const { return frameMicros_; }
   // Where the last frame drew the caret, when it did.
   bool caretDrawn() const { return caretDrawn_; }
+  // Whether the last frame laid out the caret's row, drawn or in the blink's hidden phase: caretX holds.
+  bool caretLocated() const { return caretPending_; }
   float caretX() const { return caretX_; }
   const LayoutCache& rowLayouts() const { return rowLayouts_; }
 

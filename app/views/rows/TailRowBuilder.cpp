@@ -27,6 +27,10 @@ bool belongsTo(const LineExtent& line, std::uint64_t position, bool affinity, st
   return !hasTerminator(line) && position == line.contentEnd && (isLastLine(line, dataEnd) || affinity);
 }
 
+bool colouredAsMarkup(const FormatContext* format) {
+  return format != nullptr && (format->kind == kFormatXml || format->kind == kFormatHtml);
+}
+
 bool showsSoh(const FormatContext* format) {
   return format != nullptr && builtinFormatInfo(format->kind).has(FormatCapability::SohSeparated);
 }
@@ -73,7 +77,12 @@ Status TailRowBuilder::build(const RowDocument& document, TailViewState& view, s
       }
     }
   }
-  markup_ = MarkupState{};  // the state above the first line is not known to the rows
+  markup_ = MarkupState{};
+  if (!lines_.empty() && colouredAsMarkup(document.format) && document.markupStateAt) {
+    auto state = document.markupStateAt(lines_.front().start);
+    if (!state) return state.error();
+    markup_ = *state;
+  }
 
   for (std::size_t i = 0; i < lines_.size() && cache.count < maxRows; ++i) {
     const LineExtent& line = lines_[i];

@@ -36,6 +36,9 @@ struct RowDocument {
   const FormatContext* format = nullptr;  // none: plain text
   const GrowthHistory* growth = nullptr;
   std::function<std::optional<std::uint64_t>(std::uint64_t)> lineNumberAt;
+  // The XML or HTML colouring state at a line start, carried over from the lines above it; without it
+  // the first row starts outside any tag or comment.
+  std::function<Result<MarkupState>(std::uint64_t)> markupStateAt;
   std::uint64_t generation = 0;
 };
 

@@ -2,6 +2,8 @@
 // states through its commands, the Record pane and the Inspector following the caret, and sizes kept
 // across hiding and showing.
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
 
@@ -55,6 +57,14 @@ class FrameToolPanelTest : public ::testing::Test {
     frame->openFiles(open);
     const ViewState* view = frame->workspace()->activeView();
     return view != nullptr ? view->viewId : 0;
+  }
+
+  // A frame with a log of three lines open and the Record pane shown; the log view's id.
+  std::uint32_t showLogInRecordPane() {
+    makeFrame();
+    const std::uint32_t viewId = openPanelLog("alpha line\nbeta line\ngamma line\n");
+    frame->dispatchCommand(kRecordCommand);
+    return viewId;
   }
 
   // Puts the caret of the view at `offset` as a click in the log view would.
@@ -136,10 +146,8 @@ TEST_F(FrameToolPanelTest, ThePanelComesBackAtStartWithItsLastView) {
 }
 
 TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
-  makeFrame();
-  const std::uint32_t viewId = openPanelLog("alpha line\nbeta line\ngamma line\n");
+  const std::uint32_t viewId = showLogInRecordPane();
   ASSERT_NE(viewId, 0u);
-  frame->dispatchCommand(kRecordCommand);
   CLineView* pane = frame->lineView();
   ASSERT_NE(pane, nullptr);
   EXPECT_TRUE(pane->isActive());
@@ -164,6 +172,28 @@ TEST_F(FrameToolPanelTest, TheRecordPaneFollowsTheCaretAndPaintsIt) {
     for (int x = origin.x(); x < origin.x() + 60; ++x) ink += image.pixelColor(x, y) != background;
   }
   EXPECT_GT(ink, 20);
+}
+
+// While the pane shows the file view's selection, its Copy copies the view's bytes, across lines too.
+TEST_F(FrameToolPanelTest, TheRecordPaneCopiesTheLogViewSelection) {
+  const std::uint32_t viewId = showLogInRecordPane();
+  ASSERT_NE(viewId, 0u);
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  TailViewState* view = frame->currentDocument(viewId).view;
+  ASSERT_NE(view, nullptr);
+
+  QApplication::clipboard()->setText(QStringLiteral("before"));
+  moveCaretTo(viewId, 11);
+  pane->copySelection();  // no selection: nothing is copied
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+
+  view->anchor = 6;
+  view->caret = 15;
+  frame->onCaretMoved(viewId);
+  pane->copySelection();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("line\nbeta"));
+  EXPECT_EQ(frame->statusText(), u"Copied the selection (9 characters)");
 }
 
 TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsTheCaret) {

@@ -1,16 +1,22 @@
 #include "app/views/logview/CTailView.h"
 
+#include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/views/ViewTestDocument.h"
+#include "app/views/services/ViewTrace.h"
 #include "core/settings/Settings.h"
 
 namespace qv::app {
@@ -86,6 +92,10 @@ class CTailViewTest : public ::testing::Test {
     paint();
   }
   QImage paint() { return view->viewport()->grab().toImage(); }
+  void sendFocus(QEvent::Type type) {
+    QFocusEvent event(type, Qt::OtherFocusReason);
+    QApplication::sendEvent(view.get(), &event);
+  }
   float rowHeight() const { return context->metrics.lineHeight; }
   // The middle of the text of row `row` at display column `column` (without horizontal scroll).
   QPoint at(std::uint64_t row, std::uint32_t column) const {
@@ -237,6 +247,114 @@ TEST_F(CTailViewTest, AGrowingDocumentIsFollowedAtTheFrameRate) {
   EXPECT_GE(view->pacer().coalesced(), 1u);
   QTRY_VERIFY_WITH_TIMEOUT(!view->pacer().pending() && !view->pacer().deferred(), 5000);
   EXPECT_EQ(view->shownRows().rows[view->shownRows().count - 1].text, u"line 6");
+}
+
+// Accessibility tools get the caret through the input method's cursor rectangle and the view's text
+// interface; both sit where the caret is painted, and only while the view has the focus.
+TEST_F(CTailViewTest, TheFocusGivesASystemCaretThatFollowsThePaintedCaret) {
+  open("alpha beta\ngamma\n");
+  sendFocus(QEvent::FocusIn);
+  ASSERT_TRUE(view->hasSystemCaret());
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view.get());
+  ASSERT_NE(accessible, nullptr);
+  QAccessibleTextInterface* text = accessible->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("alpha beta\ngamma"));
+
+  struct Case {
+    std::uint64_t caret;
+    int row;
+    int offset;  // in the text the interface offers
+  };
+  const Case cases[] = {{6, 0, 6}, {12, 1, 12}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    host->doc.placeAt(c.caret);
+    const QImage image = paint();
+    const QRect caret = view->systemCaretRect();
+    ASSERT_FALSE(caret.isEmpty()) << c.caret;
+    EXPECT_EQ(caret.y(), static_cast<int>(std::lround(c.row * rowHeight()))) << c.caret;
+    EXPECT_EQ(caret.height(), static_cast<int>(std::lround(rowHeight())));
+    EXPECT_EQ(caret.width(), view->caretWidthPixels());
+    // The caret bar is painted in the text colour at the reported place.
+    EXPECT_EQ(image.pixelColor(caret.x(), caret.center().y()), context->color(kViewText)) << c.caret;
+    EXPECT_EQ(view->inputMethodQuery(Qt::ImCursorRectangle).toRect(),
+              caret.translated(view->viewport()->pos()));
+    EXPECT_EQ(text->cursorPosition(), c.offset) << c.caret;
+    EXPECT_EQ(text->characterRect(c.offset).left(), view->viewport()->mapToGlobal(caret.topLeft()).x());
+  }
+
+  sendFocus(QEvent::FocusOut);
+  EXPECT_FALSE(view->hasSystemCaret());
+  EXPECT_TRUE(view->systemCaretRect().isEmpty());
+  EXPECT_FALSE(view->timer(CTailView::kBlinkTimer).isActive());
+}
+
+std::vector<std::pair<QAccessible::Event, int>> gTailAccessibleEvents;
+
+TEST_F(CTailViewTest, AMovedCaretIsAnnouncedOnlyWhileAccessibilityIsActive) {
+  open("alpha beta\ngamma\n");
+  sendFocus(QEvent::FocusIn);
+  paint();
+  gTailAccessibleEvents.clear();
+  const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+    const int position = event->type() == QAccessible::TextCaretMoved
+                             ? static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition()
+                             : -1;
+    gTailAccessibleEvents.emplace_back(event->type(), position);
+  });
+  QAccessible::setActive(true);
+  host->doc.placeAt(13);
+  paint();
+  paint();  // the caret did not move again: nothing more is announced
+  QAccessible::setActive(false);
+  host->doc.placeAt(2);
+  paint();
+  QAccessible::installUpdateHandler(previous);
+  const auto moved = std::count_if(gTailAccessibleEvents.begin(), gTailAccessibleEvents.end(),
+                                   [](const auto& e) { return e.first == QAccessible::TextCaretMoved; });
+  EXPECT_EQ(moved, 1);
+  EXPECT_NE(std::find(gTailAccessibleEvents.begin(), gTailAccessibleEvents.end(),
+                      std::make_pair(QAccessible::TextCaretMoved, 13)),
+            gTailAccessibleEvents.end());
+}
+
+TEST_F(CTailViewTest, APaintRecordsItsStepsInTheLiveTrace) {
+  LiveTraceBuffer buffer(std::string("trace.csv"));
+  ViewTraceRedirect redirect(buffer);
+  open(numberedLines(3), QSize(300, 120));
+  std::vector<std::uint8_t> kinds;
+  const auto take = [&] {
+    kinds.clear();
+    for (std::int64_t i = 0; i < buffer.count(); ++i) {
+      const TraceEvent& event = buffer.events()[i];
+      kinds.push_back(event.kind);
+      EXPECT_EQ(event.value, 1u) << int{event.kind};  // the view id
+    }
+  };
+  const auto last = [&](std::uint8_t kind) -> const TraceEvent& {
+    for (std::int64_t i = buffer.count() - 1; i >= 0; --i) {
+      if (buffer.events()[i].kind == kind) return buffer.events()[i];
+    }
+    static const TraceEvent none;
+    return none;
+  };
+  take();
+  // Each paint: start, rows built, frame drawn, present, present sizes, end, in that order.
+  const std::vector<std::uint8_t> paintOrder{kTracePaintStart, kTraceRowsBuilt,    kTraceFrameDrawn,
+                                             kTracePresent,    kTracePresentSizes, kTracePaintEnd};
+  const auto start = std::find(kinds.begin(), kinds.end(), kTracePaintStart);
+  ASSERT_NE(start, kinds.end());
+  EXPECT_EQ(std::vector<std::uint8_t>(start, start + std::min<std::ptrdiff_t>(6, kinds.end() - start)),
+            paintOrder);
+  EXPECT_EQ(last(kTracePaintStart).duration, 21u);  // the data end
+  EXPECT_EQ(last(kTracePresent).value, 1u);
+
+  view->resize(320, 140);
+  QApplication::processEvents();
+  const QSize inner = view->viewport()->size();
+  EXPECT_EQ(last(kTraceResize).duration, packedSizes(inner.width(), inner.height()));
+  view->invalidateLogView();
+  EXPECT_EQ(buffer.events()[buffer.count() - 1].kind, kTraceInvalidate);
 }
 
 TEST_F(CTailViewTest, TheWheelWithCtrlChangesTheFontSize) {

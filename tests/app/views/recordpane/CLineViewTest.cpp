@@ -11,6 +11,7 @@
 #include "app/views/linesurface/CLineSurface.h"
 #include "app/views/recordpane/FieldListView.h"
 #include "app/views/render/RenderContext.h"
+#include "app/views/services/ViewTrace.h"
 #include "app/views/summary/CSummaryView.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
@@ -167,6 +168,27 @@ TEST_F(CLineViewTest, TheTextViewIsPaintedByTheLineSurface) {
                     QPoint(2 + static_cast<int>(6.2f * context->metrics.charWidth),
                            static_cast<int>(context->metrics.lineHeight / 2)));
   EXPECT_EQ(host->carets, std::vector<std::uint64_t>({6}));
+}
+
+// Every step of a refresh and both paints are timed in the live trace under their kinds and steps.
+TEST_F(CLineViewTest, TheRefreshStepsAndThePaintsAreTimed) {
+  LiveTraceBuffer buffer(std::string("trace.csv"));
+  ViewTraceRedirect redirect(buffer);
+  settings.line.layout = 2;  // Split: the source surface is filled too
+  settings.line.modes.emplace_back(u"jsonl", u"summary");
+  open(kFormatJsonl, "{\"level\":\"error\",\"msg\":\"disk full\"}\n", QSize(700, 300));
+  ASSERT_EQ(pane->effectiveView(), RecordViewKind::Summary);
+  pane->grab();
+  const auto recorded = [&](ViewTraceKind kind, std::uint64_t step) {
+    for (std::int64_t i = 0; i < buffer.count(); ++i) {
+      const TraceEvent& event = buffer.events()[i];
+      if (event.kind == kind && event.value == step) return true;
+    }
+    return false;
+  };
+  for (std::uint64_t step = 1; step <= 6; ++step) EXPECT_TRUE(recorded(kTraceRecordPane, step)) << step;
+  EXPECT_TRUE(recorded(kTraceOtherPaint, 4));  // a surface's paint
+  EXPECT_TRUE(recorded(kTraceOtherPaint, 5));  // the header's
 }
 
 TEST_F(CLineViewTest, TheSummaryMenuShowsTheFullMessageOrLess) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/views/ViewTestDocument.h"
+#include "documents/session/DocumentSession.h"
+#include "support/TempFolder.h"
 // Qt's "slots" keyword is a macro here, and a format header has a member of that name.
 #pragma push_macro("slots")
 #undef slots
@@ -162,6 +164,43 @@ TEST(TailRowBuilderTest, StylesAreMappedThroughTheExpandedColumns) {
     }
   }
   EXPECT_TRUE(keyFound);
+}
+
+// A page that starts inside a comment opened lines above colours its first row as the comment, as the
+// document's state at that line says; without the document's state the row starts outside it.
+TEST(TailRowBuilderTest, TheFirstRowTakesTheMarkupStateOfTheLinesAbove) {
+  test::TempFolder folder;
+  const std::string path = folder.write("page.xml", "<a>\n<!-- start\nstill comment\n-->\n<b/>\n");
+  DocumentOptions options;
+  options.formatKind = kFormatXml;
+  options.formatExplicit = true;
+  auto session = createDocumentSession(1, utf8ToUtf16(path), options, nullptr, {});
+  ASSERT_TRUE(session);
+  DocumentSession& doc = **session;
+  RowLayoutCache layouts;
+  RowCountCache counts;
+  RowDocument document;
+  document.scanner = &doc.scanner();
+  document.layouts = &layouts;
+  document.counts = &counts;
+  document.format = doc.format().get();
+  document.markupStateAt = [&doc](std::uint64_t lineStart) { return doc.markupStateAt(lineStart); };
+  const auto firstRowIsComment = [&document] {
+    TailViewState view;
+    view.paused = true;
+    view.topValid = true;
+    view.top = 15;  // "still comment"
+    TailRowBuilder builder;
+    TailRowCache cache;
+    if (!builder.build(document, view, 2, 80, cache) || cache.count == 0) return false;
+    EXPECT_EQ(cache.rows[0].text, u"still comment");
+    const std::vector<StyleSpan>& styles = cache.rows[0].styles;
+    return styles.size() == 1 && styles[0].style == TextStyle::Comment && styles[0].start == 0 &&
+           styles[0].end == 13;
+  };
+  EXPECT_TRUE(firstRowIsComment());
+  document.markupStateAt = nullptr;
+  EXPECT_FALSE(firstRowIsComment());
 }
 
 TEST(TailRowBuilderTest, FixSeparatorsShowAsBars) {
