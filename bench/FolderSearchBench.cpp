@@ -1,7 +1,8 @@
 // A folder search through the search service, as the window starts one: a folder of 1,000 small logs and
 // 10 gzip-compressed ones, searched for the rare literal genlog plants. The folder is named by
-// VARNEK_BENCH_FOLDER (make one with ../shared/bench/genlog.py: 1,000 files of about 0.1 MiB and 10 of
-// 10 MiB compressed with gzip, and warm the page cache); compare with `rg -z -c ERR-QX7781 FOLDER`.
+// VARNEK_BENCH_FOLDER (bench/make-folder-bench.sh makes one with ../shared/bench/genlog.py: 1,000 files of
+// about 0.1 MiB and 10 of 10 MiB compressed with gzip, and warms the page cache); compare with
+// `rg -z -c ERR-QX7781 FOLDER`.
 // The counter `matches` must equal the sum of rg's counts.
 
 #include <benchmark/benchmark.h>

@@ -295,14 +295,15 @@ bool FolderScan::admitFile(ScanContext& context) {
   QueuedPath queued = std::move(queue_.front());
   queue_.pop_front();
   if (auto waits = expandArchive(context, queued)) return *waits;
-  auto source = FileSource::open(queued.path, true);
+  ProbeAhead::Probed probed = openAndProbe(queued.path);
+  auto& source = probed.source;
   if (!source) {
     if (source.error().kind == ErrorKind::NotFound && missing_.size() < kMaxMissing)
       missing_.insert(queued.path);
     failPath(context, queued, errorText(source.error()));
     return false;
   }
-  auto probe = probeSource(**source, queued.path, openOptions.probe);
+  auto& probe = probed.probe;
   if (!probe) {
     failPath(context, queued, errorText(probe.error()));
     return false;
@@ -338,6 +339,27 @@ bool FolderScan::admitFile(ScanContext& context) {
   current_.sourceIndex = index;
   current_.streamed = false;
   return false;
+}
+
+ProbeAhead::Probed FolderScan::openAndProbe(const std::u16string& path) {
+  std::optional<ProbeAhead::Probed> ahead;
+  if (probedAhead_.erase(path) != 0) ahead = probeAhead_->take(path);
+  // The helpers start on the next files before this one is probed here or waited for.
+  probeAheadOfQueue();
+  return ahead ? std::move(*ahead) : ProbeAhead::probeFile(path, openOptions.probe);
+}
+
+void FolderScan::probeAheadOfQueue() {
+  if (queue_.empty()) return;
+  if (!probeAhead_)
+    probeAhead_ = std::make_unique<ProbeAhead>(openOptions.probe, kProbeAheadThreads, kProbeAheadDepth);
+  // Archives and compressed logs are read through their streams, in order, by the scan itself.
+  std::size_t looked = 0;
+  for (const QueuedPath& queued : queue_) {
+    if (probeAhead_->full() || ++looked > 2 * kProbeAheadDepth) break;
+    if (probedAhead_.contains(queued.path) || !readsAsPlainFile(queued.path)) continue;
+    if (probeAhead_->request(queued.path)) probedAhead_.insert(queued.path);
+  }
 }
 
 std::uint32_t FolderScan::maskOfFormat(std::uint32_t mask, std::u16string_view formatId) const {

@@ -23,6 +23,7 @@
 #include "search/filescan/FileScan.h"
 #include "search/folderscan/FolderRoot.h"
 #include "search/folderscan/FolderWalk.h"
+#include "search/folderscan/ProbeAhead.h"
 #include "search/scan/FileAccessFilter.h"
 #include "search/scan/Scan.h"
 #include "sources/archive/ArchiveStreamSource.h"
@@ -55,6 +56,9 @@ class FolderScan final : public Scan {
   static constexpr std::uint32_t kMaxListedEntries = 1'000;
   static constexpr std::uint64_t kWaitMs = 50;
   static constexpr std::uint64_t kMaxHistoryGenerations = 2'000;
+  // Plain files opened and probed ahead of the scan, and the helpers that do it.
+  static constexpr std::size_t kProbeAheadDepth = 24;
+  static constexpr std::size_t kProbeAheadThreads = 3;
 
   struct QueuedPath {
     std::u16string path;
@@ -122,6 +126,9 @@ class FolderScan final : public Scan {
 
   // Takes the front of the queue; true when it asked to wait.
   bool admitFile(ScanContext& context);
+  // Asks the helpers to probe the plain files at the front of the queue.
+  void probeAheadOfQueue();
+  ProbeAhead::Probed openAndProbe(const std::u16string& path);
   std::uint32_t maskOfFormat(std::uint32_t mask, std::u16string_view formatId) const;
   // Records a file that cannot be searched as failed, with the problem list.
   void failPath(ScanContext& context, const QueuedPath& queued, std::u16string_view text);
@@ -140,6 +147,8 @@ class FolderScan final : public Scan {
   // otherwise.
   void keepOrClose(std::unique_ptr<ArchiveStreamSource> stream);
   bool entryWanted(std::u16string_view entryName, std::uint32_t mask) const;
+  // Neither a compressed log nor an archive (entry): a file the scan opens as it lies.
+  static bool readsAsPlainFile(std::u16string_view path);
   bool otherCopySearched(std::u16string_view path) const;
   bool plainCopyPresent(std::u16string_view path) const;
   bool wouldSearch(const std::u16string& path) const;
@@ -169,6 +178,8 @@ class FolderScan final : public Scan {
   std::vector<Problem> problems_;
   std::vector<std::u16string> foldersNotFound_;
   std::map<std::u16string, Provenance> provenance_;
+  std::unique_ptr<ProbeAhead> probeAhead_;
+  std::unordered_set<std::u16string> probedAhead_;  // asked of the helpers and not taken yet
 };
 
 }  // namespace qv::scan

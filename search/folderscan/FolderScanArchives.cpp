@@ -61,6 +61,12 @@ ArchiveCancelFlag FolderScan::cancelFlagOf(const ScanContext& context) const {
   return ArchiveCancelFlag(std::shared_ptr<const void>(), context.stop);
 }
 
+bool FolderScan::readsAsPlainFile(std::u16string_view path) {
+  const auto member = splitMemberPath(path);
+  const std::u16string_view archive = member ? std::u16string_view(member->first) : path;
+  return archiveKindOfName(fileNameOfPath(archive)) == ArchiveKind::None;
+}
+
 std::optional<bool> FolderScan::expandArchive(ScanContext& context, QueuedPath queued) {
   std::u16string archive = queued.path;
   std::u16string entry;

@@ -75,6 +75,9 @@ Error ArchiveStreamSource::keptFailure() const {
 Status ArchiveStreamSource::reopen() {
   reader_.reset();
   window_.clear();
+  // What a forward read keeps, at once: a window grown step by step would copy its bytes one by one
+  // (the allocator constructs them) at every doubling, and fault in fresh pages each time.
+  window_.reserve(4 * options_.limits.windowKeep + kDecodeStep);
   windowBase_ = 0;
   lastRead_.reset();
   atEnd_ = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/Format.h"
+#include "core/files/FolderListing.h"
 #include "core/text/Utf.h"
 #include "search/definition/SearchDefinition.h"
 #include "search/ledger/ScopeLedger.h"
@@ -424,6 +425,45 @@ TEST(FolderScanTest, TheTenThousandAndFirstPathIsNotQueued) {
   EXPECT_EQ(run.message, u"more than 10,000 files - narrow the folders or the file masks");
   EXPECT_EQ(run.totals.counters[Counter::files], FolderScan::kMaxQueued);
   EXPECT_EQ(run.sources.size(), FolderScan::kMaxQueued);
+}
+
+TEST(FolderScanTest, FilesProbedAheadAreTakenInTheOrderTheyWereListed) {
+  test::TempFolder folder;
+  // Enough files that the helpers probe many ahead, with binary ones and a compressed log among them.
+  for (int i = 0; i < 80; ++i) {
+    const std::string name = (i < 10 ? "f0" : "f") + std::to_string(i) + ".log";
+    std::string text;
+    for (int line = 0; line < 40; ++line) text += line % (i % 5 + 1) == 0 ? "a timeout here\n" : "quiet\n";
+    folder.write(name, i % 9 == 4 ? std::string("\0\0\0\1binary\0\0", 12) : text);
+  }
+  test::writeCompressed(folder.path("z.log.gz"), test::Filter::Gzip, "timeout in gzip\nquiet\n");
+  SearchDefinition definition;
+  definition.sources.push_back(folderSourceOf(folder, u"*.log", u""));
+  const FolderScanRun run = scanDefinition(definition);
+  ASSERT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
+
+  // The ledger's skipped entries and the searched sources, merged back, are the listing in its order.
+  std::vector<std::u16string> taken;
+  std::size_t entry = 0;
+  std::size_t source = 0;
+  auto listing = listDirectory(folder.wide(), false);
+  ASSERT_TRUE(listing);
+  for (const FileEntry& file : *listing) {
+    const std::u16string path = folder.wide(toUtf8(file.name));
+    if (entry < run.entries.size() && run.entries[entry].path == path) {
+      EXPECT_EQ(run.entries[entry++].outcome, ScopeOutcome::skipped) << toUtf8(path);
+    } else if (source < run.sources.size()) {
+      EXPECT_EQ(run.sources[source++].path, path);
+    }
+  }
+  EXPECT_EQ(entry, 9u);
+  EXPECT_EQ(source, 72u);
+  EXPECT_EQ(run.sources.size(), 72u);
+  const auto matches = run.matchesBySource();
+  for (const SourceRecord& record : run.sources) {
+    EXPECT_EQ(matches.at(toUtf8(record.path)), matchesOfOwnFileScan(record, u"timeout"))
+        << toUtf8(record.displayName);
+  }
 }
 
 }  // namespace
