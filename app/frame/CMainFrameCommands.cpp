@@ -1,6 +1,7 @@
 // The command dispatcher: every command id of the menus, accelerators and context menus becomes an action
-// of the window here. Commands of features this window does not have yet are refused with a status text
-// (and grayed in the menus, CMainFrameMenuStates.cpp).
+// of the window here, or in the dispatchers of the view, edit, navigation and panel commands it hands on
+// to. Commands of features this window does not have yet are refused with a status text (and grayed in
+// the menus, CMainFrameMenuStates.cpp).
 
 #include <algorithm>
 #include <iterator>
@@ -94,6 +95,8 @@ constexpr CommandBand kMoveTabBesideBand{40744, 40747};
 constexpr CommandId kThemeFollowCommand = 40053;
 
 constexpr float kResetFontPoints = 10.0f;
+constexpr std::int64_t kWorkspaceSaveSoonMs = 3000;
+constexpr std::int64_t kWorkspaceSavePeriodMs = 60000;
 
 // 40776 auto, 40777 event, then polls at the band's intervals.
 RefreshMode refreshModeOfCommand(std::uint32_t id) {
@@ -101,8 +104,6 @@ RefreshMode refreshModeOfCommand(std::uint32_t id) {
   if (id == kRefreshEvent) return {RefreshKind::Event, 0};
   return {RefreshKind::Poll, static_cast<std::int64_t>(kPollIntervalsMs[id - kRefreshPollFirst])};
 }
-constexpr std::int64_t kWorkspaceSaveSoonMs = 3000;
-constexpr std::int64_t kWorkspaceSavePeriodMs = 60000;
 
 }  // namespace
 

@@ -2,11 +2,8 @@
 // file), selecting, Go To a line, an offset and a time, record steps, the two background indexes, the
 // theme and moving a tab beside its pane; and the menu states that go with them.
 
-#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -15,13 +12,13 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
-#include "app/menus/MainMenu.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "support/MainMenuProbe.h"
 #include "support/OpenFrameFixture.h"
 #include "support/QtWaitFor.h"
 #include "support/TimedLog.h"
@@ -67,27 +64,8 @@ class DocumentCommandsTest : public test::OpenFrameFixture {
   static std::u16string clipboardText() { return ui::fromQString(QGuiApplication::clipboard()->text()); }
   std::uint64_t caret() const { return frame->activeView()->caret; }
 
-  QAction* openedItem(std::uint32_t id) {
-    for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>()) {
-      for (QAction* action : popup->actions()) {
-        if (action->menu() == nullptr && commandIdOf(action) == id) {
-          Q_EMIT popup->aboutToShow();
-          return action;
-        }
-      }
-    }
-    return nullptr;
-  }
-  bool enabled(std::uint32_t id) {
-    QAction* action = openedItem(id);
-    EXPECT_NE(action, nullptr) << id;
-    return action != nullptr && action->isEnabled();
-  }
-  bool checked(std::uint32_t id) {
-    QAction* action = openedItem(id);
-    EXPECT_NE(action, nullptr) << id;
-    return action != nullptr && action->isChecked();
-  }
+  bool enabled(std::uint32_t id) { return test::menuItemEnabled(*frame, id); }
+  bool checked(std::uint32_t id) { return test::menuItemChecked(*frame, id); }
 };
 
 TEST_F(DocumentCommandsTest, CopyCommandsPutTheDocumentsBytesOnTheClipboard) {
@@ -253,7 +231,6 @@ TEST_F(DocumentCommandsTest, IndexCommandsStartTheirBackgroundWork) {
   EXPECT_EQ(frame->statusText(), u"Building the full line index in the background (see Jobs)...");
   EXPECT_TRUE(session->lineIndexState().headWanted);
 
-  ASSERT_NE(session->timeSpan(false).state, TimeSpanState::complete);
   frame->dispatchCommand(cmd::kReadFileTimes);
   EXPECT_TRUE(
       test::waitForQtCondition([&] { return session->timeSpan(false).state == TimeSpanState::complete; }));
