@@ -12,6 +12,7 @@
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "search/saved/SavedSearchStore.h"
 #include "sources/watch/TailMonitor.h"
+#include "ui/clipboard/ClipboardCopy.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -33,6 +34,7 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
 
 CMainFrame::~CMainFrame() {
   removeMessageFilter();
+  ui::clipboardHost().notify = nullptr;
   // Views and panes refer to the workspace through the host: they go first.
   delete workspaceView_;
   workspaceView_ = nullptr;

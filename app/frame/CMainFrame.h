@@ -29,6 +29,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
+#include "app/copy/CopyRequest.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/NumberedTimers.h"
 #include "app/frame/WindowStartRequest.h"
@@ -39,12 +40,14 @@
 #include "core/base/Error.h"
 #include "core/settings/Settings.h"
 #include "documents/current/CurrentRecord.h"
+#include "documents/goto/GoToDialogModel.h"
 #include "documents/indexjobs/IndexJobs.h"
 #include "documents/live/RateMeter.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/joblist/JobList.h"
 #include "sources/file/FileIdentity.h"
 #include "ui/tabgroup/ITabGroupHost.h"
+#include "workspace/layout/WorkspaceTarget.h"
 #include "workspace/open/OpenOptions.h"
 #include "workspace/transfer/LayoutSnapshotNode.h"
 
@@ -242,6 +245,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool dispatchViewCommand(std::uint16_t id);
   // 0 go live, 1 pause, 2 toggle.
   void setActiveLiveState(int mode);
+  // Moves the active tab into a new pane beside its own (placements 1-4 of the layout).
+  void moveActiveTabBeside(TabPlacement placement);
   void openRecentEntry(bool folders, std::size_t index);
   void clearRecentList(bool folders);
 
@@ -280,6 +285,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void updateSourceProblems(const DocumentSession& session);
   // (CMainFrameAlerts.cpp) Gives an opened document the live alerts that apply to its file.
   void applyDocumentLiveAlerts(std::uint32_t documentId);
+  // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
+  void toggleAllMonitoring();
+  // How the document notices new data, for its watch and, when it is a monitored file, in the settings.
+  void setRefreshMode(std::uint32_t documentId, const RefreshMode& mode);
   // Removes the "missing", "access" and "offline" entries of the path.
   void clearSourceProblems(const std::u16string& path);
   std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const;
@@ -373,6 +382,38 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The document's line index as a job of the list, after the document reported a change.
   void onIndexJobProgress(DocumentSession& session);
 
+  // --- Copying and selecting (CMainFrameEditCommands.cpp) ---
+  // Copies a byte range of the active document, size-checked, with or without line numbers.
+  void copySelectedText(const CopyRequest& request);
+  // Copy and Select All go first to the focused tool view; false when it did not take them.
+  bool copyOrSelectAllInPanel(bool selectAll);
+  // The active document's path, or an archive entry's path inside its archive.
+  void copySourcePath();
+  // The Edit menu's copy and selection commands; false for any other id.
+  bool dispatchEditCommand(std::uint16_t id);
+
+  // --- Go To, records and indexes (CMainFrameGoTo.cpp) ---
+  // Answers the Go To dialog in place of the window; tests set it.
+  using GoToDialogRunner = std::function<std::optional<GoToResult>(const GoToDialogState&)>;
+  void setGoToDialogRunner(GoToDialogRunner run);
+  void showGoToDialog(bool startWithTime);
+  // Starts Go To Time on the active document; the answer comes through onTimeJobProgress.
+  void goToTime(const RecordTime& typed);
+  // After a change report of the document: finishes a pending Go To Time or shows its progress.
+  void onTimeJobProgress(DocumentSession& session);
+  // Previous (false) or Next (true) Record of the active view.
+  void stepRecord(bool forward);
+  bool dispatchNavigationCommand(std::uint16_t id);
+
+  // --- Theme (CMainFrameMessages.cpp) ---
+  static constexpr std::uint8_t kThemeFollowDesktop = 0;
+  static constexpr std::uint8_t kThemeLight = 1;
+  static constexpr std::uint8_t kThemeDark = 2;
+  // Stores the choice, applies it and schedules the settings save.
+  void setTheme(std::uint8_t theme);
+  // Light or dark from the setting (and the desktop's choice when it follows it), for every part.
+  void applyTheme();
+
   // --- Small helpers for other subsystems (CMainFrameHelpers.cpp) ---
   // The application log file of the data folder, attached once; never in Forensic Mode, where
   // nothing may be written outside the output root.
@@ -385,6 +426,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void applyToolPanelState();
   // Shows the panel with the view of `key`; with `focus` the view takes the keyboard focus.
   void showToolView(std::u16string_view key, bool focus);
+  // Shows the Inspector expanded and gives it the keyboard focus.
+  void focusInspector();
   // The panel and tool-view commands; false for any other id.
   bool dispatchPanelCommand(std::uint16_t id);
   static bool isPanelCommand(std::uint32_t id);
@@ -451,6 +494,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<const CurrentRecord> currentRecord();
   void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
   void stepRecordPane();
+  // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
+  void runLineCommand(std::uint16_t id);
+  void copyCurrentRecord();
   // CMainFrameSidePanels.cpp: the shell layout with the centre pane and the Inspector panel; the
   // Inspector's step of the status strip refresh.
   QWidget* createShellLayout(QWidget* parent);
@@ -576,6 +622,16 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<const CurrentRecord> currentRecord_;
   CurrentRecordKey currentRecordKey_;
   std::vector<std::uint8_t> recordScratch_;
+
+  // The one Go To Time waiting for its answer from a document's time job.
+  struct PendingGoToTime {
+    bool active = false;
+    std::uint32_t documentId = 0;
+    std::uint32_t viewId = 0;
+    RecordTime typed;
+  };
+  PendingGoToTime pendingGoToTime_;
+  GoToDialogRunner goToDialogRunner_;
 
   NumberedTimers timers_;
 };

@@ -38,6 +38,7 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   const bool changed = session->takeChanges();
   // An archive entry is not watched: its change is applied without an observation.
   if (session->options().archiveMember) applyDocumentChange(documentId, std::nullopt);
+  onTimeJobProgress(*session);
   if (!changed) return;
   onIndexJobProgress(*session);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);

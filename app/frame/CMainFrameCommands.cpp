@@ -1,10 +1,12 @@
 // The command dispatcher: every command id of the menus, accelerators and context menus becomes an action
-// of the window here. Commands of features this window does not have yet are refused with a status text
-// (and grayed in the menus, CMainFrameMenuStates.cpp).
+// of the window here, or in the dispatchers of the view, edit, navigation and panel commands it hands on
+// to. Commands of features this window does not have yet are refused with a status text (and grayed in
+// the menus, CMainFrameMenuStates.cpp).
 
 #include <algorithm>
 #include <iterator>
 
+#include "app/about/CAboutDlg.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -27,6 +29,25 @@ constexpr std::uint32_t kBuiltCommands[] = {
     cmd::kHideToTray,
     cmd::kClearRecentFiles,
     cmd::kClearRecentFolders,
+    cmd::kCopy,
+    cmd::kCopyWithLineNumbers,
+    cmd::kSelectAll,
+    40030,
+    40310,
+    cmd::kCopyLineNumber,
+    cmd::kCopyByteOffset,
+    40341,
+    cmd::kGoToLine,
+    cmd::kGoToTime,
+    cmd::kPreviousRecord,
+    cmd::kNextRecord,
+    cmd::kBuildFullLineIndex,
+    cmd::kReadFileTimes,
+    40053,
+    40054,
+    40055,
+    cmd::kAbout,
+    cmd::kPauseAllMonitoring,
     cmd::kGoLive,
     cmd::kPause,
     cmd::kToggleLive,
@@ -68,14 +89,28 @@ constexpr std::u16string_view kLinkedExitTexts[] = {
     u"Exiting the main window will leave its linked windows running",
 };
 
+// Copy Line ... Expand Selection to Full Lines, and Move Tab to New Split left, right, top, bottom.
+constexpr CommandBand kLineCopyBand{40333, 40339};
+constexpr CommandBand kMoveTabBesideBand{40744, 40747};
+constexpr CommandId kThemeFollowCommand = 40053;
+
 constexpr float kResetFontPoints = 10.0f;
 constexpr std::int64_t kWorkspaceSaveSoonMs = 3000;
 constexpr std::int64_t kWorkspaceSavePeriodMs = 60000;
+
+// 40776 auto, 40777 event, then polls at the band's intervals.
+RefreshMode refreshModeOfCommand(std::uint32_t id) {
+  if (id == kRefreshAuto) return {RefreshKind::Auto, 0};
+  if (id == kRefreshEvent) return {RefreshKind::Event, 0};
+  return {RefreshKind::Poll, static_cast<std::int64_t>(kPollIntervalsMs[id - kRefreshPollFirst])};
+}
 
 }  // namespace
 
 bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kRecentFilesBand.contains(id) || kRecentFoldersBand.contains(id)) return true;
+  if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
+    return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   if (isPanelCommand(id)) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
@@ -92,6 +127,13 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     }
     return;
   }
+  if (kRefreshModeBand.contains(id)) {
+    if (const DocumentSession* document = activeDocument())
+      setRefreshMode(document->id(), refreshModeOfCommand(id));
+    return;
+  }
+  if (kMoveTabBesideBand.contains(id))
+    return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();
@@ -171,12 +213,25 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       }
       return setStatus(settings_.general.restoreWorkspace ? u"The workspace is reopened when Varnek starts"
                                                           : u"Varnek starts with an empty workspace");
+    case 40053:
+    case 40054:
+    case 40055:
+      return setTheme(static_cast<std::uint8_t>(id - kThemeFollowCommand));
+    case cmd::kPauseAllMonitoring:
+      return toggleAllMonitoring();
+    case cmd::kAbout: {
+      CAboutDlg about(start_->build, start_->paths, this);
+      about.exec();
+      return;
+    }
     case 40795:
       return;
     default:
       break;
   }
   if (dispatchViewCommand(id)) return;
+  if (dispatchEditCommand(id)) return;
+  if (dispatchNavigationCommand(id)) return;
   if (dispatchPanelCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
 }

@@ -31,8 +31,8 @@
 #include "search/saved/SavedSearchStore.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
+#include "ui/clipboard/ClipboardCopy.h"
 #include "ui/fonts/ViewFonts.h"
-#include "ui/theme/SystemTheme.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
@@ -49,12 +49,6 @@ std::uint32_t screenDpi(const QWidget& window) {
   const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return 96;
   return static_cast<std::uint32_t>(std::lround(screen->logicalDotsPerInch()));
-}
-
-bool darkThemeWanted(const Settings& settings) {
-  if (settings.appearance.theme == 2) return true;
-  if (settings.appearance.theme == 0) return ui::systemAppsUseDarkTheme();
-  return false;
 }
 
 }  // namespace
@@ -104,7 +98,11 @@ int CMainFrame::OnCreate() {
   statusStrip_ = new CStatusStrip;
   perfMark(u"  menu, accelerators, status bar");
 
-  ui::currentTheme().apply(darkThemeWanted(settings_), dpi_);
+  // Before any pane exists: only the palette and the chrome's theme take the choice.
+  applyTheme();
+  ui::clipboardHost().notify = [this, alive = alive_](const std::u16string& text, bool warning) {
+    if (alive->load()) setStatus(text, warning);
+  };
   ui::currentTheme().registerThemedWindow(this);
   perfMark(u"  ui theme (brushes, fonts)");
 

@@ -12,6 +12,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "core/base/Format.h"
+#include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
@@ -86,6 +87,8 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
   const bool wordWrap = tail != nullptr   ? tail->wrap
                         : view != nullptr ? view->wordWrap
                                           : settings_.viewer.wordWrap;
+  const bool hasSelection =
+      document != nullptr && (tail != nullptr ? tail->caret != tail->anchor : view->caret != view->anchor);
   const bool safeMode = start_->global.safeMode;
   std::size_t paneTabs = 0;
   if (view != nullptr) {
@@ -103,7 +106,42 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
           document != nullptr && std::uint32_t(document->options().encoding) == id - kEncodingBand.first;
       return state;
     }
+    if (id >= 40744 && id <= 40747) {
+      state.enabled = paneTabs >= 2;
+      return state;
+    }
     switch (id) {
+      case cmd::kCopy:
+      case cmd::kCopyWithLineNumbers:
+      case 40334:
+      case 40335:
+      case 40339:
+        state.enabled = hasSelection;
+        return state;
+      case 40030:
+      case 40310:
+      case 40333:
+      case 40336:
+      case 40337:
+      case 40338:
+      case 40341:
+      case cmd::kSelectAll:
+      case cmd::kGoToLine:
+      case cmd::kGoToTime:
+      case cmd::kPreviousRecord:
+      case cmd::kNextRecord:
+      case cmd::kBuildFullLineIndex:
+      case cmd::kReadFileTimes:
+        state.enabled = document != nullptr;
+        return state;
+      case cmd::kPauseAllMonitoring:
+        state.checked = tailMonitor_ && tailMonitor_->paused();
+        return state;
+      case 40053:
+      case 40054:
+      case 40055:
+        state.checked = std::uint32_t(settings_.appearance.theme) == id - 40053;
+        return state;
       case cmd::kClose:
       case cmd::kNextTab:
       case cmd::kPreviousTab:

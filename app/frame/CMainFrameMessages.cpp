@@ -17,11 +17,14 @@
 #include "app/entry/ForcedDpi.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/CStatusStrip.h"
+#include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/SystemTheme.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ViewPalette.h"
+#include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -131,8 +134,36 @@ void CMainFrame::OnActivate(bool active) {
 
 void CMainFrame::OnSettingChange(const std::u16string& name) {
   // Only a window that follows the desktop's colours takes the new scheme.
-  if (name != u"ImmersiveColorSet" || settings_.appearance.theme != 0) return;
-  ui::currentTheme().apply(ui::systemAppsUseDarkTheme(), dpi_);
+  if (name != u"ImmersiveColorSet" || settings_.appearance.theme != kThemeFollowDesktop) return;
+  applyTheme();
+}
+
+void CMainFrame::setTheme(std::uint8_t theme) {
+  settings_.appearance.theme = theme;
+  applyTheme();
+  timers_.start(4, kSettingsSaveDelayMs);
+}
+
+void CMainFrame::applyTheme() {
+  const bool dark = settings_.appearance.theme == kThemeDark ||
+                    (settings_.appearance.theme == kThemeFollowDesktop && ui::systemAppsUseDarkTheme());
+  if (renderContext_) {
+    ViewPalette palette;
+    if (dark) {
+      darkViewPalette(palette);
+    } else {
+      lightViewPalette(palette);
+    }
+    // The views see the new generation and drop what they cached of the old colours.
+    renderContext_->setPalette(palette);
+  }
+  ui::currentTheme().apply(dark, dpi_);
+  if (workspaceView_ != nullptr && workspace_) {
+    for (const std::uint32_t documentId : workspace_->fileDocumentIds())
+      workspaceView_->refreshViewsOfDocument(documentId);
+    workspaceView_->refreshTabStrips();
+  }
+  if (toolPanel_ != nullptr) toolPanel_->applyTheme();
   if (statusStrip_ != nullptr) statusStrip_->update();
   update();
 }

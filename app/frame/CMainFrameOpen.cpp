@@ -17,6 +17,7 @@
 #include "core/text/DisplayText.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
+#include "documents/navigation/RecordNavigation.h"
 #include "formats/catalogue/FormatReference.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/file/SlowIo.h"
@@ -221,25 +222,25 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
   ViewState* view = workspace_->findView(viewId);
   DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
   if (session == nullptr) return;
-  std::optional<std::uint64_t> target;
-  if (command.offset) {
-    target = std::min(*command.offset, session->size());
-  } else if (auto start = session->offsetOfLine(*command.line); start && *start) {
-    target = **start;
-  }
-  if (!target) {
-    setStatus(format(u"Line {} is not indexed yet", *command.line), true);
+  PositionRequest request;
+  request.offset = command.offset;
+  request.length = command.length;
+  request.line = command.line;
+  const PositionPlan plan = planRequestPosition(
+      request, session->size(), [session](std::uint64_t line) { return session->offsetOfLine(line); });
+  if (!plan.position.move) {
+    if (!plan.position.status.empty()) setStatus(plan.position.status, plan.position.warning);
     return;
   }
   // The view stops following so that the line stays where the request put it.
   TailViewState& tail = tailStateOf(viewId);
   tail.paused = true;
   tail.pausedAt = session->size();
-  tail.top = *target;
+  tail.top = plan.position.start;
   tail.topValid = true;
   tail.topRow = 0;
-  tail.caret = *target;
-  tail.anchor = command.length ? std::min(*target + *command.length, session->size()) : *target;
+  tail.caret = plan.position.start;
+  tail.anchor = plan.position.end;
   tail.revealStart = std::min(tail.caret, tail.anchor);
   tail.revealEnd = std::max(tail.caret, tail.anchor);
   tail.revealRequested = true;

@@ -15,6 +15,7 @@
 #include "documents/session/DocumentSession.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/text/TextEncoding.h"
+#include "ui/clipboard/ClipboardCopy.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -89,6 +90,9 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
   // The panel's buttons and the view's commands come back as the frame's commands.
   inspectorPanel_->commandTarget = shellLayout_;
   inspectorPanel_->view()->commandTarget = shellLayout_;
+  inspectorPanel_->view()->copyText = [](const std::u16string& text, std::u16string_view words) {
+    ui::copyTextToClipboard(text, words, true, false);
+  };
   shellLayout_->onCommand = [this](int command) {
     if (command > 0 && command <= 0xFFFF) dispatchCommand(static_cast<std::uint16_t>(command));
   };
@@ -134,6 +138,17 @@ void CMainFrame::onSidePanelCommand(int command) {
   applyPanelLayout();
   if (!settings_.window.inspectorCollapsed) refreshActiveViewState();
   timers_.start(4, kSettingsSaveDelayMs);
+}
+
+void CMainFrame::focusInspector() {
+  if (!settings_.window.inspector || settings_.window.inspectorCollapsed) {
+    settings_.window.inspector = true;
+    settings_.window.inspectorCollapsed = false;
+    applyPanelLayout();
+    timers_.start(4, kSettingsSaveDelayMs);
+  }
+  refreshActiveViewState();
+  if (inspectorPanel_ != nullptr && inspectorPanel_->view() != nullptr) inspectorPanel_->view()->setFocus();
 }
 
 void CMainFrame::scheduleInspectorRefresh() {

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "app/frame/ProblemKey.h"
+#include "core/log/AppLog.h"
+#include "core/settings/SettingValues.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
 #include "sources/file/PathHelpers.h"
@@ -108,6 +110,38 @@ void CMainFrame::sourceClosed(std::uint32_t documentId) {
     clearSourceProblems(path->second);
     watchedPaths_.erase(path);
   }
+}
+
+void CMainFrame::toggleAllMonitoring() {
+  if (!tailMonitor_) return;
+  const bool pause = !tailMonitor_->paused();
+  tailMonitor_->setPaused(pause);
+  const std::u16string text = pause ? u"All monitoring paused" : u"Monitoring resumed";
+  setStatus(text);
+  appLog(LogCategory::Monitoring, text);
+  // Whatever changed while paused is looked at now.
+  if (!pause) tailMonitor_->probeAll();
+  updateTrayIcon();
+  updateStatusStrip();
+}
+
+void CMainFrame::setRefreshMode(std::uint32_t documentId, const RefreshMode& mode) {
+  const DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
+  if (session == nullptr || !tailMonitor_) return;
+  workspace_->setRefreshMode(documentId, mode);
+  if (const std::optional<std::uint64_t> watch = watchOf(documentId))
+    tailMonitor_->setRefreshMode(*watch, mode);
+  // A monitored file keeps the mode for its next start too.
+  const std::u16string path = absolutePath(session->path());
+  bool changed = false;
+  for (MonitoredSource& source : settings_.monitoredSources) {
+    if (absolutePath(source.path) != path || source.refresh == mode) continue;
+    source.refresh = mode;
+    changed = true;
+  }
+  if (changed) timers_.start(4, kSettingsSaveDelayMs);
+  appLog(LogCategory::Monitoring, u"Refresh mode: " + pollModeText(mode), session->path());
+  updateStatusStrip();
 }
 
 }  // namespace qv::app

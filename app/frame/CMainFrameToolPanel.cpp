@@ -29,7 +29,11 @@ namespace {
 constexpr CommandId kCmdMaximizeBottomPanel = 40325;
 constexpr CommandId kCmdCollapseBottomPanel = 40353;
 constexpr CommandId kCmdRecordView = 40332;
+constexpr CommandId kCmdSystemView = 40347;
+constexpr CommandId kCmdFocusInspector = 40302;
+constexpr CommandId kCmdFocusViewer = 40303;
 constexpr std::u16string_view kRecordViewKey = u"line";
+constexpr std::u16string_view kSystemViewKey = u"system";
 constexpr std::uint64_t kRecordPaneSpacingMicros = 250'000;
 constexpr std::int64_t kMinRecordPaneDelayMs = 10;
 // The reading budget of the record under the caret, in text units.
@@ -44,8 +48,12 @@ bool CMainFrame::isPanelCommand(std::uint32_t id) {
     case kCmdCollapseBottomPanel:
     case kCmdRecordView:
     case cmd::kShowFullLine:
+    case cmd::kInspectRecord:
+    case kCmdSystemView:
     case cmd::kInspector:
     case 40301:  // Collapse Inspector
+    case kCmdFocusInspector:
+    case kCmdFocusViewer:
       return true;
     default:
       return false;
@@ -161,6 +169,20 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
     case kCmdRecordView:
     case cmd::kShowFullLine:
       showToolView(kRecordViewKey, false);
+      return true;
+    case cmd::kInspectRecord:
+      showToolView(kRecordViewKey, false);
+      refreshRecordPane();
+      refreshActiveViewState();
+      return true;
+    case kCmdSystemView:
+      showToolView(kSystemViewKey, true);
+      return true;
+    case kCmdFocusInspector:
+      focusInspector();
+      return true;
+    case kCmdFocusViewer:
+      if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
       return true;
     case cmd::kInspector:
       togglePanel(true);

@@ -9,6 +9,9 @@
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
+#include "core/base/Format.h"
+#include "core/diagnostics/PerfClock.h"
+#include "core/log/AppLog.h"
 #include "documents/session/DocumentSession.h"
 #include "workspace/model/Workspace.h"
 
@@ -145,6 +148,39 @@ void CMainFrame::setActiveLiveState(int mode) {
   updateStatusStrip();
   if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
   scheduleWorkspaceSave();
+}
+
+void CMainFrame::moveActiveTabBeside(TabPlacement placement) {
+  const ViewState* active = activeView();
+  if (active == nullptr || exiting_) return;
+  const std::uint32_t viewId = active->viewId;
+  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+  if (!leaf.found) return;
+  // The new pane must fit the workspace file like any split, so that the layout reads back.
+  if (std::optional<std::u16string> refusal = workspace_->splitRefusal(leaf.paneId)) {
+    setStatus(*refusal, true);
+    return;
+  }
+  storeTailState(viewId);
+  WorkspaceTarget target;
+  target.paneId = leaf.paneId;
+  target.placement = placement;
+  const std::int64_t started = perfCounterNow();
+  const TabMoveResult moved = workspace_->moveTab(viewId, target);
+  if (moved == TabMoveResult::NothingToDo) {
+    setStatus(
+        u"The only tab of a pane cannot move beside itself - split it first, or move it to another pane");
+    return;
+  }
+  if (moved != TabMoveResult::Moved) return;
+  const std::uint64_t layoutMicros = qpcMicrosSince(started);
+  const std::int64_t realising = perfCounterNow();
+  lastActivatedView_ = viewId;
+  refreshWorkspaceView();
+  if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, viewId)) view->setFocus();
+  appLogDebug(LogCategory::Application,
+              format(u"Tab moved: layout {} us, panes realised {} us: {}", layoutMicros,
+                     qpcMicrosSince(realising), workspace_->layout().describe()));
 }
 
 bool CMainFrame::dispatchViewCommand(std::uint16_t id) {

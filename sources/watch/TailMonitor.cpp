@@ -1008,6 +1008,12 @@ void TailMonitor::setPaused(bool on) {
   impl_->wake();
 }
 
+bool TailMonitor::paused() const {
+  if (!impl_) return false;
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->paused;
+}
+
 void TailMonitor::setRefreshMode(std::uint64_t id, RefreshMode refresh) {
   if (!impl_) return;
   {

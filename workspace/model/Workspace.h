@@ -126,6 +126,9 @@ class Workspace {
   // pane, an unknown pane or one with tabs.
   bool removeEmptyPane(std::uint32_t paneId);
   bool setSplitRatio(std::uint32_t splitId, double ratio) { return layout_.setSplitRatio(splitId, ratio); }
+  // How a file document is asked to notice new data; none while it keeps the default.
+  std::optional<PollMode> refreshModeOf(std::uint32_t documentId) const;
+  void setRefreshMode(std::uint32_t documentId, const PollMode& mode);
   // After the session read the document again from its start (truncated or replaced).
   void resetViewsOfDocument(std::uint32_t documentId, bool readAgainFromStart);
   void refreshDisplayNames();

@@ -164,6 +164,16 @@ bool Workspace::removeEmptyPane(std::uint32_t paneId) {
   return true;
 }
 
+std::optional<PollMode> Workspace::refreshModeOf(std::uint32_t documentId) const {
+  const auto found = refreshModes_.find(documentId);
+  if (found == refreshModes_.end()) return std::nullopt;
+  return found->second;
+}
+
+void Workspace::setRefreshMode(std::uint32_t documentId, const PollMode& mode) {
+  if (fileDocuments_.count(documentId) != 0) refreshModes_[documentId] = mode;
+}
+
 void Workspace::resetViewsOfDocument(std::uint32_t documentId, bool readAgainFromStart) {
   const DocumentSession* session = findEntryById(documentId);
   if (!session || !readAgainFromStart) return;

@@ -14,6 +14,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "core/text/Utf.h"
+#include "support/MainMenuProbe.h"
 #include "support/OpenFrameFixture.h"
 #include "workspace/model/Workspace.h"
 
@@ -23,21 +24,6 @@ namespace {
 class MenuStateTest : public test::OpenFrameFixture {
  protected:
   void openMenuLog(const std::string& name) { openLogInFrame(name, "one\ntwo\n"); }
-
-  // The popup that holds the item, opened as the user would open it; its action for the item.
-  QAction* openedItem(std::uint32_t id) {
-    for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>()) {
-      for (QAction* action : popup->actions()) {
-        if (action->menu() == nullptr && commandIdOf(action) == id) {
-          Q_EMIT popup->aboutToShow();
-          for (QAction* refreshed : popup->actions())
-            if (refreshed->menu() == nullptr && commandIdOf(refreshed) == id) return refreshed;
-          return nullptr;
-        }
-      }
-    }
-    return nullptr;
-  }
 
   // The recent-files popup after it opened.
   QMenu* openedRecentFiles() {
@@ -50,16 +36,8 @@ class MenuStateTest : public test::OpenFrameFixture {
     return nullptr;
   }
 
-  bool enabled(std::uint32_t id) {
-    QAction* action = openedItem(id);
-    EXPECT_NE(action, nullptr) << id;
-    return action != nullptr && action->isEnabled();
-  }
-  bool checked(std::uint32_t id) {
-    QAction* action = openedItem(id);
-    EXPECT_NE(action, nullptr) << id;
-    return action != nullptr && action->isChecked();
-  }
+  bool enabled(std::uint32_t id) { return test::menuItemEnabled(*frame, id); }
+  bool checked(std::uint32_t id) { return test::menuItemChecked(*frame, id); }
 };
 
 TEST_F(MenuStateTest, WithoutATabTheTabCommandsAreGrayed) {

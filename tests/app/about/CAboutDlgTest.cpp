@@ -1,0 +1,55 @@
+// The About box: its version line and build details for a portable and a per-user data folder, and
+// Copy Version putting the one-line version text on the clipboard.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/about/CAboutDlg.h"
+#include "ui/base/QtText.h"
+#include "ui/clipboard/ClipboardCopy.h"
+
+namespace qv::app {
+namespace {
+
+BuildIdentity releaseBuild() {
+  return {u"1.3.0-rc.6", u"0123abcdef", u"Release", u"x64", u"2026-11-14", u"g++ 12.2.0"};
+}
+
+TEST(CAboutDlgTest, DetailsSayHowTheDataFolderWasChosen) {
+  for (const bool portable : {true, false}) {
+    DataPaths paths;
+    paths.dataFolder = u"/home/me/.local/share/Varnek";
+    paths.portable = portable;
+    const std::u16string details = buildDetailsText(releaseBuild(), paths);
+    EXPECT_TRUE(
+        details.starts_with(u"Build: Release \u00B7 x64 \u00B7 commit 0123abcdef\r\nToolchain: g++ 12.2.0"));
+    EXPECT_TRUE(details.ends_with(portable ? u"/home/me/.local/share/Varnek (portable)"
+                                           : u"/home/me/.local/share/Varnek (per user)"));
+    CAboutDlg dialog(releaseBuild(), paths, nullptr);
+    // The text box keeps lines, not their CR LF.
+    EXPECT_EQ(dialog.details()->toPlainText(),
+              ui::toQString(details).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  }
+}
+
+TEST(CAboutDlgTest, CopyVersionCopiesTheOneLineVersionText) {
+  std::u16string reported;
+  ui::clipboardHost().notify = [&](const std::u16string& text, bool) { reported = text; };
+  CAboutDlg dialog(releaseBuild(), DataPaths{}, nullptr);
+  dialog.show();
+  QTest::mouseClick(dialog.copyVersionButton(), Qt::LeftButton);
+  const std::u16string version = u"Varnek 1.3.0-rc.6 (Release x64, commit 0123abcdef; g++ 12.2.0)";
+  EXPECT_EQ(ui::fromQString(QGuiApplication::clipboard()->text()), version);
+  EXPECT_TRUE(reported.starts_with(u"Copied the version")) << std::string(reported.begin(), reported.end());
+  ui::clipboardHost() = ui::ClipboardHost{};
+  QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace qv::app

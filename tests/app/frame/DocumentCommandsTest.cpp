@@ -1,0 +1,356 @@
+// The Edit and navigation commands on a small log: copying (selection, lines, record, facts of the
+// file), selecting, Go To a line, an offset and a time, record steps, the two background indexes, the
+// theme and moving a tab beside its pane; and the menu states that go with them.
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/views/logview/CTailView.h"
+#include "app/views/render/RenderContext.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "app/workspaceview/LogPaneView.h"
+#include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "support/MainMenuProbe.h"
+#include "support/OpenFrameFixture.h"
+#include "support/QtWaitFor.h"
+#include "support/TimedLog.h"
+#include "ui/base/QtText.h"
+#include "ui/clipboard/ClipboardCopy.h"
+#include "ui/theme/ViewPalette.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolview/IToolView.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+// Line starts: 0 "first line", 11 "second line", 23 "third line", 34 "fourth".
+constexpr const char* kFourLines = "first line\nsecond line\nthird line\nfourth";
+
+class DocumentCommandsTest : public test::OpenFrameFixture {
+ protected:
+  void SetUp() override {
+    OpenFrameFixture::SetUp();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  }
+
+  DocumentSession* openIndexed(const std::string& name, const std::string& text) {
+    openLogInFrame(name, text);
+    DocumentSession* session = frame->activeDocument();
+    if (session == nullptr) return nullptr;
+    const bool indexed = test::waitForQtCondition([&] {
+      const LineIndexState index = session->lineIndexState();
+      return index.tailScannedTo >= index.dataEnd && session->lineNumberAt(session->size()).has_value();
+    });
+    return indexed ? session : nullptr;
+  }
+
+  // Caret at `offset`, the selection `length` bytes long.
+  void select(std::uint64_t offset, std::uint32_t length = 0) {
+    IpcCommand place;
+    place.offset = offset;
+    if (length != 0) place.length = length;
+    frame->goToLine(frame->activeView()->viewId, place);
+  }
+
+  static std::u16string clipboardText() { return ui::fromQString(QGuiApplication::clipboard()->text()); }
+  std::uint64_t caret() const { return frame->activeView()->caret; }
+
+  bool enabled(std::uint32_t id) { return test::menuItemEnabled(*frame, id); }
+  bool checked(std::uint32_t id) { return test::menuItemChecked(*frame, id); }
+};
+
+TEST_F(DocumentCommandsTest, CopyCommandsPutTheDocumentsBytesOnTheClipboard) {
+  ASSERT_NE(openIndexed("copy.log", kFourLines), nullptr);
+  struct Case {
+    std::uint64_t caret;
+    std::uint32_t length;
+    std::uint16_t id;
+    std::u16string copied;
+    std::u16string status;
+  };
+  const Case cases[] = {
+      // From the middle of line 2 to the middle of line 3, clipped at both ends, CR LF only between.
+      {14, 13, cmd::kCopyWithLineNumbers, u"2\tond line\r\n3\tthir", u"Copied the selection (18 characters)"},
+      {14, 13, cmd::kCopy, u"ond line\nthir", u"Copied the selection: ond line\nthir"},
+      {14, 0, 40333, u"second line", u"Copied the line: second line"},
+      {14, 0, 40336, u"sec", u"Copied the line up to the caret: sec"},
+      {14, 0, 40337, u"ond line", u"Copied the line from the caret: ond line"},
+      {14, 13, 40334, u"second line\nthird line", u"Copied the selected lines: second line\nthird line"},
+      {14, 13, 40335, u"2\tsecond line\r\n3\tthird line", u"Copied the selected lines (27 characters)"},
+      {25, 0, cmd::kCopyLineNumber, u"3", u"Copied the line number: 3"},
+      {25, 0, cmd::kCopyByteOffset, u"25", u"Copied the offset: 25"},
+      {25, 0, 40341, u"third line", u"Copied the record: third line"},
+      {25, 0, 40310, u"copy.log", u"Copied the file name: copy.log"},
+  };
+  for (const Case& c : cases) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    select(c.caret, c.length);
+    frame->dispatchCommand(c.id);
+    EXPECT_EQ(clipboardText(), c.copied) << c.id;
+    EXPECT_EQ(frame->statusText(), c.status) << c.id;
+  }
+  frame->dispatchCommand(40030);
+  EXPECT_EQ(clipboardText(), frame->activeDocument()->path());
+
+  // Without a selection Copy has nothing to copy and leaves the clipboard alone.
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  select(3);
+  frame->dispatchCommand(cmd::kCopy);
+  EXPECT_EQ(clipboardText(), u"before");
+}
+
+TEST_F(DocumentCommandsTest, SelectionCommandsChangeTheViewsSelection) {
+  DocumentSession* session = openIndexed("select.log", kFourLines);
+  ASSERT_NE(session, nullptr);
+  frame->dispatchCommand(cmd::kSelectAll);
+  EXPECT_EQ(std::minmax(frame->activeView()->caret, frame->activeView()->anchor),
+            std::minmax<std::uint64_t>(0, session->size()));
+  frame->dispatchCommand(cmd::kCopy);
+  EXPECT_EQ(clipboardText(), utf8ToUtf16(kFourLines));
+
+  select(14);
+  frame->dispatchCommand(40338);  // Select Line
+  EXPECT_EQ(std::minmax(frame->activeView()->caret, frame->activeView()->anchor),
+            std::minmax<std::uint64_t>(11, 22));
+  select(14, 13);
+  frame->dispatchCommand(40339);  // Expand Selection to Full Lines
+  EXPECT_EQ(std::minmax(frame->activeView()->caret, frame->activeView()->anchor),
+            std::minmax<std::uint64_t>(11, 33));
+}
+
+TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
+  // The byte count decides: a 17 MiB selection is over the 16 MiB threshold.
+  const std::string big(17u << 20, 'x');
+  ASSERT_NE(openIndexed("big.log", big), nullptr);
+  int asked = 0;
+  ui::clipboardHost().ask = [&](const ui::LargeCopyQuestion& question) {
+    ++asked;
+    EXPECT_EQ(question.heading, u"Copying the selection means about 17.0 MB of text");
+    return ui::LargeCopyQuestion::kCancel;
+  };
+  frame->dispatchCommand(cmd::kSelectAll);
+  frame->dispatchCommand(cmd::kCopy);
+  ui::clipboardHost().ask = nullptr;
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(clipboardText(), u"before");
+}
+
+TEST_F(DocumentCommandsTest, GoToDialogMovesToTheLineOrOffsetItReturns) {
+  ASSERT_NE(openIndexed("goto.log", kFourLines), nullptr);
+  select(14);
+  std::optional<GoToDialogState> shown;
+  GoToResult answer;
+  frame->setGoToDialogRunner([&](const GoToDialogState& state) {
+    shown = state;
+    return std::optional<GoToResult>(answer);
+  });
+
+  answer.value = 3;
+  frame->dispatchCommand(cmd::kGoToLine);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->caretLine, 2u);
+  EXPECT_EQ(shown->caretOffset, 14u);
+  // The last line has no line break and still counts.
+  EXPECT_EQ(shown->lineCount, 4u);
+  EXPECT_EQ(shown->dataSize, 40u);
+  EXPECT_FALSE(shown->startWithTime);
+  EXPECT_EQ(caret(), 23u);
+  EXPECT_EQ(frame->activeView()->paused, FollowState::Paused);
+
+  answer.isOffset = true;
+  answer.value = 36;
+  frame->dispatchCommand(cmd::kGoToTime);
+  EXPECT_TRUE(shown->startWithTime);
+  EXPECT_EQ(caret(), 36u);
+
+  // A line the index does not have is refused with a warning; the caret stays.
+  answer = GoToResult{};
+  answer.value = 2'000'000;
+  frame->dispatchCommand(cmd::kGoToLine);
+  EXPECT_EQ(caret(), 36u);
+  EXPECT_EQ(frame->statusText(),
+            u"Line 2,000,000 is not available yet (the line index is still being built, or the file is "
+            u"shorter).");
+  EXPECT_TRUE(frame->statusIsProblem());
+
+  // Cancel changes nothing.
+  frame->setGoToDialogRunner([](const GoToDialogState&) { return std::optional<GoToResult>(); });
+  frame->dispatchCommand(cmd::kGoToLine);
+  EXPECT_EQ(caret(), 36u);
+}
+
+TEST_F(DocumentCommandsTest, GoToTimeMovesToTheNearestRecordWhenTheAnswerArrives) {
+  const std::int64_t base = test::ticksOf(2026, 10, 6, 4, 49, 0);
+  const std::string log = test::timedLog({base, base + 80'000'000, base + 111'064'000, base + 300'000'000});
+  ASSERT_NE(openIndexed("times.log", log), nullptr);
+  select(0);
+  GoToResult answer;
+  answer.timeChosen = true;
+  answer.time = RecordTime{TimeKind::instant, base + 100'000'000};  // 04:49:10
+  frame->setGoToDialogRunner([&](const GoToDialogState&) { return std::optional<GoToResult>(answer); });
+  frame->dispatchCommand(cmd::kGoToTime);
+  const std::uint64_t third = 2 * test::timedLine(base, 0).size();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return caret() == third; })) << toUtf8(frame->statusText());
+  EXPECT_TRUE(frame->statusText().starts_with(u"Go To Time: nearest record")) << toUtf8(frame->statusText());
+  EXPECT_FALSE(frame->statusIsProblem());
+}
+
+TEST_F(DocumentCommandsTest, RecordStepsMoveTheCaretAndStopAtTheEnds) {
+  ASSERT_NE(openIndexed("records.log", kFourLines), nullptr);
+  select(14);
+  frame->dispatchCommand(cmd::kNextRecord);
+  EXPECT_EQ(caret(), 23u);
+  EXPECT_EQ(frame->activeView()->paused, FollowState::Paused);
+  frame->dispatchCommand(cmd::kPreviousRecord);
+  EXPECT_EQ(caret(), 11u);
+
+  select(36);
+  frame->dispatchCommand(cmd::kNextRecord);
+  EXPECT_EQ(caret(), 36u);
+  EXPECT_EQ(frame->statusText(), u"This is the last record so far.");
+  select(3);
+  frame->dispatchCommand(cmd::kPreviousRecord);
+  EXPECT_EQ(frame->statusText(), u"This is the first record.");
+  EXPECT_FALSE(frame->statusIsProblem());
+}
+
+TEST_F(DocumentCommandsTest, IndexCommandsStartTheirBackgroundWork) {
+  const std::int64_t base = test::ticksOf(2026, 3, 1, 10, 0, 0);
+  DocumentSession* session = openIndexed("index.log", test::timedLog({base, base + 10'000'000}));
+  ASSERT_NE(session, nullptr);
+  frame->dispatchCommand(cmd::kBuildFullLineIndex);
+  EXPECT_EQ(frame->statusText(), u"Building the full line index in the background (see Jobs)...");
+  EXPECT_TRUE(session->lineIndexState().headWanted);
+
+  frame->dispatchCommand(cmd::kReadFileTimes);
+  EXPECT_TRUE(
+      test::waitForQtCondition([&] { return session->timeSpan(false).state == TimeSpanState::complete; }));
+}
+
+TEST_F(DocumentCommandsTest, ThemeCommandsStoreTheChoiceAndRepaintInItsPalette) {
+  ASSERT_NE(openIndexed("theme.log", "x\n"), nullptr);
+  const auto backgroundOf = [](void (*fill)(ViewPalette&)) {
+    ViewPalette palette;
+    fill(palette);
+    return toQColor(palette.colors[kViewBackground]);
+  };
+  // The bottom right corner of the log view lies past its text: background only.
+  const auto paintedBackground = [&] {
+    const LeafLookup leaf = frame->workspace()->layout().findLeafOf(frame->activeView()->viewId);
+    CTailView* view = frame->workspaceView()->logViewOf(leaf.paneId)->tailView();
+    const QImage shot = view->viewport()->grab().toImage();
+    return shot.pixelColor(shot.width() - 4, shot.height() - 4);
+  };
+  struct Case {
+    std::uint16_t id;
+    std::uint8_t theme;
+    QColor background;
+  };
+  const std::uint64_t generation = frame->renderContext()->paletteGeneration;
+  for (const Case& c :
+       {Case{40055, 2, backgroundOf(darkViewPalette)}, Case{40054, 1, backgroundOf(lightViewPalette)}}) {
+    frame->dispatchCommand(c.id);
+    EXPECT_EQ(frame->settings().appearance.theme, c.theme);
+    EXPECT_TRUE(frame->timers().isActive(4));
+    EXPECT_EQ(frame->renderContext()->color(kViewBackground), c.background) << c.id;
+    EXPECT_EQ(paintedBackground(), c.background) << c.id;
+    EXPECT_TRUE(checked(c.id));
+    EXPECT_FALSE(checked(40053));
+  }
+  EXPECT_GT(frame->renderContext()->paletteGeneration, generation);
+  EXPECT_NE(backgroundOf(darkViewPalette), backgroundOf(lightViewPalette));
+}
+
+TEST_F(DocumentCommandsTest, MoveTabBesideMakesANewPaneOrSaysWhyNot) {
+  ASSERT_NE(openIndexed("one.log", "one\n"), nullptr);
+  frame->dispatchCommand(40745);  // right
+  EXPECT_EQ(frame->workspace()->layout().paneIds().size(), 1u);
+  EXPECT_EQ(frame->statusText(),
+            u"The only tab of a pane cannot move beside itself - split it first, or move it to another pane");
+  EXPECT_FALSE(enabled(40745));
+
+  ASSERT_NE(openIndexed("two.log", "two\n"), nullptr);
+  EXPECT_TRUE(enabled(40747));
+  const std::uint32_t moved = frame->activeView()->viewId;
+  frame->dispatchCommand(40747);  // bottom
+  const std::vector<std::uint32_t> panes = frame->workspace()->layout().paneIds();
+  ASSERT_EQ(panes.size(), 2u);
+  EXPECT_EQ(frame->workspace()->layout().findLeafOf(moved).paneId, panes[1]);
+  EXPECT_EQ(frame->workspace()->activeView()->viewId, moved);
+  EXPECT_EQ(frame->workspace()->layout().split(1)->split().orientation, 1);
+}
+
+TEST_F(DocumentCommandsTest, ToolAndFocusCommandsShowTheirViews) {
+  ASSERT_NE(openIndexed("tools.log", kFourLines), nullptr);
+  frame->dispatchCommand(40347);
+  ASSERT_NE(frame->toolPanel(), nullptr);
+  EXPECT_TRUE(frame->settings().bottomPanel.visible);
+  EXPECT_EQ(frame->toolPanel()->currentView()->toolKey(), u"system");
+  frame->dispatchCommand(cmd::kInspectRecord);
+  EXPECT_EQ(frame->toolPanel()->currentView()->toolKey(), u"line");
+
+  frame->dispatchCommand(40302);
+  EXPECT_TRUE(frame->settings().window.inspector);
+  EXPECT_FALSE(frame->settings().window.inspectorCollapsed);
+}
+
+TEST_F(DocumentCommandsTest, MonitoringCommandsPauseEverythingAndSetARefreshMode) {
+  DocumentSession* session = openIndexed("watched.log", "one\n");
+  ASSERT_NE(session, nullptr);
+  frame->dispatchCommand(cmd::kPauseAllMonitoring);
+  EXPECT_EQ(frame->statusText(), u"All monitoring paused");
+  EXPECT_TRUE(checked(cmd::kPauseAllMonitoring));
+  frame->dispatchCommand(cmd::kPauseAllMonitoring);
+  EXPECT_EQ(frame->statusText(), u"Monitoring resumed");
+  EXPECT_FALSE(checked(cmd::kPauseAllMonitoring));
+
+  // A monitored file keeps its mode in the settings as well.
+  MonitoredSource monitored;
+  monitored.path = session->path();
+  frame->settings().monitoredSources.push_back(monitored);
+  struct Case {
+    std::uint16_t id;
+    RefreshMode mode;
+  };
+  for (const Case& c : {Case{40778, {RefreshKind::Poll, 500}}, Case{40781, {RefreshKind::Poll, 5000}},
+                        Case{40791, {RefreshKind::Poll, 3'600'000}}, Case{40777, {RefreshKind::Event, 0}},
+                        Case{40776, {RefreshKind::Auto, 0}}}) {
+    frame->dispatchCommand(c.id);
+    EXPECT_EQ(frame->workspace()->refreshModeOf(session->id()), std::optional<RefreshMode>(c.mode)) << c.id;
+    EXPECT_EQ(frame->settings().monitoredSources.back().refresh, c.mode) << c.id;
+  }
+  EXPECT_TRUE(frame->timers().isActive(4));
+}
+
+TEST_F(DocumentCommandsTest, MenuStatesFollowTheDocumentAndItsSelection) {
+  for (const std::uint32_t id : {40020u, 40021u, 40024u, 40030u, 40306u, 40692u, 40690u, 40691u, 40056u,
+                                 40693u, 40333u, 40341u, 40744u})
+    EXPECT_FALSE(enabled(id)) << id;
+  EXPECT_TRUE(enabled(40053));
+  EXPECT_TRUE(checked(40053 + frame->settings().appearance.theme));
+
+  ASSERT_NE(openIndexed("states.log", kFourLines), nullptr);
+  select(3);
+  for (const std::uint32_t id :
+       {40024u, 40030u, 40306u, 40692u, 40690u, 40691u, 40056u, 40693u, 40333u, 40341u})
+    EXPECT_TRUE(enabled(id)) << id;
+  EXPECT_FALSE(enabled(cmd::kCopy));
+  EXPECT_FALSE(enabled(cmd::kCopyWithLineNumbers));
+  select(3, 5);
+  EXPECT_TRUE(enabled(cmd::kCopy));
+  EXPECT_TRUE(enabled(cmd::kCopyWithLineNumbers));
+  // Export has no dialog in this window yet.
+  EXPECT_FALSE(enabled(cmd::kExport));
+}
+
+}  // namespace
+}  // namespace qv::app

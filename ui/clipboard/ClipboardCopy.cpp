@@ -1,0 +1,121 @@
+#include "ui/clipboard/ClipboardCopy.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "core/base/Format.h"
+#include "core/base/Result.h"
+#include "core/text/NumberText.h"
+#include "core/text/SizeText.h"
+#include "ui/base/QtText.h"
+
+namespace qv::ui {
+namespace {
+
+constexpr std::u16string_view kLargeCopyBody =
+    u"That much text on the clipboard uses a lot of memory in Varnek and in the program you paste into.";
+constexpr std::u16string_view kLargeCopyExportHint = u" Exporting writes the same bytes to a file instead.";
+constexpr std::u16string_view kTooLargeBody =
+    u"That is more than the clipboard can reasonably hold ({}). Export it to a file instead - the "
+    u"original bytes are copied, nothing is changed.";
+constexpr std::u16string_view kNulWarning =
+    u" - it contains NUL characters; most programs paste only the text before the first one (Export "
+    u"keeps every byte)";
+
+void notifyClipboard(const std::u16string& text, bool warning) {
+  if (clipboardHost().notify) clipboardHost().notify(text, warning);
+}
+
+// The message dialog of the window; Cancel, Esc and the close box all answer cancel.
+int askWithMessageBox(const LargeCopyQuestion& question) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(QStringLiteral("Varnek"));
+  box.setIcon(QMessageBox::Warning);
+  box.setText(toQString(question.heading));
+  box.setInformativeText(toQString(question.body));
+  std::vector<std::pair<QAbstractButton*, int>> buttons;
+  for (const auto& [id, caption] : question.buttons) {
+    QPushButton* button = id == LargeCopyQuestion::kCancel
+                              ? box.addButton(QMessageBox::Cancel)
+                              : box.addButton(toQString(caption), QMessageBox::AcceptRole);
+    if (buttons.empty()) box.setDefaultButton(button);
+    buttons.emplace_back(button, id);
+  }
+  box.exec();
+  for (const auto& [button, id] : buttons)
+    if (box.clickedButton() == button) return id;
+  return LargeCopyQuestion::kCancel;
+}
+
+Status putOnClipboard(std::u16string_view text) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard == nullptr) return makeError(ErrorKind::Unsupported, "copyTextToClipboard: no clipboard");
+  clipboard->setText(toQString(text));
+  return {};
+}
+
+}  // namespace
+
+ClipboardHost& clipboardHost() {
+  static ClipboardHost host;
+  return host;
+}
+
+LargeCopyQuestion largeCopyQuestion(std::uint64_t bytes, std::u16string_view what, bool canExport) {
+  LargeCopyQuestion question;
+  question.heading = format(u"Copying {} means about {} of text", what, formatByteSize(bytes));
+  const bool tooLarge = bytes > kLargeCopyRefusalBytes;
+  if (tooLarge) {
+    question.body = format(kTooLargeBody, formatByteSize(kLargeCopyRefusalBytes));
+  } else {
+    question.body = std::u16string(kLargeCopyBody);
+    if (canExport) question.body += kLargeCopyExportHint;
+  }
+  if (canExport) question.buttons.emplace_back(LargeCopyQuestion::kExportInstead, u"&Export instead...");
+  if (!tooLarge) question.buttons.emplace_back(LargeCopyQuestion::kCopyAnyway, u"Copy &anyway");
+  question.buttons.emplace_back(LargeCopyQuestion::kCancel, u"Cancel");
+  return question;
+}
+
+LargeCopyAnswer confirmLargeCopy(std::uint64_t bytes, std::u16string_view what, bool canExport) {
+  if (bytes <= kLargeCopyWarningBytes) return LargeCopyAnswer::copy;
+  if (bytes > kLargeCopyRefusalBytes && !canExport) {
+    notifyClipboard(
+        format(u"Cannot copy {} - {} is too much for the clipboard.", what, formatByteSize(bytes)), true);
+    return LargeCopyAnswer::cancel;
+  }
+  const LargeCopyQuestion question = largeCopyQuestion(bytes, what, canExport);
+  const int chosen = clipboardHost().ask ? clipboardHost().ask(question) : askWithMessageBox(question);
+  if (chosen == LargeCopyQuestion::kCopyAnyway) return LargeCopyAnswer::copy;
+  if (chosen == LargeCopyQuestion::kExportInstead) return LargeCopyAnswer::exportInstead;
+  return LargeCopyAnswer::cancel;
+}
+
+bool copyTextToClipboard(std::u16string_view text, std::u16string_view what, bool quoteShort,
+                         bool sizeConfirmed) {
+  const std::size_t n = text.size();
+  if (n == 0) {
+    notifyClipboard(format(u"Nothing to copy - {} is empty.", what), false);
+    return false;
+  }
+  if (!sizeConfirmed &&
+      confirmLargeCopy(2 * static_cast<std::uint64_t>(n), what, false) != LargeCopyAnswer::copy)
+    return false;
+  if (Status put = putOnClipboard(text); !put) {
+    notifyClipboard(
+        format(u"Could not copy - the clipboard is in use by another program ({}).", errorText(put.error())),
+        true);
+    return false;
+  }
+  std::u16string report =
+      quoteShort && n <= kQuotedCopyMaxChars && text.find(u"\r\n") == std::u16string_view::npos
+          ? format(u"Copied {}: {}", what, text)
+          : format(u"Copied {} ({} characters)", what, formatThousands(n));
+  if (text.find(u'\0') != std::u16string_view::npos) report += kNulWarning;
+  notifyClipboard(report, false);
+  return true;
+}
+
+}  // namespace qv::ui
