@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/commands/CommandIds.h"
+#include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
@@ -78,6 +79,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kRecentFilesBand.contains(id) || kRecentFoldersBand.contains(id)) return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   if (isPanelCommand(id)) return true;
+  if (FormatCommands::isBuilt(id)) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
 
@@ -176,6 +178,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     default:
       break;
   }
+  if (formatCommands_ && formatCommands_->dispatch(id)) return;
   if (dispatchViewCommand(id)) return;
   if (dispatchPanelCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
