@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "app/commands/CommandIds.h"
@@ -19,11 +20,57 @@ namespace {
 
 constexpr std::u16string_view kPartialSuffix = u"  (partial)";
 
+// A fixed item of the menu; an id of 0 is a separator.
+struct FormatMenuRow {
+  std::u16string_view text;
+  std::uint32_t id = 0;
+  bool grayed = false;
+};
+
+constexpr FormatMenuRow kFavouriteRows[] = {
+    {u"&Auto (Effective Configuration)", kViewAsAuto},
+    {},
+    {u"(no favorite formats)", cmd::kNoFavouriteFormats, true},
+    {u"Add Current Format to Fa&vorites", cmd::kAddFavouriteFormat},
+    {u"&Manage Favorite Formats...", cmd::kManageFavouriteFormats},
+    {},
+};
+constexpr FormatMenuRow kFolderAndReportRows[] = {
+    {},
+    {u"Set Format for This &File...", cmd::kSetFormatForFile},
+    {u"Set Format for This F&older...", cmd::kSetFormatForFolder},
+    {u"Add Local Format &Rule...", cmd::kAddLocalFormatRule},
+    {u"&Edit Local Configuration...", cmd::kEditLocalConfiguration},
+    {},
+    {u"E&xplain Format Resolution...", cmd::kExplainFormatResolution},
+    {u"&Detect from Content...", cmd::kDetectFromContent},
+    {u"Create Format for This &Log...", cmd::kCreateFormatForLog},
+};
+constexpr FormatMenuRow kCustomCommandRows[] = {
+    {},
+    {u"&New Custom Format...", cmd::kNewCustomFormat},
+    {u"&Edit This Custom Format...", cmd::kEditCustomFormat},
+    {u"&Clone Built-In: Application Log...", cmd::kCloneBuiltInFormat},
+    {},
+    {u"&Reload Custom Formats", cmd::kReloadCustomFormats},
+    {u"Open Custom Formats &Folder", cmd::kOpenCustomFormatsFolder},
+};
+
 QAction* addFormatMenuCommand(QMenu& menu, std::u16string_view text, std::uint32_t id, bool enabled = true) {
   QAction* action = menu.addAction(ui::toQString(text));
   action->setData(id);
   action->setEnabled(enabled);
   return action;
+}
+
+void addFormatMenuRows(QMenu& menu, std::span<const FormatMenuRow> rows) {
+  for (const FormatMenuRow& row : rows) {
+    if (row.id == 0) {
+      menu.addSeparator();
+    } else {
+      addFormatMenuCommand(menu, row.text, row.id, !row.grayed);
+    }
+  }
 }
 
 // A built-in format's item: its name, marked when partial; a planned format is listed grayed.
@@ -53,12 +100,7 @@ bool holdsCommand(const QMenu& menu, std::uint32_t id) {
 }  // namespace
 
 void fillFormatMenu(QMenu& menu) {
-  addFormatMenuCommand(menu, u"&Auto (Effective Configuration)", kViewAsAuto);
-  menu.addSeparator();
-  addFormatMenuCommand(menu, u"(no favorite formats)", cmd::kNoFavouriteFormats, false);
-  addFormatMenuCommand(menu, u"Add Current Format to Fa&vorites", cmd::kAddFavouriteFormat);
-  addFormatMenuCommand(menu, u"&Manage Favorite Formats...", cmd::kManageFavouriteFormats);
-  menu.addSeparator();
+  addFormatMenuRows(menu, kFavouriteRows);
   for (const FormatCategory category : listedCategories()) {
     QMenu* sub = menu.addMenu(ui::toQString(formatCategoryCaption(category)));
     for (const BuiltinFormat& info : builtinFormats())
@@ -66,15 +108,7 @@ void fillFormatMenu(QMenu& menu) {
   }
   QMenu* custom = menu.addMenu(QStringLiteral("Custom"));
   buildCustomFormatMenu(*custom, {});
-  menu.addSeparator();
-  addFormatMenuCommand(menu, u"Set Format for This &File...", cmd::kSetFormatForFile);
-  addFormatMenuCommand(menu, u"Set Format for This F&older...", cmd::kSetFormatForFolder);
-  addFormatMenuCommand(menu, u"Add Local Format &Rule...", cmd::kAddLocalFormatRule);
-  addFormatMenuCommand(menu, u"&Edit Local Configuration...", cmd::kEditLocalConfiguration);
-  menu.addSeparator();
-  addFormatMenuCommand(menu, u"E&xplain Format Resolution...", cmd::kExplainFormatResolution);
-  addFormatMenuCommand(menu, u"&Detect from Content...", cmd::kDetectFromContent);
-  addFormatMenuCommand(menu, u"Create Format for This &Log...", cmd::kCreateFormatForLog);
+  addFormatMenuRows(menu, kFolderAndReportRows);
 }
 
 QMenu* buildFormatMenu(QWidget* parent) {
@@ -94,13 +128,7 @@ void buildCustomFormatMenu(QMenu& menu, const std::vector<FormatMenuItem>& items
     addFormatMenuCommand(menu, items[i].text, static_cast<std::uint32_t>(kCustomFormatBand.first + i),
                          items[i].enabled);
   if (shown == 0) addFormatMenuCommand(menu, u"(no custom formats)", cmd::kNoCustomFormats, false);
-  menu.addSeparator();
-  addFormatMenuCommand(menu, u"&New Custom Format...", cmd::kNewCustomFormat);
-  addFormatMenuCommand(menu, u"&Edit This Custom Format...", cmd::kEditCustomFormat);
-  addFormatMenuCommand(menu, u"&Clone Built-In: Application Log...", cmd::kCloneBuiltInFormat);
-  menu.addSeparator();
-  addFormatMenuCommand(menu, u"&Reload Custom Formats", cmd::kReloadCustomFormats);
-  addFormatMenuCommand(menu, u"Open Custom Formats &Folder", cmd::kOpenCustomFormatsFolder);
+  addFormatMenuRows(menu, kCustomCommandRows);
 }
 
 std::vector<FormatMenuItem> customFormatItems(const std::vector<CustomFormatEntry>& entries) {

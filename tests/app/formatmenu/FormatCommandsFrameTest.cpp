@@ -26,21 +26,22 @@
 #include "documents/session/DocumentSession.h"
 #include "support/FormatProfileText.h"
 #include "support/OpenFrameFixture.h"
+#include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
 
-constexpr std::uint16_t kRecordCommand = 40332;
-constexpr char kLogfmtSample[] =
+constexpr std::uint16_t kShowRecordPane = 40332;
+constexpr char kFrameLogfmtSample[] =
     "level=info msg=start user=ann\nlevel=warn msg=slow user=bob\nlevel=info msg=done user=ann\n";
-constexpr char kCsvSample[] =
+constexpr char kFrameCsvSample[] =
     "time,level,message\n2026-01-02,INFO,start\n2026-01-02,WARN,slow\n"
     "2026-01-03,INFO,done\n2026-01-03,ERROR,failed\n";
 
 // What the format commands showed, in place of the dialogs.
-struct ShownReports {
+struct FrameShownReports {
   std::vector<DetectFromContentReport> detect;
   int answer = kDetectAnswerCancel;
   std::vector<std::pair<std::u16string, std::u16string>> texts;
@@ -69,18 +70,7 @@ class FormatCommandsFrameTest : public test::OpenFrameFixture {
 
   DocumentSession& document() { return *frame->activeDocument(); }
 
-  // The item of the format menu of the menu bar, after the popup holding it opened.
-  QAction* openedItem(std::uint32_t id) {
-    for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>()) {
-      for (QAction* action : popup->actions()) {
-        if (action->menu() != nullptr || commandIdOf(action) != id) continue;
-        Q_EMIT popup->aboutToShow();
-        for (QAction* refreshed : popup->actions())
-          if (refreshed->menu() == nullptr && commandIdOf(refreshed) == id) return refreshed;
-      }
-    }
-    return nullptr;
-  }
+  QAction* openedItem(std::uint32_t id) { return test::openedMenuItem(*frame->menuBar(), id); }
   QMenu* customSubmenu() {
     for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>())
       if (isCustomFormatsMenu(*popup)) return popup;
@@ -103,13 +93,13 @@ class FormatCommandsFrameTest : public test::OpenFrameFixture {
   }
   std::string formatsFolder() const { return folder.path("data/Formats"); }
 
-  ShownReports shown;
+  FrameShownReports shown;
 };
 
 TEST_F(FormatCommandsFrameTest, ViewAsABuiltInFormatAndBackToAuto) {
-  openLogInFrame("app.log", kLogfmtSample);
+  openLogInFrame("app.log", kFrameLogfmtSample);
   ASSERT_EQ(document().formatReference().kind, kFormatLogfmt);
-  frame->dispatchCommand(kRecordCommand);
+  frame->dispatchCommand(kShowRecordPane);
   CLineView* pane = frame->lineView();
   ASSERT_NE(pane, nullptr);
   frame->show();
@@ -198,7 +188,7 @@ TEST_F(FormatCommandsFrameTest, CustomProfilesAreReloadedListedAndChosen) {
 }
 
 TEST_F(FormatCommandsFrameTest, DetectFromContentOffersTheDetectedFormatWhenAnotherIsInUse) {
-  openLogInFrame("data.csv", kCsvSample);
+  openLogInFrame("data.csv", kFrameCsvSample);
   ASSERT_EQ(document().formatReference().kind, kFormatCsv);
   frame->dispatchCommand(cmd::kDetectFromContent);
   ASSERT_EQ(shown.detect.size(), 1u);
@@ -218,7 +208,7 @@ TEST_F(FormatCommandsFrameTest, DetectFromContentOffersTheDetectedFormatWhenAnot
 }
 
 TEST_F(FormatCommandsFrameTest, ExplainFormatResolutionShowsTheDocumentsResolution) {
-  openLogInFrame("data.csv", kCsvSample);
+  openLogInFrame("data.csv", kFrameCsvSample);
   frame->dispatchCommand(40401 + kFormatTsv);
   frame->dispatchCommand(cmd::kExplainFormatResolution);
   ASSERT_EQ(shown.texts.size(), 1u);
@@ -239,7 +229,7 @@ TEST_F(FormatCommandsFrameTest, OpenCustomFormatsFolderCreatesAndRevealsIt) {
 }
 
 TEST_F(FormatCommandsFrameTest, CommandsOfFeaturesNotBuiltStayGrayedAndSaySo) {
-  openLogInFrame("app.log", kLogfmtSample);
+  openLogInFrame("app.log", kFrameLogfmtSample);
   for (const std::uint32_t id :
        {40628u, 40632u, 40633u, 40634u, 40640u, 40641u, 40642u, 40643u, 40751u, 40752u, 40753u, 40754u})
     EXPECT_FALSE(enabled(id)) << id;
@@ -251,7 +241,7 @@ TEST_F(FormatCommandsFrameTest, CommandsOfFeaturesNotBuiltStayGrayedAndSaySo) {
 }
 
 TEST_F(FormatCommandsFrameTest, AMenuShownOutsideTheBarGetsTheSameStates) {
-  openLogInFrame("app.log", kLogfmtSample);
+  openLogInFrame("app.log", kFrameLogfmtSample);
   std::filesystem::create_directories(formatsFolder());
   folder.write("data/Formats/web.vnkformat.json", test::profileText("web-log"));
   frame->dispatchCommand(40401 + kFormatJsonl);
@@ -308,7 +298,7 @@ TEST_F(SafeModeFormatCommandsTest, TheReportSaysFolderConfigurationIsNotReadAndT
   frame->formatCommands()->setDialogs(std::move(dialogs));
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
-  open.paths.push_back(utf8ToUtf16(folder.write("app.log", kLogfmtSample)));
+  open.paths.push_back(utf8ToUtf16(folder.write("app.log", kFrameLogfmtSample)));
   frame->openFiles(open);
 
   frame->dispatchCommand(cmd::kExplainFormatResolution);

@@ -24,7 +24,7 @@ namespace {
 
 // One line per action: "-" for a separator, "> title" for a submenu, else the id and the text, with
 // " [grayed]" for a disabled item.
-std::vector<std::string> describeMenu(const QMenu& menu) {
+std::vector<std::string> describeFormatMenu(const QMenu& menu) {
   std::vector<std::string> lines;
   for (const QAction* action : menu.actions()) {
     if (action->isSeparator()) {
@@ -39,7 +39,7 @@ std::vector<std::string> describeMenu(const QMenu& menu) {
   return lines;
 }
 
-QMenu* submenuTitled(const QMenu& menu, const QString& title) {
+QMenu* formatSubmenuTitled(const QMenu& menu, const QString& title) {
   for (const QAction* action : menu.actions())
     if (action->menu() != nullptr && action->menu()->title() == title) return action->menu();
   return nullptr;
@@ -48,38 +48,39 @@ QMenu* submenuTitled(const QMenu& menu, const QString& title) {
 TEST(FormatMenuTest, ItemsAndCategoriesInMenuOrder) {
   QMenu menu;
   fillFormatMenu(menu);
-  EXPECT_EQ(describeMenu(menu), (std::vector<std::string>{"40400 &Auto (Effective Configuration)",
-                                                          "-",
-                                                          "40753 (no favorite formats) [grayed]",
-                                                          "40751 Add Current Format to Fa&vorites",
-                                                          "40752 &Manage Favorite Formats...",
-                                                          "-",
-                                                          "> General",
-                                                          "> Structured",
-                                                          "> Delimited",
-                                                          "> Logs",
-                                                          "> Config",
-                                                          "> Security",
-                                                          "> Protocols",
-                                                          "> Custom",
-                                                          "-",
-                                                          "40640 Set Format for This &File...",
-                                                          "40641 Set Format for This F&older...",
-                                                          "40642 Add Local Format &Rule...",
-                                                          "40643 &Edit Local Configuration...",
-                                                          "-",
-                                                          "40644 E&xplain Format Resolution...",
-                                                          "40645 &Detect from Content...",
-                                                          "40754 Create Format for This &Log..."}));
+  EXPECT_EQ(describeFormatMenu(menu), (std::vector<std::string>{"40400 &Auto (Effective Configuration)",
+                                                                "-",
+                                                                "40753 (no favorite formats) [grayed]",
+                                                                "40751 Add Current Format to Fa&vorites",
+                                                                "40752 &Manage Favorite Formats...",
+                                                                "-",
+                                                                "> General",
+                                                                "> Structured",
+                                                                "> Delimited",
+                                                                "> Logs",
+                                                                "> Config",
+                                                                "> Security",
+                                                                "> Protocols",
+                                                                "> Custom",
+                                                                "-",
+                                                                "40640 Set Format for This &File...",
+                                                                "40641 Set Format for This F&older...",
+                                                                "40642 Add Local Format &Rule...",
+                                                                "40643 &Edit Local Configuration...",
+                                                                "-",
+                                                                "40644 E&xplain Format Resolution...",
+                                                                "40645 &Detect from Content...",
+                                                                "40754 Create Format for This &Log..."}));
   EXPECT_TRUE(isFormatMenu(menu));
   EXPECT_FALSE(isCustomFormatsMenu(menu));
 
-  EXPECT_EQ(describeMenu(*submenuTitled(menu, "General")), (std::vector<std::string>{"40401 Plain Text"}));
+  EXPECT_EQ(describeFormatMenu(*formatSubmenuTitled(menu, "General")),
+            (std::vector<std::string>{"40401 Plain Text"}));
   EXPECT_EQ(
-      describeMenu(*submenuTitled(menu, "Structured")),
+      describeFormatMenu(*formatSubmenuTitled(menu, "Structured")),
       (std::vector<std::string>{"40402 JSON  (partial)", "40403 JSON Lines / NDJSON", "40404 XML  (partial)",
                                 "40405 HTML (source)  (partial)", "40406 YAML (limited)  (partial)"}));
-  EXPECT_EQ(describeMenu(*submenuTitled(menu, "Security")),
+  EXPECT_EQ(describeFormatMenu(*formatSubmenuTitled(menu, "Security")),
             (std::vector<std::string>{"40429 CEF (ArcSight)", "40430 LEEF (QRadar)"}));
   // Every built-in kind but the custom profile is listed exactly once.
   std::vector<int> seen(kBuiltinFormatCount, 0);
@@ -94,10 +95,10 @@ TEST(FormatMenuTest, ItemsAndCategoriesInMenuOrder) {
 TEST(FormatMenuTest, CustomSubmenuWithoutCustomFormatsShowsThePlaceholder) {
   QMenu menu;
   fillFormatMenu(menu);
-  QMenu* custom = submenuTitled(menu, "Custom");
+  QMenu* custom = formatSubmenuTitled(menu, "Custom");
   ASSERT_NE(custom, nullptr);
   EXPECT_TRUE(isCustomFormatsMenu(*custom));
-  EXPECT_EQ(describeMenu(*custom),
+  EXPECT_EQ(describeFormatMenu(*custom),
             (std::vector<std::string>{
                 "40411 Custom Delimited  (partial)", "40423 Custom Pattern (regex)  (partial)", "-",
                 "40628 (no custom formats) [grayed]", "-", "40632 &New Custom Format...",
@@ -116,7 +117,7 @@ TEST(FormatMenuTest, CustomItemsShowNameStateAndUsability) {
 
   QMenu custom;
   buildCustomFormatMenu(custom, customFormatItems(store.entries()));
-  const std::vector<std::string> lines = describeMenu(custom);
+  const std::vector<std::string> lines = describeFormatMenu(custom);
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 6),
             (std::vector<std::string>{"-", "40500 R&&D log", "40501 N quiet-log  (disabled)",

@@ -16,20 +16,20 @@
 namespace qv::app {
 namespace {
 
-constexpr std::u16string_view kCsvSample =
+constexpr std::u16string_view kReportCsvSample =
     u"time,level,message\n2026-01-02,INFO,start\n2026-01-02,WARN,slow\n"
     u"2026-01-03,INFO,done\n2026-01-03,ERROR,failed\n";
-constexpr std::u16string_view kDetectionSays =
+constexpr std::u16string_view kReportDetectionSays =
     u" Detection ignores View As and .varnek files; it changes nothing by itself.";
 
-DetectedFormat resolve(std::u16string_view path, std::u16string_view head,
-                       std::optional<FormatReference> viewAs = std::nullopt,
-                       const ICustomProfiles* profiles = nullptr) {
+DetectedFormat resolveForReport(std::u16string_view path, std::u16string_view head,
+                                std::optional<FormatReference> viewAs = std::nullopt,
+                                const ICustomProfiles* profiles = nullptr) {
   return chooseFormatForFile(path, head, u"", viewAs, profiles, nullptr, std::nullopt);
 }
 
 TEST(FormatReportsTest, DetectedFormatInUseOffersOnlyCancel) {
-  const DetectedFormat resolved = resolve(u"/logs/data.csv", kCsvSample);
+  const DetectedFormat resolved = resolveForReport(u"/logs/data.csv", kReportCsvSample);
   ASSERT_EQ(resolved.format.kind, kFormatCsv);
   const DetectFromContentReport report = detectFromContentReport(resolved, nullptr);
   EXPECT_EQ(report.title, u"Detect from Content");
@@ -37,28 +37,29 @@ TEST(FormatReportsTest, DetectedFormatInUseOffersOnlyCancel) {
   EXPECT_TRUE(report.detail.starts_with(u"Content detector: CSV (comma) - confidence "))
       << toUtf8(report.detail);
   EXPECT_NE(report.detail.find(u")\nEvidence: "), std::u16string::npos) << toUtf8(report.detail);
-  EXPECT_TRUE(
-      report.detail.ends_with(u"\n\nIn use: CSV (comma) (Auto-detected)." + std::u16string(kDetectionSays)))
+  EXPECT_TRUE(report.detail.ends_with(u"\n\nIn use: CSV (comma) (Auto-detected)." +
+                                      std::u16string(kReportDetectionSays)))
       << toUtf8(report.detail);
   EXPECT_FALSE(report.viewAsButton);
 }
 
 TEST(FormatReportsTest, ViewAsAnotherFormatOffersTheDetectedOne) {
-  const DetectedFormat resolved = resolve(u"/logs/data.csv", kCsvSample, FormatReference{kFormatText, {}});
+  const DetectedFormat resolved =
+      resolveForReport(u"/logs/data.csv", kReportCsvSample, FormatReference{kFormatText, {}});
   const DetectFromContentReport report = detectFromContentReport(resolved, nullptr);
   EXPECT_EQ(report.proposal.kind, kFormatCsv);
   ASSERT_TRUE(report.viewAsButton);
   EXPECT_EQ(*report.viewAsButton, u"&View As CSV (comma)");
   EXPECT_TRUE(report.detail.ends_with(u"In use: Plain Text (View As (this session))." +
-                                      std::u16string(kDetectionSays)));
+                                      std::u16string(kReportDetectionSays)));
 }
 
 TEST(FormatReportsTest, PlainWordsMatchNoFormat) {
   const DetectFromContentReport report =
-      detectFromContentReport(resolve(u"/logs/notes.txt", u"some plain words\nand more\n"), nullptr);
+      detectFromContentReport(resolveForReport(u"/logs/notes.txt", u"some plain words\nand more\n"), nullptr);
   EXPECT_EQ(report.mainText, u"The content matches no format: Plain Text.");
   EXPECT_EQ(report.detail, u"Content detector: nothing matched\n\nIn use: Plain Text (Fallback)." +
-                               std::u16string(kDetectionSays));
+                               std::u16string(kReportDetectionSays));
   EXPECT_FALSE(report.viewAsButton);
 }
 
@@ -69,7 +70,7 @@ TEST(FormatReportsTest, ProfileThatNamesTheFileIsProposed) {
   CustomFormatStore store(temp.wide("Formats"));
   ASSERT_TRUE(store.reload());
   const DetectedFormat resolved =
-      resolve(u"/logs/x.applog", u"some plain words\n", FormatReference{kFormatText, {}}, &store);
+      resolveForReport(u"/logs/x.applog", u"some plain words\n", FormatReference{kFormatText, {}}, &store);
   ASSERT_EQ(resolved.contentSource, FormatSource::ProfileAssociation);
   const DetectFromContentReport report = detectFromContentReport(resolved, &store);
   EXPECT_EQ(report.mainText, u"By its content this file is N app-log.");
@@ -82,7 +83,8 @@ TEST(FormatReportsTest, ProfileThatNamesTheFileIsProposed) {
 }
 
 TEST(FormatReportsTest, ResolutionReportAppendsTheViewAsAndSafeModeSentences) {
-  const DetectedFormat resolved = resolve(u"/logs/data.csv", kCsvSample, FormatReference{kFormatText, {}});
+  const DetectedFormat resolved =
+      resolveForReport(u"/logs/data.csv", kReportCsvSample, FormatReference{kFormatText, {}});
   const std::u16string plain = formatResolutionReport(resolved, u"/logs/data.csv", nullptr, {});
   EXPECT_TRUE(
       plain.starts_with(u"File:      /logs/data.csv\nFormat:    Plain Text (builtin:text)\n"

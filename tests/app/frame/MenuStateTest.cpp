@@ -15,6 +15,7 @@
 #include "app/menus/MainMenu.h"
 #include "core/text/Utf.h"
 #include "support/OpenFrameFixture.h"
+#include "support/OpenedMenuItem.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -24,20 +25,7 @@ class MenuStateTest : public test::OpenFrameFixture {
  protected:
   void openMenuLog(const std::string& name) { openLogInFrame(name, "one\ntwo\n"); }
 
-  // The popup that holds the item, opened as the user would open it; its action for the item.
-  QAction* openedItem(std::uint32_t id) {
-    for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>()) {
-      for (QAction* action : popup->actions()) {
-        if (action->menu() == nullptr && commandIdOf(action) == id) {
-          Q_EMIT popup->aboutToShow();
-          for (QAction* refreshed : popup->actions())
-            if (refreshed->menu() == nullptr && commandIdOf(refreshed) == id) return refreshed;
-          return nullptr;
-        }
-      }
-    }
-    return nullptr;
-  }
+  QAction* openedItem(std::uint32_t id) { return test::openedMenuItem(*frame->menuBar(), id); }
 
   // The recent-files popup after it opened.
   QMenu* openedRecentFiles() {
