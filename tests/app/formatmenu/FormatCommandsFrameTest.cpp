@@ -103,6 +103,7 @@ TEST_F(FormatCommandsFrameTest, ViewAsABuiltInFormatAndBackToAuto) {
   CLineView* pane = frame->lineView();
   ASSERT_NE(pane, nullptr);
   frame->show();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_TRUE(checked(kViewAsAuto));
   EXPECT_FALSE(checked(40401 + kFormatLogfmt));
   EXPECT_EQ(statusFormatField(), u"logfmt");
@@ -124,7 +125,7 @@ TEST_F(FormatCommandsFrameTest, ViewAsABuiltInFormatAndBackToAuto) {
   // The pane's header paints the new label.
   const QImage after = pane->grab().toImage();
   ASSERT_EQ(before.size(), after.size());
-  EXPECT_NE(before.copy(0, 0, before.width(), 28), after.copy(0, 0, after.width(), 28));
+  EXPECT_TRUE(before.copy(0, 0, before.width(), 28) != after.copy(0, 0, after.width(), 28));
 
   frame->dispatchCommand(kViewAsAuto);
   EXPECT_EQ(document().formatReference().kind, kFormatLogfmt);
@@ -132,6 +133,24 @@ TEST_F(FormatCommandsFrameTest, ViewAsABuiltInFormatAndBackToAuto) {
   EXPECT_TRUE(checked(kViewAsAuto));
   EXPECT_FALSE(checked(40401 + kFormatCsv));
   EXPECT_EQ(statusFormatField(), u"logfmt");
+}
+
+// A tab reopened by a restored session, or a file opened with a format named on the command line,
+// counts as chosen by hand: Auto has to drop that too, or it could never return to detection.
+TEST_F(FormatCommandsFrameTest, AutoAlsoDropsTheFormatTheOpenRequestNamed) {
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(folder.write("named.log", kFrameLogfmtSample)));
+  open.formatKey = u"csv";
+  frame->openFiles(open);
+  ASSERT_EQ(document().formatReference().kind, kFormatCsv);
+  EXPECT_FALSE(checked(kViewAsAuto));
+  EXPECT_TRUE(checked(40401 + kFormatCsv));
+
+  frame->dispatchCommand(kViewAsAuto);
+  EXPECT_EQ(document().formatReference().kind, kFormatLogfmt);
+  EXPECT_TRUE(checked(kViewAsAuto));
+  EXPECT_FALSE(checked(40401 + kFormatCsv));
 }
 
 TEST_F(FormatCommandsFrameTest, WithoutADocumentTheDocumentCommandsAreGrayedAndDoNothing) {
