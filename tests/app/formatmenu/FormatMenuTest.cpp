@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -108,6 +110,7 @@ TEST(FormatMenuTest, CustomSubmenuWithoutCustomFormatsShowsThePlaceholder) {
 
 TEST(FormatMenuTest, CustomItemsShowNameStateAndUsability) {
   test::TempFolder temp;
+  std::filesystem::create_directories(temp.path("Formats"));
   temp.write("Formats/a.vnkformat.json",
              R"({"schemaVersion": 1, "id": "rnd-log", "name": "R&D log", "framing": {"kind": "line"}})");
   temp.write("Formats/b.vnkformat.json", test::profileText("quiet-log", R"(, "enabled": false)"));
@@ -133,6 +136,7 @@ TEST(FormatMenuTest, CustomItemsShowNameStateAndUsability) {
 
 TEST(FormatMenuTest, ItemStatesFollowTheDocumentAndSafeMode) {
   test::TempFolder temp;
+  std::filesystem::create_directories(temp.path("Formats"));
   temp.write("Formats/a.vnkformat.json", test::profileText("web-log"));
   temp.write("Formats/b.vnkformat.json", "not json");
   CustomFormatStore store(temp.wide("Formats"));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "core/text/Utf.h"
@@ -65,6 +67,7 @@ TEST(FormatReportsTest, PlainWordsMatchNoFormat) {
 
 TEST(FormatReportsTest, ProfileThatNamesTheFileIsProposed) {
   test::TempFolder temp;
+  std::filesystem::create_directories(temp.path("Formats"));
   temp.write("Formats/a.vnkformat.json",
              test::profileText("app-log", R"(, "fileMatch": {"extensions": ["applog"]})"));
   CustomFormatStore store(temp.wide("Formats"));
