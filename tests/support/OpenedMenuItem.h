@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 
 #include "app/menus/MainMenu.h"
@@ -25,6 +27,18 @@ inline QAction* openedMenuItem(const QMenuBar& bar, std::uint32_t id) {
     }
   }
   return nullptr;
+}
+
+// The opened item's states; a missing item fails the test and counts as neither.
+inline bool openedMenuItemEnabled(const QMenuBar& bar, std::uint32_t id) {
+  const QAction* action = openedMenuItem(bar, id);
+  EXPECT_NE(action, nullptr) << id;
+  return action != nullptr && action->isEnabled();
+}
+inline bool openedMenuItemChecked(const QMenuBar& bar, std::uint32_t id) {
+  const QAction* action = openedMenuItem(bar, id);
+  EXPECT_NE(action, nullptr) << id;
+  return action != nullptr && action->isChecked();
 }
 
 }  // namespace qv::test

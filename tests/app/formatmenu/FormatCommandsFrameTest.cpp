@@ -70,22 +70,13 @@ class FormatCommandsFrameTest : public test::OpenFrameFixture {
 
   DocumentSession& document() { return *frame->activeDocument(); }
 
-  QAction* openedItem(std::uint32_t id) { return test::openedMenuItem(*frame->menuBar(), id); }
   QMenu* customSubmenu() {
     for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>())
       if (isCustomFormatsMenu(*popup)) return popup;
     return nullptr;
   }
-  bool checked(std::uint32_t id) {
-    QAction* action = openedItem(id);
-    EXPECT_NE(action, nullptr) << id;
-    return action != nullptr && action->isChecked();
-  }
-  bool enabled(std::uint32_t id) {
-    QAction* action = openedItem(id);
-    EXPECT_NE(action, nullptr) << id;
-    return action != nullptr && action->isEnabled();
-  }
+  bool enabled(std::uint32_t id) { return test::openedMenuItemEnabled(*frame->menuBar(), id); }
+  bool checked(std::uint32_t id) { return test::openedMenuItemChecked(*frame->menuBar(), id); }
   std::u16string statusFormatField() const {
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldFormat) return field.text;

@@ -25,8 +25,6 @@ class MenuStateTest : public test::OpenFrameFixture {
  protected:
   void openMenuLog(const std::string& name) { openLogInFrame(name, "one\ntwo\n"); }
 
-  QAction* openedItem(std::uint32_t id) { return test::openedMenuItem(*frame->menuBar(), id); }
-
   // The recent-files popup after it opened.
   QMenu* openedRecentFiles() {
     for (QMenu* popup : frame->menuBar()->findChildren<QMenu*>()) {
@@ -38,16 +36,8 @@ class MenuStateTest : public test::OpenFrameFixture {
     return nullptr;
   }
 
-  bool enabled(std::uint32_t id) {
-    QAction* action = openedItem(id);
-    EXPECT_NE(action, nullptr) << id;
-    return action != nullptr && action->isEnabled();
-  }
-  bool checked(std::uint32_t id) {
-    QAction* action = openedItem(id);
-    EXPECT_NE(action, nullptr) << id;
-    return action != nullptr && action->isChecked();
-  }
+  bool enabled(std::uint32_t id) { return test::openedMenuItemEnabled(*frame->menuBar(), id); }
+  bool checked(std::uint32_t id) { return test::openedMenuItemChecked(*frame->menuBar(), id); }
 };
 
 TEST_F(MenuStateTest, WithoutATabTheTabCommandsAreGrayed) {
