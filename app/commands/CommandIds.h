@@ -117,6 +117,22 @@ inline constexpr CommandId kShowMainWindow = 40700;
 inline constexpr CommandId kAllowAiSaveFormats = 40750;
 inline constexpr CommandId kNoCustomFormats = 40628;
 inline constexpr CommandId kNoFavouriteFormats = 40753;
+// The format menu's commands.
+inline constexpr CommandId kReloadCustomFormats = 40629;
+inline constexpr CommandId kOpenCustomFormatsFolder = 40630;
+inline constexpr CommandId kCustomFormatStudio = 40631;
+inline constexpr CommandId kNewCustomFormat = 40632;
+inline constexpr CommandId kEditCustomFormat = 40633;
+inline constexpr CommandId kCloneBuiltInFormat = 40634;
+inline constexpr CommandId kSetFormatForFile = 40640;
+inline constexpr CommandId kSetFormatForFolder = 40641;
+inline constexpr CommandId kAddLocalFormatRule = 40642;
+inline constexpr CommandId kEditLocalConfiguration = 40643;
+inline constexpr CommandId kExplainFormatResolution = 40644;
+inline constexpr CommandId kDetectFromContent = 40645;
+inline constexpr CommandId kAddFavouriteFormat = 40751;
+inline constexpr CommandId kManageFavouriteFormats = 40752;
+inline constexpr CommandId kCreateFormatForLog = 40754;
 inline constexpr CommandId kForensicReport = 40877;
 inline constexpr CommandId kHelpSearchTopic = 40880;
 }  // namespace cmd

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "app/formatmenu/FormatCommands.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"

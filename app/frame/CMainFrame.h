@@ -71,6 +71,8 @@ struct ViewState;
 namespace qv::app {
 
 class CCenterPane;
+class FormatCommands;
+class IFormatCommandHost;
 class CInspectorPanel;
 class CLineView;
 class CShellLayout;
@@ -249,6 +251,18 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void moveActiveTabBeside(TabPlacement placement);
   void openRecentEntry(bool folders, std::size_t index);
   void clearRecentList(bool folders);
+
+  // --- Format menu (CMainFrameFormats.cpp) ---
+  // The format commands and the state of their menu items; made with the menu bar.
+  FormatCommands* formatCommands() const { return formatCommands_.get(); }
+  // Every view of the document and, when it is the active one, the status strip and its refresh.
+  void refreshDocument(std::uint32_t documentId);
+  // The format menu at a screen point (the Record pane's Format button); the choice is dispatched.
+  void showFormatMenu(QPoint screen);
+  // A menu shown outside the menu bar gets the same item states when it or a submenu opens.
+  void watchMenuStates(QMenu& menu);
+  // The Record pane's Format button: the active document's format resolution, or empty and disabled.
+  void updateRecordPaneFormat();
 
   // --- Key filter (CMainFrameFilter.cpp) ---
   // Runs for every key of the application before it reaches its widget or a shortcut; true when the
@@ -466,6 +480,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void createPanes();
   void readRecentList();
   void installMenuAndAccelerators();
+  // CMainFrameFormats.cpp
+  void createFormatCommands();
   // CMainFrameFilter.cpp: the key filter on the application, from creation to destruction.
   void installMessageFilter();
   void removeMessageFilter();
@@ -538,6 +554,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::vector<AlertDefinition> alertDefinitions_;  // the alert engine's list; empty in safe mode
   std::shared_ptr<LocalConfigStore> localConfig_;
   std::unique_ptr<TailMonitor> tailMonitor_;
+
+  // The format commands use the host until they are released, so the host is declared first.
+  std::unique_ptr<IFormatCommandHost> formatHost_;
+  std::unique_ptr<FormatCommands> formatCommands_;
 
   std::unique_ptr<FrameSettingsSaveHost> settingsSaveHost_;
   std::unique_ptr<SettingsSaver> settingsSaver_;

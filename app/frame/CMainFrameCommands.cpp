@@ -8,6 +8,7 @@
 
 #include "app/about/CAboutDlg.h"
 #include "app/commands/CommandIds.h"
+#include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/log/AppLog.h"
@@ -113,6 +114,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   if (isPanelCommand(id)) return true;
+  if (FormatCommands::isBuilt(id)) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
 
@@ -229,6 +231,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     default:
       break;
   }
+  if (formatCommands_ && formatCommands_->dispatch(id)) return;
   if (dispatchViewCommand(id)) return;
   if (dispatchEditCommand(id)) return;
   if (dispatchNavigationCommand(id)) return;

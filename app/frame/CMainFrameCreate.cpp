@@ -12,6 +12,7 @@
 
 #include "app/commands/Accelerators.h"
 #include "app/entry/ForcedDpi.h"
+#include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
@@ -198,6 +199,8 @@ void CMainFrame::installMenuAndAccelerators() {
   MainMenuOptions options;
   options.forensicActive = forensicSession().active;
   options.commandAvailable = [this](std::uint32_t id) { return commandAvailable(id); };
+  createFormatCommands();
+  options.formatPopup = buildFormatMenu(nullptr);
   menuBar_ = buildMainMenu(options).release();
   setMenuBar(menuBar_);
   QObject::connect(menuBar_, &QMenuBar::triggered, this, [this](QAction* action) {

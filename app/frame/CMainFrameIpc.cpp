@@ -47,6 +47,14 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
     return;
   }
   workspace_->setCustomFormats(customFormats_);
+  // The sessions share the store; each chooses again with the new set where it may change its format.
+  for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
+    if (DocumentSession* session = workspace_->findEntryById(documentId)) {
+      session->onCustomFormatsChanged(customFormats_);
+      refreshDocument(documentId);
+    }
+  }
+  checkCustomFormats();
 }
 
 void CMainFrame::spawnLinkedWindow(const std::vector<LinkedSource>&, std::uint64_t) {

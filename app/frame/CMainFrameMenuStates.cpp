@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/commands/CommandIds.h"
+#include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "core/base/Format.h"
@@ -46,6 +47,7 @@ struct MenuItemState {
 
 void CMainFrame::OnInitMenuPopup(QMenu* popup) {
   if (popup == nullptr) return;
+  if (formatCommands_) formatCommands_->prepareMenu(*popup);
   const QList<QAction*> actions = popup->actions();
   {
     // The popup's own item carries the band's first id too: the bar builds it with a placeholder.
@@ -206,6 +208,8 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       default:
         break;
     }
+    if (const auto format = formatCommands_ ? formatCommands_->menuItemState(id) : std::nullopt)
+      return MenuItemState{format->enabled, format->checked};
     if (isDispatchedCommand(id) && !commandAvailable(id)) {
       // A feature this window does not have yet.
       state.enabled = false;

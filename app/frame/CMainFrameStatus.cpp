@@ -9,6 +9,8 @@
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "formats/resolution/CustomProfiles.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/text/TextEncoding.h"
 #include "ui/base/QtText.h"
@@ -101,8 +103,11 @@ void CMainFrame::updateStatusStrip() {
     file.fileSize = session->size();
     file.encodingName = encodingDisplayName(session->encoding());
     file.lineEndings = session->lineEndings();
-    file.formatShortName = session->formatIdText();
-    file.formatDisplayName = file.formatShortName;
+    const FormatReference& format = session->formatReference();
+    file.formatShortName = std::u16string(builtinFormatInfo(format.kind).shortName);
+    file.formatDisplayName = formatReferenceName(format, workspace_->customFormats().get());
+    file.customFormat = format.kind == kFormatCustom;
+    file.formatChosen = session->viewAsChoice().has_value();
     if (file.paused && tail != tailStates_.end())
       file.linesSincePause = session->newLinesSince(tail->second.pausedAt);
     const std::int64_t now = preciseNow();

@@ -196,7 +196,9 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
 }
 
 void CMainFrame::refreshRecordPane() {
-  if (lineView_ != nullptr) lineView_->refresh();
+  if (lineView_ == nullptr) return;
+  updateRecordPaneFormat();
+  lineView_->refresh();
 }
 
 // The Record pane's step of the status strip refresh: a live view moves its caret with every new
@@ -358,6 +360,7 @@ void CMainFrame::wireLineView(CLineView& view) {
   };
   c.currentPosition = [this] { return currentPosition(); };
   c.currentRecord = [this] { return currentRecord(); };
+  c.showFormatMenu = [this](QPoint screen) { showFormatMenu(screen); };
   view.setCallbacks(std::move(c));
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/menu/LogViewMenu.h"
@@ -146,7 +147,10 @@ void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
     }
   }
   QMenu menu(this);
-  buildLogViewMenu(menu, facts);
+  buildLogViewMenu(menu, facts, [this](QMenu& viewAs) {
+    fillFormatMenu(viewAs);
+    watchMenuStates(viewAs);
+  });
   if (const QAction* chosen = menu.exec(screen))
     if (const int id = commandOf(chosen); id > 0) dispatchCommand(static_cast<std::uint16_t>(id));
 }

@@ -8,10 +8,8 @@
 
 namespace qv {
 
-namespace {
-
 // The session's choice stands first; an open request that named a format counts as one.
-std::optional<FormatReference> sessionChoice(const DocumentOptions& options) {
+std::optional<FormatReference> sessionFormatChoice(const DocumentOptions& options) {
   if (options.formatExplicit) {
     return FormatReference{options.formatKind,
                            options.formatKind == kFormatCustom ? options.customFormatName : std::u16string()};
@@ -19,11 +17,9 @@ std::optional<FormatReference> sessionChoice(const DocumentOptions& options) {
   return options.requestedFormat;
 }
 
-}  // namespace
-
 DetectedFormat resolveDocumentFormat(const DocumentOptions& options, std::u16string_view path,
                                      std::u16string_view head, std::u16string_view tail) {
-  return chooseFormatForFile(path, head, tail, sessionChoice(options), options.customFormats.get(),
+  return chooseFormatForFile(path, head, tail, sessionFormatChoice(options), options.customFormats.get(),
                              options.folderConfiguration.get(), std::nullopt);
 }
 

@@ -5,6 +5,7 @@
 // text. Every source consulted is written down in the answer.
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "documents/session/DocumentOptions.h"
@@ -12,6 +13,10 @@
 #include "formats/resolution/DetectedFormat.h"
 
 namespace qv {
+
+// The format chosen by hand: the session's View As choice or, without one, the format the open request
+// named; none when the format is chosen automatically.
+std::optional<FormatReference> sessionFormatChoice(const DocumentOptions& options);
 
 // `head` and `tail` are the decoded samples of the document; `path` names it (an archive member's
 // display path for an entry).

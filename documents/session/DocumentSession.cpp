@@ -299,6 +299,15 @@ void DocumentSession::useCustomFormat(std::u16string profileKey) {
   setFormat(kCustomViewAs);
 }
 
+void DocumentSession::setViewAsFormat(FormatKind kind) {
+  setFormat(static_cast<std::uint32_t>(kind) | 1u << kExplicitBit);
+}
+
+void DocumentSession::setAutomaticFormat() {
+  options_.requestedFormat.reset();
+  setFormat(formatSelection() & ~(0xFFu << kExplicitBit));
+}
+
 void DocumentSession::onCustomFormatsChanged(std::shared_ptr<CustomFormatStore> store) {
   options_.customFormats = std::move(store);
   if (!options_.formatExplicit || detected_.format.kind == kFormatCustom) setFormat(formatSelection());

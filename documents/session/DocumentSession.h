@@ -122,6 +122,13 @@ class DocumentSession {
   // byte.
   void setFormat(std::uint32_t selection);
   void useCustomFormat(std::u16string profileKey);
+  // View As: the built-in `kind`, chosen by hand for this session.
+  void setViewAsFormat(FormatKind kind);
+  // Auto: the View As choice and a format the open request named are dropped; the format is chosen
+  // automatically again.
+  void setAutomaticFormat();
+  // The format chosen by hand (sessionFormatChoice); none when it is chosen automatically.
+  std::optional<FormatReference> viewAsChoice() const { return sessionFormatChoice(options_); }
   void onCustomFormatsChanged(std::shared_ptr<CustomFormatStore> store);
   // After the folder configuration changed; true when the format is now another one.
   bool reapplyFormat();

@@ -18,8 +18,8 @@
 #include "app/workspaceview/LogPaneView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
-#include "support/MainMenuProbe.h"
 #include "support/OpenFrameFixture.h"
+#include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
 #include "support/TimedLog.h"
 #include "ui/base/QtText.h"
@@ -64,8 +64,8 @@ class DocumentCommandsTest : public test::OpenFrameFixture {
   static std::u16string clipboardText() { return ui::fromQString(QGuiApplication::clipboard()->text()); }
   std::uint64_t caret() const { return frame->activeView()->caret; }
 
-  bool enabled(std::uint32_t id) { return test::menuItemEnabled(*frame, id); }
-  bool checked(std::uint32_t id) { return test::menuItemChecked(*frame, id); }
+  bool enabled(std::uint32_t id) { return test::openedMenuItemEnabled(*frame->menuBar(), id); }
+  bool checked(std::uint32_t id) { return test::openedMenuItemChecked(*frame->menuBar(), id); }
 };
 
 TEST_F(DocumentCommandsTest, CopyCommandsPutTheDocumentsBytesOnTheClipboard) {

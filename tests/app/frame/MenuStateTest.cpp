@@ -14,8 +14,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "core/text/Utf.h"
-#include "support/MainMenuProbe.h"
 #include "support/OpenFrameFixture.h"
+#include "support/OpenedMenuItem.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -36,8 +36,8 @@ class MenuStateTest : public test::OpenFrameFixture {
     return nullptr;
   }
 
-  bool enabled(std::uint32_t id) { return test::menuItemEnabled(*frame, id); }
-  bool checked(std::uint32_t id) { return test::menuItemChecked(*frame, id); }
+  bool enabled(std::uint32_t id) { return test::openedMenuItemEnabled(*frame->menuBar(), id); }
+  bool checked(std::uint32_t id) { return test::openedMenuItemChecked(*frame->menuBar(), id); }
 };
 
 TEST_F(MenuStateTest, WithoutATabTheTabCommandsAreGrayed) {

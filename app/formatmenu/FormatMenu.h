@@ -1,0 +1,43 @@
+#pragma once
+// The format menu: the View As popup offered by the View menu, the log view's context menu and the
+// Record pane's Format button. Its static part is built here once per menu; the Custom submenu is
+// refilled each time it opens. Every item carries its command id as the action's data, so a choice
+// goes to the frame's dispatcher whichever menu it came from.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "formats/custom/CustomFormatEntry.h"
+
+class QMenu;
+class QWidget;
+
+namespace qv::app {
+
+// The Custom submenu lists at most this many custom formats.
+inline constexpr std::size_t kMaxCustomFormatItems = 128;
+
+struct FormatMenuItem {
+  std::u16string text;
+  bool enabled = true;
+};
+
+// Fills an empty menu with the format menu; `buildFormatMenu` makes a new one for `parent`.
+void fillFormatMenu(QMenu& menu);
+QMenu* buildFormatMenu(QWidget* parent);
+
+// Empties the Custom submenu and fills it again with the custom-category built-ins, `items` (40500 +
+// position, grayed when not enabled) or the grayed "(no custom formats)", and the custom format commands.
+void buildCustomFormatMenu(QMenu& menu, const std::vector<FormatMenuItem>& items);
+
+// One item per entry, in store order: its name (the file name of its path when it has none), the
+// ampersands doubled, the state text in parentheses when it is not usable or not enabled; enabled when
+// the entry is usable.
+std::vector<FormatMenuItem> customFormatItems(const std::vector<CustomFormatEntry>& entries);
+
+// The Custom submenu holds "&Reload Custom Formats"; the format menu holds "&Manage Favorite Formats...".
+bool isCustomFormatsMenu(const QMenu& menu);
+bool isFormatMenu(const QMenu& menu);
+
+}  // namespace qv::app

@@ -1,0 +1,82 @@
+// The frame's side of the format menu: the host the format commands act through, the menus shown
+// outside the menu bar (the Record pane's Format button, the log view's context menu), and the
+// Record pane's Format button text.
+
+#include <QMenu>
+
+#include "app/formatmenu/FormatCommands.h"
+#include "app/frame/CMainFrame.h"
+#include "app/menus/MainMenu.h"
+#include "app/views/recordpane/CLineView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "documents/session/DocumentSession.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "formats/resolution/FormatResolutionText.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+namespace {
+
+class FrameFormatCommandHost final : public IFormatCommandHost {
+ public:
+  explicit FrameFormatCommandHost(CMainFrame& frame) : frame_(frame) {}
+
+  DocumentSession* activeDocument() const override { return frame_.activeDocument(); }
+  CustomFormatStore* customFormatStore() const override {
+    const Workspace* workspace = frame_.workspace();
+    return workspace != nullptr ? workspace->customFormats().get() : nullptr;
+  }
+  bool safeMode() const override { return frame_.startRequest().global.safeMode; }
+  void reloadCustomFormats(bool onlyWhenChanged) override { frame_.reloadCustomFormats(onlyWhenChanged); }
+  void refreshDocument(std::uint32_t documentId) override { frame_.refreshDocument(documentId); }
+  void setStatus(const std::u16string& text, bool attention) override { frame_.setStatus(text, attention); }
+  QWidget* dialogOwner() const override { return &frame_; }
+
+ private:
+  CMainFrame& frame_;
+};
+
+}  // namespace
+
+void CMainFrame::createFormatCommands() {
+  formatHost_ = std::make_unique<FrameFormatCommandHost>(*this);
+  formatCommands_ = std::make_unique<FormatCommands>(*formatHost_);
+}
+
+void CMainFrame::refreshDocument(std::uint32_t documentId) {
+  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
+  const ViewState* active = activeView();
+  if (active == nullptr || active->documentId != documentId) return;
+  updateStatusStrip();
+  requestStatusStripRefresh();
+}
+
+void CMainFrame::watchMenuStates(QMenu& menu) {
+  QList<QMenu*> popups = menu.findChildren<QMenu*>();
+  popups.prepend(&menu);
+  for (QMenu* popup : popups)
+    QObject::connect(popup, &QMenu::aboutToShow, this, [this, popup] { OnInitMenuPopup(popup); });
+}
+
+void CMainFrame::showFormatMenu(QPoint screen) {
+  QMenu menu(this);
+  fillFormatMenu(menu);
+  watchMenuStates(menu);
+  if (const QAction* chosen = menu.exec(screen))
+    if (const std::uint32_t id = commandIdOf(chosen)) dispatchCommand(static_cast<std::uint16_t>(id));
+}
+
+void CMainFrame::updateRecordPaneFormat() {
+  if (lineView_ == nullptr) return;
+  const DocumentSession* session = activeDocument();
+  if (session == nullptr || !session->isOpen()) {
+    lineView_->setFormatButton({}, {}, false);
+    return;
+  }
+  const FormatButtonText button =
+      describeFormatResolution(session->detected(), workspace_ ? workspace_->customFormats().get() : nullptr);
+  lineView_->setFormatButton(button.label, button.tooltip, true);
+}
+
+}  // namespace qv::app
