@@ -303,6 +303,11 @@ TEST_F(CTailViewTest, AMovedCaretIsAnnouncedOnlyWhileAccessibilityIsActive) {
     gTailAccessibleEvents.emplace_back(event->type(), position);
   });
   QAccessible::setActive(true);
+  if (!QAccessible::isActive()) {
+    // Only a platform with an accessibility bridge turns it on; the offscreen one has none.
+    QAccessible::installUpdateHandler(previous);
+    GTEST_SKIP() << "no accessibility bridge on this platform";
+  }
   host->doc.placeAt(13);
   paint();
   paint();  // the caret did not move again: nothing more is announced
