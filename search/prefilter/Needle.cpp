@@ -11,8 +11,8 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kNarrowLanes = 16;
-constexpr std::size_t kWideLanes = 32;
+constexpr std::size_t kNeedleNarrowLanes = 16;
+constexpr std::size_t kNeedleWideLanes = 32;
 
 // Bit i set when the byte at `at` + i is `wanted` or, ignoring case, its upper-case form.
 unsigned probeMask(const std::uint8_t* at, std::uint8_t wanted, bool ignoreCase) {
@@ -32,7 +32,7 @@ struct NeedleWideProbe {
   std::uint8_t upper;
 };
 
-NeedleWideProbe wideProbeOf(std::uint8_t wanted, bool ignoreCase) {
+NeedleWideProbe needleWideProbeOf(std::uint8_t wanted, bool ignoreCase) {
   return {wanted, ignoreCase ? upperAsciiLetter(wanted) : wanted};
 }
 
@@ -47,7 +47,7 @@ __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint
   const __m256i upper1 = _mm256_set1_epi8(static_cast<char>(byte1.upper));
   const __m256i lower2 = _mm256_set1_epi8(static_cast<char>(byte2.lower));
   const __m256i upper2 = _mm256_set1_epi8(static_cast<char>(byte2.upper));
-  for (; at + probe2 + kWideLanes <= size; at += kWideLanes) {
+  for (; at + probe2 + kNeedleWideLanes <= size; at += kNeedleWideLanes) {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + probe1));
     const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + probe2));
     const __m256i hits1 = _mm256_or_si256(_mm256_cmpeq_epi8(first, lower1), _mm256_cmpeq_epi8(first, upper1));
@@ -104,8 +104,8 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
   std::size_t at = from;
   // Both probe loads of a batch must lie inside the range.
   if (needleHasAvx2()) {
-    const NeedleWideProbe byte1 = wideProbeOf(bytes_[probe1_], ignoreCase_);
-    const NeedleWideProbe byte2 = wideProbeOf(bytes_[probe2_], ignoreCase_);
+    const NeedleWideProbe byte1 = needleWideProbeOf(bytes_[probe1_], ignoreCase_);
+    const NeedleWideProbe byte2 = needleWideProbeOf(bytes_[probe2_], ignoreCase_);
     for (;;) {
       std::uint32_t candidates = nextWideCandidates(data, bytes.size(), at, probe1_, byte1, probe2_, byte2);
       if (candidates == 0) break;
@@ -115,10 +115,10 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
         if (candidate > lastStart) return std::nullopt;
         if (verify(data + candidate)) return candidate;
       }
-      at += kWideLanes;
+      at += kNeedleWideLanes;
     }
   }
-  for (; at + probe2_ + kNarrowLanes <= bytes.size(); at += kNarrowLanes) {
+  for (; at + probe2_ + kNeedleNarrowLanes <= bytes.size(); at += kNeedleNarrowLanes) {
     unsigned candidates = probeMask(data + at + probe1_, bytes_[probe1_], ignoreCase_) &
                           probeMask(data + at + probe2_, bytes_[probe2_], ignoreCase_);
     while (candidates != 0) {
