@@ -349,11 +349,17 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
     }
     const std::uint64_t length = line.nextStart - line.start;
     const std::span<const std::uint8_t> content(at, line.contentEnd - line.start);
-    if (byteFilter_ &&
-        (!lookahead_->allOccur(offset, offset + content.size()) || byteFilter_->columnsReject(content))) {
+    using Occurrence = NeedleLookahead::Occurrence;
+    const Occurrence occurrence =
+        byteFilter_ ? lookahead_->check(offset, offset + content.size()) : Occurrence::all;
+    const bool rejected =
+        byteFilter_ && (occurrence == Occurrence::needleMissing || byteFilter_->columnsReject(content));
+    // A line without a regular expression's prefix is counted as the evaluation would count it: searched,
+    // not matched, but not prefiltered either.
+    if (rejected || occurrence == Occurrence::prefixMissing) {
       ++context.counters[Counter::linesSearched];
       ++context.counters[Counter::recordsSearched];
-      ++context.counters[Counter::linesPrefiltered];
+      if (rejected) ++context.counters[Counter::linesPrefiltered];
       context.counters[Counter::bytesSearched] += length;
       context.regexLimit.noteTested();
       budget -= std::min(budget, std::max(length, kMinLineCost));

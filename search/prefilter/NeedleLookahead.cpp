@@ -9,8 +9,8 @@ constexpr std::size_t kLookaheadNowhere = ~std::size_t{0};
 }  // namespace
 
 NeedleLookahead::NeedleLookahead(const RecordByteFilter& filter) {
-  for (const Needle& needle : filter.needles) entries_.push_back({&needle});
-  for (const Needle& prefix : filter.regexPrefixes) entries_.push_back({&prefix});
+  for (const Needle& needle : filter.needles) entries_.push_back({&needle, false});
+  for (const Needle& prefix : filter.regexPrefixes) entries_.push_back({&prefix, true});
 }
 
 void NeedleLookahead::reset(std::span<const std::uint8_t> buffer) {
@@ -18,7 +18,7 @@ void NeedleLookahead::reset(std::span<const std::uint8_t> buffer) {
   for (Entry& entry : entries_) entry.known = false;
 }
 
-bool NeedleLookahead::allOccur(std::size_t begin, std::size_t end) {
+NeedleLookahead::Occurrence NeedleLookahead::check(std::size_t begin, std::size_t end) {
   for (Entry& entry : entries_) {
     // An occurrence found from an earlier line that starts at or after this one is also its first.
     if (!entry.known || entry.next < begin) {
@@ -26,9 +26,11 @@ bool NeedleLookahead::allOccur(std::size_t begin, std::size_t end) {
       entry.next = hit ? *hit : kLookaheadNowhere;
       entry.known = true;
     }
-    if (entry.next == kLookaheadNowhere || entry.next + entry.needle->size() > end) return false;
+    if (entry.next == kLookaheadNowhere || entry.next + entry.needle->size() > end) {
+      return entry.prefix ? Occurrence::prefixMissing : Occurrence::needleMissing;
+    }
   }
-  return true;
+  return Occurrence::all;
 }
 
 }  // namespace qv

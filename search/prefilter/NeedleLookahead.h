@@ -18,13 +18,16 @@ class NeedleLookahead {
 
   // Searches `buffer` from now on; the buffer must stay unchanged until the next reset.
   void reset(std::span<const std::uint8_t> buffer);
-  // Whether every needle and regular-expression prefix of the filter lies wholly inside [begin, end) of
-  // the buffer. Within one buffer, `begin` must not decrease from call to call.
-  bool allOccur(std::size_t begin, std::size_t end);
+  enum class Occurrence : std::uint8_t { all, needleMissing, prefixMissing };
+  // Whether every needle, then every regular-expression prefix, of the filter lies wholly inside
+  // [begin, end) of the buffer; the first one missing decides. Within one buffer, `begin` must not
+  // decrease from call to call.
+  Occurrence check(std::size_t begin, std::size_t end);
 
  private:
   struct Entry {
     const Needle* needle = nullptr;
+    bool prefix = false;
     bool known = false;    // `next` holds for the current buffer
     std::size_t next = 0;  // the first occurrence at or after the last `begin`; kLookaheadNowhere when none
   };

@@ -129,9 +129,6 @@ bool RecordByteFilter::rejects(std::span<const std::uint8_t> line) const {
   for (const Needle& needle : needles) {
     if (!needle.find(line)) return true;
   }
-  for (const Needle& prefix : regexPrefixes) {
-    if (!prefix.find(line)) return true;
-  }
   return columnsReject(line);
 }
 

@@ -31,8 +31,11 @@ struct ColumnTest {
 };
 
 struct RecordByteFilter {
-  std::vector<Needle> needles;        // of the text conditions
-  std::vector<Needle> regexPrefixes;  // of the regular expressions
+  std::vector<Needle> needles;  // of the text conditions
+  // The literal prefixes case-sensitive regular expressions start with. They reject nothing: a line
+  // without one is a line the expression's matcher would turn down unrun, so the scan may count it as
+  // searched without decoding it.
+  std::vector<Needle> regexPrefixes;
   std::vector<ColumnTest> columnTests;
   std::uint8_t delimiter = ',';
   std::uint8_t quote = 0;  // 0: none

@@ -15,8 +15,8 @@ std::span<const std::uint8_t> lookaheadBytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Over random buffers of short lines, the answer for each line in turn is the one the filter's own
-// line-by-line test gives.
+// Over random buffers of short lines, the answer for each line in turn is the one a line-by-line search
+// gives: the filter's own test for the needles, then the prefix.
 TEST(NeedleLookaheadTest, AgreesWithTheFilterLineByLine) {
   const FormatContext text = makeFormatContext(kFormatText, {}, {});
   auto predicate = CompiledPredicate::compile(PredicateNode::group(
@@ -35,8 +35,12 @@ TEST(NeedleLookaheadTest, AgreesWithTheFilterLineByLine) {
       std::size_t end = buffer.find('\n', begin);
       if (end == std::string::npos) end = buffer.size();
       const std::string_view line = std::string_view(buffer).substr(begin, end - begin);
-      EXPECT_EQ(lookahead.allOccur(begin, end), !filter->rejects(lookaheadBytesOf(line)))
-          << "line at " << begin << " of '" << buffer << "'";
+      using Occurrence = NeedleLookahead::Occurrence;
+      const Occurrence expected = filter->rejects(lookaheadBytesOf(line)) ? Occurrence::needleMissing
+                                  : !filter->regexPrefixes[0].find(lookaheadBytesOf(line))
+                                      ? Occurrence::prefixMissing
+                                      : Occurrence::all;
+      EXPECT_EQ(lookahead.check(begin, end), expected) << "line at " << begin << " of '" << buffer << "'";
       begin = end + 1;
     }
   }

@@ -36,19 +36,18 @@ TEST(RecordByteFilterTest, OnlyRequiredLiteralsBecomeNeedles) {
   ASSERT_TRUE(filter);
   ASSERT_EQ(filter->needles.size(), 1u);
   EXPECT_TRUE(filter->rejects(filterBytesOf("the drive is full")));
-  EXPECT_FALSE(filter->rejects(filterBytesOf("disk full")));
+  EXPECT_FALSE(filter->rejects(filterBytesOf("disk")));
 }
 
-// A case-sensitive regular expression's matcher looks for its literal prefix before it runs the engine:
-// a line without the prefix is one the expression cannot match.
-TEST(RecordByteFilterTest, ARegexPrefixMustOccur) {
+// A case-sensitive regular expression's literal prefix is kept beside the needles, but the filter's own
+// test does not reject by it.
+TEST(RecordByteFilterTest, ARegexPrefixIsKeptButRejectsNothing) {
   const FormatContext text = makeFormatContext(kFormatText, {}, {});
   auto filter = filterOf(Node::regexNode(u"ERROR.*timeout after [0-9]+ms", true), text);
   ASSERT_TRUE(filter);
   EXPECT_TRUE(filter->needles.empty());
   ASSERT_EQ(filter->regexPrefixes.size(), 1u);
-  EXPECT_TRUE(filter->rejects(filterBytesOf("error: timeout after 5ms")));
-  EXPECT_FALSE(filter->rejects(filterBytesOf("ERROR x")));  // the prefix alone lets the line through
+  EXPECT_FALSE(filter->rejects(filterBytesOf("error: timeout after 5ms")));
 }
 
 TEST(RecordByteFilterTest, NeedlesFollowTheConditionsCase) {
