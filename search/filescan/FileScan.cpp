@@ -1,7 +1,6 @@
 #include "search/filescan/FileScan.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "core/base/Format.h"
@@ -11,6 +10,7 @@
 #include "search/sequence/TimeWindowSet.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveStreamSource.h"
+#include "sources/lines/LineBreaks.h"
 
 namespace qv::scan {
 
@@ -124,6 +124,7 @@ void FileScan::firstStep(ScanContext& context) {
   if (sequential_ && predicate && !context.sequenceStep && !context.hasTimeWindow && !framing_.multiLine &&
       !recordScope_) {
     byteFilter_ = predicate->byteFilter(*format_);
+    if (byteFilter_) lookahead_.emplace(*byteFilter_);
   }
   // Twice the reach of one line, so that a refill moves on by at least that much even when the line
   // limit is as large as the buffer would otherwise be.
@@ -306,6 +307,7 @@ Status FileScan::fillBuffer() {
   }
   bufferStart_ = position_;
   bufferLength_ = got;
+  if (lookahead_) lookahead_->reset(std::span(buffer_.data(), bufferLength_));
   if (got < want) return makeError(ErrorKind::FileChanged, "FileScan: short read");
   return ok();
 }
@@ -327,11 +329,10 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
     if (position_ < bufferStart_ || needed > bufferStart_ + bufferLength_) {
       if (auto filled = fillBuffer(); !filled) return failRead(filled.error());
     }
-    const std::uint8_t* at = buffer_.data() + (position_ - bufferStart_);
-    const auto* lf = static_cast<const std::uint8_t*>(std::memchr(at, '\n', reach));
-    const std::uint64_t crReach = lf ? static_cast<std::uint64_t>(lf - at) : reach;
-    const auto* cr = static_cast<const std::uint8_t*>(std::memchr(at, '\r', crReach));
-    const std::uint8_t* terminator = cr ? cr : lf;
+    const std::uint64_t offset = position_ - bufferStart_;
+    const std::uint8_t* at = buffer_.data() + offset;
+    const std::size_t found = linebreaks::findTerminator(at, reach, linebreaks::UnitOrder::Byte);
+    const std::uint8_t* terminator = found < reach ? at + found : nullptr;
     LineExtent line;
     line.start = position_;
     if (terminator) {
@@ -348,10 +349,17 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
     }
     const std::uint64_t length = line.nextStart - line.start;
     const std::span<const std::uint8_t> content(at, line.contentEnd - line.start);
-    if (byteFilter_ && byteFilter_->rejects(content)) {
+    using Occurrence = NeedleLookahead::Occurrence;
+    const Occurrence occurrence =
+        byteFilter_ ? lookahead_->check(offset, offset + content.size()) : Occurrence::all;
+    const bool rejected =
+        byteFilter_ && (occurrence == Occurrence::needleMissing || byteFilter_->columnsReject(content));
+    // A line without a regular expression's prefix is counted as the evaluation would count it: searched,
+    // not matched, but not prefiltered either.
+    if (rejected || occurrence == Occurrence::prefixMissing) {
       ++context.counters[Counter::linesSearched];
       ++context.counters[Counter::recordsSearched];
-      ++context.counters[Counter::linesPrefiltered];
+      if (rejected) ++context.counters[Counter::linesPrefiltered];
       context.counters[Counter::bytesSearched] += length;
       context.regexLimit.noteTested();
       budget -= std::min(budget, std::max(length, kMinLineCost));

@@ -23,6 +23,7 @@
 #include "search/filescan/FieldParsePlans.h"
 #include "search/linefinder/LineFinder.h"
 #include "search/predicates/CompiledPredicate.h"
+#include "search/prefilter/NeedleLookahead.h"
 #include "search/prefilter/RecordByteFilter.h"
 #include "search/scan/Scan.h"
 #include "sources/file/ByteSource.h"
@@ -153,7 +154,8 @@ class FileScan final : public Scan {
   std::uint64_t findAccounted_ = 0;
   std::uint64_t findLinesSeen_ = 0;
   std::shared_ptr<const RecordByteFilter> byteFilter_;
-  std::vector<std::uint8_t> buffer_;  // the sequential path's bytes of [bufferStart_, +bufferLength_)
+  std::optional<NeedleLookahead> lookahead_;  // the filter's needles over the buffer
+  std::vector<std::uint8_t> buffer_;          // the sequential path's bytes of [bufferStart_, +bufferLength_)
   std::uint64_t bufferStart_ = 0;
   std::uint64_t bufferLength_ = 0;
 

@@ -132,9 +132,9 @@ void LineFinder::stepBytesForward(std::uint64_t& budget) {
       return;
     }
     const std::uint64_t windowEnd = std::min(position_ + std::min(budget, kMaxWindowBytes), limit_);
-    // A needle that straddles the window's end is read whole with it.
-    if (!readWindow(position_, std::min(windowEnd + needle_.size() - 1, params_.end))) return;
-    if (auto hit = alignedHit(position_, windowEnd, false)) {
+    const std::optional<std::uint64_t> hit = forwardHit(position_, windowEnd);
+    if (state_ != FinderState::ready) return;
+    if (hit) {
       matchBegin_ = *hit;
       matchEnd_ = *hit + needle_.size();
       state_ = FinderState::found;
@@ -145,6 +145,48 @@ void LineFinder::stepBytesForward(std::uint64_t& budget) {
     budget -= std::min(budget, length);
     position_ = windowEnd;
   }
+}
+
+// Searched in the cache's blocks where they lie, so that the bytes are not copied once more; only an
+// occurrence that straddles two blocks is looked for in a few bytes copied across the seam. A needle
+// that straddles the window's end is read whole with it.
+std::optional<std::uint64_t> LineFinder::forwardHit(std::uint64_t windowStart, std::uint64_t windowEnd) {
+  const std::uint64_t length = needle_.size();
+  const std::uint64_t readEnd = std::min(windowEnd + length - 1, params_.end);
+  const std::uint64_t blockSize = cache_.blockSize();
+  for (std::uint64_t at = windowStart; at < windowEnd;) {
+    const std::uint64_t index = at / blockSize;
+    auto view = cache_.block(index, params_.end);
+    if (!view) {
+      fail(view.error());
+      return std::nullopt;
+    }
+    const std::uint64_t blockStart = index * blockSize;
+    const std::uint64_t blockEnd = blockStart + view->size();
+    if (blockEnd <= at) {
+      fail(makeError(ErrorKind::FileChanged, "LineFinder: short read"));
+      return std::nullopt;
+    }
+    const std::uint64_t pieceEnd = std::min(blockEnd, readEnd);
+    const std::span<const std::uint8_t> piece(view->data() + (at - blockStart), pieceEnd - at);
+    if (auto hit = alignedHit(piece, at, windowEnd, false)) return hit;
+    const std::uint64_t seamStart = std::max(at, blockEnd - std::min(blockEnd, length - 1));
+    if (length > 1 && pieceEnd < readEnd && seamStart < windowEnd) {
+      seam_.resize(std::min(blockEnd + length - 1, readEnd) - seamStart);
+      auto copied = cache_.read(seamStart, seam_, params_.end);
+      if (!copied) {
+        fail(copied.error());
+        return std::nullopt;
+      }
+      if (*copied < seam_.size()) {
+        fail(makeError(ErrorKind::FileChanged, "LineFinder: short read"));
+        return std::nullopt;
+      }
+      if (auto hit = alignedHit(seam_, seamStart, windowEnd, false)) return hit;
+    }
+    at = blockEnd;
+  }
+  return std::nullopt;
 }
 
 void LineFinder::stepBytesBackward(std::uint64_t& budget) {
@@ -162,7 +204,9 @@ void LineFinder::stepBytesBackward(std::uint64_t& budget) {
     const std::uint64_t reach = std::min({budget, kMaxWindowBytes, position_});
     const std::uint64_t windowStart = std::max(limit_, position_ - reach);
     if (!readWindow(windowStart, std::min(position_ + needle_.size() - 1, params_.end))) return;
-    if (auto hit = alignedHit(windowStart, position_, true)) {
+    const std::span<const std::uint8_t> bytes(window_.data() + (windowStart - windowStart_),
+                                              window_.size() - (windowStart - windowStart_));
+    if (auto hit = alignedHit(bytes, windowStart, position_, true)) {
       matchBegin_ = *hit;
       matchEnd_ = *hit + needle_.size();
       state_ = FinderState::found;
@@ -194,15 +238,15 @@ bool LineFinder::readWindow(std::uint64_t from, std::uint64_t to) {
   return true;
 }
 
-// The first (or the last) occurrence that begins inside [windowStart, windowEnd) on a code-unit boundary.
-std::optional<std::uint64_t> LineFinder::alignedHit(std::uint64_t windowStart, std::uint64_t windowEnd,
+// The first (or the last) occurrence in `bytes`, which hold the data from `bytesStart` on, that begins
+// before `windowEnd` on a code-unit boundary.
+std::optional<std::uint64_t> LineFinder::alignedHit(std::span<const std::uint8_t> bytes,
+                                                    std::uint64_t bytesStart, std::uint64_t windowEnd,
                                                     bool last) {
-  const std::span<const std::uint8_t> bytes(window_.data() + (windowStart - windowStart_),
-                                            window_.size() - (windowStart - windowStart_));
   const std::uint64_t unit = scanner_.unitSize();
   std::optional<std::uint64_t> answer;
   for (auto hit = needle_.find(bytes, 0); hit; hit = needle_.find(bytes, *hit + 1)) {
-    const std::uint64_t at = windowStart + *hit;
+    const std::uint64_t at = bytesStart + *hit;
     if (at >= windowEnd) break;
     if ((at - scanner_.dataStart()) % unit != 0) continue;
     answer = at;

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,8 +81,10 @@ class LineFinder {
   void stepBytesBackward(std::uint64_t& budget);
   void stepLinesForward(std::uint64_t& budget);
   void stepLinesBackward(std::uint64_t& budget);
+  std::optional<std::uint64_t> forwardHit(std::uint64_t windowStart, std::uint64_t windowEnd);
   bool readWindow(std::uint64_t from, std::uint64_t to);
-  std::optional<std::uint64_t> alignedHit(std::uint64_t windowStart, std::uint64_t windowEnd, bool last);
+  std::optional<std::uint64_t> alignedHit(std::span<const std::uint8_t> bytes, std::uint64_t bytesStart,
+                                          std::uint64_t windowEnd, bool last);
   bool loadLine(std::uint64_t start, Line& line);
   std::size_t unitAtByte(const Line& line, std::uint64_t position) const;
   std::uint64_t byteOfUnit(const Line& line, std::uint64_t unit) const;
@@ -105,8 +109,9 @@ class LineFinder {
   std::uint64_t linesTested_ = 0;
   std::u16string errorText_;
   bool regexLimitHit_ = false;
-  std::vector<std::uint8_t> window_;  // the bytes of [windowStart_, windowStart_ + size)
+  std::vector<std::uint8_t> window_;  // backwards, the bytes of [windowStart_, windowStart_ + size)
   std::uint64_t windowStart_ = 0;
+  std::vector<std::uint8_t> seam_;  // forwards, the bytes around the end of a cached block
   std::vector<std::uint8_t> lineBytes_;
   std::u16string lineText_;
   std::vector<std::uint32_t> lineOffsets_;  // the byte offset in the line of each unit's character

@@ -1,7 +1,7 @@
 #pragma once
 // A literal byte string found in raw bytes: two probe bytes chosen by rarity are compared 16 candidate
-// positions at a time, and only candidates where both agree are verified. The byte prefilter and the
-// line finder's byte mode search with it.
+// positions at a time (32 where the processor has AVX2), and only candidates where both agree are
+// verified. The byte prefilter and the line finder's byte mode search with it.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +29,7 @@ class Needle {
 
  private:
   bool verify(const std::uint8_t* at) const;
+  bool probesAgree(const std::uint8_t* at) const;
 
   std::vector<std::uint8_t> bytes_;
   bool ignoreCase_ = false;

@@ -71,9 +71,10 @@ std::optional<ColumnTest> columnTestOf(const Node& node, const FormatContext& fo
   return std::nullopt;
 }
 
-std::optional<Needle> needleOf(const Node& node) {
-  if (node.kind != PredicateKind::text || node.recordScope || node.literal.empty() ||
-      !isAsciiText(node.literal)) {
+// A text condition's literal, or the literal prefix a regular expression's matcher looks for before it
+// runs the engine (so a line without it is one the expression cannot match).
+std::optional<Needle> needleOf(const Node& node, PredicateKind kind) {
+  if (node.kind != kind || node.recordScope || node.literal.empty() || !isAsciiText(node.literal)) {
     return std::nullopt;
   }
   const std::string bytes = toUtf8(node.literal);
@@ -128,6 +129,10 @@ bool RecordByteFilter::rejects(std::span<const std::uint8_t> line) const {
   for (const Needle& needle : needles) {
     if (!needle.find(line)) return true;
   }
+  return columnsReject(line);
+}
+
+bool RecordByteFilter::columnsReject(std::span<const std::uint8_t> line) const {
   if (columnTests.empty() || line.empty()) return false;
   if (w3c && line.front() == '#') return false;  // a directive
   if (quote != 0 && std::memchr(line.data(), quote, line.size()) != nullptr) return false;
@@ -171,8 +176,10 @@ std::shared_ptr<const RecordByteFilter> makeRecordByteFilter(const CompiledPredi
     filter->columnCount = format.columnNames.size();
   }
   for (const Node& node : top) {
-    if (auto needle = needleOf(node)) {
+    if (auto needle = needleOf(node, PredicateKind::text)) {
       filter->needles.push_back(std::move(*needle));
+    } else if (auto prefix = needleOf(node, PredicateKind::regex)) {
+      filter->regexPrefixes.push_back(std::move(*prefix));
     } else if (node.kind == PredicateKind::field && delimited) {
       if (auto test = columnTestOf(node, format)) {
         filter->maxColumn = std::max(filter->maxColumn, static_cast<std::int32_t>(test->column));
@@ -180,7 +187,7 @@ std::shared_ptr<const RecordByteFilter> makeRecordByteFilter(const CompiledPredi
       }
     }
   }
-  if (filter->needles.empty() && filter->columnTests.empty()) return nullptr;
+  if (filter->needles.empty() && filter->regexPrefixes.empty() && filter->columnTests.empty()) return nullptr;
   return filter;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Rejects lines that cannot satisfy a compiled predicate from their raw UTF-8 bytes, before they are
-// decoded or parsed: every literal the predicate requires must occur in the line, and no column test
+// decoded or parsed: every literal the predicate requires must occur in the line (the texts, and the
+// literal prefix every match of a case-sensitive regular expression begins with), and no column test
 // derived from a field condition on a delimited format may rule the line out. Built once per file scan;
 // immutable and shared after that.
 
@@ -30,7 +31,11 @@ struct ColumnTest {
 };
 
 struct RecordByteFilter {
-  std::vector<Needle> needles;
+  std::vector<Needle> needles;  // of the text conditions
+  // The literal prefixes case-sensitive regular expressions start with. They reject nothing: a line
+  // without one is a line the expression's matcher would turn down unrun, so the scan may count it as
+  // searched without decoding it.
+  std::vector<Needle> regexPrefixes;
   std::vector<ColumnTest> columnTests;
   std::uint8_t delimiter = ',';
   std::uint8_t quote = 0;  // 0: none
@@ -40,6 +45,8 @@ struct RecordByteFilter {
 
   // True when the line (without its terminator) cannot match.
   bool rejects(std::span<const std::uint8_t> line) const;
+  // The column tests of `rejects` alone.
+  bool columnsReject(std::span<const std::uint8_t> line) const;
 };
 
 // csv, csv-semicolon, tsv, delimited-pipe, delimited, iis and pgcsv: lines of columns.

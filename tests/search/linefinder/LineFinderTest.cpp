@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "core/text/Utf.h"
 #include "support/MemorySource.h"
 
@@ -145,6 +148,40 @@ TEST(LineFinderTest, ANeedleAcrossTwoWindowsIsFound) {
   LineFinder backward(
       back, paramsOf({u"needle", false, true, true, SearchDirection::previous, data.size()}, data.size()));
   EXPECT_EQ(runToEnd(backward, 1 << 20), "found [1048573,1048579)");
+}
+
+// Byte mode reads the cache's blocks in place: with tiny blocks many occurrences lie across a block
+// seam, and each must still be found once, in order.
+TEST(LineFinderTest, ByteModeFindsEveryOccurrenceAcrossBlocks) {
+  std::mt19937 random(5);
+  const std::string alphabet = "abAB\n";
+  for (int round = 0; round < 300; ++round) {
+    std::string data(random() % 400, ' ');
+    for (char& c : data) c = alphabet[random() % alphabet.size()];
+    std::string needle(1 + random() % 6, ' ');
+    for (char& c : needle) c = alphabet[random() % 4];
+    const bool matchCase = random() % 2 == 0;
+    std::vector<std::uint64_t> expected;
+    auto equal = [&](char a, char b) { return matchCase ? a == b : std::tolower(a) == std::tolower(b); };
+    // A search continued after a match goes on from the match's end.
+    for (auto it = std::search(data.begin(), data.end(), needle.begin(), needle.end(), equal);
+         it != data.end(); it = std::search(it + static_cast<std::ptrdiff_t>(needle.size()), data.end(),
+                                            needle.begin(), needle.end(), equal)) {
+      expected.push_back(static_cast<std::uint64_t>(it - data.begin()));
+    }
+    MemorySource source(data);
+    LineFinder::Params params = paramsOf({asciiToUtf16(needle), false, matchCase, false}, data.size());
+    params.blockSize = 16 + 2 * (random() % 8);
+    LineFinder finder(source, params);
+    std::vector<std::uint64_t> begins;
+    finder.prepare();
+    while (finder.step(4'096) != FinderState::exhausted) {
+      ASSERT_EQ(finder.state(), FinderState::found);
+      begins.push_back(finder.matchBegin());
+      finder.continueAfterMatch();
+    }
+    EXPECT_EQ(begins, expected) << "'" << needle << "' in '" << data << "' blocks of " << params.blockSize;
+  }
 }
 
 TEST(LineFinderTest, ContinuingAfterAMatchFindsEachOccurrenceOnce) {

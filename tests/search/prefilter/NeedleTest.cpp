@@ -32,13 +32,13 @@ TEST(NeedleTest, ProbesAreTheTwoRarestBytes) {
   }
 }
 
-// The 16-wide probe search against std::search on random text with few letters, so that probes agree
-// often and candidates must be verified.
+// The 16- and 32-wide probe searches against std::search on random text with few letters, so that probes
+// agree often and candidates must be verified.
 TEST(NeedleTest, FindAgreesWithAPlainSearch) {
   std::mt19937 random(11);
   const std::string alphabet = "abAB e-";
   for (int round = 0; round < 2'000; ++round) {
-    std::string text(random() % 100, ' ');
+    std::string text(random() % 300, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     std::string needle(1 + random() % 5, ' ');
     for (char& c : needle) c = alphabet[random() % alphabet.size()];

@@ -30,11 +30,24 @@ TEST(RecordByteFilterTest, OnlyRequiredLiteralsBecomeNeedles) {
   EXPECT_FALSE(filterOf(Node::group({Node::textNode(u"a", true), Node::timeRangeNode(1, {})}), text));
   EXPECT_FALSE(filterOf(Node::group({Node::textNode(u"disk", true, TextScope::record)}), text));
   EXPECT_FALSE(filterOf(Node::group({Node::textNode(u"\u00E9t\u00E9", true)}), text));
+  EXPECT_FALSE(filterOf(Node::regexNode(u"full", false), text));  // no prefix without case
+  EXPECT_FALSE(filterOf(Node::regexNode(u"(disk|drive) full", true), text));
   auto filter = filterOf(Node::group({Node::textNode(u"disk", true), Node::regexNode(u"full", true)}), text);
   ASSERT_TRUE(filter);
   ASSERT_EQ(filter->needles.size(), 1u);
   EXPECT_TRUE(filter->rejects(filterBytesOf("the drive is full")));
   EXPECT_FALSE(filter->rejects(filterBytesOf("disk")));
+}
+
+// A case-sensitive regular expression's literal prefix is kept beside the needles, but the filter's own
+// test does not reject by it.
+TEST(RecordByteFilterTest, ARegexPrefixIsKeptButRejectsNothing) {
+  const FormatContext text = makeFormatContext(kFormatText, {}, {});
+  auto filter = filterOf(Node::regexNode(u"ERROR.*timeout after [0-9]+ms", true), text);
+  ASSERT_TRUE(filter);
+  EXPECT_TRUE(filter->needles.empty());
+  ASSERT_EQ(filter->regexPrefixes.size(), 1u);
+  EXPECT_FALSE(filter->rejects(filterBytesOf("error: timeout after 5ms")));
 }
 
 TEST(RecordByteFilterTest, NeedlesFollowTheConditionsCase) {
