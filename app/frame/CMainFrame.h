@@ -399,6 +399,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // --- Copying and selecting (CMainFrameEditCommands.cpp) ---
   // Copies a byte range of the active document, size-checked, with or without line numbers.
   void copySelectedText(const CopyRequest& request);
+  // The active log view's selection, as its Copy command copies it.
+  void copyViewSelection(bool withLineNumbers);
   // Copy and Select All go first to the focused tool view; false when it did not take them.
   bool copyOrSelectAllInPanel(bool selectAll);
   // The active document's path, or an archive entry's path inside its archive.

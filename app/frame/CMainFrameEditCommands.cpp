@@ -64,6 +64,14 @@ void CMainFrame::copySelectedText(const CopyRequest& request) {
   ui::copyTextToClipboard(*text, request.description, true, true);
 }
 
+void CMainFrame::copyViewSelection(bool withLineNumbers) {
+  const ViewState* active = activeView();
+  if (active == nullptr || activeDocument() == nullptr) return;
+  const TailViewState& tail = tailStateOf(active->viewId);
+  const auto [low, high] = std::minmax(tail.caret, tail.anchor);
+  copySelectedText({low, high, withLineNumbers, u"the selection"});
+}
+
 void CMainFrame::copySourcePath() {
   const DocumentSession* session = activeDocument();
   if (session == nullptr) return;
@@ -120,10 +128,7 @@ bool CMainFrame::dispatchEditCommand(std::uint16_t id) {
     case cmd::kCopy:
     case cmd::kCopyWithLineNumbers: {
       if (id == cmd::kCopy && copyOrSelectAllInPanel(false)) return true;
-      if (active == nullptr || session == nullptr) return true;
-      const TailViewState& tail = tailStateOf(active->viewId);
-      const auto [low, high] = std::minmax(tail.caret, tail.anchor);
-      copySelectedText({low, high, id == cmd::kCopyWithLineNumbers, u"the selection"});
+      copyViewSelection(id == cmd::kCopyWithLineNumbers);
       return true;
     }
     case cmd::kSelectAll:

@@ -10,7 +10,6 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/toolpanel/CCenterPane.h"
-#include "app/views/copy/SelectionCopy.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/system/CSystemView.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -347,17 +346,8 @@ void CMainFrame::wireLineView(CLineView& view) {
     selectInActiveView(record->start, record->end);
   };
   // The pane shows the file view's selection: copying it takes the view's bytes, not the pane's text.
-  c.copyInViewer = [this, copyText] {
-    const ViewState* active = activeView();
-    DocumentSession* session = activeDocument();
-    if (active == nullptr || session == nullptr || !session->isOpen()) return;
-    const SelectionCopy copy = selectionCopy(session->scanner(), tailStateOf(active->viewId));
-    if (copy.copy) {
-      copyText(copy.text, u"the selection");
-    } else if (!copy.status.empty()) {
-      setStatus(copy.status, true);
-    }
-  };
+  // Not the Copy command itself: that offers the copy to the focused pane first, which would call back here.
+  c.copyInViewer = [this] { copyViewSelection(false); };
   c.currentPosition = [this] { return currentPosition(); };
   c.currentRecord = [this] { return currentRecord(); };
   c.showFormatMenu = [this](QPoint screen) { showFormatMenu(screen); };
