@@ -2,7 +2,6 @@
 // with the Record view, the panel commands, and the Record pane following the active view's caret.
 
 #include <QApplication>
-#include <QClipboard>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "documents/presentation/BuiltinRecordPresenters.h"
 #include "documents/session/DocumentSession.h"
 #include "ui/base/QtText.h"
+#include "ui/clipboard/ClipboardCopy.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
@@ -321,11 +321,9 @@ void CMainFrame::wireLineView(CLineView& view) {
     workspaceView_->focusActiveView();
   };
   c.activated = [this] { refreshRecordPane(); };
-  const auto copyText = [this](const std::u16string& text, const std::u16string& what) {
-    QApplication::clipboard()->setText(ui::toQString(text));
-    setStatus(format(u"Copied {} ({} characters)", what, formatThousands(text.size())));
+  c.copyText = [](const std::u16string& text, const std::u16string& what) {
+    ui::copyTextToClipboard(text, what, false, false);
   };
-  c.copyText = copyText;
   c.settingsChanged = [this] {
     if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
     timers_.start(4, kSettingsSaveDelayMs);

@@ -110,7 +110,8 @@ bool copyTextToClipboard(std::u16string_view text, std::u16string_view what, boo
     return false;
   }
   std::u16string report =
-      quoteShort && n <= kQuotedCopyMaxChars && text.find(u"\r\n") == std::u16string_view::npos
+      // Linux text breaks lines with a lone LF: any break keeps the text out of the one-line status.
+      quoteShort && n <= kQuotedCopyMaxChars && text.find_first_of(u"\r\n") == std::u16string_view::npos
           ? format(u"Copied {}: {}", what, text)
           : format(u"Copied {} ({} characters)", what, formatThousands(n));
   if (text.find(u'\0') != std::u16string_view::npos) report += kNulWarning;

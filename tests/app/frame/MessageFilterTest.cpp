@@ -133,10 +133,10 @@ TEST_F(MessageFilterTest, TypedKeysReachTheEditOrTheCommandThroughTheFilter) {
   EXPECT_NE(frame->workspace()->activeView()->viewId, second);
   // Alt+Up belongs to the edit; outside it the accelerator runs its command.
   QTest::keyClick(edit, Qt::Key_Up, Qt::AltModifier);
-  EXPECT_NE(frame->statusText(), u"This command is not available yet.");
+  EXPECT_NE(frame->statusText(), u"This is the first record.");
   frame->workspaceView()->focusActiveView();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::AltModifier);
-  EXPECT_EQ(frame->statusText(), u"This command is not available yet.");
+  EXPECT_EQ(frame->statusText(), u"This is the first record.");
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ TEST_F(ClipboardCopyTest, TheStatusQuotesShortOneLineTextsAndCountsTheRest) {
       {sixty, true, u"Copied the path: " + sixty},
       {sixtyOne, true, u"Copied the path (61 characters)"},
       {u"a\r\nb", true, u"Copied the path (4 characters)"},
+      {u"a\nb", true, u"Copied the path (3 characters)"},
       {std::u16string(1204, u'x'), true, u"Copied the path (1,204 characters)"},
       {std::u16string(u"a\0b", 3), false,
        u"Copied the path (3 characters) - it contains NUL characters; most programs paste only the text "
