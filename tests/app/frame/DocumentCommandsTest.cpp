@@ -80,11 +80,11 @@ TEST_F(DocumentCommandsTest, CopyCommandsPutTheDocumentsBytesOnTheClipboard) {
   const Case cases[] = {
       // From the middle of line 2 to the middle of line 3, clipped at both ends, CR LF only between.
       {14, 13, cmd::kCopyWithLineNumbers, u"2\tond line\r\n3\tthir", u"Copied the selection (18 characters)"},
-      {14, 13, cmd::kCopy, u"ond line\nthir", u"Copied the selection: ond line\nthir"},
+      {14, 13, cmd::kCopy, u"ond line\nthir", u"Copied the selection (13 characters)"},
       {14, 0, 40333, u"second line", u"Copied the line: second line"},
       {14, 0, 40336, u"sec", u"Copied the line up to the caret: sec"},
       {14, 0, 40337, u"ond line", u"Copied the line from the caret: ond line"},
-      {14, 13, 40334, u"second line\nthird line", u"Copied the selected lines: second line\nthird line"},
+      {14, 13, 40334, u"second line\nthird line", u"Copied the selected lines (22 characters)"},
       {14, 13, 40335, u"2\tsecond line\r\n3\tthird line", u"Copied the selected lines (27 characters)"},
       {25, 0, cmd::kCopyLineNumber, u"3", u"Copied the line number: 3"},
       {25, 0, cmd::kCopyByteOffset, u"25", u"Copied the offset: 25"},
