@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "app/commands/CommandIds.h"
-#include "app/copy/NumberedRangeText.h"
 #include "app/frame/CMainFrame.h"
 #include "app/views/copy/LineCopyCommands.h"
+#include "app/views/copy/NumberedRangeText.h"
 #include "app/views/copy/RangeText.h"
 #include "core/base/Error.h"
 #include "core/text/NumberText.h"

@@ -70,6 +70,9 @@ void CMainFrame::ensureToolPanel() {
   toolPanel_->addView(std::move(line));
 
   auto system = std::make_unique<CSystemView>();
+  system->copyText = [](const std::u16string& text, const std::u16string& what) {
+    ui::copyTextToClipboard(text, what, false, false);
+  };
   system->internalsCallback = [this] {
     SystemInternals internals;
     if (workspace_) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/copy/NumberedRangeText.h"
+#include "app/views/copy/NumberedRangeText.h"
 #include "core/text/Utf.h"
 #include "support/ScannerFixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/copy/NumberedRangeText.h"
+#include "app/views/copy/NumberedRangeText.h"
 
 #include <algorithm>
 
