@@ -29,6 +29,7 @@
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "ipc/instance/InstanceCoordinator.h"
+#include "search/results/RuleSetRedactor.h"
 #include "search/saved/SavedSearchStore.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
@@ -159,6 +160,7 @@ void CMainFrame::createServices() {
   workspace_ =
       std::make_unique<Workspace>(settings_, *backgroundExecutor_, *normalExecutor_, std::move(callbacks));
   workspace_->searchService().setJobList(&jobList_);
+  workspace_->searchService().pinnedRedactor = makeBuiltinRuleSetRedactor;
 
   if (!start_->global.safeMode) {
     const std::u16string& data = start_->paths.dataFolder;

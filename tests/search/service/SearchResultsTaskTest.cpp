@@ -11,6 +11,7 @@
 #include "core/text/Utf.h"
 #include "jobs/joblist/JobList.h"
 #include "search/describe/RequestDescription.h"
+#include "search/results/RuleSetRedactor.h"
 #include "search/results/TextRedactor.h"
 #include "search/service/SearchService.h"
 #include "sources/file/FileIdentity.h"
@@ -394,6 +395,21 @@ TEST(SearchResultsTaskTest, APinnedSessionIsSavedUnderItsNameAndRestoredOnANewSe
   EXPECT_TRUE(next.service.finishedResults[0].message.ends_with(u" - 1 source changed or gone"));
   next.service.pump();
   EXPECT_EQ(next.filesIn(pinnedFolder).size(), 1u) << "a restored pinned session has its file";
+}
+
+TEST(SearchResultsTaskTest, APinnedSaveWithTheBuiltInRulesWritesTheirMarkerNeverTheSecret) {
+  ResultsServiceRig rig;
+  rig.service.pinnedRedactor = makeBuiltinRuleSetRedactor;
+  const std::string pinnedFolder = rig.folder.path("Pinned Searches");
+  rig.service.pinnedFolder = utf8ToUtf16(pinnedFolder);
+  auto session = rig.finishedSession();
+  session->pinned = true;
+  ASSERT_TRUE(rig.pumpUntil([&] { return !session->pinnedFile.empty(); }));
+  const std::vector<std::string> files = rig.filesIn(pinnedFolder);
+  ASSERT_EQ(files.size(), 1u);
+  const std::string saved = rig.folder.read("Pinned Searches/" + files[0]);
+  EXPECT_NE(saved.find("error two password=[REDACTED:password-assignment]"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("password=secret"), std::string::npos) << saved;
 }
 
 TEST(SearchResultsTaskTest, APinnedSaveThatEndsAfterUnpinningDeletesItsFile) {

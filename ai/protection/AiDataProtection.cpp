@@ -1,0 +1,86 @@
+#include "ai/protection/AiDataProtection.h"
+
+#include "core/base/Format.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kMaxLookedUpFieldName = 128;
+
+// The reason a rule cannot be compiled, or empty text after adding its entries.
+std::u16string addProtectionRule(AiDataProtection& protection, std::size_t index) {
+  const AiProtectionRule& rule = protection.rules[index];
+  if (std::u16string problem = checkAiProtectionRule(rule); !problem.empty()) return problem;
+  std::u16string sentence;
+  switch (rule.kind) {
+    case AiProtectionRule::Kind::ValuePattern: {
+      auto matcher = makeSecretMatcher(rule.pattern, rule.matchCase, &sentence);
+      if (!matcher) return sentence.empty() ? u"it does not compile" : sentence;
+      protection.matchers.push_back({index, std::move(*matcher), {}});
+      return {};
+    }
+    case AiProtectionRule::Kind::Literal:
+      protection.matchers.push_back({index, nullptr, rule.pattern});
+      return {};
+    case AiProtectionRule::Kind::FieldNames: {
+      const std::vector<std::u16string> names = splitNameList(rule.pattern);
+      for (const std::u16string& name : names)
+        protection.fieldNames.push_back({normalizeFieldName(name), index});
+      // In free text the built-in value patterns already cover the built-in names.
+      if (rule.builtin) return {};
+      auto matcher = makeSecretMatcher(fieldAssignmentPattern(names), false, &sentence);
+      if (!matcher) return sentence.empty() ? u"its names make no pattern" : sentence;
+      protection.matchers.push_back({index, std::move(*matcher), {}});
+      return {};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::size_t AiDataProtection::builtinCount() const {
+  std::size_t count = 0;
+  for (const AiProtectionRule& rule : rules) count += rule.builtin ? 1 : 0;
+  return count;
+}
+
+const AiProtectionRule* AiDataProtection::ruleForField(std::u16string_view name) const {
+  if (name.empty() || name.size() > kMaxLookedUpFieldName) return nullptr;
+  const std::u16string key = normalizeFieldName(name);
+  for (const FieldName& entry : fieldNames) {
+    if (entry.name == key) return &rules[entry.rule];
+  }
+  return nullptr;
+}
+
+Result<std::shared_ptr<AiDataProtection>> compileAiDataProtection(
+    const std::vector<AiProtectionRule>& userRules, std::u16string* problem) {
+  auto protection = std::make_shared<AiDataProtection>();
+  protection->rules = builtinRedactionRules();
+  for (const AiProtectionRule& rule : userRules) {
+    if (!rule.builtin && rule.enabled) protection->rules.push_back(rule);
+  }
+  for (std::size_t i = 0; i < protection->rules.size(); ++i) {
+    const std::u16string reason = addProtectionRule(*protection, i);
+    if (reason.empty()) continue;
+    if (problem != nullptr) {
+      const AiProtectionRule& rule = protection->rules[i];
+      *problem =
+          format(u"the AI data protection rule \"{}\" ({}) cannot be used: {}", rule.name, rule.id, reason);
+    }
+    return makeError(ErrorKind::InvalidData, "AI data protection rule");
+  }
+  return protection;
+}
+
+std::shared_ptr<AiDataProtection> builtinProtectionRules() {
+  static const std::shared_ptr<AiDataProtection> protection = [] {
+    auto compiled = compileAiDataProtection({});
+    return compiled ? std::move(*compiled) : nullptr;
+  }();
+  return protection;
+}
+
+}  // namespace qv

@@ -1,0 +1,155 @@
+#include "ai/protection/AiProtectionRule.h"
+
+#include <algorithm>
+
+#include "ai/redaction/BuiltinSecretPatterns.h"
+#include "ai/redaction/RuleChecks.h"
+#include "ai/redaction/SecretMatcher.h"
+#include "core/base/Format.h"
+#include "core/text/CaseText.h"
+#include "core/text/CharClass.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kMaxFieldNameLength = 64;
+constexpr std::size_t kMinLiteralLength = 3;
+
+constexpr std::u16string_view kSecretFieldNames =
+    u"password; passwd; pwd; passphrase; secret; client_secret; app_secret; api_secret; token; access_token; "
+    u"refresh_token; id_token; auth_token; session_token; csrf_token; xsrf_token; api_key; apikey; "
+    u"x-api-key; "
+    u"subscription_key; access_key; secret_key; private_key; authorization; proxy-authorization; cookie; "
+    u"set-cookie; connection_string_password";
+
+AiProtectionRule builtinProtectionRule(std::u16string_view shortName, std::u16string_view name,
+                                       AiProtectionRule::Kind kind, std::u16string_view pattern,
+                                       bool matchCase) {
+  AiProtectionRule rule;
+  rule.id = std::u16string(kBuiltinRuleIdPrefix) + std::u16string(shortName);
+  rule.name = name;
+  rule.kind = kind;
+  rule.pattern = pattern;
+  rule.matchCase = matchCase;
+  rule.builtin = true;
+  return rule;
+}
+
+std::vector<AiProtectionRule> makeBuiltinProtectionRules() {
+  using Kind = AiProtectionRule::Kind;
+  std::vector<AiProtectionRule> rules;
+  rules.push_back(builtinProtectionRule(u"secret-fields",
+                                        u"Password, secret, token, key, authorization and cookie fields",
+                                        Kind::FieldNames, kSecretFieldNames, false));
+  for (const BuiltinSecretPattern& entry : builtinSecretPatterns()) {
+    rules.push_back(builtinProtectionRule(entry.shortName, entry.name, Kind::ValuePattern, entry.pattern,
+                                          entry.matchCase));
+  }
+  // A text sent to a client is whole, so the block is found across its lines.
+  rules.push_back(builtinProtectionRule(kPrivateKeyShortName, kPrivateKeyRuleName, Kind::ValuePattern,
+                                        kPrivateKeyBlockPattern, true));
+  return rules;
+}
+
+std::u16string fieldNamesProblem(std::u16string_view pattern) {
+  const std::vector<std::u16string> names = splitNameList(pattern);
+  if (names.empty()) return u"Give at least one field name (\"password; api_key\")";
+  for (const std::u16string& name : names) {
+    if (name.size() > kMaxFieldNameLength || !std::all_of(name.begin(), name.end(), isFieldNameChar)) {
+      return u"\"" + name +
+             u"\" is not a field name - letters, digits, '_', '-', '.' and spaces, at most 64 characters";
+    }
+  }
+  return {};
+}
+
+std::u16string kindProblem(const AiProtectionRule& rule) {
+  switch (rule.kind) {
+    case AiProtectionRule::Kind::FieldNames:
+      return fieldNamesProblem(rule.pattern);
+    case AiProtectionRule::Kind::ValuePattern: {
+      std::u16string sentence;
+      if (makeSecretMatcher(rule.pattern, rule.matchCase, &sentence)) return {};
+      return u"The pattern does not compile: " +
+             (sentence.empty() ? u"not a Varnek Regex v1 pattern" : sentence);
+    }
+    case AiProtectionRule::Kind::Literal:
+      if (rule.pattern.size() < kMinLiteralLength) {
+        return u"A literal must be at least 3 characters (shorter text would match too much)";
+      }
+      if (std::any_of(rule.pattern.begin(), rule.pattern.end(), [](char16_t c) { return c < 0x20; })) {
+        return u"A literal has no control characters";
+      }
+      return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+const std::vector<AiProtectionRule>& builtinRedactionRules() {
+  static const std::vector<AiProtectionRule> rules = makeBuiltinProtectionRules();
+  return rules;
+}
+
+std::u16string checkAiProtectionRule(const AiProtectionRule& rule) {
+  if (!rule.builtin && !isValidRuleId(rule.id)) return std::u16string(kRuleIdProblem);
+  if (!isValidRuleName(rule.name)) return std::u16string(kRuleNameProblem);
+  if (!isValidRuleReplacement(rule.replacement)) {
+    return u"The replacement must be 1-64 characters without control characters";
+  }
+  if (rule.pattern.empty() || rule.pattern.size() > kMaxRulePatternLength) {
+    const bool names = rule.kind == AiProtectionRule::Kind::FieldNames;
+    return format(u"The {} must be 1-{} characters", names ? u"field names" : u"pattern",
+                  kMaxRulePatternLength);
+  }
+  return kindProblem(rule);
+}
+
+bool isFieldNameChar(char16_t c) {
+  return isAsciiLetter(c) || isAsciiDigit(c) || c == u' ' || c == u'-' || c == u'.' || c == u'_';
+}
+
+std::vector<std::u16string> splitNameList(std::u16string_view list) {
+  std::vector<std::u16string> names;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find_first_of(u";,", start);
+    if (end == std::u16string_view::npos) end = list.size();
+    std::u16string_view piece = list.substr(start, end - start);
+    while (!piece.empty() && piece.front() == u' ') piece.remove_prefix(1);
+    while (!piece.empty() && piece.back() == u' ') piece.remove_suffix(1);
+    if (!piece.empty()) names.emplace_back(piece);
+    start = end + 1;
+  }
+  return names;
+}
+
+std::u16string normalizeFieldName(std::u16string_view name) {
+  std::u16string key;
+  key.reserve(name.size());
+  for (const char16_t c : name) {
+    if (c != u' ' && c != u'-' && c != u'.' && c != u'_') key.push_back(toLowerUnit(c));
+  }
+  return key;
+}
+
+std::u16string fieldAssignmentPattern(const std::vector<std::u16string>& names) {
+  std::u16string joined;
+  for (const std::u16string& name : names) {
+    if (!joined.empty()) joined += u'|';
+    for (const char16_t c : name) {
+      if (c == u' ') {
+        joined += uR"(\s)";
+      } else {
+        if (c == u'-' || c == u'.') joined += u'\\';
+        joined += c;
+      }
+    }
+  }
+  return uR"(\b(?:)" + joined +
+         uR"re()\b["']?\s*[:=]\s*(?:"(?<secret>(?:[^"\\\r\n]|\\.)*)"|'(?<secret>[^'\r\n]*)'|(?<secret>[^\s"',;&}\]<>]+)))re";
+}
+
+}  // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+// Masking what AI clients are sent: one text, a parsed JSON answer, or a short text kept in the record of
+// AI activity. Only the copy that leaves changes; markers of the evidence redaction are never masked again.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ai/protection/AiDataProtection.h"
+#include "core/json/JsonNode.h"
+
+namespace qv {
+
+// Per rule, how many values were masked, and how many texts were withheld whole; never a value.
+struct ProtectionTally {
+  struct Entry {
+    std::u16string id;
+    std::u16string name;
+    std::uint64_t count = 0;
+  };
+
+  std::vector<Entry> rules;  // in the order of the first masking
+  std::uint64_t withheldWhole = 0;
+
+  void add(const AiProtectionRule& rule);
+};
+
+// The caller holds the protection's mutex. A text a matcher fails on comes back as that rule's
+// replacement alone.
+std::u16string redactForAi(AiDataProtection& protection, std::u16string_view text,
+                           ProtectionTally* tally = nullptr);
+// The same under the protection's mutex.
+std::u16string redactForAiLocked(AiDataProtection& protection, std::u16string_view text,
+                                 ProtectionTally* tally = nullptr);
+
+// Masks the tree in place: under `rule` every string and number becomes its replacement; without one,
+// secret field names decide for their values and the text rules mask the other strings. The caller
+// holds the protection's mutex for the whole walk; the tree comes from the parser's depth limit.
+void redactJsonForAi(AiDataProtection& protection, JsonNode& node, const AiProtectionRule* rule,
+                     ProtectionTally* tally = nullptr);
+
+// Masked (without a tally) and cut to `maxLength` by cutTextAt.
+std::u16string protectTextForAi(AiDataProtection& protection, std::u16string_view text,
+                                std::size_t maxLength);
+
+// The text, or its first n - 3 units (n below 4: n) and "...", never splitting a surrogate pair.
+std::u16string cutTextAt(std::u16string_view text, std::size_t maxLength);
+
+}  // namespace qv

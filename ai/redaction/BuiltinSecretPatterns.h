@@ -1,0 +1,29 @@
+#pragma once
+// The secret patterns the program always applies. The redaction of evidence and saved results and the
+// masking of what AI clients see draw on this one table, so the two can never disagree on a pattern.
+
+#include <span>
+#include <string_view>
+
+namespace qv {
+
+struct BuiltinSecretPattern {
+  std::u16string_view shortName;  // the id after "builtin:"
+  std::u16string_view name;
+  std::u16string_view pattern;
+  bool matchCase = false;
+};
+
+// authorization-header ... session-cookie, in the order both rule lists use.
+std::span<const BuiltinSecretPattern> builtinSecretPatterns();
+
+// A private key block from its opening marker: across lines up to the closing marker or the end of the
+// text, or (the line form) within one line.
+inline constexpr std::u16string_view kPrivateKeyShortName = u"private-key";
+inline constexpr std::u16string_view kPrivateKeyRuleName = u"Private key blocks";
+inline constexpr std::u16string_view kPrivateKeyBlockPattern =
+    uR"re(-----BEGIN [A-Z ]*PRIVATE KEY-----(?<secret>[\s\S]*?)(?=-----END [A-Z ]*PRIVATE KEY-----|\z))re";
+inline constexpr std::u16string_view kPrivateKeyLinePattern =
+    uR"re(-----BEGIN [A-Z ]*PRIVATE KEY-----(?<secret>[^\r\n]+?)(?=-----END [A-Z ]*PRIVATE KEY-----|[\r\n]|\z))re";
+
+}  // namespace qv

@@ -1,0 +1,94 @@
+#include "ai/redaction/RedactionRule.h"
+
+#include "ai/redaction/BuiltinSecretPatterns.h"
+#include "ai/redaction/RuleChecks.h"
+#include "ai/redaction/SecretMatcher.h"
+#include "core/base/Format.h"
+#include "core/text/CaseText.h"
+#include "core/text/DisplayText.h"
+#include "core/text/Wildcard.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kMaxSourceScopeLength = 1'000;
+
+RedactionRule builtinEvidenceRule(std::u16string_view shortName, std::u16string_view name,
+                                  std::u16string_view pattern, bool matchCase) {
+  RedactionRule rule;
+  rule.id = std::u16string(kBuiltinRuleIdPrefix) + std::u16string(shortName);
+  rule.name = name;
+  rule.pattern = pattern;
+  rule.matchCase = matchCase;
+  rule.builtin = true;
+  return rule;
+}
+
+std::vector<RedactionRule> makeBuiltinEvidenceRules() {
+  std::vector<RedactionRule> rules;
+  for (const BuiltinSecretPattern& entry : builtinSecretPatterns()) {
+    rules.push_back(builtinEvidenceRule(entry.shortName, entry.name, entry.pattern, entry.matchCase));
+  }
+  // Lines pass one at a time here: the block's later lines are the set's own state.
+  rules.push_back(
+      builtinEvidenceRule(kPrivateKeyShortName, kPrivateKeyRuleName, kPrivateKeyLinePattern, true));
+  return rules;
+}
+
+bool sourceScopeMatches(std::u16string_view scopeValue, std::u16string_view path) {
+  if (!hasWildcards(scopeValue)) return equalsIgnoreCase(scopeValue, path);
+  return wildcardMatch(scopeValue, path) || wildcardMatch(scopeValue, fileNameOfPath(path));
+}
+
+}  // namespace
+
+bool RedactionRule::appliesTo(std::u16string_view formatId, std::u16string_view path) const {
+  switch (scope) {
+    case Scope::Global:
+      return true;
+    case Scope::Format:
+      return equalsIgnoreCase(scopeValue, formatId);
+    case Scope::Source:
+      return sourceScopeMatches(scopeValue, path);
+  }
+  return false;
+}
+
+const std::vector<RedactionRule>& builtinEvidenceRules() {
+  static const std::vector<RedactionRule> rules = makeBuiltinEvidenceRules();
+  return rules;
+}
+
+std::u16string checkRedactionRule(const RedactionRule& rule) {
+  if (!rule.builtin && !isValidRuleId(rule.id)) return std::u16string(kRuleIdProblem);
+  if (!isValidRuleName(rule.name)) return std::u16string(kRuleNameProblem);
+  // A version below 1 is refused as well as 0: the file's versions count from 1.
+  if (rule.version < 1) return u"The version must be 1 or more";
+  if (rule.pattern.empty() || rule.pattern.size() > kMaxRulePatternLength) {
+    return format(u"The pattern must be 1-{} characters", kMaxRulePatternLength);
+  }
+  if (rule.replacement == RedactionRule::Replacement::Fixed && !isValidRuleReplacement(rule.text)) {
+    return u"A fixed replacement must be 1-64 characters without control characters";
+  }
+  if (rule.scope == RedactionRule::Scope::Format && !rule.scopeValue.starts_with(u"builtin:") &&
+      !rule.scopeValue.starts_with(u"custom:")) {
+    return u"A format scope names a format by its id (\"builtin:iis\", \"custom:acme.billing\")";
+  }
+  if (rule.scope == RedactionRule::Scope::Source &&
+      (rule.scopeValue.empty() || rule.scopeValue.size() > kMaxSourceScopeLength)) {
+    return u"A source scope names a path or a wildcard (1-1000 characters)";
+  }
+  std::u16string problem;
+  if (!makeSecretMatcher(rule.pattern, rule.matchCase, &problem)) {
+    return problem.empty() ? u"The pattern cannot be compiled" : problem;
+  }
+  return {};
+}
+
+std::u16string redactionMarker(const RedactionRule& rule) {
+  if (rule.replacement == RedactionRule::Replacement::Fixed) return rule.text;
+  return u"[REDACTED:" + std::u16string(ruleShortName(rule.id)) + u"]";
+}
+
+}  // namespace qv

@@ -1,0 +1,59 @@
+#pragma once
+// The redaction rules compiled for one source, and the redaction of its lines in order. A private key
+// block carries from line to line, so a set belongs to one source and one thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ai/redaction/RedactionRule.h"
+#include "ai/redaction/SecretMatcher.h"
+#include "ai/redaction/SecretSpans.h"
+#include "core/base/Result.h"
+
+namespace qv {
+
+// What one rule did to a source: counted, never what it replaced.
+struct RedactionRuleStats {
+  std::u16string id;
+  std::u16string name;
+  std::int32_t version = 1;
+  bool builtin = false;
+  std::uint64_t replacements = 0;    // replaced spans and lines
+  std::uint64_t uncheckedLines = 0;  // lines withheld because the rule's matcher failed on them
+};
+
+inline constexpr std::u16string_view kUncheckedLineMarker = u"[REDACTED:unchecked-line]";
+
+struct RedactionSet {
+  struct Matcher {
+    std::size_t rule = 0;
+    std::unique_ptr<SecretMatcher> matcher;
+  };
+
+  std::vector<RedactionRule> rules;  // the built-in rules, then the user's rules that apply
+  std::vector<Matcher> matchers;     // one per rule, in rule order
+  std::vector<RedactionRuleStats> statistics;
+  std::optional<std::size_t> privateKeyRule;  // the rule "builtin:private-key"
+  bool insidePrivateKey = false;
+
+  // Replaces every secret of `line`; the number of replacements (0 when it is unchanged). A line a rule
+  // cannot finish checking becomes "[REDACTED:unchecked-line]" whole.
+  std::size_t redactLine(std::u16string& line);
+
+ private:
+  std::size_t redactInsideBlock(std::u16string& line);
+  std::size_t replaceSpans(std::u16string& line, std::vector<SecretSpan> spans);
+};
+
+// The built-in rules followed by the user's enabled rules that apply to the source, each compiled. A rule
+// that does not compile fails the whole set (invalid data, "redaction rule"); `problem` then names it.
+Result<RedactionSet> compileRedactionRules(const std::vector<RedactionRule>& userRules,
+                                           std::u16string_view formatId, std::u16string_view path,
+                                           std::u16string* problem = nullptr);
+
+}  // namespace qv

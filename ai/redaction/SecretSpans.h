@@ -1,0 +1,28 @@
+#pragma once
+// The spans of secrets found in one text, and their merging: both the line redaction and the masking of
+// AI answers collect every match of every rule first and replace once, from the right.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "ai/redaction/SecretMatcher.h"
+#include "core/base/Result.h"
+
+namespace qv {
+
+struct SecretSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t rule = 0;  // the index of the rule in its set
+};
+
+// Appends the secret of every match of `matcher` in `text`; each search goes on past the match before.
+// A matching failure (a limit included) is returned, and the caller must not trust the text.
+Status collectSecretSpans(SecretMatcher& matcher, std::u16string_view text, std::size_t rule,
+                          std::vector<SecretSpan>& spans);
+
+// Sorted by begin, then rule; a span that begins inside the one before extends it and gives up its rule.
+std::vector<SecretSpan> mergeSecretSpans(std::vector<SecretSpan> spans);
+
+}  // namespace qv

@@ -1,0 +1,156 @@
+#include "evidence/redactionrules/RedactionRulesFile.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/base/Format.h"
+#include "core/files/FileHelpers.h"
+#include "core/json/JsonMembers.h"
+#include "core/json/JsonParser.h"
+#include "core/text/Utf.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::u16string_view kRedactionRulesKind = u"varnek.redactionRules";
+constexpr std::uint64_t kRedactionRulesSchema = 1;
+constexpr std::size_t kMaxRedactionRules = 100;
+constexpr std::uint64_t kMaxRedactionRulesFileBytes = 4'194'304;
+constexpr std::u16string_view kRedactionRulesMembers[] = {u"kind", u"schemaVersion", u"rules"};
+constexpr std::u16string_view kRedactionRuleMembers[] = {u"id",        u"name",        u"version", u"pattern",
+                                                         u"matchCase", u"replacement", u"text",    u"enabled",
+                                                         u"scope",     u"scopeValue"};
+
+struct RuleWords {
+  std::u16string replacement = u"marker";
+  std::u16string scope = u"global";
+};
+
+bool readRuleVersion(const JsonNode& object, std::int32_t& version, std::u16string& error) {
+  std::uint64_t value = static_cast<std::uint64_t>(version);
+  if (!readJsonIntegerField(object, u"version", value, error)) return false;
+  if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    error = u"\"version\" is too large";
+    return false;
+  }
+  version = static_cast<std::int32_t>(value);
+  return true;
+}
+
+bool readRuleMembers(const JsonNode& object, RedactionRule& rule, RuleWords& words, std::u16string& error) {
+  return requireJsonText(object, u"id", rule.id, error, true) &&
+         requireJsonText(object, u"name", rule.name, error, true) &&
+         readRuleVersion(object, rule.version, error) &&
+         requireJsonText(object, u"pattern", rule.pattern, error, true) &&
+         readJsonBoolField(object, u"matchCase", rule.matchCase, error) &&
+         requireJsonText(object, u"replacement", words.replacement, error) &&
+         requireJsonText(object, u"text", rule.text, error) &&
+         readJsonBoolField(object, u"enabled", rule.enabled, error) &&
+         requireJsonText(object, u"scope", words.scope, error) &&
+         requireJsonText(object, u"scopeValue", rule.scopeValue, error);
+}
+
+std::optional<RedactionRule::Scope> scopeOfWord(std::u16string_view word) {
+  if (word == u"global") return RedactionRule::Scope::Global;
+  if (word == u"format") return RedactionRule::Scope::Format;
+  if (word == u"source") return RedactionRule::Scope::Source;
+  return std::nullopt;
+}
+
+class RedactionRulesReader {
+ public:
+  std::optional<std::vector<RedactionRule>> read(std::u16string_view text) {
+    const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
+    if (!parsed.node) return fail(u"not JSON: " + parsed.error);
+    const JsonNode& root = *parsed.node;
+    if (!json::checkMembers(root, kRedactionRulesMembers, u"redaction rules", message)) return std::nullopt;
+    std::u16string kind;
+    std::uint64_t schema = 0;
+    if (!requireJsonText(root, u"kind", kind, message, true) ||
+        !readJsonIntegerField(root, u"schemaVersion", schema, message, true)) {
+      return std::nullopt;
+    }
+    if (kind != kRedactionRulesKind) return fail(u"not a redaction rules file (kind \"" + kind + u"\")");
+    if (schema != kRedactionRulesSchema) {
+      return fail(format(u"schema version {} is not supported (this Varnek reads {})", schema,
+                         kRedactionRulesSchema));
+    }
+    const JsonNode* list = JsonNode::member(root, u"rules");
+    if (list == nullptr || list->kind != JsonKind::Array || list->children.size() > kMaxRedactionRules) {
+      return fail(format(u"\"rules\" must be a list of at most {} rules", kMaxRedactionRules));
+    }
+    std::vector<RedactionRule> rules;
+    for (const JsonNode& element : list->children) {
+      auto rule = readRule(element, rules);
+      if (!rule) return std::nullopt;
+      rules.push_back(std::move(*rule));
+    }
+    return rules;
+  }
+
+  std::u16string message;
+
+ private:
+  std::nullopt_t fail(std::u16string problem) {
+    message = std::move(problem);
+    return std::nullopt;
+  }
+
+  std::optional<RedactionRule> readRule(const JsonNode& element, const std::vector<RedactionRule>& earlier) {
+    if (!json::checkMembers(element, kRedactionRuleMembers, u"rule", message)) return std::nullopt;
+    RedactionRule rule;
+    RuleWords words;
+    if (!readRuleMembers(element, rule, words, message)) return std::nullopt;
+    const std::u16string named = u"rule \"" + rule.id + u"\": ";
+    if (words.replacement != u"marker" && words.replacement != u"fixed") {
+      return fail(named + u"\"replacement\" is marker or fixed");
+    }
+    rule.replacement = words.replacement == u"fixed" ? RedactionRule::Replacement::Fixed
+                                                     : RedactionRule::Replacement::Marker;
+    const auto scope = scopeOfWord(words.scope);
+    if (!scope) return fail(named + u"\"scope\" is global, format or source");
+    rule.scope = *scope;
+    if (std::u16string problem = checkRedactionRule(rule); !problem.empty()) return fail(named + problem);
+    if (std::any_of(earlier.begin(), earlier.end(),
+                    [&](const RedactionRule& r) { return r.id == rule.id; })) {
+      return fail(u"two rules have the id \"" + rule.id + u"\"");
+    }
+    return rule;
+  }
+};
+
+}  // namespace
+
+std::u16string redactionRulesFilePath(std::u16string_view dataFolder) {
+  return std::u16string(dataFolder) + u"/" + std::u16string(kRedactionRulesFileName);
+}
+
+Result<std::vector<RedactionRule>> readRedactionRulesFile(std::u16string_view text, std::u16string* detail) {
+  RedactionRulesReader reader;
+  auto rules = reader.read(text);
+  if (!rules) {
+    if (detail != nullptr) *detail = std::move(reader.message);
+    return makeError(ErrorKind::InvalidData, "redaction rules");
+  }
+  return std::move(*rules);
+}
+
+std::optional<std::vector<RedactionRule>> loadEvidenceRedactionRules(std::u16string_view path,
+                                                                     std::u16string& errorText) {
+  auto bytes = readFileBytes(path, kMaxRedactionRulesFileBytes);
+  if (!bytes) {
+    if (bytes.error().kind == ErrorKind::NotFound) return std::vector<RedactionRule>{};
+    errorText = std::u16string(path) + u" cannot be read: " + qv::errorText(bytes.error());
+    return std::nullopt;
+  }
+  std::u16string sentence;
+  auto rules = readRedactionRulesFile(utf8ToUtf16(*bytes), &sentence);
+  if (!rules) {
+    errorText = std::u16string(path) + u": " + sentence;
+    return std::nullopt;
+  }
+  return std::move(*rules);
+}
+
+}  // namespace qv

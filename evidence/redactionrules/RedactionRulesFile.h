@@ -1,0 +1,30 @@
+#pragma once
+// The user's own redaction rules for evidence packages: "redaction-rules.json" in the data folder, written
+// by hand and only read here. A file that exists but cannot be used stops every save that needs it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ai/redaction/RedactionRule.h"
+#include "core/base/Result.h"
+
+namespace qv {
+
+inline constexpr std::u16string_view kRedactionRulesFileName = u"redaction-rules.json";
+
+// "<data folder>/redaction-rules.json"
+std::u16string redactionRulesFilePath(std::u16string_view dataFolder);
+
+// The rules in file order, every one checked (a disabled one too); or invalid data ("redaction rules")
+// with the first problem as a sentence in `detail`. Reads text only.
+Result<std::vector<RedactionRule>> readRedactionRulesFile(std::u16string_view text,
+                                                          std::u16string* detail = nullptr);
+
+// The rules of the file at `path`: none when it does not exist; nothing when it cannot be read or used,
+// with `errorText` naming the path and the problem.
+std::optional<std::vector<RedactionRule>> loadEvidenceRedactionRules(std::u16string_view path,
+                                                                     std::u16string& errorText);
+
+}  // namespace qv

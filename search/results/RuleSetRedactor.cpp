@@ -1,0 +1,11 @@
+#include "search/results/RuleSetRedactor.h"
+
+namespace qv {
+
+std::shared_ptr<ILineRedactor> makeBuiltinRuleSetRedactor() {
+  auto set = compileRedactionRules({}, {}, {});
+  if (!set) return nullptr;
+  return std::make_shared<RuleSetRedactor>(std::move(*set));
+}
+
+}  // namespace qv

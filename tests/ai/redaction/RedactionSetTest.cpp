@@ -1,0 +1,136 @@
+#include "ai/redaction/RedactionSet.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/Utf.h"
+
+namespace qv {
+namespace {
+
+RedactionSet builtinSet() {
+  auto set = compileRedactionRules({}, {}, {});
+  EXPECT_TRUE(set);
+  return std::move(*set);
+}
+
+RedactionRule userRule(std::u16string_view id, std::u16string_view pattern) {
+  RedactionRule rule;
+  rule.id = id;
+  rule.name = u"User " + std::u16string(id);
+  rule.pattern = pattern;
+  return rule;
+}
+
+const RedactionRuleStats& statsOf(const RedactionSet& set, std::u16string_view id) {
+  for (const auto& stats : set.statistics) {
+    if (stats.id == id) return stats;
+  }
+  static const RedactionRuleStats none;
+  ADD_FAILURE() << "no statistics for " << toUtf8(id);
+  return none;
+}
+
+TEST(RedactionSetTest, TheBuiltInRulesReplaceEachSecretByTheirMarker) {
+  struct Case {
+    std::u16string line;  // owned: one line is built
+    std::u16string_view redacted;
+    std::size_t replaced;
+  };
+  const Case cases[] = {
+      {u"GET /health 200 in 3 ms", u"GET /health 200 in 3 ms", 0},
+      // The two rules find the same token: the lower index wins, once.
+      {u"Authorization: Bearer abcdefghijklmnop", u"Authorization: Bearer [REDACTED:authorization-header]",
+       1},
+      {u"login password=hunter2 token=abc123 ok",
+       u"login password=[REDACTED:password-assignment] token=[REDACTED:password-assignment] ok", 2},
+      {u"{\"pwd\": \"a \\\"quoted\\\" one\"}", u"{\"pwd\": \"[REDACTED:password-assignment]\"}", 1},
+      {u"sent bearer abcdefgh12345678 to proxy", u"sent bearer [REDACTED:bearer-token] to proxy", 1},
+      {u"t=eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.sig", u"t=[REDACTED:jwt]", 1},
+      {u"<dbPassword>s3cr3t</dbPassword>", u"<dbPassword>[REDACTED:password-element]</dbPassword>", 1},
+      {u"fetch https://user:pa55@example.com/x",
+       u"fetch https://user:[REDACTED:url-credentials]@example.com/x", 1},
+      {u"AccountName=x;AccountKey=abc+/==;Suffix=y",
+       u"AccountName=x;AccountKey=[REDACTED:storage-key];Suffix=y", 1},
+      {u"key AKIAIOSFODNN7EXAMPLE used", u"key [REDACTED:api-key-shapes] used", 1},
+      {u"gh ghp_" + std::u16string(36, u'a'), u"gh [REDACTED:api-key-shapes]", 1},
+      {u"Cookie: JSESSIONID=0A1B2C3D; lang=en", u"Cookie: JSESSIONID=[REDACTED:session-cookie]; lang=en", 1},
+      {u"-----BEGIN PRIVATE KEY-----MIIEabc-----END PRIVATE KEY-----",
+       u"-----BEGIN PRIVATE KEY-----[REDACTED:private-key]-----END PRIVATE KEY-----", 1},
+  };
+  for (const Case& c : cases) {
+    RedactionSet set = builtinSet();
+    std::u16string line = c.line;
+    EXPECT_EQ(set.redactLine(line), c.replaced) << toUtf8(c.line);
+    EXPECT_EQ(line, c.redacted) << toUtf8(c.line);
+    EXPECT_FALSE(set.insidePrivateKey) << toUtf8(c.line);
+  }
+}
+
+TEST(RedactionSetTest, APrivateKeyBlockIsReplacedLineByLineUpToItsClosingMarker) {
+  RedactionSet set = builtinSet();
+  const std::vector<std::pair<std::u16string_view, std::u16string_view>> lines = {
+      {u"config loaded", u"config loaded"},
+      {u"-----BEGIN RSA PRIVATE KEY-----", u"-----BEGIN RSA PRIVATE KEY-----"},
+      {u"MIIEpAIBAAKCAQEA7bq", u"[REDACTED:private-key]"},
+      {u"   ", u"   "},
+      {u"kJH+7sd0==", u"[REDACTED:private-key]"},
+      {u"abc-----END RSA PRIVATE KEY----- tail", u"[REDACTED:private-key]-----END RSA PRIVATE KEY----- tail"},
+      {u"password=after", u"password=[REDACTED:password-assignment]"},
+  };
+  for (const auto& [input, expected] : lines) {
+    std::u16string line(input);
+    set.redactLine(line);
+    EXPECT_EQ(line, expected) << toUtf8(input);
+  }
+  EXPECT_FALSE(set.insidePrivateKey);
+  EXPECT_EQ(statsOf(set, u"builtin:private-key").replacements, 3u);
+  EXPECT_EQ(statsOf(set, u"builtin:password-assignment").replacements, 1u);
+}
+
+TEST(RedactionSetTest, ALineARuleCannotFinishIsWithheldWhole) {
+  auto set = compileRedactionRules({userRule(u"slow", u"(a+)+$")}, {}, {});
+  ASSERT_TRUE(set);
+  std::u16string line = u"password=x " + std::u16string(30, u'a') + u"b";
+  EXPECT_EQ(set->redactLine(line), 1u);
+  EXPECT_EQ(line, kUncheckedLineMarker);
+  EXPECT_EQ(statsOf(*set, u"slow").uncheckedLines, 1u);
+  EXPECT_EQ(statsOf(*set, u"slow").replacements, 0u);
+  // Spans found before the failure are not counted: the line was withheld, not redacted.
+  EXPECT_EQ(statsOf(*set, u"builtin:password-assignment").replacements, 0u);
+}
+
+TEST(RedactionSetTest, UserRulesFollowTheBuiltInOnesWhenTheyApply) {
+  RedactionRule sid = userRule(u"sid", u"S-1-5-[0-9-]+");
+  sid.replacement = RedactionRule::Replacement::Fixed;
+  sid.text = u"<sid>";
+  RedactionRule iisOnly = userRule(u"iis-only", u"CUST-[0-9]+");
+  iisOnly.scope = RedactionRule::Scope::Format;
+  iisOnly.scopeValue = u"builtin:iis";
+  RedactionRule disabled = userRule(u"disabled", u"(");
+  disabled.enabled = false;
+  auto set = compileRedactionRules({sid, iisOnly, disabled}, u"builtin:w3c", u"/var/log/a.log");
+  ASSERT_TRUE(set);
+  ASSERT_EQ(set->rules.size(), builtinEvidenceRules().size() + 1);
+  EXPECT_EQ(set->rules.back().id, u"sid");
+  std::u16string line = u"user S-1-5-21-1004 and CUST-42";
+  EXPECT_EQ(set->redactLine(line), 1u);
+  EXPECT_EQ(line, u"user <sid> and CUST-42");
+
+  auto forIis = compileRedactionRules({iisOnly}, u"builtin:IIS", u"/var/log/a.log");
+  ASSERT_TRUE(forIis);
+  line = u"CUST-42";
+  forIis->redactLine(line);
+  EXPECT_EQ(line, u"[REDACTED:iis-only]");
+}
+
+TEST(RedactionSetTest, ARuleThatDoesNotCompileRefusesTheWholeSet) {
+  std::u16string problem;
+  auto set = compileRedactionRules({userRule(u"broken", u"CUST-(")}, {}, {}, &problem);
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error(), makeError(ErrorKind::InvalidData, "redaction rule"));
+  EXPECT_TRUE(problem.starts_with(u"the redaction rule \"User broken\" (broken) cannot be used: "))
+      << toUtf8(problem);
+}
+
+}  // namespace
+}  // namespace qv
