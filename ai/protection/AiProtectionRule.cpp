@@ -8,6 +8,7 @@
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
+#include "core/text/SplitList.h"
 
 namespace qv {
 
@@ -23,32 +24,18 @@ constexpr std::u16string_view kSecretFieldNames =
     u"subscription_key; access_key; secret_key; private_key; authorization; proxy-authorization; cookie; "
     u"set-cookie; connection_string_password";
 
-AiProtectionRule builtinProtectionRule(std::u16string_view shortName, std::u16string_view name,
-                                       AiProtectionRule::Kind kind, std::u16string_view pattern,
-                                       bool matchCase) {
-  AiProtectionRule rule;
-  rule.id = std::u16string(kBuiltinRuleIdPrefix) + std::u16string(shortName);
-  rule.name = name;
-  rule.kind = kind;
-  rule.pattern = pattern;
-  rule.matchCase = matchCase;
-  rule.builtin = true;
-  return rule;
-}
-
 std::vector<AiProtectionRule> makeBuiltinProtectionRules() {
-  using Kind = AiProtectionRule::Kind;
   std::vector<AiProtectionRule> rules;
-  rules.push_back(builtinProtectionRule(u"secret-fields",
-                                        u"Password, secret, token, key, authorization and cookie fields",
-                                        Kind::FieldNames, kSecretFieldNames, false));
+  AiProtectionRule fields = builtinRuleFrom<AiProtectionRule>(
+      {u"secret-fields", u"Password, secret, token, key, authorization and cookie fields", kSecretFieldNames,
+       false});
+  fields.kind = AiProtectionRule::Kind::FieldNames;
+  rules.push_back(std::move(fields));
   for (const BuiltinSecretPattern& entry : builtinSecretPatterns()) {
-    rules.push_back(builtinProtectionRule(entry.shortName, entry.name, Kind::ValuePattern, entry.pattern,
-                                          entry.matchCase));
+    rules.push_back(builtinRuleFrom<AiProtectionRule>(entry));
   }
   // A text sent to a client is whole, so the block is found across its lines.
-  rules.push_back(builtinProtectionRule(kPrivateKeyShortName, kPrivateKeyRuleName, Kind::ValuePattern,
-                                        kPrivateKeyBlockPattern, true));
+  rules.push_back(builtinRuleFrom<AiProtectionRule>(kPrivateKeyBlock));
   return rules;
 }
 
@@ -112,18 +99,7 @@ bool isFieldNameChar(char16_t c) {
 }
 
 std::vector<std::u16string> splitNameList(std::u16string_view list) {
-  std::vector<std::u16string> names;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find_first_of(u";,", start);
-    if (end == std::u16string_view::npos) end = list.size();
-    std::u16string_view piece = list.substr(start, end - start);
-    while (!piece.empty() && piece.front() == u' ') piece.remove_prefix(1);
-    while (!piece.empty() && piece.back() == u' ') piece.remove_suffix(1);
-    if (!piece.empty()) names.emplace_back(piece);
-    start = end + 1;
-  }
-  return names;
+  return splitTrimmedList(list, u";,", [](char16_t c) { return c == u' '; });
 }
 
 std::u16string normalizeFieldName(std::u16string_view name) {

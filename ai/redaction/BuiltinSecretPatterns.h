@@ -3,7 +3,10 @@
 // masking of what AI clients see draw on this one table, so the two can never disagree on a pattern.
 
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "ai/redaction/RuleChecks.h"
 
 namespace qv {
 
@@ -25,5 +28,23 @@ inline constexpr std::u16string_view kPrivateKeyBlockPattern =
     uR"re(-----BEGIN [A-Z ]*PRIVATE KEY-----(?<secret>[\s\S]*?)(?=-----END [A-Z ]*PRIVATE KEY-----|\z))re";
 inline constexpr std::u16string_view kPrivateKeyLinePattern =
     uR"re(-----BEGIN [A-Z ]*PRIVATE KEY-----(?<secret>[^\r\n]+?)(?=-----END [A-Z ]*PRIVATE KEY-----|[\r\n]|\z))re";
+
+inline constexpr BuiltinSecretPattern kPrivateKeyBlock{kPrivateKeyShortName, kPrivateKeyRuleName,
+                                                       kPrivateKeyBlockPattern, true};
+inline constexpr BuiltinSecretPattern kPrivateKeyLine{kPrivateKeyShortName, kPrivateKeyRuleName,
+                                                      kPrivateKeyLinePattern, true};
+
+// A built-in rule of either rule list: "builtin:" and the short name, the entry's name, pattern and match
+// case; every other field keeps the rule's default.
+template <typename Rule>
+Rule builtinRuleFrom(const BuiltinSecretPattern& entry) {
+  Rule rule;
+  rule.id = std::u16string(kBuiltinRuleIdPrefix) + std::u16string(entry.shortName);
+  rule.name = entry.name;
+  rule.pattern = entry.pattern;
+  rule.matchCase = entry.matchCase;
+  rule.builtin = true;
+  return rule;
+}
 
 }  // namespace qv

@@ -14,25 +14,13 @@ namespace {
 
 constexpr std::size_t kMaxSourceScopeLength = 1'000;
 
-RedactionRule builtinEvidenceRule(std::u16string_view shortName, std::u16string_view name,
-                                  std::u16string_view pattern, bool matchCase) {
-  RedactionRule rule;
-  rule.id = std::u16string(kBuiltinRuleIdPrefix) + std::u16string(shortName);
-  rule.name = name;
-  rule.pattern = pattern;
-  rule.matchCase = matchCase;
-  rule.builtin = true;
-  return rule;
-}
-
 std::vector<RedactionRule> makeBuiltinEvidenceRules() {
   std::vector<RedactionRule> rules;
   for (const BuiltinSecretPattern& entry : builtinSecretPatterns()) {
-    rules.push_back(builtinEvidenceRule(entry.shortName, entry.name, entry.pattern, entry.matchCase));
+    rules.push_back(builtinRuleFrom<RedactionRule>(entry));
   }
   // Lines pass one at a time here: the block's later lines are the set's own state.
-  rules.push_back(
-      builtinEvidenceRule(kPrivateKeyShortName, kPrivateKeyRuleName, kPrivateKeyLinePattern, true));
+  rules.push_back(builtinRuleFrom<RedactionRule>(kPrivateKeyLine));
   return rules;
 }
 

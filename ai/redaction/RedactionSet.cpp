@@ -7,15 +7,11 @@
 #include "ai/redaction/RuleChecks.h"
 #include "ai/redaction/SecretSpans.h"
 #include "core/base/Format.h"
+#include "core/text/CharClass.h"
 
 namespace qv {
 
 namespace {
-
-bool isBlankKeyLine(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); });
-}
 
 Status addCompiledRule(RedactionSet& set, const RedactionRule& rule, std::u16string* problem) {
   std::u16string sentence;
@@ -73,7 +69,7 @@ std::size_t RedactionSet::redactInsideBlock(std::u16string& line) {
   const std::u16string_view covered = std::u16string_view(line).substr(0, closing.value_or(line.size()));
   if (closing) insidePrivateKey = false;
   // Blank lines inside the block stay as they are: there is nothing to hide and the layout survives.
-  if (isBlankKeyLine(covered) || !privateKeyRule) return 0;
+  if (trimAsciiSpace(covered).empty() || !privateKeyRule) return 0;
   line.replace(0, covered.size(), redactionMarker(rules[*privateKeyRule]));
   ++statistics[*privateKeyRule].replacements;
   return 1;

@@ -2,6 +2,7 @@
 
 #include "core/base/Format.h"
 #include "core/text/CharClass.h"
+#include "core/text/SplitList.h"
 
 namespace qv {
 
@@ -14,16 +15,7 @@ bool isSeparator(char16_t c) {
 }  // namespace
 
 std::vector<std::u16string> splitMaskList(std::u16string_view list) {
-  std::vector<std::u16string> masks;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find_first_of(u";,", start);
-    if (end == std::u16string_view::npos) end = list.size();
-    const auto piece = trimIf(list.substr(start, end - start), isSpaceOrTab);
-    if (!piece.empty()) masks.emplace_back(piece);
-    start = end + 1;
-  }
-  return masks;
+  return splitTrimmedList(list, u";,", isSpaceOrTab);
 }
 
 bool maskStaysInFolder(std::u16string_view mask) {

@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-AiProtectionRule userRule(AiProtectionRule::Kind kind, std::u16string_view pattern) {
+AiProtectionRule acmeRule(AiProtectionRule::Kind kind, std::u16string_view pattern) {
   AiProtectionRule rule;
   rule.id = u"acme.rule";
   rule.name = u"Acme";
@@ -50,28 +50,28 @@ TEST(AiDataProtectionTest, TheCheckGivesTheFirstProblem) {
     return rule;
   };
   const Case cases[] = {
-      {"valid pattern", userRule(Kind::ValuePattern, u"Password=(?<secret>\\S+)"), u""},
-      {"builtin id", with(userRule(Kind::Literal, u"abc"), [](AiProtectionRule& r) { r.id = u"builtinx"; }),
+      {"valid pattern", acmeRule(Kind::ValuePattern, u"Password=(?<secret>\\S+)"), u""},
+      {"builtin id", with(acmeRule(Kind::Literal, u"abc"), [](AiProtectionRule& r) { r.id = u"builtinx"; }),
        kRuleIdProblem},
       {"empty replacement",
-       with(userRule(Kind::Literal, u"abc"), [](AiProtectionRule& r) { r.replacement.clear(); }),
+       with(acmeRule(Kind::Literal, u"abc"), [](AiProtectionRule& r) { r.replacement.clear(); }),
        u"The replacement must be 1-64 characters without control characters"},
-      {"long names", userRule(Kind::FieldNames, std::u16string(2001, u'a')),
+      {"long names", acmeRule(Kind::FieldNames, std::u16string(2001, u'a')),
        u"The field names must be 1-2000 characters"},
-      {"long pattern", userRule(Kind::ValuePattern, std::u16string(2001, u'a')),
+      {"long pattern", acmeRule(Kind::ValuePattern, std::u16string(2001, u'a')),
        u"The pattern must be 1-2000 characters"},
-      {"only separators", userRule(Kind::FieldNames, u" ; , ;"),
+      {"only separators", acmeRule(Kind::FieldNames, u" ; , ;"),
        u"Give at least one field name (\"password; api_key\")"},
-      {"names with space and hyphen", userRule(Kind::FieldNames, u"ssn; national id; x-key"), u""},
-      {"name with a slash", userRule(Kind::FieldNames, u"ssn; a/b"),
+      {"names with space and hyphen", acmeRule(Kind::FieldNames, u"ssn; national id; x-key"), u""},
+      {"name with a slash", acmeRule(Kind::FieldNames, u"ssn; a/b"),
        u"\"a/b\" is not a field name - letters, digits, '_', '-', '.' and spaces, at most 64 characters"},
-      {"literal of two", userRule(Kind::Literal, u"ab"),
+      {"literal of two", acmeRule(Kind::Literal, u"ab"),
        u"A literal must be at least 3 characters (shorter text would match too much)"},
-      {"literal of three", userRule(Kind::Literal, u"abc"), u""},
-      {"literal with a tab", userRule(Kind::Literal, u"a\tbc"), u"A literal has no control characters"},
+      {"literal of three", acmeRule(Kind::Literal, u"abc"), u""},
+      {"literal with a tab", acmeRule(Kind::Literal, u"a\tbc"), u"A literal has no control characters"},
   };
   for (const Case& c : cases) EXPECT_EQ(checkAiProtectionRule(c.rule), c.problem) << c.what;
-  EXPECT_TRUE(checkAiProtectionRule(userRule(Kind::ValuePattern, u"("))
+  EXPECT_TRUE(checkAiProtectionRule(acmeRule(Kind::ValuePattern, u"("))
                   .starts_with(u"The pattern does not compile: "));
 }
 
@@ -85,7 +85,7 @@ TEST(AiDataProtectionTest, NamesSplitAndNormalise) {
 }
 
 TEST(AiDataProtectionTest, FieldsFindTheirRuleAndTheBuiltInOneWins) {
-  auto protection = compileAiDataProtection({userRule(AiProtectionRule::Kind::FieldNames, u"password; ssn")});
+  auto protection = compileAiDataProtection({acmeRule(AiProtectionRule::Kind::FieldNames, u"password; ssn")});
   ASSERT_TRUE(protection);
   const AiDataProtection& p = **protection;
   for (std::u16string_view field : {u"Set-Cookie", u"set_cookie", u"SETCOOKIE", u"Password"}) {
@@ -101,7 +101,7 @@ TEST(AiDataProtectionTest, FieldsFindTheirRuleAndTheBuiltInOneWins) {
 }
 
 TEST(AiDataProtectionTest, ARuleThatCannotBeUsedFailsTheWholeProtectionUnlessDisabled) {
-  AiProtectionRule broken = userRule(AiProtectionRule::Kind::ValuePattern, u"(");
+  AiProtectionRule broken = acmeRule(AiProtectionRule::Kind::ValuePattern, u"(");
   std::u16string problem;
   auto failed = compileAiDataProtection({broken}, &problem);
   ASSERT_FALSE(failed);

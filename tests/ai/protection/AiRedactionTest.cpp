@@ -14,7 +14,7 @@ std::shared_ptr<AiDataProtection> protectionWith(std::vector<AiProtectionRule> r
   return compiled ? *compiled : nullptr;
 }
 
-AiProtectionRule userRule(std::u16string_view id, AiProtectionRule::Kind kind, std::u16string_view pattern) {
+AiProtectionRule namedRule(std::u16string_view id, AiProtectionRule::Kind kind, std::u16string_view pattern) {
   AiProtectionRule rule;
   rule.id = id;
   rule.name = u"User " + std::u16string(id);
@@ -58,7 +58,7 @@ TEST(AiRedactionTest, TextsAreMaskedByEverySpanMergedOnce) {
 }
 
 TEST(AiRedactionTest, LiteralsLeaveEvidenceMarkersAlone) {
-  auto protection = protectionWith({userRule(u"pw-word", AiProtectionRule::Kind::Literal, u"password")});
+  auto protection = protectionWith({namedRule(u"pw-word", AiProtectionRule::Kind::Literal, u"password")});
   EXPECT_EQ(redactForAiLocked(*protection, u"[REDACTED:password-assignment]"),
             u"[REDACTED:password-assignment]");
   EXPECT_EQ(redactForAiLocked(*protection, u"PassWord [REDACTED:password-assignment]"),
@@ -66,7 +66,7 @@ TEST(AiRedactionTest, LiteralsLeaveEvidenceMarkersAlone) {
 }
 
 TEST(AiRedactionTest, ATextAMatcherFailsOnIsWithheldWhole) {
-  AiProtectionRule slow = userRule(u"slow", AiProtectionRule::Kind::ValuePattern, u"(a+)+$");
+  AiProtectionRule slow = namedRule(u"slow", AiProtectionRule::Kind::ValuePattern, u"(a+)+$");
   slow.replacement = u"<withheld>";
   auto protection = protectionWith({slow});
   ProtectionTally tally;

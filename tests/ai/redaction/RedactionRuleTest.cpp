@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-RedactionRule userRule() {
+RedactionRule customerRule() {
   RedactionRule rule;
   rule.id = u"acme.customer";
   rule.name = u"Customer numbers";
@@ -57,6 +57,7 @@ TEST(RedactionRuleTest, TheCheckGivesTheFirstProblem) {
       {"no name", [](RedactionRule& r) { r.name.clear(); }, kRuleNameProblem},
       {"name of 101", [](RedactionRule& r) { r.name.assign(101, u'n'); }, kRuleNameProblem},
       {"version 0", [](RedactionRule& r) { r.version = 0; }, u"The version must be 1 or more"},
+      {"version -1", [](RedactionRule& r) { r.version = -1; }, u"The version must be 1 or more"},
       {"pattern of 2001", [](RedactionRule& r) { r.pattern.assign(2001, u'a'); },
        u"The pattern must be 1-2000 characters"},
       {"fixed without text", [](RedactionRule& r) { r.replacement = RedactionRule::Replacement::Fixed; },
@@ -73,11 +74,11 @@ TEST(RedactionRuleTest, TheCheckGivesTheFirstProblem) {
        u"A source scope names a path or a wildcard (1-1000 characters)"},
   };
   for (const Case& c : cases) {
-    RedactionRule rule = userRule();
+    RedactionRule rule = customerRule();
     c.change(rule);
     EXPECT_EQ(checkRedactionRule(rule), c.problem) << c.what;
   }
-  RedactionRule broken = userRule();
+  RedactionRule broken = customerRule();
   broken.pattern = u"CUST-(";
   EXPECT_FALSE(checkRedactionRule(broken).empty());
 }
@@ -102,7 +103,7 @@ TEST(RedactionRuleTest, ScopesDecideWhichSourcesARuleAppliesTo) {
       {S::Source, u"app.log", u"", u"/var/log/app.log", false},  // no wildcard: the whole path only
   };
   for (const Case& c : cases) {
-    RedactionRule rule = userRule();
+    RedactionRule rule = customerRule();
     rule.scope = c.scope;
     rule.scopeValue = c.value;
     EXPECT_EQ(rule.appliesTo(c.formatId, c.path), c.applies) << toUtf8(c.value) << " " << toUtf8(c.path);
@@ -110,7 +111,7 @@ TEST(RedactionRuleTest, ScopesDecideWhichSourcesARuleAppliesTo) {
 }
 
 TEST(RedactionRuleTest, TheMarkerNamesTheRuleOrIsTheFixedText) {
-  RedactionRule rule = userRule();
+  RedactionRule rule = customerRule();
   EXPECT_EQ(redactionMarker(rule), u"[REDACTED:acme.customer]");
   rule.replacement = RedactionRule::Replacement::Fixed;
   rule.text = u"<sid>";

@@ -13,7 +13,7 @@ RedactionSet builtinSet() {
   return std::move(*set);
 }
 
-RedactionRule userRule(std::u16string_view id, std::u16string_view pattern) {
+RedactionRule patternRule(std::u16string_view id, std::u16string_view pattern) {
   RedactionRule rule;
   rule.id = id;
   rule.name = u"User " + std::u16string(id);
@@ -88,7 +88,7 @@ TEST(RedactionSetTest, APrivateKeyBlockIsReplacedLineByLineUpToItsClosingMarker)
 }
 
 TEST(RedactionSetTest, ALineARuleCannotFinishIsWithheldWhole) {
-  auto set = compileRedactionRules({userRule(u"slow", u"(a+)+$")}, {}, {});
+  auto set = compileRedactionRules({patternRule(u"slow", u"(a+)+$")}, {}, {});
   ASSERT_TRUE(set);
   std::u16string line = u"password=x " + std::u16string(30, u'a') + u"b";
   EXPECT_EQ(set->redactLine(line), 1u);
@@ -100,13 +100,13 @@ TEST(RedactionSetTest, ALineARuleCannotFinishIsWithheldWhole) {
 }
 
 TEST(RedactionSetTest, UserRulesFollowTheBuiltInOnesWhenTheyApply) {
-  RedactionRule sid = userRule(u"sid", u"S-1-5-[0-9-]+");
+  RedactionRule sid = patternRule(u"sid", u"S-1-5-[0-9-]+");
   sid.replacement = RedactionRule::Replacement::Fixed;
   sid.text = u"<sid>";
-  RedactionRule iisOnly = userRule(u"iis-only", u"CUST-[0-9]+");
+  RedactionRule iisOnly = patternRule(u"iis-only", u"CUST-[0-9]+");
   iisOnly.scope = RedactionRule::Scope::Format;
   iisOnly.scopeValue = u"builtin:iis";
-  RedactionRule disabled = userRule(u"disabled", u"(");
+  RedactionRule disabled = patternRule(u"disabled", u"(");
   disabled.enabled = false;
   auto set = compileRedactionRules({sid, iisOnly, disabled}, u"builtin:w3c", u"/var/log/a.log");
   ASSERT_TRUE(set);
@@ -125,7 +125,7 @@ TEST(RedactionSetTest, UserRulesFollowTheBuiltInOnesWhenTheyApply) {
 
 TEST(RedactionSetTest, ARuleThatDoesNotCompileRefusesTheWholeSet) {
   std::u16string problem;
-  auto set = compileRedactionRules({userRule(u"broken", u"CUST-(")}, {}, {}, &problem);
+  auto set = compileRedactionRules({patternRule(u"broken", u"CUST-(")}, {}, {}, &problem);
   ASSERT_FALSE(set);
   EXPECT_EQ(set.error(), makeError(ErrorKind::InvalidData, "redaction rule"));
   EXPECT_TRUE(problem.starts_with(u"the redaction rule \"User broken\" (broken) cannot be used: "))

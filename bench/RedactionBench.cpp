@@ -1,0 +1,74 @@
+// The line redaction a pinned save runs over every hit, with the built-in rules: clean log lines, lines
+// with a secret, and long lines; and the masking of an answer's text for AI clients. Reported per line
+// and as bytes of UTF-16 text per second.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/protection/AiRedaction.h"
+#include "ai/redaction/RedactionSet.h"
+
+namespace {
+
+std::vector<std::u16string> benchLines(bool withSecrets, std::size_t width) {
+  const std::u16string clean =
+      u"2024-05-01 12:00:01.123 INFO  [worker-7] request GET /api/orders/18273 completed status=200 in 12 ms";
+  const std::u16string secret =
+      u"2024-05-01 12:00:01.123 DEBUG [worker-7] upstream call Authorization: Bearer abcdefghijklmnop12345 "
+      u"password=hunter2";
+  std::vector<std::u16string> lines;
+  for (std::size_t i = 0; i < 1'000; ++i) {
+    std::u16string line = withSecrets && i % 10 == 0 ? secret : clean;
+    while (line.size() < width)
+      line += u" payload item=" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void redactLines(benchmark::State& state, bool withSecrets) {
+  auto set = qv::compileRedactionRules({}, {}, {});
+  if (!set) {
+    state.SkipWithError("the built-in rules do not compile");
+    return;
+  }
+  const std::vector<std::u16string> lines = benchLines(withSecrets, static_cast<std::size_t>(state.range(0)));
+  std::size_t units = 0;
+  for (const auto& line : lines) units += line.size();
+  for (auto _ : state) {
+    for (const auto& source : lines) {
+      std::u16string line = source;
+      benchmark::DoNotOptimize(set->redactLine(line));
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * units * sizeof(char16_t)));
+}
+
+void BM_RedactCleanLines(benchmark::State& state) {
+  redactLines(state, false);
+}
+void BM_RedactLinesWithSecrets(benchmark::State& state) {
+  redactLines(state, true);
+}
+BENCHMARK(BM_RedactCleanLines)->Arg(100)->Arg(2'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedactLinesWithSecrets)->Arg(100)->Arg(2'000)->Unit(benchmark::kMillisecond);
+
+void BM_MaskAnswerTextForAi(benchmark::State& state) {
+  auto protection = qv::builtinProtectionRules();
+  if (!protection) {
+    state.SkipWithError("the built-in protection does not compile");
+    return;
+  }
+  std::u16string text;
+  for (const auto& line : benchLines(true, 100)) text += line + u"\n";
+  for (auto _ : state) benchmark::DoNotOptimize(qv::redactForAiLocked(*protection, text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size() * sizeof(char16_t)));
+}
+BENCHMARK(BM_MaskAnswerTextForAi)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
