@@ -33,7 +33,7 @@ void EventCursor::wantMessages(const EventWindow& window, std::vector<std::uint6
   std::uint64_t looked = 0;
   auto consider = [&](std::uint64_t index) {
     const EventRow& row = window.row(*window.slotOf(index));
-    if (row.isEvent() && row.messagePending) wanted.push_back(row.recordId);
+    if (row.isEvent() && row.messagePending()) wanted.push_back(row.recordId);
     ++looked;
     return wanted.size() < kMaxWantedMessages && looked < kMaxRowsForWanted;
   };

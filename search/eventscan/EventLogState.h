@@ -11,29 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "eventlog/channel/EventRow.h"
+
 namespace qv {
-
-// Marker rows stand between events; these kinds mark events the tab skipped or the log lost.
-enum class EventRowKind : std::uint8_t {
-  event = 0,
-  skipped = 1,
-  lost = 2,
-  gapAfterReload = 6,
-};
-
-struct EventRow {
-  std::uint64_t recordId = 0;
-  std::int64_t time = 0;  // UTC ticks
-  std::uint32_t eventId = 0;
-  std::uint8_t level = 0;
-  std::uint32_t provider = 0;  // index into the tab's provider names
-  std::u16string message;      // meaningless while `messagePending`
-  std::uint8_t kind = 0;       // 0 an event, anything else a marker row
-  bool messagePending = false;
-
-  bool isEvent() const { return kind == 0; }
-  bool isGapMarker() const { return kind == 1 || kind == 2 || kind == 6; }
-};
 
 // The rows a tab holds, numbered by an absolute index that never repeats for the life of the tab: the
 // window holds [end - count, end). It holds at most `capacity` rows: appending to a full window drops its

@@ -26,7 +26,7 @@ std::int64_t eventScanSteadyNowNs() {
 }
 
 RecordTime eventUtcTime(const EventRow& row) {
-  return RecordTime{TimeKind::instant, row.time};
+  return RecordTime{TimeKind::instant, row.timeCreated};
 }
 
 // "the tab has 2 gaps ...; 1,200 events left the tab ...; 5 rows a paused view ...", or empty.
@@ -199,7 +199,7 @@ bool EventScan::takeMatch(ScanContext& context, const EventMatch& match) {
     candidate.end = match.end;
     candidate.exact = match.begin < match.end;
     candidate.time = eventUtcTime(row);
-    if (!row.messagePending) candidate.text = row.message;
+    if (!row.messagePending()) candidate.text = row.message;
     const ParsedRecord* record = sequenceStep_->needsFields() ? parsedRecordOf(row) : nullptr;
     const StepAddAnswer added = sequenceStep_->add(candidate, record, context);
     return added != StepAddAnswer::overRegexLimit || !context.regexLimit.noteOverLimit();
@@ -211,7 +211,7 @@ bool EventScan::takeMatch(ScanContext& context, const EventMatch& match) {
 }
 
 void EventScan::storeHit(ScanContext& context, const EventRow& row, const EventMatch& match) {
-  const std::u16string_view provider = state_->providerName(row.provider);
+  const std::u16string_view provider = state_->providerName(row.providerIndex);
   Stored hit;
   hit.source = ledgerIndex_;
   hit.textId =
@@ -234,7 +234,7 @@ void EventScan::storeHit(ScanContext& context, const EventRow& row, const EventM
 }
 
 const ParsedRecord* EventScan::parsedRecordOf(const EventRow& row) {
-  buildEventRecord(parsed_, row, state_->providerName(row.provider));
+  buildEventRecord(parsed_, row, state_->providerName(row.providerIndex));
   return &parsed_;
 }
 
@@ -243,7 +243,7 @@ void EventScan::feedAnalysis(ScanContext& context, const EventRow& row, std::uin
   if (!analysis_ || !analysis_->isNew(ledgerIndex_, row.recordId)) return;
   const ParsedRecord* record = analysisNeedsFields_ ? parsedRecordOf(row) : nullptr;
   const std::uint64_t rowNumber = analysis_->takeRowNumber();
-  if (!analysis_->add(record, row.messagePending ? std::u16string_view{} : row.message, eventUtcTime(row),
+  if (!analysis_->add(record, row.messagePending() ? std::u16string_view{} : row.message, eventUtcTime(row),
                       rowNumber)) {
     return;
   }

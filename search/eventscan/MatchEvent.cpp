@@ -81,7 +81,7 @@ std::optional<EventMatchAnswer> decideEventByDecider(EventCursor& cursor, const 
                                                      std::u16string_view provider, EventMatch& match,
                                                      std::vector<std::uint64_t>& wanted,
                                                      std::u16string& error) {
-  const bool waiting = row.messagePending && !cursor.giveUpWaiting;
+  const bool waiting = row.messagePending() && !cursor.giveUpWaiting;
   const EventDecision decision = cursor.decider(row, provider, waiting);
   if (decision.outcome == EventVerdict::messageNeeded && waiting)
     return askForEventMessages(cursor, window, index, wanted);
@@ -97,7 +97,7 @@ std::optional<EventMatchAnswer> decideEventByDecider(EventCursor& cursor, const 
     noteEventMatch(match, index, row, decision.field, decision.start, decision.end);
     return EventMatchAnswer::match;
   }
-  if (row.messagePending) ++cursor.searchedWithoutMessage;
+  if (row.messagePending()) ++cursor.searchedWithoutMessage;
   return std::nullopt;
 }
 
@@ -109,7 +109,7 @@ std::optional<EventMatchAnswer> decideEventByMatcher(EventCursor& cursor, const 
   const EventSearchTexts texts(row, provider);
   bool matched = false;
   for (std::uint8_t field = 0; field < kEventFieldCount && !matched; ++field) {
-    if (field == static_cast<std::uint8_t>(EventField::message) && row.messagePending) continue;
+    if (field == static_cast<std::uint8_t>(EventField::message) && row.messagePending()) continue;
     auto found = matcher.find(texts.text(field), 0);
     if (!found) {
       const Error& failure = found.error();
@@ -126,11 +126,11 @@ std::optional<EventMatchAnswer> decideEventByMatcher(EventCursor& cursor, const 
       matched = true;
     }
   }
-  if (!matched && row.messagePending && !cursor.giveUpWaiting)
+  if (!matched && row.messagePending() && !cursor.giveUpWaiting)
     return askForEventMessages(cursor, window, index, wanted);
   stepPastEvent(cursor, index);
   if (matched) return EventMatchAnswer::match;
-  if (row.messagePending) ++cursor.searchedWithoutMessage;
+  if (row.messagePending()) ++cursor.searchedWithoutMessage;
   return std::nullopt;
 }
 
@@ -162,7 +162,7 @@ EventMatchAnswer matchEvent(EventCursor& cursor, const EventWindow& window,
       return EventMatchAnswer::match;
     }
 
-    const std::u16string_view provider = eventProviderOf(providers, row.provider);
+    const std::u16string_view provider = eventProviderOf(providers, row.providerIndex);
     const std::optional<EventMatchAnswer> answer =
         cursor.decider
             ? decideEventByDecider(cursor, window, index, row, provider, match, wanted, error)

@@ -192,7 +192,7 @@ bool SearchService::SequenceJob::eventPreview(const StepCandidate& member, scan:
     }
   }
   if (event == nullptr) return false;
-  const std::u16string_view provider = state.providerName(event->provider);
+  const std::u16string_view provider = state.providerName(event->providerIndex);
   Storage& storage = *session_->storage;
   row.textId = storage.addText(
       eventSummaryLine(*event, provider, member.eventField, member.eventMatchBegin, member.eventMatchEnd));

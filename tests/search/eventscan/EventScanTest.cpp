@@ -81,7 +81,7 @@ TEST(EventScanTest, AMatchBecomesAStoredHitWithItsSummaryAndMatchedText) {
   EXPECT_EQ(hit.begin, 0u);
   EXPECT_EQ(hit.recordStart, 0u);
   EXPECT_EQ(hit.group, -1);
-  EXPECT_EQ(hit.time, (RecordTime{TimeKind::instant, h.tab->window.row(1).time}));
+  EXPECT_EQ(hit.time, (RecordTime{TimeKind::instant, h.tab->window.row(1).timeCreated}));
   const EventRow& row = h.tab->window.row(1);
   EXPECT_EQ(h.context.sourceTable->text(hit.textId), eventSummaryLine(row, h.tab->providers[0], 2, 0, 4));
   EXPECT_EQ(h.context.sourceTable->extraText(hit.extraTextId), u"4624");
@@ -184,7 +184,7 @@ TEST(EventScanTest, PendingMessagesAreAskedForAndWaitedOnThenSearchedWithout) {
     if (renders++ == 0) {
       EventRow& row = h.tab->window.row(1);
       row.message = u"disk quota";
-      row.messagePending = false;
+      row.flags &= static_cast<std::uint8_t>(~kEventMessagePending);
     } else {
       h.nowNs += 1'000'000'000;  // the other messages never come
     }

@@ -23,24 +23,24 @@ inline EventRow tabEvent(std::uint64_t n, std::uint32_t eventId, std::u16string 
                          std::uint8_t level = 4, std::uint32_t provider = 0) {
   EventRow row;
   row.recordId = 1'000 + n;
-  row.time = eventTabBaseTicks() + static_cast<std::int64_t>(n) * kTicksPerSecond;
+  row.timeCreated = eventTabBaseTicks() + static_cast<std::int64_t>(n) * kTicksPerSecond;
   row.eventId = eventId;
   row.level = level;
-  row.provider = provider;
+  row.providerIndex = provider;
   row.message = std::move(message);
   return row;
 }
 
 inline EventRow tabPendingEvent(std::uint64_t n, std::uint32_t eventId, std::uint32_t provider = 0) {
   EventRow row = tabEvent(n, eventId, u"", 4, provider);
-  row.messagePending = true;
+  row.flags |= kEventMessagePending;
   return row;
 }
 
 inline EventRow tabMarker(std::uint64_t n, std::uint8_t kind) {
   EventRow row;
-  row.kind = kind;
-  row.time = eventTabBaseTicks() + static_cast<std::int64_t>(n) * kTicksPerSecond;
+  row.marker = kind;
+  row.timeCreated = eventTabBaseTicks() + static_cast<std::int64_t>(n) * kTicksPerSecond;
   return row;
 }
 

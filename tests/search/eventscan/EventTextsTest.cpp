@@ -43,7 +43,7 @@ TEST(EventTextsTest, AnEventOffersItsMessageProviderIdAndLevelInFieldOrder) {
     EXPECT_EQ(eventSearchText(row, kEventAuditProvider, field), expected[field]) << int(field);
   // A message not rendered yet is no text at all, whatever the row holds.
   EventRow pending = row;
-  pending.messagePending = true;
+  pending.flags |= kEventMessagePending;
   EXPECT_EQ(eventSearchText(pending, kEventAuditProvider, 0), u"");
 }
 
@@ -60,7 +60,7 @@ TEST(EventTextsTest, LevelTexts) {
 TEST(EventTextsTest, TheSummaryLineShowsTheMatchInTheMessageOrTheMessageClipped) {
   const std::u16string message = std::u16string(300, u'x') + u" disk full " + std::u16string(100, u'y');
   const EventRow row = tabEvent(2, 7, message, 2, 2);
-  const std::u16string head = formatLocalTimestamp(row.time) + u"  Error  Disk  7  ";
+  const std::u16string head = formatLocalTimestamp(row.timeCreated) + u"  Error  Disk  7  ";
 
   const std::u16string inMessage = eventSummaryLine(row, u"Disk", 0, 301, 305);
   EXPECT_EQ(inMessage, head + lineExcerpt(message, 301, false));
@@ -81,7 +81,7 @@ TEST(EventTextsTest, TheParsedRecordHoldsTheSystemFieldsInOrder) {
     std::u16string_view name, value;
     SemanticRole role;
   };
-  const std::u16string time = formatLocalTimestamp(row.time);
+  const std::u16string time = formatLocalTimestamp(row.timeCreated);
   const Expected expected[] = {
       {u"TimeCreated", time, SemanticRole::Timestamp},
       {u"Level", u"Warning", SemanticRole::Severity},

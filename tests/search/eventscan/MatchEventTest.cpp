@@ -128,7 +128,7 @@ TEST(MatchEventTest, GapMarkersAreCountedOnceAndOtherMarkersNotAtAll) {
 
   // A gap filter decides which markers count; a row filter steps over the rows it refuses.
   cursor.start(tab->window, 0, false, false);
-  cursor.gapFilter = [](const EventRow& row) { return row.kind == 6; };
+  cursor.gapFilter = [](const EventRow& row) { return row.marker == 6; };
   cursor.rowFilter = [](const EventRow& row) { return row.message != u"a"; };
   EXPECT_EQ(walkEvents(cursor, *tab, nullptr).matched, (std::vector<std::uint64_t>{3}));
   EXPECT_EQ(cursor.gaps, 1u);
@@ -156,13 +156,13 @@ TEST(MatchEventTest, AnEventWithoutItsMessageWaitsForItUnlessAnotherFieldMatches
   // The reader renders it: found in the message.
   EventRow& rendered = tab->window.row(1);
   rendered.message = u"disk quota";
-  rendered.messagePending = false;
+  rendered.flags &= static_cast<std::uint8_t>(~kEventMessagePending);
   ASSERT_EQ(next(), EventMatchAnswer::match);
   EXPECT_EQ(match.index, 1u);
 
   // Given up on: the next pending event is searched without its message and counted.
   cursor.giveUpWaiting = true;
-  tab->window.row(2).provider = 2;  // "Disk": a match without the message
+  tab->window.row(2).providerIndex = 2;  // "Disk": a match without the message
   ASSERT_EQ(next(), EventMatchAnswer::match);
   EXPECT_EQ(match.index, 2u);
   EXPECT_EQ(match.field, 1);
