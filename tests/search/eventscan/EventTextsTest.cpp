@@ -16,11 +16,11 @@ namespace {
 
 constexpr std::u16string_view kEventAuditProvider = u"Microsoft-Windows-Security-Auditing";
 
-TEST(EventWindowTest, SlotsCountFromTheOldestRowAndTheEndIsOutside) {
-  EventWindow window(4);
-  for (const EventRow& row : plainTabEvents(0, 6)) window.append(row);  // the ring drops rows 0 and 1
+TEST(EventTabRowsTest, SequencesCountFromTheOldestRowAndTheEndIsOutside) {
+  const auto tab = makeEventTab(plainTabEvents(0, 6), 4);  // the limit drops rows 0 and 1
+  EventRowsShared& window = *tab;
   EXPECT_EQ(window.count(), 4u);
-  EXPECT_EQ(window.end(), 6u);
+  EXPECT_EQ(window.nextSequence(), 6u);
   struct Case {
     std::uint64_t index;
     std::optional<std::uint64_t> slot;
@@ -28,8 +28,8 @@ TEST(EventWindowTest, SlotsCountFromTheOldestRowAndTheEndIsOutside) {
   const Case cases[] = {{6, std::nullopt}, {2, 0}, {5, 3}, {1, std::nullopt}, {100, std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(window.slotOf(c.index), c.slot) << c.index;
   EXPECT_EQ(window.row(0).recordId, 1'002u);
-  window.dropOldest(3);
-  EXPECT_EQ(window.firstIndex(), 5u);
+  dropOldestTabRows(window, 3);
+  EXPECT_EQ(window.firstSequence(), 5u);
   EXPECT_EQ(window.row(*window.slotOf(5)).recordId, 1'005u);
   window.append(tabEvent(6, 1, u"x"));
   EXPECT_EQ(window.row(*window.slotOf(6)).recordId, 1'006u);
