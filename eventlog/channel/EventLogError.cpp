@@ -37,14 +37,14 @@ ErrorKind eventLogErrorKind(std::uint32_t code) {
   }
 }
 
-bool isSavedLog(const EventLogSource* source) {
+bool isSavedLogSource(const EventLogSource* source) {
   return source != nullptr && source->kind == EventLogSourceKind::LogFile;
 }
 
 std::u16string unreadableHereText(const EventLogSource* source) {
   std::u16string text = u"Windows event logs cannot be read on this system";
   if (source == nullptr) return text;
-  return text + u": " + (isSavedLog(source) ? source->path : source->channel);
+  return text + u": " + (isSavedLogSource(source) ? source->path : source->channel);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ std::u16string describeEventLogError(const Error& error, const EventLogSource* s
     case ErrorKind::NotFound:
       if (error.code == kEventNotFoundCode)
         return u"The event is no longer in the log (cleared or overwritten).";
-      if (isSavedLog(source)) return u"The file does not exist or is not an event log.";
+      if (isSavedLogSource(source)) return u"The file does not exist or is not an event log.";
       return u"This channel does not exist on this computer.";
     case ErrorKind::AccessDenied:
       if (source != nullptr && source->kind == EventLogSourceKind::Channel &&

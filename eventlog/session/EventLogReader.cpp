@@ -377,10 +377,9 @@ void EventLogSession::Reader::readerLoop() {
       const bool formatted = collectPositions();
       lastMessageStepNs_ = steadyNowNs();
       if (formatted || !visible_.empty() || !other_.empty()) timeoutMs = 0;
-      if (busy) timeoutMs = 0;
       if (reconnectPending_ && timeoutMs != 0) {
-        timeoutMs =
-            std::clamp<std::int64_t>((nextRetryNs_ - steadyNowNs()) / kNsPerMs, 0, kMaxReconnectWaitMs);
+        timeoutMs = std::clamp<std::int64_t>((nextRetryNs_ - steadyNowNs() + kNsPerMs - 1) / kNsPerMs, 0,
+                                             kMaxReconnectWaitMs);
       }
     }
     wait(timeoutMs);
@@ -538,8 +537,7 @@ bool EventLogSession::Reader::resubscribe(EventMarkerKind kind) {
       setState(EventLogState::AccessDenied, describe(error));
       return false;
     }
-    const std::int64_t delayMs = retryDelayMs(attempts_);
-    ++attempts_;
+    const std::int64_t delayMs = retryDelayMs(++attempts_);
     reconnectPending_ = true;
     nextRetryNs_ = steadyNowNs() + delayMs * kNsPerMs;
     setState(EventLogState::Reconnecting,

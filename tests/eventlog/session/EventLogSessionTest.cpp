@@ -9,6 +9,7 @@
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
+#include "eventlog/session/EventLogReader.h"
 #include "eventlog/session/EventLogSessionFixture.h"
 #include "eventlog/synthetic/EventChannelFactory.h"
 
@@ -73,6 +74,20 @@ TEST(EventLogSessionTest, OverwrittenEventsAreReportedAndLiveResumesWithoutABook
   const EventLogStatistics statistics = h.session->statistics();
   EXPECT_EQ(statistics.disconnects, 1u);
   EXPECT_EQ(statistics.gaps, 1u);
+}
+
+TEST(EventLogSessionTest, AFailingSubscriptionIsRetriedOnTheSchedule) {
+  SessionHarness h(u"/subscribe-fails=1", sessionOptions(EventHistoryKind::Live, 0, true));
+  ASSERT_TRUE(h.pollUntil([&] { return settled(*h.session, EventLogState::Reconnecting); }));
+  EXPECT_EQ(h.session->stateText(),
+            u"LIVE disconnected (The Windows Event Log service: I/O error) - retrying");
+  // The first retry, a second later, fails too and names the next delay.
+  ASSERT_TRUE(h.pollUntil([&] { return h.session->stateText().ends_with(u"- next try in 2 s"); }));
+  EXPECT_EQ(h.session->stateText(),
+            u"LIVE disconnected (The Windows Event Log service: I/O error) - next try in 2 s");
+  EXPECT_EQ(h.session->statistics().disconnects, 1u);
+  const std::int64_t schedule[] = {1'000, 2'000, 5'000, 10'000, 30'000, 30'000};
+  for (std::uint32_t attempt = 0; attempt < 6; ++attempt) EXPECT_EQ(retryDelayMs(attempt), schedule[attempt]);
 }
 
 TEST(EventLogSessionTest, DestroyingAFollowingSessionJoinsItsReader) {
