@@ -35,10 +35,30 @@ TEST(EventLogSessionTest, TheNewestHistoryIsReadOldestFirstAndItsMessagesFollow)
   const EventLogStatistics statistics = h.session->statistics();
   EXPECT_EQ(statistics.historyRows, 100u);
   EXPECT_EQ(statistics.messagesFormatted, 100u);
+  EXPECT_EQ(statistics.liveRate, 0.0) << "nothing arrived LIVE";
 
   SessionHarness all(u"/history=500", sessionOptions(EventHistoryKind::All));
   ASSERT_TRUE(
       all.pollUntil([&] { return settled(*all.session, EventLogState::Stopped) && all.rowCount() == 500; }));
+}
+
+TEST(EventLogSessionTest, AHistoryTextFilterStopsAtItsCountOrAfterTwentyThousandEvents) {
+  EventLogOptions options = sessionOptions(EventHistoryKind::Last, 100);
+  options.filter.text = u"provider-7";
+  SessionHarness h(u"/history=30000", options);
+  ASSERT_TRUE(h.pollUntil([&] { return settled(*h.session, EventLogState::Stopped) && h.rowCount() == 100; }));
+  for (const SessionRow& row : h.rows()) ASSERT_EQ(row.recordId % 8, 7u);
+  EXPECT_EQ(h.rows().back().recordId, 29'999u);
+
+  options.filter.text = u"matches nothing";
+  SessionHarness none(u"/history=30000", options);
+  ASSERT_TRUE(none.pollUntil([&] {
+    return settled(*none.session, EventLogState::Stopped) && none.session->statistics().historyRows == 0 &&
+           none.session->statistics().channel.eventsDecoded != 0;
+  }));
+  // Batches of 64 events: the read stops after the batch that reaches 20,000.
+  EXPECT_EQ(none.session->statistics().channel.eventsDecoded, 20'032u);
+  EXPECT_EQ(none.rowCount(), 0u);
 }
 
 TEST(EventLogSessionTest, LiveEventsArriveInOrderAtTheirRate) {
