@@ -63,11 +63,12 @@ void BM_EventLogSessionHistory(benchmark::State& state) {
     std::mutex mutex;
     std::condition_variable changed;
     bool notified = false;
-    auto session = qv::EventLogSession::create(1, source, options, qv::openEventLogChannel, [&](std::uint32_t) {
-      std::lock_guard lock(mutex);
-      notified = true;
-      changed.notify_all();
-    });
+    auto session =
+        qv::EventLogSession::create(1, source, options, qv::openEventLogChannel, [&](std::uint32_t) {
+          std::lock_guard lock(mutex);
+          notified = true;
+          changed.notify_all();
+        });
     while (session->rows()->count() < kBenchRows) {
       std::unique_lock lock(mutex);
       changed.wait_for(lock, std::chrono::milliseconds(5), [&] { return notified; });
@@ -78,7 +79,7 @@ void BM_EventLogSessionHistory(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kBenchRows));
 }
-BENCHMARK(BM_EventLogSessionHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventLogSessionHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
