@@ -12,6 +12,7 @@
 #include "eventlog/session/EventLogReader.h"
 #include "eventlog/session/EventLogSessionFixture.h"
 #include "eventlog/synthetic/EventChannelFactory.h"
+#include "os/wait/WakeEvent.h"
 
 namespace qv {
 namespace {
@@ -46,7 +47,8 @@ TEST(EventLogSessionTest, AHistoryTextFilterStopsAtItsCountOrAfterTwentyThousand
   EventLogOptions options = sessionOptions(EventHistoryKind::Last, 100);
   options.filter.text = u"provider-7";
   SessionHarness h(u"/history=30000", options);
-  ASSERT_TRUE(h.pollUntil([&] { return settled(*h.session, EventLogState::Stopped) && h.rowCount() == 100; }));
+  ASSERT_TRUE(
+      h.pollUntil([&] { return settled(*h.session, EventLogState::Stopped) && h.rowCount() == 100; }));
   for (const SessionRow& row : h.rows()) ASSERT_EQ(row.recordId % 8, 7u);
   EXPECT_EQ(h.rows().back().recordId, 29'999u);
 
@@ -239,6 +241,88 @@ class ThrowingChannel final : public IEventChannel {
   Result<std::optional<EventRow>> newestEvent() override { return std::optional<EventRow>(); }
   ChannelStatistics statistics() const override { return {}; }
 };
+
+// A live channel whose subscription hands out the events a test queues, waking the reader for them.
+class ScriptedChannel final : public IEventChannel {
+ public:
+  struct Script {
+    std::mutex mutex;
+    std::vector<ChannelEvent> waiting;
+    os::WakeEvent ready = std::move(*os::WakeEvent::create());
+
+    void queue(std::initializer_list<std::uint64_t> recordIds) {
+      {
+        std::lock_guard lock(mutex);
+        for (std::uint64_t id : recordIds) {
+          ChannelEvent event;
+          event.row.recordId = id;
+          event.row.timeCreated = 1'000 + static_cast<std::int64_t>(id);
+          event.row.message = u"scripted";
+          event.provider = u"Script";
+          waiting.push_back(std::move(event));
+        }
+      }
+      ready.set();
+    }
+  };
+
+  explicit ScriptedChannel(std::shared_ptr<Script> script) : script_(std::move(script)) {}
+  bool isLiveChannel() const override { return true; }
+  void setFormatMessages(bool) override {}
+  Status query(std::u16string_view, bool) override { return ok(); }
+  Result<std::size_t> nextFromQuery(std::vector<ChannelEvent>&, std::size_t) override {
+    return std::size_t{0};
+  }
+  void closeQuery() override {}
+  Status subscribe(std::u16string_view, bool) override { return ok(); }
+  EventWaitHandle subscriptionEvent() const override { return script_->ready.handle(); }
+  Result<std::size_t> nextFromSubscription(std::vector<ChannelEvent>& events, std::size_t max) override {
+    script_->ready.consume();
+    std::lock_guard lock(script_->mutex);
+    const std::size_t count = std::min(max, script_->waiting.size());
+    for (std::size_t i = 0; i < count; ++i) events.push_back(std::move(script_->waiting[i]));
+    script_->waiting.erase(script_->waiting.begin(),
+                           script_->waiting.begin() + static_cast<std::ptrdiff_t>(count));
+    return count;
+  }
+  void closeSubscription() override {}
+  Status formatMessages(std::span<const std::uint64_t>, std::vector<EventMessage>&) override { return ok(); }
+  Result<EventDetails> renderEvent(std::uint64_t) override { return EventDetails{}; }
+  Result<std::optional<EventRow>> oldestEvent() override { return std::optional<EventRow>(); }
+  Result<std::optional<EventRow>> newestEvent() override { return std::optional<EventRow>(); }
+  ChannelStatistics statistics() const override { return {}; }
+
+ private:
+  std::shared_ptr<Script> script_;
+};
+
+TEST(EventLogSessionTest, ALogThatStartsAgainGetsALogClearedRow) {
+  auto script = std::make_shared<ScriptedChannel::Script>();
+  SessionHarness h(u"", sessionOptions(EventHistoryKind::Last));
+  EventLogSource source;
+  source.channel = u"Scripted";
+  auto session = EventLogSession::create(
+      10, source, sessionOptions(EventHistoryKind::Live, 0, true),
+      [script](const EventLogSource&) -> Result<std::unique_ptr<IEventChannel>> {
+        return std::unique_ptr<IEventChannel>(std::make_unique<ScriptedChannel>(script));
+      },
+      [&h](std::uint32_t) { h.wake(); });
+  const auto rowCount = [&] { return session->poll(), session->rows()->count(); };
+  script->queue({5, 6});
+  ASSERT_TRUE(h.pollUntil([&] { return rowCount() == 2; }));
+  script->queue({6, 1, 2});  // a repeat, then record ids that start again
+  ASSERT_TRUE(h.pollUntil([&] { return rowCount() == 5; }));
+  const EventRowsShared& rows = *session->rows();
+  EXPECT_EQ(rows.row(2).marker, static_cast<std::uint8_t>(EventMarkerKind::LogCleared));
+  EXPECT_EQ(rows.row(2).message, u"Event log was cleared or reset - record numbers restarted");
+  EXPECT_EQ(rows.row(2).timeCreated, 1'001);
+  EXPECT_EQ(rows.row(3).recordId, 1u);
+  EXPECT_EQ(findEventRow(rows, 2), 4u);
+  const EventLogStatistics statistics = session->statistics();
+  EXPECT_EQ(statistics.duplicatesDropped, 1u);
+  EXPECT_EQ(statistics.resets, 1u);
+  EXPECT_EQ(statistics.gaps, 1u);
+}
 
 TEST(EventLogSessionTest, FailuresBecomeStatesWithTheirSentences) {
   struct Case {
