@@ -26,7 +26,9 @@ class EventLogSession {
   struct Shared;
   class Reader;
 
-  // Called on the reader thread with the document id; at most one call waits for a poll.
+  // Called on the reader thread with the document id while the reader holds the shared state's lock:
+  // it must only hand the id on (post it to the window), never call the session. At most one call
+  // waits for a poll.
   using NotifyCallback = std::function<void(std::uint32_t documentId)>;
   // Other threads ask for the messages of rows they need (the search service's scans).
   using MessageRequest = std::function<void(const std::vector<std::uint64_t>& recordIds)>;
