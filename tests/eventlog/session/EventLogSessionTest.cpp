@@ -219,12 +219,12 @@ TEST(EventLogSessionTest, DetailsAndVisibleMessagesAreFormattedOnRequest) {
   EXPECT_EQ(h.session->detailsError(), u"The event is no longer in the log (cleared or overwritten).");
 }
 
-// A channel whose query throws, as a fault in a real channel's code would.
-class ThrowingChannel final : public IEventChannel {
+// A channel that holds no events and answers every call quietly; the fakes below change what they test.
+class QuietChannel : public IEventChannel {
  public:
   bool isLiveChannel() const override { return false; }
   void setFormatMessages(bool) override {}
-  Status query(std::u16string_view, bool) override { throw std::runtime_error("broken channel"); }
+  Status query(std::u16string_view, bool) override { return ok(); }
   Result<std::size_t> nextFromQuery(std::vector<ChannelEvent>&, std::size_t) override {
     return std::size_t{0};
   }
@@ -242,8 +242,14 @@ class ThrowingChannel final : public IEventChannel {
   ChannelStatistics statistics() const override { return {}; }
 };
 
+// A channel whose query throws, as a fault in a real channel's code would.
+class ThrowingChannel final : public QuietChannel {
+ public:
+  Status query(std::u16string_view, bool) override { throw std::runtime_error("broken channel"); }
+};
+
 // A live channel whose subscription hands out the events a test queues, waking the reader for them.
-class ScriptedChannel final : public IEventChannel {
+class ScriptedChannel final : public QuietChannel {
  public:
   struct Script {
     std::mutex mutex;
@@ -268,13 +274,6 @@ class ScriptedChannel final : public IEventChannel {
 
   explicit ScriptedChannel(std::shared_ptr<Script> script) : script_(std::move(script)) {}
   bool isLiveChannel() const override { return true; }
-  void setFormatMessages(bool) override {}
-  Status query(std::u16string_view, bool) override { return ok(); }
-  Result<std::size_t> nextFromQuery(std::vector<ChannelEvent>&, std::size_t) override {
-    return std::size_t{0};
-  }
-  void closeQuery() override {}
-  Status subscribe(std::u16string_view, bool) override { return ok(); }
   EventWaitHandle subscriptionEvent() const override { return script_->ready.handle(); }
   Result<std::size_t> nextFromSubscription(std::vector<ChannelEvent>& events, std::size_t max) override {
     script_->ready.consume();
@@ -285,12 +284,6 @@ class ScriptedChannel final : public IEventChannel {
                            script_->waiting.begin() + static_cast<std::ptrdiff_t>(count));
     return count;
   }
-  void closeSubscription() override {}
-  Status formatMessages(std::span<const std::uint64_t>, std::vector<EventMessage>&) override { return ok(); }
-  Result<EventDetails> renderEvent(std::uint64_t) override { return EventDetails{}; }
-  Result<std::optional<EventRow>> oldestEvent() override { return std::optional<EventRow>(); }
-  Result<std::optional<EventRow>> newestEvent() override { return std::optional<EventRow>(); }
-  ChannelStatistics statistics() const override { return {}; }
 
  private:
   std::shared_ptr<Script> script_;
