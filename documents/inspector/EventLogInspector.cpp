@@ -83,7 +83,7 @@ std::u16string_view loadText(FollowLoad load) {
   return u"normal";
 }
 
-void addLiveRows(InspectorSection& section, const EventLogStatistics& stats) {
+void addLiveRows(InspectorSection& section, const EventLogInspectorStatistics& stats) {
   section.add(u"Rate", qv::format(u"{:.1f} events/s", stats.eventsPerSecond));
   section.add(u"LIVE received", formatThousands(stats.liveReceived));
   if (stats.hasLatency) {
@@ -111,7 +111,7 @@ InspectorRow& addWarningRow(InspectorSection& section, std::u16string label, std
   return row;
 }
 
-void addLossRows(InspectorSection& section, const EventLogStatistics& stats) {
+void addLossRows(InspectorSection& section, const EventLogInspectorStatistics& stats) {
   if (stats.skippedEvents > 0) {
     addWarningRow(
         section, u"Skipped",
@@ -138,7 +138,7 @@ void addLossRows(InspectorSection& section, const EventLogStatistics& stats) {
 }
 
 InspectorSection eventsSection(const EventLogDocumentState& document, const EventLogViewState& view) {
-  const EventLogStatistics& stats = document.statistics;
+  const EventLogInspectorStatistics& stats = document.statistics;
   InspectorSection section;
   section.id = InspectorSectionId::Live;
   section.title = u"Events";

@@ -36,7 +36,7 @@ struct EventQueryOptions {
 };
 
 // A snapshot of the document's counters, taken for the current time.
-struct EventLogStatistics {
+struct EventLogInspectorStatistics {
   std::uint64_t liveReceived = 0;
   double eventsPerSecond = 0;
   bool hasLatency = false;
@@ -71,7 +71,7 @@ struct EventLogDocumentState {
   std::uint64_t rowCount = 0;
   std::uint64_t retainedRows = 0;
   std::uint64_t retainedBytes = 0;
-  EventLogStatistics statistics;
+  EventLogInspectorStatistics statistics;
 };
 
 // The row selected in the view: none, a marker (a skip or a gap), or an event.

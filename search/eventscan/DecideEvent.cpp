@@ -22,7 +22,7 @@ EventDecision decideEvent(const CompiledPredicate& predicate, const EventRow& ro
     built = true;
     return &record;
   };
-  candidate.time = RecordTime{TimeKind::instant, row.time};
+  candidate.time = RecordTime{TimeKind::instant, row.timeCreated};
   candidate.sources = sourcesMask;
 
   const PredicateDecision verdict = predicate.evaluate(candidate);

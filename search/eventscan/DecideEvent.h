@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "eventlog/rows/EventRowsShared.h"
 #include "search/eventscan/EventDecision.h"
-#include "search/eventscan/EventLogState.h"
 
 namespace qv {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "eventlog/rows/EventRowsShared.h"
 #include "search/eventscan/EventDecision.h"
-#include "search/eventscan/EventLogState.h"
 
 namespace qv {
 
@@ -44,11 +44,11 @@ struct EventCursor {
   Decider decider;
 
   // Sets the walk up from `startIndex` (clamped to the window) and clears what earlier walks counted.
-  void start(const EventWindow& window, std::uint64_t startIndex, bool backward, bool wrap);
+  void start(const EventRowsShared& window, std::uint64_t startIndex, bool backward, bool wrap);
 
   // Fills `wanted` with the record ids of up to 128 events with pending messages from the current event
   // on, in the walk's direction and within its bounds, looking at no more than 4,096 rows.
-  void wantMessages(const EventWindow& window, std::vector<std::uint64_t>& wanted) const;
+  void wantMessages(const EventRowsShared& window, std::vector<std::uint64_t>& wanted) const;
 };
 
 }  // namespace qv

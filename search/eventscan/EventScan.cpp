@@ -26,7 +26,7 @@ std::int64_t eventScanSteadyNowNs() {
 }
 
 RecordTime eventUtcTime(const EventRow& row) {
-  return RecordTime{TimeKind::instant, row.time};
+  return RecordTime{TimeKind::instant, row.timeCreated};
 }
 
 // "the tab has 2 gaps ...; 1,200 events left the tab ...; 5 rows a paused view ...", or empty.
@@ -57,7 +57,7 @@ std::u16string incompleteWalkText(std::uint64_t gaps, std::uint64_t lost, std::u
 
 }  // namespace
 
-EventScan::EventScan(std::shared_ptr<EventLogState> state, std::uint64_t generationAtLaunch,
+EventScan::EventScan(std::shared_ptr<EventRowsShared> state, std::uint64_t generationAtLaunch,
                      MessageRequest request, std::uint64_t rowsLeftByPausedView, std::int32_t ledgerIndex,
                      std::uint32_t sourcesMask, std::u16string displayName)
     : state_(std::move(state)),
@@ -87,7 +87,7 @@ ScanOutcome EventScan::fail(std::u16string_view reason) {
 
 void EventScan::firstStep(ScanContext& context) {
   started_ = true;
-  cursor_.start(state_->window, state_->window.firstIndex(), false, false);
+  cursor_.start(*state_, state_->firstSequence(), false, false);
   cursor_.skipOnComplexityLimit = true;
   useMatcher_ = context.matcher != nullptr && !context.query.text.empty();
   if (context.predicate) {
@@ -119,19 +119,18 @@ void EventScan::firstStep(ScanContext& context) {
 ScanOutcome EventScan::step(ScanContext& context) {
   if (context.query.fieldCondition) return fail(kEventFieldConditionText);
   std::shared_lock lock(state_->lock);
-  if (state_->closed) return fail(u" was closed during the search");
-  if (state_->generation != generationAtLaunch_) return fail(u" was reloaded during the search");
+  if (state_->closing.load()) return fail(u" was closed during the search");
+  if (state_->generation.load() != generationAtLaunch_) return fail(u" was reloaded during the search");
   if (!started_) firstStep(context);
 
-  const EventWindow& window = state_->window;
+  const EventRowsShared& window = *state_;
   TextMatcher* matcher = useMatcher_ ? context.matcher.get() : nullptr;
   std::uint64_t allowed = kEventsPerStep;
   while (allowed > 0) {
     if (context.stopRequested()) return ScanOutcome::more;
     EventMatch match;
     const std::uint64_t examinedBefore = cursor_.examined;
-    const EventMatchAnswer answer =
-        matchEvent(cursor_, window, state_->providers, matcher, allowed, match, wanted_, error_);
+    const EventMatchAnswer answer = matchEvent(cursor_, window, matcher, allowed, match, wanted_, error_);
     const std::uint64_t examined = cursor_.examined - examinedBefore;
     context.counters[Counter::recordsSearched] += examined;
     context.sequence.recordsOutsideWindows += outsideWindows_;
@@ -185,7 +184,7 @@ ScanOutcome EventScan::endOfWalk(ScanContext& context) {
 }
 
 bool EventScan::takeMatch(ScanContext& context, const EventMatch& match) {
-  const EventWindow& window = state_->window;
+  const EventRowsShared& window = *state_;
   const std::optional<std::uint64_t> slot = window.slotOf(match.index);
   if (!slot) return true;
   const EventRow& row = window.row(*slot);
@@ -199,7 +198,7 @@ bool EventScan::takeMatch(ScanContext& context, const EventMatch& match) {
     candidate.end = match.end;
     candidate.exact = match.begin < match.end;
     candidate.time = eventUtcTime(row);
-    if (!row.messagePending) candidate.text = row.message;
+    if (!row.messagePending()) candidate.text = row.message;
     const ParsedRecord* record = sequenceStep_->needsFields() ? parsedRecordOf(row) : nullptr;
     const StepAddAnswer added = sequenceStep_->add(candidate, record, context);
     return added != StepAddAnswer::overRegexLimit || !context.regexLimit.noteOverLimit();
@@ -211,7 +210,7 @@ bool EventScan::takeMatch(ScanContext& context, const EventMatch& match) {
 }
 
 void EventScan::storeHit(ScanContext& context, const EventRow& row, const EventMatch& match) {
-  const std::u16string_view provider = state_->providerName(row.provider);
+  const std::u16string_view provider = state_->providers.name(row.providerIndex);
   Stored hit;
   hit.source = ledgerIndex_;
   hit.textId =
@@ -234,7 +233,7 @@ void EventScan::storeHit(ScanContext& context, const EventRow& row, const EventM
 }
 
 const ParsedRecord* EventScan::parsedRecordOf(const EventRow& row) {
-  buildEventRecord(parsed_, row, state_->providerName(row.provider));
+  buildEventRecord(parsed_, row, state_->providers.name(row.providerIndex));
   return &parsed_;
 }
 
@@ -243,7 +242,7 @@ void EventScan::feedAnalysis(ScanContext& context, const EventRow& row, std::uin
   if (!analysis_ || !analysis_->isNew(ledgerIndex_, row.recordId)) return;
   const ParsedRecord* record = analysisNeedsFields_ ? parsedRecordOf(row) : nullptr;
   const std::uint64_t rowNumber = analysis_->takeRowNumber();
-  if (!analysis_->add(record, row.messagePending ? std::u16string_view{} : row.message, eventUtcTime(row),
+  if (!analysis_->add(record, row.messagePending() ? std::u16string_view{} : row.message, eventUtcTime(row),
                       rowNumber)) {
     return;
   }

@@ -36,7 +36,7 @@ class EventScan final : public Scan {
   // Nanoseconds of a steady clock.
   using Clock = std::function<std::int64_t()>;
 
-  EventScan(std::shared_ptr<EventLogState> state, std::uint64_t generationAtLaunch, MessageRequest request,
+  EventScan(std::shared_ptr<EventRowsShared> state, std::uint64_t generationAtLaunch, MessageRequest request,
             std::uint64_t rowsLeftByPausedView, std::int32_t ledgerIndex, std::uint32_t sourcesMask,
             std::u16string displayName);
 
@@ -62,7 +62,7 @@ class EventScan final : public Scan {
   void storeHit(ScanContext& context, const EventRow& row, const EventMatch& match);
   const ParsedRecord* parsedRecordOf(const EventRow& row);
 
-  std::shared_ptr<EventLogState> state_;
+  std::shared_ptr<EventRowsShared> state_;
   std::uint64_t generationAtLaunch_ = 0;
   MessageRequest requestMessages_;
   std::uint64_t rowsLeftByPausedView_ = 0;

@@ -16,7 +16,7 @@ constexpr std::size_t kEventMessageClip = 240;
 constexpr std::uint8_t kCachedEventLevels = 6;
 
 std::u16string_view renderedEventMessage(const EventRow& row) {
-  return row.messagePending ? std::u16string_view{} : std::u16string_view{row.message};
+  return row.messagePending() ? std::u16string_view{} : std::u16string_view{row.message};
 }
 
 std::u16string eventDecimalText(std::uint64_t value) {
@@ -61,7 +61,7 @@ std::u16string eventMessageClip(const EventRow& row) {
 std::u16string eventSummaryLine(const EventRow& row, std::u16string_view provider, std::uint8_t field,
                                 std::uint64_t matchBegin, std::uint64_t matchEnd) {
   std::u16string levelOther;
-  std::u16string line = format(u"{}  {}  {}  {}  ", formatLocalTimestamp(row.time),
+  std::u16string line = format(u"{}  {}  {}  {}  ", formatLocalTimestamp(row.timeCreated),
                                eventLevelTextOf(row.level, levelOther), provider, row.eventId);
   const std::u16string_view message = renderedEventMessage(row);
   const bool matchInMessage = field == static_cast<std::uint8_t>(EventField::message) &&
@@ -76,7 +76,7 @@ std::u16string eventSummaryLine(const EventRow& row, std::u16string_view provide
 
 void buildEventRecord(ParsedRecord& record, const EventRow& row, std::u16string_view provider) {
   record.clear();
-  record.addOwnedField(u"TimeCreated", formatLocalTimestamp(row.time), SemanticRole::Timestamp);
+  record.addOwnedField(u"TimeCreated", formatLocalTimestamp(row.timeCreated), SemanticRole::Timestamp);
   std::u16string levelOther;
   record.addOwnedField(u"Level", eventLevelTextOf(row.level, levelOther), SemanticRole::Severity);
   record.addOwnedField(u"Provider", provider, SemanticRole::Logger);

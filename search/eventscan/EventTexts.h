@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "search/eventscan/EventLogState.h"
+#include "eventlog/rows/EventRowsShared.h"
 
 namespace qv {
 

@@ -13,17 +13,13 @@ namespace {
 
 constexpr std::u16string_view kEventSearchFailed = u"The search failed";
 
-std::u16string_view eventProviderOf(std::span<const std::u16string> providers, std::uint32_t index) {
-  return index < providers.size() ? std::u16string_view{providers[index]} : std::u16string_view{};
-}
-
 void stepPastEvent(EventCursor& cursor, std::uint64_t index) {
   cursor.current = cursor.backward ? index : index + 1;
   ++cursor.examined;
 }
 
 // Leaves the walk on this event and lists the messages to render from here on.
-EventMatchAnswer askForEventMessages(EventCursor& cursor, const EventWindow& window, std::uint64_t index,
+EventMatchAnswer askForEventMessages(EventCursor& cursor, const EventRowsShared& window, std::uint64_t index,
                                      std::vector<std::uint64_t>& wanted) {
   cursor.current = cursor.backward ? index + 1 : index;
   cursor.wantMessages(window, wanted);
@@ -32,9 +28,9 @@ EventMatchAnswer askForEventMessages(EventCursor& cursor, const EventWindow& win
 
 // Counts the rows that left the window before the walk reached them, turns to the second pass of a
 // wrapping walk at its end, and gives the next index to look at, or nothing at the end of the walk.
-std::optional<std::uint64_t> nextEventIndex(EventCursor& cursor, const EventWindow& window) {
+std::optional<std::uint64_t> nextEventIndex(EventCursor& cursor, const EventRowsShared& window) {
   for (;;) {
-    const std::uint64_t first = window.firstIndex();
+    const std::uint64_t first = window.firstSequence();
     if (!cursor.backward) {
       if (cursor.current < first) {
         const std::uint64_t to = std::min(cursor.high, first);
@@ -44,7 +40,7 @@ std::optional<std::uint64_t> nextEventIndex(EventCursor& cursor, const EventWind
         }
       }
       const std::uint64_t next = std::max(cursor.current, first);
-      if (next < cursor.high && next < window.end()) return next;
+      if (next < cursor.high && next < window.nextSequence()) return next;
     } else {
       if (cursor.current > std::max(cursor.low, first)) return cursor.current - 1;
       if (cursor.low < first && cursor.low < cursor.current) {
@@ -76,12 +72,12 @@ void noteEventMatch(EventMatch& match, std::uint64_t index, const EventRow& row,
 }
 
 // Both deciders give nothing for an event passed over, so that the walk goes on.
-std::optional<EventMatchAnswer> decideEventByDecider(EventCursor& cursor, const EventWindow& window,
+std::optional<EventMatchAnswer> decideEventByDecider(EventCursor& cursor, const EventRowsShared& window,
                                                      std::uint64_t index, const EventRow& row,
                                                      std::u16string_view provider, EventMatch& match,
                                                      std::vector<std::uint64_t>& wanted,
                                                      std::u16string& error) {
-  const bool waiting = row.messagePending && !cursor.giveUpWaiting;
+  const bool waiting = row.messagePending() && !cursor.giveUpWaiting;
   const EventDecision decision = cursor.decider(row, provider, waiting);
   if (decision.outcome == EventVerdict::messageNeeded && waiting)
     return askForEventMessages(cursor, window, index, wanted);
@@ -97,11 +93,11 @@ std::optional<EventMatchAnswer> decideEventByDecider(EventCursor& cursor, const 
     noteEventMatch(match, index, row, decision.field, decision.start, decision.end);
     return EventMatchAnswer::match;
   }
-  if (row.messagePending) ++cursor.searchedWithoutMessage;
+  if (row.messagePending()) ++cursor.searchedWithoutMessage;
   return std::nullopt;
 }
 
-std::optional<EventMatchAnswer> decideEventByMatcher(EventCursor& cursor, const EventWindow& window,
+std::optional<EventMatchAnswer> decideEventByMatcher(EventCursor& cursor, const EventRowsShared& window,
                                                      std::uint64_t index, const EventRow& row,
                                                      std::u16string_view provider, TextMatcher& matcher,
                                                      EventMatch& match, std::vector<std::uint64_t>& wanted,
@@ -109,7 +105,7 @@ std::optional<EventMatchAnswer> decideEventByMatcher(EventCursor& cursor, const 
   const EventSearchTexts texts(row, provider);
   bool matched = false;
   for (std::uint8_t field = 0; field < kEventFieldCount && !matched; ++field) {
-    if (field == static_cast<std::uint8_t>(EventField::message) && row.messagePending) continue;
+    if (field == static_cast<std::uint8_t>(EventField::message) && row.messagePending()) continue;
     auto found = matcher.find(texts.text(field), 0);
     if (!found) {
       const Error& failure = found.error();
@@ -126,18 +122,17 @@ std::optional<EventMatchAnswer> decideEventByMatcher(EventCursor& cursor, const 
       matched = true;
     }
   }
-  if (!matched && row.messagePending && !cursor.giveUpWaiting)
+  if (!matched && row.messagePending() && !cursor.giveUpWaiting)
     return askForEventMessages(cursor, window, index, wanted);
   stepPastEvent(cursor, index);
   if (matched) return EventMatchAnswer::match;
-  if (row.messagePending) ++cursor.searchedWithoutMessage;
+  if (row.messagePending()) ++cursor.searchedWithoutMessage;
   return std::nullopt;
 }
 
 }  // namespace
 
-EventMatchAnswer matchEvent(EventCursor& cursor, const EventWindow& window,
-                            std::span<const std::u16string> providers, TextMatcher* matcher,
+EventMatchAnswer matchEvent(EventCursor& cursor, const EventRowsShared& window, TextMatcher* matcher,
                             std::uint64_t maxEvents, EventMatch& match, std::vector<std::uint64_t>& wanted,
                             std::u16string& error) {
   for (std::uint64_t looked = 0;; ++looked) {
@@ -162,7 +157,7 @@ EventMatchAnswer matchEvent(EventCursor& cursor, const EventWindow& window,
       return EventMatchAnswer::match;
     }
 
-    const std::u16string_view provider = eventProviderOf(providers, row.provider);
+    const std::u16string_view provider = window.providers.name(row.providerIndex);
     const std::optional<EventMatchAnswer> answer =
         cursor.decider
             ? decideEventByDecider(cursor, window, index, row, provider, match, wanted, error)

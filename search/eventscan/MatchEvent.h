@@ -4,7 +4,6 @@
 // neither, every event.
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -35,8 +34,7 @@ inline constexpr std::u16string_view kEventRegexLimitText =
     u"Regex complexity limit exceeded on an event - simplify the pattern";
 
 // Looks at no more than `maxEvents` rows.
-EventMatchAnswer matchEvent(EventCursor& cursor, const EventWindow& window,
-                            std::span<const std::u16string> providers, TextMatcher* matcher,
+EventMatchAnswer matchEvent(EventCursor& cursor, const EventRowsShared& window, TextMatcher* matcher,
                             std::uint64_t maxEvents, EventMatch& match, std::vector<std::uint64_t>& wanted,
                             std::u16string& error);
 

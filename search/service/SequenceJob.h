@@ -14,8 +14,8 @@
 
 #include "documents/session/DocumentLiveState.h"
 #include "documents/timeindex/SparseTimeIndex.h"
+#include "eventlog/rows/EventRowsShared.h"
 #include "formats/profile/FormatContext.h"
-#include "search/eventscan/EventLogState.h"
 #include "search/eventscan/EventScan.h"
 #include "search/folderscan/FolderRoot.h"
 #include "search/predicates/CompiledPredicate.h"
@@ -66,7 +66,7 @@ class SearchService::SequenceJob : public std::enable_shared_from_this<SequenceJ
   };
   // An open event-log tab.
   struct EventSource {
-    std::shared_ptr<EventLogState> state;
+    std::shared_ptr<EventRowsShared> state;
     std::uint64_t generation = 0;
     scan::EventScan::MessageRequest request;
     std::uint64_t rowsLeftByPausedView = 0;

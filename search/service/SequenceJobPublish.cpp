@@ -174,10 +174,10 @@ bool SearchService::SequenceJob::eventPreview(const StepCandidate& member, scan:
     return e.ledgerIndex == static_cast<std::int32_t>(member.source);
   });
   if (source == events.end()) return false;
-  const EventLogState& state = *source->state;
+  const EventRowsShared& state = *source->state;
   std::shared_lock lock(state.lock);
-  if (state.closed || state.generation != source->generation) return false;
-  const EventWindow& window = state.window;
+  if (state.closing.load() || state.generation.load() != source->generation) return false;
+  const EventRowsShared& window = state;
   const EventRow* event = nullptr;
   if (const auto slot = window.slotOf(member.eventPosition);
       slot && window.row(*slot).recordId == member.eventRecordNumber && window.row(*slot).isEvent()) {
@@ -192,7 +192,7 @@ bool SearchService::SequenceJob::eventPreview(const StepCandidate& member, scan:
     }
   }
   if (event == nullptr) return false;
-  const std::u16string_view provider = state.providerName(event->provider);
+  const std::u16string_view provider = state.providers.name(event->providerIndex);
   Storage& storage = *session_->storage;
   row.textId = storage.addText(
       eventSummaryLine(*event, provider, member.eventField, member.eventMatchBegin, member.eventMatchEnd));

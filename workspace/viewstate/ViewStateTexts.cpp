@@ -37,7 +37,7 @@ std::u16string_view eventHistoryName(std::uint8_t mode) {
   return mode < kHistories.size() ? kHistories[mode] : kHistories[1];
 }
 
-std::optional<std::uint8_t> parseEventHistory(std::u16string_view text) {
+std::optional<std::uint8_t> parseEventHistoryName(std::u16string_view text) {
   return indexOf(kHistories, text);
 }
 

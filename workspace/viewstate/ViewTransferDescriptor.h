@@ -13,6 +13,7 @@
 #include "core/files/FileIdentity.h"
 #include "core/settings/records/RefreshMode.h"
 #include "eventlog/filter/EventFilter.h"
+#include "eventlog/history/EventHistory.h"
 
 namespace qv {
 
@@ -65,14 +66,6 @@ struct FileViewState {
   bool pinnedGeneration = false;
 
   friend bool operator==(const FileViewState&, const FileViewState&) = default;
-};
-
-struct EventHistory {
-  std::uint8_t mode = 1;  // 0 live, 1 last, 2 since, 3 all
-  std::uint32_t count = 1000;
-  std::int64_t since = 0;
-
-  friend bool operator==(const EventHistory&, const EventHistory&) = default;
 };
 
 struct EventLogViewState {

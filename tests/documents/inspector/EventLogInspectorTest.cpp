@@ -104,7 +104,7 @@ TEST(EventLogInspectorTest, SavedLogHasNoLiveRows) {
 
 TEST(EventLogInspectorTest, LossesAndLoad) {
   EventLogDocumentState document = liveChannel();
-  EventLogStatistics& stats = document.statistics;
+  EventLogInspectorStatistics& stats = document.statistics;
   stats.skippedEvents = 1200;
   stats.skips = 1;
   stats.sourceGaps = 2;

@@ -18,19 +18,20 @@ constexpr std::int32_t kEventScanLedgerIndex = 3;
 
 // A scan of one tab with its context; `run` steps it to its end, calling `between` after every step.
 struct EventScanHarness {
-  std::shared_ptr<EventLogState> tab;
+  std::shared_ptr<EventRowsShared> tab;
   ScanContext context;
   std::vector<std::vector<std::uint64_t>> requests;
   std::int64_t nowNs = 0;
   std::unique_ptr<EventScan> scan;
   std::vector<ScanOutcome> outcomes;
 
-  explicit EventScanHarness(std::shared_ptr<EventLogState> state, std::uint64_t pausedRows = 0)
+  explicit EventScanHarness(std::shared_ptr<EventRowsShared> state, std::uint64_t pausedRows = 0)
       : tab(std::move(state)) {
     context.slotsLeft = 100'000;
     scan = std::make_unique<EventScan>(
-        tab, tab->generation, [this](const std::vector<std::uint64_t>& ids) { requests.push_back(ids); },
-        pausedRows, kEventScanLedgerIndex, 1, u"System");
+        tab, tab->generation.load(),
+        [this](const std::vector<std::uint64_t>& ids) { requests.push_back(ids); }, pausedRows,
+        kEventScanLedgerIndex, 1, u"System");
     scan->setClock([this] { return nowNs; });
   }
 
@@ -81,9 +82,10 @@ TEST(EventScanTest, AMatchBecomesAStoredHitWithItsSummaryAndMatchedText) {
   EXPECT_EQ(hit.begin, 0u);
   EXPECT_EQ(hit.recordStart, 0u);
   EXPECT_EQ(hit.group, -1);
-  EXPECT_EQ(hit.time, (RecordTime{TimeKind::instant, h.tab->window.row(1).time}));
-  const EventRow& row = h.tab->window.row(1);
-  EXPECT_EQ(h.context.sourceTable->text(hit.textId), eventSummaryLine(row, h.tab->providers[0], 2, 0, 4));
+  EXPECT_EQ(hit.time, (RecordTime{TimeKind::instant, h.tab->row(1).timeCreated}));
+  const EventRow& row = h.tab->row(1);
+  EXPECT_EQ(h.context.sourceTable->text(hit.textId),
+            eventSummaryLine(row, h.tab->providers.name(1), 2, 0, 4));
   EXPECT_EQ(h.context.sourceTable->extraText(hit.extraTextId), u"4624");
   EXPECT_EQ(h.context.counters[Counter::matches], 1u);
   EXPECT_EQ(h.context.counters[Counter::recordsSearched], 2u);
@@ -137,8 +139,8 @@ TEST(EventScanTest, TheWalkCoversTheEventsThereAtItsStartAndCountsThoseThatLeftF
   const ScanOutcome outcome = h.run([&](int step) {
     if (step != 0) return;
     std::unique_lock lock(h.tab->lock);
-    h.tab->window.dropOldest(5'500);  // 1,404 events beyond the first step's 4,096 leave
-    for (const EventRow& row : plainTabEvents(6'000, 20)) h.tab->window.append(row);
+    dropOldestTabRows(*h.tab, 5'500);  // 1,404 events beyond the first step's 4,096 leave
+    for (const EventRow& row : plainTabEvents(6'000, 20)) h.tab->append(row);
   });
   EXPECT_EQ(outcome, ScanOutcome::failed);
   EXPECT_EQ(h.outcomes.front(), ScanOutcome::more);
@@ -162,7 +164,7 @@ TEST(EventScanTest, ATabClosedOrReloadedEndsTheScanAndKeepsItsHits) {
     const ScanOutcome outcome = h.run([&](int) {
       std::unique_lock lock(h.tab->lock);
       if (c.close) {
-        h.tab->closed = true;
+        h.tab->closing = true;
       } else {
         ++h.tab->generation;
       }
@@ -182,9 +184,9 @@ TEST(EventScanTest, PendingMessagesAreAskedForAndWaitedOnThenSearchedWithout) {
     // The request came with the tab's lock released: the reader can take it to render.
     std::unique_lock lock(h.tab->lock);
     if (renders++ == 0) {
-      EventRow& row = h.tab->window.row(1);
+      EventRow& row = h.tab->row(1);
       row.message = u"disk quota";
-      row.messagePending = false;
+      row.flags &= static_cast<std::uint8_t>(~kEventMessagePending);
     } else {
       h.nowNs += 1'000'000'000;  // the other messages never come
     }
@@ -348,7 +350,7 @@ TEST(EventScanTest, EveryMatchIsOfferedOnceToTheAnalysis) {
             std::make_tuple(std::uint64_t{2}, std::uint64_t{1'002}, std::u16string(u"service c")));
 
   // The same event offered again right after is a repeat.
-  const EventRow& row = h.tab->window.row(2);
+  const EventRow& row = h.tab->row(2);
   h.scan->feedAnalysis(h.context, row, 2);
   EXPECT_EQ(analysis->repeats, 1u);
   EXPECT_EQ(analysis->rows, 3u);

@@ -1,6 +1,6 @@
 #pragma once
-// Synthetic event-log tabs for the event scan's tests: rows made by hand, a window that drops its oldest
-// rows, messages rendered late.
+// Event-log tabs for the event scan's tests: rows made by hand, a store that drops its oldest rows,
+// messages rendered late.
 
 #include <cstdint>
 #include <memory>
@@ -9,7 +9,7 @@
 
 #include "core/base/Result.h"
 #include "core/time/TimeValue.h"
-#include "search/eventscan/EventLogState.h"
+#include "eventlog/rows/EventRowsShared.h"
 #include "search/matchers/TextMatcher.h"
 
 namespace qv {
@@ -23,35 +23,45 @@ inline EventRow tabEvent(std::uint64_t n, std::uint32_t eventId, std::u16string 
                          std::uint8_t level = 4, std::uint32_t provider = 0) {
   EventRow row;
   row.recordId = 1'000 + n;
-  row.time = eventTabBaseTicks() + static_cast<std::int64_t>(n) * kTicksPerSecond;
+  row.timeCreated = eventTabBaseTicks() + static_cast<std::int64_t>(n) * kTicksPerSecond;
   row.eventId = eventId;
   row.level = level;
-  row.provider = provider;
+  row.providerIndex = provider + 1;  // 0 is the empty name
   row.message = std::move(message);
   return row;
 }
 
 inline EventRow tabPendingEvent(std::uint64_t n, std::uint32_t eventId, std::uint32_t provider = 0) {
   EventRow row = tabEvent(n, eventId, u"", 4, provider);
-  row.messagePending = true;
+  row.flags |= kEventMessagePending;
   return row;
 }
 
 inline EventRow tabMarker(std::uint64_t n, std::uint8_t kind) {
   EventRow row;
-  row.kind = kind;
-  row.time = eventTabBaseTicks() + static_cast<std::int64_t>(n) * kTicksPerSecond;
+  row.marker = kind;
+  row.timeCreated = eventTabBaseTicks() + static_cast<std::int64_t>(n) * kTicksPerSecond;
   return row;
 }
 
-// Providers: 0 "Microsoft-Windows-Security-Auditing", 1 "Service Control Manager", 2 "Disk".
-inline std::shared_ptr<EventLogState> makeEventTab(const std::vector<EventRow>& rows,
-                                                   std::size_t capacity = 65'536) {
-  auto state = std::make_shared<EventLogState>();
-  state->window = EventWindow(capacity);
-  state->providers = {u"Microsoft-Windows-Security-Auditing", u"Service Control Manager", u"Disk"};
-  for (const EventRow& row : rows) state->window.append(row);
+// Providers: 0 "Microsoft-Windows-Security-Auditing", 1 "Service Control Manager", 2 "Disk" (indices 1 to 3
+// of the tab's table). A tab keeps at most `capacity` rows.
+inline std::shared_ptr<EventRowsShared> makeEventTab(const std::vector<EventRow>& rows,
+                                                     std::size_t capacity = 65'536) {
+  auto state = std::make_shared<EventRowsShared>(capacity, UINT64_MAX);
+  for (std::u16string_view name :
+       {u"Microsoft-Windows-Security-Auditing", u"Service Control Manager", u"Disk"})
+    state->providers.intern(name);
+  for (const EventRow& row : rows) state->append(row);
   return state;
+}
+
+// Lets the tab's oldest rows go, as its limits would.
+inline void dropOldestTabRows(EventRowsShared& tab, std::uint64_t count) {
+  const std::uint64_t limit = tab.maxRows;
+  tab.maxRows = tab.count() > count ? tab.count() - count : 0;
+  tab.evict();
+  tab.maxRows = limit;
 }
 
 // `count` events numbered from `first`, every one with event id 7036 and the message "service n".

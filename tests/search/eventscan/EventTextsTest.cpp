@@ -16,11 +16,11 @@ namespace {
 
 constexpr std::u16string_view kEventAuditProvider = u"Microsoft-Windows-Security-Auditing";
 
-TEST(EventWindowTest, SlotsCountFromTheOldestRowAndTheEndIsOutside) {
-  EventWindow window(4);
-  for (const EventRow& row : plainTabEvents(0, 6)) window.append(row);  // the ring drops rows 0 and 1
+TEST(EventTabRowsTest, SequencesCountFromTheOldestRowAndTheEndIsOutside) {
+  const auto tab = makeEventTab(plainTabEvents(0, 6), 4);  // the limit drops rows 0 and 1
+  EventRowsShared& window = *tab;
   EXPECT_EQ(window.count(), 4u);
-  EXPECT_EQ(window.end(), 6u);
+  EXPECT_EQ(window.nextSequence(), 6u);
   struct Case {
     std::uint64_t index;
     std::optional<std::uint64_t> slot;
@@ -28,8 +28,8 @@ TEST(EventWindowTest, SlotsCountFromTheOldestRowAndTheEndIsOutside) {
   const Case cases[] = {{6, std::nullopt}, {2, 0}, {5, 3}, {1, std::nullopt}, {100, std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(window.slotOf(c.index), c.slot) << c.index;
   EXPECT_EQ(window.row(0).recordId, 1'002u);
-  window.dropOldest(3);
-  EXPECT_EQ(window.firstIndex(), 5u);
+  dropOldestTabRows(window, 3);
+  EXPECT_EQ(window.firstSequence(), 5u);
   EXPECT_EQ(window.row(*window.slotOf(5)).recordId, 1'005u);
   window.append(tabEvent(6, 1, u"x"));
   EXPECT_EQ(window.row(*window.slotOf(6)).recordId, 1'006u);
@@ -43,7 +43,7 @@ TEST(EventTextsTest, AnEventOffersItsMessageProviderIdAndLevelInFieldOrder) {
     EXPECT_EQ(eventSearchText(row, kEventAuditProvider, field), expected[field]) << int(field);
   // A message not rendered yet is no text at all, whatever the row holds.
   EventRow pending = row;
-  pending.messagePending = true;
+  pending.flags |= kEventMessagePending;
   EXPECT_EQ(eventSearchText(pending, kEventAuditProvider, 0), u"");
 }
 
@@ -60,7 +60,7 @@ TEST(EventTextsTest, LevelTexts) {
 TEST(EventTextsTest, TheSummaryLineShowsTheMatchInTheMessageOrTheMessageClipped) {
   const std::u16string message = std::u16string(300, u'x') + u" disk full " + std::u16string(100, u'y');
   const EventRow row = tabEvent(2, 7, message, 2, 2);
-  const std::u16string head = formatLocalTimestamp(row.time) + u"  Error  Disk  7  ";
+  const std::u16string head = formatLocalTimestamp(row.timeCreated) + u"  Error  Disk  7  ";
 
   const std::u16string inMessage = eventSummaryLine(row, u"Disk", 0, 301, 305);
   EXPECT_EQ(inMessage, head + lineExcerpt(message, 301, false));
@@ -81,7 +81,7 @@ TEST(EventTextsTest, TheParsedRecordHoldsTheSystemFieldsInOrder) {
     std::u16string_view name, value;
     SemanticRole role;
   };
-  const std::u16string time = formatLocalTimestamp(row.time);
+  const std::u16string time = formatLocalTimestamp(row.timeCreated);
   const Expected expected[] = {
       {u"TimeCreated", time, SemanticRole::Timestamp},
       {u"Level", u"Warning", SemanticRole::Severity},

@@ -13,15 +13,14 @@ struct EventWalk {
   std::vector<EventMatchAnswer> answers;
 };
 
-EventWalk walkEvents(EventCursor& cursor, const EventLogState& tab, TextMatcher* matcher,
+EventWalk walkEvents(EventCursor& cursor, const EventRowsShared& tab, TextMatcher* matcher,
                      std::uint64_t maxEvents = 1'000, int limit = 100) {
   EventWalk walk;
   std::vector<std::uint64_t> wanted;
   std::u16string error;
   for (int i = 0; i < limit; ++i) {
     EventMatch match;
-    const EventMatchAnswer answer =
-        matchEvent(cursor, tab.window, tab.providers, matcher, maxEvents, match, wanted, error);
+    const EventMatchAnswer answer = matchEvent(cursor, tab, matcher, maxEvents, match, wanted, error);
     walk.answers.push_back(answer);
     if (answer == EventMatchAnswer::match) walk.matched.push_back(match.index);
     if (answer != EventMatchAnswer::match && answer != EventMatchAnswer::limitReached) break;
@@ -49,13 +48,12 @@ TEST(MatchEventTest, ATextIsLookedForInTheMessageProviderEventIdAndLevel) {
   };
   for (const Case& c : cases) {
     EventCursor cursor;
-    cursor.start(tab->window, 0, false, false);
+    cursor.start(*tab, 0, false, false);
     auto matcher = literalEventMatcher(c.query);
     EventMatch match;
     std::vector<std::uint64_t> wanted;
     std::u16string error;
-    ASSERT_EQ(matchEvent(cursor, tab->window, tab->providers, matcher.get(), 10, match, wanted, error),
-              EventMatchAnswer::match);
+    ASSERT_EQ(matchEvent(cursor, *tab, matcher.get(), 10, match, wanted, error), EventMatchAnswer::match);
     EXPECT_EQ(match.index, 1u);
     EXPECT_EQ(match.recordId, 1'001u);
     EXPECT_EQ(match.field, c.field);
@@ -81,7 +79,7 @@ TEST(MatchEventTest, WalksInEitherDirectionAndWrapsOnce) {
   };
   for (const Case& c : cases) {
     EventCursor cursor;
-    cursor.start(tab->window, c.start, c.backward, c.wrap);
+    cursor.start(*tab, c.start, c.backward, c.wrap);
     EXPECT_EQ(cursor.total, c.wrap ? 10u : c.order.size());
     const EventWalk walk = walkEvents(cursor, *tab, nullptr);
     EXPECT_EQ(walk.matched, c.order) << c.backward << c.wrap;
@@ -104,11 +102,11 @@ TEST(MatchEventTest, RowsThatLeaveTheWindowBeforeTheWalkReachesThemAreLost) {
   for (const Case& c : cases) {
     const auto tab = makeEventTab(plainTabEvents(0, 10));
     EventCursor cursor;
-    cursor.start(tab->window, c.backward ? 10 : 0, c.backward, false);
+    cursor.start(*tab, c.backward ? 10 : 0, c.backward, false);
     const EventWalk first = walkEvents(cursor, *tab, nullptr, 1'000, 3);
     ASSERT_EQ(first.matched.size(), 3u);
-    tab->window.dropOldest(c.dropped);
-    tab->window.append(tabEvent(10, 1, u"arrived later"));
+    dropOldestTabRows(*tab, c.dropped);
+    tab->append(tabEvent(10, 1, u"arrived later"));
     const EventWalk rest = walkEvents(cursor, *tab, nullptr);
     EXPECT_EQ(rest.matched, c.rest) << c.backward << c.dropped;
     EXPECT_EQ(cursor.lost, c.lost) << c.backward << c.dropped;
@@ -119,7 +117,7 @@ TEST(MatchEventTest, GapMarkersAreCountedOnceAndOtherMarkersNotAtAll) {
   const auto tab = makeEventTab({tabEvent(0, 1, u"a"), tabMarker(1, 1), tabMarker(2, 3), tabEvent(3, 1, u"b"),
                                  tabMarker(4, 6), tabMarker(5, 2)});
   EventCursor cursor;
-  cursor.start(tab->window, 0, false, false);
+  cursor.start(*tab, 0, false, false);
   const EventWalk walk = walkEvents(cursor, *tab, nullptr);
   EXPECT_EQ(walk.matched, (std::vector<std::uint64_t>{0, 3}));
   EXPECT_EQ(cursor.gaps, 3u);
@@ -127,8 +125,8 @@ TEST(MatchEventTest, GapMarkersAreCountedOnceAndOtherMarkersNotAtAll) {
   EXPECT_EQ(cursor.examined, 6u);
 
   // A gap filter decides which markers count; a row filter steps over the rows it refuses.
-  cursor.start(tab->window, 0, false, false);
-  cursor.gapFilter = [](const EventRow& row) { return row.kind == 6; };
+  cursor.start(*tab, 0, false, false);
+  cursor.gapFilter = [](const EventRow& row) { return row.marker == 6; };
   cursor.rowFilter = [](const EventRow& row) { return row.message != u"a"; };
   EXPECT_EQ(walkEvents(cursor, *tab, nullptr).matched, (std::vector<std::uint64_t>{3}));
   EXPECT_EQ(cursor.gaps, 1u);
@@ -140,13 +138,11 @@ TEST(MatchEventTest, AnEventWithoutItsMessageWaitsForItUnlessAnotherFieldMatches
                                  tabPendingEvent(3, 1), tabEvent(4, 1, u"disk full")});
   auto matcher = literalEventMatcher(u"isk");
   EventCursor cursor;
-  cursor.start(tab->window, 0, false, false);
+  cursor.start(*tab, 0, false, false);
   EventMatch match;
   std::vector<std::uint64_t> wanted;
   std::u16string error;
-  auto next = [&] {
-    return matchEvent(cursor, tab->window, tab->providers, matcher.get(), 100, match, wanted, error);
-  };
+  auto next = [&] { return matchEvent(cursor, *tab, matcher.get(), 100, match, wanted, error); };
 
   ASSERT_EQ(next(), EventMatchAnswer::messagesNeeded);
   EXPECT_EQ(wanted, (std::vector<std::uint64_t>{1'001, 1'002, 1'003}));
@@ -154,15 +150,15 @@ TEST(MatchEventTest, AnEventWithoutItsMessageWaitsForItUnlessAnotherFieldMatches
   EXPECT_EQ(cursor.examined, 1u);
 
   // The reader renders it: found in the message.
-  EventRow& rendered = tab->window.row(1);
+  EventRow& rendered = tab->row(1);
   rendered.message = u"disk quota";
-  rendered.messagePending = false;
+  rendered.flags &= static_cast<std::uint8_t>(~kEventMessagePending);
   ASSERT_EQ(next(), EventMatchAnswer::match);
   EXPECT_EQ(match.index, 1u);
 
   // Given up on: the next pending event is searched without its message and counted.
   cursor.giveUpWaiting = true;
-  tab->window.row(2).provider = 2;  // "Disk": a match without the message
+  tab->row(2).providerIndex = 3;  // "Disk": a match without the message
   ASSERT_EQ(next(), EventMatchAnswer::match);
   EXPECT_EQ(match.index, 2u);
   EXPECT_EQ(match.field, 1);
@@ -176,14 +172,14 @@ TEST(MatchEventTest, TheWantedListStopsAt128Messages) {
   for (std::uint64_t n = 0; n < 300; ++n) rows.push_back(tabPendingEvent(n, 1));
   const auto tab = makeEventTab(rows);
   EventCursor cursor;
-  cursor.start(tab->window, 10, false, false);
+  cursor.start(*tab, 10, false, false);
   std::vector<std::uint64_t> wanted{42};
-  cursor.wantMessages(tab->window, wanted);
+  cursor.wantMessages(*tab, wanted);
   ASSERT_EQ(wanted.size(), EventCursor::kMaxWantedMessages);
   EXPECT_EQ(wanted.front(), 1'010u);
   EXPECT_EQ(wanted.back(), 1'137u);
-  cursor.start(tab->window, 10, true, false);
-  cursor.wantMessages(tab->window, wanted);
+  cursor.start(*tab, 10, true, false);
+  cursor.wantMessages(*tab, wanted);
   EXPECT_EQ(wanted.size(), 10u);  // backward, down to the first row
   EXPECT_EQ(wanted.front(), 1'009u);
 }
@@ -205,18 +201,17 @@ TEST(MatchEventTest, MatcherFailuresSkipTheEventOrEndTheWalk) {
   for (const Case& c : cases) {
     ScriptedEventMatcher matcher(u"good", u"bad", makeError(c.kind, "match limit exceeded"));
     EventCursor cursor;
-    cursor.start(tab->window, 0, false, false);
+    cursor.start(*tab, 0, false, false);
     cursor.skipOnComplexityLimit = c.skip;
     EventMatch match;
     std::vector<std::uint64_t> wanted;
     std::u16string error;
-    EXPECT_EQ(matchEvent(cursor, tab->window, tab->providers, &matcher, 10, match, wanted, error), c.answer);
+    EXPECT_EQ(matchEvent(cursor, *tab, &matcher, 10, match, wanted, error), c.answer);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(match.index, 0u);
     if (c.answer == EventMatchAnswer::skipped) {
       // The walk has moved past the event it skipped.
-      ASSERT_EQ(matchEvent(cursor, tab->window, tab->providers, &matcher, 10, match, wanted, error),
-                EventMatchAnswer::match);
+      ASSERT_EQ(matchEvent(cursor, *tab, &matcher, 10, match, wanted, error), EventMatchAnswer::match);
       EXPECT_EQ(match.index, 1u);
     }
   }
@@ -225,7 +220,7 @@ TEST(MatchEventTest, MatcherFailuresSkipTheEventOrEndTheWalk) {
 TEST(MatchEventTest, ADeciderOverItsRegexLimitSkipsTheEventWithItsSentence) {
   const auto tab = makeEventTab(plainTabEvents(0, 3));
   EventCursor cursor;
-  cursor.start(tab->window, 0, false, false);
+  cursor.start(*tab, 0, false, false);
   cursor.skipOnComplexityLimit = true;
   cursor.decider = [](const EventRow& row, std::u16string_view, bool) {
     EventDecision d;
@@ -235,11 +230,9 @@ TEST(MatchEventTest, ADeciderOverItsRegexLimitSkipsTheEventWithItsSentence) {
   EventMatch match;
   std::vector<std::uint64_t> wanted;
   std::u16string error;
-  EXPECT_EQ(matchEvent(cursor, tab->window, tab->providers, nullptr, 10, match, wanted, error),
-            EventMatchAnswer::skipped);
+  EXPECT_EQ(matchEvent(cursor, *tab, nullptr, 10, match, wanted, error), EventMatchAnswer::skipped);
   EXPECT_EQ(error, kEventRegexLimitText);
-  EXPECT_EQ(matchEvent(cursor, tab->window, tab->providers, nullptr, 10, match, wanted, error),
-            EventMatchAnswer::match);
+  EXPECT_EQ(matchEvent(cursor, *tab, nullptr, 10, match, wanted, error), EventMatchAnswer::match);
   EXPECT_EQ(match.index, 1u);
 }
 
@@ -247,7 +240,7 @@ TEST(MatchEventTest, ACallLooksAtNoMoreRowsThanAllowed) {
   const auto tab = makeEventTab(plainTabEvents(0, 10));
   auto matcher = literalEventMatcher(u"absent");
   EventCursor cursor;
-  cursor.start(tab->window, 0, false, false);
+  cursor.start(*tab, 0, false, false);
   const EventWalk walk = walkEvents(cursor, *tab, matcher.get(), 4);
   const std::vector<EventMatchAnswer> expected{EventMatchAnswer::limitReached, EventMatchAnswer::limitReached,
                                                EventMatchAnswer::end};

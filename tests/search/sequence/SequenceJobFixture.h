@@ -72,7 +72,7 @@ struct SequenceRig {
     return index;
   }
 
-  std::int32_t addEventTab(std::shared_ptr<EventLogState> tab, std::u16string name) {
+  std::int32_t addEventTab(std::shared_ptr<EventRowsShared> tab, std::u16string name) {
     SearchService::SequenceJob::EventSource event;
     event.state = std::move(tab);
     event.mask = 1;

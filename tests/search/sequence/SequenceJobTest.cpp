@@ -105,7 +105,7 @@ TEST(SequenceJobTest, ACorrelationKeyTiesTheMembersAndNamesTheSequence) {
 
 TEST(SequenceJobTest, AnEventTabGivesSequencesOfEvents) {
   // Logons (4624) and logoffs (4634) a second apart each; the last logon has no logoff within 10 s.
-  const std::shared_ptr<EventLogState> tab = makeEventTab(
+  const std::shared_ptr<EventRowsShared> tab = makeEventTab(
       {tabEvent(0, 4624, u"logon a"), tabEvent(1, 7036, u"service x"), tabEvent(3, 4634, u"logoff a"),
        tabEvent(10, 4624, u"logon b"), tabEvent(12, 4634, u"logoff b"), tabEvent(40, 4624, u"logon c"),
        tabEvent(60, 4634, u"logoff c")});

@@ -11,7 +11,7 @@ TEST(OpenOptionsTest, AnEventLogOpenTargetCarriesItsSourceAndOptions) {
   const auto source = parseEventLogSourceText(u"eventlog://local/System");
   ASSERT_TRUE(source);
   EventOptions options;
-  options.history.mode = 2;
+  options.history.kind = 2;
   options.history.since = 42;
   options.filter.levels = kEventLevelError;
   options.filter.providers = {u"Disk"};

@@ -1,0 +1,85 @@
+#include "eventlog/channel/EventLogError.h"
+
+#include <cstring>
+
+#include "core/text/CaseText.h"
+
+namespace qv {
+namespace {
+
+ErrorKind eventLogErrorKind(std::uint32_t code) {
+  switch (code) {
+    case 2:
+    case 3:
+    case 1168:
+    case 15000:
+    case 15007:
+    case 15036:
+      return ErrorKind::NotFound;
+    case 5:
+      return ErrorKind::AccessDenied;
+    case 995:
+    case 1223:
+      return ErrorKind::Cancelled;
+    case 1460:
+      return ErrorKind::TimedOut;
+    case 15001:
+    case 15008:
+    case 15038:
+      return ErrorKind::InvalidData;
+    case 15009:
+      return ErrorKind::Unsupported;
+    case 15011:
+    case 15012:
+      return ErrorKind::FileChanged;
+    default:
+      return code >= 15014 && code <= 15021 ? ErrorKind::InvalidData : ErrorKind::IoError;
+  }
+}
+
+bool isSavedLogSource(const EventLogSource* source) {
+  return source != nullptr && source->kind == EventLogSourceKind::LogFile;
+}
+
+std::u16string unreadableHereText(const EventLogSource* source) {
+  std::u16string text = u"Windows event logs cannot be read on this system";
+  if (source == nullptr) return text;
+  return text + u": " + (isSavedLogSource(source) ? source->path : source->channel);
+}
+
+}  // namespace
+
+Error eventLogError(std::uint32_t code, const char* context) {
+  return Error{eventLogErrorKind(code), code, context};
+}
+
+std::u16string describeEventLogError(const Error& error, const EventLogSource* source) {
+  switch (error.kind) {
+    case ErrorKind::NotFound:
+      if (error.code == kEventNotFoundCode)
+        return u"The event is no longer in the log (cleared or overwritten).";
+      if (isSavedLogSource(source)) return u"The file does not exist or is not an event log.";
+      return u"This channel does not exist on this computer.";
+    case ErrorKind::AccessDenied:
+      if (source != nullptr && source->kind == EventLogSourceKind::Channel &&
+          equalsIgnoreCase(source->channel, u"Security")) {
+        return u"Access denied - the Security log is readable by administrators and members of the Event "
+               u"Log Readers group. Varnek does not elevate.";
+      }
+      return u"Access denied - this account may not read this log. Varnek does not elevate.";
+    case ErrorKind::FileChanged:
+      return u"The log changed under the query (cleared or overwritten).";
+    case ErrorKind::InvalidData:
+      return u"The query is not valid Event Log XPath: " + errorText(error);
+    case ErrorKind::Unsupported:
+      if (error.code == kEventNoLiveDeliveryCode)
+        return u"Windows does not deliver this analytic or debug channel's events LIVE.";
+      if (error.context != nullptr && std::strcmp(error.context, kNoWindowsEventLogContext) == 0)
+        return unreadableHereText(source);
+      return u"A saved log has no LIVE events.";
+    default:
+      return u"The Windows Event Log service: " + errorText(error);
+  }
+}
+
+}  // namespace qv

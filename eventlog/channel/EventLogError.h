@@ -1,0 +1,29 @@
+#pragma once
+// Errors of event-log operations: one mapping from the log's codes to error kinds, and the sentence a
+// user sees for a failed operation.
+
+#include <cstdint>
+#include <string>
+
+#include "core/base/Error.h"
+#include "sources/descriptor/EventLogSource.h"
+
+namespace qv {
+
+// An event that cannot be found again (cleared or overwritten).
+inline constexpr std::uint32_t kEventNotFoundCode = 1168;
+inline constexpr std::uint32_t kEventAccessDeniedCode = 5;
+inline constexpr std::uint32_t kEventLogChangedCode = 15011;
+inline constexpr std::uint32_t kEventNoLiveDeliveryCode = 15009;
+inline constexpr std::uint32_t kEventServiceGoneCode = 1722;
+
+// The context of the refusal to open a Windows log on this system.
+inline constexpr const char* kNoWindowsEventLogContext = "Windows event logs";
+
+// `context` names the failing call ("EvtQuery", "EvtNext", ...) or the refused request.
+Error eventLogError(std::uint32_t code, const char* context);
+
+// The sentence for people; `source` tells a saved log and the Security channel apart.
+std::u16string describeEventLogError(const Error& error, const EventLogSource* source = nullptr);
+
+}  // namespace qv

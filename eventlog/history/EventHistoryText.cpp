@@ -1,0 +1,100 @@
+#include "eventlog/history/EventHistoryText.h"
+
+#include "core/base/Format.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint64_t kMaxEventHistoryLast = 1'000'000;
+constexpr std::uint64_t kMaxEventHistoryAgoMs = 315'360'000'000;  // ten years of 365 days
+
+// 1 to 19 decimal digits without a sign.
+std::optional<std::uint64_t> historyNumber(std::u16string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - u'0');
+  }
+  return value;
+}
+
+std::optional<EventHistorySpec> sinceDateHistory(std::u16string_view date) {
+  // "YYYY-MM-DD" exactly.
+  if (date.size() != 10 || date[4] != u'-' || date[7] != u'-') return std::nullopt;
+  const auto year = historyNumber(date.substr(0, 4));
+  const auto month = historyNumber(date.substr(5, 2));
+  const auto day = historyNumber(date.substr(8, 2));
+  if (!year || !month || !day || *year <= 1600 || *month < 1 || *month > 12 || *day < 1 || *day > 31)
+    return std::nullopt;
+  EventHistorySpec spec;
+  spec.kind = static_cast<std::uint8_t>(EventHistoryKind::Since);
+  spec.sinceKind = static_cast<std::uint8_t>(EventSinceKind::LocalDate);
+  spec.year = static_cast<std::uint32_t>(*year);
+  spec.month = static_cast<std::uint32_t>(*month);
+  spec.day = static_cast<std::uint32_t>(*day);
+  return spec;
+}
+
+bool takePrefix(std::u16string_view& text, std::u16string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+}  // namespace
+
+std::optional<EventHistorySpec> parseEventHistory(std::u16string_view text) {
+  EventHistorySpec spec;
+  if (text == u"live") {
+    spec.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
+    return spec;
+  }
+  if (text == u"all") {
+    spec.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
+    return spec;
+  }
+  if (takePrefix(text, u"last:")) {
+    const auto count = historyNumber(text);
+    if (!count || *count < 1 || *count > kMaxEventHistoryLast) return std::nullopt;
+    spec.count = static_cast<std::uint32_t>(*count);
+    return spec;
+  }
+  if (takePrefix(text, u"since-date:")) return sinceDateHistory(text);
+  spec.kind = static_cast<std::uint8_t>(EventHistoryKind::Since);
+  if (takePrefix(text, u"since-utc:")) {
+    const auto ticks = historyNumber(text);
+    if (!ticks || *ticks > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+    spec.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Utc);
+    spec.utcTicks = static_cast<std::int64_t>(*ticks);
+    return spec;
+  }
+  if (takePrefix(text, u"since-ago:")) {
+    const auto span = historyNumber(text);
+    if (!span || *span > kMaxEventHistoryAgoMs) return std::nullopt;
+    spec.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Ago);
+    spec.spanMs = static_cast<std::int64_t>(*span);
+    return spec;
+  }
+  return std::nullopt;
+}
+
+std::u16string eventHistoryText(const EventHistorySpec& spec) {
+  switch (static_cast<EventHistoryKind>(spec.kind)) {
+    case EventHistoryKind::Live:
+      return u"live";
+    case EventHistoryKind::Last:
+      return format(u"last:{}", spec.count);
+    case EventHistoryKind::All:
+      return u"all";
+    default:
+      break;
+  }
+  if (spec.sinceKind == static_cast<std::uint8_t>(EventSinceKind::Ago))
+    return format(u"since-ago:{}", spec.spanMs);
+  if (spec.sinceKind == static_cast<std::uint8_t>(EventSinceKind::LocalDate))
+    return format(u"since-date:{:04}-{:02}-{:02}", spec.year, spec.month, spec.day);
+  return format(u"since-utc:{}", spec.utcTicks);
+}
+
+}  // namespace qv

@@ -1,0 +1,68 @@
+#include "eventlog/history/EventSourceNames.h"
+
+#include <array>
+
+#include "core/text/CaseText.h"
+#include "core/text/DisplayText.h"
+
+namespace qv {
+
+EventLogSource eventSourceFromText(std::u16string_view text) {
+  EventLogSource source;
+  constexpr std::u16string_view kSavedLogExtension = u".evtx";
+  if (text.size() > kSavedLogExtension.size() &&
+      equalsIgnoreCase(text.substr(text.size() - kSavedLogExtension.size()), kSavedLogExtension)) {
+    source.kind = EventLogSourceKind::LogFile;
+    source.path = std::u16string(text);
+  } else {
+    source.channel = std::u16string(text);
+  }
+  return source;
+}
+
+std::u16string eventLogSourceTitle(const EventLogSource& source) {
+  if (source.kind == EventLogSourceKind::LogFile)
+    return u"Saved Event Log · " + std::u16string(fileNameOfPath(source.path));
+  return u"Windows Event Log · " + source.channel;
+}
+
+std::u16string eventComputerName(const EventLogSource& source) {
+  return source.computer.empty() ? u"Local Computer" : source.computer;
+}
+
+bool isClassicLog(std::u16string_view channel) {
+  constexpr std::array<std::u16string_view, 5> kClassicLogs = {u"Application", u"Security", u"Setup",
+                                                               u"System", u"ForwardedEvents"};
+  for (std::u16string_view name : kClassicLogs)
+    if (equalsIgnoreCase(channel, name)) return true;
+  return false;
+}
+
+std::u16string_view channelTypeName(std::uint32_t type) {
+  constexpr std::array<std::u16string_view, 4> kChannelTypes = {u"Admin", u"Operational", u"Analytic",
+                                                                u"Debug"};
+  return type < kChannelTypes.size() ? kChannelTypes[type] : u"Unknown";
+}
+
+ChannelTreePath channelTreePath(std::u16string_view channel) {
+  ChannelTreePath path;
+  const std::size_t slash = channel.find(u'/');
+  if (slash == std::u16string_view::npos || slash == 0 || slash + 1 == channel.size()) {
+    path.leaf = std::u16string(channel);
+    return path;
+  }
+  path.leaf = std::u16string(channel.substr(slash + 1));
+  const std::u16string_view owner = channel.substr(0, slash);
+  constexpr std::u16string_view kWindowsPrefix = u"Microsoft-Windows-";
+  constexpr std::u16string_view kMicrosoftPrefix = u"Microsoft-";
+  if (owner.size() > kWindowsPrefix.size() && startsWithNoCase(owner, kWindowsPrefix)) {
+    path.groups = {u"Microsoft", u"Windows", std::u16string(owner.substr(kWindowsPrefix.size()))};
+  } else if (owner.size() > kMicrosoftPrefix.size() && startsWithNoCase(owner, kMicrosoftPrefix)) {
+    path.groups = {u"Microsoft", std::u16string(owner.substr(kMicrosoftPrefix.size()))};
+  } else {
+    path.groups = {std::u16string(owner)};
+  }
+  return path;
+}
+
+}  // namespace qv

@@ -1,0 +1,35 @@
+#pragma once
+// The names of event logs as the tab, the explorer and the properties show them, and how a plain text
+// names a log.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sources/descriptor/EventLogSource.h"
+
+namespace qv {
+
+// A text ending in ".evtx" (any case, longer than 4 characters) is a saved log at that path; any other
+// text names a channel of this computer.
+EventLogSource eventSourceFromText(std::u16string_view text);
+// "Saved Event Log · file.evtx" or "Windows Event Log · channel".
+std::u16string eventLogSourceTitle(const EventLogSource& source);
+// The host, or "Local Computer".
+std::u16string eventComputerName(const EventLogSource& source);
+// Application, Security, Setup, System and ForwardedEvents, in any case.
+bool isClassicLog(std::u16string_view channel);
+// "Admin", "Operational", "Analytic", "Debug", else "Unknown".
+std::u16string_view channelTypeName(std::uint32_t type);
+
+struct ChannelTreePath {
+  std::vector<std::u16string> groups;
+  std::u16string leaf;
+
+  friend bool operator==(const ChannelTreePath&, const ChannelTreePath&) = default;
+};
+// "Microsoft-Windows-PowerShell/Operational" → Microsoft, Windows, PowerShell / Operational.
+ChannelTreePath channelTreePath(std::u16string_view channel);
+
+}  // namespace qv

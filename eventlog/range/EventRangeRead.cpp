@@ -1,0 +1,210 @@
+#include "eventlog/range/EventRangeRead.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/base/Format.h"
+#include "core/json/JsonWriter.h"
+#include "core/text/CaseText.h"
+#include "core/text/NumberText.h"
+#include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
+#include "eventlog/channel/EventLogError.h"
+#include "eventlog/filter/EventXPath.h"
+#include "eventlog/history/EventSourceNames.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kRangeBatch = 64;
+
+bool rangeCancelled(const std::atomic<bool>* cancel) {
+  return cancel != nullptr && cancel->load();
+}
+
+// What the read does with one event: keep it, pass over it, or stop.
+enum class RangeStep : std::uint8_t { Keep, Skip, End };
+
+RangeStep rangeStepOf(const EventRow& row, std::int64_t from, std::int64_t to, bool after) {
+  if (after) {
+    if (row.timeCreated <= from) return RangeStep::Skip;
+    return row.timeCreated > to ? RangeStep::End : RangeStep::Keep;
+  }
+  if (row.timeCreated > to) return RangeStep::Skip;
+  return row.timeCreated < from ? RangeStep::End : RangeStep::Keep;
+}
+
+struct RangeRead {
+  std::vector<ChannelEvent> events;
+  bool reachedEnd = false;
+};
+
+RangeRead readRangeEvents(IEventChannel& channel, const EventLogSource& source, std::u16string_view lowerText,
+                          std::int64_t from, std::int64_t to, bool after, std::size_t maxCount,
+                          const std::atomic<bool>* cancel, EventRangeResult& result) {
+  RangeRead read;
+  std::vector<ChannelEvent> batch;
+  while (!rangeCancelled(cancel)) {
+    batch.clear();
+    const auto got = channel.nextFromQuery(batch, kRangeBatch);
+    if (!got) {
+      result.warnings.push_back(u"reading the log failed: " + describeEventLogError(got.error(), &source));
+      return read;
+    }
+    if (*got == 0) {
+      read.reachedEnd = true;
+      return read;
+    }
+    for (ChannelEvent& event : batch) {
+      if (!event.row.isEvent()) continue;
+      const RangeStep step = rangeStepOf(event.row, from, to, after);
+      if (step == RangeStep::End) return read;
+      if (step == RangeStep::Skip || !event.matchesText(lowerText)) continue;
+      if (read.events.size() >= maxCount) {
+        result.truncated = true;
+        return read;
+      }
+      read.events.push_back(std::move(event));
+    }
+  }
+  return read;
+}
+
+void noteLogStart(IEventChannel& channel, std::int64_t from, EventRangeResult& result) {
+  const auto oldest = channel.oldestEvent();
+  if (!oldest || !oldest->has_value() || (*oldest)->timeCreated <= from) return;
+  const EventRow& row = **oldest;
+  const std::u16string time = formatLocalTime(row.timeCreated, false, true);
+  if (row.recordId < 2) {
+    result.notes.push_back(u"the log starts at " + time);
+    return;
+  }
+  result.warnings.push_back(
+      format(u"the log no longer holds events before {} (record {}) - the start of the window "
+             u"was overwritten by newer events or the log was cleared",
+             time, formatThousands(row.recordId)));
+}
+
+std::unordered_map<std::uint64_t, EventMessage> formatRangeMessages(IEventChannel& channel,
+                                                                    const EventLogSource& source,
+                                                                    const std::vector<ChannelEvent>& events,
+                                                                    EventRangeResult& result) {
+  std::vector<std::uint64_t> ids;
+  for (const ChannelEvent& event : events) ids.push_back(event.row.recordId);
+  std::sort(ids.begin(), ids.end(), std::greater<>());
+  std::vector<EventMessage> messages;
+  std::unordered_map<std::uint64_t, EventMessage> byId;
+  if (const Status formatted = channel.formatMessages(ids, messages); !formatted) {
+    result.warnings.push_back(u"the event messages could not be read: " +
+                              describeEventLogError(formatted.error(), &source));
+    return byId;
+  }
+  for (EventMessage& message : messages) byId[message.recordId] = std::move(message);
+  return byId;
+}
+
+CapturedEvent capturedEventOf(ChannelEvent& event,
+                              const std::unordered_map<std::uint64_t, EventMessage>& messages) {
+  CapturedEvent captured;
+  const EventRow& row = event.row;
+  captured.recordId = row.recordId;
+  captured.time = row.timeCreated;
+  captured.level = row.level;
+  captured.eventId = row.eventId;
+  captured.task = row.task;
+  captured.provider = std::move(event.provider);
+  const auto found = messages.find(row.recordId);
+  if (found != messages.end() && !found->second.missing) {
+    captured.message = found->second.message;
+    captured.cut = captured.message.size() < found->second.fullLength;
+  } else {
+    captured.message = std::move(event.row.message);
+    captured.cut = captured.message.size() < row.messageLength;
+  }
+  if (captured.message.size() > kMaxCapturedMessageUnits) {
+    captured.message.resize(kMaxCapturedMessageUnits);
+    captured.cut = true;
+  }
+  return captured;
+}
+
+}  // namespace
+
+EventRangeResult readEventRange(const EventChannelFactory& factory, std::u16string_view sourceText,
+                                const EventFilter& filter, std::int64_t from, std::int64_t to,
+                                EventRangeDirection direction, std::size_t maxCount,
+                                const std::atomic<bool>* cancel, bool boundAtTo) {
+  EventRangeResult result;
+  const EventLogSource source = eventSourceFromText(sourceText);
+  if (!factory) {
+    result.error = u"event logs cannot be read here";
+    return result;
+  }
+  auto opened = factory(source);
+  if (!opened) {
+    result.error = describeEventLogError(opened.error(), &source);
+    return result;
+  }
+  IEventChannel& channel = **opened;
+  const bool after = direction == EventRangeDirection::AfterTrigger;
+  EventFilter queried = filter;
+  queried.text.clear();
+  const std::u16string lowerText = toLowerCopy(filter.text);
+  // The trigger's own time is not part of the window after it.
+  const XPathBuild built = buildEventXPath(queried, after ? from + 1 : from,
+                                           boundAtTo ? std::optional<std::int64_t>(to) : std::nullopt);
+  if (!built.error.empty()) {
+    result.filterError = u"the event filter cannot be used: " + built.error;
+    return result;
+  }
+  channel.setFormatMessages(!lowerText.empty());
+  if (const Status queryOpened = channel.query(built.xpath, !after); !queryOpened) {
+    result.error = describeEventLogError(queryOpened.error(), &source);
+    return result;
+  }
+  RangeRead read = readRangeEvents(channel, source, lowerText, from, to, after, maxCount, cancel, result);
+  channel.closeQuery();
+  if (rangeCancelled(cancel)) read.events.clear();
+  if (after || read.reachedEnd) noteLogStart(channel, from, result);
+  if (result.truncated) {
+    const std::u16string most = formatThousands(maxCount);
+    result.warnings.push_back(
+        after ? format(u"more than {} events after the trigger - the first {} were kept", most, most)
+              : format(u"more than {} events before the trigger - the {} nearest it were kept", most, most));
+  }
+  std::unordered_map<std::uint64_t, EventMessage> messages;
+  if (lowerText.empty() && !read.events.empty())
+    messages = formatRangeMessages(channel, source, read.events, result);
+  if (!after) std::reverse(read.events.begin(), read.events.end());
+  for (ChannelEvent& event : read.events) result.events.push_back(capturedEventOf(event, messages));
+  return result;
+}
+
+EventRangeResult readEventRangeByLevels(const EventChannelFactory& factory, std::u16string_view sourceText,
+                                        std::uint32_t levels, const std::vector<std::u16string>& providers,
+                                        std::int64_t from, std::int64_t to, EventRangeDirection direction,
+                                        std::size_t maxCount, const std::atomic<bool>* cancel) {
+  EventFilter filter;
+  filter.levels = levels & kEventLevelsAll;
+  if ((filter.levels & 0x10) != 0) filter.levels |= 0x01;  // Information includes LogAlways
+  filter.providers = providers;
+  return readEventRange(factory, sourceText, filter, from, to, direction, maxCount, cancel, false);
+}
+
+std::string eventRecordJson(const CapturedEvent& event) {
+  JsonWriter writer;
+  writer.text = u"{\"evt\":{";
+  writer.numberMember(u"rid", event.recordId);
+  writer.timeMember(u"time", event.time);
+  writer.numberMember(u"level", event.level);
+  writer.numberMember(u"id", event.eventId);
+  writer.numberMember(u"task", event.task);
+  writer.member(u"provider", event.provider);
+  writer.member(u"message", event.message);
+  if (event.cut) writer.boolMemberText(u"cut", true);
+  if (event.hit) writer.boolMemberText(u"hit", true);
+  writer.text += u"}}";
+  return utf16ToUtf8(writer.text);
+}
+
+}  // namespace qv

@@ -1,0 +1,132 @@
+#include "eventlog/history/EventHistoryText.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "eventlog/history/EventSourceNames.h"
+#include "eventlog/history/SystemTimeText.h"
+
+namespace qv {
+namespace {
+
+EventHistorySpec historySpec(EventHistoryKind kind, std::uint32_t count = 1'000) {
+  EventHistorySpec spec;
+  spec.kind = static_cast<std::uint8_t>(kind);
+  spec.count = count;
+  return spec;
+}
+
+EventHistorySpec sinceSpec(EventSinceKind since, std::int64_t value, std::uint32_t month = 0,
+                           std::uint32_t day = 0) {
+  EventHistorySpec spec = historySpec(EventHistoryKind::Since);
+  spec.sinceKind = static_cast<std::uint8_t>(since);
+  if (since == EventSinceKind::Utc) spec.utcTicks = value;
+  if (since == EventSinceKind::Ago) spec.spanMs = value;
+  if (since == EventSinceKind::LocalDate) {
+    spec.year = static_cast<std::uint32_t>(value);
+    spec.month = month;
+    spec.day = day;
+  }
+  return spec;
+}
+
+TEST(EventHistoryTextTest, TextsAreReadExactlyAndWrittenBack) {
+  struct Case {
+    std::u16string_view text;
+    std::optional<EventHistorySpec> spec;
+  };
+  const Case cases[] = {
+      {u"live", historySpec(EventHistoryKind::Live)},
+      {u"all", historySpec(EventHistoryKind::All)},
+      {u"last:1", historySpec(EventHistoryKind::Last, 1)},
+      {u"last:1000000", historySpec(EventHistoryKind::Last, 1'000'000)},
+      {u"since-utc:133537608000000000", sinceSpec(EventSinceKind::Utc, 133'537'608'000'000'000)},
+      {u"since-ago:315360000000", sinceSpec(EventSinceKind::Ago, 315'360'000'000)},
+      {u"since-date:2024-03-01", sinceSpec(EventSinceKind::LocalDate, 2024, 3, 1)},
+      {u"since-date:1601-12-31", sinceSpec(EventSinceKind::LocalDate, 1601, 12, 31)},
+      {u"last:0", std::nullopt},
+      {u"last:1000001", std::nullopt},
+      {u"last:+5", std::nullopt},
+      {u"last:", std::nullopt},
+      {u"LIVE", std::nullopt},
+      {u"since-ago:315360000001", std::nullopt},
+      {u"since-utc:-1", std::nullopt},
+      {u"since-utc:12345678901234567890", std::nullopt},
+      {u"since-date:2024-3-01", std::nullopt},
+      {u"since-date:1600-01-01", std::nullopt},
+      {u"since-date:2024-13-01", std::nullopt},
+      {u"since-date:2024-01-32", std::nullopt},
+      {u"since:5", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseEventHistory(c.text), c.spec) << toUtf8(c.text);
+    if (c.spec) {
+      EXPECT_EQ(eventHistoryText(*c.spec), c.text);
+    }
+  }
+}
+
+TEST(EventSourceNamesTest, TextsNameSavedLogsAndChannels) {
+  const EventLogSource saved = eventSourceFromText(u"/cases/Disk.EVTX");
+  EXPECT_EQ(saved.kind, EventLogSourceKind::LogFile);
+  EXPECT_EQ(saved.path, u"/cases/Disk.EVTX");
+  EXPECT_EQ(eventLogSourceTitle(saved), u"Saved Event Log · Disk.EVTX");
+  const EventLogSource evtx = eventSourceFromText(u"evtx");
+  EXPECT_EQ(evtx.kind, EventLogSourceKind::Channel);
+  EXPECT_EQ(eventSourceFromText(u".evtx").kind, EventLogSourceKind::Channel);
+  EXPECT_EQ(eventLogSourceTitle(eventSourceFromText(u"System")), u"Windows Event Log · System");
+  EXPECT_EQ(eventComputerName(evtx), u"Local Computer");
+  EventLogSource remote = evtx;
+  remote.computer = u"server7";
+  EXPECT_EQ(eventComputerName(remote), u"server7");
+  EXPECT_TRUE(isClassicLog(u"forwardedevents"));
+  EXPECT_FALSE(isClassicLog(u"Microsoft-Windows-PowerShell/Operational"));
+  EXPECT_EQ(channelTypeName(1), u"Operational");
+  EXPECT_EQ(channelTypeName(4), u"Unknown");
+}
+
+TEST(EventSourceNamesTest, ChannelTreePathsGroupByOwner) {
+  struct Case {
+    std::u16string_view channel;
+    ChannelTreePath path;
+  };
+  const Case cases[] = {
+      {u"Microsoft-Windows-PowerShell/Operational",
+       {{u"Microsoft", u"Windows", u"PowerShell"}, u"Operational"}},
+      {u"microsoft-windows-x/Admin", {{u"Microsoft", u"Windows", u"x"}, u"Admin"}},
+      {u"Microsoft-Office/Alerts", {{u"Microsoft", u"Office"}, u"Alerts"}},
+      {u"Vendor/App/Debug", {{u"Vendor"}, u"App/Debug"}},
+      {u"System", {{}, u"System"}},
+      {u"/Leading", {{}, u"/Leading"}},
+      {u"Trailing/", {{}, u"Trailing/"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(channelTreePath(c.channel), c.path) << toUtf8(c.channel);
+}
+
+TEST(SystemTimeTextTest, SystemTimesParseToTicks) {
+  const std::int64_t base = *ticksFromParts(2024, 3, 1, 10, 0, 0, 0);
+  struct Case {
+    std::u16string_view text;
+    std::optional<std::int64_t> ticks;
+  };
+  const Case cases[] = {
+      {u"2024-03-01T10:00:00Z", base},
+      {u"2024-03-01 10:00:00Z", base},
+      {u"2024-03-01T10:00:00.1234567Z", base + 1'234'567},
+      {u"2024-03-01T10:00:00.12Z", base + 1'200'000},
+      {u"2024-03-01T10:00:00.123456789Z", base + 1'234'567},
+      {u"2024-03-01T10:00:00.Z", base},
+      {u"2024-03-01T10:00:00.1x3Z", std::nullopt},
+      {u"2024-02-30T10:00:00Z", std::nullopt},
+      {u"2024-03-01T24:00:00Z", std::nullopt},
+      {u"2024-03-01T10:60:00Z", std::nullopt},
+      {u"2024-03-01T10:00:00", std::nullopt},
+      {u"2024-03-01T10:00:00+0Z", std::nullopt},
+      {u"2024/03/01T10:00:00Z", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseSystemTime(c.text), c.ticks) << toUtf8(c.text);
+}
+
+}  // namespace
+}  // namespace qv
