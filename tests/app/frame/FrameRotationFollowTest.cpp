@@ -14,6 +14,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/CInspectorView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/OpenFrameFixture.h"
@@ -28,6 +30,14 @@ class FrameRotationFollowTest : public test::OpenFrameFixture {
   DocumentSession* openLog(const std::string& name, const std::string& text) {
     openLogInFrame(name, text);
     return frame->activeDocument();
+  }
+
+  // The value of the Inspector's row "Rotation", empty when it shows none.
+  std::u16string inspectorRotation() {
+    for (const InspectorSection& section : frame->inspectorPanel()->view()->model().sections)
+      for (const InspectorRow& row : section.rows)
+        if (row.label == u"Rotation") return row.value;
+    return {};
   }
 
   // The two items' check marks as a popup holding them shows them.
@@ -55,10 +65,15 @@ TEST_F(FrameRotationFollowTest, TheCommandsSetTheModeWithTheirTextAndCheckMark) 
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(followChecks(), std::make_pair(true, false));  // the default policy follows the name
 
+  frame->dispatchCommand(cmd::kInspector);
+  ASSERT_NE(frame->inspectorPanel(), nullptr);
+  EXPECT_EQ(inspectorRotation(), u"Follow pathname");
+
   frame->dispatchCommand(cmd::kFollowOriginalFile);
   EXPECT_EQ(frame->statusText(), u"Rotation: following the original file (renamed files are followed)");
   EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowOriginalFile);
   EXPECT_EQ(followChecks(), std::make_pair(false, true));
+  EXPECT_EQ(inspectorRotation(), u"Follow original file");
 
   frame->dispatchCommand(cmd::kFollowPathname);
   EXPECT_EQ(frame->statusText(),
