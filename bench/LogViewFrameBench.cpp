@@ -8,13 +8,15 @@
 // - the caret moved along a 10 MB line, by characters, words, to its end and back, with and without wrap;
 // - a log growing by 10,000 lines a second while the view follows it (LIVE), for three seconds.
 // The frame targets are 4 ms for the full frame and 16 ms for the others; the counters give the mean,
-// the 99th percentile and the slowest frame in milliseconds.
+// the 99th percentile and the slowest frame in milliseconds, and the same of the window thread's CPU time
+// per frame (cpu_*), which a machine busy with other work disturbs far less than the wall clock.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPixmap>
 #include <QRect>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "app/commands/CommandIds.h"
@@ -96,10 +99,28 @@ class FrameBenchWindow {
   std::unique_ptr<qv::app::CMainFrame> frame_;
 };
 
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+ public:
+  std::uint64_t paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
 // Paints the view as the next frame would show it.
 void paintFrame(qv::app::CTailView& view) {
   QPixmap frame = view.viewport()->grab();
   benchmark::DoNotOptimize(frame);
+}
+
+double threadCpuMillis() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Collects frame times and reports them as counters of the benchmark.
@@ -108,26 +129,40 @@ class FrameTimes {
   template <typename Step>
   void time(Step&& step) {
     const auto begin = FrameClock::now();
+    const double cpuBegin = threadCpuMillis();
     step();
+    cpuMillis_.push_back(threadCpuMillis() - cpuBegin);
     millis_.push_back(std::chrono::duration<double, std::milli>(FrameClock::now() - begin).count());
   }
 
   void report(benchmark::State& state, double budgetMs) {
     if (millis_.empty()) return;
-    std::vector<double> sorted = millis_;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0;
-    for (double ms : sorted) sum += ms;
+    const std::vector<double> sorted = sortedCopy(millis_);
     state.counters["frames"] = static_cast<double>(sorted.size());
-    state.counters["mean_ms"] = sum / static_cast<double>(sorted.size());
+    state.counters["mean_ms"] = mean(sorted);
     state.counters["p99_ms"] = sorted[sorted.size() * 99 / 100];
     state.counters["max_ms"] = sorted.back();
     state.counters["over_budget"] = static_cast<double>(
         std::count_if(sorted.begin(), sorted.end(), [&](double ms) { return ms > budgetMs; }));
+    const std::vector<double> cpu = sortedCopy(cpuMillis_);
+    state.counters["cpu_mean_ms"] = mean(cpu);
+    state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100];
+    state.counters["cpu_max_ms"] = cpu.back();
   }
 
  private:
+  static std::vector<double> sortedCopy(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values;
+  }
+  static double mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (double ms : values) sum += ms;
+    return sum / static_cast<double>(values.size());
+  }
+
   std::vector<double> millis_;
+  std::vector<double> cpuMillis_;
 };
 
 std::string appLogLine(std::uint64_t index) {
@@ -256,7 +291,8 @@ BENCHMARK(BM_LogViewLongLineCaret)
 // A writer thread appends 100 lines every 10 ms (10,000 a second) for three seconds while the window
 // takes its events (the document notices the growth, the view follows) and paints frame after frame.
 // `end_lag_lines` is how far the view's last row is behind the last written line once the window caught
-// up after the writing stopped.
+// up after the writing stopped; `viewport_paints` and `bar_paints` count the paints of the view's text
+// area and of its two scroll bars per frame (the frame's own paint into the image included).
 void BM_LogViewLiveGrowth(benchmark::State& state) {
   FrameBenchWindow window;
   const std::filesystem::path path = window.file("growing.log");
@@ -264,6 +300,11 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
   qv::app::CTailView* view = window.open(path);
   if (view == nullptr) return state.SkipWithError("the log did not open");
   view->goToEnd();
+  PaintCounter viewportPaints;
+  PaintCounter barPaints;
+  view->viewport()->installEventFilter(&viewportPaints);
+  view->verticalScrollBar()->installEventFilter(&barPaints);
+  view->horizontalScrollBar()->installEventFilter(&barPaints);
   std::atomic<std::uint64_t> written{1'000};
   std::atomic<bool> writing{true};
   FrameTimes times;
@@ -289,6 +330,8 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
       });
     writer.join();
   }
+  const std::uint64_t livePaints = viewportPaints.paints;
+  const std::uint64_t liveBarPaints = barPaints.paints;
   const auto until = FrameClock::now() + std::chrono::seconds(5);
   while (FrameClock::now() < until && view->shownRows().maxLineNumber < written.load()) {
     QApplication::processEvents();
@@ -296,6 +339,9 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   times.report(state, 16.0);
+  const double frames = std::max(1.0, static_cast<double>(state.counters["frames"]));
+  state.counters["viewport_paints"] = static_cast<double>(livePaints) / frames;
+  state.counters["bar_paints"] = static_cast<double>(liveBarPaints) / frames;
   state.counters["lines_written"] = static_cast<double>(written.load());
   state.counters["end_lag_lines"] =
       static_cast<double>(written.load() - std::min(written.load(), view->shownRows().maxLineNumber));

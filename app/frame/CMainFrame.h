@@ -303,6 +303,11 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void toggleAllMonitoring();
   // How the document notices new data, for its watch and, when it is a monitored file, in the settings.
   void setRefreshMode(std::uint32_t documentId, const RefreshMode& mode);
+  // The watch looks where the document's followed file is (it moves with a renamed original).
+  void followWatchPath(std::uint32_t documentId);
+  // (CMainFrameRotation.cpp) 40317, 40318: the active document follows its pathname (0) or its original
+  // file (1) through a rotation.
+  void setRotationFollowMode(std::uint8_t mode);
   // Removes the "missing", "access" and "offline" entries of the path.
   void clearSourceProblems(const std::u16string& path);
   std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const;
@@ -405,6 +410,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool copyOrSelectAllInPanel(bool selectAll);
   // The active document's path, or an archive entry's path inside its archive.
   void copySourcePath();
+  // (CMainFrameViewCommands.cpp) The lines the active log view shows, read from the document.
+  void copyVisible();
   // The Edit menu's copy and selection commands; false for any other id.
   bool dispatchEditCommand(std::uint16_t id);
 
@@ -591,6 +598,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::map<std::uint32_t, std::uint64_t> documentWatches_;
   std::map<std::uint64_t, std::uint32_t> watchDocuments_;
   std::map<std::uint32_t, std::u16string> watchedPaths_;
+  std::map<std::uint32_t, std::u16string> watchTargets_;  // where a watch looks, when not the document's path
   std::set<std::uint32_t> pendingReads_;
   std::set<std::uint64_t> visibleWatches_;
   std::uint32_t tickCount_ = 0;

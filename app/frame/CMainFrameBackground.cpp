@@ -53,6 +53,7 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
   if (session == nullptr) return;
   const LiveStatus before = session->liveStatus();
   const ObserveResult result = session->refresh(observation);
+  followWatchPath(documentId);
 
   // A rotation by rename leaves the old file under another name; the tab follows the new one.
   for (const PreviousGeneration& previous : session->takeReplacedFiles()) {

@@ -76,6 +76,9 @@ constexpr std::uint32_t kBuiltCommands[] = {
     40698,
     40749,
     40795,
+    cmd::kCopyVisibleLines,
+    cmd::kFollowPathname,
+    cmd::kFollowOriginalFile,
 };
 
 constexpr std::uint8_t kCloseActionOfCommand[] = {2, 1, 0};  // 40348 ask, 40349 tray, 40350 exit
@@ -221,6 +224,9 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       return setTheme(static_cast<std::uint8_t>(id - kThemeFollowCommand));
     case cmd::kPauseAllMonitoring:
       return toggleAllMonitoring();
+    case cmd::kFollowPathname:
+    case cmd::kFollowOriginalFile:
+      return setRotationFollowMode(static_cast<std::uint8_t>(id - cmd::kFollowPathname));
     case cmd::kAbout: {
       CAboutDlg about(start_->build, start_->paths, this);
       about.exec();

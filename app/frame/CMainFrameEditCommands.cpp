@@ -161,6 +161,9 @@ bool CMainFrame::dispatchEditCommand(std::uint16_t id) {
     case kCmdCopyRecord:
       copyCurrentRecord();
       return true;
+    case cmd::kCopyVisibleLines:
+      copyVisible();
+      return true;
     default:
       return false;
   }

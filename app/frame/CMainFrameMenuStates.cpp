@@ -128,6 +128,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case 40338:
       case 40341:
       case cmd::kSelectAll:
+      case cmd::kCopyVisibleLines:
       case cmd::kGoToLine:
       case cmd::kGoToTime:
       case cmd::kPreviousRecord:
@@ -135,6 +136,12 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kBuildFullLineIndex:
       case cmd::kReadFileTimes:
         state.enabled = document != nullptr;
+        return state;
+      case cmd::kFollowPathname:
+      case cmd::kFollowOriginalFile:
+        state.enabled = document != nullptr;
+        state.checked =
+            document != nullptr && std::uint32_t(document->rotationFollowMode()) == id - cmd::kFollowPathname;
         return state;
       case cmd::kPauseAllMonitoring:
         state.checked = tailMonitor_ && tailMonitor_->paused();

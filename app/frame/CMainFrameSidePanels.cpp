@@ -55,6 +55,7 @@ InspectorDocument inspectorDocumentOf(DocumentSession& session, const TailViewSt
   if (session.lastGrowthAt() != 0) document.lastAppend = session.lastGrowthAt();
   document.opened = session.openedAt();
   document.tabWidth = tabWidth;
+  document.followOriginal = session.rotationFollowMode() == DocumentSession::kFollowOriginalFile;
   return document;
 }
 

@@ -58,6 +58,31 @@ void CMainFrame::refreshSource(std::uint32_t documentId) {
   updateWatchVisibility();
 }
 
+void CMainFrame::followWatchPath(std::uint32_t documentId) {
+  if (!workspace_ || !tailMonitor_) return;
+  const DocumentSession* session = workspace_->findEntryById(documentId);
+  const auto watch = documentWatches_.find(documentId);
+  if (session == nullptr || watch == documentWatches_.end()) return;
+  const auto target = watchTargets_.find(documentId);
+  const std::u16string& watched = target == watchTargets_.end() ? session->path() : target->second;
+  if (session->watchPath() == watched) return;
+  // A watch looks at one path for its life: the old one goes, a new one looks at the new place.
+  const std::uint64_t oldKey = watch->second;
+  const bool following = visibleWatches_.erase(oldKey) != 0;
+  tailMonitor_->remove(oldKey);
+  watchDocuments_.erase(oldKey);
+  const std::uint64_t key = tailMonitor_->addFile(
+      session->watchPath(),
+      workspace_->refreshModeOf(documentId).value_or(monitoredRefreshOf(settings_, session->path())));
+  watch->second = key;
+  watchDocuments_[key] = documentId;
+  watchTargets_[documentId] = session->watchPath();
+  if (following) {
+    tailMonitor_->setFollowing(key, true);
+    visibleWatches_.insert(key);
+  }
+}
+
 void CMainFrame::updateSourceProblems(const DocumentSession& session) {
   const std::u16string& path = session.path();
   const std::u16string missing = problemKey(kMissingProblem, path);
@@ -104,6 +129,7 @@ void CMainFrame::sourceClosed(std::uint32_t documentId) {
   if (tailMonitor_) tailMonitor_->remove(key);
   documentWatches_.erase(found);
   watchDocuments_.erase(key);
+  watchTargets_.erase(documentId);
   visibleWatches_.erase(key);
   // The session may be gone already: the path was kept with the watch.
   if (const auto path = watchedPaths_.find(documentId); path != watchedPaths_.end()) {

@@ -5,6 +5,7 @@
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "workspace/model/Workspace.h"
 
 namespace qv::app {
 
@@ -74,6 +75,11 @@ void CMainFrame::OnTimer(int number) {
 }
 
 void CMainFrame::onTick() {
+  if (workspace_) {
+    const std::int64_t now = preciseNow();
+    for (const std::uint32_t documentId : workspace_->fileDocumentIds())
+      if (DocumentSession* session = workspace_->findEntryById(documentId)) session->checkReadStall(now);
+  }
   if (workspace_ && ++tickCount_ % 2 == 0) startLocalConfigCheck();
   // A hidden or minimised window has nothing to show; its documents still follow their files through
   // the monitor's messages.

@@ -510,6 +510,24 @@ void DocumentSession::idleTrim(std::int64_t now) {
   kickJob();
 }
 
+bool DocumentSession::checkReadStall(std::int64_t now) {
+  if (!readGate_) return false;
+  const AsyncReadGate::ReadActivity activity = readGate_->readActivity();
+  if (!activity.waiting || activity.stalled || now - activity.lastActivity < kReadStallTicks) return false;
+  if (!readGate_->markStalled()) return false;
+  kickJob();
+  return true;
+}
+
+bool DocumentSession::readStalled() const {
+  return readGate_ && readGate_->readActivity().stalled;
+}
+
+std::optional<std::int64_t> DocumentSession::lastReadActivity() const {
+  if (!readGate_) return std::nullopt;
+  return readGate_->readActivity().lastActivity;
+}
+
 void DocumentSession::setSourceStatus(SourceStatus status) {
   status_.set(status, path_);
 }

@@ -89,6 +89,11 @@ class DocumentSession {
   static constexpr std::int64_t kIdleTrimTicks = 29'999'999;
   // An almost empty file that was read as plain text gets its format chosen again once this much is there.
   static constexpr std::uint64_t kRedetectAfterBytes = 4'096;
+  // A gated read that has not moved for this long (100-ns ticks) is stalled.
+  static constexpr std::int64_t kReadStallTicks = 30'000'000;
+  // Rotation follow modes.
+  static constexpr std::uint8_t kFollowPathname = 0;
+  static constexpr std::uint8_t kFollowOriginalFile = 1;
 
   // A closed session; reads nothing.
   DocumentSession(std::uint32_t id, std::u16string path, DocumentOptions options);
@@ -167,6 +172,12 @@ class DocumentSession {
   // After a change notification: clears the gate's and the job's flags; true when anything changed.
   bool takeChanges();
   void idleTrim(std::int64_t now);
+  // Marks a gated read that has not moved for kReadStallTicks at `now` as stalled, once until the worker
+  // ends it, and kicks the job; true when it was marked now.
+  bool checkReadStall(std::int64_t now);
+  bool readStalled() const;
+  // When the gate last saw a read move (100-ns ticks); none without a gate.
+  std::optional<std::int64_t> lastReadActivity() const;
 
   // Live following. An observation that is absent is one that was not made (archive entries).
   ObserveResult observe(const std::optional<PathObservation>& observation);
@@ -179,6 +190,12 @@ class DocumentSession {
   void reportLiveEvent(std::uint8_t code) { setSourceStatus(static_cast<SourceStatus>(code)); }
   void setSourceStatus(SourceStatus status);
   std::vector<PreviousGeneration> takeReplacedFiles();
+  // kFollowPathname: a new file under the document's path is followed. kFollowOriginalFile: the file
+  // the document has open is followed, also under the names it is renamed to.
+  std::uint8_t rotationFollowMode() const;
+  void setRotationFollowMode(std::uint8_t mode);
+  // The path the document's watch looks at: its own, or the name its original file was renamed to.
+  const std::u16string& watchPath() const { return renamedOriginal_.empty() ? path_ : renamedOriginal_; }
 
   // Record times. A job with a target runs Go To Time (on the interactive executor when there is one);
   // false when none could start (no executor, plain text, no duplicate of the source).
@@ -286,6 +303,9 @@ class DocumentSession {
   ObserveResult observeOffline(const PathObservation& observation);
   ObserveResult checkSize(const std::optional<PathObservation>& observation, ObserveResult answer);
   ObserveResult grow(std::uint64_t newSize);
+  // Following the original file when the watched path no longer holds it: true when the open file still
+  // has a name, which the watch looks at from now on.
+  bool followRenamedOriginal();
   void forgetMarkupState();
   TaskExecutor* timeJobExecutor(bool withTarget) const;
   bool takeColumnJobResult();
@@ -308,6 +328,8 @@ class DocumentSession {
   std::optional<std::int64_t> lastWriteTime_;
   std::optional<PathObservation> pendingObservation_;
   bool signaturePending_ = false;
+  // Following the original file: where it lives after it was renamed away from `path_`; empty before.
+  std::u16string renamedOriginal_;
 
   // Readers.
   std::unique_ptr<BlockCache> blocks_;

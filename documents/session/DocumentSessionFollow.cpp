@@ -36,8 +36,18 @@ ObserveResult DocumentSession::observe(const std::optional<PathObservation>& obs
   if (liveStatus_ == LiveStatus::Offline && observation) return observeOffline(*observation);
 
   if (observation) {
-    switch (compareFileIdentity(identity_, liveStatus_ == LiveStatus::Missing, *observation,
-                                options_.followOriginal)) {
+    const bool wasMissing = liveStatus_ == LiveStatus::Missing;
+    IdentityVerdict verdict = compareFileIdentity(identity_, wasMissing, *observation, false);
+    if (options_.followOriginal && (verdict == IdentityVerdict::Replaced || !observation->exists)) {
+      // The watched path no longer holds the original: it is followed wherever it was renamed to, and a
+      // file that has no name left is read on through the open handle while another file has the path.
+      if (followRenamedOriginal()) {
+        verdict = wasMissing ? IdentityVerdict::Returned : IdentityVerdict::Unchanged;
+      } else if (verdict == IdentityVerdict::Replaced) {
+        verdict = IdentityVerdict::Unchanged;
+      }
+    }
+    switch (verdict) {
       case IdentityVerdict::Vanished:
         liveStatus_ = LiveStatus::Missing;
         report(*this, SourceStatus::Missing, answer);
@@ -53,6 +63,25 @@ ObserveResult DocumentSession::observe(const std::optional<PathObservation>& obs
     }
   }
   return checkSize(observation, answer);
+}
+
+bool DocumentSession::followRenamedOriginal() {
+  // Asking a slow share where the file went could block the window.
+  if (gated_ || sequential_) return false;
+  auto now = source_->currentPath();
+  if (!now) return false;
+  renamedOriginal_ = *now == path_ ? std::u16string() : std::move(*now);
+  return true;
+}
+
+std::uint8_t DocumentSession::rotationFollowMode() const {
+  return options_.followOriginal ? kFollowOriginalFile : kFollowPathname;
+}
+
+void DocumentSession::setRotationFollowMode(std::uint8_t mode) {
+  options_.followOriginal = mode == kFollowOriginalFile;
+  // Back on the pathname, the watch looks at the path again, and its next look follows a new file there.
+  if (!options_.followOriginal) renamedOriginal_.clear();
 }
 
 ObserveResult DocumentSession::observeOffline(const PathObservation& observation) {
@@ -226,6 +255,7 @@ ObserveResult DocumentSession::followReplacement() {
   blocks_.reset();
   source_ = std::move(replacement->source);
   identity_ = replacement->identity;
+  renamedOriginal_.clear();
   size_ = replacement->size;
   liveState_->replacements.fetch_add(1, std::memory_order_acq_rel);
   raiseGeneration();

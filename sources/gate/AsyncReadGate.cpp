@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/time/TimeValue.h"
+
 namespace qv {
 
 namespace {
@@ -82,6 +84,7 @@ void AsyncReadGate::schedule(std::uint64_t offset, std::uint64_t length) {
   State& s = *state_;
   const Key key{offset, length};
   if (s.inFlightBusy && s.inFlight == key && s.inFlightGeneration == s.generation) return;
+  if (!s.inFlightBusy && s.queue.empty()) s.lastActivity = preciseNow();
   s.queue.erase(std::remove(s.queue.begin(), s.queue.end(), key), s.queue.end());
   s.queue.push_front(key);
   while (s.queue.size() > kMaxQueued) s.queue.pop_back();
@@ -113,6 +116,7 @@ bool AsyncReadGate::runOne(const std::shared_ptr<State>& state) {
     state->inFlight = key;
     state->inFlightBusy = true;
     state->inFlightGeneration = state->generation;
+    state->lastActivity = preciseNow();
   }
 
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(key.second));
@@ -124,6 +128,8 @@ bool AsyncReadGate::runOne(const std::shared_ptr<State>& state) {
     std::lock_guard<std::mutex> lock(state->mutex);
     state->inFlightBusy = false;
     ++state->counters.workerReads;
+    state->lastActivity = preciseNow();
+    if (state->stalled.exchange(false)) ++state->counters.stallsEnded;
     if (state->closed) {
       state->workerScheduled = false;
       return false;
@@ -199,6 +205,15 @@ bool AsyncReadGate::takeResultReady() {
 AsyncReadGate::Counters AsyncReadGate::counters() const {
   std::lock_guard<std::mutex> lock(state_->mutex);
   return state_->counters;
+}
+
+AsyncReadGate::ReadActivity AsyncReadGate::readActivity() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return {state_->inFlightBusy || !state_->queue.empty(), state_->lastActivity, state_->stalled.load()};
+}
+
+bool AsyncReadGate::markStalled() {
+  return !state_->stalled.exchange(true);
 }
 
 }  // namespace qv

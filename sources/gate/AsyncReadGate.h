@@ -57,6 +57,15 @@ class AsyncReadGate final : public ByteSource {
     std::uint64_t busyAnswers = 0;
     std::uint64_t served = 0;
     std::uint64_t direct = 0;
+    std::uint64_t stallsEnded = 0;  // reads that ended after the window had marked them stalled
+  };
+
+  // Whether a gated read is queued or being read, and when the gate last saw one move (queued while
+  // none waited, taken up by the worker, or ended), in 100-ns ticks since 1601 UTC.
+  struct ReadActivity {
+    bool waiting = false;
+    std::int64_t lastActivity = 0;
+    bool stalled = false;
   };
 
   struct State {
@@ -76,7 +85,10 @@ class AsyncReadGate final : public ByteSource {
     std::uint64_t generation = 0;
     std::uint64_t sequence = 0;
     std::uint64_t knownSize = 0;
+    std::int64_t lastActivity = 0;
     std::atomic<bool> resultReady{false};
+    // Set by the window when a read has not moved for long; the worker takes it when a read ends.
+    std::atomic<bool> stalled{false};
     Counters counters;
   };
 
@@ -98,6 +110,9 @@ class AsyncReadGate final : public ByteSource {
   // True once per stored result (or batch of results) since the last call.
   bool takeResultReady();
   Counters counters() const;
+  ReadActivity readActivity() const;
+  // Marks the waiting read as stalled; true when it was not marked yet.
+  bool markStalled();
 
   // One worker step; true when the task wants to run again.
   static bool runOne(const std::shared_ptr<State>& state);

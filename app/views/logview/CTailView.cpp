@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/views/copy/VisibleLinesText.h"
 #include "app/views/logview/BadgeText.h"
 #include "app/views/logview/RevealColumns.h"
 #include "app/views/logview/TailViewAccessible.h"
@@ -38,6 +39,10 @@ CTailView::CTailView(IViewHost& host, const RenderContext& context, QWidget* par
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAutoFillBackground(false);
+  verticalBar_ = new TailScrollBar(Qt::Vertical, this);
+  horizontalBar_ = new TailScrollBar(Qt::Horizontal, this);
+  setVerticalScrollBar(verticalBar_);
+  setHorizontalScrollBar(horizontalBar_);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   clock_.start();
@@ -111,6 +116,15 @@ void CTailView::requestFrame() {
       invalidateLogView();
       return;
   }
+}
+
+std::u16string CTailView::visibleLinesText() {
+  Bound bound = currentDocument();
+  if (!bound) return {};
+  const TailViewState& view = *bound.target.view;
+  return qv::visibleLinesText(*bound.document.scanner, layouts_,
+                              {shownRows_.rows.data(), static_cast<std::size_t>(shownRows_.count)},
+                              view.wraps(), view.tabWidth);
 }
 
 CTailView::Bound CTailView::currentDocument() {
@@ -310,17 +324,13 @@ QVariant CTailView::inputMethodQuery(Qt::InputMethodQuery query) const {
   return QAbstractScrollArea::inputMethodQuery(query);
 }
 
-void CTailView::applyScrollBar(QScrollBar& bar, const ScrollBarValues& values, std::size_t slot) {
+void CTailView::applyScrollBar(TailScrollBar& bar, const ScrollBarValues& values, std::size_t slot) {
   const std::array<int, 3> next{values.maximum, values.page, values.position};
   if (std::equal(next.begin(), next.end(), scrollInfoCache_.begin() + static_cast<std::ptrdiff_t>(slot)))
     return;
   std::copy(next.begin(), next.end(), scrollInfoCache_.begin() + static_cast<std::ptrdiff_t>(slot));
   updatingScrollBars_ = true;
-  // Qt's range excludes the page: the thumb's last position is the maximum less the page.
-  bar.setRange(0, std::max(0, values.maximum - values.page + 1));
-  bar.setPageStep(values.page);
-  bar.setValue(values.position);
-  bar.setEnabled(values.enabled);
+  bar.showValues(values);
   updatingScrollBars_ = false;
 }
 
@@ -328,14 +338,19 @@ void CTailView::updateScrollBars() {
   TailViewState* view = viewId_ == 0 ? nullptr : host_.currentDocument(viewId_).view;
   const bool hasDocument = view != nullptr;
   const bool live = hasDocument && !view->paused;
-  applyScrollBar(*verticalScrollBar(),
+  applyScrollBar(*verticalBar_,
                  verticalScrollValues(hasDocument, live, shownRows_.topFraction, shownRows_.visibleFraction),
                  0);
-  applyScrollBar(*horizontalScrollBar(),
+  applyScrollBar(*horizontalBar_,
                  horizontalScrollValues(hasDocument, hasDocument && view->wraps(), shownRows_.maxTextLength,
                                         visibleColumns(), hasDocument ? view->hScroll : 0),
                  3);
 }
+
+// The bars show where the view is; they do not move it. Qt's default repaints the viewport for every
+// value a bar takes, and a paint that moves the bars (every paint of a growing LIVE view) would ask for
+// another paint at once. The view's own scroll commands invalidate what they change.
+void CTailView::scrollContentsBy(int, int) {}
 
 void CTailView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);

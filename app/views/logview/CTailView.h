@@ -18,6 +18,7 @@
 #include "app/views/logview/FramePacer.h"
 #include "app/views/logview/IViewHost.h"
 #include "app/views/logview/ScrollBarValues.h"
+#include "app/views/logview/TailScrollBar.h"
 #include "app/views/navigation/TextNavigator.h"
 #include "app/views/render/LineRenderer.h"
 #include "app/views/rows/TailRowBuilder.h"
@@ -82,6 +83,9 @@ class CTailView : public QAbstractScrollArea {
 
   // The rows on screen, as the last paint built them.
   const TailRowCache& shownRows() const { return shownRows_; }
+  // Those rows' text as Copy Visible Lines takes it (app/views/copy/VisibleLinesText.h); empty without
+  // a document.
+  std::u16string visibleLinesText();
   const LineRenderer& renderer() const { return renderer_; }
   const QTimer& timer(int number) const { return *timers_.at(static_cast<std::size_t>(number - 1)); }
   bool caretShown() const { return blink_.shown(); }
@@ -109,6 +113,7 @@ class CTailView : public QAbstractScrollArea {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   // What one navigation, caret move or paint works on: the target and the view's caches bound to it.
@@ -129,7 +134,7 @@ class CTailView : public QAbstractScrollArea {
   void present(QPainter& painter);
   void placeSystemCaret();
   void updateScrollBars();
-  void applyScrollBar(QScrollBar& bar, const ScrollBarValues& values, std::size_t slot);
+  void applyScrollBar(TailScrollBar& bar, const ScrollBarValues& values, std::size_t slot);
   // Runs one navigator operation on the view's document, then logs, traces and repaints.
   void navigate(const std::function<Status(TextNavigator&)>& step);
   void afterNavigation(const Status& result, bool wasPaused, TailViewState& view);
@@ -144,6 +149,8 @@ class CTailView : public QAbstractScrollArea {
   LineRenderer renderer_;
   FramePacer pacer_;
   std::array<int, 6> scrollInfoCache_{-1, -1, -1, -1, -1, -1};
+  TailScrollBar* verticalBar_ = nullptr;
+  TailScrollBar* horizontalBar_ = nullptr;
   std::uint32_t viewId_ = 0;
   std::uint32_t documentId_ = 0;
   std::u16string idleText_;

@@ -173,6 +173,54 @@ TEST_F(DocumentFollowTest, FollowingTheOriginalIgnoresANewFileUnderTheName) {
   EXPECT_GT(look().appended, 0u);
 }
 
+// Following the original file, the watch goes where the file was renamed to: growth there is seen, a
+// rename that leaves the path empty is no disappearance, and only a file without any name is missing.
+// Back on the pathname, the next look follows the new file under the name.
+TEST_F(DocumentFollowTest, TheOriginalIsFollowedUnderItsNewNamesUntilThePathnameIsFollowedAgain) {
+  DocumentOptions options;
+  options.followOriginal = true;
+  open(lines(0, 10), options);
+  EXPECT_EQ(session_->rotationFollowMode(), DocumentSession::kFollowOriginalFile);
+  const FileIdentity original = session_->identity();
+  const auto watched = [&] { return std::filesystem::path(toUtf8(session_->watchPath())); };
+  const auto lookAtWatch = [&] { return session_->refresh(fileIdentityOf(session_->watchPath())); };
+
+  std::filesystem::rename(path_, path_ + ".1");
+  const ObserveResult renamed = look();  // nothing under the name yet
+  EXPECT_EQ(session_->liveStatus(), LiveStatus::Live);
+  EXPECT_NE(session_->lastEvent(), SourceStatus::Missing);
+  EXPECT_EQ(std::filesystem::canonical(watched()), std::filesystem::canonical(path_ + ".1"));
+  EXPECT_EQ(renamed.appended, 0u);
+  append(path_ + ".1", lines(10, 5));
+  EXPECT_GT(lookAtWatch().appended, 0u);
+
+  std::filesystem::rename(path_ + ".1", path_ + ".2");
+  folder_.write("app.log", lines(0, 500));
+  EXPECT_FALSE(lookAtWatch().restarted);
+  EXPECT_EQ(std::filesystem::canonical(watched()), std::filesystem::canonical(path_ + ".2"));
+  EXPECT_EQ(session_->identity(), original);
+
+  session_->setRotationFollowMode(DocumentSession::kFollowPathname);
+  EXPECT_EQ(session_->watchPath(), session_->path());
+  EXPECT_TRUE(lookAtWatch().restarted);
+  EXPECT_EQ(session_->lastEvent(), SourceStatus::Replaced);
+  EXPECT_EQ(session_->identity(), fileIdentityOf(session_->path()).identity);
+  const std::vector<PreviousGeneration> previous = session_->takeReplacedFiles();
+  ASSERT_EQ(previous.size(), 1u);
+  EXPECT_EQ(std::filesystem::canonical(toUtf8(previous[0].renamedTo)),
+            std::filesystem::canonical(path_ + ".2"));
+}
+
+TEST_F(DocumentFollowTest, AnOriginalWithoutANameLeftIsMissing) {
+  DocumentOptions options;
+  options.followOriginal = true;
+  open(lines(0, 10), options);
+  std::filesystem::remove(path_);
+  EXPECT_TRUE(look().changed);
+  EXPECT_EQ(session_->liveStatus(), LiveStatus::Missing);
+  EXPECT_EQ(session_->watchPath(), session_->path());
+}
+
 TEST_F(DocumentFollowTest, AnOfflineShareIsToldOnceAndItsReturnToo) {
   open(lines(0, 10));
   PathObservation offline;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/tasks/IoCancellation.h"
+#include "core/time/TimeValue.h"
 #include "support/CallCounter.h"
 #include "support/MemorySource.h"
 
@@ -218,6 +219,36 @@ TEST(AsyncReadGateTest, InvalidateDropsTheReadInFlight) {
   EXPECT_TRUE(isBusy(f.gate->readAt(0, buffer), kGateReading));
   ASSERT_TRUE(f.share->waitForReads(2));
   f.share->release();
+}
+
+// The window's stall check reads when a waiting read last moved; a mark stays until the worker ends the
+// read, and an idle gate has nothing to mark.
+TEST(AsyncReadGateTest, AWaitingReadKeepsItsLastActivityAndOneStallMark) {
+  GateFixture f;
+  std::vector<std::uint8_t> buffer(100);
+  NonBlockingReadScope paint;
+  EXPECT_FALSE(f.gate->readActivity().waiting);
+  const std::int64_t before = preciseNow();
+  EXPECT_FALSE(f.gate->readAt(0, buffer));
+  ASSERT_TRUE(f.share->waitForReads(1));
+  const AsyncReadGate::ReadActivity hanging = f.gate->readActivity();
+  EXPECT_TRUE(hanging.waiting);
+  EXPECT_GE(hanging.lastActivity, before);
+  EXPECT_FALSE(hanging.stalled);
+  // More requests behind the hanging read are no sign of life.
+  EXPECT_FALSE(f.gate->readAt(1000, buffer));
+  EXPECT_EQ(f.gate->readActivity().lastActivity, hanging.lastActivity);
+
+  EXPECT_TRUE(f.gate->markStalled());
+  EXPECT_FALSE(f.gate->markStalled());
+  EXPECT_TRUE(f.gate->readActivity().stalled);
+  f.share->release(2);
+  ASSERT_TRUE(f.notices.waitFor(2));
+  const AsyncReadGate::ReadActivity done = f.gate->readActivity();
+  EXPECT_FALSE(done.waiting);
+  EXPECT_FALSE(done.stalled);
+  EXPECT_GT(done.lastActivity, hanging.lastActivity);
+  EXPECT_EQ(f.gate->counters().stallsEnded, 1u);
 }
 
 }  // namespace

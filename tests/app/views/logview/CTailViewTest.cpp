@@ -249,6 +249,30 @@ TEST_F(CTailViewTest, AGrowingDocumentIsFollowedAtTheFrameRate) {
   EXPECT_EQ(view->shownRows().rows[view->shownRows().count - 1].text, u"line 6");
 }
 
+// A paint of a growing LIVE view moves its scroll bar; that must not ask for another paint of the text.
+TEST_F(CTailViewTest, APaintThatMovesTheScrollBarAsksForNoFurtherPaint) {
+  open(numberedLines(50));
+  class ViewportPaints : public QObject {
+   public:
+    int count = 0;
+
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  view->viewport()->installEventFilter(&paints);
+  const int before = view->verticalScrollBar()->value();
+  host->doc.fixture.append(numberedLines(50));
+  view->viewport()->repaint();
+  EXPECT_NE(view->verticalScrollBar()->value(), before);
+  const int painted = paints.count;
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_EQ(paints.count, painted);
+}
+
 // Accessibility tools get the caret through the input method's cursor rectangle and the view's text
 // interface; both sit where the caret is painted, and only while the view has the focus.
 TEST_F(CTailViewTest, TheFocusGivesASystemCaretThatFollowsThePaintedCaret) {

@@ -1,0 +1,46 @@
+#include "app/views/logview/TailScrollBar.h"
+
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
+
+namespace qv::app {
+
+TailScrollBar::TailScrollBar(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent) {}
+
+void TailScrollBar::showValues(const ScrollBarValues& values) {
+  settingValues_ = true;
+  setRange(0, std::max(0, values.maximum - values.page + 1));
+  setPageStep(values.page);
+  setValue(values.position);
+  settingValues_ = false;
+  // An enabled change repaints by itself.
+  setEnabled(values.enabled);
+  if (lookChanged()) QScrollBar::sliderChange(SliderValueChange);
+}
+
+TailScrollBar::Look TailScrollBar::currentLook() const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  Look look;
+  look.thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+  look.atStart = value() <= minimum();
+  look.atEnd = value() >= maximum();
+  look.enabled = isEnabled();
+  return look;
+}
+
+void TailScrollBar::sliderChange(SliderChange change) {
+  if (settingValues_ || !lookChanged()) return;
+  QScrollBar::sliderChange(change);
+}
+
+void TailScrollBar::paintEvent(QPaintEvent* event) {
+  painted_ = currentLook();
+  paintedOnce_ = true;
+  QScrollBar::paintEvent(event);
+}
+
+}  // namespace qv::app

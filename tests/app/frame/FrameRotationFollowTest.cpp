@@ -1,0 +1,112 @@
+// A tab's rotation follow mode: the two commands set it with their status texts and check marks, and a
+// rotation by rename follows the renamed original in one mode and the new file under the name in the
+// other.
+
+#include <QAction>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/menus/MainMenu.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/CInspectorView.h"
+#include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "support/OpenFrameFixture.h"
+#include "support/QtWaitFor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+class FrameRotationFollowTest : public test::OpenFrameFixture {
+ protected:
+  DocumentSession* openLog(const std::string& name, const std::string& text) {
+    openLogInFrame(name, text);
+    return frame->activeDocument();
+  }
+
+  // The value of the Inspector's row "Rotation", empty when it shows none.
+  std::u16string inspectorRotation() {
+    for (const InspectorSection& section : frame->inspectorPanel()->view()->model().sections)
+      for (const InspectorRow& row : section.rows)
+        if (row.label == u"Rotation") return row.value;
+    return {};
+  }
+
+  // The two items' check marks as a popup holding them shows them.
+  std::pair<bool, bool> followChecks() {
+    QMenu popup;
+    popup.addAction(QStringLiteral("pathname"))->setData(std::uint32_t{cmd::kFollowPathname});
+    popup.addAction(QStringLiteral("original"))->setData(std::uint32_t{cmd::kFollowOriginalFile});
+    frame->OnInitMenuPopup(&popup);
+    EXPECT_TRUE(popup.actions()[0]->isEnabled());
+    return {popup.actions()[0]->isChecked(), popup.actions()[1]->isChecked()};
+  }
+};
+
+TEST_F(FrameRotationFollowTest, TheCommandsSetTheModeWithTheirTextAndCheckMark) {
+  {
+    QMenu popup;
+    popup.addAction(QStringLiteral("original"))->setData(std::uint32_t{cmd::kFollowOriginalFile});
+    frame->OnInitMenuPopup(&popup);
+    EXPECT_FALSE(popup.actions()[0]->isEnabled());  // no tab
+    const std::u16string before = frame->statusText();
+    frame->dispatchCommand(cmd::kFollowOriginalFile);
+    EXPECT_EQ(frame->statusText(), before);
+  }
+  DocumentSession* session = openLog("modes.log", "one\ntwo\n");
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(followChecks(), std::make_pair(true, false));  // the default policy follows the name
+
+  frame->dispatchCommand(cmd::kInspector);
+  ASSERT_NE(frame->inspectorPanel(), nullptr);
+  EXPECT_EQ(inspectorRotation(), u"Follow pathname");
+
+  frame->dispatchCommand(cmd::kFollowOriginalFile);
+  EXPECT_EQ(frame->statusText(), u"Rotation: following the original file (renamed files are followed)");
+  EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowOriginalFile);
+  EXPECT_EQ(followChecks(), std::make_pair(false, true));
+  EXPECT_EQ(inspectorRotation(), u"Follow original file");
+
+  frame->dispatchCommand(cmd::kFollowPathname);
+  EXPECT_EQ(frame->statusText(),
+            u"Rotation: following the pathname (a new file under the same name is followed)");
+  EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowPathname);
+  EXPECT_EQ(followChecks(), std::make_pair(true, false));
+}
+
+TEST_F(FrameRotationFollowTest, ARenameRotationFollowsTheOriginalOrTheNewFileByTheMode) {
+  DocumentSession* session = openLog("app.log", "first line\n");
+  const std::string path = folder.path("app.log");
+  ASSERT_NE(session, nullptr);
+  const std::uint32_t id = frame->activeView()->documentId;
+  const FileIdentity original = session->identity();
+  frame->dispatchCommand(cmd::kFollowOriginalFile);
+
+  // Renamed away, a new file under the name: the tab stays on the original and sees it grow there.
+  ASSERT_EQ(std::rename(path.c_str(), folder.path("app.log.1").c_str()), 0);
+  folder.write("app.log", "a new file under the name\n");
+  std::ofstream(folder.path("app.log.1"), std::ios::binary | std::ios::app) << "second line\n";
+  EXPECT_TRUE(test::waitForQtCondition([&] { return session->size() == 23; }));
+  EXPECT_EQ(session->identity(), original);
+  EXPECT_EQ(session->liveStatus(), LiveStatus::Live);
+  std::ofstream(folder.path("app.log.1"), std::ios::binary | std::ios::app) << "third line\n";
+  EXPECT_TRUE(test::waitForQtCondition([&] { return session->size() == 34; }));
+
+  // Following the pathname again, the tab moves to the file under the name.
+  frame->dispatchCommand(cmd::kFollowPathname);
+  EXPECT_TRUE(test::waitForQtCondition([&] { return session->identity() != original; }));
+  EXPECT_EQ(session->identity(), fileIdentityOf(utf8ToUtf16(path)).identity);
+  EXPECT_EQ(session->size(), 26u);
+  EXPECT_TRUE(frame->watchOf(id).has_value());
+}
+
+}  // namespace
+}  // namespace qv::app

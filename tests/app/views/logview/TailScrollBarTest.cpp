@@ -1,0 +1,81 @@
+#include "app/views/logview/TailScrollBar.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/views/logview/ScrollBarValues.h"
+
+namespace qv::app {
+namespace {
+
+// Counts the paints a widget gets.
+class BarPaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+class TailScrollBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bar.resize(16, 400);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bar.installEventFilter(&counter);
+    apply(verticalScrollValues(true, true, 0.0, 0.25));
+    settle();
+  }
+  void apply(const ScrollBarValues& values) { bar.showValues(values); }
+  // The paints the pending updates cause.
+  int settle() {
+    const int before = counter.paints;
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    return counter.paints - before;
+  }
+  QImage image() { return bar.grab().toImage(); }
+
+  TailScrollBar bar{Qt::Vertical};
+  BarPaintCounter counter;
+};
+
+TEST_F(TailScrollBarTest, ALiveViewsGrowthRepaintsOnlyWhenTheThumbMoves) {
+  const QImage start = image();
+  // A file that grew a little: range, page and value all change, no pixel of the thumb does.
+  const ScrollBarValues grown = verticalScrollValues(true, true, 0.0, 0.2499);
+  apply(grown);
+  EXPECT_EQ(settle(), 0);
+  EXPECT_EQ(bar.pageStep(), grown.page);  // the bar holds the values all the same
+  EXPECT_EQ(bar.value(), grown.position);
+  EXPECT_EQ(bar.maximum(), grown.maximum - grown.page + 1);
+  EXPECT_EQ(image(), start);
+
+  // Grown enough to shorten the thumb: painted.
+  apply(verticalScrollValues(true, true, 0.0, 0.1));
+  EXPECT_GE(settle(), 1);
+  EXPECT_NE(image(), start);
+}
+
+TEST_F(TailScrollBarTest, MovingTheThumbAndDisablingTheBarRepaint) {
+  apply(verticalScrollValues(true, false, 0.5, 0.25));  // paused in the middle
+  EXPECT_GE(settle(), 1);
+  const QImage middle = image();
+  apply(verticalScrollValues(true, false, 0.5, 0.25));  // the same values again
+  EXPECT_EQ(settle(), 0);
+
+  apply(verticalScrollValues(false, false, 0.0, 1.0));  // no document: range 0 to 0, disabled
+  EXPECT_GE(settle(), 1);
+  EXPECT_FALSE(bar.isEnabled());
+  EXPECT_NE(image(), middle);
+}
+
+}  // namespace
+}  // namespace qv::app
