@@ -197,6 +197,29 @@ TEST_F(FormatCommandsFrameTest, CustomProfilesAreReloadedListedAndChosen) {
   EXPECT_FALSE(frame->statusIsProblem());
 }
 
+// A disabled profile is not in force, so the format engine would refuse it: it is listed, never chosen.
+TEST_F(FormatCommandsFrameTest, ADisabledProfileIsListedGrayedAndCannotBeChosen) {
+  openLogInFrame("quiet.log", "some plain words\n");
+  std::filesystem::create_directories(formatsFolder());
+  folder.write("data/Formats/quiet.vnkformat.json", test::profileText("quiet-log", R"(, "enabled": false)"));
+  frame->dispatchCommand(cmd::kReloadCustomFormats);
+
+  QMenu* custom = customSubmenu();
+  ASSERT_NE(custom, nullptr);
+  Q_EMIT custom->aboutToShow();
+  std::vector<std::pair<std::string, bool>> items;
+  for (const QAction* action : custom->actions())
+    if (kCustomFormatBand.contains(commandIdOf(action)))
+      items.emplace_back(action->text().toStdString(), action->isEnabled());
+  EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{{"N quiet-log  (disabled)", false}}));
+  EXPECT_FALSE(enabled(kCustomFormatBand.first));
+
+  frame->dispatchCommand(kCustomFormatBand.first);
+  EXPECT_EQ(document().formatReference().kind, kFormatText);
+  EXPECT_FALSE(document().viewAsChoice());
+  EXPECT_FALSE(document().detected().viewAsUnavailable);
+}
+
 TEST_F(FormatCommandsFrameTest, DetectFromContentOffersTheDetectedFormatWhenAnotherIsInUse) {
   openLogInFrame("data.csv", kFrameCsvSample);
   ASSERT_EQ(document().formatReference().kind, kFormatCsv);
