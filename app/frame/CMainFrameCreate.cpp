@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "app/archivehost/FrameArchiveHost.h"
 #include "app/commands/Accelerators.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/formatmenu/FormatMenu.h"
@@ -30,6 +31,7 @@
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "search/saved/SavedSearchStore.h"
+#include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
@@ -97,6 +99,9 @@ int CMainFrame::OnCreate() {
   readRecentList();
   installMenuAndAccelerators();
   statusStrip_ = new CStatusStrip;
+  statusStrip_->onFieldClicked = [this](std::int32_t fieldId, bool rightButton, QRect screen) {
+    onStatusFieldClicked(fieldId, rightButton, screen);
+  };
   perfMark(u"  menu, accelerators, status bar");
 
   // Before any pane exists: only the palette and the chrome's theme take the choice.
@@ -159,6 +164,8 @@ void CMainFrame::createServices() {
   workspace_ =
       std::make_unique<Workspace>(settings_, *backgroundExecutor_, *normalExecutor_, std::move(callbacks));
   workspace_->searchService().setJobList(&jobList_);
+  archiveHost_ = std::make_unique<FrameArchiveHost>(*this);
+  archiveJobs_ = std::make_unique<ArchiveMemberJobs>(*archiveHost_, backgroundExecutor_.get(), alive_);
 
   if (!start_->global.safeMode) {
     const std::u16string& data = start_->paths.dataFolder;
