@@ -277,6 +277,32 @@ TEST_F(SessionRestoreTest, APausedTabWhoseFileChangedGoesToItsSavedTimeWhenItBec
   EXPECT_EQ(workspace.findView(moved)->paused, FollowState::Paused);
 }
 
+TEST_F(SessionRestoreTest, APausedTabSavesItsRecordsTimeAndFindsItAgainInTheRewrittenFile) {
+  const std::int64_t base = test::ticksOf(2026, 10, 6, 4, 49, 0);
+  const std::int64_t kept = base + 111'060'000;  // the log writes milliseconds
+  const std::string path =
+      folder.write("times.log", test::timedLog({base, base + 80'000'000, kept, base + 300'000'000}));
+  const std::uint64_t lineBytes = test::timedLine(base, 0).size();
+  {
+    auto frame = startMainWindow();
+    openInFrame(*frame, path);
+    IpcCommand at;
+    at.offset = 2 * lineBytes;  // the third record, paused there
+    frame->goToLine(frame->workspace()->activeView()->viewId, at);
+    frame->saveWorkspace();
+    EXPECT_NE(fileTextOf(folder.path("data/workspace.json"))
+                  .find(R"("timeKind":"instant","time":)" + std::to_string(kept)),
+              std::string::npos);
+  }
+  // Rewritten without its first record: the saved bytes now lie past the record the tab showed.
+  folder.write("times.log", test::timedLog({base + 80'000'000, kept, base + 300'000'000}));
+  auto restored = startMainWindow();
+  EXPECT_EQ(restored->statusText(),
+            u"Workspace restored: 1 tab; 1 changed since - shown at the nearest time");
+  EXPECT_TRUE(test::waitForQtCondition([&] { return restored->activeView()->caret == lineBytes; }))
+      << toUtf8(restored->statusText());
+}
+
 TEST_F(SessionRestoreTest, APausedTabWhoseFileIsUnchangedKeepsItsPositionAndIsNotMoved) {
   const std::int64_t base = test::ticksOf(2026, 10, 6, 4, 49, 0);
   const std::string log = test::timedLog({base, base + 80'000'000});
