@@ -59,8 +59,8 @@ namespace qv {
 enum class InspectorAction : std::uint8_t;
 class ArchiveMemberJobs;
 class CustomFormatStore;
-class IArchiveJobHost;
 class DocumentSession;
+class IArchiveJobHost;
 class LocalConfigStore;
 class SavedSearchStore;
 class SettingsSaver;
