@@ -77,7 +77,7 @@ void FormatCommands::viewAsCustomFormat(std::size_t position) {
   // The list may have changed since the menu opened: a stale position is ignored.
   if (document == nullptr || store == nullptr || position >= store->entries().size()) return;
   const CustomFormatEntry& entry = store->entries()[position];
-  if (!entry.isUsable()) return;
+  if (!entry.isChoosable()) return;
   chooseCustomFormat(*document, entry.id);
 }
 
@@ -87,7 +87,7 @@ void FormatCommands::viewAsFormatReference(const FormatReference& format) {
   const CustomFormatStore* store = host_.customFormatStore();
   if (document == nullptr || store == nullptr) return;
   if (const CustomFormatEntry* entry = store->entryById(format.customId);
-      entry != nullptr && entry->isUsable())
+      entry != nullptr && entry->isChoosable())
     chooseCustomFormat(*document, entry->id);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "app/archivehost/FrameArchiveHost.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/status/CStatusStrip.h"
@@ -12,6 +13,7 @@
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "search/saved/SavedSearchStore.h"
+#include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "workspace/model/Workspace.h"

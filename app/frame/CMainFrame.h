@@ -56,8 +56,11 @@ class QMenuBar;
 class QShortcut;
 
 namespace qv {
+enum class InspectorAction : std::uint8_t;
+class ArchiveMemberJobs;
 class CustomFormatStore;
 class DocumentSession;
+class IArchiveJobHost;
 class LocalConfigStore;
 class SavedSearchStore;
 class SettingsSaver;
@@ -97,9 +100,16 @@ struct NotRestoredTab {
   std::u16string reason;
 };
 
+// A paused tab whose file changed under it: it goes to the record nearest its saved time instead.
+struct MovedView {
+  std::uint32_t viewId = 0;
+  TimePosition time;
+};
+
 struct RestoreResult {
   std::size_t restored = 0;
   std::vector<NotRestoredTab> notAvailable;
+  std::vector<MovedView> moved;
   std::optional<std::uint32_t> activeView;
 };
 
@@ -250,6 +260,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Moves the active tab into a new pane beside its own (placements 1-4 of the layout).
   void moveActiveTabBeside(TabPlacement placement);
   void openRecentEntry(bool folders, std::size_t index);
+  // Commands 40792 and 40793: one heap report line in the diagnostics file, after giving free memory
+  // back to the system with `compact`; nothing while the file is closed.
+  void writeHeapReport(bool compact);
   void clearRecentList(bool folders);
 
   // --- Format menu (CMainFrameFormats.cpp) ---
@@ -257,8 +270,11 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   FormatCommands* formatCommands() const { return formatCommands_.get(); }
   // Every view of the document and, when it is the active one, the status strip and its refresh.
   void refreshDocument(std::uint32_t documentId);
-  // The format menu at a screen point (the Record pane's Format button); the choice is dispatched.
+  // The format menu at a screen point (the Record pane's Format button, the status strip's format
+  // field, the Inspector's Format row); the choice is dispatched.
   void showFormatMenu(QPoint screen);
+  // Runs a popup of command items at a screen point and dispatches the one chosen.
+  void trackCommandMenu(QMenu& menu, QPoint screen);
   // A menu shown outside the menu bar gets the same item states when it or a submenu opens.
   void watchMenuStates(QMenu& menu);
   // The Record pane's Format button: the active document's format resolution, or empty and disabled.
@@ -320,6 +336,12 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Opens one saved or transferred tab in the pane.
   RestoreOpened openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor);
   void reportNotRestored(const NotRestoredTab& tab);
+  // A view became active: a restored view still waiting for its saved time goes to it now.
+  void onRestoredViewActivated(std::uint32_t viewId);
+  const std::map<std::uint32_t, TimePosition>& pendingTimePositions() const { return pendingTimePositions_; }
+  // Requests of other processes that arrived while the restore was pending; they run after it.
+  const std::vector<IpcCommand>& heldRequests() const { return heldRequests_; }
+  bool sessionRestorePending() const { return sessionRestorePending_; }
   // Tabs of the restore whose network share has not answered yet.
   std::uint32_t pendingRestoreProbes() const { return pendingRestoreProbes_; }
   bool sessionRestoreAttempted() const { return previousWorkspaceHandled_; }
@@ -333,6 +355,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void checkCustomFormats();
   // The start request's own requests, each as if another process had sent it; once.
   void runStartRequests();
+  // Timer 20, after the restore and the start requests: the held requests in arrival order.
+  void runHeldRequests();
 
   // --- Opening files (CMainFrameOpen.cpp) ---
   void openFiles(const IpcCommand& command) override;
@@ -344,6 +368,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // WM_APP + 21: the finished probes, each handed to its waiting callback.
   void OnPathProbeResults();
   static constexpr int kNetProbeWaitMs = 150;
+  // Opening archive entries ("archive::entry") and compressed logs as tabs, on the background executor.
+  ArchiveMemberJobs* archiveJobs() const { return archiveJobs_.get(); }
   // Places the view at the request's offset (with its length) or line and stops it following there.
   void goToLine(std::uint32_t viewId, const IpcCommand& command);
   // The recent lists take the file and its folder; timer 5 saves them.
@@ -359,6 +385,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void clearProblem(const std::u16string& key);
   const std::map<std::u16string, FrameProblem>& problems() const { return problems_; }
   void updateStatusStrip();
+  // A click on a clickable field of the status strip; `screen` is the field's rectangle.
+  void onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QRect screen);
   // At most one refresh per 100 ms; the rest waits on timer 12.
   void requestStatusStripRefresh();
   // Feeds the document's growth meter with its size and complete lines; the status strip shows the
@@ -470,6 +498,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void scheduleInspectorRefresh();
   // Hands the Inspector the active tab's state now, while it is shown and expanded.
   void refreshActiveViewState();
+  // A value link or section action of the Inspector, clicked at `screen`.
+  void onInspectorAction(InspectorAction action, QPoint screen);
   CShellLayout* shellLayout() const { return shellLayout_; }
   CInspectorPanel* inspectorPanel() const { return inspectorPanel_; }
 
@@ -507,7 +537,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   RestoreOpened openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab);
   void onRestoreProbeAnswered(std::uint32_t paneId, const ViewTransferDescriptor& tab,
                               const PathObservation& seen);
-  void applySavedFilePosition(ViewState& view, const FileViewState& saved);
+  // False when a paused tab's file changed so that its saved position no longer holds.
+  bool applySavedFilePosition(ViewState& view, const FileViewState& saved);
   // CMainFrameExit.cpp
   void shutdownServices();
   // CMainFrameSave.cpp
@@ -563,6 +594,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::vector<AlertDefinition> alertDefinitions_;  // the alert engine's list; empty in safe mode
   std::shared_ptr<LocalConfigStore> localConfig_;
   std::unique_ptr<TailMonitor> tailMonitor_;
+  // The member jobs call the host until they are released, so the host is declared first.
+  std::unique_ptr<IArchiveJobHost> archiveHost_;
+  std::unique_ptr<ArchiveMemberJobs> archiveJobs_;
 
   // The format commands use the host until they are released, so the host is declared first.
   std::unique_ptr<IFormatCommandHost> formatHost_;
@@ -582,6 +616,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool sessionRestorePending_ = false;
   bool startupCleanupStarted_ = false;
   std::uint32_t pendingRestoreProbes_ = 0;
+  std::map<std::uint32_t, TimePosition> pendingTimePositions_;
+  bool requestsHeld_ = false;
+  std::vector<IpcCommand> heldRequests_;
   std::string lastSavedWorkspace_;
 
   // Network probes: the results the probe tasks leave, and the callbacks still waiting for them.
@@ -625,6 +662,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CloseQuestion closeQuestion_;
   std::vector<std::u16string> customFormatProblems_;
   bool appLogFileAttached_ = false;
+  std::uint32_t heapReports_ = 0;
 
   // Panes and chrome; owned by their Qt parents.
   QMenuBar* menuBar_ = nullptr;

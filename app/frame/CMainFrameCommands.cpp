@@ -4,6 +4,7 @@
 // the menus, CMainFrameMenuStates.cpp).
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 #include "app/about/CAboutDlg.h"
@@ -11,8 +12,10 @@
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/diagnostics/DiagnosticsFile.h"
 #include "core/log/AppLog.h"
 #include "documents/session/DocumentSession.h"
+#include "os/statistics/HeapStatistics.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -75,6 +78,8 @@ constexpr std::uint32_t kBuiltCommands[] = {
     40697,
     40698,
     40749,
+    40792,
+    40793,
     40795,
     cmd::kCopyVisibleLines,
     cmd::kFollowPathname,
@@ -232,6 +237,9 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       about.exec();
       return;
     }
+    case 40792:
+    case 40793:
+      return writeHeapReport(id == 40793);
     case 40795:
       return;
     default:
@@ -252,6 +260,17 @@ void CMainFrame::clearRecentList(bool folders) {
   appLog(LogCategory::Application,
          folders ? u"Recent folders cleared by the user" : u"Recent files cleared by the user");
   setStatus(folders ? u"Recent folders cleared." : u"Recent files cleared.");
+}
+
+void CMainFrame::writeHeapReport(bool compact) {
+  if (!diagnosticsFileOpen()) return;
+  if (compact) compactHeap();
+  const auto started = std::chrono::steady_clock::now();
+  const HeapStatistics heap = readHeapStatistics();
+  const Result<ProcessStatistics> process = readProcessStatistics();
+  const double walkMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  writeDiagnosticLine(heapReportLine(++heapReports_, compact, process, heap, walkMs));
 }
 
 }  // namespace qv::app

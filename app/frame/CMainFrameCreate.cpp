@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "app/archivehost/FrameArchiveHost.h"
 #include "app/commands/Accelerators.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/formatmenu/FormatMenu.h"
@@ -31,6 +32,7 @@
 #include "ipc/instance/InstanceCoordinator.h"
 #include "search/results/RuleSetRedactor.h"
 #include "search/saved/SavedSearchStore.h"
+#include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
@@ -98,6 +100,9 @@ int CMainFrame::OnCreate() {
   readRecentList();
   installMenuAndAccelerators();
   statusStrip_ = new CStatusStrip;
+  statusStrip_->onFieldClicked = [this](std::int32_t fieldId, bool rightButton, QRect screen) {
+    onStatusFieldClicked(fieldId, rightButton, screen);
+  };
   perfMark(u"  menu, accelerators, status bar");
 
   // Before any pane exists: only the palette and the chrome's theme take the choice.
@@ -161,6 +166,8 @@ void CMainFrame::createServices() {
       std::make_unique<Workspace>(settings_, *backgroundExecutor_, *normalExecutor_, std::move(callbacks));
   workspace_->searchService().setJobList(&jobList_);
   workspace_->searchService().pinnedRedactor = makeBuiltinRuleSetRedactor;
+  archiveHost_ = std::make_unique<FrameArchiveHost>(*this);
+  archiveJobs_ = std::make_unique<ArchiveMemberJobs>(*archiveHost_, backgroundExecutor_.get(), alive_);
 
   if (!start_->global.safeMode) {
     const std::u16string& data = start_->paths.dataFolder;

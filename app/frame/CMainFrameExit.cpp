@@ -22,6 +22,7 @@
 #include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
 #include "ipc/instance/InstanceCoordinator.h"
+#include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
 #include "workspace/file/WorkspaceFile.h"
@@ -199,6 +200,7 @@ void CMainFrame::stopBackgroundWork() {
   for (const Job& job : jobList_.jobs())
     if (job.active() && job.instance == jobList_.instance()) activeJobs.push_back(job.id);
   for (const std::uint64_t id : activeJobs) jobList_.cancel(id);
+  if (archiveJobs_) archiveJobs_->setClosing(true);
   if (workspace_) workspace_->stop();
   if (tailMonitor_) tailMonitor_->stop();
   std::u16string slow;

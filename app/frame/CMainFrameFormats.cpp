@@ -62,6 +62,10 @@ void CMainFrame::watchMenuStates(QMenu& menu) {
 void CMainFrame::showFormatMenu(QPoint screen) {
   QMenu menu(this);
   fillFormatMenu(menu);
+  trackCommandMenu(menu, screen);
+}
+
+void CMainFrame::trackCommandMenu(QMenu& menu, QPoint screen) {
   watchMenuStates(menu);
   if (const QAction* chosen = menu.exec(screen))
     if (const std::uint32_t id = commandIdOf(chosen)) dispatchCommand(static_cast<std::uint16_t>(id));

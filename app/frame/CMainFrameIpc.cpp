@@ -31,7 +31,13 @@ InstanceCoordinator* CMainFrame::ownCoordinator() {
 }
 
 void CMainFrame::OnIpcRequests() {
-  onIpcRequests(*this);
+  // Requests that arrive before the previous session is back wait for it, so that they open into it
+  // rather than being overtaken by the restored layout.
+  if (!sessionRestorePending_) return onIpcRequests(*this);
+  std::vector<IpcCommand> arrived = takeIpcRequests(*this);
+  if (arrived.empty()) return;
+  requestsHeld_ = true;
+  for (IpcCommand& command : arrived) heldRequests_.push_back(std::move(command));
 }
 
 void CMainFrame::handleIpcCommand(const IpcCommand& command) {

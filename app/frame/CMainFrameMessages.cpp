@@ -20,6 +20,7 @@
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
+#include "sources/archive/ArchiveMemberJobs.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/SystemTheme.h"
 #include "ui/theme/Theme.h"
@@ -111,6 +112,9 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       break;
     case FrameMessage::LocalConfigChecked:
       OnLocalConfigChecked();
+      break;
+    case FrameMessage::ArchiveMemberRead:
+      if (archiveJobs_) archiveJobs_->onArchiveMemberRead();
       break;
     default:
       // Messages of subsystems this window does not have yet: nobody posts them.

@@ -19,6 +19,8 @@
 #include "core/time/TimeValue.h"
 #include "documents/navigation/RecordNavigation.h"
 #include "formats/catalogue/FormatReference.h"
+#include "sources/archive/ArchiveMemberJobs.h"
+#include "sources/archive/ArchiveMemberRef.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/file/SlowIo.h"
 #include "workspace/model/Workspace.h"
@@ -88,10 +90,18 @@ void CMainFrame::openFiles(const IpcCommand& command) {
   std::size_t failures = 0;
   std::size_t opened = 0;
   std::size_t pending = 0;
+  std::size_t archived = 0;
   std::uint32_t openedView = 0;
   std::u16string openedPath;
   for (const std::u16string& path : command.paths) {
     const std::u16string absolute = absolutePath(path);
+    // An archive's entry ("logs.zip::app.log") or a compressed log opens on a worker; its tab comes
+    // when the entry is ready.
+    if (archiveJobs_ && parseArchiveMemberRef(path) &&
+        archiveJobs_->openArchivePath(path, MemberOpenRequest{command.line, command.offset, {}})) {
+      ++archived;
+      continue;
+    }
     if (isSavedEventLogPath(absolute)) {
       ++failures;
       reportOpenFailure(path,
@@ -139,8 +149,8 @@ void CMainFrame::openFiles(const IpcCommand& command) {
                        opened == 1 ? u"" : u"s", pending),
                 false);
     } else {
-      setStatus(opened == 1 ? u"Opened " + std::u16string(fileNameOfPath(openedPath))
-                            : format(u"Opened {} files", opened),
+      setStatus(opened + archived == 1 ? u"Opened " + std::u16string(fileNameOfPath(openedPath))
+                                       : format(u"Opened {} files", opened + archived),
                 false);
     }
   }
@@ -197,6 +207,13 @@ void CMainFrame::OnPathProbeResults() {
     if (waiting == pendingProbes_.end()) continue;
     auto callback = std::move(waiting->second);
     pendingProbes_.erase(waiting);
+    // A waiter registered without a continuation is a fault of its caller; throwing from an event
+    // handler would end the process, and the other answers still have their waiters.
+    if (!callback) {
+      appLogError(LogCategory::Application,
+                  format(u"A network path probe answered without a continuation (probe {})", id));
+      continue;
+    }
     callback(seen);
   }
 }

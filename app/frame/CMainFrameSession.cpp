@@ -107,6 +107,7 @@ void CMainFrame::restoreSession() {
       });
   sessionRestoreRunning_ = false;
 
+  for (const MovedView& moved : result.moved) pendingTimePositions_[moved.viewId] = moved.time;
   for (std::size_t i = 0; i < result.notAvailable.size() && i < kNotRestoredReported; ++i)
     reportNotRestored(result.notAvailable[i]);
 
@@ -121,7 +122,7 @@ void CMainFrame::restoreSession() {
           .count();
   appLog(LogCategory::Application,
          format(u"Workspace restored in {} ms: {} tab(s), {} not available, {} moved to the nearest time",
-                elapsedMs, result.restored, result.notAvailable.size(), 0));
+                elapsedMs, result.restored, result.notAvailable.size(), result.moved.size()));
   std::u16string status =
       format(u"Workspace restored: {} tab{}", result.restored, result.restored == 1 ? u"" : u"s");
   if (result.notAvailable.size() == 1) {
@@ -130,6 +131,8 @@ void CMainFrame::restoreSession() {
   } else if (result.notAvailable.size() > 1) {
     status += format(u"; {} not available (see Problems)", result.notAvailable.size());
   }
+  if (!result.moved.empty())
+    status += format(u"; {} changed since - shown at the nearest time", result.moved.size());
   setStatus(status, !result.notAvailable.empty());
 }
 
@@ -181,7 +184,9 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
       if (const LeafLookup leaf = workspace_->layout().findLeafOf(view->viewId);
           leaf.found && leaf.paneId != paneIds[i])
         workspace_->moveTab(view->viewId, WorkspaceTarget{paneIds[i]});
-      if (tab.kind == ViewKind::File) applySavedFilePosition(*view, tab.file);
+      if (tab.kind == ViewKind::File && !applySavedFilePosition(*view, tab.file) && tab.file.time &&
+          tab.file.time->kind != 0)
+        result.moved.push_back(MovedView{view->viewId, *tab.file.time});
       ++result.restored;
       if (j == pane.active || selected[i] == 0) selected[i] = view->viewId;
     }
@@ -206,14 +211,15 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
   return result;
 }
 
-void CMainFrame::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
+bool CMainFrame::applySavedFilePosition(ViewState& view, const FileViewState& saved) {
   const DocumentSession* session = workspace_->findEntryById(view.documentId);
   view.wordWrap = saved.wrap;
   view.findQuery = saved.find;
+  bool holds = true;
   if (saved.paused && session != nullptr) {
     view.paused = FollowState::Paused;
     // A file that changed under a paused tab opens at its start rather than at bytes that moved.
-    const bool holds = savedPositionHolds(saved, *session);
+    holds = savedPositionHolds(saved, *session);
     view.pausePoint = holds ? saved.size : session->size();
     view.caret = holds ? saved.caret : 0;
     view.anchor = holds ? saved.anchor : 0;
@@ -224,6 +230,7 @@ void CMainFrame::applySavedFilePosition(ViewState& view, const FileViewState& sa
   }
   // The frame's own positions of the view are made afresh from the restored record.
   tailStates_.erase(view.viewId);
+  return holds;
 }
 
 RestoreOpened CMainFrame::openRestoreTab(std::uint32_t paneId, const ViewTransferDescriptor& tab) {
@@ -305,6 +312,16 @@ RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTrans
       return answer;
   }
   return answer;
+}
+
+void CMainFrame::onRestoredViewActivated(std::uint32_t viewId) {
+  const auto pending = pendingTimePositions_.find(viewId);
+  if (pending == pendingTimePositions_.end()) return;
+  const TimePosition time = pending->second;
+  pendingTimePositions_.erase(pending);
+  const ViewState* active = workspace_->activeView();
+  if (active == nullptr || active->viewId != viewId) return;
+  goToTime(RecordTime{static_cast<TimeKind>(time.kind), time.value});
 }
 
 void CMainFrame::reportNotRestored(const NotRestoredTab& tab) {

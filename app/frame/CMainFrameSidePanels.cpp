@@ -1,10 +1,14 @@
 // The main frame's side of the shell layout: the centre pane and the Inspector panel placed in it, the
 // side panels' settings, and the Inspector following the active tab.
 
+#include <QMenu>
+
 #include <algorithm>
+#include <memory>
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/menus/MainMenu.h"
 #include "app/shell/CShellLayout.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/inspector/CInspectorPanel.h"
@@ -22,6 +26,35 @@ namespace qv::app {
 namespace {
 
 constexpr std::int64_t kInspectorRefreshDelayMs = 150;
+
+// The Inspector's actions that run a command; the follow, refresh, monitoring and dated-series menus
+// belong to features this window does not have yet, and those actions only refresh.
+std::optional<CommandId> inspectorActionCommand(InspectorAction action) {
+  switch (action) {
+    case InspectorAction::ExplainFormatResolution:
+      return cmd::kExplainFormatResolution;
+    case InspectorAction::EditLocalConfiguration:
+      return cmd::kEditLocalConfiguration;
+    case InspectorAction::PauseOrGoLive:
+      return cmd::kToggleLive;
+    case InspectorAction::BuildFullLineIndex:
+      return cmd::kBuildFullLineIndex;
+    case InspectorAction::AddAlert:
+      return cmd::kAddAlert;
+    case InspectorAction::GoToLineOrOffset:
+      return cmd::kGoToLine;
+    case InspectorAction::RevealInExplorer:
+      return 40307;
+    case InspectorAction::InspectRecord:
+      return 40332;
+    case InspectorAction::GoToTime:
+      return cmd::kGoToTime;
+    case InspectorAction::ReadFileTimes:
+      return cmd::kReadFileTimes;
+    default:
+      return std::nullopt;
+  }
+}
 constexpr CommandId kCmdCollapseInspector = 40301;
 
 // What the session reports of itself for the Inspector's sections.
@@ -91,6 +124,9 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
   // The panel's buttons and the view's commands come back as the frame's commands.
   inspectorPanel_->commandTarget = shellLayout_;
   inspectorPanel_->view()->commandTarget = shellLayout_;
+  inspectorPanel_->view()->onAction = [this](InspectorAction action, QPoint screen) {
+    onInspectorAction(action, screen);
+  };
   inspectorPanel_->view()->copyText = [](const std::u16string& text, std::u16string_view words) {
     ui::copyTextToClipboard(text, words, true, false);
   };
@@ -192,6 +228,24 @@ void CMainFrame::refreshActiveViewState() {
     context.currentRecord = &record;
   }
   inspectorPanel_->view()->setContent(buildFileInspector(active->viewId, document, context));
+}
+
+void CMainFrame::onInspectorAction(InspectorAction action, QPoint screen) {
+  switch (action) {
+    case InspectorAction::ChooseEncoding: {
+      const std::unique_ptr<QMenu> menu(buildEncodingMenu(this));
+      trackCommandMenu(*menu, screen);
+      break;
+    }
+    case InspectorAction::ChooseFormat:
+      showFormatMenu(screen);
+      break;
+    default:
+      if (const std::optional<CommandId> command = inspectorActionCommand(action))
+        dispatchCommand(static_cast<std::uint16_t>(*command));
+      break;
+  }
+  refreshActiveViewState();
 }
 
 // The Inspector's step of the status strip refresh: a moved caret or a new selection shows at once in a

@@ -97,4 +97,12 @@ void CMainFrame::runStartRequests() {
   for (const IpcCommand& request : requests) handleIpcCommand(request);
 }
 
+void CMainFrame::runHeldRequests() {
+  if (!requestsHeld_) return;
+  requestsHeld_ = false;
+  const std::vector<IpcCommand> held = std::move(heldRequests_);
+  heldRequests_.clear();
+  handleIpcRequests(*this, held);
+}
+
 }  // namespace qv::app

@@ -1,10 +1,15 @@
 // The status strip, the Problems entries the frame keeps, and the window title.
 
+#include <QMenu>
+
 #include <algorithm>
+#include <memory>
 
 #include "app/frame/CMainFrame.h"
+#include "app/menus/MainMenu.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComposition.h"
+#include "app/status/StatusFieldClicks.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/time/TimeValue.h"
@@ -121,6 +126,34 @@ void CMainFrame::updateStatusStrip() {
   stepInspector();
   statusStrip_->setFields(composeStatusFields(state, StatusColours{}));
   if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+}
+
+void CMainFrame::onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QRect screen) {
+  StatusStripState state;
+  const DocumentSession* session = activeDocument();
+  const bool hasDocument = session != nullptr && session->isOpen();
+  if (hasDocument) state.tab = StatusTabKind::File;
+  const StatusClick click = statusFieldClick(fieldId, rightButton, state);
+  switch (click.kind) {
+    case StatusClickKind::Command:
+      return dispatchCommand(static_cast<std::uint16_t>(click.command));
+    case StatusClickKind::FormatMenu:
+      return showFormatMenu(screen.topLeft());
+    case StatusClickKind::EncodingMenu: {
+      const std::unique_ptr<QMenu> menu(buildEncodingMenu(this));
+      return trackCommandMenu(*menu, screen.topLeft());
+    }
+    case StatusClickKind::PositionMenu: {
+      const std::unique_ptr<QMenu> menu(
+          buildPositionMenu(hasDocument && currentPosition().lineKnown, hasDocument, this));
+      return trackCommandMenu(*menu, screen.topLeft());
+    }
+    case StatusClickKind::ShowInspector:
+      return focusInspector();
+    default:
+      // The alerts, the event filter and forensic mode are not part of this window yet.
+      return;
+  }
 }
 
 void CMainFrame::refreshWorkspaceView() {

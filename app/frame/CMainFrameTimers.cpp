@@ -63,6 +63,7 @@ void CMainFrame::OnTimer(int number) {
       restoreSession();
       sessionRestorePending_ = false;
       runStartRequests();
+      runHeldRequests();
       break;
     case 21:
       saveWorkspace();

@@ -231,6 +231,7 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
         tail.hScroll = 0;
         tail.topRow = 0;
         settings_.viewer.wordWrap = tail.wrap;
+        workspace_->setSettings(settings_);
         storeTailState(active->viewId);
         timers_.start(4, kSettingsSaveDelayMs);
         if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);

@@ -100,6 +100,7 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
   const std::uint32_t paneId = *activated;
   lastActivatedView_ = viewId;
   if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
+  if (!pendingTimePositions_.empty()) onRestoredViewActivated(viewId);
   updateWindowTitle();
   updateStatusStrip();
   scheduleWorkspaceSave();

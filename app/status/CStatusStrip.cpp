@@ -1,6 +1,7 @@
 #include "app/status/CStatusStrip.h"
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -61,12 +62,8 @@ std::vector<const StatusField*> CStatusStrip::shownFields() const {
   return shown;
 }
 
-void CStatusStrip::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  const ui::Theme& theme = ui::currentTheme();
-  painter.fillRect(rect(), theme.panel);
-  painter.setPen(theme.border);
-  painter.drawLine(0, 0, width(), 0);
+std::vector<std::pair<const StatusField*, QRect>> CStatusStrip::fieldBoxes() const {
+  std::vector<std::pair<const StatusField*, QRect>> boxes;
   int left = 0;
   int right = width();
   for (const StatusField* field : shownFields()) {
@@ -78,6 +75,38 @@ void CStatusStrip::paintEvent(QPaintEvent*) {
       left += w;
     }
     if (!field->rightAligned && left > right) box.setRight(right);
+    boxes.emplace_back(field, box);
+  }
+  return boxes;
+}
+
+std::optional<QRect> CStatusStrip::fieldRect(std::int32_t fieldId) const {
+  for (const auto& [field, box] : fieldBoxes())
+    if (field->id == fieldId) return box;
+  return std::nullopt;
+}
+
+void CStatusStrip::mousePressEvent(QMouseEvent* event) {
+  const bool right = event->button() == Qt::RightButton;
+  if ((event->button() != Qt::LeftButton && !right) || !onFieldClicked)
+    return QWidget::mousePressEvent(event);
+  for (const auto& [field, box] : fieldBoxes()) {
+    if (!field->clickable || !box.contains(event->position().toPoint())) continue;
+    event->accept();
+    // The handler may replace the fields (a menu runs its own loop): nothing of them is used after it.
+    onFieldClicked(field->id, right, QRect(mapToGlobal(box.topLeft()), box.size()));
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void CStatusStrip::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const ui::Theme& theme = ui::currentTheme();
+  painter.fillRect(rect(), theme.panel);
+  painter.setPen(theme.border);
+  painter.drawLine(0, 0, width(), 0);
+  for (const auto& [field, box] : fieldBoxes()) {
     painter.setPen(statusFieldColour(field->colour, theme.text));
     painter.drawText(box.adjusted(kStatusFieldPadding, 0, -kStatusFieldPadding, 0),
                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,

@@ -54,6 +54,20 @@ constexpr bool isLowSurrogate(char16_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// An ASCII letter or "_" first, then ASCII letters, digits and "_" only; never empty.
+constexpr bool isIdentifier(std::u16string_view text) {
+  if (text.empty() || !(isAsciiLetter(text.front()) || text.front() == u'_')) return false;
+  for (const char16_t c : text) {
+    if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != u'_') return false;
+  }
+  return true;
+}
+
+// The nine characters that may surround a whole token in a short text match of the AI tools.
+constexpr bool isTokenBoundaryChar(char16_t c) {
+  return std::u16string_view(u"-._ #()[]").find(c) != std::u16string_view::npos;
+}
+
 // The C0 controls and DEL.
 constexpr bool isControl(char16_t c) {
   return c < 0x20 || c == 0x7F;

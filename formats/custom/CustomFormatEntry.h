@@ -23,6 +23,8 @@ struct CustomFormatEntry {
 
   // Has a definition without errors and is not a duplicate.
   bool isUsable() const;
+  // Usable and enabled: only such a profile is in force, so only such a profile can be chosen.
+  bool isChoosable() const { return isUsable() && enabled; }
   // "ready", "disabled", "1 error", "{} errors", "duplicate id (ignored)", "not a format definition".
   std::u16string stateText() const;
 };

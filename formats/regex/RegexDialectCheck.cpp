@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::u16string_view kCaselessFlag = u"(?i)";
 
-bool isValidGroupName(std::u16string_view name) {
-  if (name.empty() || !(isAsciiLetter(name[0]) || name[0] == u'_')) return false;
-  return std::all_of(name.begin(), name.end(),
-                     [](char16_t c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == u'_'; });
-}
-
 // One pass over the pattern; stops at the first refusal.
 class DialectScan {
  public:
@@ -87,7 +81,7 @@ class DialectScan {
     std::size_t close = pattern_.find(u'>', nameStart);
     if (close == std::u16string_view::npos) return refuse(u"unterminated group name", open);
     std::u16string name(pattern_.substr(nameStart, close - nameStart));
-    if (!isValidGroupName(name)) return refuse(qv::format(u"invalid group name \"{}\"", name), nameStart);
+    if (!isIdentifier(name)) return refuse(qv::format(u"invalid group name \"{}\"", name), nameStart);
     if (std::find(names.begin(), names.end(), name) != names.end()) {
       return refuse(qv::format(u"duplicate group name \"{}\"", name), nameStart);
     }

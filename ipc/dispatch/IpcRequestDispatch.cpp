@@ -100,12 +100,21 @@ void forwardMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
 }  // namespace
 
 void onIpcRequests(IIpcRequestHost& host) {
-  if (host.closing()) return;
+  handleIpcRequests(host, takeIpcRequests(host));
+}
+
+std::vector<IpcCommand> takeIpcRequests(IIpcRequestHost& host) {
   std::vector<IpcCommand> commands;
+  if (host.closing()) return commands;
   for (InstanceCoordinator* coordinator : {host.mainCoordinator(), host.ownCoordinator()}) {
     if (coordinator == nullptr) continue;
     for (IpcCommand& command : coordinator->takeRequests()) commands.push_back(std::move(command));
   }
+  return commands;
+}
+
+void handleIpcRequests(IIpcRequestHost& host, const std::vector<IpcCommand>& commands) {
+  if (host.closing()) return;
   // What the requests open must be read with the current formats; tool calls open nothing.
   const bool opensSomething = std::any_of(commands.begin(), commands.end(),
                                           [](const IpcCommand& c) { return c.kind != IpcKind::ToolCall; });

@@ -16,14 +16,15 @@
 
 namespace qv {
 
-struct ByteRange {
+// A result's bytes in the decoded member; not the documents' ByteRange, whose ends are named otherwise.
+struct ExcerptRange {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
 };
 
 struct MemberExcerptRequest {
   CompressedMemberRef member;  // its identity is the archive's when the search read it
-  ByteRange range;             // the result's decoded bytes
+  ExcerptRange range;          // the result's decoded bytes
   bool wholeLines = true;
   std::uint32_t contextLines = 0;
   std::uint64_t budget = 1'048'576;  // most decoded bytes the excerpt may span

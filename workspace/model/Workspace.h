@@ -64,6 +64,9 @@ class Workspace {
   std::uint64_t shutdown();
   State state() const { return state_; }
 
+  // The defaults new views and sessions take; the window hands its copy over when they change.
+  void setSettings(const Settings& settings) { settings_ = settings; }
+  const Settings& settings() const { return settings_; }
   void setCustomFormats(std::shared_ptr<CustomFormatStore> formats) { customFormats_ = std::move(formats); }
   const std::shared_ptr<CustomFormatStore>& customFormats() const { return customFormats_; }
   void setFolderConfigurations(std::shared_ptr<LocalConfigStore> store) {

@@ -1,12 +1,37 @@
 // Live views turned into transfer descriptors, and the layout into a snapshot of them.
 
 #include <algorithm>
+#include <vector>
 
+#include "documents/current/CurrentRecord.h"
 #include "documents/live/CompareFileIdentity.h"
+#include "documents/presentation/BuiltinRecordPresenters.h"
 #include "workspace/model/LastPathPart.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv {
+namespace {
+
+// The time of the record at the caret: where a paused tab goes when its file changed so that the saved
+// bytes no longer mean the same place.
+std::optional<TimePosition> recordTimeAtCaret(DocumentSession& session, std::uint64_t caret) {
+  if (!session.isOpen()) return std::nullopt;
+  std::vector<std::uint8_t> scratch;
+  const CurrentRecordSource source{
+      session.scanner(), session.format(), scratch,
+      [&session](std::uint64_t position) { return session.lineNumberAt(position); },
+      builtinRecordPresenters()};
+  CurrentRecordKey key;
+  key.documentId = session.id();
+  key.generation = session.generation();
+  key.formatIdentity = session.format().get();
+  key.caret = caret;
+  const std::shared_ptr<const CurrentRecord> record = readCurrentRecord(source, key);
+  if (!record || !record->ok || record->time.kind == TimeKind::none) return std::nullopt;
+  return TimePosition{static_cast<std::uint8_t>(record->time.kind), record->time.ticks};
+}
+
+}  // namespace
 
 Result<ViewTransferDescriptor> Workspace::describeView(std::uint32_t viewId) const {
   const ViewState* view = findView(viewId);
@@ -14,7 +39,7 @@ Result<ViewTransferDescriptor> Workspace::describeView(std::uint32_t viewId) con
   ViewTransferDescriptor descriptor;
   descriptor.sourceView = viewId;
   descriptor.caption = displayNameOf(viewId);
-  const DocumentSession* session = findEntryById(view->documentId);
+  DocumentSession* session = findEntryById(view->documentId);
   if (!session) return makeError(ErrorKind::Unsupported, "view kind");
   if (session->options().archiveMember) return makeError(ErrorKind::Unsupported, "an archive entry's tab");
 
@@ -43,6 +68,7 @@ Result<ViewTransferDescriptor> Workspace::describeView(std::uint32_t viewId) con
     file.anchor = std::min(view->anchor, file.size);
     file.top = std::min(view->top, file.size);
     file.hScroll = view->hScroll;
+    file.time = recordTimeAtCaret(*session, file.caret);
   }
   return descriptor;
 }

@@ -75,6 +75,17 @@ class FormatCommandsFrameTest : public test::OpenFrameFixture {
       if (isCustomFormatsMenu(*popup)) return popup;
     return nullptr;
   }
+  // The custom profiles' items of the Custom submenu as it opens: text and enabled state.
+  std::vector<std::pair<std::string, bool>> customItems() {
+    std::vector<std::pair<std::string, bool>> items;
+    QMenu* custom = customSubmenu();
+    if (custom == nullptr) return items;
+    Q_EMIT custom->aboutToShow();
+    for (const QAction* action : custom->actions())
+      if (kCustomFormatBand.contains(commandIdOf(action)))
+        items.emplace_back(action->text().toStdString(), action->isEnabled());
+    return items;
+  }
   bool enabled(std::uint32_t id) { return test::openedMenuItemEnabled(*frame->menuBar(), id); }
   bool checked(std::uint32_t id) { return test::openedMenuItemChecked(*frame->menuBar(), id); }
   std::u16string statusFormatField() const {
@@ -166,13 +177,7 @@ TEST_F(FormatCommandsFrameTest, CustomProfilesAreReloadedListedAndChosen) {
   EXPECT_EQ(frame->statusText(), u"Custom formats reloaded: 1 in use, 1 not usable (see Problems)");
   EXPECT_TRUE(frame->statusIsProblem());
 
-  QMenu* custom = customSubmenu();
-  ASSERT_NE(custom, nullptr);
-  Q_EMIT custom->aboutToShow();
-  std::vector<std::pair<std::string, bool>> items;
-  for (const QAction* action : custom->actions())
-    if (kCustomFormatBand.contains(commandIdOf(action)))
-      items.emplace_back(action->text().toStdString(), action->isEnabled());
+  const std::vector<std::pair<std::string, bool>> items = customItems();
   EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{
                        {"bad.vnkformat.json  (not a format definition)", false}, {"N web-log", true}}));
 
@@ -195,6 +200,23 @@ TEST_F(FormatCommandsFrameTest, CustomProfilesAreReloadedListedAndChosen) {
   frame->dispatchCommand(cmd::kReloadCustomFormats);
   EXPECT_EQ(frame->statusText(), u"Custom formats reloaded: 1 in use");
   EXPECT_FALSE(frame->statusIsProblem());
+}
+
+// A disabled profile is not in force, so the format engine would refuse it: it is listed, never chosen.
+TEST_F(FormatCommandsFrameTest, ADisabledProfileIsListedGrayedAndCannotBeChosen) {
+  openLogInFrame("quiet.log", "some plain words\n");
+  std::filesystem::create_directories(formatsFolder());
+  folder.write("data/Formats/quiet.vnkformat.json", test::profileText("quiet-log", R"(, "enabled": false)"));
+  frame->dispatchCommand(cmd::kReloadCustomFormats);
+
+  const std::vector<std::pair<std::string, bool>> items = customItems();
+  EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{{"N quiet-log  (disabled)", false}}));
+  EXPECT_FALSE(enabled(kCustomFormatBand.first));
+
+  frame->dispatchCommand(kCustomFormatBand.first);
+  EXPECT_EQ(document().formatReference().kind, kFormatText);
+  EXPECT_FALSE(document().viewAsChoice());
+  EXPECT_FALSE(document().detected().viewAsUnavailable);
 }
 
 TEST_F(FormatCommandsFrameTest, DetectFromContentOffersTheDetectedFormatWhenAnotherIsInUse) {

@@ -8,6 +8,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "core/diagnostics/DiagnosticsFile.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/OpenFrameFixture.h"
@@ -178,6 +179,50 @@ TEST_F(CommandDispatchTest, CommandsOfMissingFeaturesAreRefused) {
   frame->setStatus(u"before");
   frame->dispatchCommand(40795);
   EXPECT_EQ(frame->statusText(), u"before");
+}
+
+TEST_F(CommandDispatchTest, HeapReportsGoToTheOpenDiagnosticsFileOnly) {
+  const std::string trace = folder.path("trace.log");
+  frame->dispatchCommand(40792);  // no file: nothing, and no refusal either
+  EXPECT_FALSE(frame->statusIsProblem());
+  ASSERT_TRUE(openDiagnosticsFile(utf8ToUtf16(trace)));
+  frame->dispatchCommand(40792);
+  frame->dispatchCommand(40793);
+  closeDiagnosticsFile();
+  frame->dispatchCommand(40793);
+
+  const std::string text = folder.read("trace.log");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    if (text.compare(at, 5, "heap ") == 0) lines.push_back(text.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 2u) << text;
+  // The numbers count reports made, whichever file took them.
+  EXPECT_TRUE(lines[0].starts_with("heap #1 as-is private=")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("heap #2 compacted private=")) << lines[1];
+  for (const std::string& line : lines) {
+    std::size_t at = line.find("private=");
+    for (const char* field :
+         {"private=", "ws=", "handles=", "crt.allocated=", "crt.committed=", "crt.reserved=n/a",
+          "crt.busyBlocks=n/a", "crt.free=", "crt.freeBlocks=", "crt.largestFree=n/a", "crt.uncommitted=n/a",
+          "heaps=n/a", "other.allocated=n/a", "other.committed=n/a", "walkMs="}) {
+      const std::size_t found = line.find(std::string(" ") + field, at - 1);
+      ASSERT_NE(found, std::string::npos) << field << " in " << line;
+      at = found + 1;
+    }
+    // What this process and glibc can tell is a number.
+    EXPECT_EQ(line.find("private=n/a"), std::string::npos) << line;
+    EXPECT_EQ(line.find("crt.allocated=n/a"), std::string::npos) << line;
+  }
+}
+
+TEST_F(CommandDispatchTest, WordWrapBecomesTheDefaultOfTabsOpenedLater) {
+  const bool before = frame->settings().viewer.wordWrap;
+  const std::uint32_t first = openDispatchLog("first.log", "first\n");
+  frame->dispatchCommand(cmd::kWordWrap);
+  EXPECT_EQ(frame->workspace()->findView(first)->wordWrap, !before);
+  EXPECT_EQ(frame->workspace()->settings().viewer.wordWrap, !before);
+  const std::uint32_t second = openDispatchLog("second.log", "second\n");
+  EXPECT_EQ(frame->workspace()->findView(second)->wordWrap, !before);
 }
 
 }  // namespace

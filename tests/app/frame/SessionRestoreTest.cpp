@@ -17,12 +17,14 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameMessages.h"
 #include "app/frame/ProblemKey.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "sources/file/SlowIo.h"
 #include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
+#include "support/TimedLog.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -62,6 +64,22 @@ class SessionRestoreTest : public ::testing::Test {
     open.flags = flags;
     open.paths.push_back(utf8ToUtf16(path));
     frame.openFiles(open);
+  }
+
+  // A paused file tab as workspace.json keeps it, saved when the file was `savedSize` bytes long.
+  static std::string pausedFileTab(const std::string& path, std::uint64_t savedSize, std::int64_t time) {
+    return R"({"kind":"file","caption":"times.log","view":{"path":")" + path + R"(","paused":true,"size":)" +
+           std::to_string(savedSize) + R"(,"caret":)" + std::to_string(savedSize) +
+           R"(,"timeKind":"instant","time":)" + std::to_string(time) + "}}";
+  }
+  static std::string liveFileTab(const std::string& path) {
+    return R"({"kind":"file","caption":"other","view":{"path":")" + path + R"("}})";
+  }
+  void writeWorkspace(const std::vector<std::string>& tabs, std::size_t active) {
+    std::string text =
+        R"({"schemaVersion":1,"activePane":0,"layout":{"active":)" + std::to_string(active) + R"(,"tabs":[)";
+    for (std::size_t i = 0; i < tabs.size(); ++i) text += (i == 0 ? "" : ",") + tabs[i];
+    folder.write("data/workspace.json", text + "]}}");
   }
 
   test::TempFolder folder;
@@ -228,6 +246,106 @@ TEST_F(SessionRestoreTest, AnEmptySnapshotRestoresNothingAndSaysNothing) {
   auto restored = startMainWindow();
   EXPECT_EQ(restored->workspace()->activeView(), nullptr);
   EXPECT_TRUE(restored->statusText().empty());
+}
+
+TEST_F(SessionRestoreTest, APausedTabWhoseFileChangedGoesToItsSavedTimeWhenItBecomesActive) {
+  const std::int64_t base = test::ticksOf(2026, 10, 6, 4, 49, 0);
+  const std::string times = folder.write(
+      "times.log", test::timedLog({base, base + 80'000'000, base + 111'064'000, base + 300'000'000}));
+  const std::string other = folder.write("other.log", "other\n");
+  // Saved when the file was longer: the saved bytes no longer mean the same place, the time still does.
+  writeWorkspace({pausedFileTab(times, 100'000, base + 100'000'000), liveFileTab(other)}, 1);
+
+  auto frame = startMainWindow();
+  Workspace& workspace = *frame->workspace();
+  EXPECT_EQ(frame->statusText(), u"Workspace restored: 2 tabs; 1 changed since - shown at the nearest time");
+  EXPECT_FALSE(frame->statusIsProblem());
+  const auto timesDocument = workspace.findOpenDocument(utf8ToUtf16(times));
+  ASSERT_TRUE(timesDocument.has_value());
+  const std::vector<std::uint32_t> views = workspace.viewsOfDocument(*timesDocument);
+  ASSERT_EQ(views.size(), 1u);
+  const std::uint32_t moved = views.front();
+  // The tab waits, at the start of its file, until it is shown.
+  EXPECT_EQ(frame->pendingTimePositions().count(moved), 1u);
+  EXPECT_EQ(workspace.findView(moved)->caret, 0u);
+
+  frame->onViewActivated(moved);
+  EXPECT_TRUE(frame->pendingTimePositions().empty());
+  const std::uint64_t nearest = 2 * test::timedLine(base, 0).size();
+  EXPECT_TRUE(test::waitForQtCondition([&] { return workspace.findView(moved)->caret == nearest; }))
+      << toUtf8(frame->statusText());
+  EXPECT_EQ(workspace.findView(moved)->paused, FollowState::Paused);
+}
+
+TEST_F(SessionRestoreTest, APausedTabSavesItsRecordsTimeAndFindsItAgainInTheRewrittenFile) {
+  const std::int64_t base = test::ticksOf(2026, 10, 6, 4, 49, 0);
+  const std::int64_t kept = base + 111'060'000;  // the log writes milliseconds
+  const std::string path =
+      folder.write("times.log", test::timedLog({base, base + 80'000'000, kept, base + 300'000'000}));
+  const std::uint64_t lineBytes = test::timedLine(base, 0).size();
+  {
+    auto frame = startMainWindow();
+    openInFrame(*frame, path);
+    IpcCommand at;
+    at.offset = 2 * lineBytes;  // the third record, paused there
+    frame->goToLine(frame->workspace()->activeView()->viewId, at);
+    frame->saveWorkspace();
+    EXPECT_NE(fileTextOf(folder.path("data/workspace.json"))
+                  .find(R"("timeKind":"instant","time":)" + std::to_string(kept)),
+              std::string::npos);
+  }
+  // Rewritten without its first record: the saved bytes now lie past the record the tab showed.
+  folder.write("times.log", test::timedLog({base + 80'000'000, kept, base + 300'000'000}));
+  auto restored = startMainWindow();
+  EXPECT_EQ(restored->statusText(),
+            u"Workspace restored: 1 tab; 1 changed since - shown at the nearest time");
+  EXPECT_TRUE(test::waitForQtCondition([&] { return restored->activeView()->caret == lineBytes; }))
+      << toUtf8(restored->statusText());
+}
+
+TEST_F(SessionRestoreTest, APausedTabWhoseFileIsUnchangedKeepsItsPositionAndIsNotMoved) {
+  const std::int64_t base = test::ticksOf(2026, 10, 6, 4, 49, 0);
+  const std::string log = test::timedLog({base, base + 80'000'000});
+  const std::string times = folder.write("times.log", log);
+  writeWorkspace({pausedFileTab(times, log.size(), base)}, 0);
+  auto frame = startMainWindow();
+  EXPECT_EQ(frame->statusText(), u"Workspace restored: 1 tab");
+  EXPECT_TRUE(frame->pendingTimePositions().empty());
+  EXPECT_EQ(frame->activeView()->caret, log.size());
+}
+
+TEST_F(SessionRestoreTest, RequestsOfOtherProcessesWaitForTheRestoreAndRunAfterItInOrder) {
+  const std::string saved = folder.write("saved.log", "saved\n");
+  const std::string first = folder.write("first.log", "first\n");
+  const std::string second = folder.write("second.log", "second\n");
+  writeWorkspace({liveFileTab(saved)}, 0);
+  for (const std::string& path : {first, second}) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(path));
+    ASSERT_TRUE(coordinator->enqueue(open));
+  }
+  auto frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+  // The start-up continuation alone: the restore is due but its timer has not run.
+  QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
+  ASSERT_TRUE(frame->sessionRestorePending());
+  frame->OnIpcRequests();
+  EXPECT_EQ(frame->heldRequests().size(), 2u);
+  EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->sessionRestoreAttempted(); }));
+  EXPECT_TRUE(frame->heldRequests().empty());
+
+  Workspace& workspace = *frame->workspace();
+  const std::vector<std::uint32_t> panes = workspace.layout().paneIds();
+  ASSERT_EQ(panes.size(), 1u);
+  std::vector<std::u16string> order;
+  for (const std::uint32_t viewId : workspace.layout().findPane(panes.front())->pane().tabs)
+    order.push_back(workspace.findEntryById(workspace.findView(viewId)->documentId)->path());
+  const std::vector<std::u16string> expected = {utf8ToUtf16(saved), utf8ToUtf16(first), utf8ToUtf16(second)};
+  EXPECT_EQ(order, expected);
+  // The last request, not the restored tab, is what the user sees.
+  EXPECT_EQ(workspace.findEntryById(frame->activeView()->documentId)->path(), utf8ToUtf16(second));
 }
 
 }  // namespace

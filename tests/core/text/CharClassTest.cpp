@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/text/Utf.h"
+
 namespace qv {
 namespace {
 
@@ -31,6 +33,26 @@ TEST(CharClassTest, EachBlankSetHoldsExactlyItsCharacters) {
           << c.name << " of U+" << std::hex << static_cast<int>(unit);
     }
   }
+}
+
+TEST(CharClassTest, IdentifiersAreAsciiWordsThatDoNotStartWithADigit) {
+  struct Case {
+    std::u16string_view text;
+    bool identifier;
+  };
+  constexpr Case kCases[] = {
+      {u"_a1", true},  {u"a", true}, {u"_", true},          {u"Field_2", true}, {u"1abc", false},
+      {u"a-b", false}, {u"", false}, {u"caf\u00E9", false}, {u"a b", false},    {u"\u00E9t", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(isIdentifier(c.text), c.identifier) << toUtf8(c.text);
+}
+
+TEST(CharClassTest, TokenBoundariesAreExactlyNineCharacters) {
+  const std::u16string_view members = u"-._ #()[]";
+  for (char16_t c = 0; c < 0x80; ++c)
+    EXPECT_EQ(isTokenBoundaryChar(c), members.find(c) != std::u16string_view::npos) << static_cast<int>(c);
+  for (const char16_t outside : {u'{', u'}', u'/', u'\t', u'a', u'0', u'\u00A0'})
+    EXPECT_FALSE(isTokenBoundaryChar(outside)) << static_cast<int>(outside);
 }
 
 TEST(CharClassTest, DigitsLettersAndControls) {

@@ -120,7 +120,7 @@ TEST(MemberExcerptReaderTest, Failures) {
 
   struct Case {
     CompressedMemberRef member;
-    ByteRange range;
+    ExcerptRange range;
     ErrorKind kind;
     const char* context;
   };

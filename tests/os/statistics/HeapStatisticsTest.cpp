@@ -1,0 +1,48 @@
+#include "os/statistics/HeapStatistics.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/text/Utf.h"
+
+namespace qv {
+namespace {
+
+TEST(HeapStatistics, ALargeAllocationCountsAsAllocatedAndCommitted) {
+  const HeapStatistics before = readHeapStatistics();
+  constexpr std::size_t kBlock = 64u << 20;
+  std::unique_ptr<char[]> block(new char[kBlock]);  // mapped on its own; one page is touched
+  block[kBlock - 1] = 1;
+  const HeapStatistics during = readHeapStatistics();
+  EXPECT_EQ(block[kBlock - 1], 1);
+  EXPECT_GE(during.allocated, before.allocated + kBlock);
+  EXPECT_GE(during.committed, during.allocated);
+  block.reset();
+  EXPECT_LT(readHeapStatistics().allocated, during.allocated);
+}
+
+TEST(HeapStatistics, TheReportLineWritesUnknownFiguresAsNotAvailable) {
+  HeapStatistics heap;
+  heap.allocated = 100;
+  heap.committed = 200;
+  heap.freeBytes = 30;
+  heap.freeBlocks = 4;
+  ProcessStatistics process;
+  process.privateBytes = 5;
+  process.workingSet = 6;
+  process.handles = 7;
+  EXPECT_EQ(
+      toUtf8(heapReportLine(3, true, process, heap, 1.5)),
+      "heap #3 compacted private=5 ws=6 handles=7 crt.allocated=100 crt.committed=200 crt.reserved=n/a "
+      "crt.busyBlocks=n/a crt.free=30 crt.freeBlocks=4 crt.largestFree=n/a crt.uncommitted=n/a heaps=n/a "
+      "other.allocated=n/a other.committed=n/a walkMs=1.5");
+
+  const std::string failed = toUtf8(heapReportLine(
+      1, false, Result<ProcessStatistics>(makeError(ErrorKind::IoError, "GetProcessMemoryInfo")), heap, 0.0));
+  EXPECT_TRUE(failed.starts_with("heap #1 as-is private=n/a ws=n/a handles=n/a crt.allocated=100")) << failed;
+  EXPECT_NE(failed.find("walkMs=0.0 process: "), std::string::npos) << failed;
+}
+
+}  // namespace
+}  // namespace qv
