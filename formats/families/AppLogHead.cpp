@@ -243,6 +243,7 @@ bool appLogLineContinues(const FormatContext& context, std::u16string_view line,
   }
   if (!startsWithTimestamp(line)) return true;
   if (context.appLogLooseHeader) return false;
+  if (!head) return !lineHeaderComplete(line);
   // Read with the contexts lineHead keeps (the count changes no other part of the header), so that the
   // head can be handed on.
   const LineHeader header = analyzeLineHeader(line, context.appLogBracketFields);

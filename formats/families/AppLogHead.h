@@ -51,7 +51,8 @@ HeadTokens tokenizeHead(std::u16string_view line);
 LineHead matchHeadLayout(std::u16string_view line, const AppLogLayout& layout);
 
 // The application log's continuation test (FormatContext::continuesRecord). When it read the line's head
-// complete, that head, as FormatContext::lineHead gives it, goes to `head`.
+// complete, that head, as FormatContext::lineHead gives it, goes to `head`; without `head` it reads no
+// more of the line than the decision needs.
 bool appLogLineContinues(const FormatContext& context, std::u16string_view line, LineHead* head);
 
 // Adds the head fields of the line at [lineBegin, lineEnd) of `text` and gives where its message starts.

@@ -249,6 +249,34 @@ std::size_t readHeaderThread(std::u16string_view text, std::size_t& pos, LineHea
   return after;
 }
 
+// The timestamp run and the level of a header without a bracketed prefix, which decide `complete`;
+// gives the end of the run.
+std::size_t readHeaderTimeAndLevel(std::u16string_view text, LineHeader& header) {
+  const std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
+  std::size_t runEnd = start;
+  std::size_t runLimit = std::min(text.size(), start + kTimestampRunLimit);
+  while (runEnd < runLimit) {
+    char16_t c = text[runEnd];
+    if (isRunTimestampChar(c) || (c == u' ' && runEnd + 1 < text.size() && isAsciiDigit(text[runEnd + 1]))) {
+      ++runEnd;
+    } else {
+      break;
+    }
+  }
+  // The run takes punctuation after the time too ("10:00:00, Warning"); it is no part of the time.
+  while (runEnd > start && !isAsciiDigit(text[runEnd - 1]) && text[runEnd - 1] != u'Z') --runEnd;
+  if (runEnd - start > 5) {
+    header.hasTimestamp = true;
+    header.timestamp = {u32(start), u32(runEnd)};
+  }
+
+  header.hasLevel = header.hasTimestamp
+                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, header.level)
+                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, header.level);
+  header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestamp(text);
+  return runEnd;
+}
+
 // Past the bracket that closes a bracketed time, the blanks, and a lone "-", ":" or "|" with its blanks.
 std::size_t messageAfterTimestamp(std::u16string_view text, std::size_t pos, bool bracketed) {
   if (bracketed && pos < text.size() && text[pos] == u']') ++pos;
@@ -395,6 +423,13 @@ BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxEx
   return result;
 }
 
+bool lineHeaderComplete(std::u16string_view text) {
+  if (parseBracketedPrefix(text, 0).matched) return true;
+  LineHeader header;
+  readHeaderTimeAndLevel(text, header);
+  return header.complete;
+}
+
 LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
   LineHeader header;
   BracketedPrefix prefix = parseBracketedPrefix(text, maxExtras);
@@ -410,28 +445,8 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
     return header;
   }
 
-  std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
-  std::size_t runEnd = start;
-  std::size_t runLimit = std::min(text.size(), start + kTimestampRunLimit);
-  while (runEnd < runLimit) {
-    char16_t c = text[runEnd];
-    if (isRunTimestampChar(c) || (c == u' ' && runEnd + 1 < text.size() && isAsciiDigit(text[runEnd + 1]))) {
-      ++runEnd;
-    } else {
-      break;
-    }
-  }
-  // The run takes punctuation after the time too ("10:00:00, Warning"); it is no part of the time.
-  while (runEnd > start && !isAsciiDigit(text[runEnd - 1]) && text[runEnd - 1] != u'Z') --runEnd;
-  if (runEnd - start > 5) {
-    header.hasTimestamp = true;
-    header.timestamp = {u32(start), u32(runEnd)};
-  }
-
-  header.hasLevel = header.hasTimestamp
-                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, header.level)
-                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, header.level);
-  header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestamp(text);
+  const std::size_t runEnd = readHeaderTimeAndLevel(text, header);
+  const std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
   if (!header.hasLevel) {
     // Without a level the message still begins after the time ("2025-06-24 14:36:25 startup ...").
     if (header.hasTimestamp) header.messageStart = u32(messageAfterTimestamp(text, runEnd, start > 0));

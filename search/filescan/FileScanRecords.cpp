@@ -23,10 +23,12 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
   const bool cut = line.contentEnd == line.nextStart && line.nextStart < dataEnd_;
   bool first = true;
   lineHead_.complete = false;
+  // A record whose first line lacks the start needles is not parsed: its head is not wanted.
+  const bool holdsStartNeedles = restOfCut || lineHoldsStartNeedles();
   if (restOfCut) {
     first = false;
   } else if (framing_.multiLine && havePrevious_) {
-    first = !format_->continuesRecord(lineText_, previousText_, &lineHead_);
+    first = !format_->continuesRecord(lineText_, previousText_, holdsStartNeedles ? &lineHead_ : nullptr);
   }
   if (first) {
     if (!pending_.empty() && !flushPending(context)) return {ScanOutcome::tooExpensive, true};
@@ -35,7 +37,7 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
     firstIsCurrent_ = !(framing_.multiLine || cut || recordScope_);
     if (!firstIsCurrent_) firstLineCopy_ = lineText_;
     firstHead_ = lineHead_;
-    recordRuledOut_ = !lineHoldsStartNeedles();
+    recordRuledOut_ = !holdsStartNeedles;
     recordTime_.reset();
     parsedValid_ = false;
     ++context.counters[Counter::recordsSearched];

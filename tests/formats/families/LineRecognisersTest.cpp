@@ -124,9 +124,14 @@ TEST(LineRecognisersTest, HeaderLevelByWordOrderThenPlace) {
       // A level begins by the 48th unit.
       {u"2024-05-01 10:00:00 abcdefghijklmnopqrstuvwxyz VERBOSE x", u"VERBOSE", 47},
       {u"2024-05-01 10:00:00 abcdefghijklmnopqrstuvwxyza VERBOSE x", u"", 0},
+      // Complete only with a time at the start, or as a bracketed prefix.
+      {u"[2024-05-01 10:00:00] [ERROR] [Billing] failed", u"ERROR", 23},
+      {u"WARN - disk almost full", u"WARN", 0},
+      {u"up 2024-05-01 10:00:00 INFO x", u"", 0},
   };
   for (const auto& c : kCases) {
     const LineHeader header = analyzeLineHeader(c.line);
+    EXPECT_EQ(lineHeaderComplete(c.line), header.complete) << toUtf8(c.line);
     EXPECT_EQ(header.hasLevel, !c.level.empty()) << toUtf8(c.line);
     if (!header.hasLevel || c.level.empty()) continue;
     EXPECT_EQ(recognisedSpanText(c.line, header.level), c.level) << toUtf8(c.line);
