@@ -65,9 +65,11 @@ bool readExceptionLine(std::u16string_view text, TextSpan line, ParsedRecord& re
 }  // namespace
 
 bool parseAppLogRecord(const FormatContext& context, std::u16string_view text, RecordLines lines,
-                       ParsedRecord& record) {
+                       ParsedRecord& record, const LineHead* firstHead) {
   const TextSpan first = lines.front();
-  std::size_t messageStart = addHeadFields(text, first.begin, first.end, record, context);
+  const bool wholeText = lines.size() == 1 && first.begin == 0 && first.end == text.size();
+  std::size_t messageStart =
+      addHeadFields(text, first.begin, first.end, record, context, wholeText ? firstHead : nullptr);
   if (messageStart >= first.end && lines.size() > 1) messageStart = lines[1].begin;
   std::size_t messageEnd = lines.size() > 1 ? lines.back().end : first.end;
   record.addField(text, u"message", 0, 0, static_cast<std::uint32_t>(messageStart),

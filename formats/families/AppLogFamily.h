@@ -9,11 +9,13 @@
 namespace qv {
 
 struct FormatContext;
+struct LineHead;
 struct ParsedRecord;
 
 // The head fields and message of the first line, and the exception, its message and the counts of frames
-// and lines of the trace that follows.
+// and lines of the trace that follows. `firstHead`, when given, is the head of a record that is one line,
+// the whole of `text`, as FormatContext::lineHead reads it.
 bool parseAppLogRecord(const FormatContext& context, std::u16string_view text, RecordLines lines,
-                       ParsedRecord& record);
+                       ParsedRecord& record, const LineHead* firstHead = nullptr);
 
 }  // namespace qv

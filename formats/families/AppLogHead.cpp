@@ -232,11 +232,31 @@ LineHead FormatContext::lineHead(std::u16string_view line) const {
   return {};
 }
 
+bool appLogLineContinues(const FormatContext& context, std::u16string_view line, LineHead* head) {
+  if (line.empty() || isSpaceOrTab(line[0])) return true;
+  if (context.appLogLayout.count > 0) {
+    LineHead matched = matchHeadLayout(line, context.appLogLayout);
+    if (matched.complete) {
+      if (head) *head = matched;
+      return false;
+    }
+  }
+  if (!startsWithTimestamp(line)) return true;
+  if (context.appLogLooseHeader) return false;
+  if (!head) return !lineHeaderComplete(line);
+  // Read with the contexts lineHead keeps (the count changes no other part of the header), so that the
+  // head can be handed on.
+  const LineHeader header = analyzeLineHeader(line, context.appLogBracketFields);
+  if (!header.complete) return true;
+  if (head) *head = headFromHeader(header, context.appLogBracketFields);
+  return false;
+}
+
 std::size_t addHeadFields(std::u16string_view text, std::size_t lineBegin, std::size_t lineEnd,
-                          ParsedRecord& record, const FormatContext& context) {
+                          ParsedRecord& record, const FormatContext& context, const LineHead* known) {
   lineBegin = std::min(lineBegin, text.size());
   lineEnd = std::clamp(lineEnd, lineBegin, text.size());
-  LineHead head = context.lineHead(text.substr(lineBegin, lineEnd - lineBegin));
+  const LineHead head = known ? *known : context.lineHead(text.substr(lineBegin, lineEnd - lineBegin));
   if (head.hasTimestamp)
     addHeadSpanField(text, lineBegin, u"timestamp", head.timestamp, SemanticRole::Timestamp, record);
   if (head.hasLevel) addHeadSpanField(text, lineBegin, u"level", head.level, SemanticRole::Severity, record);

@@ -50,8 +50,14 @@ HeadTokens tokenizeHead(std::u16string_view line);
 // The head in `layout`'s order; `matchedLayout` false when the line does not fit.
 LineHead matchHeadLayout(std::u16string_view line, const AppLogLayout& layout);
 
+// The application log's continuation test (FormatContext::continuesRecord). When it read the line's head
+// complete, that head, as FormatContext::lineHead gives it, goes to `head`; without `head` it reads no
+// more of the line than the decision needs.
+bool appLogLineContinues(const FormatContext& context, std::u16string_view line, LineHead* head);
+
 // Adds the head fields of the line at [lineBegin, lineEnd) of `text` and gives where its message starts.
+// `head`, when given, is that line's head as FormatContext::lineHead reads it, read once already.
 std::size_t addHeadFields(std::u16string_view text, std::size_t lineBegin, std::size_t lineEnd,
-                          ParsedRecord& record, const FormatContext& context);
+                          ParsedRecord& record, const FormatContext& context, const LineHead* head = nullptr);
 
 }  // namespace qv

@@ -69,7 +69,8 @@ bool parseWithCustomPattern(const FormatContext& context, std::u16string_view li
   return true;
 }
 
-bool parseByKind(const FormatContext& context, std::u16string_view text, ParsedRecord& record) {
+bool parseByKind(const FormatContext& context, std::u16string_view text, ParsedRecord& record,
+                 const LineHead* firstHead) {
   switch (context.kind) {
     case kFormatJson:
     case kFormatJsonl:
@@ -103,7 +104,7 @@ bool parseByKind(const FormatContext& context, std::u16string_view text, ParsedR
     case kFormatMySqlSlow:
     case kFormatHttp:
     case kFormatQlikScriptTrace:
-      return parseMultilineRecord(context, text, record);
+      return parseMultilineRecord(context, text, record, firstHead);
     case kFormatCef:
     case kFormatLeef:
       return parseCefLeef(context, text, record);
@@ -120,18 +121,24 @@ bool parseByKind(const FormatContext& context, std::u16string_view text, ParsedR
   }
 }
 
-}  // namespace
-
-bool FormatContext::parseLine(std::u16string_view text, ParsedRecord& record) const {
+bool parseLineEveryField(const FormatContext& context, std::u16string_view text, ParsedRecord& record,
+                         const LineHead* firstHead) {
   record.clear();
-  record.kind = kind;
-  record.parsed = parseByKind(*this, text, record);
+  record.kind = context.kind;
+  record.parsed = parseByKind(context, text, record, firstHead);
   return record.parsed;
 }
 
+}  // namespace
+
+bool FormatContext::parseLine(std::u16string_view text, ParsedRecord& record) const {
+  return parseLineEveryField(*this, text, record, nullptr);
+}
+
 bool FormatContext::parseLineSelected(std::u16string_view text, ParsedRecord& record,
-                                      const ColumnSelection& selection) const {
-  if (selection.off || selection.madeForColumns != columnNames.size()) return parseLine(text, record);
+                                      const ColumnSelection& selection, const LineHead* firstHead) const {
+  if (selection.off || selection.madeForColumns != columnNames.size())
+    return parseLineEveryField(*this, text, record, firstHead);
   record.clear();
   record.kind = kind;
   record.parsed = parseDelimitedLine(*this, text, record, &selection);

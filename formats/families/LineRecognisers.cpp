@@ -1,6 +1,7 @@
 #include "formats/families/LineRecognisers.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "core/base/Narrow.h"
@@ -166,17 +167,25 @@ bool isAfterLevelSeparator(char16_t c) {
   return c == u' ' || c == u'-' || c == u':' || c == u']' || c == u'|';
 }
 
-// Finds a level word of the header analysis beginning in [from, lastBegin] and ending by `endLimit`.
+// Finds a level word of the header analysis beginning in [from, lastBegin] and ending by `endLimit`: of
+// the words in list order the first with an occurrence between a lead and a trail, at its first such
+// occurrence. Every word begins with a capital letter after a lead, so only those places are tried.
 bool findHeaderLevel(std::u16string_view text, std::size_t from, std::size_t lastBegin, std::size_t endLimit,
                      TextSpan& out) {
   // A word must end by `endLimit`: searching past it would cost a scan of the whole line per word.
-  const std::u16string_view head = text.substr(0, std::min(text.size(), endLimit));
+  const std::u16string_view head = text.substr(0, std::min({text.size(), endLimit, kLevelEndLimit}));
+  std::array<std::uint8_t, kLevelEndLimit> starts{};
+  std::size_t startCount = 0;
+  for (std::size_t at = from; at <= lastBegin && at < head.size(); ++at) {
+    if (head[at] >= u'A' && head[at] <= u'Z' && (at == 0 || isLevelLead(text[at - 1])))
+      starts[startCount++] = static_cast<std::uint8_t>(at);
+  }
   for (const auto& words : {std::span(kHeaderLevels), std::span(kTitleHeaderLevels)}) {
     for (std::u16string_view word : words) {
-      for (std::size_t at = head.find(word, from); at != std::u16string_view::npos && at <= lastBegin;
-           at = head.find(word, at + 1)) {
-        std::size_t end = at + word.size();
-        if (at > 0 && !isLevelLead(text[at - 1])) continue;
+      for (std::size_t i = 0; i < startCount; ++i) {
+        const std::size_t at = starts[i];
+        const std::size_t end = at + word.size();
+        if (!head.substr(at).starts_with(word)) continue;
         if (end < text.size() && !isLevelTrail(text[end])) continue;
         out = {u32(at), u32(end)};
         return true;
@@ -218,23 +227,54 @@ std::size_t readHeaderLogger(std::u16string_view text, std::size_t pos, TextSpan
 }
 
 // "[thread] dotted.Logger": the bracket names the thread (spaces allowed) when a dotted logger follows it;
-// moves `pos` to that logger. A bracket without one is left for the logger reading.
-void readHeaderThread(std::u16string_view text, std::size_t& pos, LineHeader& header) {
-  if (pos >= text.size() || text[pos] != u'[') return;
+// moves `pos` to that logger and gives readHeaderLogger's reading of it. A bracket without one is left
+// for the logger reading (npos).
+std::size_t readHeaderThread(std::u16string_view text, std::size_t& pos, LineHeader& header,
+                             TextSpan& logger) {
+  constexpr std::size_t kNoThread = std::u16string_view::npos;
+  if (pos >= text.size() || text[pos] != u'[') return kNoThread;
   const std::size_t limit = std::min(text.size(), pos + 1 + kLoggerTokenLimit);
   std::size_t close = pos + 1;
   while (close < limit && text[close] != u']' && text[close] != u'[') ++close;
-  if (close >= limit || text[close] != u']' || close == pos + 1) return;
+  if (close >= limit || text[close] != u']' || close == pos + 1) return kNoThread;
   std::size_t next = close + 1;
   while (next < text.size() && text[next] == u' ') ++next;
-  if (next < text.size() && text[next] == u'[') return;  // two brackets: the reading of the logger decides
-  TextSpan logger;
+  if (next < text.size() && text[next] == u'[') return kNoThread;  // two brackets: the logger reading decides
   const std::size_t after = readHeaderLogger(text, next, logger);
   if (next == close + 1 || after == std::u16string_view::npos || after >= text.size() || text[after] != u' ')
-    return;
+    return kNoThread;
   header.hasThread = true;
   header.thread = {u32(pos + 1), u32(close)};
   pos = next;
+  return after;
+}
+
+// The timestamp run and the level of a header without a bracketed prefix, which decide `complete`;
+// gives the end of the run.
+std::size_t readHeaderTimeAndLevel(std::u16string_view text, LineHeader& header) {
+  const std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
+  std::size_t runEnd = start;
+  std::size_t runLimit = std::min(text.size(), start + kTimestampRunLimit);
+  while (runEnd < runLimit) {
+    char16_t c = text[runEnd];
+    if (isRunTimestampChar(c) || (c == u' ' && runEnd + 1 < text.size() && isAsciiDigit(text[runEnd + 1]))) {
+      ++runEnd;
+    } else {
+      break;
+    }
+  }
+  // The run takes punctuation after the time too ("10:00:00, Warning"); it is no part of the time.
+  while (runEnd > start && !isAsciiDigit(text[runEnd - 1]) && text[runEnd - 1] != u'Z') --runEnd;
+  if (runEnd - start > 5) {
+    header.hasTimestamp = true;
+    header.timestamp = {u32(start), u32(runEnd)};
+  }
+
+  header.hasLevel = header.hasTimestamp
+                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, header.level)
+                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, header.level);
+  header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestamp(text);
+  return runEnd;
 }
 
 // Past the bracket that closes a bracketed time, the blanks, and a lone "-", ":" or "|" with its blanks.
@@ -383,6 +423,13 @@ BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxEx
   return result;
 }
 
+bool lineHeaderComplete(std::u16string_view text) {
+  if (parseBracketedPrefix(text, 0).matched) return true;
+  LineHeader header;
+  readHeaderTimeAndLevel(text, header);
+  return header.complete;
+}
+
 LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
   LineHeader header;
   BracketedPrefix prefix = parseBracketedPrefix(text, maxExtras);
@@ -398,28 +445,8 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
     return header;
   }
 
-  std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
-  std::size_t runEnd = start;
-  std::size_t runLimit = std::min(text.size(), start + kTimestampRunLimit);
-  while (runEnd < runLimit) {
-    char16_t c = text[runEnd];
-    if (isRunTimestampChar(c) || (c == u' ' && runEnd + 1 < text.size() && isAsciiDigit(text[runEnd + 1]))) {
-      ++runEnd;
-    } else {
-      break;
-    }
-  }
-  // The run takes punctuation after the time too ("10:00:00, Warning"); it is no part of the time.
-  while (runEnd > start && !isAsciiDigit(text[runEnd - 1]) && text[runEnd - 1] != u'Z') --runEnd;
-  if (runEnd - start > 5) {
-    header.hasTimestamp = true;
-    header.timestamp = {u32(start), u32(runEnd)};
-  }
-
-  header.hasLevel = header.hasTimestamp
-                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, header.level)
-                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, header.level);
-  header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestamp(text);
+  const std::size_t runEnd = readHeaderTimeAndLevel(text, header);
+  const std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
   if (!header.hasLevel) {
     // Without a level the message still begins after the time ("2025-06-24 14:36:25 startup ...").
     if (header.hasTimestamp) header.messageStart = u32(messageAfterTimestamp(text, runEnd, start > 0));
@@ -429,9 +456,9 @@ LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {
   std::size_t pos = header.level.end;
   while (pos < text.size() && isAfterLevelSeparator(text[pos])) ++pos;
   header.messageStart = u32(pos);
-  readHeaderThread(text, pos, header);
   TextSpan logger;
-  std::size_t after = readHeaderLogger(text, pos, logger);
+  std::size_t after = readHeaderThread(text, pos, header, logger);
+  if (!header.hasThread) after = readHeaderLogger(text, pos, logger);
   if (after == std::u16string_view::npos || after >= text.size() || text[after] != u' ') return header;
   header.hasLogger = true;
   header.logger = logger;

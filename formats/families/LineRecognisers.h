@@ -86,6 +86,8 @@ bool recognizeRequestLine(std::u16string_view text);
 
 BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxExtras = kMaxPrefixExtras);
 LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras = kMaxPrefixExtras);
+// analyzeLineHeader(text).complete, without reading the thread, the logger and the message start.
+bool lineHeaderComplete(std::u16string_view text);
 ScriptTraceLine classifyScriptTraceLine(std::u16string_view text);
 
 }  // namespace qv

@@ -80,16 +80,20 @@ struct FormatContext {
   // year that does not put it more than a day after the reference date.
   RecordTime readTime(std::u16string_view text) const;
   // Whether `line` belongs to the record that `previous` is part of (multi-line kinds); false when it
-  // starts a new record.
-  bool continuesRecord(std::u16string_view line, std::u16string_view previous) const;
+  // starts a new record. `head`, when given, receives the line's application-log head when the test read
+  // it complete (as lineHead gives it), so that a parse of the line need not read it again; it is left as
+  // it is otherwise.
+  bool continuesRecord(std::u16string_view line, std::u16string_view previous,
+                       LineHead* head = nullptr) const;
 
   // Clears `record` and parses `text` (one line, or the joined lines of a multi-line record) with the
   // parser of `kind`. Gives, and leaves in `record.parsed`, whether the text is a record of this format.
   // Fields point into `text`, which must outlive their use. Only reads the context: any thread may call.
   bool parseLine(std::u16string_view text, ParsedRecord& record) const;
   // As parseLine; a selection made for the current column names limits delimited parsing to its columns.
-  bool parseLineSelected(std::u16string_view text, ParsedRecord& record,
-                         const ColumnSelection& selection) const;
+  // `firstHead`, when given, is the application-log head of `text` (one line) as lineHead reads it.
+  bool parseLineSelected(std::u16string_view text, ParsedRecord& record, const ColumnSelection& selection,
+                         const LineHead* firstHead = nullptr) const;
   // Appends the colour spans of one line for the viewer, sorted by start. `markup` carries the markup
   // highlighter from line to line; `scratch` is parsed into.
   void lineSpans(std::u16string_view line, MarkupState& markup, ParsedRecord& scratch,

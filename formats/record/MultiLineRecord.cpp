@@ -31,14 +31,6 @@ bool startsWithAny(std::u16string_view line, std::initializer_list<std::u16strin
                      [&](std::u16string_view p) { return line.starts_with(p); });
 }
 
-bool continuesAppLog(const FormatContext& context, std::u16string_view line) {
-  if (line.empty() || isSpaceOrTab(line[0])) return true;
-  if (context.appLogLayout.count > 0 && matchHeadLayout(line, context.appLogLayout).complete) return false;
-  if (!startsWithTimestamp(line)) return true;
-  if (context.appLogLooseHeader) return false;
-  return !analyzeLineHeader(line, 0).complete;
-}
-
 bool continuesMySqlSlow(std::u16string_view line, std::u16string_view previous) {
   if (line.starts_with(u"# Time:")) return false;
   if (line.starts_with(u"# User@Host:")) return previous.starts_with(u"# Time:");
@@ -113,12 +105,13 @@ FramingLimits recordFramingLimits(const FormatContext& context) {
   return limits;
 }
 
-bool FormatContext::continuesRecord(std::u16string_view line, std::u16string_view previous) const {
+bool FormatContext::continuesRecord(std::u16string_view line, std::u16string_view previous,
+                                    LineHead* head) const {
   switch (kind) {
     case kFormatCri:
       return isPartialCriLine(previous);
     case kFormatAppLog:
-      return continuesAppLog(*this, line);
+      return appLogLineContinues(*this, line, head);
     case kFormatMySqlSlow:
       return continuesMySqlSlow(line, previous);
     case kFormatHttp:
@@ -147,7 +140,8 @@ bool CompiledFormat::isContinuationLine(std::u16string_view line) const {
   return hasStart;
 }
 
-bool parseMultilineRecord(const FormatContext& context, std::u16string_view text, ParsedRecord& record) {
+bool parseMultilineRecord(const FormatContext& context, std::u16string_view text, ParsedRecord& record,
+                          const LineHead* firstHead) {
   record.kind = context.kind;
   record.parsed = false;
   if (text.empty()) return false;
@@ -158,7 +152,7 @@ bool parseMultilineRecord(const FormatContext& context, std::u16string_view text
       record.parsed = parseCriRecord(text, lines, record);
       break;
     case kFormatAppLog:
-      record.parsed = parseAppLogRecord(context, text, lines, record);
+      record.parsed = parseAppLogRecord(context, text, lines, record, firstHead);
       break;
     case kFormatMySqlSlow:
       record.parsed = parseMySqlSlowRecord(text, lines, record);

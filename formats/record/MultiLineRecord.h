@@ -9,6 +9,7 @@
 namespace qv {
 
 struct FormatContext;
+struct LineHead;
 struct ParsedRecord;
 
 inline constexpr std::uint64_t kMaxRecordLines = 2000;
@@ -25,8 +26,10 @@ struct FramingLimits {
 FramingLimits recordFramingLimits(const FormatContext& context);
 
 // Fields of one framed record of the kinds cri, applog, mysql-slow, http and qlik-script-trace. The
-// result is also left in `record.parsed`.
-bool parseMultilineRecord(const FormatContext& context, std::u16string_view text, ParsedRecord& record);
+// result is also left in `record.parsed`. `firstHead`: an application-log head read already (see
+// parseAppLogRecord).
+bool parseMultilineRecord(const FormatContext& context, std::u16string_view text, ParsedRecord& record,
+                          const LineHead* firstHead = nullptr);
 
 // Cuts a run of lines into records under the context's framing and limits: a line that would carry a
 // record past its line or byte limit starts a new one.

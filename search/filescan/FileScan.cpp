@@ -126,6 +126,9 @@ void FileScan::firstStep(ScanContext& context) {
     byteFilter_ = predicate->byteFilter(*format_);
     if (byteFilter_) lookahead_.emplace(*byteFilter_);
   }
+  if (predicate && scanner_.encoding().kind == EncodingKind::Utf8)
+    startNeedles_.needles = recordStartNeedles(*predicate, *format_);
+  if (sequential_ && !startNeedles_.needles.empty()) startLookahead_.emplace(startNeedles_);
   // Twice the reach of one line, so that a refill moves on by at least that much even when the line
   // limit is as large as the buffer would otherwise be.
   if (sequential_) buffer_.resize(2 * std::max<std::uint64_t>(kCacheBlockBytes, lineLimit_ + 2));
@@ -308,6 +311,7 @@ Status FileScan::fillBuffer() {
   bufferStart_ = position_;
   bufferLength_ = got;
   if (lookahead_) lookahead_->reset(std::span(buffer_.data(), bufferLength_));
+  if (startLookahead_) startLookahead_->reset(std::span(buffer_.data(), bufferLength_));
   if (got < want) return makeError(ErrorKind::FileChanged, "FileScan: short read");
   return ok();
 }
@@ -366,7 +370,10 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
       position_ = line.nextStart;
     } else {
       lineBytes_.assign(content.begin(), content.end());
+      if (startLookahead_)
+        startNeedlesInLine_ = startLookahead_->check(offset, offset + content.size()) == Occurrence::all;
       const LineResult result = nextRecord(context, line, budget);
+      startNeedlesInLine_.reset();
       if (result.stop) return result.outcome;
     }
     if (budget == 0) return ScanOutcome::more;

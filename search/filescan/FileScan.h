@@ -25,6 +25,7 @@
 #include "search/predicates/CompiledPredicate.h"
 #include "search/prefilter/NeedleLookahead.h"
 #include "search/prefilter/RecordByteFilter.h"
+#include "search/prefilter/RecordStartNeedles.h"
 #include "search/scan/Scan.h"
 #include "sources/file/ByteSource.h"
 #include "sources/lines/BlockCache.h"
@@ -122,9 +123,11 @@ class FileScan final : public Scan {
   // Offers a matching line to the session's analysis, once per line.
   void offerToAnalysis(ScanContext& context, const LineView& line);
   std::uint64_t byteOfUnit(const LineView& line, std::uint64_t unit);
+  bool lineHoldsStartNeedles() const;
   std::u16string_view firstLineText() const;
   RecordTime recordTime();
-  RecordTime timeOfFirstLine(std::u16string_view text);
+  // `knownHead`: the application-log head of `text`, read already.
+  RecordTime timeOfFirstLine(std::u16string_view text, const LineHead* knownHead = nullptr);
   const ParsedRecord* parsedFirstLine();
 
   std::unique_ptr<ByteSource> source_;
@@ -155,7 +158,13 @@ class FileScan final : public Scan {
   std::uint64_t findLinesSeen_ = 0;
   std::shared_ptr<const RecordByteFilter> byteFilter_;
   std::optional<NeedleLookahead> lookahead_;  // the filter's needles over the buffer
-  std::vector<std::uint8_t> buffer_;          // the sequential path's bytes of [bufferStart_, +bufferLength_)
+  // What a record's first line must hold to be parsed, sought over the sequential buffer as the filter's
+  // needles are; what the lookahead said of the line being assembled, when it was asked.
+  RecordByteFilter startNeedles_;
+  std::optional<NeedleLookahead> startLookahead_;
+  std::optional<bool> startNeedlesInLine_;
+  bool recordRuledOut_ = false;       // the current record's first line lacks one of them
+  std::vector<std::uint8_t> buffer_;  // the sequential path's bytes of [bufferStart_, +bufferLength_)
   std::uint64_t bufferStart_ = 0;
   std::uint64_t bufferLength_ = 0;
 
@@ -171,6 +180,10 @@ class FileScan final : public Scan {
   std::u16string firstLineCopy_;
   bool firstIsCurrent_ = true;
   std::optional<RecordTime> recordTime_;
+  // The application-log heads the framing read complete, of the current line and of the record's first
+  // line (`complete` false when none was read), so that a parse or a record time does not read them again.
+  LineHead lineHead_;
+  LineHead firstHead_;
   ParsedRecord parsed_;  // the first line with every field, for conditions
   bool parsedValid_ = false;
   ParsedRecord timeRecord_;

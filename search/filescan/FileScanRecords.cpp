@@ -22,10 +22,13 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
   const bool restOfCut = previousCut_;
   const bool cut = line.contentEnd == line.nextStart && line.nextStart < dataEnd_;
   bool first = true;
+  lineHead_.complete = false;
+  // A record whose first line lacks the start needles is not parsed: its head is not wanted.
+  const bool holdsStartNeedles = restOfCut || lineHoldsStartNeedles();
   if (restOfCut) {
     first = false;
   } else if (framing_.multiLine && havePrevious_) {
-    first = !format_->continuesRecord(lineText_, previousText_);
+    first = !format_->continuesRecord(lineText_, previousText_, holdsStartNeedles ? &lineHead_ : nullptr);
   }
   if (first) {
     if (!pending_.empty() && !flushPending(context)) return {ScanOutcome::tooExpensive, true};
@@ -33,6 +36,8 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
     // Later lines of the record need its first line; a one-line record is read from the current one.
     firstIsCurrent_ = !(framing_.multiLine || cut || recordScope_);
     if (!firstIsCurrent_) firstLineCopy_ = lineText_;
+    firstHead_ = lineHead_;
+    recordRuledOut_ = !holdsStartNeedles;
     recordTime_.reset();
     parsedValid_ = false;
     ++context.counters[Counter::recordsSearched];
@@ -109,6 +114,11 @@ bool FileScan::simpleQuery(ScanContext& context, TextMatcher& matcher, const Lin
 }
 
 bool FileScan::compoundLine(ScanContext& context, bool firstLine, const LineView& line) {
+  if (recordRuledOut_) {
+    // What the evaluation would give: false, with the line tested.
+    context.regexLimit.noteTested();
+    return true;
+  }
   const CompiledPredicate& predicate = *context.predicate;
   const std::array<std::u16string_view, 1> texts{line.text};
   PredicateCandidate candidate;
@@ -251,20 +261,31 @@ std::uint64_t FileScan::byteOfUnit(const LineView& line, std::uint64_t unit) {
   return unit < offsets_.size() ? line.start + offsets_[unit] : line.contentEnd;
 }
 
+bool FileScan::lineHoldsStartNeedles() const {
+  if (startNeedlesInLine_) return *startNeedlesInLine_;
+  return std::all_of(startNeedles_.needles.begin(), startNeedles_.needles.end(),
+                     [this](const Needle& needle) { return needle.find(lineBytes_).has_value(); });
+}
+
 std::u16string_view FileScan::firstLineText() const {
   return firstIsCurrent_ ? std::u16string_view(lineText_) : std::u16string_view(firstLineCopy_);
 }
 
 RecordTime FileScan::recordTime() {
-  if (!recordTime_) recordTime_ = timeOfFirstLine(firstLineText());
+  if (!recordTime_)
+    recordTime_ = timeOfFirstLine(firstLineText(), firstHead_.complete ? &firstHead_ : nullptr);
   return *recordTime_;
 }
 
-RecordTime FileScan::timeOfFirstLine(std::u16string_view text) {
+RecordTime FileScan::timeOfFirstLine(std::u16string_view text, const LineHead* knownHead) {
   if (format_->kind == kFormatText) return {};
   if (format_->kind == kFormatAppLog) {
-    if (!text.empty() && text.back() == u'\r') text.remove_suffix(1);
-    const LineHead head = format_->lineHead(text);
+    // The head the framing read is of the text as it is: a final CR dropped makes another text.
+    if (!text.empty() && text.back() == u'\r') {
+      text.remove_suffix(1);
+      knownHead = nullptr;
+    }
+    const LineHead head = knownHead ? *knownHead : format_->lineHead(text);
     if (!head.hasTimestamp || head.timestamp.empty()) return {};
     return format_->readTime(text.substr(head.timestamp.begin, head.timestamp.end - head.timestamp.begin));
   }
@@ -274,7 +295,8 @@ RecordTime FileScan::timeOfFirstLine(std::u16string_view text) {
 
 const ParsedRecord* FileScan::parsedFirstLine() {
   if (!parsedValid_) {
-    format_->parseLineSelected(firstLineText(), parsed_, plans_.conditions);
+    format_->parseLineSelected(firstLineText(), parsed_, plans_.conditions,
+                               firstHead_.complete ? &firstHead_ : nullptr);
     parsedValid_ = true;
   }
   return &parsed_;

@@ -7,6 +7,7 @@
 
 #include "core/text/Utf.h"
 #include "formats/families/LayoutLearning.h"
+#include "formats/profile/ColumnSelection.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
 
@@ -120,6 +121,49 @@ TEST(AppLogHeadTest, HeadFieldsByLayoutRoles) {
   ASSERT_NE(second.fieldByRole(SemanticRole::Thread), nullptr);
   EXPECT_EQ(second.fieldByRole(SemanticRole::Thread)->value, u"main");
   EXPECT_EQ(second.fieldByName(u"component")->value, u"com.acme.Svc");
+}
+
+TEST(AppLogHeadTest, TheContinuationTestHandsOnTheHeadItRead) {
+  FormatContext learnt;
+  learnt.kind = kFormatAppLog;
+  learnt.appLogLayout =
+      layoutOf({AppLogTokenKind::Timestamp, AppLogTokenKind::Level, AppLogTokenKind::Bracketed},
+               {AppLogSlot::Timestamp, AppLogSlot::Level, AppLogSlot::Thread});
+  learnt.appLogBracketFields = 1;
+  FormatContext general = learnt;
+  general.appLogLayout = {};
+  const std::u16string_view lines[] = {
+      u"2024-05-01 10:00:00 INFO [main] com.acme.Svc started",     // the layout
+      u"2024-05-01 10:00:00 WARN com.acme.Svc [a] [b] no thread",  // the general analysis
+      u"[2024-05-01 10:00:00] [ERROR] [Billing] [req=7] failed",   // bracketed
+      u"\tat com.acme.Svc.run(Svc.java:10)",                       // a continuation
+      u"2024-05-01 10:00:00 no level here",                        // a continuation
+  };
+  for (const FormatContext* context : {&learnt, &general}) {
+    for (std::u16string_view line : lines) {
+      LineHead head;
+      const bool continues = context->continuesRecord(line, u"", &head);
+      EXPECT_EQ(continues, context->continuesRecord(line, u"")) << toUtf8(line);
+      if (continues) {
+        EXPECT_FALSE(head.complete) << toUtf8(line);
+        continue;
+      }
+      // What lineHead reads, and what a parse gives with the head handed on and without it.
+      const LineHead read = context->lineHead(line);
+      ASSERT_TRUE(head.complete) << toUtf8(line);
+      EXPECT_EQ(head.matchedLayout, read.matchedLayout) << toUtf8(line);
+      ParsedRecord handedOn;
+      ParsedRecord parsed;
+      ASSERT_TRUE(context->parseLineSelected(line, handedOn, ColumnSelection{}, &head));
+      ASSERT_TRUE(context->parseLine(line, parsed));
+      ASSERT_EQ(handedOn.fields.size(), parsed.fields.size()) << toUtf8(line);
+      for (std::size_t i = 0; i < parsed.fields.size(); ++i) {
+        EXPECT_EQ(handedOn.fields[i].name, parsed.fields[i].name) << toUtf8(line);
+        EXPECT_EQ(handedOn.fields[i].valueBegin, parsed.fields[i].valueBegin) << toUtf8(line);
+        EXPECT_EQ(handedOn.fields[i].valueEnd, parsed.fields[i].valueEnd) << toUtf8(line);
+      }
+    }
+  }
 }
 
 TEST(LayoutLearningTest, LearnsTheMostSupportedOrder) {

@@ -105,6 +105,40 @@ TEST(LineRecognisersTest, LineHeaderOfFreeFormLines) {
   EXPECT_FALSE(analyzeLineHeader(u"the ERROR came late").hasLevel);
 }
 
+TEST(LineRecognisersTest, HeaderLevelByWordOrderThenPlace) {
+  struct Case {
+    std::u16string_view line;
+    std::u16string_view level;  // empty: none
+    std::uint32_t begin;
+  };
+  const Case kCases[] = {
+      // A word earlier in the list wins over one earlier in the line.
+      {u"2024-05-01 10:00:00 INFO ERROR x", u"ERROR", 25},
+      {u"2024-05-01 10:00:00 WARN Error x", u"WARN", 20},
+      // An occurrence without a lead or a trail is passed over for a later one, or for a shorter word.
+      {u"2024-05-01 10:00:00 xERROR ERROR x", u"ERROR", 27},
+      {u"2024-05-01 10:00:00 ERRORS ERR x", u"ERR", 27},
+      {u"2024-05-01 10:00:00, Warning  CBS x", u"Warning", 21},
+      {u"2024-05-01 10:00:00 [TRACE] x", u"TRACE", 21},
+      {u"2024-05-01 10:00:00 DEBUG", u"DEBUG", 20},
+      // A level begins by the 48th unit.
+      {u"2024-05-01 10:00:00 abcdefghijklmnopqrstuvwxyz VERBOSE x", u"VERBOSE", 47},
+      {u"2024-05-01 10:00:00 abcdefghijklmnopqrstuvwxyza VERBOSE x", u"", 0},
+      // Complete only with a time at the start, or as a bracketed prefix.
+      {u"[2024-05-01 10:00:00] [ERROR] [Billing] failed", u"ERROR", 23},
+      {u"WARN - disk almost full", u"WARN", 0},
+      {u"up 2024-05-01 10:00:00 INFO x", u"", 0},
+  };
+  for (const auto& c : kCases) {
+    const LineHeader header = analyzeLineHeader(c.line);
+    EXPECT_EQ(lineHeaderComplete(c.line), header.complete) << toUtf8(c.line);
+    EXPECT_EQ(header.hasLevel, !c.level.empty()) << toUtf8(c.line);
+    if (!header.hasLevel || c.level.empty()) continue;
+    EXPECT_EQ(recognisedSpanText(c.line, header.level), c.level) << toUtf8(c.line);
+    EXPECT_EQ(header.level.begin, c.begin) << toUtf8(c.line);
+  }
+}
+
 TEST(LineRecognisersTest, ScriptTraceLineClasses) {
   struct Case {
     std::u16string_view line;

@@ -539,6 +539,99 @@ TEST(FileScanTest, AMatcherFailureOtherThanItsLimitEndsTheSourceIncomplete) {
 namespace qv::scan {
 namespace {
 
+// An application log of about `bytes` bytes: level words in every case, level words in messages and trace
+// lines, thread names with letters whose lower case is ASCII (U+0130, the Kelvin sign), undecodable bytes
+// and CRLF endings.
+std::string makeAppLog(std::size_t bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  const char* levels[] = {"ERROR", "Error", "error", "WARN", "INFO", "DEBUG", "ERR", "FATAL"};
+  const char* threads[] = {"main", "kafka-0",
+                           "\xE2\x84\xAA"
+                           "afka-0",
+                           "\xC4\xB0o-1", "worker-ERROR"};
+  const char* words[] = {"error", "ERROR", "timeout", "ok", "zo\xC3\xAB", "\xFF", "Svc", "rr"};
+  const char* trace[] = {"\tat com.acme.Svc.run(Svc.java:10)", "java.lang.IllegalStateException: ERROR here",
+                         "ERROR without a time", "2024-05-01 10:00:00 no level error", ""};
+  std::string log;
+  int second = 0;
+  while (log.size() < bytes) {
+    log += "2024-05-01 10:" + std::to_string(10 + second / 60) + ":" + std::to_string(10 + second % 50) +
+           ".000 " + levels[random() % std::size(levels)] + " [" + threads[random() % std::size(threads)] +
+           "] com.acme.Svc - ";
+    ++second;
+    const int count = 1 + static_cast<int>(random() % 6);
+    for (int w = 0; w < count; ++w) log += std::string(words[random() % std::size(words)]) + " ";
+    log += random() % 9 == 0 ? "\r\n" : "\n";
+    while (random() % 6 == 0) log += std::string(trace[random() % std::size(trace)]) + "\n";
+  }
+  return log;
+}
+
+TEST(FileScanTest, FieldConditionsOnAnAppLogGiveWhatTheFullEvaluationGives) {
+  const std::string log = makeAppLog(600'000, 11);
+  auto learnt = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 65'536)), FormatContextOptions{}));
+  auto unlearnt = std::make_shared<FormatContext>(*learnt);
+  unlearnt->appLogLayout = {};
+  struct Case {
+    std::u16string_view field;
+    FieldConditionOp op;
+    std::u16string_view value;
+    bool matchCase;
+  };
+  const Case cases[] = {
+      {u"level", FieldConditionOp::Equals, u"error", false},
+      {u"level", FieldConditionOp::Equals, u"ERROR", true},
+      {u"level", FieldConditionOp::NotEquals, u"error", false},
+      {u"severity", FieldConditionOp::Contains, u"RR", false},
+      {u"level", FieldConditionOp::StartsWith, u"er", false},
+      {u"thread", FieldConditionOp::Equals, u"kafka-0", false},
+      {u"thread", FieldConditionOp::EndsWith, u"o-1", false},
+      {u"message", FieldConditionOp::Contains, u"error", false},
+      {u"component", FieldConditionOp::EndsWith, u"Svc", true},
+  };
+  std::uint64_t matched = 0;
+  for (const auto& format : {learnt, unlearnt}) {
+    for (const Case& c : cases) {
+      FieldCondition condition;
+      condition.field = c.field;
+      condition.op = c.op;
+      condition.value = c.value;
+      condition.matchCase = c.matchCase;
+      const PredicateNode alone = PredicateNode::fromCondition(condition, c.matchCase);
+      const PredicateNode dated =
+          PredicateNode::fromCondition({u"timestamp", FieldConditionOp::Exists, u"", false}, false);
+      for (const PredicateNode& node : {alone, PredicateNode::group({alone, dated})}) {
+        for (bool prefilter : {true, false}) {
+          FileScanRun runs[2];
+          for (int way = 0; way < 2; ++way) {
+            ScanContext context;
+            context.slotsLeft = 1'000'000;
+            context.prefilterAllowed = prefilter;
+            // Inside an any group the condition is parsed and tested on every record: the reference.
+            const PredicateNode tested = way == 0 ? node : PredicateNode::anyGroup({node});
+            context.predicate =
+                std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(tested)));
+            auto scan = scanOverBytes(log, {}, format);
+            runs[way] = runFileScan(*scan, context);
+          }
+          const std::string label = toUtf8(c.field) + " " + toUtf8(c.value) + " " + std::to_string(prefilter);
+          EXPECT_EQ(runs[0].outcome, ScanOutcome::done) << label;
+          EXPECT_EQ(hitLineStarts(runs[0]), hitLineStarts(runs[1])) << label;
+          for (Counter counter : {Counter::matches, Counter::linesSearched, Counter::recordsSearched,
+                                  Counter::bytesSearched, Counter::linesPrefiltered}) {
+            EXPECT_EQ(runs[0].totals.counters[counter], runs[1].totals.counters[counter])
+                << label << " counter " << static_cast<int>(counter);
+          }
+          matched += runs[0].totals.counters[Counter::matches];
+          EXPECT_GT(runs[0].totals.counters[Counter::matches], 0u) << label;
+        }
+      }
+    }
+  }
+  EXPECT_GT(matched, 1000u);
+}
+
 TEST(FileScanTest, AFieldConditionOnADelimitedFileParsesOnlyItsColumns) {
   const std::string csv =
       "time,level,status,message\n"

@@ -1,0 +1,60 @@
+#include "search/prefilter/RecordStartNeedles.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/text/Utf.h"
+#include "formats/profile/FormatContext.h"
+#include "search/matchers/AsciiCommonness.h"
+#include "search/predicates/CompiledPredicate.h"
+
+namespace qv {
+
+namespace {
+
+using StartNode = CompiledPredicate::Node;
+
+// Lower-casing without case maps U+0130 to "i" and the Kelvin sign to "k": a value with either letter
+// may be met by text whose bytes do not hold it.
+bool foldsOnlyFromAscii(std::u16string_view value) {
+  for (char16_t c : value) {
+    const char16_t lower = lowerAsciiLetter(c);
+    if (lower == u'i' || lower == u'k') return false;
+  }
+  return true;
+}
+
+// The value a field condition's field must contain, as it must appear in the line's bytes.
+std::optional<Needle> startNeedleOf(const StartNode& node) {
+  const FieldCondition& condition = node.condition;
+  const bool containsValue =
+      condition.op == FieldConditionOp::Equals || condition.op == FieldConditionOp::Contains ||
+      condition.op == FieldConditionOp::StartsWith || condition.op == FieldConditionOp::EndsWith;
+  if (!containsValue || condition.value.empty() || !isAsciiText(condition.value)) return std::nullopt;
+  if (!condition.matchCase && !foldsOnlyFromAscii(condition.value)) return std::nullopt;
+  const std::string bytes = toUtf8(condition.value);
+  return Needle({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, !condition.matchCase);
+}
+
+}  // namespace
+
+std::vector<Needle> recordStartNeedles(const CompiledPredicate& predicate, const FormatContext& format) {
+  std::vector<Needle> needles;
+  // Every field of an application log's first line is a slice of it, with no second text.
+  if (!predicate.root || format.kind != kFormatAppLog) return needles;
+  const StartNode& root = *predicate.root;
+  const std::span<const StartNode> conditions = root.kind == PredicateKind::all
+                                                    ? std::span<const StartNode>(root.children)
+                                                    : std::span<const StartNode>(&root, 1);
+  for (const StartNode& node : conditions) {
+    // Another kind of condition may count failures or undated records on lines a needle would skip.
+    if (node.kind != PredicateKind::field) return {};
+  }
+  for (const StartNode& node : conditions) {
+    if (auto needle = startNeedleOf(node)) needles.push_back(std::move(*needle));
+  }
+  return needles;
+}
+
+}  // namespace qv
