@@ -1,12 +1,35 @@
 // Live views turned into transfer descriptors, and the layout into a snapshot of them.
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 
 #include "documents/live/CompareFileIdentity.h"
 #include "workspace/model/LastPathPart.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv {
+namespace {
+
+void describeEventView(const ViewState& view, const EventLogSession& document,
+                       ViewTransferDescriptor& descriptor) {
+  descriptor.kind = ViewKind::EventLog;
+  EventLogViewState& events = descriptor.events;
+  events.source = eventLogSourceUri(document.source());
+  events.history = document.options().history;
+  events.filter = document.options().filter;
+  events.monitor = document.options().monitoring || document.source().kind == EventLogSourceKind::LogFile;
+  events.paused = view.paused == FollowState::Paused;
+  if (!events.paused || view.selectedRow < 0 || view.eventGeneration != document.generation()) return;
+  const EventRowsShared& rows = *document.rows();
+  std::shared_lock lock(rows.lock);
+  if (const auto slot = rows.slotOf(static_cast<std::uint64_t>(view.selectedRow))) {
+    const EventRow& row = rows.row(*slot);
+    if (row.isEvent()) events.selectedRecord = row.recordId;
+  }
+}
+
+}  // namespace
 
 Result<ViewTransferDescriptor> Workspace::describeView(std::uint32_t viewId) const {
   const ViewState* view = findView(viewId);
@@ -15,7 +38,12 @@ Result<ViewTransferDescriptor> Workspace::describeView(std::uint32_t viewId) con
   descriptor.sourceView = viewId;
   descriptor.caption = displayNameOf(viewId);
   const DocumentSession* session = findEntryById(view->documentId);
-  if (!session) return makeError(ErrorKind::Unsupported, "view kind");
+  if (!session) {
+    const EventLogSession* document = findEntry(view->documentId);
+    if (!document) return makeError(ErrorKind::Unsupported, "view kind");
+    describeEventView(*view, *document, descriptor);
+    return descriptor;
+  }
   if (session->options().archiveMember) return makeError(ErrorKind::Unsupported, "an archive entry's tab");
 
   descriptor.kind = ViewKind::File;
