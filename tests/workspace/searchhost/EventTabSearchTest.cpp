@@ -8,6 +8,7 @@
 #include "core/text/Utf.h"
 #include "search/analysis/AnalysisRequest.h"
 #include "search/analysis/SessionAnalysis.h"
+#include "support/FinishedSearch.h"
 #include "support/SearchSources.h"
 #include "workspace/model/EventDocumentFixture.h"
 
@@ -16,17 +17,31 @@ namespace {
 
 class EventTabSearchTest : public test::EventDocumentFixture {
  protected:
-  // Pumps as the main frame would until the session has ended.
   std::shared_ptr<SearchSession> finished(std::uint64_t id) {
-    SearchService& service = workspace_->searchService();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto session = service.findSession(id);
-    while (session && session->isRunning() && std::chrono::steady_clock::now() < deadline) {
-      service.pump();
+    return test::finishedSearch(workspace_->searchService(), id);
+  }
+
+  // Analyzes the stored hits of the session by their events' provider; the finished snapshot.
+  std::optional<AnalysisSnapshot> analyzedByProvider(std::uint64_t sessionId) {
+    std::u16string error;
+    const std::uint64_t analysis =
+        workspace_->searchService().startAnalysis(sessionId, byProvider(), &error, {});
+    EXPECT_NE(analysis, 0u) << toUtf8(error);
+    std::optional<AnalysisSnapshot> snapshot;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((!snapshot || !snapshot->finished) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      snapshot = workspace_->searchService().analysisTaskSnapshot(analysis);
     }
-    service.pump();
-    return session;
+    return snapshot && snapshot->finished ? snapshot : std::nullopt;
+  }
+
+  static AnalysisRequest byProvider() {
+    AnalysisRequest request;
+    AnalysisKey key;
+    key.mapping.field = u"Provider";
+    request.groupBy.push_back(key);
+    return request;
   }
 
   std::uint32_t openQuietTab() {
@@ -64,21 +79,8 @@ TEST_F(EventTabSearchTest, ASearchOfTheOpenSourcesCoversAnOpenEventLog) {
   EXPECT_EQ(session->ledger->targets().at(0).outcome, ScopeOutcome::searched);
 
   // The stored hits are read again from the tab to group them by a field of the event.
-  AnalysisRequest byProvider;
-  AnalysisKey key;
-  key.mapping.field = u"Provider";
-  byProvider.groupBy.push_back(key);
-  std::u16string error;
-  const std::uint64_t analysis =
-      workspace_->searchService().startAnalysis(started.session, byProvider, &error, {});
-  ASSERT_NE(analysis, 0u) << toUtf8(error);
-  std::optional<AnalysisSnapshot> snapshot;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while ((!snapshot || !snapshot->finished) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    snapshot = workspace_->searchService().analysisTaskSnapshot(analysis);
-  }
-  ASSERT_TRUE(snapshot && snapshot->finished);
+  const std::optional<AnalysisSnapshot> snapshot = analyzedByProvider(started.session);
+  ASSERT_TRUE(snapshot);
   EXPECT_EQ(snapshot->unreadable, 0u);
   EXPECT_EQ(snapshot->result.rowsSeen, 3u);
   EXPECT_EQ(snapshot->result.groupCount, 1u) << "3, 19 and 35 all come from provider 3 of 8";
@@ -88,11 +90,7 @@ TEST_F(EventTabSearchTest, ASearchThatAnalyzesAsItSearchesCountsTheEventsItMatch
   openQuietTab();
   SearchRequest request;
   request.query.text = std::u16string(kWorkerThree);
-  AnalysisRequest byProvider;
-  AnalysisKey key;
-  key.mapping.field = u"Provider";
-  byProvider.groupBy.push_back(key);
-  const SearchService::Started started = workspace_->searchService().startSearch(request, byProvider);
+  const SearchService::Started started = workspace_->searchService().startSearch(request, byProvider());
   ASSERT_NE(started.session, 0u) << toUtf8(started.message);
   const auto session = finished(started.session);
   ASSERT_TRUE(session && session->analysis);
@@ -122,21 +120,8 @@ TEST_F(EventTabSearchTest, AnEventLogTabThatChangedSinceTheSearchCannotBeAnalyze
   document.restart();
   ASSERT_TRUE(pollUntil(documentId, [&] { return document.generation() != searched; }));
 
-  AnalysisRequest byProvider;
-  AnalysisKey key;
-  key.mapping.field = u"Provider";
-  byProvider.groupBy.push_back(key);
-  std::u16string error;
-  const std::uint64_t analysis =
-      workspace_->searchService().startAnalysis(started.session, byProvider, &error, {});
-  ASSERT_NE(analysis, 0u) << toUtf8(error);
-  std::optional<AnalysisSnapshot> snapshot;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while ((!snapshot || !snapshot->finished) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    snapshot = workspace_->searchService().analysisTaskSnapshot(analysis);
-  }
-  ASSERT_TRUE(snapshot && snapshot->finished);
+  const std::optional<AnalysisSnapshot> snapshot = analyzedByProvider(started.session);
+  ASSERT_TRUE(snapshot);
   EXPECT_EQ(snapshot->unreadable, 3u) << "the reloaded tab no longer holds the events searched";
 }
 
