@@ -33,6 +33,8 @@ class EventDocumentFixture : public ::testing::Test {
     workspace_ = std::make_unique<Workspace>(settings_, first_, second_, std::move(callbacks));
     workspace_->setEventChannelFactory(openEventLogChannel);
   }
+  // The readers notify until their documents go: the workspace goes before what the callback uses.
+  ~EventDocumentFixture() override { workspace_.reset(); }
 
   static SourceDescriptor eventSource(std::u16string_view channel = kQuietSyntheticChannel) {
     SourceDescriptor source;
