@@ -27,6 +27,7 @@
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsText.h"
 #include "core/tasks/TaskExecutor.h"
+#include "eventlog/synthetic/EventChannelFactory.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -164,6 +165,7 @@ void CMainFrame::createServices() {
   };
   workspace_ =
       std::make_unique<Workspace>(settings_, *backgroundExecutor_, *normalExecutor_, std::move(callbacks));
+  workspace_->setEventChannelFactory(openEventLogChannel);
   workspace_->searchService().setJobList(&jobList_);
   workspace_->searchService().pinnedRedactor = makeBuiltinRuleSetRedactor;
   archiveHost_ = std::make_unique<FrameArchiveHost>(*this);

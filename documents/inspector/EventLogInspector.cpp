@@ -137,7 +137,7 @@ void addLossRows(InspectorSection& section, const EventLogInspectorStatistics& s
   if (stats.reconnects > 0) section.add(u"Reconnects", formatThousands(stats.reconnects));
 }
 
-InspectorSection eventsSection(const EventLogDocumentState& document, const EventLogViewState& view) {
+InspectorSection eventsSection(const EventLogDocumentState& document, const EventInspectorView& view) {
   const EventLogInspectorStatistics& stats = document.statistics;
   InspectorSection section;
   section.id = InspectorSectionId::Live;
@@ -192,7 +192,7 @@ void addEventSummaryRows(InspectorSection& section, const SelectedEventRow& even
   section.addNote(event.reading ? std::u16string(u"Reading the event\u2026") : event.text);
 }
 
-InspectorSection eventSection(const EventLogViewState& view) {
+InspectorSection eventSection(const EventInspectorView& view) {
   InspectorSection section;
   section.id = InspectorSectionId::Record;
   section.title = u"Event";
@@ -238,7 +238,7 @@ std::u16string_view eventLogStateText(EventLogState state) {
   return {};
 }
 
-InspectorModel buildEventLogInspector(const EventLogDocumentState& document, const EventLogViewState& view,
+InspectorModel buildEventLogInspector(const EventLogDocumentState& document, const EventInspectorView& view,
                                       std::int64_t now) {
   InspectorModel model;
   model.hasDocument = 1;

@@ -89,7 +89,8 @@ struct SelectedEventRow {
   const EventPresentation* presentation = nullptr;  // null until its fields are parsed
 };
 
-struct EventLogViewState {
+// What the Inspector shows of one event-log view (not its saved state, which is EventLogViewState).
+struct EventInspectorView {
   std::uint32_t viewId = 0;
   bool paused = false;
   std::optional<std::uint64_t> rowsAfterPause;  // unknown when the pause row is not known
@@ -100,7 +101,7 @@ struct EventLogViewState {
 // "OPENING", "LIVE", "ACCESS DENIED" ...
 std::u16string_view eventLogStateText(EventLogState state);
 
-InspectorModel buildEventLogInspector(const EventLogDocumentState& document, const EventLogViewState& view,
+InspectorModel buildEventLogInspector(const EventLogDocumentState& document, const EventInspectorView& view,
                                       std::int64_t now);
 
 }  // namespace qv

@@ -23,7 +23,7 @@ void addContextField(RecordSnapshot& snapshot, std::u16string_view name, std::u1
 
 }  // namespace
 
-RecordSnapshot buildEventRecordContext(const EventLogDocumentState& document, const EventLogViewState& view,
+RecordSnapshot buildEventRecordContext(const EventLogDocumentState& document, const EventInspectorView& view,
                                        std::uint64_t rowGeneration, std::uint64_t shownGeneration) {
   RecordSnapshot snapshot;
   snapshot.isEvent = true;

@@ -9,7 +9,7 @@
 namespace qv {
 
 // `rowGeneration` is the document's row generation now, `shownGeneration` the one the view last showed.
-RecordSnapshot buildEventRecordContext(const EventLogDocumentState& document, const EventLogViewState& view,
+RecordSnapshot buildEventRecordContext(const EventLogDocumentState& document, const EventInspectorView& view,
                                        std::uint64_t rowGeneration, std::uint64_t shownGeneration);
 
 }  // namespace qv

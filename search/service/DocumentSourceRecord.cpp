@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "documents/session/DocumentSession.h"
+#include "search/service/ISearchWorkspace.h"
 
 namespace qv {
 
@@ -23,6 +24,17 @@ SourceRecord documentSourceRecord(const DocumentSession& document, std::u16strin
     record.archiveKind = member->kind;
     record.containerIdentity = member->identity;
   }
+  return record;
+}
+
+SourceRecord eventTabSourceRecord(const SearchEventTab& tab, std::uint32_t mask) {
+  SourceRecord record;
+  record.documentId = tab.documentId;
+  record.event = true;
+  record.displayName = tab.displayName;
+  record.path = tab.address;
+  record.contentGeneration = tab.generation;
+  record.sourcesMask = mask;
   return record;
 }
 

@@ -15,10 +15,12 @@
 #include "formats/catalogue/FormatReference.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "search/analysis/SessionAnalysis.h"
+#include "search/analysis/SessionEventFeed.h"
 #include "search/analysis/ValidateAnalysisRequest.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/describe/RequestDescription.h"
+#include "search/eventscan/EventScan.h"
 #include "search/filescan/FileScan.h"
 #include "search/filesearch/FileSearchService.h"
 #include "search/folderscan/FolderRoot.h"
@@ -309,6 +311,22 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     fileScan->setSourceBits(mask);
     scopeBytes += document->size();
     job->scans.push_back(std::move(fileScan));
+  }
+
+  if (workspace) {
+    for (SearchEventTab& tab : workspace->eventTabs()) {
+      const std::uint32_t mask = sourceMaskOf(definition, roots, tab.address, u"");
+      if (mask == 0) continue;
+      const std::int32_t index = session->storage->addSource(eventTabSourceRecord(tab, mask));
+      session->ledger->markInScope(index);
+      auto eventScan = std::make_unique<scan::EventScan>(
+          std::move(tab.rows), tab.generation, std::move(tab.requestMessages), tab.rowsLeftByPausedViews,
+          index, mask, std::move(tab.displayName));
+      if (session->analysis)
+        eventScan->setAnalysis(std::make_shared<SessionEventFeed>(session->analysis),
+                               context.analysisNeedsFields);
+      job->scans.push_back(std::move(eventScan));
+    }
   }
 
   if (!roots.empty()) {

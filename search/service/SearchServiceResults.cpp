@@ -26,6 +26,7 @@
 #include "search/reread/RecordReopener.h"
 #include "search/results/SavedSessionSnapshot.h"
 #include "search/service/SearchService.h"
+#include "search/service/TabEventReader.h"
 
 namespace qv {
 namespace {
@@ -460,6 +461,8 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
   if (!aggregation->keyNames().empty() || aggregation->hasNumber()) {
     inputs.sources = refineSourcesOf(*session->storage, workspace);
     inputs.reopener = std::make_shared<RecordReopener>(session->storage->sources(), ProbeOptions{});
+    inputs.events = std::make_shared<TabEventReader>(
+        session->storage->sources(), workspace ? workspace->eventTabs() : std::vector<SearchEventTab>{});
   }
   inputs.localToUtc = analysisLocalToUtc;
   inputs.changed = notifier;

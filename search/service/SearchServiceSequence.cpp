@@ -120,6 +120,22 @@ SearchService::Started SearchService::launchSequence(std::shared_ptr<Session> se
     undatedNotes.push_back(undatedFormatNote(file.format.get()));
     job->files.push_back(std::move(file));
   }
+  if (workspace) {
+    for (SearchEventTab& tab : workspace->eventTabs()) {
+      const std::uint32_t mask = sourceMaskOf(definition, job->folderRoots, tab.address, u"");
+      if (mask == 0) continue;
+      SequenceJob::EventSource event;
+      event.ledgerIndex = session->storage->addSource(eventTabSourceRecord(tab, mask));
+      session->ledger->markInScope(event.ledgerIndex);
+      event.state = std::move(tab.rows);
+      event.generation = tab.generation;
+      event.request = std::move(tab.requestMessages);
+      event.rowsLeftByPausedView = tab.rowsLeftByPausedViews;
+      event.mask = mask;
+      event.name = std::move(tab.displayName);
+      job->events.push_back(std::move(event));
+    }
+  }
   job->skipReparsePoints = session->request.requester == SearchRequest::Requester::aiClient;
   job->accessFilter = session->request.accessFilter;
   job->folderLimits = folderLimits;

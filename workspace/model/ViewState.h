@@ -54,9 +54,12 @@ struct ViewState {
   std::uint64_t targetData = 0;
   // The view's drawn lines and selection must be built again (the document was read again).
   bool stale = false;
-  // Event-log part.
+  // Event-log part: the document generation the view was built from and the selected row's sequence.
+  // A paused event view's pause mark is the first row it held (all ones: none) and, in pausePoint, the
+  // rows the document had received, both counted from the document's start.
   std::uint64_t eventGeneration = 0;
   std::int64_t selectedRow = -1;
+  std::uint64_t eventPauseFirst = ~std::uint64_t{0};
   // Metrics part.
   MetricsViewState metrics;
   bool seriesManaged = false;

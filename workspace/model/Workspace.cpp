@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "documents/live/CompareFileIdentity.h"
+#include "eventlog/channel/OpenEventChannel.h"
 #include "sources/file/FileIdentity.h"
 #include "sources/file/PathHelpers.h"
 #include "workspace/searchhost/WorkspaceSearchHost.h"
@@ -32,7 +33,8 @@ Workspace::Workspace(const Settings& settings, TaskExecutor& firstExecutor, Task
       onViewJobProgress_(whileAlive(alive_, std::move(callbacks.viewJobProgress))),
       onEventDocumentChanged_(whileAlive(alive_, std::move(callbacks.eventDocumentChanged))),
       onSearchesChanged_(whileAlive(alive_, std::move(callbacks.searchesChanged))),
-      onMetricsChanged_(whileAlive(alive_, std::move(callbacks.metricsChanged))) {
+      onMetricsChanged_(whileAlive(alive_, std::move(callbacks.metricsChanged))),
+      eventChannelFactory_(os::openEventChannel) {
   activePaneId_ = layout_.firstPaneId();
   searchHost_ = std::make_unique<WorkspaceSearchHost>(*this);
   searchService_ = std::make_unique<SearchService>(searchHost_.get(), &firstExecutor_, onSearchesChanged_);
@@ -49,6 +51,8 @@ Workspace::~Workspace() {
   countJobs_.clear();
   findJobs_.clear();
   views_.clear();
+  eventChannelFactory_ = nullptr;
+  eventDocuments_.clear();
   for (auto& [id, session] : fileDocuments_) session->teardown();
   fileDocuments_.clear();
 }
@@ -64,6 +68,8 @@ void Workspace::stop() {
   // The sessions' jobs see the flag at their next step; the sessions are torn down when they close.
   for (auto& [id, session] : fileDocuments_)
     if (session->job()) session->job()->stop->store(true, std::memory_order_release);
+  // An event-log document stops its reader only by going; its views stay until they close.
+  eventCloseMs_ = closeEventDocuments();
 }
 
 std::uint64_t Workspace::shutdown() {
@@ -73,7 +79,7 @@ std::uint64_t Workspace::shutdown() {
   countJobs_.clear();
   countOrder_.clear();
   state_ = State::Stopped;
-  return 0;
+  return eventCloseMs_;
 }
 
 DocumentSession* Workspace::findEntryById(std::uint32_t documentId) const {
@@ -138,6 +144,7 @@ DocumentSession* Workspace::sessionByPath(std::u16string_view key) const {
 std::uint64_t Workspace::estimatedMemoryBytes() const {
   std::uint64_t bytes = 0;
   for (const auto& [id, session] : fileDocuments_) bytes += session->memoryUse();
+  for (const auto& [id, document] : eventDocuments_) bytes += document->memoryEstimate();
   return bytes;
 }
 
@@ -227,16 +234,12 @@ Result<WorkspaceOpenResult> Workspace::attachSource(const SourceDescriptor& sour
     if (source.counterPaths.empty()) return makeError(ErrorKind::InvalidArgument, "metric source");
     return makeError(ErrorKind::Unsupported, "metrics documents");
   }
-  if (eventLogReach(source.eventSource) == EventLogReach::RemoteChannel)
-    return makeError(ErrorKind::Unsupported, "remote event logs");
-  const bool named = source.eventSource.kind == EventLogSourceKind::LogFile
-                         ? !source.eventSource.path.empty()
-                         : !source.eventSource.channel.empty();
-  if (!named) return makeError(ErrorKind::InvalidArgument, "event source");
-  return makeError(ErrorKind::Unsupported, "event-log documents");
+  return attachEventLog(source, options);
 }
 
 void Workspace::removeDocument(std::uint32_t documentId) {
+  // An event-log document's destruction joins its reader.
+  if (eventDocuments_.erase(documentId) != 0) return;
   const auto it = fileDocuments_.find(documentId);
   if (it == fileDocuments_.end()) return;
   it->second->teardown();

@@ -5,8 +5,8 @@
 // destroyed on the window thread. Background work reaches the window only through the callbacks, which
 // stay silent once the workspace stops.
 //
-// Event-log and metrics documents are kinds of the model, but their documents are not built yet:
-// opening one fails as unsupported and no view of them exists.
+// Metrics documents are a kind of the model, but their documents are not built yet: opening one fails
+// as unsupported and no view of them exists.
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "core/base/Result.h"
 #include "core/settings/Settings.h"
 #include "documents/session/DocumentSession.h"
+#include "eventlog/session/EventLogSession.h"
 #include "search/service/SearchService.h"
 #include "workspace/jobs/ViewJobs.h"
 #include "workspace/layout/LayoutTree.h"
@@ -59,8 +60,7 @@ class Workspace {
 
   // After it every open fails with "workspace stopping" and no callback leaves the workspace.
   void stop();
-  // stop, then everything that runs ends; gives the milliseconds spent closing event logs (none are
-  // open while event-log documents are not built, so 0).
+  // stop, then everything that runs ends; gives the milliseconds spent closing event logs.
   std::uint64_t shutdown();
   State state() const { return state_; }
 
@@ -76,14 +76,25 @@ class Workspace {
   // The searches of the window; `searchesChanged` is its notifier, and the window thread then pumps it.
   SearchService& searchService() { return *searchService_; }
 
+  // How event-log documents reach their channels; the owner hands in its factory before opening any.
+  void setEventChannelFactory(EventChannelFactory factory) { eventChannelFactory_ = std::move(factory); }
+
   // Lookups; none changes anything.
   DocumentSession* findEntryById(std::uint32_t documentId) const;
+  // The event-log document of that id, or null.
+  EventLogSession* findEntry(std::uint32_t documentId) const;
+  DocumentKind documentKind(std::uint32_t documentId) const;
   ViewState* findView(std::uint32_t viewId);
   const ViewState* findView(std::uint32_t viewId) const;
   ViewState* activeView();
   std::u16string displayNameOf(std::uint32_t viewId) const;
   std::vector<std::uint32_t> viewsOfDocument(std::uint32_t documentId) const;
   std::vector<std::uint32_t> fileDocumentIds() const;
+  std::vector<std::uint32_t> eventDocumentIds() const;
+  // The lowest id of an open event-log document of the same source.
+  std::optional<std::uint32_t> findEventSource(const EventLogSource& source) const;
+  // The most rows a paused view of the event-log document held that have left it since; 0 when none.
+  std::uint64_t rowsLeftByPausedViews(std::uint32_t documentId) const;
   std::optional<std::uint32_t> findDocumentByIdentity(const FileIdentity& identity) const;
   // The lowest id whose path equals `path` and that shows no archive entry.
   std::optional<std::uint32_t> findOpenDocument(std::u16string_view path) const;
@@ -187,6 +198,9 @@ class Workspace {
   std::uint32_t targetPane(const OpenOptions& options) const;
   WorkspaceOpenResult showDocument(std::uint32_t documentId, const OpenOptions& options);
   WorkspaceOpenResult storeSession(std::unique_ptr<DocumentSession> session, const OpenOptions& options);
+  Result<WorkspaceOpenResult> attachEventLog(const SourceDescriptor& source, const OpenOptions& options);
+  // Joins every event-log reader; gives the milliseconds it took.
+  std::uint64_t closeEventDocuments();
   void removeDocument(std::uint32_t documentId);
   void finishFoundMatch(ViewState& view, const DocumentSession& session, const SearchJob& job);
   bool countCovers(std::uint32_t viewId, const DocumentSession& session, std::uint64_t position) const;
@@ -205,6 +219,9 @@ class Workspace {
   std::function<void()> onMetricsChanged_;
   LayoutTree layout_;
   std::map<std::uint32_t, std::unique_ptr<DocumentSession>> fileDocuments_;
+  std::map<std::uint32_t, std::unique_ptr<EventLogSession>> eventDocuments_;
+  EventChannelFactory eventChannelFactory_;
+  std::uint64_t eventCloseMs_ = 0;
   std::map<std::uint32_t, std::unique_ptr<ViewState>> views_;
   std::map<std::uint32_t, std::u16string> displayNames_;
   // How each file document was asked to be refreshed, when not the default; the session keeps no mode.

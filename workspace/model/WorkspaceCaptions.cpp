@@ -1,4 +1,5 @@
-// The captions of the tabs: file names told apart by their folders, archive entries with their archive.
+// The captions of the tabs: file names told apart by their folders, archive entries with their archive,
+// event logs by their channel or file.
 
 #include <algorithm>
 
@@ -33,6 +34,10 @@ void Workspace::refreshDisplayNames() {
   std::vector<std::u16string> paths;
   std::vector<std::pair<std::uint32_t, std::size_t>> fileViews;  // view id, index into paths
   for (const auto& [viewId, view] : views_) {
+    if (const EventLogSession* document = findEntry(view->documentId)) {
+      names[viewId] = eventChannelDisplayName(document->source());
+      continue;
+    }
     const DocumentSession* session = findEntryById(view->documentId);
     if (!session) continue;
     if (const auto& member = session->options().archiveMember) {

@@ -1,6 +1,8 @@
 // Live views turned into transfer descriptors, and the layout into a snapshot of them.
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "documents/current/CurrentRecord.h"
@@ -31,6 +33,24 @@ std::optional<TimePosition> recordTimeAtCaret(DocumentSession& session, std::uin
   return TimePosition{static_cast<std::uint8_t>(record->time.kind), record->time.ticks};
 }
 
+void describeEventView(const ViewState& view, const EventLogSession& document,
+                       ViewTransferDescriptor& descriptor) {
+  descriptor.kind = ViewKind::EventLog;
+  EventLogViewState& events = descriptor.events;
+  events.source = eventLogSourceUri(document.source());
+  events.history = document.options().history;
+  events.filter = document.options().filter;
+  events.monitor = document.options().monitoring || document.source().kind == EventLogSourceKind::LogFile;
+  events.paused = view.paused == FollowState::Paused;
+  if (!events.paused || view.selectedRow < 0 || view.eventGeneration != document.generation()) return;
+  const EventRowsShared& rows = *document.rows();
+  std::shared_lock lock(rows.lock);
+  if (const auto slot = rows.slotOf(static_cast<std::uint64_t>(view.selectedRow))) {
+    const EventRow& row = rows.row(*slot);
+    if (row.isEvent()) events.selectedRecord = row.recordId;
+  }
+}
+
 }  // namespace
 
 Result<ViewTransferDescriptor> Workspace::describeView(std::uint32_t viewId) const {
@@ -40,7 +60,12 @@ Result<ViewTransferDescriptor> Workspace::describeView(std::uint32_t viewId) con
   descriptor.sourceView = viewId;
   descriptor.caption = displayNameOf(viewId);
   DocumentSession* session = findEntryById(view->documentId);
-  if (!session) return makeError(ErrorKind::Unsupported, "view kind");
+  if (!session) {
+    const EventLogSession* document = findEntry(view->documentId);
+    if (!document) return makeError(ErrorKind::Unsupported, "view kind");
+    describeEventView(*view, *document, descriptor);
+    return descriptor;
+  }
   if (session->options().archiveMember) return makeError(ErrorKind::Unsupported, "an archive entry's tab");
 
   descriptor.kind = ViewKind::File;

@@ -3,6 +3,8 @@
 #include "workspace/model/Workspace.h"
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 
 #include "core/base/Format.h"
 #include "workspace/file/WorkspaceFile.h"
@@ -45,6 +47,16 @@ std::uint32_t Workspace::createViewState(std::uint32_t documentId, std::uint32_t
       view->paused = FollowState::Paused;
       view->pausePoint = session->size();
     }
+  } else if (const EventLogSession* document = findEntry(documentId)) {
+    view->eventGeneration = document->generation();
+    if (startPaused) {
+      // Paused at the newest row read so far: the rows received until now are the ones it holds.
+      const EventRowsShared& rows = *document->rows();
+      std::shared_lock lock(rows.lock);
+      view->paused = FollowState::Paused;
+      view->pausePoint = rows.nextSequence();
+      view->eventPauseFirst = rows.firstSequence();
+    }
   }
   const std::uint32_t viewId = view->viewId;
   views_.emplace(viewId, std::move(view));
@@ -56,7 +68,8 @@ std::uint32_t Workspace::createViewState(std::uint32_t documentId, std::uint32_t
 }
 
 std::optional<std::uint32_t> Workspace::addView(std::uint32_t documentId, std::uint32_t paneId) {
-  if (!layout_.findPane(paneId) || !findEntryById(documentId) || tabRefusal()) return std::nullopt;
+  if (!layout_.findPane(paneId) || (!findEntryById(documentId) && !findEntry(documentId)) || tabRefusal())
+    return std::nullopt;
   return createViewState(documentId, paneId, false);
 }
 
@@ -94,6 +107,7 @@ std::optional<std::uint32_t> Workspace::splitView(std::uint32_t viewId, std::uin
   copy.anchor = old->caret;
   copy.eventGeneration = old->eventGeneration;
   copy.selectedRow = old->selectedRow;
+  copy.eventPauseFirst = old->eventPauseFirst;
   copy.metrics = old->metrics;
   return copyId;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The workspace as the search service reads it: the open file documents in the workspace's order and
-// the installed custom formats. Window thread only, like the workspace.
+// The workspace as the search service reads it: the open file documents and event-log documents in the
+// workspace's order and the installed custom formats. Window thread only, like the workspace.
 
 #include "search/service/ISearchWorkspace.h"
 
@@ -14,6 +14,7 @@ class WorkspaceSearchHost final : public ISearchWorkspace {
 
   std::vector<std::uint32_t> allDocumentIds() const override;
   DocumentSession* findEntryById(std::uint32_t documentId) const override;
+  std::vector<SearchEventTab> eventTabs() const override;
   std::shared_ptr<const CustomFormatStore> customFormats() const override;
 
  private:

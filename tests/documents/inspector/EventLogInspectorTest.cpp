@@ -56,12 +56,12 @@ TEST(EventLogInspectorTest, LiveChannelHeaderAndModes) {
     document.options.mode = c.mode;
     document.options.lastEvents = c.lastEvents;
     document.options.followLive = c.followLive;
-    InspectorModel model = buildEventLogInspector(document, EventLogViewState{}, 0);
+    InspectorModel model = buildEventLogInspector(document, EventInspectorView{}, 0);
     EXPECT_EQ(eventValueOf(model, InspectorSectionId::File, u"Mode"), c.text);
   }
 
   EventLogDocumentState document = liveChannel();
-  EventLogViewState view;
+  EventInspectorView view;
   view.viewId = 3;
   InspectorModel model = buildEventLogInspector(document, view, 0);
   EXPECT_EQ(model.name, u"System");
@@ -87,7 +87,7 @@ TEST(EventLogInspectorTest, SavedLogHasNoLiveRows) {
   document.options.followLive = true;
   document.state = EventLogState::AccessDenied;
   document.detail = u"The file cannot be read.";
-  EventLogViewState view;
+  EventInspectorView view;
   view.paused = true;
   InspectorModel model = buildEventLogInspector(document, view, 0);
   EXPECT_EQ(eventValueOf(model, InspectorSectionId::File, u"File"), "/cases/host1/System.evtx");
@@ -117,7 +117,7 @@ TEST(EventLogInspectorTest, LossesAndLoad) {
   stats.latencyP99Ms = 10;
   stats.droppedEvents = 3;
   stats.olderRowsLeft = 40;
-  EventLogViewState view;
+  EventInspectorView view;
   view.paused = true;
   view.rowsAfterPause = 77;
   view.heldRowsLeft = 5;
@@ -147,7 +147,7 @@ TEST(EventLogInspectorTest, SelectedEventRows) {
   event.recordId = 9001;
   event.level = 2;
   event.presentation = &presentation;
-  EventLogViewState view;
+  EventInspectorView view;
   view.selected = event;
   InspectorModel model = buildEventLogInspector(liveChannel(), view, 0);
   const InspectorSection* section = model.section(InspectorSectionId::Record);

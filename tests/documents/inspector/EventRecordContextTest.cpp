@@ -16,7 +16,7 @@ EventLogDocumentState systemLog() {
 }
 
 TEST(EventRecordContextTest, NoEventOrAMarkerIsAnError) {
-  EventLogViewState view;
+  EventInspectorView view;
   RecordSnapshot none = buildEventRecordContext(systemLog(), view, 4, 4);
   EXPECT_TRUE(none.isEvent);
   EXPECT_FALSE(none.ok);
@@ -32,7 +32,7 @@ TEST(EventRecordContextTest, NoEventOrAMarkerIsAnError) {
 }
 
 TEST(EventRecordContextTest, AnEventGivesItsFieldsInOrderWithRoles) {
-  EventLogViewState view;
+  EventInspectorView view;
   SelectedEventRow row;
   row.recordId = 9001;
   row.time = 133'800'000'000'000'000;

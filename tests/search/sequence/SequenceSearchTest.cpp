@@ -31,6 +31,7 @@ class SequenceTestWorkspace final : public ISearchWorkspace {
     }
     return nullptr;
   }
+  std::vector<SearchEventTab> eventTabs() const override { return {}; }
   std::shared_ptr<const CustomFormatStore> customFormats() const override { return nullptr; }
 };
 

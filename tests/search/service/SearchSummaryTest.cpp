@@ -663,6 +663,7 @@ class SummaryEmptyWorkspace final : public ISearchWorkspace {
  public:
   std::vector<std::uint32_t> allDocumentIds() const override { return {}; }
   DocumentSession* findEntryById(std::uint32_t) const override { return nullptr; }
+  std::vector<SearchEventTab> eventTabs() const override { return {}; }
   std::shared_ptr<const CustomFormatStore> customFormats() const override { return nullptr; }
 };
 

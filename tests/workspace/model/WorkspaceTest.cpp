@@ -188,33 +188,16 @@ TEST_F(WorkspaceTest, StopSilencesCallbacksAndRefusesOpens) {
   EXPECT_EQ(workspace().state(), Workspace::State::Stopped);
 }
 
-TEST_F(WorkspaceTest, OtherSourceKindsAreCheckedThenRefused) {
-  struct Case {
-    SourceDescriptor source;
-    ErrorKind kind;
-    const char* context;
-  };
+TEST_F(WorkspaceTest, MetricsSourcesAreCheckedThenRefused) {
   SourceDescriptor metrics;
   metrics.kind = DocumentKind::Metrics;
-  SourceDescriptor remote;
-  remote.kind = DocumentKind::EventLog;
-  remote.eventSource = *parseEventLogSourceText(u"eventlog://server7/Application");
-  SourceDescriptor unnamed;
-  unnamed.kind = DocumentKind::EventLog;
-  SourceDescriptor local = remote;
-  local.eventSource.computer.clear();
-  const Case cases[] = {
-      {metrics, ErrorKind::InvalidArgument, "metric source"},
-      {remote, ErrorKind::Unsupported, "remote event logs"},
-      {unnamed, ErrorKind::InvalidArgument, "event source"},
-      {local, ErrorKind::Unsupported, "event-log documents"},
-  };
-  for (const Case& c : cases) {
-    auto result = workspace().attachSource(c.source, {});
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, c.kind);
-    EXPECT_STREQ(result.error().context, c.context);
-  }
+  auto result = workspace().attachSource(metrics, {});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), makeError(ErrorKind::InvalidArgument, "metric source"));
+  metrics.counterPaths = {u"\\Processor(_Total)\\% Processor Time"};
+  result = workspace().attachSource(metrics, {});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), makeError(ErrorKind::Unsupported, "metrics documents"));
   EXPECT_EQ(documentKindName(DocumentKind::EventLog), u"Windows Event Log");
   EXPECT_EQ(documentKindName(static_cast<DocumentKind>(7)), u"File");
 }

@@ -7,6 +7,7 @@
 
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
+#include "support/FinishedSearch.h"
 #include "support/SearchSources.h"
 #include "support/TempFolder.h"
 #include "workspace/model/Workspace.h"
@@ -33,17 +34,8 @@ class WorkspaceSearchHostTest : public ::testing::Test {
     return opened ? opened->documentId : 0;
   }
 
-  // Pumps as the main frame would until the session has ended.
   std::shared_ptr<SearchSession> finished(std::uint64_t id) {
-    SearchService& service = workspace_->searchService();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto session = service.findSession(id);
-    while (session && session->isRunning() && std::chrono::steady_clock::now() < deadline) {
-      service.pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    service.pump();
-    return session;
+    return test::finishedSearch(workspace_->searchService(), id);
   }
 
   test::TempFolder folder_;
