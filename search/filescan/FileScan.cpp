@@ -131,7 +131,11 @@ void FileScan::firstStep(ScanContext& context) {
   if (sequential_ && !startNeedles_.needles.empty()) startLookahead_.emplace(startNeedles_);
   // Twice the reach of one line, so that a refill moves on by at least that much even when the line
   // limit is as large as the buffer would otherwise be.
-  if (sequential_) buffer_.resize(2 * std::max<std::uint64_t>(kCacheBlockBytes, lineLimit_ + 2));
+  // A file whose data is known in full needs no more than that: every page of the buffer is zeroed and
+  // faulted in, which costs more than the search of a small file.
+  std::uint64_t bufferBytes = 2 * std::max<std::uint64_t>(kCacheBlockBytes, lineLimit_ + 2);
+  if (!stream_) bufferBytes = std::min(bufferBytes, dataEnd_ - position_);
+  if (sequential_) buffer_.resize(bufferBytes);
 }
 
 ScanOutcome FileScan::step(ScanContext& context) {

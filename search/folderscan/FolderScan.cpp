@@ -294,8 +294,12 @@ void FolderScan::queueHistory(ScanContext& context, FolderRoot& root) {
 bool FolderScan::admitFile(ScanContext& context) {
   QueuedPath queued = std::move(queue_.front());
   queue_.pop_front();
-  if (auto waits = expandArchive(context, queued)) return *waits;
+  if (auto waits = expandArchive(context, queued)) {
+    if (!*waits) openStreamAhead(context);
+    return *waits;
+  }
   ProbeAhead::Probed probed = openAndProbe(queued.path);
+  openStreamAhead(context);
   auto& source = probed.source;
   if (!source) {
     if (source.error().kind == ErrorKind::NotFound && missing_.size() < kMaxMissing)

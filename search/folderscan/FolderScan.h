@@ -53,6 +53,8 @@ class FolderScan final : public Scan {
   static constexpr std::size_t kMaxProblems = 8;
   static constexpr std::uint64_t kStepReadBytes = 4'194'304;
   static constexpr std::uint64_t kHeadBytes = 131'072;
+  // How far a compressed stream's helper decodes beyond what the file scan asked for.
+  static constexpr std::uint64_t kDecodeAheadBytes = 4'194'304;
   static constexpr std::uint32_t kMaxListedEntries = 1'000;
   static constexpr std::uint64_t kWaitMs = 50;
   static constexpr std::uint64_t kMaxHistoryGenerations = 2'000;
@@ -140,12 +142,19 @@ class FolderScan final : public Scan {
   std::optional<bool> expandArchive(ScanContext& context, QueuedPath queued);
   bool listContainer(ScanContext& context, const QueuedPath& queued, const std::u16string& archive);
   bool openStream(ScanContext& context, const QueuedPath& queued, const std::u16string& archive,
-                  const std::u16string& entry);
+                  const std::u16string& entry, std::unique_ptr<ArchiveStreamSource> ahead);
   void readStream(ScanContext& context, const QueuedPath& queued, const std::u16string& archive,
                   const std::u16string& entry, std::unique_ptr<ArchiveStreamSource> stream);
   // Keeps a stream whose next queued path is a later entry of the same streamed archive; closes it
   // otherwise.
   void keepOrClose(std::unique_ptr<ArchiveStreamSource> stream);
+  // Opens the next queued compressed log so that its helper decodes while the scan reads the files
+  // before it. The scan still takes it in queue order and decides everything about it then; a failed
+  // open is left for that moment.
+  void openStreamAhead(ScanContext& context);
+  // The stream opened ahead for `path`, if any; a stream opened ahead for another path is closed, so
+  // that it never holds the reader place this path needs.
+  std::unique_ptr<ArchiveStreamSource> takeStreamAhead(const std::u16string& path);
   bool entryWanted(std::u16string_view entryName, std::uint32_t mask) const;
   // Neither a compressed log nor an archive (entry): a file the scan opens as it lies.
   static bool readsAsPlainFile(std::u16string_view path);
@@ -168,6 +177,8 @@ class FolderScan final : public Scan {
   std::uint64_t compressedMark_ = 0;
   bool budgetSpent_ = false;
   std::unique_ptr<ArchiveStreamSource> keptStream_;
+  std::unique_ptr<ArchiveStreamSource> aheadStream_;
+  std::u16string aheadPath_;
   CurrentFile current_;
   std::uint64_t queuedCount_ = 0;
   std::uint64_t unlistedFolders_ = 0;

@@ -76,6 +76,7 @@ std::optional<bool> FolderScan::expandArchive(ScanContext& context, QueuedPath q
   }
   const ArchiveKind kind = archiveKindOfName(fileNameOfPath(archive));
   if (kind == ArchiveKind::None) return std::nullopt;
+  std::unique_ptr<ArchiveStreamSource> ahead = takeStreamAhead(queued.path);
   if (keptStream_ && (entry.empty() || keptStream_->path() != archive)) keptStream_.reset();
   if (budgetSpent_) {
     ++context.counters[Counter::unreadableFiles];
@@ -88,7 +89,7 @@ std::optional<bool> FolderScan::expandArchive(ScanContext& context, QueuedPath q
     context.noteScope(queued.path, ScopeOutcome::skipped, kOtherCopyReason, queued.mask);
     return false;
   }
-  return openStream(context, queued, archive, entry);
+  return openStream(context, queued, archive, entry, std::move(ahead));
 }
 
 bool FolderScan::listContainer(ScanContext& context, const QueuedPath& queued,
@@ -140,9 +141,9 @@ bool FolderScan::listContainer(ScanContext& context, const QueuedPath& queued,
 }
 
 bool FolderScan::openStream(ScanContext& context, const QueuedPath& queued, const std::u16string& archive,
-                            const std::u16string& entry) {
-  std::unique_ptr<ArchiveStreamSource> stream;
-  if (keptStream_) {
+                            const std::u16string& entry, std::unique_ptr<ArchiveStreamSource> ahead) {
+  std::unique_ptr<ArchiveStreamSource> stream = std::move(ahead);
+  if (!stream && keptStream_) {
     std::unique_ptr<ArchiveStreamSource> kept = std::move(keptStream_);
     if (kept->advanceToEntry(entry)) stream = std::move(kept);
   }
@@ -174,6 +175,8 @@ void FolderScan::readStream(ScanContext& context, const QueuedPath& queued, cons
                             const std::u16string& entry, std::unique_ptr<ArchiveStreamSource> stream) {
   decodedMark_ = stream->decodedTotal();
   compressedMark_ = stream->archiveBytesRead();
+  // The decoding runs on a helper while the head is probed and the file scan reads.
+  stream->decodeAhead(kDecodeAheadBytes);
   auto available = stream->decodeTo(kHeadBytes);
   if (!available) {
     chargeArchiveBudget(context, *stream, false);
@@ -232,6 +235,32 @@ void FolderScan::keepOrClose(std::unique_ptr<ArchiveStreamSource> stream) {
   }
   const auto next = splitMemberPath(queue_.front().path);
   if (next && next->first == stream->path()) keptStream_ = std::move(stream);
+}
+
+void FolderScan::openStreamAhead(ScanContext& context) {
+  if (aheadStream_ || budgetSpent_) return;
+  std::size_t looked = 0;
+  for (const QueuedPath& queued : queue_) {
+    if (++looked > 2 * kProbeAheadDepth) return;
+    if (splitMemberPath(queued.path) ||
+        !isCompressedStreamKind(archiveKindOfName(fileNameOfPath(queued.path)))) {
+      continue;
+    }
+    ArchiveReadOptions options;
+    options.cancelFlag = cancelFlagOf(context);
+    auto opened = ArchiveStreamSource::open(queued.path, std::move(options));
+    if (!opened) return;
+    aheadStream_ = std::move(*opened);
+    aheadStream_->decodeAhead(kDecodeAheadBytes);
+    aheadPath_ = queued.path;
+    return;
+  }
+}
+
+std::unique_ptr<ArchiveStreamSource> FolderScan::takeStreamAhead(const std::u16string& path) {
+  std::unique_ptr<ArchiveStreamSource> ahead = std::move(aheadStream_);
+  if (ahead && aheadPath_ != path) ahead.reset();
+  return ahead;
 }
 
 bool FolderScan::entryWanted(std::u16string_view entryName, std::uint32_t mask) const {

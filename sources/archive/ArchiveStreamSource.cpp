@@ -4,7 +4,8 @@
 #include <archive_entry.h>
 
 #include <algorithm>
-#include <cstring>
+#include <exception>
+#include <system_error>
 
 #include "core/base/SaturatingAdd.h"
 #include "sources/archive/ArchiveDiagnostics.h"
@@ -23,7 +24,15 @@ constexpr std::uint64_t kEntryStartAllowance = ArchiveReader::kBufferBytes;
 ArchiveStreamSource::ArchiveStreamSource(std::u16string path, ArchiveReadOptions options)
     : slot_(options.pool), path_(std::move(path)), options_(std::move(options)) {}
 
-ArchiveStreamSource::~ArchiveStreamSource() = default;
+ArchiveStreamSource::~ArchiveStreamSource() {
+  if (!helper_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    helperEnding_ = true;
+  }
+  helperWake_.notify_all();
+  helper_.join();
+}
 
 Result<std::unique_ptr<ArchiveStreamSource>> ArchiveStreamSource::open(std::u16string path,
                                                                        ArchiveReadOptions options,
@@ -63,26 +72,35 @@ Status ArchiveStreamSource::fail(ArchiveFailure failure, const char* context, Er
 }
 
 Status ArchiveStreamSource::failFromLibrary(const char* context) {
-  failure_ = archiveDecoderError(*reader_);
-  writeArchiveDiagnostic(u"archive: " + path_ + u": " + reader_->errorText());
+  failure_ = libraryFailure();
   return makeError(archiveFailureErrorKind(failure_), context);
+}
+
+ArchiveFailure ArchiveStreamSource::libraryFailure() {
+  const ArchiveFailure failure = archiveDecoderError(*reader_);
+  writeArchiveDiagnostic(u"archive: " + path_ + u": " + reader_->errorText());
+  return failure;
 }
 
 Error ArchiveStreamSource::keptFailure() const {
   return makeError(archiveFailureErrorKind(failure_), "archive source");
 }
 
-Status ArchiveStreamSource::reopen() {
-  reader_.reset();
+void ArchiveStreamSource::resetEntry() {
   window_.clear();
-  // What a forward read keeps, at once: a window grown step by step would copy its bytes one by one
-  // (the allocator constructs them) at every doubling, and fault in fresh pages each time.
-  window_.reserve(4 * options_.limits.windowKeep + kDecodeStep);
-  windowBase_ = 0;
+  steps_.clear();
+  decoderDone_ = true;  // until the entry is found
+  wantedEnd_ = 0;
+  entryDecoded_ = 0;
+  knownEnd_ = 0;
   lastRead_.reset();
   atEnd_ = false;
-  entryDecoded_ = 0;
+}
 
+Status ArchiveStreamSource::reopen() {
+  reader_.reset();
+  resetEntry();
+  archiveBytesRead_ = 0;
   FileIdentity seen;
   auto reader = openArchiveReader(path_, kind_, options_.cancelFlag, &seen, &failure_);
   if (!reader) return reader.error();
@@ -102,6 +120,7 @@ Status ArchiveStreamSource::seekEntry(std::uint64_t firstIndex) {
   for (;;) {
     if (cancelRequested()) return fail(ArchiveFailure::Cancelled, "archive open", ErrorKind::Cancelled);
     int result = reader_->nextHeader(&entry);
+    archiveBytesRead_ = reader_->bytesDelivered();
     if (result == ARCHIVE_EOF) return fail(ArchiveFailure::NotThere, "archive entry", ErrorKind::NotFound);
     if (result < ARCHIVE_WARN) return failFromLibrary("archive header");
     if (isCompressedStreamKind(kind_)) {
@@ -131,113 +150,219 @@ Status ArchiveStreamSource::seekEntry(std::uint64_t firstIndex) {
   }
   deliveredAtEntryStart_ = reader_->bytesDelivered();
   failure_ = ArchiveFailure::None;
+  decoderDone_ = false;
   return ok();
 }
 
-Status ArchiveStreamSource::readNext() {
-  if (cancelRequested()) return fail(ArchiveFailure::Cancelled, "archive read", ErrorKind::Cancelled);
-  std::size_t before = window_.size();
-  window_.resize(before + kDecodeStep);
-  std::int64_t got = reader_->readData(window_.data() + before, kDecodeStep);
-  if (got < 0) {
-    window_.resize(before);
-    return failFromLibrary("archive_read_data");
+ArchiveStreamSource::DecodedStep ArchiveStreamSource::decodeStep(std::span<std::uint8_t> place) {
+  DecodedStep step;
+  const auto failWith = [&step](ArchiveFailure failure, const char* context, ErrorKind kind) {
+    step.failure = failure;
+    step.error = makeError(kind, context);
+  };
+  if (cancelRequested()) {
+    failWith(ArchiveFailure::Cancelled, "archive read", ErrorKind::Cancelled);
+  } else if (const std::int64_t got = reader_->readData(place.data(), place.size()); got < 0) {
+    const ArchiveFailure failure = libraryFailure();
+    failWith(failure, "archive_read_data", archiveFailureErrorKind(failure));
+  } else if (got > 0) {
+    step.bytes = static_cast<std::uint64_t>(got);
+    entryDecoded_ += step.bytes;
+    std::uint64_t consumed = reader_->bytesDelivered();
+    if (isContainerKind(kind_)) consumed = consumed - deliveredAtEntryStart_ + kEntryStartAllowance;
+    consumed = std::max<std::uint64_t>(consumed, 1);
+    if (entryDecoded_ > options_.limits.maxEntrySize) {
+      failWith(ArchiveFailure::SafetyLimit, "archive uncompressed size", ErrorKind::LimitExceeded);
+    } else if (entryDecoded_ > kRatioFreeBytes &&
+               entryDecoded_ / consumed > options_.limits.maxExpansionRatio) {
+      failWith(ArchiveFailure::SafetyLimit, "archive expansion ratio", ErrorKind::LimitExceeded);
+    }
   }
-  window_.resize(before + static_cast<std::size_t>(got));
-  if (got == 0) {
-    atEnd_ = true;
-    return ok();
-  }
-  auto count = static_cast<std::uint64_t>(got);
-  decodedTotal_ += count;
-  entryDecoded_ += count;
-  if (entryDecoded_ > options_.limits.maxEntrySize) {
-    return fail(ArchiveFailure::SafetyLimit, "archive uncompressed size", ErrorKind::LimitExceeded);
-  }
-  std::uint64_t consumed = reader_->bytesDelivered();
-  if (isContainerKind(kind_)) consumed = consumed - deliveredAtEntryStart_ + kEntryStartAllowance;
-  consumed = std::max<std::uint64_t>(consumed, 1);
-  if (entryDecoded_ > kRatioFreeBytes && entryDecoded_ / consumed > options_.limits.maxExpansionRatio) {
-    return fail(ArchiveFailure::SafetyLimit, "archive expansion ratio", ErrorKind::LimitExceeded);
-  }
-  return ok();
+  step.delivered = reader_->bytesDelivered();
+  return step;
 }
 
-void ArchiveStreamSource::dropFront(std::uint64_t bytes) {
-  bytes = std::min<std::uint64_t>(bytes, window_.size());
-  window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(bytes));
-  windowBase_ += bytes;
-  bytesCompacted_ += window_.size();
+void ArchiveStreamSource::produce(std::unique_lock<std::mutex>& lock, bool byHelper) {
+  const std::span<std::uint8_t> place = window_.reserve(kDecodeStep);
+  // The helper decodes outside the lock: readers copy only committed bytes, and nothing drops the
+  // block being filled.
+  if (byHelper) lock.unlock();
+  DecodedStep step;
+  try {
+    step = decodeStep(place);
+  } catch (...) {
+    if (byHelper) lock.lock();
+    throw;
+  }
+  if (byHelper) lock.lock();
+  window_.commit(step.bytes);
+  if (step.bytes == 0 || step.failure != ArchiveFailure::None) decoderDone_ = true;
+  steps_.push_back(std::move(step));
+}
+
+std::uint64_t ArchiveStreamSource::decodeLimit() const {
+  // Ahead of what was asked for, and never far ahead of what was taken in, so that the window stays
+  // bounded whatever a reader asks for.
+  const std::uint64_t asked = std::min(wantedEnd_, saturatingAdd<std::uint64_t>(knownEnd_, aheadBytes_));
+  return saturatingAdd<std::uint64_t>(std::max(asked, knownEnd_), aheadBytes_);
+}
+
+bool ArchiveStreamSource::helperHasWork() const {
+  return helperMayRun_ && !decoderDone_ && window_.end() < decodeLimit();
+}
+
+void ArchiveStreamSource::helperLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    helperWaiting_ = true;
+    helperWake_.wait(lock, [this] { return helperEnding_ || helperHasWork(); });
+    helperWaiting_ = false;
+    if (helperEnding_) return;
+    helperBusy_ = true;
+    try {
+      produce(lock, true);
+    } catch (...) {
+      // Thrown where the step is taken in, as if it had been decoded there.
+      DecodedStep step;
+      step.thrown = std::current_exception();
+      steps_.push_back(std::move(step));
+      decoderDone_ = true;
+    }
+    helperBusy_ = false;
+    stepReady_.notify_all();
+  }
+}
+
+void ArchiveStreamSource::pauseHelper(std::unique_lock<std::mutex>& lock) {
+  helperMayRun_ = false;
+  stepReady_.wait(lock, [this] { return !helperBusy_; });
+}
+
+void ArchiveStreamSource::resumeHelper() {
+  if (!helper_.joinable()) return;
+  helperMayRun_ = true;
+  helperWake_.notify_one();
+}
+
+void ArchiveStreamSource::askFor(std::uint64_t end) {
+  if (end <= wantedEnd_) return;
+  wantedEnd_ = end;
+  wakeHelper(false);
+}
+
+void ArchiveStreamSource::wakeHelper(bool always) {
+  // A helper woken for less than a block would only take one step and wait again.
+  if (helperWaiting_ && (always || window_.end() + DecodedBlockWindow::kBlockBytes <= decodeLimit())) {
+    helperWake_.notify_one();
+  }
+}
+
+Status ArchiveStreamSource::takeStep(std::unique_lock<std::mutex>& lock) {
+  if (steps_.empty()) {
+    if (helper_.joinable()) {
+      wakeHelper(true);
+      stepReady_.wait(lock, [this] { return !steps_.empty(); });
+    } else {
+      produce(lock, false);
+    }
+  }
+  DecodedStep step = std::move(steps_.front());
+  steps_.pop_front();
+  if (step.thrown) {
+    decoderDone_ = false;  // the next read tries again, as it would have here
+    std::rethrow_exception(step.thrown);
+  }
+  knownEnd_ += step.bytes;
+  decodedTotal_ += step.bytes;
+  archiveBytesRead_ = step.delivered;
+  wakeHelper(false);
+  if (step.failure != ArchiveFailure::None) {
+    failure_ = step.failure;
+    return step.error;
+  }
+  if (step.bytes == 0) atEnd_ = true;
+  return ok();
 }
 
 void ArchiveStreamSource::compact() {
   const std::uint64_t keep = options_.limits.windowKeep;
-  if (window_.size() <= 2 * keep) return;
-  const std::uint64_t end = knownEnd();
-  std::uint64_t cut;
-  if (lastRead_) {
-    cut = *lastRead_ > keep ? *lastRead_ - keep : 0;
-  } else {
-    cut = end - keep;
-  }
-  if (end > 4 * keep) cut = std::max(cut, end - 4 * keep);
-  cut = std::min(cut, end - keep);
-  if (cut >= windowBase_ && cut - windowBase_ >= keep) dropFront(cut - windowBase_);
+  if (knownEnd_ <= keep) return;
+  std::uint64_t cut = knownEnd_ - keep;
+  if (lastRead_) cut = std::min(cut, *lastRead_ > keep ? *lastRead_ - keep : 0);
+  if (knownEnd_ > 4 * keep) cut = std::max(cut, knownEnd_ - 4 * keep);
+  window_.dropBefore(std::min(cut, knownEnd_ - keep));
+}
+
+Status ArchiveStreamSource::rewind(std::unique_lock<std::mutex>& lock) {
+  ++restartCount_;
+  pauseHelper(lock);
+  Status reopened = reopen();
+  resumeHelper();
+  return reopened;
 }
 
 Result<std::uint64_t> ArchiveStreamSource::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (failure_ != ArchiveFailure::None) return keptFailure();
-  if (offset < windowBase_) {
-    ++restartCount_;
-    if (auto reopened = reopen(); !reopened) return reopened.error();
+  if (offset < window_.base()) {
+    if (auto reopened = rewind(lock); !reopened) return reopened.error();
   }
-  const std::uint64_t keep = options_.limits.windowKeep;
   const std::uint64_t wanted = saturatingAdd<std::uint64_t>(offset, buffer.size());
-  while (!atEnd_ && knownEnd() < wanted) {
-    if (auto step = readNext(); !step) return step.error();
-    if (window_.size() > 2 * keep && windowBase_ + keep < offset) {
-      dropFront(std::min<std::uint64_t>(window_.size(), offset - keep - windowBase_));
-    }
-  }
-  if (offset >= knownEnd()) return std::uint64_t{0};
-  std::uint64_t count = std::min<std::uint64_t>(knownEnd() - offset, buffer.size());
-  if (count > 0) std::memcpy(buffer.data(), window_.data() + (offset - windowBase_), count);
+  askFor(wanted);
+  // The window may drop what lies well behind this read while it decodes toward it.
   lastRead_ = offset;
+  while (!atEnd_ && knownEnd_ < wanted) {
+    if (auto step = takeStep(lock); !step) return step.error();
+    compact();
+  }
+  if (offset >= knownEnd_) return std::uint64_t{0};
+  const std::size_t count = window_.copyOut(offset, knownEnd_, buffer);
   compact();
-  return count;
+  return std::uint64_t{count};
 }
 
 Result<std::uint64_t> ArchiveStreamSource::decodeTo(std::uint64_t target) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (failure_ != ArchiveFailure::None) return keptFailure();
-  while (!atEnd_ && knownEnd() < target) {
-    if (auto step = readNext(); !step) return step.error();
+  askFor(target);
+  while (!atEnd_ && knownEnd_ < target) {
+    if (auto step = takeStep(lock); !step) return step.error();
     compact();
   }
-  return knownEnd();
+  return knownEnd_;
 }
 
 Status ArchiveStreamSource::restart() {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (failure_ != ArchiveFailure::None) return keptFailure();
-  ++restartCount_;
-  return reopen();
+  return rewind(lock);
 }
 
 Status ArchiveStreamSource::advanceToEntry(std::u16string name) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (!isContainerKind(kind_) || !reader_ || failure_ != ArchiveFailure::None || name.empty()) {
     return makeError(ErrorKind::InvalidArgument, "archive advance");
   }
-  window_.clear();
-  windowBase_ = 0;
-  lastRead_.reset();
-  atEnd_ = false;
-  entryDecoded_ = 0;
+  pauseHelper(lock);
+  resetEntry();
   targetEntry_ = std::move(name);
   entrySize_.reset();
-  return seekEntry(entryIndex_ + 1);
+  Status found = seekEntry(entryIndex_ + 1);
+  resumeHelper();
+  return found;
+}
+
+void ArchiveStreamSource::decodeAhead(std::uint64_t aheadBytes) {
+  std::lock_guard lock(mutex_);
+  aheadBytes_ = std::max<std::uint64_t>(aheadBytes, DecodedBlockWindow::kBlockBytes);
+  if (helper_.joinable()) return;
+  helperMayRun_ = true;
+  try {
+    helper_ = std::thread([this] { helperLoop(); });
+  } catch (const std::system_error&) {
+    // Without a helper the readers decode each step themselves, as before.
+    helperMayRun_ = false;
+  }
 }
 
 std::uint64_t ArchiveStreamSource::decodedTotal() const {
@@ -252,7 +377,7 @@ std::uint32_t ArchiveStreamSource::restartCount() const {
 
 std::pair<std::uint64_t, std::uint64_t> ArchiveStreamSource::decodedWindow() const {
   std::lock_guard lock(mutex_);
-  return {windowBase_, knownEnd()};
+  return {window_.base(), knownEnd_};
 }
 
 bool ArchiveStreamSource::atEnd() const {
@@ -267,12 +392,7 @@ ArchiveFailure ArchiveStreamSource::failure() const {
 
 std::uint64_t ArchiveStreamSource::archiveBytesRead() const {
   std::lock_guard lock(mutex_);
-  return reader_ ? reader_->bytesDelivered() : 0;
-}
-
-std::uint64_t ArchiveStreamSource::bytesCompacted() const {
-  std::lock_guard lock(mutex_);
-  return bytesCompacted_;
+  return archiveBytesRead_;
 }
 
 std::uint64_t ArchiveStreamSource::entryIndex() const {

@@ -2,17 +2,21 @@
 // The byte source of one compressed stream or of one entry of a container archive, read where it
 // lies: the archive library decodes the entry forward into a bounded window of decoded bytes, and
 // positioned reads are served from that window. A read before the window restarts the decoding from
-// the archive's start. Nothing is written to disk.
+// the archive's start. Nothing is written to disk. On request a helper thread decodes ahead of the
+// readers; they still take the decoded steps in order, so what they see is the same either way.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
-#include <vector>
 
 #include "core/base/Result.h"
 #include "core/files/FileIdentity.h"
@@ -20,6 +24,7 @@
 #include "sources/archive/ArchiveKind.h"
 #include "sources/archive/ArchiveReader.h"
 #include "sources/archive/ArchiveReaderSlot.h"
+#include "sources/archive/DecodedBlockWindow.h"
 #include "sources/file/ByteSource.h"
 
 namespace qv {
@@ -29,25 +34,6 @@ struct ArchiveReadOptions {
   ArchiveLimits limits;
   ArchiveCancelFlag cancelFlag;  // when set, every step stops with Cancelled
   ArchivePool pool = ArchivePool::Search;
-};
-
-// Leaves new bytes uninitialised: the window grows by a decoding step that the decoder then fills,
-// and zeroing it first would cost one more pass over every decoded byte.
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
-  using std::allocator<T>::allocator;
-  template <typename U>
-  void construct(U* place) noexcept {
-    ::new (static_cast<void*>(place)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* place, Args&&... args) {
-    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-  }
 };
 
 class ArchiveStreamSource : public ByteSource {
@@ -72,6 +58,10 @@ class ArchiveStreamSource : public ByteSource {
   Status restart();
   // Moves on to a later entry of the same container in the same pass.
   Status advanceToEntry(std::u16string name);
+  // From now on a helper thread decodes while the readers read, up to `aheadBytes` beyond the furthest
+  // byte they asked for. Each step is still taken in by a reader in order, with the counts and the
+  // failure it had, so bytes, totals and failures come out as they would without the helper.
+  void decodeAhead(std::uint64_t aheadBytes);
 
   std::uint64_t decodedTotal() const;
   std::uint32_t restartCount() const;
@@ -80,7 +70,6 @@ class ArchiveStreamSource : public ByteSource {
   bool atEnd() const;
   ArchiveFailure failure() const;
   std::uint64_t archiveBytesRead() const;
-  std::uint64_t bytesCompacted() const;
   std::uint64_t entryIndex() const;
 
   // Read right after open, before the source is handed to another thread.
@@ -91,17 +80,43 @@ class ArchiveStreamSource : public ByteSource {
   const std::u16string& path() const { return path_; }
 
  private:
+  // One decoding step as the decoder left it; the readers take the steps in, in order.
+  struct DecodedStep {
+    std::uint64_t bytes = 0;      // with no failure, 0 is the entry's end
+    std::uint64_t delivered = 0;  // archive bytes read after the step
+    ArchiveFailure failure = ArchiveFailure::None;
+    Error error;
+    std::exception_ptr thrown;  // the decoding threw on the helper; rethrown where it is taken in
+  };
+
   ArchiveStreamSource(std::u16string path, ArchiveReadOptions options);
 
+  // Under the lock, with the helper paused.
   Status reopen();
   Status seekEntry(std::uint64_t firstIndex);
-  Status readNext();
   Status fail(ArchiveFailure failure, const char* context, ErrorKind kind);
   Status failFromLibrary(const char* context);
   Error keptFailure() const;
+  void resetEntry();
+  // Takes in the next decoded step, decoding it here when no helper does; its failure ends the read.
+  Status takeStep(std::unique_lock<std::mutex>& lock);
   void compact();
-  void dropFront(std::uint64_t bytes);
-  std::uint64_t knownEnd() const { return windowBase_ + window_.size(); }
+  void askFor(std::uint64_t end);
+  Status rewind(std::unique_lock<std::mutex>& lock);
+
+  // The decoder's side: the helper's while it runs, else the lock holder's.
+  DecodedStep decodeStep(std::span<std::uint8_t> place);
+  // The failure of the library call that just failed, with its diagnostic written.
+  ArchiveFailure libraryFailure();
+  // Decodes one step into the window, outside the lock when the helper does it.
+  void produce(std::unique_lock<std::mutex>& lock, bool byHelper);
+  void helperLoop();
+  std::uint64_t decodeLimit() const;
+  bool helperHasWork() const;
+  void wakeHelper(bool always);
+  void pauseHelper(std::unique_lock<std::mutex>& lock);
+  void resumeHelper();
+
   bool cancelRequested() const { return options_.cancelFlag && options_.cancelFlag->load(); }
 
   ArchiveReaderSlot slot_;
@@ -109,21 +124,36 @@ class ArchiveStreamSource : public ByteSource {
   ArchiveReadOptions options_;
   ArchiveKind kind_ = ArchiveKind::None;
   FileIdentity identity_;
+
+  // Decoder state: the reader and what it decoded of the entry.
+  std::unique_ptr<ArchiveReader> reader_;
+  std::uint64_t entryDecoded_ = 0;
+  std::uint64_t deliveredAtEntryStart_ = 0;
+
+  mutable std::mutex mutex_;
+  std::condition_variable helperWake_;  // more is wanted, or the helper must pause or end
+  std::condition_variable stepReady_;   // a step was decoded, or the helper paused
+  std::thread helper_;
+  std::uint64_t aheadBytes_ = 0;
+  bool helperMayRun_ = false;
+  bool helperBusy_ = false;
+  bool helperWaiting_ = false;
+  bool helperEnding_ = false;
+  bool decoderDone_ = false;  // the decoder reached the end or failed
+  std::uint64_t wantedEnd_ = 0;
+  DecodedBlockWindow window_;  // holds the steps decoded, taken in or not
+  std::deque<DecodedStep> steps_;
+
+  // What the readers took in.
   std::u16string targetEntry_;
   std::uint64_t entryIndex_ = 0;
   std::optional<std::uint64_t> entrySize_;
-
-  mutable std::mutex mutex_;
-  std::unique_ptr<ArchiveReader> reader_;
-  std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> window_;
-  std::uint64_t windowBase_ = 0;
+  std::uint64_t knownEnd_ = 0;
   std::optional<std::uint64_t> lastRead_;
   bool atEnd_ = false;
   ArchiveFailure failure_ = ArchiveFailure::None;
   std::uint64_t decodedTotal_ = 0;
-  std::uint64_t entryDecoded_ = 0;
-  std::uint64_t deliveredAtEntryStart_ = 0;
-  std::uint64_t bytesCompacted_ = 0;
+  std::uint64_t archiveBytesRead_ = 0;
   std::uint32_t restartCount_ = 0;
 };
 
