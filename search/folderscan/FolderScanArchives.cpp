@@ -10,6 +10,7 @@
 #include "search/folderscan/FolderScan.h"
 #include "sources/archive/ArchiveEntryListing.h"
 #include "sources/archive/ArchiveMemberRef.h"
+#include "sources/archive/ArchiveReaderSlot.h"
 
 namespace qv::scan {
 
@@ -238,7 +239,9 @@ void FolderScan::keepOrClose(std::unique_ptr<ArchiveStreamSource> stream) {
 }
 
 void FolderScan::openStreamAhead(ScanContext& context) {
-  if (aheadStream_ || budgetSpent_) return;
+  // Opening ahead never takes a search reader place while one is held (by this scan's current
+  // stream or by another search), so a folder search keeps at most one and others are not turned away.
+  if (aheadStream_ || budgetSpent_ || ArchiveReaderSlot::inUse(ArchivePool::Search) != 0) return;
   std::size_t looked = 0;
   for (const QueuedPath& queued : queue_) {
     if (++looked > 2 * kProbeAheadDepth) return;
