@@ -27,13 +27,13 @@ std::optional<EventHistorySpec> sinceDateHistory(std::u16string_view date) {
   const auto day = historyNumber(date.substr(8, 2));
   if (!year || !month || !day || *year <= 1600 || *month < 1 || *month > 12 || *day < 1 || *day > 31)
     return std::nullopt;
-  EventHistorySpec spec;
-  spec.kind = static_cast<std::uint8_t>(EventHistoryKind::Since);
-  spec.sinceKind = static_cast<std::uint8_t>(EventSinceKind::LocalDate);
-  spec.year = static_cast<std::uint32_t>(*year);
-  spec.month = static_cast<std::uint32_t>(*month);
-  spec.day = static_cast<std::uint32_t>(*day);
-  return spec;
+  EventHistorySpec history;
+  history.kind = static_cast<std::uint8_t>(EventHistoryKind::Since);
+  history.sinceKind = static_cast<std::uint8_t>(EventSinceKind::LocalDate);
+  history.year = static_cast<std::uint32_t>(*year);
+  history.month = static_cast<std::uint32_t>(*month);
+  history.day = static_cast<std::uint32_t>(*day);
+  return history;
 }
 
 bool takePrefix(std::u16string_view& text, std::u16string_view prefix) {
@@ -45,56 +45,56 @@ bool takePrefix(std::u16string_view& text, std::u16string_view prefix) {
 }  // namespace
 
 std::optional<EventHistorySpec> parseEventHistory(std::u16string_view text) {
-  EventHistorySpec spec;
+  EventHistorySpec history;
   if (text == u"live") {
-    spec.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
-    return spec;
+    history.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
+    return history;
   }
   if (text == u"all") {
-    spec.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
-    return spec;
+    history.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
+    return history;
   }
   if (takePrefix(text, u"last:")) {
     const auto count = historyNumber(text);
     if (!count || *count < 1 || *count > kMaxEventHistoryLast) return std::nullopt;
-    spec.count = static_cast<std::uint32_t>(*count);
-    return spec;
+    history.count = static_cast<std::uint32_t>(*count);
+    return history;
   }
   if (takePrefix(text, u"since-date:")) return sinceDateHistory(text);
-  spec.kind = static_cast<std::uint8_t>(EventHistoryKind::Since);
+  history.kind = static_cast<std::uint8_t>(EventHistoryKind::Since);
   if (takePrefix(text, u"since-utc:")) {
     const auto ticks = historyNumber(text);
     if (!ticks || *ticks > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-    spec.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Utc);
-    spec.utcTicks = static_cast<std::int64_t>(*ticks);
-    return spec;
+    history.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Utc);
+    history.utcTicks = static_cast<std::int64_t>(*ticks);
+    return history;
   }
   if (takePrefix(text, u"since-ago:")) {
     const auto span = historyNumber(text);
     if (!span || *span > kMaxEventHistoryAgoMs) return std::nullopt;
-    spec.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Ago);
-    spec.spanMs = static_cast<std::int64_t>(*span);
-    return spec;
+    history.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Ago);
+    history.spanMs = static_cast<std::int64_t>(*span);
+    return history;
   }
   return std::nullopt;
 }
 
-std::u16string eventHistoryText(const EventHistorySpec& spec) {
-  switch (static_cast<EventHistoryKind>(spec.kind)) {
+std::u16string eventHistoryText(const EventHistorySpec& history) {
+  switch (static_cast<EventHistoryKind>(history.kind)) {
     case EventHistoryKind::Live:
       return u"live";
     case EventHistoryKind::Last:
-      return format(u"last:{}", spec.count);
+      return format(u"last:{}", history.count);
     case EventHistoryKind::All:
       return u"all";
     default:
       break;
   }
-  if (spec.sinceKind == static_cast<std::uint8_t>(EventSinceKind::Ago))
-    return format(u"since-ago:{}", spec.spanMs);
-  if (spec.sinceKind == static_cast<std::uint8_t>(EventSinceKind::LocalDate))
-    return format(u"since-date:{:04}-{:02}-{:02}", spec.year, spec.month, spec.day);
-  return format(u"since-utc:{}", spec.utcTicks);
+  if (history.sinceKind == static_cast<std::uint8_t>(EventSinceKind::Ago))
+    return format(u"since-ago:{}", history.spanMs);
+  if (history.sinceKind == static_cast<std::uint8_t>(EventSinceKind::LocalDate))
+    return format(u"since-date:{:04}-{:02}-{:02}", history.year, history.month, history.day);
+  return format(u"since-utc:{}", history.utcTicks);
 }
 
 }  // namespace qv

@@ -11,6 +11,6 @@
 namespace qv {
 
 std::optional<EventHistorySpec> parseEventHistory(std::u16string_view text);
-std::u16string eventHistoryText(const EventHistorySpec& spec);
+std::u16string eventHistoryText(const EventHistorySpec& history);
 
 }  // namespace qv

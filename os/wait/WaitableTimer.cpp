@@ -16,10 +16,10 @@ Status WaitableTimer::arm(std::int64_t delayNs) {
   // A zero due time would disarm the timer: "at once" is one nanosecond. Setting the time also drops
   // an expiry not yet read, which is the reset.
   const std::int64_t due = delayNs > 0 ? delayNs : 1;
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(due / 1'000'000'000);
-  spec.it_value.tv_nsec = static_cast<long>(due % 1'000'000'000);
-  if (::timerfd_settime(fd_.get(), 0, &spec, nullptr) != 0) return lastError("SetWaitableTimer");
+  itimerspec setting{};
+  setting.it_value.tv_sec = static_cast<time_t>(due / 1'000'000'000);
+  setting.it_value.tv_nsec = static_cast<long>(due % 1'000'000'000);
+  if (::timerfd_settime(fd_.get(), 0, &setting, nullptr) != 0) return lastError("SetWaitableTimer");
   return ok();
 }
 

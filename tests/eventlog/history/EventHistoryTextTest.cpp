@@ -11,30 +11,30 @@ namespace qv {
 namespace {
 
 EventHistorySpec historySpec(EventHistoryKind kind, std::uint32_t count = 1'000) {
-  EventHistorySpec spec;
-  spec.kind = static_cast<std::uint8_t>(kind);
-  spec.count = count;
-  return spec;
+  EventHistorySpec history;
+  history.kind = static_cast<std::uint8_t>(kind);
+  history.count = count;
+  return history;
 }
 
 EventHistorySpec sinceSpec(EventSinceKind since, std::int64_t value, std::uint32_t month = 0,
                            std::uint32_t day = 0) {
-  EventHistorySpec spec = historySpec(EventHistoryKind::Since);
-  spec.sinceKind = static_cast<std::uint8_t>(since);
-  if (since == EventSinceKind::Utc) spec.utcTicks = value;
-  if (since == EventSinceKind::Ago) spec.spanMs = value;
+  EventHistorySpec history = historySpec(EventHistoryKind::Since);
+  history.sinceKind = static_cast<std::uint8_t>(since);
+  if (since == EventSinceKind::Utc) history.utcTicks = value;
+  if (since == EventSinceKind::Ago) history.spanMs = value;
   if (since == EventSinceKind::LocalDate) {
-    spec.year = static_cast<std::uint32_t>(value);
-    spec.month = month;
-    spec.day = day;
+    history.year = static_cast<std::uint32_t>(value);
+    history.month = month;
+    history.day = day;
   }
-  return spec;
+  return history;
 }
 
 TEST(EventHistoryTextTest, TextsAreReadExactlyAndWrittenBack) {
   struct Case {
     std::u16string_view text;
-    std::optional<EventHistorySpec> spec;
+    std::optional<EventHistorySpec> history;
   };
   const Case cases[] = {
       {u"live", historySpec(EventHistoryKind::Live)},
@@ -60,9 +60,9 @@ TEST(EventHistoryTextTest, TextsAreReadExactlyAndWrittenBack) {
       {u"since:5", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(parseEventHistory(c.text), c.spec) << toUtf8(c.text);
-    if (c.spec) {
-      EXPECT_EQ(eventHistoryText(*c.spec), c.text);
+    EXPECT_EQ(parseEventHistory(c.text), c.history) << toUtf8(c.text);
+    if (c.history) {
+      EXPECT_EQ(eventHistoryText(*c.history), c.text);
     }
   }
 }
