@@ -74,7 +74,7 @@ Seen decodeTo(ArchiveStreamSource& source, std::uint64_t target) {
   return seen;
 }
 
-std::unique_ptr<ArchiveStreamSource> openStream(const std::string& path, const std::string& entry,
+std::unique_ptr<ArchiveStreamSource> openAheadStream(const std::string& path, const std::string& entry,
                                                 ArchiveLimits limits = {}, ArchiveCancelFlag cancel = {}) {
   ArchiveReadOptions options;
   options.entry = utf8ToUtf16(entry);
@@ -90,8 +90,8 @@ using Calls = std::function<std::vector<Seen>(ArchiveStreamSource&)>;
 // Runs `calls` on a stream that decodes as it is read and on one with a helper; both see the same.
 void expectSameWithHelper(const std::string& path, const std::string& entry, const Calls& calls,
                           ArchiveLimits limits = {}) {
-  auto inline_ = openStream(path, entry, limits);
-  auto ahead = openStream(path, entry, limits);
+  auto inline_ = openAheadStream(path, entry, limits);
+  auto ahead = openAheadStream(path, entry, limits);
   ASSERT_TRUE(inline_ && ahead);
   ahead->decodeAhead(kAhead);
   const std::vector<Seen> expected = calls(*inline_);
@@ -206,7 +206,7 @@ TEST(ArchiveStreamAheadTest, ACancelledStreamFailsAsCancelledAndEndsItsHelper) {
   const std::string path = folder.path("app.log.gz");
   test::writeCompressed(path, Filter::Gzip, test::numberedLines(20'000'000));
   auto flag = std::make_shared<std::atomic<bool>>(false);
-  auto source = openStream(path, "", {}, flag);
+  auto source = openAheadStream(path, "", {}, flag);
   ASSERT_TRUE(source);
   source->decodeAhead(kAhead);
   ASSERT_TRUE(source->decodeTo(1'000'000));
@@ -219,7 +219,7 @@ TEST(ArchiveStreamAheadTest, ACancelledStreamFailsAsCancelledAndEndsItsHelper) {
   EXPECT_LE(source->decodedTotal(), 1'000'000 + 2 * kAhead + ArchiveStreamSource::kDecodeStep);
 
   // A stream dropped while its helper decodes ends it (the test would hang or race otherwise).
-  auto busy = openStream(path, "");
+  auto busy = openAheadStream(path, "");
   ASSERT_TRUE(busy);
   busy->decodeAhead(kAhead);
   ASSERT_TRUE(busy->decodeTo(3'000'000));
