@@ -10,6 +10,9 @@ namespace qv {
 namespace {
 
 TEST(HeapStatistics, ALargeAllocationCountsAsAllocatedAndCommitted) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator replaces the C library's heap, whose figures stay 0";
+#endif
   const HeapStatistics before = readHeapStatistics();
   constexpr std::size_t kBlock = 64u << 20;
   std::unique_ptr<char[]> block(new char[kBlock]);  // mapped on its own; one page is touched
