@@ -28,7 +28,7 @@ struct SyntheticOptions {
   friend bool operator==(const SyntheticOptions&, const SyntheticOptions&) = default;
 };
 
-// Nothing when the name is no specification (then it names a Windows channel).
+// Nothing when the name does not describe a generator (then it names a Windows channel).
 std::optional<SyntheticOptions> parseSyntheticSpec(std::u16string_view channelName);
 
 }  // namespace qv
