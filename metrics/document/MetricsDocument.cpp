@@ -1,6 +1,8 @@
 #include "metrics/document/MetricsDocument.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "metrics/definition/MetricDefinitionJson.h"
 
@@ -10,6 +12,10 @@ namespace {
 bool isCollectableInterval(std::uint32_t intervalMs) {
   return std::find(kMetricIntervalsMs.begin(), kMetricIntervalsMs.end(), intervalMs) !=
          kMetricIntervalsMs.end();
+}
+
+std::u16string metricsDocumentCaption(std::u16string_view title) {
+  return u"Metrics: " + std::u16string(title);
 }
 
 }  // namespace
@@ -22,6 +28,17 @@ Result<MetricsDocument> MetricsDocument::create(std::uint32_t id, MetricsDocumen
   return MetricsDocument(id, std::move(init));
 }
 
+Result<std::unique_ptr<MetricsDocument>> MetricsDocument::open(std::uint32_t id, MetricsDocumentInit init,
+                                                               MetricService& service) {
+  auto document = create(id, std::move(init));
+  if (!document) return document.error();
+  const auto consumer = service.addConsumer(metricsDocumentCaption(document->title_), document->metrics_,
+                                            document->intervalMs_);
+  if (!consumer) return consumer.error();
+  document->collection_ = MetricConsumerRegistration(&service, *consumer);
+  return std::make_unique<MetricsDocument>(std::move(*document));
+}
+
 MetricsDocument::MetricsDocument(std::uint32_t id, MetricsDocumentInit init)
     : id_(id),
       title_(std::move(init.title)),
@@ -32,10 +49,17 @@ MetricsDocument::MetricsDocument(std::uint32_t id, MetricsDocumentInit init)
 
 void MetricsDocument::rename(std::u16string title) {
   title_ = std::move(title);
+  if (MetricService* service = collection_.service())
+    service->renameConsumer(collection_.consumerId(), metricsDocumentCaption(title_));
 }
 
 Status MetricsDocument::setInterval(std::uint32_t intervalMs) {
   if (!isCollectableInterval(intervalMs)) return makeError(ErrorKind::InvalidArgument, "metric interval");
+  if (MetricService* service = collection_.service()) {
+    if (auto registered = service->registerConsumer(collection_.consumerId(), metrics_, intervalMs);
+        !registered)
+      return registered;
+  }
   intervalMs_ = intervalMs;
   return ok();
 }
@@ -56,7 +80,7 @@ bool MetricsDocument::differsFromSet() const {
 }
 
 std::u16string MetricsDocument::tabTitle() const {
-  return u"Metrics: " + title_ + (differsFromSet() ? u" *" : u"");
+  return metricsDocumentCaption(title_) + (differsFromSet() ? u" *" : u"");
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/base/Result.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "metrics/document/SavedSetState.h"
+#include "metrics/service/MetricConsumerRegistration.h"
 #include "metrics/styles/SeriesStyles.h"
 
 namespace qv {
@@ -33,6 +35,10 @@ class MetricsDocument {
   // Refuses what the metric service would refuse to collect: an interval other than the five
   // (invalid argument, "metric interval") and more than 64 metrics (limit exceeded, "metrics per consumer").
   static Result<MetricsDocument> create(std::uint32_t id, MetricsDocumentInit init);
+  // A document whose metrics `service` collects for the consumer "Metrics: " and the title, until the
+  // document goes. The service's refusal is the error (cancelled, "metrics stopping", while it stops).
+  static Result<std::unique_ptr<MetricsDocument>> open(std::uint32_t id, MetricsDocumentInit init,
+                                                       MetricService& service);
 
   std::uint32_t id() const { return id_; }
   const std::u16string& title() const { return title_; }
@@ -40,9 +46,12 @@ class MetricsDocument {
   std::uint32_t intervalMs() const { return intervalMs_; }
   const SeriesStyles& styles() const { return styles_; }
   const SavedSetState& origin() const { return origin_; }
+  // The consumer that collects the metrics; 0 for a document made without the service.
+  std::uint64_t consumerId() const { return collection_.consumerId(); }
 
+  // Renames the consumer too.
   void rename(std::u16string title);
-  // Keeps the interval when the new one is not among kMetricIntervalsMs.
+  // Keeps the interval when the new one is not among kMetricIntervalsMs or the service refuses it.
   Status setInterval(std::uint32_t intervalMs);
   // The alias of the series at that position; nothing for a position past the end.
   void setSeriesName(std::size_t position, std::u16string_view name);
@@ -63,6 +72,7 @@ class MetricsDocument {
   std::uint32_t intervalMs_ = 1000;
   SeriesStyles styles_;
   SavedSetState origin_;
+  MetricConsumerRegistration collection_;
 };
 
 }  // namespace qv

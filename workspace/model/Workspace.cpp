@@ -4,8 +4,10 @@
 
 #include "documents/live/CompareFileIdentity.h"
 #include "eventlog/channel/OpenEventChannel.h"
+#include "os/metrics/ProcMetricProvider.h"
 #include "sources/file/FileIdentity.h"
 #include "sources/file/PathHelpers.h"
+#include "workspace/open/MetricSource.h"
 #include "workspace/searchhost/WorkspaceSearchHost.h"
 
 namespace qv {
@@ -24,7 +26,7 @@ std::function<void(Args...)> whileAlive(const std::shared_ptr<std::atomic<bool>>
 }  // namespace
 
 Workspace::Workspace(const Settings& settings, TaskExecutor& firstExecutor, TaskExecutor& secondExecutor,
-                     Callbacks callbacks)
+                     Callbacks callbacks, std::shared_ptr<IMetricProvider> metricProvider)
     : alive_(std::make_shared<std::atomic<bool>>(true)),
       settings_(settings),
       firstExecutor_(firstExecutor),
@@ -36,6 +38,9 @@ Workspace::Workspace(const Settings& settings, TaskExecutor& firstExecutor, Task
       onMetricsChanged_(whileAlive(alive_, std::move(callbacks.metricsChanged))),
       eventChannelFactory_(os::openEventChannel) {
   activePaneId_ = layout_.firstPaneId();
+  metricProvider_ = metricProvider ? std::move(metricProvider) : std::make_shared<os::ProcMetricProvider>();
+  metricService_ = std::make_unique<MetricService>(metricProvider_, &secondExecutor_, onMetricsChanged_);
+  installMetricsEngineReader();
   searchHost_ = std::make_unique<WorkspaceSearchHost>(*this);
   searchService_ = std::make_unique<SearchService>(searchHost_.get(), &firstExecutor_, onSearchesChanged_);
   searchService_->keepLimit = SearchService::keepLimitOf(static_cast<std::int64_t>(
@@ -46,6 +51,10 @@ Workspace::Workspace(const Settings& settings, TaskExecutor& firstExecutor, Task
 
 Workspace::~Workspace() {
   if (state_ == State::Running) stop();
+  // Each document releases its consumer, so the service goes after them; a pass still queued holds
+  // the service's state and does nothing once it is stopped.
+  metricsDocuments_.clear();
+  metricService_.reset();
   displayNames_.clear();
   countOrder_.clear();
   countJobs_.clear();
@@ -61,6 +70,7 @@ void Workspace::stop() {
   if (state_ != State::Running) return;
   state_ = State::Stopping;
   searchService_->shutdown();
+  metricService_->stop();
   alive_->store(false, std::memory_order_release);
   // Running jobs end at their next slice; their entries stay until shutdown.
   for (auto& [id, job] : findJobs_) job->cancel->store(true, std::memory_order_release);
@@ -74,6 +84,7 @@ void Workspace::stop() {
 
 std::uint64_t Workspace::shutdown() {
   stop();
+  metricService_->stopAll();
   // A task still running holds its own reference to its job.
   findJobs_.clear();
   countJobs_.clear();
@@ -230,16 +241,14 @@ Result<WorkspaceOpenResult> Workspace::attachSource(const SourceDescriptor& sour
                                                     const OpenOptions& options) {
   if (source.kind == DocumentKind::File) return openDocument(source.path, options);
   if (auto running = checkRunning(); !running) return running.error();
-  if (source.kind == DocumentKind::Metrics) {
-    if (source.counterPaths.empty()) return makeError(ErrorKind::InvalidArgument, "metric source");
-    return makeError(ErrorKind::Unsupported, "metrics documents");
-  }
+  if (source.kind == DocumentKind::Metrics) return attachMetrics(source, options);
   return attachEventLog(source, options);
 }
 
 void Workspace::removeDocument(std::uint32_t documentId) {
   // An event-log document's destruction joins its reader.
   if (eventDocuments_.erase(documentId) != 0) return;
+  if (metricsDocuments_.erase(documentId) != 0) return;
   const auto it = fileDocuments_.find(documentId);
   if (it == fileDocuments_.end()) return;
   it->second->teardown();

@@ -4,9 +4,8 @@
 // Everything that opens, closes, activates or moves a tab goes through it; it is created, used and
 // destroyed on the window thread. Background work reaches the window only through the callbacks, which
 // stay silent once the workspace stops.
-//
-// Metrics documents are a kind of the model, but their documents are not built yet: opening one fails
-// as unsupported and no view of them exists.
+// Metrics documents are collected by the workspace's metric service, which samples on the second
+// executor.
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +20,9 @@
 #include "core/settings/Settings.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
+#include "metrics/document/MetricsDocument.h"
+#include "metrics/provider/IMetricProvider.h"
+#include "metrics/service/MetricService.h"
 #include "search/service/SearchService.h"
 #include "workspace/jobs/ViewJobs.h"
 #include "workspace/layout/LayoutTree.h"
@@ -52,8 +54,9 @@ class Workspace {
     std::function<void()> metricsChanged;
   };
 
+  // Without a metric provider the workspace reads this system's counters (/proc and /sys).
   Workspace(const Settings& settings, TaskExecutor& firstExecutor, TaskExecutor& secondExecutor,
-            Callbacks callbacks);
+            Callbacks callbacks, std::shared_ptr<IMetricProvider> metricProvider = nullptr);
   ~Workspace();
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
@@ -75,6 +78,8 @@ class Workspace {
 
   // The searches of the window; `searchesChanged` is its notifier, and the window thread then pumps it.
   SearchService& searchService() { return *searchService_; }
+  // Samples the counters of the metrics documents; `metricsChanged` is its notifier.
+  MetricService& metricService() { return *metricService_; }
 
   // How event-log documents reach their channels; the owner hands in its factory before opening any.
   void setEventChannelFactory(EventChannelFactory factory) { eventChannelFactory_ = std::move(factory); }
@@ -83,6 +88,8 @@ class Workspace {
   DocumentSession* findEntryById(std::uint32_t documentId) const;
   // The event-log document of that id, or null.
   EventLogSession* findEntry(std::uint32_t documentId) const;
+  // The metrics document of that id, or null.
+  MetricsDocument* documentById(std::uint32_t documentId) const;
   DocumentKind documentKind(std::uint32_t documentId) const;
   ViewState* findView(std::uint32_t viewId);
   const ViewState* findView(std::uint32_t viewId) const;
@@ -93,6 +100,8 @@ class Workspace {
   std::vector<std::uint32_t> eventDocumentIds() const;
   // The lowest id of an open event-log document of the same source.
   std::optional<std::uint32_t> findEventSource(const EventLogSource& source) const;
+  // The lowest id of a metrics document whose set has the same key (metricSetKey) as `set`.
+  std::optional<std::uint32_t> findMetricsDocument(const MetricsDocumentInit& set) const;
   // The most rows a paused view of the event-log document held that have left it since; 0 when none.
   std::uint64_t rowsLeftByPausedViews(std::uint32_t documentId) const;
   std::optional<std::uint32_t> findDocumentByIdentity(const FileIdentity& identity) const;
@@ -125,6 +134,10 @@ class Workspace {
   // Why no further tab can open (the file holds at most 256), or nullopt.
   std::optional<std::u16string> tabRefusal() const;
   std::optional<std::uint32_t> splitView(std::uint32_t viewId, std::uint8_t orientation);
+  // Only for a view of a metrics document: takes the state's view part (live, end, span, cursor, range,
+  // selected, fit, hidden), without a selected series past the document's and without hidden series
+  // the document does not have. False when it is no such view.
+  bool applyMetricsViewState(std::uint32_t viewId, const MetricsViewState& state);
   std::optional<std::uint32_t> activateDocument(std::uint32_t viewId);
   // Sends a view to `range`: stores it as the view's target with `mode` and `data`, puts caret and
   // anchor at its start, pauses the view, scrolls it so that the start shows within `rowsPerPage`
@@ -199,6 +212,7 @@ class Workspace {
   WorkspaceOpenResult showDocument(std::uint32_t documentId, const OpenOptions& options);
   WorkspaceOpenResult storeSession(std::unique_ptr<DocumentSession> session, const OpenOptions& options);
   Result<WorkspaceOpenResult> attachEventLog(const SourceDescriptor& source, const OpenOptions& options);
+  Result<WorkspaceOpenResult> attachMetrics(const SourceDescriptor& source, const OpenOptions& options);
   // Joins every event-log reader; gives the milliseconds it took.
   std::uint64_t closeEventDocuments();
   void removeDocument(std::uint32_t documentId);
@@ -236,6 +250,10 @@ class Workspace {
   std::vector<std::uint32_t> countOrder_;  // views with a count job, oldest first
   std::unique_ptr<ISearchWorkspace> searchHost_;
   std::unique_ptr<SearchService> searchService_;
+  std::shared_ptr<IMetricProvider> metricProvider_;
+  // The documents go before the service that collects for them (see the destructor).
+  std::unique_ptr<MetricService> metricService_;
+  std::map<std::uint32_t, std::unique_ptr<MetricsDocument>> metricsDocuments_;
 };
 
 }  // namespace qv

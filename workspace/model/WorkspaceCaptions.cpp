@@ -1,5 +1,5 @@
 // The captions of the tabs: file names told apart by their folders, archive entries with their archive,
-// event logs by their channel or file.
+// event logs by their channel or file, metrics by their document's name.
 
 #include <algorithm>
 
@@ -36,6 +36,10 @@ void Workspace::refreshDisplayNames() {
   for (const auto& [viewId, view] : views_) {
     if (const EventLogSession* document = findEntry(view->documentId)) {
       names[viewId] = eventChannelDisplayName(document->source());
+      continue;
+    }
+    if (const MetricsDocument* document = documentById(view->documentId)) {
+      names[viewId] = document->tabTitle();
       continue;
     }
     const DocumentSession* session = findEntryById(view->documentId);

@@ -10,6 +10,7 @@
 #include "documents/presentation/BuiltinRecordPresenters.h"
 #include "workspace/model/LastPathPart.h"
 #include "workspace/model/Workspace.h"
+#include "workspace/open/MetricSource.h"
 
 namespace qv {
 namespace {
@@ -60,6 +61,12 @@ Result<ViewTransferDescriptor> Workspace::describeView(std::uint32_t viewId) con
   descriptor.sourceView = viewId;
   descriptor.caption = displayNameOf(viewId);
   DocumentSession* session = findEntryById(view->documentId);
+  if (const MetricsDocument* metrics = documentById(view->documentId)) {
+    descriptor.kind = ViewKind::Metrics;
+    descriptor.metrics = view->metrics;
+    describeMetricsDocument(*metrics, descriptor.metrics);
+    return descriptor;
+  }
   if (!session) {
     const EventLogSession* document = findEntry(view->documentId);
     if (!document) return makeError(ErrorKind::Unsupported, "view kind");

@@ -15,7 +15,8 @@ EventLogSession* Workspace::findEntry(std::uint32_t documentId) const {
 }
 
 DocumentKind Workspace::documentKind(std::uint32_t documentId) const {
-  return eventDocuments_.count(documentId) != 0 ? DocumentKind::EventLog : DocumentKind::File;
+  if (eventDocuments_.count(documentId) != 0) return DocumentKind::EventLog;
+  return metricsDocuments_.count(documentId) != 0 ? DocumentKind::Metrics : DocumentKind::File;
 }
 
 std::vector<std::uint32_t> Workspace::eventDocumentIds() const {

@@ -68,8 +68,8 @@ std::uint32_t Workspace::createViewState(std::uint32_t documentId, std::uint32_t
 }
 
 std::optional<std::uint32_t> Workspace::addView(std::uint32_t documentId, std::uint32_t paneId) {
-  if (!layout_.findPane(paneId) || (!findEntryById(documentId) && !findEntry(documentId)) || tabRefusal())
-    return std::nullopt;
+  const bool open = findEntryById(documentId) || findEntry(documentId) || documentById(documentId);
+  if (!layout_.findPane(paneId) || !open || tabRefusal()) return std::nullopt;
   return createViewState(documentId, paneId, false);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/catalogue/FormatReference.h"
+#include "metrics/document/MetricsDocument.h"
 #include "sources/archive/ArchiveKind.h"
 #include "sources/descriptor/EventLogSource.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
@@ -37,8 +38,7 @@ struct SourceDescriptor {
   EventLogSource eventSource;  // an event log, with its query below
   EventHistory history;
   EventFilter filter;
-  std::u16string metricSetName;  // a metrics source
-  std::vector<std::u16string> counterPaths;
+  MetricsDocumentInit metricSet;  // a metrics source
 };
 
 // How much of an event log a tab reads and which of its events it shows.

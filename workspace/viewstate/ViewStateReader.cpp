@@ -269,7 +269,7 @@ bool readStyle(std::u16string& first, const JsonNode& item, std::u16string_view 
   if (!allRead(metric, colour, alias)) return false;
   if (!listsMetric(metrics, *metric))
     return fail(first, format(u"{}: a style of a metric that is not there", context));
-  SeriesStyle style{*metric, std::nullopt, *alias};
+  SavedSeriesStyle style{*metric, std::nullopt, *alias};
   if (!colour->empty()) {
     style.color = parseColour(*colour);
     if (!style.color) return fail(first, format(u"{}: \"{}\" is not a colour (#RRGGBB)", context, *colour));

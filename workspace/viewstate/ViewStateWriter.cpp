@@ -88,7 +88,7 @@ void writeStyles(JsonWriter& out, const MetricStyles& styles, const std::vector<
   if (styles.overlay) out.boolMemberText(u"overlay", true);
   std::vector<std::u16string_view> written;
   JsonWriter list;
-  for (const SeriesStyle& style : styles.styles) {
+  for (const SavedSeriesStyle& style : styles.styles) {
     if (!writerListsMetric(metrics, style.metric)) continue;
     if (std::find(written.begin(), written.end(), style.metric) != written.end()) continue;
     written.push_back(style.metric);

@@ -88,16 +88,16 @@ struct SavedMetric {
   friend bool operator==(const SavedMetric&, const SavedMetric&) = default;
 };
 
-struct SeriesStyle {
+struct SavedSeriesStyle {
   std::u16string metric;
   std::optional<std::uint32_t> color;  // 0xRRGGBB
   std::u16string alias;
 
-  friend bool operator==(const SeriesStyle&, const SeriesStyle&) = default;
+  friend bool operator==(const SavedSeriesStyle&, const SavedSeriesStyle&) = default;
 };
 
 struct MetricStyles {
-  std::vector<SeriesStyle> styles;
+  std::vector<SavedSeriesStyle> styles;
   bool overlay = false;
 
   friend bool operator==(const MetricStyles&, const MetricStyles&) = default;

@@ -188,20 +188,6 @@ TEST_F(WorkspaceTest, StopSilencesCallbacksAndRefusesOpens) {
   EXPECT_EQ(workspace().state(), Workspace::State::Stopped);
 }
 
-TEST_F(WorkspaceTest, MetricsSourcesAreCheckedThenRefused) {
-  SourceDescriptor metrics;
-  metrics.kind = DocumentKind::Metrics;
-  auto result = workspace().attachSource(metrics, {});
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), makeError(ErrorKind::InvalidArgument, "metric source"));
-  metrics.counterPaths = {u"\\Processor(_Total)\\% Processor Time"};
-  result = workspace().attachSource(metrics, {});
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), makeError(ErrorKind::Unsupported, "metrics documents"));
-  EXPECT_EQ(documentKindName(DocumentKind::EventLog), u"Windows Event Log");
-  EXPECT_EQ(documentKindName(static_cast<DocumentKind>(7)), u"File");
-}
-
 TEST_F(WorkspaceTest, DescribesLiveAndPausedViews) {
   const auto live = open(file("a.log", "0123456789"));
   workspace().findView(live.viewId)->caret = 4;

@@ -243,6 +243,7 @@ TEST_F(ViewStateJsonTest, FaultsGiveTheirMessages) {
 }
 
 TEST(ViewStateJsonWithoutMetricsEngineTest, MetricsViewsAreRefusedWithAReason) {
+  installMetricDefinitionReader(nullptr);  // a workspace made by an earlier test installs the engine's
   ViewTransferDescriptor descriptor;
   descriptor.kind = ViewKind::Metrics;
   std::u16string first, error;

@@ -1,0 +1,57 @@
+// The read operations of the metric service's series: every one copies under the state mutex, so no
+// caller ever holds a reference into the service.
+
+#include <mutex>
+
+#include "metrics/service/MetricServiceState.h"
+
+namespace qv {
+
+std::optional<MetricSeriesInfo> MetricService::series(std::u16string_view key) const {
+  std::lock_guard lock(state_->mutex);
+  const auto it = state_->series.find(key);
+  if (it == state_->series.end()) return std::nullopt;
+  return state_->infoOf(it->second);
+}
+
+std::vector<MetricSeriesInfo> MetricService::allSeries() const {
+  std::lock_guard lock(state_->mutex);
+  std::vector<MetricSeriesInfo> all;
+  all.reserve(state_->series.size());
+  for (const auto& [key, s] : state_->series) all.push_back(state_->infoOf(s));
+  return all;
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> MetricService::timeSpan(std::u16string_view key) const {
+  std::lock_guard lock(state_->mutex);
+  const auto it = state_->series.find(key);
+  if (it == state_->series.end() || it->second.size() == 0) return std::nullopt;
+  return std::make_pair(it->second.at(0).time, it->second.newest()->time);
+}
+
+std::optional<MetricSample> MetricService::sampleAtOrBefore(std::u16string_view key,
+                                                            std::int64_t time) const {
+  std::lock_guard lock(state_->mutex);
+  const auto it = state_->series.find(key);
+  if (it == state_->series.end()) return std::nullopt;
+  return it->second.sampleAtOrBefore(time);
+}
+
+MetricStatistics MetricService::rangeStatistics(std::u16string_view key, std::int64_t from,
+                                                std::int64_t to) const {
+  std::lock_guard lock(state_->mutex);
+  const auto it = state_->series.find(key);
+  if (it == state_->series.end()) return {};
+  return it->second.statistics(from, to);
+}
+
+std::vector<MetricBucket> MetricService::buckets(std::u16string_view key, std::int64_t from, std::int64_t to,
+                                                 std::uint32_t count) const {
+  if (count == 0 || from >= to) return {};
+  std::lock_guard lock(state_->mutex);
+  const auto it = state_->series.find(key);
+  if (it == state_->series.end()) return std::vector<MetricBucket>(count);
+  return it->second.buckets(from, to, count);
+}
+
+}  // namespace qv
