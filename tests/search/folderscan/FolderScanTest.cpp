@@ -287,6 +287,46 @@ TEST(FolderScanTest, ARotatedLogIsSearchedOldestFirstWithEachGenerationOnce) {
   EXPECT_EQ(run.totals.counters[Counter::compressedCopies], 1u);
 }
 
+TEST(FolderScanTest, ADatedHistoryKeysEachGenerationByItsDate) {
+  test::TempFolder folder;
+  folder.write("app-2026-12-01.log", "timeout first\n");
+  test::writeCompressed(folder.path("app-2026-12-02.log.gz"), test::Filter::Gzip, "timeout second\n");
+  folder.write("app-2026-12-03.log", "timeout third\ntimeout\n");
+  folder.write("app-2026-12-03.txt", "timeout not of the series\n");
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, folder.wide("app-2026-12-03.log")));
+  const FolderScanRun run = scanDefinition(definition);
+
+  EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
+  ASSERT_EQ(run.sources.size(), 3u);
+  const char* names[] = {"app-2026-12-01.log", "app-2026-12-02.log.gz", "app-2026-12-03.log"};
+  const char16_t* keys[] = {u"2026-12-01", u"2026-12-02", u"2026-12-03"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(toUtf8(run.sources[i].displayName), names[i]);
+    EXPECT_EQ(run.targets[i].series, u"app-{YYYY-MM-DD}.log");
+    EXPECT_EQ(run.targets[i].rotationKey, keys[i]);
+    EXPECT_EQ(run.targets[i].generation, i + 1);
+    EXPECT_EQ(run.targets[i].current, i == 2);
+  }
+  EXPECT_EQ(run.targets[2].matches, 2u);
+}
+
+TEST(FolderScanTest, AHistoryWhoseFolderCannotBeListedQueuesNothing) {
+  test::TempFolder folder;
+  folder.write("plain.txt", "timeout\n");
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, folder.wide("plain.txt/app.log")));
+  const FolderScanRun run = scanDefinition(definition);
+
+  EXPECT_EQ(run.outcome, ScanOutcome::failed);
+  EXPECT_TRUE(run.sources.empty());
+  const auto entries = run.entryByPath();
+  ASSERT_EQ(entries.count(folder.path("plain.txt")), 1u);
+  EXPECT_EQ(entries.at(folder.path("plain.txt")).kind, ScopeEntryKind::folder);
+  EXPECT_EQ(entries.at(folder.path("plain.txt")).reason, u"the log's folder could not be listed");
+  EXPECT_EQ(run.message, u"folder not found: " + folder.wide("plain.txt"));
+}
+
 TEST(FolderScanTest, OfTwoCompressedCopiesTheEarlierCompressionIsSearched) {
   test::TempFolder folder;
   test::writeCompressed(folder.path("x.log.1.gz"), test::Filter::Gzip, "timeout\n");
