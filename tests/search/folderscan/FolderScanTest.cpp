@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -261,6 +262,26 @@ TEST(FolderScanTest, ABusyArchiveReaderMakesTheScanWaitAndTryAgain) {
   EXPECT_EQ(run.totals.counters[Counter::matches], 1u);
 }
 
+struct HistoryGenerationSeen {
+  const char* name;
+  const char16_t* rotationKey;
+};
+
+// The sources a history scan searched, oldest first, each with the provenance its ledger target keeps.
+void expectHistoryProvenance(const FolderScanRun& run, std::u16string_view series,
+                             std::initializer_list<HistoryGenerationSeen> generations) {
+  ASSERT_EQ(run.sources.size(), generations.size());
+  std::size_t i = 0;
+  for (const HistoryGenerationSeen& seen : generations) {
+    EXPECT_EQ(toUtf8(run.sources[i].displayName), seen.name);
+    EXPECT_EQ(run.targets[i].series, series);
+    EXPECT_EQ(run.targets[i].rotationKey, seen.rotationKey);
+    EXPECT_EQ(run.targets[i].generation, i + 1);
+    EXPECT_EQ(run.targets[i].current, i + 1 == generations.size());
+    ++i;
+  }
+}
+
 TEST(FolderScanTest, ARotatedLogIsSearchedOldestFirstWithEachGenerationOnce) {
   test::TempFolder folder;
   folder.write("app.log", "timeout now\n");
@@ -273,16 +294,7 @@ TEST(FolderScanTest, ARotatedLogIsSearchedOldestFirstWithEachGenerationOnce) {
   const FolderScanRun run = scanDefinition(definition);
 
   EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
-  ASSERT_EQ(run.sources.size(), 3u);
-  const char* names[] = {"app.log.2.gz", "app.log.1", "app.log"};
-  const char16_t* keys[] = {u"2", u"1", u"0"};
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(toUtf8(run.sources[i].displayName), names[i]);
-    EXPECT_EQ(run.targets[i].generation, i + 1);
-    EXPECT_EQ(run.targets[i].rotationKey, keys[i]);
-    EXPECT_EQ(run.targets[i].series, u"app.log");
-    EXPECT_EQ(run.targets[i].current, i == 2);
-  }
+  expectHistoryProvenance(run, u"app.log", {{"app.log.2.gz", u"2"}, {"app.log.1", u"1"}, {"app.log", u"0"}});
   EXPECT_EQ(run.targets[0].matches, 2u);
   EXPECT_EQ(run.totals.counters[Counter::compressedCopies], 1u);
 }
@@ -298,16 +310,10 @@ TEST(FolderScanTest, ADatedHistoryKeysEachGenerationByItsDate) {
   const FolderScanRun run = scanDefinition(definition);
 
   EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
-  ASSERT_EQ(run.sources.size(), 3u);
-  const char* names[] = {"app-2026-12-01.log", "app-2026-12-02.log.gz", "app-2026-12-03.log"};
-  const char16_t* keys[] = {u"2026-12-01", u"2026-12-02", u"2026-12-03"};
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(toUtf8(run.sources[i].displayName), names[i]);
-    EXPECT_EQ(run.targets[i].series, u"app-{YYYY-MM-DD}.log");
-    EXPECT_EQ(run.targets[i].rotationKey, keys[i]);
-    EXPECT_EQ(run.targets[i].generation, i + 1);
-    EXPECT_EQ(run.targets[i].current, i == 2);
-  }
+  expectHistoryProvenance(run, u"app-{YYYY-MM-DD}.log",
+                          {{"app-2026-12-01.log", u"2026-12-01"},
+                           {"app-2026-12-02.log.gz", u"2026-12-02"},
+                           {"app-2026-12-03.log", u"2026-12-03"}});
   EXPECT_EQ(run.targets[2].matches, 2u);
 }
 
