@@ -317,6 +317,21 @@ TEST(FolderScanTest, ADatedHistoryKeysEachGenerationByItsDate) {
   EXPECT_EQ(run.targets[2].matches, 2u);
 }
 
+TEST(FolderScanTest, AHistoryCutToItsNewestGenerationsSaysSo) {
+  test::TempFolder folder;
+  folder.write("app.log", "timeout\n");
+  for (int n = 1; n <= 2'000; ++n) folder.write("app.log." + std::to_string(n), "");
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, folder.wide("app.log")));
+  const FolderScanRun run = scanDefinition(definition);
+
+  EXPECT_EQ(run.outcome, ScanOutcome::failed);
+  EXPECT_EQ(run.message, u"a log's history has more than 2,000 generations - the newest were searched");
+  ASSERT_EQ(run.sources.size(), 2'000u);
+  EXPECT_EQ(toUtf8(run.sources.front().displayName), "app.log.1999");
+  EXPECT_EQ(run.targets.back().matches, 1u);
+}
+
 TEST(FolderScanTest, AHistoryWhoseFolderCannotBeListedQueuesNothing) {
   test::TempFolder folder;
   folder.write("plain.txt", "timeout\n");
