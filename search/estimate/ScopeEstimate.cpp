@@ -12,8 +12,8 @@
 #include "search/definition/SearchDefinition.h"
 #include "search/folderscan/FolderRoot.h"
 #include "search/folderscan/FolderWalk.h"
-#include "search/folderscan/LogHistory.h"
 #include "search/scan/FileAccessFilter.h"
+#include "series/history/LogHistory.h"
 #include "sources/archive/ArchiveEntryListing.h"
 
 namespace qv {
@@ -89,9 +89,8 @@ class EstimateBuilder {
   }
 
   void addHistory(const FolderRoot& root) {
-    std::optional<std::u16string> pattern;
-    if (!root.series.empty()) pattern = root.series;
-    SeriesFolderScan series = scanSeriesFolder(fileNameOfPath(root.targetPath), pattern);
+    SeriesFolderScan series =
+        scanSeriesFolder(fileNameOfPath(root.targetPath), parseNamePattern(root.series));
     for (const std::u16string& mask : seriesPatternList(series)) {
       // A folder that cannot be listed offers nothing; the history is made of what arrived.
       (void)listMatching(

@@ -90,6 +90,7 @@ void EventScan::firstStep(ScanContext& context) {
   cursor_.start(*state_, state_->firstSequence(), false, false);
   cursor_.skipOnComplexityLimit = true;
   useMatcher_ = context.matcher != nullptr && !context.query.text.empty();
+  eventMatcher_ = useMatcher_ ? context.matcher.get() : context.predicate ? nullptr : matchAll_.get();
   if (context.predicate) {
     cursor_.decider = [predicate = context.predicate, mask = sourcesMask_](
                           const EventRow& row, std::u16string_view provider, bool messageMissing) {
@@ -124,7 +125,7 @@ ScanOutcome EventScan::step(ScanContext& context) {
   if (!started_) firstStep(context);
 
   const EventRowsShared& window = *state_;
-  TextMatcher* matcher = useMatcher_ ? context.matcher.get() : nullptr;
+  TextMatcher* matcher = eventMatcher_;
   std::uint64_t allowed = kEventsPerStep;
   while (allowed > 0) {
     if (context.stopRequested()) return ScanOutcome::more;

@@ -46,6 +46,8 @@ class EventScan final : public Scan {
   // The session's live analysis; `needsFields`: it reads parsed fields of each match.
   void setAnalysis(std::shared_ptr<IEventAnalysisFeed> analysis, bool needsFields);
   void setClock(Clock clock) { clock_ = std::move(clock); }
+  // The matcher that answers every event when the search has neither a text nor a predicate.
+  void setMatchAll(std::unique_ptr<TextMatcher> matchAll) { matchAll_ = std::move(matchAll); }
 
   ScanOutcome step(ScanContext& context) override;
   std::int32_t ledgerIndex() const override { return ledgerIndex_; }
@@ -82,6 +84,8 @@ class EventScan final : public Scan {
   Clock clock_;
 
   bool useMatcher_ = false;  // the context's matcher, unless its query is empty (it would match anything)
+  std::unique_ptr<TextMatcher> matchAll_;
+  TextMatcher* eventMatcher_ = nullptr;  // none when a predicate decides
   std::vector<std::uint64_t> wanted_;
   std::u16string error_;
   ParsedRecord parsed_;

@@ -152,9 +152,9 @@ EventMatchAnswer matchEvent(EventCursor& cursor, const EventRowsShared& window, 
       continue;
     }
     if (!cursor.decider && !matcher) {
-      stepPastEvent(cursor, index);
-      noteEventMatch(match, index, row, 0, 0, 0);
-      return EventMatchAnswer::match;
+      // A search without text or predicate brings a matcher that takes everything; none is a fault.
+      error = kEventSearchFailed;
+      return EventMatchAnswer::failed;
     }
 
     const std::u16string_view provider = window.providers.name(row.providerIndex);

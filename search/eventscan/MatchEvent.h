@@ -1,7 +1,7 @@
 #pragma once
 // The next event of a tab's window that matches a search, found by walking an event cursor: by a text
-// matcher over the event's searchable texts, by the cursor's decider (a compiled predicate), or, with
-// neither, every event.
+// matcher over the event's searchable texts or by the cursor's decider (a compiled predicate). A search
+// with neither text nor predicate hands in a matcher that matches everything.
 
 #include <cstdint>
 #include <string>
@@ -33,7 +33,7 @@ struct EventMatch {
 inline constexpr std::u16string_view kEventRegexLimitText =
     u"Regex complexity limit exceeded on an event - simplify the pattern";
 
-// Looks at no more than `maxEvents` rows.
+// Looks at no more than `maxEvents` rows. `matcher` may be absent only when the cursor has a decider.
 EventMatchAnswer matchEvent(EventCursor& cursor, const EventRowsShared& window, TextMatcher* matcher,
                             std::uint64_t maxEvents, EventMatch& match, std::vector<std::uint64_t>& wanted,
                             std::u16string& error);

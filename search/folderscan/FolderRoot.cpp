@@ -5,7 +5,7 @@
 #include "core/text/Wildcard.h"
 #include "search/checks/FileMasks.h"
 #include "search/definition/SearchDefinition.h"
-#include "search/folderscan/LogHistory.h"
+#include "series/history/SeriesFolderScan.h"
 #include "sources/archive/ArchiveMemberRef.h"
 #include "sources/file/PathHelpers.h"
 
@@ -34,9 +34,9 @@ bool includesRotatedName(const FolderRoot& root, std::u16string_view path, std::
   const std::u16string_view folder = path.substr(0, path.size() - name.size());
   std::u16string_view bare = stripCompressionSuffix(name);
   if (anyFileMaskMatches(root.includeMasks, bare, std::u16string(folder) + std::u16string(bare))) return true;
-  const std::size_t dot = bare.rfind(u'.');
-  if (dot == std::u16string_view::npos || !numberedSuffix(bare, bare.substr(0, dot))) return false;
-  bare = bare.substr(0, dot);
+  const auto numbered = numberedSuffix(bare);
+  if (!numbered) return false;
+  bare = bare.substr(0, numbered->baseLength);
   return anyFileMaskMatches(root.includeMasks, bare, std::u16string(folder) + std::u16string(bare));
 }
 
@@ -139,25 +139,6 @@ std::vector<FolderRoot> diskScopeRoots(const SearchDefinition& definition) {
     }
   }
   return roots;
-}
-
-std::uint32_t compressionRank(ArchiveKind kind) {
-  switch (kind) {
-    case ArchiveKind::None:
-      return 0;
-    case ArchiveKind::Gzip:
-      return 1;
-    case ArchiveKind::Zstd:
-      return 2;
-    case ArchiveKind::Xz:
-      return 3;
-    case ArchiveKind::Bzip2:
-      return 4;
-    case ArchiveKind::Lz4:
-      return 5;
-    default:
-      return 6;
-  }
 }
 
 }  // namespace qv

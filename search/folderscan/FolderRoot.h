@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "series/history/CompressedCopies.h"
 #include "sources/archive/ArchiveKind.h"
 
 namespace qv {
@@ -52,8 +53,5 @@ struct FolderRoot {
 
 // The roots of the definition's folder, history and archive sources, in source order.
 std::vector<FolderRoot> diskScopeRoots(const SearchDefinition& definition);
-
-// Plain 0, then gzip, zstd, xz, bzip2 and lz4; any other kind 6. A lower rank is the copy preferred.
-std::uint32_t compressionRank(ArchiveKind kind);
 
 }  // namespace qv

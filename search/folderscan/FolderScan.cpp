@@ -7,8 +7,9 @@
 #include "core/text/DisplayText.h"
 #include "core/text/NumberText.h"
 #include "core/text/PathText.h"
-#include "search/folderscan/LogHistory.h"
+#include "core/time/TimeValue.h"
 #include "search/ledger/ScopeLedger.h"
+#include "series/history/LogHistory.h"
 
 namespace qv::scan {
 
@@ -35,6 +36,14 @@ void noteFolder(ScanContext& context, std::u16string_view folder, std::u16string
   entry.kind = ScopeEntryKind::folder;
   entry.storage.clear();
   context.ledger->add(std::move(entry));
+}
+
+// A generation's place in its history as the ledger shows it: its number, or the date its name holds.
+std::u16string rotationKeyOf(const LogHistory& history, const LogGeneration& generation) {
+  if (history.kind == LogHistory::Kind::Numbered) return format(u"{}", generation.number);
+  if (history.kind != LogHistory::Kind::Dated || generation.isCurrent) return {};
+  const CivilDate date = civilFromDays(generation.day);
+  return format(u"{:04}-{:02}-{:02}", date.year, date.month, date.day);
 }
 
 bool isExistingFolder(std::u16string_view path) {
@@ -243,9 +252,8 @@ void FolderScan::openArchiveRoot(ScanContext& context, const FolderRoot& root) {
 
 void FolderScan::queueHistory(ScanContext& context, FolderRoot& root) {
   const std::u16string_view logName = fileNameOfPath(root.targetPath);
-  std::optional<std::u16string> pattern;
-  if (!root.series.empty()) pattern = root.series;
-  SeriesFolderScan series = scanSeriesFolder(logName, pattern);
+  // A series text that is not a pattern counts as none.
+  SeriesFolderScan series = scanSeriesFolder(logName, parseNamePattern(root.series));
   ++context.counters[Counter::folders];
   for (const std::u16string& mask : seriesPatternList(series)) {
     auto listed = listMatching(
@@ -279,8 +287,7 @@ void FolderScan::queueHistory(ScanContext& context, FolderRoot& root) {
     std::u16string path = joinPath(root.folder, generation.name);
     Provenance& provenance = provenance_[path];
     provenance.series = seriesName;
-    provenance.rotationKey =
-        history.kind == LogHistory::Kind::numbered ? format(u"{}", generation.number) : std::u16string();
+    provenance.rotationKey = rotationKeyOf(history, generation);
     provenance.generation = static_cast<std::uint32_t>(i + 1);
     provenance.current = i + 1 == count;
     root.generations.insert(path);

@@ -26,6 +26,7 @@
 #include "search/folderscan/ProbeAhead.h"
 #include "search/scan/FileAccessFilter.h"
 #include "search/scan/Scan.h"
+#include "series/history/LogHistory.h"
 #include "sources/archive/ArchiveStreamSource.h"
 
 namespace qv::scan {
@@ -57,7 +58,7 @@ class FolderScan final : public Scan {
   static constexpr std::uint64_t kDecodeAheadBytes = 4'194'304;
   static constexpr std::uint32_t kMaxListedEntries = 1'000;
   static constexpr std::uint64_t kWaitMs = 50;
-  static constexpr std::uint64_t kMaxHistoryGenerations = 2'000;
+  static constexpr std::uint64_t kMaxHistoryGenerations = LogHistory::kMaxGenerations;
   // Plain files opened and probed ahead of the scan, and the helpers that do it.
   static constexpr std::size_t kProbeAheadDepth = 24;
   static constexpr std::size_t kProbeAheadThreads = 3;

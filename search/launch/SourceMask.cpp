@@ -3,9 +3,19 @@
 #include <algorithm>
 
 #include "core/text/CaseText.h"
+#include "series/patterns/NamePattern.h"
+#include "sources/archive/ArchiveKind.h"
+#include "sources/file/PathHelpers.h"
 
 namespace qv {
 namespace {
+
+// A source naming a dated series pattern takes every file of its folder whose name the pattern matches.
+bool takesSeriesMember(const SearchSource& source, std::u16string_view path) {
+  if (source.series.empty() || parentPath(path) != parentPath(source.path)) return false;
+  const auto pattern = parseNamePattern(source.series);
+  return pattern && pattern->match(fileNamePart(path)).status == NameMatch::Status::Match;
+}
 
 bool sourceTakesPath(const SearchSource& source, std::u16string_view path) {
   switch (source.kind) {
@@ -13,7 +23,7 @@ bool sourceTakesPath(const SearchSource& source, std::u16string_view path) {
       return true;
     case SourceKind::source:
       // Paths compare exactly: two files whose names differ only in case are two files here.
-      return source.path == path;
+      return source.path == path || takesSeriesMember(source, path);
     default:
       // Folder sources take open documents through their folder roots (below); history, archive,
       // session and metric sources never take one.

@@ -8,6 +8,7 @@
 #include "formats/profile/FormatContext.h"
 #include "search/matchers/AsciiCommonness.h"
 #include "search/predicates/CompiledPredicate.h"
+#include "search/prefilter/CustomFieldNeedle.h"
 
 namespace qv {
 
@@ -180,6 +181,8 @@ std::shared_ptr<const RecordByteFilter> makeRecordByteFilter(const CompiledPredi
       filter->needles.push_back(std::move(*needle));
     } else if (auto prefix = needleOf(node, PredicateKind::regex)) {
       filter->regexPrefixes.push_back(std::move(*prefix));
+    } else if (auto value = customFieldNeedle(node, format)) {
+      filter->needles.push_back(std::move(*value));
     } else if (node.kind == PredicateKind::field && delimited) {
       if (auto test = columnTestOf(node, format)) {
         filter->maxColumn = std::max(filter->maxColumn, static_cast<std::int32_t>(test->column));

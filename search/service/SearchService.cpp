@@ -23,6 +23,16 @@ std::u16string fileHitText(const FileSearchService::Hit& hit) {
   return format(u"{}, modified {}", formatByteSize(hit.size), formatLocalTime(hit.modified, true, false));
 }
 
+class MatchAll final : public TextMatcher {
+ public:
+  Result<TextMatch> find(std::u16string_view, std::uint64_t from) override {
+    return TextMatch{from, from, true};
+  }
+  Result<TextMatch> findLast(std::u16string_view, std::uint64_t before) override {
+    return TextMatch{before, before, true};
+  }
+};
+
 }  // namespace
 
 SearchService::SearchService(ISearchWorkspace* workspace, TaskExecutor* executor,
@@ -30,6 +40,10 @@ SearchService::SearchService(ISearchWorkspace* workspace, TaskExecutor* executor
     : workspace(workspace), executor(executor), notifier(std::move(notifier)) {}
 
 SearchService::~SearchService() = default;
+
+std::unique_ptr<TextMatcher> SearchService::matchAll() {
+  return std::make_unique<MatchAll>();
+}
 
 std::uint64_t SearchService::keepLimitOf(std::int64_t setting) {
   return static_cast<std::uint64_t>(

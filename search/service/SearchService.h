@@ -19,6 +19,7 @@
 #include "search/analysis/AnalysisTask.h"
 #include "search/folderscan/FolderScan.h"
 #include "search/launch/SearchRequest.h"
+#include "search/matchers/TextMatcher.h"
 #include "search/scan/ResultEntry.h"
 #include "search/service/ClosureRecord.h"
 #include "search/service/SearchJob.h"
@@ -50,6 +51,11 @@ class SearchService {
     std::uint64_t session = 0;  // 0 when nothing started
     std::u16string message;     // why nothing started
   };
+
+  // The matcher of a search that has neither a text nor a predicate: every text matches, with an empty
+  // match where the search looks. Only scans that test whole records take it (an event scan); a line
+  // scan looking for further matches on a line would never move past an empty one.
+  static std::unique_ptr<TextMatcher> matchAll();
 
   // The decompression budget of every folder scan.
   using FolderLimits = scan::DecompressionBudget;

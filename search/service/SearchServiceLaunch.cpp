@@ -322,6 +322,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
       auto eventScan = std::make_unique<scan::EventScan>(
           std::move(tab.rows), tab.generation, std::move(tab.requestMessages), tab.rowsLeftByPausedViews,
           index, mask, std::move(tab.displayName));
+      eventScan->setMatchAll(matchAll());
       if (session->analysis)
         eventScan->setAnalysis(std::make_shared<SessionEventFeed>(session->analysis),
                                context.analysisNeedsFields);

@@ -148,6 +148,7 @@ void SearchService::SequenceJob::rereadStep() {
                                                        event.rowsLeftByPausedView, event.ledgerIndex,
                                                        event.mask, event.name);
     eventScan->setSequenceStep(collector_, context_.timeWindows);
+    eventScan->setMatchAll(SearchService::matchAll());
     scans_.push_back(std::move(eventScan));
     scanWeights_.push_back(1);
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "search/describe/SessionOutline.h"
 #include "search/launch/SearchRequest.h"
 #include "search/service/SearchSession.h"
 
@@ -39,5 +40,10 @@ struct SessionSummary {
   // For a sequence search its stored member hits, else 0.
   std::uint64_t hitsStored = 0;
 };
+
+// What the description texts read of a listed session.
+SessionOutline outlineOfSession(const SessionSummary& summary);
+// The session's line in lists: "#4  AI · open sources — “timeout” · completed · 12".
+std::u16string describeSearch(const SessionSummary& summary);
 
 }  // namespace qv

@@ -42,6 +42,9 @@ struct NamePattern {
   // A one-character '-', '.' or '_' Literal between a Date or Time and the Counter, which a name may
   // leave out together with the counter (log20261014.txt beside log20261014_001.txt).
   bool isOptionalSeparator(std::size_t index) const;
+  // The fixed name a logging library keeps for the file still being written when it renames finished
+  // ones by adding their date: app.log for app-{YYYY-MM-DD}_{HH-mm}.log. Empty when the pattern implies none.
+  std::u16string impliedCurrentName() const;
 
   friend bool operator==(const NamePattern&, const NamePattern&) = default;
 };

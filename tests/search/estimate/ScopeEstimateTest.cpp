@@ -111,6 +111,24 @@ TEST(ScopeEstimateTest, HistoriesArchivesAndRefusedPathsFollowTheScanRules) {
   EXPECT_EQ(e.eligibleEntries, 1u);
 }
 
+TEST(ScopeEstimateTest, ADatedHistoryCountsEachGenerationOnceAndTheChosenPatternDecides) {
+  test::TempFolder folder;
+  folder.write("app-2026-12-01.log", std::string(10, 'a'));
+  folder.write("app-2026-12-02.log", std::string(20, 'a'));
+  folder.write("app-2026-12-02.log.gz", std::string(5, 'a'));  // a copy of the second day
+  folder.write("app-2026-12-03.log", std::string(40, 'a'));
+  folder.write("app-notes.log", std::string(80, 'a'));
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, folder.wide("app-2026-12-03.log")));
+  const ScopeEstimate dated = estimateScope(definition, nullptr, nullptr);
+  EXPECT_EQ(dated.files, 3u);
+  EXPECT_EQ(dated.knownLogicalBytes, 70u);
+
+  // A chosen pattern replaces what the names read as: one that no name fits takes nothing.
+  definition.sources[0].series = u"app-{YYYY-MM-DD}.log.none";
+  EXPECT_EQ(estimateScope(definition, nullptr, nullptr).files, 0u);
+}
+
 TEST(ScopeEstimateTest, MoreThanTenThousandFilesAreTruncated) {
   test::TempFolder folder;
   for (int i = 0; i <= 10'000; ++i) folder.write("f" + std::to_string(i) + ".log", "x");

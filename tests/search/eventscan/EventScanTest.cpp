@@ -10,6 +10,7 @@
 #include "search/eventscan/EventTexts.h"
 #include "search/predicates/CompiledPredicate.h"
 #include "search/sequence/TimeWindowSet.h"
+#include "search/service/SearchService.h"
 
 namespace qv::scan {
 namespace {
@@ -33,6 +34,7 @@ struct EventScanHarness {
         [this](const std::vector<std::uint64_t>& ids) { requests.push_back(ids); }, pausedRows,
         kEventScanLedgerIndex, 1, u"System");
     scan->setClock([this] { return nowNs; });
+    scan->setMatchAll(SearchService::matchAll());
   }
 
   void query(std::u16string text) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "search/eventscan/EventTabFixture.h"
+#include "search/eventscan/EventTexts.h"
+#include "search/service/SearchService.h"
 
 namespace qv {
 namespace {
@@ -64,6 +66,7 @@ TEST(MatchEventTest, ATextIsLookedForInTheMessageProviderEventIdAndLevel) {
 }
 
 TEST(MatchEventTest, WalksInEitherDirectionAndWrapsOnce) {
+  const auto everyEvent = SearchService::matchAll();
   const auto tab = makeEventTab(plainTabEvents(0, 10));
   struct Case {
     bool backward, wrap;
@@ -81,13 +84,14 @@ TEST(MatchEventTest, WalksInEitherDirectionAndWrapsOnce) {
     EventCursor cursor;
     cursor.start(*tab, c.start, c.backward, c.wrap);
     EXPECT_EQ(cursor.total, c.wrap ? 10u : c.order.size());
-    const EventWalk walk = walkEvents(cursor, *tab, nullptr);
+    const EventWalk walk = walkEvents(cursor, *tab, everyEvent.get());
     EXPECT_EQ(walk.matched, c.order) << c.backward << c.wrap;
     EXPECT_EQ(walk.answers.back(), EventMatchAnswer::end);
   }
 }
 
 TEST(MatchEventTest, RowsThatLeaveTheWindowBeforeTheWalkReachesThemAreLost) {
+  const auto everyEvent = SearchService::matchAll();
   struct Case {
     bool backward;
     std::uint64_t dropped;  // after the first three matches
@@ -103,22 +107,60 @@ TEST(MatchEventTest, RowsThatLeaveTheWindowBeforeTheWalkReachesThemAreLost) {
     const auto tab = makeEventTab(plainTabEvents(0, 10));
     EventCursor cursor;
     cursor.start(*tab, c.backward ? 10 : 0, c.backward, false);
-    const EventWalk first = walkEvents(cursor, *tab, nullptr, 1'000, 3);
+    const EventWalk first = walkEvents(cursor, *tab, everyEvent.get(), 1'000, 3);
     ASSERT_EQ(first.matched.size(), 3u);
     dropOldestTabRows(*tab, c.dropped);
     tab->append(tabEvent(10, 1, u"arrived later"));
-    const EventWalk rest = walkEvents(cursor, *tab, nullptr);
+    const EventWalk rest = walkEvents(cursor, *tab, everyEvent.get());
     EXPECT_EQ(rest.matched, c.rest) << c.backward << c.dropped;
     EXPECT_EQ(cursor.lost, c.lost) << c.backward << c.dropped;
   }
 }
 
+TEST(MatchEventTest, TheMatchAllMatcherAnswersAnEmptyMatchWhereItIsAsked) {
+  const auto matchAll = SearchService::matchAll();
+  const auto found = matchAll->find(u"some text", 5);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->found);
+  EXPECT_EQ(found->begin, 5u);
+  EXPECT_EQ(found->end, 5u);
+  const auto last = matchAll->findLast(u"some text", 3);
+  ASSERT_TRUE(last);
+  EXPECT_TRUE(last->found);
+  EXPECT_EQ(last->begin, 3u);
+  EXPECT_EQ(last->end, 3u);
+
+  // Through it an event whose message is still pending matches on the first text it has.
+  const auto tab = makeEventTab({tabPendingEvent(0, 7)});
+  EventCursor cursor;
+  cursor.start(*tab, 0, false, false);
+  EventMatch match;
+  std::vector<std::uint64_t> wanted;
+  std::u16string error;
+  ASSERT_EQ(matchEvent(cursor, *tab, matchAll.get(), 10, match, wanted, error), EventMatchAnswer::match);
+  EXPECT_EQ(match.field, static_cast<std::uint8_t>(EventField::provider));
+  EXPECT_EQ(match.begin, 0u);
+  EXPECT_EQ(match.end, 0u);
+}
+
+TEST(MatchEventTest, AWalkWithNeitherMatcherNorDeciderFails) {
+  const auto tab = makeEventTab(plainTabEvents(0, 2));
+  EventCursor cursor;
+  cursor.start(*tab, 0, false, false);
+  EventMatch match;
+  std::vector<std::uint64_t> wanted;
+  std::u16string error;
+  EXPECT_EQ(matchEvent(cursor, *tab, nullptr, 10, match, wanted, error), EventMatchAnswer::failed);
+  EXPECT_EQ(error, u"The search failed");
+}
+
 TEST(MatchEventTest, GapMarkersAreCountedOnceAndOtherMarkersNotAtAll) {
+  const auto everyEvent = SearchService::matchAll();
   const auto tab = makeEventTab({tabEvent(0, 1, u"a"), tabMarker(1, 1), tabMarker(2, 3), tabEvent(3, 1, u"b"),
                                  tabMarker(4, 6), tabMarker(5, 2)});
   EventCursor cursor;
   cursor.start(*tab, 0, false, false);
-  const EventWalk walk = walkEvents(cursor, *tab, nullptr);
+  const EventWalk walk = walkEvents(cursor, *tab, everyEvent.get());
   EXPECT_EQ(walk.matched, (std::vector<std::uint64_t>{0, 3}));
   EXPECT_EQ(cursor.gaps, 3u);
   EXPECT_EQ(cursor.lastGap, 5);
@@ -128,7 +170,7 @@ TEST(MatchEventTest, GapMarkersAreCountedOnceAndOtherMarkersNotAtAll) {
   cursor.start(*tab, 0, false, false);
   cursor.gapFilter = [](const EventRow& row) { return row.marker == 6; };
   cursor.rowFilter = [](const EventRow& row) { return row.message != u"a"; };
-  EXPECT_EQ(walkEvents(cursor, *tab, nullptr).matched, (std::vector<std::uint64_t>{3}));
+  EXPECT_EQ(walkEvents(cursor, *tab, everyEvent.get()).matched, (std::vector<std::uint64_t>{3}));
   EXPECT_EQ(cursor.gaps, 1u);
   EXPECT_EQ(cursor.examined, 6u);
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -261,6 +262,26 @@ TEST(FolderScanTest, ABusyArchiveReaderMakesTheScanWaitAndTryAgain) {
   EXPECT_EQ(run.totals.counters[Counter::matches], 1u);
 }
 
+struct HistoryGenerationSeen {
+  const char* name;
+  const char16_t* rotationKey;
+};
+
+// The sources a history scan searched, oldest first, each with the provenance its ledger target keeps.
+void expectHistoryProvenance(const FolderScanRun& run, std::u16string_view series,
+                             std::initializer_list<HistoryGenerationSeen> generations) {
+  ASSERT_EQ(run.sources.size(), generations.size());
+  std::size_t i = 0;
+  for (const HistoryGenerationSeen& seen : generations) {
+    EXPECT_EQ(toUtf8(run.sources[i].displayName), seen.name);
+    EXPECT_EQ(run.targets[i].series, series);
+    EXPECT_EQ(run.targets[i].rotationKey, seen.rotationKey);
+    EXPECT_EQ(run.targets[i].generation, i + 1);
+    EXPECT_EQ(run.targets[i].current, i + 1 == generations.size());
+    ++i;
+  }
+}
+
 TEST(FolderScanTest, ARotatedLogIsSearchedOldestFirstWithEachGenerationOnce) {
   test::TempFolder folder;
   folder.write("app.log", "timeout now\n");
@@ -273,18 +294,58 @@ TEST(FolderScanTest, ARotatedLogIsSearchedOldestFirstWithEachGenerationOnce) {
   const FolderScanRun run = scanDefinition(definition);
 
   EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
-  ASSERT_EQ(run.sources.size(), 3u);
-  const char* names[] = {"app.log.2.gz", "app.log.1", "app.log"};
-  const char16_t* keys[] = {u"2", u"1", u"0"};
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(toUtf8(run.sources[i].displayName), names[i]);
-    EXPECT_EQ(run.targets[i].generation, i + 1);
-    EXPECT_EQ(run.targets[i].rotationKey, keys[i]);
-    EXPECT_EQ(run.targets[i].series, u"app.log");
-    EXPECT_EQ(run.targets[i].current, i == 2);
-  }
+  expectHistoryProvenance(run, u"app.log", {{"app.log.2.gz", u"2"}, {"app.log.1", u"1"}, {"app.log", u"0"}});
   EXPECT_EQ(run.targets[0].matches, 2u);
   EXPECT_EQ(run.totals.counters[Counter::compressedCopies], 1u);
+}
+
+TEST(FolderScanTest, ADatedHistoryKeysEachGenerationByItsDate) {
+  test::TempFolder folder;
+  folder.write("app-2026-12-01.log", "timeout first\n");
+  test::writeCompressed(folder.path("app-2026-12-02.log.gz"), test::Filter::Gzip, "timeout second\n");
+  folder.write("app-2026-12-03.log", "timeout third\ntimeout\n");
+  folder.write("app-2026-12-03.txt", "timeout not of the series\n");
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, folder.wide("app-2026-12-03.log")));
+  const FolderScanRun run = scanDefinition(definition);
+
+  EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
+  expectHistoryProvenance(run, u"app-{YYYY-MM-DD}.log",
+                          {{"app-2026-12-01.log", u"2026-12-01"},
+                           {"app-2026-12-02.log.gz", u"2026-12-02"},
+                           {"app-2026-12-03.log", u"2026-12-03"}});
+  EXPECT_EQ(run.targets[2].matches, 2u);
+}
+
+TEST(FolderScanTest, AHistoryCutToItsNewestGenerationsSaysSo) {
+  test::TempFolder folder;
+  folder.write("app.log", "timeout\n");
+  for (int n = 1; n <= 2'000; ++n) folder.write("app.log." + std::to_string(n), "");
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, folder.wide("app.log")));
+  const FolderScanRun run = scanDefinition(definition);
+
+  EXPECT_EQ(run.outcome, ScanOutcome::failed);
+  EXPECT_EQ(run.message, u"a log's history has more than 2,000 generations - the newest were searched");
+  ASSERT_EQ(run.sources.size(), 2'000u);
+  EXPECT_EQ(toUtf8(run.sources.front().displayName), "app.log.1999");
+  EXPECT_EQ(run.targets.back().matches, 1u);
+}
+
+TEST(FolderScanTest, AHistoryWhoseFolderCannotBeListedQueuesNothing) {
+  test::TempFolder folder;
+  folder.write("plain.txt", "timeout\n");
+  SearchDefinition definition;
+  definition.sources.push_back(test::searchSourceOf(SourceKind::history, folder.wide("plain.txt/app.log")));
+  const FolderScanRun run = scanDefinition(definition);
+
+  EXPECT_EQ(run.outcome, ScanOutcome::failed);
+  EXPECT_TRUE(run.sources.empty());
+  const auto entries = run.entryByPath();
+  ASSERT_EQ(entries.count(folder.path("plain.txt")), 1u);
+  EXPECT_EQ(entries.at(folder.path("plain.txt")).kind, ScopeEntryKind::folder);
+  EXPECT_EQ(entries.at(folder.path("plain.txt")).reason, u"the log's folder could not be listed");
+  EXPECT_EQ(run.message, u"folder not found: " + folder.wide("plain.txt"));
 }
 
 TEST(FolderScanTest, OfTwoCompressedCopiesTheEarlierCompressionIsSearched) {

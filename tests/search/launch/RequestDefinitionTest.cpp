@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text/Utf.h"
 #include "search/launch/SourceMask.h"
 
 namespace qv {
@@ -89,6 +90,28 @@ TEST(RequestDefinitionTest, SourceMaskNamesEverySourceThatTakesTheDocument) {
   };
   for (const Case& c : cases) EXPECT_EQ(sourceMaskOf(definition, c.path, c.format), c.mask);
   EXPECT_TRUE(usesMetricSource(definition));
+}
+
+TEST(RequestDefinitionTest, ASourceNamingASeriesTakesTheFilesOfItsFolderThePatternMatches) {
+  SearchDefinition definition;
+  definition.sources.resize(1);
+  definition.sources[0].kind = SourceKind::source;
+  definition.sources[0].path = u"/logs/app-2026-12-01.log";
+  definition.sources[0].series = u"app-{YYYY-MM-DD}.log";
+  const struct {
+    const char16_t* path;
+    std::uint32_t mask;
+  } cases[] = {
+      {u"/logs/app-2026-12-01.log", 1},     {u"/logs/app-2026-12-02.log", 1},
+      {u"/logs/APP-2026-12-03.LOG", 1},   // the pattern ignores case
+      {u"/logs/app-2026-02-30.log", 0},   // no such day
+      {u"/other/app-2026-12-02.log", 0},  // another folder
+      {u"/logs/sub/app-2026-12-02.log", 0}, {u"/logs/app.log", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(sourceMaskOf(definition, c.path, u"builtin:text"), c.mask) << toUtf8(c.path);
+  definition.sources[0].series = u"{not a pattern}";
+  EXPECT_EQ(sourceMaskOf(definition, u"/logs/app-2026-12-02.log", u"builtin:text"), 0u);
 }
 
 }  // namespace

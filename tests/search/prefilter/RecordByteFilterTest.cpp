@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/text/Utf.h"
+#include "formats/profile/CompiledFormat.h"
 #include "formats/profile/FormatContext.h"
+#include "formats/record/ParsedRecord.h"
 #include "search/predicates/CompiledPredicate.h"
 
 namespace qv {
@@ -108,6 +115,100 @@ TEST(RecordByteFilterTest, W3cDirectivesAndShortLinesPass) {
   EXPECT_TRUE(filter->rejects(filterBytesOf("2024-01-01 00:00:00 GET 200")));
   EXPECT_FALSE(filter->rejects(filterBytesOf("2024-01-01 00:00:00 GET 502")));
   EXPECT_FALSE(filterOf(Node::group({field(u"timestamp >= 5")}), w3c));
+}
+
+// A custom format that reads level, host and message out of each line with one pattern.
+FormatDefinition customLineFormat() {
+  FormatDefinition d;
+  d.id = u"ops.lines";
+  d.envelope = u"^(?<level>\\w+) (?<host>\\S+) (?<msg>.*)$";
+  for (const auto& [id, role] :
+       {std::pair{u"level", SemanticRole::Severity}, std::pair{u"host", SemanticRole::Host},
+        std::pair{u"msg", SemanticRole::Message}}) {
+    FieldDefinition field;
+    field.id = id;
+    field.groupName = id;
+    field.role = role;
+    d.fields.push_back(field);
+  }
+  return d;
+}
+
+FormatContext customContextOf(FormatDefinition definition) {
+  FormatContext context = makeFormatContext(kFormatCustom, u"", {});
+  context.attachCustomFormat(checkFormatProfile(std::move(definition)), u"");
+  return context;
+}
+
+TEST(RecordByteFilterTest, ACustomFormatsFieldValueIsANeedleWhenTheLineHoldsItUnchanged) {
+  const FormatContext format = customContextOf(customLineFormat());
+  auto filter = filterOf(field(u"host = web01"), format);
+  ASSERT_TRUE(filter);
+  ASSERT_EQ(filter->needles.size(), 1u);
+  EXPECT_TRUE(filter->rejects(filterBytesOf("INFO web02 started")));
+  EXPECT_FALSE(filter->rejects(filterBytesOf("INFO web01 started")));
+  // A role key names the field with that role; without case the needle ignores case too.
+  auto byRole = filterOf(field(u"host startswith WEB", false), format);
+  ASSERT_TRUE(byRole);
+  EXPECT_FALSE(byRole->rejects(filterBytesOf("INFO web01 started")));
+
+  FormatDefinition mapped = customLineFormat();
+  mapped.fields[1].values = {{u"w1", u"web01"}};
+  EXPECT_FALSE(filterOf(field(u"host = web01"), customContextOf(mapped)));
+  EXPECT_TRUE(filterOf(field(u"level = ERROR"), customContextOf(mapped)));  // another field: still a needle
+  FormatDefinition typed = customLineFormat();
+  typed.recordTypes.emplace_back().id = u"any";
+  typed.recordTypes.back().fallback = true;
+  EXPECT_FALSE(filterOf(field(u"host = web01"), customContextOf(typed)));
+  FormatDefinition multiline = customLineFormat();
+  multiline.framing.kind = FramingKind::Multiline;
+  multiline.framing.recordStart = u"^\\w+ ";
+  EXPECT_FALSE(filterOf(field(u"host = web01"), customContextOf(multiline)));
+  EXPECT_FALSE(filterOf(field(u"host != web01"), format));
+  EXPECT_FALSE(filterOf(field(u"host exists"), format));
+}
+
+// Random lines and conditions: whatever the filter rejects, the parsed record must fail the condition.
+TEST(RecordByteFilterTest, ACustomFormatsNeedleNeverDropsALineTheConditionAccepts) {
+  const FormatContext format = customContextOf(customLineFormat());
+  std::mt19937 random(20261215);
+  // Pieces with letters in both cases, and the two non-ASCII letters whose lower case is ASCII.
+  const std::u16string pieces[] = {u"web", u"WEB",    u"01",     u"Ki", u"k",
+                                   u"I",   u"\u0130", u"\u212A", u"-",  u"x"};
+  const auto pick = [&](int most) {
+    std::u16string text;
+    const int count = 1 + static_cast<int>(random() % static_cast<unsigned>(most));
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    return text;
+  };
+  const FieldConditionOp ops[] = {FieldConditionOp::Equals, FieldConditionOp::Contains,
+                                  FieldConditionOp::StartsWith, FieldConditionOp::EndsWith};
+  const char16_t* fields[] = {u"host", u"level", u"message", u"HOST"};
+  int filtered = 0;
+  int accepted = 0;
+  ParsedRecord record;
+  for (int round = 0; round < 400; ++round) {
+    FieldCondition condition;
+    condition.field = fields[random() % std::size(fields)];
+    condition.op = ops[random() % std::size(ops)];
+    condition.value = pick(3);
+    condition.matchCase = random() % 2 == 0;
+    const auto filter = filterOf(Node::fromCondition(condition, condition.matchCase), format);
+    if (!filter) continue;
+    ++filtered;
+    for (int line = 0; line < 50; ++line) {
+      const std::u16string text = u"INFO" + pick(2) + u" " + pick(4) + u" said " + pick(3);
+      const std::string bytes = toUtf8(text);
+      // A level that is not all word characters leaves the line unparsed, and no condition holds on it.
+      const bool holds = format.parseLine(text, record) && condition.test(record);
+      accepted += holds ? 1 : 0;
+      if (filter->rejects(filterBytesOf(bytes))) {
+        EXPECT_FALSE(holds) << toUtf8(condition.field) << " " << toUtf8(condition.value) << " on " << bytes;
+      }
+    }
+  }
+  EXPECT_GT(filtered, 100);
+  EXPECT_GT(accepted, 50);
 }
 
 }  // namespace

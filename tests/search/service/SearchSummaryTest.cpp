@@ -333,6 +333,39 @@ TEST(SearchSummaryTest, ListSessionsGivesEverySessionOldestFirst) {
   EXPECT_EQ(toUtf8(listed[1].summary), "0 matches in 0 of 0 sources");
 }
 
+TEST(SearchSummaryTest, ListedSessionsAreDescribedFromTheirSummaries) {
+  SummaryRig rig;
+  rig.service.maxRunning = 10;
+  rig.added([](SearchSession& s) {
+    s.request.query.text = u"timeout";
+    s.request.requester = SearchRequest::Requester::aiClient;
+    s.state = SessionState::running;
+    s.totals.counters[Counter::matches] = 1'234;
+  });
+  rig.added([](SearchSession& s) {
+    s.request.scope = SearchRequest::Scope::withinSession;
+    s.request.session = 1;
+    s.request.query.text = u"x";
+    s.parent = 1;
+    s.state = SessionState::cancelled;
+    s.totals.counters[Counter::matches] = 2;
+  });
+  rig.added([](SearchSession& s) {
+    s.request.query.text = u"a";
+    s.sequenceSearch = true;
+    s.state = SessionState::incomplete;
+    s.totals.counters[Counter::matches] = 1;
+  });
+  const auto listed = rig.service.listSessions();
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(describeSearch(listed[0]), u"#1  AI · all open sources \u2014 timeout  (searching, 1,234)");
+  EXPECT_EQ(describeSearch(listed[1]), u"#2  within #1 · x  (2, cancelled)");
+  EXPECT_EQ(describeSearch(listed[2]), u"#3  all open sources \u2014 a  (1 sequence, incomplete)");
+  const SessionOutline outline = outlineOfSession(listed[1]);
+  EXPECT_EQ(outline.parent, 1u);
+  EXPECT_EQ(outline.state, SessionOutline::State::cancelled);
+}
+
 struct JobEntryCase {
   const char* name;
   std::function<void(SearchSession&)> setUp;
