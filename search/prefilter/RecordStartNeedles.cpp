@@ -43,9 +43,10 @@ std::span<const StartNode> needleConditionsOf(const StartNode& root) {
                                          : std::span<const StartNode>(&root, 1);
 }
 
-// A text as its matcher finds it in a line's bytes, when every line it matches holds those bytes.
+// A text as its matcher finds it in a line's bytes: an ASCII text without case is matched by ASCII letters
+// only, so every line it matches holds its bytes in some case.
 std::optional<Needle> lineNeedleOf(std::u16string_view text, bool matchCase) {
-  if (text.empty() || !isAsciiText(text) || (!matchCase && !foldsOnlyFromAscii(text))) return std::nullopt;
+  if (text.empty() || !isAsciiText(text)) return std::nullopt;
   const std::string bytes = toUtf8(text);
   return Needle({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, !matchCase);
 }

@@ -723,7 +723,7 @@ TEST(FileScanTest, TextConditionsOnAnAppLogGiveWhatTheFullEvaluationGives) {
   const PredicateNode nodes[] = {
       PredicateNode::textNode(u"timeout", false),
       PredicateNode::textNode(u"ERROR", true),
-      PredicateNode::textNode(u"KAFKA-0", false),  // the Kelvin sign lowers to k: no needle
+      PredicateNode::textNode(u"KAFKA-0", false),  // the Kelvin sign is no k to a text without case
       PredicateNode::group({PredicateNode::textNode(u"error", false), errorLevel}),
       PredicateNode::group(
           {PredicateNode::textNode(u"Svc.run", true), PredicateNode::textNode(u"at ", true)}),
