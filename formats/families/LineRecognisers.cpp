@@ -329,8 +329,9 @@ std::vector<std::u16string_view> splitSampleLines(std::u16string_view text, std:
   std::size_t pos = 0;
   bool dropping = skipFirst;
   while (pos < text.size() && lines.size() < maxLines) {
-    std::size_t end = text.find_first_of(u"\r\n", pos);
-    if (end == std::u16string_view::npos) end = text.size();
+    // A plain loop: find_first_of tries each unit against the whole set.
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != u'\n' && text[end] != u'\r') ++end;
     if (dropping) {
       dropping = false;
       if (end == text.size()) break;  // the whole text is one partial line
