@@ -43,4 +43,17 @@ inline std::size_t widenAsciiRun(const std::uint8_t* bytes, std::size_t size, ch
   return i;
 }
 
+// How many bytes at the start of [bytes, bytes + size) are ASCII, sixteen at a time.
+inline std::size_t asciiRunLength(const std::uint8_t* bytes, std::size_t size) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= size; i += 16) {
+    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+    if (high != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+  }
+#endif
+  while (i < size && bytes[i] < 0x80) ++i;
+  return i;
+}
+
 }  // namespace qv

@@ -266,7 +266,7 @@ void detectAppLog(DetectionInput& in) {
   AppLogLayout layout = learnAppLogLayout(in.lines);
   if (layout.count == 0) return;
   std::size_t fitting = 0;
-  for (std::u16string_view line : in.lines) fitting += matchHeadLayout(line, layout).complete;
+  for (std::u16string_view line : in.lines) fitting += headFitsLayout(line, layout);
   addAppLogScore(in, recordStartConfidence(fitting, n, 86),
                  {qv::format(u"{}/{} lines in one layout ({})", fitting, n, appLogFieldOrderText(layout))});
 }

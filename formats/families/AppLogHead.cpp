@@ -222,6 +222,25 @@ LineHead matchHeadLayout(std::u16string_view line, const AppLogLayout& layout) {
   return head;
 }
 
+bool headFitsLayout(std::u16string_view line, const AppLogLayout& layout) {
+  if (layout.count == 0 || line.empty() || isSpaceOrTab(line[0])) return false;
+  if (line[0] != u'[' && line[0] != u'(' && !startSuitsKind(line, layout.kinds[0])) return false;
+  // The same tokens as tokenizeHead reads, in the same reach.
+  line = line.substr(0, std::min(line.size(), kHeadScanUnits));
+  const std::size_t count = std::min<std::size_t>(layout.count, kAppLogLayoutTokens);
+  bool timestamp = false;
+  bool level = false;
+  std::size_t pos = skipBlanks(line, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    HeadToken token;
+    if (pos >= line.size() || !readHeadToken(line, pos, token) || token.kind != layout.kinds[i]) return false;
+    timestamp = timestamp || layout.slots[i] == AppLogSlot::Timestamp;
+    level = level || layout.slots[i] == AppLogSlot::Level;
+    pos = skipHeadSeparators(line, pos);
+  }
+  return timestamp && level;
+}
+
 LineHead FormatContext::lineHead(std::u16string_view line) const {
   if (appLogLayout.count == 0)
     return headFromHeader(analyzeLineHeader(line, appLogBracketFields), appLogBracketFields);
@@ -235,9 +254,10 @@ LineHead FormatContext::lineHead(std::u16string_view line) const {
 bool appLogLineContinues(const FormatContext& context, std::u16string_view line, LineHead* head) {
   if (line.empty() || isSpaceOrTab(line[0])) return true;
   if (context.appLogLayout.count > 0) {
-    LineHead matched = matchHeadLayout(line, context.appLogLayout);
-    if (matched.complete) {
-      if (head) *head = matched;
+    if (!head) {
+      if (headFitsLayout(line, context.appLogLayout)) return false;
+    } else if (LineHead matched = matchHeadLayout(line, context.appLogLayout); matched.complete) {
+      *head = matched;
       return false;
     }
   }

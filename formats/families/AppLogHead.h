@@ -50,6 +50,10 @@ HeadTokens tokenizeHead(std::u16string_view line);
 // The head in `layout`'s order; `matchedLayout` false when the line does not fit.
 LineHead matchHeadLayout(std::u16string_view line, const AppLogLayout& layout);
 
+// Whether matchHeadLayout reads the line's head complete, reading no more tokens than the layout has and
+// none after the first that does not fit.
+bool headFitsLayout(std::u16string_view line, const AppLogLayout& layout);
+
 // The application log's continuation test (FormatContext::continuesRecord). When it read the line's head
 // complete, that head, as FormatContext::lineHead gives it, goes to `head`; without `head` it reads no
 // more of the line than the decision needs.

@@ -169,30 +169,37 @@ bool isAfterLevelSeparator(char16_t c) {
 
 // Finds a level word of the header analysis beginning in [from, lastBegin] and ending by `endLimit`: of
 // the words in list order the first with an occurrence between a lead and a trail, at its first such
-// occurrence. Every word begins with a capital letter after a lead, so only those places are tried.
+// occurrence, into `out` when given. Every word begins with a capital letter after a lead, so only those
+// places are tried.
 bool findHeaderLevel(std::u16string_view text, std::size_t from, std::size_t lastBegin, std::size_t endLimit,
-                     TextSpan& out) {
+                     TextSpan* out) {
   // A word must end by `endLimit`: searching past it would cost a scan of the whole line per word.
   const std::u16string_view head = text.substr(0, std::min({text.size(), endLimit, kLevelEndLimit}));
-  std::array<std::uint8_t, kLevelEndLimit> starts{};
-  std::size_t startCount = 0;
-  for (std::size_t at = from; at <= lastBegin && at < head.size(); ++at) {
-    if (head[at] >= u'A' && head[at] <= u'Z' && (at == 0 || isLevelLead(text[at - 1])))
-      starts[startCount++] = static_cast<std::uint8_t>(at);
-  }
-  for (const auto& words : {std::span(kHeaderLevels), std::span(kTitleHeaderLevels)}) {
-    for (std::u16string_view word : words) {
-      for (std::size_t i = 0; i < startCount; ++i) {
-        const std::size_t at = starts[i];
-        const std::size_t end = at + word.size();
-        if (!head.substr(at).starts_with(word)) continue;
-        if (end < text.size() && !isLevelTrail(text[end])) continue;
-        out = {u32(at), u32(end)};
-        return true;
-      }
+  constexpr std::size_t kWords = std::size(kHeaderLevels);
+  const auto wordAt = [](std::size_t index) {
+    return index < kWords ? kHeaderLevels[index] : kTitleHeaderLevels[index - kWords];
+  };
+  // The places in order, each with the first word of the two lists that occurs there and comes before
+  // the best found so far: the best word at its first place, as the lists' order asks.
+  std::size_t best = 2 * kWords;
+  std::size_t bestAt = 0;
+  for (std::size_t at = from; at <= lastBegin && at < head.size() && best > 0; ++at) {
+    if (head[at] < u'A' || head[at] > u'Z' || (at > 0 && !isLevelLead(text[at - 1]))) continue;
+    for (std::size_t index = 0; index < best; ++index) {
+      const std::u16string_view word = wordAt(index);
+      if (word[0] != head[at] || !head.substr(at).starts_with(word)) continue;
+      const std::size_t end = at + word.size();
+      if (end < text.size() && !isLevelTrail(text[end])) continue;
+      // Without `out` only whether there is a level is asked: the first one found answers it.
+      if (!out) return true;
+      best = index;
+      bestAt = at;
+      break;
     }
   }
-  return false;
+  if (best == 2 * kWords) return false;
+  *out = {u32(bestAt), u32(bestAt + wordAt(best).size())};
+  return true;
 }
 
 bool endsWithWord(std::u16string_view text, std::u16string_view word) {
@@ -251,7 +258,8 @@ std::size_t readHeaderThread(std::u16string_view text, std::size_t& pos, LineHea
 
 // The timestamp run and the level of a header without a bracketed prefix, which decide `complete`;
 // gives the end of the run.
-std::size_t readHeaderTimeAndLevel(std::u16string_view text, LineHeader& header) {
+std::size_t readHeaderTimeAndLevel(std::u16string_view text, LineHeader& header,
+                                   bool levelSpanWanted = true) {
   const std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
   std::size_t runEnd = start;
   std::size_t runLimit = std::min(text.size(), start + kTimestampRunLimit);
@@ -270,9 +278,10 @@ std::size_t readHeaderTimeAndLevel(std::u16string_view text, LineHeader& header)
     header.timestamp = {u32(start), u32(runEnd)};
   }
 
+  TextSpan* levelSpan = levelSpanWanted ? &header.level : nullptr;
   header.hasLevel = header.hasTimestamp
-                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, header.level)
-                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, header.level);
+                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, levelSpan)
+                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, levelSpan);
   header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestamp(text);
   return runEnd;
 }
@@ -320,8 +329,9 @@ std::vector<std::u16string_view> splitSampleLines(std::u16string_view text, std:
   std::size_t pos = 0;
   bool dropping = skipFirst;
   while (pos < text.size() && lines.size() < maxLines) {
-    std::size_t end = text.find_first_of(u"\r\n", pos);
-    if (end == std::u16string_view::npos) end = text.size();
+    // A plain loop: find_first_of tries each unit against the whole set.
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != u'\n' && text[end] != u'\r') ++end;
     if (dropping) {
       dropping = false;
       if (end == text.size()) break;  // the whole text is one partial line
@@ -426,7 +436,7 @@ BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxEx
 bool lineHeaderComplete(std::u16string_view text) {
   if (parseBracketedPrefix(text, 0).matched) return true;
   LineHeader header;
-  readHeaderTimeAndLevel(text, header);
+  readHeaderTimeAndLevel(text, header, false);
   return header.complete;
 }
 

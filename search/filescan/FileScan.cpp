@@ -1,6 +1,9 @@
 #include "search/filescan/FileScan.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <span>
 #include <utility>
 
 #include "core/base/Format.h"
@@ -19,6 +22,7 @@ namespace {
 constexpr std::u16string_view kFileChangedReason = u": the file changed while searching";
 constexpr std::uint64_t kMinFinderBudget = 4'096;
 constexpr std::uint64_t kStreamLead = 1'048'576;
+constexpr std::uint64_t kSequentialReadBytes = 256 << 10;
 
 }  // namespace
 
@@ -129,13 +133,22 @@ void FileScan::firstStep(ScanContext& context) {
   if (predicate && scanner_.encoding().kind == EncodingKind::Utf8)
     startNeedles_.needles = recordStartNeedles(*predicate, *format_);
   if (sequential_ && !startNeedles_.needles.empty()) startLookahead_.emplace(startNeedles_);
-  // Twice the reach of one line, so that a refill moves on by at least that much even when the line
-  // limit is as large as the buffer would otherwise be.
-  // A file whose data is known in full needs no more than that: every page of the buffer is zeroed and
-  // faulted in, which costs more than the search of a small file.
-  std::uint64_t bufferBytes = 2 * std::max<std::uint64_t>(kCacheBlockBytes, lineLimit_ + 2);
+  // A simple query counts undated records of a time window on every line: those lines are tested.
+  if (sequential_ && predicate && framing_.multiLine && !recordScope_ && !context.sequenceStep &&
+      !context.timeWindows) {
+    lineNeedles_.needles = lineNeedles(*predicate);
+  } else if (sequential_ && !predicate && useMatcher_ && !context.hasTimeWindow) {
+    lineNeedles_.needles = lineNeedles(context.query);
+  }
+  if (!lineNeedles_.needles.empty()) lineLookahead_.emplace(lineNeedles_);
+  // Small enough to stay in the processor's cache between the read's copy and the search; a line that
+  // does not fit makes it grow. A file whose data is known in full needs no more than its size.
+  std::uint64_t bufferBytes = kSequentialReadBytes;
   if (!stream_) bufferBytes = std::min(bufferBytes, dataEnd_ - position_);
-  if (sequential_) buffer_.resize(bufferBytes);
+  if (sequential_) {
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
+    bufferCapacity_ = bufferBytes;
+  }
 }
 
 ScanOutcome FileScan::step(ScanContext& context) {
@@ -303,21 +316,74 @@ Result<std::uint64_t> FileScan::recordStartBefore(std::uint64_t lineStart, std::
 
 // --- The sequential path -------------------------------------------------------------------------------
 
+// Keeps the bytes from `position_` on that the buffer holds and reads on after them, so that every byte
+// is read once; a buffer full of one unfinished line grows to hold the line limit.
 Status FileScan::fillBuffer() {
-  const std::uint64_t want = std::min<std::uint64_t>(buffer_.size(), dataEnd_ - position_);
+  const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
+  std::uint64_t kept = 0;
+  if (position_ >= bufferStart_ && position_ < heldEnd) {
+    kept = heldEnd - position_;
+    std::memmove(buffer_.get(), buffer_.get() + (position_ - bufferStart_), kept);
+  }
+  if (kept == bufferCapacity_) {
+    const std::uint64_t capacity = std::max(bufferCapacity_, lineLimit_ + 2) + kSequentialReadBytes;
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    std::memcpy(grown.get(), buffer_.get(), kept);
+    buffer_ = std::move(grown);
+    bufferCapacity_ = capacity;
+  }
+  bufferStart_ = position_;
+  const std::uint64_t want = std::min(bufferCapacity_ - kept, dataEnd_ - (position_ + kept));
   std::uint64_t got = 0;
   while (got < want) {
-    auto n = source_->readAt(position_ + got, std::span(buffer_.data() + got, want - got));
+    auto n = source_->readAt(position_ + kept + got, std::span(buffer_.get() + kept + got, want - got));
     if (!n) return n.error();
     if (*n == 0) break;
     got += *n;
   }
-  bufferStart_ = position_;
-  bufferLength_ = got;
-  if (lookahead_) lookahead_->reset(std::span(buffer_.data(), bufferLength_));
-  if (startLookahead_) startLookahead_->reset(std::span(buffer_.data(), bufferLength_));
+  bufferLength_ = kept + got;
+  const std::span<const std::uint8_t> held(buffer_.get(), bufferLength_);
+  if (lookahead_) lookahead_->reset(held);
+  if (startLookahead_) startLookahead_->reset(held);
+  if (lineLookahead_) lineLookahead_->reset(held);
   if (got < want) return makeError(ErrorKind::FileChanged, "FileScan: short read");
   return ok();
+}
+
+Result<std::optional<LineExtent>> FileScan::bufferedLine() {
+  // A line ends within the line limit and its terminator; a CR at the end of the bytes held needs the
+  // byte after it as well.
+  const std::uint64_t reach = std::min(lineLimit_ + 1, dataEnd_ - position_);
+  for (;;) {
+    const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
+    if (position_ >= bufferStart_ && position_ < heldEnd) {
+      const std::uint64_t available = heldEnd - position_;
+      const std::uint8_t* at = buffer_.get() + (position_ - bufferStart_);
+      const std::uint64_t look = std::min(reach, available);
+      const std::size_t found = linebreaks::findTerminator(at, look, linebreaks::UnitOrder::Byte);
+      LineExtent line;
+      line.start = position_;
+      if (found < look) {
+        line.contentEnd = position_ + found;
+        line.nextStart = line.contentEnd + 1;
+        if (at[found] == '\r' && line.nextStart < dataEnd_) {
+          if (found + 1 >= available) {
+            if (Status filled = fillBuffer(); !filled) return filled.error();
+            continue;
+          }
+          if (at[found + 1] == '\n') ++line.nextStart;
+        }
+        return line;
+      }
+      // No end within the reach: the last line of the data, or a line cut at the limit.
+      if (available >= reach) {
+        if (dataEnd_ - position_ > lineLimit_) return std::optional<LineExtent>();
+        line.contentEnd = line.nextStart = dataEnd_;
+        return line;
+      }
+    }
+    if (Status filled = fillBuffer(); !filled) return filled.error();
+  }
 }
 
 ScanOutcome FileScan::sequentialStep(ScanContext& context) {
@@ -332,29 +398,17 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
       if (budget == 0) return ScanOutcome::more;
       continue;
     }
-    const std::uint64_t reach = std::min(lineLimit_ + 1, dataEnd_ - position_);
-    const std::uint64_t needed = std::min(dataEnd_, position_ + lineLimit_ + 2);
-    if (position_ < bufferStart_ || needed > bufferStart_ + bufferLength_) {
-      if (auto filled = fillBuffer(); !filled) return failRead(filled.error());
-    }
-    const std::uint64_t offset = position_ - bufferStart_;
-    const std::uint8_t* at = buffer_.data() + offset;
-    const std::size_t found = linebreaks::findTerminator(at, reach, linebreaks::UnitOrder::Byte);
-    const std::uint8_t* terminator = found < reach ? at + found : nullptr;
-    LineExtent line;
-    line.start = position_;
-    if (terminator) {
-      line.contentEnd = position_ + static_cast<std::uint64_t>(terminator - at);
-      line.nextStart = line.contentEnd + 1;
-      if (*terminator == '\r' && line.nextStart < dataEnd_ && terminator[1] == '\n') ++line.nextStart;
-    } else if (dataEnd_ - position_ <= lineLimit_) {
-      line.contentEnd = line.nextStart = dataEnd_;
-    } else {
+    auto located = bufferedLine();
+    if (!located) return failRead(located.error());
+    if (!*located) {
       const LineResult result = lineThroughScanner(context, budget);
       if (result.stop) return result.outcome;
       if (budget == 0) return ScanOutcome::more;
       continue;
     }
+    const LineExtent line = **located;
+    const std::uint64_t offset = position_ - bufferStart_;
+    const std::uint8_t* at = buffer_.get() + offset;
     const std::uint64_t length = line.nextStart - line.start;
     const std::span<const std::uint8_t> content(at, line.contentEnd - line.start);
     using Occurrence = NeedleLookahead::Occurrence;
@@ -376,8 +430,11 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
       lineBytes_.assign(content.begin(), content.end());
       if (startLookahead_)
         startNeedlesInLine_ = startLookahead_->check(offset, offset + content.size()) == Occurrence::all;
+      lineRuledOut_ =
+          lineLookahead_ && lineLookahead_->check(offset, offset + content.size()) != Occurrence::all;
       const LineResult result = nextRecord(context, line, budget);
       startNeedlesInLine_.reset();
+      lineRuledOut_ = false;
       if (result.stop) return result.outcome;
     }
     if (budget == 0) return ScanOutcome::more;

@@ -100,6 +100,9 @@ class FileScan final : public Scan {
   bool storeFoundHit(ScanContext& context, std::uint64_t begin, std::uint64_t end);
   Result<std::uint64_t> recordStartBefore(std::uint64_t lineStart, std::u16string_view lineText);
   ScanOutcome sequentialStep(ScanContext& context);
+  // The line at `position_` found in the buffer, which is refilled until it holds the line's end; none
+  // for a line cut at the line limit.
+  Result<std::optional<LineExtent>> bufferedLine();
   Status fillBuffer();
   ScanOutcome linePathStep(ScanContext& context);
   LineResult lineThroughScanner(ScanContext& context, std::uint64_t& budget);
@@ -163,8 +166,15 @@ class FileScan final : public Scan {
   RecordByteFilter startNeedles_;
   std::optional<NeedleLookahead> startLookahead_;
   std::optional<bool> startNeedlesInLine_;
-  bool recordRuledOut_ = false;       // the current record's first line lacks one of them
-  std::vector<std::uint8_t> buffer_;  // the sequential path's bytes of [bufferStart_, +bufferLength_)
+  bool recordRuledOut_ = false;  // the current record's first line lacks one of them
+  // What every line a simple query, or the predicate of a format whose records span lines (the byte
+  // filter's counts would be a line's), accepts must hold; whether the current line lacks one of them.
+  RecordByteFilter lineNeedles_;
+  std::optional<NeedleLookahead> lineLookahead_;
+  bool lineRuledOut_ = false;
+  // The sequential path's bytes of [bufferStart_, +bufferLength_), never zero-filled.
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::uint64_t bufferCapacity_ = 0;
   std::uint64_t bufferStart_ = 0;
   std::uint64_t bufferLength_ = 0;
 

@@ -23,21 +23,26 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
   const bool cut = line.contentEnd == line.nextStart && line.nextStart < dataEnd_;
   bool first = true;
   lineHead_.complete = false;
-  // A record whose first line lacks the start needles is not parsed: its head is not wanted.
+  // A record whose first line lacks the start needles is not parsed, nor a line that lacks the line
+  // needles tested: their heads are not wanted.
   const bool holdsStartNeedles = restOfCut || lineHoldsStartNeedles();
+  const bool wantHead = holdsStartNeedles && !lineRuledOut_;
   if (restOfCut) {
     first = false;
   } else if (framing_.multiLine && havePrevious_) {
-    first = !format_->continuesRecord(lineText_, previousText_, holdsStartNeedles ? &lineHead_ : nullptr);
+    first = !format_->continuesRecord(lineText_, previousText_, wantHead ? &lineHead_ : nullptr);
   }
   if (first) {
     if (!pending_.empty() && !flushPending(context)) return {ScanOutcome::tooExpensive, true};
     recordStart_ = line.start;
     // Later lines of the record need its first line; a one-line record is read from the current one.
     firstIsCurrent_ = !(framing_.multiLine || cut || recordScope_);
-    if (!firstIsCurrent_) firstLineCopy_ = lineText_;
-    firstHead_ = lineHead_;
     recordRuledOut_ = !holdsStartNeedles;
+    // A record ruled out is never tested, so its first line is read again only for a time the
+    // sequence windows or the time index want.
+    const bool firstWanted = !recordRuledOut_ || context.timeWindows || (timeIndex_ && context.hasTimeWindow);
+    if (!firstIsCurrent_ && firstWanted) firstLineCopy_ = lineText_;
+    firstHead_ = lineHead_;
     recordTime_.reset();
     parsedValid_ = false;
     ++context.counters[Counter::recordsSearched];
@@ -55,6 +60,9 @@ FileScan::LineResult FileScan::nextRecord(ScanContext& context, const LineExtent
   const LineView view{line.start, std::min(line.contentEnd, dataEnd_), lineText_, lineBytes_};
   if (outsideWindows_) {
     // A later sequence step reads only near the items of the step before.
+  } else if (lineRuledOut_) {
+    // What the evaluation would give: false, with the line tested.
+    context.regexLimit.noteTested();
   } else if (context.predicate) {
     const bool going = recordScope_ ? addPending(context, first, line) : compoundLine(context, first, view);
     if (!going) return {ScanOutcome::tooExpensive, true};

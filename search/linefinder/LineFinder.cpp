@@ -1,6 +1,8 @@
 #include "search/linefinder/LineFinder.h"
 
 #include <algorithm>
+#include <memory>
+#include <span>
 
 #include "core/regex/Regex.h"
 #include "core/text/Utf.h"
@@ -13,6 +15,9 @@ namespace {
 
 constexpr std::uint64_t kMinStepBudget = 4'096;
 constexpr std::uint64_t kMaxWindowBytes = 1 << 20;
+// Forwards in byte mode: small enough that the copy the read makes is still in the processor's cache
+// when the needle is sought in it.
+constexpr std::uint64_t kForwardReadBytes = 256 << 10;
 // Every line costs at least this much of a budget, so that a budget bounds lines as well as bytes.
 constexpr std::uint64_t kMinLineCharge = 64;
 // `position` of a backward search that has passed the first line.
@@ -24,7 +29,8 @@ constexpr std::u16string_view kFileChanged = u"The file changed while searching"
 }  // namespace
 
 LineFinder::LineFinder(ByteSource& source, Params params)
-    : params_(std::move(params)),
+    : source_(source),
+      params_(std::move(params)),
       cache_(&source, params_.blockSize, params_.blocksKept),
       scanner_(cache_, params_.lineLimit) {
   params_.end = scanner_.reset(params_.encoding, params_.end);
@@ -147,46 +153,49 @@ void LineFinder::stepBytesForward(std::uint64_t& budget) {
   }
 }
 
-// Searched in the cache's blocks where they lie, so that the bytes are not copied once more; only an
-// occurrence that straddles two blocks is looked for in a few bytes copied across the seam. A needle
-// that straddles the window's end is read whole with it.
+// Read straight from the source in pieces of at most the block size, not through the block cache: copying
+// 1 MiB blocks into it cost more than the search. Each piece reads the needle's length - 1 bytes beyond
+// it, so that an occurrence across two pieces, or across the window's end, is read whole; the bytes held
+// are searched first, so that a search continued after a match does not read them again.
 std::optional<std::uint64_t> LineFinder::forwardHit(std::uint64_t windowStart, std::uint64_t windowEnd) {
-  const std::uint64_t length = needle_.size();
-  const std::uint64_t readEnd = std::min(windowEnd + length - 1, params_.end);
-  const std::uint64_t blockSize = cache_.blockSize();
+  const std::uint64_t overlap = needle_.size() - 1;
+  const std::uint64_t piece = std::min(cache_.blockSize(), kForwardReadBytes);
   for (std::uint64_t at = windowStart; at < windowEnd;) {
-    const std::uint64_t index = at / blockSize;
-    auto view = cache_.block(index, params_.end);
-    if (!view) {
-      fail(view.error());
-      return std::nullopt;
+    const std::uint64_t heldEnd = aheadStart_ + aheadLength_;
+    // Where an occurrence can begin and still lie wholly in the bytes held.
+    const std::uint64_t searchable = heldEnd == params_.end ? heldEnd : heldEnd - std::min(heldEnd, overlap);
+    if (aheadLength_ == 0 || at < aheadStart_ || at >= searchable) {
+      if (!readAhead(at, std::min(at + piece + overlap, params_.end))) return std::nullopt;
+      continue;
     }
-    const std::uint64_t blockStart = index * blockSize;
-    const std::uint64_t blockEnd = blockStart + view->size();
-    if (blockEnd <= at) {
-      fail(makeError(ErrorKind::FileChanged, "LineFinder: short read"));
-      return std::nullopt;
-    }
-    const std::uint64_t pieceEnd = std::min(blockEnd, readEnd);
-    const std::span<const std::uint8_t> piece(view->data() + (at - blockStart), pieceEnd - at);
-    if (auto hit = alignedHit(piece, at, windowEnd, false)) return hit;
-    const std::uint64_t seamStart = std::max(at, blockEnd - std::min(blockEnd, length - 1));
-    if (length > 1 && pieceEnd < readEnd && seamStart < windowEnd) {
-      seam_.resize(std::min(blockEnd + length - 1, readEnd) - seamStart);
-      auto copied = cache_.read(seamStart, seam_, params_.end);
-      if (!copied) {
-        fail(copied.error());
-        return std::nullopt;
-      }
-      if (*copied < seam_.size()) {
-        fail(makeError(ErrorKind::FileChanged, "LineFinder: short read"));
-        return std::nullopt;
-      }
-      if (auto hit = alignedHit(seam_, seamStart, windowEnd, false)) return hit;
-    }
-    at = blockEnd;
+    const std::uint64_t candidatesEnd = std::min(searchable, windowEnd);
+    const std::uint64_t bytesEnd = std::min(heldEnd, candidatesEnd + overlap);
+    const std::span<const std::uint8_t> bytes(ahead_.get() + (at - aheadStart_), bytesEnd - at);
+    if (auto hit = alignedHit(bytes, at, candidatesEnd, false)) return hit;
+    at = candidatesEnd;
   }
   return std::nullopt;
+}
+
+bool LineFinder::readAhead(std::uint64_t from, std::uint64_t to) {
+  const std::uint64_t length = to - from;
+  if (length > aheadCapacity_) {
+    ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+    aheadCapacity_ = length;
+  }
+  aheadLength_ = 0;
+  auto read = source_.readAt(from, std::span(ahead_.get(), length));
+  if (!read) {
+    fail(read.error());
+    return false;
+  }
+  if (*read < length) {
+    fail(makeError(ErrorKind::FileChanged, "LineFinder: short read"));
+    return false;
+  }
+  aheadStart_ = from;
+  aheadLength_ = length;
+  return true;
 }
 
 void LineFinder::stepBytesBackward(std::uint64_t& budget) {

@@ -82,6 +82,7 @@ class LineFinder {
   void stepLinesForward(std::uint64_t& budget);
   void stepLinesBackward(std::uint64_t& budget);
   std::optional<std::uint64_t> forwardHit(std::uint64_t windowStart, std::uint64_t windowEnd);
+  bool readAhead(std::uint64_t from, std::uint64_t to);
   bool readWindow(std::uint64_t from, std::uint64_t to);
   std::optional<std::uint64_t> alignedHit(std::span<const std::uint8_t> bytes, std::uint64_t bytesStart,
                                           std::uint64_t windowEnd, bool last);
@@ -93,6 +94,7 @@ class LineFinder {
   void fail(const Error& error);
   void failMatcher(const Error& error);
 
+  ByteSource& source_;
   Params params_;
   BlockCache cache_;
   LineScanner scanner_;
@@ -111,7 +113,12 @@ class LineFinder {
   bool regexLimitHit_ = false;
   std::vector<std::uint8_t> window_;  // backwards, the bytes of [windowStart_, windowStart_ + size)
   std::uint64_t windowStart_ = 0;
-  std::vector<std::uint8_t> seam_;  // forwards, the bytes around the end of a cached block
+  // Forwards in byte mode, the bytes of [aheadStart_, aheadStart_ + aheadLength_), read straight from the
+  // source; never zero-filled.
+  std::unique_ptr<std::uint8_t[]> ahead_;
+  std::uint64_t aheadCapacity_ = 0;
+  std::uint64_t aheadStart_ = 0;
+  std::uint64_t aheadLength_ = 0;
   std::vector<std::uint8_t> lineBytes_;
   std::u16string lineText_;
   std::vector<std::uint32_t> lineOffsets_;  // the byte offset in the line of each unit's character

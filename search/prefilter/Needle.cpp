@@ -47,6 +47,18 @@ __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint
   const __m256i upper1 = _mm256_set1_epi8(static_cast<char>(byte1.upper));
   const __m256i lower2 = _mm256_set1_epi8(static_cast<char>(byte2.lower));
   const __m256i upper2 = _mm256_set1_epi8(static_cast<char>(byte2.upper));
+  // Probe bytes without a second form (case matters, or no letter) need one compare each.
+  if (byte1.lower == byte1.upper && byte2.lower == byte2.upper) {
+    for (; at + probe2 + kNeedleWideLanes <= size; at += kNeedleWideLanes) {
+      const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + probe1));
+      const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + probe2));
+      const __m256i hits =
+          _mm256_and_si256(_mm256_cmpeq_epi8(first, lower1), _mm256_cmpeq_epi8(second, lower2));
+      const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+      if (mask != 0) return mask;
+    }
+    return 0;
+  }
   for (; at + probe2 + kNeedleWideLanes <= size; at += kNeedleWideLanes) {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + probe1));
     const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + probe2));

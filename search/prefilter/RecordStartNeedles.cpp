@@ -37,16 +37,27 @@ std::optional<Needle> startNeedleOf(const StartNode& node) {
   return Needle({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, !condition.matchCase);
 }
 
+// The top-level conditions of a predicate whose root is an all group or a single condition.
+std::span<const StartNode> needleConditionsOf(const StartNode& root) {
+  return root.kind == PredicateKind::all ? std::span<const StartNode>(root.children)
+                                         : std::span<const StartNode>(&root, 1);
+}
+
+// A text as its matcher finds it in a line's bytes: an ASCII text without case is matched by ASCII letters
+// only, so every line it matches holds its bytes in some case.
+std::optional<Needle> lineNeedleOf(std::u16string_view text, bool matchCase) {
+  if (text.empty() || !isAsciiText(text)) return std::nullopt;
+  const std::string bytes = toUtf8(text);
+  return Needle({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, !matchCase);
+}
+
 }  // namespace
 
 std::vector<Needle> recordStartNeedles(const CompiledPredicate& predicate, const FormatContext& format) {
   std::vector<Needle> needles;
   // Every field of an application log's first line is a slice of it, with no second text.
   if (!predicate.root || format.kind != kFormatAppLog) return needles;
-  const StartNode& root = *predicate.root;
-  const std::span<const StartNode> conditions = root.kind == PredicateKind::all
-                                                    ? std::span<const StartNode>(root.children)
-                                                    : std::span<const StartNode>(&root, 1);
+  const std::span<const StartNode> conditions = needleConditionsOf(*predicate.root);
   for (const StartNode& node : conditions) {
     // Another kind of condition may count failures or undated records on lines a needle would skip.
     if (node.kind != PredicateKind::field) return {};
@@ -54,6 +65,29 @@ std::vector<Needle> recordStartNeedles(const CompiledPredicate& predicate, const
   for (const StartNode& node : conditions) {
     if (auto needle = startNeedleOf(node)) needles.push_back(std::move(*needle));
   }
+  return needles;
+}
+
+std::vector<Needle> lineNeedles(const CompiledPredicate& predicate) {
+  std::vector<Needle> needles;
+  if (!predicate.root || predicate.timeCount > 0 || predicate.hasWindow) return needles;
+  const std::span<const StartNode> conditions = needleConditionsOf(*predicate.root);
+  for (const StartNode& node : conditions) {
+    const bool lineText = node.kind == PredicateKind::text && !node.recordScope;
+    if (!lineText && node.kind != PredicateKind::field) return {};
+  }
+  for (const StartNode& node : conditions) {
+    if (node.kind != PredicateKind::text) continue;
+    if (auto needle = lineNeedleOf(node.literal, node.literalMatchCase))
+      needles.push_back(std::move(*needle));
+  }
+  return needles;
+}
+
+std::vector<Needle> lineNeedles(const SearchQuery& query) {
+  std::vector<Needle> needles;
+  if (query.regex || query.fieldCondition) return needles;
+  if (auto needle = lineNeedleOf(query.text, query.matchCase)) needles.push_back(std::move(*needle));
   return needles;
 }
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "search/matchers/SearchQuery.h"
 #include "search/prefilter/Needle.h"
 
 namespace qv {
@@ -16,5 +17,12 @@ struct FormatContext;
 // Empty when the predicate has other conditions, the format's values are not slices of the line, or no
 // condition's value must appear unchanged.
 std::vector<Needle> recordStartNeedles(const CompiledPredicate& predicate, const FormatContext& format);
+
+// Literals that every line a predicate accepts must hold, whatever record the line belongs to: the texts
+// of its line-scope text conditions, for a predicate made only of those and field conditions. A line
+// without one evaluates false and counts no failure, so it needs no test. Empty for any other predicate.
+std::vector<Needle> lineNeedles(const CompiledPredicate& predicate);
+// The same for a simple query: its text, when it is plain text.
+std::vector<Needle> lineNeedles(const SearchQuery& query);
 
 }  // namespace qv

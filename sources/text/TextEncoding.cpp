@@ -7,6 +7,7 @@
 #endif
 
 #include "core/base/Format.h"
+#include "core/text/AsciiRun.h"
 #include "core/text/CharClass.h"
 #include "core/text/Utf.h"
 #include "core/text/Utf8Bytes.h"
@@ -31,7 +32,7 @@ bool isValidUtf8Sample(std::span<const std::uint8_t> bytes, bool mayStartInsideC
   }
   while (i < bytes.size()) {
     if (bytes[i] < 0x80) {
-      ++i;
+      i += asciiRunLength(bytes.data() + i, bytes.size() - i);
       continue;
     }
     const Utf8SequenceScan scan = scanUtf8Sequence(bytes.data() + i, bytes.size() - i);

@@ -3,6 +3,7 @@
 // while it is read, and one that makes its bytes up from a pattern so that huge inputs take no memory.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -21,6 +22,9 @@ class MemorySource : public ByteSource {
     std::lock_guard lock(mutex_);
     ++reads_;
     lastReadOffset_ = offset;
+    if (offset + buffer.size() > failFrom_ && buffer.size() > 0) {
+      return makeError(ErrorKind::IoError, "MemorySource: read failed");
+    }
     if (offset >= bytes_.size()) return std::uint64_t{0};
     const std::size_t n = std::min<std::size_t>(buffer.size(), bytes_.size() - offset);
     std::memcpy(buffer.data(), bytes_.data() + offset, n);
@@ -30,6 +34,11 @@ class MemorySource : public ByteSource {
   void append(std::string_view more) {
     std::lock_guard lock(mutex_);
     bytes_.append(more);
+  }
+  // Every later read that reaches `offset` or beyond fails, as a failing disk would.
+  void failReadsFrom(std::uint64_t offset) {
+    std::lock_guard lock(mutex_);
+    failFrom_ = offset;
   }
   void truncate(std::size_t size) {
     std::lock_guard lock(mutex_);
@@ -51,6 +60,7 @@ class MemorySource : public ByteSource {
   std::string bytes_;
   std::uint64_t reads_ = 0;
   std::uint64_t lastReadOffset_ = 0;
+  std::uint64_t failFrom_ = UINT64_MAX;
 };
 
 // `size` bytes, byte i being byteAt(i); records the largest single read.

@@ -90,6 +90,45 @@ TEST(AppLogHeadTest, LayoutMatchAndFallback) {
               !context.lineHead(u"nothing here").complete);
 }
 
+// The cheap test of a record start agrees with the full reading of the head, also where the line stops
+// fitting at the last token of the layout, after it, or only beyond the head's reach.
+TEST(AppLogHeadTest, HeadFitsLayoutAgreesWithTheFullReading) {
+  using K = AppLogTokenKind;
+  using S = AppLogSlot;
+  const AppLogLayout layouts[] = {
+      layoutOf({K::Timestamp, K::Level, K::Bracketed, K::Component},
+               {S::Timestamp, S::Level, S::Thread, S::Component}),
+      layoutOf({K::Timestamp, K::Level}, {S::Timestamp, S::Level}),
+      layoutOf({K::Level, K::Timestamp}, {S::Level, S::Timestamp}),
+      layoutOf({K::Timestamp, K::Bracketed}, {S::Timestamp, S::Thread}),  // no level: never complete
+      layoutOf({K::Timestamp, K::Level, K::Bracketed, K::Bracketed, K::Bracketed, K::Bracketed},
+               {S::Timestamp, S::Level, S::Context, S::Context, S::Context, S::Context}),
+  };
+  const std::u16string longHead = u"2024-05-01 10:00:00 INFO " + std::u16string(390, u' ') + u"[t] c.a.Svc x";
+  const std::u16string_view lines[] = {
+      u"2024-05-01 10:00:00.123 INFO [main] com.acme.Svc - started",
+      u"2024-05-01 10:00:00.123 INFO [main] com.acme.Svc",  // the logger ends the line
+      u"2024-05-01 10:00:00.123 INFO [main] started",
+      u"2024-05-01 10:00:00.123 INFO",
+      u"2024-05-01 10:00:00.123 INFO [a] [b] [c] [d] x",
+      u"INFO 2024-05-01 10:00:00 x",
+      u"[2024-05-01T10:00:00Z] [WARN] [Worker] done",
+      u"\tat com.acme.Svc.run(Svc.java:10)",
+      u"",
+      u"2024-05-01 10:00:00.123 NOTALEVEL [main] com.acme.Svc x",
+      u"2024-05-01 10:00:00 | ERROR | [t] com.acme.Svc x",
+      longHead,
+  };
+  for (const AppLogLayout& layout : layouts) {
+    for (std::u16string_view line : lines) {
+      EXPECT_EQ(headFitsLayout(line, layout), matchHeadLayout(line, layout).complete)
+          << toUtf8(line) << " layout of " << int(layout.count);
+    }
+  }
+  EXPECT_TRUE(headFitsLayout(lines[0], layouts[0]));
+  EXPECT_FALSE(headFitsLayout(lines[2], layouts[0]));
+}
+
 TEST(AppLogHeadTest, HeadFieldsByLayoutRoles) {
   FormatContext context;
   context.kind = kFormatAppLog;

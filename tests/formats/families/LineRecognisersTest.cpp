@@ -115,6 +115,8 @@ TEST(LineRecognisersTest, HeaderLevelByWordOrderThenPlace) {
       // A word earlier in the list wins over one earlier in the line.
       {u"2024-05-01 10:00:00 INFO ERROR x", u"ERROR", 25},
       {u"2024-05-01 10:00:00 WARN Error x", u"WARN", 20},
+      {u"2024-05-01 10:00:00 Info INFO x", u"INFO", 25},
+      {u"2024-05-01 10:00:00 WARN ERR WARN ERR x", u"ERR", 25},
       // An occurrence without a lead or a trail is passed over for a later one, or for a shorter word.
       {u"2024-05-01 10:00:00 xERROR ERROR x", u"ERROR", 27},
       {u"2024-05-01 10:00:00 ERRORS ERR x", u"ERR", 27},

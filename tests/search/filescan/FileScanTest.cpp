@@ -227,12 +227,66 @@ TEST(FileScanTest, AFileTruncatedDuringTheScanEndsItWithTheReason) {
                   u"app.log");
     const FileScanRun run = runFileScan(scan, context, [&](int) { memory->truncate(5'000'000); });
     EXPECT_EQ(run.outcome, ScanOutcome::failed) << static_cast<int>(way);
-    // The find path passes on the line finder's own sentence.
-    EXPECT_EQ(run.message, way == QueryWay::simple ? u"app.log: The file changed while searching"
-                                                   : u"app.log: the file changed while searching")
-        << static_cast<int>(way);
+    // The find path passes on the line finder's own sentence when the finder meets the shorter file
+    // first, and its own when the hit it records lies in a part the finder had read before.
+    const bool finderFirst = run.message == u"app.log: The file changed while searching";
+    EXPECT_TRUE(run.message == u"app.log: the file changed while searching" ||
+                (way == QueryWay::simple && finderFirst))
+        << static_cast<int>(way) << " " << toUtf8(run.message);
     EXPECT_GT(run.totals.counters[Counter::matches], 0u);
   }
+}
+
+TEST(FileScanTest, AReadErrorMidFileEndsTheScanWithTheErrorsText) {
+  const std::string log = makeScanLog(3'000'000, 9);
+  constexpr std::uint64_t kFailingFrom = 2'000'000;
+  const std::u16string reason(errorKindText(ErrorKind::IoError));
+  for (QueryWay way : {QueryWay::simple, QueryWay::predicateSequential}) {
+    ScanContext context;
+    setQuery(context, u"timeout", false, false, way);
+    auto source = std::make_unique<MemorySource>(log);
+    source->failReadsFrom(kFailingFrom);
+    FileScan scan(std::move(source), {}, log.size(), kFileScanTestLineLimit, nullptr, nullptr, 1, 0,
+                  u"app.log");
+    const FileScanRun run = runFileScan(scan, context);
+    EXPECT_EQ(run.outcome, ScanOutcome::failed) << static_cast<int>(way);
+    EXPECT_EQ(run.message, u"app.log: " + reason) << static_cast<int>(way);
+    EXPECT_GT(run.totals.counters[Counter::matches], 0u);
+    for (const Stored& hit : run.stored) EXPECT_LT(hit.end, kFailingFrom);
+  }
+}
+
+// The sequential reader refills a buffer smaller than some lines: a CR LF across a refill, lines longer
+// than the buffer and a line cut at a line limit larger than the buffer read as the line path reads them.
+TEST(FileScanTest, TheSequentialReaderReadsLinesAcrossItsRefillsAsTheLinePathDoes) {
+  std::string log = "timeout " + std::string(262'135, 'a');  // its CR is the last byte of the first read
+  log += "\r\ntimeout after the seam\r\n";
+  std::mt19937 random(13);
+  for (int i = 0; i < 12; ++i) {
+    log.append(random() % 700'000, 'b');
+    log += i % 3 == 0 ? " timeout\r\n" : " timeout\n";
+  }
+  log.append(1'500'000, 'c');
+  log += "timeout\nlast timeout";
+  constexpr std::uint64_t kLongLineLimit = 1 << 20;
+  FileScanRun runs[2];
+  const QueryWay ways[2] = {QueryWay::predicateSequential, QueryWay::predicateLinePath};
+  for (int way = 0; way < 2; ++way) {
+    ScanContext context;
+    setQuery(context, u"timeout", false, true, ways[way]);
+    FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), kLongLineLimit, nullptr, nullptr, 1, 0,
+                  u"app.log");
+    runs[way] = runFileScan(scan, context);
+    EXPECT_EQ(runs[way].outcome, ScanOutcome::done) << toUtf8(runs[way].message);
+  }
+  EXPECT_EQ(hitLineStarts(runs[0]), hitLineStarts(runs[1]));
+  EXPECT_EQ(hitLineStarts(runs[0])[1], 262'145u);  // after the CR LF
+  for (Counter counter :
+       {Counter::matches, Counter::linesSearched, Counter::recordsSearched, Counter::bytesSearched}) {
+    EXPECT_EQ(runs[0].totals.counters[counter], runs[1].totals.counters[counter])
+        << static_cast<int>(counter);
+  }
+  EXPECT_EQ(runs[0].totals.counters[Counter::matches], 16u);
 }
 
 TEST(FileScanTest, DataAppendedDuringTheScanIsNotSearched) {
@@ -444,15 +498,35 @@ TEST(FileScanTest, ACompressedLogIsSearchedWhileItIsDecoded) {
   const std::string log = makeScanLog(3'000'000, 9);
   const std::string path = folder.path() + "/app.log.gz";
   test::writeCompressed(path, test::Filter::Gzip, log);
-  auto stream = ArchiveStreamSource::open(utf8ToUtf16(path), {});
-  ASSERT_TRUE(stream);
-  ScanContext context;
-  setQuery(context, u"timeout", false, true, QueryWay::predicateSequential);
-  auto scan = FileScan::overStream(std::move(*stream), {}, kFileScanTestLineLimit, nullptr, 3, u"app.log.gz");
-  const FileScanRun run = runFileScan(*scan, context);
-  EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
-  EXPECT_EQ(hitLineStarts(run), referenceLineStarts(log, "timeout", true));
-  EXPECT_EQ(context.sourceTable->sizeReached(3), log.size());
+  struct Case {
+    std::u16string_view text;
+    bool regex, matchCase;
+    QueryWay way;
+  };
+  const Case cases[] = {
+      {u"timeout", false, true, QueryWay::predicateSequential},
+      {u"TIMEOUT", false, false, QueryWay::simple},  // lines without the text are not tested
+      {u"[Tt][Ii][Mm][Ee][Oo][Uu][Tt]", true, true, QueryWay::simple},  // every line is tested
+  };
+  FileScanRun runs[std::size(cases)];
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    auto stream = ArchiveStreamSource::open(utf8ToUtf16(path), {});
+    ASSERT_TRUE(stream);
+    ScanContext context;
+    setQuery(context, std::u16string(c.text), c.regex, c.matchCase, c.way);
+    auto scan =
+        FileScan::overStream(std::move(*stream), {}, kFileScanTestLineLimit, nullptr, 3, u"app.log.gz");
+    runs[i] = runFileScan(*scan, context);
+    EXPECT_EQ(runs[i].outcome, ScanOutcome::done) << toUtf8(runs[i].message);
+    EXPECT_EQ(hitLineStarts(runs[i]), referenceLineStarts(log, "timeout", i == 0)) << i;
+    EXPECT_EQ(context.sourceTable->sizeReached(3), log.size());
+  }
+  for (Counter counter :
+       {Counter::matches, Counter::linesSearched, Counter::recordsSearched, Counter::bytesSearched}) {
+    EXPECT_EQ(runs[1].totals.counters[counter], runs[2].totals.counters[counter])
+        << static_cast<int>(counter);
+  }
 }
 
 }  // namespace
@@ -567,6 +641,32 @@ std::string makeAppLog(std::size_t bytes, unsigned seed) {
   return log;
 }
 
+// Scans `log` with `node`, and with the node inside an any group, where every record is parsed and every
+// line tested: the reference. Hits and counts must agree; gives the matches.
+std::uint64_t expectFullEvaluationCounts(const std::string& log, std::shared_ptr<const FormatContext> format,
+                                         const PredicateNode& node, bool prefilter,
+                                         const std::string& label) {
+  FileScanRun runs[2];
+  for (int way = 0; way < 2; ++way) {
+    ScanContext context;
+    context.slotsLeft = 1'000'000;
+    context.prefilterAllowed = prefilter;
+    const PredicateNode tested = way == 0 ? node : PredicateNode::anyGroup({node});
+    context.predicate = std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(tested)));
+    auto scan = scanOverBytes(log, {}, format);
+    runs[way] = runFileScan(*scan, context);
+  }
+  EXPECT_EQ(runs[0].outcome, ScanOutcome::done) << label;
+  EXPECT_EQ(hitLineStarts(runs[0]), hitLineStarts(runs[1])) << label;
+  for (Counter counter : {Counter::matches, Counter::linesSearched, Counter::recordsSearched,
+                          Counter::bytesSearched, Counter::linesPrefiltered}) {
+    EXPECT_EQ(runs[0].totals.counters[counter], runs[1].totals.counters[counter])
+        << label << " counter " << static_cast<int>(counter);
+  }
+  EXPECT_GT(runs[0].totals.counters[Counter::matches], 0u) << label;
+  return runs[0].totals.counters[Counter::matches];
+}
+
 TEST(FileScanTest, FieldConditionsOnAnAppLogGiveWhatTheFullEvaluationGives) {
   const std::string log = makeAppLog(600'000, 11);
   auto learnt = std::make_shared<FormatContext>(
@@ -603,33 +703,37 @@ TEST(FileScanTest, FieldConditionsOnAnAppLogGiveWhatTheFullEvaluationGives) {
           PredicateNode::fromCondition({u"timestamp", FieldConditionOp::Exists, u"", false}, false);
       for (const PredicateNode& node : {alone, PredicateNode::group({alone, dated})}) {
         for (bool prefilter : {true, false}) {
-          FileScanRun runs[2];
-          for (int way = 0; way < 2; ++way) {
-            ScanContext context;
-            context.slotsLeft = 1'000'000;
-            context.prefilterAllowed = prefilter;
-            // Inside an any group the condition is parsed and tested on every record: the reference.
-            const PredicateNode tested = way == 0 ? node : PredicateNode::anyGroup({node});
-            context.predicate =
-                std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(tested)));
-            auto scan = scanOverBytes(log, {}, format);
-            runs[way] = runFileScan(*scan, context);
-          }
           const std::string label = toUtf8(c.field) + " " + toUtf8(c.value) + " " + std::to_string(prefilter);
-          EXPECT_EQ(runs[0].outcome, ScanOutcome::done) << label;
-          EXPECT_EQ(hitLineStarts(runs[0]), hitLineStarts(runs[1])) << label;
-          for (Counter counter : {Counter::matches, Counter::linesSearched, Counter::recordsSearched,
-                                  Counter::bytesSearched, Counter::linesPrefiltered}) {
-            EXPECT_EQ(runs[0].totals.counters[counter], runs[1].totals.counters[counter])
-                << label << " counter " << static_cast<int>(counter);
-          }
-          matched += runs[0].totals.counters[Counter::matches];
-          EXPECT_GT(runs[0].totals.counters[Counter::matches], 0u) << label;
+          matched += expectFullEvaluationCounts(log, format, node, prefilter, label);
         }
       }
     }
   }
   EXPECT_GT(matched, 1000u);
+}
+
+// On a format whose records span lines, a line without a text the predicate needs is not tested: hits and
+// counts stay those of the full evaluation, also for continuation lines and for texts without case.
+TEST(FileScanTest, TextConditionsOnAnAppLogGiveWhatTheFullEvaluationGives) {
+  const std::string log = makeAppLog(600'000, 12);
+  auto format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 65'536)), FormatContextOptions{}));
+  const PredicateNode errorLevel =
+      PredicateNode::fromCondition({u"level", FieldConditionOp::Equals, u"error", false}, false);
+  const PredicateNode nodes[] = {
+      PredicateNode::textNode(u"timeout", false),
+      PredicateNode::textNode(u"ERROR", true),
+      PredicateNode::textNode(u"KAFKA-0", false),  // the Kelvin sign is no k to a text without case
+      PredicateNode::group({PredicateNode::textNode(u"error", false), errorLevel}),
+      PredicateNode::group(
+          {PredicateNode::textNode(u"Svc.run", true), PredicateNode::textNode(u"at ", true)}),
+  };
+  auto unlearnt = std::make_shared<FormatContext>(*format);
+  unlearnt->appLogLayout = {};
+  for (const PredicateNode& node : nodes) {
+    expectFullEvaluationCounts(log, format, node, true, std::to_string(&node - nodes));
+    expectFullEvaluationCounts(log, unlearnt, node, true, std::to_string(&node - nodes) + " unlearnt");
+  }
 }
 
 TEST(FileScanTest, AFieldConditionOnADelimitedFileParsesOnlyItsColumns) {

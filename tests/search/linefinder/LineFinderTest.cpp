@@ -150,8 +150,8 @@ TEST(LineFinderTest, ANeedleAcrossTwoWindowsIsFound) {
   EXPECT_EQ(runToEnd(backward, 1 << 20), "found [1048573,1048579)");
 }
 
-// Byte mode reads the cache's blocks in place: with tiny blocks many occurrences lie across a block
-// seam, and each must still be found once, in order.
+// Byte mode reads pieces of at most the block size: with tiny blocks many occurrences lie across two
+// pieces, and each must still be found once, in order.
 TEST(LineFinderTest, ByteModeFindsEveryOccurrenceAcrossBlocks) {
   std::mt19937 random(5);
   const std::string alphabet = "abAB\n";
@@ -214,6 +214,15 @@ TEST(LineFinderTest, FailuresAndCancellationEndTheSearch) {
     ASSERT_EQ(finder.prepare(), FinderState::ready);
     source.truncate(10);
     EXPECT_EQ(stepToEnd(finder), "failed: The file changed while searching");
+  }
+  {
+    // Byte mode reads on in pieces: a read that fails past the first ends the search with its error.
+    const std::string big = std::string(1 << 20, 'x') + "end";
+    MemorySource source(big);
+    source.failReadsFrom(600'000);
+    LineFinder finder(source, paramsOf({u"end", false, true}, big.size()));
+    EXPECT_EQ(runToEnd(finder, 1 << 20), "failed: " + toUtf8(errorKindText(ErrorKind::IoError)));
+    EXPECT_GT(source.reads(), 1u);
   }
   for (bool regex : {false, true}) {
     MemorySource source(data);

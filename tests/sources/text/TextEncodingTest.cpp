@@ -54,6 +54,10 @@ TEST(TextEncoding, GuessFollowsBomThenByteOrderThenUtf8Validity) {
       {"invalid tail", "plain", "a\xC0\xAFz", kCp1252},
       {"sequence cut at the sample's end", "euro \xE2\x82", "", kUtf8Encoding},
       {"empty sample", "", "", kUtf8Encoding},
+      // Runs of ASCII longer than one vector step before the byte that decides.
+      {"Latin-1 byte after a long ASCII run", std::string(37, 'a') + "caf\xE9 au lait", "", kCp1252},
+      {"UTF-8 after a long ASCII run", std::string(37, 'a') + "caf\xC3\xA9" + std::string(20, 'b'), "",
+       kUtf8Encoding},
   };
   for (const Case& c : cases) {
     const TextEncoding got = guessEncoding(asBytes(c.head), asBytes(c.tail), 1252);
