@@ -9,7 +9,7 @@
 namespace qv {
 namespace {
 
-std::u16string_view cellAt(const std::vector<std::u16string>& cells, std::size_t column) {
+std::u16string_view rowTableCellAt(const std::vector<std::u16string>& cells, std::size_t column) {
   return column < cells.size() ? std::u16string_view(cells[column]) : std::u16string_view();
 }
 
@@ -24,7 +24,7 @@ void appendRowTableBytes(std::string& out, std::u16string_view line, ExportEncod
   }
 }
 
-std::string_view byteOrderMark(ExportEncoding encoding) {
+std::string_view exportByteOrderMark(ExportEncoding encoding) {
   switch (encoding) {
     case ExportEncoding::Utf8WithMark:
       return "\xEF\xBB\xBF";
@@ -58,7 +58,7 @@ std::u16string rowTableLine(const std::vector<std::u16string>& columns,
   std::u16string line;
   if (format == RowTableFormat::JsonLines) line += u'{';
   for (std::size_t column = 0; column < columns.size(); ++column) {
-    const std::u16string_view cell = cellAt(cells, column);
+    const std::u16string_view cell = rowTableCellAt(cells, column);
     switch (format) {
       case RowTableFormat::Tsv:
         if (column > 0) line += u'\t';
@@ -83,7 +83,7 @@ std::u16string rowTableLine(const std::vector<std::u16string>& columns,
 
 Status writeRowTable(const RowTable& table, RowTableFormat format, ExportEncoding encoding, ExportSink& sink,
                      const std::atomic<bool>* cancel) {
-  std::string buffer(byteOrderMark(encoding));
+  std::string buffer(exportByteOrderMark(encoding));
   if (format != RowTableFormat::JsonLines) {
     appendRowTableBytes(buffer, rowTableLine(table.columns, table.columns, format), encoding);
   }

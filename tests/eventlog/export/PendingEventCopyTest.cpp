@@ -12,7 +12,7 @@ namespace {
 using std::chrono::seconds;
 const auto kCopyStart = std::chrono::steady_clock::time_point{} + seconds(1'000);
 
-EventMessage formattedMessage(std::u16string text) {
+EventMessage copiedEventMessage(std::u16string text) {
   EventMessage message;
   message.fullLength = static_cast<std::uint32_t>(text.size());
   message.message = std::move(text);
@@ -48,7 +48,7 @@ TEST(PendingEventCopyTest, ACopyWaitsForItsMessagesAndIsMadeWithThemWhenTheyArri
   EventCopyStep step = continueEventCopy(start.pending, rows.get(), 2, kCopyStart + seconds(14));
   EXPECT_EQ(step.outcome, EventCopyOutcome::Waiting);
   EXPECT_EQ(step.status, u"") << "a copy waits without a status";
-  rows->applyMessage(2, formattedMessage(u"Disk ready"));
+  rows->applyMessage(2, copiedEventMessage(u"Disk ready"));
   step = continueEventCopy(start.pending, rows.get(), 2, kCopyStart + seconds(14));
   EXPECT_EQ(step.outcome, EventCopyOutcome::Copied);
   EXPECT_EQ(step.description, u"4 events");
@@ -115,7 +115,7 @@ TEST(PendingEventCopyTest, ATabThatChangedOrLostTheRowsCancelsIt) {
 TEST(PendingEventCopyTest, ACopyWhoseOldestRowsLeftCopiesWhatIsStillHeld) {
   test::ScopedTimeZone zone("UTC0");
   auto rows = test::eventExportStore();
-  rows->applyMessage(2, formattedMessage(u"ready"));
+  rows->applyMessage(2, copiedEventMessage(u"ready"));
   EventCopyStart start = startEventCopyWait(*rows, 7, 2, std::uint64_t{0}, std::uint64_t{4}, kCopyStart);
   rows->maxRows = 3;
   rows->evict();

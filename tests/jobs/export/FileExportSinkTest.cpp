@@ -13,7 +13,7 @@
 namespace qv {
 namespace {
 
-std::size_t filesIn(const test::TempFolder& folder) {
+std::size_t exportFilesIn(const test::TempFolder& folder) {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++count;
   return count;
@@ -30,7 +30,7 @@ TEST(FileExportSinkTest, TheTargetAppearsOnlyAtCommitAndNoTemporaryStays) {
   EXPECT_NE((*sink)->temporary(), folder.wide("out.tsv.tmp")) << "a name of its own, not a fixed one";
   ASSERT_TRUE((*sink)->commit());
   EXPECT_EQ(folder.read("out.tsv"), "new bytes");
-  EXPECT_EQ(filesIn(folder), 1u);
+  EXPECT_EQ(exportFilesIn(folder), 1u);
   EXPECT_TRUE((*sink)->commit()) << "a finished sink commits again without touching a file";
   EXPECT_FALSE((*sink)->write("late"));
   EXPECT_EQ(folder.read("out.tsv"), "new bytes");
@@ -50,7 +50,7 @@ TEST(FileExportSinkTest, DroppingOrAbortingASinkKeepsTheOldTargetAndRemovesTheTe
   (*aborted)->abort();
   EXPECT_TRUE((*aborted)->commit());
   EXPECT_EQ(folder.read("out.csv"), "old");
-  EXPECT_EQ(filesIn(folder), 1u);
+  EXPECT_EQ(exportFilesIn(folder), 1u);
 }
 
 TEST(FileExportSinkTest, AFileOrLinkPlantedAtTheOldFixedNameIsNeitherWrittenNorRemoved) {
@@ -85,7 +85,7 @@ TEST(FileExportSinkTest, AFailedReplaceKeepsTheTargetAndRemovesTheTemporary) {
   ASSERT_FALSE(committed);
   EXPECT_STREQ(committed.error().context, "export: commit");
   EXPECT_TRUE(std::filesystem::is_directory(folder.path("out.tsv")));
-  EXPECT_EQ(filesIn(folder), 1u);
+  EXPECT_EQ(exportFilesIn(folder), 1u);
 }
 
 }  // namespace

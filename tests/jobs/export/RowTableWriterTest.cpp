@@ -99,7 +99,7 @@ class CountingExportSink final : public ExportSink {
   std::size_t total = 0;
 };
 
-RowTable wideTable(std::size_t rows) {
+RowTable wideRowTable(std::size_t rows) {
   RowTable table;
   table.columns = {u"Text"};
   table.rows.assign(rows, {std::u16string(1'000, u'x')});
@@ -108,7 +108,7 @@ RowTable wideTable(std::size_t rows) {
 
 TEST(RowTableWriterTest, BytesGoToTheSinkInLargeBlocksAndItsErrorEndsTheWrite) {
   CountingExportSink sink;
-  ASSERT_TRUE(writeRowTable(wideTable(1'000), RowTableFormat::Tsv, ExportEncoding::Utf8, sink, nullptr));
+  ASSERT_TRUE(writeRowTable(wideRowTable(1'000), RowTableFormat::Tsv, ExportEncoding::Utf8, sink, nullptr));
   // 1,002 bytes a line: a block every 262 rows, the rest at the end.
   EXPECT_EQ(sink.total, 6u + 1'000u * 1'002u);
   EXPECT_EQ(sink.writes, 4);
@@ -116,7 +116,7 @@ TEST(RowTableWriterTest, BytesGoToTheSinkInLargeBlocksAndItsErrorEndsTheWrite) {
   CountingExportSink failing;
   failing.failAt = 2;
   const Status written =
-      writeRowTable(wideTable(1'000), RowTableFormat::Tsv, ExportEncoding::Utf8, failing, nullptr);
+      writeRowTable(wideRowTable(1'000), RowTableFormat::Tsv, ExportEncoding::Utf8, failing, nullptr);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().code, 28u);
   EXPECT_EQ(failing.writes, 2);
@@ -126,13 +126,13 @@ TEST(RowTableWriterTest, ASetCancelFlagEndsTheWriteWithinTheNextRowsAndWritesNot
   std::atomic<bool> cancel{true};
   CountingExportSink sink;
   const Status written =
-      writeRowTable(wideTable(1'000), RowTableFormat::Csv, ExportEncoding::Utf8, sink, &cancel);
+      writeRowTable(wideRowTable(1'000), RowTableFormat::Csv, ExportEncoding::Utf8, sink, &cancel);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().kind, ErrorKind::Cancelled);
   EXPECT_STREQ(written.error().context, "export cancelled");
   EXPECT_EQ(sink.writes, 0) << "the 255 rows before the check stay in the dropped buffer";
   // A table shorter than one check interval is never looked at for cancellation.
-  EXPECT_TRUE(writeRowTable(wideTable(255), RowTableFormat::Csv, ExportEncoding::Utf8, sink, &cancel));
+  EXPECT_TRUE(writeRowTable(wideRowTable(255), RowTableFormat::Csv, ExportEncoding::Utf8, sink, &cancel));
 }
 
 }  // namespace
