@@ -5,10 +5,10 @@
 #include <atomic>
 #include <filesystem>
 
+#include "EventExportRows.h"
 #include "core/text/Utf.h"
-#include "tests/eventlog/export/EventExportRows.h"
-#include "tests/support/ScopedTimeZone.h"
-#include "tests/support/TempFolder.h"
+#include "support/ScopedTimeZone.h"
+#include "support/TempFolder.h"
 
 namespace qv {
 namespace {

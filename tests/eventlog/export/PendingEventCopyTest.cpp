@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "EventExportRows.h"
 #include "core/text/Utf.h"
-#include "tests/eventlog/export/EventExportRows.h"
-#include "tests/support/ScopedTimeZone.h"
+#include "support/ScopedTimeZone.h"
 
 namespace qv {
 namespace {

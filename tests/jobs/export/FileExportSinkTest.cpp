@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/text/Utf.h"
-#include "tests/support/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace qv {
 namespace {

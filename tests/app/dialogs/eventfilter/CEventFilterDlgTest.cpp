@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "app/dialogs/eventfilter/CEventFilterDlg.h"
+#include "support/PaintedColor.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 
@@ -60,14 +61,6 @@ void pressFilterOk(QDialog& dialog) {
   for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
     if (button->text() == QStringLiteral("OK")) QTest::mouseClick(button, Qt::LeftButton);
   }
-}
-
-bool paintsFilterColor(QWidget& widget, const QColor& color) {
-  const QImage shot = widget.grab().toImage();
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x)
-      if (shot.pixelColor(x, y) == color) return true;
-  return false;
 }
 
 TEST(CEventFilterDlgTest, TheFieldsOfAFilterComeBackOnOk) {
@@ -147,7 +140,7 @@ TEST(CEventFilterDlgTest, BadFieldsAreRefusedInTheErrorColourAndKeepTheDialogOpe
       stayedOpen = dialog.isVisible();
       EXPECT_EQ(filterMessageText(dialog), c.message);
       EXPECT_TRUE(dialog.focusWidget() == field || field->isAncestorOf(dialog.focusWidget())) << c.control;
-      EXPECT_TRUE(paintsFilterColor(*filterControl<QLabel>(dialog, kEventFilterMessageName),
+      EXPECT_TRUE(test::paintsColor(*filterControl<QLabel>(dialog, kEventFilterMessageName),
                                     ui::currentTheme().error));
     });
     EXPECT_TRUE(stayedOpen) << ui::fromQString(c.typed).size();
@@ -240,8 +233,8 @@ TEST(CEventFilterDlgTest, TheDialogPaintsItsFieldsAndTheirQuery) {
       for (int x = 0; x < queryShot.width() && !painted; ++x) painted = queryShot.pixel(x, y) != background;
     EXPECT_TRUE(painted);
     EXPECT_TRUE(
-        paintsFilterColor(dialog, ui::currentTheme().text) ||
-        paintsFilterColor(*filterControl<QLabel>(dialog, kEventFilterSourceName), ui::currentTheme().text));
+        test::paintsColor(dialog, ui::currentTheme().text) ||
+        test::paintsColor(*filterControl<QLabel>(dialog, kEventFilterSourceName), ui::currentTheme().text));
   });
 }
 
