@@ -144,6 +144,9 @@ class CEventFilterDlg : public QDialog {
     queryBox_->setFixedHeight(queryBox_->fontMetrics().lineSpacing() * kEventFilterQueryLines +
                               2 * queryBox_->frameWidth() +
                               static_cast<int>(queryBox_->document()->documentMargin() * 2));
+    // A query is one long line: it wraps anywhere rather than scrolling sideways.
+    queryBox_->setWordWrapMode(QTextOption::WrapAnywhere);
+    queryBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     queryCaption_->setBuddy(queryBox_);
     connect(queryBox_, &QPlainTextEdit::textChanged, this, [this] { queryTyped(); });
     layout->addWidget(queryCaption_);
