@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/files/AtomicFile.h"
-#include "core/files/FileHelpers.h"
+#include "core/files/StaleTemporaries.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/system/FileCalls.h"
 
@@ -21,6 +21,8 @@ Result<std::unique_ptr<FileExportSink>> FileExportSink::create(std::u16string_vi
   if (classifyOutputPlace(OutputKind::File, target) != OutputPlace::Allowed) {
     return makeError(ErrorKind::ForensicRefused, "export: Forensic Mode");
   }
+  // What an export killed half-way left beside this target goes before a new one starts.
+  sweepStaleTemporaries(target);
   Result<AtomicTemp> temp = createAtomicTemp(target);
   if (!temp) return Error{temp.error().kind, temp.error().code, "export: create temp file"};
   return std::unique_ptr<FileExportSink>(

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -64,6 +65,19 @@ TEST(FileExportSinkTest, AFileOrLinkPlantedAtTheOldFixedNameIsNeitherWrittenNorR
   EXPECT_EQ(folder.read("out.jsonl"), "{}\r\n");
   EXPECT_EQ(folder.read("victim"), "keep");
   EXPECT_TRUE(std::filesystem::is_symlink(folder.path("out.jsonl.tmp")));
+}
+
+TEST(FileExportSinkTest, ATemporaryAKilledExportLeftIsRemovedByTheNextExport) {
+  test::TempFolder folder;
+  // pid_max is at most 4,194,304: no live process has this id.
+  const std::string stale = folder.write("out.tsv.99999999-3.tmp", "half");
+  std::filesystem::last_write_time(stale,
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+  auto sink = FileExportSink::create(folder.wide("out.tsv"));
+  ASSERT_TRUE(sink);
+  ASSERT_TRUE((*sink)->commit());
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_EQ(exportFilesIn(folder), 1u);
 }
 
 TEST(FileExportSinkTest, ATargetInAMissingFolderFailsAtCreation) {
