@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "cli/output/CsvField.h"
 #include "cli/text/ExitCode.h"
 #include "core/base/Format.h"
 #include "core/json/JsonObjectWriter.h"
 #include "core/text/CharClass.h"
+#include "core/text/CsvField.h"
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
 

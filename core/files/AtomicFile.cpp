@@ -51,21 +51,28 @@ Status writeFileAtomic(std::u16string_view target, std::string_view bytes, mode_
       break;
   }
   sweepStaleTemporaries(target);
-  std::u16string temporary;
-  Result<UniqueHandle> file = Error{};
-  for (int attempt = 0; attempt < kMaxTakenTempNames; ++attempt) {
-    temporary = atomicTempName(target, gAtomicWriteCounter.fetch_add(1));
-    file = createTempFileRetrying(temporary, mode);
-    if (file || file.error().code != EEXIST) break;
-  }
-  if (!file) return Error{file.error().kind, file.error().code, "writeFileAtomic: create"};
-  if (Status written = writeAllAndSync(file->get(), bytes, "writeFileAtomic: write"); !written) {
-    file->reset();
-    removeTemporary(temporary);
+  Result<AtomicTemp> temp = createAtomicTemp(target, mode);
+  if (!temp) return Error{temp.error().kind, temp.error().code, "writeFileAtomic: create"};
+  if (Status written = writeAllAndSync(temp->file.get(), bytes, "writeFileAtomic: write"); !written) {
+    temp->file.reset();
+    removeTemporary(temp->path);
     return written.error();
   }
-  file->reset();
-  return commitFileAtomic(temporary, target);
+  temp->file.reset();
+  return commitFileAtomic(temp->path, target);
+}
+
+Result<AtomicTemp> createAtomicTemp(std::u16string_view target, mode_t mode) {
+  AtomicTemp temp;
+  Result<UniqueHandle> file = Error{};
+  for (int attempt = 0; attempt < kMaxTakenTempNames; ++attempt) {
+    temp.path = atomicTempName(target, gAtomicWriteCounter.fetch_add(1));
+    file = createTempFileRetrying(temp.path, mode);
+    if (file || file.error().code != EEXIST) break;
+  }
+  if (!file) return file.error();
+  temp.file = std::move(*file);
+  return temp;
 }
 
 Status commitFileAtomic(std::u16string_view temporary, std::u16string_view target) {

@@ -27,4 +27,12 @@ Result<UniqueHandle> createTempFileRetrying(std::u16string_view path, mode_t mod
 // "{target}.{pid}-{counter}.tmp".
 std::u16string atomicTempName(std::u16string_view target, std::uint64_t counter);
 
+// A new temporary beside `target`, open for writing, under a name of this process's own
+// (atomicTempName). Names already taken are passed over, never written through.
+struct AtomicTemp {
+  std::u16string path;
+  UniqueHandle file;
+};
+Result<AtomicTemp> createAtomicTemp(std::u16string_view target, mode_t mode = 0666);
+
 }  // namespace qv

@@ -27,17 +27,17 @@ std::optional<std::pair<std::size_t, std::size_t>> validSpan(std::size_t start, 
 
 }  // namespace
 
+std::u16string eventMessageContinuesNote(std::u16string_view fullLength) {
+  return format(u" [message continues: {} characters in total - Copy Message on the event copies all of it]",
+                fullLength);
+}
+
 std::u16string eventMessageCell(const EventRow& row) {
   if (!row.isEvent()) return u"-- " + row.message;
-  if (row.messagePending()) return u"[message not formatted in time]";
-  if ((row.flags & kEventMessageUnavailable) != 0)
-    return row.message + u" [the log no longer holds this event: no message]";
+  if (row.messagePending()) return std::u16string(kEventMessagePendingNote);
+  if ((row.flags & kEventMessageUnavailable) != 0) return row.message + std::u16string(kEventMessageGoneNote);
   if (row.message.size() < row.messageLength) {
-    return row.message +
-           format(
-               u" [message continues: {} characters in total - Copy Message on the event copies "
-               u"all of it]",
-               row.messageLength);
+    return row.message + eventMessageContinuesNote(format(u"{}", row.messageLength));
   }
   return row.message;
 }

@@ -14,6 +14,12 @@ namespace qv {
 
 inline constexpr std::size_t kEventLineMessageUnits = 512;
 
+inline constexpr std::u16string_view kEventMessagePendingNote = u"[message not formatted in time]";
+inline constexpr std::u16string_view kEventMessageGoneNote =
+    u" [the log no longer holds this event: no message]";
+// " [message continues: {} characters in total - ...]" with the full length as the caller writes it.
+std::u16string eventMessageContinuesNote(std::u16string_view fullLength);
+
 // "-- " and a marker's text; a placeholder while the message is pending; else the message with a note
 // when the log no longer holds the event or the message continues beyond what is held.
 std::u16string eventMessageCell(const EventRow& row);

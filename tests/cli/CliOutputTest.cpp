@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/output/CsvField.h"
 #include "cli/support/CliTestSupport.h"
+#include "core/text/CsvField.h"
 
 namespace qv {
 namespace {

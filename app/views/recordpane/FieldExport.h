@@ -8,14 +8,9 @@
 
 #include "app/views/recordpane/RecordViews.h"
 #include "formats/record/RecordSummary.h"
+#include "jobs/export/RowTable.h"
 
 namespace qv {
-
-// A table handed to an export: column titles and rows of cells.
-struct RowTable {
-  std::vector<std::u16string> columns;
-  std::vector<std::vector<std::u16string>> rows;
-};
 
 // The title, then the status item, the message item and every item of every section, each on a line
 // that begins with "\r\n".

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/gotodialog/CGoToDlg.h"
+#include "support/PaintedColor.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 
@@ -24,15 +25,6 @@ GoToDialogState smallFile() {
   state.dataSize = 1'048'576;
   state.timeDescription = u"No record of this file has a date and a time.";
   return state;
-}
-
-// Whether the label, painted, shows any pixel of `color`.
-bool paintsColor(QLabel& label, const QColor& color) {
-  const QImage shot = label.grab().toImage();
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x)
-      if (shot.pixelColor(x, y) == color) return true;
-  return false;
 }
 
 TEST(CGoToDlgTest, OpensOnTheChoiceTheViewSuggests) {
@@ -73,11 +65,11 @@ TEST(CGoToDlgTest, ABadInputShowsTheErrorUntilTheBoxIsEdited) {
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_FALSE(dialog.result().has_value());
   EXPECT_EQ(dialog.hintLine()->text(), QStringLiteral("\u26A0 Line number must be between 1 and 40."));
-  EXPECT_TRUE(paintsColor(*dialog.hintLine(), ui::currentTheme().error));
+  EXPECT_TRUE(test::paintsColor(*dialog.hintLine(), ui::currentTheme().error));
 
   QTest::keyClick(dialog.box(), Qt::Key_Backspace);
   EXPECT_EQ(dialog.hintLine()->text(), hint);
-  EXPECT_FALSE(paintsColor(*dialog.hintLine(), ui::currentTheme().error));
+  EXPECT_FALSE(test::paintsColor(*dialog.hintLine(), ui::currentTheme().error));
 }
 
 TEST(CGoToDlgTest, GoAcceptsAnOffsetWithAUnit) {

@@ -7,34 +7,13 @@
 #include <string>
 
 #include "core/time/TimeValue.h"
+#include "support/ScopedTimeZone.h"
 
 namespace qv {
 namespace {
 
-// Pins the process zone for one test and restores it after.
-class ScopedZone {
- public:
-  explicit ScopedZone(const char* zone) {
-    if (const char* old = getenv("TZ")) saved_ = old, hadOld_ = true;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedZone() {
-    if (hadOld_) {
-      setenv("TZ", saved_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::string saved_;
-  bool hadOld_ = false;
-};
-
 TEST(LocalTimeTest, FollowsTheZonesDaylightSavingRules) {
-  ScopedZone zone("Europe/Berlin");
+  test::ScopedTimeZone zone("Europe/Berlin");
   const std::int64_t winter = ticksFromParts(2024, 1, 15, 12, 0, 0, 250).value() + 1'234;
   const std::int64_t summer = ticksFromParts(2024, 7, 15, 12, 0, 0, 0).value();
   EXPECT_EQ(formatLocalTimestamp(winter), u"2024-01-15 13:00:00.250");

@@ -8,33 +8,13 @@
 #include "documents/goto/NearestTimeSearch.h"
 #include "documents/timeindex/TimeJob.h"
 #include "support/MemorySource.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TimedLog.h"
 
 namespace qv {
 namespace {
 
 using test::ticksOf;
-
-// Runs a test in a zone with daylight saving, whatever the machine's own zone is.
-class InBerlin {
- public:
-  InBerlin() {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-  }
-  ~InBerlin() {
-    if (saved_.empty()) {
-      unsetenv("TZ");
-    } else {
-      setenv("TZ", saved_.c_str(), 1);
-    }
-    tzset();
-  }
-
- private:
-  std::string saved_;
-};
 
 std::shared_ptr<const FormatContext> appLogFormat(const std::string& sample) {
   return makeSharedFormatContext(
@@ -109,7 +89,7 @@ TEST(NearestTimeSearch, StopsOnceNoBlockCanHoldANearerRecord) {
 }
 
 TEST(LocalTimeToUtc, FollowsTheZonesDaylightSavingRules) {
-  InBerlin zone;
+  test::ScopedTimeZone zone("Europe/Berlin");
   struct Case {
     std::int64_t local;
     std::int64_t utc;
@@ -129,7 +109,7 @@ TEST(LocalTimeToUtc, FollowsTheZonesDaylightSavingRules) {
 }
 
 TEST(GoToTime, AcrossADaylightSavingChangeLandsOnTheRightRecord) {
-  InBerlin zone;
+  test::ScopedTimeZone zone("Europe/Berlin");
   // UTC records every 10 minutes over the spring change (02:00 local becomes 03:00 at 01:00 UTC).
   std::vector<std::int64_t> times;
   for (int i = 0; i < 24; ++i) times.push_back(ticksOf(2026, 3, 28, 23, 0, 0) + i * 10 * kTicksPerMinute);

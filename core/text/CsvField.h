@@ -1,5 +1,5 @@
 #pragma once
-// One field of the command line's CSV output.
+// One field of CSV output: the command line's and the table exports'.
 
 #include <string>
 #include <string_view>

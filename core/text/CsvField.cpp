@@ -1,4 +1,4 @@
-#include "cli/output/CsvField.h"
+#include "core/text/CsvField.h"
 
 namespace qv {
 namespace {

@@ -1,0 +1,15 @@
+#pragma once
+// The table of text rows a view hands to an export: column names, then rows of cells in column order.
+
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct RowTable {
+  std::vector<std::u16string> columns;
+  // A row shorter than the columns is written with empty cells at its end; cells beyond them are dropped.
+  std::vector<std::vector<std::u16string>> rows;
+};
+
+}  // namespace qv
