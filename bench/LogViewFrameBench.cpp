@@ -135,6 +135,21 @@ class FrameBenchWindow {
   std::filesystem::path file(const std::string& name) const { return folder_ / name; }
   qv::app::CMainFrame& frame() { return *frame_; }
 
+  // Paints the view as the next frame would show it, into one image kept from frame to frame as the
+  // window's own buffer is: a new 8 MB image for every frame (QWidget::grab) made the first frames of
+  // each benchmark pay for fresh memory, page by page, and not for painting.
+  void paintFrame(qv::app::CTailView& view) {
+    QWidget& viewport = *view.viewport();
+    const qreal ratio = viewport.devicePixelRatioF();
+    const QSize size = viewport.size() * ratio;
+    if (image_.size() != size) {
+      image_ = QPixmap(size);
+      image_.setDevicePixelRatio(ratio);
+    }
+    viewport.render(&image_);
+    benchmark::DoNotOptimize(image_);
+  }
+
   // Opens the log and waits until its line index reached the end; null when it did not open.
   qv::app::CTailView* open(const std::filesystem::path& path) {
     qv::IpcCommand command;
@@ -160,6 +175,7 @@ class FrameBenchWindow {
   std::filesystem::path folder_;
   qv::app::WindowStartRequest start_;
   std::unique_ptr<qv::app::CMainFrame> frame_;
+  QPixmap image_;
 };
 
 // Counts the paints of the widgets it watches.
@@ -173,22 +189,6 @@ class PaintCounter : public QObject {
     return false;
   }
 };
-
-// Paints the view as the next frame would show it, into one image kept from frame to frame as the
-// window's own buffer is: a new 8 MB image for every frame (QWidget::grab) made the first frames of each
-// benchmark pay for fresh memory, page by page, and not for painting.
-void paintFrame(qv::app::CTailView& view) {
-  static QPixmap target;
-  QWidget& viewport = *view.viewport();
-  const qreal ratio = viewport.devicePixelRatioF();
-  const QSize size = viewport.size() * ratio;
-  if (target.size() != size) {
-    target = QPixmap(size);
-    target.setDevicePixelRatio(ratio);
-  }
-  viewport.render(&target);
-  benchmark::DoNotOptimize(target);
-}
 
 double threadCpuMillis() {
   timespec now{};
@@ -276,13 +276,13 @@ void BM_LogViewFullFrame(benchmark::State& state) {
   qv::app::CTailView* view = window.open(window.file("coloured.log"));
   if (view == nullptr) return state.SkipWithError("the log did not open");
   view->goToStart();
-  paintFrame(*view);
+  window.paintFrame(*view);
   state.counters["rows"] = view->rowsPerPage();
   FrameTimes times(4.0);
   for (auto _ : state) {
     times.time([&] {
       if (pageDown) view->moveCaretByPage(view->rowsPerPage(), false);
-      paintFrame(*view);
+      window.paintFrame(*view);
     });
   }
   times.report(state);
@@ -301,20 +301,20 @@ void BM_LogViewScrollBigLog(benchmark::State& state) {
   for (auto _ : state) {
     for (int place = 0; place < kPlaces; ++place) {
       view->seekFraction(static_cast<double>(place) / kPlaces);
-      paintFrame(*view);
+      window.paintFrame(*view);
       for (int page = 0; page < kPagesPerPlace; ++page)
         times.time([&] {
           view->moveCaretByPage(view->rowsPerPage(), false);
-          paintFrame(*view);
+          window.paintFrame(*view);
         });
     }
     for (int place = kPlaces; place > 0; --place) {
       view->seekFraction(static_cast<double>(place) / kPlaces);
-      paintFrame(*view);
+      window.paintFrame(*view);
       for (int page = 0; page < kPagesPerPlace; ++page)
         times.time([&] {
           view->moveCaretByPage(-static_cast<std::int64_t>(view->rowsPerPage()), false);
-          paintFrame(*view);
+          window.paintFrame(*view);
         });
     }
   }
@@ -340,31 +340,31 @@ void BM_LogViewLongLineCaret(benchmark::State& state) {
   }
   view->goToStart();
   view->moveCaret(qv::app::CaretMovement::LineDown, false);
-  paintFrame(*view);
+  window.paintFrame(*view);
   FrameTimes times(16.0);
   for (auto _ : state) {
     for (int i = 0; i < 200; ++i)
       times.time([&] {
         view->moveCaret(qv::app::CaretMovement::CharRight, false);
-        paintFrame(*view);
+        window.paintFrame(*view);
       });
     for (int i = 0; i < 200; ++i)
       times.time([&] {
         view->moveCaret(qv::app::CaretMovement::WordRight, false);
-        paintFrame(*view);
+        window.paintFrame(*view);
       });
     times.time([&] {
       view->moveCaret(qv::app::CaretMovement::LineEnd, false);
-      paintFrame(*view);
+      window.paintFrame(*view);
     });
     for (int i = 0; i < 200; ++i)
       times.time([&] {
         view->moveCaret(qv::app::CaretMovement::WordLeft, false);
-        paintFrame(*view);
+        window.paintFrame(*view);
       });
     times.time([&] {
       view->moveCaret(qv::app::CaretMovement::LineStart, false);
-      paintFrame(*view);
+      window.paintFrame(*view);
     });
   }
   times.report(state);
@@ -388,6 +388,7 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
   qv::app::CTailView* view = window.open(path);
   if (view == nullptr) return state.SkipWithError("the log did not open");
   view->goToEnd();
+  window.paintFrame(*view);  // the frame's image exists before the first frame, as the window's buffer does
   PaintCounter viewportPaints;
   PaintCounter barPaints;
   view->viewport()->installEventFilter(&viewportPaints);
@@ -414,7 +415,7 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
     while (writing.load())
       times.time([&] {
         QApplication::processEvents();
-        paintFrame(*view);
+        window.paintFrame(*view);
       });
     writer.join();
   }
@@ -423,7 +424,7 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
   const auto until = FrameClock::now() + std::chrono::seconds(5);
   while (FrameClock::now() < until && view->shownRows().maxLineNumber < written.load()) {
     QApplication::processEvents();
-    paintFrame(*view);
+    window.paintFrame(*view);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   times.report(state);
