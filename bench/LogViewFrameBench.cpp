@@ -57,8 +57,8 @@ namespace {
 
 using FrameClock = std::chrono::steady_clock;
 
-// The events of the window thread's loop (not those sent from inside a handler) that took a while, since
-// the last time they were taken.
+// The events of the window thread's loop that took 1 ms or more since the last time they were taken,
+// each followed by those its handler sent that took half a millisecond or more.
 class EventTimingApplication : public QApplication {
  public:
   struct SlowEvent {
@@ -69,8 +69,7 @@ class EventTimingApplication : public QApplication {
 
   EventTimingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-  // Events sent from inside a handler are listed under it, one level deep: the paints of the widgets
-  // that one window update draws, for instance.
+  // One level deep is enough to tell which widgets one window update painted.
   bool notify(QObject* receiver, QEvent* event) override {
     if (depth_ > 1) return QApplication::notify(receiver, event);
     const std::size_t at = slow_.size();
