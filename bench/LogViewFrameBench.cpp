@@ -1,5 +1,6 @@
 // Frames of the log view in the real window on the offscreen platform, each timed from the input that
-// asks for it to the view painted into an image:
+// asks for it to the view painted into an image (the window's own paint of the view, when the input
+// asked for one, is part of the frame too):
 // - one full frame of a 1920 x 1080 window whose rows are all coloured (an app log with levels), painted
 //   again in place and painted after a page down;
 // - a log named by VARNEK_BENCH_LOG (make a 2 GB one with ../shared/bench/genlog.py, style app, and warm
@@ -10,23 +11,32 @@
 // The frame targets are 4 ms for the full frame and 16 ms for the others; the counters give the mean,
 // the 99th percentile and the slowest frame in milliseconds, and the same of the window thread's CPU time
 // per frame (cpu_*), which a machine busy with other work disturbs far less than the wall clock.
+// With VARNEK_BENCH_SLOW_FRAMES set, every frame over its target is listed on stderr with the events the
+// window thread handled in it that took 1 ms or more, so that a slow frame can be told by its cause.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QPixmap>
 #include <QRect>
 #include <QScrollBar>
+#include <QSize>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <time.h>
@@ -46,6 +56,58 @@
 namespace {
 
 using FrameClock = std::chrono::steady_clock;
+
+// The events of the window thread's loop that took 1 ms or more since the last time they were taken,
+// each followed by those its handler sent that took half a millisecond or more.
+class EventTimingApplication : public QApplication {
+ public:
+  struct SlowEvent {
+    double millis = 0;
+    std::string what;
+  };
+  static constexpr double kListedMillis = 1.0;
+
+  EventTimingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+  // One level deep is enough to tell which widgets one window update painted.
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (depth_ > 1) return QApplication::notify(receiver, event);
+    const std::size_t at = slow_.size();
+    const auto begin = FrameClock::now();
+    ++depth_;
+    const bool handled = QApplication::notify(receiver, event);
+    --depth_;
+    const double millis = std::chrono::duration<double, std::milli>(FrameClock::now() - begin).count();
+    if (millis >= kListedMillis / (depth_ + 1)) {
+      slow_.insert(slow_.begin() + static_cast<std::ptrdiff_t>(at),
+                   {millis, std::string(depth_ * 2, ' ') + describe(receiver, event)});
+    }
+    return handled;
+  }
+
+  std::vector<SlowEvent> take() { return std::exchange(slow_, {}); }
+
+ private:
+  static std::string describe(QObject* receiver, QEvent* event) {
+    std::string what = receiver->metaObject()->className();
+    if (!receiver->objectName().isEmpty()) what += " '" + receiver->objectName().toStdString() + "'";
+    if (const auto* timer = qobject_cast<QTimer*>(receiver)) {
+      what += " interval " + std::to_string(timer->interval()) + " ms";
+      if (receiver->parent() != nullptr)
+        what += std::string(" of ") + receiver->parent()->metaObject()->className();
+    }
+    if (event->type() == QEvent::Timer)
+      what += " timer id " + std::to_string(static_cast<QTimerEvent*>(event)->timerId());
+    return what + " event " + std::to_string(static_cast<int>(event->type()));
+  }
+
+  int depth_ = 0;
+  std::vector<SlowEvent> slow_;
+};
+
+EventTimingApplication* timingApplication() {
+  return static_cast<EventTimingApplication*>(QCoreApplication::instance());
+}
 
 // A created, shown 1920 x 1080 main window over a data folder of its own.
 class FrameBenchWindow {
@@ -72,6 +134,21 @@ class FrameBenchWindow {
   std::filesystem::path file(const std::string& name) const { return folder_ / name; }
   qv::app::CMainFrame& frame() { return *frame_; }
 
+  // Paints the view as the next frame would show it, into one image kept from frame to frame as the
+  // window's own buffer is: a new 8 MB image for every frame (QWidget::grab) made the first frames of
+  // each benchmark pay for fresh memory, page by page, and not for painting.
+  void paintFrame(qv::app::CTailView& view) {
+    QWidget& viewport = *view.viewport();
+    const qreal ratio = viewport.devicePixelRatioF();
+    const QSize size = viewport.size() * ratio;
+    if (image_.size() != size) {
+      image_ = QPixmap(size);
+      image_.setDevicePixelRatio(ratio);
+    }
+    viewport.render(&image_);
+    benchmark::DoNotOptimize(image_);
+  }
+
   // Opens the log and waits until its line index reached the end; null when it did not open.
   qv::app::CTailView* open(const std::filesystem::path& path) {
     qv::IpcCommand command;
@@ -97,6 +174,7 @@ class FrameBenchWindow {
   std::filesystem::path folder_;
   qv::app::WindowStartRequest start_;
   std::unique_ptr<qv::app::CMainFrame> frame_;
+  QPixmap image_;
 };
 
 // Counts the paints of the widgets it watches.
@@ -111,12 +189,6 @@ class PaintCounter : public QObject {
   }
 };
 
-// Paints the view as the next frame would show it.
-void paintFrame(qv::app::CTailView& view) {
-  QPixmap frame = view.viewport()->grab();
-  benchmark::DoNotOptimize(frame);
-}
-
 double threadCpuMillis() {
   timespec now{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -126,16 +198,22 @@ double threadCpuMillis() {
 // Collects frame times and reports them as counters of the benchmark.
 class FrameTimes {
  public:
+  explicit FrameTimes(double budgetMs)
+      : budgetMs_(budgetMs), listSlow_(std::getenv("VARNEK_BENCH_SLOW_FRAMES")) {}
+
   template <typename Step>
   void time(Step&& step) {
+    timingApplication()->take();
     const auto begin = FrameClock::now();
     const double cpuBegin = threadCpuMillis();
     step();
     cpuMillis_.push_back(threadCpuMillis() - cpuBegin);
     millis_.push_back(std::chrono::duration<double, std::milli>(FrameClock::now() - begin).count());
+    if (listSlow_ && millis_.back() > budgetMs_) listSlowFrame();
   }
 
-  void report(benchmark::State& state, double budgetMs) {
+  void report(benchmark::State& state) {
+    const double budgetMs = budgetMs_;
     if (millis_.empty()) return;
     const std::vector<double> sorted = sortedCopy(millis_);
     state.counters["frames"] = static_cast<double>(sorted.size());
@@ -161,6 +239,15 @@ class FrameTimes {
     return sum / static_cast<double>(values.size());
   }
 
+  void listSlowFrame() {
+    std::fprintf(stderr, "frame %zu: %.1f ms, cpu %.1f ms\n", millis_.size() - 1, millis_.back(),
+                 cpuMillis_.back());
+    for (const EventTimingApplication::SlowEvent& event : timingApplication()->take())
+      std::fprintf(stderr, "  %6.1f ms  %s\n", event.millis, event.what.c_str());
+  }
+
+  double budgetMs_;
+  bool listSlow_;
   std::vector<double> millis_;
   std::vector<double> cpuMillis_;
 };
@@ -188,16 +275,16 @@ void BM_LogViewFullFrame(benchmark::State& state) {
   qv::app::CTailView* view = window.open(window.file("coloured.log"));
   if (view == nullptr) return state.SkipWithError("the log did not open");
   view->goToStart();
-  paintFrame(*view);
+  window.paintFrame(*view);
   state.counters["rows"] = view->rowsPerPage();
-  FrameTimes times;
+  FrameTimes times(4.0);
   for (auto _ : state) {
     times.time([&] {
       if (pageDown) view->moveCaretByPage(view->rowsPerPage(), false);
-      paintFrame(*view);
+      window.paintFrame(*view);
     });
   }
-  times.report(state, 4.0);
+  times.report(state);
 }
 BENCHMARK(BM_LogViewFullFrame)->Arg(0)->Arg(1)->ArgNames({"pageDown"})->Unit(benchmark::kMillisecond);
 
@@ -209,28 +296,28 @@ void BM_LogViewScrollBigLog(benchmark::State& state) {
   if (view == nullptr) return state.SkipWithError("the log did not open");
   constexpr int kPlaces = 64;
   constexpr int kPagesPerPlace = 32;
-  FrameTimes times;
+  FrameTimes times(16.0);
   for (auto _ : state) {
     for (int place = 0; place < kPlaces; ++place) {
       view->seekFraction(static_cast<double>(place) / kPlaces);
-      paintFrame(*view);
+      window.paintFrame(*view);
       for (int page = 0; page < kPagesPerPlace; ++page)
         times.time([&] {
           view->moveCaretByPage(view->rowsPerPage(), false);
-          paintFrame(*view);
+          window.paintFrame(*view);
         });
     }
     for (int place = kPlaces; place > 0; --place) {
       view->seekFraction(static_cast<double>(place) / kPlaces);
-      paintFrame(*view);
+      window.paintFrame(*view);
       for (int page = 0; page < kPagesPerPlace; ++page)
         times.time([&] {
           view->moveCaretByPage(-static_cast<std::int64_t>(view->rowsPerPage()), false);
-          paintFrame(*view);
+          window.paintFrame(*view);
         });
     }
   }
-  times.report(state, 16.0);
+  times.report(state);
 }
 BENCHMARK(BM_LogViewScrollBigLog)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -252,34 +339,34 @@ void BM_LogViewLongLineCaret(benchmark::State& state) {
   }
   view->goToStart();
   view->moveCaret(qv::app::CaretMovement::LineDown, false);
-  paintFrame(*view);
-  FrameTimes times;
+  window.paintFrame(*view);
+  FrameTimes times(16.0);
   for (auto _ : state) {
     for (int i = 0; i < 200; ++i)
       times.time([&] {
         view->moveCaret(qv::app::CaretMovement::CharRight, false);
-        paintFrame(*view);
+        window.paintFrame(*view);
       });
     for (int i = 0; i < 200; ++i)
       times.time([&] {
         view->moveCaret(qv::app::CaretMovement::WordRight, false);
-        paintFrame(*view);
+        window.paintFrame(*view);
       });
     times.time([&] {
       view->moveCaret(qv::app::CaretMovement::LineEnd, false);
-      paintFrame(*view);
+      window.paintFrame(*view);
     });
     for (int i = 0; i < 200; ++i)
       times.time([&] {
         view->moveCaret(qv::app::CaretMovement::WordLeft, false);
-        paintFrame(*view);
+        window.paintFrame(*view);
       });
     times.time([&] {
       view->moveCaret(qv::app::CaretMovement::LineStart, false);
-      paintFrame(*view);
+      window.paintFrame(*view);
     });
   }
-  times.report(state, 16.0);
+  times.report(state);
 }
 BENCHMARK(BM_LogViewLongLineCaret)
     ->Arg(0)
@@ -300,6 +387,7 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
   qv::app::CTailView* view = window.open(path);
   if (view == nullptr) return state.SkipWithError("the log did not open");
   view->goToEnd();
+  window.paintFrame(*view);  // the frame's image exists before the first frame, as the window's buffer does
   PaintCounter viewportPaints;
   PaintCounter barPaints;
   view->viewport()->installEventFilter(&viewportPaints);
@@ -307,7 +395,7 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
   view->horizontalScrollBar()->installEventFilter(&barPaints);
   std::atomic<std::uint64_t> written{1'000};
   std::atomic<bool> writing{true};
-  FrameTimes times;
+  FrameTimes times(16.0);
   for (auto _ : state) {
     std::thread writer([&] {
       std::ofstream out(path, std::ios::binary | std::ios::app);
@@ -326,7 +414,7 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
     while (writing.load())
       times.time([&] {
         QApplication::processEvents();
-        paintFrame(*view);
+        window.paintFrame(*view);
       });
     writer.join();
   }
@@ -335,10 +423,10 @@ void BM_LogViewLiveGrowth(benchmark::State& state) {
   const auto until = FrameClock::now() + std::chrono::seconds(5);
   while (FrameClock::now() < until && view->shownRows().maxLineNumber < written.load()) {
     QApplication::processEvents();
-    paintFrame(*view);
+    window.paintFrame(*view);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  times.report(state, 16.0);
+  times.report(state);
   const double frames = std::max(1.0, static_cast<double>(state.counters["frames"]));
   state.counters["viewport_paints"] = static_cast<double>(livePaints) / frames;
   state.counters["bar_paints"] = static_cast<double>(liveBarPaints) / frames;
@@ -352,7 +440,7 @@ BENCHMARK(BM_LogViewLiveGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  EventTimingApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

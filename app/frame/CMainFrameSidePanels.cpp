@@ -10,6 +10,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/shell/CShellLayout.h"
+#include "app/status/StatusFieldClicks.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -27,8 +28,8 @@ namespace {
 
 constexpr std::int64_t kInspectorRefreshDelayMs = 150;
 
-// The Inspector's actions that run a command; the follow, refresh, monitoring and dated-series menus
-// belong to features this window does not have yet, and those actions only refresh.
+// The Inspector's actions that run a command; the refresh, monitoring and dated-series menus belong to
+// features this window does not have yet, and those actions only refresh.
 std::optional<CommandId> inspectorActionCommand(InspectorAction action) {
   switch (action) {
     case InspectorAction::ExplainFormatResolution:
@@ -240,6 +241,11 @@ void CMainFrame::onInspectorAction(InspectorAction action, QPoint screen) {
     case InspectorAction::ChooseFormat:
       showFormatMenu(screen);
       break;
+    case InspectorAction::RotationPolicy: {
+      const std::unique_ptr<QMenu> menu(buildRotationFollowMenu(this));
+      trackCommandMenu(*menu, screen);
+      break;
+    }
     default:
       if (const std::optional<CommandId> command = inspectorActionCommand(action))
         dispatchCommand(static_cast<std::uint16_t>(*command));

@@ -86,4 +86,13 @@ QMenu* buildAlertsMenu(bool hasDocument, bool anyUnread, bool monitoringPaused, 
   return menu;
 }
 
+QMenu* buildRotationFollowMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  for (QAction* action :
+       {addCommand(menu, u"Follow the &pathname (tail -F)", cmd::kFollowPathname, false, true),
+        addCommand(menu, u"Follow the original &file (tail -f)", cmd::kFollowOriginalFile, false, true)})
+    action->setCheckable(true);
+  return menu;
+}
+
 }  // namespace qv::app

@@ -1,6 +1,6 @@
 #pragma once
-// What a click on a status field asks for, and the two field menus the frame shows itself (the
-// position menu of a file tab and the alerts menu).
+// What a click on a status field asks for, and the field menus the frame shows itself (the position
+// menu of a file tab, the alerts menu and the rotation follow menu).
 
 #include <cstdint>
 
@@ -36,5 +36,9 @@ StatusClick statusFieldClick(std::int32_t fieldId, bool rightButton, const Statu
 QMenu* buildPositionMenu(bool lineKnown, bool hasDocument, QWidget* parent);
 // "Show &Alerts", "&Add Alert...", "&Mark All Alerts as Read", and "&Pause All Monitoring".
 QMenu* buildAlertsMenu(bool hasDocument, bool anyUnread, bool monitoringPaused, QWidget* parent);
+// How the document follows its file through a rotation: "Follow the &pathname (tail -F)" and "Follow the
+// original &file (tail -f)". Both are checkable; their grayed and checked states are the frame's, set
+// when the menu opens.
+QMenu* buildRotationFollowMenu(QWidget* parent);
 
 }  // namespace qv::app

@@ -1,5 +1,6 @@
 #include "app/views/logview/TailScrollBar.h"
 
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -11,6 +12,10 @@ TailScrollBar::TailScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {}
 
 void TailScrollBar::showValues(const ScrollBarValues& values) {
+  // The scroll area answers every range change by laying out its bars again, which raises their
+  // containers and so repaints both bars and the area behind them; the view keeps both bars shown,
+  // so there is nothing to lay out, and no one else listens.
+  const QSignalBlocker quiet(this);
   settingValues_ = true;
   setRange(0, std::max(0, values.maximum - values.page + 1));
   setPageStep(values.page);

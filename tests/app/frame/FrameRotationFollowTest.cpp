@@ -1,15 +1,19 @@
-// A tab's rotation follow mode: the two commands set it with their status texts and check marks, and a
-// rotation by rename follows the renamed original in one mode and the new file under the name in the
-// other.
+// A tab's rotation follow mode: the two commands set it with their status texts and check marks, the
+// Inspector's Policy row offers both as a menu, and a rotation by rename follows the renamed original
+// in one mode and the new file under the name in the other.
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
@@ -17,9 +21,11 @@
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "core/text/Utf.h"
+#include "documents/inspector/InspectorModel.h"
 #include "documents/session/DocumentSession.h"
 #include "support/OpenFrameFixture.h"
 #include "support/QtWaitFor.h"
+#include "ui/MenuDriver.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -48,6 +54,29 @@ class FrameRotationFollowTest : public test::OpenFrameFixture {
     frame->OnInitMenuPopup(&popup);
     EXPECT_TRUE(popup.actions()[0]->isEnabled());
     return {popup.actions()[0]->isChecked(), popup.actions()[1]->isChecked()};
+  }
+
+  // What the Inspector's follow menu showed when it opened; `key` then chooses an item by its mnemonic.
+  struct FollowMenuSeen {
+    std::vector<std::pair<std::uint32_t, QString>> items;
+    std::vector<bool> checked;
+    std::vector<bool> enabled;
+    QImage image;
+  };
+  FollowMenuSeen openFollowMenuAndPress(Qt::Key key) {
+    FollowMenuSeen seen;
+    ui::test::whenMenuOpens([&seen, key](QMenu& menu) {
+      for (const QAction* action : menu.actions()) {
+        seen.items.emplace_back(commandIdOf(action), action->text());
+        seen.checked.push_back(action->isChecked());
+        seen.enabled.push_back(action->isEnabled());
+      }
+      seen.image = menu.grab().toImage();
+      QTest::keyClick(&menu, key);
+    });
+    frame->inspectorPanel()->view()->onAction(InspectorAction::RotationPolicy,
+                                              frame->mapToGlobal(QPoint(80, 80)));
+    return seen;
   }
 };
 
@@ -80,6 +109,34 @@ TEST_F(FrameRotationFollowTest, TheCommandsSetTheModeWithTheirTextAndCheckMark) 
             u"Rotation: following the pathname (a new file under the same name is followed)");
   EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowPathname);
   EXPECT_EQ(followChecks(), std::make_pair(true, false));
+}
+
+TEST_F(FrameRotationFollowTest, TheInspectorsPolicyRowOffersBothModesCheckedAndChoosesOne) {
+  DocumentSession* session = openLog("policy.log", "one\ntwo\n");
+  ASSERT_NE(session, nullptr);
+  frame->dispatchCommand(cmd::kInspector);
+  ASSERT_NE(frame->inspectorPanel(), nullptr);
+  const std::vector<std::pair<std::uint32_t, QString>> items = {
+      {cmd::kFollowPathname, QStringLiteral("Follow the &pathname (tail -F)")},
+      {cmd::kFollowOriginalFile, QStringLiteral("Follow the original &file (tail -f)")},
+  };
+
+  const FollowMenuSeen first = openFollowMenuAndPress(Qt::Key_F);
+  EXPECT_EQ(first.items, items);
+  EXPECT_EQ(first.checked, (std::vector<bool>{true, false}));
+  EXPECT_EQ(first.enabled, (std::vector<bool>{true, true}));
+  EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowOriginalFile);
+  EXPECT_EQ(frame->statusText(), u"Rotation: following the original file (renamed files are followed)");
+  EXPECT_EQ(inspectorRotation(), u"Follow original file");
+
+  const FollowMenuSeen second = openFollowMenuAndPress(Qt::Key_P);
+  EXPECT_EQ(second.items, items);
+  EXPECT_EQ(second.checked, (std::vector<bool>{false, true}));
+  EXPECT_EQ(session->rotationFollowMode(), DocumentSession::kFollowPathname);
+  // The check mark drawn moved with the mode.
+  ASSERT_FALSE(first.image.isNull());
+  EXPECT_EQ(first.image.size(), second.image.size());
+  EXPECT_NE(first.image, second.image);
 }
 
 TEST_F(FrameRotationFollowTest, ARenameRotationFollowsTheOriginalOrTheNewFileByTheMode) {

@@ -1,5 +1,6 @@
 #include "app/views/logview/TailScrollBar.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
@@ -75,6 +76,36 @@ TEST_F(TailScrollBarTest, MovingTheThumbAndDisablingTheBarRepaint) {
   EXPECT_GE(settle(), 1);
   EXPECT_FALSE(bar.isEnabled());
   EXPECT_NE(image(), middle);
+}
+
+// In the view the bars sit in a scroll area, which lays its bars out again whenever a range changes.
+TEST(TailScrollBarInAreaTest, AGrowthThatMovesNoThumbRepaintsNeitherBar) {
+  QAbstractScrollArea area;
+  auto* vertical = new TailScrollBar(Qt::Vertical);
+  auto* horizontal = new TailScrollBar(Qt::Horizontal);
+  area.setVerticalScrollBar(vertical);
+  area.setHorizontalScrollBar(horizontal);
+  area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  area.resize(300, 400);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  vertical->showValues(verticalScrollValues(true, true, 0.0, 0.25));
+  horizontal->showValues(horizontalScrollValues(true, false, 200, 30, 0));
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  const QImage before = area.grab().toImage();
+  BarPaintCounter verticalPaints;
+  BarPaintCounter horizontalPaints;
+  vertical->installEventFilter(&verticalPaints);
+  horizontal->installEventFilter(&horizontalPaints);
+
+  const ScrollBarValues grown = verticalScrollValues(true, true, 0.0, 0.2499);
+  vertical->showValues(grown);
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_EQ(verticalPaints.paints, 0);
+  EXPECT_EQ(horizontalPaints.paints, 0);
+  EXPECT_EQ(vertical->pageStep(), grown.page);
+  EXPECT_EQ(area.grab().toImage(), before);
 }
 
 }  // namespace
