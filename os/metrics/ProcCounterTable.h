@@ -40,7 +40,7 @@ enum class ProcCounterKind : std::uint8_t {
   SystemContextSwitches,
 };
 
-struct ProcCounterSpec {
+struct ProcCounter {
   std::u16string_view object;
   std::u16string_view counter;
   ProcCounterSource source;
@@ -49,10 +49,10 @@ struct ProcCounterSpec {
 };
 
 // Names compare ignoring case, as counter names do.
-const ProcCounterSpec* findProcCounter(std::u16string_view object, std::u16string_view counter);
+const ProcCounter* findProcCounter(std::u16string_view object, std::u16string_view counter);
 bool isProcObject(std::u16string_view object);
 // The objects in the order they are listed, each once.
 std::vector<std::u16string_view> procObjects();
-std::vector<const ProcCounterSpec*> procCountersOf(std::u16string_view object);
+std::vector<const ProcCounter*> procCountersOf(std::u16string_view object);
 
 }  // namespace qv::os

@@ -11,9 +11,9 @@
 namespace qv::os {
 namespace {
 
-std::vector<std::u16string> procCatalogInstances(const ProcCounterSpec& spec, ProcSnapshot& snapshot) {
+std::vector<std::u16string> procCatalogInstances(const ProcCounter& known, ProcSnapshot& snapshot) {
   std::vector<std::u16string> instances;
-  switch (spec.source) {
+  switch (known.source) {
     case ProcCounterSource::Cpu:
       instances.emplace_back(u"_Total");
       if (const ProcStatFigures* stat = snapshot.stat())
@@ -55,12 +55,12 @@ Status ProcMetricCatalog::items(const std::u16string& object, std::vector<Catalo
                                 std::vector<std::u16string>& instances) {
   counters.clear();
   instances.clear();
-  const std::vector<const ProcCounterSpec*> specs = procCountersOf(object);
-  if (specs.empty()) return makeError(ErrorKind::NotFound, "proc enumerate items");
-  for (const ProcCounterSpec* spec : specs)
-    counters.push_back({std::u16string(spec->counter), std::u16string(spec->counter), {}});
+  const std::vector<const ProcCounter*> knownCounters = procCountersOf(object);
+  if (knownCounters.empty()) return makeError(ErrorKind::NotFound, "proc enumerate items");
+  for (const ProcCounter* known : knownCounters)
+    counters.push_back({std::u16string(known->counter), std::u16string(known->counter), {}});
   ProcSnapshot snapshot;
-  for (std::u16string& instance : procCatalogInstances(*specs.front(), snapshot))
+  for (std::u16string& instance : procCatalogInstances(*knownCounters.front(), snapshot))
     if (std::find(instances.begin(), instances.end(), instance) == instances.end())
       instances.push_back(std::move(instance));
   return ok();

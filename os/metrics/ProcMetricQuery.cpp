@@ -59,7 +59,7 @@ std::optional<int> procCpuOfInstance(std::u16string_view instance) {
   return cpu;
 }
 
-Raw readProcCpu(const ProcCounterSpec&, std::u16string_view instance, ProcSnapshot& snapshot) {
+Raw readProcCpu(const ProcCounter&, std::u16string_view instance, ProcSnapshot& snapshot) {
   const auto cpu = procCpuOfInstance(instance);
   if (!cpu) return procNoInstance();
   const ProcStatFigures* stat = snapshot.stat();
@@ -69,14 +69,14 @@ Raw readProcCpu(const ProcCounterSpec&, std::u16string_view instance, ProcSnapsh
   return procRawValue(static_cast<double>(times->second.busy), static_cast<double>(times->second.total));
 }
 
-Raw readProcMemory(const ProcCounterSpec& spec, ProcSnapshot& snapshot) {
+Raw readProcMemory(const ProcCounter& known, ProcSnapshot& snapshot) {
   const std::string* meminfo = snapshot.meminfo();
   if (!meminfo) return procUnreadable();
   const auto available = procFieldNumber(*meminfo, "MemAvailable");
   const auto limit = procFieldNumber(*meminfo, "CommitLimit");
   const auto committed = procFieldNumber(*meminfo, "Committed_AS");
   if (!available || !limit || !committed) return procUnreadable();
-  switch (spec.kind) {
+  switch (known.kind) {
     case ProcCounterKind::MemoryAvailableBytes:
       return procRawValue(static_cast<double>(*available * kProcKibibyte));
     case ProcCounterKind::MemoryAvailableKBytes:
@@ -94,17 +94,17 @@ Raw readProcMemory(const ProcCounterSpec& spec, ProcSnapshot& snapshot) {
   }
 }
 
-Raw readProcSystem(const ProcCounterSpec& spec, ProcSnapshot& snapshot) {
+Raw readProcSystem(const ProcCounter& known, ProcSnapshot& snapshot) {
   const ProcStatFigures* stat = snapshot.stat();
   if (!stat) return procUnreadable();
-  if (spec.kind == ProcCounterKind::SystemContextSwitches)
+  if (known.kind == ProcCounterKind::SystemContextSwitches)
     return procRawValue(static_cast<double>(stat->contextSwitches), static_cast<double>(snapshot.timeNs()));
   // Waiting threads: the runnable ones beyond one per processor.
   const std::uint64_t processors = stat->cpus.size() - (stat->cpus.count(kProcAllCpus) != 0 ? 1 : 0);
   return procRawValue(static_cast<double>(stat->running > processors ? stat->running - processors : 0));
 }
 
-Raw readProcDisk(const ProcCounterSpec& spec, std::u16string_view instance, ProcSnapshot& snapshot) {
+Raw readProcDisk(const ProcCounter& known, std::u16string_view instance, ProcSnapshot& snapshot) {
   const auto* disks = snapshot.disks();
   if (!disks) return procUnreadable();
   ProcDiskFigures figures;
@@ -122,7 +122,7 @@ Raw readProcDisk(const ProcCounterSpec& spec, std::u16string_view instance, Proc
     figures = found->second;
   }
   const double now = static_cast<double>(snapshot.timeNs());
-  switch (spec.kind) {
+  switch (known.kind) {
     case ProcCounterKind::DiskReadBytes:
       return procRawValue(static_cast<double>(figures.readBytes), now);
     case ProcCounterKind::DiskWriteBytes:
@@ -138,14 +138,14 @@ Raw readProcDisk(const ProcCounterSpec& spec, std::u16string_view instance, Proc
   }
 }
 
-Raw readProcNetwork(const ProcCounterSpec& spec, std::u16string_view instance, ProcSnapshot& snapshot) {
+Raw readProcNetwork(const ProcCounter& known, std::u16string_view instance, ProcSnapshot& snapshot) {
   const auto* interfaces = snapshot.networks();
   if (!interfaces) return procUnreadable();
   const auto found = interfaces->find(toUtf8(instance));
   if (found == interfaces->end()) return procNoInstance();
   const ProcNetFigures& figures = found->second;
   const double now = static_cast<double>(snapshot.timeNs());
-  switch (spec.kind) {
+  switch (known.kind) {
     case ProcCounterKind::NetworkBytesReceived:
       return procRawValue(static_cast<double>(figures.received), now);
     case ProcCounterKind::NetworkBytesSent:
@@ -177,14 +177,14 @@ ProcMetricQuery::ProcMetricQuery(std::uint64_t clockTicksPerSecond)
 Status ProcMetricQuery::addCounter(std::uint32_t id, const MetricDefinition& definition) {
   removeCounter(id);
   if (!definition.origin.empty()) return makeError(ErrorKind::Unsupported, "remote metrics");
-  const ProcCounterSpec* spec = findProcCounter(definition.object, definition.counter);
-  if (!spec) {
+  const ProcCounter* known = findProcCounter(definition.object, definition.counter);
+  if (!known) {
     return makeError(ErrorKind::Unsupported, "proc add counter",
                      isProcObject(definition.object) ? kProcNoCounter : kProcNoObject);
   }
   Entry entry;
   entry.definition = definition;
-  entry.spec = spec;
+  entry.known = known;
   entries_.emplace(id, std::move(entry));
   return ok();
 }
@@ -202,23 +202,23 @@ CounterNames ProcMetricQuery::counterInfo(std::uint32_t id) const {
   const auto it = entries_.find(id);
   if (it == entries_.end()) return {};
   // This system names its counters in English only.
-  return {std::u16string(it->second.spec->object), std::u16string(it->second.spec->counter)};
+  return {std::u16string(it->second.known->object), std::u16string(it->second.known->counter)};
 }
 
 Raw ProcMetricQuery::readRaw(const Entry& entry, ProcSnapshot& snapshot) const {
-  const ProcCounterSpec& spec = *entry.spec;
+  const ProcCounter& known = *entry.known;
   const std::u16string& instance = entry.definition.instance;
-  switch (spec.source) {
+  switch (known.source) {
     case ProcCounterSource::Cpu:
-      return readProcCpu(spec, instance, snapshot);
+      return readProcCpu(known, instance, snapshot);
     case ProcCounterSource::Memory:
-      return readProcMemory(spec, snapshot);
+      return readProcMemory(known, snapshot);
     case ProcCounterSource::System:
-      return readProcSystem(spec, snapshot);
+      return readProcSystem(known, snapshot);
     case ProcCounterSource::Disk:
-      return readProcDisk(spec, instance, snapshot);
+      return readProcDisk(known, instance, snapshot);
     case ProcCounterSource::Network:
-      return readProcNetwork(spec, instance, snapshot);
+      return readProcNetwork(known, instance, snapshot);
     case ProcCounterSource::Process:
       break;
   }
@@ -245,7 +245,7 @@ Raw ProcMetricQuery::readProcess(const Entry& entry, ProcSnapshot& snapshot) con
   }
   Raw raw;
   const double now = static_cast<double>(snapshot.timeNs());
-  switch (entry.spec->kind) {
+  switch (entry.known->kind) {
     case ProcCounterKind::ProcessId:
       raw = procRawValue(pid);
       break;
@@ -261,7 +261,7 @@ Raw ProcMetricQuery::readProcess(const Entry& entry, ProcSnapshot& snapshot) con
     case ProcCounterKind::ProcessThreadCount: {
       const auto& status = snapshot.processFile(pid, "status");
       if (!status) return procReadFailure(status.error());
-      if (entry.spec->kind == ProcCounterKind::ProcessThreadCount) {
+      if (entry.known->kind == ProcCounterKind::ProcessThreadCount) {
         const auto threads = threadCountFromStatus(*status);
         raw = threads ? procRawValue(*threads) : procUnreadable();
         break;
@@ -269,7 +269,7 @@ Raw ProcMetricQuery::readProcess(const Entry& entry, ProcSnapshot& snapshot) con
       ProcessStatistics memory;
       if (!processMemoryFromStatus(*status, memory)) return procUnreadable();
       raw = procRawValue(static_cast<double>(
-          entry.spec->kind == ProcCounterKind::ProcessWorkingSet ? memory.workingSet : memory.privateBytes));
+          entry.known->kind == ProcCounterKind::ProcessWorkingSet ? memory.workingSet : memory.privateBytes));
       break;
     }
     default: {
@@ -277,8 +277,8 @@ Raw ProcMetricQuery::readProcess(const Entry& entry, ProcSnapshot& snapshot) con
       if (!io) return procReadFailure(io.error());
       const auto figures = parseProcIo(*io);
       if (!figures) return procUnreadable();
-      const std::uint64_t bytes = entry.spec->kind == ProcCounterKind::ProcessIoReadBytes ? figures->read
-                                  : entry.spec->kind == ProcCounterKind::ProcessIoWriteBytes
+      const std::uint64_t bytes = entry.known->kind == ProcCounterKind::ProcessIoReadBytes ? figures->read
+                                  : entry.known->kind == ProcCounterKind::ProcessIoWriteBytes
                                       ? figures->written
                                       : figures->read + figures->written;
       raw = procRawValue(static_cast<double>(bytes), now);
@@ -302,7 +302,7 @@ MetricReading ProcMetricQuery::calculate(std::uint32_t id, Entry& entry, const R
   if (raw.pid != 0 && entry.previousPid != 0 && raw.pid != entry.previousPid) entry.hasPrevious = false;
   if (raw.pid != 0) entry.previousPid = raw.pid;
   reading.processId = raw.pid;
-  if (!entry.spec->twoSample) {
+  if (!entry.known->twoSample) {
     reading.quality = MetricQuality::Valid;
     reading.value = raw.value;
   } else {
@@ -314,7 +314,7 @@ MetricReading ProcMetricQuery::calculate(std::uint32_t id, Entry& entry, const R
       reading.quality = MetricQuality::WarmingUp;
     } else {
       reading.quality = MetricQuality::Valid;
-      reading.value = change / span * procRateFactor(entry.spec->kind, clockTicksPerSecond_);
+      reading.value = change / span * procRateFactor(entry.known->kind, clockTicksPerSecond_);
     }
   }
   entry.hasPrevious = true;

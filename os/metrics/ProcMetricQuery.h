@@ -42,7 +42,7 @@ class ProcMetricQuery : public IMetricQuery {
  private:
   struct Entry {
     MetricDefinition definition;
-    const ProcCounterSpec* spec = nullptr;
+    const ProcCounter* known = nullptr;
     bool hasPrevious = false;
     double previousValue = 0;  // the raw figure and base of a two-sample counter
     double previousBase = 0;
