@@ -35,7 +35,7 @@ StatusField liveField(const StatusStripState& state, const StatusColours& colour
         u"is away; the data shown stays and new data is read when the share is back",
         monitor.failedChecks, pluralSuffix(monitor.failedChecks));
     field.minWidthSample = u"◌ RECONNECTING";
-  } else if (!tab.paused && monitor.valid && monitor.mode == RefreshMode::Event &&
+  } else if (!tab.paused && monitor.valid && monitor.mode == MonitorRefresh::Event &&
              monitor.notificationsFailing) {
     noEvents = true;
     field.text = u"○ NO EVENTS";
@@ -51,14 +51,16 @@ StatusField liveField(const StatusStripState& state, const StatusColours& colour
         u"Monitoring > Refresh)";
     field.tooltip += kClickToPause;
     field.minWidthSample = u"○ NO EVENTS";
-  } else if (!tab.paused && monitor.valid && monitor.checkIntervalMs && monitor.mode == RefreshMode::Poll) {
+  } else if (!tab.paused && monitor.valid && monitor.checkIntervalMs &&
+             monitor.mode == MonitorRefresh::Poll) {
     const std::u16string interval = formatDurationMs(*monitor.checkIntervalMs);
     field.text = u"● POLL " + interval;
     field.tooltip = u"Following the end of the file, checked every " + interval +
                     u" - new data appears within about that time (Inspector > Monitoring > Refresh)";
     field.tooltip += kClickToPause;
     field.minWidthSample = u"● AUTO 30 min";
-  } else if (!tab.paused && monitor.valid && monitor.checkIntervalMs && monitor.mode == RefreshMode::Auto &&
+  } else if (!tab.paused && monitor.valid && monitor.checkIntervalMs &&
+             monitor.mode == MonitorRefresh::Auto &&
              (monitor.networkLocation || !monitor.usesNotifications)) {
     const std::u16string interval = formatDurationMs(*monitor.checkIntervalMs);
     field.text = u"● AUTO " + interval;

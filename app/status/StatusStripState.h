@@ -13,13 +13,13 @@ namespace qv::app {
 
 enum class StatusTabKind { None, File, EventLog, Metrics, Other };
 
-enum class RefreshMode { Event, Poll, Auto };
+enum class MonitorRefresh { Event, Poll, Auto };
 enum class ShareState { Normal, Reconnecting, Offline };
 
 // The tail monitor's watch of the active document.
 struct MonitorWatchState {
   bool valid = false;
-  RefreshMode mode = RefreshMode::Auto;
+  MonitorRefresh mode = MonitorRefresh::Auto;
   bool usesNotifications = true;
   bool networkLocation = false;
   ShareState shareState = ShareState::Normal;

@@ -180,7 +180,7 @@ TEST(StatusComposition, LiveFieldMonitorCases) {
   EXPECT_NE(live.tooltip.find(u"(2 checks failed)"), std::u16string::npos);
 
   state.file.shareUnreachable = false;
-  monitor.mode = RefreshMode::Event;
+  monitor.mode = MonitorRefresh::Event;
   monitor.notificationsFailing = true;
   monitor.nextRetryMs = 30000;
   live = fieldOf(composeStatusFields(state, kColours), kFieldLive);
@@ -188,7 +188,7 @@ TEST(StatusComposition, LiveFieldMonitorCases) {
   EXPECT_NE(live.tooltip.find(u" (next try in 30 s) and catches up"), std::u16string::npos);
   EXPECT_EQ(live.colour, kColours.warning);
 
-  monitor.mode = RefreshMode::Poll;
+  monitor.mode = MonitorRefresh::Poll;
   monitor.checkIntervalMs = 5000;
   state.file.datedSeriesPattern = u"app-{date}.log";
   live = fieldOf(composeStatusFields(state, kColours), kFieldLive);
@@ -196,7 +196,7 @@ TEST(StatusComposition, LiveFieldMonitorCases) {
   EXPECT_EQ(live.minWidthSample, u"● AUTO 30 min · SERIES");
   EXPECT_EQ(live.colour, kColours.success);
 
-  monitor.mode = RefreshMode::Auto;
+  monitor.mode = MonitorRefresh::Auto;
   monitor.networkLocation = false;  // a local file with notifications keeps the plain LIVE
   live = fieldOf(composeStatusFields(state, kColours), kFieldLive);
   EXPECT_EQ(live.text, u"● LIVE · SERIES");
