@@ -5,6 +5,7 @@
 
 #include "core/base/Format.h"
 #include "core/text/DisplayText.h"
+#include "core/text/NumberText.h"
 #include "core/time/LocalTime.h"
 
 namespace qv {
@@ -27,6 +28,18 @@ std::optional<std::pair<std::size_t, std::size_t>> validSpan(std::size_t start, 
 
 }  // namespace
 
+std::u16string padEventColumn(std::u16string_view text, std::size_t width) {
+  std::u16string padded(text);
+  if (padded.size() < width) padded.append(width - padded.size(), u' ');
+  return padded;
+}
+
+std::u16string eventColumnHeader(const EventLineWidths& widths) {
+  return padEventColumn(u"Time", widths.time) + u"  " + padEventColumn(u"Level", widths.level) + u"  " +
+         padEventColumn(u"Provider", widths.provider) + u"  " + padEventColumn(u"Event ID", widths.eventId) +
+         u"  Message";
+}
+
 std::u16string eventMessageCell(const EventRow& row) {
   if (!row.isEvent()) return u"-- " + row.message;
   if (row.messagePending()) return u"[message not formatted in time]";
@@ -40,6 +53,39 @@ std::u16string eventMessageCell(const EventRow& row) {
                row.messageLength);
   }
   return row.message;
+}
+
+void appendEventCopyText(std::u16string& text, const EventRow& row, std::u16string_view provider) {
+  text += formatLocalTimestamp(row.timeCreated);
+  if (!row.isEvent()) {
+    text += u"  -- ";
+    text += row.message;
+    text += u"\r\n";
+    return;
+  }
+  text += u"  ";
+  text += padEventColumn(eventLevelText(row.level), 11);
+  text += u"  ";
+  text += provider;
+  text += format(u"  {}  ", row.eventId);
+  std::u16string_view message = row.message;
+  for (bool first = true;; first = false) {
+    const std::size_t end = message.find(u'\n');
+    std::u16string_view line = message.substr(0, end);
+    if (end != std::u16string_view::npos && !line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    if (!first) text += u"\r\n    ";
+    text += line;
+    if (end == std::u16string_view::npos) break;
+    message.remove_prefix(end + 1);
+  }
+  if (row.message.size() < row.messageLength) {
+    text +=
+        format(u" [message continues: {} characters in total - Copy Message on the event copies all of it]",
+               formatThousands(row.messageLength));
+  }
+  if ((row.flags & kEventMessageUnavailable) != 0)
+    text += u" [the log no longer holds this event: no message]";
+  text += u"\r\n";
 }
 
 std::u16string_view eventTextFieldName(std::uint8_t field) {

@@ -18,6 +18,11 @@ inline constexpr std::size_t kEventLineMessageUnits = 512;
 // when the log no longer holds the event or the message continues beyond what is held.
 std::u16string eventMessageCell(const EventRow& row);
 
+// Appends the copy text of one row, ending with CR LF: a marker's time and text, or an event's time,
+// level, provider, event ID and message, the message's later lines indented by four spaces, with a note
+// when the row holds only part of the message or the log no longer had the event.
+void appendEventCopyText(std::u16string& text, const EventRow& row, std::u16string_view provider);
+
 // 1 "provider", 2 "event ID", 3 "level", any other "message".
 std::u16string_view eventTextFieldName(std::uint8_t field);
 
@@ -30,6 +35,13 @@ struct EventLineWidths {
   std::size_t longestProvider = 0;  // the longest provider name the view shows
   std::size_t eventId = 0;
 };
+
+// The text followed by blanks up to `width`; a longer text is kept whole.
+std::u16string padEventColumn(std::u16string_view text, std::size_t width);
+
+// The view's header line: "Time", "Level", "Provider" and "Event ID" each padded to its column's width,
+// joined by two spaces, then "  Message".
+std::u16string eventColumnHeader(const EventLineWidths& widths);
 
 // A find match: the field (0 message, 1 provider, 2 event ID, 3 level) and its span in that field's text.
 struct EventTextMatch {

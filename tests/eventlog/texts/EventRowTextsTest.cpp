@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 
 namespace qv {
@@ -70,6 +71,58 @@ TEST(EventRowTextsTest, AMatchIsPlacedInTheRowsDisplayLine) {
   EventRow marker = row;
   marker.marker = static_cast<std::uint8_t>(EventMarkerKind::LogCleared);
   EXPECT_EQ(eventHitSpan(marker, provider, cut, {0, 0, 4}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(EventRowTextsTest, TheHeaderPadsEachTitleToItsColumn) {
+  EventLineWidths widths;
+  widths.time = 23;
+  widths.level = 11;
+  widths.provider = 16;
+  widths.eventId = 8;
+  EXPECT_EQ(utf16ToUtf8(eventColumnHeader(widths)),
+            "Time                     Level        Provider          Event ID  Message");
+  // A column narrower than its title keeps the title whole.
+  widths.provider = 3;
+  EXPECT_EQ(utf16ToUtf8(eventColumnHeader(widths)),
+            "Time                     Level        Provider  Event ID  Message");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(EventRowTextsTest, TheCopyTextOfARowIndentsLaterLinesAndNotesWhatIsMissing) {
+  EventRow event;
+  event.timeCreated = *ticksFromParts(2024, 3, 1, 10, 0, 0, 0);
+  event.level = 3;
+  event.eventId = 7036;
+  event.message = u"first\r\nsecond\nthird";
+  event.messageLength = 12'345;
+  event.flags = kEventMessageUnavailable;
+  const std::string time = utf16ToUtf8(formatLocalTimestamp(event.timeCreated));
+  std::u16string text;
+  appendEventCopyText(text, event, u"SCM");
+  EXPECT_EQ(utf16ToUtf8(text),
+            time +
+                "  Warning      SCM  7036  first\r\n    second\r\n    third"
+                " [message continues: 12,345 characters in total - Copy Message on the "
+                "event copies all of it] [the log no longer holds this event: no message]\r\n");
+
+  EventRow marker;
+  marker.timeCreated = event.timeCreated;
+  marker.marker = static_cast<std::uint8_t>(EventMarkerKind::LogCleared);
+  marker.message = u"The log was cleared";
+  text.clear();
+  appendEventCopyText(text, marker, u"");
+  EXPECT_EQ(utf16ToUtf8(text), time + "  -- The log was cleared\r\n");
 }
 
 }  // namespace
