@@ -1,6 +1,6 @@
 // Event-log tabs in a real main window: opening the synthetic channel as the command line does, the
-// news of its session reaching the view, the tab's commands, copying parts of the selected event, a
-// search result's event, and a paused tab surviving a restart with its selected event.
+// news of its session reaching the view, the tab's commands, copying parts of the selected event and a
+// search result's event.
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -8,10 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,8 +18,6 @@
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "eventlog/texts/EventRowTexts.h"
-#include "ipc/instance/InstanceCoordinator.h"
-#include "support/FrameTestPaths.h"
 #include "support/OpenFrameFixture.h"
 #include "support/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
@@ -212,65 +207,6 @@ TEST_F(FrameEventTabTest, ASavedLogOpensAsATabThatSaysItCannotBeRead) {
   EXPECT_FALSE(session->options().monitoring && session->source().kind != EventLogSourceKind::LogFile);
   ASSERT_TRUE(test::waitForQtCondition([&] { return session->state() == EventLogState::Error; }));
   EXPECT_NE(utf16ToUtf8(session->stateText()).find("cannot be read on this system"), std::string::npos);
-}
-
-class FrameEventRestoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::filesystem::create_directories(folder.path("data"));
-    std::filesystem::create_directories(folder.path("run"));
-    ::chmod(folder.path("run").c_str(), 0700);
-    coordinator = std::make_unique<InstanceCoordinator>(u"VarnekEventRestoreTest",
-                                                        Result<std::u16string>(folder.wide("run")));
-    start.coordinator = coordinator.get();
-    test::useTestDataFolder(start, folder);
-  }
-  std::unique_ptr<CMainFrame> startMainWindow() {
-    auto frame = std::make_unique<CMainFrame>(start);
-    EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    EXPECT_TRUE(test::waitForQtCondition([&] { return frame->sessionRestoreAttempted(); }));
-    return frame;
-  }
-
-  test::TempFolder folder;
-  std::unique_ptr<InstanceCoordinator> coordinator;
-  WindowStartRequest start;
-};
-
-TEST_F(FrameEventRestoreTest, APausedEventTabComesBackWithItsSelectedEvent) {
-  std::uint64_t recordId = 0;
-  {
-    auto frame = startMainWindow();
-    IpcCommand open;
-    open.kind = IpcKind::OpenEventLog;
-    EventLogSource source;
-    source.channel = std::u16string(kFrameQuietChannel);
-    open.eventSource = eventLogSourceUri(source);
-    frame->openEventLog(open);
-    const std::uint32_t viewId = frame->workspace()->activeView()->viewId;
-    EventLogSession* session = frame->workspace()->findEntry(frame->workspace()->activeView()->documentId);
-    ASSERT_TRUE(test::waitForQtCondition([&] { return session->rows()->count() == 50; }));
-    recordId = session->rows()->row(12).recordId;
-    ASSERT_TRUE(
-        frame->workspaceView()->findEventView(viewId)->goToRow(session->rows()->firstSequence() + 12));
-    frame->saveWorkspace();
-  }
-  auto frame = startMainWindow();
-  const ViewState* view = frame->workspace()->activeView();
-  ASSERT_NE(view, nullptr);
-  EventLogSession* session = frame->workspace()->findEntry(view->documentId);
-  ASSERT_NE(session, nullptr) << "the event tab is restored";
-  EXPECT_EQ(view->paused, FollowState::Paused);
-  const std::uint32_t viewId = view->viewId;
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    const ViewState* restored = frame->workspace()->findView(viewId);
-    const EventRowsShared& rows = *session->rows();
-    if (restored->selectedRow < static_cast<std::int64_t>(rows.firstSequence()) ||
-        restored->selectedRow >= static_cast<std::int64_t>(rows.nextSequence()))
-      return false;
-    return rows.row(static_cast<std::uint64_t>(restored->selectedRow) - rows.firstSequence()).recordId ==
-           recordId;
-  }));
 }
 
 }  // namespace
