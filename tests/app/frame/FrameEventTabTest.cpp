@@ -19,6 +19,7 @@
 #include "eventlog/session/EventLogSession.h"
 #include "eventlog/texts/EventRowTexts.h"
 #include "support/OpenFrameFixture.h"
+#include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
@@ -112,6 +113,17 @@ TEST_F(FrameEventTabTest, TheTabsCommandsPauseSelectAndFilter) {
   frame->dispatchCommand(40156);
   EXPECT_FALSE(session.options().monitoring);
   EXPECT_EQ(utf16ToUtf8(frame->statusText()).rfind("Stopped monitoring ", 0), 0u);
+}
+
+TEST_F(FrameEventTabTest, TheMainMenuServesTheEventTab) {
+  openChannel();
+  const QMenuBar& bar = *frame->menuBar();
+  for (const std::uint32_t id : {40020u, 40024u, 40040u, 40041u, 40043u})
+    EXPECT_TRUE(test::openedMenuItemEnabled(bar, id)) << id;
+  EXPECT_TRUE(test::openedMenuItemChecked(bar, 40040));
+  frame->dispatchCommand(40041);
+  EXPECT_TRUE(test::openedMenuItemChecked(bar, 40041));
+  EXPECT_FALSE(test::openedMenuItemEnabled(bar, 40306)) << "Go To Line is a file tab's";
 }
 
 TEST_F(FrameEventTabTest, PartsOfTheSelectedEventAreCopied) {
