@@ -12,6 +12,7 @@
 
 #include "app/views/eventlog/CEventLogView.h"
 #include "eventlog/session/EventLogSession.h"
+#include "ui/base/ScrollActions.h"
 #include "workspace/model/ViewState.h"
 
 namespace qv::app {
@@ -22,7 +23,6 @@ constexpr int kEventWheelLines = 3;
 constexpr int kEventArrowColumns = 4;
 constexpr int kEventCtrlArrowColumns = 16;
 constexpr std::int64_t kEventTopEdgeRows = std::int64_t{1} << 40;
-constexpr std::int64_t kEventLeftEdgeColumns = std::int64_t{1} << 31;
 constexpr int kKeyboardMenuInset = 24;
 
 }  // namespace
@@ -208,38 +208,17 @@ void CEventLogView::OnVScroll(int action) {
   }
 }
 
+// The right edge shows the end of the longest line, as far as scrollColumns goes.
 void CEventLogView::OnHScroll(int action) {
+  const CaretContext context = caretContext();
+  if (!context) return;
   const std::int64_t fit = columnsThatFit();
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-      scrollColumns(-1);
-      return;
-    case QAbstractSlider::SliderSingleStepAdd:
-      scrollColumns(1);
-      return;
-    case QAbstractSlider::SliderPageStepSub:
-      scrollColumns(fit > 3 ? -(fit - 2) : -1);
-      return;
-    case QAbstractSlider::SliderPageStepAdd:
-      scrollColumns(fit >= 4 ? fit - 2 : 1);
-      return;
-    case QAbstractSlider::SliderToMinimum:
-      scrollColumns(-kEventLeftEdgeColumns);
-      return;
-    // The right edge shows the end of the longest line, as far as scrollColumns allows.
-    case QAbstractSlider::SliderToMaximum:
-      scrollColumns(kEventLeftEdgeColumns);
-      return;
-    case QAbstractSlider::SliderMove: {
-      const CaretContext context = caretContext();
-      if (!context) return;
-      context.view->hScroll = static_cast<std::uint32_t>(std::max(0, horizontalBar_->sliderPosition()));
-      viewport()->update();
-      return;
-    }
-    default:
-      return;
-  }
+  const std::int64_t most = std::max<std::int64_t>(0, static_cast<std::int64_t>(longestLine_) + 2 - fit);
+  const auto target = ui::scrollActionTarget(action, context.view->hScroll, 1, fit > 3 ? fit - 2 : 1,
+                                             horizontalBar_->sliderPosition(), most);
+  if (!target) return;
+  context.view->hScroll = static_cast<std::uint32_t>(*target);
+  viewport()->update();
 }
 
 void CEventLogView::focusInEvent(QFocusEvent* event) {

@@ -269,6 +269,26 @@ TEST_F(CEventLogViewTest, ANewGenerationResetsTheCaretButKeepsThePause) {
   EXPECT_EQ(lineSequence(1), session().rows()->firstSequence()) << "from the new generation's oldest row";
 }
 
+TEST_F(CEventLogViewTest, ColumnsScrollWithinTheLongestLine) {
+  view_->resize(300, view_->height());
+  paint();
+  QScrollBar& bar = *view_->horizontalScrollBar();
+  ASSERT_TRUE(bar.isEnabled());
+  bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(state().hScroll, 1u);
+  QTest::keyClick(view_.get(), Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(state().hScroll, 17u);
+  bar.triggerAction(QAbstractSlider::SliderToMaximum);
+  paint();
+  const std::uint32_t most = state().hScroll;
+  EXPECT_GT(most, 17u);
+  QTest::keyClick(view_.get(), Qt::Key_Right);
+  EXPECT_EQ(state().hScroll, most) << "never beyond the longest line";
+  bar.triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(state().hScroll, 0u);
+  EXPECT_EQ(state().paused, FollowState::Live) << "scrolling sideways does not pause";
+}
+
 TEST_F(CEventLogViewTest, GoToRowCentresTheRowAndRefusesOneThatLeft) {
   EXPECT_TRUE(view_->goToRow(20));
   paint();
