@@ -82,6 +82,7 @@ void CMainFrame::onTick() {
       if (DocumentSession* session = workspace_->findEntryById(documentId)) session->checkReadStall(now);
   }
   if (workspace_ && ++tickCount_ % 2 == 0) startLocalConfigCheck();
+  if (pendingEventCopy_.active) copyEvents();
   // A hidden or minimised window has nothing to show; its documents still follow their files through
   // the monitor's messages.
   if (!isVisible() || isMinimized()) return;

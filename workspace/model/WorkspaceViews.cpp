@@ -107,6 +107,8 @@ std::optional<std::uint32_t> Workspace::splitView(std::uint32_t viewId, std::uin
   copy.anchor = old->caret;
   copy.eventGeneration = old->eventGeneration;
   copy.selectedRow = old->selectedRow;
+  copy.eventAnchor = old->selectedRow;
+  copy.eventTop = old->eventTop;
   copy.eventPauseFirst = old->eventPauseFirst;
   copy.metrics = old->metrics;
   return copyId;
