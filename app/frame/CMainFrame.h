@@ -50,12 +50,14 @@
 #include "eventlog/filter/EventFilter.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/joblist/JobList.h"
+#include "search/matchers/SearchQuery.h"
 #include "sources/descriptor/EventLogSource.h"
 #include "sources/file/FileIdentity.h"
 #include "ui/tabgroup/ITabGroupHost.h"
 #include "workspace/layout/WorkspaceTarget.h"
 #include "workspace/open/OpenOptions.h"
 #include "workspace/transfer/LayoutSnapshotNode.h"
+#include "workspace/viewstate/ViewTransferDescriptor.h"
 
 class QMenu;
 class QMenuBar;
@@ -559,6 +561,13 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // asked for first and waited on for at most 15 s; copyEvents continues it on WM_APP + 14 and the tick.
   void startEventCopy();
   void copyEvents();
+  // (CMainFrameEventFind.cpp) The find of an event tab: starts it for the view and posts the first step
+  // (WM_APP + 15), on which every pending event find takes one bounded step; a find that found its event
+  // moves the tab's event view to it.
+  void runEventFind(std::uint32_t viewId, const FindSettings& query, SearchDirection direction);
+  void OnEventFindStep();
+  // Posts one WM_APP + 15 unless one is posted already.
+  void postDeferredUpdate();
   // (CMainFrameEventFilter.cpp) The filter dialog for the source; its tab takes a changed filter, or a
   // new tab opens with it when none shows the source. Tests answer the dialog in place of the window.
   using EventFilterDialogRunner =
@@ -763,6 +772,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
     std::uint64_t recordId = 0;
   };
   PendingEventGoTo pendingEventGoTo_;
+  bool eventFindStepPosted_ = false;
   struct PendingEventSelection {
     std::uint32_t documentId = 0;
     std::uint32_t viewId = 0;

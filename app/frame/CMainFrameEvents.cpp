@@ -162,6 +162,7 @@ void CMainFrame::OnEventDocumentChanged(std::uint32_t documentId) {
     }
   }
   if (pendingEventCopy_.active) copyEvents();
+  if (workspace_->hasEventFinds()) postDeferredUpdate();
   if (!pendingEventSelections_.empty()) applyPendingEventSelections(documentId);
   if (!pendingEventGoTo_.active || pendingEventGoTo_.documentId != documentId) return;
   const EventRowsShared& rows = *session->rows();

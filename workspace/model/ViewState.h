@@ -8,6 +8,7 @@
 
 #include "documents/layout/LineColumns.h"
 #include "formats/catalogue/FormatReference.h"
+#include "workspace/jobs/EventFind.h"
 #include "workspace/jobs/ViewFinder.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -63,6 +64,9 @@ struct ViewState {
   std::int64_t eventAnchor = -1;
   std::uint64_t eventTop = 0;
   std::uint64_t eventPauseFirst = ~std::uint64_t{0};
+  // The latest find match of an event view and whether it is highlighted.
+  std::optional<EventFindMatch> eventMatch;
+  bool eventMatchHighlight = false;
   // Metrics part.
   MetricsViewState metrics;
   bool seriesManaged = false;

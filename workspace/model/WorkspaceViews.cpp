@@ -211,6 +211,7 @@ void Workspace::closeView(std::uint32_t viewId) {
   const auto it = views_.find(viewId);
   if (it == views_.end()) return;
   cancelSearch(viewId);
+  eventFinds_.drop(viewId);
   dropMatchCount(viewId);
   const std::uint32_t documentId = it->second->documentId;
   const LeafLookup leaf = layout_.removeTab(viewId, true);

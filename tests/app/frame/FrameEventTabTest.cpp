@@ -15,6 +15,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "eventlog/export/EventCopyText.h"
 #include "eventlog/session/EventLogSession.h"
@@ -113,6 +114,36 @@ TEST_F(FrameEventTabTest, TheTabsCommandsPauseSelectAndFilter) {
   frame->dispatchCommand(40156);
   EXPECT_FALSE(session.options().monitoring);
   EXPECT_EQ(utf16ToUtf8(frame->statusText()).rfind("Stopped monitoring ", 0), 0u);
+}
+
+TEST_F(FrameEventTabTest, AFindSelectsTheFoundEventAndPausesTheTabOnIt) {
+  const std::uint32_t viewId = openChannel();
+  CEventLogView* view = viewOf(viewId);
+  ASSERT_NE(view, nullptr);
+  const EventRowsShared& rows = *sessionOf(viewId)->rows();
+  FindSettings query;
+  query.text = format(u"Synthetic event {}:", rows.row(30).recordId);
+  query.matchCase = true;
+  frame->runEventFind(viewId, query, SearchDirection::next);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return stateOf(viewId).findState != FindState::Searching; }));
+  EXPECT_EQ(stateOf(viewId).findState, FindState::Found) << utf16ToUtf8(stateOf(viewId).findStatus);
+  EXPECT_EQ(stateOf(viewId).paused, FollowState::Paused);
+  EXPECT_EQ(view->caretRow(), 30u);
+  EXPECT_EQ(frame->selectedEvent().row.recordId, rows.row(30).recordId);
+  // The found row is painted.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->viewport()->grab();
+    return view->badgeText() != u"LIVE" && view->shownLineCount() > 1;
+  }));
+  const auto& shown = view->shownLines();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.begin() + view->shownLineCount(),
+                          [](const auto& line) { return line.lineStart == 30u; }));
+
+  // A field condition fails at once and posts no step.
+  query.structured = true;
+  frame->runEventFind(viewId, query, SearchDirection::next);
+  EXPECT_EQ(stateOf(viewId).findState, FindState::Failed);
+  EXPECT_FALSE(frame->workspace()->hasEventFinds());
 }
 
 TEST_F(FrameEventTabTest, TheMainMenuServesTheEventTab) {
