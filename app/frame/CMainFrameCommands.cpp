@@ -121,7 +121,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
-  if (isPanelCommand(id)) return true;
+  if (isPanelCommand(id) || isEventCommand(id)) return true;
   if (FormatCommands::isBuilt(id)) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
@@ -144,6 +144,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   }
   if (kMoveTabBesideBand.contains(id))
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
+  if (dispatchEventCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

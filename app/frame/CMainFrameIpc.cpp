@@ -121,12 +121,6 @@ void CMainFrame::sendToTray() {
   showMinimized();
 }
 
-void CMainFrame::openEventLog(const IpcCommand& command) {
-  setStatus(
-      u"Cannot open " + command.eventSource + u": event logs are not available in this version of Varnek",
-      true);
-}
-
 void CMainFrame::linkedCommand(const IpcCommand&) {
   // Linked windows are not built: no window of this build sends these.
 }

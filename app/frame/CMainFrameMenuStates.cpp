@@ -91,6 +91,8 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
                                           : settings_.viewer.wordWrap;
   const bool hasSelection =
       document != nullptr && (tail != nullptr ? tail->caret != tail->anchor : view->caret != view->anchor);
+  // An event tab's copy, selection and follow commands are its own (CMainFrameEvents.cpp).
+  const bool eventTab = view != nullptr && workspace_->findEntry(view->documentId) != nullptr;
   const bool safeMode = start_->global.safeMode;
   std::size_t paneTabs = 0;
   if (view != nullptr) {
@@ -114,6 +116,11 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
     }
     switch (id) {
       case cmd::kCopy:
+        state.enabled = hasSelection || eventTab;
+        return state;
+      case cmd::kSelectAll:
+        state.enabled = document != nullptr || eventTab;
+        return state;
       case cmd::kCopyWithLineNumbers:
       case 40334:
       case 40335:
@@ -127,7 +134,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case 40337:
       case 40338:
       case 40341:
-      case cmd::kSelectAll:
       case cmd::kCopyVisibleLines:
       case cmd::kGoToLine:
       case cmd::kGoToTime:
@@ -168,19 +174,21 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.enabled = paneTabs >= 2;
         return state;
       case cmd::kGoToBeginning:
+        state.enabled = document != nullptr;
+        return state;
       case cmd::kGoToEnd:
       case cmd::kSplitRight:
       case cmd::kSplitDown:
       case cmd::kToggleLive:
-        state.enabled = document != nullptr;
+        state.enabled = document != nullptr || eventTab;
         return state;
       case cmd::kGoLive:
-        state.enabled = document != nullptr;
-        state.checked = document != nullptr && !paused;
+        state.enabled = document != nullptr || eventTab;
+        state.checked = state.enabled && !paused;
         return state;
       case cmd::kPause:
-        state.enabled = document != nullptr;
-        state.checked = document != nullptr && paused;
+        state.enabled = document != nullptr || eventTab;
+        state.checked = state.enabled && paused;
         return state;
       case 40044:
         state.checked = lineNumbers;

@@ -113,6 +113,12 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::LocalConfigChecked:
       OnLocalConfigChecked();
       break;
+    case FrameMessage::EventLogChanged:
+      OnEventDocumentChanged(static_cast<std::uint32_t>(value));
+      break;
+    case FrameMessage::EventFindStep:
+      OnEventFindStep();
+      break;
     case FrameMessage::ArchiveMemberRead:
       if (archiveJobs_) archiveJobs_->onArchiveMemberRead();
       break;

@@ -103,9 +103,17 @@ void CMainFrame::openFiles(const IpcCommand& command) {
       continue;
     }
     if (isSavedEventLogPath(absolute)) {
-      ++failures;
-      reportOpenFailure(path,
-                        makeError(ErrorKind::Unsupported, "openFiles: saved event logs are not supported"));
+      EventLogSource saved;
+      saved.kind = EventLogSourceKind::LogFile;
+      saved.path = absolute;
+      EventOptions query;
+      query.history.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
+      // The tab says when the log cannot be read on this system.
+      if (openEventSourceInTab(eventLogOpenTarget(std::move(saved), std::move(query)), OpenOptions{})) {
+        ++opened;
+      } else {
+        ++failures;
+      }
       continue;
     }
     // The callback holds a copy of the whole command: it opens the path alone once the share answered.

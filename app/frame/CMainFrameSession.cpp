@@ -108,6 +108,11 @@ void CMainFrame::restoreSession() {
   sessionRestoreRunning_ = false;
 
   for (const MovedView& moved : result.moved) pendingTimePositions_[moved.viewId] = moved.time;
+  for (const RestoredEventSelection& selection : result.eventSelections) {
+    if (const ViewState* view = workspace_->findView(selection.viewId))
+      pendingEventSelections_.push_back(
+          PendingEventSelection{view->documentId, selection.viewId, selection.recordId});
+  }
   for (std::size_t i = 0; i < result.notAvailable.size() && i < kNotRestoredReported; ++i)
     reportNotRestored(result.notAvailable[i]);
 
@@ -164,9 +169,13 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
     for (std::size_t j = 0; j < pane.tabs.size(); ++j) {
       const ViewTransferDescriptor& tab = pane.tabs[j];
       RestoreOpened opened;
-      const std::optional<std::uint32_t> open_document =
+      std::optional<std::uint32_t> open_document =
           tab.kind == ViewKind::File ? workspace_->findOpenDocument(absolutePath(tab.file.path))
                                      : std::nullopt;
+      if (tab.kind == ViewKind::EventLog) {
+        if (const auto source = parseEventLogSourceText(tab.events.source))
+          open_document = workspace_->findEventSource(*source);
+      }
       if (open_document) {
         // A second tab of a file already open is a second view of the same document.
         if (const auto added = workspace_->addView(*open_document, paneIds[i])) opened.viewId = *added;
@@ -184,6 +193,11 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
       if (const LeafLookup leaf = workspace_->layout().findLeafOf(view->viewId);
           leaf.found && leaf.paneId != paneIds[i])
         workspace_->moveTab(view->viewId, WorkspaceTarget{paneIds[i]});
+      if (tab.kind == ViewKind::EventLog && tab.events.paused) {
+        view->paused = FollowState::Paused;
+        if (tab.events.selectedRecord)
+          result.eventSelections.push_back(RestoredEventSelection{view->viewId, *tab.events.selectedRecord});
+      }
       if (tab.kind == ViewKind::File && !applySavedFilePosition(*view, tab.file) && tab.file.time &&
           tab.file.time->kind != 0)
         result.moved.push_back(MovedView{view->viewId, *tab.file.time});
@@ -302,10 +316,28 @@ RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTrans
       answer.viewId = opened->viewId;
       return answer;
     }
-    case ViewKind::EventLog:
-      // Windows event logs do not exist on this system.
-      answer.reason = u"the event log cannot be opened";
+    case ViewKind::EventLog: {
+      const EventLogViewState& events = descriptor.events;
+      const auto source = parseEventLogSourceText(events.source);
+      if (!source) {
+        answer.reason = u"not an event source";
+        return answer;
+      }
+      OpenOptions options;
+      options.pane = paneId;
+      options.paneGiven = true;
+      auto opened = workspace_->attachSource(
+          eventLogOpenTarget(*source, EventOptions{events.history, events.filter}), options);
+      if (!opened) {
+        answer.reason = u"the event log cannot be opened";
+        return answer;
+      }
+      // A saved log is never monitored; a channel only when the tab was.
+      if (!events.monitor && source->kind == EventLogSourceKind::Channel)
+        workspace_->findEntry(opened->documentId)->setMonitoring(false);
+      answer.viewId = opened->viewId;
       return answer;
+    }
     case ViewKind::Metrics:
       // Performance counters are not collected in this version.
       answer.reason = u"the Metrics View cannot be opened";

@@ -116,6 +116,7 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
   shellLayout_ = new CShellLayout(parent);
   centerPane_ = new CCenterPane(shellLayout_);
   workspaceView_ = new CWorkspaceView(*this, *this, centerPane_);
+  workspaceView_->setCommandSink([this](std::uint16_t id) { dispatchCommand(id); });
   centerPane_->setWorkspaceView(workspaceView_);
   centerPane_->onSplitterDragEnd = [this](std::int32_t height) {
     settings_.bottomPanel.height = height;

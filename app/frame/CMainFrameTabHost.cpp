@@ -21,8 +21,10 @@ std::u16string CMainFrame::displayNameOf(std::uint32_t viewId) const {
   return workspace_ ? workspace_->displayNameOf(viewId) : std::u16string();
 }
 
-DocumentKind CMainFrame::documentKind(std::uint32_t) const {
-  // The workspace opens files only: event-log and metrics documents are not built.
+DocumentKind CMainFrame::documentKind(std::uint32_t viewId) const {
+  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  // Metrics documents are not built: every other view shows a file.
+  if (view != nullptr && workspace_->findEntry(view->documentId) != nullptr) return DocumentKind::EventLog;
   return DocumentKind::Log;
 }
 

@@ -82,6 +82,9 @@ void CMainFrame::onTick() {
       if (DocumentSession* session = workspace_->findEntryById(documentId)) session->checkReadStall(now);
   }
   if (workspace_ && ++tickCount_ % 2 == 0) startLocalConfigCheck();
+  if (pendingEventCopy_.active) copyEvents();
+  // A find waiting for messages goes on without them once its wait is over.
+  if (workspace_ && workspace_->hasEventFinds()) postDeferredUpdate();
   // A hidden or minimised window has nothing to show; its documents still follow their files through
   // the monitor's messages.
   if (!isVisible() || isMinimized()) return;

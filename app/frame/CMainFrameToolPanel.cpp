@@ -199,6 +199,19 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
 
 void CMainFrame::refreshRecordPane() {
   if (lineView_ == nullptr) return;
+  const ViewState* active = activeView();
+  if (active != nullptr && workspace_->findEntry(active->documentId) != nullptr) {
+    const EventPaneText text = eventDetailsText();
+    EventRecordDetails details;
+    details.logId = active->documentId;
+    details.channelId = active->viewId;
+    details.recordId = selectedEvent().row.recordId;
+    details.title = text.heading;
+    details.status = text.subheading;
+    details.message = text.body;
+    lineView_->showEventRecord(details);
+    return;
+  }
   updateRecordPaneFormat();
   lineView_->refresh();
 }

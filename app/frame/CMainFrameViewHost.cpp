@@ -135,6 +135,8 @@ void CMainFrame::onPaneActivated(std::uint32_t paneId) {
 void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
   onViewActivated(viewId);
   if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
+  if (workspace_->findEntry(workspace_->findView(viewId)->documentId) != nullptr)
+    return eventLogMenu(viewId, screen);
   const TailViewState& tail = tailStateOf(viewId);
   LogViewMenuFacts facts;
   facts.hasSelection = tail.caret != tail.anchor;
@@ -208,7 +210,8 @@ std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
 std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
   const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
   const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
-  return session != nullptr ? session->path() : std::u16string();
+  if (session == nullptr) return eventTabTooltip(viewId);
+  return session->path();
 }
 
 void CMainFrame::moveTab(std::uint32_t viewId, std::int64_t index) {

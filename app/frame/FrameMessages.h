@@ -23,6 +23,7 @@ enum class FrameMessage : int {
   AppLogLines = 11,
   LocalConfigChecked = 13,
   EventLogChanged = 14,
+  EventFindStep = 15,
   Metrics = 16,
   LinkedDoorbell = 17,
   PollToolCalls = 18,

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <memory>
 
+#include "app/views/eventlog/CEventLogView.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/logview/IViewHost.h"
+#include "app/workspaceview/EventLogPaneView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
@@ -59,13 +61,16 @@ void CWorkspaceView::layoutViews() {
     if (panes_.contains(id)) continue;
     auto log = std::make_unique<LogPaneView>(host_);
     LogPaneView* logView = log.get();
+    auto events = std::make_unique<EventLogPaneView>(host_, [this](std::uint16_t command) {
+      if (commandSink_) commandSink_(command);
+    });
+    EventLogPaneView* eventView = events.get();
     auto* group = new CTabGroupView(
-        tabHost_, id, std::move(log),
-        std::make_unique<UnavailablePaneView>(u"Event logs cannot be shown in this version of Varnek."),
+        tabHost_, id, std::move(log), std::move(events),
         std::make_unique<UnavailablePaneView>(u"Metrics cannot be shown in this version of Varnek."), this);
     group->setObjectName(QStringLiteral("Varnek.TabGroup"));
     group->show();
-    panes_.emplace(id, Pane{group, logView});
+    panes_.emplace(id, Pane{group, logView, eventView});
   }
   arrange();
   for (auto& [id, pane] : panes_) {
@@ -147,8 +152,24 @@ LeafLookup CWorkspaceView::paneAt(QPoint screen) const {
 void CWorkspaceView::focusActiveView() {
   const auto found = panes_.find(activePaneId_);
   if (found == panes_.end()) return;
-  // Only log views exist: the other kinds of document are not built.
+  if (found->second.group->kindShown() == DocumentKind::EventLog) {
+    if (CEventLogView* view = found->second.eventView->eventView()) view->setFocus();
+    return;
+  }
   if (CTailView* view = found->second.logView->tailView()) view->setFocus();
+}
+
+CEventLogView* CWorkspaceView::eventViewOf(std::uint32_t paneId) const {
+  const auto found = panes_.find(paneId);
+  return found == panes_.end() ? nullptr : found->second.eventView->eventView();
+}
+
+CEventLogView* CWorkspaceView::findEventView(std::uint32_t viewId) const {
+  for (const auto& [id, pane] : panes_) {
+    CEventLogView* view = pane.eventView->eventView();
+    if (view != nullptr && view->viewId() == viewId) return view;
+  }
+  return nullptr;
 }
 
 void CWorkspaceView::refreshViewsOfDocument(std::uint32_t documentId) {
@@ -159,6 +180,12 @@ void CWorkspaceView::refreshViewsOfDocument(std::uint32_t documentId) {
     if (view == nullptr || view->viewId() == 0) continue;
     const ViewState* state = workspace->findView(view->viewId());
     if (state != nullptr && state->documentId == documentId) view->requestFrame();
+  }
+  for (auto& [id, pane] : panes_) {
+    CEventLogView* view = pane.eventView->eventView();
+    if (view == nullptr || view->viewId() == 0) continue;
+    const ViewState* state = workspace->findView(view->viewId());
+    if (state != nullptr && state->documentId == documentId) view->requestRepaint();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -16,6 +17,8 @@
 
 namespace qv::app {
 
+class CEventLogView;
+class EventLogPaneView;
 class IViewHost;
 class LogPaneView;
 
@@ -43,13 +46,18 @@ class CWorkspaceView : public QWidget {
   CTabGroupView* groupOf(std::uint32_t paneId) const;
   // The log view of the pane, or null.
   LogPaneView* logViewOf(std::uint32_t paneId) const;
+  // The event-log view of the pane, or null; the event view that shows a view state, or null.
+  CEventLogView* eventViewOf(std::uint32_t paneId) const;
+  CEventLogView* findEventView(std::uint32_t viewId) const;
+  // Where the event views send their commands (the frame's dispatcher).
+  void setCommandSink(std::function<void(std::uint16_t)> sink) { commandSink_ = std::move(sink); }
   // Fresh tab lists for every pane that has documents, without re-reading the layout.
   void refreshTabStrips();
   // The insertion marker in the strip of that pane only.
   void showTabDropMarker(std::uint32_t paneId, int index, bool valid);
   LeafLookup paneAt(QPoint screen) const;
   void focusActiveView();
-  // Repaints (at most at the live frame rate) every log view that shows a view of the document.
+  // Repaints (at most at the live frame rate) every log or event view that shows a view of the document.
   void refreshViewsOfDocument(std::uint32_t documentId);
   void setActivePane(std::uint32_t paneId);
   std::uint32_t activePane() const { return activePaneId_; }
@@ -71,6 +79,7 @@ class CWorkspaceView : public QWidget {
   struct Pane {
     CTabGroupView* group = nullptr;  // a child window
     LogPaneView* logView = nullptr;  // owned by the group
+    EventLogPaneView* eventView = nullptr;
   };
 
   void layoutNode(const LayoutNode& node, QRect rect);
@@ -85,6 +94,7 @@ class CWorkspaceView : public QWidget {
   std::uint32_t activePaneId_ = 0;
   int splitterWidth_ = kSplitterWidthAt96;
   int dragged_ = -1;
+  std::function<void(std::uint16_t)> commandSink_;
 };
 
 // MulDiv(value, numerator, denominator): the product divided with rounding half away from zero.

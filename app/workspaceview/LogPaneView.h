@@ -31,8 +31,8 @@ class LogPaneView : public IPaneDocumentView {
   std::uint32_t viewId_ = 0;
 };
 
-// The event-log and metrics views of a pane while those kinds of document are not built: a quiet
-// panel that says so. No tab of those kinds exists, so the pane never shows it in practice.
+// The metrics view of a pane while metrics documents are not built: a quiet panel that says so. No tab
+// of that kind exists, so the pane never shows it in practice.
 class UnavailablePaneView : public IPaneDocumentView {
  public:
   explicit UnavailablePaneView(std::u16string text) : text_(std::move(text)) {}

@@ -1,6 +1,8 @@
 #include "eventlog/history/EventHistoryText.h"
 
 #include "core/base/Format.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeValue.h"
 
 namespace qv {
 namespace {
@@ -95,6 +97,37 @@ std::u16string eventHistoryText(const EventHistorySpec& history) {
   if (history.sinceKind == static_cast<std::uint8_t>(EventSinceKind::LocalDate))
     return format(u"since-date:{:04}-{:02}-{:02}", history.year, history.month, history.day);
   return format(u"since-utc:{}", history.utcTicks);
+}
+
+}  // namespace qv
+
+namespace qv {
+
+EventHistory resolveEventHistory(const EventHistorySpec& spec, std::int64_t nowUtc) {
+  EventHistory history;
+  history.kind = spec.kind;
+  history.count = spec.count;
+  if (spec.kind != static_cast<std::uint8_t>(EventHistoryKind::Since)) return history;
+  constexpr std::int64_t kTicksPerMs = 10'000;
+  switch (static_cast<EventSinceKind>(spec.sinceKind)) {
+    case EventSinceKind::Utc:
+      history.since = spec.utcTicks;
+      break;
+    case EventSinceKind::Ago:
+      history.since = nowUtc - spec.spanMs * kTicksPerMs;
+      break;
+    case EventSinceKind::LocalDate: {
+      const auto midnight = ticksFromParts(static_cast<int>(spec.year), static_cast<int>(spec.month),
+                                           static_cast<int>(spec.day), 0, 0, 0, 0);
+      // The zone's offset at that midnight, taken as the offset of the same ticks read as UTC.
+      const auto local = midnight ? fileTimeToLocal(*midnight) : std::nullopt;
+      history.since = midnight ? *midnight - (local ? *local - *midnight : 0) : 0;
+      break;
+    }
+    case EventSinceKind::None:
+      break;
+  }
+  return history;
 }
 
 }  // namespace qv

@@ -32,6 +32,18 @@ std::u16string eventMessageContinuesNote(std::u16string_view fullLength) {
                 fullLength);
 }
 
+std::u16string padEventColumn(std::u16string_view text, std::size_t width) {
+  std::u16string padded(text);
+  if (padded.size() < width) padded.append(width - padded.size(), u' ');
+  return padded;
+}
+
+std::u16string eventColumnHeader(const EventLineWidths& widths) {
+  return padEventColumn(u"Time", widths.time) + u"  " + padEventColumn(u"Level", widths.level) + u"  " +
+         padEventColumn(u"Provider", widths.provider) + u"  " + padEventColumn(u"Event ID", widths.eventId) +
+         u"  Message";
+}
+
 std::u16string eventMessageCell(const EventRow& row) {
   if (!row.isEvent()) return u"-- " + row.message;
   if (row.messagePending()) return std::u16string(kEventMessagePendingNote);

@@ -37,6 +37,13 @@ struct EventLineWidths {
   std::size_t eventId = 0;
 };
 
+// The text followed by blanks up to `width`; a longer text is kept whole.
+std::u16string padEventColumn(std::u16string_view text, std::size_t width);
+
+// The view's header line: "Time", "Level", "Provider" and "Event ID" each padded to its column's width,
+// joined by two spaces, then "  Message".
+std::u16string eventColumnHeader(const EventLineWidths& widths);
+
 // A find match: the field (0 message, 1 provider, 2 event ID, 3 level) and its span in that field's text.
 struct EventTextMatch {
   std::uint8_t field = 0;

@@ -8,6 +8,7 @@
 
 #include "documents/layout/LineColumns.h"
 #include "formats/catalogue/FormatReference.h"
+#include "workspace/jobs/EventFind.h"
 #include "workspace/jobs/ViewFinder.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -54,12 +55,18 @@ struct ViewState {
   std::uint64_t targetData = 0;
   // The view's drawn lines and selection must be built again (the document was read again).
   bool stale = false;
-  // Event-log part: the document generation the view was built from and the selected row's sequence.
+  // Event-log part: the document generation the view was built from and the selected row's sequence
+  // (the caret), the other end of the selection and, while paused, the first row on screen; -1: none.
   // A paused event view's pause mark is the first row it held (all ones: none) and, in pausePoint, the
-  // rows the document had received, both counted from the document's start.
+  // rows the document had received, both counted from the document's start. hScroll is its columns.
   std::uint64_t eventGeneration = 0;
   std::int64_t selectedRow = -1;
+  std::int64_t eventAnchor = -1;
+  std::uint64_t eventTop = 0;
   std::uint64_t eventPauseFirst = ~std::uint64_t{0};
+  // The latest find match of an event view and whether it is highlighted.
+  std::optional<EventFindMatch> eventMatch;
+  bool eventMatchHighlight = false;
   // Metrics part.
   MetricsViewState metrics;
   bool seriesManaged = false;

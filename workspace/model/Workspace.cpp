@@ -75,6 +75,7 @@ void Workspace::stop() {
   // Running jobs end at their next slice; their entries stay until shutdown.
   for (auto& [id, job] : findJobs_) job->cancel->store(true, std::memory_order_release);
   for (auto& [id, job] : countJobs_) job->cancel->store(true, std::memory_order_release);
+  eventFinds_.clear();
   // The sessions' jobs see the flag at their next step; the sessions are torn down when they close.
   for (auto& [id, session] : fileDocuments_)
     if (session->job()) session->job()->stop->store(true, std::memory_order_release);

@@ -8,6 +8,7 @@
 // executor.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@
 #include "metrics/provider/IMetricProvider.h"
 #include "metrics/service/MetricService.h"
 #include "search/service/SearchService.h"
+#include "workspace/jobs/EventFinds.h"
 #include "workspace/jobs/ViewJobs.h"
 #include "workspace/layout/LayoutTree.h"
 #include "workspace/model/ViewState.h"
@@ -200,6 +202,18 @@ class Workspace {
   std::shared_ptr<CountJob> countJob(std::uint32_t viewId) const;
   const std::vector<std::uint32_t>& countOrder() const { return countOrder_; }
 
+  // Finds in event-log tabs. A tab's rows live on the window thread, so these finds run there, in
+  // bounded steps that the main frame asks for; one per tab, a new one replacing the earlier.
+  struct EventFindStepResult {
+    bool stepAgain = false;              // step again at once
+    bool waiting = false;                // a find waits for messages: the session's news brings them
+    std::vector<std::uint32_t> changed;  // the views whose find state changed
+  };
+  void startEventFind(std::uint32_t viewId, const FindSettings& query, SearchDirection direction,
+                      std::uint64_t rowsPerPage);
+  EventFindStepResult stepEventFinds(std::chrono::steady_clock::time_point now);
+  bool hasEventFinds() const { return !eventFinds_.empty(); }
+
   // Descriptions of live views for transfers and workspace.json.
   Result<ViewTransferDescriptor> describeView(std::uint32_t viewId) const;
   void describeLayoutNode(const LayoutNode& node, LayoutSnapshotNode& out,
@@ -248,6 +262,7 @@ class Workspace {
   std::map<std::uint32_t, std::shared_ptr<SearchJob>> findJobs_;
   std::map<std::uint32_t, std::shared_ptr<CountJob>> countJobs_;
   std::vector<std::uint32_t> countOrder_;  // views with a count job, oldest first
+  EventFinds eventFinds_;
   std::unique_ptr<ISearchWorkspace> searchHost_;
   std::unique_ptr<SearchService> searchService_;
   std::shared_ptr<IMetricProvider> metricProvider_;

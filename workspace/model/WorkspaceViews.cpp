@@ -107,6 +107,8 @@ std::optional<std::uint32_t> Workspace::splitView(std::uint32_t viewId, std::uin
   copy.anchor = old->caret;
   copy.eventGeneration = old->eventGeneration;
   copy.selectedRow = old->selectedRow;
+  copy.eventAnchor = old->selectedRow;
+  copy.eventTop = old->eventTop;
   copy.eventPauseFirst = old->eventPauseFirst;
   copy.metrics = old->metrics;
   return copyId;
@@ -209,6 +211,7 @@ void Workspace::closeView(std::uint32_t viewId) {
   const auto it = views_.find(viewId);
   if (it == views_.end()) return;
   cancelSearch(viewId);
+  eventFinds_.drop(viewId);
   dropMatchCount(viewId);
   const std::uint32_t documentId = it->second->documentId;
   const LeafLookup leaf = layout_.removeTab(viewId, true);

@@ -1,5 +1,6 @@
 // The session survives a restart: a second main window reopens the tabs, splits, positions and follow
-// state the first one saved, and a workspace.json it cannot use is kept and reported, never lost.
+// state the first one saved (and a paused event tab's selected event), and a workspace.json it cannot
+// use is kept and reported, never lost.
 
 #include <QCoreApplication>
 #include <QThread>
@@ -19,6 +20,9 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/ProblemKey.h"
+#include "app/views/eventlog/CEventLogView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "eventlog/session/EventLogSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "sources/file/SlowIo.h"
 #include "support/FrameTestPaths.h"
@@ -346,6 +350,42 @@ TEST_F(SessionRestoreTest, RequestsOfOtherProcessesWaitForTheRestoreAndRunAfterI
   EXPECT_EQ(order, expected);
   // The last request, not the restored tab, is what the user sees.
   EXPECT_EQ(workspace.findEntryById(frame->activeView()->documentId)->path(), utf8ToUtf16(second));
+}
+
+TEST_F(SessionRestoreTest, APausedEventTabComesBackWithItsSelectedEvent) {
+  std::uint64_t recordId = 0;
+  {
+    auto frame = startMainWindow();
+    IpcCommand open;
+    open.kind = IpcKind::OpenEventLog;
+    EventLogSource source;
+    source.channel = u"Varnek-Synthetic/history=50/rate=0/render-us=0/message-us=0";
+    open.eventSource = eventLogSourceUri(source);
+    frame->openEventLog(open);
+    const std::uint32_t viewId = frame->workspace()->activeView()->viewId;
+    EventLogSession* session = frame->workspace()->findEntry(frame->workspace()->activeView()->documentId);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return session->rows()->count() == 50; }));
+    recordId = session->rows()->row(12).recordId;
+    ASSERT_TRUE(
+        frame->workspaceView()->findEventView(viewId)->goToRow(session->rows()->firstSequence() + 12));
+    frame->saveWorkspace();
+  }
+  auto frame = startMainWindow();
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  EventLogSession* session = frame->workspace()->findEntry(view->documentId);
+  ASSERT_NE(session, nullptr) << "the event tab is restored";
+  EXPECT_EQ(view->paused, FollowState::Paused);
+  const std::uint32_t viewId = view->viewId;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const ViewState* restored = frame->workspace()->findView(viewId);
+    const EventRowsShared& rows = *session->rows();
+    if (restored->selectedRow < static_cast<std::int64_t>(rows.firstSequence()) ||
+        restored->selectedRow >= static_cast<std::int64_t>(rows.nextSequence()))
+      return false;
+    return rows.row(static_cast<std::uint64_t>(restored->selectedRow) - rows.firstSequence()).recordId ==
+           recordId;
+  }));
 }
 
 }  // namespace

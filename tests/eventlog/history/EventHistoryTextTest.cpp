@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/history/EventSourceNames.h"
@@ -65,6 +67,22 @@ TEST(EventHistoryTextTest, TextsAreReadExactlyAndWrittenBack) {
       EXPECT_EQ(eventHistoryText(*c.history), c.text);
     }
   }
+}
+
+TEST(EventHistoryTextTest, ATextResolvesToTheHistoryADocumentReads) {
+  const std::int64_t now = *ticksFromParts(2024, 3, 1, 10, 0, 0, 0);
+  const auto resolved = [&](std::u16string_view text) {
+    return resolveEventHistory(*parseEventHistory(text), now);
+  };
+  EXPECT_EQ(resolved(u"live").kind, static_cast<std::uint8_t>(EventHistoryKind::Live));
+  EXPECT_EQ(resolved(u"last:250").count, 250u);
+  EXPECT_EQ(resolved(u"all").kind, static_cast<std::uint8_t>(EventHistoryKind::All));
+  EXPECT_EQ(resolved(u"since-utc:133537608000000000").since, 133'537'608'000'000'000);
+  EXPECT_EQ(resolved(u"since-ago:60000").since, now - 600'000'000);
+  // The local midnight of that date, whatever the zone: at most 14 hours from the UTC one.
+  const EventHistory date = resolved(u"since-date:2024-02-01");
+  EXPECT_EQ(date.kind, static_cast<std::uint8_t>(EventHistoryKind::Since));
+  EXPECT_LE(std::llabs(date.since - *ticksFromParts(2024, 2, 1, 0, 0, 0, 0)), 14LL * 3'600 * 10'000'000);
 }
 
 TEST(EventSourceNamesTest, TextsNameSavedLogsAndChannels) {

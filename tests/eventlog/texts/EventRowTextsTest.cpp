@@ -74,3 +74,23 @@ TEST(EventRowTextsTest, AMatchIsPlacedInTheRowsDisplayLine) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(EventRowTextsTest, TheHeaderPadsEachTitleToItsColumn) {
+  EventLineWidths widths;
+  widths.time = 23;
+  widths.level = 11;
+  widths.provider = 16;
+  widths.eventId = 8;
+  EXPECT_EQ(utf16ToUtf8(eventColumnHeader(widths)),
+            "Time                     Level        Provider          Event ID  Message");
+  // A column narrower than its title keeps the title whole.
+  widths.provider = 3;
+  EXPECT_EQ(utf16ToUtf8(eventColumnHeader(widths)),
+            "Time                     Level        Provider  Event ID  Message");
+}
+
+}  // namespace
+}  // namespace qv

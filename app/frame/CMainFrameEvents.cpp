@@ -1,0 +1,462 @@
+// The frame's side of event-log tabs: the news of their sessions (WM_APP + 14), opening them, their
+// context menu and commands, the parts of the selected event that can be copied, the record pane's
+// text and the tab's tooltip, and selecting an event that a search result or a restored tab names.
+
+#include <QMenu>
+
+#include <algorithm>
+#include <mutex>
+#include <shared_mutex>
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/menus/MainMenu.h"
+#include "app/status/RateText.h"
+#include "app/views/eventlog/CEventLogView.h"
+#include "app/views/eventlog/EventLogMenu.h"
+#include "app/views/recordpane/CLineView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "core/text/DisplayText.h"
+#include "core/text/NumberText.h"
+#include "core/time/LocalTime.h"
+#include "eventlog/export/EventCopyText.h"
+#include "eventlog/filter/EventFilterText.h"
+#include "eventlog/history/EventHistoryText.h"
+#include "eventlog/history/EventSourceNames.h"
+#include "eventlog/session/EventLogSession.h"
+#include "eventlog/texts/EventRowTexts.h"
+#include "ui/clipboard/ClipboardCopy.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint16_t kCopyEventMessage = 40150;
+constexpr std::uint16_t kCopyEventLine = 40151;
+constexpr std::uint16_t kCopyEventXml = 40153;
+constexpr std::uint16_t kCopyEventId = 40154;
+constexpr std::uint16_t kCopyEventProvider = 40155;
+constexpr std::uint16_t kToggleMonitoring = 40156;
+constexpr std::uint16_t kEditEventFilter = 40157;
+constexpr std::uint16_t kShowOnlyProvider = 40158;
+constexpr std::uint16_t kShowOnlyEventId = 40159;
+constexpr std::uint16_t kShowOnlyLevel = 40160;
+constexpr std::uint16_t kClearEventFilter = 40161;
+constexpr std::uint16_t kRefreshEvents = 40162;
+constexpr std::uint16_t kHistoryLiveOnly = 40164;
+constexpr std::uint16_t kHistoryAll = 40168;
+constexpr std::uint32_t kHistoryCounts[] = {100, 1'000, 10'000};
+
+// The commands an event tab carries out in this window; the others of its menu stay grayed.
+constexpr std::uint16_t kBuiltEventCommands[] = {
+    cmd::kCopy,
+    kCopyEventLine,
+    cmd::kSelectAll,
+    cmd::kGoLive,
+    cmd::kPause,
+    cmd::kGoToEnd,
+    cmd::kToggleLive,
+    cmd::kInspectRecord,
+    kCopyEventMessage,
+    kCopyEventXml,
+    kCopyEventId,
+    kCopyEventProvider,
+    kToggleMonitoring,
+    kEditEventFilter,
+    kShowOnlyProvider,
+    kShowOnlyEventId,
+    kShowOnlyLevel,
+    kClearEventFilter,
+    kRefreshEvents,
+    40164,
+    40165,
+    40166,
+    40167,
+    kHistoryAll,
+};
+
+// The levels mask a Show Only Level filter keeps: LogAlways (0) counts as Information (4); a level the
+// mask has no bit for keeps every level.
+std::uint32_t levelBitsOf(std::uint8_t level) {
+  if (level == 0 || level == 4) return (1u << 0) | (1u << 4);
+  return level <= 5 ? 1u << level : 0;
+}
+
+std::optional<std::uint64_t> heldIndexOfPosition(const EventRowsShared& rows, std::int64_t position) {
+  if (position < 0) return std::nullopt;
+  const auto sequence = static_cast<std::uint64_t>(position);
+  if (sequence < rows.firstSequence() || sequence >= rows.nextSequence()) return std::nullopt;
+  return sequence - rows.firstSequence();
+}
+
+}  // namespace
+
+bool CMainFrame::isEventCommand(std::uint32_t id) {
+  return std::find(std::begin(kBuiltEventCommands), std::end(kBuiltEventCommands), id) !=
+         std::end(kBuiltEventCommands);
+}
+
+CEventLogView* CMainFrame::eventViewOf(std::uint32_t viewId) const {
+  return workspaceView_ != nullptr ? workspaceView_->findEventView(viewId) : nullptr;
+}
+
+Result<std::uint32_t> CMainFrame::openEventSourceInTab(const SourceDescriptor& source,
+                                                       const OpenOptions& options) {
+  if (!workspace_) return makeError(ErrorKind::Unsupported, "workspace");
+  auto opened = workspace_->attachSource(source, options);
+  if (!opened) {
+    setStatus(u"Cannot open " + eventLogSourceTitle(source.eventSource) + u": " + errorText(opened.error()),
+              true);
+    return opened.error();
+  }
+  refreshWorkspaceView();
+  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+  scheduleInspectorRefresh();
+  return opened->viewId;
+}
+
+void CMainFrame::openEventLog(const IpcCommand& command) {
+  if (!workspace_) return;
+  const auto source = parseEventLogSourceText(command.eventSource);
+  if (!source) {
+    setStatus(u"Cannot open " + command.eventSource + u": not an event log", true);
+    return;
+  }
+  EventOptions query;
+  if (command.eventHistory) {
+    if (const auto history = parseEventHistory(*command.eventHistory))
+      query.history = resolveEventHistory(*history, preciseNow());
+  }
+  if (command.eventLevels) query.filter.levels = *command.eventLevels;
+  query.filter.providers = command.eventProviders;
+  query.filter.eventIds = command.eventIds.value_or(std::u16string());
+  query.filter.text = command.searchText.value_or(std::u16string());
+  query.filter.xpath = command.xpath.value_or(std::u16string());
+  OpenOptions options;
+  options.startPaused = (command.flags & IpcFlag::Paused) != 0;
+  const auto viewId = openEventSourceInTab(eventLogOpenTarget(*source, std::move(query)), options);
+  if (!viewId || (command.flags & IpcFlag::NoMonitor) == 0) return;
+  if (EventLogSession* session = workspace_->findEntry(workspace_->findView(*viewId)->documentId))
+    session->setMonitoring(false);
+}
+
+void CMainFrame::OnEventDocumentChanged(std::uint32_t documentId) {
+  if (!workspace_ || exiting_) return;
+  EventLogSession* session = workspace_->findEntry(documentId);
+  if (session == nullptr) return;
+  const EventLogSession::PollResult news = session->poll();
+  if (!news.reset && news.rowsAdded == 0 && news.rowsDropped == 0 && !news.messagesMerged &&
+      !news.detailsReady && !news.stateChanged)
+    return;
+  if (workspaceView_ != nullptr) {
+    workspaceView_->refreshViewsOfDocument(documentId);
+    if (news.reset || news.stateChanged) workspaceView_->refreshTabStrips();
+  }
+  const ViewState* active = activeView();
+  if (active != nullptr && active->documentId == documentId) {
+    requestStatusStripRefresh();
+    if (news.detailsReady || news.reset || news.stateChanged) {
+      refreshRecordPane();
+      scheduleInspectorRefresh();
+    }
+  }
+  if (pendingEventCopy_.active) copyEvents();
+  if (workspace_->hasEventFinds()) postDeferredUpdate();
+  if (!pendingEventSelections_.empty()) applyPendingEventSelections(documentId);
+  if (!pendingEventGoTo_.active || pendingEventGoTo_.documentId != documentId) return;
+  const EventRowsShared& rows = *session->rows();
+  const auto index = findEventRow(rows, pendingEventGoTo_.recordId);
+  if (index && active != nullptr && active->documentId == documentId) {
+    pendingEventGoTo_.active = false;
+    if (CEventLogView* view = eventViewOf(active->viewId)) view->goToRow(rows.firstSequence() + *index);
+    return;
+  }
+  if (!index && session->state() != EventLogState::Opening &&
+      session->state() != EventLogState::LoadingHistory) {
+    pendingEventGoTo_.active = false;
+    setStatus(format(u"Event record {} is not among the events read into {}", pendingEventGoTo_.recordId,
+                     eventChannelDisplayName(session->source())),
+              true);
+  }
+}
+
+void CMainFrame::applyPendingEventSelections(std::uint32_t documentId) {
+  const EventLogSession* session = workspace_->findEntry(documentId);
+  std::erase_if(pendingEventSelections_, [&](const PendingEventSelection& pending) {
+    if (pending.documentId != documentId) return false;
+    ViewState* view = workspace_->findView(pending.viewId);
+    if (view == nullptr || session == nullptr) return true;
+    const EventRowsShared& rows = *session->rows();
+    const auto index = findEventRow(rows, pending.recordId);
+    if (!index)
+      return session->state() != EventLogState::Opening && session->state() != EventLogState::LoadingHistory;
+    const std::uint64_t position = rows.firstSequence() + *index;
+    if (CEventLogView* shown = eventViewOf(pending.viewId)) {
+      shown->goToRow(position);
+    } else {
+      view->paused = FollowState::Paused;
+      view->pausePoint = rows.nextSequence();
+      view->eventPauseFirst = rows.firstSequence();
+      view->eventGeneration = session->generation();
+      view->selectedRow = static_cast<std::int64_t>(position);
+      view->eventAnchor = view->selectedRow;
+      view->eventTop = position;
+    }
+    return true;
+  });
+}
+
+CMainFrame::SelectedEvent CMainFrame::selectedEvent() {
+  SelectedEvent selected;
+  const ViewState* view = activeView();
+  EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+  if (session == nullptr) return selected;
+  const EventRowsShared& rows = *session->rows();
+  if (rows.count() == 0) return selected;
+  // The window thread is the rows' only writer: it reads them without the lock.
+  const std::uint64_t caret = heldIndexOfPosition(rows, view->selectedRow).value_or(rows.count() - 1);
+  const auto anchor = heldIndexOfPosition(rows, view->eventAnchor);
+  selected.valid = true;
+  selected.documentId = view->documentId;
+  selected.row = rows.row(caret);
+  selected.provider = std::u16string(session->providerName(selected.row));
+  selected.selectedCount = anchor ? (caret > *anchor ? caret - *anchor : *anchor - caret) + 1 : 1;
+  if (!selected.row.isEvent()) return selected;
+  const std::uint64_t recordId = selected.row.recordId;
+  if (eventDetailsAsked_ != std::make_pair(view->documentId, recordId)) {
+    eventDetailsAsked_ = {view->documentId, recordId};
+    session->requestDetails(recordId);
+  }
+  const bool mine = session->details() && session->details()->recordId == recordId;
+  selected.reading = session->detailsPending() && !mine;
+  if (mine) {
+    selected.details = session->details();
+    const EventDetails& details = *selected.details;
+    selected.messageInfo = !(details.hasMessage && !details.message.empty());
+    selected.text = selected.messageInfo ? selected.row.message : details.message;
+  } else if (!selected.reading && !session->detailsError().empty()) {
+    selected.text = session->detailsError();
+  } else {
+    selected.text = selected.row.message;
+  }
+  return selected;
+}
+
+CMainFrame::EventPaneText CMainFrame::eventDetailsText() {
+  EventPaneText pane;
+  const SelectedEvent selected = selectedEvent();
+  const ViewState* view = activeView();
+  const EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+  if (!selected.valid || session == nullptr) {
+    pane.heading = u"Event";
+    pane.body = u"No event selected - the selected event appears here.";
+    return pane;
+  }
+  const std::u16string logName = eventChannelDisplayName(session->source());
+  const std::u16string time = formatLocalTimestamp(selected.row.timeCreated);
+  if (!selected.row.isEvent()) {
+    pane.heading = u"Event log";
+    pane.subheading = logName + u"  \u00b7  " + time;
+    pane.body = selected.row.message;
+    return pane;
+  }
+  pane.heading = u"Event \u2014 " + eventLevelText(selected.row.level);
+  pane.subheading =
+      format(u"{}  \u00b7  record {}  \u00b7  {}  \u00b7  {}  \u00b7  ID {}", logName,
+             formatThousands(selected.row.recordId), time, selected.provider, selected.row.eventId);
+  if (selected.selectedCount > 1)
+    pane.subheading += format(u"  \u00b7  {} selected", formatThousands(selected.selectedCount));
+  pane.body = selected.reading ? std::u16string(u"Reading the event\u2026") : selected.text;
+  return pane;
+}
+
+std::u16string CMainFrame::eventTabTooltip(std::uint32_t viewId) const {
+  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  const EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+  if (session == nullptr) return {};
+  std::u16string text = eventLogSourceTitle(session->source()) + u"\n" + eventComputerName(session->source());
+  text += format(u"\n{}  \u00b7  {} events", liveStateText(static_cast<int>(session->state())),
+                 formatThousands(session->rows()->count()));
+  if (!session->options().filter.isEmpty())
+    text += u"\nFilter: " + describeEventFilter(session->options().filter);
+  return text;
+}
+
+void CMainFrame::eventLogMenu(std::uint32_t viewId, QPoint screen) {
+  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
+  if (session == nullptr) return;
+  const SelectedEvent selected = selectedEvent();
+  EventMenuFacts facts;
+  facts.rowsHeld = session->rows()->count() != 0;
+  facts.selectedRows = facts.rowsHeld ? selected.selectedCount : 0;
+  facts.eventSelected = selected.valid && selected.row.isEvent();
+  facts.detailsReady = selected.details.has_value();
+  facts.provider = selected.provider;
+  facts.eventId = selected.row.eventId;
+  facts.level = selected.row.level;
+  facts.hasFilter = !session->options().filter.isEmpty();
+  facts.paused = view->paused == FollowState::Paused;
+  facts.liveChannel = session->source().kind != EventLogSourceKind::LogFile;
+  facts.monitoring = session->options().monitoring;
+  facts.history = session->options().history;
+  facts.available = [](std::uint32_t id) { return isEventCommand(id); };
+  QMenu menu(this);
+  buildEventLogMenu(menu, facts);
+  if (const QAction* chosen = menu.exec(screen))
+    if (const std::uint32_t id = commandIdOf(chosen)) dispatchCommand(static_cast<std::uint16_t>(id));
+}
+
+void CMainFrame::copyEventPart(std::uint16_t id) {
+  const SelectedEvent selected = selectedEvent();
+  if (!selected.valid) return;
+  const auto copyValue = [](const std::u16string& text, std::u16string_view what, bool quote) {
+    ui::copyTextToClipboard(text, what, quote, false);
+  };
+  switch (id) {
+    case kCopyEventId:
+      if (selected.row.isEvent()) copyValue(format(u"{}", selected.row.eventId), u"the event ID", true);
+      return;
+    case kCopyEventProvider:
+      if (selected.row.isEvent()) copyValue(selected.provider, u"the provider", true);
+      return;
+    case kCopyEventLine: {
+      std::u16string line;
+      appendEventCopyText(line, selected.row, selected.provider);
+      return copyValue(line, u"the event", false);
+    }
+    default:
+      break;
+  }
+  if (!selected.details) {
+    if (selected.reading) {
+      setStatus(u"Reading the event - copy again in a moment", false);
+    } else {
+      setStatus(u"Cannot read the event: " + selected.text, true);
+    }
+    return;
+  }
+  if (id == kCopyEventXml) return copyValue(selected.details->xml, u"the event XML", false);
+  if (selected.text.empty()) return setStatus(u"This event has no message", true);
+  copyValue(selected.text, selected.messageInfo ? u"the event data (no message text)" : u"the message",
+            false);
+}
+
+void CMainFrame::openEventSource(std::u16string_view sourceUri, std::uint64_t recordId) {
+  if (!workspace_ || sourceUri.empty()) return;
+  const auto source = parseEventLogSourceText(sourceUri);
+  if (!source) {
+    setStatus(u"Cannot open the event's source: " + std::u16string(sourceUri), true);
+    return;
+  }
+  const bool existed = workspace_->findEventSource(*source).has_value();
+  SourceDescriptor descriptor;
+  descriptor.kind = qv::DocumentKind::EventLog;
+  descriptor.eventSource = *source;
+  if (!openEventSourceInTab(descriptor, OpenOptions{})) return;
+  const ViewState* active = activeView();
+  EventLogSession* session = active != nullptr ? workspace_->findEntry(active->documentId) : nullptr;
+  if (session == nullptr || !sameEventLogSource(session->source(), *source)) return;
+  const EventRowsShared& rows = *session->rows();
+  if (const auto index = findEventRow(rows, recordId)) {
+    if (CEventLogView* view = eventViewOf(active->viewId)) view->goToRow(rows.firstSequence() + *index);
+    return;
+  }
+  const std::u16string name = eventChannelDisplayName(session->source());
+  if (existed && session->state() != EventLogState::Opening &&
+      session->state() != EventLogState::LoadingHistory) {
+    setStatus(format(u"Event record {} is no longer in the {} tab (it left the tab, or the filter changed)",
+                     recordId, name),
+              true);
+    return;
+  }
+  pendingEventGoTo_ = PendingEventGoTo{true, active->documentId, recordId};
+  setStatus(u"Reading " + name + u" - the event is selected when it is read", false);
+}
+
+bool CMainFrame::dispatchEventCommand(std::uint16_t id) {
+  const ViewState* active = activeView();
+  EventLogSession* session = active != nullptr ? workspace_->findEntry(active->documentId) : nullptr;
+  if (session == nullptr || !isEventCommand(id)) return false;
+  CEventLogView* view = eventViewOf(active->viewId);
+  const bool paused = active->paused == FollowState::Paused;
+  EventFilter filter = session->options().filter;
+  switch (id) {
+    case cmd::kCopy:
+    case cmd::kSelectAll:
+      // A focused tool view takes them first, as in a file tab.
+      if (copyOrSelectAllInPanel(id == cmd::kSelectAll)) return true;
+      if (id == cmd::kCopy) {
+        startEventCopy();
+      } else if (view != nullptr) {
+        view->selectAll();
+      }
+      return true;
+    case cmd::kGoLive:
+    case cmd::kGoToEnd:
+    case cmd::kPause:
+    case cmd::kToggleLive:
+      if (view != nullptr) view->goToEnd(id == cmd::kPause ? false : id == cmd::kToggleLive ? paused : true);
+      if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+      updateStatusStrip();
+      return true;
+    case cmd::kInspectRecord:
+      return dispatchPanelCommand(id);
+    case kCopyEventMessage:
+    case kCopyEventLine:
+    case kCopyEventXml:
+    case kCopyEventId:
+    case kCopyEventProvider:
+      copyEventPart(id);
+      return true;
+    case kToggleMonitoring: {
+      if (session->source().kind == EventLogSourceKind::LogFile) return true;
+      const bool on = !session->options().monitoring;
+      session->setMonitoring(on);
+      const std::u16string name = eventChannelDisplayName(session->source());
+      setStatus(on ? u"Monitoring " + name + u" again - from the last event shown"
+                   : u"Stopped monitoring " + name + u" - the rows stay",
+                false);
+      return true;
+    }
+    case kShowOnlyProvider:
+    case kShowOnlyEventId:
+    case kShowOnlyLevel: {
+      const SelectedEvent selected = selectedEvent();
+      if (!selected.valid || !selected.row.isEvent() || !selected.details) return true;
+      filter.text.clear();
+      if (id == kShowOnlyProvider) filter.providers = {selected.provider};
+      if (id == kShowOnlyEventId) filter.eventIds = format(u"{}", selected.row.eventId);
+      if (id == kShowOnlyLevel) filter.levels = levelBitsOf(selected.row.level);
+      session->setFilter(filter);
+      setStatus(u"Filter: " + describeEventFilter(filter), false);
+      return true;
+    }
+    case kEditEventFilter:
+      editEventFilter(session->source());
+      return true;
+    case kClearEventFilter:
+      session->setFilter(EventFilter{});
+      setStatus(u"Filter cleared - all events", false);
+      return true;
+    case kRefreshEvents:
+      session->restart();
+      return true;
+    default:
+      break;
+  }
+  EventHistory history;
+  if (id == kHistoryLiveOnly) {
+    history.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
+  } else if (id == kHistoryAll) {
+    history.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
+  } else {
+    history.kind = static_cast<std::uint8_t>(EventHistoryKind::Last);
+    history.count = kHistoryCounts[id - kHistoryLiveOnly - 1];
+  }
+  if (!(history == session->options().history)) session->setHistory(history);
+  return true;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,253 @@
+// Event-log tabs in a real main window: opening the synthetic channel as the command line does, the
+// news of its session reaching the view, the tab's commands, copying parts of the selected event and a
+// search result's event.
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/frame/CMainFrame.h"
+#include "app/views/eventlog/CEventLogView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "core/text/Utf.h"
+#include "eventlog/export/EventCopyText.h"
+#include "eventlog/session/EventLogSession.h"
+#include "support/OpenFrameFixture.h"
+#include "support/OpenedMenuItem.h"
+#include "support/QtWaitFor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+// 50 events of history and nothing later, formatted at once.
+constexpr std::u16string_view kFrameQuietChannel =
+    u"Varnek-Synthetic/history=50/rate=0/render-us=0/message-us=0";
+
+class FrameEventTabTest : public test::OpenFrameFixture {
+ protected:
+  // Opens the channel as the command line's request does and waits until its view shows the history.
+  std::uint32_t openChannel(std::uint32_t flags = 0) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenEventLog;
+    open.flags = flags;
+    EventLogSource source;
+    source.channel = std::u16string(kFrameQuietChannel);
+    open.eventSource = eventLogSourceUri(source);
+    frame->openEventLog(open);
+    const ViewState* view = frame->workspace()->activeView();
+    EXPECT_NE(view, nullptr);
+    if (view == nullptr) return 0;
+    const std::uint32_t viewId = view->viewId;
+    EXPECT_TRUE(test::waitForQtCondition([&] {
+      const EventLogSession* session = sessionOf(viewId);
+      return session != nullptr && session->rows()->count() == 50 && session->rows()->pendingMessages() == 0;
+    }));
+    return viewId;
+  }
+  EventLogSession* sessionOf(std::uint32_t viewId) const {
+    const ViewState* view = frame->workspace()->findView(viewId);
+    return view != nullptr ? frame->workspace()->findEntry(view->documentId) : nullptr;
+  }
+  ViewState& stateOf(std::uint32_t viewId) const { return *frame->workspace()->findView(viewId); }
+  CEventLogView* viewOf(std::uint32_t viewId) const { return frame->workspaceView()->findEventView(viewId); }
+  // Until the selected event's details have been read.
+  bool detailsRead() {
+    return test::waitForQtCondition([&] { return frame->selectedEvent().details.has_value(); });
+  }
+};
+
+TEST_F(FrameEventTabTest, TheSyntheticChannelOpensAsALiveTabThatPaintsItsEvents) {
+  const std::uint32_t viewId = openChannel();
+  ASSERT_NE(viewId, 0u);
+  EXPECT_EQ(frame->documentKind(viewId), DocumentKind::EventLog);
+  CEventLogView* view = viewOf(viewId);
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->isHidden()) << "the pane shows its event view";
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->viewport()->grab();
+    return view->shownLineCount() > 1 && view->badgeText() == u"LIVE";
+  }));
+  EXPECT_EQ(view->shownLines()[view->shownLineCount() - 1].lineStart, 49u) << "the newest row at the bottom";
+
+  const std::string tooltip = utf16ToUtf8(frame->tabTooltip(viewId));
+  EXPECT_EQ(tooltip.rfind("Windows Event Log \u00b7 Varnek-Synthetic", 0), 0u) << tooltip;
+  EXPECT_NE(tooltip.find("\nLIVE  \u00b7  50 events"), std::string::npos) << tooltip;
+  EXPECT_EQ(tooltip.find("Filter:"), std::string::npos);
+}
+
+TEST_F(FrameEventTabTest, TheTabsCommandsPauseSelectAndFilter) {
+  const std::uint32_t viewId = openChannel();
+  frame->dispatchCommand(40041);
+  EXPECT_EQ(stateOf(viewId).paused, FollowState::Paused);
+  EXPECT_EQ(stateOf(viewId).selectedRow, 49) << "a pause without a caret stands on the newest row";
+  frame->dispatchCommand(40061);
+  EXPECT_EQ(stateOf(viewId).paused, FollowState::Live);
+  frame->dispatchCommand(40024);
+  EXPECT_EQ(stateOf(viewId).eventAnchor, 0);
+  EXPECT_EQ(stateOf(viewId).selectedRow, 49);
+  EXPECT_EQ(frame->selectedEvent().selectedCount, 50u);
+  const CMainFrame::EventPaneText pane = frame->eventDetailsText();
+  EXPECT_NE(utf16ToUtf8(pane.subheading).find("  \u00b7  50 selected"), std::string::npos)
+      << utf16ToUtf8(pane.subheading);
+
+  ASSERT_TRUE(detailsRead());
+  const std::uint16_t eventId = frame->selectedEvent().row.eventId;
+  frame->dispatchCommand(40159);
+  EventLogSession& session = *sessionOf(viewId);
+  EXPECT_EQ(session.options().filter.eventIds, utf8ToUtf16(std::to_string(eventId)));
+  EXPECT_EQ(utf16ToUtf8(frame->statusText()).rfind("Filter: ", 0), 0u);
+  EXPECT_NE(utf16ToUtf8(frame->tabTooltip(viewId)).find("\nFilter: "), std::string::npos);
+  frame->dispatchCommand(40161);
+  EXPECT_TRUE(session.options().filter.isEmpty());
+  EXPECT_EQ(frame->statusText(), u"Filter cleared - all events");
+
+  frame->dispatchCommand(40165);
+  EXPECT_EQ(session.options().history.count, 100u);
+  frame->dispatchCommand(40156);
+  EXPECT_FALSE(session.options().monitoring);
+  EXPECT_EQ(utf16ToUtf8(frame->statusText()).rfind("Stopped monitoring ", 0), 0u);
+}
+
+TEST_F(FrameEventTabTest, AFindSelectsTheFoundEventAndPausesTheTabOnIt) {
+  const std::uint32_t viewId = openChannel();
+  CEventLogView* view = viewOf(viewId);
+  ASSERT_NE(view, nullptr);
+  const EventRowsShared& rows = *sessionOf(viewId)->rows();
+  FindSettings query;
+  query.text = format(u"Synthetic event {}:", rows.row(30).recordId);
+  query.matchCase = true;
+  frame->runEventFind(viewId, query, SearchDirection::next);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return stateOf(viewId).findState != FindState::Searching; }));
+  EXPECT_EQ(stateOf(viewId).findState, FindState::Found) << utf16ToUtf8(stateOf(viewId).findStatus);
+  EXPECT_EQ(stateOf(viewId).paused, FollowState::Paused);
+  EXPECT_EQ(view->caretRow(), 30u);
+  EXPECT_EQ(frame->selectedEvent().row.recordId, rows.row(30).recordId);
+  // The found row is painted.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->viewport()->grab();
+    return view->badgeText() != u"LIVE" && view->shownLineCount() > 1;
+  }));
+  const auto& shown = view->shownLines();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.begin() + view->shownLineCount(),
+                          [](const auto& line) { return line.lineStart == 30u; }));
+
+  // A field condition fails at once and posts no step.
+  query.structured = true;
+  frame->runEventFind(viewId, query, SearchDirection::next);
+  EXPECT_EQ(stateOf(viewId).findState, FindState::Failed);
+  EXPECT_FALSE(frame->workspace()->hasEventFinds());
+}
+
+TEST_F(FrameEventTabTest, TheMainMenuServesTheEventTab) {
+  openChannel();
+  const QMenuBar& bar = *frame->menuBar();
+  for (const std::uint32_t id : {40020u, 40024u, 40040u, 40041u, 40043u})
+    EXPECT_TRUE(test::openedMenuItemEnabled(bar, id)) << id;
+  EXPECT_TRUE(test::openedMenuItemChecked(bar, 40040));
+  frame->dispatchCommand(40041);
+  EXPECT_TRUE(test::openedMenuItemChecked(bar, 40041));
+  EXPECT_FALSE(test::openedMenuItemEnabled(bar, 40306)) << "Go To Line is a file tab's";
+}
+
+TEST_F(FrameEventTabTest, PartsOfTheSelectedEventAreCopied) {
+  const std::uint32_t viewId = openChannel();
+  ASSERT_TRUE(viewOf(viewId)->goToRow(10));
+  const CMainFrame::SelectedEvent selected = frame->selectedEvent();
+  ASSERT_TRUE(selected.valid);
+  EXPECT_EQ(selected.row.sequence, 10u);
+  frame->copyEventPart(40154);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), std::to_string(selected.row.eventId));
+  frame->copyEventPart(40155);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), selected.provider);
+
+  ASSERT_TRUE(detailsRead());
+  frame->copyEventPart(40153);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), frame->selectedEvent().details->xml);
+  frame->copyEventPart(40150);
+  EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), frame->selectedEvent().text);
+
+  // Copy takes the selected rows whole, one line each.
+  viewOf(viewId)->setCaret(12, true);
+  frame->dispatchCommand(40020);
+  const std::u16string expected = eventRangeCopyText(*sessionOf(viewId)->rows(), 10, 12);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdU16String(), expected);
+
+  const CMainFrame::EventPaneText pane = frame->eventDetailsText();
+  EXPECT_EQ(utf16ToUtf8(pane.heading).rfind("Event \u2014 ", 0), 0u);
+  EXPECT_NE(utf16ToUtf8(pane.subheading).find("  \u00b7  record "), std::string::npos);
+}
+
+TEST_F(FrameEventTabTest, TheFilterDialogChangesTheTabOnlyWhenItsFilterChanged) {
+  const std::uint32_t viewId = openChannel();
+  EventLogSession& session = *sessionOf(viewId);
+  std::optional<EventFilter> answer = session.options().filter;
+  std::vector<std::u16string> offered;
+  frame->setEventFilterDialogRunner(
+      [&](const EventLogSource&, const EventFilter&, const std::vector<std::u16string>& providers) {
+        offered = providers;
+        return answer;
+      });
+  const std::uint64_t generation = session.generation();
+  frame->dispatchCommand(40157);
+  EXPECT_FALSE(offered.empty());
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), std::u16string()), 0);
+
+  answer->levels = 1u << 2;
+  frame->dispatchCommand(40157);
+  EXPECT_EQ(session.options().filter.levels, 1u << 2);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session.generation() != generation; }));
+  EXPECT_EQ(session.generation(), generation + 1) << "the unchanged filter did not restart the tab";
+  EXPECT_EQ(utf16ToUtf8(frame->statusText()).rfind("Filter: ", 0), 0u);
+
+  // Without a tab of the source, the filter opens one.
+  EventLogSource other;
+  other.channel = u"Varnek-Synthetic/history=5/rate=0";
+  frame->editEventFilter(other);
+  const ViewState* opened = frame->workspace()->activeView();
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(opened->viewId, viewId);
+  EXPECT_EQ(frame->workspace()->findEntry(opened->documentId)->options().filter.levels, 1u << 2);
+}
+
+TEST_F(FrameEventTabTest, ASearchResultsEventIsSelectedOrReportedAsGone) {
+  const std::uint32_t viewId = openChannel();
+  const EventRowsShared& rows = *sessionOf(viewId)->rows();
+  const std::uint64_t recordId = rows.row(20).recordId;
+  const std::u16string uri = eventLogSourceUri(sessionOf(viewId)->source());
+  frame->openEventSource(uri, recordId);
+  EXPECT_EQ(stateOf(viewId).selectedRow, 20);
+  EXPECT_EQ(stateOf(viewId).paused, FollowState::Paused);
+
+  frame->openEventSource(uri, 999'999'999);
+  EXPECT_EQ(utf16ToUtf8(frame->statusText()).rfind("Event record 999999999 is no longer in the ", 0), 0u)
+      << utf16ToUtf8(frame->statusText());
+  EXPECT_EQ(stateOf(viewId).selectedRow, 20) << "no other row is selected in its place";
+  frame->openEventSource(u"not a source", 1);
+  EXPECT_EQ(frame->statusText(), u"Cannot open the event's source: not a source");
+}
+
+TEST_F(FrameEventTabTest, ASavedLogOpensAsATabThatSaysItCannotBeRead) {
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(folder.write("saved.evtx", "not a real log")));
+  frame->openFiles(open);
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  EventLogSession* session = frame->workspace()->findEntry(view->documentId);
+  ASSERT_NE(session, nullptr);
+  EXPECT_FALSE(session->options().monitoring && session->source().kind != EventLogSourceKind::LogFile);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->state() == EventLogState::Error; }));
+  EXPECT_NE(utf16ToUtf8(session->stateText()).find("cannot be read on this system"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::app
