@@ -53,12 +53,13 @@ class MetricServiceTest : public ::testing::Test {
     return static_cast<int>(std::count(provider->log->addedIds.begin(), provider->log->addedIds.end(), id));
   }
 
-  TaskExecutor executor{2, false};
   std::shared_ptr<FakeMetricProvider> provider = std::make_shared<FakeMetricProvider>();
   std::atomic<std::int64_t> now{kServiceT0};
   std::mutex mutex;
   std::condition_variable changed;
   int changes = 0;
+  // Goes before what its running passes call back into: its workers are joined first.
+  TaskExecutor executor{2, false};
   std::unique_ptr<MetricService> service;
 };
 
