@@ -44,15 +44,9 @@ std::uint64_t bottomRowOf(std::uint64_t held, std::uint32_t page) {
 CEventLogView::CEventLogView(IViewHost& host, const RenderContext& context, QWidget* parent)
     : QAbstractScrollArea(parent), host_(host), context_(context), renderer_(context) {
   setObjectName(QString::fromLatin1(kWindowClass));
-  setFocusPolicy(Qt::StrongFocus);
-  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-  viewport()->setAutoFillBackground(false);
-  verticalBar_ = new TailScrollBar(Qt::Vertical, this);
-  horizontalBar_ = new TailScrollBar(Qt::Horizontal, this);
-  setVerticalScrollBar(verticalBar_);
-  setHorizontalScrollBar(horizontalBar_);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  const TailScrollBars bars = installTailScrollBars(*this);
+  verticalBar_ = bars.vertical;
+  horizontalBar_ = bars.horizontal;
   verticalBar_->showValues(ScrollBarValues{1, 1, 0, false});
   horizontalBar_->showValues(ScrollBarValues{1, 1, 0, false});
   clock_.start();

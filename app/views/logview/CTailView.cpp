@@ -36,15 +36,9 @@ constexpr std::uint32_t kMinWrapColumns = 8;
 CTailView::CTailView(IViewHost& host, const RenderContext& context, QWidget* parent)
     : QAbstractScrollArea(parent), host_(host), context_(context), renderer_(context) {
   setObjectName(QString::fromLatin1(kWindowClass));
-  setFocusPolicy(Qt::StrongFocus);
-  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-  viewport()->setAutoFillBackground(false);
-  verticalBar_ = new TailScrollBar(Qt::Vertical, this);
-  horizontalBar_ = new TailScrollBar(Qt::Horizontal, this);
-  setVerticalScrollBar(verticalBar_);
-  setHorizontalScrollBar(horizontalBar_);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  const TailScrollBars bars = installTailScrollBars(*this);
+  verticalBar_ = bars.vertical;
+  horizontalBar_ = bars.horizontal;
   clock_.start();
   installTailViewAccessible();
   for (std::size_t i = 0; i < timers_.size(); ++i) {

@@ -48,4 +48,16 @@ void TailScrollBar::paintEvent(QPaintEvent* event) {
   QScrollBar::paintEvent(event);
 }
 
+TailScrollBars installTailScrollBars(QAbstractScrollArea& view) {
+  view.setFocusPolicy(Qt::StrongFocus);
+  view.viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  view.viewport()->setAutoFillBackground(false);
+  TailScrollBars bars{new TailScrollBar(Qt::Vertical, &view), new TailScrollBar(Qt::Horizontal, &view)};
+  view.setVerticalScrollBar(bars.vertical);
+  view.setHorizontalScrollBar(bars.horizontal);
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  return bars;
+}
+
 }  // namespace qv::app

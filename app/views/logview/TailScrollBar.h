@@ -5,6 +5,7 @@
 // for each of those costs a full paint of the style for nothing. The values themselves are always set,
 // so the bar means exactly what the view gave it.
 
+#include <QAbstractScrollArea>
 #include <QRect>
 #include <QScrollBar>
 
@@ -43,5 +44,12 @@ class TailScrollBar final : public QScrollBar {
   // Set while showValues sets one value after another: the steps between may look like anything.
   bool settingValues_ = false;
 };
+
+// Makes a view's two bars, always shown, and an opaque viewport the view paints whole. Gives the bars.
+struct TailScrollBars {
+  TailScrollBar* vertical = nullptr;
+  TailScrollBar* horizontal = nullptr;
+};
+TailScrollBars installTailScrollBars(QAbstractScrollArea& view);
 
 }  // namespace qv::app
