@@ -21,8 +21,9 @@ std::u16string CMainFrame::displayNameOf(std::uint32_t viewId) const {
   return workspace_ ? workspace_->displayNameOf(viewId) : std::u16string();
 }
 
-DocumentKind CMainFrame::documentKind(std::uint32_t) const {
-  // The workspace opens files only: event-log and metrics documents are not built.
+DocumentKind CMainFrame::documentKind(std::uint32_t viewId) const {
+  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  if (view != nullptr && workspace_->documentById(view->documentId) != nullptr) return DocumentKind::Metrics;
   return DocumentKind::Log;
 }
 

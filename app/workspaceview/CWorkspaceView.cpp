@@ -9,7 +9,9 @@
 
 #include "app/views/logview/CTailView.h"
 #include "app/views/logview/IViewHost.h"
+#include "app/views/metrics/CMetricsView.h"
 #include "app/workspaceview/LogPaneView.h"
+#include "app/workspaceview/MetricsPaneView.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
@@ -59,13 +61,15 @@ void CWorkspaceView::layoutViews() {
     if (panes_.contains(id)) continue;
     auto log = std::make_unique<LogPaneView>(host_);
     LogPaneView* logView = log.get();
+    auto metrics = std::make_unique<MetricsPaneView>(host_);
+    MetricsPaneView* metricsView = metrics.get();
     auto* group = new CTabGroupView(
         tabHost_, id, std::move(log),
         std::make_unique<UnavailablePaneView>(u"Event logs cannot be shown in this version of Varnek."),
-        std::make_unique<UnavailablePaneView>(u"Metrics cannot be shown in this version of Varnek."), this);
+        std::move(metrics), this);
     group->setObjectName(QStringLiteral("Varnek.TabGroup"));
     group->show();
-    panes_.emplace(id, Pane{group, logView});
+    panes_.emplace(id, Pane{group, logView, metricsView});
   }
   arrange();
   for (auto& [id, pane] : panes_) {
@@ -160,6 +164,16 @@ void CWorkspaceView::refreshViewsOfDocument(std::uint32_t documentId) {
     const ViewState* state = workspace->findView(view->viewId());
     if (state != nullptr && state->documentId == documentId) view->requestFrame();
   }
+}
+
+void CWorkspaceView::refreshMetricsViews() {
+  for (auto& [id, pane] : panes_)
+    if (CMetricsView* view = pane.metricsView->metricsView()) view->invalidateIfVisible();
+}
+
+CMetricsView* CWorkspaceView::metricsViewOf(std::uint32_t paneId) const {
+  const auto found = panes_.find(paneId);
+  return found == panes_.end() ? nullptr : found->second.metricsView->metricsView();
 }
 
 void CWorkspaceView::setActivePane(std::uint32_t paneId) {
