@@ -64,8 +64,7 @@ double metricsTextWidth(const QFont& font, const std::u16string& text) {
 // Local wall-clock time of a tick value.
 std::u16string metricsTimeText(std::int64_t ticks, bool seconds) {
   const QDateTime time =
-      QDateTime::fromMSecsSinceEpoch((ticks - kTicksTo1970) / kTicksPerMillisecond, Qt::UTC)
-          .toLocalTime();
+      QDateTime::fromMSecsSinceEpoch((ticks - kTicksTo1970) / kTicksPerMillisecond, Qt::UTC).toLocalTime();
   return ui::fromQString(time.toString(seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm")));
 }
 
@@ -100,7 +99,9 @@ double CMetricsView::drawHeaderButton(QPainter& painter, const Colors& colors, d
   painter.drawRoundedRect(rect, 4, 4);
   if (marker != nullptr) painter.fillRect(QRectF(x + 6, 10, 3, 10), *marker);
   const double textLeft = x + (marker != nullptr ? 15 : 7);
-  drawMetricsText(painter, normalFont_, colors.text, QRectF(textLeft, 7, x + width - 4 - textLeft, 18), text);
+  // The range search is a command of the main frame that this window does not offer yet: greyed.
+  const QColor& ink = command == kSearchRangeCommand ? colors.secondary : colors.text;
+  drawMetricsText(painter, normalFont_, ink, QRectF(textLeft, 7, x + width - 4 - textLeft, 18), text);
   headerButtons_.push_back(HeaderButton{rect, command});
   return x + width;
 }
