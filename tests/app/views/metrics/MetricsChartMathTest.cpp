@@ -83,6 +83,13 @@ TEST(MetricsTimeWindowTest, PanStopsAtOldestSampleAndGoesLiveAtThePresent) {
   EXPECT_EQ(state.end, oldest + 60 * kChartSecond);
   panMetrics(state, 1e9, kChartNow, oldest);
   EXPECT_TRUE(state.live);
+  // Home over an hour's window: span times the fraction is beyond 64-bit ticks and must not wrap.
+  MetricsViewState hour;
+  hour.span = 36'000'000'000;
+  const std::int64_t longAgo = kChartNow - 2 * hour.span;
+  panMetrics(hour, -1e9, kChartNow, longAgo);
+  EXPECT_FALSE(hour.live);
+  EXPECT_EQ(hour.end, longAgo + hour.span);
   // Without samples (oldest is now) the view cannot move into the past.
   MetricsViewState empty;
   empty.span = 60 * kChartSecond;
