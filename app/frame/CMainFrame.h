@@ -313,6 +313,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void OnBackgroundMonitorResults(std::uint64_t watchKey);
   // WM_APP + 2: the document's jobs made progress; its views update.
   void OnDocumentChanged(std::uint32_t documentId);
+  // WM_APP + 16: new metric samples; the visible Metrics views repaint.
+  void OnMetricsUpdate();
   // The document follows what its file became; views, problems and the status strip follow it.
   void applyDocumentChange(std::uint32_t documentId, const std::optional<PathObservation>& observation);
   // The watches of the live tabs shown are polled at the visible interval; none while minimised.
@@ -350,6 +352,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Rebuilds the layout of `snapshot` and opens its tabs through `open`.
   RestoreResult restoreLayout(const LayoutSnapshotNode& snapshot, const RestoreOpener& open);
   // Opens one saved or transferred tab in the pane.
+  RestoreOpened openRestoredMetricsView(std::uint32_t paneId, const MetricsViewState& saved);
   RestoreOpened openRestoredView(std::uint32_t paneId, const ViewTransferDescriptor& descriptor);
   void reportNotRestored(const NotRestoredTab& tab);
   // A view became active: a restored view still waiting for its saved time goes to it now.

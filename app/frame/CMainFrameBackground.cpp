@@ -30,6 +30,13 @@ void CMainFrame::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   applyDocumentChange(found->second, observation);
 }
 
+void CMainFrame::OnMetricsUpdate() {
+  // Cleared first, so that samples arriving from here on post again.
+  metricsPosted_->store(false);
+  if (exiting_ || !workspace_) return;
+  if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
+}
+
 void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   if (exiting_ || !workspace_) return;
   DocumentSession* session = workspace_->findEntryById(documentId);

@@ -119,6 +119,9 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::EventFindStep:
       OnEventFindStep();
       break;
+    case FrameMessage::Metrics:
+      OnMetricsUpdate();
+      break;
     case FrameMessage::ArchiveMemberRead:
       if (archiveJobs_) archiveJobs_->onArchiveMemberRead();
       break;

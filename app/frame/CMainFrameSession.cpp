@@ -17,6 +17,7 @@
 #include "sources/file/PathHelpers.h"
 #include "workspace/file/WorkspaceFileStore.h"
 #include "workspace/model/Workspace.h"
+#include "workspace/open/MetricSource.h"
 
 namespace qv::app {
 namespace {
@@ -339,9 +340,7 @@ RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTrans
       return answer;
     }
     case ViewKind::Metrics:
-      // Performance counters are not collected in this version.
-      answer.reason = u"the Metrics View cannot be opened";
-      return answer;
+      return openRestoredMetricsView(paneId, descriptor.metrics);
   }
   return answer;
 }
@@ -362,6 +361,28 @@ void CMainFrame::reportNotRestored(const NotRestoredTab& tab) {
   const std::u16string path = absolutePath(tab.source);
   setProblem(FrameProblem{problemKey(u"open", path), u"Not restored from the last session: " + tab.reason,
                           path, 0, 0});
+}
+
+RestoreOpened CMainFrame::openRestoredMetricsView(std::uint32_t paneId, const MetricsViewState& saved) {
+  RestoreOpened answer;
+  auto source = makeMetricSource(saved);
+  if (!source) {
+    answer.reason = u"the Metrics View cannot be opened";
+    return answer;
+  }
+  OpenOptions options;
+  options.pane = paneId;
+  options.paneGiven = true;
+  // Two saved tabs of one set stay two tabs.
+  options.alwaysNew = true;
+  auto opened = workspace_->attachSource(*source, options);
+  if (!opened) {
+    answer.reason = u"the Metrics View cannot be opened";
+    return answer;
+  }
+  workspace_->applyMetricsViewState(opened->viewId, saved);
+  answer.viewId = opened->viewId;
+  return answer;
 }
 
 }  // namespace qv::app

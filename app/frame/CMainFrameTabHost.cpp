@@ -23,8 +23,8 @@ std::u16string CMainFrame::displayNameOf(std::uint32_t viewId) const {
 
 DocumentKind CMainFrame::documentKind(std::uint32_t viewId) const {
   const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  // Metrics documents are not built: every other view shows a file.
   if (view != nullptr && workspace_->findEntry(view->documentId) != nullptr) return DocumentKind::EventLog;
+  if (view != nullptr && workspace_->documentById(view->documentId) != nullptr) return DocumentKind::Metrics;
   return DocumentKind::Log;
 }
 

@@ -10,8 +10,10 @@
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/logview/IViewHost.h"
+#include "app/views/metrics/CMetricsView.h"
 #include "app/workspaceview/EventLogPaneView.h"
 #include "app/workspaceview/LogPaneView.h"
+#include "app/workspaceview/MetricsPaneView.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
@@ -65,12 +67,13 @@ void CWorkspaceView::layoutViews() {
       if (commandSink_) commandSink_(command);
     });
     EventLogPaneView* eventView = events.get();
-    auto* group = new CTabGroupView(
-        tabHost_, id, std::move(log), std::move(events),
-        std::make_unique<UnavailablePaneView>(u"Metrics cannot be shown in this version of Varnek."), this);
+    auto metrics = std::make_unique<MetricsPaneView>(host_);
+    MetricsPaneView* metricsView = metrics.get();
+    auto* group =
+        new CTabGroupView(tabHost_, id, std::move(log), std::move(events), std::move(metrics), this);
     group->setObjectName(QStringLiteral("Varnek.TabGroup"));
     group->show();
-    panes_.emplace(id, Pane{group, logView, eventView});
+    panes_.emplace(id, Pane{group, logView, eventView, metricsView});
   }
   arrange();
   for (auto& [id, pane] : panes_) {
@@ -187,6 +190,16 @@ void CWorkspaceView::refreshViewsOfDocument(std::uint32_t documentId) {
     const ViewState* state = workspace->findView(view->viewId());
     if (state != nullptr && state->documentId == documentId) view->requestRepaint();
   }
+}
+
+void CWorkspaceView::refreshMetricsViews() {
+  for (auto& [id, pane] : panes_)
+    if (CMetricsView* view = pane.metricsView->metricsView()) view->invalidateIfVisible();
+}
+
+CMetricsView* CWorkspaceView::metricsViewOf(std::uint32_t paneId) const {
+  const auto found = panes_.find(paneId);
+  return found == panes_.end() ? nullptr : found->second.metricsView->metricsView();
 }
 
 void CWorkspaceView::setActivePane(std::uint32_t paneId) {

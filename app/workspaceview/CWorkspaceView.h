@@ -21,6 +21,8 @@ class CEventLogView;
 class EventLogPaneView;
 class IViewHost;
 class LogPaneView;
+class CMetricsView;
+class MetricsPaneView;
 
 class CWorkspaceView : public QWidget {
   Q_OBJECT
@@ -59,6 +61,10 @@ class CWorkspaceView : public QWidget {
   void focusActiveView();
   // Repaints (at most at the live frame rate) every log or event view that shows a view of the document.
   void refreshViewsOfDocument(std::uint32_t documentId);
+  // Repaints the visible metrics views (new samples arrived).
+  void refreshMetricsViews();
+  // The metrics view of the pane, or null until a metrics tab was shown there.
+  CMetricsView* metricsViewOf(std::uint32_t paneId) const;
   void setActivePane(std::uint32_t paneId);
   std::uint32_t activePane() const { return activePaneId_; }
   // The splitter width for the dpi: max(4, 5 x dpi / 96 rounded as MulDiv rounds).
@@ -77,9 +83,10 @@ class CWorkspaceView : public QWidget {
 
  private:
   struct Pane {
-    CTabGroupView* group = nullptr;  // a child window
-    LogPaneView* logView = nullptr;  // owned by the group
-    EventLogPaneView* eventView = nullptr;
+    CTabGroupView* group = nullptr;          // a child window
+    LogPaneView* logView = nullptr;          // owned by the group
+    EventLogPaneView* eventView = nullptr;   // owned by the group
+    MetricsPaneView* metricsView = nullptr;  // owned by the group
   };
 
   void layoutNode(const LayoutNode& node, QRect rect);

@@ -27,6 +27,10 @@ MetricService::MetricService(std::shared_ptr<IMetricProvider> provider, TaskExec
   state_->clock = clock ? std::move(clock) : Clock(preciseNow);
 }
 
+std::int64_t MetricService::now() const {
+  return state_->clock();
+}
+
 MetricService::~MetricService() {
   stop();
 }

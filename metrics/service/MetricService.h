@@ -69,6 +69,8 @@ class MetricService {
   // Erases the named series that no consumer collects, with their history; how many went.
   std::size_t removeStoppedSeries(const std::vector<std::u16string>& keys);
 
+  // The present by the service's clock, 100-ns ticks since 1601 UTC.
+  std::int64_t now() const;
   // Clamped to 5..60; every active series then holds retention x 60000 / interval + 1 samples.
   void setRetentionMinutes(std::uint32_t minutes);
   std::uint32_t retentionMinutes() const;

@@ -1,6 +1,7 @@
 #include "metrics/styles/SeriesColors.h"
 
 #include <array>
+#include <cmath>
 
 #include "core/base/Format.h"
 #include "core/text/CharClass.h"
@@ -49,6 +50,19 @@ std::optional<std::uint32_t> parseColorHex(std::u16string_view text) {
     color = (color << 4) | static_cast<std::uint32_t>(value);
   }
   return color;
+}
+
+bool colorsTooClose(std::uint32_t a, std::uint32_t b) {
+  const auto component = [](std::uint32_t color, int shift) {
+    return static_cast<double>((color >> shift) & 0xFFu);
+  };
+  const double meanRed = (component(a, 16) + component(b, 16)) / 2;
+  const double dr = component(a, 16) - component(b, 16);
+  const double dg = component(a, 8) - component(b, 8);
+  const double db = component(a, 0) - component(b, 0);
+  const double distance =
+      std::sqrt((2 + meanRed / 256) * dr * dr + 4 * dg * dg + (2 + (255 - meanRed) / 256) * db * db);
+  return distance < 100;
 }
 
 }  // namespace qv

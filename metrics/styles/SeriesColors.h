@@ -22,5 +22,7 @@ std::u16string seriesColorName(std::uint32_t color);
 std::u16string colorHexText(std::uint32_t color);
 // Exactly "#" and six hex digits of either case.
 std::optional<std::uint32_t> parseColorHex(std::u16string_view text);
+// Whether two 0xRRGGBB colours are hard to tell apart: their redmean distance is below 100.
+bool colorsTooClose(std::uint32_t a, std::uint32_t b);
 
 }  // namespace qv

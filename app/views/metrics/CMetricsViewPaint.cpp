@@ -1,0 +1,452 @@
+// The paint of a Metrics View: header, lanes with their axes, series and labels, and the time axis.
+// Nothing is kept between paints but what the mouse needs.
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "app/views/logview/IViewHost.h"
+#include "app/views/metrics/CMetricsView.h"
+#include "app/views/metrics/MetricLanes.h"
+#include "app/views/metrics/MetricValueAxis.h"
+#include "app/views/metrics/MetricsTimeWindow.h"
+#include "app/views/render/RenderContext.h"
+#include "core/base/Format.h"
+#include "core/time/DurationTicksText.h"
+#include "core/time/TimeValue.h"
+#include "metrics/document/MetricsDocument.h"
+#include "metrics/service/MetricService.h"
+#include "search/describe/MetricValueText.h"
+#include "ui/base/QtText.h"
+#include "workspace/model/ViewState.h"
+
+namespace qv::app {
+
+struct CMetricsView::Colors {
+  QColor background, text, secondary, surface, grid, selection, live, paused, warning;
+  bool dark = false;
+};
+
+namespace {
+
+constexpr double kMetricsHeaderHeight = 30;
+constexpr double kMetricsAxisHeight = 22;
+
+QColor metricsRgb(std::uint32_t rgb, double alpha = 1) {
+  QColor c(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+           static_cast<int>(rgb & 0xFF));
+  c.setAlphaF(static_cast<float>(alpha));
+  return c;
+}
+
+QColor metricsFaded(QColor color, double alpha) {
+  color.setAlphaF(static_cast<float>(alpha));
+  return color;
+}
+
+std::uint32_t metricsRgbOf(const QColor& c) {
+  return (static_cast<std::uint32_t>(c.red()) << 16) | (static_cast<std::uint32_t>(c.green()) << 8) |
+         static_cast<std::uint32_t>(c.blue());
+}
+
+double metricsTextWidth(const QFont& font, const std::u16string& text) {
+  return QFontMetricsF(font).horizontalAdvance(ui::toQString(text));
+}
+
+// Local wall-clock time of a tick value.
+std::u16string metricsTimeText(std::int64_t ticks, bool seconds) {
+  const QDateTime time =
+      QDateTime::fromMSecsSinceEpoch((ticks - kTicksTo1970) / kTicksPerMillisecond, Qt::UTC).toLocalTime();
+  return ui::fromQString(time.toString(seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm")));
+}
+
+void drawMetricsText(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box,
+                     const std::u16string& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+  painter.setFont(font);
+  painter.setPen(color);
+  const QString shown =
+      QFontMetricsF(font).elidedText(ui::toQString(text), Qt::ElideRight, std::max(0.0, box.width()));
+  painter.drawText(box, static_cast<int>(align) | Qt::TextSingleLine, shown);
+}
+
+bool metricsLabelOverlaps(const std::vector<std::pair<double, double>>& drawn, double y) {
+  return std::any_of(drawn.begin(), drawn.end(),
+                     [y](const auto& other) { return y < other.second + 1 && y + 13 > other.first - 1; });
+}
+
+}  // namespace
+
+void CMetricsView::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  paint(painter);
+}
+
+double CMetricsView::drawHeaderButton(QPainter& painter, const Colors& colors, double x,
+                                      const std::u16string& text, int command, bool active,
+                                      const QColor* marker) {
+  const double width = metricsTextWidth(normalFont_, text) + (marker != nullptr ? 24 : 14);
+  const QRectF rect(x, 5, width, 20);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(active ? colors.selection : colors.surface);
+  painter.drawRoundedRect(rect, 4, 4);
+  if (marker != nullptr) painter.fillRect(QRectF(x + 6, 10, 3, 10), *marker);
+  const double textLeft = x + (marker != nullptr ? 15 : 7);
+  // The range search is a command of the main frame that this window does not offer yet: greyed.
+  const QColor& ink = command == kSearchRangeCommand ? colors.secondary : colors.text;
+  drawMetricsText(painter, normalFont_, ink, QRectF(textLeft, 7, x + width - 4 - textLeft, 18), text);
+  headerButtons_.push_back(HeaderButton{rect, command});
+  return x + width;
+}
+
+void CMetricsView::paint(QPainter& painter) {
+  const RenderContext* context = host_.renderContext();
+  Colors colors;
+  const bool dark = context != nullptr ? context->palette.dark != 0 : false;
+  colors.dark = dark;
+  colors.background = context != nullptr ? toQColor(context->palette.colors[kViewBackground])
+                                         : metricsRgb(dark ? 0x1E1E1E : 0xFFFFFF);
+  colors.text = metricsRgb(dark ? 0xD4D4D4 : 0x1F2328);
+  colors.secondary = metricsRgb(dark ? 0x6E7681 : 0x8C959F);
+  colors.surface = metricsRgb(dark ? 0x252526 : 0xF6F8FA);
+  colors.grid = metricsRgb(dark ? 0x3C3C3C : 0xD0D7DE);
+  colors.selection = dark ? metricsRgb(0x264F78, 0.85) : metricsRgb(0x0969DA, 0.25);
+  colors.live = metricsRgb(dark ? 0x3FB950 : 0x1A7F37);
+  colors.paused = metricsRgb(dark ? 0xD29922 : 0xBF8700);
+  colors.warning = metricsRgb(dark ? 0xF14C4C : 0xCF222E);
+  colors.background.setAlphaF(1);
+
+  const double width = viewport()->width();
+  const double height = viewport()->height();
+  painter.fillRect(QRectF(0, 0, width, height), colors.background);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  headerButtons_.clear();
+  lanes_.clear();
+  const Target t = target();
+  if (t.view == nullptr) {
+    drawMetricsText(painter, normalFont_, colors.secondary, QRectF(24, 24, width - 48, 36),
+                    u"No metric source.");
+    contentHeight_ = visibleHeight_ = 0;
+  } else {
+    paintChart(painter, t, colors, width, height);
+  }
+  updateScrollBar();
+}
+
+void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& colors, double width,
+                              double height) {
+  const MetricsViewState& state = t.view->metrics;
+  const MetricsDocument& document = *t.document;
+  const MetricService& service = *t.service;
+  const std::vector<MetricDefinition>& metrics = document.metrics();
+  const std::int64_t now = service.now();
+  const MetricTimeWindow window = metricTimeWindow(state, now);
+  windowStart_ = window.start;
+  windowEnd_ = window.end;
+  const std::int64_t interval = static_cast<std::int64_t>(document.intervalMs()) * kTicksPerMillisecond;
+
+  // Header: live button, window buttons, then the range or the cursor.
+  double x = 8;
+  x = drawHeaderButton(painter, colors, x, state.live ? u"LIVE" : u"PAUSED - Go Live", kLiveCommand, false,
+                       state.live ? &colors.live : &colors.paused) +
+      10;
+  static constexpr std::array<std::u16string_view, 6> kLengthTexts = {u"30 s",   u"1 min",  u"5 min",
+                                                                      u"15 min", u"30 min", u"60 min"};
+  for (std::size_t i = 0; i < kLengthTexts.size(); ++i)
+    x = drawHeaderButton(painter, colors, x, std::u16string(kLengthTexts[i]),
+                         kSpanCommand - static_cast<int>(i), state.span == kMetricWindowLengths[i], nullptr) +
+        3;
+  x += 8;
+  if (state.range) {
+    const std::u16string text = format(u"{} - {}  ({})", metricsTimeText(state.range->first, true),
+                                       metricsTimeText(state.range->second, true),
+                                       formatDurationTicks(state.range->second - state.range->first));
+    const double w = metricsTextWidth(normalFont_, text);
+    drawMetricsText(painter, normalFont_, colors.text, QRectF(x, 8, w + 4, 22), text);
+    x += w + 4 + 10;
+    x = drawHeaderButton(painter, colors, x, u"Search logs in this range...", kSearchRangeCommand, false,
+                         nullptr) +
+        8;
+  } else if (state.cursor) {
+    const std::u16string text = u"cursor " + metricsTimeText(*state.cursor, true);
+    const double w = metricsTextWidth(normalFont_, text);
+    drawMetricsText(painter, normalFont_, colors.text, QRectF(x, 8, w + 4, 22), text);
+    x += w + 4 + 10;
+  }
+
+  // Status on the right.
+  std::optional<std::int64_t> newest;
+  std::optional<std::int64_t> earliest;
+  for (const MetricDefinition& metric : metrics)
+    if (const auto span = service.timeSpan(metric.key)) {
+      newest = newest ? std::max(*newest, span->second) : span->second;
+      earliest = earliest ? std::min(*earliest, span->first) : span->first;
+    }
+  std::u16string status = format(u"every {}  \u00B7  {} metric{}", formatDurationTicks(interval),
+                                 metrics.size(), metrics.size() == 1 ? u"" : u"s");
+  if (!newest)
+    status += u"  \u00B7  waiting for the first samples";
+  else if (now - *newest > 3 * interval)
+    status += u"  \u00B7  stale: no sample for " + formatDurationTicks(now - *newest);
+  const double statusWidth = metricsTextWidth(normalFont_, status);
+  if (width - statusWidth - 10 > x)
+    drawMetricsText(painter, normalFont_, colors.secondary,
+                    QRectF(width - statusWidth - 10, 8, statusWidth + 4, 22), status,
+                    Qt::AlignRight | Qt::AlignVCenter);
+  painter.setPen(QPen(colors.grid, 1));
+  painter.drawLine(QPointF(0, kMetricsHeaderHeight), QPointF(width, kMetricsHeaderHeight));
+
+  // Lanes, colours and geometry.
+  const std::vector<MetricLane> lanes = buildMetricLanes(metrics, state.hidden, document.styles().overlay);
+  const std::uint32_t background = metricsRgbOf(colors.background);
+  const bool darkBackground =
+      colors.background.redF() + colors.background.greenF() + colors.background.blueF() < 1.2;
+  const std::vector<std::uint32_t> seriesColors =
+      assignSeriesColors(metrics, document.styles(), lanes, metricAutoPalette(darkBackground));
+  const double column = std::clamp(0.27 * width, 170.0, 290.0);
+  const double plotRight = width - 14;
+  const double available = height - 52;
+  const auto n = static_cast<double>(lanes.size());
+  const double laneHeight = lanes.empty() ? 0 : std::max(64.0, (available - 6 * n) / n);
+  contentHeight_ = n * (laneHeight + 6);
+  visibleHeight_ = available;
+  scrollOffset_ = std::clamp(scrollOffset_, 0.0, std::max(0.0, contentHeight_ - available));
+  const double plotWidth = std::max(0.0, plotRight - column);
+  plot_ = QRectF(QPointF(column, kMetricsHeaderHeight), QPointF(plotRight, height - kMetricsAxisHeight));
+  const double ratio = devicePixelRatioF();
+  const auto buckets = static_cast<std::uint32_t>(
+      std::clamp(static_cast<std::int64_t>(plotWidth * ratio), std::int64_t{1}, std::int64_t{4000}));
+  const double bucketWidth = plotWidth / buckets;
+  const MetricTimeTicks ticks = metricTimeTicks(window.start, window.end, plotWidth, 78);
+  const double span = static_cast<double>(window.end - window.start);
+  const auto xOf = [&](std::int64_t time) {
+    return column + static_cast<double>(time - window.start) / span * plotWidth;
+  };
+  painter.save();
+  painter.setClipRect(QRectF(QPointF(0, 31), QPointF(width, height - kMetricsAxisHeight)));
+  const std::int64_t oldest = earliest.value_or(now);
+
+  for (std::size_t li = 0; li < lanes.size(); ++li) {
+    const MetricLane& lane = lanes[li];
+    const double top = 33 - scrollOffset_ + static_cast<double>(li) * (laneHeight + 6);
+    const double bottom = top + laneHeight;
+    lanes_.push_back(LaneRecord{QRectF(QPointF(0, top), QPointF(width, bottom)), lane.series, lane.unit});
+    if (bottom < kMetricsHeaderHeight || top > height - kMetricsAxisHeight) continue;
+    const QRectF area(QPointF(column, top + 6), QPointF(plotRight, bottom - 8));
+    const bool selectedHere = state.selected && std::find(lane.series.begin(), lane.series.end(),
+                                                          *state.selected) != lane.series.end();
+    if (selectedHere)
+      painter.fillRect(QRectF(QPointF(0, top), QPointF(column - 6, bottom)), colors.selection);
+    painter.setPen(QPen(colors.grid, 1));
+    painter.drawLine(QPointF(0, bottom + 3), QPointF(width, bottom + 3));
+
+    std::vector<std::vector<MetricBucket>> laneBuckets;
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    bool hasData = false;
+    for (std::size_t index : lane.series) {
+      laneBuckets.push_back(service.buckets(metrics[index].key, window.start, window.end, buckets));
+      for (const MetricBucket& b : laneBuckets.back())
+        if (b.hasValue) {
+          hasData = true;
+          lo = std::min(lo, b.minimum);
+          hi = std::max(hi, b.maximum);
+        }
+    }
+    const MetricAxis axis = metricValueAxis(lane.unit, lo, hi, hasData, state.fit, laneHeight > 110 ? 4 : 2);
+    const auto yOf = [&](double v) {
+      return area.bottom() - (v - axis.bottom) / (axis.top - axis.bottom) * area.height();
+    };
+
+    if (earliest && oldest > window.start && oldest < window.end) {
+      const double edge = xOf(oldest);
+      painter.fillRect(QRectF(QPointF(area.left(), area.top()), QPointF(edge, area.bottom())),
+                       colors.surface);
+      const std::u16string noData = u"no earlier data";
+      const double w = metricsTextWidth(smallFont_, noData);
+      const double mid = area.center().y();
+      if (edge - area.left() > w + 80)
+        drawMetricsText(painter, smallFont_, colors.secondary,
+                        QRectF(QPointF(edge - w - 8, mid - 7), QPointF(edge - 4, mid + 7)), noData,
+                        Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    std::vector<double> gridValues(axis.grid.rbegin(), axis.grid.rend());
+    if (gridValues.size() > 2) std::rotate(gridValues.begin() + 1, gridValues.end() - 1, gridValues.end());
+    std::vector<std::pair<double, double>> drawnLabels;
+    for (double v : gridValues) {
+      const double y = yOf(v);
+      painter.setPen(QPen(metricsFaded(colors.grid, 0.7), 1));
+      painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+      double labelTop = y - 13;
+      if (labelTop < area.top() - 1) labelTop = y + 1;
+      if (metricsLabelOverlaps(drawnLabels, labelTop)) continue;
+      drawnLabels.emplace_back(labelTop, labelTop + 13);
+      drawMetricsText(painter, smallFont_, colors.secondary,
+                      QRectF(QPointF(area.left() + 3, labelTop), QPointF(area.left() + 120, labelTop + 13)),
+                      formatMetricValue(v, lane.unit));
+    }
+    painter.setPen(QPen(metricsFaded(colors.grid, 0.45), 1));
+    for (std::int64_t tick : ticks.ticks)
+      painter.drawLine(QPointF(xOf(tick), area.top()), QPointF(xOf(tick), area.bottom()));
+    if (state.range) {
+      const double a = std::clamp(xOf(state.range->first), area.left(), area.right());
+      const double b = std::clamp(xOf(state.range->second), area.left(), area.right());
+      if (a < b)
+        painter.fillRect(QRectF(QPointF(a, area.top()), QPointF(b, area.bottom())),
+                         metricsFaded(colors.selection, 0.55));
+    }
+
+    for (std::size_t k = 0; k < lane.series.size(); ++k) {
+      const std::size_t index = lane.series[k];
+      const std::vector<MetricBucket>& bs = laneBuckets[k];
+      const double lineWidth = state.selected && *state.selected == index ? 2 : 1.5;
+      const std::uint32_t rgb = seriesColors[index];
+      const auto drawPath = [&](const QColor& color, double widthOfLine, double dotRadius) {
+        painter.setPen(QPen(color, widthOfLine, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        bool joined = false;
+        QPointF previous;
+        for (std::size_t j = 0; j < bs.size(); ++j) {
+          const MetricBucket& b = bs[j];
+          if (b.breakBefore) joined = false;
+          if (b.hasValue) {
+            const QPointF point(area.left() + (static_cast<double>(j) + 0.5) * bucketWidth, yOf(b.last));
+            if (joined) painter.drawLine(previous, point);
+            if (b.minimum < b.maximum) {
+              painter.drawLine(QPointF(point.x(), yOf(b.minimum)), QPointF(point.x(), yOf(b.maximum)));
+              joined = true;
+            } else if (!joined) {
+              painter.save();
+              painter.setPen(Qt::NoPen);
+              painter.setBrush(color);
+              painter.drawEllipse(point, dotRadius, dotRadius);
+              painter.restore();
+              joined = true;
+            }
+            previous = point;
+          }
+          if (b.breakAfter) joined = false;
+        }
+      };
+      if (needsOutline(rgb, background)) drawPath(metricsFaded(colors.text, 0.55), lineWidth + 2, 2.6);
+      drawPath(metricsRgb(rgb), lineWidth, 1.6);
+      for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t j = 0; j < bs.size(); ++j) {
+          const MetricBucket& b = bs[j];
+          if (b.samples == 0 || b.hasValue || (b.worst == MetricQuality::WarmingUp) != (pass == 0)) continue;
+          const double x0 = area.left() + static_cast<double>(j) * bucketWidth;
+          if (pass == 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(metricsFaded(colors.secondary, 0.9));
+            painter.drawEllipse(QPointF(x0 + bucketWidth / 2, area.bottom() - 2.5), 1.2, 1.2);
+            continue;
+          }
+          const double x1 = x0 + std::max(1.0, bucketWidth);
+          painter.save();
+          painter.setClipRect(QRectF(QPointF(x0, area.bottom() - 5), QPointF(x1, area.bottom())),
+                              Qt::IntersectClip);
+          painter.setPen(QPen(metricsFaded(colors.warning, 0.9), 1));
+          for (double hx = x0 - 5; hx < x1; hx += 3)
+            painter.drawLine(QPointF(hx, area.bottom()), QPointF(hx + 5, area.bottom() - 5));
+          painter.restore();
+        }
+    }
+    if (state.cursor && *state.cursor >= window.start && *state.cursor <= window.end) {
+      painter.setPen(QPen(metricsFaded(colors.text, 0.75), 1));
+      painter.drawLine(QPointF(xOf(*state.cursor), area.top() - 4),
+                       QPointF(xOf(*state.cursor), area.bottom() + 4));
+    }
+
+    // Label column.
+    double y = top + 4;
+    for (std::size_t k = 0; k < lane.series.size() && bottom - y > 16; ++k) {
+      const std::size_t index = lane.series[k];
+      const MetricDefinition& metric = metrics[index];
+      std::optional<MetricSample> sample;
+      if (state.cursor) {
+        sample = service.sampleAtOrBefore(metric.key, *state.cursor);
+      } else if (const auto info = service.series(metric.key)) {
+        sample = info->newest;
+      }
+      std::u16string valueText;
+      std::u16string stateText;
+      if (!sample)
+        stateText = u"no sample yet";
+      else if (sample->quality == MetricQuality::Valid)
+        valueText = formatMetricValue(sample->value, metric.unit);
+      else
+        stateText = std::u16string(metricValueStateName(sample->quality));
+      if (!state.cursor && sample && now - sample->time > 3 * interval) stateText = u"stale";
+      const std::uint32_t rgb = seriesColors[index];
+      const QRectF swatch(QPointF(7, y + 4), QPointF(13, y + 14));
+      painter.fillRect(swatch, metricsRgb(rgb));
+      if (needsOutline(rgb, background)) {
+        painter.setPen(QPen(metricsFaded(colors.text, 0.55), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(swatch);
+      }
+      const double v = valueText.empty() ? 0 : metricsTextWidth(valueFont_, valueText);
+      drawMetricsText(painter, normalFont_, colors.text,
+                      QRectF(QPointF(17, y), QPointF(column - 12 - v - 8, y + 18)), seriesLabel(index));
+      if (!valueText.empty())
+        drawMetricsText(painter, valueFont_, colors.text,
+                        QRectF(QPointF(column - 12 - v, y - 1), QPointF(column - 10, y + 19)), valueText);
+      double line = y + 18;
+      if (!stateText.empty() && bottom - line > 14) {
+        std::u16string shown = stateText;
+        if (stateText != u"stale")
+          if (const auto info = service.series(metric.key); info && !info->statusText.empty())
+            shown += u" - " + info->statusText;
+        drawMetricsText(painter, smallFont_, colors.warning,
+                        QRectF(QPointF(17, line), QPointF(column - 12, line + 15)), shown);
+        line += 15;
+      }
+      if (k == 0 && bottom - line > 14) {
+        const auto [from, to] = state.range ? *state.range : std::make_pair(window.start, window.end);
+        const MetricStatistics stats = service.rangeStatistics(metric.key, from, to);
+        const std::u16string text =
+            stats.withValue == 0
+                ? std::u16string(u"no valid samples in view")
+                : format(u"min {}  avg {}  max {}  \u0394 {}", formatMetricValue(stats.minimum, metric.unit),
+                         formatMetricValue(stats.average, metric.unit),
+                         formatMetricValue(stats.maximum, metric.unit),
+                         formatMetricValue(stats.last - stats.first, metric.unit));
+        drawMetricsText(painter, smallFont_, colors.secondary,
+                        QRectF(QPointF(17, line), QPointF(column - 12, line + 15)), text);
+        line += 15;
+      }
+      y = line;
+    }
+  }
+  painter.restore();
+
+  // Time axis.
+  const double axisTop = height - kMetricsAxisHeight;
+  painter.setPen(QPen(colors.grid, 1));
+  painter.drawLine(QPointF(column, axisTop), QPointF(plotRight, axisTop));
+  const bool withSeconds = ticks.ticks.size() < 2 || ticks.stepSeconds % 60 != 0;
+  for (std::int64_t tick : ticks.ticks) {
+    const double tx = xOf(tick);
+    painter.setPen(QPen(colors.secondary, 1));
+    painter.drawLine(QPointF(tx, axisTop), QPointF(tx, axisTop + 4));
+    const std::u16string label = metricsTimeText(tick, withSeconds);
+    const double w = metricsTextWidth(smallFont_, label);
+    drawMetricsText(painter, smallFont_, colors.secondary,
+                    QRectF(QPointF(tx - w / 2, axisTop + 4), QPointF(tx + w / 2 + 2, height)), label,
+                    Qt::AlignCenter);
+  }
+  if (lanes.empty())
+    drawMetricsText(painter, normalFont_, colors.secondary,
+                    QRectF(QPointF(column, 50), QPointF(plotRight, 80)),
+                    metrics.empty() ? u"No metrics in this view."
+                                    : u"Every series is hidden - Show All in the context menu.");
+}
+
+}  // namespace qv::app
