@@ -1,11 +1,7 @@
 #include "app/workspaceview/LogPaneView.h"
 
-#include <QLabel>
-
 #include "app/views/logview/CTailView.h"
 #include "app/views/render/RenderContext.h"
-#include "ui/base/QtText.h"
-#include "ui/theme/Theme.h"
 
 namespace qv::app {
 
@@ -32,20 +28,6 @@ void LogPaneView::setEmptyText(std::u16string_view text) {
 
 void LogPaneView::applyTheme() {
   if (view_ != nullptr) view_->invalidateLogView();
-}
-
-QWidget* UnavailablePaneView::createWindow(QWidget* parent) {
-  if (window_ == nullptr) {
-    auto* label = new QLabel(ui::toQString(text_), parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    window_ = label;
-  }
-  return window_;
-}
-
-void UnavailablePaneView::applyTheme() {
-  if (window_ != nullptr) ui::currentTheme().registerThemedWindow(window_);
 }
 
 }  // namespace qv::app

@@ -31,21 +31,4 @@ class LogPaneView : public IPaneDocumentView {
   std::uint32_t viewId_ = 0;
 };
 
-// The metrics view of a pane while metrics documents are not built: a quiet panel that says so. No tab
-// of that kind exists, so the pane never shows it in practice.
-class UnavailablePaneView : public IPaneDocumentView {
- public:
-  explicit UnavailablePaneView(std::u16string text) : text_(std::move(text)) {}
-
-  QWidget* createWindow(QWidget* parent) override;
-  QWidget* window() const override { return window_; }
-  void setDocumentKey(std::uint32_t) override {}
-  void setEmptyText(std::u16string_view) override {}
-  void applyTheme() override;
-
- private:
-  std::u16string text_;
-  QWidget* window_ = nullptr;
-};
-
 }  // namespace qv::app
