@@ -103,22 +103,22 @@ std::u16string eventHistoryText(const EventHistorySpec& history) {
 
 namespace qv {
 
-EventHistory resolveEventHistory(const EventHistorySpec& spec, std::int64_t nowUtc) {
+EventHistory resolveEventHistory(const EventHistorySpec& asked, std::int64_t nowUtc) {
   EventHistory history;
-  history.kind = spec.kind;
-  history.count = spec.count;
-  if (spec.kind != static_cast<std::uint8_t>(EventHistoryKind::Since)) return history;
+  history.kind = asked.kind;
+  history.count = asked.count;
+  if (asked.kind != static_cast<std::uint8_t>(EventHistoryKind::Since)) return history;
   constexpr std::int64_t kTicksPerMs = 10'000;
-  switch (static_cast<EventSinceKind>(spec.sinceKind)) {
+  switch (static_cast<EventSinceKind>(asked.sinceKind)) {
     case EventSinceKind::Utc:
-      history.since = spec.utcTicks;
+      history.since = asked.utcTicks;
       break;
     case EventSinceKind::Ago:
-      history.since = nowUtc - spec.spanMs * kTicksPerMs;
+      history.since = nowUtc - asked.spanMs * kTicksPerMs;
       break;
     case EventSinceKind::LocalDate: {
-      const auto midnight = ticksFromParts(static_cast<int>(spec.year), static_cast<int>(spec.month),
-                                           static_cast<int>(spec.day), 0, 0, 0, 0);
+      const auto midnight = ticksFromParts(static_cast<int>(asked.year), static_cast<int>(asked.month),
+                                           static_cast<int>(asked.day), 0, 0, 0, 0);
       // The zone's offset at that midnight, taken as the offset of the same ticks read as UTC.
       const auto local = midnight ? fileTimeToLocal(*midnight) : std::nullopt;
       history.since = midnight ? *midnight - (local ? *local - *midnight : 0) : 0;

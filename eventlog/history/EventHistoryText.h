@@ -12,8 +12,8 @@ namespace qv {
 
 std::optional<EventHistorySpec> parseEventHistory(std::u16string_view text);
 std::u16string eventHistoryText(const EventHistorySpec& history);
-// The history a document reads for the spec at `nowUtc` (UTC ticks): "since-ago" counts back from
+// The history a document reads for the asked history at `nowUtc` (UTC ticks): "since-ago" counts back from
 // it, "since-date" starts at that local midnight.
-EventHistory resolveEventHistory(const EventHistorySpec& spec, std::int64_t nowUtc);
+EventHistory resolveEventHistory(const EventHistorySpec& asked, std::int64_t nowUtc);
 
 }  // namespace qv
