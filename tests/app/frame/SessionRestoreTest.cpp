@@ -388,68 +388,69 @@ TEST_F(SessionRestoreTest, APausedEventTabComesBackWithItsSelectedEvent) {
     return rows.row(static_cast<std::uint64_t>(restored->selectedRow) - rows.firstSequence()).recordId ==
            recordId;
   }));
+}
 
-  // A /proc counter every Linux system has.
-  MetricDefinition restoredProcessorTime() {
-    MetricDefinition metric;
-    metric.object = u"Processor";
-    metric.counter = u"% Processor Time";
-    metric.instance = u"_Total";
-    metric.name = u"CPU";
-    metric.unit = MetricUnit::Percent;
-    metric.key = instanceIdentity(metric);
-    return metric;
-  }
+// A /proc counter every Linux system has.
+MetricDefinition restoredProcessorTime() {
+  MetricDefinition metric;
+  metric.object = u"Processor";
+  metric.counter = u"% Processor Time";
+  metric.instance = u"_Total";
+  metric.name = u"CPU";
+  metric.unit = MetricUnit::Percent;
+  metric.key = instanceIdentity(metric);
+  return metric;
+}
 
-  TEST_F(SessionRestoreTest, AMetricsTabIsRestoredWithItsChartStateAndPainted) {
-    const MetricDefinition cpu = restoredProcessorTime();
-    {
-      auto frame = startMainWindow();
-      SourceDescriptor source;
-      source.kind = qv::DocumentKind::Metrics;
-      source.metricSet.title = u"Machine";
-      source.metricSet.metrics = {cpu};
-      auto opened = frame->workspace()->attachSource(source, {});
-      ASSERT_TRUE(opened.hasValue());
-      MetricsViewState& state = frame->workspace()->findView(opened->viewId)->metrics;
-      state.span = 600'000'000;
-      state.selected = 0;
-      frame->saveWorkspace();
-    }
-
+TEST_F(SessionRestoreTest, AMetricsTabIsRestoredWithItsChartStateAndPainted) {
+  const MetricDefinition cpu = restoredProcessorTime();
+  {
     auto frame = startMainWindow();
-    frame->show();
-    Workspace& workspace = *frame->workspace();
-    const ViewState* view = workspace.activeView();
-    ASSERT_NE(view, nullptr);
-    const MetricsDocument* document = workspace.documentById(view->documentId);
-    ASSERT_NE(document, nullptr) << "the restored tab is a metrics tab";
-    ASSERT_EQ(document->metrics().size(), 1u);
-    EXPECT_EQ(document->metrics().front().key, cpu.key);
-    EXPECT_EQ(view->metrics.span, 600'000'000);
-    EXPECT_EQ(view->metrics.selected, std::optional<std::uint64_t>(0));
-
-    CMetricsView* chart = frame->workspaceView()->metricsViewOf(workspace.activePaneId());
-    ASSERT_NE(chart, nullptr);
-    EXPECT_EQ(chart->viewId(), view->viewId);
-    EXPECT_TRUE(chart->isVisible());
-    // New samples reach the chart through the frame's metrics message.
-    ASSERT_TRUE(test::waitForQtCondition([&] {
-      const auto series = workspace.metricService().series(cpu.key);
-      return series && series->sampleCount >= 2 && !chart->lanes().empty();
-    }));
-    const QImage image = chart->viewport()->grab().toImage();
-    EXPECT_EQ(chart->lanes().size(), 1u);
-    EXPECT_EQ(chart->headerButtons().size(), 7u);
-    EXPECT_GT(chart->plotRect().width(), 0);
-    // The plot is drawn over the background: the lane's grid and series leave more than one colour.
-    const QRect plot = chart->plotRect().toRect();
-    bool varied = false;
-    const QColor corner = image.pixelColor(plot.left() + 1, plot.bottom() - 1);
-    for (int y = plot.top(); y < plot.bottom() && !varied; ++y)
-      varied = image.pixelColor(plot.center().x(), y) != corner;
-    EXPECT_TRUE(varied);
+    SourceDescriptor source;
+    source.kind = qv::DocumentKind::Metrics;
+    source.metricSet.title = u"Machine";
+    source.metricSet.metrics = {cpu};
+    auto opened = frame->workspace()->attachSource(source, {});
+    ASSERT_TRUE(opened.hasValue());
+    MetricsViewState& state = frame->workspace()->findView(opened->viewId)->metrics;
+    state.span = 600'000'000;
+    state.selected = 0;
+    frame->saveWorkspace();
   }
+
+  auto frame = startMainWindow();
+  frame->show();
+  Workspace& workspace = *frame->workspace();
+  const ViewState* view = workspace.activeView();
+  ASSERT_NE(view, nullptr);
+  const MetricsDocument* document = workspace.documentById(view->documentId);
+  ASSERT_NE(document, nullptr) << "the restored tab is a metrics tab";
+  ASSERT_EQ(document->metrics().size(), 1u);
+  EXPECT_EQ(document->metrics().front().key, cpu.key);
+  EXPECT_EQ(view->metrics.span, 600'000'000);
+  EXPECT_EQ(view->metrics.selected, std::optional<std::uint64_t>(0));
+
+  CMetricsView* chart = frame->workspaceView()->metricsViewOf(workspace.activePaneId());
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->viewId(), view->viewId);
+  EXPECT_TRUE(chart->isVisible());
+  // New samples reach the chart through the frame's metrics message.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto series = workspace.metricService().series(cpu.key);
+    return series && series->sampleCount >= 2 && !chart->lanes().empty();
+  }));
+  const QImage image = chart->viewport()->grab().toImage();
+  EXPECT_EQ(chart->lanes().size(), 1u);
+  EXPECT_EQ(chart->headerButtons().size(), 7u);
+  EXPECT_GT(chart->plotRect().width(), 0);
+  // The plot is drawn over the background: the lane's grid and series leave more than one colour.
+  const QRect plot = chart->plotRect().toRect();
+  bool varied = false;
+  const QColor corner = image.pixelColor(plot.left() + 1, plot.bottom() - 1);
+  for (int y = plot.top(); y < plot.bottom() && !varied; ++y)
+    varied = image.pixelColor(plot.center().x(), y) != corner;
+  EXPECT_TRUE(varied);
+}
 
 }  // namespace
 }  // namespace qv::app
