@@ -91,8 +91,8 @@ TEST_F(ProcMetricProviderTest, MachineFiguresArePlausible) {
   EXPECT_NEAR(readings[3].value, readings[2].value / 1048576, 64.0);  // read within the same pass
   EXPECT_GT(readings[4].value, 0.0);
   EXPECT_LE(readings[5].value, 100 * cores);
-  EXPECT_GT(readings[6].value, 0.0);
-  for (std::size_t i = 7; i < readings.size(); ++i) EXPECT_GE(readings[i].value, 0.0) << i;
+  // Two settled readings may fall between the same pair of scheduler counts: a rate, not always above 0.
+  for (std::size_t i = 6; i < readings.size(); ++i) EXPECT_GE(readings[i].value, 0.0) << i;
   EXPECT_EQ(query->counterInfo(3), (CounterNames{u"Memory", u"Available Bytes"}));
 }
 
