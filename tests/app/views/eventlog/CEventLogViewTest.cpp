@@ -18,44 +18,18 @@
 
 #include "app/views/render/RenderContext.h"
 #include "core/text/Utf.h"
+#include "support/WorkspaceViewHost.h"
 #include "workspace/model/EventDocumentFixture.h"
 
 namespace qv::app {
 namespace {
 
-class EventViewTestHost : public IViewHost {
+class EventViewTestHost : public test::WorkspaceViewHost {
  public:
-  EventViewTestHost(Workspace& workspace, const RenderContext& context)
-      : workspace_(workspace), context_(context) {}
-
-  Workspace* workspace() override { return &workspace_; }
-  const RenderContext* renderContext() const override { return &context_; }
-  const Settings& settings() const override { return settings_; }
-  void onViewActivated(std::uint32_t) override { ++activations; }
-  void onViewStateChanged(std::uint32_t) override { ++stateChanges; }
-  void onCaretMoved(std::uint32_t) override {}
-  void onPaneActivated(std::uint32_t) override {}
-  void showViewMenu(std::uint32_t, QPoint) override { ++menus; }
-  void showTabMenu(std::uint32_t, QPoint) override {}
-  void closeView(std::uint32_t) override {}
-  void zoomFont(int step) override { zoom += step; }
-  std::array<std::uint8_t, 3> tabMarkers(std::uint32_t) const override { return {}; }
-  std::u16string tabTooltip(std::uint32_t) const override { return {}; }
-  void moveTab(std::uint32_t, std::int64_t) override {}
-  void beginTabDrag(std::uint32_t) override {}
-  void showPreviousFilesMenu(std::uint32_t, QPoint) override {}
-  TailViewTarget currentDocument(std::uint32_t) override { return {}; }
-  ViewerOptions viewerOptions() const override { return {}; }
-
-  int activations = 0;
-  int stateChanges = 0;
-  int menus = 0;
-  int zoom = 0;
-
- private:
-  Workspace& workspace_;
-  const RenderContext& context_;
-  Settings settings_;
+  EventViewTestHost(Workspace& workspace, const RenderContext& context) {
+    workspacePtr = &workspace;
+    contextPtr = &context;
+  }
 };
 
 // A view over the quiet synthetic channel's 50 events (sequences 0 to 49), 12 rows a page.

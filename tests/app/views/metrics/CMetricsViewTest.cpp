@@ -22,6 +22,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "support/FakeMetricProvider.h"
 #include "support/QtWaitFor.h"
+#include "support/WorkspaceViewHost.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 
@@ -31,33 +32,7 @@ namespace {
 constexpr std::uint32_t kChartRed = 0xFF0000;
 constexpr std::uint32_t kChartGreen = 0x00C000;
 
-class MetricsChartHost : public IViewHost {
- public:
-  Workspace* workspace() override { return workspacePtr; }
-  const RenderContext* renderContext() const override { return nullptr; }
-  const Settings& settings() const override { return hostSettings; }
-  void onViewActivated(std::uint32_t) override { ++activations; }
-  void onViewStateChanged(std::uint32_t) override { ++stateChanges; }
-  void onCaretMoved(std::uint32_t) override {}
-  void onPaneActivated(std::uint32_t) override {}
-  void showViewMenu(std::uint32_t, QPoint screen) override { menuAt = screen; }
-  void showTabMenu(std::uint32_t, QPoint) override {}
-  void closeView(std::uint32_t) override {}
-  void zoomFont(int) override {}
-  std::array<std::uint8_t, 3> tabMarkers(std::uint32_t) const override { return {}; }
-  std::u16string tabTooltip(std::uint32_t) const override { return {}; }
-  void moveTab(std::uint32_t, std::int64_t) override {}
-  void beginTabDrag(std::uint32_t) override {}
-  void showPreviousFilesMenu(std::uint32_t, QPoint) override {}
-  TailViewTarget currentDocument(std::uint32_t) override { return {}; }
-  ViewerOptions viewerOptions() const override { return {}; }
-
-  Workspace* workspacePtr = nullptr;
-  Settings hostSettings;
-  int activations = 0;
-  int stateChanges = 0;
-  std::optional<QPoint> menuAt;
-};
+using MetricsChartHost = test::WorkspaceViewHost;
 
 class CMetricsViewTest : public ::testing::Test {
  protected:
