@@ -40,6 +40,8 @@ TailTextPlace tailPlaceOf(const TailRowCache& rows, int offset) {
 class TailViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit TailViewAccessible(CTailView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+  // Both bases name a text(): the widget's by role and the text interface's by range; keep both.
+  using QAccessibleWidget::text;
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);

@@ -6,11 +6,20 @@
 
 #include "core/text/Utf.h"
 
+// g++ says a sanitizer is on with __SANITIZE_*__, clang with __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VARNEK_TEST_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VARNEK_TEST_SANITIZED_HEAP 1
+#endif
+#endif
+
 namespace qv {
 namespace {
 
 TEST(HeapStatistics, ALargeAllocationCountsAsAllocatedAndCommitted) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef VARNEK_TEST_SANITIZED_HEAP
   GTEST_SKIP() << "the sanitizer's allocator replaces the C library's heap, whose figures stay 0";
 #endif
   const HeapStatistics before = readHeapStatistics();

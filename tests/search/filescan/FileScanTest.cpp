@@ -619,9 +619,10 @@ namespace {
 std::string makeAppLog(std::size_t bytes, unsigned seed) {
   std::mt19937 random(seed);
   const char* levels[] = {"ERROR", "Error", "error", "WARN", "INFO", "DEBUG", "ERR", "FATAL"};
+  // The Kelvin sign's literal is split so that the "a" after it is no hex digit of its escape.
   const char* threads[] = {"main", "kafka-0",
-                           "\xE2\x84\xAA"
-                           "afka-0",
+                           ("\xE2\x84\xAA"
+                            "afka-0"),
                            "\xC4\xB0o-1", "worker-ERROR"};
   const char* words[] = {"error", "ERROR", "timeout", "ok", "zo\xC3\xAB", "\xFF", "Svc", "rr"};
   const char* trace[] = {"\tat com.acme.Svc.run(Svc.java:10)", "java.lang.IllegalStateException: ERROR here",
