@@ -118,7 +118,7 @@ FinderState LineFinder::skipFailedLine() {
   auto extent = scanner_.lineAt(position_);
   if (!extent) return state_;
   position_ = extent->nextStart > position_ ? extent->nextStart : params_.end;
-  ++linesTested_;
+  if (endsLine(*extent)) ++linesTested_;
   errorText_.clear();
   regexLimitHit_ = false;
   return state_ = FinderState::ready;
@@ -282,8 +282,16 @@ void LineFinder::stepLinesForward(std::uint64_t& budget) {
     }
     Line line;
     if (!loadLine(position_, line)) return;
-    const std::size_t from = wrapped_ ? 0 : unitAtByte(line, std::max(params_.start, line.extent.start));
-    auto match = matcher_->find(lineText_, from);
+    // A search continued after a match at the end of this line's text has nothing left in it: an empty
+    // match there would be found again and again.
+    const std::uint64_t searchFrom =
+        wrapped_ ? line.extent.start : std::max(params_.start, line.extent.start);
+    if (searchFrom > line.extent.contentEnd) {
+      charge(line, budget);
+      position_ = line.extent.nextStart > position_ ? line.extent.nextStart : params_.end;
+      continue;
+    }
+    auto match = matcher_->find(lineText_, unitAtByte(line, searchFrom));
     if (!match) {
       failMatcher(match.error());
       return;
@@ -321,7 +329,10 @@ void LineFinder::stepLinesBackward(std::uint64_t& budget) {
       state_ = FinderState::exhausted;
       return;
     }
-    const std::size_t before = wrapped_ ? line.units : unitAtByte(line, params_.start);
+    // A start beyond the line's text (on or after its terminator) lets a match begin at the text's end,
+    // where the only match possible is an empty one.
+    const std::size_t before =
+        wrapped_ || params_.start > line.extent.contentEnd ? line.units + 1 : unitAtByte(line, params_.start);
     auto match = matcher_->findLast(lineText_, before);
     if (!match) {
       failMatcher(match.error());
@@ -377,16 +388,26 @@ std::uint64_t LineFinder::byteOfUnit(const Line& line, std::uint64_t unit) const
   return unit < lineOffsets_.size() ? line.extent.start + lineOffsets_[unit] : line.extent.contentEnd;
 }
 
+// A line longer than the line limit comes in pieces, each but the last without a terminator: the line
+// counts once, with its last piece.
+bool LineFinder::endsLine(const LineExtent& extent) const {
+  return extent.nextStart > extent.contentEnd || extent.nextStart >= params_.end;
+}
+
 void LineFinder::charge(const Line& line, std::uint64_t& budget) {
   const std::uint64_t length = line.extent.nextStart - line.extent.start;
   bytesExamined_ += length;
-  ++linesTested_;
+  if (endsLine(line.extent)) ++linesTested_;
   budget -= std::min(budget, std::max(length, kMinLineCharge));
 }
 
 void LineFinder::foundInLine(const Line& line, const TextMatch& match) {
   matchBegin_ = byteOfUnit(line, match.begin);
   matchEnd_ = byteOfUnit(line, match.end);
+  // An empty match (a field condition met by an empty line, or by an empty value at a line's end) spans
+  // the line break, so that a view marks the line and a search continued from the match's end goes on
+  // at the next line instead of finding the same place again.
+  if (matchEnd_ == matchBegin_ && matchBegin_ == line.extent.contentEnd) matchEnd_ = line.extent.nextStart;
   state_ = FinderState::found;
 }
 

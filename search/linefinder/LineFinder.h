@@ -89,6 +89,7 @@ class LineFinder {
   bool loadLine(std::uint64_t start, Line& line);
   std::size_t unitAtByte(const Line& line, std::uint64_t position) const;
   std::uint64_t byteOfUnit(const Line& line, std::uint64_t unit) const;
+  bool endsLine(const LineExtent& extent) const;
   void charge(const Line& line, std::uint64_t& budget);
   void foundInLine(const Line& line, const TextMatch& match);
   void fail(const Error& error);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/text/Utf.h"
+#include "formats/profile/FormatContext.h"
 #include "support/MemorySource.h"
 
 namespace qv {
@@ -198,6 +199,70 @@ TEST(LineFinderTest, ContinuingAfterAMatchFindsEachOccurrenceOnce) {
     EXPECT_EQ(finder.state(), FinderState::exhausted);
     EXPECT_EQ(begins, (std::vector<std::uint64_t>{4, 8, 11})) << (regex ? "matcher mode" : "byte mode");
   }
+}
+
+// A field condition met by a blank line, or by an empty value at a line's end, gives an empty match.
+// Each such line is found once, forward and backward, and a count ends.
+TEST(LineFinderTest, EmptyMatchesAreSteppedPast) {
+  // Blank lines at 21 and 28; "warn," at 22 has an empty msg at its end.
+  const std::string data = "level,msg\nerror,disk\n\nwarn,\n\ninfo,ok\n";
+  auto csv = makeSharedFormatContext(makeFormatContext(kFormatCsv, utf8ToUtf16(data), {}));
+  const auto paramsWith = [&](std::u16string_view condition, SearchDirection direction, std::uint64_t start,
+                              bool wrap) {
+    LineFinder::Params params = paramsOf({condition, false, false, wrap, direction, start}, data.size());
+    params.query.fieldCondition = true;
+    params.format = csv;
+    return params;
+  };
+  const struct {
+    std::u16string_view condition;
+    std::vector<std::string> counted;
+  } kCounts[] = {
+      // The match spans the line break, so that a find from its end goes on at the next line.
+      {u"msg missing", {"21-22", "28-29"}},
+      {u"msg = \"\"", {"27-28"}},
+  };
+  for (const auto& c : kCounts) {
+    MemorySource source(data);
+    LineFinder count(source, paramsWith(c.condition, SearchDirection::next, 0, false));
+    std::vector<std::string> found;
+    count.prepare();
+    while (count.step(4'096) == FinderState::found && found.size() < 10) {
+      found.push_back(std::to_string(count.matchBegin()) + "-" + std::to_string(count.matchEnd()));
+      count.continueAfterMatch();
+    }
+    EXPECT_EQ(count.state(), FinderState::exhausted) << toUtf8(c.condition);
+    EXPECT_EQ(found, c.counted) << toUtf8(c.condition);
+  }
+  // Find Next from the end of each match, Find Previous from its start.
+  const struct {
+    SearchDirection direction;
+    std::uint64_t start;
+    std::string expected;
+  } kCases[] = {
+      {SearchDirection::next, 0, "found [21,22)"},
+      {SearchDirection::next, 22, "found [28,29)"},
+      {SearchDirection::next, 29, "found [21,22) wrapped"},
+      {SearchDirection::previous, 28, "found [21,22)"},
+      {SearchDirection::previous, 21, "found [28,29) wrapped"},
+      {SearchDirection::previous, 29, "found [28,29)"},
+  };
+  for (const auto& c : kCases) {
+    MemorySource source(data);
+    LineFinder finder(source, paramsWith(u"msg missing", c.direction, c.start, true));
+    EXPECT_EQ(runToEnd(finder), c.expected) << int(c.direction) << " from " << c.start;
+  }
+}
+
+TEST(LineFinderTest, ALineCutIntoPiecesIsTestedOnce) {
+  const std::string data = "short\n" + std::string(100, 'a') + "\nend";
+  MemorySource source(data);
+  LineFinder::Params params = paramsOf({u"z+", true, true, false}, data.size());
+  params.lineLimit = 16;
+  LineFinder finder(source, params);
+  EXPECT_EQ(runToEnd(finder), "exhausted");
+  EXPECT_EQ(finder.linesTested(), 3u);
+  EXPECT_EQ(finder.bytesExamined(), data.size());
 }
 
 TEST(LineFinderTest, FailuresAndCancellationEndTheSearch) {
