@@ -148,7 +148,9 @@ HandlerResult buildExportRequest(const ParsedArgs& args, std::uint8_t /*mode*/) 
 }
 
 HandlerResult buildSearchRequest(const ParsedArgs& args, std::uint8_t mode) {
-  SearchRequest request{{mode, args.positionals()}};
+  SearchRequest request;
+  request.mode = mode;
+  request.positionals = args.positionals();
   request.query = args.positional(0);
   if (request.query.empty()) return Refusal{u"the search text is empty"};
   request.paths.assign(request.positionals.begin() + 1, request.positionals.end());

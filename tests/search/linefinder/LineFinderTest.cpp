@@ -254,6 +254,44 @@ TEST(LineFinderTest, EmptyMatchesAreSteppedPast) {
   }
 }
 
+// A case-sensitive regular expression passes over lines without its literal prefix in their bytes: it
+// finds what a literal search finds, counts every line, and wraps.
+TEST(LineFinderTest, ARegexWithALiteralPrefixFindsWhatTheLiteralFinds) {
+  std::string data;
+  std::vector<std::uint64_t> expected;
+  for (int i = 0; i < 3'000; ++i) {
+    if (i % 97 == 5) {
+      data += "x needle" + std::to_string(i % 10) + " y ";
+      expected.push_back(data.size() - 10);
+    }
+    data += i % 500 == 7 ? std::string(40'000, 'n') : "line " + std::to_string(i);
+    data += i % 3 == 0 ? "\r\n" : "\n";
+  }
+  MemorySource source(data);
+  LineFinder count(source, paramsOf({u"needle[0-9] ", true, true, false}, data.size()));
+  std::vector<std::uint64_t> begins;
+  count.prepare();
+  while (count.step(64 << 10) == FinderState::found) {
+    begins.push_back(count.matchBegin());
+    count.continueAfterMatch();
+  }
+  EXPECT_EQ(count.state(), FinderState::exhausted);
+  EXPECT_EQ(begins, expected);
+  EXPECT_EQ(count.linesTested(), 3'000u);
+  EXPECT_EQ(count.bytesExamined(), data.size());
+
+  const std::uint64_t last = expected.back();
+  MemorySource again(data);
+  LineFinder wrapping(
+      again, paramsOf({u"needle[0-9] ", true, true, true, SearchDirection::next, last + 1}, data.size()));
+  EXPECT_EQ(runToEnd(wrapping),
+            "found [" + std::to_string(expected[0]) + "," + std::to_string(expected[0] + 8) + ") wrapped");
+  MemorySource once(data);
+  LineFinder onlyOne(once,
+                     paramsOf({u"needle[0-9] ", true, true, true, SearchDirection::next, last}, data.size()));
+  EXPECT_EQ(runToEnd(onlyOne), "found [" + std::to_string(last) + "," + std::to_string(last + 8) + ")");
+}
+
 TEST(LineFinderTest, ALineCutIntoPiecesIsTestedOnce) {
   const std::string data = "short\n" + std::string(100, 'a') + "\nend";
   MemorySource source(data);
