@@ -73,14 +73,33 @@ struct ExportRequest {
   bool force = false;
 };
 
-// Requests of rows whose options this build does not interpret yet (search, alerts): the row's mode
-// and what was given, so the runner can name the row.
+// Requests of rows whose options this build does not interpret yet (alerts): the row's mode and what
+// was given, so the runner can name the row.
 struct RowRequest {
   std::uint8_t mode = 0;
   std::vector<std::u16string> positionals;
 };
+// A search of files and folders for a text, as the command line asked for it.
 struct SearchRequest : RowRequest {
-  bool inWindow = false;  // --ui, or --open-files / --current without --no-ui
+  std::u16string query;                 // the first positional, not empty
+  std::vector<std::u16string> paths;    // the other positionals, in order
+  std::vector<std::u16string> files;    // --file
+  std::vector<std::u16string> folders;  // --folder
+  bool openFiles = false;               // every file open in the window
+  bool current = false;                 // the active tab
+  bool recursive = false;
+  bool regex = false;
+  bool caseSensitive = false;
+  bool wholeWord = false;
+  bool structured = false;               // the query is a field condition
+  std::optional<std::uint8_t> encoding;  // absent: detect
+  std::vector<std::u16string> filePatterns;
+  std::vector<std::u16string> excludes;
+  std::optional<std::uint64_t> maxResults;
+  std::uint32_t contextBefore = 0;
+  std::uint32_t contextAfter = 0;
+  std::optional<bool> ui;  // --ui true, --no-ui false
+  bool inWindow = false;   // --ui, or --open-files / --current
 };
 struct AlertsRequest : RowRequest {};
 

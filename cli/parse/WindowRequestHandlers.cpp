@@ -1,4 +1,4 @@
-// The handlers of "folder", "export" and the "monitor" rows.
+// The handlers of "folder", "export", "search" and the "monitor" rows.
 
 #include "cli/parse/Handlers.h"
 #include "cli/parse/OptionValues.h"
@@ -9,6 +9,7 @@ namespace qv::cli {
 namespace {
 
 constexpr std::uint64_t kMaxContextLines = 1000;
+constexpr std::uint64_t kMaxSearchResults = 100'000'000;
 
 // The index of the lower-cased value among `choices`, or a refusal made from `pattern` and the value
 // as given.
@@ -147,9 +148,45 @@ HandlerResult buildExportRequest(const ParsedArgs& args, std::uint8_t /*mode*/) 
 }
 
 HandlerResult buildSearchRequest(const ParsedArgs& args, std::uint8_t mode) {
-  SearchRequest request{{mode, args.positionals()}};
-  request.inWindow =
-      args.has(u"ui") || (!args.has(u"no-ui") && (args.has(u"open-files") || args.has(u"current")));
+  SearchRequest request;
+  request.mode = mode;
+  request.positionals = args.positionals();
+  request.query = args.positional(0);
+  if (request.query.empty()) return Refusal{u"the search text is empty"};
+  request.paths.assign(request.positionals.begin() + 1, request.positionals.end());
+  request.files = args.values(u"file");
+  request.folders = args.values(u"folder");
+  request.openFiles = args.has(u"open-files");
+  request.current = args.has(u"current");
+  request.recursive = args.has(u"recursive");
+  request.regex = args.has(u"regex");
+  request.caseSensitive = args.has(u"case-sensitive");
+  request.wholeWord = args.has(u"whole-word");
+  request.structured = args.has(u"structured");
+  if (request.structured && (request.regex || request.wholeWord))
+    return Refusal{u"--structured cannot be combined with --regex or --whole-word"};
+  if (auto refusal = readInto(request.encoding, encodingOption(args, u"encoding"))) return Refusal{*refusal};
+  request.filePatterns = args.values(u"file-pattern");
+  request.excludes = args.values(u"exclude");
+  if (auto refusal = readInto(request.maxResults, numberOption(args, u"max-results", 1, kMaxSearchResults)))
+    return Refusal{*refusal};
+  std::optional<std::uint64_t> before;
+  if (auto refusal = readInto(before, numberOption(args, u"context-before", 0, kMaxContextLines)))
+    return Refusal{*refusal};
+  std::optional<std::uint64_t> after;
+  if (auto refusal = readInto(after, numberOption(args, u"context-after", 0, kMaxContextLines)))
+    return Refusal{*refusal};
+  request.contextBefore = static_cast<std::uint32_t>(before.value_or(0));
+  request.contextAfter = static_cast<std::uint32_t>(after.value_or(0));
+  if (args.has(u"ui") && args.has(u"no-ui")) return Refusal{u"--ui and --no-ui cannot be combined"};
+  if (args.has(u"ui")) request.ui = true;
+  if (args.has(u"no-ui")) request.ui = false;
+  const bool inWindowScope = request.openFiles || request.current;
+  if (request.paths.empty() && request.files.empty() && request.folders.empty() && !inWindowScope)
+    return Refusal{u"search needs a scope: files or folders, --open-files or --current"};
+  if (inWindowScope && request.ui == false)
+    return Refusal{u"--open-files and --current search inside the running Varnek window (they imply --ui)"};
+  request.inWindow = request.ui.value_or(inWindowScope);
   return Request(std::move(request));
 }
 

@@ -40,7 +40,9 @@ Role chooseRole(const ParsedCommandLine& parsed) {
     return Role::Headless;
   }
   if (std::holds_alternative<ElevatedHelperRequest>(request)) return Role::Helper;
-  if (const auto* search = std::get_if<SearchRequest>(&request); search && search->inWindow)
+  // A search for the window starts it once the row is available; until then it is answered here.
+  if (const auto* search = std::get_if<SearchRequest>(&request);
+      search && search->inWindow && parsed.command && parsed.command->availability == Availability::Available)
     return Role::Window;
   if (!parsed.command) return Role::Headless;
   switch (parsed.command->runs) {

@@ -122,6 +122,14 @@ std::optional<CliError> prepareCommandPaths(ParsedCommandLine& parsed) {
     makePathAbsolute(formats->file);
     makePathAbsolute(formats->folder);
   }
+  if (auto* search = std::get_if<SearchRequest>(&request)) {
+    // A path with wildcards stays a pattern for the search to match.
+    for (std::vector<std::u16string>* list : {&search->paths, &search->files, &search->folders}) {
+      for (std::u16string& path : *list) {
+        if (!hasWildcards(path)) makePathAbsolute(path);
+      }
+    }
+  }
   return std::nullopt;
 }
 

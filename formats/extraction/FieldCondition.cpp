@@ -255,8 +255,11 @@ std::optional<double> parseConditionNumber(std::u16string_view text) {
   if (text.empty() || text.size() > kMaxConditionNumberUnits) return std::nullopt;
   char narrow[kMaxConditionNumberUnits];
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] > 0x7F) return std::nullopt;
-    narrow[i] = static_cast<char>(text[i]);
+    // Decimal forms only: the library would also read "inf", "infinity" and "nan" as numbers.
+    const char16_t c = text[i];
+    if (!isAsciiDigit(c) && c != u'-' && c != u'+' && c != u'.' && c != u'e' && c != u'E')
+      return std::nullopt;
+    narrow[i] = static_cast<char>(c);
   }
   double value = 0;
   auto [end, error] = std::from_chars(narrow, narrow + text.size(), value, std::chars_format::general);

@@ -28,6 +28,7 @@ struct AnalysisSnapshot {
   bool complete = false;  // the session had completed without truncation
   std::uint64_t unreadable = 0;
   std::uint64_t repeats = 0;
+  std::u16string failure;  // why the analysis stopped before its end; empty when it did not fail
 };
 
 }  // namespace qv

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/base/Format.h"
+#include "core/text/Utf.h"
 #include "search/analysis/AnalysisTime.h"
 #include "sources/text/TextEncoding.h"
 
@@ -49,6 +51,33 @@ AnalysisTask::AnalysisTask(AnalysisTaskInputs inputs, Aggregation aggregation)
 }
 
 bool AnalysisTask::slice() {
+  // What escapes a slice (an allocation failure, say) must still end the task, or it would stay running
+  // for ever.
+  try {
+    return runSlice();
+  } catch (const std::exception& error) {
+    return failAfterException(utf8ToUtf16(error.what()));
+  } catch (...) {
+    return failAfterException(u"unknown error");
+  }
+}
+
+bool AnalysisTask::failAfterException(std::u16string_view what) {
+  {
+    std::lock_guard lock(mutex_);
+    snapshot_.failure = format(u"The analysis stopped on an internal error: {}", what);
+    snapshot_.hitsDone = cursor_;
+    snapshot_.unreadable = unreadable_;
+    snapshot_.repeats = repeats_;
+    snapshot_.finished = true;
+  }
+  for (ReadSource& state : sources_) state.close();
+  done_.store(true, std::memory_order_release);
+  if (changed_) changed_();
+  return false;
+}
+
+bool AnalysisTask::runSlice() {
   if (done()) return false;
   if (stop_.load(std::memory_order_relaxed)) return finish(true);
   const std::size_t end = std::min(hits_.size(), cursor_ + kHitsPerSlice);

@@ -70,6 +70,9 @@ class AnalysisTask {
     bool tried = false;
   };
 
+  bool runSlice();
+  // Ends the task as failed with the escaped exception's text; false.
+  bool failAfterException(std::u16string_view what);
   bool isRepeat(std::size_t index) const;
   bool isEvent(std::int32_t source) const;
   // The source ready to be read, or null; sets `readerPending_` when its reader asked to wait.

@@ -110,9 +110,18 @@ void FileScan::firstStep(ScanContext& context) {
   const CompiledPredicate* predicate = context.predicate.get();
   // An empty query matches everywhere; the scan then treats every record as a match instead.
   useMatcher_ = context.matcher != nullptr && !context.query.text.empty();
-  // The find path skips the record assembly that offers matches to an analysis.
-  findPath_ = !stream_ && !context.hasTimeWindow && useMatcher_ && !predicate && !context.analysis;
   recordScope_ = predicate && predicate->recordTextCount > 0;
+  sequential_ = context.prefilterAllowed && scanner_.encoding().kind == EncodingKind::Utf8 &&
+                !(timeIndex_ && context.hasTimeWindow);
+  // A regular expression with a literal prefix takes the sequential path with the prefix as its byte
+  // filter, as the same expression in a predicate does: lines without the prefix are never decoded.
+  std::shared_ptr<const RecordByteFilter> queryFilter;
+  if (sequential_ && useMatcher_ && !predicate && !context.sequenceStep && !context.hasTimeWindow &&
+      !framing_.multiLine)
+    queryFilter = makeQueryByteFilter(context.query);
+  // The find path skips the record assembly that offers matches to an analysis.
+  findPath_ =
+      !stream_ && !context.hasTimeWindow && useMatcher_ && !predicate && !context.analysis && !queryFilter;
   if (findPath_) return;
   plans_ = makeFieldParsePlans(predicate, *format_,
                                context.analysisNeedsFields ? context.analysis.get() : nullptr);
@@ -123,13 +132,13 @@ void FileScan::firstStep(ScanContext& context) {
     indexFrontier_ = look.coveredEnd;
     indexStride_ = look.stride;
   }
-  sequential_ = context.prefilterAllowed && scanner_.encoding().kind == EncodingKind::Utf8 &&
-                !(timeIndex_ && context.hasTimeWindow);
   if (sequential_ && predicate && !context.sequenceStep && !context.hasTimeWindow && !framing_.multiLine &&
       !recordScope_) {
     byteFilter_ = predicate->byteFilter(*format_);
-    if (byteFilter_) lookahead_.emplace(*byteFilter_);
+  } else if (queryFilter) {
+    byteFilter_ = std::move(queryFilter);
   }
+  if (byteFilter_) lookahead_.emplace(*byteFilter_);
   if (predicate && scanner_.encoding().kind == EncodingKind::Utf8)
     startNeedles_.needles = recordStartNeedles(*predicate, *format_);
   if (sequential_ && !startNeedles_.needles.empty()) startLookahead_.emplace(startNeedles_);

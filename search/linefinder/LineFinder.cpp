@@ -57,6 +57,16 @@ FinderState LineFinder::prepare() {
       return state_ = FinderState::failed;
     }
     matcher_ = std::move(*made);
+    // Every match of a case-sensitive regular expression begins with its literal prefix: in UTF-8 the
+    // prefix is sought in the raw bytes, and lines without it are passed over undecoded.
+    if (query.regex && query.matchCase && !query.fieldCondition &&
+        params_.encoding.kind == EncodingKind::Utf8) {
+      const std::u16string prefix = regexLiteralPrefix(query.text);
+      if (!prefix.empty() && isAsciiText(prefix)) {
+        const std::string bytes = toUtf8(prefix);
+        prefix_ = Needle({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, false);
+      }
+    }
   }
   const std::uint64_t dataStart = scanner_.dataStart();
   if (dataStart >= params_.end) return state_ = FinderState::exhausted;
@@ -118,7 +128,7 @@ FinderState LineFinder::skipFailedLine() {
   auto extent = scanner_.lineAt(position_);
   if (!extent) return state_;
   position_ = extent->nextStart > position_ ? extent->nextStart : params_.end;
-  ++linesTested_;
+  if (endsLine(*extent)) ++linesTested_;
   errorText_.clear();
   regexLimitHit_ = false;
   return state_ = FinderState::ready;
@@ -138,7 +148,7 @@ void LineFinder::stepBytesForward(std::uint64_t& budget) {
       return;
     }
     const std::uint64_t windowEnd = std::min(position_ + std::min(budget, kMaxWindowBytes), limit_);
-    const std::optional<std::uint64_t> hit = forwardHit(position_, windowEnd);
+    const std::optional<std::uint64_t> hit = forwardHit(needle_, position_, windowEnd);
     if (state_ != FinderState::ready) return;
     if (hit) {
       matchBegin_ = *hit;
@@ -157,8 +167,9 @@ void LineFinder::stepBytesForward(std::uint64_t& budget) {
 // 1 MiB blocks into it cost more than the search. Each piece reads the needle's length - 1 bytes beyond
 // it, so that an occurrence across two pieces, or across the window's end, is read whole; the bytes held
 // are searched first, so that a search continued after a match does not read them again.
-std::optional<std::uint64_t> LineFinder::forwardHit(std::uint64_t windowStart, std::uint64_t windowEnd) {
-  const std::uint64_t overlap = needle_.size() - 1;
+std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::uint64_t windowStart,
+                                                    std::uint64_t windowEnd) {
+  const std::uint64_t overlap = needle.size() - 1;
   const std::uint64_t piece = std::min(cache_.blockSize(), kForwardReadBytes);
   for (std::uint64_t at = windowStart; at < windowEnd;) {
     const std::uint64_t heldEnd = aheadStart_ + aheadLength_;
@@ -171,7 +182,7 @@ std::optional<std::uint64_t> LineFinder::forwardHit(std::uint64_t windowStart, s
     const std::uint64_t candidatesEnd = std::min(searchable, windowEnd);
     const std::uint64_t bytesEnd = std::min(heldEnd, candidatesEnd + overlap);
     const std::span<const std::uint8_t> bytes(ahead_.get() + (at - aheadStart_), bytesEnd - at);
-    if (auto hit = alignedHit(bytes, at, candidatesEnd, false)) return hit;
+    if (auto hit = alignedHit(needle, bytes, at, candidatesEnd, false)) return hit;
     at = candidatesEnd;
   }
   return std::nullopt;
@@ -215,7 +226,7 @@ void LineFinder::stepBytesBackward(std::uint64_t& budget) {
     if (!readWindow(windowStart, std::min(position_ + needle_.size() - 1, params_.end))) return;
     const std::span<const std::uint8_t> bytes(window_.data() + (windowStart - windowStart_),
                                               window_.size() - (windowStart - windowStart_));
-    if (auto hit = alignedHit(bytes, windowStart, position_, true)) {
+    if (auto hit = alignedHit(needle_, bytes, windowStart, position_, true)) {
       matchBegin_ = *hit;
       matchEnd_ = *hit + needle_.size();
       state_ = FinderState::found;
@@ -249,12 +260,12 @@ bool LineFinder::readWindow(std::uint64_t from, std::uint64_t to) {
 
 // The first (or the last) occurrence in `bytes`, which hold the data from `bytesStart` on, that begins
 // before `windowEnd` on a code-unit boundary.
-std::optional<std::uint64_t> LineFinder::alignedHit(std::span<const std::uint8_t> bytes,
+std::optional<std::uint64_t> LineFinder::alignedHit(const Needle& needle, std::span<const std::uint8_t> bytes,
                                                     std::uint64_t bytesStart, std::uint64_t windowEnd,
                                                     bool last) {
   const std::uint64_t unit = scanner_.unitSize();
   std::optional<std::uint64_t> answer;
-  for (auto hit = needle_.find(bytes, 0); hit; hit = needle_.find(bytes, *hit + 1)) {
+  for (auto hit = needle.find(bytes, 0); hit; hit = needle.find(bytes, *hit + 1)) {
     const std::uint64_t at = bytesStart + *hit;
     if (at >= windowEnd) break;
     if ((at - scanner_.dataStart()) % unit != 0) continue;
@@ -275,15 +286,28 @@ void LineFinder::stepLinesForward(std::uint64_t& budget) {
       if (params_.query.wrap && !wrapped_ && dataStart < params_.start) {
         wrapped_ = true;
         position_ = dataStart;
+        prefixAbsentUntil_ = 0;
         continue;
       }
       state_ = FinderState::exhausted;
       return;
     }
+    if (prefix_) {
+      if (!passLinesWithoutPrefix(budget)) return;
+      if (budget == 0 || position_ >= params_.end || (wrapped_ && position_ >= params_.start)) continue;
+    }
     Line line;
     if (!loadLine(position_, line)) return;
-    const std::size_t from = wrapped_ ? 0 : unitAtByte(line, std::max(params_.start, line.extent.start));
-    auto match = matcher_->find(lineText_, from);
+    // A search continued after a match at the end of this line's text has nothing left in it: an empty
+    // match there would be found again and again.
+    const std::uint64_t searchFrom =
+        wrapped_ ? line.extent.start : std::max(params_.start, line.extent.start);
+    if (searchFrom > line.extent.contentEnd) {
+      charge(line, budget);
+      position_ = line.extent.nextStart > position_ ? line.extent.nextStart : params_.end;
+      continue;
+    }
+    auto match = matcher_->find(lineText_, unitAtByte(line, searchFrom));
     if (!match) {
       failMatcher(match.error());
       return;
@@ -295,6 +319,34 @@ void LineFinder::stepLinesForward(std::uint64_t& budget) {
     charge(line, budget);
     position_ = line.extent.nextStart > position_ ? line.extent.nextStart : params_.end;
   }
+}
+
+// Seeks the prefix from `position` within the budget, then passes over the lines that end before its next
+// occurrence (or before the end of what was sought) as tested lines without a match; false on a failure.
+bool LineFinder::passLinesWithoutPrefix(std::uint64_t& budget) {
+  // A match of the first pass begins before the end, one after wrapping before the start position.
+  const std::uint64_t soughtEnd = wrapped_ ? params_.start : params_.end;
+  if (prefixAbsentUntil_ <= position_ && position_ < soughtEnd) {
+    const std::uint64_t windowEnd = std::min(position_ + std::min(budget, kMaxWindowBytes), soughtEnd);
+    const std::optional<std::uint64_t> hit = forwardHit(*prefix_, position_, windowEnd);
+    if (state_ != FinderState::ready) return false;
+    prefixAbsentUntil_ = hit ? *hit : windowEnd;
+  }
+  while (position_ < prefixAbsentUntil_ && budget > 0) {
+    auto extent = scanner_.lineAt(position_);
+    if (!extent) {
+      fail(extent.error());
+      return false;
+    }
+    // The line that holds the occurrence, or reaches past what was sought, is tested as usual.
+    if (extent->nextStart > prefixAbsentUntil_ || extent->nextStart <= position_) break;
+    const std::uint64_t length = extent->nextStart - extent->start;
+    bytesExamined_ += length;
+    if (endsLine(*extent)) ++linesTested_;
+    budget -= std::min(budget, std::max(length, kMinLineCharge));
+    position_ = extent->nextStart;
+  }
+  return true;
 }
 
 void LineFinder::stepLinesBackward(std::uint64_t& budget) {
@@ -321,7 +373,10 @@ void LineFinder::stepLinesBackward(std::uint64_t& budget) {
       state_ = FinderState::exhausted;
       return;
     }
-    const std::size_t before = wrapped_ ? line.units : unitAtByte(line, params_.start);
+    // A start beyond the line's text (on or after its terminator) lets a match begin at the text's end,
+    // where the only match possible is an empty one.
+    const std::size_t before =
+        wrapped_ || params_.start > line.extent.contentEnd ? line.units + 1 : unitAtByte(line, params_.start);
     auto match = matcher_->findLast(lineText_, before);
     if (!match) {
       failMatcher(match.error());
@@ -377,16 +432,26 @@ std::uint64_t LineFinder::byteOfUnit(const Line& line, std::uint64_t unit) const
   return unit < lineOffsets_.size() ? line.extent.start + lineOffsets_[unit] : line.extent.contentEnd;
 }
 
+// A line longer than the line limit comes in pieces, each but the last without a terminator: the line
+// counts once, with its last piece.
+bool LineFinder::endsLine(const LineExtent& extent) const {
+  return extent.nextStart > extent.contentEnd || extent.nextStart >= params_.end;
+}
+
 void LineFinder::charge(const Line& line, std::uint64_t& budget) {
   const std::uint64_t length = line.extent.nextStart - line.extent.start;
   bytesExamined_ += length;
-  ++linesTested_;
+  if (endsLine(line.extent)) ++linesTested_;
   budget -= std::min(budget, std::max(length, kMinLineCharge));
 }
 
 void LineFinder::foundInLine(const Line& line, const TextMatch& match) {
   matchBegin_ = byteOfUnit(line, match.begin);
   matchEnd_ = byteOfUnit(line, match.end);
+  // An empty match (a field condition met by an empty line, or by an empty value at a line's end) spans
+  // the line break, so that a view marks the line and a search continued from the match's end goes on
+  // at the next line instead of finding the same place again.
+  if (matchEnd_ == matchBegin_ && matchBegin_ == line.extent.contentEnd) matchEnd_ = line.extent.nextStart;
   state_ = FinderState::found;
 }
 

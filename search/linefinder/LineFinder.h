@@ -81,14 +81,17 @@ class LineFinder {
   void stepBytesBackward(std::uint64_t& budget);
   void stepLinesForward(std::uint64_t& budget);
   void stepLinesBackward(std::uint64_t& budget);
-  std::optional<std::uint64_t> forwardHit(std::uint64_t windowStart, std::uint64_t windowEnd);
+  std::optional<std::uint64_t> forwardHit(const Needle& needle, std::uint64_t windowStart,
+                                          std::uint64_t windowEnd);
+  bool passLinesWithoutPrefix(std::uint64_t& budget);
   bool readAhead(std::uint64_t from, std::uint64_t to);
   bool readWindow(std::uint64_t from, std::uint64_t to);
-  std::optional<std::uint64_t> alignedHit(std::span<const std::uint8_t> bytes, std::uint64_t bytesStart,
-                                          std::uint64_t windowEnd, bool last);
+  std::optional<std::uint64_t> alignedHit(const Needle& needle, std::span<const std::uint8_t> bytes,
+                                          std::uint64_t bytesStart, std::uint64_t windowEnd, bool last);
   bool loadLine(std::uint64_t start, Line& line);
   std::size_t unitAtByte(const Line& line, std::uint64_t position) const;
   std::uint64_t byteOfUnit(const Line& line, std::uint64_t unit) const;
+  bool endsLine(const LineExtent& extent) const;
   void charge(const Line& line, std::uint64_t& budget);
   void foundInLine(const Line& line, const TextMatch& match);
   void fail(const Error& error);
@@ -101,6 +104,10 @@ class LineFinder {
   std::unique_ptr<TextMatcher> matcher_;
   Needle needle_;
   bool byteMode_ = false;
+  // Matcher mode forward: the literal prefix every match begins with, sought in the bytes, and where its
+  // next occurrence at or after `position_` lies (or how far it was sought in vain).
+  std::optional<Needle> prefix_;
+  std::uint64_t prefixAbsentUntil_ = 0;
   FinderState state_ = FinderState::ready;
   std::uint64_t matchBegin_ = 0;
   std::uint64_t matchEnd_ = 0;

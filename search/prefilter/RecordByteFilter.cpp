@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/regex/Regex.h"
 #include "core/text/Utf.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "formats/profile/FormatContext.h"
@@ -159,6 +160,19 @@ bool RecordByteFilter::columnsReject(std::span<const std::uint8_t> line) const {
     if (test.numeric ? numberRejects(test, column) : textRejects(test, column)) return true;
   }
   return false;
+}
+
+std::shared_ptr<const RecordByteFilter> makeQueryByteFilter(const SearchQuery& query) {
+  if (!query.regex || !query.matchCase || query.fieldCondition) return nullptr;
+  Node node;
+  node.kind = PredicateKind::regex;
+  node.literal = regexLiteralPrefix(query.text);  // every match begins with it
+  node.literalMatchCase = true;
+  auto prefix = needleOf(node, PredicateKind::regex);
+  if (!prefix) return nullptr;
+  auto filter = std::make_shared<RecordByteFilter>();
+  filter->regexPrefixes.push_back(std::move(*prefix));
+  return filter;
 }
 
 std::shared_ptr<const RecordByteFilter> makeRecordByteFilter(const CompiledPredicate& predicate,

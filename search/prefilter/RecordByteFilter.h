@@ -13,6 +13,7 @@
 
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/extraction/FieldCondition.h"
+#include "search/matchers/SearchQuery.h"
 #include "search/prefilter/Needle.h"
 
 namespace qv {
@@ -55,5 +56,8 @@ bool isDelimitedFormatKind(FormatKind kind);
 // None when the predicate has no root or time conditions, is an any group, or gives no test.
 std::shared_ptr<const RecordByteFilter> makeRecordByteFilter(const CompiledPredicate& predicate,
                                                              const FormatContext& format);
+// The filter of a query typed as a case-sensitive regular expression: its literal prefix, as the same
+// expression in a predicate gives it. None for any other query, or an expression without an ASCII prefix.
+std::shared_ptr<const RecordByteFilter> makeQueryByteFilter(const SearchQuery& query);
 
 }  // namespace qv

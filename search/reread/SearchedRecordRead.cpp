@@ -97,6 +97,12 @@ bool readSearchedRecord(SearchedRecordRead& request) {
   }
 
   if (!request.reopened) {
+    const SourceRecord& record = request.sourceRecord;
+    if (request.accessFilter &&
+        !request.accessFilter->mayRead(record.archivePath.empty() ? record.path : record.archivePath)) {
+      return request.complete(makeError(ErrorKind::AccessDenied,
+                                        "searched record: not readable under the caller's access rules"));
+    }
     bool shareBusy = false;
     auto source = rereadResultRecord(request.sourceRecord, ProbeOptions{}, {}, shareBusy);
     if (!source) {

@@ -14,6 +14,7 @@
 #include "core/base/Result.h"
 #include "formats/probe/SourceProbe.h"
 #include "search/reread/ReopenedSource.h"
+#include "search/scan/FileAccessFilter.h"
 #include "search/scan/SourceRecord.h"
 
 namespace qv {
@@ -58,6 +59,8 @@ class SearchedRecordRead {
   std::uint32_t recordsAfter = 0;
   std::uint64_t textLimit = kMinTextLimit;
   const std::atomic<std::uint8_t>* cancel = nullptr;
+  // With it, a source whose file it refuses is not opened.
+  std::shared_ptr<const FileAccessFilter> accessFilter;
   std::optional<Reopened> reopened;
   std::uint64_t retryAfterMs = 0;
   Result<RecordSlice> outcome;

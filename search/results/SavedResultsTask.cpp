@@ -1,6 +1,8 @@
 #include "search/results/SavedResultsTask.h"
 
+#include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
+#include "core/text/Utf.h"
 
 namespace qv {
 
@@ -40,7 +42,24 @@ bool SavedResultsTask::step() {
                   opening ? u"Opening the saved results was cancelled"
                           : u"Saving the results was cancelled - nothing was written");
   }
-  return opening ? readSavedResults(*this) : writeSavedResults(*this);
+  // What escapes a file step (an allocation failure, say) must still end the task, or it would stay
+  // running for ever.
+  try {
+    return opening ? readSavedResults(*this) : writeSavedResults(*this);
+  } catch (const std::exception& error) {
+    return finishAfterException(utf8ToUtf16(error.what()));
+  } catch (...) {
+    return finishAfterException(u"unknown error");
+  }
+}
+
+bool SavedResultsTask::finishAfterException(std::u16string_view what) {
+  if (opening)
+    return finish(false, false, format(u"Opening the saved results stopped on an internal error: {}", what));
+  // The file was already put in place: the save itself succeeded.
+  if (committed) return finish(true, false, u"Saved the results to " + path);
+  return finish(false, false,
+                format(u"Saving the results stopped on an internal error: {} - nothing was written", what));
 }
 
 bool SavedResultsTask::finish(bool ok, bool cancelled, std::u16string message) {

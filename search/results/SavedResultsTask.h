@@ -83,6 +83,7 @@ class SavedResultsTask {
 
  private:
   void removeTemporary();
+  bool finishAfterException(std::u16string_view what);
 
   mutable std::mutex lock_;
   SavedResultsOutcome outcome_;

@@ -250,7 +250,8 @@ class SearchService {
   void postResultsTask(const std::shared_ptr<ResultsTask>& task, const char* taskName);
   std::uint64_t sessionOfOpenedResults(const ResultsTask& task, ResultsOutcome& outcome);
   void takePinnedSave(const ResultsTask& task, ResultsOutcome& outcome);
-  void notePinnedFailure(std::uint64_t id);
+  // Spaces out the next attempt; how many saves of the session have failed in a row.
+  std::uint32_t notePinnedFailure(std::uint64_t id);
 
   // A pinned session whose save keeps failing is tried again later each time, never at every pump.
   struct PinnedRetry {

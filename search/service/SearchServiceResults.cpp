@@ -271,20 +271,25 @@ void SearchService::takePinnedSave(const ResultsTask& task, ResultsOutcome& outc
       // Unpinned or closed while it was written: the file keeps nothing anyone asked for.
       (void)deleteFileChecked(outcome.path);
     }
-  } else if (session) {
-    notePinnedFailure(id);
+  } else if (session && notePinnedFailure(id) == 1 && !outcome.cancelled) {
+    // The first failure in a row is told once; the saves tried again later say nothing more.
+    outcome.message =
+        format(u"Pinned search #{} could not be kept for the next run - Varnek tries again later: {}", id,
+               outcome.message);
+    return;
   }
-  // The program keeps its own files; a pinned save has nothing to tell the user.
+  // The program keeps its own files; a pinned save that worked has nothing to tell the user.
   outcome.message.clear();
 }
 
-void SearchService::notePinnedFailure(std::uint64_t id) {
+std::uint32_t SearchService::notePinnedFailure(std::uint64_t id) {
   PinnedRetry& retry = pinnedRetries[id];
   const std::uint32_t doublings = std::min<std::uint32_t>(retry.failures, 10);
   const std::int64_t wait =
       retry.failures == 0 ? 0 : std::min(kPinnedRetryFirstNs << (doublings - 1), kPinnedRetryLongestNs);
   ++retry.failures;
   retry.notBeforeNs = steadyNowNs() + wait;
+  return retry.failures;
 }
 
 std::uint64_t SearchService::sessionOfOpenedResults(const ResultsTask& task, ResultsOutcome& outcome) {
@@ -421,7 +426,7 @@ bool SearchService::pinnedSaveSucceeded(std::uint64_t id) const {
 
 std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisRequest& request,
                                            std::u16string* error, SearchRequest::Requester requester) {
-  (void)requester;  // any client may analyze any listed search
+  // Any client may analyze any listed search; what is read again from disk obeys the access rules.
   if (closing) return refuseResultsWork(error, std::u16string(kResultsClosingText));
   const std::shared_ptr<Session> session = findSession(id);
   if (!session)
@@ -460,7 +465,10 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
   // Counting and a histogram need only the stored hits; keys and a number read the lines again.
   if (!aggregation->keyNames().empty() || aggregation->hasNumber()) {
     inputs.sources = refineSourcesOf(*session->storage, workspace);
-    inputs.reopener = std::make_shared<RecordReopener>(session->storage->sources(), ProbeOptions{});
+    inputs.reopener = std::make_shared<RecordReopener>(
+        session->storage->sources(), ProbeOptions{}, nullptr,
+        effectiveAccessFilter(session->request.accessFilter,
+                              requester == SearchRequest::Requester::aiClient));
     inputs.events = std::make_shared<TabEventReader>(
         session->storage->sources(), workspace ? workspace->eventTabs() : std::vector<SearchEventTab>{});
   }
@@ -517,10 +525,11 @@ bool SearchService::pumpAnalyses() {
           u"{} results, {}{}", formatThousands(snapshot.hitsDone),
           countText(snapshot.result.groupCount, u"group", u"groups"),
           snapshot.unreadable != 0 ? format(u" ({} unreadable)", formatThousands(snapshot.unreadable)) : u"");
-      const JobStatus status = snapshot.cancelled         ? JobStatus::Cancelled
+      const JobStatus status = !snapshot.failure.empty()  ? JobStatus::Failed
+                               : snapshot.cancelled       ? JobStatus::Cancelled
                                : snapshot.unreadable != 0 ? JobStatus::Incomplete
                                                           : JobStatus::Completed;
-      jobs->finish(jobEntry, status, message, preciseNow());
+      jobs->finish(jobEntry, status, snapshot.failure.empty() ? message : snapshot.failure, preciseNow());
       continue;
     }
     const double fraction = snapshot.storedHits == 0 ? 1.0

@@ -9,6 +9,7 @@
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/NumberText.h"
+#include "core/text/Utf.h"
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeValue.h"
 #include "search/describe/DescriptionTexts.h"
@@ -53,6 +54,31 @@ void SearchService::SequenceJob::postAgain(std::int64_t delayMs) {
 }
 
 bool SearchService::SequenceJob::slice() {
+  // Scans report ordinary failures as outcomes; what escapes (an allocation failure) must still end the
+  // session, or it would stay running for ever.
+  try {
+    return runSlice();
+  } catch (const std::exception& error) {
+    endAfterException(utf8ToUtf16(error.what()));
+  } catch (...) {
+    endAfterException(u"unknown error");
+  }
+  return false;
+}
+
+void SearchService::SequenceJob::endAfterException(std::u16string_view what) {
+  try {
+    complete(SessionState::failed, format(u"The search stopped on an internal error: {}", what));
+  } catch (...) {
+    std::lock_guard lock(session_->mutex);
+    session_->state = SessionState::failed;
+    session_->finished = preciseNow();
+    session_->changed = true;
+  }
+  ended_ = true;
+}
+
+bool SearchService::SequenceJob::runSlice() {
   if (ended_) return false;
   if (session_->stop->load()) {
     complete(SessionState::cancelled, std::u16string(kSequenceCancelledText));

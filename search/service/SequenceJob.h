@@ -112,6 +112,8 @@ class SearchService::SequenceJob : public std::enable_shared_from_this<SequenceJ
     bool archiveEntry = false;
   };
 
+  bool runSlice();
+  void endAfterException(std::u16string_view what);
   bool scanSlice();
   bool assembleSlice();
   void rereadStep();

@@ -120,8 +120,9 @@ TEST(ChooseRole, FollowsTheRequestThenTheRow) {
       {{"help"}, cli::Role::Headless},
       {{"open", "a.log", "-"}, cli::Role::Headless},
       {{"--internal-elevated-helper", "a", "b"}, cli::Role::Helper},
-      {{"search", "x", "--open-files"}, cli::Role::Window},
-      {{"search", "x", "--open-files", "--no-ui"}, cli::Role::Headless},
+      // The search row is planned: even a search for the window is answered without one.
+      {{"search", "x", "--open-files"}, cli::Role::Headless},
+      {{"search", "x", "a.log", "--no-ui"}, cli::Role::Headless},
       {{"folder", "/logs"}, cli::Role::Window},
       {{"app", "exit"}, cli::Role::RunningInstance},
       {{"favorites", "add", "/x"}, cli::Role::InstanceOrHeadless},

@@ -14,6 +14,7 @@ import tempfile
 import unittest
 
 VARNEK = None
+SEARCH_USAGE = "Run \"varnek help search\" for usage.\n"
 
 
 class VarnekCli(unittest.TestCase):
@@ -75,6 +76,26 @@ class VarnekCli(unittest.TestCase):
             (["--internal-instance-scope", "a b", "version"], 2,
              "Error: --internal-instance-scope expects 1 to 48 of A-Z a-z 0-9 . _ -\n"),
             (["app", "exit"], 10, "Error: Varnek is not running\n"),
+            (["search", ""], 2, "Error: the search text is empty\n" + SEARCH_USAGE),
+            (["search", "ERROR"], 2,
+             "Error: search needs a scope: files or folders, --open-files or --current\n" + SEARCH_USAGE),
+            (["search", "ERROR", "app.log", "--structured", "--regex"], 2,
+             "Error: --structured cannot be combined with --regex or --whole-word\n" + SEARCH_USAGE),
+            (["search", "ERROR", "app.log", "--encoding", "klingon"], 2,
+             "Error: unknown encoding 'klingon' (auto, utf-8, utf-16le, utf-16be, ansi, oem, windows-1250, "
+             "windows-1252)\n" + SEARCH_USAGE),
+            (["search", "ERROR", "app.log", "--max-results", "0"], 2,
+             "Error: --max-results expects a number from 1 to 100000000, got '0'\n" + SEARCH_USAGE),
+            (["search", "ERROR", "app.log", "--context-before", "1001"], 2,
+             "Error: --context-before expects a number from 0 to 1000, got '1001'\n" + SEARCH_USAGE),
+            (["search", "ERROR", "app.log", "--ui", "--no-ui"], 2,
+             "Error: --ui and --no-ui cannot be combined\n" + SEARCH_USAGE),
+            (["search", "ERROR", "--open-files", "--no-ui"], 2,
+             "Error: --open-files and --current search inside the running Varnek window (they imply --ui)\n"
+             + SEARCH_USAGE),
+            (["search", "ERROR", "app.log", "--no-ui"], 9,
+             "Error: 'search' is planned but not available in this version\n"),
+            (["search", "ERROR", "--current"], 9, "Error: 'search' is planned but not available in this version\n"),
             (["@" + os.path.join(self.root, "missing.rsp")], 3, None),
         ]
         for args, expected_code, expected_err in cases:

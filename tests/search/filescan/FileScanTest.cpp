@@ -393,6 +393,15 @@ TEST(FileScanTest, ALineLongerThanTheLimitIsOneLineInPieces) {
       EXPECT_GE(run.stored[0].end, 5 + before + 6) << label;
       EXPECT_EQ(run.stored[0].recordStart, 5u) << label;
     }
+    // The find path's matcher mode (a regular expression without case) counts the line once too.
+    ScanContext context;
+    setQuery(context, u"ne+dle", true, false, QueryWay::simple);
+    auto scan = scanOverBytes(log);
+    const FileScanRun run = runFileScan(*scan, context);
+    EXPECT_EQ(run.outcome, ScanOutcome::done) << before;
+    EXPECT_EQ(run.totals.counters[Counter::linesSearched], 3u) << before;
+    ASSERT_EQ(run.stored.size(), 1u) << before;
+    EXPECT_EQ(run.stored[0].begin, 5 + before) << before;
   }
 }
 

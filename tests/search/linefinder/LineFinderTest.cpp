@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/text/Utf.h"
+#include "formats/profile/FormatContext.h"
 #include "support/MemorySource.h"
 
 namespace qv {
@@ -198,6 +199,108 @@ TEST(LineFinderTest, ContinuingAfterAMatchFindsEachOccurrenceOnce) {
     EXPECT_EQ(finder.state(), FinderState::exhausted);
     EXPECT_EQ(begins, (std::vector<std::uint64_t>{4, 8, 11})) << (regex ? "matcher mode" : "byte mode");
   }
+}
+
+// A field condition met by a blank line, or by an empty value at a line's end, gives an empty match.
+// Each such line is found once, forward and backward, and a count ends.
+TEST(LineFinderTest, EmptyMatchesAreSteppedPast) {
+  // Blank lines at 21 and 28; "warn," at 22 has an empty msg at its end.
+  const std::string data = "level,msg\nerror,disk\n\nwarn,\n\ninfo,ok\n";
+  auto csv = makeSharedFormatContext(makeFormatContext(kFormatCsv, utf8ToUtf16(data), {}));
+  const auto paramsWith = [&](std::u16string_view condition, SearchDirection direction, std::uint64_t start,
+                              bool wrap) {
+    LineFinder::Params params = paramsOf({condition, false, false, wrap, direction, start}, data.size());
+    params.query.fieldCondition = true;
+    params.format = csv;
+    return params;
+  };
+  const struct {
+    std::u16string_view condition;
+    std::vector<std::string> counted;
+  } kCounts[] = {
+      // The match spans the line break, so that a find from its end goes on at the next line.
+      {u"msg missing", {"21-22", "28-29"}},
+      {u"msg = \"\"", {"27-28"}},
+  };
+  for (const auto& c : kCounts) {
+    MemorySource source(data);
+    LineFinder count(source, paramsWith(c.condition, SearchDirection::next, 0, false));
+    std::vector<std::string> found;
+    count.prepare();
+    while (count.step(4'096) == FinderState::found && found.size() < 10) {
+      found.push_back(std::to_string(count.matchBegin()) + "-" + std::to_string(count.matchEnd()));
+      count.continueAfterMatch();
+    }
+    EXPECT_EQ(count.state(), FinderState::exhausted) << toUtf8(c.condition);
+    EXPECT_EQ(found, c.counted) << toUtf8(c.condition);
+  }
+  // Find Next from the end of each match, Find Previous from its start.
+  const struct {
+    SearchDirection direction;
+    std::uint64_t start;
+    std::string expected;
+  } kCases[] = {
+      {SearchDirection::next, 0, "found [21,22)"},
+      {SearchDirection::next, 22, "found [28,29)"},
+      {SearchDirection::next, 29, "found [21,22) wrapped"},
+      {SearchDirection::previous, 28, "found [21,22)"},
+      {SearchDirection::previous, 21, "found [28,29) wrapped"},
+      {SearchDirection::previous, 29, "found [28,29)"},
+  };
+  for (const auto& c : kCases) {
+    MemorySource source(data);
+    LineFinder finder(source, paramsWith(u"msg missing", c.direction, c.start, true));
+    EXPECT_EQ(runToEnd(finder), c.expected) << int(c.direction) << " from " << c.start;
+  }
+}
+
+// A case-sensitive regular expression passes over lines without its literal prefix in their bytes: it
+// finds what a literal search finds, counts every line, and wraps.
+TEST(LineFinderTest, ARegexWithALiteralPrefixFindsWhatTheLiteralFinds) {
+  std::string data;
+  std::vector<std::uint64_t> expected;
+  for (int i = 0; i < 3'000; ++i) {
+    if (i % 97 == 5) {
+      data += "x needle" + std::to_string(i % 10) + " y ";
+      expected.push_back(data.size() - 10);
+    }
+    data += i % 500 == 7 ? std::string(40'000, 'n') : "line " + std::to_string(i);
+    data += i % 3 == 0 ? "\r\n" : "\n";
+  }
+  MemorySource source(data);
+  LineFinder count(source, paramsOf({u"needle[0-9] ", true, true, false}, data.size()));
+  std::vector<std::uint64_t> begins;
+  count.prepare();
+  while (count.step(64 << 10) == FinderState::found) {
+    begins.push_back(count.matchBegin());
+    count.continueAfterMatch();
+  }
+  EXPECT_EQ(count.state(), FinderState::exhausted);
+  EXPECT_EQ(begins, expected);
+  EXPECT_EQ(count.linesTested(), 3'000u);
+  EXPECT_EQ(count.bytesExamined(), data.size());
+
+  const std::uint64_t last = expected.back();
+  MemorySource again(data);
+  LineFinder wrapping(
+      again, paramsOf({u"needle[0-9] ", true, true, true, SearchDirection::next, last + 1}, data.size()));
+  EXPECT_EQ(runToEnd(wrapping),
+            "found [" + std::to_string(expected[0]) + "," + std::to_string(expected[0] + 8) + ") wrapped");
+  MemorySource once(data);
+  LineFinder onlyOne(once,
+                     paramsOf({u"needle[0-9] ", true, true, true, SearchDirection::next, last}, data.size()));
+  EXPECT_EQ(runToEnd(onlyOne), "found [" + std::to_string(last) + "," + std::to_string(last + 8) + ")");
+}
+
+TEST(LineFinderTest, ALineCutIntoPiecesIsTestedOnce) {
+  const std::string data = "short\n" + std::string(100, 'a') + "\nend";
+  MemorySource source(data);
+  LineFinder::Params params = paramsOf({u"z+", true, true, false}, data.size());
+  params.lineLimit = 16;
+  LineFinder finder(source, params);
+  EXPECT_EQ(runToEnd(finder), "exhausted");
+  EXPECT_EQ(finder.linesTested(), 3u);
+  EXPECT_EQ(finder.bytesExamined(), data.size());
 }
 
 TEST(LineFinderTest, FailuresAndCancellationEndTheSearch) {

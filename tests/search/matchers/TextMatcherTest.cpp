@@ -196,5 +196,23 @@ TEST(TextMatcherTest, MatchCaseFieldConditionsRejectLinesWithoutTheValueUnlessTh
   EXPECT_FALSE(plain->find(u"{\"level\":\"error\"}", 0)->found);
 }
 
+TEST(TextMatcherTest, NumberConditionsReadDecimalFormsOnly) {
+  struct Case {
+    std::u16string_view condition;
+    std::u16string_view value;
+    bool found;
+  };
+  const Case kCases[] = {
+      {u"x > 500", u"inf", false},  {u"x > 500", u"+Infinity", false}, {u"x < 500", u"-INF", false},
+      {u"x < 500", u"nan", false},  {u"x <= 500", u"-NaN", false},     {u"x >= 500", u"5e2", true},
+      {u"x > 500", u" 503 ", true}, {u"x < 0", u"-0.5", true},
+  };
+  for (const auto& c : kCases) {
+    auto m = matcher(std::u16string(c.condition), false, false, true);
+    const std::u16string line = u"{\"x\":\"" + std::u16string(c.value) + u"\"}";
+    EXPECT_EQ(m->find(line, 0)->found, c.found) << toUtf8(c.condition) << " on " << toUtf8(line);
+  }
+}
+
 }  // namespace
 }  // namespace qv

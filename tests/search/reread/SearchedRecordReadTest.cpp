@@ -41,6 +41,15 @@ SourceRecord searchedFileRecord(const test::TempFolder& folder, std::string_view
   return record;
 }
 
+class RefusePath final : public FileAccessFilter {
+ public:
+  explicit RefusePath(std::u16string path) : path_(std::move(path)) {}
+  bool mayRead(std::u16string_view path) const override { return path != path_; }
+
+ private:
+  std::u16string path_;
+};
+
 // Runs the request to its end; the number of steps it took.
 int runSearchedRead(SearchedRecordRead& request) {
   int steps = 1;
@@ -97,6 +106,7 @@ TEST(SearchedRecordReadTest, RefusalsNameWhyTheRecordCannotBeRead) {
     std::uint64_t lineStart;
     bool cancelled;
     Error error;
+    bool refusedByRules = false;
   } cases[] = {
       {"rotated away",
        [](const test::TempFolder& f) {
@@ -110,6 +120,9 @@ TEST(SearchedRecordReadTest, RefusalsNameWhyTheRecordCannotBeRead) {
        makeError(ErrorKind::FileChanged, "searched record: beyond the bytes searched")},
       {"cancelled", [](const test::TempFolder&) {}, 0, true,
        makeError(ErrorKind::Cancelled, "searched record")},
+      {"outside the access rules", [](const test::TempFolder&) {}, 0, false,
+       makeError(ErrorKind::AccessDenied, "searched record: not readable under the caller's access rules"),
+       true},
   };
   for (const auto& entry : cases) {
     test::TempFolder folder;
@@ -120,6 +133,7 @@ TEST(SearchedRecordReadTest, RefusalsNameWhyTheRecordCannotBeRead) {
     SearchedRecordRead request(record, &cancel);
     request.lineStart = entry.lineStart;
     request.recordStart = entry.lineStart;
+    if (entry.refusedByRules) request.accessFilter = std::make_shared<RefusePath>(record.path);
     runSearchedRead(request);
     ASSERT_FALSE(request.outcome) << entry.name;
     EXPECT_EQ(request.outcome.error(), entry.error) << entry.name;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,25 @@ TEST(SavedResultsFileTest, RedactorCleansBothTextsOfEveryHit) {
   const std::string bytes = fixture.folder.read("out.vnkresults");
   EXPECT_EQ(bytes.find("stop"), std::string::npos);
   EXPECT_NE(bytes.find("\"p\":\"Service [R]ped\",\"x\":\"[R]ped\""), std::string::npos) << bytes;
+}
+
+class ThrowingRedactor final : public ILineRedactor {
+ public:
+  void redactLine(std::u16string&) override { throw std::runtime_error("rules broke"); }
+  void clearBlock() override {}
+};
+
+TEST(SavedResultsFileTest, AnExceptionInASaveEndsItAsFailedWithItsMessage) {
+  SavedSessionFixture fixture;
+  auto task = makeSavedResultsSave(fixture.snapshot, fixture.folder.wide("out.vnkresults"), u"n", 1);
+  ASSERT_TRUE(task);
+  (*task)->redactor = std::make_shared<ThrowingRedactor>();
+  runSavedTask(**task);
+  EXPECT_TRUE((*task)->done.load());
+  EXPECT_FALSE((*task)->outcome().ok);
+  EXPECT_EQ((*task)->outcome().message,
+            u"Saving the results stopped on an internal error: rules broke - nothing was written");
+  EXPECT_TRUE(filesInSavedFolder(fixture).empty());
 }
 
 TEST(SavedResultsFileTest, SaveRefusalsAndCreateFailure) {

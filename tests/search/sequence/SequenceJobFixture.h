@@ -3,6 +3,7 @@
 // by slice on the test's thread, and the texts of the sequences it stored.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,14 +35,16 @@ struct SequenceRig {
   std::shared_ptr<SearchService::SequenceJob> job;
 
   // Steps that each find one text; `windows` in seconds after the step before (step 1's is ignored).
-  SequenceRig(const std::vector<std::u16string>& stepTexts, const std::vector<std::pair<int, int>>& windows) {
+  SequenceRig(const std::vector<std::u16string>& stepTexts, const std::vector<std::pair<int, int>>& windows,
+              std::function<void()> notifier = nullptr) {
     session->maxStored = SearchService::kMaxStoredHits;
     session->state = SessionState::running;
     std::vector<SequenceAssembler::StepWindow> stepWindows;
     for (const auto& [earliest, latest] : windows)
       stepWindows.push_back({earliest * kTicksPerSecond, latest * kTicksPerSecond});
     job = std::make_shared<SearchService::SequenceJob>(
-        session, nullptr, nullptr, [](std::int64_t local) { return std::optional<std::int64_t>(local); },
+        session, nullptr, std::move(notifier),
+        [](std::int64_t local) { return std::optional<std::int64_t>(local); },
         [](std::int64_t utc) { return std::optional<std::int64_t>(utc); }, std::move(stepWindows));
     for (const std::u16string& text : stepTexts) {
       auto compiled =

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "search/eventscan/EventTabFixture.h"
 #include "search/sequence/SequenceJobFixture.h"
@@ -72,6 +73,21 @@ TEST(SequenceJobTest, TwoAndThreeStepsPairOnlyWithinTheirWindows) {
     EXPECT_EQ(rig.sequences()[1].end, sequenceTicksAt(180));
     EXPECT_EQ(rig.sequences()[1].firstMember, 2u);
   }
+}
+
+TEST(SequenceJobTest, AnEscapingExceptionEndsTheSessionAsFailedWithItsMessage) {
+  bool thrown = false;
+  SequenceRig rig({u"login", u"query"}, {{0, 0}, {0, 60}}, [&thrown] {
+    if (thrown) return;
+    thrown = true;
+    throw std::runtime_error("out of handles");
+  });
+  rig.addFile("app.log", sequenceSessionLog());
+  rig.run(50);
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(rig.state(), SessionState::failed);
+  EXPECT_EQ(rig.status(), "The search stopped on an internal error: out of handles");
+  EXPECT_FALSE(rig.job->slice()) << "an ended job does not run again";
 }
 
 TEST(SequenceJobTest, ACorrelationKeyTiesTheMembersAndNamesTheSequence) {

@@ -442,13 +442,22 @@ TEST(SearchResultsTaskTest, AFailedPinnedSaveIsStartedAgainAtTheNextPump) {
   EXPECT_TRUE(session->pinnedFile.empty());
   ASSERT_EQ(rig.service.finishedResults.size(), 1u);
   EXPECT_FALSE(rig.service.finishedResults[0].ok);
-  EXPECT_TRUE(rig.service.finishedResults[0].message.empty());
+  // The first failure is told, in the outcome and in its job.
+  const std::u16string told = rig.service.finishedResults[0].message;
+  EXPECT_TRUE(told.starts_with(format(
+      u"Pinned search #{} could not be kept for the next run - Varnek tries again later: ", session->id)))
+      << toUtf8(told);
+  const auto& jobs = rig.jobList.jobs();
+  EXPECT_EQ(std::count_if(jobs.begin(), jobs.end(), [&](const Job& job) { return job.outcome == told; }), 1);
   ASSERT_EQ(rig.service.resultsTasks.size(), 1u) << "the next pump starts a new save";
   EXPECT_NE(rig.service.resultsTasks[0]->number, first);
   EXPECT_TRUE(session->pinnedWriteStarted);
-  // A second failure in a row waits before the next attempt.
+  // A second failure in a row is not told again, and waits before the next attempt.
   rig.runOldestTask();
   rig.service.pump();
+  ASSERT_EQ(rig.service.finishedResults.size(), 2u);
+  EXPECT_FALSE(rig.service.finishedResults[1].ok);
+  EXPECT_TRUE(rig.service.finishedResults[1].message.empty());
   rig.service.pump();
   EXPECT_TRUE(rig.service.resultsTasks.empty());
   EXPECT_FALSE(session->pinnedWriteStarted);
@@ -528,6 +537,33 @@ TEST(SearchResultsTaskTest, AnAnalysisOfAFinishedSessionPublishesItsSnapshot) {
   EXPECT_EQ(snapshot->result.buckets.size(), 1u);
   EXPECT_TRUE(snapshot->complete);
   EXPECT_FALSE(rig.service.analysisTaskSnapshot(number + 1));
+}
+
+class RefuseEveryFile final : public FileAccessFilter {
+ public:
+  bool mayRead(std::u16string_view) const override { return false; }
+};
+
+TEST(SearchResultsTaskTest, AnAnalysisReadsAgainOnlyWhatTheAccessRulesAllow) {
+  AnalysisRequest request;
+  AnalysisKey key;
+  key.mapping.input = ExtractionInput::Text;
+  request.groupBy.push_back(key);
+  for (bool refused : {false, true}) {
+    ResultsServiceRig rig;
+    auto session = rig.finishedSession();
+    if (refused) session->request.accessFilter = std::make_shared<RefuseEveryFile>();
+    const std::uint64_t number =
+        rig.service.startAnalysis(session->id, request, nullptr, SearchRequest::Requester::user);
+    ASSERT_NE(number, 0u);
+    std::optional<AnalysisSnapshot> snapshot;
+    ASSERT_TRUE(rig.pumpUntil([&] {
+      snapshot = rig.service.analysisTaskSnapshot(number);
+      return snapshot && snapshot->finished;
+    }));
+    EXPECT_EQ(snapshot->unreadable, refused ? 2u : 0u) << refused;
+    EXPECT_EQ(snapshot->result.rowsSeen, refused ? 0u : 2u) << refused;
+  }
 }
 
 TEST(SearchResultsTaskTest, AnAnalysisIsRefusedWithTheReasonAndSixteenAreHeldAtMost) {
