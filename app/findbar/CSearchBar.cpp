@@ -55,6 +55,8 @@ CSearchBar::CSearchBar(QWidget* parent) : QWidget(parent) {
   query_->lineEdit()->setMaxLength(kMaxQueryChars);
   query_->lineEdit()->installEventFilter(this);
   query_->installEventFilter(this);
+  // The query box takes the dark palette with the theme, as the other input boxes do.
+  ui::currentTheme().registerThemedWindow(query_);
   statusLabel_ = new QLabel(this);
   statusLabel_->setTextFormat(Qt::PlainText);
   statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -136,9 +138,12 @@ void CSearchBar::showStatus() {
   statusLabel_->setText(statusLabel_->fontMetrics().elidedText(full, Qt::ElideRight, statusLabel_->width()));
   statusLabel_->setToolTip(ui::toQString(statusTooltip()));
   const ui::Theme& theme = ui::currentTheme();
-  QPalette palette = statusLabel_->palette();
-  palette.setColor(QPalette::WindowText, statusError_ ? theme.error : theme.textMuted);
-  statusLabel_->setPalette(palette);
+  QPalette status = statusLabel_->palette();
+  status.setColor(QPalette::WindowText, statusError_ ? theme.error : theme.textMuted);
+  statusLabel_->setPalette(status);
+  QPalette label = label_->palette();
+  label.setColor(QPalette::WindowText, theme.text);
+  label_->setPalette(label);
   statusLabel_->update();
 }
 

@@ -592,8 +592,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void showFindBar();
   // F3 and Shift+F3: the bar's query while it is open, else the tab's last one.
   void findAgain(SearchDirection direction);
-  // Opens the bar with the text and finds it forward in the active tab.
-  void findText(const std::u16string& text);
   void runFind(const FindSettings& query, SearchDirection direction);
   // The bar's status line from the tab's find state and match count.
   void findStatusText(std::uint32_t viewId);

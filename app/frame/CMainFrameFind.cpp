@@ -124,19 +124,6 @@ void CMainFrame::findAgain(SearchDirection direction) {
   runFind(query, direction);
 }
 
-void CMainFrame::findText(const std::u16string& text) {
-  const ViewState* view = activeView();
-  if (!findWorksIn(view) || text.empty()) return;
-  FindSettings query = view->findQuery;
-  query.text = text;
-  query.wrap = true;
-  ensureFindBar();
-  searchBar_->open(text, query, settings_.search.history);
-  findBarView_ = view->viewId;
-  placeFindBar();
-  runFind(query, SearchDirection::next);
-}
-
 void CMainFrame::runFind(const FindSettings& query, SearchDirection direction) {
   const ViewState* view = activeView();
   if (!findWorksIn(view)) {
