@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/commands/CommandIds.h"
 #include "app/findbar/CSearchBar.h"
@@ -23,8 +24,8 @@
 #include "app/workspaceview/LogPaneView.h"
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
-#include "sources/descriptor/EventLogSource.h"
 #include "ipc/message/IpcCodec.h"
+#include "sources/descriptor/EventLogSource.h"
 #include "support/OpenFrameFixture.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
@@ -122,6 +123,37 @@ TEST_F(FrameFindTest, CtrlFEnterAndF3StepThroughTheMatchesAndWrap) {
   QTest::keyClick(view, Qt::Key_F3);
   ASSERT_TRUE(test::waitForQtCondition([&] { return active().anchor == 57u; }));
   EXPECT_EQ(frame->settings().search.history, (std::vector<std::u16string>{u"needle"}));
+}
+
+TEST_F(FrameFindTest, AFindStartsOnTheShownPageAndScrollsOnlyToAMatchOffIt) {
+  std::string text;
+  std::vector<std::uint64_t> lineStart;
+  for (int line = 1; line <= 600; ++line) {
+    lineStart.push_back(text.size());
+    text += line == 10 || line == 590 ? "needle here\n" : line == 300 ? "magpie here\n" : "filler line\n";
+  }
+  openLogInFrame("page.log", text);
+  activeTailView()->viewport()->grab();  // a live tab shows its last page
+
+  // The caret at the top of the file is off the page: the find starts on the page.
+  openBarAndType(QStringLiteral("needle"));
+  // The page under the open bar.
+  const std::uint32_t rows = frame->rowsPerPageOf(active().viewId);
+  ASSERT_GT(rows, 3u);
+  ASSERT_LT(rows, 250u);
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"2 / 2"));
+  EXPECT_EQ(active().anchor, lineStart[589]);
+  EXPECT_EQ(active().paused, FollowState::Live) << "a match on the page needs no scrolling";
+
+  box()->clear();
+  QTest::keyClicks(box(), QStringLiteral("magpie"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"(wrapped) 1 / 1"));
+  EXPECT_EQ(active().anchor, lineStart[299]);
+  EXPECT_EQ(active().paused, FollowState::Paused);
+  EXPECT_EQ(active().top, lineStart[299 - rows / 3]) << "a third of a page above the match";
+  EXPECT_EQ(caretField().rfind(u"Ln 300,", 0), 0u) << utf16ToUtf8(caretField());
 }
 
 TEST_F(FrameFindTest, WithoutWrapTheEndIsNoMatch) {
@@ -268,8 +300,9 @@ TEST_F(FrameFindTest, AnEventTabFindsThroughTheSameBar) {
   QTest::keyClick(box(), Qt::Key_Return);
   EXPECT_EQ(active().findState, FindState::Failed);
   EXPECT_TRUE(frame->findBar()->statusIsError());
-  EXPECT_EQ(frame->findBar()->statusText(),
-            u"Field conditions search log records - for events use Filter Events (levels, providers, IDs, XPath)");
+  EXPECT_EQ(
+      frame->findBar()->statusText(),
+      u"Field conditions search log records - for events use Filter Events (levels, providers, IDs, XPath)");
 }
 
 }  // namespace
