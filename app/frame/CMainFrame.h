@@ -581,8 +581,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void setEventFilterDialogRunner(EventFilterDialogRunner run) { eventFilterDialogRunner_ = std::move(run); }
   void editEventFilter(const EventLogSource& source);
 
-  // --- Find bar and find commands (CMainFrameFind.cpp, CMainFrameFindStatus.cpp, CMainFrameFindPlace.cpp)
-  // --- Find, Find Next and Find Previous; false for any other id.
+  // --- Find bar and find commands (CMainFrameFind*.cpp) ---
+  // Find, Find Next and Find Previous; false for any other id.
   bool dispatchFindCommand(std::uint16_t id);
   // Whether the view is a text or event-log tab, the tabs a find works in.
   bool findWorksIn(const ViewState* view) const;
