@@ -95,9 +95,13 @@ void CMainFrame::showFindBar() {
     query = view->findQuery;
     prefill = selectionPrefill(view->viewId);
   }
+  // Find again while the bar is open for the tab keeps what was typed and selects it.
+  const std::uint32_t viewId = view != nullptr ? view->viewId : 0;
+  if (searchBar_ && searchBar_->isOpen() && findBarView_ == viewId && prefill.empty())
+    query = searchBar_->currentQuery();
   ensureFindBar();
   searchBar_->open(prefill, query, settings_.search.history);
-  findBarView_ = view != nullptr ? view->viewId : 0;
+  findBarView_ = viewId;
   placeFindBar();
 }
 

@@ -92,12 +92,16 @@ class FrameFindTest : public test::OpenFrameFixture {
 TEST_F(FrameFindTest, CtrlFEnterAndF3StepThroughTheMatchesAndWrap) {
   openLogInFrame("find.log", kLog);
   openBarAndType(QStringLiteral("needle"));
+  // Ctrl+F again keeps what was typed.
+  QTest::keyClick(box(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(box()->selectedText(), QStringLiteral("needle"));
   QTest::keyClick(box(), Qt::Key_Return);
   ASSERT_TRUE(statusBecomes(u"1 / 3"));
   EXPECT_FALSE(frame->findBar()->statusIsError());
   EXPECT_EQ(active().anchor, 13u);
   EXPECT_EQ(active().caret, 19u);
-  EXPECT_EQ(caretField().rfind(u"Ln 2,", 0), 0u) << utf16ToUtf8(caretField());
+  EXPECT_TRUE(test::waitForQtCondition([&] { return caretField().rfind(u"Ln 2,", 0) == 0; }))
+      << utf16ToUtf8(caretField());
 
   QTest::keyClick(box(), Qt::Key_F3);
   ASSERT_TRUE(statusBecomes(u"2 / 3"));
@@ -153,7 +157,9 @@ TEST_F(FrameFindTest, AFindStartsOnTheShownPageAndScrollsOnlyToAMatchOffIt) {
   EXPECT_EQ(active().anchor, lineStart[299]);
   EXPECT_EQ(active().paused, FollowState::Paused);
   EXPECT_EQ(active().top, lineStart[299 - rows / 3]) << "a third of a page above the match";
-  EXPECT_EQ(caretField().rfind(u"Ln 300,", 0), 0u) << utf16ToUtf8(caretField());
+  // Once the line index has reached it, the status strip names the match's line.
+  EXPECT_TRUE(test::waitForQtCondition([&] { return caretField().rfind(u"Ln 300,", 0) == 0; }))
+      << utf16ToUtf8(caretField());
 }
 
 TEST_F(FrameFindTest, WithoutWrapTheEndIsNoMatch) {
