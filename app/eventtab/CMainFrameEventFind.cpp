@@ -30,7 +30,9 @@ void CMainFrame::OnEventFindStep() {
   eventFindStepPosted_ = false;
   if (!workspace_ || exiting_) return;
   const Workspace::EventFindStepResult result = workspace_->stepEventFinds(std::chrono::steady_clock::now());
+  const ViewState* active = workspace_->activeView();
   for (const std::uint32_t viewId : result.changed) {
+    if (active != nullptr && active->viewId == viewId) findStatusText(viewId);
     const ViewState* view = workspace_->findView(viewId);
     if (view == nullptr || view->findState != FindState::Found || !view->eventMatchHighlight ||
         !view->eventMatch)

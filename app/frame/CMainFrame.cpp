@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "app/archivehost/FrameArchiveHost.h"
+#include "app/findbar/CSearchBar.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/status/CStatusStrip.h"

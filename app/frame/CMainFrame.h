@@ -87,6 +87,8 @@ class FormatCommands;
 class IFormatCommandHost;
 class CInspectorPanel;
 class CLineView;
+class CSearchBar;
+class CTailView;
 class CShellLayout;
 class CStatusStrip;
 class CToolPanel;
@@ -579,6 +581,34 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void setEventFilterDialogRunner(EventFilterDialogRunner run) { eventFilterDialogRunner_ = std::move(run); }
   void editEventFilter(const EventLogSource& source);
 
+  // --- Find bar and find commands (CMainFrameFind*.cpp) ---
+  // Find, Find Next and Find Previous; false for any other id.
+  bool dispatchFindCommand(std::uint16_t id);
+  // Whether the view is a text or event-log tab, the tabs a find works in.
+  bool findWorksIn(const ViewState* view) const;
+  // Creates the bar once and gives it to the active pane.
+  void ensureFindBar();
+  // Find (Ctrl+F): opens the bar with the active tab's last query, or a short selection of it.
+  void showFindBar();
+  // F3 and Shift+F3: the bar's query while it is open, else the tab's last one.
+  void findAgain(SearchDirection direction);
+  void runFind(const FindSettings& query, SearchDirection direction);
+  // The bar's status line from the tab's find state and match count.
+  void findStatusText(std::uint32_t viewId);
+  // WM_APP + 3: a find or count job of the view made progress or ended.
+  void OnDocumentStateChanged(std::uint32_t viewId);
+  // The active tab changed or the panes were laid out again: the bar moves to the active pane and
+  // shows the new tab's query and state.
+  void syncFindBar();
+  // The search text of an open request, once the view is placed (without a position: from the top).
+  void applyOpenSearch(std::uint32_t viewId, const IpcCommand& command, bool positioned);
+  // The rows per page of the tab's tail or event-log view; 40 without either.
+  std::uint32_t rowsPerPageOf(std::uint32_t viewId) const;
+  // The tail view that shows the tab, or null.
+  CTailView* findTailViewOf(std::uint32_t viewId) const;
+  // Null until the first Find.
+  CSearchBar* findBar() const { return searchBar_.get(); }
+
   // Reached by tests and the panes.
   CWorkspaceView* workspaceView() const { return workspaceView_; }
   CStatusStrip* statusStrip() const { return statusStrip_; }
@@ -634,6 +664,13 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   QWidget* createShellLayout(QWidget* parent);
   void onSidePanelCommand(int command);
   void stepInspector();
+  // CMainFrameFind.cpp, CMainFrameFindPlace.cpp
+  void placeFindBar();
+  std::u16string selectionPrefill(std::uint32_t viewId);
+  void runFindIn(std::uint32_t viewId, const FindSettings& query, SearchDirection direction);
+  std::uint64_t findStartOf(std::uint32_t viewId);
+  void revealFoundMatch(std::uint32_t viewId);
+  void showDataStart(std::uint32_t viewId);
 
   // Start context.
   WindowStartRequest* start_;
@@ -798,6 +835,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   GoToDialogRunner goToDialogRunner_;
 
   NumberedTimers timers_;
+
+  // The find bar, owned here whichever pane hosts it; the tab whose query it shows.
+  std::unique_ptr<CSearchBar> searchBar_;
+  std::uint32_t findBarView_ = 0;
 };
 
 }  // namespace qv::app

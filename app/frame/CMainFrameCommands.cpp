@@ -84,6 +84,9 @@ constexpr std::uint32_t kBuiltCommands[] = {
     cmd::kCopyVisibleLines,
     cmd::kFollowPathname,
     cmd::kFollowOriginalFile,
+    cmd::kFind,
+    cmd::kFindNext,
+    cmd::kFindPrevious,
 };
 
 constexpr std::uint8_t kCloseActionOfCommand[] = {2, 1, 0};  // 40348 ask, 40349 tray, 40350 exit
@@ -145,6 +148,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (kMoveTabBesideBand.contains(id))
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
   if (dispatchEventCommand(id)) return;
+  if (dispatchFindCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

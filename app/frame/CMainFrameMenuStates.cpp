@@ -176,6 +176,9 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kGoToBeginning:
         state.enabled = document != nullptr;
         return state;
+      case cmd::kFind:
+      case cmd::kFindNext:
+      case cmd::kFindPrevious:
       case cmd::kGoToEnd:
       case cmd::kSplitRight:
       case cmd::kSplitDown:

@@ -243,7 +243,7 @@ void CMainFrame::openAfterProbe(const IpcCommand& command, const std::u16string&
 }
 
 void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
-  if (!command.offset && !command.line) return;
+  if (!command.offset && !command.line) return applyOpenSearch(viewId, command, false);
   ViewState* view = workspace_->findView(viewId);
   DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
   if (session == nullptr) return;
@@ -255,7 +255,7 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
       request, session->size(), [session](std::uint64_t line) { return session->offsetOfLine(line); });
   if (!plan.position.move) {
     if (!plan.position.status.empty()) setStatus(plan.position.status, plan.position.warning);
-    return;
+    return applyOpenSearch(viewId, command, true);
   }
   // The view stops following so that the line stays where the request put it.
   TailViewState& tail = tailStateOf(viewId);
@@ -270,6 +270,7 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
   tail.revealEnd = std::max(tail.caret, tail.anchor);
   tail.revealRequested = true;
   storeTailState(viewId);
+  applyOpenSearch(viewId, command, true);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(view->documentId);
 }
 

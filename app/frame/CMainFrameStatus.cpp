@@ -160,6 +160,7 @@ void CMainFrame::refreshWorkspaceView() {
   if (workspaceView_ == nullptr || !workspace_) return;
   workspaceView_->setActivePane(workspace_->activePaneId());
   workspaceView_->layoutViews();
+  syncFindBar();
   updateWindowTitle();
   updateStatusStrip();
   scheduleWorkspaceSave();

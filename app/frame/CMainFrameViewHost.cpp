@@ -101,6 +101,7 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
   lastActivatedView_ = viewId;
   if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
   if (!pendingTimePositions_.empty()) onRestoredViewActivated(viewId);
+  syncFindBar();
   updateWindowTitle();
   updateStatusStrip();
   scheduleWorkspaceSave();
@@ -128,6 +129,7 @@ void CMainFrame::onPaneActivated(std::uint32_t paneId) {
   if (notificationsOff()) return;
   if (!workspace_->activatePane(paneId)) return;
   if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
+  syncFindBar();
   updateWindowTitle();
   updateStatusStrip();
 }

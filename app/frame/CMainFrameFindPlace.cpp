@@ -1,0 +1,125 @@
+// Where a find in a text tab starts and how the tab shows what it found: the start is the caret while
+// it is on the visible page, else the page's first line; a match already on the page is not scrolled
+// to, any other is shown a third of a page below the top.
+
+#include <algorithm>
+
+#include "app/frame/CMainFrame.h"
+#include "app/views/navigation/TextNavigator.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "documents/layout/RowLayoutCache.h"
+#include "workspace/jobs/FindPlacement.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+// A navigator over the view's document with caches of its own: the frame measures a page at most.
+struct PageMeasure {
+  RowLayoutCache layouts;
+  RowCountCache counts;
+  TextNavigator navigator;
+
+  PageMeasure(LineScanner& scanner, TailViewState& view) : navigator(scanner, layouts, counts, view) {
+    counts.prepare(scanner, view.wraps() ? view.wrapColumns : 0, view.tabWidth, view.characterWidths());
+  }
+};
+
+// The row the view shows at its top; a view that follows the end shows the last page.
+Result<RowPosition> shownTop(TextNavigator& navigator, const TailViewState& view, std::uint32_t rows) {
+  if (!view.topValid || !view.paused) return navigator.lastPageTop(rows);
+  return RowPosition{view.top, view.wraps() ? view.topRow : 0};
+}
+
+}  // namespace
+
+std::uint64_t CMainFrame::findStartOf(std::uint32_t viewId) {
+  const TailViewTarget target = currentDocument(viewId);
+  if (target.view == nullptr || target.document.scanner == nullptr) return 0;
+  TailViewState& view = *target.view;
+  LineScanner& scanner = *target.document.scanner;
+  const std::uint32_t rows = rowsPerPageOf(viewId);
+  PageMeasure measure(scanner, view);
+  std::optional<VisiblePage> page;
+  if (scanner.dataEnd() > scanner.dataStart()) {
+    const Result<RowPosition> top = shownTop(measure.navigator, view, rows);
+    const Result<RowPosition> last =
+        top ? measure.navigator.moveRows(*top, static_cast<std::int64_t>(rows) - 1) : top;
+    const Result<LineExtent> lastLine =
+        last ? scanner.lineAt(last->lineStart) : Result<LineExtent>(last.error());
+    if (top && lastLine) page = VisiblePage{top->lineStart, lastLine->nextStart};
+  }
+  return findStartOnPage(view.caret, page, view.top, scanner.dataEnd());
+}
+
+void CMainFrame::revealFoundMatch(std::uint32_t viewId) {
+  const ViewState* state = workspace_->findView(viewId);
+  const TailViewTarget target = currentDocument(viewId);
+  if (state == nullptr || !state->findMatch || target.view == nullptr || target.document.scanner == nullptr)
+    return;
+  const FindMatch match = *state->findMatch;
+  TailViewState& view = *target.view;
+  LineScanner& scanner = *target.document.scanner;
+  view.anchor = state->anchor;
+  view.caret = state->caret;
+  view.caretAffinity = false;
+  view.caretAtEnd = false;
+  view.goalColumnKnown = false;
+  view.searchStart = match.start;
+  view.searchEnd = match.end();
+  view.searchShown = true;
+  view.revealStart = match.start;
+  view.revealEnd = match.end();
+  view.revealRequested = true;
+
+  const std::uint32_t rows = rowsPerPageOf(viewId);
+  PageMeasure measure(scanner, view);
+  TextNavigator& navigator = measure.navigator;
+  const Result<std::uint64_t> matchLine = scanner.lineStartOf(std::min(match.start, scanner.dataEnd()));
+  const Result<std::uint32_t> matchRow = navigator.wrappedRowOf(match.start, false);
+  const Result<RowPosition> top = shownTop(navigator, view, rows);
+  if (matchLine && matchRow && top) {
+    const RowPosition at{*matchLine, *matchRow};
+    const Result<RowPosition> lastShown = navigator.moveRows(*top, static_cast<std::int64_t>(rows) - 1);
+    const bool onPage = lastShown && at >= *top && at <= *lastShown;
+    if (!onPage) {
+      const Result<RowPosition> wanted = navigator.moveRows(at, -static_cast<std::int64_t>(rows / 3));
+      const Result<RowPosition> lastPage = navigator.lastPageTop(rows);
+      if (wanted && lastPage) {
+        const RowPosition next = std::min(*wanted, *lastPage);
+        if (!view.paused) {
+          view.paused = true;
+          view.pausedAt = scanner.dataEnd();
+        }
+        view.top = next.lineStart;
+        view.topRow = view.wraps() ? next.row : 0;
+        view.topValid = true;
+      }
+    }
+  }
+  storeTailState(viewId);
+  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(state->documentId);
+}
+
+void CMainFrame::showDataStart(std::uint32_t viewId) {
+  const TailViewTarget target = currentDocument(viewId);
+  if (target.view == nullptr || target.document.scanner == nullptr) return;
+  TailViewState& view = *target.view;
+  LineScanner& scanner = *target.document.scanner;
+  PageMeasure measure(scanner, view);
+  const Result<RowPosition> lastPage = measure.navigator.lastPageTop(rowsPerPageOf(viewId));
+  // A file that fits on one page keeps following its end.
+  const bool fits = lastPage && lastPage->lineStart <= scanner.dataStart() && lastPage->row == 0;
+  if (!fits && !view.paused) {
+    view.paused = true;
+    view.pausedAt = scanner.dataEnd();
+  }
+  view.top = scanner.dataStart();
+  view.topRow = 0;
+  view.topValid = true;
+  view.caret = view.anchor = scanner.dataStart();
+  view.caretAtEnd = false;
+  storeTailState(viewId);
+}
+
+}  // namespace qv::app

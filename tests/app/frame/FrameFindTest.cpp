@@ -1,0 +1,315 @@
+// Find in a real main window: Ctrl+F opens the bar under the tabs, Enter finds the first match and puts
+// the caret on it, F3 and Shift+F3 step on and back around the file, and what cannot be searched for, or
+// is not there, says so in the bar. Huge lines, binary files and a search text given with an open are
+// served through the same road.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandIds.h"
+#include "app/findbar/CSearchBar.h"
+#include "app/findbar/FindBarButton.h"
+#include "app/frame/CMainFrame.h"
+#include "app/status/CStatusStrip.h"
+#include "app/views/eventlog/CEventLogView.h"
+#include "app/views/logview/CTailView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "app/workspaceview/LogPaneView.h"
+#include "core/text/Utf.h"
+#include "eventlog/session/EventLogSession.h"
+#include "ipc/message/IpcCodec.h"
+#include "sources/descriptor/EventLogSource.h"
+#include "support/OpenFrameFixture.h"
+#include "support/OpenedMenuItem.h"
+#include "support/QtWaitFor.h"
+#include "ui/base/QtText.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+// "needle" starts at these offsets; line 2, 4 and 6.
+const std::string kLog =
+    "first line\n"     // 0
+    "a needle here\n"  // 11: needle at 13
+    "nothing\n"        // 25
+    "needle again\n"   // 33: needle at 33
+    "plain\n"          // 46
+    "last needle\n";   // 52: needle at 57
+
+class FrameFindTest : public test::OpenFrameFixture {
+ protected:
+  void SetUp() override {
+    OpenFrameFixture::SetUp();
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  }
+
+  CTailView* activeTailView() {
+    const LogPaneView* pane = frame->workspaceView()->logViewOf(frame->workspace()->activePaneId());
+    return pane == nullptr ? nullptr : pane->tailView();
+  }
+  const ViewState& active() { return *frame->workspace()->activeView(); }
+  QLineEdit* box() { return frame->findBar()->queryBox()->lineEdit(); }
+
+  // Ctrl+F on the focused tab, then the text typed into the bar.
+  void openBarAndType(const QString& text) {
+    CTailView* view = activeTailView();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(frame->findBar(), nullptr);
+    ASSERT_TRUE(frame->findBar()->isOpen());
+    ASSERT_TRUE(frame->findBar()->isVisible());
+    ASSERT_TRUE(box()->hasFocus());
+    QTest::keyClicks(box(), text);
+  }
+
+  // Waits for the bar to read `text`; false (with what it read) when it never does.
+  ::testing::AssertionResult statusBecomes(const std::u16string& text) {
+    if (test::waitForQtCondition([&] { return frame->findBar()->statusText() == text; }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the bar reads '" << utf16ToUtf8(frame->findBar()->statusText())
+                                         << "', not '" << utf16ToUtf8(text) << "'";
+  }
+
+  std::u16string caretField() {
+    frame->updateStatusStrip();
+    for (const StatusField& field : frame->statusStrip()->fields())
+      if (field.text.rfind(u"Ln ", 0) == 0) return field.text;
+    return {};
+  }
+};
+
+TEST_F(FrameFindTest, CtrlFEnterAndF3StepThroughTheMatchesAndWrap) {
+  openLogInFrame("find.log", kLog);
+  openBarAndType(QStringLiteral("needle"));
+  // Ctrl+F again keeps what was typed.
+  QTest::keyClick(box(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(box()->selectedText(), QStringLiteral("needle"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"1 / 3"));
+  EXPECT_FALSE(frame->findBar()->statusIsError());
+  EXPECT_EQ(active().anchor, 13u);
+  EXPECT_EQ(active().caret, 19u);
+  EXPECT_TRUE(test::waitForQtCondition([&] { return caretField().rfind(u"Ln 2,", 0) == 0; }))
+      << utf16ToUtf8(caretField());
+
+  QTest::keyClick(box(), Qt::Key_F3);
+  ASSERT_TRUE(statusBecomes(u"2 / 3"));
+  EXPECT_EQ(active().anchor, 33u);
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"3 / 3"));
+  EXPECT_EQ(active().anchor, 57u);
+  QTest::keyClick(box(), Qt::Key_F3);
+  ASSERT_TRUE(statusBecomes(u"(wrapped) 1 / 3"));
+  EXPECT_EQ(active().anchor, 13u);
+  QTest::keyClick(box(), Qt::Key_F3, Qt::ShiftModifier);
+  ASSERT_TRUE(statusBecomes(u"(wrapped) 3 / 3"));
+  EXPECT_EQ(active().anchor, 57u);
+  QTest::keyClick(box(), Qt::Key_Return, Qt::ShiftModifier);
+  ASSERT_TRUE(statusBecomes(u"2 / 3"));
+  EXPECT_EQ(active().anchor, 33u);
+
+  // Closed, F3 on the tab goes on with the tab's query.
+  QTest::keyClick(box(), Qt::Key_Escape);
+  EXPECT_FALSE(frame->findBar()->isVisible());
+  CTailView* view = activeTailView();
+  EXPECT_TRUE(view->hasFocus());
+  QTest::keyClick(view, Qt::Key_F3);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return active().anchor == 57u; }));
+  EXPECT_EQ(frame->settings().search.history, (std::vector<std::u16string>{u"needle"}));
+}
+
+TEST_F(FrameFindTest, AFindStartsOnTheShownPageAndScrollsOnlyToAMatchOffIt) {
+  std::string text;
+  std::vector<std::uint64_t> lineStart;
+  for (int line = 1; line <= 600; ++line) {
+    lineStart.push_back(text.size());
+    text += line == 10 || line == 590 ? "needle here\n" : line == 300 ? "magpie here\n" : "filler line\n";
+  }
+  openLogInFrame("page.log", text);
+  activeTailView()->viewport()->grab();  // a live tab shows its last page
+
+  // The caret at the top of the file is off the page: the find starts on the page.
+  openBarAndType(QStringLiteral("needle"));
+  // The page under the open bar.
+  const std::uint32_t rows = frame->rowsPerPageOf(active().viewId);
+  ASSERT_GT(rows, 3u);
+  ASSERT_LT(rows, 250u);
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"2 / 2"));
+  EXPECT_EQ(active().anchor, lineStart[589]);
+  EXPECT_EQ(active().paused, FollowState::Live) << "a match on the page needs no scrolling";
+
+  box()->clear();
+  QTest::keyClicks(box(), QStringLiteral("magpie"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"(wrapped) 1 / 1"));
+  EXPECT_EQ(active().anchor, lineStart[299]);
+  EXPECT_EQ(active().paused, FollowState::Paused);
+  EXPECT_EQ(active().top, lineStart[299 - rows / 3]) << "a third of a page above the match";
+  // Once the line index has reached it, the status strip names the match's line.
+  EXPECT_TRUE(test::waitForQtCondition([&] { return caretField().rfind(u"Ln 300,", 0) == 0; }))
+      << utf16ToUtf8(caretField());
+}
+
+TEST_F(FrameFindTest, WithoutWrapTheEndIsNoMatch) {
+  openLogInFrame("nowrap.log", kLog);
+  openBarAndType(QStringLiteral("last"));
+  QTest::mouseClick(frame->findBar()->button(CSearchBar::kWrap), Qt::LeftButton);
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"1 / 1"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"No matches"));
+  EXPECT_TRUE(frame->findBar()->statusIsError());
+}
+
+TEST_F(FrameFindTest, EmptyInvalidAndMissingQueriesSaySoInTheBar) {
+  openLogInFrame("errors.log", kLog);
+  openBarAndType(QString());
+  QTest::keyClick(box(), Qt::Key_Return);
+  EXPECT_EQ(frame->findBar()->statusText(), u"Type something to find");
+  EXPECT_TRUE(frame->findBar()->statusIsError());
+
+  QTest::mouseClick(frame->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::keyClicks(box(), QStringLiteral("(unclosed"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  EXPECT_EQ(active().findState, FindState::Failed);
+  EXPECT_TRUE(frame->findBar()->statusIsError());
+  EXPECT_FALSE(frame->findBar()->statusText().empty());
+  EXPECT_NE(frame->findBar()->statusText(), u"Searching...");
+
+  QTest::mouseClick(frame->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  box()->clear();
+  QTest::keyClicks(box(), QStringLiteral("absent"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"No matches"));
+  EXPECT_TRUE(frame->findBar()->statusIsError());
+  EXPECT_EQ(active().caret, active().anchor) << "nothing is selected";
+}
+
+TEST_F(FrameFindTest, AHugeLineAndABinaryFileEndTheirFind) {
+  std::string huge(10 * 1024 * 1024, 'x');
+  huge += "needle\nafter\n";
+  openLogInFrame("huge.log", huge);
+  openBarAndType(QStringLiteral("needle"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return active().findState != FindState::Searching; },
+                                       std::chrono::seconds(120)));
+  EXPECT_NE(active().findState, FindState::Failed) << utf16ToUtf8(active().findStatus);
+  EXPECT_NE(frame->findBar()->statusText(), u"Searching...");
+
+  std::string binary;
+  for (int i = 0; i < 200'000; ++i) binary.push_back(static_cast<char>((i * 37) & 0xFF));
+  openLogInFrame("blob.bin", binary);
+  CTailView* view = activeTailView();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return active().findState != FindState::Searching; },
+                                       std::chrono::seconds(60)));
+  EXPECT_NE(frame->findBar()->statusText(), u"Searching...");
+}
+
+TEST_F(FrameFindTest, TheFindCommandsAreEnabledOnlyWithATab) {
+  const QMenuBar& bar = *frame->menuBar();
+  for (const std::uint32_t id : {40025u, 40026u, 40027u})
+    EXPECT_FALSE(test::openedMenuItemEnabled(bar, id)) << id;
+  // Without a tab the commands do nothing at all.
+  frame->dispatchCommand(cmd::kFindNext);
+  EXPECT_EQ(frame->findBar(), nullptr);
+  EXPECT_NE(frame->statusText(), u"This command is not available yet.");
+  openLogInFrame("menu.log", kLog);
+  for (const std::uint32_t id : {40025u, 40026u, 40027u})
+    EXPECT_TRUE(test::openedMenuItemEnabled(bar, id)) << id;
+  // F3 with nothing to find yet opens the bar.
+  frame->dispatchCommand(cmd::kFindNext);
+  ASSERT_NE(frame->findBar(), nullptr);
+  EXPECT_TRUE(frame->findBar()->isOpen());
+}
+
+TEST_F(FrameFindTest, AShortSelectionOnOneLineFillsTheBar) {
+  openLogInFrame("prefill.log", kLog);
+  CTailView* tail = activeTailView();
+  tail->setFocus();
+  tail->viewport()->grab();
+  tail->moveCaret(CaretMovement::DocumentStart, false);
+  tail->moveCaret(CaretMovement::LineDown, false);
+  for (int i = 0; i < 2; ++i) tail->moveCaret(CaretMovement::CharRight, false);
+  for (int i = 0; i < 6; ++i) tail->moveCaret(CaretMovement::CharRight, true);
+  QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(ui::fromQString(frame->findBar()->queryBox()->currentText()), u"needle");
+  EXPECT_EQ(box()->selectedText(), QStringLiteral("needle"));
+
+  // A selection over a line break is no find text.
+  QTest::keyClick(box(), Qt::Key_Escape);
+  tail->moveCaret(CaretMovement::LineDown, true);
+  QTest::keyClick(tail, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(ui::fromQString(frame->findBar()->queryBox()->currentText()), u"");
+}
+
+TEST_F(FrameFindTest, ASearchTextGivenWithAnOpenFindsItsFirstMatch) {
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(folder.write("opened.log", kLog)));
+  open.searchText = u"NEEDLE";
+  open.flags = IpcFlag::CaseSensitive;
+  // As another process hands it over: through the wire format.
+  const Result<IpcCommand> received = decodeIpcCommand(encodeIpcCommand(open));
+  ASSERT_TRUE(received);
+  frame->handleIpcCommand(*received);
+  ASSERT_NE(frame->findBar(), nullptr);
+  ASSERT_TRUE(statusBecomes(u"No matches")) << "case-sensitive";
+
+  open.flags = IpcFlag::Regex;
+  open.searchText = u"n[e]+dle a";
+  frame->handleIpcCommand(*decodeIpcCommand(encodeIpcCommand(open)));
+  ASSERT_TRUE(statusBecomes(u"1 / 1"));
+  EXPECT_EQ(active().anchor, 33u);
+  EXPECT_EQ(ui::fromQString(frame->findBar()->queryBox()->currentText()), u"n[e]+dle a");
+}
+
+TEST_F(FrameFindTest, AnEventTabFindsThroughTheSameBar) {
+  IpcCommand open;
+  open.kind = IpcKind::OpenEventLog;
+  EventLogSource source;
+  source.channel = u"Varnek-Synthetic/history=50/rate=0/render-us=0/message-us=0";
+  open.eventSource = eventLogSourceUri(source);
+  frame->openEventLog(open);
+  const std::uint32_t viewId = active().viewId;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const EventLogSession* session = frame->workspace()->findEntry(active().documentId);
+    return session != nullptr && session->rows()->count() == 50 && session->rows()->pendingMessages() == 0;
+  }));
+  CEventLogView* view = frame->workspaceView()->findEventView(viewId);
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_NE(frame->findBar(), nullptr);
+  ASSERT_TRUE(frame->findBar()->isVisible());
+  QTest::keyClicks(box(), QStringLiteral("Synthetic event"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"Found in the message"));
+  EXPECT_EQ(active().findState, FindState::Found);
+
+  // A field condition is for record files: it fails at once and says where events are filtered.
+  QTest::mouseClick(frame->findBar()->button(CSearchBar::kFieldCondition), Qt::LeftButton);
+  QTest::keyClick(box(), Qt::Key_Return);
+  EXPECT_EQ(active().findState, FindState::Failed);
+  EXPECT_TRUE(frame->findBar()->statusIsError());
+  EXPECT_EQ(
+      frame->findBar()->statusText(),
+      u"Field conditions search log records - for events use Filter Events (levels, providers, IDs, XPath)");
+}
+
+}  // namespace
+}  // namespace qv::app
