@@ -115,7 +115,30 @@ void CAdvancedSearchView::OnCreate() {
 
   const int margin = theme.scale(8);
   const int gap = theme.scale(6);
+  preset_ = new QComboBox(this);
+  preset_->setMinimumWidth(theme.scale(110));
+  preset_->setMaximumWidth(theme.scale(320));
+  save_ = new QPushButton(QStringLiteral("Save"), this);
+  save_->setToolTip(QStringLiteral("Save the current search (a new Saved Search when none is loaded)"));
+  save_->setAutoDefault(false);
+  presetMenu_ = new QPushButton(QStringLiteral("▾"), this);
+  presetMenu_->setToolTip(
+      QStringLiteral("Saved search actions: Save As, Revert, Rename, Duplicate, Delete, Import, Export"));
+  presetMenu_->setAutoDefault(false);
+  presetMenu_->setFixedWidth(theme.scale(28));
+  reset_ = new QPushButton(QStringLiteral("Reset"), this);
+  reset_->setToolTip(
+      QStringLiteral("Reset: an empty search in the editor (no saved search is changed or deleted)"));
+  reset_->setAutoDefault(false);
+
   auto* top = new QHBoxLayout;
+  auto* presetLabel = makeFormLabel(u"Preset", this);
+  presetLabel->setFixedWidth(theme.scale(50));
+  top->addWidget(presetLabel);
+  top->addWidget(preset_, 1);
+  top->addWidget(save_);
+  top->addWidget(presetMenu_);
+  top->addWidget(reset_);
   top->addStretch(1);
   top->addWidget(search_);
   top->addWidget(cancel_);
@@ -166,8 +189,13 @@ void CAdvancedSearchView::OnCreate() {
   QObject::connect(time_, &QComboBox::activated, this, [this] { onTimeChosen(); });
   QObject::connect(search_, &QPushButton::clicked, this, [this] { runSearch(); });
   QObject::connect(cancel_, &QPushButton::clicked, this, [this] { cancelSearch(); });
+  QObject::connect(preset_, &QComboBox::activated, this, [this] { onPresetChosen(); });
+  QObject::connect(save_, &QPushButton::clicked, this, [this] { saveCurrent(); });
+  QObject::connect(presetMenu_, &QPushButton::clicked, this, [this] { showPresetMenu(); });
+  QObject::connect(reset_, &QPushButton::clicked, this, [this] { resetSearch(); });
 
   applyTheme();
+  fillSavedSearchCombo();
   updateModeButtons();
   setStateText({}, false);
 }
@@ -220,6 +248,15 @@ SearchForm CAdvancedSearchView::form() const {
   return form;
 }
 
+FormContext CAdvancedSearchView::formContext() const {
+  FormContext context;
+  context.currentSource = hooks.currentSourcePath ? hooks.currentSourcePath() : std::u16string();
+  context.withinSession = withinSession();
+  context.localNow = searchFormNow();
+  context.today = localToday();
+  return context;
+}
+
 std::uint64_t CAdvancedSearchView::withinSession() const {
   if (pinnedSession_ != 0) return pinnedSession_;
   return hooks.shownSession ? hooks.shownSession() : 0;
@@ -253,12 +290,7 @@ void CAdvancedSearchView::focusControl(FormControl control) {
 void CAdvancedSearchView::runSearch() {
   SearchService* searches = service();
   if (searches == nullptr || !created_) return;
-  FormContext context;
-  context.currentSource = hooks.currentSourcePath ? hooks.currentSourcePath() : std::u16string();
-  context.withinSession = withinSession();
-  context.localNow = searchFormNow();
-  context.today = localToday();
-  std::variant<SearchRequest, FormProblem> made = requestOfForm(form(), context);
+  std::variant<SearchRequest, FormProblem> made = requestOfForm(form(), formContext());
   if (const auto* problem = std::get_if<FormProblem>(&made)) {
     checkProblem_ = true;
     setStateText(problem->text, true);
@@ -272,7 +304,13 @@ void CAdvancedSearchView::runSearch() {
     focusControl(FormControl::query);
     return;
   }
-  const SearchService::Started started = searches->startRequest(std::get<SearchRequest>(std::move(made)));
+  SearchRequest request = std::get<SearchRequest>(std::move(made));
+  // A run names the bound saved search only while the editor shows it unchanged.
+  if (const SavedSearch* bound = binding_ ? binding_->bound() : nullptr; bound != nullptr && !dirty()) {
+    request.savedSearchId = bound->id;
+    request.savedSearchVersion = bound->version;
+  }
+  const SearchService::Started started = searches->startRequest(std::move(request));
   if (started.session == 0) {
     setStateText(started.message, true);
     query_->setFocus(Qt::OtherFocusReason);
@@ -364,12 +402,15 @@ void CAdvancedSearchView::checkForm() {
     checkProblem_ = false;
     setStateText({}, false);
   }
+  refreshDirtyMark();
 }
 
 void CAdvancedSearchView::searchFolder(const std::u16string& folder, bool contents, const std::u16string& query,
                                        bool subfolders) {
   if (!created_) return;
   checkProblem_ = false;
+  if (binding_) binding_->unbind();
+  fillSavedSearchCombo();
   scope_->setCurrentIndex(static_cast<int>(contents ? FormScope::folderContents : FormScope::folderNames));
   pinnedSession_ = 0;
   if (!folder.empty()) folder_->setText(ui::toQString(folder));
@@ -386,7 +427,9 @@ void CAdvancedSearchView::searchFolder(const std::u16string& folder, bool conten
 void CAdvancedSearchView::searchWithin(std::uint64_t session) {
   if (!created_) return;
   pinnedSession_ = session;
+  if (binding_) binding_->unbind();
   scope_->setCurrentIndex(static_cast<int>(FormScope::withinResults));
+  fillSavedSearchCombo();
   checkProblem_ = false;
   updateModeButtons();
   setStateText(qv::format(u"Search within the results of #{}: only its results are checked again (and the time "

@@ -10,8 +10,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/advancedsearch/CSavedSearchNameDlg.h"
+#include "app/advancedsearch/PresetBinding.h"
 #include "app/advancedsearch/SearchForm.h"
 #include "ui/toolview/IToolView.h"
 
@@ -24,6 +30,7 @@ class QTimer;
 class QToolButton;
 
 namespace qv {
+class SavedSearchStore;
 class SearchService;
 class Workspace;
 }  // namespace qv
@@ -41,12 +48,24 @@ struct AdvancedSearchHooks {
   std::function<std::u16string()> currentFolder;
   // Activates Search Results and shows the session there.
   std::function<void(std::uint64_t session)> showSession;
+  // The window's saved searches; none (or null) in safe mode.
+  std::function<SavedSearchStore*()> savedSearches;
+};
+
+// A question the view asks before the editor's search is replaced; the answer is a button's id.
+struct PresetQuestion {
+  std::u16string title;
+  std::u16string heading;
+  std::u16string body;
+  std::vector<std::pair<int, std::u16string>> buttons;  // the first is the default
 };
 
 class CAdvancedSearchView : public IToolView, public QWidget {
  public:
   static constexpr int kCheckDelayMs = 350;
   static constexpr std::int32_t kActionShowResults = 1;
+  static constexpr int kAnswerSave = 100;
+  static constexpr int kAnswerDiscard = 101;
 
   CAdvancedSearchView();
   ~CAdvancedSearchView() override;
@@ -64,7 +83,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   void runHeaderAction(std::int32_t id) override;
   void applyTheme() override;
   void focus() override;
-  void setActive(bool) override {}
+  // Becoming active refills the Preset list: another window may have changed the saved searches.
+  void setActive(bool active) override;
 
   // Search button and Enter.
   void runSearch();
@@ -83,6 +103,36 @@ class CAdvancedSearchView : public IToolView, public QWidget {
 
   // The form as the controls hold it now.
   SearchForm form() const;
+
+  // Saved searches in the editor (CAdvancedSearchPresets.cpp).
+  // Tests answer the questions and the name dialog in place of the windows.
+  std::function<int(const PresetQuestion&)> askQuestion;
+  std::function<std::optional<SavedSearchName>(const std::u16string& title, const std::u16string& name,
+                                               const std::u16string& description)>
+      askName;
+  void fillSavedSearchCombo();
+  void refreshDirtyMark();
+  bool confirmUnsavedChanges(const std::u16string& reason);
+  bool loadSavedSearch(const std::u16string& id);
+  bool saveCurrent();
+  bool saveAs();
+  void revertToSaved();
+  void deleteSavedSearch();
+  void resetSearch();
+  void onPresetChosen();
+  // The definition the editor shows now; none for a file-name search or a form with a problem.
+  std::optional<SearchDefinition> currentDefinition() const;
+  // Puts a request into the form; false when the form cannot show it.
+  bool loadForm(const SearchRequest& request);
+  // Shows the definition when the simple form can show it exactly; false otherwise.
+  bool loadDefinition(const SearchDefinition& definition);
+  void resetForm();
+  bool dirty() const;
+  const PresetBinding* binding() const { return binding_.get(); }
+  QComboBox* presetList() const { return preset_; }
+  QPushButton* saveButton() const { return save_; }
+  QPushButton* presetMenuButton() const { return presetMenu_; }
+  QPushButton* resetButton() const { return reset_; }
 
   // Controls and state read by tests.
   QLineEdit* queryBox() const { return query_; }
@@ -114,6 +164,12 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   void onTimeChosen();
   void focusControl(FormControl control);
   std::uint64_t withinSession() const;
+  FormContext formContext() const;
+  PresetBinding* ensureBinding();
+  int ask(const PresetQuestion& question);
+  std::optional<SavedSearchName> askForName(const std::u16string& title, const std::u16string& name,
+                                            const std::u16string& description);
+  void showPresetMenu();
 
   bool created_ = false;
   std::uint64_t lastSession_ = 0;
@@ -139,6 +195,13 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   QLabel* state_ = nullptr;
   QLabel* intro_ = nullptr;
   QTimer* checkTimer_ = nullptr;
+  QComboBox* preset_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QPushButton* presetMenu_ = nullptr;
+  QPushButton* reset_ = nullptr;
+  std::unique_ptr<PresetBinding> binding_;
+  std::vector<std::u16string> presetIds_;  // parallel to the Preset list; empty for "Unsaved search"
+  bool fillingPresets_ = false;
 };
 
 }  // namespace qv::app

@@ -99,11 +99,17 @@ std::optional<std::u16string> checkFormQuery(const SearchForm& form) {
   return message.empty() ? std::u16string(u"Invalid search") : message;
 }
 
+std::u16string formTimeText(std::int64_t localTicks) {
+  const TimeParts parts = splitTicks(localTicks);
+  std::u16string text = qv::format(u"{:04}-{:02}-{:02} {:02}:{:02}", parts.date.year, parts.date.month,
+                                   parts.date.day, parts.hour, parts.minute);
+  if (parts.second != 0 || parts.millisecond != 0) text += qv::format(u":{:02}", parts.second);
+  if (parts.millisecond != 0) text += qv::format(u".{:03}", parts.millisecond);
+  return text;
+}
+
 std::u16string defaultBetweenFrom(std::int64_t localNow) {
-  const std::int64_t minute = localNow - localNow % kTicksPerMinute - 60 * kTicksPerMinute;
-  const TimeParts parts = splitTicks(minute);
-  return qv::format(u"{:04}-{:02}-{:02} {:02}:{:02}", parts.date.year, parts.date.month, parts.date.day, parts.hour,
-                 parts.minute);
+  return formTimeText(localNow - localNow % kTicksPerMinute - 60 * kTicksPerMinute);
 }
 
 }  // namespace qv::app

@@ -57,6 +57,7 @@ void CMainFrame::addSearchViews() {
     return document != nullptr ? parentPath(document->path()) : std::u16string();
   };
   ask.showSession = [this](std::uint64_t session) { showSearchSession(session); };
+  ask.savedSearches = [this] { return savedSearches(); };
   toolPanel_->addView(std::move(advanced));
 
   auto results = std::make_unique<CSearchResultsView>();
