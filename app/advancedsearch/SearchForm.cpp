@@ -3,6 +3,7 @@
 #include "core/base/Format.h"
 #include "core/time/TimeValue.h"
 #include "search/drafts/DraftTime.h"
+#include "search/launch/RequestDefinition.h"
 #include "search/matchers/TextMatcher.h"
 
 namespace qv::app {
@@ -88,6 +89,12 @@ std::variant<SearchRequest, FormProblem> requestOfForm(const SearchForm& form, c
       request.to = to.ticks;
       break;
     }
+  }
+  if (form.scope == FormScope::folderContents) {
+    // The folder's archives are searched where they lie, as its compressed logs are.
+    SearchDefinition definition = definitionOfRequest(request);
+    for (SearchSource& source : definition.sources) source.archives = true;
+    request.definition = std::move(definition);
   }
   return request;
 }

@@ -54,6 +54,7 @@ struct FormProblem {
 inline constexpr std::int64_t kTicksPerMinute = 600'000'000;
 inline constexpr std::int64_t kTicksPerDay = 864'000'000'000;
 
+// A folder-contents search carries its definition, whose folder source also reads the archives in it.
 std::variant<SearchRequest, FormProblem> requestOfForm(const SearchForm& form, const FormContext& context);
 
 // The check while typing: the matcher's complaint about a regular expression or field condition;

@@ -12,8 +12,12 @@ std::u16string countedThings(std::uint64_t count, std::u16string_view one, std::
 }
 
 bool scopeCountsFiles(const SearchRequest& request) {
-  return !request.definition && (request.scope == SearchRequest::Scope::folderFiles ||
-                                 request.scope == SearchRequest::Scope::folderNames);
+  if (request.definition) {
+    for (const SearchSource& source : request.definition->sources)
+      if (source.kind == SourceKind::folder) return true;
+    return false;
+  }
+  return request.scope == SearchRequest::Scope::folderFiles || request.scope == SearchRequest::Scope::folderNames;
 }
 
 }  // namespace

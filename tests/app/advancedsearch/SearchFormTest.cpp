@@ -54,6 +54,23 @@ TEST(SearchFormTest, AFileNameSearchIsPlainTextInAnyCaseWithoutATimeRange) {
   EXPECT_FALSE(request.hasTimeRange());
 }
 
+TEST(SearchFormTest, AFolderContentsSearchReadsTheArchivesInTheFolderToo) {
+  SearchForm form;
+  form.query = u"needle";
+  form.scope = FormScope::folderContents;
+  form.folder = u"/data/logs";
+  form.time = FormTime::lastHour;
+  const auto made = requestOfForm(form, formContextAt(kFormNow));
+  ASSERT_TRUE(std::holds_alternative<SearchRequest>(made));
+  const SearchRequest& request = std::get<SearchRequest>(made);
+  ASSERT_TRUE(request.definition);
+  ASSERT_EQ(request.definition->sources.size(), 1u);
+  EXPECT_EQ(request.definition->sources[0].kind, SourceKind::folder);
+  EXPECT_EQ(request.definition->sources[0].path, u"/data/logs");
+  EXPECT_TRUE(request.definition->sources[0].archives);
+  EXPECT_TRUE(request.definition->sources[0].compressed);
+}
+
 TEST(SearchFormTest, ScopesAndModesGoIntoTheRequest) {
   FormContext context = formContextAt(kFormNow);
   context.currentSource = u"/logs/app.log";

@@ -20,6 +20,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
+#include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "search/service/SearchService.h"
@@ -90,21 +91,24 @@ class FrameSearchTest : public ::testing::Test {
     return found && !found->isRunning();
   }
 
-  // Waits for the session to end and for the view to have loaded its rows.
+  // Waits for the session to end, for the window to have told its outcome and for the view to have
+  // loaded its rows.
   void waitForResults(std::uint64_t session) {
     CSearchResultsView* results = frame->searchResultsView();
+    const std::u16string told = qv::format(u"Search #{} ", session);
     ASSERT_TRUE(test::waitForQtCondition([&] {
       const auto summary = searches().summaryText(session);
-      return ended(session) && summary && results->shownSession() == session &&
-             results->loadedCount() == summary->stored && !results->loading();
-    }));
+      return ended(session) && summary && frame->statusText().starts_with(told) &&
+             results->shownSession() == session && results->loadedCount() == summary->stored &&
+             !results->loading();
+    })) << toUtf8(frame->statusText());
   }
 
   int rowOf(const std::u16string& sourceName) {
     CSearchResultsView* results = frame->searchResultsView();
     const ResultsModel& model = results->model();
     for (int row = 0; row < model.rowCount(); ++row)
-      if (model.data(model.index(row, 0), Qt::DisplayRole).toString() == QString::fromStdU16String(sourceName))
+      if (model.data(model.index(row, 0), Qt::DisplayRole).toString().contains(QString::fromStdU16String(sourceName)))
         return row;
     return -1;
   }
@@ -179,10 +183,12 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
     if (row != plain && row != zipped) gzipped = row;
   ASSERT_GE(gzipped, 0);
   const QRect gzipCell = table->visualRect(results->model().index(gzipped, 3));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, gzipCell.center());
   QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, gzipCell.center());
   const std::u16string gzip = utf8ToUtf16(logs + "/old.log.gz");
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->activeDocument() != nullptr && frame->activeDocument()->path() == gzip;
+    const DocumentSession* opened = frame->workspace()->sessionByPath(gzip);
+    return opened != nullptr && frame->activeDocument() == opened;
   })) << toUtf8(frame->statusText());
   EXPECT_EQ(frame->activeView()->caret, 2u);
 }
@@ -247,7 +253,8 @@ TEST_F(FrameSearchTest, AFolderSearchWithoutAQueryIsRefusedWithTheReason) {
   searchFolder(*view, "", logs);
   EXPECT_EQ(view->lastSession(), 0u);
   EXPECT_TRUE(view->stateIsError());
-  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Type something to find, or set a time range"));
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Add a condition - text, a field condition or a time range"))
+      << view->stateLabel()->text().toStdString();
   EXPECT_EQ(focused(), view->queryBox());
 }
 
@@ -260,7 +267,9 @@ TEST_F(FrameSearchTest, AFolderThatIsGoneEndsTheSearchAsIncompleteInTheErrorColo
   waitForResults(session);
   const auto summary = searches().summaryText(session);
   ASSERT_TRUE(summary);
-  EXPECT_TRUE(summary->state == SessionState::incomplete || summary->state == SessionState::failed);
+  EXPECT_EQ(summary->state, SessionState::incomplete);
+  EXPECT_NE(view->stateLabel()->text().indexOf(QStringLiteral("folder not found")), -1)
+      << view->stateLabel()->text().toStdString();
   EXPECT_TRUE(view->stateIsError());
   EXPECT_TRUE(frame->searchResultsView()->statusIsError());
   EXPECT_TRUE(frame->statusIsProblem());
