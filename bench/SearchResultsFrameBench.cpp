@@ -78,7 +78,8 @@ class ResultsBenchWindow {
       hit.lineStart = hit.begin;
       hit.exact = true;
       hit.time = {qv::TimeKind::local, 639'000'000'000'000'000LL + static_cast<std::int64_t>(i) * 10'000};
-      hit.textId = session->storage->addText(qv::format(u"2026-10-06 request {} failed: needle in the haystack", i));
+      hit.textId =
+          session->storage->addText(qv::format(u"2026-10-06 request {} failed: needle in the haystack", i));
       session->hits.push_back(hit);
     }
     session->state = qv::SessionState::completed;

@@ -153,9 +153,10 @@ bool CAdvancedSearchView::loadSavedSearch(const std::u16string& id) {
   if (stored == nullptr) return false;
   const SavedSearch copy = *stored;
   if (!loadDefinition(copy.definition)) {
-    setStateText(quotedName(u"Not loaded: “", copy.name,
-                            u"” has several sources, conditions or a sequence - the simple form cannot show it."),
-                 true);
+    setStateText(
+        quotedName(u"Not loaded: “", copy.name,
+                   u"” has several sources, conditions or a sequence - the simple form cannot show it."),
+        true);
     fillSavedSearchCombo();
     return false;
   }
@@ -174,7 +175,8 @@ bool CAdvancedSearchView::saveCurrent() {
   if (binding->bound() == nullptr) return saveAs();
   const std::optional<SearchDefinition> definition = currentDefinition();
   if (!definition) {
-    setStateText(u"The search is not complete - fix it before saving (the problem is shown below the fields).", true);
+    setStateText(
+        u"The search is not complete - fix it before saving (the problem is shown below the fields).", true);
     checkTimer_->start(1);
     return false;
   }
@@ -252,7 +254,8 @@ void CAdvancedSearchView::deleteSavedSearch() {
   question.title = u"Delete Saved Search";
   question.heading = quotedName(u"Delete the saved search “", name, u"”?");
   question.body =
-      u"Its file is deleted. Searches already run from it and alerts made from it keep their own copy. The search "
+      u"Its file is deleted. Searches already run from it and alerts made from it keep their own copy. The "
+      u"search "
       u"in the editor stays, as an unsaved search.";
   question.buttons = {{kAnswerSave, u"&Delete"}};
   if (ask(question) != kAnswerSave) return;
@@ -303,7 +306,8 @@ void CAdvancedSearchView::resetForm() {
 }
 
 void CAdvancedSearchView::resetSearch() {
-  if (binding_ && binding_->bound() != nullptr && !confirmUnsavedChanges(u"Reset empties the editor.")) return;
+  if (binding_ && binding_->bound() != nullptr && !confirmUnsavedChanges(u"Reset empties the editor."))
+    return;
   if (binding_) binding_->unbind();
   resetForm();
   checkProblem_ = false;
@@ -323,7 +327,8 @@ void CAdvancedSearchView::onPresetChosen() {
   if (id.empty()) {
     if (binding_) binding_->unbind();
     fillSavedSearchCombo();
-    setStateText(u"The search in the editor is not tied to a saved search any more (nothing was changed).", false);
+    setStateText(u"The search in the editor is not tied to a saved search any more (nothing was changed).",
+                 false);
     return;
   }
   const std::u16string name = ui::fromQString(preset_->itemText(row));
@@ -364,8 +369,10 @@ bool CAdvancedSearchView::loadForm(const SearchRequest& request) {
       break;
     case SearchRequest::Scope::oneSource: {
       const std::u16string current = hooks.currentSourcePath ? hooks.currentSourcePath() : std::u16string();
-      if (current.empty() || current != request.source) shown = false;
-      else scope_->setCurrentIndex(static_cast<int>(FormScope::currentSource));
+      if (current.empty() || current != request.source)
+        shown = false;
+      else
+        scope_->setCurrentIndex(static_cast<int>(FormScope::currentSource));
       break;
     }
     case SearchRequest::Scope::withinSession:

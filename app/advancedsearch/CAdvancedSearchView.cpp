@@ -41,8 +41,10 @@ CAdvancedSearchView::CAdvancedSearchView() = default;
 CAdvancedSearchView::~CAdvancedSearchView() = default;
 
 std::u16string CAdvancedSearchView::description() const {
-  return u"Ask one question over several files, folders, archives or event logs: text, regular expressions, field "
-         u"conditions, a time range, a sequence in time. The results go to Search Results; Save keeps the question "
+  return u"Ask one question over several files, folders, archives or event logs: text, regular expressions, "
+         u"field "
+         u"conditions, a time range, a sequence in time. The results go to Search Results; Save keeps the "
+         u"question "
          u"as a Saved Search.";
 }
 
@@ -75,7 +77,8 @@ void CAdvancedSearchView::OnCreate() {
   matchCase_->setCheckable(true);
   matchCase_->setToolTip(QStringLiteral("Match case"));
   search_ = new QPushButton(QStringLiteral("Search"), this);
-  search_->setToolTip(QStringLiteral("Search (Enter) - a new search session; the results appear in Search Results"));
+  search_->setToolTip(
+      QStringLiteral("Search (Enter) - a new search session; the results appear in Search Results"));
   search_->setAutoDefault(false);
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancel_->setToolTip(QStringLiteral("Cancel the running search (Esc) - the results found so far stay"));
@@ -107,10 +110,11 @@ void CAdvancedSearchView::OnCreate() {
   state_ = new QLabel(this);
   state_->setTextFormat(Qt::PlainText);
   state_->setWordWrap(true);
-  intro_ = makeFormLabel(u"Quick Search (Ctrl+F) finds text in one source. Advanced Search runs an investigation: several "
-                     u"sources, a time range [From, To) in local time, a field condition. Every search is kept in "
-                     u"Search Results - run it again or search within it.",
-                     this);
+  intro_ = makeFormLabel(
+      u"Quick Search (Ctrl+F) finds text in one source. Advanced Search runs an investigation: several "
+      u"sources, a time range [From, To) in local time, a field condition. Every search is kept in "
+      u"Search Results - run it again or search within it.",
+      this);
   intro_->setWordWrap(true);
 
   const int margin = theme.scale(8);
@@ -405,8 +409,8 @@ void CAdvancedSearchView::checkForm() {
   refreshDirtyMark();
 }
 
-void CAdvancedSearchView::searchFolder(const std::u16string& folder, bool contents, const std::u16string& query,
-                                       bool subfolders) {
+void CAdvancedSearchView::searchFolder(const std::u16string& folder, bool contents,
+                                       const std::u16string& query, bool subfolders) {
   if (!created_) return;
   checkProblem_ = false;
   if (binding_) binding_->unbind();
@@ -432,10 +436,11 @@ void CAdvancedSearchView::searchWithin(std::uint64_t session) {
   fillSavedSearchCombo();
   checkProblem_ = false;
   updateModeButtons();
-  setStateText(qv::format(u"Search within the results of #{}: only its results are checked again (and the time "
-                          u"range, if set).",
-                          session),
-               false);
+  setStateText(
+      qv::format(u"Search within the results of #{}: only its results are checked again (and the time "
+                 u"range, if set).",
+                 session),
+      false);
   focus();
 }
 

@@ -97,7 +97,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   void updateModeButtons();
   // The folder search of other parts of the window: a folder scope, and with a query text the search
   // runs at once.
-  void searchFolder(const std::u16string& folder, bool contents, const std::u16string& query, bool subfolders);
+  void searchFolder(const std::u16string& folder, bool contents, const std::u16string& query,
+                    bool subfolders);
   // The session's results become the scope.
   void searchWithin(std::uint64_t session);
 

@@ -12,8 +12,8 @@
 
 namespace qv::app {
 
-CSavedSearchNameDlg::CSavedSearchNameDlg(QWidget* owner, const std::u16string& title, const std::u16string& name,
-                                         const std::u16string& description)
+CSavedSearchNameDlg::CSavedSearchNameDlg(QWidget* owner, const std::u16string& title,
+                                         const std::u16string& name, const std::u16string& description)
     : QDialog(owner) {
   setWindowTitle(ui::toQString(title));
   auto* layout = new QVBoxLayout(this);
@@ -58,7 +58,8 @@ void CSavedSearchNameDlg::accept() {
 }
 
 std::optional<SavedSearchName> askSavedSearchName(QWidget* owner, const std::u16string& title,
-                                                  const std::u16string& name, const std::u16string& description) {
+                                                  const std::u16string& name,
+                                                  const std::u16string& description) {
   CSavedSearchNameDlg dialog(owner, title, name, description);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.chosen();

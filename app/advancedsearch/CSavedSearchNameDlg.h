@@ -43,6 +43,7 @@ class CSavedSearchNameDlg : public QDialog {
 
 // Runs the dialog modally; nothing when it was cancelled.
 std::optional<SavedSearchName> askSavedSearchName(QWidget* owner, const std::u16string& title,
-                                                  const std::u16string& name, const std::u16string& description);
+                                                  const std::u16string& name,
+                                                  const std::u16string& description);
 
 }  // namespace qv::app

@@ -45,14 +45,17 @@ Result<SavedSearch> PresetBinding::saveChanges(const SearchDefinition& definitio
   const SavedSearch* stored = store_.findById(id_);
   if (stored == nullptr) {
     if (message != nullptr)
-      *message = u"This saved search was deleted meanwhile (in another window?) - Save As keeps your search under a name";
+      *message =
+          u"This saved search was deleted meanwhile (in another window?) - Save As keeps your search under a "
+          u"name";
     return presetError(ErrorKind::NotFound, "presets: deleted meanwhile");
   }
   if (baseline_ && !(stored->definition == *baseline_)) {
     if (message != nullptr)
-      *message = qv::format(u"“{}” was changed in another window since you loaded it (now version {}). Revert shows "
-                            u"that version; Save As keeps yours under another name.",
-                            stored->name, stored->version);
+      *message = qv::format(
+          u"“{}” was changed in another window since you loaded it (now version {}). Revert shows "
+          u"that version; Save As keeps yours under another name.",
+          stored->name, stored->version);
     return presetError(ErrorKind::FileChanged, "presets: changed meanwhile");
   }
   Result<SavedSearch> saved = store_.update(id_, definition, message);

@@ -21,7 +21,14 @@ enum class FormScope : std::uint8_t {
   folderContents = 3,
   folderNames = 4,
 };
-enum class FormTime : std::uint8_t { any = 0, last15Minutes = 1, lastHour = 2, last24Hours = 3, today = 4, between = 5 };
+enum class FormTime : std::uint8_t {
+  any = 0,
+  last15Minutes = 1,
+  lastHour = 2,
+  last24Hours = 3,
+  today = 4,
+  between = 5
+};
 
 struct SearchForm {
   std::u16string query;

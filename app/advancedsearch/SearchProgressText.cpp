@@ -17,7 +17,8 @@ bool scopeCountsFiles(const SearchRequest& request) {
       if (source.kind == SourceKind::folder) return true;
     return false;
   }
-  return request.scope == SearchRequest::Scope::folderFiles || request.scope == SearchRequest::Scope::folderNames;
+  return request.scope == SearchRequest::Scope::folderFiles ||
+         request.scope == SearchRequest::Scope::folderNames;
 }
 
 }  // namespace
@@ -46,15 +47,17 @@ ProgressLine progressLineOf(const SessionSummary& session) {
   ProgressLine line;
   if (session.state == SessionState::running) {
     const std::uint64_t folders = counters[Counter::folders];
-    const bool fileScope = scopeCountsFiles(session.request) || folders > 0 || counters[Counter::filesListed] > 0;
+    const bool fileScope =
+        scopeCountsFiles(session.request) || folders > 0 || counters[Counter::filesListed] > 0;
     if (fileScope) {
       line.text = qv::format(u"Searching #{} — {} of {} found so far in {}", session.id,
                              formatThousands(counters[Counter::files]),
                              countedThings(counters[Counter::filesListed], u"file", u"files"),
                              countedThings(folders, u"folder", u"folders"));
     } else {
-      line.text = qv::format(u"Searching #{} — {} of {} sources", session.id,
-                             formatThousands(session.totals.sourcesDone), formatThousands(session.totals.sources));
+      line.text =
+          qv::format(u"Searching #{} — {} of {} sources", session.id,
+                     formatThousands(session.totals.sourcesDone), formatThousands(session.totals.sources));
     }
     if (session.totals.scopeBytes > 0 && folders == 0)
       line.text += qv::format(u" · {} of {}", formatByteSize(counters[Counter::bytesSearched]),

@@ -51,7 +51,9 @@ void CMainFrame::addSearchViews() {
     const DocumentSession* document = activeDocument();
     return document != nullptr ? document->path() : std::u16string();
   };
-  ask.shownSession = [this] { return searchResultsView_ != nullptr ? searchResultsView_->shownSession() : 0; };
+  ask.shownSession = [this] {
+    return searchResultsView_ != nullptr ? searchResultsView_->shownSession() : 0;
+  };
   ask.currentFolder = [this] {
     const DocumentSession* document = activeDocument();
     return document != nullptr ? parentPath(document->path()) : std::u16string();
@@ -71,7 +73,9 @@ void CMainFrame::addSearchViews() {
       toolPanel_->update();
     }
   };
-  show.navigateEvent = [this](const std::u16string& uri, std::uint64_t recordId) { openEventSource(uri, recordId); };
+  show.navigateEvent = [this](const std::u16string& uri, std::uint64_t recordId) {
+    openEventSource(uri, recordId);
+  };
   show.searchWithin = [this](std::uint64_t session) {
     showToolView(kAdvancedSearchKey, true);
     if (advancedSearchView_ != nullptr) advancedSearchView_->searchWithin(session);
@@ -99,7 +103,8 @@ void CMainFrame::restoreSearches() {
   SearchService& searches = workspace_->searchService();
   searches.savedSearchLookup = [this](std::u16string_view id) { return savedSearchName(id); };
   if (!start_->global.safeMode)
-    searches.pinnedFolder = start_->paths.dataFolder + u"/" + std::u16string(SearchService::kPinnedFolderName);
+    searches.pinnedFolder =
+        start_->paths.dataFolder + u"/" + std::u16string(SearchService::kPinnedFolderName);
   std::vector<SearchRequest> requests;
   for (const KeptSearchRequest& kept : settings_.search.sessionList)
     if (std::optional<SearchRequest> request = requestOfKept(kept)) requests.push_back(std::move(*request));
@@ -142,7 +147,8 @@ void CMainFrame::OnJobsChanged() {
   if (searches.changeCounter != searchChangeSeen_) {
     searchChangeSeen_ = searches.changeCounter;
     std::vector<KeptSearchRequest> kept;
-    for (const SearchRequest& request : keptSessionRequests(searches.listSessions(), !searches.pinnedFolder.empty()))
+    for (const SearchRequest& request :
+         keptSessionRequests(searches.listSessions(), !searches.pinnedFolder.empty()))
       kept.push_back(keptFormOf(request));
     if (kept != settings_.search.sessionList) {
       settings_.search.sessionList = std::move(kept);

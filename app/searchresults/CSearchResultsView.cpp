@@ -40,7 +40,8 @@ CSearchResultsView::~CSearchResultsView() = default;
 
 std::u16string CSearchResultsView::description() const {
   return u"The results of every search - Find in All Open Files, Advanced Search, folder searches, an AI "
-         u"assistant's searches - each kept as a search session: open a result, search within it, export, pin, "
+         u"assistant's searches - each kept as a search session: open a result, search within it, export, "
+         u"pin, "
          u"or save it as Evidence.";
 }
 
@@ -233,7 +234,8 @@ void CSearchResultsView::loadRows() {
   }
   // Sequence searches list their sequences elsewhere; their member hits are not rows of this list.
   if (summary->sequenceSearch) return;
-  fileNameSession_ = !summary->request.definition && summary->request.scope == SearchRequest::Scope::folderNames;
+  fileNameSession_ =
+      !summary->request.definition && summary->request.scope == SearchRequest::Scope::folderNames;
   const std::uint64_t kept = summary->stored;
   if (loadedCount_ > kept) forgetRows();
   const std::uint64_t before = loadedCount_;
@@ -300,7 +302,8 @@ void CSearchResultsView::updateStatusTexts() {
   const QString described = ui::toQString(describeQuery(summary->request, summary->regexDialect));
   description_->setText(described);
   description_->setToolTip(described);
-  const StatusLine line = resultStatusLine(*summary, summary->parent != 0 && searches->findSession(summary->parent));
+  const StatusLine line =
+      resultStatusLine(*summary, summary->parent != 0 && searches->findSession(summary->parent));
   status_->setText(ui::toQString(line.text));
   status_->setToolTip(ui::toQString(line.text));
   statusIsError_ = line.error;
@@ -314,8 +317,9 @@ void CSearchResultsView::sortRows() {
   if (sortColumn_ == static_cast<int>(ResultColumn::line))
     for (ResultRow& row : rows)
       if (row.lineNumber == kLineNotLookedUp) lookUpLine(row);
-  sortResultRows(rows, [this](std::int32_t index) -> const ResultSource& { return sourceOf(index); },
-                 static_cast<ResultColumn>(sortColumn_), sortAscending_);
+  sortResultRows(
+      rows, [this](std::int32_t index) -> const ResultSource& { return sourceOf(index); },
+      static_cast<ResultColumn>(sortColumn_), sortAscending_);
   model_->replace(std::move(rows));
 }
 
@@ -343,12 +347,14 @@ std::u16string CSearchResultsView::staleReason(const ResultRow& row, const Resul
   if (source.member && source.documentId == 0) {
     const PathObservation now = fileIdentityOf(source.member->archivePath);
     if (!now.exists || (isIdentityKnown(source.member->identity) && now.identity != source.member->identity))
-      return std::u16string(fileNamePart(source.member->archivePath)) + u" was replaced or removed since the search";
+      return std::u16string(fileNamePart(source.member->archivePath)) +
+             u" was replaced or removed since the search";
     return {};
   }
   if (source.documentId != 0) {
     Workspace* workspace = hooks.workspace ? hooks.workspace() : nullptr;
-    const DocumentSession* document = workspace != nullptr ? workspace->findEntryById(source.documentId) : nullptr;
+    const DocumentSession* document =
+        workspace != nullptr ? workspace->findEntryById(source.documentId) : nullptr;
     if (document != nullptr && sameResultPath(document->path(), source.fullPath) &&
         document->generation() != source.documentGeneration)
       return source.name + u" was rotated, truncated or reloaded since the search";
@@ -398,7 +404,8 @@ bool CSearchResultsView::keyFilter(const QKeyEvent& key) {
   const QWidget* focused = QApplication::focusWidget();
   if (focused == nullptr || (focused != this && !isAncestorOf(focused))) return false;
   SearchService* searches = service();
-  const std::shared_ptr<SearchSession> session = searches != nullptr ? searches->findSession(shownSession_) : nullptr;
+  const std::shared_ptr<SearchSession> session =
+      searches != nullptr ? searches->findSession(shownSession_) : nullptr;
   if (!session || !session->isRunning()) return false;
   searches->cancelSearch(shownSession_);
   return true;

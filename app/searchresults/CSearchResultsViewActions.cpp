@@ -40,25 +40,30 @@ std::vector<HeaderAction> CSearchResultsView::headerActions() const {
       shown && !summary->request.definition && summary->request.scope == SearchRequest::Scope::folderNames;
   std::vector<HeaderAction> actions;
   if (running)
-    actions.push_back(resultsAction(kActionCancel, 0xE71A, u"Cancel this search (Esc) - the results found so far stay", true));
-  actions.push_back(resultsAction(kActionRunAgain, 0xE72C, u"Run Again - exactly this search's request", shown && !running));
-  actions.push_back(resultsAction(kActionSearchWithin, 0xE71C,
-                           summary && summary->sequenceSearch
-                               ? u"Search Within These Sequences (ADVANCED SEARCH) - keeps each sequence with a "
-                                 u"member that satisfies the condition"
-                               : u"Search Within These Results (ADVANCED SEARCH)",
-                           finished && !fileNames));
-  actions.push_back(resultsAction(kActionParent, 0xE74A, u"Back to the Parent Search",
-                           shown && summary->parent != 0 && searches->findSession(summary->parent) != nullptr));
-  HeaderAction pin = resultsAction(kActionPin, 0xE718,
-                            u"Pin this search: Varnek never closes it to make room and keeps it across restarts "
-                            u"(its references). Save as Evidence keeps the bytes.",
-                            shown);
+    actions.push_back(resultsAction(kActionCancel, 0xE71A,
+                                    u"Cancel this search (Esc) - the results found so far stay", true));
+  actions.push_back(resultsAction(kActionRunAgain, 0xE72C, u"Run Again - exactly this search's request",
+                                  shown && !running));
+  actions.push_back(
+      resultsAction(kActionSearchWithin, 0xE71C,
+                    summary && summary->sequenceSearch
+                        ? u"Search Within These Sequences (ADVANCED SEARCH) - keeps each sequence with a "
+                          u"member that satisfies the condition"
+                        : u"Search Within These Results (ADVANCED SEARCH)",
+                    finished && !fileNames));
+  actions.push_back(
+      resultsAction(kActionParent, 0xE74A, u"Back to the Parent Search",
+                    shown && summary->parent != 0 && searches->findSession(summary->parent) != nullptr));
+  HeaderAction pin =
+      resultsAction(kActionPin, 0xE718,
+                    u"Pin this search: Varnek never closes it to make room and keeps it across restarts "
+                    u"(its references). Save as Evidence keeps the bytes.",
+                    shown);
   pin.checked = shown && summary->pinned;
   actions.push_back(pin);
   actions.push_back(resultsAction(kActionClose, 0xE711, u"Close this search", shown));
   HeaderAction closeAll = resultsAction(kActionCloseAll, 0xE74D, u"Close all searches",
-                                 searches != nullptr && !searches->sessions.empty());
+                                        searches != nullptr && !searches->sessions.empty());
   closeAll.menuOnly = true;
   closeAll.menuText = u"Close All Searches";
   actions.push_back(closeAll);
@@ -88,7 +93,8 @@ void CSearchResultsView::runHeaderAction(std::int32_t id) {
       if (summary && hooks.searchWithin) hooks.searchWithin(shownSession_);
       break;
     case kActionParent:
-      if (summary && summary->parent != 0 && searches->findSession(summary->parent)) showSession(summary->parent);
+      if (summary && summary->parent != 0 && searches->findSession(summary->parent))
+        showSession(summary->parent);
       break;
     case kActionClose:
       if (summary) searches->closeSearch(shownSession_, ClosureReason::closed);
@@ -101,11 +107,12 @@ void CSearchResultsView::runHeaderAction(std::int32_t id) {
         std::u16string message;
         if (searches->setPinned(shownSession_, !summary->pinned, SearchRequest::Requester::user, &message)) {
           if (hooks.setStatus)
-            hooks.setStatus(summary->pinned ? qv::format(u"Search #{} unpinned.", shownSession_)
-                                            : qv::format(u"Search #{} pinned: never closed to make room, kept "
-                                                         u"across restarts. Save as Evidence keeps its records if "
-                                                         u"the logs may rotate.",
-                                                         shownSession_),
+            hooks.setStatus(summary->pinned
+                                ? qv::format(u"Search #{} unpinned.", shownSession_)
+                                : qv::format(u"Search #{} pinned: never closed to make room, kept "
+                                             u"across restarts. Save as Evidence keeps its records if "
+                                             u"the logs may rotate.",
+                                             shownSession_),
                             false);
         } else if (hooks.setStatus) {
           hooks.setStatus(message, true);

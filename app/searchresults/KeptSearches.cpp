@@ -5,7 +5,8 @@
 
 namespace qv::app {
 
-std::vector<SearchRequest> keptSessionRequests(const std::vector<SessionSummary>& sessions, bool servicePinsItself) {
+std::vector<SearchRequest> keptSessionRequests(const std::vector<SessionSummary>& sessions,
+                                               bool servicePinsItself) {
   std::vector<SearchRequest> kept;
   for (const SessionSummary& session : sessions) {
     if (session.request.scope == SearchRequest::Scope::withinSession && !session.request.definition) continue;
@@ -32,13 +33,15 @@ KeptSearchRequest keptFormOf(const SearchRequest& request) {
   if (request.definition) kept.definitionJson = utf16ToUtf8(writeSearchDefinitionJson(*request.definition));
   kept.savedSearch = request.savedSearchId;
   kept.savedSearchVersion = request.savedSearchVersion;
-  kept.requester = request.requester == SearchRequest::Requester::aiClient ? SearchRequester::Ai : SearchRequester::User;
+  kept.requester =
+      request.requester == SearchRequest::Requester::aiClient ? SearchRequester::Ai : SearchRequester::User;
   kept.description = request.description;
   return kept;
 }
 
 std::optional<SearchRequest> requestOfKept(const KeptSearchRequest& kept) {
-  if (kept.scope == SearchScope::EarlierResults || static_cast<std::uint8_t>(kept.scope) > 4) return std::nullopt;
+  if (kept.scope == SearchScope::EarlierResults || static_cast<std::uint8_t>(kept.scope) > 4)
+    return std::nullopt;
   SearchRequest request;
   request.scope = static_cast<SearchRequest::Scope>(kept.scope);
   request.folder = kept.folder;

@@ -14,7 +14,8 @@
 namespace qv::app {
 
 // The requests to keep, in session order; `servicePinsItself`: pinned sessions are kept by the service.
-std::vector<SearchRequest> keptSessionRequests(const std::vector<SessionSummary>& sessions, bool servicePinsItself);
+std::vector<SearchRequest> keptSessionRequests(const std::vector<SessionSummary>& sessions,
+                                               bool servicePinsItself);
 
 KeptSearchRequest keptFormOf(const SearchRequest& request);
 // Nothing for a request that cannot come back (a search of earlier results, an unreadable definition).

@@ -18,9 +18,9 @@ inline constexpr std::int64_t kLineNotLookedUp = -1;
 inline constexpr std::int64_t kNoLine = -2;
 
 struct ResultSource {
-  std::u16string name;      // the Source column
-  std::u16string pathText;  // the Path column: the folder that holds it, or an event log's address
-  std::u16string fullPath;  // used to open and copy
+  std::u16string name;           // the Source column
+  std::u16string pathText;       // the Path column: the folder that holds it, or an event log's address
+  std::u16string fullPath;       // used to open and copy
   std::uint32_t documentId = 0;  // 0 for a source that was not open
   std::uint64_t documentGeneration = 0;
   FileIdentity identity;

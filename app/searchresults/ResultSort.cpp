@@ -16,8 +16,9 @@ int compareResultNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 // The key of one column, negative, zero or positive as a compares to b.
-int compareResultsBy(const ResultRow& a, const ResultRow& b, const ResultSourceOf& sourceOf, ResultColumn column,
-              const std::vector<std::u16string>* times, std::size_t ia, std::size_t ib) {
+int compareResultsBy(const ResultRow& a, const ResultRow& b, const ResultSourceOf& sourceOf,
+                     ResultColumn column, const std::vector<std::u16string>* times, std::size_t ia,
+                     std::size_t ib) {
   switch (column) {
     case ResultColumn::source: {
       const std::u16string& na = sourceOf(a.source).name;
@@ -51,7 +52,8 @@ void sortResultRows(std::vector<ResultRow>& rows, const ResultSourceOf& sourceOf
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t ia, std::size_t ib) {
     int c = compareResultsBy(rows[ia], rows[ib], sourceOf, column, &times, ia, ib);
-    if (c == 0) c = rows[ia].resultIndex < rows[ib].resultIndex ? -1 : rows[ia].resultIndex > rows[ib].resultIndex;
+    if (c == 0)
+      c = rows[ia].resultIndex < rows[ib].resultIndex ? -1 : rows[ia].resultIndex > rows[ib].resultIndex;
     return ascending ? c < 0 : c > 0;
   });
   std::vector<ResultRow> sorted;

@@ -128,7 +128,8 @@ StatusLine resultStatusLine(const SessionSummary& session, bool parentExists) {
 
 std::u16string resultEmptyText(const SessionSummary* session) {
   if (session == nullptr)
-    return u"No searches yet. ADVANCED SEARCH (Ctrl+Alt+F) runs an investigation over several sources and a time "
+    return u"No searches yet. ADVANCED SEARCH (Ctrl+Alt+F) runs an investigation over several sources and a "
+           u"time "
            u"range; Ctrl+Shift+F finds the text in all open sources.";
   switch (session->state) {
     case SessionState::running:

@@ -5,7 +5,8 @@
 namespace qv::app {
 namespace {
 
-constexpr const char16_t* kResultColumnTitles[kResultColumnCount] = {u"Source", u"Line", u"Time", u"Match", u"Path"};
+constexpr const char16_t* kResultColumnTitles[kResultColumnCount] = {u"Source", u"Line", u"Time", u"Match",
+                                                                     u"Path"};
 
 }  // namespace
 
@@ -40,7 +41,8 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kResultColumnCount)
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+      section >= kResultColumnCount)
     return QAbstractTableModel::headerData(section, orientation, role);
   return ui::toQString(kResultColumnTitles[section]);
 }

@@ -12,7 +12,8 @@ std::vector<SearchOutcome> SearchOutcomes::take(const std::vector<SessionSummary
     now[session.id] = session.state;
     const auto before = seen_.find(session.id);
     const bool wasRunning = before != seen_.end() ? before->second == SessionState::running : true;
-    if (!wasRunning || session.state == SessionState::running || session.state == SessionState::notRun) continue;
+    if (!wasRunning || session.state == SessionState::running || session.state == SessionState::notRun)
+      continue;
     SearchOutcome outcome;
     outcome.session = session.id;
     outcome.text = qv::format(u"Search #{} {}: {}", session.id, stateWord(session.state), session.summary);

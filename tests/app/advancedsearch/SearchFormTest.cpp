@@ -101,8 +101,9 @@ TEST(SearchFormTest, TimeChoicesGiveTheirRanges) {
     FormTime time;
     std::optional<std::uint64_t> last;
   };
-  for (const Case& c : {Case{FormTime::last15Minutes, 9'000'000'000}, Case{FormTime::lastHour, 36'000'000'000},
-                        Case{FormTime::last24Hours, 864'000'000'000}}) {
+  for (const Case& c :
+       {Case{FormTime::last15Minutes, 9'000'000'000}, Case{FormTime::lastHour, 36'000'000'000},
+        Case{FormTime::last24Hours, 864'000'000'000}}) {
     SearchForm form;
     form.time = c.time;
     const auto made = requestOfForm(form, formContextAt(kFormNow));
@@ -154,7 +155,8 @@ TEST(SearchFormTest, ProblemsNameTheirTextAndTheControlToFix) {
   badTo.to = u"32:99";
   const Case cases[] = {
       {"no focused source", noSource,
-       u"No source is focused - open a file or an event log, or search all open sources.", FormControl::scope},
+       u"No source is focused - open a file or an event log, or search all open sources.",
+       FormControl::scope},
       {"nothing to search within", noWithin, u"Search Results shows no search to search within.",
        FormControl::scope},
       {"between without bounds", emptyBetween, u"Between: give From, To or both.", FormControl::from},

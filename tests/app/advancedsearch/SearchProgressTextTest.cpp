@@ -26,7 +26,8 @@ TEST(SearchProgressTextTest, AFolderSearchCountsFilesAndFolders) {
   session.totals.counters[Counter::linesSearched] = 2'500'000;
   session.totals.counters[Counter::matches] = 1;
   const ProgressLine line = progressLineOf(session);
-  EXPECT_EQ(toUtf8(line.text), "Searching #7 — 1,234 of 1 file found so far in 3 folders · 2,500,000 lines · 1 matches");
+  EXPECT_EQ(toUtf8(line.text),
+            "Searching #7 — 1,234 of 1 file found so far in 3 folders · 2,500,000 lines · 1 matches");
   EXPECT_FALSE(line.error);
 }
 
@@ -50,17 +51,17 @@ TEST(SearchProgressTextTest, AnEndedSearchTellsItsStateAndMessageInTheErrorColou
     const char* word;
     bool error;
   };
-  for (const Case& c : {Case{SessionState::completed, "completed", false},
-                        Case{SessionState::cancelled, "cancelled", false},
-                        Case{SessionState::failed, "failed", true},
-                        Case{SessionState::incomplete, "incomplete", true}}) {
+  for (const Case& c :
+       {Case{SessionState::completed, "completed", false}, Case{SessionState::cancelled, "cancelled", false},
+        Case{SessionState::failed, "failed", true}, Case{SessionState::incomplete, "incomplete", true}}) {
     SessionSummary session;
     session.id = 3;
     session.state = c.state;
     session.summary = u"12 matches in 2 files";
     session.statusText = u"1 file could not be read";
     const ProgressLine line = progressLineOf(session);
-    EXPECT_EQ(toUtf8(line.text), std::string("#3 ") + c.word + " — 12 matches in 2 files\n1 file could not be read");
+    EXPECT_EQ(toUtf8(line.text),
+              std::string("#3 ") + c.word + " — 12 matches in 2 files\n1 file could not be read");
     EXPECT_EQ(line.error, c.error) << c.word;
   }
 }

@@ -38,8 +38,8 @@ class FrameSearchPresetsTest : public ::testing::Test {
     frame->show();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame.get(), Qt::Key_F,
-                    Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame.get(),
+                    Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
     view = frame->advancedSearchView();
     ASSERT_NE(view, nullptr);
     view->askName = [this](const std::u16string& title, const std::u16string& name, const std::u16string&) {
@@ -116,9 +116,10 @@ TEST_F(FrameSearchPresetsTest, AChangeMadeInAnotherWindowIsNotOverwrittenAndReve
   typeQuery("disk full again");
   EXPECT_FALSE(view->saveCurrent());
   EXPECT_TRUE(view->stateIsError());
-  EXPECT_EQ(view->stateLabel()->text(),
-            QStringLiteral("Not saved: “Disk” was changed in another window since you loaded it (now version 2). "
-                           "Revert shows that version; Save As keeps yours under another name."));
+  EXPECT_EQ(
+      view->stateLabel()->text(),
+      QStringLiteral("Not saved: “Disk” was changed in another window since you loaded it (now version 2). "
+                     "Revert shows that version; Save As keeps yours under another name."));
   view->revertToSaved();
   EXPECT_EQ(view->queryBox()->text(), QStringLiteral("disk quota"));
   EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Reverted to the saved “Disk”"));

@@ -57,7 +57,8 @@ class FrameSearchTest : public ::testing::Test {
     std::filesystem::create_directories(logs);
     test::writeFile(logs + "/plain.log", kSearchPlainLog);
     test::writeCompressed(logs + "/old.log.gz", test::Filter::Gzip, kSearchGzipLog);
-    test::writeArchive(logs + "/bundle.zip", test::Format::Zip, test::Filter::None, {{"inner.log", kSearchZipLog}});
+    test::writeArchive(logs + "/bundle.zip", test::Format::Zip, test::Filter::None,
+                       {{"inner.log", kSearchZipLog}});
     return logs;
   }
 
@@ -65,7 +66,8 @@ class FrameSearchTest : public ::testing::Test {
 
   // Ctrl+Alt+F, as the user opens the view.
   CAdvancedSearchView* openAdvancedSearch() {
-    QTest::keyClick(focused() != nullptr ? focused() : frame.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(focused() != nullptr ? focused() : frame.get(), Qt::Key_F,
+                    Qt::ControlModifier | Qt::AltModifier);
     return frame->advancedSearchView();
   }
 
@@ -108,7 +110,9 @@ class FrameSearchTest : public ::testing::Test {
     CSearchResultsView* results = frame->searchResultsView();
     const ResultsModel& model = results->model();
     for (int row = 0; row < model.rowCount(); ++row)
-      if (model.data(model.index(row, 0), Qt::DisplayRole).toString().contains(QString::fromStdU16String(sourceName)))
+      if (model.data(model.index(row, 0), Qt::DisplayRole)
+              .toString()
+              .contains(QString::fromStdU16String(sourceName)))
         return row;
     return -1;
   }
@@ -253,7 +257,8 @@ TEST_F(FrameSearchTest, AFolderSearchWithoutAQueryIsRefusedWithTheReason) {
   searchFolder(*view, "", logs);
   EXPECT_EQ(view->lastSession(), 0u);
   EXPECT_TRUE(view->stateIsError());
-  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Add a condition - text, a field condition or a time range"))
+  EXPECT_EQ(view->stateLabel()->text(),
+            QStringLiteral("Add a condition - text, a field condition or a time range"))
       << view->stateLabel()->text().toStdString();
   EXPECT_EQ(focused(), view->queryBox());
 }

@@ -21,8 +21,9 @@ class ResultSortTest : public ::testing::Test {
     return made;
   }
   std::vector<std::uint64_t> order(std::vector<ResultRow> rows, ResultColumn column, bool ascending) {
-    sortResultRows(rows, [this](std::int32_t i) -> const ResultSource& { return sources[static_cast<size_t>(i)]; },
-                   column, ascending);
+    sortResultRows(
+        rows, [this](std::int32_t i) -> const ResultSource& { return sources[static_cast<size_t>(i)]; },
+        column, ascending);
     std::vector<std::uint64_t> indexes;
     for (const ResultRow& r : rows) indexes.push_back(r.resultIndex);
     return indexes;
