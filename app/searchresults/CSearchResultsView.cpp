@@ -110,6 +110,9 @@ void CSearchResultsView::OnCreate() {
   QObject::connect(closeButton_, &QToolButton::clicked, this, [this] { runHeaderAction(kActionClose); });
   QObject::connect(table_, &QAbstractItemView::activated, this,
                    [this](const QModelIndex& index) { onActivated(index.row()); });
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(table_, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { OnContextMenu(table_->viewport()->mapToGlobal(at)); });
   QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
                    [this](int column) { sortByColumn(column); });
   applyTheme();
@@ -238,6 +241,8 @@ void CSearchResultsView::loadRows() {
       !summary->request.definition && summary->request.scope == SearchRequest::Scope::folderNames;
   const std::uint64_t kept = summary->stored;
   if (loadedCount_ > kept) forgetRows();
+  // The whole session's rows are made room for once, so that no slice pays for moving every row loaded.
+  if (loadedCount_ == 0 && kept > model_->rows().capacity()) model_->rows().reserve(kept);
   const std::uint64_t before = loadedCount_;
   QElapsedTimer slice;
   slice.start();

@@ -20,6 +20,7 @@
 
 class QComboBox;
 class QKeyEvent;
+class QMenu;
 class QLabel;
 class QToolButton;
 
@@ -95,6 +96,19 @@ class CSearchResultsView : public IToolView, public QWidget {
   void openResult(int row, bool split);
   // A click on a column header: sorts by it, or flips the direction of the sort column.
   void sortByColumn(int column);
+  // The context menu of the list's current row at a screen point; nothing without a row.
+  void OnContextMenu(QPoint screen);
+  // Shows a menu and returns the chosen command (0 none); tests answer the menu here.
+  std::function<int(QMenu& menu, QPoint screen)> menuRunner;
+  // Context menu commands.
+  static constexpr int kMenuOpen = 1;
+  static constexpr int kMenuOpenSplit = 2;
+  static constexpr int kMenuCopy = 3;
+  static constexpr int kMenuSelectAll = 4;
+  static constexpr int kMenuCopyPreview = 7;
+  static constexpr int kMenuCopyPath = 8;
+  static constexpr int kMenuCopyPathLine = 9;
+  static constexpr int kMenuCopyName = 10;
 
   // State read by the main frame and by tests.
   std::uint64_t shownSession() const { return shownSession_; }

@@ -2,6 +2,7 @@
 // copying the selected results.
 
 #include <QItemSelectionModel>
+#include <QMenu>
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@
 #include "core/base/Format.h"
 #include "search/service/SearchService.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/menus/PopupMenu.h"
 
 namespace qv::app {
 namespace {
@@ -142,6 +144,63 @@ bool CSearchResultsView::copy() {
       selected.size() == 1 ? std::u16string(u"the result") : qv::format(u"{} results", selected.size());
   ui::copyTextToClipboard(text, label, false, false);
   return true;
+}
+
+void CSearchResultsView::OnContextMenu(QPoint screen) {
+  if (table_ == nullptr || table_->selectionModel() == nullptr) return;
+  int index = table_->currentIndex().row();
+  if (index < 0 || !table_->selectionModel()->isRowSelected(index, QModelIndex())) {
+    const QModelIndexList selected = table_->selectionModel()->selectedRows();
+    index = selected.isEmpty() ? -1 : selected.front().row();
+  }
+  const ResultRow* found = model_->rowAt(index);
+  if (found == nullptr) return;
+  const ResultRow row = *found;
+  const ResultSource source = sourceOf(row.source);
+  QMenu menu(this);
+  QAction* open = ui::addMenuCommand(menu, kMenuOpen,
+                                     row.isEvent            ? u"&Open at Event\tEnter"
+                                     : row.matchLength != 0 ? u"&Open at Match\tEnter"
+                                                            : u"&Open\tEnter");
+  menu.setDefaultAction(open);
+  ui::addMenuCommand(menu, kMenuOpenSplit, u"Open in Split &Right\tCtrl+Enter")->setEnabled(!row.isEvent);
+  menu.addSeparator();
+  ui::addMenuCommand(menu, kMenuCopy, u"&Copy\tCtrl+C");
+  ui::addMenuCommand(menu, kMenuSelectAll, u"&Select All\tCtrl+A");
+  ui::addMenuCommand(menu, kMenuCopyPreview, u"Copy Pre&view")->setEnabled(!row.preview.empty());
+  ui::addMenuCommand(menu, kMenuCopyPath, row.isEvent ? u"Copy Source &URI" : u"Copy Full &Path");
+  ui::addMenuCommand(menu, kMenuCopyPathLine, u"Copy Path an&d Line")->setEnabled(row.lineNumber >= 0);
+  ui::addMenuCommand(menu, kMenuCopyName, row.isEvent ? u"Copy Log &Name" : u"Copy File &Name");
+  const int chosen = menuRunner
+                         ? menuRunner(menu, screen)
+                         : ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
+  switch (chosen) {
+    case kMenuOpen:
+    case kMenuOpenSplit:
+      openResult(index, chosen == kMenuOpenSplit);
+      break;
+    case kMenuCopy:
+      copy();
+      break;
+    case kMenuSelectAll:
+      selectAll();
+      break;
+    case kMenuCopyPreview:
+      ui::copyTextToClipboard(row.preview, u"the preview", true, false);
+      break;
+    case kMenuCopyPath:
+      ui::copyTextToClipboard(source.fullPath, row.isEvent ? u"the source URI" : u"the path", true, false);
+      break;
+    case kMenuCopyPathLine:
+      ui::copyTextToClipboard(qv::format(u"{}:{}", source.fullPath, row.lineNumber), u"the path and line",
+                              true, false);
+      break;
+    case kMenuCopyName:
+      ui::copyTextToClipboard(source.name, row.isEvent ? u"the log name" : u"the file name", true, false);
+      break;
+    default:
+      break;
+  }
 }
 
 bool CSearchResultsView::selectAll() {

@@ -48,9 +48,12 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 void ResultsModel::clear() {
-  if (rows_.empty()) return;
+  if (rows_.empty()) {
+    rows_ = {};
+    return;
+  }
   beginResetModel();
-  rows_.clear();
+  rows_ = {};  // the room a large session took goes with it
   endResetModel();
 }
 

@@ -3,10 +3,12 @@
 // within its results, and the problems that stop or cut short a search.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -224,6 +226,39 @@ TEST_F(FrameSearchTest, SearchWithinTheResultsKeepsOnlyThoseThatAlsoMatchTheNewQ
       << results->statusLabel()->text().toStdString();
   // Both searches stay listed, the newest first.
   EXPECT_EQ(results->selectorSessions(), (std::vector<std::uint64_t>{refined, first}));
+}
+
+TEST_F(FrameSearchTest, TheContextMenuOfAHitOpensItAndCopiesItsPath) {
+  const std::string logs = makeLogs();
+  CAdvancedSearchView* view = openAdvancedSearch();
+  searchFolder(*view, "needle", logs);
+  ASSERT_NE(view->lastSession(), 0u);
+  waitForResults(view->lastSession());
+  CSearchResultsView* results = frame->searchResultsView();
+  ResultsTable* table = results->table();
+  const int plain = rowOf(u"plain.log");
+  ASSERT_GE(plain, 0);
+  const QPoint at = table->visualRect(results->model().index(plain, 0)).center();
+
+  std::vector<QString> offered;
+  int choice = CSearchResultsView::kMenuCopyPath;
+  results->menuRunner = [&](QMenu& menu, QPoint) {
+    offered.clear();
+    for (const QAction* item : menu.actions())
+      if (!item->isSeparator()) offered.push_back(item->text());
+    return choice;
+  };
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseClick(table->viewport(), Qt::RightButton, {}, at);
+  ASSERT_FALSE(offered.empty()) << "a right click opens the menu";
+  EXPECT_EQ(offered.front(), QStringLiteral("&Open at Match\tEnter"));
+  EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(logs + "/plain.log"));
+
+  choice = CSearchResultsView::kMenuOpen;
+  QTest::mouseClick(table->viewport(), Qt::RightButton, {}, at);
+  ASSERT_NE(frame->activeDocument(), nullptr);
+  EXPECT_EQ(frame->activeDocument()->path(), utf8ToUtf16(logs + "/plain.log"));
+  EXPECT_EQ(frame->activeView()->caret, 11u);
 }
 
 TEST_F(FrameSearchTest, AnInvalidPatternIsToldWhileTypingAndStartsNothing) {
