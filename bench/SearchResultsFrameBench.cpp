@@ -142,7 +142,8 @@ void BM_SearchResultsMillionScroll(benchmark::State& state) {
     loading.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
   }
   if (view->loadedCount() != kResults) {
-    state.SkipWithError("the view did not load every result");
+    const std::string why = "the view loaded " + std::to_string(view->loadedCount()) + " of the results";
+    state.SkipWithError(why.c_str());
     return;
   }
   qv::app::ResultsTable& table = *view->table();
