@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,14 +249,21 @@ TEST_F(FrameSearchTest, TheContextMenuOfAHitOpensItAndCopiesItsPath) {
       if (!item->isSeparator()) offered.push_back(item->text());
     return choice;
   };
+  // The offscreen platform turns no right click into a context menu request; the request is sent as the
+  // window system would after the click.
+  const auto rightClick = [&] {
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &request);
+  };
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseClick(table->viewport(), Qt::RightButton, {}, at);
+  rightClick();
   ASSERT_FALSE(offered.empty()) << "a right click opens the menu";
   EXPECT_EQ(offered.front(), QStringLiteral("&Open at Match\tEnter"));
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(logs + "/plain.log"));
 
   choice = CSearchResultsView::kMenuOpen;
-  QTest::mouseClick(table->viewport(), Qt::RightButton, {}, at);
+  rightClick();
   ASSERT_NE(frame->activeDocument(), nullptr);
   EXPECT_EQ(frame->activeDocument()->path(), utf8ToUtf16(logs + "/plain.log"));
   EXPECT_EQ(frame->activeView()->caret, 11u);
