@@ -33,6 +33,7 @@
 #include "app/frame/NumberedTimers.h"
 #include "app/frame/WindowStartRequest.h"
 #include "app/recent/RecentListSave.h"
+#include "app/searchresults/SearchOutcomes.h"
 #include "app/views/copy/CopyRequest.h"
 #include "app/views/logview/IViewHost.h"
 #include "app/views/recordpane/LineViewHost.h"
@@ -81,7 +82,9 @@ struct ViewState;
 
 namespace qv::app {
 
+class CAdvancedSearchView;
 class CCenterPane;
+class CSearchResultsView;
 class CEventLogView;
 class FormatCommands;
 class IFormatCommandHost;
@@ -450,6 +453,24 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The document's line index as a job of the list, after the document reported a change.
   void onIndexJobProgress(DocumentSession& session);
 
+  // --- Searches (CMainFrameSearch.cpp) ---
+  // WM_APP + 4: the search service takes its jobs' progress; the status line, the search views and the
+  // panel header follow, and the kept searches go to the settings.
+  void OnJobsChanged();
+  // The panel header when the number of active jobs changed.
+  void refreshJobViews();
+  // Advanced Search (40646, 40647) and Search Results (40326); false for any other id.
+  bool dispatchSearchCommand(std::uint16_t id);
+  static bool isSearchCommand(std::uint32_t id);
+  // Shows the Search Results view with that session.
+  void showSearchSession(std::uint64_t session);
+  // The saved searches of the data folder, read on the first call; null in safe mode.
+  SavedSearchStore* savedSearches();
+  // The name of a saved search, empty when there is none with that id.
+  std::u16string savedSearchName(std::u16string_view id);
+  CAdvancedSearchView* advancedSearchView() const { return advancedSearchView_; }
+  CSearchResultsView* searchResultsView() const { return searchResultsView_; }
+
   // --- Copying and selecting (CMainFrameEditCommands.cpp) ---
   // Copies a byte range of the active document, size-checked, with or without line numbers.
   void copySelectedText(const CopyRequest& request);
@@ -656,6 +677,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<const CurrentRecord> currentRecord();
   void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
   void stepRecordPane();
+  // CMainFrameSearch.cpp: the search tool views of the panel, and the searches of the last run.
+  void addSearchViews();
+  void restoreSearches();
   // CMainFrameEditCommands.cpp: the line copy family of the log view, and the record at the caret.
   void runLineCommand(std::uint16_t id);
   void copyCurrentRecord();
@@ -786,6 +810,15 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CShellLayout* shellLayout_ = nullptr;
   CCenterPane* centerPane_ = nullptr;
   CInspectorPanel* inspectorPanel_ = nullptr;
+
+  // Searches: the tool views (owned by the panel), the ended searches already told, the search list's
+  // change counter of the last copy to the settings and the active jobs last counted.
+  CAdvancedSearchView* advancedSearchView_ = nullptr;
+  CSearchResultsView* searchResultsView_ = nullptr;
+  SearchOutcomes searchOutcomes_;
+  std::uint64_t searchChangeSeen_ = 0;
+  std::uint64_t activeJobsSeen_ = 0;
+  bool savedSearchesLoaded_ = false;
 
   // The bottom tool panel: made on first need; its Record view is owned by the panel.
   CToolPanel* toolPanel_ = nullptr;

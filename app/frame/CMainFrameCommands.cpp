@@ -124,7 +124,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
-  if (isPanelCommand(id) || isEventCommand(id)) return true;
+  if (isPanelCommand(id) || isEventCommand(id) || isSearchCommand(id)) return true;
   if (FormatCommands::isBuilt(id)) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
@@ -255,6 +255,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchEditCommand(id)) return;
   if (dispatchNavigationCommand(id)) return;
   if (dispatchPanelCommand(id)) return;
+  if (dispatchSearchCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
 }
 

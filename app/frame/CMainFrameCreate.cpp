@@ -187,6 +187,8 @@ void CMainFrame::createServices() {
     workspace_->setFolderConfigurations(localConfig_);
   }
 
+  restoreSearches();
+
   tailMonitor_ = std::make_unique<TailMonitor>();
   tailMonitor_->start(
       [frame = this, alive = alive_](std::uint64_t watch) {

@@ -104,6 +104,9 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::TabState:
       OnDocumentStateChanged(static_cast<std::uint32_t>(value));
       break;
+    case FrameMessage::JobsChanged:
+      OnJobsChanged();
+      break;
     case FrameMessage::IpcRequests:
       OnIpcRequests();
       break;

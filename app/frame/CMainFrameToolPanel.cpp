@@ -87,6 +87,7 @@ void CMainFrame::ensureToolPanel() {
     return internals;
   };
   toolPanel_->addView(std::move(system));
+  addSearchViews();
 
   CToolPanel::Callbacks callbacks;
   callbacks.hidePanel = [this] { dispatchPanelCommand(cmd::kBottomPanel); };

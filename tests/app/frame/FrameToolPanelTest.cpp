@@ -86,14 +86,14 @@ TEST_F(FrameToolPanelTest, ThePanelCommandsMoveItThroughItsStatesAndCreateItOnce
   EXPECT_EQ(frame->toolPanel(), nullptr);
   const Settings& settings = frame->settings();
 
-  // Ctrl+J: the panel is made once, shows the view bottomPanel.tab names ("search" names none here).
+  // Ctrl+J: the panel is made once and shows the view bottomPanel.tab names (Search Results at first).
   frame->dispatchCommand(kPanelToggle);
   CToolPanel* panel = frame->toolPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(settings.bottomPanel.visible);
   EXPECT_FALSE(panel->isHidden());
-  EXPECT_EQ(panel->currentKey(), u"line");
-  EXPECT_EQ(settings.bottomPanel.tab, u"line");
+  EXPECT_EQ(panel->currentKey(), u"search");
+  EXPECT_EQ(settings.bottomPanel.tab, u"search");
   EXPECT_TRUE(panel->shown());
   EXPECT_TRUE(frame->timers().isActive(4));
   EXPECT_EQ(panel->parentWidget(), frame->centerPane());

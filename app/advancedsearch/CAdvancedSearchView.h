@@ -1,0 +1,208 @@
+#pragma once
+// The Advanced Search view, the tool view "advanced" of the bottom panel: a form that runs one
+// investigation over several sources at once, each run a search session of Search Results. The form
+// asks for one text or condition, one scope and one time range; it checks itself while the user types
+// (350 ms after the last change) and tells every problem in its state line, in the error colour, with
+// the control to fix focused. Progress and outcome of the search it started come through `progressText`,
+// which the main frame calls whenever the searches changed.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/advancedsearch/CSavedSearchNameDlg.h"
+#include "app/advancedsearch/PresetBinding.h"
+#include "app/advancedsearch/SearchForm.h"
+#include "ui/toolview/IToolView.h"
+
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace qv {
+class SavedSearchStore;
+class SearchService;
+class Workspace;
+}  // namespace qv
+
+namespace qv::app {
+
+// What the main frame gives the view; an empty hook is not called.
+struct AdvancedSearchHooks {
+  std::function<Workspace*()> workspace;
+  // The path or address of the source focused in the workspace; empty when none.
+  std::function<std::u16string()> currentSourcePath;
+  // The session Search Results shows; 0 when none.
+  std::function<std::uint64_t()> shownSession;
+  // The folder proposed when a folder scope is chosen with an empty folder box.
+  std::function<std::u16string()> currentFolder;
+  // Activates Search Results and shows the session there.
+  std::function<void(std::uint64_t session)> showSession;
+  // The window's saved searches; none (or null) in safe mode.
+  std::function<SavedSearchStore*()> savedSearches;
+};
+
+// A question the view asks before the editor's search is replaced; the answer is a button's id.
+struct PresetQuestion {
+  std::u16string title;
+  std::u16string heading;
+  std::u16string body;
+  std::vector<std::pair<int, std::u16string>> buttons;  // the first is the default
+};
+
+class CAdvancedSearchView : public IToolView, public QWidget {
+ public:
+  static constexpr int kCheckDelayMs = 350;
+  static constexpr std::int32_t kActionShowResults = 1;
+  static constexpr int kAnswerSave = 100;
+  static constexpr int kAnswerDiscard = 101;
+
+  CAdvancedSearchView();
+  ~CAdvancedSearchView() override;
+
+  AdvancedSearchHooks hooks;
+
+  // IToolView.
+  std::u16string_view toolKey() const override { return u"advanced"; }
+  std::u16string title() const override { return u"Advanced Search"; }
+  std::u16string description() const override;
+  std::u16string badge() const override { return {}; }
+  QWidget* createWindow(QWidget* parent) override;
+  QWidget* window() const override { return created_ ? const_cast<CAdvancedSearchView*>(this) : nullptr; }
+  std::vector<HeaderAction> headerActions() const override;
+  void runHeaderAction(std::int32_t id) override;
+  void applyTheme() override;
+  void focus() override;
+  // Becoming active refills the Preset list: another window may have changed the saved searches.
+  void setActive(bool active) override;
+
+  // Search button and Enter.
+  void runSearch();
+  // Cancel button and Esc: the last session started here.
+  void cancelSearch();
+  void setStateText(const std::u16string& text, bool error);
+  // The progress or outcome of the last session started here, unless a problem of the form is shown.
+  void progressText();
+  // Shows, hides and enables the controls for the choices made.
+  void updateModeButtons();
+  // The folder search of other parts of the window: a folder scope, and with a query text the search
+  // runs at once.
+  void searchFolder(const std::u16string& folder, bool contents, const std::u16string& query,
+                    bool subfolders);
+  // The session's results become the scope.
+  void searchWithin(std::uint64_t session);
+
+  // The form as the controls hold it now.
+  SearchForm form() const;
+
+  // Saved searches in the editor (CAdvancedSearchPresets.cpp).
+  // Tests answer the questions and the name dialog in place of the windows.
+  std::function<int(const PresetQuestion&)> askQuestion;
+  std::function<std::optional<SavedSearchName>(const std::u16string& title, const std::u16string& name,
+                                               const std::u16string& description)>
+      askName;
+  void fillSavedSearchCombo();
+  void refreshDirtyMark();
+  bool confirmUnsavedChanges(const std::u16string& reason);
+  bool loadSavedSearch(const std::u16string& id);
+  bool saveCurrent();
+  bool saveAs();
+  void revertToSaved();
+  void deleteSavedSearch();
+  void resetSearch();
+  void onPresetChosen();
+  // The definition the editor shows now; none for a file-name search or a form with a problem.
+  std::optional<SearchDefinition> currentDefinition() const;
+  // Puts a request into the form; false when the form cannot show it.
+  bool loadForm(const SearchRequest& request);
+  // Shows the definition when the simple form can show it exactly; false otherwise.
+  bool loadDefinition(const SearchDefinition& definition);
+  void resetForm();
+  bool dirty() const;
+  const PresetBinding* binding() const { return binding_.get(); }
+  QComboBox* presetList() const { return preset_; }
+  QPushButton* saveButton() const { return save_; }
+  QPushButton* presetMenuButton() const { return presetMenu_; }
+  QPushButton* resetButton() const { return reset_; }
+
+  // Controls and state read by tests.
+  QLineEdit* queryBox() const { return query_; }
+  QComboBox* modeList() const { return mode_; }
+  QToolButton* matchCaseButton() const { return matchCase_; }
+  QComboBox* scopeList() const { return scope_; }
+  QLineEdit* folderBox() const { return folder_; }
+  QToolButton* subfoldersButton() const { return subfolders_; }
+  QComboBox* timeList() const { return time_; }
+  QLineEdit* fromBox() const { return from_; }
+  QLineEdit* toBox() const { return to_; }
+  QPushButton* searchButton() const { return search_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  QLabel* stateLabel() const { return state_; }
+  bool stateIsError() const { return stateError_; }
+  bool checkPending() const;
+  std::uint64_t lastSession() const { return lastSession_; }
+  std::uint64_t pinnedSession() const { return pinnedSession_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OnCreate();
+  SearchService* service() const;
+  void startCheck();
+  void checkForm();
+  void onScopeChosen();
+  void onTimeChosen();
+  void focusControl(FormControl control);
+  std::uint64_t withinSession() const;
+  FormContext formContext() const;
+  PresetBinding* ensureBinding();
+  int ask(const PresetQuestion& question);
+  std::optional<SavedSearchName> askForName(const std::u16string& title, const std::u16string& name,
+                                            const std::u16string& description);
+  void showPresetMenu();
+
+  bool created_ = false;
+  std::uint64_t lastSession_ = 0;
+  std::uint64_t pinnedSession_ = 0;
+  bool checkProblem_ = false;
+  bool stateError_ = false;
+
+  QLabel* findLabel_ = nullptr;
+  QLineEdit* query_ = nullptr;
+  QComboBox* mode_ = nullptr;
+  QToolButton* matchCase_ = nullptr;
+  QPushButton* search_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QLabel* inLabel_ = nullptr;
+  QComboBox* scope_ = nullptr;
+  QLineEdit* folder_ = nullptr;
+  QToolButton* subfolders_ = nullptr;
+  QLabel* timeLabel_ = nullptr;
+  QComboBox* time_ = nullptr;
+  QLineEdit* from_ = nullptr;
+  QLabel* toLabel_ = nullptr;
+  QLineEdit* to_ = nullptr;
+  QLabel* state_ = nullptr;
+  QLabel* intro_ = nullptr;
+  QTimer* checkTimer_ = nullptr;
+  QComboBox* preset_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QPushButton* presetMenu_ = nullptr;
+  QPushButton* reset_ = nullptr;
+  std::unique_ptr<PresetBinding> binding_;
+  std::vector<std::u16string> presetIds_;  // parallel to the Preset list; empty for "Unsaved search"
+  bool fillingPresets_ = false;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,49 @@
+#pragma once
+// The dialog that asks for a saved search's name and description (Save As, Rename, Duplicate). OK checks
+// the name and keeps the dialog open with the problem shown until the name is acceptable.
+
+#include <QDialog>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace qv::app {
+
+struct SavedSearchName {
+  std::u16string name;
+  std::u16string description;
+};
+
+class CSavedSearchNameDlg : public QDialog {
+ public:
+  static constexpr int kMaxName = 120;
+  static constexpr int kMaxDescription = 2000;
+
+  CSavedSearchNameDlg(QWidget* owner, const std::u16string& title, const std::u16string& name,
+                      const std::u16string& description);
+
+  // The name as typed and the description without carriage returns, once OK was accepted.
+  SavedSearchName chosen() const;
+  QLineEdit* nameBox() const { return name_; }
+  QPlainTextEdit* descriptionBox() const { return description_; }
+  QLabel* noteLabel() const { return note_; }
+
+  void accept() override;
+
+ private:
+  QLineEdit* name_ = nullptr;
+  QPlainTextEdit* description_ = nullptr;
+  QLabel* note_ = nullptr;
+};
+
+// Runs the dialog modally; nothing when it was cancelled.
+std::optional<SavedSearchName> askSavedSearchName(QWidget* owner, const std::u16string& title,
+                                                  const std::u16string& name,
+                                                  const std::u16string& description);
+
+}  // namespace qv::app

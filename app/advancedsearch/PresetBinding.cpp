@@ -1,0 +1,83 @@
+#include "app/advancedsearch/PresetBinding.h"
+
+#include "core/base/Format.h"
+#include "search/saved/SavedSearchStore.h"
+
+namespace qv::app {
+namespace {
+
+Error presetError(ErrorKind kind, const char* context) {
+  return Error{kind, 0, context};
+}
+
+}  // namespace
+
+const SavedSearch* PresetBinding::bound() const {
+  return id_.empty() ? nullptr : store_.findById(id_);
+}
+
+std::optional<SearchDefinition> PresetBinding::load(std::u16string_view id) {
+  const SavedSearch* found = store_.findById(id);
+  if (found == nullptr) return std::nullopt;
+  id_ = found->id;
+  baseline_ = found->definition;
+  return found->definition;
+}
+
+std::optional<SearchDefinition> PresetBinding::reload() {
+  const std::u16string id = id_;
+  return load(id);
+}
+
+void PresetBinding::unbind() {
+  id_.clear();
+  baseline_.reset();
+}
+
+bool PresetBinding::dirty(const std::optional<SearchDefinition>& current) const {
+  if (bound() == nullptr || !baseline_) return false;
+  return !current || !(*current == *baseline_);
+}
+
+Result<SavedSearch> PresetBinding::saveChanges(const SearchDefinition& definition, std::u16string* message) {
+  if (id_.empty()) return presetError(ErrorKind::InvalidArgument, "presets: nothing loaded");
+  store_.refreshIfChanged();
+  const SavedSearch* stored = store_.findById(id_);
+  if (stored == nullptr) {
+    if (message != nullptr)
+      *message =
+          u"This saved search was deleted meanwhile (in another window?) - Save As keeps your search under a "
+          u"name";
+    return presetError(ErrorKind::NotFound, "presets: deleted meanwhile");
+  }
+  if (baseline_ && !(stored->definition == *baseline_)) {
+    if (message != nullptr)
+      *message = qv::format(
+          u"“{}” was changed in another window since you loaded it (now version {}). Revert shows "
+          u"that version; Save As keeps yours under another name.",
+          stored->name, stored->version);
+    return presetError(ErrorKind::FileChanged, "presets: changed meanwhile");
+  }
+  Result<SavedSearch> saved = store_.update(id_, definition, message);
+  if (saved) baseline_ = saved->definition;
+  return saved;
+}
+
+Result<SavedSearch> PresetBinding::saveAs(std::u16string_view name, std::u16string_view description,
+                                          const SearchDefinition& definition, std::u16string* message) {
+  Result<SavedSearch> saved = store_.add(name, description, definition, message);
+  if (saved) {
+    id_ = saved->id;
+    baseline_ = saved->definition;
+  }
+  return saved;
+}
+
+Status PresetBinding::remove(std::u16string* message) {
+  if (id_.empty()) return presetError(ErrorKind::InvalidArgument, "presets: nothing loaded");
+  Status removed = store_.remove(id_, message);
+  if (removed) unbind();
+  return removed;
+}
+
+}  // namespace qv::app

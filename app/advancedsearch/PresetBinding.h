@@ -1,0 +1,50 @@
+#pragma once
+// The Advanced Search view's tie to at most one saved search: which one is bound, and the definition
+// stored for it when it was loaded or last saved here (the baseline). Saving compares the baseline with
+// what the store holds now, so that a change made in another window is never overwritten unseen.
+
+#include <optional>
+#include <string>
+
+#include "core/base/Result.h"
+#include "search/saved/SavedSearch.h"
+
+namespace qv {
+class SavedSearchStore;
+}
+
+namespace qv::app {
+
+class PresetBinding {
+ public:
+  explicit PresetBinding(SavedSearchStore& store) : store_(store) {}
+
+  SavedSearchStore& store() { return store_; }
+  const std::u16string& boundId() const { return id_; }
+  // The bound saved search as the store holds it now; null when none is bound or it is gone.
+  const SavedSearch* bound() const;
+  const std::optional<SearchDefinition>& baseline() const { return baseline_; }
+
+  // Binds the id with its stored definition as the baseline; a copy of the definition, or nothing for
+  // an unknown id (then nothing is bound).
+  std::optional<SearchDefinition> load(std::u16string_view id);
+  std::optional<SearchDefinition> reload();
+  void unbind();
+  // The bound saved search exists, a baseline is held, and `current` is missing or differs from it.
+  bool dirty(const std::optional<SearchDefinition>& current) const;
+
+  // A new version of the bound saved search; refused when it was deleted or changed meanwhile.
+  Result<SavedSearch> saveChanges(const SearchDefinition& definition, std::u16string* message);
+  // A new saved search, then bound.
+  Result<SavedSearch> saveAs(std::u16string_view name, std::u16string_view description,
+                             const SearchDefinition& definition, std::u16string* message);
+  // Deletes the bound saved search's file and unbinds.
+  Status remove(std::u16string* message);
+
+ private:
+  SavedSearchStore& store_;
+  std::u16string id_;
+  std::optional<SearchDefinition> baseline_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,160 @@
+// The main frame's side of searching: the Advanced Search and Search Results tool views with the hooks
+// they reach the frame through, their commands, the searches kept across restarts, and the handler of
+// WM_APP + 4, on which the search service takes its jobs' progress and the views follow it.
+
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/frame/CMainFrame.h"
+#include "app/searchresults/CSearchResultsView.h"
+#include "app/searchresults/KeptSearches.h"
+#include "documents/session/DocumentSession.h"
+#include "search/saved/SavedSearchStore.h"
+#include "search/service/SearchService.h"
+#include "sources/file/PathHelpers.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint16_t kSearchResultsCommand = 40326;
+constexpr std::uint16_t kAdvancedSearchCommand = 40646;
+constexpr std::uint16_t kAdvancedSearchViewCommand = 40647;
+constexpr std::u16string_view kAdvancedSearchKey = u"advanced";
+constexpr std::u16string_view kSearchResultsKey = u"search";
+
+}  // namespace
+
+bool CMainFrame::isSearchCommand(std::uint32_t id) {
+  return id == kSearchResultsCommand || id == kAdvancedSearchCommand || id == kAdvancedSearchViewCommand;
+}
+
+bool CMainFrame::dispatchSearchCommand(std::uint16_t id) {
+  switch (id) {
+    case kAdvancedSearchCommand:
+    case kAdvancedSearchViewCommand:
+      showToolView(kAdvancedSearchKey, true);
+      return true;
+    case kSearchResultsCommand:
+      showToolView(kSearchResultsKey, true);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::addSearchViews() {
+  auto advanced = std::make_unique<CAdvancedSearchView>();
+  advancedSearchView_ = advanced.get();
+  AdvancedSearchHooks& ask = advanced->hooks;
+  ask.workspace = [this] { return workspace_.get(); };
+  ask.currentSourcePath = [this] {
+    const DocumentSession* document = activeDocument();
+    return document != nullptr ? document->path() : std::u16string();
+  };
+  ask.shownSession = [this] {
+    return searchResultsView_ != nullptr ? searchResultsView_->shownSession() : 0;
+  };
+  ask.currentFolder = [this] {
+    const DocumentSession* document = activeDocument();
+    return document != nullptr ? parentPath(document->path()) : std::u16string();
+  };
+  ask.showSession = [this](std::uint64_t session) { showSearchSession(session); };
+  ask.savedSearches = [this] { return savedSearches(); };
+  toolPanel_->addView(std::move(advanced));
+
+  auto results = std::make_unique<CSearchResultsView>();
+  searchResultsView_ = results.get();
+  SearchResultsHooks& show = results->hooks;
+  show.workspace = [this] { return workspace_.get(); };
+  show.openCommand = [this](const IpcCommand& command) { handleIpcCommand(command); };
+  show.sessionsChanged = [this] {
+    if (toolPanel_ != nullptr) {
+      toolPanel_->refreshActiveView();
+      toolPanel_->update();
+    }
+  };
+  show.navigateEvent = [this](const std::u16string& uri, std::uint64_t recordId) {
+    openEventSource(uri, recordId);
+  };
+  show.searchWithin = [this](std::uint64_t session) {
+    showToolView(kAdvancedSearchKey, true);
+    if (advancedSearchView_ != nullptr) advancedSearchView_->searchWithin(session);
+  };
+  show.showAdvancedSearch = [this] { showToolView(kAdvancedSearchKey, true); };
+  show.setStatus = [this](const std::u16string& text, bool error) { setStatus(text, error); };
+  show.openMember = [this](const CompressedMemberRef& member, std::uint64_t offset, std::uint32_t length,
+                           const std::u16string&) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(member.displayPath());
+    open.offset = offset;
+    open.length = length;
+    handleIpcCommand(open);
+  };
+  toolPanel_->addView(std::move(results));
+}
+
+void CMainFrame::showSearchSession(std::uint64_t session) {
+  showToolView(kSearchResultsKey, false);
+  if (searchResultsView_ != nullptr) searchResultsView_->showSession(session);
+}
+
+void CMainFrame::restoreSearches() {
+  SearchService& searches = workspace_->searchService();
+  searches.savedSearchLookup = [this](std::u16string_view id) { return savedSearchName(id); };
+  if (!start_->global.safeMode)
+    searches.pinnedFolder =
+        start_->paths.dataFolder + u"/" + std::u16string(SearchService::kPinnedFolderName);
+  std::vector<SearchRequest> requests;
+  for (const KeptSearchRequest& kept : settings_.search.sessionList)
+    if (std::optional<SearchRequest> request = requestOfKept(kept)) requests.push_back(std::move(*request));
+  searches.restoreSessions(requests);
+  // Pinned searches come back from their own files, read in the background.
+  if (!start_->global.safeMode) searches.restorePinned();
+  searchChangeSeen_ = searches.changeCounter;
+}
+
+SavedSearchStore* CMainFrame::savedSearches() {
+  if (savedSearches_ && !savedSearchesLoaded_) {
+    savedSearchesLoaded_ = true;
+    savedSearches_->reload();
+  }
+  return savedSearches_.get();
+}
+
+std::u16string CMainFrame::savedSearchName(std::u16string_view id) {
+  SavedSearchStore* store = savedSearches();
+  const SavedSearch* found = store != nullptr ? store->findById(id) : nullptr;
+  return found != nullptr ? found->name : std::u16string();
+}
+
+void CMainFrame::refreshJobViews() {
+  const std::uint64_t active = jobList_.activeCount();
+  if (active == activeJobsSeen_) return;
+  activeJobsSeen_ = active;
+  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+}
+
+void CMainFrame::OnJobsChanged() {
+  if (!workspace_ || exiting_) return;
+  SearchService& searches = workspace_->searchService();
+  if (searches.pump()) refreshJobViews();
+  for (const SearchOutcome& outcome : searchOutcomes_.take(searches.listSessions()))
+    setStatus(outcome.text, outcome.problem);
+  if (searchResultsView_ != nullptr) searchResultsView_->refresh();
+  if (advancedSearchView_ != nullptr) advancedSearchView_->progressText();
+  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+  if (searches.changeCounter != searchChangeSeen_) {
+    searchChangeSeen_ = searches.changeCounter;
+    std::vector<KeptSearchRequest> kept;
+    for (const SearchRequest& request :
+         keptSessionRequests(searches.listSessions(), !searches.pinnedFolder.empty()))
+      kept.push_back(keptFormOf(request));
+    if (kept != settings_.search.sessionList) {
+      settings_.search.sessionList = std::move(kept);
+      timers_.start(4, kSettingsSaveDelayMs);
+    }
+  }
+}
+
+}  // namespace qv::app

@@ -1,0 +1,169 @@
+#pragma once
+// The Search Results view, the tool view "search" of the bottom panel: every search the search service
+// holds, one shown at a time with its state, what it searched and its results in a virtual list. A
+// result opens its source at the match. The view reads everything from the service on the window
+// thread, only through its operations, and never scans anything itself; it changes only through the
+// main frame's calls (refresh on every change of the searches, showSession) and the user's actions.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/searchresults/ResultRow.h"
+#include "app/searchresults/ResultsModel.h"
+#include "ipc/message/IpcCommand.h"
+#include "ui/toolview/IToolView.h"
+
+class QComboBox;
+class QKeyEvent;
+class QMenu;
+class QLabel;
+class QToolButton;
+
+namespace qv {
+class SearchService;
+class Workspace;
+}  // namespace qv
+
+namespace qv::app {
+
+class ResultsTable;
+
+// What the main frame does for the view; a command whose hook is empty does nothing.
+struct SearchResultsHooks {
+  std::function<Workspace*()> workspace;
+  // Handles an open request as if another process had sent it.
+  std::function<void(const IpcCommand&)> openCommand;
+  // The tool panel's header follows the view (title, badge, actions).
+  std::function<void()> sessionsChanged;
+  // Opens an event log's tab at a record.
+  std::function<void(const std::u16string& sourceUri, std::uint64_t recordId)> navigateEvent;
+  // The Advanced Search view takes the session's results as its scope.
+  std::function<void(std::uint64_t session)> searchWithin;
+  std::function<void()> showAdvancedSearch;
+  std::function<void(const std::u16string& text, bool error)> setStatus;
+  // Reads an entry of an archive or a compressed log and opens it at a place.
+  std::function<void(const CompressedMemberRef& member, std::uint64_t offset, std::uint32_t length,
+                     const std::u16string& title)>
+      openMember;
+};
+
+class CSearchResultsView : public IToolView, public QWidget {
+ public:
+  // Results come in pages; a refresh loads pages for at most this long and goes on in a later turn of
+  // the event loop, so that a session of a million results never holds the window thread.
+  static constexpr std::uint64_t kPageSize = 1000;
+  static constexpr int kLoadSliceMs = 12;
+  // The header actions.
+  static constexpr std::int32_t kActionCancel = 1;
+  static constexpr std::int32_t kActionRunAgain = 2;
+  static constexpr std::int32_t kActionSearchWithin = 4;
+  static constexpr std::int32_t kActionParent = 5;
+  static constexpr std::int32_t kActionClose = 6;
+  static constexpr std::int32_t kActionCloseAll = 7;
+  static constexpr std::int32_t kActionPin = 15;
+
+  CSearchResultsView();
+  ~CSearchResultsView() override;
+
+  SearchResultsHooks hooks;
+
+  // IToolView.
+  std::u16string_view toolKey() const override { return u"search"; }
+  std::u16string title() const override { return u"Search Results"; }
+  std::u16string description() const override;
+  std::u16string badge() const override;
+  QWidget* createWindow(QWidget* parent) override;
+  QWidget* window() const override { return created_ ? const_cast<CSearchResultsView*>(this) : nullptr; }
+  std::vector<HeaderAction> headerActions() const override;
+  void runHeaderAction(std::int32_t id) override;
+  void applyTheme() override;
+  void focus() override;
+  void setActive(bool) override {}
+  bool copy() override;
+  bool selectAll() override;
+
+  void showSession(std::uint64_t session);
+  // Brings the view up to date with the search service.
+  void refresh();
+  // Esc while the shown search runs and the focus is in the view cancels it; true when consumed.
+  bool keyFilter(const QKeyEvent& key);
+  // Opens the result of a list row; `split` opens it in a split to the right.
+  void openResult(int row, bool split);
+  // A click on a column header: sorts by it, or flips the direction of the sort column.
+  void sortByColumn(int column);
+  // The context menu of the list's current row at a screen point; nothing without a row.
+  void OnContextMenu(QPoint screen);
+  // Shows a menu and returns the chosen command (0 none); tests answer the menu here.
+  std::function<int(QMenu& menu, QPoint screen)> menuRunner;
+  // Context menu commands.
+  static constexpr int kMenuOpen = 1;
+  static constexpr int kMenuOpenSplit = 2;
+  static constexpr int kMenuCopy = 3;
+  static constexpr int kMenuSelectAll = 4;
+  static constexpr int kMenuCopyPreview = 7;
+  static constexpr int kMenuCopyPath = 8;
+  static constexpr int kMenuCopyPathLine = 9;
+  static constexpr int kMenuCopyName = 10;
+
+  // State read by the main frame and by tests.
+  std::uint64_t shownSession() const { return shownSession_; }
+  std::uint64_t loadedCount() const { return loadedCount_; }
+  bool loading() const { return loadPending_; }
+  const ResultsModel& model() const { return *model_; }
+  ResultsTable* table() const { return table_; }
+  QComboBox* selector() const { return selector_; }
+  QToolButton* closeButton() const { return closeButton_; }
+  QLabel* statusLabel() const { return status_; }
+  QLabel* descriptionLabel() const { return description_; }
+  bool statusIsError() const { return statusIsError_; }
+  std::vector<std::uint64_t> selectorSessions() const { return selectorSessions_; }
+  int sortColumn() const { return sortColumn_; }
+  bool sortAscending() const { return sortAscending_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OnCreate();
+  SearchService* service() const;
+  void fillSelector();
+  void loadRows();
+  void updateStatusTexts();
+  void forgetRows();
+  void sortRows();
+  void scheduleLoad();
+  const ResultSource& sourceOf(std::int32_t index);
+  void lookUpLine(ResultRow& row);
+  // Why the result can no longer be opened; empty when it can.
+  std::u16string staleReason(const ResultRow& row, const ResultSource& source);
+  void onActivated(int row);
+
+  bool created_ = false;
+  std::uint64_t shownSession_ = 0;
+  std::uint64_t seenChangeCount_ = 0;
+  std::vector<std::uint64_t> selectorSessions_;
+  std::uint64_t loadedCount_ = 0;
+  bool fileNameSession_ = false;
+  // The sources of the shown session, by their index in its storage, read once each.
+  std::vector<std::optional<ResultSource>> sources_;
+  ResultSource unknownSource_;
+  int sortColumn_ = -1;
+  bool sortAscending_ = true;
+  bool statusIsError_ = false;
+  bool loadPending_ = false;
+  bool fillingSelector_ = false;
+
+  QComboBox* selector_ = nullptr;
+  QToolButton* closeButton_ = nullptr;
+  QLabel* description_ = nullptr;
+  QLabel* status_ = nullptr;
+  ResultsTable* table_ = nullptr;
+  ResultsModel* model_ = nullptr;
+};
+
+}  // namespace qv::app

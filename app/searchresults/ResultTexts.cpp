@@ -1,0 +1,148 @@
+#include "app/searchresults/ResultTexts.h"
+
+#include "core/base/Format.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeText.h"
+#include "sources/file/PathHelpers.h"
+
+namespace qv::app {
+namespace {
+
+std::u16string_view resultStateTitle(SessionState state) {
+  switch (state) {
+    case SessionState::notRun:
+      return u"Not run";
+    case SessionState::running:
+      return u"Searching";
+    case SessionState::completed:
+      return u"Completed";
+    case SessionState::cancelled:
+      return u"Cancelled";
+    case SessionState::failed:
+      return u"Failed";
+    case SessionState::incomplete:
+      return u"Incomplete";
+  }
+  return u"Not run";
+}
+
+}  // namespace
+
+ResultSource resultSourceOf(const SourceRecord& record) {
+  ResultSource source;
+  source.name = record.displayName;
+  source.documentId = static_cast<std::uint32_t>(record.documentId);
+  source.documentGeneration = record.contentGeneration;
+  source.identity = record.identity;
+  source.event = record.event;
+  if (record.isArchiveMember()) {
+    source.member = record.memberRef();
+    source.fullPath = source.member->displayPath();
+    source.pathText = parentPath(record.archivePath);
+  } else {
+    source.fullPath = record.path;
+    source.pathText = record.event ? record.path : parentPath(record.path);
+  }
+  if (source.name.empty()) source.name = std::u16string(fileNamePart(source.fullPath));
+  return source;
+}
+
+ResultRow resultRowOf(const ResultEntry& entry, const ResultSource& source, bool fileNames) {
+  ResultRow row;
+  row.source = entry.source;
+  row.preview = entry.text;
+  row.time = entry.time;
+  row.matchOffset = entry.begin;
+  const std::uint64_t length = entry.end >= entry.begin ? entry.end - entry.begin : 0;
+  row.matchLength = length >= 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length);
+  row.lineStart = entry.lineStart;
+  row.resultIndex = entry.index;
+  row.isEvent = source.event;
+  row.eventRecordId = source.event ? entry.eventId : 0;
+  row.hasLine = !fileNames && !source.event;
+  // Line numbers are known only of documents still open; the rest never get one.
+  row.lineNumber = row.isEvent || source.documentId == 0 || !row.hasLine ? kNoLine : kLineNotLookedUp;
+  return row;
+}
+
+std::u16string resultTimeText(const RecordTime& time) {
+  switch (time.kind) {
+    case TimeKind::none:
+      return {};
+    case TimeKind::instant:
+      return formatLocalTime(time.ticks, true, true);
+    case TimeKind::local:
+    case TimeKind::timeOfDay:
+      return formatRecordTime(time);
+  }
+  return {};
+}
+
+std::u16string resultCellText(const ResultRow& row, const ResultSource& source, ResultColumn column) {
+  switch (column) {
+    case ResultColumn::source:
+      return source.name;
+    case ResultColumn::line:
+      return row.lineNumber >= 0 ? qv::format(u"{}", row.lineNumber) : std::u16string();
+    case ResultColumn::time:
+      return resultTimeText(row.time);
+    case ResultColumn::match:
+      return row.preview;
+    case ResultColumn::path:
+      return source.pathText;
+  }
+  return {};
+}
+
+std::u16string resultTooltip(const ResultRow& row, const ResultSource& source) {
+  std::u16string text = source.fullPath;
+  if (row.matchLength != 0 && !row.isEvent) text += qv::format(u"\nOffset {}", row.matchOffset);
+  if (row.isEvent) text += qv::format(u"\nEvent record {}", row.eventRecordId);
+  const std::u16string time = resultTimeText(row.time);
+  if (!time.empty()) text += u"\nTime " + time;
+  if (!row.preview.empty()) text += u"\n" + row.preview;
+  return text;
+}
+
+std::u16string resultCopyLine(const ResultRow& row, const ResultSource& source) {
+  std::u16string line = source.fullPath;
+  if (row.lineNumber >= 0) line += qv::format(u":{}", row.lineNumber);
+  if (row.hasLine) line += u": " + row.preview;
+  return line;
+}
+
+StatusLine resultStatusLine(const SessionSummary& session, bool parentExists) {
+  StatusLine status;
+  if (session.state == SessionState::notRun) {
+    status.text = session.statusText;
+  } else {
+    status.text = qv::format(u"{} · {}", resultStateTitle(session.state), session.summary);
+    if (!session.statusText.empty()) status.text += u" — " + session.statusText;
+  }
+  if (session.parent != 0)
+    status.text += parentExists ? qv::format(u"  (within #{})", session.parent)
+                                : qv::format(u"  (within #{}, closed)", session.parent);
+  status.error = session.state == SessionState::failed || session.state == SessionState::incomplete;
+  return status;
+}
+
+std::u16string resultEmptyText(const SessionSummary* session) {
+  if (session == nullptr)
+    return u"No searches yet. ADVANCED SEARCH (Ctrl+Alt+F) runs an investigation over several sources and a "
+           u"time "
+           u"range; Ctrl+Shift+F finds the text in all open sources.";
+  switch (session->state) {
+    case SessionState::running:
+      return u"Searching...";
+    case SessionState::notRun:
+      return u"Not run in this session - Run Again runs it.";
+    case SessionState::incomplete:
+      return u"No matches in what could be searched - see the status above.";
+    case SessionState::failed:
+      return u"No matches before the search stopped - see the status above.";
+    default:
+      return u"No matches.";
+  }
+}
+
+}  // namespace qv::app

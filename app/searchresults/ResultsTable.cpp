@@ -1,0 +1,42 @@
+#include "app/searchresults/ResultsTable.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+#include "ui/theme/Theme.h"
+
+namespace qv::app {
+
+ResultsTable::ResultsTable(QWidget* parent) : QTableView(parent) {
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setWordWrap(false);
+  setShowGrid(false);
+  setTabKeyNavigation(false);
+  verticalHeader()->hide();
+  // Every row is one line high: the list never measures a row, however many there are.
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  horizontalHeader()->setSectionsMovable(true);
+  horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setStretchLastSection(true);
+}
+
+void ResultsTable::setEmptyText(const QString& text) {
+  if (text == emptyText_) return;
+  emptyText_ = text;
+  viewport()->update();
+}
+
+void ResultsTable::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  if (model() == nullptr || model()->rowCount() != 0 || emptyText_.isEmpty()) return;
+  QPainter painter(viewport());
+  painter.setPen(ui::currentTheme().textMuted);
+  const QRect area = viewport()->rect().adjusted(16, 12, -16, -12);
+  painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText_);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,184 @@
+// Saved searches in the Advanced Search view of the real window: Save As binds the editor to a new saved
+// search, changes are marked and saved as new versions, a change made meanwhile by another window is
+// never overwritten, and choosing a saved search in the Preset list asks before it replaces unsaved work.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/advancedsearch/CSavedSearchNameDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "core/text/Utf.h"
+#include "search/launch/RequestDefinition.h"
+#include "search/saved/SavedSearchStore.h"
+#include "support/FrameTestPaths.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+
+namespace qv::app {
+namespace {
+
+class FrameSearchPresetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1200, 800)));
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame.get(),
+                    Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    view = frame->advancedSearchView();
+    ASSERT_NE(view, nullptr);
+    view->askName = [this](const std::u16string& title, const std::u16string& name, const std::u16string&) {
+      askedTitles.push_back(title);
+      proposedNames.push_back(name);
+      return nextName;
+    };
+    view->askQuestion = [this](const PresetQuestion& question) {
+      questions.push_back(question.heading);
+      return answer;
+    };
+  }
+
+  void typeQuery(const char* text) {
+    view->queryBox()->setFocus();
+    view->queryBox()->selectAll();
+    QTest::keyClicks(view->queryBox(), QString::fromUtf8(text));
+  }
+
+  // What another window sharing the data folder does.
+  SavedSearchStore otherWindow() { return SavedSearchStore(start.paths.dataFolder + u"/Searches"); }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+  CAdvancedSearchView* view = nullptr;
+  std::optional<SavedSearchName> nextName;
+  std::vector<std::u16string> askedTitles;
+  std::vector<std::u16string> proposedNames;
+  std::vector<std::u16string> questions;
+  int answer = 0;
+};
+
+TEST_F(FrameSearchPresetsTest, SaveAsBindsTheEditorAndSaveWritesNewVersionsOnlyForChanges) {
+  EXPECT_EQ(view->presetList()->count(), 1);
+  EXPECT_EQ(view->presetList()->itemText(0), QStringLiteral("Unsaved search"));
+  typeQuery("timeout");
+  nextName = SavedSearchName{u"Timeouts", u"line one\nline two"};
+  QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+  ASSERT_EQ(askedTitles, std::vector<std::u16string>{u"Save Search As"});
+  EXPECT_FALSE(proposedNames.front().empty());
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Saved “Timeouts”"));
+  ASSERT_NE(view->binding()->bound(), nullptr);
+  EXPECT_EQ(view->binding()->bound()->description, u"line one\nline two");
+  EXPECT_EQ(view->presetList()->currentText(), QStringLiteral("Timeouts"));
+
+  // Saving with nothing changed keeps the version.
+  QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("No changes to save in “Timeouts”"));
+  EXPECT_EQ(view->binding()->bound()->version, 1u);
+
+  // A change is marked once the form was checked, and saved as version 2.
+  typeQuery("timeout after");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !view->checkPending(); }));
+  EXPECT_EQ(view->presetList()->currentText(), QStringLiteral("Timeouts *"));
+  QTest::mouseClick(view->saveButton(), Qt::LeftButton);
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Saved “Timeouts” (version 2)"));
+  EXPECT_EQ(view->presetList()->currentText(), QStringLiteral("Timeouts"));
+  EXPECT_EQ(askedTitles.size(), 1u) << "a bound search is saved without asking for a name";
+}
+
+TEST_F(FrameSearchPresetsTest, AChangeMadeInAnotherWindowIsNotOverwrittenAndRevertShowsIt) {
+  typeQuery("disk full");
+  nextName = SavedSearchName{u"Disk", u""};
+  ASSERT_TRUE(view->saveAs());
+  const std::u16string id = view->binding()->boundId();
+
+  SavedSearchStore other = otherWindow();
+  other.reload();
+  SearchRequest elsewhere;
+  elsewhere.query.text = u"disk quota";
+  ASSERT_TRUE(other.update(id, definitionOfRequest(elsewhere)));
+
+  typeQuery("disk full again");
+  EXPECT_FALSE(view->saveCurrent());
+  EXPECT_TRUE(view->stateIsError());
+  EXPECT_EQ(
+      view->stateLabel()->text(),
+      QStringLiteral("Not saved: “Disk” was changed in another window since you loaded it (now version 2). "
+                     "Revert shows that version; Save As keeps yours under another name."));
+  view->revertToSaved();
+  EXPECT_EQ(view->queryBox()->text(), QStringLiteral("disk quota"));
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Reverted to the saved “Disk”"));
+}
+
+TEST_F(FrameSearchPresetsTest, ChoosingASavedSearchAsksBeforeItReplacesUnsavedWork) {
+  SavedSearchStore other = otherWindow();
+  SearchRequest stored;
+  stored.query.text = u"segfault";
+  stored.query.matchCase = true;
+  stored.last = 36'000'000'000;
+  ASSERT_TRUE(other.add(u"Crashes", u"core dumps", definitionOfRequest(stored)));
+  view->setActive(true);
+  ASSERT_EQ(view->presetList()->count(), 2);
+
+  typeQuery("work in progress");
+  QComboBox* presets = view->presetList();
+  presets->setFocus();
+  answer = 0;  // the question closed: nothing happens
+  QTest::keyClick(presets, Qt::Key_Down);
+  ASSERT_EQ(questions, std::vector<std::u16string>{u"Save the current search first?"});
+  EXPECT_EQ(view->queryBox()->text(), QStringLiteral("work in progress"));
+  EXPECT_EQ(presets->currentIndex(), 0);
+
+  answer = CAdvancedSearchView::kAnswerDiscard;
+  QTest::keyClick(presets, Qt::Key_Down);
+  EXPECT_EQ(view->queryBox()->text(), QStringLiteral("segfault"));
+  EXPECT_TRUE(view->matchCaseButton()->isChecked());
+  EXPECT_EQ(view->timeList()->currentIndex(), static_cast<int>(FormTime::lastHour));
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Loaded “Crashes” - core dumps"));
+  EXPECT_FALSE(view->dirty());
+
+  // Choosing "Unsaved search" unties the editor and keeps its search.
+  QTest::keyClick(presets, Qt::Key_Up);
+  EXPECT_EQ(view->binding()->bound(), nullptr);
+  EXPECT_EQ(view->queryBox()->text(), QStringLiteral("segfault"));
+
+  // Reset of an unbound search does not ask.
+  questions.clear();
+  QTest::mouseClick(view->resetButton(), Qt::LeftButton);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_TRUE(view->queryBox()->text().isEmpty());
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Search reset."));
+}
+
+TEST(SavedSearchNameDlgTest, RefusesBadNamesInPlaceAndKeepsTheDescriptionsLineBreaks) {
+  CSavedSearchNameDlg dialog(nullptr, u"Save Search As", u"   ", u"first\nsecond");
+  EXPECT_EQ(dialog.descriptionBox()->toPlainText(), QStringLiteral("first\nsecond"));
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Rejected) << "still open";
+  EXPECT_EQ(dialog.noteLabel()->text(), QStringLiteral("Give the saved search a name"));
+  dialog.nameBox()->setText(QString(121, QLatin1Char('n')));
+  EXPECT_EQ(dialog.nameBox()->text().size(), 120) << "the box takes at most 120 characters";
+  dialog.nameBox()->setText(QStringLiteral("ok name"));
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.chosen().name, u"ok name");
+  EXPECT_EQ(dialog.chosen().description, u"first\nsecond");
+}
+
+}  // namespace
+}  // namespace qv::app

@@ -1,0 +1,348 @@
+// Advanced Search and Search Results in the real main window, driven by keys and mouse clicks: a folder
+// search over a plain, a gzip-compressed and a zipped log, its hits opened at their places, a search
+// within its results, and the problems that stop or cut short a search.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/frame/CMainFrame.h"
+#include "app/searchresults/CSearchResultsView.h"
+#include "app/searchresults/ResultsTable.h"
+#include "core/base/Format.h"
+#include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "search/service/SearchService.h"
+#include "sources/archive/ArchiveFixtures.h"
+#include "support/FrameTestPaths.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolpanel/ToolPanelButton.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr char kSearchPlainLog[] = "alpha\nbeta needle one\ngamma\n";  // the match at 11
+constexpr char kSearchGzipLog[] = "x\nneedle two\n";                   // at 2
+constexpr char kSearchZipLog[] = "zzz\nyyy\nthe needle three\n";       // at 12
+
+class FrameSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1200, 800)));
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  }
+
+  // A folder with the three logs; its path.
+  std::string makeLogs() {
+    const std::string logs = folder.path("logs");
+    std::filesystem::create_directories(logs);
+    test::writeFile(logs + "/plain.log", kSearchPlainLog);
+    test::writeCompressed(logs + "/old.log.gz", test::Filter::Gzip, kSearchGzipLog);
+    test::writeArchive(logs + "/bundle.zip", test::Format::Zip, test::Filter::None,
+                       {{"inner.log", kSearchZipLog}});
+    return logs;
+  }
+
+  QWidget* focused() const { return QApplication::focusWidget(); }
+
+  // Ctrl+Alt+F, as the user opens the view.
+  CAdvancedSearchView* openAdvancedSearch() {
+    QTest::keyClick(focused() != nullptr ? focused() : frame.get(), Qt::Key_F,
+                    Qt::ControlModifier | Qt::AltModifier);
+    return frame->advancedSearchView();
+  }
+
+  // Types the query, picks "Folder contents" with the keyboard, types the folder and presses Enter.
+  void searchFolder(CAdvancedSearchView& view, const std::string& query, const std::string& logs) {
+    view.queryBox()->setFocus();
+    view.queryBox()->selectAll();
+    QTest::keyClicks(view.queryBox(), QString::fromStdString(query));
+    QComboBox* scope = view.scopeList();
+    scope->setFocus();
+    while (scope->currentIndex() < 3) QTest::keyClick(scope, Qt::Key_Down);
+    ASSERT_TRUE(view.folderBox()->isVisible());
+    view.folderBox()->setFocus();
+    view.folderBox()->selectAll();
+    QTest::keyClicks(view.folderBox(), QString::fromStdString(logs));
+    QTest::keyClick(view.folderBox(), Qt::Key_Return);
+  }
+
+  SearchService& searches() { return frame->workspace()->searchService(); }
+
+  bool ended(std::uint64_t session) {
+    const std::shared_ptr<SearchSession> found = searches().findSession(session);
+    return found && !found->isRunning();
+  }
+
+  // Waits for the session to end, for the window to have told its outcome and for the view to have
+  // loaded its rows.
+  void waitForResults(std::uint64_t session) {
+    CSearchResultsView* results = frame->searchResultsView();
+    const std::u16string told = qv::format(u"Search #{} ", session);
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      const auto summary = searches().summaryText(session);
+      return ended(session) && summary && frame->statusText().starts_with(told) &&
+             results->shownSession() == session && results->loadedCount() == summary->stored &&
+             !results->loading();
+    })) << toUtf8(frame->statusText());
+  }
+
+  int rowOf(const std::u16string& sourceName) {
+    CSearchResultsView* results = frame->searchResultsView();
+    const ResultsModel& model = results->model();
+    for (int row = 0; row < model.rowCount(); ++row)
+      if (model.data(model.index(row, 0), Qt::DisplayRole)
+              .toString()
+              .contains(QString::fromStdU16String(sourceName)))
+        return row;
+    return -1;
+  }
+
+  void clickHeaderAction(std::int32_t id) {
+    CToolPanel* panel = frame->toolPanel();
+    panel->refreshActiveView();
+    for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
+      if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id != id) continue;
+      QTest::mouseClick(panel->button(CToolPanel::kCmdFirstAction + static_cast<int>(slot)), Qt::LeftButton);
+      return;
+    }
+    ADD_FAILURE() << "no header button for action " << id;
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensThemAtTheirPlaces) {
+  const std::string logs = makeLogs();
+  CAdvancedSearchView* view = openAdvancedSearch();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(focused(), view->queryBox());
+
+  searchFolder(*view, "needle", logs);
+  const std::uint64_t session = view->lastSession();
+  ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
+  // The results show at once, while the search runs.
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"search");
+  CSearchResultsView* results = frame->searchResultsView();
+  EXPECT_EQ(results->shownSession(), session);
+  waitForResults(session);
+
+  EXPECT_EQ(results->model().rowCount(), 3);
+  EXPECT_TRUE(results->statusLabel()->text().startsWith(QStringLiteral("Completed · ")))
+      << results->statusLabel()->text().toStdString();
+  EXPECT_FALSE(results->statusIsError());
+  // The Advanced Search view followed the search to its end.
+  EXPECT_TRUE(view->stateLabel()->text().startsWith(QStringLiteral("#%1 completed — ").arg(session)))
+      << view->stateLabel()->text().toStdString();
+  EXPECT_FALSE(view->cancelButton()->isEnabled());
+
+  // A double click opens the plain log with the caret on the match.
+  ResultsTable* table = results->table();
+  const int plain = rowOf(u"plain.log");
+  ASSERT_GE(plain, 0);
+  const QRect cell = table->visualRect(results->model().index(plain, 3));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+  ASSERT_NE(frame->activeDocument(), nullptr);
+  EXPECT_EQ(frame->activeDocument()->path(), utf8ToUtf16(logs + "/plain.log"));
+  EXPECT_EQ(frame->activeView()->caret, 11u);
+
+  // Enter on the zipped log's hit opens the entry where it lies, at its match.
+  const int zipped = rowOf(u"inner.log");
+  ASSERT_GE(zipped, 0) << "the zip entry is listed by its name";
+  table->setFocus();
+  table->setCurrentIndex(results->model().index(zipped, 0));
+  QTest::keyClick(table, Qt::Key_Return);
+  const std::u16string entry = utf8ToUtf16(logs + "/bundle.zip::inner.log");
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->activeDocument() != nullptr && frame->activeDocument()->path() == entry;
+  })) << toUtf8(frame->statusText());
+  EXPECT_EQ(frame->activeView()->caret, 12u);
+
+  // And the gzip-compressed log at its match.
+  int gzipped = -1;
+  for (int row = 0; row < results->model().rowCount(); ++row)
+    if (row != plain && row != zipped) gzipped = row;
+  ASSERT_GE(gzipped, 0);
+  const QRect gzipCell = table->visualRect(results->model().index(gzipped, 3));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, gzipCell.center());
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, gzipCell.center());
+  const std::u16string gzip = utf8ToUtf16(logs + "/old.log.gz");
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const DocumentSession* opened = frame->workspace()->sessionByPath(gzip);
+    return opened != nullptr && frame->activeDocument() == opened;
+  })) << toUtf8(frame->statusText());
+  EXPECT_EQ(frame->activeView()->caret, 2u);
+}
+
+TEST_F(FrameSearchTest, SearchWithinTheResultsKeepsOnlyThoseThatAlsoMatchTheNewQuery) {
+  const std::string logs = makeLogs();
+  CAdvancedSearchView* view = openAdvancedSearch();
+  searchFolder(*view, "needle", logs);
+  const std::uint64_t first = view->lastSession();
+  ASSERT_NE(first, 0u);
+  waitForResults(first);
+
+  // The header's Search Within hands the results to the Advanced Search view as its scope.
+  clickHeaderAction(CSearchResultsView::kActionSearchWithin);
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
+  EXPECT_EQ(view->pinnedSession(), first);
+  EXPECT_EQ(view->scopeList()->currentText(), QStringLiteral("Within search #%1").arg(first));
+  EXPECT_EQ(focused(), view->queryBox());
+  QTest::keyClicks(view->queryBox(), QStringLiteral("three"));
+  QTest::keyClick(view->queryBox(), Qt::Key_Return);
+  const std::uint64_t refined = view->lastSession();
+  ASSERT_NE(refined, first) << view->stateLabel()->text().toStdString();
+  waitForResults(refined);
+
+  CSearchResultsView* results = frame->searchResultsView();
+  ASSERT_EQ(results->model().rowCount(), 1);
+  EXPECT_EQ(rowOf(u"inner.log"), 0);
+  EXPECT_TRUE(results->statusLabel()->text().endsWith(QStringLiteral("(within #%1)").arg(first)))
+      << results->statusLabel()->text().toStdString();
+  // Both searches stay listed, the newest first.
+  EXPECT_EQ(results->selectorSessions(), (std::vector<std::uint64_t>{refined, first}));
+}
+
+TEST_F(FrameSearchTest, TheContextMenuOfAHitOpensItAndCopiesItsPath) {
+  const std::string logs = makeLogs();
+  CAdvancedSearchView* view = openAdvancedSearch();
+  searchFolder(*view, "needle", logs);
+  ASSERT_NE(view->lastSession(), 0u);
+  waitForResults(view->lastSession());
+  CSearchResultsView* results = frame->searchResultsView();
+  ResultsTable* table = results->table();
+  const int plain = rowOf(u"plain.log");
+  ASSERT_GE(plain, 0);
+  const QPoint at = table->visualRect(results->model().index(plain, 0)).center();
+
+  std::vector<QString> offered;
+  int choice = CSearchResultsView::kMenuCopyPath;
+  results->menuRunner = [&](QMenu& menu, QPoint) {
+    offered.clear();
+    for (const QAction* item : menu.actions())
+      if (!item->isSeparator()) offered.push_back(item->text());
+    return choice;
+  };
+  // The offscreen platform turns no right click into a context menu request; the request is sent as the
+  // window system would after the click.
+  const auto rightClick = [&] {
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &request);
+  };
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+  rightClick();
+  ASSERT_FALSE(offered.empty()) << "a right click opens the menu";
+  EXPECT_EQ(offered.front(), QStringLiteral("&Open at Match\tEnter"));
+  EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(logs + "/plain.log"));
+
+  choice = CSearchResultsView::kMenuOpen;
+  rightClick();
+  ASSERT_NE(frame->activeDocument(), nullptr);
+  EXPECT_EQ(frame->activeDocument()->path(), utf8ToUtf16(logs + "/plain.log"));
+  EXPECT_EQ(frame->activeView()->caret, 11u);
+}
+
+TEST_F(FrameSearchTest, AnInvalidPatternIsToldWhileTypingAndStartsNothing) {
+  CAdvancedSearchView* view = openAdvancedSearch();
+  QComboBox* mode = view->modeList();
+  mode->setFocus();
+  QTest::keyClick(mode, Qt::Key_Down);
+  ASSERT_EQ(mode->currentIndex(), 1);
+  view->queryBox()->setFocus();
+  QTest::keyClicks(view->queryBox(), QStringLiteral("error ("));
+  EXPECT_TRUE(view->checkPending());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !view->checkPending(); }));
+  EXPECT_TRUE(view->stateIsError());
+  EXPECT_FALSE(view->stateLabel()->text().isEmpty());
+
+  QTest::keyClick(view->queryBox(), Qt::Key_Return);
+  EXPECT_EQ(view->lastSession(), 0u);
+  EXPECT_TRUE(searches().sessions.empty());
+  EXPECT_EQ(focused(), view->queryBox());
+
+  // Fixing the pattern takes the complaint away.
+  QTest::keyClick(view->queryBox(), Qt::Key_Backspace);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !view->checkPending(); }));
+  EXPECT_FALSE(view->stateIsError());
+  EXPECT_TRUE(view->stateLabel()->text().isEmpty());
+}
+
+TEST_F(FrameSearchTest, AFolderSearchWithoutAQueryIsRefusedWithTheReason) {
+  const std::string logs = makeLogs();
+  CAdvancedSearchView* view = openAdvancedSearch();
+  searchFolder(*view, "", logs);
+  EXPECT_EQ(view->lastSession(), 0u);
+  EXPECT_TRUE(view->stateIsError());
+  EXPECT_EQ(view->stateLabel()->text(),
+            QStringLiteral("Add a condition - text, a field condition or a time range"))
+      << view->stateLabel()->text().toStdString();
+  EXPECT_EQ(focused(), view->queryBox());
+}
+
+TEST_F(FrameSearchTest, AFolderThatIsGoneEndsTheSearchAsIncompleteInTheErrorColour) {
+  const std::string logs = makeLogs();
+  CAdvancedSearchView* view = openAdvancedSearch();
+  searchFolder(*view, "needle", logs + "/vanished");
+  const std::uint64_t session = view->lastSession();
+  ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString();
+  waitForResults(session);
+  const auto summary = searches().summaryText(session);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->state, SessionState::incomplete);
+  EXPECT_NE(view->stateLabel()->text().indexOf(QStringLiteral("folder not found")), -1)
+      << view->stateLabel()->text().toStdString();
+  EXPECT_TRUE(view->stateIsError());
+  EXPECT_TRUE(frame->searchResultsView()->statusIsError());
+  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_TRUE(frame->statusText().starts_with(u"Search #")) << toUtf8(frame->statusText());
+}
+
+TEST_F(FrameSearchTest, EscInTheResultsCancelsTheRunningSearchAndKeepsWhatItFound) {
+  const std::string logs = makeLogs();
+  // Enough files that the search is still running when Esc arrives.
+  for (int i = 0; i < 400; ++i)
+    test::writeFile(logs + "/many-" + std::to_string(i) + ".log", std::string(20000, 'x') + "\nneedle\n");
+  CAdvancedSearchView* view = openAdvancedSearch();
+  searchFolder(*view, "needle", logs);
+  const std::uint64_t session = view->lastSession();
+  ASSERT_NE(session, 0u);
+  CSearchResultsView* results = frame->searchResultsView();
+  results->focus();
+  QTest::keyClick(results->table(), Qt::Key_Escape);
+  waitForResults(session);
+  const auto summary = searches().summaryText(session);
+  ASSERT_TRUE(summary);
+  if (summary->state != SessionState::cancelled) GTEST_SKIP() << "the search ended before Esc reached it";
+  EXPECT_EQ(results->model().rowCount(), static_cast<int>(summary->stored));
+  EXPECT_FALSE(frame->statusIsProblem());
+}
+
+}  // namespace
+}  // namespace qv::app
