@@ -26,12 +26,8 @@ namespace qv::app {
 namespace {
 
 constexpr const char* kTargetTexts[kRegexTestTargetCount] = {
-    "Search - a line",
-    "Search - the whole record",
-    "Alert - a line",
-    "Alert - the whole record",
-    "AI Data Protection rule",
-    "Custom format (ECMAScript)",
+    "Search - a line",          "Search - the whole record", "Alert - a line",
+    "Alert - the whole record", "AI Data Protection rule",   "Custom format (ECMAScript)",
 };
 
 // The last pattern and sample tested, for the rest of the process only; never written anywhere.
@@ -97,7 +93,8 @@ CRegexWorkbenchDlg::CRegexWorkbenchDlg(RegexWorkbenchRequest request, QWidget* p
   layout->addWidget(status_);
 
   auto* sampleLabel = new QLabel(
-      QStringLiteral("&Sample text - paste any text; it stays on this computer, for this session only:"), this);
+      QStringLiteral("&Sample text - paste any text; it stays on this computer, for this session only:"),
+      this);
   sample_ = new QPlainTextEdit(this);
   sample_->setLineWrapMode(QPlainTextEdit::NoWrap);
   sampleLabel->setBuddy(sample_);
@@ -107,8 +104,8 @@ CRegexWorkbenchDlg::CRegexWorkbenchDlg(RegexWorkbenchRequest request, QWidget* p
   auto* matchesLabel = new QLabel(QStringLiteral("&Matches - select one to see it in the sample:"), this);
   matches_ = new QTreeWidget(this);
   matches_->setColumnCount(4);
-  matches_->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Where"), QStringLiteral("Match"),
-                             QStringLiteral("Groups")});
+  matches_->setHeaderLabels(
+      {QStringLiteral("#"), QStringLiteral("Where"), QStringLiteral("Match"), QStringLiteral("Groups")});
   matches_->setRootIsDecorated(false);
   matches_->setSelectionMode(QAbstractItemView::SingleSelection);
   matches_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -121,7 +118,8 @@ CRegexWorkbenchDlg::CRegexWorkbenchDlg(RegexWorkbenchRequest request, QWidget* p
   layout->addWidget(matches_, 1);
 
   previewLabel_ = new QLabel(
-      QStringLiteral("Preview - the sample as an AI client receives it (this rule with the built-in rules):"), this);
+      QStringLiteral("Preview - the sample as an AI client receives it (this rule with the built-in rules):"),
+      this);
   preview_ = new QPlainTextEdit(this);
   preview_->setReadOnly(true);
   preview_->setMaximumHeight(fontMetrics().lineSpacing() * 5);
@@ -160,9 +158,8 @@ CRegexWorkbenchDlg::CRegexWorkbenchDlg(RegexWorkbenchRequest request, QWidget* p
     if (pattern.empty() && !request_.offerUse) pattern = last.pattern;
     if (sample.empty()) sample = last.sample;
   }
-  target_->setCurrentIndex(static_cast<int>(request_.target) < kRegexTestTargetCount
-                               ? static_cast<int>(request_.target)
-                               : 0);
+  target_->setCurrentIndex(
+      static_cast<int>(request_.target) < kRegexTestTargetCount ? static_cast<int>(request_.target) : 0);
   target_->setEnabled(!request_.lockTarget);
   matchCase_->setChecked(request_.matchCase);
   pattern_->setText(ui::toQString(pattern));
@@ -252,7 +249,8 @@ void CRegexWorkbenchDlg::showMatchInSample() {
   if (index < 0 || static_cast<std::size_t>(index) >= last_.matches.size()) return;
   const RegexTestMatch& match = last_.matches[static_cast<std::size_t>(index)];
   QTextCursor cursor = sample_->textCursor();
-  const int end = static_cast<int>(std::min<std::uint64_t>(match.sampleEnd, sample_->document()->characterCount()));
+  const int end =
+      static_cast<int>(std::min<std::uint64_t>(match.sampleEnd, sample_->document()->characterCount()));
   cursor.setPosition(static_cast<int>(std::min<std::uint64_t>(match.sampleBegin, end)));
   cursor.setPosition(end, QTextCursor::KeepAnchor);
   sample_->setTextCursor(cursor);

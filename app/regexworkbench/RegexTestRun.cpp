@@ -107,7 +107,8 @@ void mergeRun(RegexTestResult& result, const ::qv::RegexTestResult& run) {
   if (result.note.empty()) result.note = run.failure;
 }
 
-RegexTestResult testTarget(const RegexTest& test, std::u16string_view sample, bool whole, bool repeatedNames) {
+RegexTestResult testTarget(const RegexTest& test, std::u16string_view sample, bool whole,
+                           bool repeatedNames) {
   RegexTestResult result;
   result.dialect = dialectText();
   const std::vector<SampleLine> lines = splitLines(sample);
@@ -134,7 +135,8 @@ RegexTestResult testTarget(const RegexTest& test, std::u16string_view sample, bo
     for (const ::qv::RegexTestMatch& found : run.matches)
       result.matches.push_back(makeMatch(found, lines[i].text, lines, i, false));
     // A limit hit names its line; a search goes on with the next one, and so does the test.
-    if (!run.failure.empty() && result.note == run.failure && result.note.find(u" (line ") == std::u16string::npos)
+    if (!run.failure.empty() && result.note == run.failure &&
+        result.note.find(u" (line ") == std::u16string::npos)
       result.note += format(u" (line {}; the other lines are still tested, as a search does)", i + 1);
     if (run.truncated) break;
   }
@@ -195,7 +197,8 @@ RegexTestResult testCustomFormatPattern(const RegexTest& test) {
     while (position <= line.size()) {
       Result<bool> found = settings->match(line, position);
       if (!found) {
-        if (result.note.empty()) result.note = format(u"The pattern is too complex for line {} - simplify it", i + 1);
+        if (result.note.empty())
+          result.note = format(u"The pattern is too complex for line {} - simplify it", i + 1);
         break;
       }
       if (!*found) break;
@@ -282,24 +285,33 @@ bool regexStatusIsProblem(const RegexTest& test, const RegexTestResult& result) 
 std::u16string_view regexTargetNote(RegexTestTarget target) {
   switch (target) {
     case RegexTestTarget::searchRecord:
-      return u"The whole logical record: its lines joined with a line break (\\n). ^ and $ are the record's start "
-             u"and end - (?m) makes them each line's; . does not cross a line break unless (?s); \\n matches one. "
+      return u"The whole logical record: its lines joined with a line break (\\n). ^ and $ are the record's "
+             u"start "
+             u"and end - (?m) makes them each line's; . does not cross a line break unless (?s); \\n matches "
+             u"one. "
              u"A record longer than 2,000 lines or 4 MiB is tested in parts.";
     case RegexTestTarget::alertRecord:
-      return u"The whole logical record: its lines joined with a line break (\\n). ^ and $ are the record's start "
-             u"and end - (?m) makes them each line's; . does not cross a line break unless (?s). An alert keeps at "
-             u"most 1,048,576 characters of a record: beyond, a condition it does not find is unknown, never false.";
+      return u"The whole logical record: its lines joined with a line break (\\n). ^ and $ are the record's "
+             u"start "
+             u"and end - (?m) makes them each line's; . does not cross a line break unless (?s). An alert "
+             u"keeps at "
+             u"most 1,048,576 characters of a record: beyond, a condition it does not find is unknown, never "
+             u"false.";
     case RegexTestTarget::protectionRule:
-      return u"A rule tests each value an AI client would receive (a record's text, a field's value) as a whole and "
-             u"replaces its (?<secret>...) group - a name may repeat, one per alternative - or the whole match. The "
+      return u"A rule tests each value an AI client would receive (a record's text, a field's value) as a "
+             u"whole and "
+             u"replaces its (?<secret>...) group - a name may repeat, one per alternative - or the whole "
+             u"match. The "
              u"preview applies this rule together with the built-in rules, as AI clients receive the text.";
     case RegexTestTarget::customFormat:
-      return u"Custom formats use ECMAScript regular expressions, not Varnek Regex v1: named groups (?<name>...), a "
+      return u"Custom formats use ECMAScript regular expressions, not Varnek Regex v1: named groups "
+             u"(?<name>...), a "
              u"leading (?i) for any case, no look-behind. Each line is tested on its own.";
     case RegexTestTarget::searchLine:
     case RegexTestTarget::alertLine:
     default:
-      return u"Each line is tested on its own, without its line break: ^ and $ are the line's start and end. A "
+      return u"Each line is tested on its own, without its line break: ^ and $ are the line's start and end. "
+             u"A "
              u"search splits a line longer than 16 KiB; a match never spans the split.";
   }
 }
@@ -315,7 +327,8 @@ std::u16string regexMatchGroups(const RegexTestMatch& match, bool rule) {
   if (rule) parts.push_back(u"replaced: " + regexDisplayText(match.replaced));
   for (const RegexTestGroup& group : match.groups) {
     std::u16string part = group.name.empty() ? format(u"{}", group.number) : group.name;
-    part += group.participated ? u"=" + regexDisplayText(group.value) : std::u16string(u" (did not take part)");
+    part +=
+        group.participated ? u"=" + regexDisplayText(group.value) : std::u16string(u" (did not take part)");
     parts.push_back(std::move(part));
   }
   std::u16string joined;

@@ -42,7 +42,8 @@ TEST(CRegexWorkbenchDlgTest, TypedPatternListsMatchesWithTheirGroups) {
   EXPECT_EQ(first->text(1), QStringLiteral("line 1, 5-16"));
   EXPECT_EQ(first->text(2), QStringLiteral("/orders/17 2"));
   EXPECT_EQ(first->text(3), QStringLiteral("kind=orders  \u00B7  2=17  \u00B7  3=2"));
-  EXPECT_TRUE(dialog.statusLine()->text().startsWith(QStringLiteral("Valid - 2 matches on 2 lines, 3 groups. ")));
+  EXPECT_TRUE(
+      dialog.statusLine()->text().startsWith(QStringLiteral("Valid - 2 matches on 2 lines, 3 groups. ")));
   EXPECT_TRUE(dialog.useButton()->isHidden());
 
   // Selecting the second match selects it in the sample.
@@ -68,7 +69,8 @@ TEST(CRegexWorkbenchDlgTest, ACatastrophicPatternShowsTheLimitErrorInsteadOfHang
   QTest::keyClicks(dialog.patternBox(), QStringLiteral("(a+)+$"));
   ASSERT_TRUE(waitForRows(dialog, 1));
   const QString status = dialog.statusLine()->text();
-  EXPECT_TRUE(status.contains(QStringLiteral("Regex complexity limit exceeded on a line - simplify the pattern (line 1;")))
+  EXPECT_TRUE(status.contains(
+      QStringLiteral("Regex complexity limit exceeded on a line - simplify the pattern (line 1;")))
       << status.toStdString();
   EXPECT_EQ(dialog.matchList()->topLevelItem(0)->text(1), QStringLiteral("line 2, 1-3"));
 }

@@ -60,7 +60,8 @@ TEST(RegexTestRunTest, StatusCountsMatchesLinesAndEmptyMatches) {
     const RegexTest test = lineTest(c.pattern, c.sample);
     const RegexTestResult result = runTest(test);
     const std::u16string status = regexStatusText(test, result);
-    EXPECT_EQ(status.substr(0, c.statusStart.size()), c.statusStart) << std::string(status.begin(), status.end());
+    EXPECT_EQ(status.substr(0, c.statusStart.size()), c.statusStart)
+        << std::string(status.begin(), status.end());
     EXPECT_EQ(regexStatusIsProblem(test, result), c.statusStart == u"Invalid: ");
   }
   const RegexTest empty = lineTest(u"", u"abc");
@@ -84,9 +85,10 @@ TEST(RegexTestRunTest, ACatastrophicPatternEndsWithTheLimitNoteAndTheOtherLinesA
   const RegexTest test = lineTest(u"(a+)+$", hard + u"\naa\n" + hard);
   const RegexTestResult result = runTest(test);
   ASSERT_TRUE(result.valid);
-  EXPECT_EQ(result.note,
-            u"Regex complexity limit exceeded on a line - simplify the pattern (line 1; the other lines are still "
-            u"tested, as a search does)");
+  EXPECT_EQ(
+      result.note,
+      u"Regex complexity limit exceeded on a line - simplify the pattern (line 1; the other lines are still "
+      u"tested, as a search does)");
   ASSERT_EQ(result.matches.size(), 1u);
   EXPECT_EQ(result.matches[0].beginLine, 2u);
   EXPECT_NE(regexStatusText(test, result).find(u"\r\nRegex complexity limit exceeded"), std::u16string::npos);
@@ -127,7 +129,8 @@ TEST(RegexTestRunTest, CustomFormatsUseTheirOwnDialect) {
   EXPECT_FALSE(lookBehind.valid);
   EXPECT_FALSE(lookBehind.error.empty());
 
-  const RegexTestResult named = runTest(lineTest(u"(?i)(?<word>abc)", u"xABC abc", RegexTestTarget::customFormat));
+  const RegexTestResult named =
+      runTest(lineTest(u"(?i)(?<word>abc)", u"xABC abc", RegexTestTarget::customFormat));
   ASSERT_TRUE(named.valid);
   EXPECT_EQ(named.dialect, u"ECMAScript (std::wregex) - custom formats");
   ASSERT_EQ(named.matches.size(), 2u);

@@ -3,9 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
