@@ -3,6 +3,8 @@
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "formats/custom/CustomFormatStore.h"
 #include "sources/archive/ArchiveKind.h"
 
 namespace qv::app {
@@ -18,7 +20,52 @@ std::u16string_view boolWord(bool value) {
   return value ? u"true" : u"false";
 }
 
+constexpr std::u16string_view kBuiltinPrefix = u"builtin:";
+constexpr std::u16string_view kCustomPrefix = u"custom:";
+
+const CustomFormatEntry* customFormat(const CustomFormatStore* store, std::u16string_view id) {
+  return store == nullptr ? nullptr : store->entryById(id);
+}
+
 }  // namespace
+
+std::vector<FormatChoice> formatChoices(bool openSources, const CustomFormatStore* store) {
+  std::vector<FormatChoice> choices;
+  if (openSources) choices.push_back({std::u16string(kEventLogFormatId), u"Windows Event Log (event tabs)"});
+  for (const BuiltinFormat& format : builtinFormats()) {
+    if (format.kind == kFormatCustom || format.status == FormatStatus::Planned) continue;
+    choices.push_back(
+        {std::u16string(kBuiltinPrefix) + std::u16string(format.key), std::u16string(format.name)});
+  }
+  if (store != nullptr)
+    for (const CustomFormatEntry& entry : store->entries())
+      if (entry.isUsable())
+        choices.push_back({std::u16string(kCustomPrefix) + entry.id, entry.name + u" (custom)"});
+  return choices;
+}
+
+std::u16string formatFilterText(const std::vector<std::u16string>& formats, const CustomFormatStore* store) {
+  if (formats.empty()) return u"Any format";
+  bool missing = false;
+  for (const std::u16string& id : formats)
+    if (id.starts_with(kCustomPrefix) &&
+        customFormat(store, std::u16string_view(id).substr(kCustomPrefix.size())) == nullptr)
+      missing = true;
+  const std::u16string& first = formats.front();
+  std::u16string name = first;
+  if (first == kEventLogFormatId) {
+    name = u"Event logs";
+  } else if (first.starts_with(kBuiltinPrefix)) {
+    if (const auto kind = builtinFormatByKey(std::u16string_view(first).substr(kBuiltinPrefix.size())))
+      name = std::u16string(builtinFormatInfo(*kind).shortName);
+  } else if (first.starts_with(kCustomPrefix)) {
+    if (const CustomFormatEntry* entry =
+            customFormat(store, std::u16string_view(first).substr(kCustomPrefix.size())))
+      name = entry->name;
+  }
+  if (formats.size() > 1) name += format(u" +{}", formats.size() - 1);
+  return missing ? u"\u26A0 " + name + u" (not installed)" : name;
+}
 
 std::u16string builderScopeKey(const SearchDraft& draft) {
   std::u16string key;

@@ -13,7 +13,27 @@
 #include "search/drafts/SearchDraft.h"
 #include "search/estimate/ScopeEstimate.h"
 
+namespace qv {
+class CustomFormatStore;
+}
+
 namespace qv::app {
+
+inline constexpr std::u16string_view kEventLogFormatId = u"builtin:windows-event-log";
+
+// One format a source's filter can name, as the format menu lists it.
+struct FormatChoice {
+  std::u16string id;    // "builtin:<key>" or "custom:<id>"
+  std::u16string text;  // the menu's text
+};
+
+// The event tabs (for all open sources only), the built-in formats in table order without the custom
+// entry and planned formats, then the store's custom formats.
+std::vector<FormatChoice> formatChoices(bool openSources, const CustomFormatStore* store);
+
+// "Any format", or the first format's display name and " +{}" further ones; "⚠ " and " (not installed)"
+// around it when a custom format is missing from the store.
+std::u16string formatFilterText(const std::vector<std::u16string>& formats, const CustomFormatStore* store);
 
 // For each source U+001F, and for a folder its path, subfolders, masks, compressed logs, archives and
 // entry masks: two drafts with the same key need no new estimate.

@@ -23,6 +23,10 @@
 #include "search/drafts/SearchDraft.h"
 
 class QTimer;
+
+namespace qv {
+class CustomFormatStore;
+}
 class QVBoxLayout;
 
 namespace qv::app {
@@ -137,6 +141,9 @@ class CSearchBuilderPane : public QScrollArea {
   void fillSourceChoices(Row& row);
   void sourceChoiceChanged(Row& row, Notice notice);
   void sourcePathEdited(Row& row, const std::u16string& text);
+  void showFormatMenu(Row& row);
+  void makeFormatButton(Row& row, std::size_t position, const std::u16string& tooltip);
+  const CustomFormatStore* customFormats() const;
   std::vector<std::u16string> stepSourceChoices(const DraftStep& step, int& selected) const;
 
   // Estimate.

@@ -440,6 +440,8 @@ void CSearchBuilderPane::secondButtonClicked(Row& row) {
       if (QWidget* masks = row.slots[kSecondEditSlot]) masks->setEnabled(source.archives);
       return notifyChanged();
     }
+    case RowKind::Source:
+      return showFormatMenu(row);
     case RowKind::WhereHeader:
     case RowKind::Group:
     case RowKind::Step:

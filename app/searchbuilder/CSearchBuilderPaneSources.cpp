@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QToolButton>
+
+#include <algorithm>
 
 #include "app/searchbuilder/BuilderTexts.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
@@ -12,6 +15,7 @@
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
 #include "eventlog/session/EventLogSession.h"
+#include "formats/custom/CustomFormatStore.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/describe/RequestDescription.h"
 #include "search/drafts/DraftEditing.h"
@@ -27,6 +31,7 @@ namespace {
 
 constexpr char16_t kBrowseGlyph = 0xE838;
 constexpr char16_t kSubfoldersGlyph = 0xED25;
+constexpr char16_t kFormatGlyph = 0xE71C;
 constexpr std::u16string_view kSourcesMessage = u"A search has at most {} sources.";
 constexpr std::u16string_view kArchiveFilter =
     u"Archives and compressed logs (*.zip *.7z *.rar *.tar *.tar.gz *.tgz *.tar.zst *.tar.xz *.tar.bz2 "
@@ -89,6 +94,10 @@ void CSearchBuilderPane::createSourceControls(Row& row, std::size_t position) {
       makeEdit(row, position, kFirstEditSlot, source.path,
                u"Log file (its rotations: app.log.1, app.log.2.gz, u_ex261107.log.gz)");
       makeButton(row, position, kFirstButtonSlot, kBrowseGlyph, u"", u"Choose the log file...");
+      makeFormatButton(
+          row, position,
+          u"Only generations of these formats (the format each resolves to: .varnek, your associations, "
+          u"detection)");
       break;
     case SourceKind::archive:
       makeEdit(row, position, kFirstEditSlot,
@@ -101,6 +110,54 @@ void CSearchBuilderPane::createSourceControls(Row& row, std::size_t position) {
       break;
   }
   makeButton(row, position, kRemoveSlot, 0xE711, u"", u"Remove this source");
+}
+
+const CustomFormatStore* CSearchBuilderPane::customFormats() const {
+  Workspace* workspace = host_.workspace ? host_.workspace() : nullptr;
+  return workspace == nullptr ? nullptr : workspace->customFormats().get();
+}
+
+// The tooltip names every id of the filter; the caption is its short text.
+void CSearchBuilderPane::makeFormatButton(Row& row, std::size_t position, const std::u16string& tooltip) {
+  const SearchSource& source = draft_.sources[static_cast<std::size_t>(row.index)];
+  std::u16string tip =
+      source.formats.empty() ? std::u16string(u"Any format") : u"Only sources of these formats:";
+  for (const std::u16string& id : source.formats) tip += u" " + id;
+  makeButton(row, position, kSecondButtonSlot, kFormatGlyph,
+             formatFilterText(source.formats, customFormats()), source.formats.empty() ? tooltip : tip);
+}
+
+void CSearchBuilderPane::showFormatMenu(Row& row) {
+  SearchSource& source = draft_.sources[static_cast<std::size_t>(row.index)];
+  const std::vector<FormatChoice> choices = formatChoices(source.kind == SourceKind::open, customFormats());
+  std::vector<BuilderMenuEntry> entries;
+  entries.push_back(BuilderMenuEntry{u"Any format", true, source.formats.empty(), false});
+  entries.push_back(BuilderMenuEntry{u"", true, false, true});
+  for (const FormatChoice& choice : choices) {
+    const bool checked =
+        std::find(source.formats.begin(), source.formats.end(), choice.id) != source.formats.end();
+    entries.push_back(BuilderMenuEntry{choice.text, true, checked, false});
+  }
+  const int chosen = chooseMenu(row.slots[kSecondButtonSlot], entries);
+  if (chosen < 0 || chosen == 1) return;
+  if (chosen == 0) {
+    source.formats.clear();
+  } else {
+    const std::u16string& id = choices[static_cast<std::size_t>(chosen - 2)].id;
+    const auto found = std::find(source.formats.begin(), source.formats.end(), id);
+    if (found != source.formats.end()) {
+      source.formats.erase(found);
+    } else if (source.formats.size() < kMaxSourceFormats) {
+      source.formats.push_back(id);
+    }
+  }
+  auto* button = static_cast<QToolButton*>(row.slots[kSecondButtonSlot]);
+  button->setText(ui::toQString(formatFilterText(source.formats, customFormats())));
+  std::u16string tip =
+      source.formats.empty() ? std::u16string(u"Any format") : u"Only sources of these formats:";
+  for (const std::u16string& id : source.formats) tip += u" " + id;
+  button->setToolTip(ui::toQString(tip));
+  notifyChanged();
 }
 
 void CSearchBuilderPane::showAddSourceMenu(QWidget* under) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/searchbuilder/BuilderTexts.h"
+#include "formats/catalogue/BuiltinFormats.h"
 
 namespace qv::app {
 namespace {
@@ -74,6 +75,21 @@ TEST(BuilderTextsTest, EstimateTextTellsFilesArchivesAndTheReading) {
       inScope.find(u"), 1 entry to search + those of 1 archive listed only while searched (a compressed "
                    u"TAR, a RAR); in all about "),
       std::u16string::npos);
+}
+
+TEST(BuilderTextsTest, FormatFilterTextNamesTheFirstFormatAndWarnsOfAMissingCustomOne) {
+  const BuiltinFormat& first = builtinFormats()[0];
+  const std::u16string builtin = u"builtin:" + std::u16string(first.key);
+  EXPECT_EQ(formatFilterText({}, nullptr), u"Any format");
+  EXPECT_EQ(formatFilterText({std::u16string(kEventLogFormatId)}, nullptr), u"Event logs");
+  EXPECT_EQ(formatFilterText({builtin, u"custom:deleted"}, nullptr),
+            u"\u26A0 " + std::u16string(first.shortName) + u" +1 (not installed)");
+  EXPECT_EQ(formatFilterText({u"builtin:no-such-format"}, nullptr), u"builtin:no-such-format");
+
+  const std::vector<FormatChoice> open = formatChoices(true, nullptr);
+  ASSERT_FALSE(open.empty());
+  EXPECT_EQ(open[0].text, u"Windows Event Log (event tabs)");
+  EXPECT_EQ(formatChoices(false, nullptr).size(), open.size() - 1);
 }
 
 TEST(BuilderTextsTest, MultiEntryArchivesAreToldByName) {
