@@ -60,7 +60,10 @@ TEST_F(RegexWorkbenchFrameTest, ToolsMenuOpensTheTesterAndItRemembersTheLastInpu
   ASSERT_TRUE(openFromMenu([](CRegexWorkbenchDlg& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Regular Expression Tester"));
     EXPECT_TRUE(dialog.patternBox()->hasFocus());
+    // Whatever an earlier tester left is replaced.
+    QTest::keyClick(dialog.sampleBox(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(dialog.sampleBox(), QStringLiteral("user=ann id=7"));
+    QTest::keyClick(dialog.patternBox(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(dialog.patternBox(), QStringLiteral("(\\w+)=(\\w+)"));
     EXPECT_TRUE(waitForRowsOf(dialog, 2));
     EXPECT_EQ(dialog.matchList()->topLevelItem(1)->text(3), QStringLiteral("1=id  \u00B7  2=7"));
