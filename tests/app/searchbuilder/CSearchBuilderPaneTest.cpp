@@ -279,6 +279,56 @@ TEST_F(CSearchBuilderPaneTest, TheFirstProblemIsShownAndFocused) {
   EXPECT_TRUE(control(RowKind::Condition, kFirstEditSlot, -1, &second)->hasFocus());
 }
 
+TEST_F(CSearchBuilderPaneTest, SourceKindsAndArchivePathsReshapeTheirRows) {
+  SearchDraft draft;
+  SearchSource folder;
+  folder.kind = SourceKind::folder;
+  folder.path = u"/logs";
+  folder.include = u"*.log";
+  folder.formats = {u"builtin:x"};
+  folder.archives = true;
+  SearchSource zip;
+  zip.kind = SourceKind::archive;
+  zip.path = u"logs.zip";
+  zip.include = u"api/*";
+  draft.sources = {folder, zip, SearchSource{}};
+  ASSERT_TRUE(setSequenceMode(draft, true));
+  draft.steps[1].sources = {0, 2};
+  pane->setDraft(draft);
+  const DraftPath step2{1};
+  auto* stepSources = qobject_cast<QComboBox*>(control(RowKind::Step, kSecondComboSlot, -1, &step2));
+  ASSERT_NE(stepSources, nullptr);
+  EXPECT_EQ(stepSources->currentText(), QStringLiteral("in S1 + S3"));
+
+  // A pasted entry splits off the archive's path; the masks row stays while the path is a ZIP.
+  auto* archivePath = qobject_cast<QLineEdit*>(control(RowKind::Source, kFirstEditSlot, 1));
+  archivePath->selectAll();
+  QTest::keyClicks(archivePath, QStringLiteral("logs.zip::api/api.log"));
+  settle();
+  EXPECT_EQ(pane->draft().sources[1].path, u"logs.zip");
+  EXPECT_EQ(pane->draft().sources[1].entry, u"api/api.log");
+  EXPECT_NE(pane->findRow(RowKind::Masks, 1), nullptr);
+  archivePath = qobject_cast<QLineEdit*>(control(RowKind::Source, kFirstEditSlot, 1));
+  archivePath->selectAll();
+  QTest::keyClicks(archivePath, QStringLiteral("app.log.2.gz"));
+  settle();
+  EXPECT_EQ(pane->findRow(RowKind::Masks, 1), nullptr);
+  EXPECT_TRUE(pane->draft().sources[1].include.empty());
+
+  // A folder becoming one source takes the current tab's path and keeps its compressed and archive settings.
+  host.currentSourcePath = [] { return std::u16string(u"/var/log/app.log"); };
+  pane = std::make_unique<CSearchBuilderPane>(host, nullptr);
+  pane->setDraft(draft);
+  choose(RowKind::Source, kFirstComboSlot, 1, 0);
+  const SearchSource& changed = pane->draft().sources[0];
+  EXPECT_EQ(changed.kind, SourceKind::source);
+  EXPECT_EQ(changed.path, u"/var/log/app.log");
+  EXPECT_TRUE(changed.include.empty());
+  EXPECT_TRUE(changed.formats.empty());
+  EXPECT_TRUE(changed.archives);
+  EXPECT_EQ(pane->findRow(RowKind::Masks, 0), nullptr);
+}
+
 TEST(CSearchBuilderPaneEstimateTest, ATypedFolderIsEstimatedOnceAfterTheLastKeystroke) {
   test::TempFolder folder;
   folder.write("one.log", "a line\n");
