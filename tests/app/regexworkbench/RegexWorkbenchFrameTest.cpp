@@ -59,7 +59,7 @@ TEST_F(RegexWorkbenchFrameTest, ToolsMenuOpensTheTesterAndItRemembersTheLastInpu
   EXPECT_TRUE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kRegexWorkbench));
   ASSERT_TRUE(openFromMenu([](CRegexWorkbenchDlg& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Regular Expression Tester"));
-    EXPECT_TRUE(dialog.patternBox()->hasFocus());
+    EXPECT_TRUE(test::waitForQtCondition([&] { return dialog.patternBox()->hasFocus(); }));
     // Whatever an earlier tester left is replaced.
     QTest::keyClick(dialog.sampleBox(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(dialog.sampleBox(), QStringLiteral("user=ann id=7"));
