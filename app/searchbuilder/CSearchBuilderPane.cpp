@@ -348,6 +348,8 @@ QWidget* CSearchBuilderPane::makeCombo(Row& row, std::size_t position, int slot,
                                        bool editable) {
   auto* combo = new QComboBox(row.line);
   combo->setEditable(editable);
+  // A typed path is the source's path, never a new entry of the list.
+  if (editable) combo->setInsertPolicy(QComboBox::NoInsert);
   for (const std::u16string& item : items) combo->addItem(ui::toQString(item));
   combo->setCurrentIndex(selected);
   connect(combo, &QComboBox::activated, this,
