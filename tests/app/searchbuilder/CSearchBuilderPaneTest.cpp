@@ -3,16 +3,21 @@
 // first problem, and the folder estimate after typing.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
+#include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
@@ -176,6 +181,31 @@ TEST_F(CSearchBuilderPaneTest, ChangingAConditionsKindKeepsOrClearsItsText) {
   choose(RowKind::Condition, kFirstComboSlot, 5, -1, &first);  // time range
   EXPECT_TRUE(conditionAt(pane->draft(), first)->text.empty());
   EXPECT_NE(control(RowKind::Condition, kSecondEditSlot, -1, &first), nullptr);
+}
+
+TEST_F(CSearchBuilderPaneTest, TestOfAPatternGivesTheTakenPatternBackToItsCondition) {
+  menuAnswer = 2;  // Regular expression in a line
+  click(RowKind::WhereHeader, kFirstButtonSlot);
+  const DraftPath first{0};
+  type(RowKind::Condition, kFirstEditSlot, QStringLiteral("err"), &first);
+  bool shown = false;
+  std::function<void()> poll = [&] {
+    auto* dialog = qobject_cast<CRegexWorkbenchDlg*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return QTimer::singleShot(10, poll);
+    shown = true;
+    EXPECT_EQ(dialog->patternBox()->text(), QStringLiteral("err"));
+    EXPECT_EQ(dialog->targetList()->currentIndex(), static_cast<int>(RegexTestTarget::searchLine));
+    QTest::keyClick(dialog->patternBox(), Qt::Key_End);
+    QTest::keyClicks(dialog->patternBox(), QStringLiteral("or \\d+"));
+    QTest::mouseClick(dialog->matchCaseBox(), Qt::LeftButton);
+    QTest::mouseClick(dialog->useButton(), Qt::LeftButton);
+  };
+  QTimer::singleShot(0, poll);
+  click(RowKind::Condition, kFirstButtonSlot, -1, &first);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(conditionAt(pane->draft(), first)->text, u"error \\d+");
+  EXPECT_TRUE(conditionAt(pane->draft(), first)->matchCase);
+  EXPECT_TRUE(static_cast<QToolButton*>(control(RowKind::Condition, kToggleSlot, -1, &first))->isChecked());
 }
 
 TEST_F(CSearchBuilderPaneTest, ABuiltSequenceWithAFieldConditionRunsThroughTheEngine) {
