@@ -259,7 +259,8 @@ std::u16string regexStatusText(const RegexTest& test, const RegexTestResult& res
   std::u16string status;
   const std::size_t count = result.matches.size();
   if (count == 0) {
-    status = u"Valid - no match in the sample.";
+    // The dialect's sentence follows after ". ", so the sentence ends there.
+    status = u"Valid - no match in the sample";
   } else {
     std::set<std::uint64_t> lines;
     for (const RegexTestMatch& match : result.matches) lines.insert(match.beginLine);

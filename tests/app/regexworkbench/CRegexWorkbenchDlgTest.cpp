@@ -105,8 +105,8 @@ TEST(CRegexWorkbenchDlgTest, UseExpressionGivesThePatternBackOnlyWhenOffered) {
 
 TEST(CRegexWorkbenchDlgTest, RuleFieldsShowOnlyForAProtectionRuleAndCaseNotForCustomFormats) {
   RegexWorkbenchRequest request;
-  request.pattern = u"a";
-  request.sample = u"a";
+  request.pattern = u"token=(?<secret>\\w+)";
+  request.sample = u"token=hunter2 done";
   CRegexWorkbenchDlg dialog(request, nullptr);
   dialog.show();
   EXPECT_TRUE(dialog.replacementBox()->isHidden());
@@ -114,7 +114,9 @@ TEST(CRegexWorkbenchDlgTest, RuleFieldsShowOnlyForAProtectionRuleAndCaseNotForCu
   dialog.fillResults();
   EXPECT_FALSE(dialog.replacementBox()->isHidden());
   EXPECT_FALSE(dialog.previewBox()->isHidden());
-  EXPECT_EQ(dialog.previewBox()->toPlainText(), QStringLiteral("***"));
+  const QString preview = dialog.previewBox()->toPlainText();
+  EXPECT_FALSE(preview.contains(QStringLiteral("hunter2"))) << preview.toStdString();
+  EXPECT_TRUE(preview.contains(QStringLiteral("done"))) << preview.toStdString();
   dialog.targetList()->setCurrentIndex(static_cast<int>(RegexTestTarget::customFormat));
   dialog.fillResults();
   EXPECT_TRUE(dialog.replacementBox()->isHidden());

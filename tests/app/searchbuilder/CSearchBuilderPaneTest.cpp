@@ -275,9 +275,18 @@ TEST_F(CSearchBuilderPaneTest, ABuiltSequenceWithAFieldConditionRunsThroughTheEn
 }
 
 TEST_F(CSearchBuilderPaneTest, TheFirstProblemIsShownAndFocused) {
-  // An empty text condition: its own field.
-  click(RowKind::WhereHeader, kFirstButtonSlot);
+  // Without a source: the button that adds one.
   auto outcome = pane->runSearch();
+  ASSERT_TRUE(std::holds_alternative<DefinitionProblem>(outcome));
+  EXPECT_TRUE(control(RowKind::SourcesHeader, kFirstButtonSlot)->hasFocus());
+
+  // An empty text condition: its own field.
+  SearchDraft withSource;
+  withSource.sources.push_back(SearchSource{});
+  pane->setDraft(withSource);
+  click(RowKind::WhereHeader, kFirstButtonSlot);
+  control(RowKind::WhereHeader, kFirstButtonSlot)->setFocus();
+  outcome = pane->runSearch();
   ASSERT_TRUE(std::holds_alternative<DefinitionProblem>(outcome));
   ASSERT_FALSE(messages.empty());
   EXPECT_TRUE(messages.back().starts_with(u"Condition 1: ")) << toUtf8(messages.back());
