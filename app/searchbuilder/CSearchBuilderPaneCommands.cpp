@@ -3,6 +3,7 @@
 // rebuild with the focus where the user goes next; a change of a value only tells the host.
 
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -553,10 +554,18 @@ void CSearchBuilderPane::showNormalizationMenu(Row& row) {
       return;
     }
   } else if (choice == entries.size() - 1) {
-    if (!prompt_) return;
-    const std::optional<std::u16string> answer =
-        prompt_(u"Remove a Prefix", u"Remove this text from the start of the value (\u201CREQ-\u201D):",
-                kMaxPrefixLength);
+    const std::u16string title = u"Remove a Prefix";
+    const std::u16string text = u"Remove this text from the start of the value (\u201CREQ-\u201D):";
+    std::optional<std::u16string> answer;
+    if (prompt_) {
+      answer = prompt_(title, text, kMaxPrefixLength);
+    } else {
+      QInputDialog dialog(this);
+      dialog.setWindowTitle(ui::toQString(title));
+      dialog.setLabelText(ui::toQString(text));
+      if (auto* field = dialog.findChild<QLineEdit*>()) field->setMaxLength(kMaxPrefixLength);
+      if (dialog.exec() == QDialog::Accepted) answer = ui::fromQString(dialog.textValue());
+    }
     if (!answer || answer->empty()) return;
     list.push_back(Normalization{NormalizeOp::RemovePrefix, answer->substr(0, kMaxPrefixLength)});
   } else if (choice > std::size(kOps) && choice - std::size(kOps) - 1 < prefixes.size()) {
