@@ -490,6 +490,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   using GoToDialogRunner = std::function<std::optional<GoToResult>(const GoToDialogState&)>;
   void setGoToDialogRunner(GoToDialogRunner run);
   void showGoToDialog(bool startWithTime);
+  // Tools > Regular Expression Tester: the tester over this window, starting from the last pattern.
+  void showRegexWorkbench();
   // Starts Go To Time on the active document; the answer comes through onTimeJobProgress.
   void goToTime(const RecordTime& typed);
   // After a change report of the document: finishes a pending Go To Time or shows its progress.

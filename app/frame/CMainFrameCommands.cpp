@@ -87,6 +87,7 @@ constexpr std::uint32_t kBuiltCommands[] = {
     cmd::kFind,
     cmd::kFindNext,
     cmd::kFindPrevious,
+    cmd::kRegexWorkbench,
 };
 
 constexpr std::uint8_t kCloseActionOfCommand[] = {2, 1, 0};  // 40348 ask, 40349 tray, 40350 exit
@@ -237,6 +238,8 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     case cmd::kFollowPathname:
     case cmd::kFollowOriginalFile:
       return setRotationFollowMode(static_cast<std::uint8_t>(id - cmd::kFollowPathname));
+    case cmd::kRegexWorkbench:
+      return showRegexWorkbench();
     case cmd::kAbout: {
       CAboutDlg about(start_->build, start_->paths, this);
       about.exec();

@@ -1,0 +1,79 @@
+// Tools > Regular Expression Tester in the real main frame: the item is enabled, opens the tester over
+// the window, and a second opening shows the first one's pattern and sample again.
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/commands/CommandIds.h"
+#include "app/regexworkbench/CRegexWorkbenchDlg.h"
+#include "support/OpenFrameFixture.h"
+#include "support/OpenedMenuItem.h"
+#include "support/QtWaitFor.h"
+
+namespace qv::app {
+namespace {
+
+bool waitForRowsOf(const CRegexWorkbenchDlg& dialog, int rows) {
+  return test::waitForQtCondition([&] { return dialog.matchList()->topLevelItemCount() == rows; });
+}
+
+class RegexWorkbenchFrameTest : public test::OpenFrameFixture {
+ protected:
+  // Triggers the menu item and runs `use` on the tester once it is shown modally; false when it never is.
+  bool openFromMenu(const std::function<void(CRegexWorkbenchDlg&)>& use) {
+    QAction* item = test::openedMenuItem(*frame->menuBar(), cmd::kRegexWorkbench);
+    if (item == nullptr || !item->isEnabled()) return false;
+    bool shown = false;
+    std::function<void()> poll;
+    poll = [&] {
+      auto* dialog = qobject_cast<CRegexWorkbenchDlg*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) {
+        QTimer::singleShot(10, poll);
+        return;
+      }
+      shown = true;
+      EXPECT_EQ(dialog->parentWidget(), frame.get());
+      use(*dialog);
+      QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    };
+    QTimer::singleShot(0, poll);
+    // What a click on the item makes the bar say.
+    Q_EMIT frame->menuBar()->triggered(item);
+    return shown;
+  }
+};
+
+TEST_F(RegexWorkbenchFrameTest, ToolsMenuOpensTheTesterAndItRemembersTheLastInputs) {
+  EXPECT_TRUE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kRegexWorkbench));
+  ASSERT_TRUE(openFromMenu([](CRegexWorkbenchDlg& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Regular Expression Tester"));
+    EXPECT_TRUE(test::waitForQtCondition([&] { return dialog.patternBox()->hasFocus(); }));
+    // Whatever an earlier tester left is replaced.
+    QTest::keyClick(dialog.sampleBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.sampleBox(), QStringLiteral("user=ann id=7"));
+    QTest::keyClick(dialog.patternBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.patternBox(), QStringLiteral("(\\w+)=(\\w+)"));
+    EXPECT_TRUE(waitForRowsOf(dialog, 2));
+    EXPECT_EQ(dialog.matchList()->topLevelItem(1)->text(3), QStringLiteral("1=id  \u00B7  2=7"));
+  }));
+  ASSERT_TRUE(openFromMenu([](CRegexWorkbenchDlg& dialog) {
+    EXPECT_EQ(dialog.patternBox()->text(), QStringLiteral("(\\w+)=(\\w+)"));
+    EXPECT_EQ(dialog.sampleBox()->toPlainText(), QStringLiteral("user=ann id=7"));
+    EXPECT_EQ(dialog.matchList()->topLevelItemCount(), 2);
+  }));
+}
+
+}  // namespace
+}  // namespace qv::app
