@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/base/Format.h"
+#include "core/tasks/GuardedSlice.h"
 #include "core/text/Utf.h"
 #include "search/analysis/AnalysisTime.h"
 #include "sources/text/TextEncoding.h"
@@ -53,13 +54,8 @@ AnalysisTask::AnalysisTask(AnalysisTaskInputs inputs, Aggregation aggregation)
 bool AnalysisTask::slice() {
   // What escapes a slice (an allocation failure, say) must still end the task, or it would stay running
   // for ever.
-  try {
-    return runSlice();
-  } catch (const std::exception& error) {
-    return failAfterException(utf8ToUtf16(error.what()));
-  } catch (...) {
-    return failAfterException(u"unknown error");
-  }
+  return runGuardedSlice([this] { return runSlice(); },
+                         [this](std::u16string_view what) { return failAfterException(what); });
 }
 
 bool AnalysisTask::failAfterException(std::u16string_view what) {

@@ -2,6 +2,7 @@
 
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
+#include "core/tasks/GuardedSlice.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -44,13 +45,8 @@ bool SavedResultsTask::step() {
   }
   // What escapes a file step (an allocation failure, say) must still end the task, or it would stay
   // running for ever.
-  try {
-    return opening ? readSavedResults(*this) : writeSavedResults(*this);
-  } catch (const std::exception& error) {
-    return finishAfterException(utf8ToUtf16(error.what()));
-  } catch (...) {
-    return finishAfterException(u"unknown error");
-  }
+  return runGuardedSlice([this] { return opening ? readSavedResults(*this) : writeSavedResults(*this); },
+                         [this](std::u16string_view what) { return finishAfterException(what); });
 }
 
 bool SavedResultsTask::finishAfterException(std::u16string_view what) {

@@ -8,6 +8,7 @@
 #include "core/base/Format.h"
 #include "core/diagnostics/PerfClock.h"
 #include "core/diagnostics/TraceProvider.h"
+#include "core/tasks/GuardedSlice.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
@@ -55,14 +56,11 @@ void SearchJob::schedule() {
 bool SearchJob::slice() {
   // Scans report ordinary failures as outcomes; what escapes (an allocation failure) must still end
   // the session, or it would stay running for ever.
-  try {
-    return runSlice();
-  } catch (const std::exception& error) {
-    endAfterException(utf8ToUtf16(error.what()));
-  } catch (...) {
-    endAfterException(u"unknown error");
-  }
-  return false;
+  return runGuardedSlice([this] { return runSlice(); },
+                         [this](std::u16string_view what) {
+                           endAfterException(what);
+                           return false;
+                         });
 }
 
 void SearchJob::endAfterException(std::u16string_view what) {

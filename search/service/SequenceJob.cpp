@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/base/Format.h"
+#include "core/tasks/GuardedSlice.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/NumberText.h"
 #include "core/text/Utf.h"
@@ -56,14 +57,11 @@ void SearchService::SequenceJob::postAgain(std::int64_t delayMs) {
 bool SearchService::SequenceJob::slice() {
   // Scans report ordinary failures as outcomes; what escapes (an allocation failure) must still end the
   // session, or it would stay running for ever.
-  try {
-    return runSlice();
-  } catch (const std::exception& error) {
-    endAfterException(utf8ToUtf16(error.what()));
-  } catch (...) {
-    endAfterException(u"unknown error");
-  }
-  return false;
+  return runGuardedSlice([this] { return runSlice(); },
+                         [this](std::u16string_view what) {
+                           endAfterException(what);
+                           return false;
+                         });
 }
 
 void SearchService::SequenceJob::endAfterException(std::u16string_view what) {
