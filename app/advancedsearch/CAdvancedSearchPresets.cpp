@@ -11,6 +11,9 @@
 #include <QToolButton>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/searchbuilder/CSearchBuilderPane.h"
+#include "search/drafts/DraftConversion.h"
+#include "search/drafts/DraftTime.h"
 #include "core/base/Format.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/describe/DefinitionDescription.h"
@@ -72,6 +75,11 @@ std::optional<SavedSearchName> CAdvancedSearchView::askForName(const std::u16str
 
 std::optional<SearchDefinition> CAdvancedSearchView::currentDefinition() const {
   if (!created_) return std::nullopt;
+  if (builderMode_) {
+    std::variant<SearchDefinition, DefinitionProblem> made = definitionOf(builder_->draft(), localToday());
+    if (auto* definition = std::get_if<SearchDefinition>(&made)) return std::move(*definition);
+    return std::nullopt;
+  }
   const SearchForm now = form();
   if (now.scope == FormScope::folderNames) return std::nullopt;
   std::variant<SearchRequest, FormProblem> made = requestOfForm(now, formContext());
@@ -152,14 +160,8 @@ bool CAdvancedSearchView::loadSavedSearch(const std::u16string& id) {
   const SavedSearch* stored = binding->store().findById(id);
   if (stored == nullptr) return false;
   const SavedSearch copy = *stored;
-  if (!loadDefinition(copy.definition)) {
-    setStateText(
-        quotedName(u"Not loaded: “", copy.name,
-                   u"” has several sources, conditions or a sequence - the simple form cannot show it."),
-        true);
-    fillSavedSearchCombo();
-    return false;
-  }
+  // A definition the simple form cannot show opens in the builder.
+  loadDefinition(copy.definition);
   binding->load(id);
   checkProblem_ = false;
   fillSavedSearchCombo();
@@ -241,7 +243,8 @@ bool CAdvancedSearchView::saveAs() {
 void CAdvancedSearchView::revertToSaved() {
   if (!binding_ || binding_->bound() == nullptr) return;
   const std::optional<SearchDefinition> stored = binding_->reload();
-  if (!stored || !loadDefinition(*stored)) return;
+  if (!stored) return;
+  loadDefinition(*stored);
   const std::u16string name = binding_->bound()->name;
   fillSavedSearchCombo();
   setStateText(quotedName(u"Reverted to the saved “", name, u"”"), false);
@@ -392,11 +395,5 @@ bool CAdvancedSearchView::loadForm(const SearchRequest& request) {
   return shown;
 }
 
-bool CAdvancedSearchView::loadDefinition(const SearchDefinition& definition) {
-  const std::optional<SearchRequest> simple = simpleRequestOf(definition);
-  if (!simple || !loadForm(*simple)) return false;
-  const std::optional<SearchDefinition> shown = currentDefinition();
-  return shown && *shown == definition;
-}
 
 }  // namespace qv::app
