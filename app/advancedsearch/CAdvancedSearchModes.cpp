@@ -96,8 +96,9 @@ void CAdvancedSearchView::enterBuilder(std::optional<SearchDraft> draft) {
   builder_->setDraft(std::move(*draft));
   builderMode_ = true;
   checkProblem_ = false;
-  setStateText(fileNames ? u"The builder searches folder contents - file names are searched from the simple form."
-                         : std::u16string(),
+  setStateText(fileNames
+                   ? u"The builder searches folder contents - file names are searched from the simple form."
+                   : std::u16string(),
                false);
   updateModeButtons();
   builder_->focusFirstCondition();
@@ -115,10 +116,12 @@ void CAdvancedSearchView::returnToSimpleForm(const std::u16string& text) {
 
 void CAdvancedSearchView::leaveBuilder() {
   if (!created_ || !builderMode_) return;
-  const std::variant<SearchDefinition, DefinitionProblem> made = definitionOf(builder_->draft(), localToday());
+  const std::variant<SearchDefinition, DefinitionProblem> made =
+      definitionOf(builder_->draft(), localToday());
   const SearchDefinition* definition = std::get_if<SearchDefinition>(&made);
   if (definition != nullptr) {
-    if (const std::optional<SearchRequest> simple = simpleRequestOf(*definition); simple && loadForm(*simple)) {
+    if (const std::optional<SearchRequest> simple = simpleRequestOf(*definition);
+        simple && loadForm(*simple)) {
       // The form's own definition is read as the simple form would give it.
       builderMode_ = false;
       const std::optional<SearchDefinition> shown = currentDefinition();
@@ -143,14 +146,16 @@ void CAdvancedSearchView::leaveBuilder() {
   } else {
     PresetQuestion question;
     question.title = u"Advanced Search";
-    question.heading = bound != nullptr
-                           ? modeQuoted(u"Save the changes to “", bound->name, u"” before leaving the builder?")
-                           : u"Save this search before leaving the builder?";
+    question.heading =
+        bound != nullptr ? modeQuoted(u"Save the changes to “", bound->name, u"” before leaving the builder?")
+                         : u"Save this search before leaving the builder?";
     if (definition != nullptr) {
       question.body =
-          u"The simple form cannot show it (several sources or conditions, a group, file masks, a format filter "
+          u"The simple form cannot show it (several sources or conditions, a group, file masks, a format "
+          u"filter "
           u"or another source than the current one). Without saving, the builder's search is not kept.";
-      question.buttons.emplace_back(kAnswerSave, bound != nullptr ? u"&Save and leave" : u"&Save As... and leave");
+      question.buttons.emplace_back(kAnswerSave,
+                                    bound != nullptr ? u"&Save and leave" : u"&Save As... and leave");
     } else {
       question.body = u"It is not complete (" + std::get<DefinitionProblem>(made).message +
                       u"), so it cannot be saved. Without saving, it is not kept.";
@@ -167,8 +172,9 @@ void CAdvancedSearchView::leaveBuilder() {
   if (fromElsewhere_) resetForm();
   if (binding_) binding_->unbind();
   fillSavedSearchCombo();
-  returnToSimpleForm(kept.empty() ? std::u16string(u"Back to the simple form - the builder's search was not kept.")
-                                  : modeQuoted(u"Back to the simple form - “", kept, u"” stays in the presets."));
+  returnToSimpleForm(kept.empty()
+                         ? std::u16string(u"Back to the simple form - the builder's search was not kept.")
+                         : modeQuoted(u"Back to the simple form - “", kept, u"” stays in the presets."));
 }
 
 bool CAdvancedSearchView::loadDefinition(const SearchDefinition& definition) {
@@ -191,7 +197,8 @@ void CAdvancedSearchView::editSearch(const SearchRequest& request) {
   std::u16string note;
   if (!request.savedSearchId.empty()) {
     PresetBinding* binding = ensureBinding();
-    const SavedSearch* stored = binding != nullptr ? binding->store().findById(request.savedSearchId) : nullptr;
+    const SavedSearch* stored =
+        binding != nullptr ? binding->store().findById(request.savedSearchId) : nullptr;
     if (stored == nullptr) {
       note = u" The saved search it ran from no longer exists.";
     } else if (stored->definition == definition) {
@@ -203,8 +210,9 @@ void CAdvancedSearchView::editSearch(const SearchRequest& request) {
   }
   enterBuilder(draftOf(definition));
   fillSavedSearchCombo();
-  setStateText(u"Change the search and run it again - a new search session; the earlier one stays as it is." + note,
-               false);
+  setStateText(
+      u"Change the search and run it again - a new search session; the earlier one stays as it is." + note,
+      false);
 }
 
 void CAdvancedSearchView::showRequest(const SearchRequest& request, const std::u16string& text) {

@@ -12,11 +12,11 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
-#include "search/drafts/DraftConversion.h"
-#include "search/drafts/DraftTime.h"
 #include "core/base/Format.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/describe/DefinitionDescription.h"
+#include "search/drafts/DraftConversion.h"
+#include "search/drafts/DraftTime.h"
 #include "search/drafts/SimpleRequest.h"
 #include "search/launch/RequestDefinition.h"
 #include "search/saved/SavedSearchRules.h"
@@ -394,6 +394,5 @@ bool CAdvancedSearchView::loadForm(const SearchRequest& request) {
   updateModeButtons();
   return shown;
 }
-
 
 }  // namespace qv::app

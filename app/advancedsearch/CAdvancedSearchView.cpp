@@ -400,16 +400,17 @@ void CAdvancedSearchView::updateModeButtons() {
   if (!created_) return;
   const SearchForm now = form();
   const bool simple = !builderMode_;
-  for (QWidget* control : std::initializer_list<QWidget*>{findLabel_, query_, mode_, matchCase_, test_, inLabel_,
-                                                         scope_, timeLabel_, time_, intro_})
+  for (QWidget* control : std::initializer_list<QWidget*>{findLabel_, query_, mode_, matchCase_, test_,
+                                                          inLabel_, scope_, timeLabel_, time_, intro_})
     control->setVisible(simple);
   builder_->setVisible(builderMode_);
   builderButton_->setText(builderMode_ ? QStringLiteral("Simple form") : QStringLiteral("Builder"));
   builderButton_->setToolTip(
-      builderMode_ ? QStringLiteral("Back to the simple form - asks first when the builder holds unsaved work the "
-                                    "simple form cannot show")
-                   : QStringLiteral("Builder: several sources (folders with file masks and formats, earlier "
-                                    "results) and ALL / ANY groups of conditions"));
+      builderMode_
+          ? QStringLiteral("Back to the simple form - asks first when the builder holds unsaved work the "
+                           "simple form cannot show")
+          : QStringLiteral("Builder: several sources (folders with file masks and formats, earlier "
+                           "results) and ALL / ANY groups of conditions"));
   const bool folderScope =
       simple && (now.scope == FormScope::folderContents || now.scope == FormScope::folderNames);
   const bool fileNames = now.scope == FormScope::folderNames;
@@ -467,7 +468,8 @@ void CAdvancedSearchView::checkForm() {
   checkTimer_->stop();
   std::optional<std::u16string> problem;
   if (builderMode_) {
-    const std::variant<SearchDefinition, DefinitionProblem> made = definitionOf(builder_->draft(), localToday());
+    const std::variant<SearchDefinition, DefinitionProblem> made =
+        definitionOf(builder_->draft(), localToday());
     if (const auto* found = std::get_if<DefinitionProblem>(&made)) problem = found->message;
   } else {
     problem = checkFormQuery(form());
@@ -518,8 +520,8 @@ void CAdvancedSearchView::searchWithin(std::uint64_t session) {
     builder_->setDraft(std::move(draft));
     fillSavedSearchCombo();
     checkProblem_ = false;
-    setStateText(qv::format(u"Search within the results of #{}: only its results are checked again.", session),
-                 false);
+    setStateText(
+        qv::format(u"Search within the results of #{}: only its results are checked again.", session), false);
     builder_->focusFirstCondition();
     return;
   }

@@ -64,8 +64,8 @@ void CMainFrame::addSearchViews() {
   ask.showSession = [this](std::uint64_t session) { showSearchSession(session); };
   ask.savedSearches = [this] { return savedSearches(); };
   ask.chooseFolder = [](QWidget* owner, const std::u16string& initial) -> std::optional<std::u16string> {
-    const QString chosen =
-        QFileDialog::getExistingDirectory(owner, QStringLiteral("Choose Folder"), QString::fromStdU16String(initial));
+    const QString chosen = QFileDialog::getExistingDirectory(owner, QStringLiteral("Choose Folder"),
+                                                             QString::fromStdU16String(initial));
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdU16String();
   };
