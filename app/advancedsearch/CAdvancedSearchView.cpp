@@ -260,6 +260,7 @@ void CAdvancedSearchView::applyTheme() {
   QPalette introPalette = intro_->palette();
   introPalette.setColor(QPalette::WindowText, theme.textMuted);
   intro_->setPalette(introPalette);
+  builder_->applyTheme();
   update();
 }
 

@@ -26,6 +26,8 @@
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "core/text/Utf.h"
+#include "search/launch/RequestDefinition.h"
+#include "search/saved/SavedSearchStore.h"
 #include "search/sequence/SequenceJobFixture.h"
 #include "search/service/SearchService.h"
 #include "support/FrameTestPaths.h"
@@ -205,6 +207,62 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   EXPECT_EQ(view->modeList()->currentIndex(), static_cast<int>(QueryMode::fieldCondition));
   EXPECT_EQ(view->scopeList()->currentIndex(), static_cast<int>(FormScope::folderContents));
   EXPECT_EQ(view->folderBox()->text(), QString::fromStdString(logs));
+}
+
+TEST_F(FrameSearchBuilderTest, ASavedSearchTheFormCannotShowOpensInTheBuilderAndEditSearchToo) {
+  SearchRequest both;
+  both.query.text = u"timeout";
+  SearchDefinition definition = definitionOfRequest(both);
+  PredicateNode second;
+  second.kind = PredicateKind::text;
+  second.text = u"retry";
+  definition.predicate.children.push_back(second);
+  SavedSearchStore other(start.paths.dataFolder + u"/Searches");
+  ASSERT_TRUE(other.add(u"Flaky", u"", definition));
+  CAdvancedSearchView* view = openAdvancedSearch();
+  ASSERT_NE(view, nullptr);
+  std::vector<std::u16string> questions;
+  view->askQuestion = [&](const PresetQuestion& question) {
+    questions.push_back(question.heading);
+    return 0;
+  };
+  view->setActive(true);
+  ASSERT_EQ(view->presetList()->count(), 2);
+
+  view->presetList()->setFocus();
+  QTest::keyClick(view->presetList(), Qt::Key_Down);
+  settleBuilder();
+  ASSERT_TRUE(view->inBuilder()) << view->stateLabel()->text().toStdString();
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Loaded “Flaky”"));
+  EXPECT_EQ(view->builderPane()->draft().condition.children.size(), 2u);
+  EXPECT_FALSE(view->dirty());
+
+  // Unchanged and stored: leaving does not ask, and the simple form is as it was.
+  QTest::mouseClick(view->builderButton(), Qt::LeftButton);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_FALSE(view->inBuilder());
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Back to the simple form - “Flaky” stays in the presets."));
+  EXPECT_TRUE(view->queryBox()->text().isEmpty());
+
+  // Edit Search of a session whose search is that saved search binds it again.
+  SearchRequest ran;
+  ran.definition = definition;
+  ran.savedSearchId = other.entries().front().search->id;
+  view->editSearch(ran);
+  ASSERT_TRUE(view->inBuilder());
+  EXPECT_EQ(view->stateLabel()->text(),
+            QStringLiteral("Change the search and run it again - a new search session; the earlier one stays as it "
+                           "is. It is the saved search “Flaky”."));
+  EXPECT_EQ(view->presetList()->currentIndex(), 1);
+  // A change makes leaving ask; closing the question keeps the builder and its search.
+  view->builderPane()->setMenuChooser([](QWidget*, const std::vector<BuilderMenuEntry>&) { return 0; });
+  QTest::mouseClick(control(RowKind::WhereHeader, kFirstButtonSlot), Qt::LeftButton);
+  settleBuilder();
+  EXPECT_TRUE(view->dirty());
+  QTest::mouseClick(view->builderButton(), Qt::LeftButton);
+  EXPECT_EQ(questions, std::vector<std::u16string>{u"Save the changes to “Flaky” before leaving the builder?"});
+  EXPECT_TRUE(view->inBuilder());
+  EXPECT_EQ(view->builderPane()->draft().condition.children.size(), 3u);
 }
 
 TEST_F(FrameSearchBuilderTest, TestButtonOpensTheTesterOnThePatternAndTakesTheNewOneBack) {
