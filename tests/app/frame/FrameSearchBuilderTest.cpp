@@ -25,6 +25,7 @@
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "app/searchresults/CSearchResultsView.h"
+#include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "search/launch/RequestDefinition.h"
 #include "search/saved/SavedSearchStore.h"
@@ -34,6 +35,7 @@
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
 #include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolpanel/ToolPanelButton.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -65,6 +67,17 @@ class FrameSearchBuilderTest : public ::testing::Test {
   QWidget* control(RowKind kind, int slot, const DraftPath* path = nullptr) {
     const Row* row = frame->advancedSearchView()->builderPane()->findRow(kind, -1, path);
     return row == nullptr ? nullptr : row->slots[static_cast<std::size_t>(slot)];
+  }
+
+  void clickHeaderAction(std::int32_t id) {
+    CToolPanel* panel = frame->toolPanel();
+    panel->refreshActiveView();
+    for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
+      if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id != id) continue;
+      QTest::mouseClick(panel->button(CToolPanel::kCmdFirstAction + static_cast<int>(slot)), Qt::LeftButton);
+      return;
+    }
+    ADD_FAILURE() << "no header button for action " << id;
   }
 
   SearchService& searches() { return frame->workspace()->searchService(); }
@@ -207,6 +220,18 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   EXPECT_EQ(view->modeList()->currentIndex(), static_cast<int>(QueryMode::fieldCondition));
   EXPECT_EQ(view->scopeList()->currentIndex(), static_cast<int>(FormScope::folderContents));
   EXPECT_EQ(view->folderBox()->text(), QString::fromStdString(logs));
+
+  // Search Within from Search Results while the builder is open: its one source becomes those results.
+  QTest::mouseClick(view->builderButton(), Qt::LeftButton);
+  ASSERT_TRUE(view->inBuilder());
+  frame->showToolView(u"search", true);
+  clickHeaderAction(CSearchResultsView::kActionSearchWithin);
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
+  ASSERT_EQ(pane->draft().sources.size(), 1u);
+  EXPECT_EQ(pane->draft().sources[0].kind, SourceKind::session);
+  EXPECT_EQ(pane->draft().sources[0].session, sequences);
+  EXPECT_EQ(view->stateLabel()->text().toStdU16String(),
+            qv::format(u"Search within the results of #{}: only its results are checked again.", sequences));
 }
 
 TEST_F(FrameSearchBuilderTest, ASavedSearchTheFormCannotShowOpensInTheBuilderAndEditSearchToo) {
@@ -241,7 +266,8 @@ TEST_F(FrameSearchBuilderTest, ASavedSearchTheFormCannotShowOpensInTheBuilderAnd
   QTest::mouseClick(view->builderButton(), Qt::LeftButton);
   EXPECT_TRUE(questions.empty());
   EXPECT_FALSE(view->inBuilder());
-  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Back to the simple form - “Flaky” stays in the presets."));
+  EXPECT_EQ(view->stateLabel()->text(),
+            QStringLiteral("Back to the simple form - “Flaky” stays in the presets."));
   EXPECT_TRUE(view->queryBox()->text().isEmpty());
 
   // Edit Search of a session whose search is that saved search binds it again.
@@ -250,9 +276,10 @@ TEST_F(FrameSearchBuilderTest, ASavedSearchTheFormCannotShowOpensInTheBuilderAnd
   ran.savedSearchId = other.entries().front().search->id;
   view->editSearch(ran);
   ASSERT_TRUE(view->inBuilder());
-  EXPECT_EQ(view->stateLabel()->text(),
-            QStringLiteral("Change the search and run it again - a new search session; the earlier one stays as it "
-                           "is. It is the saved search “Flaky”."));
+  EXPECT_EQ(
+      view->stateLabel()->text(),
+      QStringLiteral("Change the search and run it again - a new search session; the earlier one stays as it "
+                     "is. It is the saved search “Flaky”."));
   EXPECT_EQ(view->presetList()->currentIndex(), 1);
   // A change makes leaving ask; closing the question keeps the builder and its search.
   view->builderPane()->setMenuChooser([](QWidget*, const std::vector<BuilderMenuEntry>&) { return 0; });
@@ -260,7 +287,8 @@ TEST_F(FrameSearchBuilderTest, ASavedSearchTheFormCannotShowOpensInTheBuilderAnd
   settleBuilder();
   EXPECT_TRUE(view->dirty());
   QTest::mouseClick(view->builderButton(), Qt::LeftButton);
-  EXPECT_EQ(questions, std::vector<std::u16string>{u"Save the changes to “Flaky” before leaving the builder?"});
+  EXPECT_EQ(questions,
+            std::vector<std::u16string>{u"Save the changes to “Flaky” before leaving the builder?"});
   EXPECT_TRUE(view->inBuilder());
   EXPECT_EQ(view->builderPane()->draft().condition.children.size(), 3u);
 }
