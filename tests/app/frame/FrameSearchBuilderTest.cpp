@@ -133,6 +133,9 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   ASSERT_EQ(pane->draft().sources.size(), 1u);
   EXPECT_EQ(pane->draft().sources[0].kind, SourceKind::folder);
   EXPECT_EQ(pane->draft().sources[0].path, utf8ToUtf16(logs));
+  // The folder's size is estimated off the window thread, on the frame's executor.
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] { return !pane->estimateTexts().empty() && !pane->estimateTexts()[0].empty(); }));
 
   // A field condition, chosen from the add menu, typed, and run with Enter.
   pane->setMenuChooser([](QWidget*, const std::vector<BuilderMenuEntry>&) { return 4; });
@@ -291,6 +294,19 @@ TEST_F(FrameSearchBuilderTest, ASavedSearchTheFormCannotShowOpensInTheBuilderAnd
             std::vector<std::u16string>{u"Save the changes to “Flaky” before leaving the builder?"});
   EXPECT_TRUE(view->inBuilder());
   EXPECT_EQ(view->builderPane()->draft().condition.children.size(), 3u);
+
+  // A request shown from elsewhere goes where it can be shown exactly.
+  SearchRequest simple;
+  simple.query.text = u"disk full";
+  view->showRequest(simple, u"From the chart");
+  EXPECT_FALSE(view->inBuilder());
+  EXPECT_EQ(view->queryBox()->text(), QStringLiteral("disk full"));
+  EXPECT_TRUE(view->queryBox()->hasFocus());
+  EXPECT_EQ(view->binding()->bound(), nullptr);
+  view->showRequest(ran, u"From the chart");
+  EXPECT_TRUE(view->inBuilder());
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("From the chart"));
+  EXPECT_EQ(view->binding()->bound(), nullptr);
 }
 
 TEST_F(FrameSearchBuilderTest, TestButtonOpensTheTesterOnThePatternAndTakesTheNewOneBack) {
