@@ -81,6 +81,12 @@ SearchDraft CAdvancedSearchView::draftOfForm() const {
   return draft;
 }
 
+bool CAdvancedSearchView::editorEmpty() const {
+  if (builderMode_) return !draftHoldsCondition(builder_->draft());
+  const SearchForm now = form();
+  return now.query.empty() && now.time == FormTime::any && now.scope == FormScope::openSources;
+}
+
 void CAdvancedSearchView::enterBuilder(std::optional<SearchDraft> draft) {
   if (!created_) return;
   const bool given = draft.has_value();

@@ -136,8 +136,7 @@ bool CAdvancedSearchView::confirmUnsavedChanges(const std::u16string& reason) {
     question.heading = quotedName(u"Save the changes to “", bound->name, u"”?");
     question.body = u"The search was changed since it was loaded or saved. " + reason;
     question.buttons = {{kAnswerSave, u"&Save"}, {kAnswerDiscard, u"&Discard changes"}};
-  } else if (bound == nullptr && !(form().query.empty() && form().time == FormTime::any &&
-                                   form().scope == FormScope::openSources)) {
+  } else if (bound == nullptr && !editorEmpty()) {
     question.heading = u"Save the current search first?";
     question.body = u"It is not a saved search yet. " + reason;
     question.buttons = {{kAnswerSave, u"&Save As..."}, {kAnswerDiscard, u"&Discard"}};
@@ -313,6 +312,12 @@ void CAdvancedSearchView::resetSearch() {
     return;
   if (binding_) binding_->unbind();
   resetForm();
+  if (builderMode_) {
+    // The builder stays, with the empty search: all open sources and no condition.
+    SearchDraft empty;
+    empty.sources.emplace_back();
+    builder_->setDraft(std::move(empty));
+  }
   checkProblem_ = false;
   fillSavedSearchCombo();
   updateModeButtons();

@@ -198,6 +198,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   void showPresetMenu();
   void startRequest(SearchRequest request, bool builder);
   SearchDraft draftOfForm() const;
+  // Nothing in the editor worth asking about before it is replaced.
+  bool editorEmpty() const;
   void returnToSimpleForm(const std::u16string& text);
 
   bool created_ = false;

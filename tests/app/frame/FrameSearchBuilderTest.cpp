@@ -307,6 +307,20 @@ TEST_F(FrameSearchBuilderTest, ASavedSearchTheFormCannotShowOpensInTheBuilderAnd
   EXPECT_TRUE(view->inBuilder());
   EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("From the chart"));
   EXPECT_EQ(view->binding()->bound(), nullptr);
+
+  // Unsaved builder work is not replaced by a saved search without a question.
+  questions.clear();
+  view->presetList()->setFocus();
+  QTest::keyClick(view->presetList(), Qt::Key_Down);
+  EXPECT_EQ(questions, std::vector<std::u16string>{u"Save the current search first?"});
+  EXPECT_EQ(view->builderPane()->draft().condition.children.size(), 2u);
+  // Reset empties the builder and stays in it.
+  QTest::mouseClick(view->resetButton(), Qt::LeftButton);
+  EXPECT_TRUE(view->inBuilder());
+  ASSERT_EQ(view->builderPane()->draft().sources.size(), 1u);
+  EXPECT_EQ(view->builderPane()->draft().sources[0].kind, SourceKind::open);
+  EXPECT_TRUE(view->builderPane()->draft().condition.children.empty());
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Search reset."));
 }
 
 TEST_F(FrameSearchBuilderTest, TestButtonOpensTheTesterOnThePatternAndTakesTheNewOneBack) {
