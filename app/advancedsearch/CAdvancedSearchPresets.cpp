@@ -200,7 +200,7 @@ bool CAdvancedSearchView::saveAs() {
   if (binding == nullptr) return false;
   const std::optional<SearchDefinition> definition = currentDefinition();
   if (!definition) {
-    setStateText(form().scope == FormScope::folderNames
+    setStateText(!builderMode_ && form().scope == FormScope::folderNames
                      ? u"A file-name search is not a saved search - it has no record conditions."
                      : u"The search is not complete - fix it before saving.",
                  true);
