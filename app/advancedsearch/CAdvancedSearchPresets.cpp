@@ -11,9 +11,12 @@
 #include <QToolButton>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/searchbuilder/CSearchBuilderPane.h"
 #include "core/base/Format.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/describe/DefinitionDescription.h"
+#include "search/drafts/DraftConversion.h"
+#include "search/drafts/DraftTime.h"
 #include "search/drafts/SimpleRequest.h"
 #include "search/launch/RequestDefinition.h"
 #include "search/saved/SavedSearchRules.h"
@@ -72,6 +75,11 @@ std::optional<SavedSearchName> CAdvancedSearchView::askForName(const std::u16str
 
 std::optional<SearchDefinition> CAdvancedSearchView::currentDefinition() const {
   if (!created_) return std::nullopt;
+  if (builderMode_) {
+    std::variant<SearchDefinition, DefinitionProblem> made = definitionOf(builder_->draft(), localToday());
+    if (auto* definition = std::get_if<SearchDefinition>(&made)) return std::move(*definition);
+    return std::nullopt;
+  }
   const SearchForm now = form();
   if (now.scope == FormScope::folderNames) return std::nullopt;
   std::variant<SearchRequest, FormProblem> made = requestOfForm(now, formContext());
@@ -128,8 +136,7 @@ bool CAdvancedSearchView::confirmUnsavedChanges(const std::u16string& reason) {
     question.heading = quotedName(u"Save the changes to “", bound->name, u"”?");
     question.body = u"The search was changed since it was loaded or saved. " + reason;
     question.buttons = {{kAnswerSave, u"&Save"}, {kAnswerDiscard, u"&Discard changes"}};
-  } else if (bound == nullptr && !(form().query.empty() && form().time == FormTime::any &&
-                                   form().scope == FormScope::openSources)) {
+  } else if (bound == nullptr && !editorEmpty()) {
     question.heading = u"Save the current search first?";
     question.body = u"It is not a saved search yet. " + reason;
     question.buttons = {{kAnswerSave, u"&Save As..."}, {kAnswerDiscard, u"&Discard"}};
@@ -152,14 +159,8 @@ bool CAdvancedSearchView::loadSavedSearch(const std::u16string& id) {
   const SavedSearch* stored = binding->store().findById(id);
   if (stored == nullptr) return false;
   const SavedSearch copy = *stored;
-  if (!loadDefinition(copy.definition)) {
-    setStateText(
-        quotedName(u"Not loaded: “", copy.name,
-                   u"” has several sources, conditions or a sequence - the simple form cannot show it."),
-        true);
-    fillSavedSearchCombo();
-    return false;
-  }
+  // A definition the simple form cannot show opens in the builder.
+  loadDefinition(copy.definition);
   binding->load(id);
   checkProblem_ = false;
   fillSavedSearchCombo();
@@ -199,7 +200,7 @@ bool CAdvancedSearchView::saveAs() {
   if (binding == nullptr) return false;
   const std::optional<SearchDefinition> definition = currentDefinition();
   if (!definition) {
-    setStateText(form().scope == FormScope::folderNames
+    setStateText(!builderMode_ && form().scope == FormScope::folderNames
                      ? u"A file-name search is not a saved search - it has no record conditions."
                      : u"The search is not complete - fix it before saving.",
                  true);
@@ -241,7 +242,8 @@ bool CAdvancedSearchView::saveAs() {
 void CAdvancedSearchView::revertToSaved() {
   if (!binding_ || binding_->bound() == nullptr) return;
   const std::optional<SearchDefinition> stored = binding_->reload();
-  if (!stored || !loadDefinition(*stored)) return;
+  if (!stored) return;
+  loadDefinition(*stored);
   const std::u16string name = binding_->bound()->name;
   fillSavedSearchCombo();
   setStateText(quotedName(u"Reverted to the saved “", name, u"”"), false);
@@ -310,6 +312,12 @@ void CAdvancedSearchView::resetSearch() {
     return;
   if (binding_) binding_->unbind();
   resetForm();
+  if (builderMode_) {
+    // The builder stays, with the empty search: all open sources and no condition.
+    SearchDraft empty;
+    empty.sources.emplace_back();
+    builder_->setDraft(std::move(empty));
+  }
   checkProblem_ = false;
   fillSavedSearchCombo();
   updateModeButtons();
@@ -390,13 +398,6 @@ bool CAdvancedSearchView::loadForm(const SearchRequest& request) {
   matchCase_->setChecked(request.query.matchCase);
   updateModeButtons();
   return shown;
-}
-
-bool CAdvancedSearchView::loadDefinition(const SearchDefinition& definition) {
-  const std::optional<SearchRequest> simple = simpleRequestOf(definition);
-  if (!simple || !loadForm(*simple)) return false;
-  const std::optional<SearchDefinition> shown = currentDefinition();
-  return shown && *shown == definition;
 }
 
 }  // namespace qv::app

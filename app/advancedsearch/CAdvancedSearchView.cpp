@@ -13,8 +13,10 @@
 #include <QVBoxLayout>
 
 #include "app/advancedsearch/SearchProgressText.h"
+#include "app/searchbuilder/CSearchBuilderPane.h"
 #include "core/base/Format.h"
 #include "core/time/LocalTime.h"
+#include "search/drafts/DraftConversion.h"
 #include "search/drafts/DraftTime.h"
 #include "search/service/SearchService.h"
 #include "ui/base/QtText.h"
@@ -76,6 +78,13 @@ void CAdvancedSearchView::OnCreate() {
   matchCase_->setText(QStringLiteral("Aa"));
   matchCase_->setCheckable(true);
   matchCase_->setToolTip(QStringLiteral("Match case"));
+  test_ = new QPushButton(QStringLiteral("Test..."), this);
+  test_->setToolTip(QStringLiteral(
+      "Test the regular expression on any text before searching - the Regular Expression Tester, with the "
+      "search's own engine (one line at a time; the builder tests whole records)"));
+  test_->setAutoDefault(false);
+  builderButton_ = new QPushButton(this);
+  builderButton_->setAutoDefault(false);
   search_ = new QPushButton(QStringLiteral("Search"), this);
   search_->setToolTip(
       QStringLiteral("Search (Enter) - a new search session; the results appear in Search Results"));
@@ -144,6 +153,7 @@ void CAdvancedSearchView::OnCreate() {
   top->addWidget(presetMenu_);
   top->addWidget(reset_);
   top->addStretch(1);
+  top->addWidget(builderButton_);
   top->addWidget(search_);
   top->addWidget(cancel_);
   auto* findRow = new QHBoxLayout;
@@ -152,6 +162,7 @@ void CAdvancedSearchView::OnCreate() {
   findRow->addWidget(query_, 1);
   mode_->setFixedWidth(theme.scale(170));
   findRow->addWidget(mode_);
+  findRow->addWidget(test_);
   findRow->addWidget(matchCase_);
   auto* scopeRow = new QHBoxLayout;
   scopeRow->addWidget(inLabel_);
@@ -173,6 +184,20 @@ void CAdvancedSearchView::OnCreate() {
     row->setSpacing(gap);
     layout->addLayout(row);
   }
+  SearchBuilderHost host;
+  host.workspace = [this] { return hooks.workspace ? hooks.workspace() : nullptr; };
+  host.currentSourcePath = [this] {
+    return hooks.currentSourcePath ? hooks.currentSourcePath() : std::u16string();
+  };
+  host.currentFolder = [this] { return hooks.currentFolder ? hooks.currentFolder() : std::u16string(); };
+  host.shownSession = [this] { return withinSession(); };
+  if (hooks.chooseFolder) host.chooseFolder = hooks.chooseFolder;
+  host.changed = [this] { startCheck(); };
+  host.showMessage = [this](const std::u16string& text) { setStateText(text, true); };
+  host.runInBackground = hooks.runInBackground;
+  builder_ = new CSearchBuilderPane(std::move(host), this);
+  builder_->setVisible(false);
+  layout->addWidget(builder_, 1);
   layout->addWidget(state_);
   layout->addWidget(intro_);
   layout->addStretch(1);
@@ -192,6 +217,13 @@ void CAdvancedSearchView::OnCreate() {
   QObject::connect(scope_, &QComboBox::activated, this, [this] { onScopeChosen(); });
   QObject::connect(time_, &QComboBox::activated, this, [this] { onTimeChosen(); });
   QObject::connect(search_, &QPushButton::clicked, this, [this] { runSearch(); });
+  QObject::connect(test_, &QPushButton::clicked, this, [this] { testPattern(); });
+  QObject::connect(builderButton_, &QPushButton::clicked, this, [this] {
+    if (builderMode_)
+      leaveBuilder();
+    else
+      enterBuilder();
+  });
   QObject::connect(cancel_, &QPushButton::clicked, this, [this] { cancelSearch(); });
   QObject::connect(preset_, &QComboBox::activated, this, [this] { onPresetChosen(); });
   QObject::connect(save_, &QPushButton::clicked, this, [this] { saveCurrent(); });
@@ -228,11 +260,16 @@ void CAdvancedSearchView::applyTheme() {
   QPalette introPalette = intro_->palette();
   introPalette.setColor(QPalette::WindowText, theme.textMuted);
   intro_->setPalette(introPalette);
+  builder_->applyTheme();
   update();
 }
 
 void CAdvancedSearchView::focus() {
   if (query_ == nullptr) return;
+  if (builderMode_) {
+    builder_->focusFirstCondition();
+    return;
+  }
   query_->setFocus(Qt::OtherFocusReason);
   query_->selectAll();
 }
@@ -292,8 +329,20 @@ void CAdvancedSearchView::focusControl(FormControl control) {
 }
 
 void CAdvancedSearchView::runSearch() {
-  SearchService* searches = service();
-  if (searches == nullptr || !created_) return;
+  if (service() == nullptr || !created_) return;
+  if (builderMode_) {
+    std::variant<SearchDefinition, DefinitionProblem> made = definitionOf(builder_->draft(), localToday());
+    if (const auto* problem = std::get_if<DefinitionProblem>(&made)) {
+      checkProblem_ = true;
+      setStateText(problem->message, true);
+      builder_->focusProblem(*problem);
+      return;
+    }
+    SearchRequest request;
+    request.definition = std::get<SearchDefinition>(std::move(made));
+    startRequest(std::move(request), true);
+    return;
+  }
   std::variant<SearchRequest, FormProblem> made = requestOfForm(form(), formContext());
   if (const auto* problem = std::get_if<FormProblem>(&made)) {
     checkProblem_ = true;
@@ -308,7 +357,13 @@ void CAdvancedSearchView::runSearch() {
     focusControl(FormControl::query);
     return;
   }
-  SearchRequest request = std::get<SearchRequest>(std::move(made));
+  startRequest(std::get<SearchRequest>(std::move(made)), false);
+}
+
+// The one start of a search, from the simple form and from the builder alike.
+void CAdvancedSearchView::startRequest(SearchRequest request, bool builder) {
+  SearchService* searches = service();
+  if (searches == nullptr) return;
   // A run names the bound saved search only while the editor shows it unchanged.
   if (const SavedSearch* bound = binding_ ? binding_->bound() : nullptr; bound != nullptr && !dirty()) {
     request.savedSearchId = bound->id;
@@ -317,7 +372,7 @@ void CAdvancedSearchView::runSearch() {
   const SearchService::Started started = searches->startRequest(std::move(request));
   if (started.session == 0) {
     setStateText(started.message, true);
-    query_->setFocus(Qt::OtherFocusReason);
+    if (!builder) query_->setFocus(Qt::OtherFocusReason);
     return;
   }
   lastSession_ = started.session;
@@ -345,10 +400,24 @@ void CAdvancedSearchView::progressText() {
 void CAdvancedSearchView::updateModeButtons() {
   if (!created_) return;
   const SearchForm now = form();
-  const bool folderScope = now.scope == FormScope::folderContents || now.scope == FormScope::folderNames;
+  const bool simple = !builderMode_;
+  for (QWidget* control : std::initializer_list<QWidget*>{findLabel_, query_, mode_, matchCase_, test_,
+                                                          inLabel_, scope_, timeLabel_, time_, intro_})
+    control->setVisible(simple);
+  builder_->setVisible(builderMode_);
+  builderButton_->setText(builderMode_ ? QStringLiteral("Simple form") : QStringLiteral("Builder"));
+  builderButton_->setToolTip(
+      builderMode_
+          ? QStringLiteral("Back to the simple form - asks first when the builder holds unsaved work the "
+                           "simple form cannot show")
+          : QStringLiteral("Builder: several sources (folders with file masks and formats, earlier "
+                           "results) and ALL / ANY groups of conditions"));
+  const bool folderScope =
+      simple && (now.scope == FormScope::folderContents || now.scope == FormScope::folderNames);
   const bool fileNames = now.scope == FormScope::folderNames;
   folder_->setVisible(folderScope);
   subfolders_->setVisible(folderScope);
+  test_->setEnabled(now.mode == QueryMode::regex && !fileNames);
   if (folderScope && folder_->text().isEmpty() && hooks.currentFolder) {
     const QSignalBlocker quiet(folder_);
     folder_->setText(ui::toQString(hooks.currentFolder()));
@@ -356,7 +425,7 @@ void CAdvancedSearchView::updateModeButtons() {
   mode_->setEnabled(!fileNames);
   matchCase_->setEnabled(!fileNames);
   time_->setEnabled(!fileNames);
-  const bool between = !fileNames && now.time == FormTime::between;
+  const bool between = simple && !fileNames && now.time == FormTime::between;
   from_->setVisible(between);
   toLabel_->setVisible(between);
   to_->setVisible(between);
@@ -398,7 +467,14 @@ void CAdvancedSearchView::startCheck() {
 
 void CAdvancedSearchView::checkForm() {
   checkTimer_->stop();
-  const std::optional<std::u16string> problem = checkFormQuery(form());
+  std::optional<std::u16string> problem;
+  if (builderMode_) {
+    const std::variant<SearchDefinition, DefinitionProblem> made =
+        definitionOf(builder_->draft(), localToday());
+    if (const auto* found = std::get_if<DefinitionProblem>(&made)) problem = found->message;
+  } else {
+    problem = checkFormQuery(form());
+  }
   if (problem) {
     checkProblem_ = true;
     setStateText(*problem, true);
@@ -412,6 +488,8 @@ void CAdvancedSearchView::checkForm() {
 void CAdvancedSearchView::searchFolder(const std::u16string& folder, bool contents,
                                        const std::u16string& query, bool subfolders) {
   if (!created_) return;
+  builderMode_ = false;
+  fromElsewhere_ = false;
   checkProblem_ = false;
   if (binding_) binding_->unbind();
   fillSavedSearchCombo();
@@ -432,6 +510,22 @@ void CAdvancedSearchView::searchWithin(std::uint64_t session) {
   if (!created_) return;
   pinnedSession_ = session;
   if (binding_) binding_->unbind();
+  if (builderMode_) {
+    SearchDraft draft = builder_->draft();
+    SearchSource results;
+    results.kind = SourceKind::session;
+    results.session = session;
+    draft.sources = {results};
+    for (DraftStep& step : draft.steps) step.sources.clear();
+    fromElsewhere_ = true;
+    builder_->setDraft(std::move(draft));
+    fillSavedSearchCombo();
+    checkProblem_ = false;
+    setStateText(
+        qv::format(u"Search within the results of #{}: only its results are checked again.", session), false);
+    builder_->focusFirstCondition();
+    return;
+  }
   scope_->setCurrentIndex(static_cast<int>(FormScope::withinResults));
   fillSavedSearchCombo();
   checkProblem_ = false;

@@ -19,10 +19,12 @@
 #include "app/advancedsearch/CSavedSearchNameDlg.h"
 #include "app/advancedsearch/PresetBinding.h"
 #include "app/advancedsearch/SearchForm.h"
+#include "search/drafts/SearchDraft.h"
 #include "ui/toolview/IToolView.h"
 
 class QComboBox;
 class QKeyEvent;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,6 +39,8 @@ class Workspace;
 
 namespace qv::app {
 
+class CSearchBuilderPane;
+
 // What the main frame gives the view; an empty hook is not called.
 struct AdvancedSearchHooks {
   std::function<Workspace*()> workspace;
@@ -50,6 +54,10 @@ struct AdvancedSearchHooks {
   std::function<void(std::uint64_t session)> showSession;
   // The window's saved searches; none (or null) in safe mode.
   std::function<SavedSearchStore*()> savedSearches;
+  // The folder picker of the builder's sources; nothing when cancelled.
+  std::function<std::optional<std::u16string>(QWidget* owner, const std::u16string& initial)> chooseFolder;
+  // Runs the builder's scope estimate off the window thread.
+  std::function<void(std::function<void()>)> runInBackground;
 };
 
 // A question the view asks before the editor's search is replaced; the answer is a button's id.
@@ -105,6 +113,22 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   // The form as the controls hold it now.
   SearchForm form() const;
 
+  // Builder mode (CAdvancedSearchModes.cpp). Without a draft the builder starts from the simple form;
+  // a draft given comes from elsewhere, and leaving then gives the form back as it was.
+  void enterBuilder(std::optional<SearchDraft> draft = std::nullopt);
+  // Back to the simple form; asks first when the builder holds work the form cannot show.
+  void leaveBuilder();
+  // Edit Search of a session: its search in the builder.
+  void editSearch(const SearchRequest& request);
+  // A request in whichever mode shows it exactly, with `text` as the state.
+  void showRequest(const SearchRequest& request, const std::u16string& text);
+  // The "Test..." button: the regular-expression tester on the query, the pattern taken back.
+  void testPattern();
+  bool inBuilder() const { return builderMode_; }
+  CSearchBuilderPane* builderPane() const { return builder_; }
+  QPushButton* builderButton() const { return builderButton_; }
+  QPushButton* testButton() const { return test_; }
+
   // Saved searches in the editor (CAdvancedSearchPresets.cpp).
   // Tests answer the questions and the name dialog in place of the windows.
   std::function<int(const PresetQuestion&)> askQuestion;
@@ -125,7 +149,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   std::optional<SearchDefinition> currentDefinition() const;
   // Puts a request into the form; false when the form cannot show it.
   bool loadForm(const SearchRequest& request);
-  // Shows the definition when the simple form can show it exactly; false otherwise.
+  // Shows the definition in the simple form when it can show it exactly, else in the builder; true
+  // when the simple form shows it.
   bool loadDefinition(const SearchDefinition& definition);
   void resetForm();
   bool dirty() const;
@@ -171,6 +196,11 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   std::optional<SavedSearchName> askForName(const std::u16string& title, const std::u16string& name,
                                             const std::u16string& description);
   void showPresetMenu();
+  void startRequest(SearchRequest request, bool builder);
+  SearchDraft draftOfForm() const;
+  // Nothing in the editor worth asking about before it is replaced.
+  bool editorEmpty() const;
+  void returnToSimpleForm(const std::u16string& text);
 
   bool created_ = false;
   std::uint64_t lastSession_ = 0;
@@ -203,6 +233,11 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   std::unique_ptr<PresetBinding> binding_;
   std::vector<std::u16string> presetIds_;  // parallel to the Preset list; empty for "Unsaved search"
   bool fillingPresets_ = false;
+  QPushButton* test_ = nullptr;
+  QPushButton* builderButton_ = nullptr;
+  CSearchBuilderPane* builder_ = nullptr;
+  bool builderMode_ = false;
+  bool fromElsewhere_ = false;
 };
 
 }  // namespace qv::app

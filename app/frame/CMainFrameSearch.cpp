@@ -2,10 +2,13 @@
 // they reach the frame through, their commands, the searches kept across restarts, and the handler of
 // WM_APP + 4, on which the search service takes its jobs' progress and the views follow it.
 
+#include <QFileDialog>
+
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/KeptSearches.h"
+#include "core/tasks/TaskExecutor.h"
 #include "documents/session/DocumentSession.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
@@ -60,6 +63,21 @@ void CMainFrame::addSearchViews() {
   };
   ask.showSession = [this](std::uint64_t session) { showSearchSession(session); };
   ask.savedSearches = [this] { return savedSearches(); };
+  ask.chooseFolder = [](QWidget* owner, const std::u16string& initial) -> std::optional<std::u16string> {
+    const QString chosen = QFileDialog::getExistingDirectory(owner, QStringLiteral("Choose Folder"),
+                                                             QString::fromStdU16String(initial));
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdU16String();
+  };
+  ask.runInBackground = [this](std::function<void()> work) {
+    if (!normalExecutor_) return;
+    normalExecutor_->post(
+        [work = std::move(work)] {
+          work();
+          return false;
+        },
+        "folder scope estimate");
+  };
   toolPanel_->addView(std::move(advanced));
 
   auto results = std::make_unique<CSearchResultsView>();
