@@ -94,6 +94,14 @@ void CMainFrame::addSearchViews() {
   show.navigateEvent = [this](const std::u16string& uri, std::uint64_t recordId) {
     openEventSource(uri, recordId);
   };
+  show.editSearch = [this](std::uint64_t session) {
+    SearchService* searches = workspace_ != nullptr ? &workspace_->searchService() : nullptr;
+    const std::optional<SessionSummary> summary =
+        searches != nullptr ? searches->summaryText(session) : std::nullopt;
+    if (!summary) return;
+    showToolView(kAdvancedSearchKey, true);
+    if (advancedSearchView_ != nullptr) advancedSearchView_->editSearch(summary->request);
+  };
   show.searchWithin = [this](std::uint64_t session) {
     showToolView(kAdvancedSearchKey, true);
     if (advancedSearchView_ != nullptr) advancedSearchView_->searchWithin(session);

@@ -42,6 +42,8 @@ struct SearchResultsHooks {
   std::function<void()> sessionsChanged;
   // Opens an event log's tab at a record.
   std::function<void(const std::u16string& sourceUri, std::uint64_t recordId)> navigateEvent;
+  // The Advanced Search view's builder takes the session's request, to change and run again.
+  std::function<void(std::uint64_t session)> editSearch;
   // The Advanced Search view takes the session's results as its scope.
   std::function<void(std::uint64_t session)> searchWithin;
   std::function<void()> showAdvancedSearch;
@@ -61,6 +63,7 @@ class CSearchResultsView : public IToolView, public QWidget {
   // The header actions.
   static constexpr std::int32_t kActionCancel = 1;
   static constexpr std::int32_t kActionRunAgain = 2;
+  static constexpr std::int32_t kActionEditSearch = 3;
   static constexpr std::int32_t kActionSearchWithin = 4;
   static constexpr std::int32_t kActionParent = 5;
   static constexpr std::int32_t kActionClose = 6;

@@ -47,6 +47,10 @@ std::vector<HeaderAction> CSearchResultsView::headerActions() const {
   actions.push_back(resultsAction(kActionRunAgain, 0xE72C, u"Run Again - exactly this search's request",
                                   shown && !running));
   actions.push_back(
+      resultsAction(kActionEditSearch, 0xE70F,
+                    u"Edit Search - this search in the ADVANCED SEARCH builder, to change and run again",
+                    shown && static_cast<bool>(hooks.editSearch)));
+  actions.push_back(
       resultsAction(kActionSearchWithin, 0xE71C,
                     summary && summary->sequenceSearch
                         ? u"Search Within These Sequences (ADVANCED SEARCH) - keeps each sequence with a "
@@ -90,6 +94,9 @@ void CSearchResultsView::runHeaderAction(std::int32_t id) {
           hooks.setStatus(started.message, true);
         }
       }
+      break;
+    case kActionEditSearch:
+      if (summary && hooks.editSearch) hooks.editSearch(shownSession_);
       break;
     case kActionSearchWithin:
       if (summary && hooks.searchWithin) hooks.searchWithin(shownSession_);

@@ -235,6 +235,16 @@ TEST_F(FrameSearchBuilderTest, TheFormsFolderGoesIntoTheBuilderWhoseSearchesRunI
   EXPECT_EQ(pane->draft().sources[0].session, sequences);
   EXPECT_EQ(view->stateLabel()->text().toStdU16String(),
             qv::format(u"Search within the results of #{}: only its results are checked again.", sequences));
+
+  // Edit Search from Search Results opens the shown search's request in the builder.
+  frame->showToolView(u"search", true);
+  clickHeaderAction(CSearchResultsView::kActionEditSearch);
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"advanced");
+  EXPECT_TRUE(view->inBuilder());
+  EXPECT_TRUE(view->stateLabel()->text().startsWith(
+      QStringLiteral("Change the search and run it again - a new search session; the earlier one stays")))
+      << view->stateLabel()->text().toStdString();
+  EXPECT_FALSE(view->dirty());
 }
 
 TEST_F(FrameSearchBuilderTest, ASavedSearchTheFormCannotShowOpensInTheBuilderAndEditSearchToo) {
