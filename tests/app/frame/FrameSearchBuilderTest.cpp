@@ -31,8 +31,8 @@
 #include "search/saved/SavedSearchStore.h"
 #include "search/sequence/SequenceJobFixture.h"
 #include "search/service/SearchService.h"
-#include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
 #include "support/TempFolder.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolpanel/ToolPanelButton.h"
@@ -48,13 +48,8 @@ void settleBuilder() {
 class FrameSearchBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::useTestDataFolder(start, folder);
-    start.restoreSession = false;
-    frame = std::make_unique<CMainFrame>(start);
-    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1200, 800)));
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
   }
 
   CAdvancedSearchView* openAdvancedSearch() {

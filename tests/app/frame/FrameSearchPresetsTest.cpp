@@ -21,8 +21,8 @@
 #include "core/text/Utf.h"
 #include "search/launch/RequestDefinition.h"
 #include "search/saved/SavedSearchStore.h"
-#include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
 #include "support/TempFolder.h"
 
 namespace qv::app {
@@ -31,13 +31,8 @@ namespace {
 class FrameSearchPresetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::useTestDataFolder(start, folder);
-    start.restoreSession = false;
-    frame = std::make_unique<CMainFrame>(start);
-    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1200, 800)));
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame.get(),
                     Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
     view = frame->advancedSearchView();

@@ -28,8 +28,8 @@
 #include "documents/session/DocumentSession.h"
 #include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFixtures.h"
-#include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
 #include "support/TempFolder.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolpanel/ToolPanelButton.h"
@@ -45,13 +45,8 @@ constexpr char kSearchZipLog[] = "zzz\nyyy\nthe needle three\n";       // at 12
 class FrameSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::useTestDataFolder(start, folder);
-    start.restoreSession = false;
-    frame = std::make_unique<CMainFrame>(start);
-    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1200, 800)));
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
   }
 
   // A folder with the three logs; its path.

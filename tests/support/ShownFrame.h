@@ -1,0 +1,30 @@
+#pragma once
+// A main frame over a test data folder, with no session to restore, shown and active as a user meets it,
+// so that key presses reach it.
+
+#include <QRect>
+#include <QTest>
+
+#include <memory>
+
+#include "app/frame/CMainFrame.h"
+#include "support/FrameTestPaths.h"
+#include "support/TempFolder.h"
+
+namespace qv::test {
+
+// Null when the window could not be created or did not become active.
+inline std::unique_ptr<app::CMainFrame> makeShownFrame(app::WindowStartRequest& start,
+                                                       const TempFolder& folder,
+                                                       QRect rect = QRect(0, 0, 1200, 800)) {
+  useTestDataFolder(start, folder);
+  start.restoreSession = false;
+  auto frame = std::make_unique<app::CMainFrame>(start);
+  if (!frame->createWindow(rect)) return nullptr;
+  frame->show();
+  frame->activateWindow();
+  if (!QTest::qWaitForWindowActive(frame.get())) return nullptr;
+  return frame;
+}
+
+}  // namespace qv::test
