@@ -20,7 +20,7 @@ namespace {
 constexpr std::u16string_view kEmptyQuery = u"Type something to find";
 constexpr int kListHeight = 300;
 
-struct ButtonSpec {
+struct FindButton {
   int id;
   char16_t glyph;
   const char16_t* caption;
@@ -29,7 +29,7 @@ struct ButtonSpec {
 };
 
 // In the order of CSearchBar::buttons_.
-constexpr std::array<ButtonSpec, 7> kButtons{{
+constexpr std::array<FindButton, 7> kButtons{{
     {CSearchBar::kPrevious, 0xE70E, u"\u2191", u"Previous match (Shift+Enter, Shift+F3)", false},
     {CSearchBar::kNext, 0xE70D, u"\u2193", u"Next match (Enter, F3)", false},
     {CSearchBar::kMatchCase, 0, u"Aa", u"Match case", true},
@@ -61,10 +61,10 @@ CSearchBar::CSearchBar(QWidget* parent) : QWidget(parent) {
   statusLabel_->setTextFormat(Qt::PlainText);
   statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   for (std::size_t i = 0; i < kButtons.size(); ++i) {
-    const ButtonSpec& spec = kButtons[i];
-    buttons_[i] = new FindBarButton(spec.id, spec.glyph, spec.caption, spec.tooltip, this);
-    buttons_[i]->setCheckable(spec.toggle);
-    connect(buttons_[i], &QAbstractButton::clicked, this, [this, id = spec.id] { onCommand(id); });
+    const FindButton& button = kButtons[i];
+    buttons_[i] = new FindBarButton(button.id, button.glyph, button.caption, button.tooltip, this);
+    buttons_[i]->setCheckable(button.toggle);
+    connect(buttons_[i], &QAbstractButton::clicked, this, [this, id = button.id] { onCommand(id); });
   }
   applyToggles(FindSettings{});
   hide();
