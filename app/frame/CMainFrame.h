@@ -457,6 +457,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // WM_APP + 4: the search service takes its jobs' progress; the status line, the search views and the
   // panel header follow, and the kept searches go to the settings.
   void OnJobsChanged();
+  void OnTabDrag(std::uint32_t viewId);
   // The panel header when the number of active jobs changed.
   void refreshJobViews();
   // Advanced Search (40646, 40647) and Search Results (40326); false for any other id.

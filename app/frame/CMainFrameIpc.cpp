@@ -19,6 +19,9 @@ namespace {
 constexpr char kToolCallsUnavailable[] =
     R"({"error":"unavailable","message":"This Varnek window does not answer tool calls yet."})";
 
+constexpr char kNotALinkedWindow[] =
+    R"({"error":"unavailable","message":"This Varnek window is no linked window."})";
+
 }  // namespace
 
 InstanceCoordinator* CMainFrame::mainCoordinator() {
@@ -137,9 +140,16 @@ void CMainFrame::answerTransferQuestion(const IpcCommand& command) {
   if (command.answer) command.answer->set(kToolCallsUnavailable);
 }
 
-void CMainFrame::adoptLinkedWindowList(const IpcCommand&) {}
+// Only a linked window adopts its main window's list and settings, and this build opens no linked
+// windows: such a request can come only from a process that took this window for a linked one, and the
+// window keeps its own list and settings.
+void CMainFrame::adoptLinkedWindowList(const IpcCommand& command) {
+  if (command.answer) command.answer->set(kNotALinkedWindow);
+}
 
-void CMainFrame::adoptMainWindowSettings(const IpcCommand&) {}
+void CMainFrame::adoptMainWindowSettings(const IpcCommand& command) {
+  if (command.answer) command.answer->set(kNotALinkedWindow);
+}
 
 void CMainFrame::refillExplorerGroups() {
   // The Explorer panel is not built; its favourites and recent groups have nowhere to show.

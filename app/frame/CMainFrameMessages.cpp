@@ -122,6 +122,9 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::EventLogChanged:
       OnEventDocumentChanged(static_cast<std::uint32_t>(value));
       break;
+    case FrameMessage::TabDrag:
+      OnTabDrag(static_cast<std::uint32_t>(value));
+      break;
     case FrameMessage::EventFindStep:
       OnEventFindStep();
       break;
