@@ -48,6 +48,7 @@
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
+#include "bench/BenchDataFolder.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
@@ -113,13 +114,7 @@ EventTimingApplication* timingApplication() {
 class FrameBenchWindow {
  public:
   FrameBenchWindow() {
-    folder_ = std::filesystem::temp_directory_path() / ("varnek-frame-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_ / "data");
-    start_.paths.dataFolder = qv::utf8ToUtf16((folder_ / "data").string());
-    start_.paths.settingsFile = qv::utf8ToUtf16((folder_ / "data" / "settings.ini").string());
-    start_.paths.recentFile = qv::utf8ToUtf16((folder_ / "data" / "recent.txt").string());
-    start_.paths.workspaceFile = qv::utf8ToUtf16((folder_ / "data" / "workspace.json").string());
-    start_.restoreSession = false;
+    folder_ = qv::bench::useBenchDataFolder(start_, "varnek-frame-bench");
     frame_ = std::make_unique<qv::app::CMainFrame>(start_);
     if (!frame_->createWindow(QRect(0, 0, 1920, 1080))) std::abort();
     frame_->resize(1920, 1080);

@@ -27,6 +27,7 @@
 #include "app/frame/WindowStartRequest.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
+#include "bench/BenchDataFolder.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"
@@ -40,13 +41,7 @@ constexpr int kSources = 64;
 class ResultsBenchWindow {
  public:
   ResultsBenchWindow() {
-    folder_ = std::filesystem::temp_directory_path() / ("varnek-results-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_ / "data");
-    start_.paths.dataFolder = qv::utf8ToUtf16((folder_ / "data").string());
-    start_.paths.settingsFile = qv::utf8ToUtf16((folder_ / "data" / "settings.ini").string());
-    start_.paths.recentFile = qv::utf8ToUtf16((folder_ / "data" / "recent.txt").string());
-    start_.paths.workspaceFile = qv::utf8ToUtf16((folder_ / "data" / "workspace.json").string());
-    start_.restoreSession = false;
+    folder_ = qv::bench::useBenchDataFolder(start_, "varnek-results-bench");
     frame_ = std::make_unique<qv::app::CMainFrame>(start_);
     if (!frame_->createWindow(QRect(0, 0, 1920, 1080))) std::abort();
     frame_->show();

@@ -22,6 +22,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "bench/BenchDataFolder.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
@@ -36,14 +37,7 @@ constexpr int kTabSwitchLogLines = 20'000;
 class TabSwitchWindow {
  public:
   TabSwitchWindow() {
-    folder_ =
-        std::filesystem::temp_directory_path() / ("varnek-tabswitch-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_ / "data");
-    start_.paths.dataFolder = qv::utf8ToUtf16((folder_ / "data").string());
-    start_.paths.settingsFile = qv::utf8ToUtf16((folder_ / "data" / "settings.ini").string());
-    start_.paths.recentFile = qv::utf8ToUtf16((folder_ / "data" / "recent.txt").string());
-    start_.paths.workspaceFile = qv::utf8ToUtf16((folder_ / "data" / "workspace.json").string());
-    start_.restoreSession = false;
+    folder_ = qv::bench::useBenchDataFolder(start_, "varnek-tabswitch-bench");
     frame_ = std::make_unique<qv::app::CMainFrame>(start_);
     if (!frame_->createWindow(QRect(0, 0, 1280, 800))) std::abort();
     frame_->show();
