@@ -23,6 +23,21 @@ std::u16string fileHitText(const FileSearchService::Hit& hit) {
   return format(u"{}, modified {}", formatByteSize(hit.size), formatLocalTime(hit.modified, true, false));
 }
 
+std::u16string_view endedStateWord(SessionState state) {
+  switch (state) {
+    case SessionState::completed:
+      return u"completed";
+    case SessionState::cancelled:
+      return u"cancelled";
+    case SessionState::failed:
+      return u"failed";
+    case SessionState::incomplete:
+      return u"incomplete";
+    default:
+      return u"searching";
+  }
+}
+
 class MatchAll final : public TextMatcher {
  public:
   Result<TextMatch> find(std::u16string_view, std::uint64_t from) override {
@@ -187,7 +202,10 @@ bool SearchService::pump() {
       sessionChanged = session->changed;
       session->changed = false;
     }
-    if (sessionChanged) finishSession(*session);
+    if (sessionChanged) {
+      finishSession(*session);
+      noticeEnd(*session);
+    }
     changed = changed || sessionChanged;
     if (session->pinned && session->pinnedFile.empty() && !session->pinnedWriteStarted)
       persistPinned(session);
@@ -197,6 +215,33 @@ bool SearchService::pump() {
     trimSessions();
   }
   return changed;
+}
+
+std::vector<SearchService::FinishedNotice> SearchService::takeEvents() {
+  std::vector<FinishedNotice> taken = std::move(events);
+  events.clear();
+  return taken;
+}
+
+void SearchService::noticeEnd(Session& session) {
+  if (session.endNoticed || session.id == 0) return;
+  SessionState state = SessionState::notRun;
+  {
+    std::lock_guard lock(session.mutex);
+    state = session.state;
+  }
+  // A search restored from the last run has not run here, and one still running has not ended.
+  if (state == SessionState::notRun || state == SessionState::running) return;
+  session.endNoticed = true;
+  const std::optional<SessionSummary> summary = summaryText(session.id);
+  if (!summary) return;
+  FinishedNotice notice;
+  notice.succeeded = state == SessionState::completed;
+  notice.cancelled = state == SessionState::cancelled;
+  notice.session = static_cast<std::uint32_t>(session.id);
+  notice.text = format(u"Search #{} {}: {}", session.id, endedStateWord(state), summary->summary);
+  if (!summary->statusText.empty()) notice.text += u" - " + summary->statusText;
+  events.push_back(std::move(notice));
 }
 
 std::shared_ptr<SearchService::Session> SearchService::trimCandidate(bool aiClientOnly) const {

@@ -101,6 +101,18 @@ class SearchService {
   std::vector<ClosureRecord> closuresFor(std::uint64_t id) const;
   // Takes what the jobs changed; whether anything visible changed.
   bool pump();
+  // What the window tells the user about a search or a results task that ended: the text for the status
+  // line, and whether to show the session it names (results opened from a file).
+  struct FinishedNotice {
+    bool showResults = false;
+    bool succeeded = false;
+    bool cancelled = false;
+    std::u16string text;
+    std::uint32_t session = 0;  // 0: none
+  };
+  // The notices queued since the last call, oldest first; the queue is left empty.
+  std::vector<FinishedNotice> takeEvents();
+  std::vector<FinishedNotice> events;
   // Stops every session and refuses every later start.
   void shutdown();
   // Removes the oldest sessions beyond `keepLimit` that are not running, pinned, leased or shown.
@@ -235,6 +247,8 @@ class SearchService {
   Started launch(std::shared_ptr<Session> session);
   Started launchFolder(std::shared_ptr<Session> session);
   bool pumpSearchJob();
+  // Queues the notice of a session that has just ended, once.
+  void noticeEnd(Session& session);
   std::shared_ptr<Session> trimCandidate(bool aiClientOnly) const;
   void recordClosure(const Session& session, ClosureReason reason, std::uint64_t forSession);
   bool isFileSearchFeeding(std::uint64_t id) const;

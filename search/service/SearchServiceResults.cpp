@@ -241,12 +241,24 @@ bool SearchService::pumpResultsTasks() {
     outcome.count = ended.count;
     outcome.bytes = ended.bytes;
     takePinnedSave(*task, outcome);
+    // Reopening what the last run pinned is the program's own work: it shows no results by itself.
+    const bool restoring = pinnedRestores.contains(task->number);
     if (outcome.opening && outcome.ok) outcome.session = sessionOfOpenedResults(*task, outcome);
     pinnedRestores.erase(task->number);  // a pinned file that could not be opened stays in the folder
     if (jobs != nullptr && task->jobEntry != 0) {
       if (outcome.session != 0) jobs->setResult(task->jobEntry, searchJobRef(outcome.session));
       jobs->finish(task->jobEntry, resultsJobStatus(outcome.ok, outcome.cancelled), outcome.message,
                    preciseNow());
+    }
+    if (!outcome.message.empty()) {
+      FinishedNotice notice;
+      notice.showResults = outcome.opening && !restoring;
+      notice.succeeded = outcome.ok;
+      notice.cancelled = outcome.cancelled;
+      notice.text = outcome.opening && !outcome.ok && !outcome.cancelled ? u"Not opened: " + outcome.message
+                                                                         : outcome.message;
+      notice.session = static_cast<std::uint32_t>(outcome.session);
+      events.push_back(std::move(notice));
     }
     finishedResults.push_back(std::move(outcome));
   }
@@ -333,6 +345,8 @@ std::uint64_t SearchService::sessionOfOpenedResults(const ResultsTask& task, Res
     session->finished = header.completedUtc;
     session->changed = true;
   }
+  // The open tells its own outcome.
+  session->endNoticed = true;
   if (pinnedRestores.erase(task.number) > 0) {
     session->pinned = true;
     session->pinnedFile = task.file->path;

@@ -78,6 +78,8 @@ struct SearchSession {
 
   std::uint64_t jobId = 0;
   bool jobFinished = false;
+  // Its end is in the window's queue of finished searches (or needs no telling: opened results).
+  bool endNoticed = false;
 
   // Adds a step's counters and flags, stores its hits while fewer than `maxStored` are stored (else
   // marks the session truncated) and marks it changed, under the mutex; then empties the step's part

@@ -5,7 +5,6 @@
 
 #include "app/searchresults/KeptSearches.h"
 #include "app/searchresults/ResultTexts.h"
-#include "app/searchresults/SearchOutcomes.h"
 #include "core/text/Utf.h"
 
 namespace qv::app {
@@ -91,28 +90,6 @@ TEST(ResultTextsTest, KeptSearchesLeaveOutEarlierResultsOpenedFilesAndSelfPinned
   EXPECT_TRUE(back->query.regex);
   EXPECT_EQ(back->last, folder.request.last);
   EXPECT_FALSE(requestOfKept(keptFormOf(within.request)));
-}
-
-TEST(ResultTextsTest, EndedSearchesAreToldOnceAndOnlyShortfallsAreProblems) {
-  SearchOutcomes outcomes;
-  SessionSummary a;
-  a.id = 1;
-  a.state = SessionState::running;
-  SessionSummary b = a;
-  b.id = 2;
-  SessionSummary restored;
-  restored.id = 3;
-  restored.state = SessionState::notRun;
-  EXPECT_TRUE(outcomes.take({a, b, restored}).empty());
-  a.state = SessionState::cancelled;
-  b.state = SessionState::incomplete;
-  b.summary = u"2 matches";
-  const std::vector<SearchOutcome> ended = outcomes.take({a, b, restored});
-  ASSERT_EQ(ended.size(), 2u);
-  EXPECT_FALSE(ended[0].problem);
-  EXPECT_TRUE(ended[1].problem);
-  EXPECT_EQ(toUtf8(ended[1].text), "Search #2 incomplete: 2 matches");
-  EXPECT_TRUE(outcomes.take({a, b, restored}).empty());
 }
 
 }  // namespace

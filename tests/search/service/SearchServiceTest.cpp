@@ -202,6 +202,52 @@ TEST(SearchServiceTest, PumpTakesChangesOnceAndRaisesTheCounter) {
   EXPECT_FALSE(rig.service.pump());
 }
 
+TEST(SearchServiceTest, EachEndedSearchIsQueuedOnceWithOnlyShortfallsUnmarked) {
+  ServiceRig rig;
+  rig.service.maxRunning = 10;
+  auto cancelled = rig.posted();
+  auto incomplete = rig.posted();
+  auto restored = rig.posted(SessionState::notRun);
+  auto running = rig.posted();
+  const auto end = [](SearchSession& session, SessionState state, std::u16string text) {
+    session.end(state, std::move(text), 0);
+  };
+  end(*cancelled, SessionState::cancelled, u"");
+  end(*incomplete, SessionState::incomplete, u"1 file could not be read");
+  {
+    std::lock_guard lock(restored->mutex);
+    restored->changed = true;
+  }
+  {
+    std::lock_guard lock(running->mutex);
+    running->changed = true;
+  }
+  rig.service.pump();
+  const std::vector<SearchService::FinishedNotice> told = rig.service.takeEvents();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].session, cancelled->id);
+  EXPECT_TRUE(told[0].cancelled);
+  EXPECT_FALSE(told[0].succeeded);
+  EXPECT_FALSE(told[0].showResults);
+  EXPECT_EQ(told[1].session, incomplete->id);
+  EXPECT_FALSE(told[1].cancelled || told[1].succeeded);
+  EXPECT_TRUE(toUtf8(told[1].text).starts_with("Search #2 incomplete: "));
+  EXPECT_TRUE(toUtf8(told[1].text).ends_with(" - 1 file could not be read"));
+  EXPECT_TRUE(rig.service.takeEvents().empty());
+
+  // A later change of an ended search is not told again; the end of the running one is.
+  {
+    std::lock_guard lock(cancelled->mutex);
+    cancelled->changed = true;
+  }
+  end(*running, SessionState::completed, u"");
+  rig.service.pump();
+  const std::vector<SearchService::FinishedNotice> later = rig.service.takeEvents();
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0].session, running->id);
+  EXPECT_TRUE(later[0].succeeded);
+}
+
 // A sequence session with `count` sequences of two members each.
 std::shared_ptr<SearchSession> sequenceSession(ServiceRig& rig, std::uint32_t count) {
   auto session = rig.posted(SessionState::completed);
