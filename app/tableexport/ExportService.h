@@ -1,0 +1,94 @@
+#pragma once
+// The window's exports of list views: the user picks a format, a file and all or the selected rows; the
+// view's table is then written in the background as a job of the job list, into a file that appears
+// under its name only once complete. At most one export runs at a time; a 100 ms timer follows it and
+// ends its job.
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "app/tableexport/ExportChoice.h"
+#include "app/views/recordpane/LineViewHost.h"
+#include "jobs/export/FileExportSink.h"
+#include "jobs/export/RowTable.h"
+#include "jobs/export/RowTableWriter.h"
+#include "jobs/joblist/JobSpec.h"
+
+class QTimer;
+class QWidget;
+
+namespace qv {
+class JobList;
+class TaskExecutor;
+}  // namespace qv
+
+namespace qv::app {
+
+class ExportService final : public IExportService {
+ public:
+  static constexpr int kPollMs = 100;
+
+  // One export, shared by the window thread and the task that writes it.
+  struct Running {
+    enum class State : std::uint8_t { running = 0, completed = 1, cancelled = 2, failed = 3 };
+
+    std::unique_ptr<FileExportSink> sink;
+    std::optional<RowTable> rows;
+    RowTableFormat rowFormat = RowTableFormat::Tsv;
+    ExportEncoding encoding = ExportEncoding::Utf8;
+    std::uint64_t job = 0;
+    std::u16string target;
+    std::u16string doneText;
+    std::atomic<bool> cancel{false};
+
+    std::mutex mutex;  // guards what follows
+    State state = State::running;
+    std::u16string message;
+
+    // On the worker: commits or aborts the sink and stores the end.
+    void finish(State ended, std::u16string text);
+  };
+
+  ExportService();
+  ~ExportService() override;
+  ExportService(const ExportService&) = delete;
+  ExportService& operator=(const ExportService&) = delete;
+
+  // The window, its job list, its callbacks and the executor of background work; before any export.
+  void attach(QWidget* owner, std::function<ExportEncoding()> encoding, JobList* jobs,
+              std::function<void()> onJobsChanged,
+              std::function<void(const std::u16string& text, bool error)> setStatus, TaskExecutor* executor);
+
+  void exportTable(TableExportRequest request) override;
+  // Follows the running export: ends its job once its task has ended.
+  void poll();
+
+  bool running() const { return current_ != nullptr; }
+  const std::u16string& lastFolder() const { return lastFolder_; }
+  // Answers the file dialog in place of the window; tests set it.
+  std::function<std::optional<ExportChoice>(const ExportFileQuestion&)> askFile;
+
+ private:
+  void launch(const std::shared_ptr<Running>& running, JobSpec job);
+  static bool step(Running& running);
+
+  QWidget* owner_ = nullptr;
+  std::function<ExportEncoding()> encoding_;
+  JobList* jobs_ = nullptr;
+  std::function<void()> onJobsChanged_;
+  std::function<void(const std::u16string&, bool)> setStatus_;
+  TaskExecutor* executor_ = nullptr;
+  std::shared_ptr<Running> current_;
+  std::u16string lastFolder_;
+  std::unique_ptr<QObject> timerOwner_;
+  QTimer* timer_ = nullptr;
+};
+
+}  // namespace qv::app

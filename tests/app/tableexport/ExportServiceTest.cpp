@@ -1,0 +1,154 @@
+// The table export of the window's lists: the dialog's choices, one export at a time, cancelling from
+// the job list, and the failures the status line tells.
+
+#include "app/tableexport/ExportService.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "core/tasks/TaskExecutor.h"
+#include "core/text/Utf.h"
+#include "jobs/joblist/JobList.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+
+namespace qv::app {
+namespace {
+
+struct ExportRig {
+  ExportRig() {
+    service.attach(
+        nullptr, [] { return ExportEncoding::Utf8; }, &jobs, [] {},
+        [this](const std::u16string& text, bool error) {
+          status = text;
+          statusIsError = error;
+        },
+        &executor);
+    service.askFile = [this](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+      asked = question;
+      if (target.empty()) return std::nullopt;
+      return ExportChoice{utf8ToUtf16(target), 1, choice};
+    };
+  }
+
+  // A request of `rows` rows, `selected` of them selected.
+  TableExportRequest request(std::uint64_t rows, std::uint64_t selected) {
+    TableExportRequest made;
+    made.name = u"results";
+    made.title = u"search-1-results";
+    made.rowCount = rows;
+    made.selectedCount = selected;
+    made.makeTable = [this](bool selectedOnly) {
+      tookSelected = selectedOnly;
+      return RowTable{{u"Source", u"Match"}, {{u"a.log", u"x, y"}}};
+    };
+    return made;
+  }
+
+  // Keeps the executor's one worker busy until released.
+  void blockWorker() {
+    executor.post([this] {
+      while (!released.load()) std::this_thread::yield();
+      return false;
+    });
+  }
+
+  test::TempFolder folder;
+  JobList jobs;
+  TaskExecutor executor{1, false};
+  ExportService service;
+  std::atomic<bool> released{false};
+  std::optional<ExportFileQuestion> asked;
+  std::string target;
+  std::size_t choice = 0;
+  bool tookSelected = false;
+  std::u16string status;
+  bool statusIsError = false;
+};
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(ExportServiceTest, OffersTheSelectionOnlyWhenPartialAndWritesTheChosenFormatAsAJob) {
+  const struct {
+    std::uint64_t rows, selected;
+    std::vector<std::u16string> choices;
+  } cases[] = {
+      {1000, 200, {u"All results (1,000)", u"Selected results (200)"}},
+      {1000, 1000, {u"All results (1,000)"}},
+      {1000, 0, {u"All results (1,000)"}},
+  };
+  for (const auto& c : cases) {
+    ExportRig rig;
+    rig.service.exportTable(rig.request(c.rows, c.selected));
+    ASSERT_TRUE(rig.asked);
+    EXPECT_EQ(rig.asked->choices, c.choices);
+    EXPECT_EQ(rig.asked->choiceIndex, c.choices.size() - 1) << "the last choice is proposed";
+    EXPECT_EQ(rig.asked->types.size(), 3u);
+    EXPECT_EQ(rig.asked->defaultName, u"search-1-results");
+  }
+
+  ExportRig rig;
+  rig.target = rig.folder.path("out.csv");
+  rig.choice = 1;
+  rig.service.exportTable(rig.request(3, 1));
+  EXPECT_TRUE(rig.tookSelected);
+  ASSERT_TRUE(rig.service.running());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !rig.service.running(); }));
+  EXPECT_EQ(readAll(rig.target), "Source,Match\r\na.log,\"x, y\"\r\n");
+  EXPECT_EQ(toUtf8(rig.status), "Exported 1 results to " + rig.target);
+  EXPECT_FALSE(rig.statusIsError);
+  ASSERT_EQ(rig.jobs.jobs().size(), 1u);
+  EXPECT_EQ(rig.jobs.jobs()[0].status, JobStatus::Completed);
+  EXPECT_EQ(toUtf8(rig.service.lastFolder()) + "/out.csv", rig.target) << "the next export opens there";
+}
+
+TEST(ExportServiceTest, OneExportAtATimeAndCancellingItLeavesNoFile) {
+  ExportRig rig;
+  rig.target = rig.folder.path("out.tsv");
+  rig.blockWorker();
+  rig.service.exportTable(rig.request(1, 0));
+  ASSERT_TRUE(rig.service.running());
+  rig.asked.reset();
+  rig.service.exportTable(rig.request(1, 0));
+  EXPECT_FALSE(rig.asked) << "no dialog while one runs";
+  EXPECT_EQ(toUtf8(rig.status), "An export is already running - see Jobs.");
+  EXPECT_TRUE(rig.statusIsError);
+
+  ASSERT_EQ(rig.jobs.jobs().size(), 1u);
+  ASSERT_TRUE(rig.jobs.jobs()[0].cancel);
+  rig.jobs.jobs()[0].cancel();
+  rig.released = true;
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !rig.service.running(); }));
+  EXPECT_EQ(toUtf8(rig.status), "Export cancelled.");
+  EXPECT_EQ(rig.jobs.jobs()[0].status, JobStatus::Cancelled);
+  EXPECT_FALSE(std::filesystem::exists(rig.target));
+  EXPECT_TRUE(std::filesystem::is_empty(rig.folder.path(""))) << "no temporary is left";
+}
+
+TEST(ExportServiceTest, NothingToExportAndAFileThatCannotBeMadeAreTold) {
+  ExportRig rig;
+  rig.service.exportTable(rig.request(0, 0));
+  EXPECT_EQ(toUtf8(rig.status), "Nothing to export - there are no results.");
+  EXPECT_FALSE(rig.statusIsError);
+  EXPECT_FALSE(rig.asked);
+
+  rig.target = rig.folder.path("missing/out.tsv");
+  rig.service.exportTable(rig.request(1, 0));
+  EXPECT_TRUE(rig.status.starts_with(u"Export failed: ")) << toUtf8(rig.status);
+  EXPECT_TRUE(rig.statusIsError);
+  EXPECT_FALSE(rig.service.running());
+  EXPECT_TRUE(rig.jobs.jobs().empty());
+}
+
+}  // namespace
+}  // namespace qv::app
