@@ -2,6 +2,8 @@
 // Revert, Delete and Reset, the questions asked before the editor's search is replaced, and putting a
 // request or a definition back into the simple form.
 
+#include <filesystem>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +14,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
+#include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/describe/DefinitionDescription.h"
@@ -22,6 +25,7 @@
 #include "search/saved/SavedSearchRules.h"
 #include "search/saved/SavedSearchStore.h"
 #include "ui/base/QtText.h"
+#include "ui/menus/PopupMenu.h"
 
 namespace qv::app {
 namespace {
@@ -276,23 +280,129 @@ void CAdvancedSearchView::showPresetMenu() {
   refreshDirtyMark();
   const bool bound = binding_->bound() != nullptr;
   QMenu menu(this);
-  QAction* save = menu.addAction(bound ? QStringLiteral("&Save") : QStringLiteral("&Save..."));
-  QAction* saveAsItem = menu.addAction(QStringLiteral("Save &As..."));
-  QAction* revert = menu.addAction(QStringLiteral("&Revert to Saved"));
-  revert->setEnabled(bound && dirty());
+  ui::addMenuCommand(menu, kPresetSave, bound ? u"&Save" : u"&Save...");
+  ui::addMenuCommand(menu, kPresetSaveAs, u"Save &As...");
+  ui::addMenuCommand(menu, kPresetRevert, u"&Revert to Saved")->setEnabled(bound && dirty());
   menu.addSeparator();
-  QAction* remove = menu.addAction(QStringLiteral("&Delete..."));
-  remove->setEnabled(bound);
-  const QAction* chosen = menu.exec(presetMenu_->mapToGlobal(QPoint(0, presetMenu_->height())));
-  if (chosen == save) {
-    saveCurrent();
-  } else if (chosen == saveAsItem) {
-    saveAs();
-  } else if (chosen == revert) {
-    revertToSaved();
-  } else if (chosen == remove) {
-    deleteSavedSearch();
+  ui::addMenuCommand(menu, kPresetRename, u"Re&name...")->setEnabled(bound);
+  ui::addMenuCommand(menu, kPresetDuplicate, u"D&uplicate...")->setEnabled(bound);
+  ui::addMenuCommand(menu, kPresetDelete, u"&Delete...")->setEnabled(bound);
+  menu.addSeparator();
+  ui::addMenuCommand(menu, kPresetImport, u"&Import...")
+      ->setEnabled(static_cast<bool>(hooks.pickSavedSearchFile));
+  ui::addMenuCommand(menu, kPresetExport, u"&Export...")
+      ->setEnabled(bound && static_cast<bool>(hooks.pickSavedSearchFile));
+  const std::size_t unreadable = binding_->store().unreadableCount();
+  std::u16string folderText = u"Open Saved Searches &Folder";
+  if (unreadable > 0) folderText += qv::format(u" ({} cannot be read)", unreadable);
+  ui::addMenuCommand(menu, kPresetFolder, folderText)->setEnabled(static_cast<bool>(hooks.openFolder));
+  const QPoint below = presetMenu_->mapToGlobal(QPoint(0, presetMenu_->height()));
+  const int chosen = presetMenuRunner
+                         ? presetMenuRunner(menu)
+                         : ui::trackPopupMenu(menu, ui::kTrackReturnCommand, below.x(), below.y(), this);
+  switch (chosen) {
+    case kPresetSave:
+      saveCurrent();
+      break;
+    case kPresetSaveAs:
+      saveAs();
+      break;
+    case kPresetRevert:
+      revertToSaved();
+      break;
+    case kPresetRename:
+      renameSavedSearch();
+      break;
+    case kPresetDuplicate:
+      duplicateSavedSearch();
+      break;
+    case kPresetDelete:
+      deleteSavedSearch();
+      break;
+    case kPresetImport:
+      importSavedSearch();
+      break;
+    case kPresetExport:
+      exportSavedSearch();
+      break;
+    case kPresetFolder:
+      openSavedSearchFolder();
+      break;
+    default:
+      break;
   }
+}
+
+void CAdvancedSearchView::renameSavedSearch() {
+  if (!binding_ || binding_->bound() == nullptr) return;
+  const SavedSearch current = *binding_->bound();
+  const std::optional<SavedSearchName> chosen =
+      askForName(u"Rename Saved Search", current.name, current.description);
+  if (!chosen) return;
+  std::u16string message;
+  const Result<SavedSearch> renamed = binding_->rename(chosen->name, chosen->description, &message);
+  if (!renamed) {
+    setStateText(u"Not renamed: " + (message.empty() ? errorText(renamed.error()) : message), true);
+    return;
+  }
+  fillSavedSearchCombo();
+  setStateText(
+      quotedName(u"Renamed to “", renamed->name, u"” (searches and alerts made from it are not affected)"),
+      false);
+}
+
+void CAdvancedSearchView::duplicateSavedSearch() {
+  if (!binding_ || binding_->bound() == nullptr) return;
+  const SavedSearch current = *binding_->bound();
+  const std::optional<SavedSearchName> chosen =
+      askForName(u"Duplicate Saved Search", current.name + u" - copy", current.description);
+  if (!chosen) return;
+  std::u16string message;
+  const Result<SavedSearch> copy = binding_->duplicate(chosen->name, chosen->description, &message);
+  if (!copy) {
+    setStateText(u"Not duplicated: " + (message.empty() ? errorText(copy.error()) : message), true);
+    return;
+  }
+  fillSavedSearchCombo();
+  if (confirmUnsavedChanges(u"The copy is loaded in its place.")) loadSavedSearch(copy->id);
+}
+
+void CAdvancedSearchView::importSavedSearch() {
+  if (!ensureBinding() || !hooks.pickSavedSearchFile) return;
+  const std::u16string path = hooks.pickSavedSearchFile(false, {});
+  if (path.empty()) return;
+  std::u16string message;
+  const Result<SavedSearch> imported = binding_->store().importFile(path, &message);
+  if (!imported) {
+    setStateText(u"Not imported: " + (message.empty() ? errorText(imported.error()) : message), true);
+    return;
+  }
+  fillSavedSearchCombo();
+  if (confirmUnsavedChanges(u"The imported search is loaded in its place.")) loadSavedSearch(imported->id);
+  setStateText(quotedName(u"Imported “", imported->name, u"”"), false);
+}
+
+void CAdvancedSearchView::exportSavedSearch() {
+  if (!binding_ || binding_->bound() == nullptr || !hooks.pickSavedSearchFile) return;
+  const SavedSearch current = *binding_->bound();
+  const std::u16string path = hooks.pickSavedSearchFile(true, current.name + u".vnksearch.json");
+  if (path.empty()) return;
+  std::u16string message;
+  const Status written = binding_->store().exportFile(current.id, path, &message);
+  if (!written) {
+    setStateText(u"Not exported: " + (message.empty() ? errorText(written.error()) : message), true);
+    return;
+  }
+  setStateText(u"Exported “" + current.name + u"” to " + path + u" (the criteria only - no results)", false);
+}
+
+void CAdvancedSearchView::openSavedSearchFolder() {
+  if (!ensureBinding() || !hooks.openFolder) return;
+  const std::u16string& folder = binding_->store().folder();
+  if (folder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(folder), ignored);
+  hooks.openFolder(folder);
 }
 
 void CAdvancedSearchView::resetForm() {

@@ -23,6 +23,7 @@
 #include "ui/toolview/IToolView.h"
 
 class QComboBox;
+class QMenu;
 class QKeyEvent;
 class QVBoxLayout;
 class QLabel;
@@ -58,6 +59,10 @@ struct AdvancedSearchHooks {
   std::function<std::optional<std::u16string>(QWidget* owner, const std::u16string& initial)> chooseFolder;
   // Runs the builder's scope estimate off the window thread.
   std::function<void(std::function<void()>)> runInBackground;
+  // The file of Import (`save` false) or Export of a saved search; empty when cancelled.
+  std::function<std::u16string(bool save, const std::u16string& suggested)> pickSavedSearchFile;
+  // Shows a folder in the file manager.
+  std::function<void(const std::u16string& folder)> openFolder;
 };
 
 // A question the view asks before the editor's search is replaced; the answer is a button's id.
@@ -143,6 +148,23 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   bool saveAs();
   void revertToSaved();
   void deleteSavedSearch();
+  void renameSavedSearch();
+  void duplicateSavedSearch();
+  void importSavedSearch();
+  void exportSavedSearch();
+  void openSavedSearchFolder();
+  // The commands of the saved-search menu (the arrow beside Save).
+  static constexpr int kPresetSave = 1;
+  static constexpr int kPresetSaveAs = 2;
+  static constexpr int kPresetRevert = 3;
+  static constexpr int kPresetRename = 4;
+  static constexpr int kPresetDuplicate = 5;
+  static constexpr int kPresetDelete = 6;
+  static constexpr int kPresetImport = 7;
+  static constexpr int kPresetExport = 8;
+  static constexpr int kPresetFolder = 9;
+  // Shows the menu and returns the chosen command (0 none); tests answer the menu here.
+  std::function<int(QMenu& menu)> presetMenuRunner;
   void resetSearch();
   void onPresetChosen();
   // The definition the editor shows now; none for a file-name search or a form with a problem.

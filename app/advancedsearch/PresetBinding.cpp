@@ -73,6 +73,20 @@ Result<SavedSearch> PresetBinding::saveAs(std::u16string_view name, std::u16stri
   return saved;
 }
 
+Result<SavedSearch> PresetBinding::rename(std::u16string_view name, std::u16string_view description,
+                                          std::u16string* message) {
+  if (id_.empty()) return presetError(ErrorKind::InvalidArgument, "presets: nothing loaded");
+  return store_.rename(id_, name, description, message);
+}
+
+Result<SavedSearch> PresetBinding::duplicate(std::u16string_view name, std::u16string_view description,
+                                             std::u16string* message) {
+  const SavedSearch* stored = bound();
+  if (stored == nullptr) return presetError(ErrorKind::NotFound, "presets: deleted meanwhile");
+  const SearchDefinition definition = stored->definition;
+  return store_.add(name, description, definition, message);
+}
+
 Status PresetBinding::remove(std::u16string* message) {
   if (id_.empty()) return presetError(ErrorKind::InvalidArgument, "presets: nothing loaded");
   Status removed = store_.remove(id_, message);

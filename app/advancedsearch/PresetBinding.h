@@ -38,6 +38,12 @@ class PresetBinding {
   // A new saved search, then bound.
   Result<SavedSearch> saveAs(std::u16string_view name, std::u16string_view description,
                              const SearchDefinition& definition, std::u16string* message);
+  // A new name and description for the bound saved search; its definition stays.
+  Result<SavedSearch> rename(std::u16string_view name, std::u16string_view description,
+                             std::u16string* message);
+  // A new saved search with the stored definition of the bound one (not the editor's); the binding stays.
+  Result<SavedSearch> duplicate(std::u16string_view name, std::u16string_view description,
+                                std::u16string* message);
   // Deletes the bound saved search's file and unbinds.
   Status remove(std::u16string* message);
 

@@ -65,6 +65,8 @@ CSearchBar::CSearchBar(QWidget* parent) : QWidget(parent) {
     buttons_[i] = new FindBarButton(button.id, button.glyph, button.caption, button.tooltip, this);
     buttons_[i]->setCheckable(button.toggle);
     connect(buttons_[i], &QAbstractButton::clicked, this, [this, id = button.id] { onCommand(id); });
+    // Enter and Esc work wherever the focus is in the bar, on a switch as in the query box.
+    buttons_[i]->installEventFilter(this);
   }
   applyToggles(FindSettings{});
   hide();
@@ -181,7 +183,9 @@ void CSearchBar::onCommand(int id, int code) {
 }
 
 bool CSearchBar::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && (watched == query_ || watched == query_->lineEdit())) {
+  const bool inBar = watched == query_ || watched == query_->lineEdit() ||
+                     std::find(buttons_.begin(), buttons_.end(), watched) != buttons_.end();
+  if (event->type() == QEvent::KeyPress && inBar) {
     const auto* key = static_cast<QKeyEvent*>(event);
     // While the list is dropped down, Enter picks an entry and Esc closes the list.
     const bool listOpen = query_->view() != nullptr && query_->view()->isVisible();

@@ -33,7 +33,8 @@
 #include "app/frame/NumberedTimers.h"
 #include "app/frame/WindowStartRequest.h"
 #include "app/recent/RecentListSave.h"
-#include "app/searchresults/SearchOutcomes.h"
+#include "app/searchframe/SearchDialogs.h"
+#include "app/tableexport/ExportService.h"
 #include "app/views/copy/CopyRequest.h"
 #include "app/views/logview/IViewHost.h"
 #include "app/views/recordpane/LineViewHost.h"
@@ -470,6 +471,18 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The name of a saved search, empty when there is none with that id.
   std::u16string savedSearchName(std::u16string_view id);
   CAdvancedSearchView* advancedSearchView() const { return advancedSearchView_; }
+  // (app/searchframe/CMainFrameSearchFiles.cpp) Saved results and saved searches of Search Results.
+  void openSavedResults();
+  void saveResults(std::uint64_t session);
+  void saveSearch(std::uint64_t session, bool effective);
+  // The dialogs of the search commands; tests answer them here.
+  SearchDialogs& searchDialogs() { return searchDialogs_; }
+  // Copy Match and Copy Line of a search result: the bytes read from the source as it is now.
+  void copyResultFromFile(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
+                          const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
+                          bool wholeLine);
+  // The exports of the window's lists, attached on first use.
+  ExportService& tableExport();
   CSearchResultsView* searchResultsView() const { return searchResultsView_; }
 
   // --- Copying and selecting (CMainFrameEditCommands.cpp) ---
@@ -814,14 +827,15 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CCenterPane* centerPane_ = nullptr;
   CInspectorPanel* inspectorPanel_ = nullptr;
 
-  // Searches: the tool views (owned by the panel), the ended searches already told, the search list's
+  // Searches: the tool views (owned by the panel), the search list's
   // change counter of the last copy to the settings and the active jobs last counted.
   CAdvancedSearchView* advancedSearchView_ = nullptr;
   CSearchResultsView* searchResultsView_ = nullptr;
-  SearchOutcomes searchOutcomes_;
   std::uint64_t searchChangeSeen_ = 0;
   std::uint64_t activeJobsSeen_ = 0;
   bool savedSearchesLoaded_ = false;
+  SearchDialogs searchDialogs_;
+  std::unique_ptr<ExportService> tableExport_;
 
   // The bottom tool panel: made on first need; its Record view is owned by the panel.
   CToolPanel* toolPanel_ = nullptr;

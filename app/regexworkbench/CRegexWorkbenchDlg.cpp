@@ -134,6 +134,11 @@ CRegexWorkbenchDlg::CRegexWorkbenchDlg(RegexWorkbenchRequest request, QWidget* p
   layout->addWidget(note_);
 
   auto* buttons = new QHBoxLayout;
+  // Help opens the window's "search" help topic; the program ships no help topics yet, so it stays grey.
+  help_ = new QPushButton(QStringLiteral("&Help"), this);
+  help_->setEnabled(false);
+  help_->setAutoDefault(false);
+  buttons->addWidget(help_);
   buttons->addStretch();
   use_ = new QPushButton(QStringLiteral("&Use Expression"), this);
   close_ = new QPushButton(QStringLiteral("Close"), this);

@@ -44,6 +44,7 @@ class CRegexWorkbenchDlg : public QDialog {
   QLabel* noteLine() const { return note_; }
   QPushButton* useButton() const { return use_; }
   QPushButton* closeButton() const { return close_; }
+  QPushButton* helpButton() const { return help_; }
 
  private:
   void scheduleTest();
@@ -66,6 +67,7 @@ class CRegexWorkbenchDlg : public QDialog {
   QLabel* note_ = nullptr;
   QPushButton* use_ = nullptr;
   QPushButton* close_ = nullptr;
+  QPushButton* help_ = nullptr;
   QTimer* retest_ = nullptr;
 };
 

@@ -2,7 +2,9 @@
 // they reach the frame through, their commands, the searches kept across restarts, and the handler of
 // WM_APP + 4, on which the search service takes its jobs' progress and the views follow it.
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QUrl>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
@@ -78,6 +80,14 @@ void CMainFrame::addSearchViews() {
         },
         "folder scope estimate");
   };
+  ask.pickSavedSearchFile = [this](bool save, const std::u16string& suggested) {
+    const SearchFileKind kind{u"Varnek saved search", u"*.vnksearch.json"};
+    return searchDialogs_.pickFile ? searchDialogs_.pickFile(save, kind, suggested)
+                                   : pickSearchFile(this, save, kind, suggested);
+  };
+  ask.openFolder = [](const std::u16string& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(folder)));
+  };
   toolPanel_->addView(std::move(advanced));
 
   auto results = std::make_unique<CSearchResultsView>();
@@ -117,7 +127,29 @@ void CMainFrame::addSearchViews() {
     open.length = length;
     handleIpcCommand(open);
   };
+  show.copyFromFile = [this](std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
+                             const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
+                             bool wholeLine) {
+    copyResultFromFile(documentId, generation, path, identity, offset, length, wholeLine);
+  };
+  show.exportTable = [this](TableExportRequest request) { tableExport().exportTable(std::move(request)); };
+  show.saveSearch = [this](std::uint64_t session) { saveSearch(session, false); };
+  show.saveEffectiveSearch = [this](std::uint64_t session) { saveSearch(session, true); };
+  show.saveResults = [this](std::uint64_t session) { saveResults(session); };
+  show.openSavedResults = [this] { openSavedResults(); };
   toolPanel_->addView(std::move(results));
+}
+
+ExportService& CMainFrame::tableExport() {
+  if (!tableExport_) {
+    tableExport_ = std::make_unique<ExportService>();
+    tableExport_->attach(
+        this, [this] { return static_cast<ExportEncoding>(settings_.exports.encoding); }, &jobList_,
+        [this] { refreshJobViews(); },
+        [this](const std::u16string& text, bool error) { setStatus(text, error); },
+        backgroundExecutor_.get());
+  }
+  return *tableExport_;
 }
 
 void CMainFrame::showSearchSession(std::uint64_t session) {
@@ -165,8 +197,13 @@ void CMainFrame::OnJobsChanged() {
   if (!workspace_ || exiting_) return;
   SearchService& searches = workspace_->searchService();
   if (searches.pump()) refreshJobViews();
-  for (const SearchOutcome& outcome : searchOutcomes_.take(searches.listSessions()))
-    setStatus(outcome.text, outcome.problem);
+  for (const SearchService::FinishedNotice& notice : searches.takeEvents()) {
+    setStatus(notice.text, !notice.succeeded && !notice.cancelled);
+    if (notice.showResults && notice.succeeded && notice.session != 0) {
+      showToolView(kSearchResultsKey, false);
+      if (searchResultsView_ != nullptr) searchResultsView_->showSession(notice.session);
+    }
+  }
   if (searchResultsView_ != nullptr) searchResultsView_->refresh();
   if (advancedSearchView_ != nullptr) advancedSearchView_->progressText();
   if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();

@@ -81,6 +81,9 @@ void CSearchResultsView::OnCreate() {
   model_ = new ResultsModel(this);
   model_->sourceOf = [this](std::int32_t index) -> const ResultSource& { return sourceOf(index); };
   model_->lookUpLine = [this](ResultRow& row) { lookUpLine(row); };
+  model_->sequenceOf = [this](std::uint32_t index) -> const ResultSequence* {
+    return index < sequences_.size() ? &sequences_[index] : nullptr;
+  };
   table_->setModel(model_);
   for (int column = 0; column < kResultColumnCount; ++column)
     table_->setColumnWidth(column, theme.scale(kResultColumnWidths[column]));
@@ -115,6 +118,8 @@ void CSearchResultsView::OnCreate() {
                    [this](const QPoint& at) { OnContextMenu(table_->viewport()->mapToGlobal(at)); });
   QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
                    [this](int column) { sortByColumn(column); });
+  table_->installEventFilter(this);
+  table_->viewport()->installEventFilter(this);
   applyTheme();
 
   if (SearchService* searches = service(); searches != nullptr && shownSession_ == 0) {
@@ -145,6 +150,8 @@ void CSearchResultsView::focus() {
 void CSearchResultsView::forgetRows() {
   loadedCount_ = 0;
   sources_.clear();
+  sequences_.clear();
+  sequenceMode_ = false;
   if (table_ != nullptr) table_->clearSelection();
   if (model_ != nullptr) model_->clear();
 }
@@ -235,8 +242,11 @@ void CSearchResultsView::loadRows() {
     forgetRows();
     return;
   }
-  // Sequence searches list their sequences elsewhere; their member hits are not rows of this list.
-  if (summary->sequenceSearch) return;
+  if (summary->sequenceSearch) {
+    loadSequences(*searches, summary->stored);
+    return;
+  }
+  if (sequenceMode_) forgetRows();
   fileNameSession_ =
       !summary->request.definition && summary->request.scope == SearchRequest::Scope::folderNames;
   const std::uint64_t kept = summary->stored;
@@ -330,6 +340,14 @@ void CSearchResultsView::sortRows() {
 
 void CSearchResultsView::sortByColumn(int column) {
   if (column < 0 || column >= kResultColumnCount) return;
+  if (sequenceMode_) {
+    if (hooks.setStatus)
+      hooks.setStatus(
+          u"Sequences are listed in time order (their first member's time), their members in step "
+          u"order",
+          false);
+    return;
+  }
   if (column == sortColumn_) {
     sortAscending_ = !sortAscending_;
   } else {
@@ -377,6 +395,10 @@ std::u16string CSearchResultsView::staleReason(const ResultRow& row, const Resul
 void CSearchResultsView::openResult(int index, bool split) {
   const ResultRow* row = model_ != nullptr ? model_->rowAt(index) : nullptr;
   if (row == nullptr || !hooks.openCommand) return;
+  if (row->isSequenceHeader) {
+    toggleSequence(row->sequenceIndex);
+    return;
+  }
   const ResultSource& source = sourceOf(row->source);
   if (row->isEvent) {
     if (hooks.navigateEvent) hooks.navigateEvent(source.fullPath, row->eventRecordId);

@@ -15,6 +15,7 @@
 
 #include "app/searchresults/ResultRow.h"
 #include "app/searchresults/ResultsModel.h"
+#include "app/views/recordpane/LineViewHost.h"
 #include "ipc/message/IpcCommand.h"
 #include "ui/toolview/IToolView.h"
 
@@ -52,6 +53,20 @@ struct SearchResultsHooks {
   std::function<void(const CompressedMemberRef& member, std::uint64_t offset, std::uint32_t length,
                      const std::u16string& title)>
       openMember;
+  // Reads the match [offset, offset + length), or the whole line that holds it, from the source as it is
+  // now and copies it; the document's generation tells a rotated or reloaded open file.
+  std::function<void(std::uint32_t documentId, std::uint64_t generation, const std::u16string& path,
+                     const FileIdentity& identity, std::uint64_t offset, std::uint64_t length,
+                     bool wholeLine)>
+      copyFromFile;
+  // Asks for the format and the file and writes the table in the background.
+  std::function<void(TableExportRequest request)> exportTable;
+  std::function<void(std::uint64_t session)> saveSearch;
+  std::function<void(std::uint64_t session)> saveEffectiveSearch;
+  std::function<void(std::uint64_t session)> saveResults;
+  std::function<void()> openSavedResults;
+  // Keeps the records of the results (all when `results` is empty) as evidence.
+  std::function<void(std::uint64_t session, const std::vector<std::uint64_t>& results)> saveAsEvidence;
 };
 
 class CSearchResultsView : public IToolView, public QWidget {
@@ -68,7 +83,15 @@ class CSearchResultsView : public IToolView, public QWidget {
   static constexpr std::int32_t kActionParent = 5;
   static constexpr std::int32_t kActionClose = 6;
   static constexpr std::int32_t kActionCloseAll = 7;
+  static constexpr std::int32_t kActionExport = 8;
+  static constexpr std::int32_t kActionSaveSearch = 9;
+  static constexpr std::int32_t kActionSaveEffectiveSearch = 10;
+  static constexpr std::int32_t kActionSaveResults = 11;
+  static constexpr std::int32_t kActionOpenSavedResults = 12;
+  static constexpr std::int32_t kActionExpandAll = 13;
+  static constexpr std::int32_t kActionCollapseAll = 14;
   static constexpr std::int32_t kActionPin = 15;
+  static constexpr std::int32_t kActionSaveAsEvidence = 16;
 
   CSearchResultsView();
   ~CSearchResultsView() override;
@@ -112,6 +135,24 @@ class CSearchResultsView : public IToolView, public QWidget {
   static constexpr int kMenuCopyPath = 8;
   static constexpr int kMenuCopyPathLine = 9;
   static constexpr int kMenuCopyName = 10;
+  static constexpr int kMenuCopyMatch = 5;
+  static constexpr int kMenuCopyLine = 6;
+  static constexpr int kMenuExport = 11;
+  static constexpr int kMenuToggleSequence = 14;
+  static constexpr int kMenuExpandAll = 15;
+  static constexpr int kMenuCollapseAll = 16;
+  static constexpr int kMenuSaveSelectedAsEvidence = 17;
+  static constexpr int kMenuSaveAllAsEvidence = 18;
+  static constexpr int kMenuPin = 19;
+
+  // Hands the export the shown session's rows: all, or the selected ones.
+  void exportRows();
+  // The table the export writes; `selectedOnly`: the selected rows in list order.
+  RowTable exportTable(bool selectedOnly);
+  // Shows or hides a sequence's members (flips without `expanded`); the header takes the focus.
+  void toggleSequence(std::uint32_t sequence, std::optional<bool> expanded = std::nullopt);
+  bool sequenceMode() const { return sequenceMode_; }
+  const std::vector<ResultSequence>& sequences() const { return sequences_; }
 
   // State read by the main frame and by tests.
   std::uint64_t shownSession() const { return shownSession_; }
@@ -145,6 +186,13 @@ class CSearchResultsView : public IToolView, public QWidget {
   // Why the result can no longer be opened; empty when it can.
   std::u16string staleReason(const ResultRow& row, const ResultSource& source);
   void onActivated(int row);
+  void loadSequences(SearchService& searches, std::uint64_t kept);
+  void rebuildDisplay(std::optional<std::uint32_t> focusSequence);
+  // The selected rows' indexes in list order.
+  std::vector<int> selectedRows() const;
+  // Sequence keys and clicks of the list: Right and Left on headers and members, a click on the triangle.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void copyFromSource(const ResultRow& row, bool wholeLine);
 
   bool created_ = false;
   std::uint64_t shownSession_ = 0;
@@ -160,6 +208,8 @@ class CSearchResultsView : public IToolView, public QWidget {
   bool statusIsError_ = false;
   bool loadPending_ = false;
   bool fillingSelector_ = false;
+  bool sequenceMode_ = false;
+  std::vector<ResultSequence> sequences_;
 
   QComboBox* selector_ = nullptr;
   QToolButton* closeButton_ = nullptr;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/searchresults/CSearchResultsView.h"
+#include "app/searchresults/ResultTexts.h"
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
 #include "search/service/SearchService.h"
@@ -40,6 +41,7 @@ std::vector<HeaderAction> CSearchResultsView::headerActions() const {
   const bool finished = shown && sessionFinished(summary->state);
   const bool fileNames =
       shown && !summary->request.definition && summary->request.scope == SearchRequest::Scope::folderNames;
+  const bool refinement = shown && summary->parent != 0;
   std::vector<HeaderAction> actions;
   if (running)
     actions.push_back(resultsAction(kActionCancel, 0xE71A,
@@ -60,6 +62,9 @@ std::vector<HeaderAction> CSearchResultsView::headerActions() const {
   actions.push_back(
       resultsAction(kActionParent, 0xE74A, u"Back to the Parent Search",
                     shown && summary->parent != 0 && searches->findSession(summary->parent) != nullptr));
+  actions.push_back(
+      resultsAction(kActionExport, 0xEDE1, u"Export the results (all or the selected ones)...",
+                    model_ != nullptr && model_->rowCount() > 0 && static_cast<bool>(hooks.exportTable)));
   HeaderAction pin =
       resultsAction(kActionPin, 0xE718,
                     u"Pin this search: Varnek never closes it to make room and keeps it across restarts "
@@ -67,12 +72,37 @@ std::vector<HeaderAction> CSearchResultsView::headerActions() const {
                     shown);
   pin.checked = shown && summary->pinned;
   actions.push_back(pin);
+  actions.push_back(resultsAction(kActionSaveAsEvidence, 0xE74E,
+                                  u"Save as Evidence - the records of these results with their context, "
+                                  u"redacted, kept before the logs rotate (selected results, or all)",
+                                  finished && !fileNames && static_cast<bool>(hooks.saveAsEvidence)));
   actions.push_back(resultsAction(kActionClose, 0xE711, u"Close this search", shown));
-  HeaderAction closeAll = resultsAction(kActionCloseAll, 0xE74D, u"Close all searches",
-                                        searches != nullptr && !searches->sessions.empty());
-  closeAll.menuOnly = true;
-  closeAll.menuText = u"Close All Searches";
-  actions.push_back(closeAll);
+  const auto menuAction = [&actions](std::int32_t id, char16_t glyph, std::u16string tooltip,
+                                     std::u16string menuText, bool enabled) {
+    HeaderAction made = resultsAction(id, glyph, std::move(tooltip), enabled);
+    made.menuOnly = true;
+    made.menuText = std::move(menuText);
+    actions.push_back(std::move(made));
+  };
+  menuAction(kActionSaveSearch, 0xE74E,
+             u"Save this search's criteria as a Saved Search (the question - run it again any time)",
+             u"Save Search...", shown && !refinement && static_cast<bool>(hooks.saveSearch));
+  menuAction(kActionSaveEffectiveSearch, 0xE74E,
+             u"Save the combined criteria of this refinement and its parents as one Saved Search",
+             u"Save Effective Search...",
+             refinement && finished && static_cast<bool>(hooks.saveEffectiveSearch));
+  menuAction(kActionSaveResults, 0xE74E, u"Save what this search found (the answer) to a file",
+             u"Save Results...", finished && static_cast<bool>(hooks.saveResults));
+  menuAction(kActionOpenSavedResults, 0xE838, u"Open saved results", u"Open Saved Results...",
+             static_cast<bool>(hooks.openSavedResults));
+  menuAction(kActionCloseAll, 0xE74D, u"Close all searches", u"Close All Searches",
+             searches != nullptr && !searches->sessions.empty());
+  if (sequenceMode_) {
+    menuAction(kActionExpandAll, 0xE70D, u"Show every sequence's members", u"Expand All Sequences",
+               !sequences_.empty());
+    menuAction(kActionCollapseAll, 0xE70E, u"Show the sequences only", u"Collapse All Sequences",
+               !sequences_.empty());
+  }
   return actions;
 }
 
@@ -111,6 +141,30 @@ void CSearchResultsView::runHeaderAction(std::int32_t id) {
     case kActionCloseAll:
       searches->closeAllUnpinned();
       break;
+    case kActionExport:
+      exportRows();
+      break;
+    case kActionSaveSearch:
+      if (summary && hooks.saveSearch) hooks.saveSearch(shownSession_);
+      break;
+    case kActionSaveEffectiveSearch:
+      if (summary && hooks.saveEffectiveSearch) hooks.saveEffectiveSearch(shownSession_);
+      break;
+    case kActionSaveResults:
+      if (summary && hooks.saveResults) hooks.saveResults(shownSession_);
+      break;
+    case kActionOpenSavedResults:
+      if (hooks.openSavedResults) hooks.openSavedResults();
+      break;
+    case kActionExpandAll:
+    case kActionCollapseAll:
+      for (ResultSequence& sequence : sequences_) sequence.expanded = id == kActionExpandAll;
+      rebuildDisplay(std::nullopt);
+      break;
+    case kActionSaveAsEvidence:
+      // The evidence store does not exist in this window, so the hook is never set.
+      if (summary && hooks.saveAsEvidence) hooks.saveAsEvidence(shownSession_, {});
+      break;
     case kActionPin:
       if (summary) {
         std::u16string message;
@@ -134,21 +188,42 @@ void CSearchResultsView::runHeaderAction(std::int32_t id) {
   refresh();
 }
 
+std::vector<int> CSearchResultsView::selectedRows() const {
+  std::vector<int> rows;
+  if (table_ == nullptr || table_->selectionModel() == nullptr) return rows;
+  for (const QModelIndex& index : table_->selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
 bool CSearchResultsView::copy() {
-  if (table_ == nullptr || table_->selectionModel() == nullptr) return true;
-  QModelIndexList selected = table_->selectionModel()->selectedRows();
-  std::sort(selected.begin(), selected.end(),
-            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-  if (selected.isEmpty()) return true;
-  std::u16string text;
-  for (const QModelIndex& index : selected) {
-    const ResultRow* row = model_->rowAt(index.row());
+  const std::vector<int> selected = selectedRows();
+  if (selected.empty()) return true;
+  const auto sourceFor = [this](std::int32_t index) -> const ResultSource& { return sourceOf(index); };
+  std::vector<std::u16string> texts;
+  std::vector<bool> copiedSequence(sequences_.size(), false);
+  for (const int index : selected) {
+    const ResultRow* row = model_->rowAt(index);
     if (row == nullptr) continue;
+    if (row->isSequenceHeader || row->isSequenceMember) {
+      // A sequence is copied whole, once, from its header.
+      if (row->sequenceIndex >= sequences_.size()) continue;
+      if (row->isSequenceMember && copiedSequence[row->sequenceIndex]) continue;
+      if (row->isSequenceHeader) {
+        copiedSequence[row->sequenceIndex] = true;
+        texts.push_back(sequenceCopyText(sequences_[row->sequenceIndex], sourceFor));
+        continue;
+      }
+    }
+    texts.push_back(resultCopyLine(*row, sourceOf(row->source)));
+  }
+  std::u16string text;
+  for (const std::u16string& part : texts) {
     if (!text.empty()) text += u"\r\n";
-    text += resultCopyLine(*row, sourceOf(row->source));
+    text += part;
   }
   const std::u16string label =
-      selected.size() == 1 ? std::u16string(u"the result") : qv::format(u"{} results", selected.size());
+      texts.size() == 1 ? std::u16string(u"the result") : qv::format(u"{} results", texts.size());
   ui::copyTextToClipboard(text, label, false, false);
   return true;
 }
@@ -157,40 +232,93 @@ void CSearchResultsView::OnContextMenu(QPoint screen) {
   if (table_ == nullptr || table_->selectionModel() == nullptr) return;
   int index = table_->currentIndex().row();
   if (index < 0 || !table_->selectionModel()->isRowSelected(index, QModelIndex())) {
-    const QModelIndexList selected = table_->selectionModel()->selectedRows();
-    index = selected.isEmpty() ? -1 : selected.front().row();
+    const std::vector<int> selected = selectedRows();
+    index = selected.empty() ? -1 : selected.front();
   }
   const ResultRow* found = model_->rowAt(index);
   if (found == nullptr) return;
   const ResultRow row = *found;
-  const ResultSource source = sourceOf(row.source);
   QMenu menu(this);
-  QAction* open = ui::addMenuCommand(menu, kMenuOpen,
-                                     row.isEvent            ? u"&Open at Event\tEnter"
-                                     : row.matchLength != 0 ? u"&Open at Match\tEnter"
-                                                            : u"&Open\tEnter");
-  menu.setDefaultAction(open);
-  ui::addMenuCommand(menu, kMenuOpenSplit, u"Open in Split &Right\tCtrl+Enter")->setEnabled(!row.isEvent);
-  menu.addSeparator();
-  ui::addMenuCommand(menu, kMenuCopy, u"&Copy\tCtrl+C");
-  ui::addMenuCommand(menu, kMenuSelectAll, u"&Select All\tCtrl+A");
-  ui::addMenuCommand(menu, kMenuCopyPreview, u"Copy Pre&view")->setEnabled(!row.preview.empty());
-  ui::addMenuCommand(menu, kMenuCopyPath, row.isEvent ? u"Copy Source &URI" : u"Copy Full &Path");
-  ui::addMenuCommand(menu, kMenuCopyPathLine, u"Copy Path an&d Line")->setEnabled(row.lineNumber >= 0);
-  ui::addMenuCommand(menu, kMenuCopyName, row.isEvent ? u"Copy Log &Name" : u"Copy File &Name");
+  if (row.isSequenceHeader) {
+    const bool expanded = row.sequenceIndex < sequences_.size() && sequences_[row.sequenceIndex].expanded;
+    menu.setDefaultAction(
+        ui::addMenuCommand(menu, kMenuToggleSequence, expanded ? u"&Collapse\tEnter" : u"&Expand\tEnter"));
+    ui::addMenuCommand(menu, kMenuExpandAll, u"Expand &All");
+    ui::addMenuCommand(menu, kMenuCollapseAll, u"C&ollapse All");
+    menu.addSeparator();
+    ui::addMenuCommand(menu, kMenuCopy, u"&Copy Sequence\tCtrl+C");
+    ui::addMenuCommand(menu, kMenuSelectAll, u"&Select All\tCtrl+A");
+    ui::addMenuCommand(menu, kMenuExport, u"E&xport...")->setEnabled(static_cast<bool>(hooks.exportTable));
+  } else {
+    const ResultSource& source = sourceOf(row.source);
+    const bool lineResult = row.hasLine && !row.isEvent && static_cast<bool>(hooks.copyFromFile);
+    SearchService* searches = service();
+    const std::optional<SessionSummary> summary =
+        searches != nullptr && shownSession_ != 0 ? searches->summaryText(shownSession_) : std::nullopt;
+    const bool evidence =
+        summary && sessionFinished(summary->state) &&
+        !(!summary->request.definition && summary->request.scope == SearchRequest::Scope::folderNames) &&
+        static_cast<bool>(hooks.saveAsEvidence);
+    QAction* open = ui::addMenuCommand(menu, kMenuOpen,
+                                       row.isEvent            ? u"&Open at Event\tEnter"
+                                       : row.matchLength != 0 ? u"&Open at Match\tEnter"
+                                                              : u"&Open\tEnter");
+    menu.setDefaultAction(open);
+    ui::addMenuCommand(menu, kMenuOpenSplit, u"Open in Split &Right\tCtrl+Enter")->setEnabled(!row.isEvent);
+    menu.addSeparator();
+    ui::addMenuCommand(menu, kMenuCopy, u"&Copy\tCtrl+C");
+    ui::addMenuCommand(menu, kMenuSelectAll, u"&Select All\tCtrl+A");
+    ui::addMenuCommand(menu, kMenuCopyMatch, u"Copy Ma&tch")
+        ->setEnabled((lineResult && row.matchLength != 0) || !row.matchedText.empty());
+    ui::addMenuCommand(menu, kMenuCopyLine, u"Copy &Line")->setEnabled(lineResult);
+    ui::addMenuCommand(menu, kMenuCopyPreview, u"Copy Pre&view")->setEnabled(!row.preview.empty());
+    ui::addMenuCommand(menu, kMenuCopyPath, row.isEvent ? u"Copy Source &URI" : u"Copy Full &Path");
+    ui::addMenuCommand(menu, kMenuCopyPathLine, u"Copy Path an&d Line")->setEnabled(row.lineNumber >= 0);
+    ui::addMenuCommand(menu, kMenuCopyName, row.isEvent ? u"Copy Log &Name" : u"Copy File &Name");
+    ui::addMenuCommand(menu, kMenuExport, u"E&xport...")->setEnabled(static_cast<bool>(hooks.exportTable));
+    menu.addSeparator();
+    ui::addMenuCommand(menu, kMenuSaveSelectedAsEvidence, u"Save Selected as E&vidence...")
+        ->setEnabled(evidence && !sequenceMode_);
+    ui::addMenuCommand(menu, kMenuSaveAllAsEvidence, u"Save All as Evi&dence...")->setEnabled(evidence);
+    QAction* pin = ui::addMenuCommand(menu, kMenuPin, u"P&in Search");
+    pin->setCheckable(true);
+    pin->setChecked(summary && summary->pinned);
+    pin->setEnabled(summary.has_value());
+    (void)source;
+  }
   const int chosen = menuRunner
                          ? menuRunner(menu, screen)
                          : ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
+  const ResultSource source = row.isSequenceHeader ? ResultSource{} : sourceOf(row.source);
   switch (chosen) {
     case kMenuOpen:
     case kMenuOpenSplit:
       openResult(index, chosen == kMenuOpenSplit);
+      break;
+    case kMenuToggleSequence:
+      toggleSequence(row.sequenceIndex);
+      break;
+    case kMenuExpandAll:
+      runHeaderAction(kActionExpandAll);
+      break;
+    case kMenuCollapseAll:
+      runHeaderAction(kActionCollapseAll);
       break;
     case kMenuCopy:
       copy();
       break;
     case kMenuSelectAll:
       selectAll();
+      break;
+    case kMenuCopyMatch:
+      if (!row.matchedText.empty()) {
+        ui::copyTextToClipboard(row.matchedText, u"the match", true, false);
+      } else {
+        copyFromSource(row, false);
+      }
+      break;
+    case kMenuCopyLine:
+      copyFromSource(row, true);
       break;
     case kMenuCopyPreview:
       ui::copyTextToClipboard(row.preview, u"the preview", true, false);
@@ -205,9 +333,26 @@ void CSearchResultsView::OnContextMenu(QPoint screen) {
     case kMenuCopyName:
       ui::copyTextToClipboard(source.name, row.isEvent ? u"the log name" : u"the file name", true, false);
       break;
+    case kMenuExport:
+      exportRows();
+      break;
+    case kMenuSaveSelectedAsEvidence:
+    case kMenuSaveAllAsEvidence:
+      runHeaderAction(kActionSaveAsEvidence);
+      break;
+    case kMenuPin:
+      runHeaderAction(kActionPin);
+      break;
     default:
       break;
   }
+}
+
+void CSearchResultsView::copyFromSource(const ResultRow& row, bool wholeLine) {
+  if (!hooks.copyFromFile || !row.hasLine || row.isEvent) return;
+  const ResultSource& source = sourceOf(row.source);
+  hooks.copyFromFile(source.documentId, source.documentGeneration, source.fullPath, source.identity,
+                     row.matchOffset, row.matchLength, wholeLine);
 }
 
 bool CSearchResultsView::selectAll() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/files/FileIdentity.h"
 #include "core/time/TimeValue.h"
@@ -30,8 +31,9 @@ struct ResultSource {
 };
 
 struct ResultRow {
-  std::int32_t source = 0;  // index into the view's sources
-  std::u16string preview;   // the Match column
+  std::int32_t source = 0;     // index into the view's sources
+  std::u16string preview;      // the Match column
+  std::u16string matchedText;  // what an event search matched, kept by the search
   RecordTime time;
   std::uint64_t matchOffset = 0;
   std::uint32_t matchLength = 0;  // 0xFFFFFFFF when it does not fit
@@ -41,6 +43,21 @@ struct ResultRow {
   std::int64_t lineNumber = kLineNotLookedUp;
   bool hasLine = false;
   bool isEvent = false;
+  // In a sequence search: the row heads sequence `sequenceIndex`, or is its member of step `stepIndex`.
+  bool isSequenceHeader = false;
+  bool isSequenceMember = false;
+  std::uint32_t sequenceIndex = 0;
+  std::uint8_t stepIndex = 0;
+};
+
+// One sequence of a sequence search, as its header row and its member rows show it.
+struct ResultSequence {
+  std::u16string title;          // "Sequence {}" from 1
+  std::u16string firstTime;      // its first member's time, local with date and milliseconds
+  std::u16string details;        // "{duration} · {correlation} · {} steps"
+  std::u16string memberSources;  // the members' source names in step order, joined with " → "
+  std::vector<ResultRow> members;
+  bool expanded = true;
 };
 
 }  // namespace qv::app

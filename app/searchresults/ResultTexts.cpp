@@ -1,6 +1,7 @@
 #include "app/searchresults/ResultTexts.h"
 
 #include "core/base/Format.h"
+#include "core/text/DurationText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "sources/file/PathHelpers.h"
@@ -59,6 +60,7 @@ ResultRow resultRowOf(const ResultEntry& entry, const ResultSource& source, bool
   row.resultIndex = entry.index;
   row.isEvent = source.event;
   row.eventRecordId = source.event ? entry.eventId : 0;
+  if (source.event) row.matchedText = entry.extraText;
   row.hasLine = !fileNames && !source.event;
   // Line numbers are known only of documents still open; the rest never get one.
   row.lineNumber = row.isEvent || source.documentId == 0 || !row.hasLine ? kNoLine : kLineNotLookedUp;
@@ -104,6 +106,52 @@ std::u16string resultTooltip(const ResultRow& row, const ResultSource& source) {
   return text;
 }
 
+ResultSequence resultSequenceOf(const SequencePageEntry& entry, std::uint64_t number,
+                                std::vector<ResultRow> members,
+                                const std::function<const ResultSource&(std::int32_t)>& sourceOf) {
+  ResultSequence sequence;
+  sequence.title = qv::format(u"Sequence {}", number);
+  sequence.firstTime = formatLocalTime(entry.start, true, true);
+  std::u16string correlation;
+  for (const std::u16string& key : entry.keys) {
+    if (!correlation.empty()) correlation += u", ";
+    correlation += key;
+  }
+  if (correlation.empty()) correlation = u"by time (no correlation)";
+  sequence.details = qv::format(u"{} · {} · {} steps", formatShortDuration(entry.end - entry.start),
+                                correlation, members.size());
+  for (const ResultRow& member : members) {
+    if (!sequence.memberSources.empty()) sequence.memberSources += u" → ";
+    sequence.memberSources += sourceOf(member.source).name;
+  }
+  sequence.members = std::move(members);
+  return sequence;
+}
+
+std::u16string sequenceHeaderCell(const ResultSequence& sequence, ResultColumn column) {
+  switch (column) {
+    case ResultColumn::source:
+      return std::u16string(sequence.expanded ? u"\u25BE  " : u"\u25B8  ") + sequence.title;
+    case ResultColumn::time:
+      return sequence.firstTime;
+    case ResultColumn::match:
+      return sequence.details;
+    case ResultColumn::path:
+      return sequence.memberSources;
+    case ResultColumn::line:
+      break;
+  }
+  return {};
+}
+
+std::u16string sequenceCopyText(const ResultSequence& sequence,
+                                const std::function<const ResultSource&(std::int32_t)>& sourceOf) {
+  std::u16string text = qv::format(u"{} · {} · {}", sequence.title, sequence.firstTime, sequence.details);
+  for (const ResultRow& member : sequence.members)
+    text += qv::format(u"\n  {}  {}", member.stepIndex + 1, resultCopyLine(member, sourceOf(member.source)));
+  return text;
+}
+
 std::u16string resultCopyLine(const ResultRow& row, const ResultSource& source) {
   std::u16string line = source.fullPath;
   if (row.lineNumber >= 0) line += qv::format(u":{}", row.lineNumber);
@@ -136,6 +184,10 @@ std::u16string resultEmptyText(const SessionSummary* session) {
       return u"Searching...";
     case SessionState::notRun:
       return u"Not run in this session - Run Again runs it.";
+    case SessionState::completed:
+      if (session->sequenceSearch)
+        return u"No sequences: no first-step item was followed by the next steps in their windows.";
+      return u"No matches.";
     case SessionState::incomplete:
       return u"No matches in what could be searched - see the status above.";
     case SessionState::failed:

@@ -3,12 +3,14 @@
 // line of a session, and what an empty list says.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/searchresults/ResultRow.h"
 #include "search/scan/ResultEntry.h"
 #include "search/scan/SourceRecord.h"
+#include "search/service/SequencePage.h"
 #include "search/service/SessionSummary.h"
 
 namespace qv::app {
@@ -24,6 +26,15 @@ ResultRow resultRowOf(const ResultEntry& entry, const ResultSource& source, bool
 std::u16string resultTimeText(const RecordTime& time);
 std::u16string resultCellText(const ResultRow& row, const ResultSource& source, ResultColumn column);
 std::u16string resultTooltip(const ResultRow& row, const ResultSource& source);
+// A sequence's texts from a page entry and its member rows (already made); `number` counts from 1.
+ResultSequence resultSequenceOf(const SequencePageEntry& entry, std::uint64_t number,
+                                std::vector<ResultRow> members,
+                                const std::function<const ResultSource&(std::int32_t)>& sourceOf);
+// A header's cells: "▾  Sequence 1" (▸ when collapsed), the first time, the details, the member sources.
+std::u16string sequenceHeaderCell(const ResultSequence& sequence, ResultColumn column);
+// "{title} · {first time} · {details}", then "\n  {step}  {copy line}" for each member.
+std::u16string sequenceCopyText(const ResultSequence& sequence,
+                                const std::function<const ResultSource&(std::int32_t)>& sourceOf);
 // The full path, ":" and the line when known, ": " and the preview for a line result.
 std::u16string resultCopyLine(const ResultRow& row, const ResultSource& source);
 

@@ -1,5 +1,8 @@
 #include "app/searchresults/ResultsModel.h"
 
+#include <QFont>
+
+#include "core/base/Format.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -32,11 +35,29 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     return column == static_cast<int>(ResultColumn::line) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                                                           : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
   }
-  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-  const ResultRow* row = rowAt(index.row());
+  const ResultRow* row = role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::FontRole
+                             ? rowAt(index.row())
+                             : nullptr;
   if (row == nullptr) return {};
+  if (row->isSequenceHeader) {
+    const ResultSequence* sequence = sequenceOf ? sequenceOf(row->sequenceIndex) : nullptr;
+    if (sequence == nullptr) return {};
+    if (role == Qt::FontRole) {
+      QFont bold;
+      bold.setBold(true);
+      return bold;
+    }
+    if (role == Qt::ToolTipRole) return ui::toQString(sequenceCopyText(*sequence, sourceOf));
+    return ui::toQString(sequenceHeaderCell(*sequence, static_cast<ResultColumn>(column)));
+  }
+  if (role == Qt::FontRole) return {};
   const ResultSource& source = sourceOf(row->source);
-  if (role == Qt::ToolTipRole) return ui::toQString(resultTooltip(*row, source));
+  if (role == Qt::ToolTipRole) {
+    const std::u16string tip = resultTooltip(*row, source);
+    return ui::toQString(row->isSequenceMember ? qv::format(u"Step {} · {}", row->stepIndex + 1, tip) : tip);
+  }
+  if (row->isSequenceMember && column == static_cast<int>(ResultColumn::source))
+    return ui::toQString(qv::format(u"{}  {}", row->stepIndex + 1, source.name));
   return ui::toQString(resultCellText(*row, source, static_cast<ResultColumn>(column)));
 }
 

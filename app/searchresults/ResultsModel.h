@@ -20,6 +20,8 @@ class ResultsModel : public QAbstractTableModel {
   std::function<const ResultSource&(std::int32_t source)> sourceOf;
   // Looks a row's line number up once; empty when lines are never looked up.
   std::function<void(ResultRow& row)> lookUpLine;
+  // The sequence of a header or member row; null outside the view's sequences.
+  std::function<const ResultSequence*(std::uint32_t index)> sequenceOf;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

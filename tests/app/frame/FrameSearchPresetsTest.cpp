@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
@@ -24,6 +27,7 @@
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
+#include "ui/menus/PopupMenu.h"
 
 namespace qv::app {
 namespace {
@@ -158,6 +162,69 @@ TEST_F(FrameSearchPresetsTest, ChoosingASavedSearchAsksBeforeItReplacesUnsavedWo
   EXPECT_TRUE(questions.empty());
   EXPECT_TRUE(view->queryBox()->text().isEmpty());
   EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Search reset."));
+}
+
+TEST_F(FrameSearchPresetsTest, TheMenuRenamesDuplicatesExportsImportsAndOpensTheFolder) {
+  typeQuery("disk full");
+  nextName = SavedSearchName{u"Disk", u"full disks"};
+  ASSERT_TRUE(view->saveAs());
+  const std::u16string id = view->binding()->boundId();
+  std::vector<int> offered;
+  int command = 0;
+  view->presetMenuRunner = [&](QMenu& menu) {
+    offered.clear();
+    for (const QAction* item : menu.actions())
+      if (!item->isSeparator() && item->isEnabled()) offered.push_back(ui::menuCommandOf(item));
+    return command;
+  };
+  const auto choose = [&](int chosen) {
+    command = chosen;
+    QTest::mouseClick(view->presetMenuButton(), Qt::LeftButton);
+  };
+
+  nextName = SavedSearchName{u"Full disks", u"renamed"};
+  choose(CAdvancedSearchView::kPresetRename);
+  EXPECT_EQ(askedTitles.back(), u"Rename Saved Search");
+  EXPECT_EQ(proposedNames.back(), u"Disk");
+  EXPECT_EQ(view->stateLabel()->text(),
+            QStringLiteral("Renamed to “Full disks” (searches and alerts made from it are not affected)"));
+  EXPECT_EQ(view->binding()->boundId(), id);
+  EXPECT_EQ(view->presetList()->currentText(), QStringLiteral("Full disks"));
+
+  // The copy takes the stored criteria, not the editor's unsaved change, and is loaded in its place.
+  typeQuery("something else");
+  answer = CAdvancedSearchView::kAnswerDiscard;
+  nextName = SavedSearchName{u"Full disks - copy", u""};
+  choose(CAdvancedSearchView::kPresetDuplicate);
+  EXPECT_EQ(proposedNames.back(), u"Full disks - copy");
+  ASSERT_NE(view->binding()->bound(), nullptr);
+  EXPECT_NE(view->binding()->boundId(), id);
+  EXPECT_EQ(view->queryBox()->text(), QStringLiteral("disk full"));
+
+  // Export writes the file; Import of it under another name in the folder brings a third search.
+  const std::string exported = folder.path("disk.vnksearch.json");
+  std::vector<std::u16string> suggested;
+  frame->searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind, const std::u16string& name) {
+    EXPECT_EQ(kind.pattern, u"*.vnksearch.json");
+    if (save) suggested.push_back(name);
+    return utf8ToUtf16(exported);
+  };
+  choose(CAdvancedSearchView::kPresetExport);
+  EXPECT_EQ(suggested, std::vector<std::u16string>{u"Full disks - copy.vnksearch.json"});
+  EXPECT_TRUE(view->stateLabel()->text().startsWith(QStringLiteral("Exported “Full disks - copy” to ")))
+      << view->stateLabel()->text().toStdString();
+  ASSERT_TRUE(std::filesystem::exists(exported));
+  const int before = view->presetList()->count();
+  choose(CAdvancedSearchView::kPresetImport);
+  EXPECT_EQ(view->stateLabel()->text(), QStringLiteral("Imported “Full disks - copy (2)”"));
+  EXPECT_EQ(view->presetList()->count(), before + 1);
+  EXPECT_EQ(view->presetList()->currentText(), QStringLiteral("Full disks - copy (2)"));
+
+  std::vector<std::u16string> opened;
+  view->hooks.openFolder = [&](const std::u16string& where) { opened.push_back(where); };
+  choose(CAdvancedSearchView::kPresetFolder);
+  EXPECT_EQ(opened, std::vector<std::u16string>{start.paths.dataFolder + u"/Searches"});
+  EXPECT_NE(std::find(offered.begin(), offered.end(), CAdvancedSearchView::kPresetFolder), offered.end());
 }
 
 TEST(SavedSearchNameDlgTest, RefusesBadNamesInPlaceAndKeepsTheDescriptionsLineBreaks) {

@@ -1,0 +1,57 @@
+#include "app/searchframe/SearchDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <vector>
+
+#include "ui/base/QtText.h"
+
+namespace qv::app {
+
+std::u16string pickSearchFile(QWidget* owner, bool save, const SearchFileKind& kind,
+                              const std::u16string& suggested) {
+  const QString filter = QStringLiteral("%1 (%2);;All files (*)")
+                             .arg(ui::toQString(kind.filterName), ui::toQString(kind.pattern));
+  QFileDialog dialog(owner, save ? QStringLiteral("Save As") : QStringLiteral("Open"), QString(), filter);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // "*.vnksearch.json" proposes "vnksearch.json".
+  const std::u16string extension =
+      kind.pattern.starts_with(u"*.") ? kind.pattern.substr(2) : std::u16string();
+  if (!extension.empty()) dialog.setDefaultSuffix(ui::toQString(extension));
+  if (!suggested.empty()) dialog.selectFile(ui::toQString(suggested));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return ui::fromQString(dialog.selectedFiles().front());
+}
+
+int askSearchQuestion(QWidget* owner, const PresetQuestion& question) {
+  QMessageBox box(QMessageBox::Warning, ui::toQString(question.title), ui::toQString(question.heading),
+                  QMessageBox::Cancel, owner);
+  box.setInformativeText(ui::toQString(question.body));
+  std::vector<std::pair<QAbstractButton*, int>> buttons;
+  for (const auto& [id, text] : question.buttons) {
+    QPushButton* button = box.addButton(ui::toQString(text), QMessageBox::AcceptRole);
+    if (buttons.empty()) box.setDefaultButton(button);
+    buttons.emplace_back(button, id);
+  }
+  box.exec();
+  for (const auto& [button, id] : buttons)
+    if (box.clickedButton() == button) return id;
+  return 0;
+}
+
+std::u16string safeFileName(std::u16string_view text) {
+  constexpr std::size_t kMaxLength = 80;
+  std::u16string name;
+  for (const char16_t c : text) {
+    const bool refused = c < 0x20 || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos;
+    name.push_back(refused ? u'-' : c);
+  }
+  if (name.size() > kMaxLength) name.resize(kMaxLength);
+  while (!name.empty() && (name.back() == u' ' || name.back() == u'.')) name.pop_back();
+  return name.empty() ? std::u16string(u"Search results") : name;
+}
+
+}  // namespace qv::app

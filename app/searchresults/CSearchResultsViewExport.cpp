@@ -1,0 +1,81 @@
+// Export of the Search Results view: the shown session's rows as a table with the columns of the list,
+// the offset and the event record; a sequence search as one row per member with its sequence's number,
+// step, duration and correlation.
+
+#include <set>
+
+#include "app/searchresults/CSearchResultsView.h"
+#include "app/searchresults/ResultTexts.h"
+#include "core/base/Format.h"
+
+namespace qv::app {
+
+void CSearchResultsView::exportRows() {
+  if (!hooks.exportTable || model_ == nullptr) return;
+  TableExportRequest request;
+  request.name = u"results";
+  request.title = qv::format(u"search-{}-results", shownSession_);
+  request.rowCount = static_cast<std::uint64_t>(model_->rowCount());
+  request.selectedCount = created_ ? selectedRows().size() : 0;
+  // The table is made when the export asks for it, after the file was chosen.
+  request.makeTable = [this](bool selectedOnly) { return exportTable(selectedOnly); };
+  hooks.exportTable(std::move(request));
+}
+
+RowTable CSearchResultsView::exportTable(bool selectedOnly) {
+  RowTable table;
+  const auto number = [](std::uint64_t value) { return qv::format(u"{}", value); };
+  if (sequenceMode_) {
+    table.columns = {u"Sequence", u"Step",   u"Source", u"Line",     u"Time",       u"Match",
+                     u"Path",     u"Offset", u"Record", u"Duration", u"Correlation"};
+    std::set<std::uint32_t> taken;
+    if (selectedOnly) {
+      for (const int index : selectedRows())
+        if (const ResultRow* row = model_->rowAt(index)) taken.insert(row->sequenceIndex);
+    }
+    for (std::uint32_t index = 0; index < sequences_.size(); ++index) {
+      if (selectedOnly && !taken.contains(index)) continue;
+      const ResultSequence& sequence = sequences_[index];
+      const std::u16string duration = sequence.details.substr(0, sequence.details.find(u" · "));
+      for (ResultRow member : sequence.members) {
+        if (member.lineNumber == kLineNotLookedUp) lookUpLine(member);
+        const ResultSource& source = sourceOf(member.source);
+        table.rows.push_back({number(index + 1u), number(member.stepIndex + 1u), source.name,
+                              member.lineNumber >= 0 ? number(static_cast<std::uint64_t>(member.lineNumber))
+                                                     : std::u16string(),
+                              resultTimeText(member.time), member.preview, source.fullPath,
+                              member.isEvent ? std::u16string() : number(member.matchOffset),
+                              member.isEvent ? number(member.eventRecordId) : std::u16string(), duration,
+                              sequence.details});
+      }
+    }
+    return table;
+  }
+  table.columns = {u"Source", u"Line", u"Time", u"Match", u"Path", u"Offset"};
+  bool events = false;
+  for (const ResultRow& row : model_->rows()) events = events || row.isEvent;
+  if (events) table.columns.push_back(u"Record");
+  std::vector<int> rows;
+  if (selectedOnly) {
+    rows = selectedRows();
+  } else {
+    for (int index = 0; index < model_->rowCount(); ++index) rows.push_back(index);
+  }
+  for (const int index : rows) {
+    const ResultRow* row = model_->rowAt(index);
+    if (row == nullptr) continue;
+    const ResultSource& source = sourceOf(row->source);
+    std::vector<std::u16string> cells = {
+        source.name,
+        row->lineNumber >= 0 ? number(static_cast<std::uint64_t>(row->lineNumber)) : std::u16string(),
+        resultTimeText(row->time),
+        row->hasLine ? row->preview : std::u16string(),
+        source.fullPath,
+        row->hasLine && !row->isEvent ? number(row->matchOffset) : std::u16string()};
+    if (events) cells.push_back(row->isEvent ? number(row->eventRecordId) : std::u16string());
+    table.rows.push_back(std::move(cells));
+  }
+  return table;
+}
+
+}  // namespace qv::app

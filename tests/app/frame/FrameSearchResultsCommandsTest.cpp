@@ -1,0 +1,348 @@
+// The commands of Search Results in the real main window: Copy Match and Copy Line read the source as
+// it is now, the export writes the list's rows to a file in the background, the results are saved to a
+// file and opened again as a new search, a search's criteria become a saved search, and a sequence
+// search lists its sequences as groups that open and close.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/frame/CMainFrame.h"
+#include "app/searchresults/CSearchResultsView.h"
+#include "app/searchresults/ResultsTable.h"
+#include "core/base/Format.h"
+#include "core/text/Utf.h"
+#include "search/saved/SavedSearchStore.h"
+#include "search/service/SearchService.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
+#include "ui/menus/PopupMenu.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolpanel/ToolPanelButton.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr char kLog[] = "alpha\nbeta needle one\ngamma\nthe needle two\n";  // matches at 11 and 32
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class FrameSearchResultsCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
+    logs = folder.path("logs");
+    std::filesystem::create_directories(logs);
+    writeFile(logs + "/app.log", kLog);
+  }
+
+  SearchService& searches() { return frame->workspace()->searchService(); }
+  CSearchResultsView* results() { return frame->searchResultsView(); }
+
+  // Ctrl+Alt+F, the query, "Folder contents", the folder and Enter, as the user runs a folder search;
+  // then waits until its rows are in the list.
+  std::uint64_t searchFolder(const char* query) {
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame.get(),
+                    Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    CAdvancedSearchView* view = frame->advancedSearchView();
+    view->queryBox()->setFocus();
+    view->queryBox()->selectAll();
+    QTest::keyClicks(view->queryBox(), QString::fromUtf8(query));
+    QComboBox* scope = view->scopeList();
+    scope->setFocus();
+    while (scope->currentIndex() < 3) QTest::keyClick(scope, Qt::Key_Down);
+    view->folderBox()->setFocus();
+    view->folderBox()->selectAll();
+    QTest::keyClicks(view->folderBox(), QString::fromStdString(logs));
+    QTest::keyClick(view->folderBox(), Qt::Key_Return);
+    const std::uint64_t session = view->lastSession();
+    EXPECT_NE(session, 0u);
+    waitForRows(session);
+    return session;
+  }
+
+  void waitForRows(std::uint64_t session) {
+    EXPECT_TRUE(test::waitForQtCondition([&] {
+      const auto summary = searches().summaryText(session);
+      return summary && summary->state != SessionState::running && results()->shownSession() == session &&
+             results()->loadedCount() == summary->stored && !results()->loading();
+    })) << toUtf8(frame->statusText());
+  }
+
+  // Right click on a row of the list, answering the menu with `command`.
+  void menuCommand(int row, int command) {
+    ResultsTable* table = results()->table();
+    const QPoint at = table->visualRect(results()->model().index(row, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+    results()->menuRunner = [command](QMenu& menu, QPoint) {
+      for (const QAction* item : menu.actions())
+        if (ui::menuCommandOf(item) == command) return item->isEnabled() ? command : 0;
+      return 0;
+    };
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &request);
+  }
+
+  // Chooses the item of the panel's More actions menu whose text is `text`.
+  void moreAction(const QString& text) {
+    CToolPanel* panel = frame->toolPanel();
+    panel->refreshActiveView();
+    bool found = false;
+    panel->menuRunner = [&](QMenu& menu, QPoint, std::uint32_t) {
+      for (const QAction* item : menu.actions()) {
+        if (item->text() == text && item->isEnabled()) {
+          found = true;
+          return ui::menuCommandOf(item);
+        }
+      }
+      return 0;
+    };
+    QTest::mouseClick(panel->button(CToolPanel::kCmdMoreActions), Qt::LeftButton);
+    EXPECT_TRUE(found) << "no enabled " << text.toStdString() << " in More actions";
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+  std::string logs;
+};
+
+TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineReadTheFileAndRefuseOneReplacedSinceTheSearch) {
+  searchFolder("needle");
+  ASSERT_EQ(results()->model().rowCount(), 2);
+  menuCommand(0, CSearchResultsView::kMenuCopyMatch);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("needle"));
+  menuCommand(1, CSearchResultsView::kMenuCopyLine);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("the needle two"));
+
+  // Another file in its place: its bytes are not what was found.
+  std::filesystem::remove(logs + "/app.log");
+  writeFile(logs + "/other.tmp", "something else entirely\n");
+  std::filesystem::rename(logs + "/other.tmp", logs + "/app.log");
+  QApplication::clipboard()->clear();
+  menuCommand(0, CSearchResultsView::kMenuCopyLine);
+  EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+  EXPECT_EQ(toUtf8(frame->statusText()),
+            "The file has changed since the search (closed or reloaded) - search again.");
+  EXPECT_TRUE(frame->statusIsProblem());
+}
+
+TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBackground) {
+  const std::uint64_t session = searchFolder("needle");
+  std::vector<ExportFileQuestion> asked;
+  std::size_t choice = 0;
+  const std::string target = folder.path("out.tsv");
+  frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+    asked.push_back(question);
+    return ExportChoice{utf8ToUtf16(target), 0, choice};
+  };
+  // One of the two rows selected: both choices, the selected one proposed.
+  results()->table()->selectRow(1);
+  CToolPanel* panel = frame->toolPanel();
+  panel->refreshActiveView();
+  bool clicked = false;
+  for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
+    if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id !=
+        CSearchResultsView::kActionExport)
+      continue;
+    QTest::mouseClick(panel->button(CToolPanel::kCmdFirstAction + static_cast<int>(slot)), Qt::LeftButton);
+    clicked = true;
+  }
+  ASSERT_TRUE(clicked) << "the export button is in the header";
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].defaultName, qv::format(u"search-{}-results", session));
+  EXPECT_EQ(asked[0].choices, (std::vector<std::u16string>{u"All results (2)", u"Selected results (1)"}));
+  EXPECT_EQ(asked[0].choiceIndex, 1u);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+  const std::string path = logs + "/app.log";
+  EXPECT_EQ(readAll(target),
+            "Source\tLine\tTime\tMatch\tPath\tOffset\r\napp.log\t\t\tthe needle two\t" + path + "\t32\r\n");
+  EXPECT_EQ(toUtf8(frame->statusText()), "Exported 1 results to " + target);
+  EXPECT_FALSE(frame->statusIsProblem());
+
+  // All rows, through the menu of a row.
+  choice = 0;
+  menuCommand(0, CSearchResultsView::kMenuExport);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+  const std::string all = readAll(target);
+  EXPECT_NE(all.find("\t11\r\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("\t32\r\n"), std::string::npos) << all;
+}
+
+TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWithItsRows) {
+  const std::uint64_t session = searchFolder("needle");
+  const std::string saved = folder.path("found.vnkresults");
+  std::vector<std::u16string> suggested;
+  frame->searchDialogs().pickFile = [&](bool save, const SearchFileKind& kind, const std::u16string& name) {
+    EXPECT_EQ(kind.pattern, u"*.vnkresults");
+    if (save) suggested.push_back(name);
+    return utf8ToUtf16(saved);
+  };
+  moreAction(QStringLiteral("Save Results..."));
+  ASSERT_EQ(suggested.size(), 1u);
+  EXPECT_TRUE(suggested[0].ends_with(u".vnkresults"));
+  EXPECT_EQ(suggested[0].find(u'/'), std::u16string::npos) << toUtf8(suggested[0]);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->statusText().starts_with(u"Saved the results to");
+  })) << toUtf8(frame->statusText());
+  ASSERT_TRUE(std::filesystem::exists(saved));
+
+  moreAction(QStringLiteral("Open Saved Results..."));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return results()->shownSession() != session && results()->shownSession() != 0 &&
+           results()->model().rowCount() == 2;
+  })) << toUtf8(frame->statusText());
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"search");
+  EXPECT_TRUE(frame->statusText().starts_with(u"Opened saved results “found”"))
+      << toUtf8(frame->statusText());
+  EXPECT_FALSE(frame->statusIsProblem());
+
+  // A file that is not saved results is refused with the reason.
+  writeFile(folder.path("bad.vnkresults"), "not results\n");
+  frame->searchDialogs().pickFile = [&](bool, const SearchFileKind&, const std::u16string&) {
+    return utf8ToUtf16(folder.path("bad.vnkresults"));
+  };
+  moreAction(QStringLiteral("Open Saved Results..."));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().starts_with(u"Not opened: "); }))
+      << toUtf8(frame->statusText());
+  EXPECT_TRUE(frame->statusIsProblem());
+}
+
+TEST_F(FrameSearchResultsCommandsTest, SaveSearchKeepsTheCriteriaAsAPresetOfAdvancedSearch) {
+  searchFolder("needle");
+  std::vector<std::u16string> titles;
+  frame->searchDialogs().askName = [&](const std::u16string& title, const std::u16string&,
+                                       const std::u16string&) -> std::optional<SavedSearchName> {
+    titles.push_back(title);
+    return SavedSearchName{u"Needles", u""};
+  };
+  moreAction(QStringLiteral("Save Search..."));
+  EXPECT_EQ(titles, std::vector<std::u16string>{u"Save Search"});
+  EXPECT_EQ(toUtf8(frame->statusText()), "Saved “Needles” - it is a preset in Advanced Search now");
+  SavedSearchStore store(start.paths.dataFolder + u"/Searches");
+  store.reload();
+  ASSERT_NE(store.findByName(u"Needles"), nullptr);
+  EXPECT_NE(frame->advancedSearchView()->presetList()->findText(QStringLiteral("Needles")), -1);
+
+  // The same name again: the store refuses it and the user may give another.
+  std::vector<std::u16string> refusals;
+  frame->searchDialogs().ask = [&](const PresetQuestion& question) {
+    refusals.push_back(question.body);
+    return 0;
+  };
+  moreAction(QStringLiteral("Save Search..."));
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_NE(refusals[0].find(u"Needles"), std::u16string::npos) << toUtf8(refusals[0]);
+}
+
+// A finished sequence search of two sequences, the first of two members, made as its job would.
+std::uint64_t addSequenceSession(SearchService& searches, const std::u16string& path) {
+  auto session = std::make_shared<SearchSession>();
+  session->sequenceSearch = true;
+  session->sequenceSteps = 2;
+  session->state = SessionState::running;
+  searches.post(session, u"sequence", {});
+  SourceRecord source;
+  source.displayName = u"auth.log";
+  source.path = path;
+  const std::int32_t at = session->storage->addSource(source);
+  const std::int32_t keys = session->storage->addKeys({u"user=ann"});
+  const auto hit = [&](std::uint64_t begin, std::u16string text, std::int32_t group, std::uint8_t step) {
+    scan::Stored stored;
+    stored.source = at;
+    stored.begin = begin;
+    stored.end = begin + 4;
+    stored.exact = true;
+    stored.textId = session->storage->addText(std::move(text));
+    stored.group = group;
+    stored.step = step;
+    return stored;
+  };
+  {
+    std::lock_guard lock(session->mutex);
+    session->hits = {hit(0, u"login ann", 0, 0), hit(40, u"fail ann", 0, 1), hit(80, u"login bob", 1, 0)};
+    session->sequences = {{0, 2, keys, 0, 20'000'000}, {2, 1, -1, 30'000'000, 30'000'000}};
+  }
+  session->end(SessionState::completed, u"", 0);
+  return session->id;
+}
+
+TEST_F(FrameSearchResultsCommandsTest, ASequenceSearchListsItsSequencesAsGroupsThatOpenAndClose) {
+  const std::uint64_t session = addSequenceSession(searches(), utf8ToUtf16(logs + "/app.log"));
+  frame->showSearchSession(session);
+  CSearchResultsView* view = results();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->sequences().size() == 2; }));
+  ASSERT_TRUE(view->sequenceMode());
+  const ResultsModel& model = view->model();
+  ASSERT_EQ(model.rowCount(), 5);  // two headers and three members
+  const auto cell = [&](int row, int column) {
+    return model.data(model.index(row, column), Qt::DisplayRole).toString();
+  };
+  EXPECT_EQ(cell(0, 0), QStringLiteral("▾  Sequence 1"));
+  EXPECT_TRUE(cell(0, 3).endsWith(QStringLiteral(" · user=ann · 2 steps"))) << cell(0, 3).toStdString();
+  EXPECT_EQ(cell(0, 4), QStringLiteral("auth.log → auth.log"));
+  EXPECT_EQ(cell(2, 0), QStringLiteral("2  auth.log"));
+  EXPECT_TRUE(cell(3, 3).contains(QStringLiteral("by time (no correlation)")));
+
+  // Left on a member goes to its header; Left there closes the group, Right opens it again.
+  ResultsTable* table = view->table();
+  table->setFocus();
+  table->setCurrentIndex(model.index(2, 0));
+  QTest::keyClick(table, Qt::Key_Left);
+  EXPECT_EQ(table->currentIndex().row(), 0);
+  QTest::keyClick(table, Qt::Key_Left);
+  EXPECT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(cell(0, 0), QStringLiteral("▸  Sequence 1"));
+  QTest::keyClick(table, Qt::Key_Right);
+  EXPECT_EQ(model.rowCount(), 5);
+
+  // A header and its member copy the sequence once.
+  table->selectRow(0);
+  table->selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  view->copy();
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_TRUE(copied.startsWith(QStringLiteral("Sequence 1 · "))) << copied.toStdString();
+  EXPECT_EQ(copied.count(QStringLiteral("\n  ")), 2) << copied.toStdString();
+
+  // The export takes every member of the selected sequence, one row each.
+  const RowTable exported = view->exportTable(true);
+  EXPECT_EQ(exported.columns.size(), 11u);
+  ASSERT_EQ(exported.rows.size(), 2u);
+  EXPECT_EQ(exported.rows[1][0], u"1");
+  EXPECT_EQ(exported.rows[1][1], u"2");
+  EXPECT_EQ(exported.rows[1][10].substr(exported.rows[1][10].find(u" · ")), u" · user=ann · 2 steps");
+
+  // Column headers do not sort sequences; they say how they are ordered.
+  view->sortByColumn(0);
+  EXPECT_EQ(view->sortColumn(), -1);
+  EXPECT_TRUE(frame->statusText().starts_with(u"Sequences are listed in time order"));
+}
+
+}  // namespace
+}  // namespace qv::app
