@@ -143,6 +143,11 @@ void ExportService::launch(const std::shared_ptr<Running>& running, JobSpec job)
 }
 
 bool ExportService::step(Running& running) {
+  // The writer looks at the flag once per 256 rows; an export cancelled before it began writes nothing.
+  if (running.cancel.load()) {
+    running.finish(Running::State::cancelled, {});
+    return false;
+  }
   if (!running.rows) {
     running.finish(Running::State::failed, u"nothing to write");
     return false;

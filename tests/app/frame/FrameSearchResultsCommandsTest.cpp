@@ -26,6 +26,7 @@
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
+#include "search/saved/SavedSearchRules.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
 #include "support/QtWaitFor.h"
@@ -156,7 +157,7 @@ TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineReadTheFileAndRefuseO
 TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBackground) {
   const std::uint64_t session = searchFolder("needle");
   std::vector<ExportFileQuestion> asked;
-  std::size_t choice = 0;
+  std::size_t choice = 1;  // the selected rows
   const std::string target = folder.path("out.tsv");
   frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
     asked.push_back(question);
@@ -209,7 +210,7 @@ TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWit
   EXPECT_TRUE(suggested[0].ends_with(u".vnkresults"));
   EXPECT_EQ(suggested[0].find(u'/'), std::u16string::npos) << toUtf8(suggested[0]);
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->statusText().starts_with(u"Saved the results to");
+    return frame->statusText().starts_with(u"Saved 2 results to ");
   })) << toUtf8(frame->statusText());
   ASSERT_TRUE(std::filesystem::exists(saved));
 
@@ -259,6 +260,42 @@ TEST_F(FrameSearchResultsCommandsTest, SaveSearchKeepsTheCriteriaAsAPresetOfAdva
   moreAction(QStringLiteral("Save Search..."));
   ASSERT_EQ(refusals.size(), 1u);
   EXPECT_NE(refusals[0].find(u"Needles"), std::u16string::npos) << toUtf8(refusals[0]);
+}
+
+TEST_F(FrameSearchResultsCommandsTest, ARefinementSavesTheCombinedCriteriaOfItAndItsParent) {
+  const std::uint64_t parent = searchFolder("needle");
+  SearchRequest within;
+  within.scope = SearchRequest::Scope::withinSession;
+  within.session = parent;
+  within.query.text = u"two";
+  const SearchService::Started started = searches().startRequest(within);
+  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
+  frame->showSearchSession(started.session);
+  waitForRows(started.session);
+  ASSERT_EQ(results()->model().rowCount(), 1);
+
+  std::vector<std::u16string> titles;
+  frame->searchDialogs().askName = [&](const std::u16string& title, const std::u16string&,
+                                       const std::u16string&) -> std::optional<SavedSearchName> {
+    titles.push_back(title);
+    return SavedSearchName{u"Second needles", u""};
+  };
+  // A refinement is saved only as the whole question.
+  bool saveSearchOffered = true;
+  frame->toolPanel()->menuRunner = [&](QMenu& menu, QPoint, std::uint32_t) {
+    for (const QAction* item : menu.actions())
+      if (item->text() == QStringLiteral("Save Search...")) saveSearchOffered = item->isEnabled();
+    return 0;
+  };
+  QTest::mouseClick(frame->toolPanel()->button(CToolPanel::kCmdMoreActions), Qt::LeftButton);
+  EXPECT_FALSE(saveSearchOffered);
+  moreAction(QStringLiteral("Save Effective Search..."));
+  EXPECT_EQ(titles, std::vector<std::u16string>{u"Save Effective Search"});
+  SavedSearchStore store(start.paths.dataFolder + u"/Searches");
+  store.reload();
+  const SavedSearch* saved = store.findByName(u"Second needles");
+  ASSERT_NE(saved, nullptr) << toUtf8(frame->statusText());
+  EXPECT_TRUE(refuseResultSources(saved->definition).empty()) << "it names no results of this run";
 }
 
 // A finished sequence search of two sequences, the first of two members, made as its job would.
