@@ -250,7 +250,8 @@ bool SearchService::pumpResultsTasks() {
       jobs->finish(task->jobEntry, resultsJobStatus(outcome.ok, outcome.cancelled), outcome.message,
                    preciseNow());
     }
-    if (!outcome.message.empty()) {
+    // A pinned search that came back needs no word; one that could not is told.
+    if (!outcome.message.empty() && !(restoring && outcome.ok)) {
       FinishedNotice notice;
       notice.showResults = outcome.opening && !restoring;
       notice.succeeded = outcome.ok;

@@ -264,6 +264,32 @@ TEST(SearchResultsTaskTest, OutcomesAreTakenOnceAndTheWindowEmptiesTheList) {
   EXPECT_EQ(taken[0].number, save);
 }
 
+TEST(SearchResultsTaskTest, SavesAndOpensAreToldAndOnlyAnOpenShowsItsResults) {
+  ResultsServiceRig rig;
+  auto session = rig.finishedSession();
+  const std::u16string path = rig.folder.wide("told.vnkresults");
+  rig.outcomeOf(rig.service.saveResults(session->id, path, u"Told", nullptr, false));
+  const ResultsOutcome opened = rig.outcomeOf(rig.service.openResults(path, nullptr));
+  ASSERT_NE(opened.session, 0u);
+  const ResultsOutcome missing =
+      rig.outcomeOf(rig.service.openResults(rig.folder.wide("gone.vnkresults"), nullptr));
+  ASSERT_FALSE(missing.ok);
+
+  std::vector<SearchService::FinishedNotice> told;
+  for (SearchService::FinishedNotice& notice : rig.service.takeEvents())
+    if (!notice.text.starts_with(u"Search #")) told.push_back(std::move(notice));
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_TRUE(told[0].text.starts_with(u"Saved 3 results to ")) << toUtf8(told[0].text);
+  EXPECT_TRUE(told[0].succeeded);
+  EXPECT_FALSE(told[0].showResults);
+  EXPECT_TRUE(told[1].text.starts_with(u"Opened saved results “Told”")) << toUtf8(told[1].text);
+  EXPECT_TRUE(told[1].showResults && told[1].succeeded);
+  EXPECT_EQ(told[1].session, opened.session);
+  EXPECT_TRUE(told[2].text.starts_with(u"Not opened: ")) << toUtf8(told[2].text);
+  EXPECT_FALSE(told[2].succeeded || told[2].cancelled);
+  EXPECT_TRUE(rig.service.takeEvents().empty());
+}
+
 TEST(SearchResultsTaskTest, AnEmptyNameIsTheRequestsDescriptionCutTo200) {
   ResultsServiceRig rig;
   auto session = rig.finishedSession();
