@@ -93,7 +93,12 @@ TEST_F(CSearchBarTest, EnterFindsShiftEnterFindsBackAndEscCloses) {
   EXPECT_EQ(found[1].direction, SearchDirection::previous);
   EXPECT_EQ(found[2].direction, SearchDirection::next);
   EXPECT_EQ(bar.queryBox()->count(), 0) << "Enter adds nothing to the list itself";
-  press(Qt::Key_Escape);
+  // The keys work on a switch of the bar as in the query box.
+  FindBarButton* matchCase = bar.button(CSearchBar::kMatchCase);
+  QTest::keyClick(matchCase, Qt::Key_Return, Qt::ShiftModifier);
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[3].direction, SearchDirection::previous);
+  QTest::keyClick(matchCase, Qt::Key_Escape);
   EXPECT_FALSE(bar.isOpen());
   EXPECT_EQ(closed, 1);
 }

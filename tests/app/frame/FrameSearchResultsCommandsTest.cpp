@@ -358,6 +358,14 @@ TEST_F(FrameSearchResultsCommandsTest, ASequenceSearchListsItsSequencesAsGroupsT
   EXPECT_EQ(cell(0, 0), QStringLiteral("▸  Sequence 1"));
   QTest::keyClick(table, Qt::Key_Right);
   EXPECT_EQ(model.rowCount(), 5);
+  // A click on a header's triangle closes it; a click further right only selects it.
+  const QRect header = table->visualRect(model.index(0, 0));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(header.left() + 4, header.center().y()));
+  EXPECT_EQ(model.rowCount(), 3);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(header.right() - 4, header.center().y()));
+  EXPECT_EQ(model.rowCount(), 3);
+  QTest::keyClick(table, Qt::Key_Return);
+  EXPECT_EQ(model.rowCount(), 5) << "Enter on a header opens it";
 
   // A header and its member copy the sequence once.
   table->selectRow(0);
