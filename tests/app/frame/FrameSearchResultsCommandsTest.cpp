@@ -26,6 +26,7 @@
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
+#include "ipc/message/IpcCommand.h"
 #include "search/saved/SavedSearchRules.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
@@ -152,6 +153,27 @@ TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineReadTheFileAndRefuseO
   EXPECT_EQ(toUtf8(frame->statusText()),
             "The file has changed since the search (closed or reloaded) - search again.");
   EXPECT_TRUE(frame->statusIsProblem());
+}
+
+TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineOfAnOpenTabReadTheTab) {
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(logs + "/app.log"));
+  frame->openFiles(open);
+  ASSERT_NE(frame->activeDocument(), nullptr);
+  SearchRequest request;
+  request.scope = SearchRequest::Scope::openSources;
+  request.query.text = u"NEEDLE";
+  const SearchService::Started started = searches().startRequest(request);
+  ASSERT_NE(started.session, 0u) << toUtf8(started.message);
+  frame->showSearchSession(started.session);
+  waitForRows(started.session);
+  ASSERT_EQ(results()->model().rowCount(), 2);
+  // The text as the file holds it, not as it was typed.
+  menuCommand(1, CSearchResultsView::kMenuCopyMatch);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("needle"));
+  menuCommand(0, CSearchResultsView::kMenuCopyLine);
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("beta needle one"));
 }
 
 TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBackground) {
