@@ -97,6 +97,8 @@ DataPaths resolveDataFolder(std::u16string_view executablePath, std::u16string_v
     }
   }
 
+  // The write test makes one level only; on a first start even ~/.local/share may be missing.
+  if (checkWritable) (void)ensureDirectory(paths.dataFolder);  // a failure shows in the write test
   paths.writable = checkWritable && isFolderWritable(paths.dataFolder);
   if (checkWritable) {
     if (!paths.writable) {

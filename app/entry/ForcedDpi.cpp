@@ -3,13 +3,26 @@
 #include <cstdlib>
 
 namespace qv::app {
+namespace {
+
+constexpr std::size_t kMaxDpiTextLength = 16;
+
+}  // namespace
+
+std::uint32_t parseForcedDpi(std::string_view text) {
+  if (text.empty() || text.size() > kMaxDpiTextLength) return 0;
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    if (value > kMaxForcedDpi) return 0;
+  }
+  return value >= kMinForcedDpi ? value : 0;
+}
 
 std::uint32_t forcedDpi() {
   const char* text = std::getenv("VARNEK_DPI");
-  if (text == nullptr || *text == '\0') return 0;
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(text, &end, 10);
-  return *end == '\0' && value >= 48 && value <= 960 ? static_cast<std::uint32_t>(value) : 0;
+  return text != nullptr ? parseForcedDpi(text) : 0;
 }
 
 }  // namespace qv::app

@@ -1,6 +1,8 @@
 #include "app/entry/ProgramEntry.h"
 
 #include "app/entry/DataFolder.h"
+#include "app/entry/EngineSettingChecks.h"
+#include "app/entry/StartupMessageBox.h"
 #include "app/entry/WindowRole.h"
 #include "cli/output/CliOutput.h"
 #include "cli/parse/CommandLineParser.h"
@@ -13,6 +15,8 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 #include "sources/file/SlowIo.h"
+
+#include <cstdlib>
 
 namespace qv::app {
 namespace {
@@ -84,8 +88,13 @@ cli::GlobalOptions outputOfArguments(const std::vector<std::u16string>& argument
 int showStartupError(const cli::GlobalOptions& global, const cli::CliError& error) {
   cli::ParsedCommandLine parsed;
   parsed.global = global;
-  StdCliOutput out;
-  return out.error(parsed, error.exitCode, error.message, error.command, 0);
+  int code = 0;
+  {
+    StdCliOutput out;
+    code = out.error(parsed, error.exitCode, error.message, error.command, 0);
+  }
+  showStartupMessageBox(error.message);
+  return code;
 }
 
 std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& global,
@@ -110,6 +119,7 @@ std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& glo
 }
 
 int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity& build) {
+  installEngineSettingChecks();
   auto expanded = expandResponseFiles(arguments);
   if (auto* error = std::get_if<cli::CliError>(&expanded)) return showStartupError({}, *error);
   auto parsedOrError = parseCommandLine(std::get<std::vector<std::u16string>>(expanded));
@@ -139,6 +149,9 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
   const DataPaths paths =
       resolveDataPaths(parsed.global.portable, !parsed.global.forensic && !relayOrKnowledge);
   startForensicSession(mode, root, paths.dataFolder, paths.defaultDataFolder);
+  // The live trace is a file on disk when the window closes; Forensic Mode writes none. Removed before
+  // anything makes the trace buffer from the environment.
+  if (parsed.global.forensic) ::unsetenv("VARNEK_LIVE_TRACE");
   return runRole(parsed, build, paths, productName);
 }
 

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSessionManager>
 
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,8 @@
 #include "app/entry/CTracingMessageLoop.h"
 #include "app/entry/PlacementRects.h"
 #include "app/entry/ProgramEntry.h"
+#include "app/entry/StartupMessageBox.h"
+#include "app/entry/TerminationSignal.h"
 #include "app/entry/WindowRequests.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
@@ -28,15 +31,6 @@ constexpr std::uint64_t kMaxSettingsFileBytes = 16ull << 20;
 constexpr std::u16string_view kForensicBusyMessage =
     u"Forensic Mode starts its own Varnek session, but Varnek is already running for this user. Close it (or "
     u"let it exit) and start again with --forensic.";
-
-// Qt cannot open a window without a display server, and would end the process when it tries.
-bool displayAvailable() {
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
 
 ScreenRect screenRectOf(const QRect& rect) {
   return ScreenRect{rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()};
@@ -190,7 +184,13 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
   }
 
   int exitCode = kWindowRoleFailed;
+  std::unique_ptr<TerminationSignal> terminate;
   if (frame->createWindow(rect)) {
+    // The end of the desktop session: the session manager asks to save, then SIGTERM ends the process.
+    CMainFrame* window = frame.get();
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, window,
+                     [window](QSessionManager&) { window->OnEndSession(false); });
+    terminate = std::make_unique<TerminationSignal>([window] { window->OnEndSession(true); });
     if (placement.valid) placeAfterCreation(*frame, placement);
     // No notification-area icon exists in this version, so a window started for the tray starts
     // minimised instead of unreachable.
@@ -205,6 +205,7 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
     perfMark(u"window shown, entering message loop");
     exitCode = loop->run();
   }
+  terminate.reset();
   frame.reset();
   start.reset();
   loop.reset();

@@ -382,6 +382,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void runStartRequests();
   // Timer 20, after the restore and the start requests: the held requests in arrival order.
   void runHeldRequests();
+  // What earlier runs left behind (interrupted saves, decoded archive entries), removed by a background
+  // task once per process; never in a linked window, in safe mode or in Forensic Mode.
+  void removeTemporaryFilesAtStart();
 
   // --- Opening files (CMainFrameOpen.cpp) ---
   void openFiles(const IpcCommand& command) override;
@@ -437,6 +440,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void scheduleWorkspaceSave();
   void OnDestroy();
   void stopBackgroundWork();
+  // The desktop session ends (the session manager asks to save, or SIGTERM arrives): the settings are
+  // saved even without the configuration lock, then the workspace; with `ending` the window then exits.
+  void OnEndSession(bool ending);
   bool exiting() const { return exiting_; }
   const std::shared_ptr<std::atomic<bool>>& aliveFlag() const { return alive_; }
 
@@ -446,6 +452,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // False when nothing was written.
   bool saveSettings(bool force);
   bool saveRecentList();
+  // settings.window.placement from the window as it is now: its normal (restored) rectangle, whether it
+  // is maximised, and the screen's DPI.
+  void takeWindowPlacement();
   const RecentListState& recentLists() const { return recent_; }
 
   // --- Jobs (CMainFrameJobs.cpp) ---

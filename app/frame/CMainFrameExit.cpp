@@ -3,14 +3,18 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 
 #include <chrono>
+#include <cmath>
 #include <set>
 
 #include "app/closing/CloseChoice.h"
+#include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
 #include "app/views/render/RenderContext.h"
 #include "cli/trace/LiveTraceFile.h"
@@ -19,7 +23,9 @@
 #include "core/diagnostics/PerfClock.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
+#include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
+#include "core/system/RunFolders.h"
 #include "core/tasks/TaskExecutor.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "sources/archive/ArchiveMemberJobs.h"
@@ -34,6 +40,7 @@ namespace {
 
 constexpr std::int64_t kExecutorStopMs = 2000;
 constexpr std::int64_t kWorkspaceSaveDelayMs = 3000;
+constexpr int kDecodedArchiveFolderIndex = 14;
 
 // One part of the "slow to stop" list of the background-work line.
 void describeSlowExecutor(std::u16string& parts, const char16_t* name,
@@ -138,6 +145,33 @@ void CMainFrame::exitApplication(bool) {
   close();
 }
 
+void CMainFrame::OnEndSession(bool ending) {
+  if (exiting_) return;
+  if (ending) {
+    // The exit saves the settings without waiting for the lock, then the workspace.
+    exitApplication(false);
+    return;
+  }
+  saveSettings(true);
+  saveWorkspace();
+}
+
+void CMainFrame::takeWindowPlacement() {
+  const QRect normal = normalGeometry();
+  if (!normal.isValid()) return;
+  WindowPlacement& placement = settings_.window.placement;
+  placement.left = normal.x();
+  placement.top = normal.y();
+  placement.right = normal.x() + normal.width();
+  placement.bottom = normal.y() + normal.height();
+  placement.maximized = isMaximized();
+  // The start places the window in the same device-independent units and rescales by the same DPI.
+  const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  placement.dpi =
+      shown != nullptr ? static_cast<std::uint32_t>(std::lround(shown->logicalDotsPerInch())) : 96;
+  placement.valid = true;
+}
+
 void CMainFrame::scheduleWorkspaceSave() {
   if (sessionRestoreRunning_ || exiting_ || !workspaceFileUsable_ || !sessionPersistenceEnabled()) return;
   timers_.start(19, kWorkspaceSaveDelayMs);
@@ -177,7 +211,8 @@ void CMainFrame::OnDestroy() {
   destroyed_ = true;
   saveWorkspace();
   exiting_ = true;
-  if (liveTraceBuffer().enabled()) writeLiveTrace(liveTraceBuffer());
+  // Forensic Mode writes no trace file; the entry already kept the buffer from being made.
+  if (liveTraceBuffer().enabled() && !forensicSession().active) writeLiveTrace(liveTraceBuffer());
   timers_.killAll();
   removeMessageFilter();
   appLog(LogCategory::Application, u"Varnek is closing");
@@ -208,6 +243,9 @@ void CMainFrame::stopBackgroundWork() {
   if (backgroundExecutor_)
     describeSlowExecutor(slow, u"background", backgroundExecutor_->shutdown(kExecutorStopMs));
   const std::uint64_t readersMs = workspace_ ? workspace_->shutdown() : 0;
+  // This run's decoded archive entries (and those of runs that ended) go; Forensic Mode made none.
+  if (!forensicSession().active)
+    (void)removeRunFolders(dataFilePath(start_->paths, kDecodedArchiveFolderIndex), {});
   const auto totalMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
           .count();

@@ -4,6 +4,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameSettingsSaveHost.h"
+#include "app/shell/CShellLayout.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
@@ -67,6 +68,15 @@ SettingsSaver& CMainFrame::settingsSaver() {
 }
 
 bool CMainFrame::saveSettings(bool force) {
+  // Safe mode ran without the user's workspace, monitored files, alert rules and custom formats:
+  // writing its settings back would lose them.
+  if (start_->global.safeMode) return false;
+  // The main window owns the placement; a linked window keeps what the file says.
+  if (role_ != WindowRole::Linked) takeWindowPlacement();
+  if (shellLayout_ != nullptr) {
+    settings_.explorer.width = shellLayout_->panelState(0).width;
+    settings_.window.inspectorWidth = shellLayout_->panelState(1).width;
+  }
   SettingsSaver& saver = settingsSaver();
   SettingsSaveOutcome outcome = saver.save(settings_, false);
   for (int attempt = 1; force && outcome == SettingsSaveOutcome::Postponed && attempt < kForcedSaveAttempts;
@@ -78,6 +88,9 @@ bool CMainFrame::saveSettings(bool force) {
                 u"Settings were not saved: another Varnek kept the configuration lock until Varnek closed",
                 start_->paths.settingsFile);
   }
+  // The recent lists follow every save that was not postponed, so that the exit keeps the files
+  // opened in its last seconds.
+  if (outcome != SettingsSaveOutcome::Postponed) saveRecentList();
   return outcome == SettingsSaveOutcome::Saved;
 }
 

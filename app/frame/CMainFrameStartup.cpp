@@ -4,11 +4,19 @@
 
 #include <chrono>
 
+#include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
 #include "core/base/Format.h"
 #include "core/diagnostics/DiagnosticsFile.h"
+#include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
+#include "core/system/InterruptedSaves.h"
+#include "core/system/RunFolders.h"
+#include "core/tasks/TaskExecutor.h"
 #include "core/text/DisplayText.h"
+#include "core/text/SizeText.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
 #include "workspace/model/Workspace.h"
@@ -20,6 +28,35 @@ constexpr std::size_t kIgnoredSettingProblems = 20;
 constexpr std::int64_t kRecentSaveAtStartMs = 3000;
 constexpr std::int64_t kAppLogFileDelayMs = 1500;
 constexpr std::int64_t kSessionRestoreDelayMs = 1;
+constexpr int kDecodedArchiveFolderIndex = 14;
+// The data files written by atomic replacement, whose interrupted saves the clean-up looks for.
+constexpr std::string_view kAtomicDataFiles[] = {"settings.ini", "recent.txt", "workspace.json",
+                                                 "metric-sets.json"};
+
+// The task "temporary files": runs on the background executor and touches only the file system and
+// the application log.
+void removeTemporaryItems(const std::u16string& dataFolder, const std::u16string& archiveFolder,
+                          const std::vector<std::u16string>& pathsInUse) {
+  TemporaryItemsOutcome saves;
+  const std::int64_t now = preciseNow();
+  for (const std::string_view name : kAtomicDataFiles) {
+    const TemporaryItemsOutcome one = removeInterruptedSaves(dataFolder, name, now);
+    saves.removed += one.removed;
+    saves.bytes += one.bytes;
+  }
+  if (saves.removed > 0) {
+    appLog(LogCategory::Application,
+           format(u"Removed {} temporary item{} Varnek made ({})", saves.removed,
+                  saves.removed == 1 ? u"" : u"s", formatByteSize(saves.bytes)),
+           dataFolder);
+  }
+  if (const std::size_t entries = removeRunFolders(archiveFolder, pathsInUse)) {
+    appLog(LogCategory::Application,
+           format(u"Removed {} decoded archive entr{} an earlier run left", entries,
+                  entries == 1 ? u"y" : u"ies"),
+           archiveFolder);
+  }
+}
 
 // Why an unusable custom format is not used: its first error, else its state.
 std::u16string customFormatReason(const CustomFormatEntry& entry) {
@@ -73,6 +110,7 @@ void CMainFrame::OnStartupContinue() {
     timers_.start(20, kSessionRestoreDelayMs);
   } else {
     runStartRequests();
+    removeTemporaryFilesAtStart();
   }
   perfMark(u"startup: command-line files opened");
 
@@ -95,6 +133,23 @@ void CMainFrame::runStartRequests() {
   std::vector<IpcCommand> requests = std::move(start_->requests);
   start_->requests.clear();
   for (const IpcCommand& request : requests) handleIpcCommand(request);
+}
+
+void CMainFrame::removeTemporaryFilesAtStart() {
+  if (startupCleanupStarted_ || role_ == WindowRole::Linked || start_->global.safeMode ||
+      forensicSession().active || !backgroundExecutor_ || !workspace_)
+    return;
+  startupCleanupStarted_ = true;
+  std::vector<std::u16string> inUse;
+  for (const std::uint32_t id : workspace_->fileDocumentIds())
+    if (const DocumentSession* session = workspace_->findEntryById(id)) inUse.push_back(session->path());
+  backgroundExecutor_->post(
+      [data = start_->paths.dataFolder, archive = dataFilePath(start_->paths, kDecodedArchiveFolderIndex),
+       inUse = std::move(inUse)] {
+        removeTemporaryItems(data, archive, inUse);
+        return false;
+      },
+      "temporary files");
 }
 
 void CMainFrame::runHeldRequests() {

@@ -1,6 +1,7 @@
 #include "core/settings/records/TerminalProfile.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace qv {
 namespace {
@@ -9,7 +10,17 @@ bool profileHasControlCharacter(std::u16string_view text) {
   return std::any_of(text.begin(), text.end(), [](char16_t c) { return c < 32 || c == 127; });
 }
 
+bool isSshDestinationCharacter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+         std::u16string_view(u"%-./:@[]_").find(c) != std::u16string_view::npos;
+}
+
 }  // namespace
+
+bool isValidSshDestination(std::u16string_view text) {
+  if (text.empty() || text.size() > kMaxSshDestinationUnits || text.front() == u'-') return false;
+  return std::all_of(text.begin(), text.end(), isSshDestinationCharacter);
+}
 
 bool isValidCustomTerminal(const TerminalProfile& profile) {
   if (profile.name.empty() || profile.name.size() > kMaxTerminalNameUnits ||

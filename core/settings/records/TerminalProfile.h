@@ -2,6 +2,7 @@
 // A custom shell of the terminal, as the settings keep it.
 
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -21,5 +22,12 @@ inline constexpr std::size_t kMaxTerminalArgumentsUnits = 2048;
 // Whether a profile can be offered: a short plain name, an absolute executable path without
 // control characters or double quotes, and plain arguments.
 bool isValidCustomTerminal(const TerminalProfile& profile);
+
+inline constexpr std::size_t kMaxSshDestinationUnits = 255;
+
+// Whether a text may be handed to ssh as its destination (user@host, host:port, [v6%zone]): 1 to 255
+// characters of A-Z a-z 0-9 % - . / : @ [ ] _ and no leading "-", so that it can never be read as an
+// option of ssh.
+bool isValidSshDestination(std::u16string_view text);
 
 }  // namespace qv

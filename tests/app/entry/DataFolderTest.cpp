@@ -84,6 +84,23 @@ TEST_F(DataFolder, WindowAndRelayAgreeOnTheFolder) {
   EXPECT_TRUE(relay.problem.empty());
 }
 
+// A first start on a fresh account: not even the local data folder's parents exist yet.
+TEST(DataFolderFirstStart, MissingParentsAreCreatedBeforeTheWriteTest) {
+  test::TempFolder folder;
+  ::mkdir(folder.path("bin").c_str(), 0700);
+  const DataPaths paths =
+      resolveDataFolder(folder.wide("bin/varnek"), folder.wide("home/.local/share"), false, true);
+  EXPECT_TRUE(paths.writable);
+  EXPECT_TRUE(paths.problem.empty()) << utf16ToUtf8(paths.problem);
+  struct stat facts {};
+  EXPECT_EQ(::stat(folder.path("home/.local/share/Varnek").c_str(), &facts), 0);
+  // Without the check nothing is created.
+  const DataPaths relay =
+      resolveDataFolder(folder.wide("bin/varnek"), folder.wide("other/.local/share"), false, false);
+  EXPECT_FALSE(relay.writable);
+  EXPECT_NE(::stat(folder.path("other").c_str(), &facts), 0);
+}
+
 TEST_F(DataFolder, ReadOnlyDefaultFolderIsReported) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   ::chmod(folder.path("local/Varnek").c_str(), 0500);

@@ -1,0 +1,76 @@
+#include "core/system/InterruptedSaves.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/system/FileCalls.h"
+#include "core/system/FolderEntries.h"
+#include "core/system/ProcessIds.h"
+#include "core/text/PathText.h"
+#include "core/text/Utf.h"
+
+namespace qv {
+namespace {
+
+// Larger ids do not exist; the bound also keeps the number from overflowing.
+constexpr std::uint64_t kMaxProcessIdPrefix = 400'000'000;
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+struct Candidate {
+  std::string name;
+  std::uint64_t pid = 0;
+  std::uint64_t size = 0;
+  std::int64_t ageTicks = 0;
+};
+
+}  // namespace
+
+std::uint64_t interruptedSaveProcess(std::string_view name, std::string_view fileName) {
+  if (!name.starts_with(fileName) || name.size() <= fileName.size() || name[fileName.size()] != '.') return 0;
+  std::string_view rest = name.substr(fileName.size() + 1);
+  if (!rest.ends_with(".tmp")) return 0;
+  rest.remove_suffix(4);
+  std::uint64_t pid = 0;
+  std::size_t i = 0;
+  for (; i < rest.size() && isDigit(rest[i]); ++i) {
+    if (pid > kMaxProcessIdPrefix) return 0;
+    pid = pid * 10 + static_cast<std::uint64_t>(rest[i] - '0');
+  }
+  if (i == 0 || pid == 0 || i >= rest.size() || rest[i] != '-') return 0;
+  const std::string_view counter = rest.substr(i + 1);
+  if (counter.empty() || !std::all_of(counter.begin(), counter.end(), isDigit)) return 0;
+  return pid;
+}
+
+TemporaryItemsOutcome removeInterruptedSaves(std::u16string_view folder, std::string_view fileName,
+                                             std::int64_t nowTicks) {
+  TemporaryItemsOutcome outcome;
+  std::vector<Candidate> candidates;
+  std::size_t looked = 0;
+  (void)sys::forEachFolderEntry(
+      folder, "removeInterruptedSaves", [&](std::string_view name, const sys::FileFacts& facts) {
+        if (!facts.isRegular()) return ++looked < kMaxInterruptedSaveEntries;
+        if (const std::uint64_t pid = interruptedSaveProcess(name, fileName)) {
+          // The last write, not the birth (which no tool can set back): a save writes until it ends.
+          candidates.push_back({std::string(name), pid, facts.size, nowTicks - facts.lastWriteTicks()});
+        }
+        return ++looked < kMaxInterruptedSaveEntries;
+      });
+  for (const Candidate& candidate : candidates) {
+    const bool running = candidate.pid == sys::currentProcessId() || sys::processExists(candidate.pid);
+    if (running || candidate.ageTicks <= kInterruptedSaveMinAgeTicks ||
+        !sys::removeFile(joinPath(folder, utf8ToUtf16(candidate.name)), "removeInterruptedSaves")) {
+      ++outcome.kept;
+      continue;
+    }
+    ++outcome.removed;
+    outcome.bytes += candidate.size;
+  }
+  return outcome;
+}
+
+}  // namespace qv

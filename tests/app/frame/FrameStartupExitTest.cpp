@@ -1,0 +1,116 @@
+// The start and the end of the window's life as the user meets them: the placement kept across runs,
+// safe mode leaving the user's settings alone, the session's end saving before the process goes, and
+// the clean-up of what an earlier run left behind.
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include "app/entry/TerminationSignal.h"
+#include "app/frame/CMainFrame.h"
+#include "core/settings/SettingsFile.h"
+#include "core/text/Utf.h"
+#include "support/FrameTestPaths.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+
+namespace qv::app {
+namespace {
+
+class FrameStartupExitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    ::mkdir(folder.path("data").c_str(), 0700);
+  }
+
+  CMainFrame& create(QRect rect = QRect(40, 60, 900, 600)) {
+    frame = std::make_unique<CMainFrame>(start);
+    EXPECT_TRUE(frame->createWindow(rect));
+    frame->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return *frame;
+  }
+
+  Settings savedSettings() { return readSettings(folder.read("data/settings.ini"), nullptr); }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameStartupExitTest, TheExitSavesTheWindowPlacementForTheNextStart) {
+  create(QRect(40, 60, 900, 600));
+  frame->exitApplication(true);
+
+  const WindowPlacement placement = savedSettings().window.placement;
+  EXPECT_TRUE(placement.valid);
+  EXPECT_EQ(placement.left, 40);
+  EXPECT_EQ(placement.top, 60);
+  EXPECT_EQ(placement.right, 940);
+  EXPECT_EQ(placement.bottom, 660);
+  EXPECT_FALSE(placement.maximized);
+  EXPECT_GE(placement.dpi, 48u);
+}
+
+// The recent list is written 2 s after a file is opened; an exit before that must not lose the file.
+TEST_F(FrameStartupExitTest, TheExitKeepsAFileOpenedJustBeforeInTheRecentList) {
+  create();
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(folder.write("just-opened.log", "2024-05-01 10:00:00 one line\n")));
+  frame->openFiles(open);
+  frame->exitApplication(true);
+  EXPECT_NE(folder.read("data/recent.txt").find("just-opened.log"), std::string::npos);
+}
+
+TEST_F(FrameStartupExitTest, SafeModeNeverRewritesTheSettingsFile) {
+  const std::string before = "view.tabWidth=7\nmonitor.source.0.path=/var/log/app.log\n";
+  folder.write("data/settings.ini", before);
+  start.global.safeMode = true;
+  create();
+  frame->timers().start(4, 1);  // a change of a setting asks for a save
+  QThread::msleep(20);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  frame->exitApplication(true);
+  EXPECT_EQ(folder.read("data/settings.ini"), before);
+}
+
+// SIGTERM is how the desktop session, a service manager or `kill` ends the program.
+TEST_F(FrameStartupExitTest, SigtermSavesTheSettingsAndEndsTheWindow) {
+  create(QRect(10, 20, 800, 500));
+  CMainFrame* window = frame.get();
+  TerminationSignal terminate([window] { window->OnEndSession(true); });
+  ASSERT_TRUE(terminate.installed());
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->exiting(); }));
+  EXPECT_EQ(savedSettings().window.placement.right, 810);
+  EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(FrameStartupExitTest, TheStartRemovesSavesThatAnEndedRunLeftUnfinished) {
+  const std::string leftOver = folder.write("data/settings.ini.2147483600-1.tmp", "half a save");
+  const std::string running = folder.write("data/settings.ini.1-1.tmp", "x");
+  timeval old{};
+  ::gettimeofday(&old, nullptr);
+  old.tv_sec -= 300;
+  const timeval times[2] = {old, old};
+  ::utimes(leftOver.c_str(), times);
+  ::utimes(running.c_str(), times);
+  create();
+  EXPECT_TRUE(test::waitForQtCondition([&] { return ::access(leftOver.c_str(), F_OK) != 0; }));
+  EXPECT_EQ(::access(running.c_str(), F_OK), 0) << "a process with that id still runs";
+}
+
+}  // namespace
+}  // namespace qv::app
