@@ -95,6 +95,15 @@ RateReading CMainFrame::updateGrowthMeter(DocumentSession& session, std::int64_t
   return meter.update(now, session.size(), *lines);
 }
 
+namespace {
+
+// A field's menu opens upward from the strip, its bottom at the field's top.
+QPoint aboveField(const QMenu& menu, QRect field) {
+  return QPoint(field.left(), field.top() - menu.sizeHint().height());
+}
+
+}  // namespace
+
 StatusStripState CMainFrame::gatherStatusStripState() {
   StatusStripState state;
   state.message = statusMessage_;
@@ -205,17 +214,17 @@ void CMainFrame::onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QR
       return showFormatMenu(screen.topLeft());
     case StatusClickKind::EncodingMenu: {
       const std::unique_ptr<QMenu> menu(buildEncodingMenu(this));
-      return trackCommandMenu(*menu, screen.topLeft());
+      return trackCommandMenu(*menu, aboveField(*menu, screen));
     }
     case StatusClickKind::PositionMenu: {
       const std::unique_ptr<QMenu> menu(
           buildPositionMenu(hasDocument && currentPosition().lineKnown, hasDocument, this));
-      return trackCommandMenu(*menu, screen.topLeft());
+      return trackCommandMenu(*menu, aboveField(*menu, screen));
     }
     case StatusClickKind::AlertsMenu: {
       const std::unique_ptr<QMenu> menu(
           buildAlertsMenu(hasDocument, state.unreadAlerts > 0, state.monitoringPaused, this));
-      return trackCommandMenu(*menu, screen.topLeft());
+      return trackCommandMenu(*menu, aboveField(*menu, screen));
     }
     case StatusClickKind::ShowInspector:
       return focusInspector();

@@ -199,8 +199,11 @@ TEST_F(FrameStatusTest, TheInspectorStatesTheFormatAndTimesOfTheDocument) {
 
   // View As the same format: chosen now, and said so.
   frame->dispatchCommand(static_cast<std::uint16_t>(40401 + session->formatReference().kind));
-  frame->refreshActiveViewState();
   model = &frame->inspectorPanel()->view()->model();
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    resolution = rowOf(*model, InspectorSectionId::Product, u"Resolution");
+    return resolution != nullptr && resolution->value == u"View As (this session)";
+  })) << "the Inspector follows the choice by itself";
   resolution = rowOf(*model, InspectorSectionId::Product, u"Resolution");
   format = rowOf(*model, InspectorSectionId::Product, u"Format");
   ASSERT_TRUE(resolution != nullptr && format != nullptr);

@@ -22,6 +22,7 @@ class StatusStripTest : public ::testing::Test {
  protected:
   void SetUp() override {
     strip.resize(800, 26);
+    strip.show();
     fields = {makeField(kFieldMessage, u"Ready"), makeField(kFieldLive, u"● LIVE", true),
               makeField(kFieldLineEndings, u"LF"), makeField(kFieldFormat, u"AppLog", true, 2)};
     fields[1].tooltip = u"Following the end of the file";
