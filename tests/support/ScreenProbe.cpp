@@ -1,9 +1,12 @@
 // Takes a screenshot of a rectangle of the X display and measures how well text reads on it: the
 // background is the rectangle's most frequent colour, the text the pixel that differs most from it,
-// and the contrast ratio is that of their relative luminances (1 to 21).
+// and the contrast ratio is that of their relative luminances (1 to 21). The rectangle is also cut
+// into fields at its separators (one-pixel columns of one colour over its middle rows), and the
+// weakest field is the one whose own text differs least from the background.
 //
 // usage: varnek_screen_probe x y width height out.png
-// Prints "background #rrggbb text #rrggbb contrast n.nn"; exits 2 when the screen cannot be read.
+// Prints "background #rrggbb text #rrggbb weakest n.nn contrast n.nn"; exits 2 when the screen cannot
+// be read.
 
 #include <QGuiApplication>
 #include <QImage>
@@ -60,6 +63,30 @@ int main(int argc, char** argv) {
   QRgb text = background;
   for (const auto& [colour, count] : counts)
     if (contrast(colour, background) > contrast(text, background)) text = colour;
-  std::printf("background #%06x text #%06x contrast %.2f\n", background, text, contrast(text, background));
+
+  // A separator spans the middle rows in one colour that is not the background.
+  const int top = image.height() / 4;
+  const int bottom = image.height() - image.height() / 4;
+  auto isSeparator = [&](int column) {
+    const QRgb colour = image.pixel(column, top) & 0xFFFFFF;
+    if (colour == background) return false;
+    for (int row = top; row < bottom; ++row)
+      if ((image.pixel(column, row) & 0xFFFFFF) != colour) return false;
+    return true;
+  };
+  double weakest = 21;
+  int start = 0;
+  for (int column = 0; column <= image.width(); ++column) {
+    if (column < image.width() && !isSeparator(column)) continue;
+    double best = 1;
+    for (int x = start; x < column; ++x)
+      for (int row = 0; row < image.height(); ++row)
+        best = std::max(best, contrast(image.pixel(x, row) & 0xFFFFFF, background));
+    // A field with nothing drawn in it says nothing about contrast.
+    if (best > 1.2) weakest = std::min(weakest, best);
+    start = column + 1;
+  }
+  std::printf("background #%06x text #%06x weakest %.2f contrast %.2f\n", background, text, weakest,
+              contrast(text, background));
   return 0;
 }
