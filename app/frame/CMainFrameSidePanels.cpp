@@ -175,12 +175,19 @@ void CMainFrame::refreshActiveViewState() {
   }
   const TailViewState& view = tailStateOf(active->viewId);
   inspectorShown_ = {active->viewId, view.caret, view.anchor, session->generation()};
-  const InspectorDocument document =
+  InspectorDocument document =
       inspectorDocumentOf(*session, view, settings_.viewer.tabWidth, workspace_->customFormats().get());
   InspectorContext context;
   context.now = preciseNow();
   context.typeName = fileTypeName(session->path());
   context.monitoringPaused = tailMonitor_ && tailMonitor_->paused();
+  if (const auto watch = documentWatches_.find(session->id());
+      tailMonitor_ && watch != documentWatches_.end()) {
+    if (const std::optional<TailWatchStatus> status = tailMonitor_->status(watch->second)) {
+      context.monitor = inspectorMonitorOf(*status, session->liveStatus() == LiveStatus::Offline);
+      document.refreshMode = status->refresh;
+    }
+  }
   InspectorPosition position;
   position.viewId = active->viewId;
   position.caret = view.caret;

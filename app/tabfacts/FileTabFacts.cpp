@@ -15,6 +15,7 @@
 #include "formats/resolution/FormatChoice.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/text/TextEncoding.h"
+#include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -182,6 +183,28 @@ InspectorDocument inspectorDocumentOf(DocumentSession& session, const TailViewSt
   document.showFieldSeparators =
       session.format() && builtinFormatInfo(session.format()->kind).has(FormatCapability::SohSeparated);
   return document;
+}
+
+InspectorMonitorStatus inspectorMonitorOf(const TailWatchStatus& watch, bool offline) {
+  InspectorMonitorStatus status;
+  status.notifications = watch.notificationsExpected && !watch.folderWatchFailed;
+  status.checksOn = watch.polled || watch.availabilityIntervalMs.has_value();
+  if (watch.polled && watch.pollIntervalMs > 0) {
+    status.checkIntervalMs = static_cast<std::uint64_t>(watch.pollIntervalMs);
+  } else if (watch.availabilityIntervalMs && *watch.availabilityIntervalMs > 0) {
+    status.checkIntervalMs = static_cast<std::uint64_t>(*watch.availabilityIntervalMs);
+  }
+  status.location = static_cast<InspectorMonitorLocation>(watch.location);
+  if (offline)
+    status.connection = watch.availabilityIntervalMs ? InspectorMonitorConnection::Reconnecting
+                                                     : InspectorMonitorConnection::Offline;
+  status.lastCheck = watch.lastLook;
+  status.lastChange = watch.lastChange;
+  status.failedChecks = watch.errorLevel;
+  status.notificationsUnavailable = watch.folderWatchFailed;
+  if (watch.availabilityIntervalMs && *watch.availabilityIntervalMs > 0)
+    status.nextTryMs = static_cast<std::uint64_t>(*watch.availabilityIntervalMs);
+  return status;
 }
 
 std::u16string fileTypeName(std::u16string_view path) {

@@ -12,6 +12,7 @@ namespace qv {
 class DocumentSession;
 class ICustomProfiles;
 struct TailViewState;
+struct TailWatchStatus;
 }  // namespace qv
 
 namespace qv::app {
@@ -26,6 +27,9 @@ InspectorTimeRange inspectorTimeRangeOf(DocumentSession& session);
 // Everything the session reports of itself for the Inspector of the view.
 InspectorDocument inspectorDocumentOf(DocumentSession& session, const TailViewState& view,
                                       std::uint32_t tabWidth, const ICustomProfiles* profiles);
+
+// The tail monitor's watch of the file as the Inspector's Monitoring section shows it.
+InspectorMonitorStatus inspectorMonitorOf(const TailWatchStatus& watch, bool offline);
 
 // The type of a file as the desktop names it ("plain text document"), cached by lowered extension.
 std::u16string fileTypeName(std::u16string_view path);
