@@ -102,6 +102,16 @@ class FrameStatusTest : public ::testing::Test {
 
   CStatusStrip* strip() const { return frame->statusStrip(); }
 
+  // Opens a small log; the title and the strip follow the new tab.
+  void openLogInFrameForTitle() {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(folder.write("app.log", "one line\n")));
+    frame->openFiles(open);
+    frame->updateWindowTitle();
+    frame->updateStatusStrip();
+  }
+
   void clickField(std::int32_t id) {
     const std::optional<QRect> box = strip()->fieldRect(id);
     ASSERT_TRUE(box.has_value()) << "field " << id << " is not shown";
@@ -258,12 +268,33 @@ TEST_F(FrameStatusTest, ForensicModeShowsItsBannerInTheTitleAndTheStrip) {
   frame->updateStatusStrip();
   const std::u16string title = ui::fromQString(frame->windowTitle());
   const StatusField* banner = fieldOf(*strip(), kFieldForensic);
+  const std::optional<StatusField> memoryOnly = banner != nullptr ? std::optional(*banner) : std::nullopt;
+
+  // With an output root the banner names it, and so does the title of a document.
+  const std::u16string root = folder.wide("evidence");
+  startForensicSession(PersistenceMode::RestrictedOutput, OutputRootPair{root, root}, folder.wide("data"),
+                       {});
+  openLogInFrameForTitle();
+  const std::u16string restrictedTitle = ui::fromQString(frame->windowTitle());
+  const StatusField* restricted = fieldOf(*strip(), kFieldForensic);
+  const std::optional<StatusField> restrictedField =
+      restricted != nullptr ? std::optional(*restricted) : std::nullopt;
   startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+
   EXPECT_EQ(title, u"[FORENSIC MODE (MEMORY ONLY) \u2014 NO LOCAL VARNEK PERSISTENCE] Varnek");
-  ASSERT_NE(banner, nullptr);
-  EXPECT_EQ(banner->text, u"FORENSIC MODE (MEMORY ONLY) \u2014 NO LOCAL VARNEK PERSISTENCE");
-  EXPECT_EQ(banner->compactText, u"FORENSIC \u2014 MEMORY ONLY");
-  EXPECT_EQ(banner->colour, colourRefOf(ui::currentTheme().error));
+  ASSERT_TRUE(memoryOnly.has_value());
+  EXPECT_EQ(memoryOnly->text, u"FORENSIC MODE (MEMORY ONLY) \u2014 NO LOCAL VARNEK PERSISTENCE");
+  EXPECT_EQ(memoryOnly->compactText, u"FORENSIC \u2014 MEMORY ONLY");
+  EXPECT_EQ(memoryOnly->colour, colourRefOf(ui::currentTheme().error));
+  EXPECT_TRUE(memoryOnly->tooltip.starts_with(u"Forensic Mode - Memory Only\n"));
+
+  const std::u16string restrictedBanner =
+      u"FORENSIC MODE (RESTRICTED OUTPUT) \u2014 OUTPUT RESTRICTED TO " + root;
+  EXPECT_TRUE(restrictedTitle.starts_with(u"[" + restrictedBanner + u"] app.log \u2014 "));
+  ASSERT_TRUE(restrictedField.has_value());
+  EXPECT_EQ(restrictedField->text, restrictedBanner);
+  EXPECT_EQ(restrictedField->compactText, u"FORENSIC \u2014 RESTRICTED OUTPUT");
+  EXPECT_NE(restrictedField->tooltip.find(u"\nThis session: "), std::u16string::npos);
 }
 
 }  // namespace
