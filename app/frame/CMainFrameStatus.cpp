@@ -17,6 +17,7 @@
 #include "core/forensic/ForensicBanner.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "eventlog/session/EventLogSession.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/resolution/CustomProfiles.h"
 #include "sources/file/PathHelpers.h"
@@ -228,8 +229,15 @@ void CMainFrame::onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QR
     }
     case StatusClickKind::ShowInspector:
       return focusInspector();
+    case StatusClickKind::EventFilter: {
+      const ViewState* active = activeView();
+      if (const EventLogSession* events =
+              active != nullptr ? workspace_->findEntry(active->documentId) : nullptr)
+        editEventFilter(events->source());
+      return;
+    }
     default:
-      // The event filter and the forensic report and menu are not part of this window yet.
+      // The forensic report and menu are not part of this window yet.
       return;
   }
 }

@@ -242,6 +242,14 @@ TEST_F(FrameStatusTest, AnEventLogTabAndAMetricsTabFeedTheirOwnFields) {
   EXPECT_EQ(textOf(*strip(), kFieldFormat), u"All events");
   EXPECT_EQ(textOf(*strip(), kFieldLive), u"● LIVE");
   EXPECT_EQ(fieldOf(*strip(), kFieldEncoding), nullptr) << "an event log has no encoding";
+  int filterAsked = 0;
+  frame->setEventFilterDialogRunner([&](const EventLogSource&, const EventFilter&,
+                                        const std::vector<std::u16string>&) -> std::optional<EventFilter> {
+    ++filterAsked;
+    return std::nullopt;
+  });
+  clickField(kFieldFormat);
+  EXPECT_EQ(filterAsked, 1) << "the filter field opens the event filter dialog";
 
   SourceDescriptor metrics;
   metrics.kind = qv::DocumentKind::Metrics;
