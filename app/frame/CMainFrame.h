@@ -95,6 +95,8 @@ class CSearchBar;
 class CTailView;
 class CShellLayout;
 class CStatusStrip;
+struct MonitorWatchState;
+struct StatusStripState;
 class CToolPanel;
 class FrameSettingsSaveHost;
 class CWorkspaceView;
@@ -425,6 +427,12 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The workspace view, title, status and timers after the layout or the active tab changed.
   void refreshWorkspaceView();
   void updateWindowTitle();
+  // Everything the status strip shows, gathered from the active tab and the window's services.
+  StatusStripState gatherStatusStripState();
+  // The tail monitor's watch of the document, for the live field.
+  MonitorWatchState monitorStateOf(const DocumentSession& session) const;
+  // The fields of an event-log or Metrics tab (CMainFrameStatusTabs.cpp).
+  void gatherOtherTabStatus(const ViewState& active, StatusStripState& state);
 
   // --- Exit and shutdown (CMainFrameExit.cpp) ---
   // Asks the close question; gives the button chosen (CloseChoice.h) and whether the box was checked.
@@ -813,6 +821,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool statusIsProblem_ = false;
   std::map<std::u16string, FrameProblem> problems_;
   std::int64_t lastStatusRefresh_ = 0;
+  // The time-range field last shown; a change refreshes the Inspector.
+  std::u16string lastTimeRangeText_;
   // Per document: whether its growth meter runs, for which read generation, and the data end it
   // counts complete lines from.
   struct GrowthMeterStart {

@@ -50,6 +50,8 @@ void CMainFrame::refreshDocument(std::uint32_t documentId) {
   if (active == nullptr || active->documentId != documentId) return;
   updateStatusStrip();
   requestStatusStripRefresh();
+  // The Inspector names the format and how it was chosen.
+  scheduleInspectorRefresh();
 }
 
 void CMainFrame::watchMenuStates(QMenu& menu) {

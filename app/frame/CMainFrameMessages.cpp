@@ -186,7 +186,11 @@ void CMainFrame::applyTheme() {
     workspaceView_->refreshTabStrips();
   }
   if (toolPanel_ != nullptr) toolPanel_->applyTheme();
-  if (statusStrip_ != nullptr) statusStrip_->update();
+  if (statusStrip_ != nullptr) {
+    // Fonts, the dpi and the status colours may all have changed.
+    statusStrip_->refitFields();
+    updateStatusStrip();
+  }
   update();
 }
 
@@ -198,6 +202,7 @@ void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
   dpi_ = wanted;
   ui::currentTheme().apply(ui::currentTheme().dark, dpi_);
   if (workspaceView_ != nullptr) workspaceView_->onDpiChanged(dpi_);
+  if (statusStrip_ != nullptr) statusStrip_->refitFields();
   updateStatusStrip();
   if (QLayout* frameLayout = layout()) frameLayout->invalidate();
 }

@@ -11,6 +11,7 @@
 #include "app/menus/MainMenu.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/StatusFieldClicks.h"
+#include "app/tabfacts/FileTabFacts.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
@@ -18,8 +19,9 @@
 #include "core/time/TimeValue.h"
 #include "documents/inspector/FileInspector.h"
 #include "documents/session/DocumentSession.h"
+#include "formats/custom/CustomFormatStore.h"
 #include "sources/file/PathHelpers.h"
-#include "sources/text/TextEncoding.h"
+#include "sources/watch/TailMonitor.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "workspace/model/Workspace.h"
 
@@ -57,41 +59,6 @@ std::optional<CommandId> inspectorActionCommand(InspectorAction action) {
   }
 }
 constexpr CommandId kCmdCollapseInspector = 40301;
-
-// What the session reports of itself for the Inspector's sections.
-InspectorDocument inspectorDocumentOf(DocumentSession& session, const TailViewState& view,
-                                      std::uint32_t tabWidth) {
-  InspectorDocument document;
-  document.fileName = session.fileName();
-  document.path = session.path();
-  document.folder = parentPath(session.path());
-  document.paused = view.paused;
-  if (view.paused) document.newLinesSincePause = session.newLinesSince(view.pausedAt);
-  document.size = session.size();
-  document.firstOffset = session.scanner().dataStart();
-  const FileTimes times = session.fileTimes();
-  document.created = times.creation;
-  document.modified = times.lastWrite;
-  document.encodingName = encodingDisplayName(session.encoding());
-  document.format.displayName = session.formatIdText();
-  document.format.shortName = document.format.displayName;
-  document.lineEndings = session.lineEndings();
-  const LineIndexState index = session.lineIndexState();
-  document.hasLineIndex = index.headWanted || index.tailScannedTo > index.tailStart;
-  document.lineIndexComplete = index.headComplete && index.tailScannedTo >= index.dataEnd;
-  document.indexedBytes =
-      index.headScannedTo + (index.tailScannedTo - std::min(index.tailStart, index.tailScannedTo));
-  document.indexedRange = index.dataEnd;
-  if (const auto last = session.lineNumberAt(index.dataEnd)) document.lineNumberAtEnd = *last;
-  document.lineIndexMemory = index.memoryBytes;
-  document.documentMemory = session.memoryUse();
-  document.growthSinceOpen = session.appendedBytes();
-  if (session.lastGrowthAt() != 0) document.lastAppend = session.lastGrowthAt();
-  document.opened = session.openedAt();
-  document.tabWidth = tabWidth;
-  document.followOriginal = session.rotationFollowMode() == DocumentSession::kFollowOriginalFile;
-  return document;
-}
 
 InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
   InspectorRecord record;
@@ -208,9 +175,19 @@ void CMainFrame::refreshActiveViewState() {
   }
   const TailViewState& view = tailStateOf(active->viewId);
   inspectorShown_ = {active->viewId, view.caret, view.anchor, session->generation()};
-  const InspectorDocument document = inspectorDocumentOf(*session, view, settings_.viewer.tabWidth);
+  InspectorDocument document =
+      inspectorDocumentOf(*session, view, settings_.viewer.tabWidth, workspace_->customFormats().get());
   InspectorContext context;
   context.now = preciseNow();
+  context.typeName = fileTypeName(session->path());
+  context.monitoringPaused = tailMonitor_ && tailMonitor_->paused();
+  if (const auto watch = documentWatches_.find(session->id());
+      tailMonitor_ && watch != documentWatches_.end()) {
+    if (const std::optional<TailWatchStatus> status = tailMonitor_->status(watch->second)) {
+      context.monitor = inspectorMonitorOf(*status, session->liveStatus() == LiveStatus::Offline);
+      document.refreshMode = status->refresh;
+    }
+  }
   InspectorPosition position;
   position.viewId = active->viewId;
   position.caret = view.caret;

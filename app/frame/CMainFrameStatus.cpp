@@ -10,15 +10,21 @@
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusComposition.h"
 #include "app/status/StatusFieldClicks.h"
+#include "app/tabfacts/FileTabFacts.h"
+#include "app/views/state/TailViewState.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/diagnostics/PerfClock.h"
+#include "core/forensic/ForensicBanner.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "eventlog/session/EventLogSession.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/resolution/CustomProfiles.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/text/TextEncoding.h"
+#include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -29,6 +35,16 @@ constexpr std::int64_t kMinStatusRefreshDelayMs = 10;
 // The status strip samples the growth meter itself when the tick has not for 1.5 s.
 constexpr std::int64_t kGrowthSampleStaleTicks = 15'000'000;
 constexpr std::u16string_view kTitleSeparator = u" \u2014 ";
+
+ColourRef colourRefOf(const QColor& colour) {
+  return rgb(static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+             static_cast<std::uint8_t>(colour.blue()));
+}
+
+// The status colours of the theme in force: the dark theme has its own.
+StatusColours statusColoursOf(const ui::Theme& theme) {
+  return StatusColours{colourRefOf(theme.success), colourRefOf(theme.warning), colourRefOf(theme.error)};
+}
 
 }  // namespace
 
@@ -80,9 +96,16 @@ RateReading CMainFrame::updateGrowthMeter(DocumentSession& session, std::int64_t
   return meter.update(now, session.size(), *lines);
 }
 
-void CMainFrame::updateStatusStrip() {
-  if (statusStrip_ == nullptr) return;
-  lastStatusRefresh_ = perfCounterNow();
+namespace {
+
+// A field's menu opens upward from the strip, its bottom at the field's top.
+QPoint aboveField(const QMenu& menu, QRect field) {
+  return QPoint(field.left(), field.top() - menu.sizeHint().height());
+}
+
+}  // namespace
+
+StatusStripState CMainFrame::gatherStatusStripState() {
   StatusStripState state;
   state.message = statusMessage_;
   state.messageIsProblem = statusIsProblem_;
@@ -93,46 +116,97 @@ void CMainFrame::updateStatusStrip() {
       ++state.problemWarnings;
     }
   }
+  state.monitoringPaused = tailMonitor_ && tailMonitor_->paused();
+  if (const ForensicSession& forensic = forensicSession(); forensic.active) {
+    state.forensic =
+        ForensicStatus{forensicBanner(forensic), forensicIndicatorTip(forensic, forensicWriteSnapshot()),
+                       forensic.mode == PersistenceMode::RestrictedOutput};
+  }
+  state.activeRules =
+      static_cast<std::uint64_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
+                                               [](const AlertDefinition& rule) { return rule.enabled; }));
+
   const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;
   DocumentSession* session = active != nullptr ? workspace_->findEntryById(active->documentId) : nullptr;
   if (session != nullptr && session->isOpen()) {
     state.tab = StatusTabKind::File;
     FileTabStatus& file = state.file;
-    const auto tail = tailStates_.find(active->viewId);
-    const std::uint64_t caret = tail != tailStates_.end() ? tail->second.caret : active->caret;
-    file.paused = tail != tailStates_.end() ? tail->second.paused : active->paused == FollowState::Paused;
-    file.caret = caret;
-    file.anchor = tail != tailStates_.end() ? tail->second.anchor : active->anchor;
-    file.line = session->lineNumberAt(caret);
-    file.dataStart = session->scanner().dataStart();
-    file.fileSize = session->size();
-    file.encodingName = encodingDisplayName(session->encoding());
-    file.lineEndings = session->lineEndings();
-    const FormatReference& format = session->formatReference();
-    file.formatShortName = std::u16string(builtinFormatInfo(format.kind).shortName);
-    file.formatDisplayName = formatReferenceName(format, workspace_->customFormats().get());
-    file.customFormat = format.kind == kFormatCustom;
-    file.formatChosen = session->viewAsChoice().has_value();
-    if (file.paused && tail != tailStates_.end())
-      file.linesSincePause = session->newLinesSince(tail->second.pausedAt);
+    const TailViewState& view = tailStateOf(active->viewId);
+    file.paused = view.paused;
+    file.caret = view.caret;
+    file.anchor = view.anchor;
+    const CurrentPosition place = currentPosition();
+    if (place.lineKnown) file.line = place.line;
+    if (place.columnKnown) file.column = place.column;
+    readFileTabFacts(file, *session, workspace_->customFormats().get());
+    if (file.paused) file.linesSincePause = session->newLinesSince(view.pausedAt);
+    file.shareUnreachable = session->liveStatus() == LiveStatus::Offline;
+    file.monitor = monitorStateOf(*session);
     const std::int64_t now = preciseNow();
     if (now - session->rateMeter().last().time > kGrowthSampleStaleTicks) updateGrowthMeter(*session, now);
     const RateReading& growth = session->rateMeter().last();
     file.growthMeasured = growth.valid;
     file.bytesPerSecond = growth.firstPerSecond;
     file.linesPerSecond = growth.secondPerSecond;
+  } else if (active != nullptr) {
+    gatherOtherTabStatus(*active, state);
   }
+  return state;
+}
+
+MonitorWatchState CMainFrame::monitorStateOf(const DocumentSession& session) const {
+  MonitorWatchState watch;
+  const auto key = documentWatches_.find(session.id());
+  if (!tailMonitor_ || key == documentWatches_.end()) return watch;
+  const std::optional<TailWatchStatus> status = tailMonitor_->status(key->second);
+  if (!status) return watch;
+  watch.valid = true;
+  switch (status->refresh.kind) {
+    case RefreshKind::Event:
+      watch.mode = MonitorRefresh::Event;
+      break;
+    case RefreshKind::Poll:
+      watch.mode = MonitorRefresh::Poll;
+      break;
+    case RefreshKind::Auto:
+      watch.mode = MonitorRefresh::Auto;
+      break;
+  }
+  watch.usesNotifications = status->notificationsExpected && !status->folderWatchFailed;
+  watch.networkLocation = status->location == PathLocation::Network;
+  if (session.liveStatus() == LiveStatus::Offline)
+    watch.shareState = status->availabilityIntervalMs ? ShareState::Reconnecting : ShareState::Offline;
+  watch.failedChecks = status->errorLevel;
+  watch.notificationsFailing = status->folderWatchFailed;
+  if (status->polled && status->pollIntervalMs > 0)
+    watch.checkIntervalMs = static_cast<std::uint64_t>(status->pollIntervalMs);
+  if (status->availabilityIntervalMs && *status->availabilityIntervalMs > 0)
+    watch.nextRetryMs = static_cast<std::uint64_t>(*status->availabilityIntervalMs);
+  return watch;
+}
+
+void CMainFrame::updateStatusStrip() {
+  if (statusStrip_ == nullptr || exiting_) return;
+  lastStatusRefresh_ = perfCounterNow();
+  timers_.kill(12);
+  const StatusStripState state = gatherStatusStripState();
   stepRecordPane();
   stepInspector();
-  statusStrip_->setFields(composeStatusFields(state, StatusColours{}));
+  std::vector<StatusField> fields = composeStatusFields(state, statusColoursOf(ui::currentTheme()));
+  std::u16string timeRangeText;
+  for (const StatusField& field : fields)
+    if (field.id == kFieldTimeRange) timeRangeText = field.text;
+  if (timeRangeText != lastTimeRangeText_) {
+    lastTimeRangeText_ = std::move(timeRangeText);
+    scheduleInspectorRefresh();
+  }
+  statusStrip_->setFields(std::move(fields));
   if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
 }
 
 void CMainFrame::onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QRect screen) {
-  StatusStripState state;
-  const DocumentSession* session = activeDocument();
-  const bool hasDocument = session != nullptr && session->isOpen();
-  if (hasDocument) state.tab = StatusTabKind::File;
+  const StatusStripState state = gatherStatusStripState();
+  const bool hasDocument = state.tab == StatusTabKind::File;
   const StatusClick click = statusFieldClick(fieldId, rightButton, state);
   switch (click.kind) {
     case StatusClickKind::Command:
@@ -141,17 +215,29 @@ void CMainFrame::onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QR
       return showFormatMenu(screen.topLeft());
     case StatusClickKind::EncodingMenu: {
       const std::unique_ptr<QMenu> menu(buildEncodingMenu(this));
-      return trackCommandMenu(*menu, screen.topLeft());
+      return trackCommandMenu(*menu, aboveField(*menu, screen));
     }
     case StatusClickKind::PositionMenu: {
       const std::unique_ptr<QMenu> menu(
           buildPositionMenu(hasDocument && currentPosition().lineKnown, hasDocument, this));
-      return trackCommandMenu(*menu, screen.topLeft());
+      return trackCommandMenu(*menu, aboveField(*menu, screen));
+    }
+    case StatusClickKind::AlertsMenu: {
+      const std::unique_ptr<QMenu> menu(
+          buildAlertsMenu(hasDocument, state.unreadAlerts > 0, state.monitoringPaused, this));
+      return trackCommandMenu(*menu, aboveField(*menu, screen));
     }
     case StatusClickKind::ShowInspector:
       return focusInspector();
+    case StatusClickKind::EventFilter: {
+      const ViewState* active = activeView();
+      if (const EventLogSession* events =
+              active != nullptr ? workspace_->findEntry(active->documentId) : nullptr)
+        editEventFilter(events->source());
+      return;
+    }
     default:
-      // The alerts, the event filter and forensic mode are not part of this window yet.
+      // The forensic report and menu are not part of this window yet.
       return;
   }
 }
@@ -177,6 +263,8 @@ void CMainFrame::updateWindowTitle() {
       title = name + std::u16string(kTitleSeparator) + u"Varnek";
     }
   }
+  if (const ForensicSession& forensic = forensicSession(); forensic.active)
+    title = u"[" + forensicBanner(forensic) + u"] " + title;
   setWindowTitle(ui::toQString(title));
 }
 

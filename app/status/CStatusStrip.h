@@ -1,7 +1,8 @@
 #pragma once
-// The least status strip the window needs until the full strip is built: one row along the bottom
-// that paints the composed fields left to right (right-aligned ones from the right), each in its own
-// colour, dropping the fields of the highest hide rank first when the row is too narrow.
+// The bar along the bottom of the main window: the message field at the left takes the room the
+// state fields at the right leave. The strip does not know what a field means: it fits the list it
+// is given into its width, paints it, shows each field's tooltip and a hand over clickable fields, and
+// reports clicks on them with the field's id.
 
 #include <QRect>
 #include <QWidget>
@@ -9,10 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "app/status/StatusField.h"
+#include "app/status/StatusFieldFit.h"
 
 namespace qv::app {
 
@@ -24,28 +26,52 @@ class CStatusStrip : public QWidget {
 
   explicit CStatusStrip(QWidget* parent = nullptr);
 
-  // Repaints only when the fields differ from those shown.
+  // Replaces the fields and fits them again; an equal list changes nothing.
   void setFields(std::vector<StatusField> fields);
   const std::vector<StatusField>& fields() const { return fields_; }
-  // The fields that fit the current width, in the order they are painted.
+  // The fields that have a place in the strip, in list order.
   std::vector<const StatusField*> shownFields() const;
   // Where a shown field lies in the strip; nothing for a field that is not shown.
   std::optional<QRect> fieldRect(std::int32_t fieldId) const;
+
+  // Measures, fits and places the fields; whether anything changed.
+  bool fitFields();
+  // Forgets the widths the fields kept and fits them again: fonts or the dpi changed.
+  void refitFields();
+  // The text's width in the strip's font with the field's margins; 0 for an empty text.
+  int measureFieldText(std::size_t index, const std::u16string& text) const;
+  // The first field with a text whose rectangle holds the point; -1 for none.
+  int hitTest(QPoint point) const;
+  // The text the fitting chose for the field: the compact one, the full one, or nothing when hidden.
+  std::u16string displayText(std::size_t index) const;
+  // What is drawn: displayText, with an end ellipsis only when it does not fit its rectangle.
+  std::u16string paintedText(std::size_t index) const;
+  int hoverIndex() const { return hoverIndex_; }
 
   // A left or right click on a clickable field, with the field's rectangle on the screen.
   std::function<void(std::int32_t fieldId, bool rightButton, QRect screen)> onFieldClicked;
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
-  int fieldWidth(const StatusField& field) const;
-  std::vector<std::pair<const StatusField*, QRect>> fieldBoxes() const;
+  QFont stripFont() const;
+  QRect textRect(std::size_t index) const;
+  void setHover(int index);
 
   std::vector<StatusField> fields_;
+  std::vector<QRect> fieldRects_;
+  StatusFitState fitState_;
+  std::vector<StatusFieldFit> fits_;
+  int hoverIndex_ = -1;
 };
 
 }  // namespace qv::app

@@ -1,0 +1,309 @@
+// The status strip, the title and the Inspector of a real window over a real log: what they show must
+// be the document's own facts, whole where it fits, in the colours of the theme in force.
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTest>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/frame/CMainFrame.h"
+#include "app/status/CStatusStrip.h"
+#include "app/status/StatusField.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/CInspectorView.h"
+#include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/text/NumberText.h"
+#include "core/text/SizeText.h"
+#include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "eventlog/session/EventLogSession.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "formats/resolution/CustomProfiles.h"
+#include "metrics/definition/MetricDefinition.h"
+#include "sources/text/TextEncoding.h"
+#include "support/FrameTestPaths.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+#include "ui/base/QtText.h"
+#include "ui/theme/Theme.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+std::string timedLog(int lines) {
+  std::string text;
+  for (int i = 1; i <= lines; ++i)
+    text += fmt::format("2024-03-11T08:{:02}:{:02}Z INFO  [main] request {} served\n", i / 60, i % 60, i);
+  return text;
+}
+
+const StatusField* fieldOf(const CStatusStrip& strip, std::int32_t id) {
+  for (const StatusField& field : strip.fields())
+    if (field.id == id) return &field;
+  return nullptr;
+}
+
+std::u16string textOf(const CStatusStrip& strip, std::int32_t id) {
+  const StatusField* field = fieldOf(strip, id);
+  return field != nullptr ? field->text : u"(none)";
+}
+
+const InspectorRow* rowOf(const InspectorModel& model, InspectorSectionId section,
+                          std::u16string_view label) {
+  for (const InspectorSection& shown : model.sections) {
+    if (shown.id != section) continue;
+    for (const InspectorRow& row : shown.rows)
+      if (row.label == label) return &row;
+  }
+  return nullptr;
+}
+
+ColourRef colourRefOf(const QColor& colour) {
+  return rgb(static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+             static_cast<std::uint8_t>(colour.blue()));
+}
+
+class FrameStatusTest : public ::testing::Test {
+ protected:
+  void create(QRect rect = QRect(0, 0, 1600, 800)) {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(rect));
+    frame->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  // Opens the log and waits until its line index and its record times are complete.
+  DocumentSession* openTimedLog() {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(folder.write("app.log", timedLog(300))));
+    frame->openFiles(open);
+    DocumentSession* session = frame->activeDocument();
+    if (session == nullptr) return nullptr;
+    const bool settled = test::waitForQtCondition([&] {
+      frame->updateStatusStrip();
+      return textOf(*strip(), kFieldLineIndex) == u"Indexed" &&
+             session->timeSpan(false).state == TimeSpanState::complete;
+    });
+    EXPECT_TRUE(settled) << "index '" << utf16ToUtf8(textOf(*strip(), kFieldLineIndex)) << "', times '"
+                         << utf16ToUtf8(textOf(*strip(), kFieldTimeRange)) << "'";
+    return session;
+  }
+
+  CStatusStrip* strip() const { return frame->statusStrip(); }
+
+  // Opens a small log; the title and the strip follow the new tab.
+  void openLogInFrameForTitle() {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(folder.write("app.log", "one line\n")));
+    frame->openFiles(open);
+    frame->updateWindowTitle();
+    frame->updateStatusStrip();
+  }
+
+  void clickField(std::int32_t id) {
+    const std::optional<QRect> box = strip()->fieldRect(id);
+    ASSERT_TRUE(box.has_value()) << "field " << id << " is not shown";
+    QTest::mouseClick(strip(), Qt::LeftButton, Qt::NoModifier, box->center());
+  }
+
+  // Every field the fitting gave a place is drawn whole.
+  void expectNothingThatFitsIsCut() {
+    for (std::size_t i = 1; i < strip()->fields().size(); ++i) {
+      const std::u16string shown = strip()->displayText(i);
+      if (shown.empty()) continue;
+      EXPECT_EQ(strip()->paintedText(i), shown) << "field " << strip()->fields()[i].id;
+    }
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameStatusTest, TheStripShowsTheFactsOfAFullyIndexedLog) {
+  create();
+  DocumentSession* session = openTimedLog();
+  ASSERT_NE(session, nullptr);
+  const ViewState* view = frame->activeView();
+  ASSERT_NE(view, nullptr);
+  const Result<CaretPosition> caret = session->caretPosition(view->caret);
+  ASSERT_TRUE(caret && caret->lineNumberKnown && caret->column != 0);
+  EXPECT_EQ(textOf(*strip(), kFieldPosition),
+            format(u"Ln {}, Col {}", formatThousands(caret->lineNumber), formatThousands(caret->column)));
+  EXPECT_EQ(textOf(*strip(), kFieldSize).substr(0, formatByteSize(session->size()).size()),
+            formatByteSize(session->size()));
+  EXPECT_EQ(textOf(*strip(), kFieldEncoding), encodingDisplayName(session->encoding()));
+  EXPECT_EQ(textOf(*strip(), kFieldFormat),
+            std::u16string(builtinFormatInfo(session->formatReference().kind).shortName));
+  EXPECT_EQ(textOf(*strip(), kFieldLineEndings), session->lineEndings());
+  const StatusField* index = fieldOf(*strip(), kFieldLineIndex);
+  ASSERT_NE(index, nullptr);
+  EXPECT_FALSE(index->clickable) << "a complete index offers nothing to build";
+}
+
+TEST_F(FrameStatusTest, FieldsThatFitAreWholeInTheColoursOfEitherTheme) {
+  create();
+  ASSERT_NE(openTimedLog(), nullptr);
+  for (const std::uint8_t theme : {CMainFrame::kThemeLight, CMainFrame::kThemeDark}) {
+    SCOPED_TRACE(theme == CMainFrame::kThemeDark ? "dark" : "light");
+    frame->setTheme(theme);
+    QCoreApplication::processEvents();
+    const ui::Theme& colours = ui::currentTheme();
+    ASSERT_EQ(colours.dark, theme == CMainFrame::kThemeDark);
+    expectNothingThatFitsIsCut();
+    ASSERT_TRUE(strip()->fieldRect(kFieldLive).has_value());
+    EXPECT_EQ(strip()->paintedText(1), u"● LIVE");
+    EXPECT_EQ(fieldOf(*strip(), kFieldLive)->colour, colourRefOf(colours.success));
+
+    const QImage image = strip()->grab().toImage();
+    const QRect message = *strip()->fieldRect(kFieldMessage);
+    EXPECT_EQ(image.pixelColor(message.center().x(), image.height() - 3).rgb(), colours.panel.rgb());
+  }
+}
+
+TEST_F(FrameStatusTest, ALongMessageIsCutAndTheFieldsKeepTheirPlaces) {
+  create();
+  ASSERT_NE(openTimedLog(), nullptr);
+  std::vector<std::int32_t> shownBefore;
+  for (const StatusField* field : strip()->shownFields()) shownBefore.push_back(field->id);
+  frame->setStatus(std::u16string(400, u'x'), false);
+  std::vector<std::int32_t> shownAfter;
+  for (const StatusField* field : strip()->shownFields()) shownAfter.push_back(field->id);
+  EXPECT_EQ(shownAfter, shownBefore);
+  expectNothingThatFitsIsCut();
+  EXPECT_TRUE(strip()->paintedText(0).ends_with(u"…"));
+}
+
+TEST_F(FrameStatusTest, TheInspectorStatesTheFormatAndTimesOfTheDocument) {
+  create();
+  DocumentSession* session = openTimedLog();
+  ASSERT_NE(session, nullptr);
+  clickField(kFieldSize);  // shows the Inspector
+  const InspectorModel* model = &frame->inspectorPanel()->view()->model();
+  ASSERT_EQ(model->hasDocument, 1);
+  const std::u16string formatName =
+      formatReferenceName(session->formatReference(), session->options().customFormats.get());
+  const InspectorRow* format = rowOf(*model, InspectorSectionId::Product, u"Format");
+  ASSERT_NE(format, nullptr);
+  EXPECT_EQ(format->value, formatName);
+  EXPECT_NE(format->value.find(u"builtin:"), 0u);
+  const InspectorRow* resolution = rowOf(*model, InspectorSectionId::Product, u"Resolution");
+  ASSERT_NE(resolution, nullptr);
+  EXPECT_TRUE(resolution->value.starts_with(u"Auto-detected"));
+  const InspectorRow* records = rowOf(*model, InspectorSectionId::TimeRange, u"Records");
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(records->value, u"300 with a date and time");
+  EXPECT_NE(rowOf(*model, InspectorSectionId::TimeRange, u"From"), nullptr);
+
+  // View As the same format: chosen now, and said so.
+  frame->dispatchCommand(static_cast<std::uint16_t>(40401 + session->formatReference().kind));
+  model = &frame->inspectorPanel()->view()->model();
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    resolution = rowOf(*model, InspectorSectionId::Product, u"Resolution");
+    return resolution != nullptr && resolution->value == u"View As (this session)";
+  })) << "the Inspector follows the choice by itself";
+  resolution = rowOf(*model, InspectorSectionId::Product, u"Resolution");
+  format = rowOf(*model, InspectorSectionId::Product, u"Format");
+  ASSERT_TRUE(resolution != nullptr && format != nullptr);
+  EXPECT_EQ(resolution->value, u"View As (this session)");
+  EXPECT_TRUE(format->detail.starts_with(u"chosen"));
+  EXPECT_EQ(format->value, formatName);
+  EXPECT_TRUE(textOf(*strip(), kFieldFormat).ends_with(u" *"));
+}
+
+TEST_F(FrameStatusTest, AnEventLogTabAndAMetricsTabFeedTheirOwnFields) {
+  create();
+  IpcCommand open;
+  open.kind = IpcKind::OpenEventLog;
+  EventLogSource source;
+  source.channel = u"Varnek-Synthetic/history=50/rate=0/render-us=0/message-us=0";
+  open.eventSource = eventLogSourceUri(source);
+  frame->openEventLog(open);
+  const ViewState* view = frame->activeView();
+  ASSERT_NE(view, nullptr);
+  const EventLogSession* session = frame->workspace()->findEntry(view->documentId);
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    frame->updateStatusStrip();
+    return session->rows()->count() == 50 && textOf(*strip(), kFieldSize).starts_with(u"50 events");
+  })) << utf16ToUtf8(textOf(*strip(), kFieldSize));
+  EXPECT_EQ(textOf(*strip(), kFieldFormat), u"All events");
+  EXPECT_EQ(textOf(*strip(), kFieldLive), u"● LIVE");
+  EXPECT_EQ(fieldOf(*strip(), kFieldEncoding), nullptr) << "an event log has no encoding";
+  int filterAsked = 0;
+  frame->setEventFilterDialogRunner([&](const EventLogSource&, const EventFilter&,
+                                        const std::vector<std::u16string>&) -> std::optional<EventFilter> {
+    ++filterAsked;
+    return std::nullopt;
+  });
+  clickField(kFieldFormat);
+  EXPECT_EQ(filterAsked, 1) << "the filter field opens the event filter dialog";
+
+  SourceDescriptor metrics;
+  metrics.kind = qv::DocumentKind::Metrics;
+  metrics.metricSet.title = u"Machine";
+  MetricDefinition cpu;
+  cpu.object = u"Processor";
+  cpu.counter = u"% Processor Time";
+  cpu.instance = u"_Total";
+  cpu.name = u"CPU";
+  cpu.unit = MetricUnit::Percent;
+  cpu.key = instanceIdentity(cpu);
+  metrics.metricSet.metrics = {cpu};
+  ASSERT_TRUE(frame->workspace()->attachSource(metrics, {}).hasValue());
+  frame->refreshWorkspaceView();
+  EXPECT_EQ(textOf(*strip(), kFieldSize), u"1 metric · every 1 s");
+  EXPECT_EQ(textOf(*strip(), kFieldFormat), u"Performance Counters");
+  EXPECT_EQ(textOf(*strip(), kFieldLive), u"● LIVE");
+}
+
+TEST_F(FrameStatusTest, ForensicModeShowsItsBannerInTheTitleAndTheStrip) {
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, folder.wide("data"), {});
+  create();
+  frame->updateWindowTitle();
+  frame->updateStatusStrip();
+  const std::u16string title = ui::fromQString(frame->windowTitle());
+  const StatusField* banner = fieldOf(*strip(), kFieldForensic);
+  const std::optional<StatusField> memoryOnly = banner != nullptr ? std::optional(*banner) : std::nullopt;
+
+  // With an output root the banner names it, and so does the title of a document.
+  const std::u16string root = folder.wide("evidence");
+  startForensicSession(PersistenceMode::RestrictedOutput, OutputRootPair{root, root}, folder.wide("data"),
+                       {});
+  openLogInFrameForTitle();
+  const std::u16string restrictedTitle = ui::fromQString(frame->windowTitle());
+  const StatusField* restricted = fieldOf(*strip(), kFieldForensic);
+  const std::optional<StatusField> restrictedField =
+      restricted != nullptr ? std::optional(*restricted) : std::nullopt;
+  startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+
+  EXPECT_EQ(title, u"[FORENSIC MODE (MEMORY ONLY) \u2014 NO LOCAL VARNEK PERSISTENCE] Varnek");
+  ASSERT_TRUE(memoryOnly.has_value());
+  EXPECT_EQ(memoryOnly->text, u"FORENSIC MODE (MEMORY ONLY) \u2014 NO LOCAL VARNEK PERSISTENCE");
+  EXPECT_EQ(memoryOnly->compactText, u"FORENSIC \u2014 MEMORY ONLY");
+  EXPECT_EQ(memoryOnly->colour, colourRefOf(ui::currentTheme().error));
+  EXPECT_TRUE(memoryOnly->tooltip.starts_with(u"Forensic Mode - Memory Only\n"));
+
+  const std::u16string restrictedBanner =
+      u"FORENSIC MODE (RESTRICTED OUTPUT) \u2014 OUTPUT RESTRICTED TO " + root;
+  EXPECT_TRUE(restrictedTitle.starts_with(u"[" + restrictedBanner + u"] app.log \u2014 "));
+  ASSERT_TRUE(restrictedField.has_value());
+  EXPECT_EQ(restrictedField->text, restrictedBanner);
+  EXPECT_EQ(restrictedField->compactText, u"FORENSIC \u2014 RESTRICTED OUTPUT");
+  EXPECT_NE(restrictedField->tooltip.find(u"\nThis session: "), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace qv::app
