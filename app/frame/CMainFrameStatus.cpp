@@ -17,6 +17,7 @@
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/resolution/CustomProfiles.h"
 #include "sources/file/PathHelpers.h"
+#include "sources/gate/AsyncReadGate.h"
 #include "sources/text/TextEncoding.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
@@ -82,6 +83,7 @@ RateReading CMainFrame::updateGrowthMeter(DocumentSession& session, std::int64_t
 
 void CMainFrame::updateStatusStrip() {
   if (statusStrip_ == nullptr) return;
+  const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
   lastStatusRefresh_ = perfCounterNow();
   StatusStripState state;
   state.message = statusMessage_;
