@@ -10,6 +10,7 @@
 #include "core/text/DisplayText.h"
 #include "sources/file/FileIdentity.h"
 #include "sources/file/PathHelpers.h"
+#include "sources/gate/AsyncReadGate.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
@@ -59,7 +60,12 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
   DocumentSession* session = workspace_->findEntryById(documentId);
   if (session == nullptr) return;
   const LiveStatus before = session->liveStatus();
-  const ObserveResult result = session->refresh(observation);
+  ObserveResult result;
+  {
+    // A file on a share answers its tail check later (the result asks to retry), never holding the window.
+    const NonBlockingReadScope noWaiting;
+    result = session->refresh(observation);
+  }
   followWatchPath(documentId);
 
   // A rotation by rename leaves the old file under another name; the tab follows the new one.

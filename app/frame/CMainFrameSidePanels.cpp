@@ -22,6 +22,8 @@
 #include "formats/custom/CustomFormatStore.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/watch/TailMonitor.h"
+#include "sources/gate/AsyncReadGate.h"
+#include "sources/text/TextEncoding.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "workspace/model/Workspace.h"
 
@@ -166,6 +168,7 @@ void CMainFrame::scheduleInspectorRefresh() {
 void CMainFrame::refreshActiveViewState() {
   if (inspectorPanel_ == nullptr || !settings_.window.inspector || settings_.window.inspectorCollapsed)
     return;
+  const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
   const ViewState* active = activeView();
   DocumentSession* session = activeDocument();
   if (active == nullptr || session == nullptr || !session->isOpen()) {

@@ -21,6 +21,7 @@
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/resolution/CustomProfiles.h"
 #include "sources/file/PathHelpers.h"
+#include "sources/gate/AsyncReadGate.h"
 #include "sources/text/TextEncoding.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
@@ -187,6 +188,7 @@ MonitorWatchState CMainFrame::monitorStateOf(const DocumentSession& session) con
 
 void CMainFrame::updateStatusStrip() {
   if (statusStrip_ == nullptr || exiting_) return;
+  const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
   lastStatusRefresh_ = perfCounterNow();
   timers_.kill(12);
   const StatusStripState state = gatherStatusStripState();

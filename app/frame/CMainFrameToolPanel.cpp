@@ -17,6 +17,7 @@
 #include "core/text/NumberText.h"
 #include "documents/presentation/BuiltinRecordPresenters.h"
 #include "documents/session/DocumentSession.h"
+#include "sources/gate/AsyncReadGate.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -200,6 +201,7 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
 
 void CMainFrame::refreshRecordPane() {
   if (lineView_ == nullptr) return;
+  const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
   const ViewState* active = activeView();
   if (active != nullptr && workspace_->findEntry(active->documentId) != nullptr) {
     const EventPaneText text = eventDetailsText();

@@ -73,7 +73,7 @@ struct DetectionFacts {
 
 DetectionFacts detectionFacts(const SourceProbe& probe, std::u16string_view path,
                               const ICustomProfiles* customFormats) {
-  const ContentDetection& detection = probe.format;
+  const ContentDetection& detection = probe.format.detection;
   const BuiltinFormat& info = builtinFormatInfo(detection.kind);
   std::u16string candidates = detectionCandidatesText(detection);
   while (!candidates.empty() && candidates.back() == u'\n') candidates.pop_back();
@@ -110,7 +110,7 @@ int detectFormat(const cli::ParsedCommandLine& parsed, const cli::CommandEnviron
     return out.operationError(parsed, probe.error(), format(u"cannot open '{}'", path),
                               cli::statusForErrorKind(probe.error().kind));
   }
-  const ContentDetection& detection = probe->format;
+  const ContentDetection& detection = probe->format.detection;
   DetectionFacts facts = detectionFacts(*probe, path, customFormats.get());
   CliRecord record{
       {"file", path},

@@ -1,5 +1,6 @@
 #pragma once
-// The presenters of Windows events, custom format profiles, syslog records and IIS W3C records. Each
+// The presenters of Windows events, syslog records and IIS W3C records (custom format profiles have
+// theirs beside the records, for the format preview to share). Each
 // starts from an empty summary, fills what it can and answers whether it produced a summary; none fails.
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "formats/profile/FormatDefinition.h"
 #include "formats/record/RecordSummary.h"
+#include "formats/record/TypedRecordSummary.h"
 
 namespace qv {
 
@@ -25,7 +27,6 @@ struct EventPresentation {
 };
 
 bool presentEventRecord(const EventPresentation& event, RecordSummary& summary);
-bool presentTypedRecord(const FormatDefinition& profile, const ParsedRecord& record, RecordSummary& summary);
 bool presentSyslogRecord(const ParsedRecord& record, RecordSummary& summary);
 bool presentW3cRecord(const ParsedRecord& record, RecordSummary& summary);
 

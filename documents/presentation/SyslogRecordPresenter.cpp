@@ -1,6 +1,6 @@
 #include "core/text/CaseText.h"
 #include "documents/presentation/RecordPresenters.h"
-#include "documents/presentation/SummaryItems.h"
+#include "formats/record/SummaryItems.h"
 
 namespace qv {
 

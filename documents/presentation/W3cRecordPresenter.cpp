@@ -1,5 +1,5 @@
 #include "documents/presentation/RecordPresenters.h"
-#include "documents/presentation/SummaryItems.h"
+#include "formats/record/SummaryItems.h"
 
 namespace qv {
 

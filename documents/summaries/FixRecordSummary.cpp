@@ -1,8 +1,8 @@
 #include <array>
 #include <span>
 
-#include "documents/presentation/SummaryItems.h"
 #include "documents/summaries/FormatSummaries.h"
+#include "formats/record/SummaryItems.h"
 
 namespace qv {
 

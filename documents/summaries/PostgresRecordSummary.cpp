@@ -1,5 +1,5 @@
-#include "documents/presentation/SummaryItems.h"
 #include "documents/summaries/FormatSummaries.h"
+#include "formats/record/SummaryItems.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "core/time/TimeUnits.h"
-#include "documents/presentation/SummaryItems.h"
 #include "documents/summaries/FormatSummaries.h"
+#include "formats/record/SummaryItems.h"
 
 namespace qv {
 

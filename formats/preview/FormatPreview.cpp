@@ -10,6 +10,7 @@
 #include "formats/detection/DetectionTests.h"
 #include "formats/extraction/ExtractionStep.h"
 #include "formats/families/DelimitedSplitter.h"
+#include "formats/record/TypedRecordSummary.h"
 
 namespace qv {
 
@@ -404,7 +405,8 @@ class PreviewBuilder {
     p_.context = makeSharedFormatContext(std::move(context));
     p_.record.kind = kFormatCustom;
     fillRecord(*p_.compiled, p_.parse, p_.recordText, p_.record);
-    if (commonMatched()) p_.summaryShown = presentRecordByRoles(p_.record, p_.summary);
+    // As the Record pane shows it: laid out by the profile's own summary settings.
+    if (commonMatched()) p_.summaryShown = presentTypedRecord(p_.compiled->definition, p_.record, p_.summary);
   }
 
   void semanticsStep() {

@@ -1,5 +1,6 @@
 #include "formats/probe/SourceProbe.h"
 
+#include "formats/resolution/ChooseFormat.h"
 #include "sources/probe/SourceSample.h"
 #include "sources/status/LineEndings.h"
 
@@ -26,14 +27,22 @@ SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16st
   probe.encoding = decoded.encoding;
   probe.head = std::move(decoded.head);
   probe.tail = std::move(decoded.tail);
-  probe.format = detectFormatByContent(path, probe.head, probe.tail);
-  if (probe.format.kind == kFormatText && looksBinary(sample.headBytes)) {
+  probe.format = chooseFormatForFile(path, probe.head, probe.tail, std::nullopt, options.customFormats.get(),
+                                     options.folderConfiguration.get(), std::nullopt);
+  if (probe.format.format.kind == kFormatText && looksBinary(sample.headBytes)) {
     probe.isBinary = true;
     return probe;
   }
-  probe.context =
-      makeSharedFormatContext(makeFormatContext(probe.format.kind, probe.head, options.contextOptions));
+  probe.context = makeChosenFormatContext(probe.format, probe.head, options.contextOptions);
   return probe;
+}
+
+std::shared_ptr<const FormatContext> makeChosenFormatContext(const DetectedFormat& chosen,
+                                                             std::u16string_view head,
+                                                             const FormatContextOptions& options) {
+  FormatContext context = makeFormatContext(chosen.format.kind, head, options);
+  if (chosen.format.kind == kFormatCustom && chosen.profile) context.attachCustomFormat(chosen.profile, head);
+  return makeSharedFormatContext(std::move(context));
 }
 
 SourceRedetection redetectSource(ByteSource& source, std::uint64_t size, bool decodesOnDemand,

@@ -12,14 +12,25 @@
 #include "core/base/Result.h"
 #include "formats/detection/ContentDetection.h"
 #include "formats/profile/FormatContext.h"
+#include "formats/resolution/CustomProfiles.h"
+#include "formats/resolution/DetectedFormat.h"
 #include "sources/file/FileSource.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {
 
+class LocalConfigStore;
+
+// The user's format choices travel with the options, so that a file read outside a tab gets the format
+// its tab would: the folder rules of ".varnek" files, then profile claims, then content detection.
 struct ProbeOptions {
   EncodingChoice encoding = EncodingChoice::Auto;
+  // The custom profiles to consider; a fixed set, since probes run on worker threads. None: only the
+  // built-in formats.
+  std::shared_ptr<const ICustomProfiles> customFormats;
   FormatContextOptions contextOptions;
+  // The store of folder configuration files; none (safe mode) reads no ".varnek" file.
+  std::shared_ptr<LocalConfigStore> folderConfiguration;
 };
 
 struct SourceProbe {
@@ -28,7 +39,7 @@ struct SourceProbe {
   std::u16string head;  // the decoded samples
   std::u16string tail;
   bool isBinary = false;                         // then there is no context
-  ContentDetection format;                       // the chosen format with its reasons
+  DetectedFormat format;                         // the chosen format with every source consulted
   std::shared_ptr<const FormatContext> context;  // empty for a binary source
 };
 
@@ -37,6 +48,11 @@ Result<SourceProbe> probeSource(FileSource& source, std::u16string_view path, co
 // Reads at most 128 KiB; unreadable samples are empty, which gives UTF-8 plain text that is not binary.
 SourceProbe probeSourceOfSize(ByteSource& source, std::uint64_t size, std::u16string_view path,
                               const ProbeOptions& options);
+
+// The context for a chosen format, with its custom profile attached when the choice is one.
+std::shared_ptr<const FormatContext> makeChosenFormatContext(const DetectedFormat& chosen,
+                                                             std::u16string_view head,
+                                                             const FormatContextOptions& options);
 
 // What a document finds again when its source was replaced: encoding, format, context and the label of
 // its line endings, from the same sample as a probe.

@@ -6,6 +6,7 @@
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
 #include "formats/record/RecordSummary.h"
+#include "formats/record/TypedRecordSummary.h"
 
 namespace qv {
 
@@ -103,7 +104,10 @@ void writePreviewRecords(mcp::JsonOut& out, const PreviewFormat& format, const P
     if (!record.message.empty()) out.member("diagnostic", record.message);
     mcp::detail::writeFields(out, record.fields, limits.fields);
     RecordSummary summary;
-    if (presentRecordByRoles(record, summary)) mcp::detail::writeSummary(out, summary);
+    // A profile's records are summarised as its "summary" member lays them out, as the Record pane does.
+    const bool summarised = format.custom ? presentTypedRecord(format.custom->definition, record, summary)
+                                          : presentRecordByRoles(record, summary);
+    if (summarised) mcp::detail::writeSummary(out, summary);
     out.endObject();
   }
   out.endArray();

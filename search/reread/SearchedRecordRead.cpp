@@ -104,7 +104,7 @@ bool readSearchedRecord(SearchedRecordRead& request) {
                                         "searched record: not readable under the caller's access rules"));
     }
     bool shareBusy = false;
-    auto source = rereadResultRecord(request.sourceRecord, ProbeOptions{}, {}, shareBusy);
+    auto source = rereadResultRecord(request.sourceRecord, request.probeOptions, {}, shareBusy);
     if (!source) {
       if (shareBusy) {
         request.retryAfterMs = kSearchedShareRetryMs;

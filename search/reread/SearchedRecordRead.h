@@ -53,6 +53,7 @@ class SearchedRecordRead {
   bool complete(Result<RecordSlice> result);
 
   SourceRecord sourceRecord;
+  ProbeOptions probeOptions;  // the format choices the search probed the source with
   std::uint64_t recordStart = 0;
   std::uint64_t lineStart = 0;
   std::uint32_t recordsBefore = 0;

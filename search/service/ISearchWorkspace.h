@@ -14,6 +14,7 @@ namespace qv {
 
 class CustomFormatStore;
 class DocumentSession;
+class LocalConfigStore;
 
 // An open event-log document as a search reads it: its shared rows (read under their lock), the
 // generation they hold, and how to ask its reader for messages.
@@ -39,6 +40,8 @@ class ISearchWorkspace {
   virtual std::vector<SearchEventTab> eventTabs() const = 0;
   // The store of custom formats, or none.
   virtual std::shared_ptr<const CustomFormatStore> customFormats() const = 0;
+  // The store of folder configuration files (".varnek"), or none (safe mode).
+  virtual std::shared_ptr<LocalConfigStore> folderConfigurations() const { return nullptr; }
 };
 
 }  // namespace qv

@@ -31,6 +31,7 @@
 
 namespace qv {
 
+class CustomFormatStore;
 class FileSearchService;
 class ILineRedactor;
 class ISearchWorkspace;
@@ -261,6 +262,9 @@ class SearchService {
   // A parent session's sources as a refine scan or an analysis reads them again: an open tab only
   // while it still shows the content that was searched.
   static std::vector<scan::RefineSource> refineSourcesOf(const Storage& storage, ISearchWorkspace* workspace);
+  // How files outside a tab are probed: with the workspace's folder configuration files and a fixed
+  // copy of the custom profiles. Window thread.
+  ProbeOptions probeOptionsOf(const CustomFormatStore* store) const;
   void postResultsTask(const std::shared_ptr<ResultsTask>& task, const char* taskName);
   std::uint64_t sessionOfOpenedResults(const ResultsTask& task, ResultsOutcome& outcome);
   void takePinnedSave(const ResultsTask& task, ResultsOutcome& outcome);

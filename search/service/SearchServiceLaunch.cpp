@@ -169,6 +169,14 @@ SearchService::Started SearchService::startSearch(SearchRequest request, const A
   return launch(std::move(session));
 }
 
+ProbeOptions SearchService::probeOptionsOf(const CustomFormatStore* store) const {
+  ProbeOptions options;
+  // A fixed copy of the profiles: the store may reload on the window thread while workers probe.
+  if (store != nullptr) options.customFormats = std::make_shared<CustomProfileList>(store->profiles());
+  if (workspace != nullptr) options.folderConfiguration = workspace->folderConfigurations();
+  return options;
+}
+
 SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
   session->request.accessFilter = effectiveAccessFilter(
       session->request.accessFilter, session->request.requester == SearchRequest::Requester::aiClient);
@@ -189,6 +197,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
         u"its range show them)");
   const std::shared_ptr<const CustomFormatStore> store = workspace ? workspace->customFormats() : nullptr;
   if (auto refused = customFormatRefusal(definition, store.get())) return refusal(std::move(*refused));
+  session->probe = probeOptionsOf(store.get());
 
   const std::int64_t utcNow = preciseNow();
   definition = resolveRelativeTimes(std::move(definition), fileTimeToLocal(utcNow).value_or(utcNow));
@@ -264,8 +273,8 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
     for (const scan::Stored& hit : parentHits) session->ledger->markInScope(hit.source);
     const std::uint64_t stored = parentHits.size();
     // Sources no tab shows any more (files of a folder scan) are read again from disk, checked first.
-    auto reopener = std::make_shared<RecordReopener>(parent->storage->sources(), ProbeOptions{},
-                                                     session->stop, session->request.accessFilter);
+    auto reopener = std::make_shared<RecordReopener>(parent->storage->sources(), parent->probe, session->stop,
+                                                     session->request.accessFilter);
     auto refine = std::make_unique<scan::RefineScan>(std::move(parentHits),
                                                      refineSourcesOf(*parent->storage, workspace),
                                                      std::move(reopener), 1u << (i % 32));
@@ -332,6 +341,7 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
 
   if (!roots.empty()) {
     auto folderScan = std::make_unique<scan::FolderScan>(std::move(roots), folderLimits);
+    folderScan->openOptions.probe = session->probe;
     folderScan->skipReparsePoints = request.requester == SearchRequest::Requester::aiClient;
     folderScan->accessFilter = request.accessFilter;
     folderScan->listedPaths = std::move(listedPaths);

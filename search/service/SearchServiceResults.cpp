@@ -481,7 +481,7 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
   if (!aggregation->keyNames().empty() || aggregation->hasNumber()) {
     inputs.sources = refineSourcesOf(*session->storage, workspace);
     inputs.reopener = std::make_shared<RecordReopener>(
-        session->storage->sources(), ProbeOptions{}, nullptr,
+        session->storage->sources(), session->probe, nullptr,
         effectiveAccessFilter(session->request.accessFilter,
                               requester == SearchRequest::Requester::aiClient));
     inputs.events = std::make_shared<TabEventReader>(

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/probe/SourceProbe.h"
 #include "search/launch/SearchRequest.h"
 #include "search/ledger/ScopeLedger.h"
 #include "search/scan/ScanContext.h"
@@ -45,6 +46,9 @@ struct SearchSession {
   std::uint64_t id = 0;  // 0 only before the service adds it
   std::uint64_t parent = 0;
   SearchRequest request;
+  // The user's format choices when the search started: files read outside a tab (folder scans,
+  // rereads of stored hits) get the format their tab would.
+  ProbeOptions probe;
   std::u16string regexDialect;
   std::shared_ptr<Storage> storage = std::make_shared<Storage>();
   std::shared_ptr<ScopeLedger> ledger = std::make_shared<ScopeLedger>();

@@ -183,7 +183,8 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
   installDecoderAllocationGuard();
   std::unique_ptr<ArchiveReader> reader(new ArchiveReader());
   reader->cancelFlag_ = std::move(cancelFlag);
-  auto openedFile = sys::openFile(path, O_RDONLY, 0, "archive open");
+  // Without O_NONBLOCK a FIFO named like an archive would hold this thread until a writer came.
+  auto openedFile = sys::openFile(path, O_RDONLY | O_NONBLOCK, 0, "archive open");
   if (!openedFile) {
     Error error = openedFile.error();
     error.kind = error.kind == ErrorKind::NotFound ? ErrorKind::NotFound : ErrorKind::IoError;
@@ -197,6 +198,17 @@ Result<std::unique_ptr<ArchiveReader>> openArchiveReader(std::u16string_view pat
   const auto facts = sys::factsOfHandle(reader->file_, "archive size");
   if (!facts) {
     Error error = facts.error();
+    error.kind = ErrorKind::IoError;
+    if (failure != nullptr) *failure = ArchiveFailure::Unreadable;
+    return error;
+  }
+  if (!facts->isRegular()) {
+    // A pipe, socket or device has no size to seek in and may never answer a read: refused at once.
+    writeArchiveDiagnostic(u"archive: cannot open " + std::u16string(path) + u": not a regular file");
+    return archiveFailureError(failure, ArchiveFailure::Unreadable, "archive open: not a regular file");
+  }
+  if (Status cleared = sys::setBlocking(reader->file_, "archive open"); !cleared) {
+    Error error = cleared.error();
     error.kind = ErrorKind::IoError;
     if (failure != nullptr) *failure = ArchiveFailure::Unreadable;
     return error;

@@ -77,6 +77,7 @@ class Workspace {
   void setFolderConfigurations(std::shared_ptr<LocalConfigStore> store) {
     folderConfigurations_ = std::move(store);
   }
+  const std::shared_ptr<LocalConfigStore>& folderConfigurations() const { return folderConfigurations_; }
 
   // The searches of the window; `searchesChanged` is its notifier, and the window thread then pumps it.
   SearchService& searchService() { return *searchService_; }

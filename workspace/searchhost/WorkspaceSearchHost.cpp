@@ -34,4 +34,8 @@ std::shared_ptr<const CustomFormatStore> WorkspaceSearchHost::customFormats() co
   return workspace_.customFormats();
 }
 
+std::shared_ptr<LocalConfigStore> WorkspaceSearchHost::folderConfigurations() const {
+  return workspace_.folderConfigurations();
+}
+
 }  // namespace qv

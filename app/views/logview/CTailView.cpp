@@ -18,6 +18,7 @@
 #include "app/views/services/ViewTrace.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
+#include "sources/gate/AsyncReadGate.h"
 #include "ui/base/QtText.h"
 #include "ui/fonts/GutterLayout.h"
 
@@ -151,6 +152,8 @@ void CTailView::paintEvent(QPaintEvent*) {
 }
 
 void CTailView::OnPaint() {
+  // Reads of a file on a share are answered from the background while painting: never waited for.
+  const NonBlockingReadScope noWaiting;
   const std::uint64_t start = nowMicros();
   pacer_.framePainted(static_cast<std::int64_t>(start));
   QPainter painter(viewport());

@@ -16,7 +16,7 @@
 #include "app/views/recordpane/FieldListView.h"
 #include "app/views/services/ViewTrace.h"
 #include "app/views/summary/CSummaryView.h"
-#include "documents/presentation/SummaryItems.h"
+#include "formats/record/SummaryItems.h"
 #include "ui/base/QtText.h"
 #include "ui/fonts/PaintHelpers.h"
 #include "ui/theme/Theme.h"

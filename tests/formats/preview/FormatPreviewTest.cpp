@@ -148,6 +148,17 @@ TEST(FormatPreviewTest, AValidLineRecordIsExplainedStepByStep) {
   EXPECT_EQ(p->context->customFormat, p->compiled);
 }
 
+TEST(FormatPreviewTest, TheSummaryIsLaidOutByTheProfilesOwnSettings) {
+  FormatDefinition d = lineProfile();
+  d.summary.title = {u"msg"};
+  d.summary.secondary = {u"time"};
+  auto p = preview(d, sampleOf(u"2024-03-01 10:00:00 ERROR disk full\n", u"app.log"));
+  expectStep(*p, u"Summary", PreviewStepStatus::Ok, u"disk full", u"presentation.summary");
+  ASSERT_TRUE(p->summaryShown);
+  ASSERT_FALSE(p->summary.sections.empty());
+  EXPECT_EQ(p->summary.sections.back().caption, u"Details");
+}
+
 TEST(FormatPreviewTest, ARecordTheCommonPatternMissesSaysSo) {
   auto p = preview(lineProfile(), sampleOf(u"hello world"));
   expectStep(*p, u"Framing", PreviewStepStatus::Ok, u"one record per line", u"framing");

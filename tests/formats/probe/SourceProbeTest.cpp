@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "formats/folderconfig/LocalConfigStore.h"
+#include "formats/profile/CompiledFormat.h"
 #include "formats/record/ParsedRecord.h"
 #include "support/MemorySource.h"
 #include "support/TempFolder.h"
@@ -75,7 +77,7 @@ TEST(SourceProbeTest, RealFilesGetEncodingTextnessAndFormat) {
     EXPECT_EQ(probe->size, c.bytes.size()) << c.name;
     EXPECT_EQ(probe->encoding.kind, c.encoding) << c.name;
     EXPECT_EQ(probe->isBinary, c.binary) << c.name;
-    EXPECT_EQ(probe->format.kind, c.format) << c.name;
+    EXPECT_EQ(probe->format.format.kind, c.format) << c.name;
     EXPECT_EQ(probe->context == nullptr, c.binary) << c.name;
     if (probe->context) {
       EXPECT_EQ(probe->context->kind, c.format) << c.name;
@@ -140,8 +142,49 @@ TEST(SourceProbeTest, UnreadableSamplesGiveUtf8PlainTextThatIsNotBinary) {
   EXPECT_EQ(probe.size, 500'000u);
   EXPECT_EQ(probe.encoding.kind, EncodingKind::Utf8);
   EXPECT_FALSE(probe.isBinary);
-  EXPECT_EQ(probe.format.kind, kFormatText);
+  EXPECT_EQ(probe.format.format.kind, kFormatText);
   EXPECT_TRUE(probe.context);
+}
+
+TEST(SourceProbeTest, FolderRulesAndProfileClaimsDecideAsInATab) {
+  TempFolder temp;
+  temp.write(".varnek", R"({"rules": [{"match": "*.log", "format": "builtin:jsonl"}], "root": true})");
+  temp.write("notes.log", "plain words of a note\nand another line\n");
+  temp.write("gate.ops", "2026-03-01 10:00:00 open\n2026-03-01 10:00:01 shut\n");
+  FormatDefinition definition;
+  definition.id = u"ops.gate";
+  definition.name = u"Gate";
+  definition.fileMatch = FileMatch{{u"ops"}, {}, {}, 1};
+  auto profile = checkFormatProfile(std::move(definition));
+  ASSERT_TRUE(profile->isUsable());
+
+  ProbeOptions chosen;
+  chosen.folderConfiguration = makeLocalConfigStore();
+  chosen.customFormats = std::make_shared<CustomProfileList>(CompiledFormatList{profile});
+  struct Case {
+    const char* name;
+    bool withChoices;
+    FormatKind format;
+    FormatSource source;
+  };
+  const Case kCases[] = {
+      {"notes.log", true, kFormatJsonl, FormatSource::FolderRule},
+      {"notes.log", false, kFormatText, FormatSource::Fallback},
+      {"gate.ops", true, kFormatCustom, FormatSource::ProfileAssociation},
+      {"gate.ops", false, kFormatText, FormatSource::Fallback},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + (c.withChoices ? " with the user's choices" : " alone"));
+    auto source = FileSource::open(temp.wide(c.name));
+    ASSERT_TRUE(source);
+    auto probe = probeSource(**source, temp.wide(c.name), c.withChoices ? chosen : ProbeOptions{});
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->format.format.kind, c.format);
+    EXPECT_EQ(probe->format.source, c.source);
+    ASSERT_TRUE(probe->context);
+    EXPECT_EQ(probe->context->kind, c.format);
+    EXPECT_EQ(probe->context->customFormat != nullptr, c.format == kFormatCustom);
+  }
 }
 
 }  // namespace

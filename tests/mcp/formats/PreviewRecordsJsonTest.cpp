@@ -6,6 +6,7 @@
 
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
+#include "formats/profile/CompiledFormat.h"
 
 namespace qv {
 namespace {
@@ -75,6 +76,25 @@ TEST(PreviewRecordsJsonTest, RecordsAreFramedParsedAndCounted) {
   EXPECT_EQ(memberText(json, u"records.1.fields.0.role"), u"timestamp");
   EXPECT_EQ(memberText(json, u"records.1.summary.title"), u"ERROR \u00b7 main");
   EXPECT_EQ(memberText(json, u"records.2.sampleLine"), u"6");
+}
+
+TEST(PreviewRecordsJsonTest, AProfilesRecordsAreSummarisedAsItsSummarySettingsSay) {
+  FieldDefinition level;
+  level.id = level.groupName = u"level";
+  level.role = SemanticRole::Severity;
+  FieldDefinition text;
+  text.id = text.groupName = u"text";
+  FormatDefinition d;
+  d.id = u"test.summary";
+  d.name = u"Summary test";
+  d.envelope = u"^(?<level>[A-Z]+) (?<text>.*)$";
+  d.fields = {level, text};
+  d.summary.title = {u"text"};
+  d.renumberPaths();
+  auto compiled = checkFormatProfile(std::move(d));
+  ASSERT_TRUE(compiled->isUsable());
+  const JsonNode json = previewOf({kFormatCustom, {}, compiled}, u"ERROR disk full\n", 10);
+  EXPECT_EQ(memberText(json, u"records.0.summary.title"), u"disk full");
 }
 
 TEST(PreviewRecordsJsonTest, LimitsBoundTheRecordsWrittenNotTheFraming) {

@@ -13,6 +13,7 @@
 #include "core/base/Format.h"
 #include "core/files/FolderListing.h"
 #include "core/text/Utf.h"
+#include "formats/folderconfig/LocalConfigStore.h"
 #include "search/definition/SearchDefinition.h"
 #include "search/ledger/ScopeLedger.h"
 #include "search/service/SearchSession.h"
@@ -236,6 +237,30 @@ TEST(FolderScanTest, AFolderTreeIsSearchedAsItsMasksAndSwitchesSay) {
     EXPECT_EQ(run.outcome, unreadable == 0 ? ScanOutcome::done : ScanOutcome::failed);
     EXPECT_EQ(run.message.find(u"1 file not searched (") != std::u16string::npos, unreadable == 1)
         << toUtf8(run.message);
+  }
+}
+
+TEST(FolderScanTest, FilesAndEntriesTakeTheFormatTheUsersFolderRulesGive) {
+  test::TempFolder folder;
+  folder.write(".varnek", R"({"rules": [{"match": "*.log", "format": "builtin:jsonl"}], "root": true})");
+  folder.write("a.log", "timeout in plain words\n");
+  test::writeArchive(folder.path("logs.zip"), test::Format::Zip, test::Filter::None,
+                     {{"api.log", "timeout in the zip\n"}});
+  for (const bool withRules : {true, false}) {
+    SCOPED_TRACE(withRules ? "with the folder's rules" : "without a store");
+    SearchDefinition definition;
+    definition.sources.push_back(folderSourceOf(folder, u"*.log;*.zip", u""));
+    definition.sources.back().archives = true;
+    FolderScan scan(diskScopeRoots(definition));
+    if (withRules) scan.openOptions.probe.folderConfiguration = makeLocalConfigStore();
+    ScanContext context;
+    setFolderScanQuery(context, u"timeout");
+    const FolderScanRun run = runFolderScan(scan, context);
+    ASSERT_EQ(run.sources.size(), 2u);
+    for (const SourceRecord& record : run.sources) {
+      EXPECT_EQ(record.formatId, withRules ? u"builtin:jsonl" : u"builtin:text")
+          << toUtf8(record.displayName);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/text/Utf.h"
+#include "formats/folderconfig/LocalConfigStore.h"
 #include "search/reread/RecordReopener.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/file/FileIdentity.h"
@@ -23,10 +24,10 @@ std::string rereadLogLines(std::size_t count) {
 }
 
 // The format id a search would have recorded for `path`, probed as the program probes it.
-std::u16string probedFormatId(const std::u16string& path) {
+std::u16string probedFormatId(const std::u16string& path, const ProbeOptions& options = {}) {
   auto file = FileSource::open(path);
   EXPECT_TRUE(file);
-  auto probe = probeSource(**file, path, {});
+  auto probe = probeSource(**file, path, options);
   EXPECT_TRUE(probe && probe->context);
   return probe && probe->context ? formatIdTextOf(*probe->context) : std::u16string();
 }
@@ -47,6 +48,25 @@ std::string readAllOf(ByteSource& source, std::uint64_t length) {
   EXPECT_TRUE(read);
   bytes.resize(read ? *read : 0);
   return bytes;
+}
+
+TEST(ReopenedSourceTest, AFileSearchedUnderAFolderRuleIsReadAgainUnderThatRule) {
+  test::TempFolder folder;
+  folder.write(".varnek", R"({"rules": [{"match": "*.log", "format": "builtin:jsonl"}], "root": true})");
+  const std::string log = "plain words\nmore words\n";
+  folder.write("app.log", log);
+  ProbeOptions withRules;
+  withRules.folderConfiguration = makeLocalConfigStore();
+  SourceRecord record = rereadRecordOf(folder.wide("app.log"), log.size());
+  record.formatId = probedFormatId(record.path, withRules);
+  ASSERT_EQ(record.formatId, u"builtin:jsonl");
+
+  bool busy = false;
+  auto reopened = rereadResultRecord(record, withRules, {}, busy);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(formatIdTextOf(*reopened->format), u"builtin:jsonl");
+  // Probed by content alone the file is plain text, which is not the format searched.
+  EXPECT_FALSE(rereadResultRecord(record, {}, {}, busy));
 }
 
 TEST(ReopenedSourceTest, APlainFileIsReadAgainOnlyWhileItIsTheFileSearched) {

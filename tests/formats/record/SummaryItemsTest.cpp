@@ -1,4 +1,4 @@
-#include "documents/presentation/SummaryItems.h"
+#include "formats/record/SummaryItems.h"
 
 #include <gtest/gtest.h>
 

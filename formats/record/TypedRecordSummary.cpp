@@ -1,8 +1,9 @@
+#include "formats/record/TypedRecordSummary.h"
+
 #include <cmath>
 
 #include "core/text/CaseText.h"
-#include "documents/presentation/RecordPresenters.h"
-#include "documents/presentation/SummaryItems.h"
+#include "formats/record/SummaryItems.h"
 
 namespace qv {
 

@@ -1,0 +1,71 @@
+// Files a search reads outside any tab take the format the user's choices give them, as their tab would:
+// a folder's ".varnek" rules apply to its files and to the entries of its archives alike.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/frame/CMainFrame.h"
+#include "core/text/Utf.h"
+#include "search/service/SearchService.h"
+#include "sources/archive/ArchiveFixtures.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+TEST(FrameFolderFormatsTest, AFolderSearchReadsFilesAndEntriesWithTheFoldersRules) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder);
+  ASSERT_NE(frame, nullptr);
+  const std::string logs = folder.path("logs");
+  std::filesystem::create_directories(logs);
+  test::writeFile(logs + "/.varnek",
+                  R"({"rules": [{"match": "*.log", "format": "builtin:jsonl"}], "root": true})");
+  test::writeFile(logs + "/plain.log", "a needle in plain words\n");
+  test::writeArchive(logs + "/bundle.zip", test::Format::Zip, test::Filter::None,
+                     {{"inner.log", "the needle in the zip\n"}});
+
+  // Ctrl+Alt+F, the query, "Folder contents" and the folder, as the user gives them.
+  QTest::keyClick(frame.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+  CAdvancedSearchView* view = frame->advancedSearchView();
+  ASSERT_NE(view, nullptr);
+  view->queryBox()->setFocus();
+  QTest::keyClicks(view->queryBox(), QStringLiteral("needle"));
+  QComboBox* scope = view->scopeList();
+  scope->setFocus();
+  while (scope->currentIndex() < 3) QTest::keyClick(scope, Qt::Key_Down);
+  view->folderBox()->setFocus();
+  view->folderBox()->selectAll();
+  QTest::keyClicks(view->folderBox(), QString::fromStdString(logs));
+  QTest::keyClick(view->folderBox(), Qt::Key_Return);
+  const std::uint64_t id = view->lastSession();
+  ASSERT_NE(id, 0u) << view->stateLabel()->text().toStdString();
+
+  SearchService& searches = frame->workspace()->searchService();
+  std::shared_ptr<SearchSession> session;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    session = searches.findSession(id);
+    return session && !session->isRunning();
+  }));
+  const std::vector<SourceRecord> sources = session->storage->sources();
+  ASSERT_EQ(sources.size(), 2u);
+  for (const SourceRecord& source : sources) {
+    EXPECT_EQ(source.formatId, u"builtin:jsonl") << toUtf8(source.displayName);
+  }
+}
+
+}  // namespace
+}  // namespace qv::app
