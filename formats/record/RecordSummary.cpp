@@ -11,6 +11,10 @@ bool isBlankValue(std::u16string_view value) {
   return value.empty() || value == u"-";
 }
 
+bool hasSummaryValue(const RecordField* field) {
+  return field != nullptr && !isBlankValue(field->value);
+}
+
 SummaryItem makeSummaryItem(const RecordField& field, std::u16string_view label) {
   SummaryItem item;
   item.label = label;

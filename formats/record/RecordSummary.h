@@ -49,6 +49,8 @@ inline constexpr std::u16string_view kSummaryTitleSeparator = u" \u00B7 ";
 
 // Empty, or exactly "-".
 bool isBlankValue(std::u16string_view value);
+// A field that is there and not blank.
+bool hasSummaryValue(const RecordField* field);
 SummaryItem makeSummaryItem(const RecordField& field, std::u16string_view label);
 // As makeSummaryItem, keeping the whole value in `fullText` and showing at most 4,096 units.
 SummaryItem makeMessageItem(const RecordField& field, std::u16string_view label);

@@ -9,17 +9,13 @@ const RecordField* roleField(const ParsedRecord& record, SemanticRole role) {
   return record.fieldByRole(role);
 }
 
-bool hasValue(const RecordField* field) {
-  return field && !isBlankValue(field->value);
-}
-
 std::u16string titleOf(const ParsedRecord& record, const RecordField* severity) {
   std::u16string title = severity ? toUpperCopy(severity->value) : std::u16string(u"Record");
   const RecordField* correlation = roleField(record, SemanticRole::Correlation);
   const RecordField* logger = roleField(record, SemanticRole::Logger);
-  if (hasValue(correlation)) {
+  if (hasSummaryValue(correlation)) {
     title.append(kSummaryTitleSeparator).append(correlation->name).append(u" ").append(correlation->value);
-  } else if (hasValue(logger)) {
+  } else if (hasSummaryValue(logger)) {
     title.append(kSummaryTitleSeparator).append(loggerShortName(logger->value));
   }
   return title;
@@ -57,27 +53,27 @@ std::u16string_view loggerShortName(std::u16string_view logger) {
 bool presentRecordByRoles(const ParsedRecord& record, RecordSummary& summary) {
   const RecordField* severity = roleField(record, SemanticRole::Severity);
   const RecordField* message = roleField(record, SemanticRole::Message);
-  if (!hasValue(severity) && !hasValue(message)) return false;
+  if (!hasSummaryValue(severity) && !hasSummaryValue(message)) return false;
 
   summary.title = titleOf(record, severity);
-  if (hasValue(severity)) {
+  if (hasSummaryValue(severity)) {
     summary.statusItem = makeSummaryItem(*severity, u"Severity");
     summary.statusItem->tone = toneOfLevelWord(severity->value);
   }
   summary.messageBlock = true;
-  if (hasValue(message)) summary.messageItem = makeMessageItem(*message, u"Message");
+  if (hasSummaryValue(message)) summary.messageItem = makeMessageItem(*message, u"Message");
 
   RecordSummary::Section details;
   for (const auto& row : kDetailRows) {
     const RecordField* field = roleField(record, row.role);
-    if (!hasValue(field)) continue;
+    if (!hasSummaryValue(field)) continue;
     bool component = row.role == SemanticRole::Logger && field->name == u"component";
     details.items.push_back(makeSummaryItem(*field, component ? u"Component" : row.caption));
   }
   if (record.kind == kFormatAppLog) {
     for (const auto& row : kAppLogContextRows) {
       const RecordField* field = record.fieldByName(row.name);
-      if (hasValue(field) && field->role == SemanticRole::None) {
+      if (hasSummaryValue(field) && field->role == SemanticRole::None) {
         details.items.push_back(makeSummaryItem(*field, row.caption));
       }
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/text/CaseText.h"
+#include "formats/record/RecordSummary.h"
 #include "formats/record/SummaryItems.h"
 
 namespace qv {
@@ -22,10 +23,6 @@ constexpr RoleRow kDefaultRows[] = {
 
 constexpr double kErrorSeverityMax = 3;
 constexpr double kWarningSeverity = 4;
-
-bool hasValue(const RecordField* field) {
-  return field && !isBlankValue(field->value);
-}
 
 bool declaresDuration(const std::vector<FieldDefinition>& fields, std::u16string_view name) {
   for (const auto& field : fields) {
@@ -85,9 +82,9 @@ std::u16string titleOf(const SummaryLayout& layout, const ParsedRecord& record, 
     title.append(field->value);
   }
   if (!title.empty()) return title;
-  title = hasValue(status) ? toUpperCopy(status->value) : std::u16string(u"Record");
+  title = hasSummaryValue(status) ? toUpperCopy(status->value) : std::u16string(u"Record");
   const RecordField* logger = record.fieldByRole(SemanticRole::Logger);
-  if (hasValue(logger)) title.append(kSummaryTitleSeparator).append(loggerShortName(logger->value));
+  if (hasSummaryValue(logger)) title.append(kSummaryTitleSeparator).append(loggerShortName(logger->value));
   return title;
 }
 
@@ -96,7 +93,7 @@ RecordSummary::Section typedFirstSection(const FormatDefinition& profile, const 
   if (profile.summary.rows.empty()) {
     for (const auto& row : kDefaultRows) {
       const RecordField* field = record.fieldByRole(row.role);
-      if (hasValue(field)) section.items.push_back(profileItem(profile, *field, row.label));
+      if (hasSummaryValue(field)) section.items.push_back(profileItem(profile, *field, row.label));
     }
     return section;
   }
@@ -131,14 +128,14 @@ bool presentTypedRecord(const FormatDefinition& profile, const ParsedRecord& rec
                                                     : record.fieldWithValue(layout.status);
   const RecordField* message = layout.headline.empty() ? record.fieldByRole(SemanticRole::Message)
                                                        : record.fieldWithValue(layout.headline);
-  if (hasValue(status)) {
+  if (hasSummaryValue(status)) {
     std::u16string label = layout.status.empty() ? u"Severity" : captionFromFieldName(layout.status);
     SummaryItem badge = makeSummaryItem(*status, label);
     badge.tone = toneOfStatusField(*status);
     summary.statusItem = std::move(badge);
   }
   summary.messageBlock = true;
-  if (hasValue(message)) summary.messageItem = makeMessageItem(*message, u"Message");
+  if (hasSummaryValue(message)) summary.messageItem = makeMessageItem(*message, u"Message");
   summary.title = titleOf(layout, record, status);
 
   RecordSummary::Section first = typedFirstSection(profile, record);
