@@ -81,6 +81,7 @@ RateReading CMainFrame::updateGrowthMeter(DocumentSession& session, std::int64_t
 }
 
 void CMainFrame::updateStatusStrip() {
+  updateChromeState();
   if (statusStrip_ == nullptr) return;
   lastStatusRefresh_ = perfCounterNow();
   StatusStripState state;
