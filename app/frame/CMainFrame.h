@@ -523,6 +523,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Find in All Open Files (40028) and View > Toolbar (40330); false for any other id.
   bool dispatchChromeCommand(std::uint16_t id);
   static bool isChromeCommand(std::uint32_t id);
+  // Lists and trees of the window in the theme's colours: each one as it is first shown, all of them
+  // after a switch (app/topchrome/CMainFrameControlTheme.cpp).
+  void themeNewControl(QObject* watched, const QEvent& event);
+  void themeAllControls();
   // Hands the request to the search service and shows its results, or its refusal as an error status.
   void startSearchRequest(SearchRequest request);
 

@@ -21,6 +21,7 @@ void CMainFrame::removeMessageFilter() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  themeNewControl(watched, *event);
   if (PreTranslateMessage(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }

@@ -209,6 +209,7 @@ void CMainFrame::applyTheme() {
   // The chrome: the menu bar takes the (possibly new) font, the toolbar its colours and search box.
   if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
   if (topChrome_ != nullptr) topChrome_->applyTheme();
+  themeAllControls();
   if (statusStrip_ != nullptr) statusStrip_->update();
   if (shellLayout_ != nullptr) shellLayout_->update();
   update();
