@@ -83,6 +83,7 @@ CTopChrome::CTopChrome(QWidget* parent, bool toolbarShown)
   setObjectName(QString::fromLatin1(kWindowClass));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setVisible(toolbarShown_);
   updateButtons();
 }
@@ -211,6 +212,8 @@ void CTopChrome::runSearch() {
 }
 
 void CTopChrome::applyTheme() {
+  // The dpi may have changed with the theme: the row's height follows it.
+  updateGeometry();
   updateButtons();
   applySearchControlTheme();
   update();
@@ -236,6 +239,14 @@ void CTopChrome::applySearchControlTheme() {
 int CTopChrome::preferredHeight() const {
   if (!toolbarShown_) return 0;
   return line() + ui::currentTheme().scale(kToolbarRowHeight) + line();
+}
+
+QSize CTopChrome::sizeHint() const {
+  return QSize(ui::currentTheme().scale(kSearchAreaMin), preferredHeight());
+}
+
+QSize CTopChrome::minimumSizeHint() const {
+  return QSize(0, preferredHeight());
 }
 
 bool CTopChrome::event(QEvent* event) {

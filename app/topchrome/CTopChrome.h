@@ -74,6 +74,8 @@ class CTopChrome : public QWidget {
   // The themed colours again for the search controls and a repaint of everything.
   void applyTheme();
   int preferredHeight() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
   const ToolbarButtons& buttons() const { return buttons_; }
   const ToolbarLayout& rowLayout() const { return layout_; }

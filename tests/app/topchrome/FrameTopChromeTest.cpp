@@ -172,14 +172,13 @@ TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   const ui::ThemeColors light = ui::buildThemeColors(false);
   const ui::ThemeColors dark = ui::buildThemeColors(true);
   std::map<QRgb, const char*> lightOnly;
+  // The light backgrounds that no colour of the dark theme shares (white and #F0F0F0 are dark text
+  // colours too; the toolbar and the menu bar are checked by their own pixels below).
   for (const auto& [colour, name] : {std::pair{light.window, "window"},
-                                     {light.panel, "panel"},
-                                     {light.toolbar, "toolbar"},
-                                     {light.menuBar, "menuBar"},
                                      {light.tabStrip, "tabStrip"},
                                      {light.header, "header"},
-                                     {light.input, "input"},
-                                     {light.menu, "menu"}})
+                                     {light.menu, "menu"},
+                                     {light.hover, "hover"}})
     lightOnly.emplace(colour.rgb(), name);
   const QImage shot = frame->grab().toImage();
   std::map<std::string, int> found;

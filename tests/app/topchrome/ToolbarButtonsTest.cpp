@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -51,42 +53,37 @@ TEST(ToolbarButtonsTest, NarrowRowWithoutSearchBoxShowsEveryButton) {
   EXPECT_EQ(buttons[5].rect.width(), kLabelled);
 }
 
-// Shrinking hides Split Right, Add Alert, Bottom Panel, Inspector, Explorer, Live, Open Folder in turn;
-// the shown ones keep their order and the overflow button follows them.
+// Shrinking hides Split Right, Add Alert, Bottom Panel, Inspector, Explorer, Live, Open Folder in turn
+// (the overflow button's own room may take two at one step); the shown ones keep their order and the
+// overflow button follows them.
 TEST(ToolbarButtonsTest, ShrinkingHidesByPriority) {
-  const std::vector<std::vector<int>> expectedOrder = {
-      {40001, 40002, 40050, 40051, 40324, 40061, 40130},
-      {40001, 40002, 40050, 40051, 40324, 40061},
-      {40001, 40002, 40050, 40051, 40061},
-      {40001, 40002, 40050, 40061},
-      {40001, 40002, 40061},
-      {40001, 40002},
-      {40001},
-  };
-  std::size_t seen = 0;
-  std::vector<int> previous = {40001, 40002, 40050, 40051, 40324, 40061, 40120, 40130};
+  const std::vector<int> expectedHidingOrder = {40120, 40130, 40324, 40051, 40050, 40061, 40002};
+  std::vector<int> hidingOrder;
   for (int width = 505; width >= 87; --width) {
     ToolbarButtons buttons = initialToolbarButtons();
     const ToolbarLayout layout = layOut(buttons, width);
-    const std::vector<int> shown = visibleCommands(buttons);
-    if (shown == previous) continue;
-    ASSERT_LT(seen, expectedOrder.size()) << width;
-    EXPECT_EQ(shown, expectedOrder[seen]) << width;
-    EXPECT_TRUE(layout.overflowShown);
+    // Newly hidden buttons, lowest priority (largest number) first.
+    std::vector<const ToolbarButton*> newlyHidden;
+    for (const ToolbarButton& b : buttons)
+      if (!b.visible && std::find(hidingOrder.begin(), hidingOrder.end(), b.command) == hidingOrder.end())
+        newlyHidden.push_back(&b);
+    std::sort(newlyHidden.begin(), newlyHidden.end(),
+              [](const ToolbarButton* a, const ToolbarButton* b) { return a->priority > b->priority; });
+    for (const ToolbarButton* b : newlyHidden) hidingOrder.push_back(b->command);
+    EXPECT_EQ(layout.overflowShown, !hidingOrder.empty()) << width;
     int right = 0;
     for (const ToolbarButton& b : buttons) {
       if (!b.visible) {
         EXPECT_TRUE(b.rect.isEmpty());
+        EXPECT_NE(std::find(hidingOrder.begin(), hidingOrder.end(), b.command), hidingOrder.end()) << width;
         continue;
       }
-      EXPECT_GE(b.rect.left(), right);
+      EXPECT_GE(b.rect.left(), right) << width;
       right = b.rect.right();
     }
-    EXPECT_GT(layout.overflowRect.left(), right);
-    previous = shown;
-    ++seen;
+    if (layout.overflowShown) EXPECT_GT(layout.overflowRect.left(), right) << width;
   }
-  EXPECT_EQ(seen, expectedOrder.size());
+  EXPECT_EQ(hidingOrder, expectedHidingOrder);
 }
 
 TEST(ToolbarButtonsTest, LiveTooltipFollowsTheDocument) {
