@@ -33,14 +33,7 @@ void colourText(QWidget& control, TextRole role) {
 
 void setTextRole(QWidget* control, TextRole role) {
   if (control == nullptr) return;
-  if (role == TextRole::Normal) {
-    // The ordinary text inherits its window's colours, so it follows a theme switch by itself.
-    control->setProperty(kTextRoleProperty, QVariant());
-    control->setPalette(QPalette());
-    control->setAttribute(Qt::WA_SetPalette, false);
-    control->update();
-    return;
-  }
+  // Normal is kept too (as 0): every static text shows the theme's text colour, in both themes.
   control->setProperty(kTextRoleProperty, static_cast<int>(role));
   colourText(*control, role);
 }

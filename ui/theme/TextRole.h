@@ -18,7 +18,7 @@ enum class TextRole : std::uint8_t {
   Text = Normal,
 };
 
-// A null control is ignored. Normal removes the property.
+// A null control is ignored.
 void setTextRole(QWidget* control, TextRole role);
 // Colours every text with a role under `root` (itself included) for the current theme.
 void refreshTextRoles(QWidget& root);

@@ -41,7 +41,7 @@ TEST_F(TextRoleTest, RolesPaintTheirColoursAndDisabledWins) {
   }
 }
 
-TEST_F(TextRoleTest, NormalRemovesTheRoleAndASwitchRecolours) {
+TEST_F(TextRoleTest, NormalIsTheTextColourAndASwitchRecolours) {
   QWidget window;
   auto* label = new QLabel(QStringLiteral("WWWWWWWW"), &window);
   label->resize(120, 30);
@@ -50,7 +50,6 @@ TEST_F(TextRoleTest, NormalRemovesTheRoleAndASwitchRecolours) {
   currentTheme().apply(true, 96);
   EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText), buildThemeColors(true).textMuted);
   setTextRole(label, TextRole::Normal);
-  EXPECT_FALSE(label->property("Varnek.TextRole").isValid());
   EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText), buildThemeColors(true).text);
 }
 
