@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -195,6 +196,12 @@ TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   ASSERT_NE(popup, nullptr);
   Q_EMIT popup->aboutToShow();
   EXPECT_EQ(popup->palette().color(QPalette::Window), dark.menu);
+
+  // A dialog over the window is a window of its own: it takes the theme when it opens.
+  QDialog dialog(frame.get());
+  dialog.show();
+  EXPECT_EQ(dialog.palette().color(QPalette::Window), dark.window);
+  dialog.hide();
 
   frame->setTheme(CMainFrame::kThemeLight);
   Q_EMIT popup->aboutToShow();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/theme/PrepareDialog.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::ui {
@@ -52,6 +53,7 @@ TEST_F(ControlThemeTest, ListHeaderPaintsInTheThemeColours) {
 
 TEST_F(ControlThemeTest, NullControlIsIgnoredAndEditsTakeTheInputColour) {
   applyControlTheme(currentTheme(), nullptr, ControlKind::Edit);
+  prepareDialog(nullptr, true);
   currentTheme().apply(true, 96);
   QWidget edit;
   applyControlTheme(currentTheme(), &edit, ControlKind::Edit);
