@@ -81,7 +81,9 @@ TEST(ToolbarButtonsTest, ShrinkingHidesByPriority) {
       EXPECT_GE(b.rect.left(), right) << width;
       right = b.rect.right();
     }
-    if (layout.overflowShown) EXPECT_GT(layout.overflowRect.left(), right) << width;
+    if (layout.overflowShown) {
+      EXPECT_GT(layout.overflowRect.left(), right) << width;
+    }
   }
   EXPECT_EQ(hidingOrder, expectedHidingOrder);
 }
