@@ -223,6 +223,8 @@ void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
   dpi_ = wanted;
   ui::currentTheme().apply(ui::currentTheme().dark, dpi_);
   if (workspaceView_ != nullptr) workspaceView_->onDpiChanged(dpi_);
+  if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
+  if (topChrome_ != nullptr) topChrome_->applyTheme();
   updateStatusStrip();
   if (QLayout* frameLayout = layout()) frameLayout->invalidate();
 }

@@ -216,7 +216,7 @@ void CTopChrome::applyTheme() {
   updateGeometry();
   updateButtons();
   applySearchControlTheme();
-  update();
+  layout();
 }
 
 void CTopChrome::applySearchControlTheme() {

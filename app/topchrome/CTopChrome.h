@@ -71,7 +71,8 @@ class CTopChrome : public QWidget {
   void updateSearchCue();
   // Reads the text; an empty one focuses the box, else onSearch gets the scope and the text.
   void runSearch();
-  // The themed colours again for the search controls and a repaint of everything.
+  // The theme's colours and fonts again (also after a dpi change): the row's height, the search
+  // controls and the button layout follow.
   void applyTheme();
   int preferredHeight() const;
   QSize sizeHint() const override;
