@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/commands/ShortcutTable.h"
+#include "core/text/DisplayText.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/base/QtText.h"
 #include "ui/fonts/PaintHelpers.h"
@@ -69,11 +70,10 @@ std::u16string textWithShortcut(std::u16string text, int command) {
   return text;
 }
 
-// The last component of a folder path, for the cue banner.
+// The last component of a folder path, for the cue banner; a path ending in a separator stays whole.
 std::u16string lastComponent(const std::u16string& folder) {
-  const std::size_t slash = folder.find_last_of(u"/\\");
-  if (slash == std::u16string::npos || slash + 1 >= folder.size()) return folder;
-  return folder.substr(slash + 1);
+  const std::u16string_view name = fileNameOfPath(folder);
+  return name.empty() ? folder : std::u16string(name);
 }
 
 }  // namespace

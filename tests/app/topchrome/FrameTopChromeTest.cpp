@@ -96,6 +96,7 @@ TEST_F(FrameTopChromeTest, ToolbarButtonsRunTheirCommands) {
 TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   openLog("alpha.log", "one line\nthe needle is here\nlast line\n");
   QLineEdit* edit = chrome->textCombo()->lineEdit();
+  EXPECT_EQ(edit->placeholderText(), QStringLiteral("Search all open files..."));
   // An empty text searches nothing and leaves the focus in the box.
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_TRUE(frame->workspace()->searchService().listSessions().empty());
@@ -118,6 +119,7 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
 
   // The folder scopes need a folder; without one the status line says so and nothing starts.
   chrome->scopeCombo()->setCurrentIndex(1);
+  EXPECT_EQ(edit->placeholderText(), QStringLiteral("Choose a folder in the Explorer first"));
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(frame->workspace()->searchService().listSessions().size(), 1u);
   EXPECT_TRUE(frame->statusIsProblem());
