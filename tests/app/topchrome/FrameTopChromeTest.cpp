@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
@@ -27,6 +28,7 @@
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
+#include "ui/MenuDriver.h"
 #include "ui/theme/Theme.h"
 #include "ui/toolpanel/ToolPanelButton.h"
 #include "workspace/model/Workspace.h"
@@ -123,6 +125,48 @@ TEST_F(FrameTopChromeTest, SearchBoxSearchesTheOpenFiles) {
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(frame->workspace()->searchService().listSessions().size(), 1u);
   EXPECT_TRUE(frame->statusIsProblem());
+}
+
+// A right click on the Bottom Panel button offers the tool views; choosing Search Results shows it. In a
+// narrow window the buttons that do not fit move into the overflow menu, which runs them the same way.
+TEST_F(FrameTopChromeTest, ButtonMenusAndTheOverflowMenuRunTheirCommands) {
+  std::vector<QString> items;
+  const auto choose = [&items](const QString& wanted) {
+    ui::test::whenMenuOpens([&items, wanted](QMenu& menu) {
+      items.clear();
+      QAction* chosen = nullptr;
+      for (QAction* action : menu.actions()) {
+        items.push_back(action->text());
+        if (action->text().startsWith(wanted)) chosen = action;
+      }
+      if (chosen != nullptr) {
+        menu.setActiveAction(chosen);
+        QTest::keyClick(&menu, Qt::Key_Return);
+      } else {
+        menu.close();
+      }
+    });
+  };
+  choose(QStringLiteral("&Search Results"));
+  QTest::mouseClick(chrome, Qt::RightButton, {}, centreOf(4));
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.front(), QStringLiteral("&Record"));
+  ASSERT_NE(frame->searchResultsView(), nullptr);
+  ASSERT_NE(frame->searchResultsView()->window(), nullptr);
+  EXPECT_TRUE(frame->searchResultsView()->window()->isVisible());
+
+  // Open File has no menu.
+  items.clear();
+  QTest::mouseClick(chrome, Qt::RightButton, {}, centreOf(0));
+  EXPECT_TRUE(items.empty());
+
+  const bool inspector = frame->settings().window.inspector;
+  frame->resize(200, frame->height());
+  ASSERT_TRUE(test::waitForQtCondition([this] { return chrome->rowLayout().overflowShown; }));
+  EXPECT_FALSE(chrome->buttons()[kInspectorButton].visible);
+  choose(QStringLiteral("Inspector"));
+  QTest::mouseClick(chrome, Qt::LeftButton, {}, chrome->rowLayout().overflowRect.center());
+  EXPECT_EQ(frame->settings().window.inspector, !inspector);
 }
 
 // Find in All Open Files moves to the toolbar's box; with the toolbar hidden (View > Toolbar) it opens
