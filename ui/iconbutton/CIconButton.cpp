@@ -36,7 +36,9 @@ CIconButton::CIconButton(QWidget* parent, int id, char16_t glyph, std::u16string
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
-  setToolTip(toQString(tooltip_.empty() ? text_ : tooltip_));
+  // The window text (its accessible name) is the tooltip, or the caption without one; a button
+  // without a tooltip shows none.
+  setToolTip(toQString(tooltip_));
   setAccessibleName(toQString(tooltip_.empty() ? text_ : tooltip_));
 }
 

@@ -16,7 +16,8 @@ class CIconButton : public QWidget {
  public:
   static constexpr const char* kWindowClass = "Varnek.IconButton";
 
-  // The window's tooltip is `tooltip`, or `text` when the tooltip is empty. The owner places it.
+  // The window text (accessible name) is `tooltip`, or `text` when the tooltip is empty. The owner
+  // places the button.
   CIconButton(QWidget* parent, int id, char16_t glyph, std::u16string tooltip, std::u16string text = {});
 
   int id() const { return id_; }

@@ -96,7 +96,8 @@ TEST_F(IconButtonTest, TooltipAndWidth) {
   const Theme& t = currentTheme();
   EXPECT_EQ(measureControlWidth(*button), t.scale(28));
   CIconButton labelled(&parent, 2, 0xE768, u"", u"LIVE");
-  EXPECT_EQ(labelled.toolTip(), QStringLiteral("LIVE"));
+  EXPECT_TRUE(labelled.toolTip().isEmpty());
+  EXPECT_EQ(labelled.accessibleName(), QStringLiteral("LIVE"));
   EXPECT_GT(measureControlWidth(labelled), t.scale(28 + 6));
 }
 
