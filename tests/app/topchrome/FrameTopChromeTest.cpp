@@ -248,6 +248,12 @@ TEST_F(FrameTopChromeTest, DarkThemeRepaintsTheWholeWindow) {
   dialog.show();
   EXPECT_EQ(dialog.palette().color(QPalette::Window), dark.window);
   dialog.hide();
+  // And so does a context menu a view opens itself.
+  QMenu context(frame.get());
+  context.addAction(QStringLiteral("Copy"));
+  context.popup(frame->mapToGlobal(QPoint(40, 40)));
+  EXPECT_EQ(context.palette().color(QPalette::Window), dark.menu);
+  context.close();
 
   frame->setTheme(CMainFrame::kThemeLight);
   Q_EMIT popup->aboutToShow();
