@@ -78,6 +78,7 @@ class TailMonitor;
 class TaskExecutor;
 class Workspace;
 struct RenderContext;
+struct SearchRequest;
 struct ViewState;
 }  // namespace qv
 
@@ -94,6 +95,9 @@ class CLineView;
 class CSearchBar;
 class CTailView;
 class CShellLayout;
+class CTopChrome;
+class DropHighlight;
+enum class SearchScope : int;
 class CStatusStrip;
 struct MonitorWatchState;
 struct StatusStripState;
@@ -540,6 +544,28 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Light or dark from the setting (and the desktop's choice when it follows it), for every part.
   void applyTheme();
 
+  // --- Toolbar row (app/topchrome/CMainFrameTopChrome.cpp) ---
+  // The buttons' switched-on and enabled states from the panels and the active tab.
+  void updateChromeState();
+  // The toolbar's search box: scope 0 all open files, 1 the folder's contents, 2 its file names.
+  void searchFromTitleBar(SearchScope scope, const std::u16string& text);
+  CTopChrome* topChrome() const { return topChrome_; }
+  // Find in All Open Files (40028) and View > Toolbar (40330); false for any other id.
+  bool dispatchChromeCommand(std::uint16_t id);
+  static bool isChromeCommand(std::uint32_t id);
+  // Lists and trees of the window in the theme's colours: each one as it is first shown, all of them
+  // after a switch (app/topchrome/CMainFrameControlTheme.cpp).
+  void themeNewControl(QObject* watched, const QEvent& event);
+  void themeAllControls();
+  // Hands the request to the search service and shows its results, or its refusal as an error status.
+  void startSearchRequest(SearchRequest request);
+
+  // --- Drop feedback (app/dragfeedback/CMainFrameDropFeedback.cpp) ---
+  // Files dragged over the window: the pane they would open in is highlighted until they leave or drop.
+  void showDropFeedback(QPoint screen);
+  void hideDropFeedback();
+  DropHighlight* dropHighlight() const { return dropHighlight_; }
+
   // --- Small helpers for other subsystems (CMainFrameHelpers.cpp) ---
   // The application log file of the data folder, attached once; never in Forensic Mode, where
   // nothing may be written outside the output root.
@@ -719,6 +745,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // CMainFrameSidePanels.cpp: the shell layout with the centre pane and the Inspector panel; the
   // Inspector's step of the status strip refresh.
   QWidget* createShellLayout(QWidget* parent);
+  // app/topchrome/CMainFrameTopChrome.cpp: the toolbar row, and its search box once (timer 10).
+  QWidget* createTopChrome(QWidget* parent);
+  void createTopChromeSearchBox();
   void onSidePanelCommand(int command);
   void stepInspector();
   // CMainFrameFind.cpp, CMainFrameFindPlace.cpp
@@ -845,6 +874,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CShellLayout* shellLayout_ = nullptr;
   CCenterPane* centerPane_ = nullptr;
   CInspectorPanel* inspectorPanel_ = nullptr;
+  CTopChrome* topChrome_ = nullptr;
+  DropHighlight* dropHighlight_ = nullptr;
 
   // Searches: the tool views (owned by the panel), the search list's
   // change counter of the last copy to the settings and the active jobs last counted.

@@ -126,6 +126,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   if (isPanelCommand(id) || isEventCommand(id) || isSearchCommand(id)) return true;
+  if (isChromeCommand(id)) return true;
   if (FormatCommands::isBuilt(id)) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
@@ -259,6 +260,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchNavigationCommand(id)) return;
   if (dispatchPanelCommand(id)) return;
   if (dispatchSearchCommand(id)) return;
+  if (dispatchChromeCommand(id)) return;
   setStatus(u"This command is not available yet.", true);
 }
 

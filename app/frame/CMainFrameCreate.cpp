@@ -38,6 +38,7 @@
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/fonts/ViewFonts.h"
+#include "ui/menus/MenuBarStyle.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
@@ -217,6 +218,7 @@ void CMainFrame::installMenuAndAccelerators() {
   options.formatPopup = buildFormatMenu(nullptr);
   menuBar_ = buildMainMenu(options).release();
   setMenuBar(menuBar_);
+  ui::themeMenuBar(*menuBar_);
   QObject::connect(menuBar_, &QMenuBar::triggered, this, [this](QAction* action) {
     if (const std::uint32_t id = commandIdOf(action)) dispatchCommand(static_cast<std::uint16_t>(id));
   });
@@ -233,6 +235,7 @@ void CMainFrame::createPanes() {
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  column->addWidget(createTopChrome(central), 0);
   QWidget* shell = createShellLayout(central);
   workspaceView_->onDpiChanged(dpi_);
   statusStrip_->setParent(central);

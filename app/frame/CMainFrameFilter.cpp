@@ -8,6 +8,7 @@
 
 #include "app/commands/MessageFilterKeys.h"
 #include "app/frame/CMainFrame.h"
+#include "app/topchrome/CTopChrome.h"
 
 namespace qv::app {
 
@@ -20,6 +21,7 @@ void CMainFrame::removeMessageFilter() {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  themeNewControl(watched, *event);
   if (PreTranslateMessage(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
@@ -36,6 +38,11 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
   if (type != QEvent::ShortcutOverride) return false;
 
   auto& key = static_cast<QKeyEvent&>(*event);
+  // Enter and Esc in the toolbar's search box are the box's, whatever the accelerators say.
+  if (topChrome_ != nullptr && topChrome_->claimsSearchKey(widget, key)) {
+    key.accept();
+    return false;
+  }
   const QKeyCombination combination = acceleratorKeyOf(key);
   if (isEditControl(widget) && editControlKeepsKey(combination)) {
     key.accept();

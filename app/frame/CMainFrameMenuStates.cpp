@@ -205,6 +205,9 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case 40331:
         state.checked = settings_.viewer.highlightCurrentLine;
         return state;
+      case 40330:
+        state.checked = settings_.window.toolbar;
+        return state;
       case 40122:
         state.enabled = workspace_ && workspace_->layout().paneIds().size() >= 2;
         return state;

@@ -16,12 +16,16 @@
 #include "app/drop/DroppedPaths.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/frame/CMainFrame.h"
+#include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
+#include "app/topchrome/CTopChrome.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "ui/base/QtText.h"
+#include "ui/menus/MenuBarStyle.h"
+#include "ui/tabgroup/CTabGroupView.h"
 #include "ui/theme/SystemTheme.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ViewPalette.h"
@@ -54,11 +58,25 @@ bool CMainFrame::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::DragEnter: {
       auto* drag = static_cast<QDragEnterEvent*>(event);
-      if (drag->mimeData() != nullptr && drag->mimeData()->hasUrls()) drag->acceptProposedAction();
+      if (drag->mimeData() != nullptr && drag->mimeData()->hasUrls()) {
+        drag->acceptProposedAction();
+        showDropFeedback(mapToGlobal(drag->position().toPoint()));
+      }
       return true;
     }
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (drag->mimeData() == nullptr || !drag->mimeData()->hasUrls()) return true;
+      drag->acceptProposedAction();
+      showDropFeedback(mapToGlobal(drag->position().toPoint()));
+      return true;
+    }
+    case QEvent::DragLeave:
+      hideDropFeedback();
+      return true;
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
+      hideDropFeedback();
       if (drop->mimeData() == nullptr) return true;
       drop->acceptProposedAction();
       OnDropFiles(localPathsOf(*drop->mimeData()), mapToGlobal(drop->position().toPoint()));
@@ -184,13 +202,20 @@ void CMainFrame::applyTheme() {
     for (const std::uint32_t documentId : workspace_->fileDocumentIds())
       workspaceView_->refreshViewsOfDocument(documentId);
     workspaceView_->refreshTabStrips();
+    // New fonts measure the tabs anew; the panes' own parts take the new colours.
+    for (CTabGroupView* group : workspaceView_->findChildren<CTabGroupView*>()) group->refreshAppearance();
   }
   if (toolPanel_ != nullptr) toolPanel_->applyTheme();
+  // The chrome: the menu bar takes the (possibly new) font, the toolbar its colours and search box.
+  if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
+  if (topChrome_ != nullptr) topChrome_->applyTheme();
+  themeAllControls();
   if (statusStrip_ != nullptr) {
     // Fonts, the dpi and the status colours may all have changed.
     statusStrip_->refitFields();
     updateStatusStrip();
   }
+  if (shellLayout_ != nullptr) shellLayout_->update();
   update();
 }
 
@@ -203,6 +228,8 @@ void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
   ui::currentTheme().apply(ui::currentTheme().dark, dpi_);
   if (workspaceView_ != nullptr) workspaceView_->onDpiChanged(dpi_);
   if (statusStrip_ != nullptr) statusStrip_->refitFields();
+  if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
+  if (topChrome_ != nullptr) topChrome_->applyTheme();
   updateStatusStrip();
   if (QLayout* frameLayout = layout()) frameLayout->invalidate();
 }

@@ -187,6 +187,7 @@ MonitorWatchState CMainFrame::monitorStateOf(const DocumentSession& session) con
 }
 
 void CMainFrame::updateStatusStrip() {
+  updateChromeState();
   if (statusStrip_ == nullptr || exiting_) return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
   lastStatusRefresh_ = perfCounterNow();

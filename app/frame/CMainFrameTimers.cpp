@@ -43,6 +43,9 @@ void CMainFrame::OnTimer(int number) {
       timers_.kill(9);
       startAppLogFile(false);
       break;
+    case 10:
+      createTopChromeSearchBox();
+      break;
     case 12:
       timers_.kill(12);
       updateStatusStrip();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 
@@ -104,7 +106,9 @@ int CDocTabStrip::measureTab(int index) const {
   const ui::Theme& theme = ui::currentTheme();
   const bool bold = index == activeIndex_ && !compact_;
   const ui::ThemeFont& font = bold ? theme.uiBoldFont : theme.uiFont;
-  int width = QFontMetrics(font ? *font : this->font()).horizontalAdvance(ui::toQString(tab.title));
+  // The painter elides against the title's exact width: a width rounded down would cut a title that fits.
+  const qreal exact = QFontMetricsF(font ? *font : this->font()).horizontalAdvance(ui::toQString(tab.title));
+  int width = static_cast<int>(std::ceil(exact));
   if (tab.unreadAlerts) width += scale(kUnreadRoom);
   if (tab.historyState != 0) width += scale(kHistoryRoom);
   width += scale(compact_ ? kTabChromeCompact : kTabChrome);

@@ -1,12 +1,15 @@
 #include "ui/theme/Theme.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QToolTip>
 
 #include <algorithm>
 
 #include "ui/base/DpiScale.h"
 #include "ui/fonts/SystemFonts.h"
+#include "ui/theme/TextRole.h"
 
 namespace qv::ui {
 namespace {
@@ -15,6 +18,7 @@ constexpr std::uint32_t kDefaultDpi = 96;
 
 void applyWindowStyle(QWidget& window, const ThemeColors& colors) {
   window.setPalette(colors.dark ? themePalette(colors) : QPalette());
+  refreshTextRoles(window);
 }
 
 }  // namespace
@@ -40,6 +44,9 @@ void Theme::apply(bool darkTheme, std::uint32_t newDpi) {
     createFonts();
     fontDpi = dpi;
   }
+  // Tooltips are windows of their own: they take the theme's palette here, once for every one.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+    QToolTip::setPalette(darkTheme ? themePalette(*this) : QApplication::palette());
   std::erase_if(themedWindows, [](const QPointer<QWidget>& w) { return w.isNull(); });
   for (const QPointer<QWidget>& w : themedWindows) applyWindowStyle(*w, *this);
 }

@@ -1,6 +1,7 @@
 #include "ui/tabstrip/CDocTabStrip.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QTest>
 
@@ -298,6 +299,31 @@ TEST_F(DocTabStripTest, CompactButtonsFollowTheRow) {
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"new", "newMenu"}));
   strip->setTabs({}, 0);
   EXPECT_EQ(strip->newRect().x(), 0);
+}
+
+// A tab is as wide as its title needs: the painter's elision never cuts a title the strip has room for,
+// active (bold) or not, whatever the fractional width of the text.
+TEST_F(DocTabStripTest, TitlesThatFitAreShownWhole) {
+  CDocTabStrip strip(nullptr, false);
+  strip.resize(1400, 32);
+  std::vector<DocTabItem> tabs;
+  const char16_t* titles[] = {u"alpha.log", u"beta.log",    u"gamma-service.log",
+                              u"i.log",     u"WWWWWWW.log", u"access_2026-12-14.log"};
+  std::uint32_t key = 1;
+  for (const char16_t* title : titles) tabs.push_back(DocTabItem{key++, title});
+  for (std::size_t active = 0; active < tabs.size(); ++active) {
+    strip.setTabs(tabs, active);
+    const ui::Theme& theme = ui::currentTheme();
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+      const QRect& r = strip.tabRects().at(i);
+      ASSERT_FALSE(r.isEmpty());
+      const QFont font = i == active ? *theme.uiBoldFont : *theme.uiFont;
+      const int titleWidth = r.width() - theme.scale(24) - theme.scale(26);
+      const QString title = QString::fromStdU16String(tabs[i].title);
+      EXPECT_EQ(QFontMetrics(font).elidedText(title, Qt::ElideRight, titleWidth), title)
+          << title.toStdString() << (i == active ? " active" : "");
+    }
+  }
 }
 
 }  // namespace

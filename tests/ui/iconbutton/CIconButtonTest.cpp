@@ -1,0 +1,105 @@
+#include "ui/iconbutton/CIconButton.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/base/CommandEvent.h"
+#include "ui/theme/Theme.h"
+
+namespace qv::ui {
+namespace {
+
+// A parent that records the commands its buttons send.
+class CommandSink : public QWidget {
+ public:
+  std::vector<int> commands;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == CommandEvent::eventType()) {
+      commands.push_back(static_cast<CommandEvent*>(event)->command());
+      return true;
+    }
+    return QWidget::event(event);
+  }
+};
+
+class IconButtonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    currentTheme().apply(false, 96);
+    parent.resize(200, 60);
+    button = new CIconButton(&parent, 77, 0xE711, u"Close");
+    button->setGeometry(10, 10, 28, 28);
+    parent.show();
+  }
+
+  CommandSink parent;
+  CIconButton* button = nullptr;
+};
+
+TEST_F(IconButtonTest, ClickInsideReportsItsIdOnlyWhenReleasedOverIt) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(14, 14));
+  EXPECT_EQ(parent.commands, std::vector<int>{77});
+  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(14, 14));
+  QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(60, 14));
+  EXPECT_EQ(parent.commands.size(), 1u);
+  EXPECT_FALSE(button->pressed());
+}
+
+TEST_F(IconButtonTest, DisabledNeverClicksByMouseOrKey) {
+  button->setEnabled(false);
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(14, 14));
+  QTest::keyClick(button, Qt::Key_Space);
+  button->click();
+  EXPECT_TRUE(parent.commands.empty());
+  button->setEnabled(true);
+  QTest::keyClick(button, Qt::Key_Return);
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(parent.commands, (std::vector<int>{77, 77}));
+}
+
+TEST_F(IconButtonTest, ColoursFollowTheStateAndTheParent) {
+  const Theme& t = currentTheme();
+  // Any other parent: window. A switched-on button pressed while the mouse has left shows hover.
+  EXPECT_EQ(button->baseColor(), t.window);
+  EXPECT_EQ(button->backgroundColor(), t.window);
+  EXPECT_EQ(button->foregroundColor(), t.text);
+  button->setHot(true);
+  EXPECT_EQ(button->backgroundColor(), t.hover);
+  EXPECT_EQ(button->foregroundColor(), t.accent);
+  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(14, 14));
+  QTest::mouseMove(button, QPoint(14, 14));
+  EXPECT_EQ(button->backgroundColor(), t.pressed);
+  QTest::mouseMove(button, QPoint(80, 14));
+  EXPECT_EQ(button->backgroundColor(), t.hover);
+  QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(80, 14));
+  button->setEnabled(false);
+  EXPECT_EQ(button->backgroundColor(), t.window);
+  EXPECT_EQ(button->foregroundColor(), t.textMuted);
+
+  parent.setObjectName(QStringLiteral("Varnek.TopChrome"));
+  EXPECT_EQ(button->baseColor(), t.toolbar);
+  parent.setObjectName(QStringLiteral("Varnek.PanelHeader"));
+  EXPECT_EQ(button->baseColor(), t.panel);
+  CIconButton orphan(nullptr, 1, 0xE711, u"");
+  EXPECT_EQ(orphan.baseColor(), t.panel);
+}
+
+TEST_F(IconButtonTest, TooltipAndWidth) {
+  EXPECT_EQ(button->toolTip(), QStringLiteral("Close"));
+  button->setTooltip(u"Close this");
+  EXPECT_EQ(button->toolTip(), QStringLiteral("Close this"));
+  const Theme& t = currentTheme();
+  EXPECT_EQ(measureControlWidth(*button), t.scale(28));
+  CIconButton labelled(&parent, 2, 0xE768, u"", u"LIVE");
+  EXPECT_TRUE(labelled.toolTip().isEmpty());
+  EXPECT_EQ(labelled.accessibleName(), QStringLiteral("LIVE"));
+  EXPECT_GT(measureControlWidth(labelled), t.scale(28 + 6));
+}
+
+}  // namespace
+}  // namespace qv::ui
