@@ -2,8 +2,6 @@
 // they reach the frame through, their commands, the searches kept across restarts, and the handler of
 // WM_APP + 4, on which the search service takes its jobs' progress and the views follow it.
 
-#include <QFileDialog>
-
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
@@ -13,6 +11,7 @@
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
 #include "sources/file/PathHelpers.h"
+#include "ui/dialogs/FileChooser.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
@@ -64,10 +63,7 @@ void CMainFrame::addSearchViews() {
   ask.showSession = [this](std::uint64_t session) { showSearchSession(session); };
   ask.savedSearches = [this] { return savedSearches(); };
   ask.chooseFolder = [](QWidget* owner, const std::u16string& initial) -> std::optional<std::u16string> {
-    const QString chosen = QFileDialog::getExistingDirectory(owner, QStringLiteral("Choose Folder"),
-                                                             QString::fromStdU16String(initial));
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen.toStdU16String();
+    return ui::chooseFolder(owner, u"Choose Folder", initial);
   };
   ask.runInBackground = [this](std::function<void()> work) {
     if (!normalExecutor_) return;
