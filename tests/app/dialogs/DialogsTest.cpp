@@ -2,6 +2,7 @@
 // main window's Open command brings it up.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -20,9 +21,11 @@
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/ModalAnswers.h"
-#include "support/OpenFrameFixture.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/dialogs/MessageDlg.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -87,9 +90,26 @@ TEST(TextViewDlgTest, CopyTakesTheWholeTextAndTheSelectionIsShown) {
   ui::clipboardHost() = ui::ClipboardHost{};
 }
 
-class OpenDialogFrameTest : public test::OpenFrameFixture {};
+class OpenDialogFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
+  }
+  void pressInFrame(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    // A closed dialog leaves the frame inactive on the offscreen platform: the user clicks it first.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame.get();
+    QTest::keyClick(target, key, modifiers);
+  }
 
-TEST_F(OpenDialogFrameTest, OpenShowsTheFileTypesWithAllFilesChosenAndOpensThePicks) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(OpenDialogFrameTest, CtrlOShowsTheFileTypesWithAllFilesChosenAndOpensThePicks) {
   const std::string first = folder.write("one.log", "first\n");
   const std::string second = folder.write("two.txt", "second\n");
   test::ModalAnswers answers({[&](QWidget& dialog) {
@@ -104,7 +124,7 @@ TEST_F(OpenDialogFrameTest, OpenShowsTheFileTypesWithAllFilesChosenAndOpensThePi
     name->setText(QStringLiteral("\"one.log\" \"two.txt\""));
     static_cast<QDialog*>(files)->accept();
   }});
-  frame->dispatchCommand(cmd::kOpen);
+  pressInFrame(Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(answers.unanswered(), 0u);
   const std::vector<std::uint32_t> documents = frame->workspace()->fileDocumentIds();
   ASSERT_EQ(documents.size(), 2u);
@@ -113,8 +133,37 @@ TEST_F(OpenDialogFrameTest, OpenShowsTheFileTypesWithAllFilesChosenAndOpensThePi
 
   // Cancelled: nothing more opens.
   test::ModalAnswers cancel({[](QWidget& dialog) { qobject_cast<QDialog*>(&dialog)->reject(); }});
-  frame->dispatchCommand(cmd::kOpen);
+  pressInFrame(Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(cancel.unanswered(), 0u);
   EXPECT_EQ(frame->workspace()->fileDocumentIds().size(), 2u);
+}
+
+// Closing the window while the close action is "ask" brings the message dialog up; Cancel keeps the
+// window, Exit with the box ticked exits and remembers the choice.
+TEST_F(OpenDialogFrameTest, TheCloseQuestionIsTheMessageDialogWithItsRememberBox) {
+  frame->dispatchCommand(40348);  // When Closing the Window: ask
+  {
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      auto* ask = qobject_cast<ui::CMessageDlg*>(&dialog);
+      ASSERT_NE(ask, nullptr);
+      EXPECT_EQ(ask->windowTitle(), QStringLiteral("Close Varnek"));
+      ASSERT_NE(ask->checkBox(), nullptr);
+      EXPECT_TRUE(ask->button(ui::kIdCancel)->isDefault());
+      QTest::keyClick(ask, Qt::Key_Escape);
+    }});
+    frame->close();
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EXPECT_FALSE(frame->exiting());
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    auto* ask = qobject_cast<ui::CMessageDlg*>(&dialog);
+    ASSERT_NE(ask, nullptr);
+    ask->checkBox()->click();
+    ask->button(kCloseExitButton)->click();
+  }});
+  frame->close();
+  EXPECT_TRUE(frame->exiting());
+  EXPECT_EQ(frame->settings().general.closeAction, 0);
 }
 
 }  // namespace
