@@ -4,13 +4,18 @@
 
 #include <QAction>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "core/log/AppLog.h"
 #include "documents/session/DocumentSession.h"
+#include "support/FrameTestPaths.h"
 #include "support/OpenFrameFixture.h"
 #include "support/OpenedMenuItem.h"
+#include "support/TempFolder.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 
@@ -69,6 +74,26 @@ TEST_F(FrameDocumentOptionsTest, PanelItemsShowTheirStateAndMissingFeaturesStayG
   // Collapse Explorer has a state rule, but no Explorer panel exists to collapse.
   EXPECT_FALSE(enabled(40300));
   EXPECT_FALSE(enabled(cmd::kExplorer));
+}
+
+// The frame sets how much of the log the Output view keeps: TRACE entries only at the level "trace".
+TEST(FrameLogLevelTest, TheOutputViewKeepsTraceEntriesOnlyAtTheTraceLevel) {
+  for (const std::uint8_t level : {std::uint8_t{0}, std::uint8_t{2}}) {
+    test::TempFolder folder;
+    WindowStartRequest start;
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    start.settings.log.level = level;
+    CMainFrame frame(start);
+    ASSERT_TRUE(frame.createWindow(QRect(0, 0, 600, 400)));
+    AppLog& log = AppLog::instance();
+    const std::uint64_t before = log.entriesSince(0, std::nullopt, LogLevel::Trace).lastSequence;
+    log.add(LogCategory::Application, LogLevel::Trace, u"trace probe", {});
+    const AppLog::Batch batch = log.entriesSince(before, std::nullopt, LogLevel::Trace);
+    const bool kept = std::any_of(batch.entries.begin(), batch.entries.end(),
+                                  [](const LogEntry& entry) { return entry.text == u"trace probe"; });
+    EXPECT_EQ(kept, level == 0) << int(level);
+  }
 }
 
 }  // namespace
