@@ -20,7 +20,8 @@ void CMainFrame::runFieldAction(FieldAction action, const std::u16string& name, 
   if (activeDocument() == nullptr) return;
   switch (action) {
     case FieldAction::FindValue:
-      return findInDocument(value);
+      // A bare value is no field condition: it is found as the literal text it is.
+      return findInDocument(value, false);
     case FieldAction::FindField:
       return findInDocument(name + u" exists");
     case FieldAction::FindFieldValue:
@@ -33,15 +34,15 @@ void CMainFrame::runFieldAction(FieldAction action, const std::u16string& name, 
   }
 }
 
-void CMainFrame::findInDocument(const std::u16string& text) {
+void CMainFrame::findInDocument(const std::u16string& text, bool fieldQuery) {
   const ViewState* view = activeView();
   if (activeDocument() == nullptr || view == nullptr || text.empty()) return;
   FindSettings query;
   query.text = text;
-  query.regex = settings_.search.regex;
+  query.regex = fieldQuery && settings_.search.regex;
   query.matchCase = settings_.search.matchCase;
   query.wrap = settings_.search.wrap;
-  query.structured = true;
+  query.structured = fieldQuery;
   ensureFindBar();
   searchBar_->open(text, query, settings_.search.history);
   findBarView_ = view->viewId;

@@ -539,8 +539,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The find a field menu asks for; actions this window cannot carry out are grayed in the menus.
   void runFieldAction(FieldAction action, const std::u16string& name, const std::u16string& value);
   static bool fieldActionAvailable(FieldAction action);
-  // Shows the find bar with the query, marked as a field query, and finds forward.
-  void findInDocument(const std::u16string& query);
+  // Shows the find bar with the query and finds forward: as a field condition ("level = ERROR"), or as
+  // literal text when `fieldQuery` is off.
+  void findInDocument(const std::u16string& query, bool fieldQuery = true);
   // Reads the active document in another encoding choice (0 automatic); its views start over.
   void setEncoding(std::uint8_t choice);
   // Created on first use; tests answer its file choice.

@@ -217,7 +217,8 @@ void CMessageDlg::reject() {
 }
 
 MessageDlgResult showMessageDlg(QWidget* owner, const MessageDlgOptions& options) {
-  if (QApplication::instance() == nullptr) return {};
+  // Without a widget application no dialog can be made: that reads as Cancel.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return {};
   CMessageDlg dialog(owner, options);
   dialog.exec();
   return dialog.result();

@@ -134,6 +134,36 @@ TEST_F(FrameFieldActionsTest, FindFieldEqualsValueFindsTheNextRecordWithIt) {
   EXPECT_TRUE(selected(kThirdLine + 6, kThirdLine + 10));
 }
 
+// The value alone is found as literal text (no field condition), the field as "name exists".
+TEST_F(FrameFieldActionsTest, FindValueAndFindFieldFindTheirRecords) {
+  struct Case {
+    int action;
+    std::u16string query;
+    bool fieldQuery;
+    std::uint64_t from, to;
+  };
+  const Case cases[] = {
+      {0, u"ann", false, kSecondLine + 16, kSecondLine + 19},
+      {1, u"user exists", true, kSecondLine + 11, kSecondLine + 19},
+  };
+  for (const Case& c : cases) {
+    moveCaretTo(kSecondLine);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return cell(rowOf(u"user"), 1) == u"ann"; }));
+    chooseFromRowMenu(rowOf(u"user"), kCmdFieldActionBase + c.action);
+    EXPECT_EQ(frame->findBar()->currentQuery().text, c.query);
+    EXPECT_EQ(frame->findBar()->currentQuery().structured, c.fieldQuery);
+    EXPECT_TRUE(test::waitForQtCondition([&] {
+      const ViewState* view = frame->workspace()->findView(viewId);
+      return view != nullptr && view->findState != FindState::Searching;
+    }));
+    const ViewState* view = frame->workspace()->findView(viewId);
+    EXPECT_NE(view->findState, FindState::Failed) << c.action << " " << toUtf8(view->findStatus);
+    const TailViewState* tail = frame->currentDocument(viewId).view;
+    EXPECT_EQ(std::min(tail->caret, tail->anchor), c.from) << c.action;
+    EXPECT_EQ(std::max(tail->caret, tail->anchor), c.to) << c.action;
+  }
+}
+
 TEST_F(FrameFieldActionsTest, ExportFieldsWritesTheChosenRowsToTheChosenFile) {
   const std::string target = folder.path("out.csv");
   test::ModalAnswers answers({
