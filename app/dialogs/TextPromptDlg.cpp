@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/base/QtText.h"
+#include "ui/theme/Theme.h"
 
 namespace qv::app {
 namespace {
@@ -24,6 +25,7 @@ CTextPromptDlg::CTextPromptDlg(QWidget* owner, std::u16string_view title, std::u
 }
 
 void CTextPromptDlg::OnInitDialog(std::u16string_view title, std::u16string_view prompt) {
+  ui::currentTheme().registerThemedWindow(this);
   setWindowTitle(ui::toQString(title));
   auto* column = new QVBoxLayout(this);
   prompt_ = new QLabel(ui::toQString(prompt), this);

@@ -149,6 +149,8 @@ QPushButton* CMessageDlg::button(int id) const {
 }
 
 void CMessageDlg::OnInitDialog() {
+  // Light or dark with the window, now and on a later switch.
+  currentTheme().registerThemedWindow(this);
   setWindowTitle(toQString(options_.title));
   const QFont dialogFont = font();
   const QFont headingFont = headingFontOf(dialogFont);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/theme/Theme.h"
 
 namespace qv::ui {
 namespace {
@@ -120,6 +121,14 @@ TEST(MessageDlgTest, ClosingAnswersWithTheButtonAndTheCheckBox) {
   });
   EXPECT_EQ(result.button, kIdCancel);
   EXPECT_TRUE(result.ticked);
+}
+
+TEST(MessageDlgTest, TheDialogFollowsTheDarkTheme) {
+  const MessageDlgOptions options = withButtons({});
+  currentTheme().apply(true, 96);
+  const QColor dark = CMessageDlg(nullptr, options).palette().color(QPalette::Window);
+  currentTheme().apply(false, 96);
+  EXPECT_EQ(dark, themePalette(buildThemeColors(true)).color(QPalette::Window));
 }
 
 }  // namespace
