@@ -1,6 +1,6 @@
 #pragma once
 // Exports a view's table (the Record pane's fields) to a file: which rows, then where and as what
-// (TSV, CSV or JSON Lines, from the chosen file type), written in one piece so a failed export leaves
+// (TSV, CSV or JSON Lines, from the chosen file type), written whole, so a failed export leaves
 // no half file behind.
 
 #include <cstdint>
