@@ -92,6 +92,7 @@ class FormatCommands;
 class IFormatCommandHost;
 class CInspectorPanel;
 class CLineView;
+class CTableExportService;
 class CSearchBar;
 class CTailView;
 class CShellLayout;
@@ -279,7 +280,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void closeSplit();
   // The next (+1) or previous (-1) tab of the active pane, wrapping around.
   void stepTab(int step);
-  // The next (+1) or previous (-1) pane of the layout, wrapping around.
+  // Next Pane (+1) and Previous Pane (-1): the focus moves around the ring of the workspace view, the
+  // bottom tool panel and the Inspector, as far as they are shown.
   void stepPane(int step);
   // The commands on the active log view (go to, display options, encodings); false for any other id.
   bool dispatchViewCommand(std::uint16_t id);
@@ -588,6 +590,18 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CToolPanel* toolPanel() const { return toolPanel_; }
   CCenterPane* centerPane() const { return centerPane_; }
   CLineView* lineView() const { return lineView_; }
+
+  // --- Field actions and table export (app/fieldactions, app/tableexport) ---
+  // The find a field menu asks for; actions this window cannot carry out are grayed in the menus.
+  void runFieldAction(FieldAction action, const std::u16string& name, const std::u16string& value);
+  static bool fieldActionAvailable(FieldAction action);
+  // Shows the find bar with the query and finds forward: as a field condition ("level = ERROR"), or as
+  // literal text when `fieldQuery` is off.
+  void findInDocument(const std::u16string& query, bool fieldQuery = true);
+  // Reads the active document in another encoding choice (0 automatic); its views start over.
+  void setEncoding(std::uint8_t choice);
+  // Created on first use; tests answer its file choice.
+  CTableExportService& tableExport();
   bool toolPanelMaximized() const { return toolPanelMaximized_; }
 
   // --- Shell layout and side panels (CMainFrameSidePanels.cpp) ---
@@ -731,6 +745,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   SettingsSaver& settingsSaver();
   // CMainFrameToolPanel.cpp: the Record pane's host side, and its step of the status strip refresh.
   void wireLineView(CLineView& view);
+  // app/fieldactions: the Record pane's field actions and its export.
+  void wireRecordPaneActions(CLineView& view);
   RecordPaneTarget recordPaneTarget();
   CurrentPosition currentPosition();
   std::shared_ptr<const CurrentRecord> currentRecord();
@@ -890,6 +906,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The bottom tool panel: made on first need; its Record view is owned by the panel.
   CToolPanel* toolPanel_ = nullptr;
   CLineView* lineView_ = nullptr;
+  std::shared_ptr<CTableExportService> tableExport_;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
   // The Record pane refreshes at most every 250 ms (timer 13), the Inspector 150 ms after a change
   // (timer 6); the pending flags keep a waiting refresh from being pushed back.

@@ -134,14 +134,8 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
 void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (kRecentFilesBand.contains(id)) return openRecentEntry(false, kRecentFilesBand.indexOf(id));
   if (kRecentFoldersBand.contains(id)) return openRecentEntry(true, kRecentFoldersBand.indexOf(id));
-  if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) {
-    if (DocumentSession* document = activeDocument()) {
-      document->setEncoding(static_cast<std::uint8_t>(id - kEncodingBand.first));
-      if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(activeView()->documentId);
-      updateStatusStrip();
-    }
-    return;
-  }
+  if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast)
+    return setEncoding(static_cast<std::uint8_t>(id - kEncodingBand.first));
   if (kRefreshModeBand.contains(id)) {
     if (const DocumentSession* document = activeDocument())
       setRefreshMode(document->id(), refreshModeOfCommand(id));

@@ -77,6 +77,8 @@ int CMainFrame::OnCreate() {
   mainPipeName_ = InstanceCoordinator(start_->productName).pipeName();
   settingsBaseline_ =
       role_ == WindowRole::Linked ? writeSettingsText(settings_) : migrateInvestigationRoots(settings_);
+  // The Output view keeps TRACE entries only when the log level asks for them.
+  AppLog::instance().setMemoryLevel(settings_.log.level == 0 ? LogLevel::Trace : LogLevel::Debug);
 
   dpi_ = screenDpi(*this);
 

@@ -1,11 +1,8 @@
 // Closing the main window: the close decision, the exit, the destruction sequence that stops every
 // service in a fixed order, and the workspace save.
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 
@@ -30,7 +27,7 @@
 #include "ipc/instance/InstanceCoordinator.h"
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/watch/TailMonitor.h"
-#include "ui/base/QtText.h"
+#include "ui/dialogs/MessageDlg.h"
 #include "workspace/file/WorkspaceFile.h"
 #include "workspace/file/WorkspaceFileStore.h"
 #include "workspace/model/Workspace.h"
@@ -53,34 +50,27 @@ void describeSlowExecutor(std::u16string& parts, const char16_t* name,
   parts += u")";
 }
 
-// The close dialog in Qt: the texts and buttons the decision asks for; the answer and the box's state.
+// The close dialog: the texts and buttons the decision asks for; the answer and the box's state.
 int askCloseQuestion(QWidget* parent, const CloseDecision& decision, bool& remember) {
-  QMessageBox box(parent);
-  box.setWindowTitle(QStringLiteral("Close Varnek"));
-  box.setText(ui::toQString(decision.mainText));
-  box.setInformativeText(ui::toQString(decision.content));
-  box.setIcon(decision.alertWording ? QMessageBox::Warning : QMessageBox::Question);
-  QPushButton* tray = nullptr;
+  ui::MessageDlgOptions options;
+  options.title = u"Close Varnek";
+  options.heading = decision.mainText;
+  options.text = decision.content;
+  options.icon = decision.alertWording ? 2 : 1;
   if (decision.offerTray) {
-    tray = box.addButton(decision.alertWording ? QStringLiteral("&Keep Running in the Notification Area")
-                                               : QStringLiteral("&Minimize to Tray"),
-                         QMessageBox::AcceptRole);
+    options.buttons.push_back({kCloseToTrayButton, decision.alertWording
+                                                       ? u"&Keep Running in the Notification Area"
+                                                       : u"&Minimize to Tray"});
   }
-  QPushButton* exit = box.addButton(
-      decision.alertWording ? QStringLiteral("&Close and Stop Alerts") : QStringLiteral("E&xit Varnek"),
-      QMessageBox::DestructiveRole);
-  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-  box.setDefaultButton(decision.trayDefault && tray != nullptr ? tray : cancel);
-  QCheckBox* rememberBox = nullptr;
-  if (decision.offerRemember) {
-    rememberBox = new QCheckBox(QStringLiteral("&Remember my choice (File > When Closing the Window)"));
-    box.setCheckBox(rememberBox);
-  }
-  box.exec();
-  remember = rememberBox != nullptr && rememberBox->isChecked();
-  if (box.clickedButton() == tray && tray != nullptr) return kCloseToTrayButton;
-  if (box.clickedButton() == exit) return kCloseExitButton;
-  return kCloseCancelButton;
+  options.buttons.push_back(
+      {kCloseExitButton, decision.alertWording ? u"&Close and Stop Alerts" : u"E&xit Varnek"});
+  options.defaultButton =
+      decision.trayDefault && decision.offerTray ? kCloseToTrayButton : kCloseCancelButton;
+  if (decision.offerRemember) options.checkboxText = u"&Remember my choice (File > When Closing the Window)";
+  const ui::MessageDlgResult answer = ui::showMessageDlg(parent, options);
+  remember = answer.ticked;
+  return answer.button == kCloseToTrayButton || answer.button == kCloseExitButton ? answer.button
+                                                                                  : kCloseCancelButton;
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 // features this window does not have yet (linked windows, event logs, tool calls, the Explorer, the
 // settings window, the notification area) are answered with a clear message, never silently taken.
 
-#include <QFileDialog>
-
+#include "app/dialogs/OpenDialog.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
 #include "ipc/instance/InstanceCoordinator.h"
-#include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -79,13 +77,10 @@ void CMainFrame::bringToFront() {
 
 void CMainFrame::showRequestedFolder(const IpcCommand& command) {
   // The Explorer panel that would list the folder is not built: the folder's files can still be chosen.
-  const QString folder = command.paths.empty() ? QString() : ui::toQString(command.paths.front());
-  const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Open Files"), folder);
-  if (files.isEmpty()) return;
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
-  for (const QString& file : files) open.paths.push_back(ui::fromQString(file));
-  openFiles(open);
+  open.paths = showOpenDialog(this, false, command.paths.empty() ? std::u16string() : command.paths.front());
+  if (!open.paths.empty()) openFiles(open);
 }
 
 void CMainFrame::openSettingsWindow() {
@@ -94,21 +89,17 @@ void CMainFrame::openSettingsWindow() {
 }
 
 void CMainFrame::showOpenFilesDialog() {
-  const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Open Files"));
-  if (files.isEmpty()) return;
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
-  for (const QString& file : files) open.paths.push_back(ui::fromQString(file));
-  openFiles(open);
+  open.paths = showOpenDialog(this, false, {});
+  if (!open.paths.empty()) openFiles(open);
 }
 
 void CMainFrame::showOpenFolderDialog() {
-  const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Open Folder"));
-  if (folder.isEmpty()) return;
   IpcCommand show;
   show.kind = IpcKind::ShowFolder;
-  show.paths.push_back(ui::fromQString(folder));
-  showRequestedFolder(show);
+  show.paths = showOpenDialog(this, true, {});
+  if (!show.paths.empty()) showRequestedFolder(show);
 }
 
 void CMainFrame::hideWindow() {

@@ -167,7 +167,8 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.enabled = false;
         return state;
       case cmd::kCloseAll:
-        state.enabled = workspace_ && !workspace_->fileDocumentIds().empty();
+        state.enabled =
+            workspace_ && (!workspace_->fileDocumentIds().empty() || !workspace_->eventDocumentIds().empty());
         return state;
       case 40313:
       case 40314:
@@ -204,6 +205,27 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         return state;
       case 40331:
         state.checked = settings_.viewer.highlightCurrentLine;
+        return state;
+      case cmd::kExplorer:
+        state.checked = settings_.explorer.visible;
+        return state;
+      case cmd::kInspector:
+        state.checked = settings_.window.inspector;
+        return state;
+      case 40300:
+        state.checked = settings_.explorer.visible && settings_.explorer.collapsed;
+        return state;
+      case 40301:
+        state.checked = settings_.window.inspector && settings_.window.inspectorCollapsed;
+        return state;
+      case cmd::kBottomPanel:
+        state.checked = settings_.bottomPanel.visible;
+        return state;
+      case 40325:
+        state.checked = settings_.bottomPanel.visible && toolPanelMaximized_;
+        return state;
+      case 40353:
+        state.checked = settings_.bottomPanel.visible && settings_.bottomPanel.collapsed;
         return state;
       case 40330:
         state.checked = settings_.window.toolbar;
@@ -243,8 +265,10 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
     if (action->isSeparator() || action->menu() != nullptr) continue;
     const std::uint32_t id = commandIdOf(action);
     if (id == 0 || id == 0xFFFFFFFFu) continue;
-    const std::optional<MenuItemState> state = stateOf(id);
+    std::optional<MenuItemState> state = stateOf(id);
     if (!state) continue;
+    // A command is enabled only when this window carries it out, whatever its rule says.
+    if (isDispatchedCommand(id) && !commandAvailable(id)) state->enabled = false;
     action->setEnabled(state->enabled);
     action->setCheckable(state->checked || action->isCheckable());
     action->setChecked(state->checked);

@@ -369,6 +369,7 @@ void CMainFrame::wireLineView(CLineView& view) {
   c.currentRecord = [this] { return currentRecord(); };
   c.showFormatMenu = [this](QPoint screen) { showFormatMenu(screen); };
   view.setCallbacks(std::move(c));
+  wireRecordPaneActions(view);
 }
 
 }  // namespace qv::app

@@ -2,10 +2,15 @@
 // and pane stepping, following and pausing, going to either end, display options, and opening an entry
 // of the recent lists.
 
+#include <QApplication>
+
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
@@ -14,6 +19,8 @@
 #include "core/log/AppLog.h"
 #include "documents/session/DocumentSession.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolview/IToolView.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -124,13 +131,34 @@ void CMainFrame::stepTab(int step) {
 }
 
 void CMainFrame::stepPane(int step) {
-  if (!workspace_) return;
-  const std::vector<std::uint32_t> panes = workspace_->layout().paneIds();
-  if (panes.size() < 2) return;
-  const auto current = std::find(panes.begin(), panes.end(), workspace_->activePaneId());
-  const std::size_t index = current != panes.end() ? static_cast<std::size_t>(current - panes.begin()) : 0;
-  onPaneActivated(panes[wrappedIndexOf(index, step, panes.size())]);
-  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+  // The focus ring: the workspace view always, the bottom tool panel while it is shown, the Inspector
+  // while it is shown and not collapsed. (The Explorer panel that would lead the ring does not exist.)
+  struct RingEntry {
+    QWidget* window;
+    std::function<void()> focus;
+  };
+  std::vector<RingEntry> ring;
+  if (workspaceView_ != nullptr)
+    ring.push_back({workspaceView_, [this] { workspaceView_->focusActiveView(); }});
+  if (settings_.bottomPanel.visible && toolPanel_ != nullptr && toolPanel_->isVisible()) {
+    ring.push_back({toolPanel_, [this] {
+                      IToolView* view = toolPanel_->currentView();
+                      if (view != nullptr && view->window() != nullptr)
+                        view->window()->setFocus(Qt::OtherFocusReason);
+                      else
+                        toolPanel_->setFocus(Qt::OtherFocusReason);
+                    }});
+  }
+  if (settings_.window.inspector && !settings_.window.inspectorCollapsed && inspectorPanel_ != nullptr &&
+      inspectorPanel_->isVisible())
+    ring.push_back({inspectorPanel_, [this] { inspectorPanel_->setFocus(Qt::OtherFocusReason); }});
+  if (ring.empty()) return;
+  const QWidget* focused = QApplication::focusWidget();
+  std::size_t current = 0;  // the workspace view when no entry holds the focus
+  for (std::size_t i = 0; i < ring.size(); ++i)
+    if (focused != nullptr && (focused == ring[i].window || ring[i].window->isAncestorOf(focused)))
+      current = i;
+  ring[wrappedIndexOf(current, step, ring.size())].focus();
 }
 
 void CMainFrame::setActiveLiveState(int mode) {
@@ -212,13 +240,18 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
       }
       {
         TailViewState& tail = tailStateOf(active->viewId);
+        // The choice of this view is also the one for new views.
         if (id == 40044) {
           tail.showLineNumbers = !tail.showLineNumbers;
           active->lineNumbers = tail.showLineNumbers;
+          settings_.viewer.lineNumbers = tail.showLineNumbers;
         } else {
           tail.showObservationTime = !tail.showObservationTime;
           active->observationTime = tail.showObservationTime;
+          settings_.viewer.observationTime = tail.showObservationTime;
         }
+        workspace_->setSettings(settings_);
+        timers_.start(4, kSettingsSaveDelayMs);
         if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(active->documentId);
         scheduleWorkspaceSave();
       }
@@ -248,6 +281,40 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
     default:
       return false;
   }
+}
+
+void CMainFrame::setEncoding(std::uint8_t choice) {
+  const ViewState* active = activeView();
+  DocumentSession* document = activeDocument();
+  if (active == nullptr || document == nullptr) return;
+  const std::uint32_t documentId = active->documentId;
+  document->setEncoding(choice);
+  // Positions, finds and counts were of the old decoding: every view starts over within the size, on a
+  // whole unit of the new one, in the workspace's record and in the frame's own positions.
+  workspace_->resetViewsOfDocument(documentId, true);
+  const std::uint64_t size = document->size();
+  const std::uint64_t start = document->scanner().dataStart();
+  const std::uint64_t unit = std::max<std::uint64_t>(document->scanner().unitSize(), 1);
+  const auto onUnit = [&](std::uint64_t position) {
+    position = std::clamp(position, std::min(start, size), size);
+    return position - (position - std::min(start, size)) % unit;
+  };
+  for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId)) {
+    const auto tail = tailStates_.find(viewId);
+    if (tail == tailStates_.end()) continue;
+    TailViewState& state = tail->second;
+    state.caret = onUnit(state.caret);
+    state.anchor = state.caret;
+    state.top = onUnit(state.top);
+    state.topValid = false;
+    state.topRow = 0;
+    state.pausedAt = std::min(state.pausedAt, size);
+    state.searchShown = false;
+    state.markShown = false;
+    storeTailState(viewId);
+  }
+  if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);
+  updateStatusStrip();
 }
 
 void CMainFrame::openRecentEntry(bool folders, std::size_t index) {

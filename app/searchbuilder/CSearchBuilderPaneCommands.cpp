@@ -3,11 +3,11 @@
 // rebuild with the focus where the user goes next; a change of a value only tells the host.
 
 #include <QComboBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "app/dialogs/TextPromptDlg.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "app/searchbuilder/BuilderTexts.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
@@ -560,11 +560,7 @@ void CSearchBuilderPane::showNormalizationMenu(Row& row) {
     if (prompt_) {
       answer = prompt_(title, text, kMaxPrefixLength);
     } else {
-      QInputDialog dialog(this);
-      dialog.setWindowTitle(ui::toQString(title));
-      dialog.setLabelText(ui::toQString(text));
-      if (auto* field = dialog.findChild<QLineEdit*>()) field->setMaxLength(kMaxPrefixLength);
-      if (dialog.exec() == QDialog::Accepted) answer = ui::fromQString(dialog.textValue());
+      answer = promptText(this, title, text, {}, kMaxPrefixLength);
     }
     if (!answer || answer->empty()) return;
     list.push_back(Normalization{NormalizeOp::RemovePrefix, answer->substr(0, kMaxPrefixLength)});

@@ -3,7 +3,6 @@
 // of sources.
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -24,6 +23,7 @@
 #include "sources/archive/ArchiveMemberRef.h"
 #include "sources/descriptor/EventLogSource.h"
 #include "ui/base/QtText.h"
+#include "ui/dialogs/FileChooser.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -198,10 +198,8 @@ void CSearchBuilderPane::showAddSourceMenu(QWidget* under) {
       if (chooseFile_) {
         file = chooseFile_(u"Choose an archive or compressed log", std::u16string(kArchiveFilter), folder);
       } else {
-        const QString picked =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Choose an archive or compressed log"),
-                                         ui::toQString(folder), ui::toQString(kArchiveFilter));
-        if (!picked.isEmpty()) file = ui::fromQString(picked);
+        file = ui::chooseFile(this, u"Choose an archive or compressed log", folder,
+                              ui::toQString(kArchiveFilter));
       }
       source.path = file.value_or(std::u16string());
       break;
@@ -251,9 +249,7 @@ void CSearchBuilderPane::chooseSourcePath(Row& row) {
     if (chooseFile_) {
       chosen = chooseFile_(title, filter, source.path);
     } else {
-      const QString picked = QFileDialog::getOpenFileName(this, ui::toQString(title),
-                                                          ui::toQString(source.path), ui::toQString(filter));
-      if (!picked.isEmpty()) chosen = ui::fromQString(picked);
+      chosen = ui::chooseFile(this, title, source.path, ui::toQString(filter));
     }
   } else if (host_.chooseFolder) {
     chosen = host_.chooseFolder(this, source.path);

@@ -15,6 +15,7 @@
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
 #include "sources/file/PathHelpers.h"
+#include "ui/dialogs/FileChooser.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
@@ -66,10 +67,7 @@ void CMainFrame::addSearchViews() {
   ask.showSession = [this](std::uint64_t session) { showSearchSession(session); };
   ask.savedSearches = [this] { return savedSearches(); };
   ask.chooseFolder = [](QWidget* owner, const std::u16string& initial) -> std::optional<std::u16string> {
-    const QString chosen = QFileDialog::getExistingDirectory(owner, QStringLiteral("Choose Folder"),
-                                                             QString::fromStdU16String(initial));
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen.toStdU16String();
+    return ui::chooseFolder(owner, u"Choose Folder", initial);
   };
   ask.runInBackground = [this](std::function<void()> work) {
     if (!normalExecutor_) return;

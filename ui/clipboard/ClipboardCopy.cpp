@@ -2,14 +2,13 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include "core/base/Format.h"
 #include "core/base/Result.h"
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
 #include "ui/base/QtText.h"
+#include "ui/dialogs/MessageDlg.h"
 
 namespace qv::ui {
 namespace {
@@ -28,25 +27,16 @@ void notifyClipboard(const std::u16string& text, bool warning) {
   if (clipboardHost().notify) clipboardHost().notify(text, warning);
 }
 
-// The message dialog of the window; Cancel, Esc and the close box all answer cancel.
-int askWithMessageBox(const LargeCopyQuestion& question) {
-  QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(QStringLiteral("Varnek"));
-  box.setIcon(QMessageBox::Warning);
-  box.setText(toQString(question.heading));
-  box.setInformativeText(toQString(question.body));
-  std::vector<std::pair<QAbstractButton*, int>> buttons;
-  for (const auto& [id, caption] : question.buttons) {
-    QPushButton* button = id == LargeCopyQuestion::kCancel
-                              ? box.addButton(QMessageBox::Cancel)
-                              : box.addButton(toQString(caption), QMessageBox::AcceptRole);
-    if (buttons.empty()) box.setDefaultButton(button);
-    buttons.emplace_back(button, id);
-  }
-  box.exec();
-  for (const auto& [button, id] : buttons)
-    if (box.clickedButton() == button) return id;
-  return LargeCopyQuestion::kCancel;
+// The message dialog over the active window; Cancel, Esc and the close box all answer cancel.
+int askWithMessageDlg(const LargeCopyQuestion& question) {
+  MessageDlgOptions options;
+  options.icon = 2;
+  options.heading = question.heading;
+  options.text = question.body;
+  options.addCancel = false;
+  for (const auto& [id, caption] : question.buttons) options.buttons.push_back({id, caption});
+  if (!question.buttons.empty()) options.defaultButton = question.buttons.front().first;
+  return showMessageDlg(QApplication::activeWindow(), options).button;
 }
 
 Status putOnClipboard(std::u16string_view text) {
@@ -87,7 +77,7 @@ LargeCopyAnswer confirmLargeCopy(std::uint64_t bytes, std::u16string_view what, 
     return LargeCopyAnswer::cancel;
   }
   const LargeCopyQuestion question = largeCopyQuestion(bytes, what, canExport);
-  const int chosen = clipboardHost().ask ? clipboardHost().ask(question) : askWithMessageBox(question);
+  const int chosen = clipboardHost().ask ? clipboardHost().ask(question) : askWithMessageDlg(question);
   if (chosen == LargeCopyQuestion::kCopyAnyway) return LargeCopyAnswer::copy;
   if (chosen == LargeCopyQuestion::kExportInstead) return LargeCopyAnswer::exportInstead;
   return LargeCopyAnswer::cancel;

@@ -153,7 +153,7 @@ std::vector<HeaderAction> CLineView::headerActions() const {
   actions[3] = {4,
                 u'\xEDE1',
                 u"Export this line or record (or the selection, the file...) to a file...",
-                documentShown,
+                documentShown && static_cast<bool>(callbacks_.exportScope),
                 false,
                 false,
                 {}};

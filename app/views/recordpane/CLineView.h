@@ -71,6 +71,8 @@ class CLineView : public IToolView, public QWidget {
     std::function<void()> activated;
     std::function<void(const std::u16string& text, const std::u16string& what)> copyText;
     std::function<void(FieldAction, const std::u16string& field, const std::u16string& value)> fieldAction;
+    // Whether the host carries the action out; an action it cannot is grayed. Empty: all can.
+    std::function<bool(FieldAction)> fieldActionAvailable;
     std::function<void()> settingsChanged;
     std::function<void(std::uint64_t, std::uint64_t)> selectBetween;
     std::function<void(std::uint64_t)> extendSelection;
@@ -104,6 +106,11 @@ class CLineView : public IToolView, public QWidget {
 
   // Operations the host calls.
   void setCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
+  void setFieldActions(std::function<void(FieldAction, const std::u16string&, const std::u16string&)> run,
+                       std::function<bool(FieldAction)> available) {
+    callbacks_.fieldAction = std::move(run);
+    callbacks_.fieldActionAvailable = std::move(available);
+  }
   void setExportService(IExportService* service) { exportService_ = service; }
   void refresh();
   void showEventRecord(const EventRecordDetails& details);
@@ -115,6 +122,8 @@ class CLineView : public IToolView, public QWidget {
   PaneMenu copyMenuItems() const;
   PaneMenu fieldMenuItems(int row) const;
   PaneMenu messageMenuItems(const SummaryItem* item) const;
+  // Grays the find and alert items whose action the host cannot carry out.
+  void grayUnavailableFieldActions(PaneMenu& menu) const;
   PaneMenu surfaceMenuItems(bool fromTextSurface) const;
   PaneMenu layoutMenuItems() const;
   PaneMenu viewMenuItems() const;

@@ -51,6 +51,16 @@ std::u16string CLineView::currentRecordText() const {
   return lineLoaded_ ? caretLine_.text : std::u16string();
 }
 
+void CLineView::grayUnavailableFieldActions(PaneMenu& menu) const {
+  for (PaneMenuItem& item : menu) {
+    if (item.id < kCmdFieldActionBase || item.id >= kCmdFieldActionBase + 6) continue;
+    const auto action = static_cast<FieldAction>(item.id - kCmdFieldActionBase);
+    if (!callbacks_.fieldAction ||
+        (callbacks_.fieldActionAvailable && !callbacks_.fieldActionAvailable(action)))
+      item.enabled = false;
+  }
+}
+
 PaneMenu CLineView::copyMenuItems() const {
   PaneMenu menu;
   const bool available = sourceAvailable();
@@ -105,7 +115,8 @@ PaneMenu CLineView::fieldMenuItems(int row) const {
   menu.push_back({kCmdCopySelectedFields, u"Copy Selected Fields", !selectedFieldRows().empty()});
   menu.push_back({kCmdCopyFieldsTsv, u"Copy Fields as TSV", rows});
   menu.push_back({kCmdCopyFieldsJson, u"Copy Fields as JSON", rows});
-  menu.push_back({kCmdExportFields, u"E&xport Fields...", rows});
+  menu.push_back({kCmdExportFields, u"E&xport Fields...", rows && exportService_ != nullptr});
+  grayUnavailableFieldActions(menu);
   return menu;
 }
 
@@ -146,6 +157,7 @@ PaneMenu CLineView::messageMenuItems(const SummaryItem* item) const {
   }
   menu.push_back({kCmdCopySummary, u"Copy Summary", summaryOk_});
   menu.push_back({kCmdCopySource, u"Copy Source Record", recordReadWhole()});
+  grayUnavailableFieldActions(menu);
   return menu;
 }
 

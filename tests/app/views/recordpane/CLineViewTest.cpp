@@ -501,7 +501,7 @@ TEST_F(CLineViewTest, HeaderActionsToggleSettingsAndAskTheHost) {
   ASSERT_EQ(actions.size(), 5U);
   EXPECT_EQ(actions[0].glyph, u'\xE751');
   EXPECT_TRUE(actions[0].checked);
-  EXPECT_TRUE(actions[3].enabled);
+  EXPECT_FALSE(actions[3].enabled);  // Export: this host offers no export of a scope
   pane->runHeaderAction(1);
   EXPECT_FALSE(settings.line.wrap);
   EXPECT_FALSE(pane->sourceSurface().wraps());

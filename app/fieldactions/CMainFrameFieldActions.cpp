@@ -1,0 +1,69 @@
+// The main frame's side of the field menus: finding a field's value, its name or the pair in the
+// active document, and exporting the Record pane's fields. Finding in a folder and creating alerts need
+// the folder search and the alert dialog, which this window does not have: those items are grayed.
+
+#include "app/fieldactions/FieldCondition.h"
+#include "app/findbar/CSearchBar.h"
+#include "app/frame/CMainFrame.h"
+#include "app/tableexport/CTableExportService.h"
+#include "app/views/recordpane/CLineView.h"
+#include "workspace/model/ViewState.h"
+
+namespace qv::app {
+
+bool CMainFrame::fieldActionAvailable(FieldAction action) {
+  return action == FieldAction::FindValue || action == FieldAction::FindField ||
+         action == FieldAction::FindFieldValue;
+}
+
+void CMainFrame::runFieldAction(FieldAction action, const std::u16string& name, const std::u16string& value) {
+  if (activeDocument() == nullptr) return;
+  switch (action) {
+    case FieldAction::FindValue:
+      // A bare value is no field condition: it is found as the literal text it is.
+      return findInDocument(value, false);
+    case FieldAction::FindField:
+      return findInDocument(name + u" exists");
+    case FieldAction::FindFieldValue:
+      return findInDocument(fieldConditionText(name, value));
+    case FieldAction::FindValueInFolder:
+    case FieldAction::AlertFromValue:
+    case FieldAction::AlertFromFieldValue:
+      setStatus(u"Not available in this version of Varnek", true);
+      return;
+  }
+}
+
+void CMainFrame::findInDocument(const std::u16string& text, bool fieldQuery) {
+  const ViewState* view = activeView();
+  if (activeDocument() == nullptr || view == nullptr || text.empty()) return;
+  FindSettings query;
+  query.text = text;
+  query.regex = fieldQuery && settings_.search.regex;
+  query.matchCase = settings_.search.matchCase;
+  query.wrap = settings_.search.wrap;
+  query.structured = fieldQuery;
+  ensureFindBar();
+  searchBar_->open(text, query, settings_.search.history);
+  findBarView_ = view->viewId;
+  placeFindBar();
+  runFind(query, SearchDirection::next);
+}
+
+CTableExportService& CMainFrame::tableExport() {
+  if (!tableExport_) {
+    tableExport_ = std::make_shared<CTableExportService>(
+        this, [this](const std::u16string& text, bool problem) { setStatus(text, problem); },
+        [this] { return static_cast<ExportEncoding>(settings_.exports.encoding); });
+  }
+  return *tableExport_;
+}
+
+void CMainFrame::wireRecordPaneActions(CLineView& view) {
+  view.setFieldActions([this](FieldAction action, const std::u16string& name,
+                              const std::u16string& value) { runFieldAction(action, name, value); },
+                       &CMainFrame::fieldActionAvailable);
+  view.setExportService(&tableExport());
+}
+
+}  // namespace qv::app
