@@ -5,7 +5,6 @@
 #include "app/fieldactions/FieldCondition.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
-#include "app/tableexport/CTableExportService.h"
 #include "app/views/recordpane/CLineView.h"
 #include "workspace/model/ViewState.h"
 
@@ -48,15 +47,6 @@ void CMainFrame::findInDocument(const std::u16string& text, bool fieldQuery) {
   findBarView_ = view->viewId;
   placeFindBar();
   runFind(query, SearchDirection::next);
-}
-
-CTableExportService& CMainFrame::tableExport() {
-  if (!tableExport_) {
-    tableExport_ = std::make_shared<CTableExportService>(
-        this, [this](const std::u16string& text, bool problem) { setStatus(text, problem); },
-        [this] { return static_cast<ExportEncoding>(settings_.exports.encoding); });
-  }
-  return *tableExport_;
 }
 
 void CMainFrame::wireRecordPaneActions(CLineView& view) {

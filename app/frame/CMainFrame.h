@@ -92,7 +92,6 @@ class FormatCommands;
 class IFormatCommandHost;
 class CInspectorPanel;
 class CLineView;
-class CTableExportService;
 class CSearchBar;
 class CTailView;
 class CShellLayout;
@@ -600,8 +599,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void findInDocument(const std::u16string& query, bool fieldQuery = true);
   // Reads the active document in another encoding choice (0 automatic); its views start over.
   void setEncoding(std::uint8_t choice);
-  // Created on first use; tests answer its file choice.
-  CTableExportService& tableExport();
   bool toolPanelMaximized() const { return toolPanelMaximized_; }
 
   // --- Shell layout and side panels (CMainFrameSidePanels.cpp) ---
@@ -906,7 +903,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The bottom tool panel: made on first need; its Record view is owned by the panel.
   CToolPanel* toolPanel_ = nullptr;
   CLineView* lineView_ = nullptr;
-  std::shared_ptr<CTableExportService> tableExport_;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
   // The Record pane refreshes at most every 250 ms (timer 13), the Inspector 150 ms after a change
   // (timer 6); the pending flags keep a waiting refresh from being pushed back.

@@ -166,28 +166,22 @@ TEST_F(FrameFieldActionsTest, FindValueAndFindFieldFindTheirRecords) {
 
 TEST_F(FrameFieldActionsTest, ExportFieldsWritesTheChosenRowsToTheChosenFile) {
   const std::string target = folder.path("out.csv");
-  test::ModalAnswers answers({
-      [](QWidget& dialog) {
-        auto* ask = qobject_cast<ui::CMessageDlg*>(&dialog);
-        ASSERT_NE(ask, nullptr);
-        ask->button(1002)->click();  // all rows
-      },
-      [&](QWidget& dialog) {
-        auto* save = qobject_cast<QFileDialog*>(&dialog);
-        ASSERT_NE(save, nullptr);
-        EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
-        save->selectFile(QString::fromStdString(target));
-        static_cast<QDialog*>(save)->accept();
-      },
-  });
+  std::vector<ExportFileQuestion> asked;
+  frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+    asked.push_back(question);
+    return ExportChoice{utf8ToUtf16(target), 1, 0};  // CSV, all rows
+  };
   pane->fieldList().selectRow(rowOf(u"msg"));
   chooseFromRowMenu(rowOf(u"msg"), kCmdExportFields);
-  EXPECT_EQ(answers.unanswered(), 0u);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].choices, (std::vector<std::u16string>{u"All fields (3)", u"Selected fields (1)"}));
+  EXPECT_EQ(asked[0].choiceIndex, 1u) << "a partial selection proposes the selected rows";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
 
   QFile written(QString::fromStdString(target));
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll().toStdString(), "Key,Value\r\nlevel,warn\r\nuser,ann\r\nmsg,careful\r\n");
-  EXPECT_EQ(frame->statusText(), u"Exported 3 fields to out.csv");
+  EXPECT_EQ(toUtf8(frame->statusText()), "Exported 3 fields to " + target);
 }
 
 }  // namespace
