@@ -1,4 +1,4 @@
-// The status strip, the Problems entries the frame keeps, and the window title.
+// The status strip and the window title.
 
 #include <QMenu>
 
@@ -36,16 +36,6 @@ void CMainFrame::setStatus(const std::u16string& text, bool problem) {
   statusMessage_ = text;
   statusIsProblem_ = problem;
   updateStatusStrip();
-}
-
-void CMainFrame::setProblem(FrameProblem problem) {
-  std::u16string key = problem.key;
-  problems_.insert_or_assign(std::move(key), std::move(problem));
-  updateStatusStrip();
-}
-
-void CMainFrame::clearProblem(const std::u16string& key) {
-  if (problems_.erase(key) > 0) updateStatusStrip();
 }
 
 void CMainFrame::requestStatusStripRefresh() {
@@ -86,13 +76,8 @@ void CMainFrame::updateStatusStrip() {
   StatusStripState state;
   state.message = statusMessage_;
   state.messageIsProblem = statusIsProblem_;
-  for (const auto& [key, problem] : problems_) {
-    if (problem.severity == 0) {
-      ++state.problemErrors;
-    } else {
-      ++state.problemWarnings;
-    }
-  }
+  state.problemErrors = problems_.errorCount();
+  state.problemWarnings = problems_.warningCount();
   const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;
   DocumentSession* session = active != nullptr ? workspace_->findEntryById(active->documentId) : nullptr;
   if (session != nullptr && session->isOpen()) {
