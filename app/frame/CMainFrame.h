@@ -364,6 +364,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void setRotationFollowMode(std::uint8_t mode);
   // Removes the "missing", "access" and "offline" entries of the path.
   void clearSourceProblems(const std::u16string& path);
+  // The folder configuration files the open documents were read with that are ignored or say something
+  // are listed, each once; those no longer concerned go.
+  void updateLocalConfigProblems();
   std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const;
 
   // --- Session restore (CMainFrameSession.cpp) ---
@@ -841,6 +844,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::map<std::uint32_t, GrowthMeterStart> growthMeters_;
   CloseQuestion closeQuestion_;
   std::vector<std::u16string> customFormatProblems_;
+  std::vector<std::u16string> localConfigProblems_;  // the keys listed by updateLocalConfigProblems
   bool appLogFileAttached_ = false;
   std::u16string appLogFilePath_;  // the current application log file; empty while none is open
   std::uint32_t heapReports_ = 0;

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
@@ -16,6 +18,7 @@
 #include "core/settings/SettingValues.h"
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
+#include "formats/folderconfig/LocalConfigStore.h"
 #include "sources/file/PathHelpers.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
@@ -28,6 +31,7 @@ namespace {
 constexpr std::u16string_view kMissingProblem = u"missing";
 constexpr std::u16string_view kAccessProblem = u"access";
 constexpr std::u16string_view kOfflineProblem = u"offline";
+constexpr std::u16string_view kLocalConfigProblem = u"local-config";
 constexpr std::uint8_t kSourceProblemCategory = static_cast<std::uint8_t>(ProblemSource::Monitoring);
 constexpr CommandId kCmdManageAlerts = 40131;
 
@@ -133,6 +137,7 @@ void CMainFrame::refreshSource(std::uint32_t documentId) {
   watchDocuments_[key] = documentId;
   watchedPaths_[documentId] = session->path();
   updateSourceProblems(*session);
+  updateLocalConfigProblems();
   updateWatchVisibility();
 }
 
@@ -201,6 +206,36 @@ void CMainFrame::updateSourceProblems(const DocumentSession& session) {
     if (!current || current->key != *key) clearProblem(*key);
   }
   if (current) setProblem(std::move(*current));
+}
+
+void CMainFrame::updateLocalConfigProblems() {
+  if (!workspace_ || !localConfig_) return;
+  std::vector<std::u16string> keys;
+  std::vector<FrameProblem> collected;
+  for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
+    const DocumentSession* session = workspace_->findEntryById(documentId);
+    if (session == nullptr) continue;
+    // The chain the document's format was chosen with; the store answers from its cache.
+    for (const auto& entry : localConfig_->configsForFile(session->path()).entries) {
+      if (!entry || entry->configPath.empty()) continue;
+      for (const LocalConfigProblem& problem : entry->problems) {
+        std::u16string key = problemKey(kLocalConfigProblem, entry->configPath + u"|" + problem.message);
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+        keys.push_back(key);
+        // A configuration with an error is not used at all.
+        const std::u16string text =
+            (entry->config ? u"Local configuration: " : u"Local configuration ignored - ") + problem.message;
+        collected.emplace_back(std::move(key), text, entry->configPath, kProblemWarning,
+                               static_cast<std::uint8_t>(ProblemSource::Settings),
+                               ProblemTarget{ProblemTargetKind::File, entry->configPath, std::nullopt});
+      }
+    }
+  }
+  for (const std::u16string& key : localConfigProblems_)
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) clearProblem(key);
+  localConfigProblems_ = std::move(keys);
+  // Listed once: opening another tab in the same folder is no new report of the file's problem.
+  for (FrameProblem& problem : collected) setProblem(std::move(problem), true);
 }
 
 void CMainFrame::clearSourceProblems(const std::u16string& path) {
