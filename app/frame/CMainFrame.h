@@ -563,7 +563,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CToolPanel* toolPanel() const { return toolPanel_; }
   COutputView* outputView() const { return outputView_; }
   CProblemsView* problemsView() const { return problemsView_; }
-  // WM_APP + 11: the application log took new entries; the Output view reads them while it is shown.
+  // (app/output/CMainFrameOutput.cpp) WM_APP + 11: the application log took new entries; the Output
+  // view reads them while it is shown.
   void OnAppLogLines();
   const std::u16string& appLogFilePath() const { return appLogFilePath_; }
   // The data folder's "logs" folder.
@@ -720,6 +721,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<const CurrentRecord> currentRecord();
   void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
   void stepRecordPane();
+  // app/output/CMainFrameOutput.cpp, app/problems/CMainFrameProblems.cpp: two views of the panel.
   void addOutputView();
   void addProblemsView();
   // CMainFrameSearch.cpp: the search tool views of the panel, and the searches of the last run.
