@@ -3,6 +3,8 @@
 // resolving it takes it away again.
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
@@ -134,6 +136,12 @@ TEST_F(FrameProblemsTest, DeleteDismissesTheSelectedRowsUntilTheirCauseWasResolv
   EXPECT_EQ(cell(0, 0), u"Error");
   EXPECT_EQ(cell(0, 2), u"Settings");
   EXPECT_EQ(cell(1, 3), u"c");
+
+  // Ctrl+C copies the selected rows as tab-separated lines.
+  view->selectRow(0);
+  QTest::keyClick(view->list(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().left(55),
+            QStringLiteral("Error\tSettings could not be saved: disk full\tSettings\t\t"));
 
   // The same cause reported again is one row with a count, and it stays selected where it moves to.
   view->selectRow(3);
