@@ -41,6 +41,7 @@
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/base/Result.h"
+#include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/goto/GoToDialogModel.h"
@@ -92,6 +93,8 @@ class FormatCommands;
 class IFormatCommandHost;
 class CInspectorPanel;
 class CLineView;
+class COutputView;
+class CProblemsView;
 class CSearchBar;
 class CTailView;
 class CShellLayout;
@@ -143,14 +146,26 @@ struct RestoreResult {
 
 using RestoreOpener = std::function<RestoreOpened(std::uint32_t paneId, const ViewTransferDescriptor&)>;
 
-// One entry of the Problems list the frame keeps (the Problems view is not built yet; the status strip
-// counts them).
+// One report for the Problems list: its key, text, file, severity, area and what opening it shows.
 struct FrameProblem {
+  FrameProblem() = default;
+  FrameProblem(std::u16string key, std::u16string title, std::u16string path,
+               std::uint8_t severity = kProblemWarning,
+               std::uint8_t category = static_cast<std::uint8_t>(ProblemSource::Application),
+               ProblemTarget target = {})
+      : key(std::move(key)),
+        title(std::move(title)),
+        path(std::move(path)),
+        severity(severity),
+        category(category),
+        target(std::move(target)) {}
+
   std::u16string key;
   std::u16string title;
   std::u16string path;
-  std::uint8_t severity = 0;  // 0 error, 1 warning
-  std::uint8_t category = 0;
+  std::uint8_t severity = kProblemWarning;  // 1 error, anything else a warning
+  std::uint8_t category = static_cast<std::uint8_t>(ProblemSource::Application);  // the Problem's source
+  ProblemTarget target;
 };
 
 class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, public IIpcRequestHost {
@@ -357,6 +372,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void setRotationFollowMode(std::uint8_t mode);
   // Removes the "missing", "access" and "offline" entries of the path.
   void clearSourceProblems(const std::u16string& path);
+  // The folder configuration files the open documents were read with that are ignored or say something
+  // are listed, each once; those no longer concerned go.
+  void updateLocalConfigProblems();
   std::optional<std::uint64_t> watchOf(std::uint32_t documentId) const;
 
   // --- Session restore (CMainFrameSession.cpp) ---
@@ -416,9 +434,22 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void setStatus(const std::u16string& text, bool problem);
   const std::u16string& statusText() const { return statusMessage_; }
   bool statusIsProblem() const { return statusIsProblem_; }
-  void setProblem(FrameProblem problem);
+  // (CMainFrameSourceProblems.cpp) Lists the problem, or refreshes the entry of its key; with
+  // `onlyIfAbsent` a key already listed is left as it is.
+  void setProblem(FrameProblem problem, bool onlyIfAbsent = false);
+  // Withdraws the entry of the key once its cause is gone.
   void clearProblem(const std::u16string& key);
-  const std::map<std::u16string, FrameProblem>& problems() const { return problems_; }
+  const ProblemList& problems() const { return problems_; }
+  // The panel header (the badge), the Problems view and the status strip follow the list.
+  void problemsChanged();
+  // The user dismissed a problem (0: every problem).
+  void dismissProblem(std::uint64_t id);
+  // Opens what a problem is about: a file (at its line), the file manager, settings or alerts.
+  void openProblemTarget(const ProblemTarget& target);
+  // Shows a path in the file manager; tests answer in place of the desktop.
+  using RevealRunner = std::function<bool(const std::u16string& path)>;
+  void setRevealRunner(RevealRunner run) { revealRunner_ = std::move(run); }
+  bool revealPath(const std::u16string& path);
   void updateStatusStrip();
   // A click on a clickable field of the status strip; `screen` is the field's rectangle.
   void onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QRect screen);
@@ -587,6 +618,16 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The Record pane reads the record at the active view's caret again.
   void refreshRecordPane();
   CToolPanel* toolPanel() const { return toolPanel_; }
+  COutputView* outputView() const { return outputView_; }
+  CProblemsView* problemsView() const { return problemsView_; }
+  // (app/output/CMainFrameOutput.cpp) WM_APP + 11: the application log took new entries; the Output
+  // view reads them while it is shown.
+  void OnAppLogLines();
+  const std::u16string& appLogFilePath() const { return appLogFilePath_; }
+  // The data folder's "logs" folder.
+  std::u16string logsFolder() const;
+  // With VARNEK_TRACE set, the trace events go to the trace file in the logs folder from now on.
+  void startTraceSession();
   CCenterPane* centerPane() const { return centerPane_; }
   CLineView* lineView() const { return lineView_; }
 
@@ -749,6 +790,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<const CurrentRecord> currentRecord();
   void selectInActiveView(std::uint64_t anchor, std::uint64_t caret);
   void stepRecordPane();
+  // app/output/CMainFrameOutput.cpp, app/problems/CMainFrameProblems.cpp: two views of the panel.
+  void addOutputView();
+  void addProblemsView();
   // CMainFrameSearch.cpp: the search tool views of the panel, and the searches of the last run.
   void addSearchViews();
   void restoreSearches();
@@ -861,7 +905,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Status and problems.
   std::u16string statusMessage_;
   bool statusIsProblem_ = false;
-  std::map<std::u16string, FrameProblem> problems_;
+  ProblemList problems_;
+  RevealRunner revealRunner_;
   std::int64_t lastStatusRefresh_ = 0;
   // The time-range field last shown; a change refreshes the Inspector.
   std::u16string lastTimeRangeText_;
@@ -875,7 +920,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::map<std::uint32_t, GrowthMeterStart> growthMeters_;
   CloseQuestion closeQuestion_;
   std::vector<std::u16string> customFormatProblems_;
+  std::vector<std::u16string> localConfigProblems_;  // the keys listed by updateLocalConfigProblems
   bool appLogFileAttached_ = false;
+  std::u16string appLogFilePath_;  // the current application log file; empty while none is open
   std::uint32_t heapReports_ = 0;
 
   // Panes and chrome; owned by their Qt parents.
@@ -903,6 +950,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The bottom tool panel: made on first need; its Record view is owned by the panel.
   CToolPanel* toolPanel_ = nullptr;
   CLineView* lineView_ = nullptr;
+  COutputView* outputView_ = nullptr;
+  CProblemsView* problemsView_ = nullptr;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
   // The Record pane refreshes at most every 250 ms (timer 13), the Inspector 150 ms after a change
   // (timer 6); the pending flags keep a waiting refresh from being pushed back.

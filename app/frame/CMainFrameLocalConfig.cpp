@@ -38,6 +38,7 @@ void CMainFrame::OnLocalConfigChecked() {
   if (changed.empty()) return;
   if (workspaceView_ != nullptr)
     for (std::uint32_t documentId : changed) workspaceView_->refreshViewsOfDocument(documentId);
+  updateLocalConfigProblems();
   updateStatusStrip();
 }
 

@@ -149,6 +149,9 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::Metrics:
       OnMetricsUpdate();
       break;
+    case FrameMessage::AppLogLines:
+      OnAppLogLines();
+      break;
     case FrameMessage::ArchiveMemberRead:
       if (archiveJobs_) archiveJobs_->onArchiveMemberRead();
       break;

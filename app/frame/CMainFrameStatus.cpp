@@ -1,4 +1,4 @@
-// The status strip, the Problems entries the frame keeps, and the window title.
+// The status strip and the window title.
 
 #include <QMenu>
 
@@ -55,16 +55,6 @@ void CMainFrame::setStatus(const std::u16string& text, bool problem) {
   updateStatusStrip();
 }
 
-void CMainFrame::setProblem(FrameProblem problem) {
-  std::u16string key = problem.key;
-  problems_.insert_or_assign(std::move(key), std::move(problem));
-  updateStatusStrip();
-}
-
-void CMainFrame::clearProblem(const std::u16string& key) {
-  if (problems_.erase(key) > 0) updateStatusStrip();
-}
-
 void CMainFrame::requestStatusStripRefresh() {
   if (timers_.isActive(12)) return;
   const std::uint64_t since =
@@ -110,13 +100,8 @@ StatusStripState CMainFrame::gatherStatusStripState() {
   StatusStripState state;
   state.message = statusMessage_;
   state.messageIsProblem = statusIsProblem_;
-  for (const auto& [key, problem] : problems_) {
-    if (problem.severity == 0) {
-      ++state.problemErrors;
-    } else {
-      ++state.problemWarnings;
-    }
-  }
+  state.problemErrors = problems_.errorCount();
+  state.problemWarnings = problems_.warningCount();
   state.monitoringPaused = tailMonitor_ && tailMonitor_->paused();
   if (const ForensicSession& forensic = forensicSession(); forensic.active) {
     state.forensic =

@@ -1,5 +1,5 @@
 // The main frame's side of the bottom tool panel: the panel's settings and states, its lazy creation
-// with the Record view, the panel commands, and the Record pane following the active view's caret.
+// with its views, the panel commands, and the Record pane following the active view's caret.
 
 #include <QApplication>
 #include <QTimer>
@@ -30,10 +30,13 @@ constexpr CommandId kCmdMaximizeBottomPanel = 40325;
 constexpr CommandId kCmdCollapseBottomPanel = 40353;
 constexpr CommandId kCmdRecordView = 40332;
 constexpr CommandId kCmdSystemView = 40347;
+constexpr CommandId kCmdOutputView = 40327;
 constexpr CommandId kCmdFocusInspector = 40302;
 constexpr CommandId kCmdFocusViewer = 40303;
 constexpr std::u16string_view kRecordViewKey = u"line";
 constexpr std::u16string_view kSystemViewKey = u"system";
+constexpr std::u16string_view kOutputViewKey = u"output";
+constexpr std::u16string_view kProblemsViewKey = u"problems";
 constexpr std::uint64_t kRecordPaneSpacingMicros = 250'000;
 constexpr std::int64_t kMinRecordPaneDelayMs = 10;
 // The reading budget of the record under the caret, in text units.
@@ -50,6 +53,8 @@ bool CMainFrame::isPanelCommand(std::uint32_t id) {
     case cmd::kShowFullLine:
     case cmd::kInspectRecord:
     case kCmdSystemView:
+    case kCmdOutputView:
+    case cmd::kShowProblems:
     case cmd::kInspector:
     case 40301:  // Collapse Inspector
     case kCmdFocusInspector:
@@ -69,6 +74,10 @@ void CMainFrame::ensureToolPanel() {
   lineView_ = line.get();
   wireLineView(*line);
   toolPanel_->addView(std::move(line));
+  // The tabs in the panel's order: Record, Search Results, Advanced Search, Output, Problems, System.
+  addSearchViews();
+  addOutputView();
+  addProblemsView();
 
   auto system = std::make_unique<CSystemView>();
   system->copyText = [](const std::u16string& text, const std::u16string& what) {
@@ -88,7 +97,6 @@ void CMainFrame::ensureToolPanel() {
     return internals;
   };
   toolPanel_->addView(std::move(system));
-  addSearchViews();
 
   CToolPanel::Callbacks callbacks;
   callbacks.hidePanel = [this] { dispatchPanelCommand(cmd::kBottomPanel); };
@@ -181,6 +189,12 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
       return true;
     case kCmdSystemView:
       showToolView(kSystemViewKey, true);
+      return true;
+    case kCmdOutputView:
+      showToolView(kOutputViewKey, true);
+      return true;
+    case cmd::kShowProblems:
+      showToolView(kProblemsViewKey, true);
       return true;
     case kCmdFocusInspector:
       focusInspector();

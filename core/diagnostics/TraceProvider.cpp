@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "core/diagnostics/PerfClock.h"
@@ -69,6 +70,15 @@ void searchEvent(std::string_view name, std::string_view stateName, std::uint64_
 TraceProviderState& traceProvider() {
   static TraceProviderState state;
   return state;
+}
+
+std::optional<std::uint8_t> requestedTraceLevel() {
+  const char* value = std::getenv("VARNEK_TRACE");
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  char* end = nullptr;
+  const long level = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || level < 0 || level > 255) return std::uint8_t{0};
+  return static_cast<std::uint8_t>(level);
 }
 
 Status enableTraceSession(std::u16string_view path, std::uint8_t level, std::uint64_t matchAnyKeyword,

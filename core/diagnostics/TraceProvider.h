@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,14 @@ struct TraceProviderState {
 };
 
 TraceProviderState& traceProvider();
+
+// The file a session of the program's own writes, in its logs folder.
+inline constexpr char16_t kTraceFileName[] = u"varnek-trace.jsonl";
+
+// The level a trace session is asked for with the environment variable VARNEK_TRACE: its value as a
+// number from 0 to 255 (0 for every level), any other non-empty value every level; none when the
+// variable is missing or empty.
+std::optional<std::uint8_t> requestedTraceLevel();
 
 // Starts a trace session writing to `path` (appended; created through the checked file helpers, so a
 // Forensic Mode session decides). Level 0 enables every level. Replaces a running session.

@@ -21,6 +21,8 @@ constexpr std::array<CategoryNames, kLogCategoryCount> kCategoryNames{{
 }};
 
 constexpr std::array<std::string_view, 5> kLevelNames{"TRACE", "DEBUG", "INFO ", "WARN ", "ERROR"};
+constexpr std::array<std::u16string_view, 5> kLevelDisplayNames{u"Trace", u"Debug", u"Info", u"Warning",
+                                                                u"Error"};
 
 const CategoryNames& namesOf(LogCategory category) {
   const auto index = static_cast<std::size_t>(category);
@@ -40,6 +42,11 @@ std::u16string_view logCategoryDisplayName(LogCategory category) {
 std::string_view logLevelName(LogLevel level) {
   const auto index = static_cast<std::size_t>(level);
   return kLevelNames[index < kLevelNames.size() ? index : kLevelNames.size() - 1];
+}
+
+std::u16string_view logLevelDisplayName(LogLevel level) {
+  const auto index = static_cast<std::size_t>(level);
+  return kLevelDisplayNames[index < kLevelDisplayNames.size() ? index : kLevelDisplayNames.size() - 1];
 }
 
 }  // namespace qv

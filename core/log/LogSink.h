@@ -36,6 +36,8 @@ std::string_view logCategoryKey(LogCategory category);
 std::u16string_view logCategoryDisplayName(LogCategory category);
 // Five characters wide: "TRACE", "DEBUG", "INFO ", "WARN ", "ERROR"; above ERROR reads "ERROR".
 std::string_view logLevelName(LogLevel level);
+// "Trace", "Debug", "Info", "Warning", "Error": the name the Output view shows; above Error reads "Error".
+std::u16string_view logLevelDisplayName(LogLevel level);
 
 // Sinks are called under the application log's lock, in sequence order, and need no lock of their own.
 class ILogSink {

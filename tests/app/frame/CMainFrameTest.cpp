@@ -120,12 +120,12 @@ TEST_F(CMainFrameTest, OpeningReportsEachOutcome) {
   main.openFiles(openRequestOf({missing}));
   EXPECT_TRUE(main.statusIsProblem());
   EXPECT_EQ(main.statusText().rfind(u"Cannot open " + missing + u": ", 0), 0u) << toUtf8(main.statusText());
-  ASSERT_EQ(main.problems().count(u"open|" + missing), 1u);
+  ASSERT_TRUE(main.problems().contains(u"open|" + missing));
 
   // A later success of the same path clears its problem.
   log("missing.log", "now here\n");
   main.openFiles(openRequestOf({missing}));
-  EXPECT_EQ(main.problems().count(u"open|" + missing), 0u);
+  EXPECT_FALSE(main.problems().contains(u"open|" + missing));
   EXPECT_EQ(main.statusText(), u"Opened missing.log");
 }
 

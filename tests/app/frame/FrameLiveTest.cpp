@@ -96,18 +96,19 @@ TEST_F(FrameLiveTest, AVanishedFileIsAProblemUntilItReturns) {
   const std::u16string missing = problemKey(u"missing", sessionOf(id)->path());
 
   std::filesystem::remove(path);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().count(missing) != 0; }));
-  const FrameProblem& problem = frame->problems().at(missing);
-  EXPECT_EQ(problem.title, u"File not found - waiting for it to appear");
-  EXPECT_EQ(problem.path, sessionOf(id)->path());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().contains(missing); }));
+  const Problem* problem = frame->problems().find(missing);
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->description, u"File not found - waiting for it to appear");
+  EXPECT_EQ(problem->file, sessionOf(id)->path());
   // The tab stays, and so does its watch.
   EXPECT_NE(frame->workspace()->activeView(), nullptr);
   EXPECT_TRUE(frame->watchOf(id).has_value());
   // Never two of the source kinds for one path.
-  EXPECT_EQ(frame->problems().count(problemKey(u"offline", sessionOf(id)->path())), 0u);
+  EXPECT_FALSE(frame->problems().contains(problemKey(u"offline", sessionOf(id)->path())));
 
   folder.write("gone.log", "back again\n");
-  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->problems().count(missing) == 0; }));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return !frame->problems().contains(missing); }));
   EXPECT_TRUE(test::waitForQtCondition([&] { return sessionOf(id)->size() == 11; }));
 }
 
@@ -117,7 +118,7 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
   const std::u16string absolute = sessionOf(id)->path();
   const std::u16string missing = problemKey(u"missing", absolute);
   std::filesystem::remove(path);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().count(missing) != 0; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().contains(missing); }));
 
   // A second tab of the same document keeps the watch while it is open.
   const std::uint32_t first = frame->workspace()->activeView()->viewId;
@@ -129,11 +130,11 @@ TEST_F(FrameLiveTest, ClosingTheLastTabTakesTheWatchAndItsProblemsDown) {
 
   frame->closeView(*second);
   EXPECT_FALSE(frame->watchOf(id).has_value());
-  EXPECT_EQ(frame->problems().count(missing), 0u);
+  EXPECT_FALSE(frame->problems().contains(missing));
   // Its file coming back later no longer concerns the window.
   folder.write("closed.log", "again\n");
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(frame->problems().count(missing), 0u);
+  EXPECT_FALSE(frame->problems().contains(missing));
 }
 
 TEST_F(FrameLiveTest, AWatchIsAttachedOncePerDocument) {

@@ -157,8 +157,8 @@ TEST_F(SessionRestoreTest, ATabWhoseFileIsGoneIsReportedAndTheRestOpens) {
             u"Workspace restored: 1 tab; not available: lost.log (the file is not there any more)");
   EXPECT_TRUE(restored->statusIsProblem());
   const std::u16string key = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(lost).string()));
-  ASSERT_EQ(restored->problems().count(key), 1u);
-  EXPECT_EQ(restored->problems().at(key).title,
+  ASSERT_TRUE(restored->problems().contains(key));
+  EXPECT_EQ(restored->problems().find(key)->description,
             u"Not restored from the last session: the file is not there any more");
 }
 
@@ -204,8 +204,8 @@ TEST_F(SessionRestoreTest, TabsOnASlowShareOpenInTheirPaneWhenTheShareAnswers) {
   EXPECT_NE(paneOfFile(slow), paneOfFile(left));
   EXPECT_EQ(paneOfFile(gone), 0u);
   const std::u16string goneKey = problemKey(u"open", utf8ToUtf16(std::filesystem::absolute(gone).string()));
-  ASSERT_EQ(restored->problems().count(goneKey), 1u);
-  EXPECT_EQ(restored->problems().at(goneKey).title,
+  ASSERT_TRUE(restored->problems().contains(goneKey));
+  EXPECT_EQ(restored->problems().find(goneKey)->description,
             u"Not restored from the last session: the file is not there any more");
   // The workspace with the late tab is saved soon.
   EXPECT_TRUE(restored->timers().isActive(19));
@@ -217,7 +217,7 @@ TEST_F(SessionRestoreTest, ABrokenWorkspaceFileIsKeptAsideReportedAndReplacedLat
   auto frame = startMainWindow();
   EXPECT_EQ(fileTextOf(folder.path("data/workspace.json.bad")), broken);
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/workspace.json")));
-  ASSERT_EQ(frame->problems().count(u"workspace|bad"), 1u);
+  ASSERT_TRUE(frame->problems().contains(u"workspace|bad"));
   EXPECT_EQ(frame->statusText(),
             u"The previous workspace could not be read - Varnek started with an empty one (see Problems)");
   EXPECT_TRUE(frame->statusIsProblem());
@@ -233,7 +233,7 @@ TEST_F(SessionRestoreTest, AWorkspaceFromANewerVersionIsNeverOverwritten) {
   const std::string newer = "{\"schemaVersion\": 99}";
   folder.write("data/workspace.json", newer);
   auto frame = startMainWindow();
-  ASSERT_EQ(frame->problems().count(u"workspace|newer"), 1u);
+  ASSERT_TRUE(frame->problems().contains(u"workspace|newer"));
   EXPECT_EQ(frame->statusText(), u"The previous workspace was saved by a newer Varnek - it is left as it is");
   EXPECT_FALSE(frame->workspaceFileWritable());
   openInFrame(*frame, folder.write("any.log", "any\n"));

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/forensic/ForensicSession.h"
 #include "support/TempFolder.h"
@@ -70,6 +74,26 @@ TEST_F(TraceProviderTest, ForensicModeRefusesTheTraceFile) {
   EXPECT_FALSE(traceEventsEnabled());
   traceEvidenceSlice(1, false);
   EXPECT_FALSE(std::filesystem::exists(temp.path("data/trace.jsonl")));
+}
+
+TEST(TraceRequestTest, TheVariableGivesTheLevelOfTheAskedSession) {
+  const std::vector<std::pair<const char*, std::optional<std::uint8_t>>> cases{{nullptr, std::nullopt},
+                                                                               {"", std::nullopt},
+                                                                               {"5", 5},
+                                                                               {"0", 0},
+                                                                               {"all", 0},
+                                                                               {"300", 0},
+                                                                               {"-1", 0},
+                                                                               {"4x", 0}};
+  for (const auto& [value, level] : cases) {
+    if (value == nullptr) {
+      ::unsetenv("VARNEK_TRACE");
+    } else {
+      ::setenv("VARNEK_TRACE", value, 1);
+    }
+    EXPECT_EQ(requestedTraceLevel(), level) << (value == nullptr ? "(unset)" : value);
+  }
+  ::unsetenv("VARNEK_TRACE");
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// The Output view as the window's user meets it: the application log's own entries by channel, live
+// while shown, and what the window says when its log file cannot be written.
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/frame/CMainFrame.h"
+#include "app/output/COutputView.h"
+#include "app/output/OutputModel.h"
+#include "core/diagnostics/TraceProvider.h"
+#include "core/log/AppLog.h"
+#include "core/text/Utf.h"
+#include "support/OpenedMenuItem.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
+#include "ui/base/QtText.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint16_t kShowOutput = 40327;
+
+bool showsText(const COutputView& view, std::u16string_view text) {
+  const auto& rows = view.model().rows();
+  return std::any_of(rows.begin(), rows.end(), [&](const LogEntry& entry) { return entry.text == text; });
+}
+
+class FrameOutputTest : public ::testing::Test {
+ protected:
+  void makeFrame() {
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
+  }
+
+  // View > Tool Views > Output.
+  COutputView* showOutput() {
+    QAction* item = test::openedMenuItem(*frame->menuBar(), kShowOutput);
+    EXPECT_NE(item, nullptr);
+    if (item == nullptr) return nullptr;
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    return frame->outputView();
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameOutputTest, ALogFileThatCannotBeOpenedIsAProblemAndAWarningInTheOutput) {
+  // A file where the logs folder belongs: the folder cannot be made.
+  std::filesystem::create_directories(folder.path("data"));
+  folder.write("data/logs", "not a folder");
+  makeFrame();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().contains(u"app-log"); }));
+  const Problem* problem = frame->problems().find(u"app-log");
+  EXPECT_EQ(problem->description.rfind(u"The application log file could not be opened: ", 0), 0u);
+  EXPECT_EQ(problem->file, folder.wide("data/logs"));
+
+  COutputView* view = showOutput();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"output");
+  EXPECT_EQ(view->channelBox()->currentText(), QStringLiteral("Application"));
+  EXPECT_TRUE(showsText(*view, problem->description));
+  const auto& rows = view->model().rows();
+  const auto line = std::find_if(rows.begin(), rows.end(),
+                                 [&](const LogEntry& entry) { return entry.text == problem->description; });
+  ASSERT_NE(line, rows.end());
+  EXPECT_EQ(line->level, LogLevel::Warn);
+  EXPECT_EQ(view->statusLabel()->text(), QStringLiteral("Not saved to a log file (see Application)"));
+  const std::vector<HeaderAction> actions = view->headerActions();
+  const auto openFile = std::find_if(actions.begin(), actions.end(), [](const HeaderAction& action) {
+    return action.id == COutputView::kActionOpenLogFile;
+  });
+  ASSERT_NE(openFile, actions.end());
+  EXPECT_FALSE(openFile->enabled);
+}
+
+TEST_F(FrameOutputTest, TheViewFollowsItsChannelLiveWithDebugAndClear) {
+  makeFrame();
+  // The log file is started shortly after the window opens.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->appLogFilePath().empty(); }));
+  COutputView* view = showOutput();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->statusLabel()->text(),
+            QStringLiteral("Saved to varnek.log - Info and above, without paths"));
+
+  // Down in the channel box picks File Monitoring; the choice is kept in the settings.
+  appLog(LogCategory::Monitoring, u"watch started");
+  view->channelBox()->setFocus();
+  QTest::keyClick(view->channelBox(), Qt::Key_Down);
+  EXPECT_EQ(frame->settings().output.channel, u"monitoring");
+  EXPECT_TRUE(frame->timers().isActive(4));
+  EXPECT_TRUE(showsText(*view, u"watch started"));
+
+  // New entries arrive while the view is shown; other channels' entries do not.
+  appLog(LogCategory::Monitoring, u"watch changed");
+  appLog(LogCategory::Search, u"search entry");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return showsText(*view, u"watch changed"); }));
+  EXPECT_FALSE(showsText(*view, u"search entry"));
+
+  // Debug entries only with the Debug button on.
+  appLogDebug(LogCategory::Monitoring, u"debug detail");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(showsText(*view, u"debug detail"));
+  QTest::mouseClick(view->debugButton(), Qt::LeftButton);
+  EXPECT_TRUE(frame->settings().output.showDebug);
+  EXPECT_TRUE(view->debugButton()->isChecked());
+  EXPECT_TRUE(showsText(*view, u"debug detail"));
+
+  // Clear View hides what is shown so far; what follows appears.
+  view->runHeaderAction(COutputView::kActionClear);
+  EXPECT_EQ(view->list()->model()->rowCount(), 0);
+  appLog(LogCategory::Monitoring, u"after the clear");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return showsText(*view, u"after the clear"); }));
+  EXPECT_EQ(view->list()->model()->rowCount(), 1);
+
+  // Open the log file in Varnek: a tab of the application log.
+  view->runHeaderAction(COutputView::kActionOpenLogFile);
+  const ViewState* active = frame->workspace()->activeView();
+  ASSERT_NE(active, nullptr);
+  const DocumentSession* session = frame->workspace()->findEntryById(active->documentId);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->path(), frame->appLogFilePath());
+}
+
+TEST_F(FrameOutputTest, AnAskedForTraceSessionWritesItsEventsBesideTheLog) {
+  ::setenv("VARNEK_TRACE", "5", 1);
+  makeFrame();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->appLogFilePath().empty(); }));
+  ::unsetenv("VARNEK_TRACE");
+  EXPECT_TRUE(traceEventsEnabled());
+  traceEvidenceSlice(12, false);
+  disableTraceSession();
+  EXPECT_NE(folder.read("data/logs/varnek-trace.jsonl").find("\"EvidenceSlice\""), std::string::npos);
+
+  COutputView* view = showOutput();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(showsText(*view, u"Trace events are written to the trace file"));
+}
+
+}  // namespace
+}  // namespace qv::app
