@@ -25,7 +25,6 @@
 namespace qv::app {
 namespace {
 
-constexpr int kLiveIndex = 5;
 constexpr int kBottomPanelCommand = 40324;
 constexpr int kMaximizeBottomPanelCommand = 40325;
 constexpr int kSplitRightCommand = 40120;
@@ -147,7 +146,7 @@ void CTopChrome::updateButtons() {
         break;
     }
   }
-  ToolbarButton& live = buttons_[kLiveIndex];
+  ToolbarButton& live = buttons_[kLiveButtonIndex];
   live.enabled = live.enabled && state_.documentActive;
   const bool paused = state_.documentActive && !state_.documentLive;
   live.glyph = paused ? kPausedGlyph : kLiveGlyph;

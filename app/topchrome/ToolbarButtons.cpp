@@ -28,7 +28,6 @@ constexpr std::array<TableRow, kToolbarButtonCount> kTable{{
     {40130, 0xEA8F, u"Add Alert", 3, 6, false},
 }};
 
-constexpr int kLiveIndex = 5;
 
 int buttonWidth(const ToolbarButton& button, const ToolbarLayoutInput& input) {
   return button.label.empty() ? ui::scalePixels(kToolbarButtonWidth, input.dpi) : input.labelledWidth;
@@ -63,7 +62,7 @@ ToolbarButtons initialToolbarButtons() {
     buttons[i].priority = row.priority;
     buttons[i].hasMenu = row.hasMenu;
   }
-  buttons[kLiveIndex].label = u"LIVE";
+  buttons[kLiveButtonIndex].label = u"LIVE";
   return buttons;
 }
 
@@ -128,7 +127,7 @@ std::u16string toolbarTooltip(const ToolbarButtons& buttons, int index, bool doc
                               bool documentLive) {
   if (index == kOverflowIndex) return u"More toolbar commands";
   if (index < 0 || index >= kToolbarButtonCount) return {};
-  if (index == kLiveIndex) {
+  if (index == kLiveButtonIndex) {
     if (!documentActive) return u"Live / Pause (no file open)";
     return documentLive ? u"LIVE - following the end of the file; click to pause"
                         : u"PAUSED - click to go live";

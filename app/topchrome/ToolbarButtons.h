@@ -29,6 +29,7 @@ struct ToolbarButton {
 
 inline constexpr int kToolbarButtonCount = 8;
 inline constexpr int kOverflowIndex = 8;
+inline constexpr int kLiveButtonIndex = 5;  // Live / Pause, whose label shows the state
 inline constexpr char16_t kOverflowGlyph = 0xE712;
 inline constexpr char16_t kSearchGlyph = 0xE721;
 inline constexpr char16_t kLiveGlyph = 0xE768;

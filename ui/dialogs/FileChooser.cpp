@@ -32,10 +32,10 @@ bool prepareFileDialog(QWidget* owner, QFileDialog& dialog) {
 
 std::optional<std::u16string> chooseFile(QWidget* owner, std::u16string_view title,
                                          std::u16string_view initialPath, std::u16string_view filterName,
-                                         std::u16string_view filterSpec) {
+                                         std::u16string_view filterPattern) {
   return chooseFile(
       owner, title, initialPath,
-      !filterName.empty() && !filterSpec.empty() ? nameFilterOf(filterName, filterSpec) : QString());
+      !filterName.empty() && !filterPattern.empty() ? nameFilterOf(filterName, filterPattern) : QString());
 }
 
 std::optional<std::u16string> chooseFile(QWidget* owner, std::u16string_view title,

@@ -23,7 +23,7 @@ bool prepareFileDialog(QWidget* owner, QFileDialog& dialog);
 
 std::optional<std::u16string> chooseFile(QWidget* owner, std::u16string_view title,
                                          std::u16string_view initialPath, std::u16string_view filterName,
-                                         std::u16string_view filterSpec);
+                                         std::u16string_view filterPattern);
 
 // The same with a filter already in the dialog's form ("Archives (*.zip *.7z)"); none when empty.
 std::optional<std::u16string> chooseFile(QWidget* owner, std::u16string_view title,
