@@ -20,9 +20,9 @@
 namespace qv::app {
 namespace {
 
-constexpr char16_t kEmptyText[] =
+constexpr char16_t kProblemsEmptyText[] =
     u"No problems: the open files, settings, alert definitions, formats and data files are all usable.";
-constexpr int kColumnWidths[ProblemsModel::ColumnCount] = {80, 460, 110, 320, 80};
+constexpr int kProblemsColumnWidths[ProblemsModel::ColumnCount] = {80, 460, 110, 320, 80};
 
 }  // namespace
 
@@ -58,13 +58,13 @@ void CProblemsView::OnCreate() {
   list_ = new ResultsTable(this);
   model_ = new ProblemsModel(list_);
   list_->setModel(model_);
-  list_->setEmptyText(ui::toQString(kEmptyText));
+  list_->setEmptyText(ui::toQString(kProblemsEmptyText));
   list_->setContextMenuPolicy(Qt::DefaultContextMenu);
   list_->installEventFilter(this);
   list_->viewport()->installEventFilter(this);
   const ui::Theme& theme = ui::currentTheme();
   for (int column = 0; column < ProblemsModel::ColumnCount; ++column)
-    list_->horizontalHeader()->resizeSection(column, theme.scale(kColumnWidths[column]));
+    list_->horizontalHeader()->resizeSection(column, theme.scale(kProblemsColumnWidths[column]));
   QObject::connect(list_, &QTableView::doubleClicked, this,
                    [this](const QModelIndex& index) { openRow(index.row()); });
   layout->addWidget(list_);

@@ -11,8 +11,8 @@
 namespace qv::app {
 namespace {
 
-constexpr const char16_t* kHeaders[ProblemsModel::ColumnCount] = {u"Severity", u"Description", u"Source",
-                                                                  u"File", u"Time"};
+constexpr const char16_t* kProblemsHeaders[ProblemsModel::ColumnCount] = {u"Severity", u"Description",
+                                                                          u"Source", u"File", u"Time"};
 
 }  // namespace
 
@@ -67,7 +67,7 @@ QVariant ProblemsModel::data(const QModelIndex& index, int role) const {
 QVariant ProblemsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
     return {};
-  return ui::toQString(kHeaders[section]);
+  return ui::toQString(kProblemsHeaders[section]);
 }
 
 std::u16string ProblemsModel::tooltipOf(const Problem& problem) {

@@ -23,7 +23,7 @@
 namespace qv::ui {
 namespace {
 
-class CommandSink : public QWidget {
+class MenuCommandSink : public QWidget {
  public:
   std::vector<int> commands;
 
@@ -69,7 +69,7 @@ TEST(MenuItemDataTest, TextShortcutAndMnemonic) {
 
 TEST_F(PopupMenuTest, DarkMenuSendsTheChosenCommandToTheOwner) {
   currentTheme().apply(true, 96);
-  CommandSink owner;
+  MenuCommandSink owner;
   QMenu menu;
   addMenuCommand(menu, 7, u"&Open\tCtrl+O");
   addMenuCommand(menu, 9, u"&Close");
@@ -85,7 +85,7 @@ TEST_F(PopupMenuTest, DarkMenuSendsTheChosenCommandToTheOwner) {
 }
 
 TEST_F(PopupMenuTest, ReturnCommandOnlyReturnsIt) {
-  CommandSink owner;
+  MenuCommandSink owner;
   QMenu menu;
   addMenuCommand(menu, 3, u"&Open");
   whenMenuOpens([](QMenu& open) { QTest::keyClick(&open, Qt::Key_O); });
@@ -94,7 +94,7 @@ TEST_F(PopupMenuTest, ReturnCommandOnlyReturnsIt) {
 }
 
 TEST_F(PopupMenuTest, DismissedMenuChoosesNothing) {
-  CommandSink owner;
+  MenuCommandSink owner;
   QMenu menu;
   addMenuCommand(menu, 3, u"&Open");
   whenMenuOpens([](QMenu& open) { QTest::keyClick(&open, Qt::Key_Escape); });

@@ -34,10 +34,10 @@ TEST_F(TextRoleTest, RolesPaintTheirColoursAndDisabledWins) {
     label.resize(120, 30);
     setTextRole(&label, c.role);
     EXPECT_EQ(label.property("Varnek.TextRole").toInt(), static_cast<int>(c.role));
-    EXPECT_TRUE(test::paintsColor(label, currentTheme().*c.colour)) << int(c.role);
+    EXPECT_TRUE(::qv::test::paintsColor(label, currentTheme().*c.colour)) << int(c.role);
     label.setEnabled(false);
     EXPECT_EQ(label.palette().color(QPalette::Disabled, QPalette::WindowText), currentTheme().textDisabled);
-    EXPECT_FALSE(test::paintsColor(label, currentTheme().*c.colour)) << int(c.role);
+    EXPECT_FALSE(::qv::test::paintsColor(label, currentTheme().*c.colour)) << int(c.role);
   }
 }
 
