@@ -1,6 +1,6 @@
 #pragma once
-// The Windows event channel of a source. This system has no Windows Event Log, so every source is
-// refused with the unsupported kind; describeEventLogError names the channel or file.
+// The channel of a source: a saved .evtx log through libevtx; other sources are refused with the
+// unsupported kind, and describeEventLogError names the channel.
 
 #include <memory>
 
