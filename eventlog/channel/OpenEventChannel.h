@@ -1,6 +1,7 @@
 #pragma once
-// The channel of a source: a saved .evtx log through libevtx; other sources are refused with the
-// unsupported kind, and describeEventLogError names the channel.
+// The channel of a source: the systemd journal (the channel "Journal", or a folder or file of journal
+// files), a saved .evtx log through libevtx; other channels do not exist on this system and are
+// refused with the unsupported kind, and describeEventLogError names them.
 
 #include <memory>
 
