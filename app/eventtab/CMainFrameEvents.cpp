@@ -34,6 +34,7 @@ namespace {
 
 constexpr std::uint16_t kCopyEventMessage = 40150;
 constexpr std::uint16_t kCopyEventLine = 40151;
+constexpr std::uint16_t kCopyEventFields = 40152;
 constexpr std::uint16_t kCopyEventXml = 40153;
 constexpr std::uint16_t kCopyEventId = 40154;
 constexpr std::uint16_t kCopyEventProvider = 40155;
@@ -59,6 +60,7 @@ constexpr std::uint16_t kBuiltEventCommands[] = {
     cmd::kToggleLive,
     cmd::kInspectRecord,
     kCopyEventMessage,
+    kCopyEventFields,
     kCopyEventXml,
     kCopyEventId,
     kCopyEventProvider,
@@ -338,6 +340,7 @@ void CMainFrame::copyEventPart(std::uint16_t id) {
     return;
   }
   if (id == kCopyEventXml) return copyValue(selected.details->xml, u"the event XML", false);
+  if (id == kCopyEventFields) return copyValue(selectedEventFieldsText(), u"the event fields", false);
   if (selected.text.empty()) return setStatus(u"This event has no message", true);
   copyValue(selected.text, selected.messageInfo ? u"the event data (no message text)" : u"the message",
             false);
@@ -405,6 +408,7 @@ bool CMainFrame::dispatchEventCommand(std::uint16_t id) {
       return dispatchPanelCommand(id);
     case kCopyEventMessage:
     case kCopyEventLine:
+    case kCopyEventFields:
     case kCopyEventXml:
     case kCopyEventId:
     case kCopyEventProvider:

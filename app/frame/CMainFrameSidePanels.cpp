@@ -200,6 +200,11 @@ void CMainFrame::refreshActiveViewState() {
   if (inspectorPanel_ == nullptr || !settings_.window.inspector || settings_.window.inspectorCollapsed)
     return;
   const ViewState* active = activeView();
+  if (std::optional<InspectorModel> events = eventTabInspectorModel()) {
+    inspectorShown_ = {};
+    inspectorPanel_->view()->setContent(std::move(*events));
+    return;
+  }
   DocumentSession* session = activeDocument();
   if (active == nullptr || session == nullptr || !session->isOpen()) {
     inspectorShown_ = {};

@@ -2,6 +2,7 @@
 // One open .evtx file of libevtx: its records by index, each as event XML.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
