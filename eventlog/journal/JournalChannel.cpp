@@ -67,7 +67,9 @@ class JournalChannel final : public IEventChannel {
     channelName_ = source_.kind == EventLogSourceKind::Channel ? source_.channel : source_.path;
   }
 
-  bool isLiveChannel() const override { return true; }
+  // The local journal is followed LIVE; a folder or file given as a log is read as it stands, like a
+  // saved log (it can still be subscribed to, which the tests of the journal's change notice use).
+  bool isLiveChannel() const override { return source_.kind == EventLogSourceKind::Channel; }
   void setFormatMessages(bool on) override { formatMessages_ = on; }
 
   Status query(std::u16string_view xpath, bool reverse) override {

@@ -1,5 +1,5 @@
 #pragma once
-// The live channel over the systemd journal through sd-journal: the local journal (the channel
+// The channel over the systemd journal through sd-journal: the local journal (the live channel
 // "Journal") or a folder of journal files (a saved-log source whose path is a folder or a .journal
 // file). Every entry becomes an event row through its event XML; queries are filtered in-process.
 

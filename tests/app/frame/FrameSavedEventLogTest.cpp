@@ -16,6 +16,7 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
+#include "support/JournalFiles.h"
 #include "support/OpenFrameFixture.h"
 #include "support/QtWaitFor.h"
 #include "support/SharedFixtures.h"
@@ -93,6 +94,9 @@ TEST_F(FrameSavedEventLogTest, ShowOnlyEventIdKeepsJustThoseEvents) {
 }
 
 TEST_F(FrameSavedEventLogTest, TheFindBarAndF3StepThroughTheEvents) {
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
   EventLogSession* session = openSaved("Security_short_selected.evtx");
   ASSERT_NE(session, nullptr);
   CEventLogView* view = shown();
@@ -102,7 +106,8 @@ TEST_F(FrameSavedEventLogTest, TheFindBarAndF3StepThroughTheEvents) {
   ASSERT_NE(frame->findBar(), nullptr);
   ASSERT_TRUE(frame->findBar()->isOpen());
   QLineEdit* box = frame->findBar()->queryBox()->lineEdit();
-  QTest::keyClicks(box, QString::fromStdU16String(session->providerName(session->rows()->row(0))));
+  QTest::keyClicks(box,
+                   QString::fromStdU16String(std::u16string(session->providerName(session->rows()->row(0)))));
   QTest::keyClick(box, Qt::Key_Return);
   ASSERT_TRUE(test::waitForQtCondition([&] { return state().findState == FindState::Found; }))
       << utf16ToUtf8(state().findStatus);
@@ -119,6 +124,23 @@ TEST_F(FrameSavedEventLogTest, ADamagedLogSaysWhatItSkippedAndShowsTheRest) {
   EXPECT_EQ(session->rows()->count(), 267u);
   EXPECT_NE(utf16ToUtf8(session->stateText()).find("Chunk 7 of 16 is damaged"), std::string::npos)
       << utf16ToUtf8(session->stateText());
+}
+
+TEST_F(FrameSavedEventLogTest, AJournalFileOpensAsATabOfItsEntries) {
+  const std::string path = folder.path("system.journal");
+  ASSERT_TRUE(test::writeJournalFile(path, {{"sshd", 3, "failed login", 10}, {"cron", 6, "job ran", 11}}));
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(path));
+  frame->openFiles(open);
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  EventLogSession* session = frame->workspace()->findEntry(view->documentId);
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->rows()->count() == 2; }))
+      << utf16ToUtf8(session->stateText());
+  EXPECT_EQ(session->providerName(session->rows()->row(0)), u"sshd");
+  EXPECT_EQ(session->rows()->row(0).level, 2);
 }
 
 }  // namespace

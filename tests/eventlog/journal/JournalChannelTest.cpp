@@ -50,7 +50,7 @@ TEST(JournalChannelTest, EntriesBecomeEventsWithLevelsProvidersAndXml) {
   auto channel = openJournalChannel(source);
   ASSERT_TRUE(channel) << channel.error();
   IEventChannel& log = **channel;
-  EXPECT_TRUE(log.isLiveChannel());
+  EXPECT_FALSE(log.isLiveChannel()) << "a folder given as a log is read as it stands";
 
   log.setFormatMessages(true);
   const auto events = readAll(log, u"*", true);
