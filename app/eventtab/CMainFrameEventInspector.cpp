@@ -1,9 +1,9 @@
 // The Inspector of an event tab: the session's state, statistics and selected event, handed to the
 // Inspector's builder.
 
-#include "app/eventtab/EventTabFacts.h"
 #include "app/frame/CMainFrame.h"
 #include "core/time/TimeValue.h"
+#include "documents/inspector/EventTabFacts.h"
 #include "eventlog/filter/EventFilterText.h"
 #include "eventlog/session/EventLogSession.h"
 #include "workspace/model/Workspace.h"

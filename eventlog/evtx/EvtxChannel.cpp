@@ -17,11 +17,11 @@
 namespace qv {
 namespace {
 
-constexpr std::size_t kMaxBatch = 64;
+constexpr std::size_t kEvtxMaxBatch = 64;
 // A query whose filter matches little still returns to its reader this often, so that it can stop.
-constexpr std::size_t kMaxExaminedPerRead = 1'024;
-constexpr std::uint32_t kInvalidQueryCode = 15001;
-constexpr std::int64_t kNsPerMicro = 1'000;
+constexpr std::size_t kEvtxMaxExamined = 1'024;
+constexpr std::uint32_t kEvtxInvalidQuery = 15001;
+constexpr std::int64_t kEvtxNsPerMicro = 1'000;
 
 class EvtxChannel final : public IEventChannel {
  public:
@@ -35,7 +35,7 @@ class EvtxChannel final : public IEventChannel {
     closeQuery();
     std::u16string error;
     auto match = EventXPathMatch::compile(xpath, error);
-    if (!match) return eventLogError(kInvalidQueryCode, "EvtQuery");
+    if (!match) return eventLogError(kEvtxInvalidQuery, "EvtQuery");
     ensureOrder();
     match_ = std::move(match);
     reverse_ = reverse;
@@ -46,10 +46,10 @@ class EvtxChannel final : public IEventChannel {
 
   Result<std::size_t> nextFromQuery(std::vector<ChannelEvent>& events, std::size_t max) override {
     if (!queryOpen_ || max == 0) return std::size_t{0};
-    const std::size_t wanted = std::min(max, kMaxBatch);
+    const std::size_t wanted = std::min(max, kEvtxMaxBatch);
     std::size_t appended = 0;
     std::size_t examined = 0;
-    while (cursor_ < order_.size() && appended < wanted && examined < kMaxExaminedPerRead) {
+    while (cursor_ < order_.size() && appended < wanted && examined < kEvtxMaxExamined) {
       const std::size_t position = reverse_ ? order_.size() - 1 - cursor_ : cursor_;
       ++cursor_;
       ++examined;
@@ -94,7 +94,7 @@ class EvtxChannel final : public IEventChannel {
         message.fullLength = row.messageLength;
         message.fallback = true;
       }
-      statistics_.messageMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kNsPerMicro);
+      statistics_.messageMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kEvtxNsPerMicro);
       messages.push_back(std::move(message));
     }
     return {};
@@ -173,7 +173,7 @@ class EvtxChannel final : public IEventChannel {
     const std::int64_t start = steadyNowNs();
     const bool read = readXml(index);
     ++statistics_.eventsDecoded;
-    statistics_.decodeMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kNsPerMicro);
+    statistics_.decodeMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kEvtxNsPerMicro);
     if (!read || (match != nullptr && !match->matches(doc_))) return false;
     fillEventRow(fields_, event);
     event.readTime = preciseNow();
@@ -181,7 +181,7 @@ class EvtxChannel final : public IEventChannel {
       const std::int64_t messageStart = steadyNowNs();
       setEventRowMessage(event.row, eventFallbackMessage(fields_), true);
       ++statistics_.fallbackMessages;
-      statistics_.messageMicros += static_cast<std::uint64_t>((steadyNowNs() - messageStart) / kNsPerMicro);
+      statistics_.messageMicros += static_cast<std::uint64_t>((steadyNowNs() - messageStart) / kEvtxNsPerMicro);
     } else {
       event.row.flags |= kEventMessagePending;
     }

@@ -16,8 +16,8 @@
 namespace qv {
 namespace {
 
-constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
+constexpr std::int64_t kPropertiesEpochTicks = 116'444'736'000'000'000;
+constexpr std::int64_t kPropertiesTicksPerSecond = 10'000'000;
 
 // The journal's persistent folder when it exists, else the runtime one.
 std::string localJournalFolder() {
@@ -42,11 +42,11 @@ void addJournalFiles(const std::string& folder, EventChannelProperties& properti
     any = true;
     size += static_cast<std::uint64_t>(info.st_size);
     newest =
-        std::max<std::int64_t>(newest, info.st_mtim.tv_sec * kTicksPerSecond + info.st_mtim.tv_nsec / 100);
+        std::max<std::int64_t>(newest, info.st_mtim.tv_sec * kPropertiesTicksPerSecond + info.st_mtim.tv_nsec / 100);
   }
   if (!any) return;
   properties.fileSize = size;
-  properties.lastWriteTime = kUnixEpochTicks + newest;
+  properties.lastWriteTime = kPropertiesEpochTicks + newest;
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ EventChannelProperties readChannelProperties(const EventLogSource& source) {
   } else if (savedLog && ::stat(path.c_str(), &info) == 0) {
     properties.fileSize = static_cast<std::uint64_t>(info.st_size);
     properties.lastWriteTime =
-        kUnixEpochTicks + info.st_mtim.tv_sec * kTicksPerSecond + info.st_mtim.tv_nsec / 100;
+        kPropertiesEpochTicks + info.st_mtim.tv_sec * kPropertiesTicksPerSecond + info.st_mtim.tv_nsec / 100;
   }
   auto channel = os::openEventChannel(source);
   if (!channel) {

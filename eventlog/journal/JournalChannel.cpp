@@ -21,10 +21,10 @@
 namespace qv {
 namespace {
 
-constexpr std::size_t kMaxBatch = 64;
-constexpr std::size_t kMaxExaminedPerRead = 1'024;
-constexpr std::uint32_t kInvalidQueryCode = 15001;
-constexpr std::int64_t kNsPerMicro = 1'000;
+constexpr std::size_t kJournalMaxBatch = 64;
+constexpr std::size_t kJournalMaxExamined = 1'024;
+constexpr std::uint32_t kJournalInvalidQuery = 15001;
+constexpr std::int64_t kJournalNsPerMicro = 1'000;
 
 bool isJournalFileName(std::string_view name) {
   return name.ends_with(".journal") || name.ends_with(".journal~");
@@ -76,7 +76,7 @@ class JournalChannel final : public IEventChannel {
     closeQuery();
     std::u16string error;
     auto match = EventXPathMatch::compile(xpath, error);
-    if (!match) return eventLogError(kInvalidQueryCode, "EvtQuery");
+    if (!match) return eventLogError(kJournalInvalidQuery, "EvtQuery");
     if (!(reverse ? query_->seekTail() : query_->seekHead())) return eventLogError(1, "EvtQuery");
     queryMatch_ = std::move(match);
     reverse_ = reverse;
@@ -109,7 +109,7 @@ class JournalChannel final : public IEventChannel {
     closeSubscription();
     std::u16string error;
     auto match = EventXPathMatch::compile(xpath, error);
-    if (!match) return eventLogError(kInvalidQueryCode, "EvtSubscribe");
+    if (!match) return eventLogError(kJournalInvalidQuery, "EvtSubscribe");
     auto handle = JournalHandle::open(place_);
     if (!handle) return handle.error();
     // The change notification is set up before the first read, so that nothing written after it is missed.
@@ -158,7 +158,7 @@ class JournalChannel final : public IEventChannel {
         message.message = std::move(row.message);
         message.fullLength = row.messageLength;
       }
-      statistics_.messageMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kNsPerMicro);
+      statistics_.messageMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kJournalNsPerMicro);
       messages.push_back(std::move(message));
     }
     return {};
@@ -189,10 +189,10 @@ class JournalChannel final : public IEventChannel {
   // Reads up to min(max, 64) matching entries, at most 1,024 examined; returns how many were examined.
   std::size_t readEntries(JournalHandle& handle, bool backwards, const EventXPathMatch* match,
                           std::vector<ChannelEvent>& events, std::size_t max) {
-    const std::size_t wanted = std::min(max, kMaxBatch);
+    const std::size_t wanted = std::min(max, kJournalMaxBatch);
     std::size_t appended = 0;
     std::size_t examined = 0;
-    while (appended < wanted && examined < kMaxExaminedPerRead && handle.step(backwards)) {
+    while (appended < wanted && examined < kJournalMaxExamined && handle.step(backwards)) {
       ++examined;
       ChannelEvent event;
       if (!decode(handle, event, match)) continue;
@@ -208,7 +208,7 @@ class JournalChannel final : public IEventChannel {
     const std::int64_t start = steadyNowNs();
     const bool read = handle.read(entry_, cursor_) && parseCurrent();
     ++statistics_.eventsDecoded;
-    statistics_.decodeMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kNsPerMicro);
+    statistics_.decodeMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kJournalNsPerMicro);
     if (!read) return false;
     cursors_[entry_.seqnum] = cursor_;
     if (match != nullptr && !match->matches(doc_)) return false;

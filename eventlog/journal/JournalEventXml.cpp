@@ -10,7 +10,7 @@ namespace qv {
 namespace {
 
 // Ticks between 1601-01-01 and 1970-01-01.
-constexpr std::int64_t kUnixEpochTicks = 116'444'736'000'000'000;
+constexpr std::int64_t kJournalEpochTicks = 116'444'736'000'000'000;
 
 void appendEscaped(std::u16string& out, std::u16string_view text) {
   for (char16_t c : text) {
@@ -93,7 +93,7 @@ void journalEntryXml(const JournalEntry& entry, std::u16string_view channel, std
   if (provider.empty()) provider = fieldOf(entry, "_SYSTEMD_UNIT");
   if (provider.empty()) provider = fieldOf(entry, "_COMM");
   const std::int64_t ticks =
-      kUnixEpochTicks +
+      kJournalEpochTicks +
       static_cast<std::int64_t>(std::min<std::uint64_t>(entry.realtimeUsec, INT64_MAX / 20) * 10);
   xml += u"<Event><System><Provider Name='";
   appendEscaped(xml, provider);

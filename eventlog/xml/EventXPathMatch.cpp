@@ -26,14 +26,14 @@ struct EventXPathMatch::Node {
 namespace {
 
 using Node = EventXPathMatch::Node;
-constexpr std::size_t kMaxNesting = 64;
+constexpr std::size_t kMaxQueryNesting = 64;
 
-bool isNameStart(char16_t c) {
+bool isQueryNameStart(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c > 0x7F;
 }
 
-bool isNameUnit(char16_t c) {
-  return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == u':';
+bool isQueryNameUnit(char16_t c) {
+  return isQueryNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == u':';
 }
 
 class QueryParser {
@@ -74,7 +74,7 @@ class QueryParser {
     skip();
     if (!text_.substr(pos_).starts_with(word)) return false;
     const std::size_t after = pos_ + word.size();
-    if (after < text_.size() && isNameUnit(text_[after])) return false;
+    if (after < text_.size() && isQueryNameUnit(text_[after])) return false;
     pos_ = after;
     return true;
   }
@@ -105,7 +105,7 @@ class QueryParser {
   }
 
   std::unique_ptr<Node> orExpr() {
-    if (++depth_ > kMaxNesting) return fail(u"the query is nested too deeply");
+    if (++depth_ > kMaxQueryNesting) return fail(u"the query is nested too deeply");
     auto node = binary(Node::Kind::Or, u"or", &QueryParser::andExpr);
     --depth_;
     return node;
@@ -202,10 +202,10 @@ class QueryParser {
         step.name = u"*";
         ++pos_;
       } else {
-        if (pos_ >= text_.size() || !isNameStart(text_[pos_]))
+        if (pos_ >= text_.size() || !isQueryNameStart(text_[pos_]))
           return fail(u"unsupported query syntax at position " + position());
         const std::size_t begin = pos_;
-        while (pos_ < text_.size() && isNameUnit(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && isQueryNameUnit(text_[pos_])) ++pos_;
         step.name = std::u16string(text_.substr(begin, pos_ - begin));
         const std::size_t colon = step.name.find(u':');
         if (colon != std::u16string::npos) step.name = step.name.substr(colon + 1);

@@ -13,6 +13,8 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
 #include "app/views/eventlog/CEventLogView.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/CInspectorView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
@@ -72,6 +74,15 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
   EXPECT_NE(copied.find(u"Provider\tMicrosoft-Windows-Sysmon\r\n"), std::u16string::npos)
       << utf16ToUtf8(copied);
   EXPECT_NE(copied.find(u"\n  Image\t"), std::u16string::npos) << "event data one level in";
+
+  // The Inspector (View > Inspector) shows the tab's source and its selected event.
+  frame->dispatchCommand(40051);
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->inspectorPanel()->view()->model().name == u"sysmon.evtx"; }));
+  const InspectorModel& inspector = frame->inspectorPanel()->view()->model();
+  ASSERT_FALSE(inspector.sections.empty());
+  EXPECT_EQ(inspector.sections[0].rows[0].value, u"Saved event log (.evtx)");
+  EXPECT_EQ(inspector.path, u"evtx://" + session->source().path);
 }
 
 TEST_F(FrameSavedEventLogTest, ShowOnlyEventIdKeepsJustThoseEvents) {

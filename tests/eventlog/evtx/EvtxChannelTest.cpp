@@ -13,20 +13,20 @@
 namespace qv {
 namespace {
 
-EventLogSource savedLog(const std::string& path) {
+EventLogSource evtxSource(const std::string& path) {
   EventLogSource source;
   source.kind = EventLogSourceKind::LogFile;
   source.path = utf8ToUtf16(path);
   return source;
 }
 
-std::string fixture(const char* name) {
+std::string evtxFixture(const char* name) {
   const std::string path = test::sharedFixture(std::string("evtx/") + name);
   EXPECT_FALSE(path.empty()) << "the shared fixtures folder (../shared/fixtures) is missing";
   return path;
 }
 
-std::vector<ChannelEvent> readAll(IEventChannel& channel, std::u16string_view xpath, bool reverse) {
+std::vector<ChannelEvent> readAllSaved(IEventChannel& channel, std::u16string_view xpath, bool reverse) {
   std::vector<ChannelEvent> events;
   EXPECT_TRUE(channel.query(xpath, reverse));
   for (;;) {
@@ -50,10 +50,10 @@ TEST(EvtxChannelTest, ReadsEveryFixtureInRecordOrder) {
                           {"sysmon.evtx", 358},
                           {"sample_with_a_bad_chunk_magic.evtx", 267}};
   for (const Count& c : counts) {
-    auto channel = openEvtxChannel(savedLog(fixture(c.file)));
+    auto channel = openEvtxChannel(evtxSource(evtxFixture(c.file)));
     ASSERT_TRUE(channel) << c.file;
     EXPECT_FALSE((*channel)->isLiveChannel());
-    const auto events = readAll(**channel, u"*", true);
+    const auto events = readAllSaved(**channel, u"*", true);
     ASSERT_EQ(events.size(), c.events) << c.file;
     for (std::size_t i = 1; i < events.size(); ++i)
       ASSERT_GT(events[i - 1].row.recordId, events[i].row.recordId) << c.file;  // newest first
@@ -66,14 +66,14 @@ TEST(EvtxChannelTest, ReadsEveryFixtureInRecordOrder) {
 }
 
 TEST(EvtxChannelTest, FiltersRendersAndFormatsMessagesFromTheFile) {
-  auto channel = openEvtxChannel(savedLog(fixture("sysmon.evtx")));
+  auto channel = openEvtxChannel(evtxSource(evtxFixture("sysmon.evtx")));
   ASSERT_TRUE(channel);
   IEventChannel& log = **channel;
-  const auto all = readAll(log, u"*", false);
+  const auto all = readAllSaved(log, u"*", false);
   std::size_t wanted = 0;
   for (const ChannelEvent& e : all) wanted += e.row.eventId == 1 ? 1 : 0;
   ASSERT_GT(wanted, 0u);
-  const auto picked = readAll(log, u"*[System[(EventID=1)]]", false);
+  const auto picked = readAllSaved(log, u"*[System[(EventID=1)]]", false);
   EXPECT_EQ(picked.size(), wanted);
   EXPECT_EQ(picked.front().provider, u"Microsoft-Windows-Sysmon");
 
@@ -92,7 +92,7 @@ TEST(EvtxChannelTest, FiltersRendersAndFormatsMessagesFromTheFile) {
   EXPECT_EQ(gone.error().code, kEventNotFoundCode);
 
   log.setFormatMessages(true);
-  const auto formatted = readAll(log, u"*[System[EventID=1]]", true);
+  const auto formatted = readAllSaved(log, u"*[System[EventID=1]]", true);
   EXPECT_FALSE(formatted.front().row.messagePending());
   EXPECT_TRUE(formatted.front().row.flags & kEventMessageFallback);
 
@@ -101,18 +101,18 @@ TEST(EvtxChannelTest, FiltersRendersAndFormatsMessagesFromTheFile) {
 }
 
 TEST(EvtxChannelTest, SaysWhichChunkWasDamagedAndHowMuchWasLost) {
-  const std::string path = fixture("sample_with_a_bad_chunk_magic.evtx");
+  const std::string path = evtxFixture("sample_with_a_bad_chunk_magic.evtx");
   const EvtxChunkScan scan = scanEvtxChunks(path);
   EXPECT_EQ(scan.chunks, 16u);
   ASSERT_EQ(scan.damaged.size(), 2u);
   EXPECT_EQ(scan.damaged[0].index, 6u);
   EXPECT_GT(scan.damaged[0].recordsLost, 0u);
-  auto channel = openEvtxChannel(savedLog(path));
+  auto channel = openEvtxChannel(evtxSource(path));
   ASSERT_TRUE(channel);
   const std::u16string notice = (*channel)->readNotice();
   EXPECT_NE(notice.find(u"Chunk 7 of 16 is damaged"), std::u16string::npos) << utf16ToUtf8(notice);
 
-  auto clean = openEvtxChannel(savedLog(fixture("sysmon.evtx")));
+  auto clean = openEvtxChannel(evtxSource(evtxFixture("sysmon.evtx")));
   ASSERT_TRUE(clean);
   EXPECT_EQ((*clean)->readNotice(), u"");
 }
@@ -122,7 +122,7 @@ TEST(EvtxChannelTest, BadFilesGiveAClearErrorOrAReportedPartialRead) {
   const std::string empty = folder.write("empty.evtx", "");
   const std::string text = folder.write("text.evtx", "not an event log at all\n");
   for (const std::string& path : {empty, text, folder.path() + "/missing.evtx", folder.path()}) {
-    const EventLogSource source = savedLog(path);
+    const EventLogSource source = evtxSource(path);
     auto channel = openEvtxChannel(source);
     ASSERT_FALSE(channel) << path;
     EXPECT_EQ(describeEventLogError(channel.error(), &source),
@@ -130,13 +130,13 @@ TEST(EvtxChannelTest, BadFilesGiveAClearErrorOrAReportedPartialRead) {
   }
 
   // The file cut inside its second chunk: the first is read, the cut one reported.
-  std::ifstream in(fixture("sysmon.evtx"), std::ios::binary);
+  std::ifstream in(evtxFixture("sysmon.evtx"), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string cut =
       folder.write("cut.evtx", bytes.substr(0, kEvtxFileHeaderBytes + kEvtxChunkBytes + 30'000));
-  auto channel = openEvtxChannel(savedLog(cut));
+  auto channel = openEvtxChannel(evtxSource(cut));
   if (channel) {
-    const auto events = readAll(**channel, u"*", true);
+    const auto events = readAllSaved(**channel, u"*", true);
     EXPECT_GE(events.size(), 41u);
     EXPECT_NE((*channel)->readNotice().find(u"Chunk 2 of 2 is cut short"), std::u16string::npos)
         << utf16ToUtf8((*channel)->readNotice());

@@ -23,7 +23,7 @@ EventLogSource journalFolder(const std::string& path) {
   return source;
 }
 
-std::vector<ChannelEvent> readAll(IEventChannel& channel, std::u16string_view xpath, bool reverse) {
+std::vector<ChannelEvent> readAllJournal(IEventChannel& channel, std::u16string_view xpath, bool reverse) {
   std::vector<ChannelEvent> events;
   EXPECT_TRUE(channel.query(xpath, reverse));
   for (;;) {
@@ -53,7 +53,7 @@ TEST(JournalChannelTest, EntriesBecomeEventsWithLevelsProvidersAndXml) {
   EXPECT_FALSE(log.isLiveChannel()) << "a folder given as a log is read as it stands";
 
   log.setFormatMessages(true);
-  const auto events = readAll(log, u"*", true);
+  const auto events = readAllJournal(log, u"*", true);
   ASSERT_EQ(events.size(), 5u);
   EXPECT_EQ(events[0].provider, u"cron");  // newest first
   EXPECT_EQ(events[0].row.level, 5);
@@ -65,7 +65,7 @@ TEST(JournalChannelTest, EntriesBecomeEventsWithLevelsProvidersAndXml) {
   EXPECT_GT(events[0].row.recordId, events[4].row.recordId);
   EXPECT_EQ(events[4].row.timeCreated, 116'444'736'000'000'000 + 1'700'000'000LL * 10'000'000);
 
-  const auto errors = readAll(log, u"*[System[(Level=1 or Level=2) and Provider[@Name='sshd']]]", false);
+  const auto errors = readAllJournal(log, u"*[System[(Level=1 or Level=2) and Provider[@Name='sshd']]]", false);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].row.recordId, events[4].row.recordId);
 

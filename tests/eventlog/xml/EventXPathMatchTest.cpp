@@ -7,7 +7,7 @@
 namespace qv {
 namespace {
 
-constexpr std::u16string_view kEvent =
+constexpr std::u16string_view kQueriedEvent =
     u"<Event xmlns='ns'><System><Provider Name='Sysmon'/><EventID>7</EventID><Level>4</Level>"
     u"<TimeCreated SystemTime='2024-03-01T10:00:00.1234567Z'/></System>"
     u"<EventData><Data Name='Image'>C:\\a.exe</Data></EventData></Event>";
@@ -33,7 +33,7 @@ TEST(EventXPathMatchTest, MatchesTheQueriesOfFiltersAndUsers) {
   };
   EventXmlDocument doc;
   std::u16string error;
-  ASSERT_TRUE(parseEventXml(kEvent, doc, error));
+  ASSERT_TRUE(parseEventXml(kQueriedEvent, doc, error));
   for (const Case& c : cases) {
     const auto match = EventXPathMatch::compile(c.xpath, error);
     ASSERT_NE(match, nullptr) << std::string(c.xpath.begin(), c.xpath.end());

@@ -7,7 +7,7 @@
 namespace qv {
 namespace {
 
-constexpr std::u16string_view kEvent =
+constexpr std::u16string_view kSecurityEvent =
     u"<Event xmlns='http://schemas.microsoft.com/win/2004/08/events/event'><System>"
     u"<Provider Name='Microsoft-Windows-Security-Auditing' Guid='{5484}'/>"
     u"<EventID Qualifiers='16384'>4720</EventID><Version>0</Version><Level>0</Level><Task>13824</Task>"
@@ -21,7 +21,7 @@ constexpr std::u16string_view kEvent =
 
 TEST(EventXmlFieldsTest, ReadsSystemValuesWithTheirPlaces) {
   EventXmlFields fields;
-  ASSERT_TRUE(eventSystemFields(kEvent, fields)) << std::string(fields.error.begin(), fields.error.end());
+  ASSERT_TRUE(eventSystemFields(kSecurityEvent, fields)) << std::string(fields.error.begin(), fields.error.end());
   EXPECT_EQ(fields.providerName, u"Microsoft-Windows-Security-Auditing");
   EXPECT_EQ(fields.eventId, 4720u);
   EXPECT_EQ(fields.qualifiers, 16384u);
@@ -36,7 +36,7 @@ TEST(EventXmlFieldsTest, ReadsSystemValuesWithTheirPlaces) {
   EXPECT_EQ(*fields.timeCreated % 10'000'000, 6'816'409);
   const EventFieldSpan* span = fields.span(u"Computer");
   ASSERT_NE(span, nullptr);
-  EXPECT_EQ(kEvent.substr(span->start, span->end - span->start), u"WIN-HOST");
+  EXPECT_EQ(kSecurityEvent.substr(span->start, span->end - span->start), u"WIN-HOST");
   ASSERT_EQ(fields.otherSystemFields.size(), 3u);
   EXPECT_EQ(fields.otherSystemFields[0].name, u"Execution.@ProcessorID");
   EXPECT_EQ(fields.otherSystemFields[1].name, u"Extra.@a");

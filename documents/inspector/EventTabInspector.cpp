@@ -1,7 +1,7 @@
-#include "app/eventtab/EventTabFacts.h"
 #include "documents/inspector/EventLogInspector.h"
+#include "documents/inspector/EventTabFacts.h"
 
-namespace qv::app {
+namespace qv {
 
 InspectorModel eventTabInspector(const EventTabFacts& facts, std::int64_t now) {
   EventLogDocumentState document;
@@ -64,4 +64,4 @@ InspectorModel eventTabInspector(const EventTabFacts& facts, std::int64_t now) {
   return buildEventLogInspector(document, view, now);
 }
 
-}  // namespace qv::app
+}  // namespace qv

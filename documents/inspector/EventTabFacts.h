@@ -1,5 +1,5 @@
 #pragma once
-// What the Inspector of an event tab shows, in plain values: the session's state enum and the
+// What the Inspector of an event tab shows, in plain values: the event-log session's state enum and the
 // Inspector's own enum of the same name cannot meet in one source file, so the frame fills these and
 // the Inspector's side turns them into its model.
 
@@ -10,7 +10,7 @@
 #include "documents/inspector/InspectorModel.h"
 #include "sources/descriptor/EventLogSource.h"
 
-namespace qv::app {
+namespace qv {
 
 struct EventTabFacts {
   std::uint32_t viewId = 0;
@@ -53,4 +53,4 @@ struct EventTabFacts {
 
 InspectorModel eventTabInspector(const EventTabFacts& facts, std::int64_t now);
 
-}  // namespace qv::app
+}  // namespace qv
