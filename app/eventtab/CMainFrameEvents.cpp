@@ -45,6 +45,7 @@ constexpr std::uint16_t kShowOnlyEventId = 40159;
 constexpr std::uint16_t kShowOnlyLevel = 40160;
 constexpr std::uint16_t kClearEventFilter = 40161;
 constexpr std::uint16_t kRefreshEvents = 40162;
+constexpr std::uint16_t kEventProperties = 40163;
 constexpr std::uint16_t kHistoryLiveOnly = 40164;
 constexpr std::uint16_t kHistoryAll = 40168;
 constexpr std::uint32_t kHistoryCounts[] = {100, 1'000, 10'000};
@@ -71,6 +72,7 @@ constexpr std::uint16_t kBuiltEventCommands[] = {
     kShowOnlyLevel,
     kClearEventFilter,
     kRefreshEvents,
+    kEventProperties,
     40164,
     40165,
     40166,
@@ -406,6 +408,9 @@ bool CMainFrame::dispatchEventCommand(std::uint16_t id) {
       return true;
     case cmd::kInspectRecord:
       return dispatchPanelCommand(id);
+    case kEventProperties:
+      eventLogProperties();
+      return true;
     case kCopyEventMessage:
     case kCopyEventLine:
     case kCopyEventFields:

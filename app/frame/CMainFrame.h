@@ -586,6 +586,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::u16string selectedEventFieldsText();
   // The Inspector's content for the active event tab; nothing when the active tab is no event tab.
   std::optional<InspectorModel> eventTabInspectorModel();
+  // Properties of the active event tab's channel or saved log, in a message box.
+  void eventLogProperties();
   std::u16string eventTabTooltip(std::uint32_t viewId) const;
   // Opens the tab of a search result's event source and selects the record there, now or once read.
   void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId);

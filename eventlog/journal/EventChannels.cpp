@@ -6,7 +6,11 @@
 #include <filesystem>
 
 #include "core/text/CaseText.h"
+#include "core/text/NumberText.h"
+#include "core/text/SizeText.h"
 #include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
+#include "eventlog/channel/EventLogError.h"
 #include "eventlog/channel/OpenEventChannel.h"
 #include "eventlog/evtx/EvtxFile.h"
 #include "eventlog/history/EventSourceNames.h"
@@ -41,8 +45,8 @@ void addJournalFiles(const std::string& folder, EventChannelProperties& properti
     if (::stat(it->path().c_str(), &info) != 0) continue;
     any = true;
     size += static_cast<std::uint64_t>(info.st_size);
-    newest =
-        std::max<std::int64_t>(newest, info.st_mtim.tv_sec * kPropertiesTicksPerSecond + info.st_mtim.tv_nsec / 100);
+    newest = std::max<std::int64_t>(
+        newest, info.st_mtim.tv_sec * kPropertiesTicksPerSecond + info.st_mtim.tv_nsec / 100);
   }
   if (!any) return;
   properties.fileSize = size;
@@ -96,6 +100,25 @@ EventChannelProperties readChannelProperties(const EventLogSource& source) {
     if (auto file = EvtxFile::open(path)) properties.recordCount = (*file)->recordCount();
   }
   return properties;
+}
+
+std::u16string eventPropertiesText(const EventChannelProperties& properties, const EventLogSource& source) {
+  std::u16string text = u"Name: " + properties.info.name + u"\n";
+  if (source.kind == EventLogSourceKind::Channel) {
+    text += u"Type: " + std::u16string(channelTypeName(properties.info.type)) + u"\n";
+    text += properties.info.enabled ? u"Enabled: yes\n" : u"Enabled: no\n";
+    text +=
+        u"Isolation: " + (properties.isolation.empty() ? std::u16string(u"-") : properties.isolation) + u"\n";
+  }
+  if (!properties.logFilePath.empty()) text += u"Log file: " + properties.logFilePath + u"\n";
+  if (properties.maximumSize) text += u"Maximum size: " + formatByteSize(*properties.maximumSize) + u"\n";
+  if (properties.recordCount)
+    text += u"Events in the log: " + formatThousands(*properties.recordCount) + u"\n";
+  if (properties.fileSize) text += u"File size: " + formatByteSize(*properties.fileSize) + u"\n";
+  if (properties.lastWriteTime)
+    text += u"Last written: " + formatLocalTime(*properties.lastWriteTime, true, false) + u"\n";
+  if (properties.openError) text += u"Log: " + describeEventLogError(*properties.openError, &source) + u"\n";
+  return text + u"\nURI: " + eventLogSourceUri(source);
 }
 
 }  // namespace qv

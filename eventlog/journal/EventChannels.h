@@ -37,4 +37,8 @@ struct EventChannelProperties {
 Result<std::vector<EventChannelInfo>> listEventChannels();
 EventChannelProperties readChannelProperties(const EventLogSource& source);
 
+// The Properties text of a tab: name, type and state for a channel, then the log's file, sizes, event
+// count and last write, each on its own line, and the source's URI.
+std::u16string eventPropertiesText(const EventChannelProperties& properties, const EventLogSource& source);
+
 }  // namespace qv

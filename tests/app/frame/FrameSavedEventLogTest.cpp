@@ -2,10 +2,12 @@
 // pane's fields and XML, Copy Fields, a filter that selects, find with F3, and a damaged log that says
 // what it skipped.
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -152,6 +154,25 @@ TEST_F(FrameSavedEventLogTest, AJournalFileOpensAsATabOfItsEntries) {
       << utf16ToUtf8(session->stateText());
   EXPECT_EQ(session->providerName(session->rows()->row(0)), u"sshd");
   EXPECT_EQ(session->rows()->row(0).level, 2);
+}
+
+TEST_F(FrameSavedEventLogTest, PropertiesShowTheSavedLogsFigures) {
+  EventLogSession* session = openSaved("new-user-security.evtx");
+  ASSERT_NE(session, nullptr);
+  frame->dispatchCommand(40163);
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<QMessageBox*>(widget); found != nullptr && found->isVisible())
+        box = found;
+    }
+    return box != nullptr;
+  }));
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("Properties"));
+  const std::u16string text = box->informativeText().toStdU16String();
+  EXPECT_NE(text.find(u"\nEvents in the log: 4\n"), std::u16string::npos) << utf16ToUtf8(text);
+  EXPECT_NE(text.find(u"\nURI: evtx://"), std::u16string::npos);
+  box->close();
 }
 
 }  // namespace

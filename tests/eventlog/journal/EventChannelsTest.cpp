@@ -29,12 +29,20 @@ TEST(EventChannelsTest, ASavedLogsPropertiesComeFromItsFile) {
   EXPECT_EQ(properties.oldestRecord, 1742u);
   EXPECT_EQ(properties.fileSize, 1'118'208u);
   EXPECT_TRUE(properties.lastWriteTime);
+  const std::u16string text = eventPropertiesText(properties, source);
+  EXPECT_EQ(text.find(u"Name: " + source.path + u"\nLog file: "), 0u) << utf16ToUtf8(text);
+  EXPECT_NE(text.find(u"\nEvents in the log: 358\n"), std::u16string::npos);
+  EXPECT_NE(text.find(u"\n\nURI: evtx://"), std::u16string::npos);
+  EXPECT_EQ(text.find(u"Type: "), std::u16string::npos) << "a saved log has no channel configuration";
 
   source.path = u"/nonexistent/x.evtx";
   const EventChannelProperties missing = readChannelProperties(source);
   ASSERT_TRUE(missing.openError);
   EXPECT_EQ(missing.openError->kind, ErrorKind::NotFound);
   EXPECT_FALSE(missing.fileSize);
+  EXPECT_NE(
+      eventPropertiesText(missing, source).find(u"Log: The file does not exist or is not an event log.\n"),
+      std::u16string::npos);
 }
 
 }  // namespace

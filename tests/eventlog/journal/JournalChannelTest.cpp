@@ -65,7 +65,8 @@ TEST(JournalChannelTest, EntriesBecomeEventsWithLevelsProvidersAndXml) {
   EXPECT_GT(events[0].row.recordId, events[4].row.recordId);
   EXPECT_EQ(events[4].row.timeCreated, 116'444'736'000'000'000 + 1'700'000'000LL * 10'000'000);
 
-  const auto errors = readAllJournal(log, u"*[System[(Level=1 or Level=2) and Provider[@Name='sshd']]]", false);
+  const auto errors =
+      readAllJournal(log, u"*[System[(Level=1 or Level=2) and Provider[@Name='sshd']]]", false);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].row.recordId, events[4].row.recordId);
 
