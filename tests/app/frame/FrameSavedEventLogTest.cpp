@@ -175,5 +175,22 @@ TEST_F(FrameSavedEventLogTest, PropertiesShowTheSavedLogsFigures) {
   box->close();
 }
 
+// The local journal as the command line opens it ("varnek eventlog open Journal"): a LIVE tab.
+TEST_F(FrameSavedEventLogTest, TheJournalOpensAsALiveTab) {
+  IpcCommand open;
+  open.kind = IpcKind::OpenEventLog;
+  open.eventSource = u"eventlog://local/Journal";
+  open.eventHistory = u"last:20";
+  frame->openEventLog(open);
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  EventLogSession* session = frame->workspace()->findEntry(view->documentId);
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->state() == EventLogState::Live; }))
+      << utf16ToUtf8(session->stateText());
+  EXPECT_LE(session->rows()->count(), 20u);
+  EXPECT_EQ(session->options().history.count, 20u);
+}
+
 }  // namespace
 }  // namespace qv::app
