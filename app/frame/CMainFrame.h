@@ -20,11 +20,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <tuple>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "alerts/store/AlertDefinitionStore.h"

@@ -181,7 +181,8 @@ class EvtxChannel final : public IEventChannel {
       const std::int64_t messageStart = steadyNowNs();
       setEventRowMessage(event.row, eventFallbackMessage(fields_), true);
       ++statistics_.fallbackMessages;
-      statistics_.messageMicros += static_cast<std::uint64_t>((steadyNowNs() - messageStart) / kEvtxNsPerMicro);
+      statistics_.messageMicros +=
+          static_cast<std::uint64_t>((steadyNowNs() - messageStart) / kEvtxNsPerMicro);
     } else {
       event.row.flags |= kEventMessagePending;
     }

@@ -21,7 +21,8 @@ constexpr std::u16string_view kSecurityEvent =
 
 TEST(EventXmlFieldsTest, ReadsSystemValuesWithTheirPlaces) {
   EventXmlFields fields;
-  ASSERT_TRUE(eventSystemFields(kSecurityEvent, fields)) << std::string(fields.error.begin(), fields.error.end());
+  ASSERT_TRUE(eventSystemFields(kSecurityEvent, fields))
+      << std::string(fields.error.begin(), fields.error.end());
   EXPECT_EQ(fields.providerName, u"Microsoft-Windows-Security-Auditing");
   EXPECT_EQ(fields.eventId, 4720u);
   EXPECT_EQ(fields.qualifiers, 16384u);
