@@ -113,6 +113,8 @@ int queryEvents(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest
       if (collected.size() >= limit) break;
     }
   }
+  // A damaged saved log is read around its damage: say what was skipped.
+  if (const std::u16string notice = channel.readNotice(); !notice.empty()) out.warning(parsed, notice);
   std::reverse(collected.begin(), collected.end());
   if (collected.empty()) return cli::NoMatch;
 

@@ -60,6 +60,8 @@ class EventLogCli(unittest.TestCase):
             self.assertEqual(len(events), count, name)
             ids = [e["recordId"] for e in events]
             self.assertEqual(ids, sorted(ids), name)  # oldest first
+            damaged = name == "sample_with_a_bad_chunk_magic.evtx"
+            self.assertEqual("Warning: Chunk 7 of 16 is damaged" in err, damaged, name + err)
 
     def test_filters_last_and_xml(self):
         sysmon = self.evtx("sysmon.evtx")
