@@ -1,8 +1,10 @@
 #include "app/entry/WindowRequests.h"
 
+#include "cli/commands/EventLogCommand.h"
 #include "cli/run/CommandRunner.h"
 #include "cli/run/PipeInstanceLink.h"
 #include "documents/current/FormatReferenceOf.h"
+#include "eventlog/history/EventHistoryText.h"
 #include "sources/descriptor/EventLogSource.h"
 
 namespace qv::app {
@@ -32,10 +34,15 @@ void folderRequest(const cli::FolderRequest& folder, std::vector<IpcCommand>& ou
   out.push_back(std::move(command));
 }
 
-void eventLogRequest(const cli::EventLogRequest& eventLog, std::vector<IpcCommand>& out) {
+void eventLogRequest(const cli::EventLogRequest& eventLog, const cli::GlobalOptions& global,
+                     std::vector<IpcCommand>& out) {
   if (eventLog.mode != 1) return;
   IpcCommand command =
       requestOfKind(IpcKind::OpenEventLog, eventLog.paused ? std::uint32_t{IpcFlag::Paused} : 0u);
+  if (!eventLog.monitor) command.flags |= IpcFlag::NoMonitor;
+  if (global.tray) command.flags |= IpcFlag::Tray;
+  command.eventHistory = eventHistoryText(eventHistorySpecOf(eventLog));
+  if (!eventLog.filter.text.empty()) command.searchText = eventLog.filter.text;
   command.eventSource = eventLogSourceUri(eventLog.source);
   if (eventLog.filter.levels != 0) command.eventLevels = eventLog.filter.levels;
   command.eventProviders = eventLog.filter.providers;
@@ -77,7 +84,7 @@ std::vector<IpcCommand> windowRequests(const cli::ParsedCommandLine& parsed) {
   } else if (const auto* folder = std::get_if<cli::FolderRequest>(&request)) {
     folderRequest(*folder, requests);
   } else if (const auto* eventLog = std::get_if<cli::EventLogRequest>(&request)) {
-    eventLogRequest(*eventLog, requests);
+    eventLogRequest(*eventLog, parsed.global, requests);
   } else {
     // Monitoring, favourites, settings, app and dialog commands: the same requests the command line
     // hands a running window.

@@ -34,6 +34,7 @@ namespace {
 
 constexpr std::uint16_t kCopyEventMessage = 40150;
 constexpr std::uint16_t kCopyEventLine = 40151;
+constexpr std::uint16_t kCopyEventFields = 40152;
 constexpr std::uint16_t kCopyEventXml = 40153;
 constexpr std::uint16_t kCopyEventId = 40154;
 constexpr std::uint16_t kCopyEventProvider = 40155;
@@ -44,6 +45,7 @@ constexpr std::uint16_t kShowOnlyEventId = 40159;
 constexpr std::uint16_t kShowOnlyLevel = 40160;
 constexpr std::uint16_t kClearEventFilter = 40161;
 constexpr std::uint16_t kRefreshEvents = 40162;
+constexpr std::uint16_t kEventProperties = 40163;
 constexpr std::uint16_t kHistoryLiveOnly = 40164;
 constexpr std::uint16_t kHistoryAll = 40168;
 constexpr std::uint32_t kHistoryCounts[] = {100, 1'000, 10'000};
@@ -59,6 +61,7 @@ constexpr std::uint16_t kBuiltEventCommands[] = {
     cmd::kToggleLive,
     cmd::kInspectRecord,
     kCopyEventMessage,
+    kCopyEventFields,
     kCopyEventXml,
     kCopyEventId,
     kCopyEventProvider,
@@ -69,6 +72,7 @@ constexpr std::uint16_t kBuiltEventCommands[] = {
     kShowOnlyLevel,
     kClearEventFilter,
     kRefreshEvents,
+    kEventProperties,
     40164,
     40165,
     40166,
@@ -338,6 +342,7 @@ void CMainFrame::copyEventPart(std::uint16_t id) {
     return;
   }
   if (id == kCopyEventXml) return copyValue(selected.details->xml, u"the event XML", false);
+  if (id == kCopyEventFields) return copyValue(selectedEventFieldsText(), u"the event fields", false);
   if (selected.text.empty()) return setStatus(u"This event has no message", true);
   copyValue(selected.text, selected.messageInfo ? u"the event data (no message text)" : u"the message",
             false);
@@ -403,8 +408,12 @@ bool CMainFrame::dispatchEventCommand(std::uint16_t id) {
       return true;
     case cmd::kInspectRecord:
       return dispatchPanelCommand(id);
+    case kEventProperties:
+      eventLogProperties();
+      return true;
     case kCopyEventMessage:
     case kCopyEventLine:
+    case kCopyEventFields:
     case kCopyEventXml:
     case kCopyEventId:
     case kCopyEventProvider:

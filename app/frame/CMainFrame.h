@@ -24,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "alerts/store/AlertDefinitionStore.h"
@@ -68,6 +69,7 @@ class QShortcut;
 
 namespace qv {
 enum class InspectorAction : std::uint8_t;
+struct InspectorModel;
 class ArchiveMemberJobs;
 class CustomFormatStore;
 class DocumentSession;
@@ -686,6 +688,14 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
     std::u16string body;
   };
   EventPaneText eventDetailsText();
+  // The selected event's details as a record (indented XML and fields); null while they are read.
+  std::shared_ptr<const CurrentRecord> selectedEventRecord();
+  // Copy Fields: one line per field, indented by its depth, name and value separated by a tab.
+  std::u16string selectedEventFieldsText();
+  // The Inspector's content for the active event tab; nothing when the active tab is no event tab.
+  std::optional<InspectorModel> eventTabInspectorModel();
+  // Properties of the active event tab's channel or saved log, in a message box.
+  void eventLogProperties();
   std::u16string eventTabTooltip(std::uint32_t viewId) const;
   // Opens the tab of a search result's event source and selects the record there, now or once read.
   void openEventSource(std::u16string_view sourceUri, std::uint64_t recordId);
@@ -982,6 +992,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   };
   std::vector<PendingEventSelection> pendingEventSelections_;
   std::pair<std::uint32_t, std::uint64_t> eventDetailsAsked_{0, 0};
+  using EventRecordKey = std::tuple<std::uint32_t, std::uint32_t, std::uint64_t, std::uint64_t>;
+  EventRecordKey eventRecordKey_{0, 0, 0, 0};
+  std::shared_ptr<const CurrentRecord> eventRecord_;
   // The one copy of event rows waiting for their messages.
   PendingEventCopy pendingEventCopy_;
   EventFilterDialogRunner eventFilterDialogRunner_;

@@ -170,6 +170,11 @@ void CMainFrame::refreshActiveViewState() {
     return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
   const ViewState* active = activeView();
+  if (std::optional<InspectorModel> events = eventTabInspectorModel()) {
+    inspectorShown_ = {};
+    inspectorPanel_->view()->setContent(std::move(*events));
+    return;
+  }
   DocumentSession* session = activeDocument();
   if (active == nullptr || session == nullptr || !session->isOpen()) {
     inspectorShown_ = {};

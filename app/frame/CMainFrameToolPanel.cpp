@@ -226,6 +226,7 @@ void CMainFrame::refreshRecordPane() {
     details.title = text.heading;
     details.status = text.subheading;
     details.message = text.body;
+    details.record = selectedEventRecord();
     lineView_->showEventRecord(details);
     return;
   }

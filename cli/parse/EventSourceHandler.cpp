@@ -1,11 +1,14 @@
 // The handler of "eventlog list", "eventlog open" and "eventlog query": the source, how much history,
 // and the event filter, checked in a fixed order; the first refusal ends it.
 
+#include <filesystem>
+
 #include "cli/parse/CommandModes.h"
 #include "cli/parse/Handlers.h"
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
+#include "core/text/Utf.h"
 #include "eventlog/filter/EventFilterText.h"
 #include "eventlog/filter/EventXPath.h"
 
@@ -29,6 +32,13 @@ bool isUriText(std::u16string_view text) {
   return startsWithNoCase(text, u"eventlog://") || startsWithNoCase(text, u"evtx://");
 }
 
+// A journal file, or a folder (of journal files): read as the journal's entries.
+bool isJournalPathText(std::u16string_view text) {
+  if (text.ends_with(u".journal")) return true;
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::path(utf16ToUtf8(text)), error);
+}
+
 Source readSource(std::u16string_view text) {
   if (isUriText(text)) {
     auto source = parseEventLogSourceText(text);
@@ -43,6 +53,12 @@ Source readSource(std::u16string_view text) {
   if (text.size() >= kMinEvtxPathLength && (text.ends_with(u".evtx") || text.ends_with(u".EVTX"))) {
     // A full path on Linux is an absolute one.
     if (!text.starts_with(u'/')) return refuseEventSource(u"give the full path of the .evtx file");
+    EventLogSource source;
+    source.kind = EventLogSourceKind::LogFile;
+    source.path = std::u16string(text);
+    return source;
+  }
+  if (text.starts_with(u'/') && isJournalPathText(text)) {
     EventLogSource source;
     source.kind = EventLogSourceKind::LogFile;
     source.path = std::u16string(text);

@@ -1,6 +1,7 @@
 #include "cli/run/CommandRunner.h"
 
 #include "cli/commands/DiagnosticsCommand.h"
+#include "cli/commands/EventLogCommand.h"
 #include "cli/commands/FormatsCommands.h"
 #include "cli/commands/PlacesCommands.h"
 #include "cli/commands/SettingsCommands.h"
@@ -90,7 +91,11 @@ int runHeadless(const ParsedCommandLine& parsed, const CommandEnvironment& envir
   }
   if (std::holds_alternative<IntegrationRequest>(request))
     return out.notImplemented(parsed, u"integration", false);
-  if (std::holds_alternative<EventLogRequest>(request)) return out.notImplemented(parsed, u"eventlog", false);
+  if (const auto* eventLog = std::get_if<EventLogRequest>(&request)) {
+    if (eventLog->mode == modes::kEventLogList || eventLog->mode == modes::kEventLogQuery)
+      return runEventLogsCommand(parsed, out);
+    return out.notImplemented(parsed, u"eventlog", false);
+  }
   if (const auto* missing = std::get_if<NotImplementedRequest>(&request)) {
     return out.notImplemented(parsed, missing->name, missing->reserved);
   }

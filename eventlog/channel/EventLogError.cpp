@@ -76,6 +76,8 @@ std::u16string describeEventLogError(const Error& error, const EventLogSource* s
         return u"Windows does not deliver this analytic or debug channel's events LIVE.";
       if (error.context != nullptr && std::strcmp(error.context, kNoWindowsEventLogContext) == 0)
         return unreadableHereText(source);
+      if (error.context != nullptr && std::strcmp(error.context, kRemoteEventLogContext) == 0)
+        return u"Event logs of other computers cannot be read; open a saved log of that computer instead.";
       return u"A saved log has no LIVE events.";
     default:
       return u"The Windows Event Log service: " + errorText(error);

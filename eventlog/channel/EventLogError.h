@@ -19,6 +19,8 @@ inline constexpr std::uint32_t kEventServiceGoneCode = 1722;
 
 // The context of the refusal to open a Windows log on this system.
 inline constexpr const char* kNoWindowsEventLogContext = "Windows event logs";
+// The context of the refusal to read another computer's logs.
+inline constexpr const char* kRemoteEventLogContext = "remote event logs";
 
 // `context` names the failing call ("EvtQuery", "EvtNext", ...) or the refused request.
 Error eventLogError(std::uint32_t code, const char* context);

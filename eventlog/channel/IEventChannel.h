@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,8 @@ class IEventChannel {
   virtual Result<std::optional<EventRow>> oldestEvent() = 0;
   virtual Result<std::optional<EventRow>> newestEvent() = 0;
   virtual ChannelStatistics statistics() const = 0;
+  // What the reads skipped of a damaged saved log (chunks, records), for people; empty when nothing was.
+  virtual std::u16string readNotice() const { return {}; }
 };
 
 // Opens the channel of a source; the main frame gives one to the workspace.

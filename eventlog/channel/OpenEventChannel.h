@@ -1,6 +1,7 @@
 #pragma once
-// The Windows event channel of a source. This system has no Windows Event Log, so every source is
-// refused with the unsupported kind; describeEventLogError names the channel or file.
+// The channel of a source: the systemd journal (the channel "Journal", or a folder or file of journal
+// files), a saved .evtx log through libevtx; other channels do not exist on this system and are
+// refused with the unsupported kind, and describeEventLogError names them.
 
 #include <memory>
 

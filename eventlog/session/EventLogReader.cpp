@@ -237,9 +237,9 @@ void EventLogSession::Reader::run(const RunOptions& options) {
   } else if (reconnectPending_) {
     // stays Reconnecting
   } else if (!live || (options.monitoring && noLiveDelivery_)) {
-    setState(
-        EventLogState::History,
-        noLiveDelivery_ ? u"Windows does not deliver this analytic or debug channel's events LIVE" : u"");
+    setState(EventLogState::History,
+             noLiveDelivery_ ? u"Windows does not deliver this analytic or debug channel's events LIVE"
+                             : channel_->readNotice());
   } else {
     setState(EventLogState::Stopped, {});
   }

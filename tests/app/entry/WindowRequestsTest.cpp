@@ -112,5 +112,32 @@ TEST(WindowRequestsTest, OtherCommandsGiveTheirOneRequestOrNone) {
   EXPECT_EQ(shown[0].paths, std::vector<std::u16string>{u"/var/log"});
 }
 
+TEST(WindowRequestsTest, EventlogOpenCarriesItsHistoryTextMonitoringAndTray) {
+  cli::EventLogRequest request;
+  request.mode = 1;
+  request.source.channel = u"Journal";
+  request.history = cli::EventHistoryKind::Newest;
+  request.count = 250;
+  request.filter.text = u"failed";
+  request.monitor = false;
+  cli::GlobalOptions global;
+  global.tray = true;
+  std::vector<IpcCommand> requests = windowRequests(commandLineOf(request, global));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, IpcKind::OpenEventLog);
+  EXPECT_EQ(requests[0].flags, IpcFlag::NoMonitor | IpcFlag::Tray);
+  EXPECT_EQ(requests[0].eventHistory, u"last:250");
+  EXPECT_EQ(requests[0].searchText, u"failed");
+
+  request.history = cli::EventHistoryKind::LiveOnly;
+  request.monitor = true;
+  request.filter.text.clear();
+  requests = windowRequests(commandLineOf(request));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].flags, 0u);
+  EXPECT_EQ(requests[0].eventHistory, u"live");
+  EXPECT_FALSE(requests[0].searchText);
+}
+
 }  // namespace
 }  // namespace qv::app

@@ -235,7 +235,7 @@ TEST_F(FrameEventTabTest, ASearchResultsEventIsSelectedOrReportedAsGone) {
   EXPECT_EQ(frame->statusText(), u"Cannot open the event's source: not a source");
 }
 
-TEST_F(FrameEventTabTest, ASavedLogOpensAsATabThatSaysItCannotBeRead) {
+TEST_F(FrameEventTabTest, AFileThatIsNoEventLogOpensAsATabThatSaysSo) {
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
   open.paths.push_back(utf8ToUtf16(folder.write("saved.evtx", "not a real log")));
@@ -246,7 +246,7 @@ TEST_F(FrameEventTabTest, ASavedLogOpensAsATabThatSaysItCannotBeRead) {
   ASSERT_NE(session, nullptr);
   EXPECT_FALSE(session->options().monitoring && session->source().kind != EventLogSourceKind::LogFile);
   ASSERT_TRUE(test::waitForQtCondition([&] { return session->state() == EventLogState::Error; }));
-  EXPECT_NE(utf16ToUtf8(session->stateText()).find("cannot be read on this system"), std::string::npos);
+  EXPECT_EQ(session->stateText(), u"The file does not exist or is not an event log.");
 }
 
 }  // namespace

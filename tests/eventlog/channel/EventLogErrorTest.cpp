@@ -71,6 +71,8 @@ TEST(EventLogErrorTest, SentencesDependOnKindCodeAndSource) {
        u"Windows event logs cannot be read on this system: System"},
       {makeError(ErrorKind::Unsupported, kNoWindowsEventLogContext), &saved,
        u"Windows event logs cannot be read on this system: /logs/Security.evtx"},
+      {makeError(ErrorKind::Unsupported, kRemoteEventLogContext), &system,
+       u"Event logs of other computers cannot be read; open a saved log of that computer instead."},
   };
   for (const Case& c : cases) EXPECT_EQ(describeEventLogError(c.error, c.source), c.text) << c.error;
 }

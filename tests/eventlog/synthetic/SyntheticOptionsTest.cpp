@@ -55,12 +55,17 @@ TEST(EventChannelFactoryTest, OnlyAValidSyntheticChannelOpensHere) {
     EventLogSourceKind kind;
     std::u16string_view name;
     bool opens;
+    std::u16string_view refusal;
   };
   const Case cases[] = {
-      {EventLogSourceKind::Channel, u"Varnek-Synthetic/rate=10", true},
-      {EventLogSourceKind::Channel, u"Varnek-Synthetic/rate=10/unknown=1", false},
-      {EventLogSourceKind::Channel, u"System", false},
-      {EventLogSourceKind::LogFile, u"Varnek-Synthetic", false},
+      {EventLogSourceKind::Channel, u"Varnek-Synthetic/rate=10", true, u""},
+      {EventLogSourceKind::Channel, u"Varnek-Synthetic/rate=10/unknown=1", false,
+       u"Windows event logs cannot be read on this system: Varnek-Synthetic/rate=10/unknown=1"},
+      {EventLogSourceKind::Channel, u"System", false,
+       u"Windows event logs cannot be read on this system: System"},
+      // A saved log is read as a file: this one does not exist.
+      {EventLogSourceKind::LogFile, u"/nonexistent/Varnek-Synthetic.evtx", false,
+       u"The file does not exist or is not an event log."},
   };
   for (const Case& c : cases) {
     EventLogSource source;
@@ -72,9 +77,7 @@ TEST(EventChannelFactoryTest, OnlyAValidSyntheticChannelOpensHere) {
       EXPECT_TRUE((*channel)->isLiveChannel());
       continue;
     }
-    EXPECT_EQ(channel.error().kind, ErrorKind::Unsupported);
-    EXPECT_EQ(describeEventLogError(channel.error(), &source),
-              u"Windows event logs cannot be read on this system: " + std::u16string(c.name));
+    EXPECT_EQ(describeEventLogError(channel.error(), &source), c.refusal);
   }
 }
 

@@ -1,0 +1,180 @@
+#include "cli/commands/EventLogCommand.h"
+
+#include <algorithm>
+
+#include "cli/parse/CommandModes.h"
+#include "cli/text/ExitCode.h"
+#include "core/text/CaseText.h"
+#include "core/text/DisplayText.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeText.h"
+#include "core/time/TimeValue.h"
+#include "eventlog/channel/EventLogError.h"
+#include "eventlog/channel/OpenEventChannel.h"
+#include "eventlog/filter/EventXPath.h"
+#include "eventlog/history/EventHistoryText.h"
+#include "eventlog/history/EventSourceNames.h"
+#include "eventlog/journal/EventChannels.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kBatch = 64;
+constexpr std::size_t kMaxCollected = 1'000'000;
+constexpr std::size_t kTextMessageClip = 2'000;
+constexpr std::uint64_t kMaxAgoMs = 3'650ull * 24 * 3'600 * 1'000;
+
+int listChannels(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest& request, CliOutput& out) {
+  auto channels = listEventChannels();
+  if (!channels) {
+    return out.operationError(parsed, channels.error(), u"cannot list the event logs",
+                              cli::statusForErrorKind(channels.error().kind));
+  }
+  std::vector<CliRecord> records;
+  for (const EventChannelInfo& channel : *channels) {
+    const bool listed = channel.classic || !channel.configRead || channel.type <= 1;
+    if (!listed && !request.all) continue;
+    EventLogSource source;
+    source.channel = channel.name;
+    records.push_back({{"channel", channel.name},
+                       {"type", channel.configRead ? std::u16string(channelTypeName(channel.type)) : u"?"},
+                       {"enabled", channel.configRead ? CliValue(channel.enabled) : CliValue()},
+                       {"classic", channel.classic},
+                       {"uri", eventLogSourceUri(source)}});
+  }
+  out.jsonArray(parsed, "channels", records, {"channel", "type", "enabled"});
+  return cli::Success;
+}
+
+int eventLogFailure(const cli::ParsedCommandLine& parsed, CliOutput& out, const Error& error,
+                    const EventLogSource& source) {
+  return out.error(parsed, cli::statusForErrorKind(error.kind), describeEventLogError(error, &source), u"",
+                   error.code);
+}
+
+CliRecord eventRecord(const ChannelEvent& event, bool textMode, IEventChannel* xmlFrom) {
+  const EventRow& row = event.row;
+  std::u16string message;
+  if (textMode)
+    oneLineClip(row.message, kTextMessageClip, message);
+  else
+    message = row.message;
+  CliRecord record{
+      {"time", formatLocalTimestamp(row.timeCreated)},
+      {"utc", formatIsoUtcMillis(row.timeCreated)},
+      {"level", eventLevelText(row.level)},
+      {"provider", event.provider},
+      {"id", std::uint64_t{row.eventId}},
+      {"recordId", row.recordId},
+      {"processId",
+       (row.flags & kEventProcessIdGiven) != 0 ? CliValue(std::uint64_t{row.processId}) : CliValue()},
+      {"message", std::move(message)}};
+  if (xmlFrom != nullptr) {
+    const auto details = xmlFrom->renderEvent(row.recordId);
+    record.push_back({"xml", details ? details->xml : std::u16string()});
+  }
+  return record;
+}
+
+int queryEvents(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest& request, CliOutput& out) {
+  const EventLogSource& source = request.source;
+  auto opened = os::openEventChannel(source);
+  if (!opened) return eventLogFailure(parsed, out, opened.error(), source);
+  IEventChannel& channel = **opened;
+
+  const EventHistory history = resolveEventHistory(eventHistorySpecOf(request), preciseNow());
+  std::optional<std::int64_t> since;
+  if (history.kind == static_cast<std::uint8_t>(EventHistoryKind::Since)) since = history.since;
+  const XPathBuild built = buildEventXPath(request.filter, since, std::nullopt);
+  if (!built.error.empty())
+    return out.error(parsed, cli::InvalidArguments, u"filter: " + built.error, u"", 0);
+
+  channel.setFormatMessages(true);
+  if (const Status queried = channel.query(built.xpath, true); !queried)
+    return eventLogFailure(parsed, out, queried.error(), source);
+  const std::size_t limit =
+      history.kind == static_cast<std::uint8_t>(EventHistoryKind::Last) ? history.count : kMaxCollected;
+  const std::u16string lowerText = toLowerCopy(request.filter.text);
+  std::vector<ChannelEvent> collected;
+  std::vector<ChannelEvent> batch;
+  bool ended = false;
+  while (!ended && collected.size() < limit) {
+    batch.clear();
+    const auto got = channel.nextFromQuery(batch, kBatch);
+    if (!got) return eventLogFailure(parsed, out, got.error(), source);
+    if (*got == 0) break;
+    for (ChannelEvent& event : batch) {
+      if (since && !built.timeInQuery && event.row.timeCreated < *since) {
+        ended = true;
+        break;
+      }
+      if (!lowerText.empty() && !event.matchesText(lowerText)) continue;
+      collected.push_back(std::move(event));
+      if (collected.size() >= limit) break;
+    }
+  }
+  // A damaged saved log is read around its damage: say what was skipped.
+  if (const std::u16string notice = channel.readNotice(); !notice.empty()) out.warning(parsed, notice);
+  std::reverse(collected.begin(), collected.end());
+  if (collected.empty()) return cli::NoMatch;
+
+  const bool textMode = parsed.global.output == cli::OutputFormat::Text;
+  if (textMode && request.xml) {
+    std::u16string text;
+    for (const ChannelEvent& event : collected) {
+      const auto details = channel.renderEvent(event.row.recordId);
+      if (details) text += details->xml;
+      text += u"\n";
+    }
+    out.writeOut(text);
+    return cli::Success;
+  }
+  std::vector<CliRecord> records;
+  records.reserve(collected.size());
+  for (const ChannelEvent& event : collected)
+    records.push_back(eventRecord(event, textMode, request.xml ? &channel : nullptr));
+  out.jsonArray(parsed, "events", records, {"time", "level", "provider", "id", "message"});
+  return cli::Success;
+}
+
+}  // namespace
+
+EventHistorySpec eventHistorySpecOf(const cli::EventLogRequest& request) {
+  EventHistorySpec spec;
+  switch (request.history) {
+    case cli::EventHistoryKind::LiveOnly:
+      spec.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
+      break;
+    case cli::EventHistoryKind::All:
+      spec.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
+      break;
+    case cli::EventHistoryKind::Since:
+      spec.kind = static_cast<std::uint8_t>(EventHistoryKind::Since);
+      if (request.since->kind == ParsedTimeValue::Kind::Instant) {
+        spec.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Utc);
+        spec.utcTicks = request.since->instant;
+      } else if (request.since->kind == ParsedTimeValue::Kind::Duration) {
+        spec.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Ago);
+        spec.spanMs = static_cast<std::int64_t>(std::min(request.since->durationMs, kMaxAgoMs));
+      } else {
+        spec.sinceKind = static_cast<std::uint8_t>(EventSinceKind::LocalDate);
+        spec.year = static_cast<std::uint32_t>(request.since->year);
+        spec.month = static_cast<std::uint32_t>(request.since->month);
+        spec.day = static_cast<std::uint32_t>(request.since->day);
+      }
+      break;
+    default:
+      spec.kind = static_cast<std::uint8_t>(EventHistoryKind::Last);
+      spec.count = request.count;
+      break;
+  }
+  return spec;
+}
+
+int runEventLogsCommand(const cli::ParsedCommandLine& parsed, CliOutput& out) {
+  const auto& request = std::get<cli::EventLogRequest>(parsed.request);
+  if (request.mode == cli::modes::kEventLogList) return listChannels(parsed, request, out);
+  return queryEvents(parsed, request, out);
+}
+
+}  // namespace qv

@@ -1,0 +1,228 @@
+#include "eventlog/evtx/EvtxChannel.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/base/Format.h"
+#include "core/text/NumberText.h"
+#include "core/text/Utf.h"
+#include "core/time/SteadyClock.h"
+#include "core/time/TimeValue.h"
+#include "eventlog/channel/EventLogError.h"
+#include "eventlog/evtx/EvtxChunkScan.h"
+#include "eventlog/evtx/EvtxFile.h"
+#include "eventlog/xml/EventXPathMatch.h"
+#include "eventlog/xml/EventXmlRow.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kEvtxMaxBatch = 64;
+// A query whose filter matches little still returns to its reader this often, so that it can stop.
+constexpr std::size_t kEvtxMaxExamined = 1'024;
+constexpr std::uint32_t kEvtxInvalidQuery = 15001;
+constexpr std::int64_t kEvtxNsPerMicro = 1'000;
+
+class EvtxChannel final : public IEventChannel {
+ public:
+  EvtxChannel(EventLogSource source, std::unique_ptr<EvtxFile> file, EvtxChunkScan scan)
+      : source_(std::move(source)), file_(std::move(file)), scan_(std::move(scan)) {}
+
+  bool isLiveChannel() const override { return false; }
+  void setFormatMessages(bool on) override { formatMessages_ = on; }
+
+  Status query(std::u16string_view xpath, bool reverse) override {
+    closeQuery();
+    std::u16string error;
+    auto match = EventXPathMatch::compile(xpath, error);
+    if (!match) return eventLogError(kEvtxInvalidQuery, "EvtQuery");
+    ensureOrder();
+    match_ = std::move(match);
+    reverse_ = reverse;
+    cursor_ = 0;
+    queryOpen_ = true;
+    return {};
+  }
+
+  Result<std::size_t> nextFromQuery(std::vector<ChannelEvent>& events, std::size_t max) override {
+    if (!queryOpen_ || max == 0) return std::size_t{0};
+    const std::size_t wanted = std::min(max, kEvtxMaxBatch);
+    std::size_t appended = 0;
+    std::size_t examined = 0;
+    while (cursor_ < order_.size() && appended < wanted && examined < kEvtxMaxExamined) {
+      const std::size_t position = reverse_ ? order_.size() - 1 - cursor_ : cursor_;
+      ++cursor_;
+      ++examined;
+      ChannelEvent event;
+      if (decode(order_[position].index, event, match_.get())) {
+        events.push_back(std::move(event));
+        ++appended;
+      }
+    }
+    return examined;
+  }
+
+  void closeQuery() override {
+    queryOpen_ = false;
+    match_.reset();
+  }
+
+  Status subscribe(std::u16string_view, bool) override {
+    return makeError(ErrorKind::Unsupported, "EvtSubscribe");
+  }
+  EventWaitHandle subscriptionEvent() const override { return kNoEventWaitHandle; }
+  Result<std::size_t> nextFromSubscription(std::vector<ChannelEvent>&, std::size_t) override {
+    return std::size_t{0};
+  }
+  void closeSubscription() override {}
+
+  Status formatMessages(std::span<const std::uint64_t> recordIds,
+                        std::vector<EventMessage>& messages) override {
+    ensureOrder();
+    for (std::uint64_t id : recordIds) {
+      const std::int64_t start = steadyNowNs();
+      EventMessage message;
+      message.recordId = id;
+      const auto index = indexOf(id);
+      if (!index || !readXml(*index)) {
+        message.missing = true;
+      } else {
+        EventRow row;
+        setEventRowMessage(row, eventFallbackMessage(fields_), true);
+        ++statistics_.fallbackMessages;
+        message.message = std::move(row.message);
+        message.fullLength = row.messageLength;
+        message.fallback = true;
+      }
+      statistics_.messageMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kEvtxNsPerMicro);
+      messages.push_back(std::move(message));
+    }
+    return {};
+  }
+
+  Result<EventDetails> renderEvent(std::uint64_t recordId) override {
+    ensureOrder();
+    const auto index = indexOf(recordId);
+    if (!index) return eventLogError(kEventNotFoundCode, "EvtSeek");
+    if (!readXml(*index)) return eventLogError(kEventNotFoundCode, "EvtRender");
+    EventDetails details;
+    details.recordId = recordId;
+    details.xml = xml_;
+    std::u16string message = fields_.renderedMessage;
+    while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' || message.back() == u' '))
+      message.pop_back();
+    details.hasMessage = !message.empty();
+    details.message = std::move(message);
+    details.levelName = fields_.renderedLevel;
+    details.taskName = fields_.renderedTask;
+    details.opcodeName = fields_.renderedOpcode;
+    return details;
+  }
+
+  Result<std::optional<EventRow>> oldestEvent() override { return edgeEvent(false); }
+  Result<std::optional<EventRow>> newestEvent() override { return edgeEvent(true); }
+  ChannelStatistics statistics() const override { return statistics_; }
+
+  std::u16string readNotice() const override {
+    std::u16string notice = scan_.notice();
+    if (unreadable_ > 0) {
+      if (!notice.empty()) notice += u" ";
+      notice += format(u"{} {} could not be read and {} left out.", formatThousands(unreadable_),
+                       unreadable_ == 1 ? u"record" : u"records", unreadable_ == 1 ? u"is" : u"are");
+    }
+    return notice;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t id = 0;
+    std::uint32_t index = 0;
+  };
+
+  // The records in the order of their ids: a log that wrapped holds its newest chunks before its oldest.
+  void ensureOrder() {
+    if (ordered_) return;
+    ordered_ = true;
+    order_.reserve(file_->recordCount());
+    for (std::size_t i = 0; i < file_->recordCount(); ++i) {
+      if (const auto id = file_->recordId(i))
+        order_.push_back({*id, static_cast<std::uint32_t>(i)});
+      else
+        ++unreadable_;
+    }
+    std::stable_sort(order_.begin(), order_.end(),
+                     [](const Entry& a, const Entry& b) { return a.id < b.id; });
+  }
+
+  std::optional<std::uint32_t> indexOf(std::uint64_t id) const {
+    const auto it = std::lower_bound(order_.begin(), order_.end(), id,
+                                     [](const Entry& e, std::uint64_t wanted) { return e.id < wanted; });
+    if (it == order_.end() || it->id != id) return std::nullopt;
+    return it->index;
+  }
+
+  // The record's XML into xml_, parsed into doc_ and read into fields_.
+  bool readXml(std::uint32_t index) {
+    if (!file_->readRecord(index, xml_)) return false;
+    std::u16string error;
+    if (!parseEventXml(xml_, doc_, error)) return false;
+    return eventSystemFields(doc_, fields_);
+  }
+
+  bool decode(std::uint32_t index, ChannelEvent& event, const EventXPathMatch* match) {
+    const std::int64_t start = steadyNowNs();
+    const bool read = readXml(index);
+    ++statistics_.eventsDecoded;
+    statistics_.decodeMicros += static_cast<std::uint64_t>((steadyNowNs() - start) / kEvtxNsPerMicro);
+    if (!read || (match != nullptr && !match->matches(doc_))) return false;
+    fillEventRow(fields_, event);
+    event.readTime = preciseNow();
+    if (formatMessages_) {
+      const std::int64_t messageStart = steadyNowNs();
+      setEventRowMessage(event.row, eventFallbackMessage(fields_), true);
+      ++statistics_.fallbackMessages;
+      statistics_.messageMicros +=
+          static_cast<std::uint64_t>((steadyNowNs() - messageStart) / kEvtxNsPerMicro);
+    } else {
+      event.row.flags |= kEventMessagePending;
+    }
+    return true;
+  }
+
+  Result<std::optional<EventRow>> edgeEvent(bool newest) {
+    ensureOrder();
+    if (order_.empty()) return std::optional<EventRow>();
+    ChannelEvent event;
+    if (!decode(newest ? order_.back().index : order_.front().index, event, nullptr))
+      return std::optional<EventRow>();
+    return std::optional<EventRow>(std::move(event.row));
+  }
+
+  EventLogSource source_;
+  std::unique_ptr<EvtxFile> file_;
+  EvtxChunkScan scan_;
+  bool formatMessages_ = false;
+  bool ordered_ = false;
+  std::vector<Entry> order_;
+  std::uint64_t unreadable_ = 0;
+  std::unique_ptr<EventXPathMatch> match_;
+  bool reverse_ = false;
+  bool queryOpen_ = false;
+  std::size_t cursor_ = 0;
+  std::u16string xml_;  // kept between reads so that steady reading does not allocate for it
+  EventXmlDocument doc_;
+  EventXmlFields fields_;
+  ChannelStatistics statistics_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<IEventChannel>> openEvtxChannel(const EventLogSource& source) {
+  const std::string path = utf16ToUtf8(source.path);
+  auto file = EvtxFile::open(path);
+  if (!file) return file.error();
+  return std::unique_ptr<IEventChannel>(
+      std::make_unique<EvtxChannel>(source, std::move(*file), scanEvtxChunks(path)));
+}
+
+}  // namespace qv

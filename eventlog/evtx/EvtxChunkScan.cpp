@@ -1,0 +1,84 @@
+#include "eventlog/evtx/EvtxChunkScan.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/base/Format.h"
+#include "core/text/NumberText.h"
+
+namespace qv {
+namespace {
+
+constexpr unsigned char kChunkMagic[8] = {'E', 'l', 'f', 'C', 'h', 'n', 'k', 0};
+constexpr std::uint32_t kRecordMagic = 0x00002a2a;
+constexpr std::uint32_t kMinRecordBytes = 28;
+
+std::uint32_t readU32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+std::uint32_t countEvtxRecordFrames(const unsigned char* data, std::size_t size) {
+  std::uint32_t count = 0;
+  std::size_t pos = 0;
+  while (pos + kMinRecordBytes <= size) {
+    if (readU32(data + pos) != kRecordMagic) {
+      pos += 8;  // records are 8-byte aligned
+      continue;
+    }
+    const std::uint32_t length = readU32(data + pos + 4);
+    if (length >= kMinRecordBytes && length <= size - pos && readU32(data + pos + length - 4) == length) {
+      ++count;
+      pos += (length + 7) & ~std::size_t{7};
+    } else {
+      pos += 8;
+    }
+  }
+  return count;
+}
+
+std::u16string EvtxChunkScan::notice() const {
+  std::u16string text;
+  for (const EvtxDamagedChunk& chunk : damaged) {
+    if (!text.empty()) text += u" ";
+    text += format(u"Chunk {} of {} is {}: {} lost; the rest of the log was read.", chunk.index + 1, chunks,
+                   chunk.truncated ? u"cut short by the end of the file" : u"damaged (no chunk signature)",
+                   chunk.recordsLost == 1 ? std::u16string(u"1 record")
+                                          : formatThousands(chunk.recordsLost) + u" records");
+  }
+  return text;
+}
+
+EvtxChunkScan scanEvtxChunks(const std::string& path) {
+  EvtxChunkScan scan;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return scan;
+  auto buffer = std::make_unique<unsigned char[]>(kEvtxChunkBytes);
+  for (std::uint64_t offset = kEvtxFileHeaderBytes;; offset += kEvtxChunkBytes) {
+    if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) break;
+    const std::size_t got = std::fread(buffer.get(), 1, kEvtxChunkBytes, file.get());
+    if (got == 0) break;
+    const auto index = scan.chunks++;
+    const bool signed_ =
+        got >= sizeof kChunkMagic && std::memcmp(buffer.get(), kChunkMagic, sizeof kChunkMagic) == 0;
+    const bool truncated = got < kEvtxChunkBytes;
+    bool used = signed_;
+    for (std::size_t i = 0; i < got && !used; ++i) used = buffer[i] != 0;
+    if (!used || (signed_ && !truncated)) continue;
+    // Bytes without a single whole record are slack past the log's end, not lost events.
+    const std::uint32_t frames = countEvtxRecordFrames(buffer.get(), got);
+    if (frames == 0 && !signed_) continue;
+    scan.damaged.push_back({index, frames, truncated});
+    if (truncated) break;
+  }
+  return scan;
+}
+
+}  // namespace qv

@@ -1,0 +1,35 @@
+#pragma once
+// A look at the chunk headers of a saved log, without reading it whole: which chunks are damaged, and
+// how many records each held, so that a partial read says what it skipped.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+inline constexpr std::uint64_t kEvtxFileHeaderBytes = 4'096;
+inline constexpr std::uint64_t kEvtxChunkBytes = 65'536;
+
+struct EvtxDamagedChunk {
+  std::uint32_t index = 0;        // 0-based, in file order
+  std::uint32_t recordsLost = 0;  // records whose framing is still whole in the chunk
+  bool truncated = false;         // the file ends inside it
+};
+
+struct EvtxChunkScan {
+  std::uint32_t chunks = 0;  // slots in the file, used or not
+  std::vector<EvtxDamagedChunk> damaged;
+
+  // "" when nothing is damaged; else one sentence per damaged chunk, joined by " ".
+  std::u16string notice() const;
+};
+
+// Chunks that hold whole records but lack the chunk signature are damaged; so is a chunk cut by the file's
+// end. A file that cannot be read gives an empty scan.
+EvtxChunkScan scanEvtxChunks(const std::string& path);
+
+// Records whose signature, size and trailing size copy agree, in one chunk's bytes.
+std::uint32_t countEvtxRecordFrames(const unsigned char* data, std::size_t size);
+
+}  // namespace qv

@@ -1,0 +1,119 @@
+#include "eventlog/evtx/EvtxFile.h"
+
+// Files are opened by path: the file-handle calls need libbfio's headers, which Debian ships apart.
+#include <libevtx/features.h>
+#undef LIBEVTX_HAVE_BFIO
+#include <libevtx.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "eventlog/channel/EventLogError.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint32_t kNotAnEventLog = 15000;
+
+libevtx_file_t* asFile(void* file) {
+  return static_cast<libevtx_file_t*>(file);
+}
+
+struct RecordHolder {
+  libevtx_record_t* record = nullptr;
+  ~RecordHolder() {
+    if (record != nullptr) libevtx_record_free(&record, nullptr);
+  }
+};
+
+void dropError(libevtx_error_t*& error) {
+  if (error != nullptr) libevtx_error_free(&error);
+}
+
+}  // namespace
+
+EvtxFile::~EvtxFile() {
+  if (file_ == nullptr) return;
+  libevtx_file_t* file = asFile(file_);
+  libevtx_file_close(file, nullptr);
+  libevtx_file_free(&file, nullptr);
+}
+
+Result<std::unique_ptr<EvtxFile>> EvtxFile::open(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0)
+    return eventLogError(errno == EACCES ? kEventAccessDeniedCode : 2, "EvtOpenLog");
+  if (!S_ISREG(info.st_mode)) return eventLogError(kNotAnEventLog, "EvtOpenLog");
+  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+    std::fclose(probe);
+  } else {
+    return eventLogError(errno == EACCES ? kEventAccessDeniedCode : 2, "EvtOpenLog");
+  }
+  libevtx_error_t* error = nullptr;
+  if (libevtx_check_file_signature(path.c_str(), &error) != 1) {
+    dropError(error);
+    return eventLogError(kNotAnEventLog, "EvtOpenLog");
+  }
+  std::unique_ptr<EvtxFile> evtx(new EvtxFile);
+  libevtx_file_t* file = nullptr;
+  if (libevtx_file_initialize(&file, &error) != 1) {
+    dropError(error);
+    return eventLogError(kNotAnEventLog, "EvtOpenLog");
+  }
+  evtx->file_ = file;
+  if (libevtx_file_open(file, path.c_str(), LIBEVTX_OPEN_READ, &error) != 1) {
+    dropError(error);
+    libevtx_file_free(&file, nullptr);
+    evtx->file_ = nullptr;
+    return eventLogError(kNotAnEventLog, "EvtOpenLog");
+  }
+  int count = 0;
+  if (libevtx_file_get_number_of_records(file, &count, &error) != 1) {
+    dropError(error);
+    return eventLogError(kNotAnEventLog, "EvtOpenLog");
+  }
+  evtx->count_ = count > 0 ? static_cast<std::size_t>(count) : 0;
+  return evtx;
+}
+
+std::optional<std::uint64_t> EvtxFile::recordId(std::size_t index) {
+  libevtx_error_t* error = nullptr;
+  RecordHolder holder;
+  if (libevtx_file_get_record_by_index(asFile(file_), static_cast<int>(index), &holder.record, &error) != 1) {
+    dropError(error);
+    return std::nullopt;
+  }
+  std::uint64_t id = 0;
+  if (libevtx_record_get_identifier(holder.record, &id, &error) != 1) {
+    dropError(error);
+    return std::nullopt;
+  }
+  return id;
+}
+
+std::optional<std::uint64_t> EvtxFile::readRecord(std::size_t index, std::u16string& xml) {
+  libevtx_error_t* error = nullptr;
+  RecordHolder holder;
+  if (libevtx_file_get_record_by_index(asFile(file_), static_cast<int>(index), &holder.record, &error) != 1) {
+    dropError(error);
+    return std::nullopt;
+  }
+  std::uint64_t id = 0;
+  std::size_t size = 0;
+  if (libevtx_record_get_identifier(holder.record, &id, &error) != 1 ||
+      libevtx_record_get_utf16_xml_string_size(holder.record, &size, &error) != 1 || size == 0) {
+    dropError(error);
+    return std::nullopt;
+  }
+  xml.resize(size);
+  if (libevtx_record_get_utf16_xml_string(holder.record, reinterpret_cast<std::uint16_t*>(xml.data()), size,
+                                          &error) != 1) {
+    dropError(error);
+    return std::nullopt;
+  }
+  while (!xml.empty() && (xml.back() == 0 || xml.back() == u'\n')) xml.pop_back();
+  return id;
+}
+
+}  // namespace qv

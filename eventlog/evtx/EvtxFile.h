@@ -1,0 +1,33 @@
+#pragma once
+// One open .evtx file of libevtx: its records by index, each as event XML.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/base/Result.h"
+
+namespace qv {
+
+class EvtxFile {
+ public:
+  EvtxFile(const EvtxFile&) = delete;
+  EvtxFile& operator=(const EvtxFile&) = delete;
+  ~EvtxFile();
+
+  // Context "EvtOpenLog": code 2 missing, 5 not readable, 15000 not an event log.
+  static Result<std::unique_ptr<EvtxFile>> open(const std::string& path);
+
+  std::size_t recordCount() const { return count_; }
+  // The record's identifier and its event XML into `xml`; nothing when libevtx cannot read it.
+  std::optional<std::uint64_t> readRecord(std::size_t index, std::u16string& xml);
+  std::optional<std::uint64_t> recordId(std::size_t index);
+
+ private:
+  EvtxFile() = default;
+  void* file_ = nullptr;  // libevtx_file_t
+  std::size_t count_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+// The event XPath of a query, compiled once and tested against each event's XML in-process: the
+// subset the event log's queries use (paths of elements and attributes, predicates, = != < <= > >=,
+// and, or, not(), parentheses, text and number literals). Times compare as times.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "eventlog/xml/EventXmlDocument.h"
+
+namespace qv {
+
+class EventXPathMatch {
+ public:
+  EventXPathMatch();
+  ~EventXPathMatch();
+  EventXPathMatch(EventXPathMatch&&) noexcept;
+  EventXPathMatch& operator=(EventXPathMatch&&) noexcept;
+
+  // Nothing with `error` set when the query is outside the supported subset. "*" and "" match all.
+  static std::unique_ptr<EventXPathMatch> compile(std::u16string_view xpath, std::u16string& error);
+
+  bool matchesAll() const;
+  bool matches(const EventXmlDocument& document) const;
+
+  struct Node;
+
+ private:
+  std::unique_ptr<Node> root_;
+};
+
+}  // namespace qv

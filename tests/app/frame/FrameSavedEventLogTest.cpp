@@ -1,0 +1,196 @@
+// Saved .evtx logs in a real main window, opened as a user opens a file: their events, the Record
+// pane's fields and XML, Copy Fields, a filter that selects, find with F3, and a damaged log that says
+// what it skipped.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/findbar/CSearchBar.h"
+#include "app/frame/CMainFrame.h"
+#include "app/views/eventlog/CEventLogView.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/CInspectorView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/text/Utf.h"
+#include "eventlog/session/EventLogSession.h"
+#include "support/JournalFiles.h"
+#include "support/OpenFrameFixture.h"
+#include "support/QtWaitFor.h"
+#include "support/SharedFixtures.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+class FrameSavedEventLogTest : public test::OpenFrameFixture {
+ protected:
+  // Opens the shared fixture as a file and waits until its history is read.
+  EventLogSession* openSaved(const char* name) {
+    const std::string path = test::sharedFixture(std::string("evtx/") + name);
+    EXPECT_FALSE(path.empty()) << "the shared fixtures folder (../shared/fixtures) is missing";
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(path));
+    frame->openFiles(open);
+    const ViewState* view = frame->workspace()->activeView();
+    if (view == nullptr) return nullptr;
+    viewId = view->viewId;
+    EventLogSession* session = frame->workspace()->findEntry(view->documentId);
+    EXPECT_NE(session, nullptr);
+    if (session == nullptr) return nullptr;
+    EXPECT_TRUE(test::waitForQtCondition([&] { return session->state() == EventLogState::History; }))
+        << utf16ToUtf8(session->stateText());
+    return session;
+  }
+  ViewState& state() const { return *frame->workspace()->findView(viewId); }
+  CEventLogView* shown() const { return frame->workspaceView()->findEventView(viewId); }
+
+  std::uint32_t viewId = 0;
+};
+
+TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
+  EventLogSession* session = openSaved("sysmon.evtx");
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->rows()->count(), 358u);
+  EXPECT_EQ(session->stateText(), u"");
+  ASSERT_TRUE(shown()->goToRow(5));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->selectedEventRecord() != nullptr; }));
+  const std::shared_ptr<const CurrentRecord> record = frame->selectedEventRecord();
+  EXPECT_EQ(record->record.text.rfind(u"<Event ", 0), 0u);
+  EXPECT_NE(record->record.text.find(u"\n  <System>\n"), std::u16string::npos) << "the XML is indented";
+  const RecordField* provider = record->parsed.fieldByName(u"Provider");
+  ASSERT_NE(provider, nullptr);
+  EXPECT_EQ(provider->value, u"Microsoft-Windows-Sysmon");
+  EXPECT_NE(record->parsed.fieldByName(u"EventData"), nullptr);
+  ASSERT_NE(record->parsed.fieldByRole(SemanticRole::Message), nullptr);
+
+  frame->dispatchCommand(40152);
+  const std::u16string copied = QGuiApplication::clipboard()->text().toStdU16String();
+  EXPECT_NE(copied.find(u"Provider\tMicrosoft-Windows-Sysmon\r\n"), std::u16string::npos)
+      << utf16ToUtf8(copied);
+  EXPECT_NE(copied.find(u"\n  Image\t"), std::u16string::npos) << "event data one level in";
+
+  // The Inspector (View > Inspector) shows the tab's source and its selected event.
+  frame->dispatchCommand(40051);
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->inspectorPanel()->view()->model().name == u"sysmon.evtx"; }));
+  const InspectorModel& inspector = frame->inspectorPanel()->view()->model();
+  ASSERT_FALSE(inspector.sections.empty());
+  EXPECT_EQ(inspector.sections[0].rows[0].value, u"Saved event log (.evtx)");
+  EXPECT_EQ(inspector.path, u"evtx://" + session->source().path);
+}
+
+TEST_F(FrameSavedEventLogTest, ShowOnlyEventIdKeepsJustThoseEvents) {
+  EventLogSession* session = openSaved("sysmon.evtx");
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(shown()->goToRow(0));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->selectedEvent().details.has_value(); }));
+  const std::uint16_t eventId = frame->selectedEvent().row.eventId;
+  std::uint64_t expected = 0;
+  const EventRowsShared& all = *session->rows();
+  for (std::uint64_t i = 0; i < all.count(); ++i) expected += all.row(i).eventId == eventId ? 1 : 0;
+  ASSERT_LT(expected, all.count());
+  frame->dispatchCommand(40159);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return session->state() == EventLogState::History && session->rows()->count() == expected;
+  })) << session->rows()->count()
+      << " of " << expected;
+  for (std::uint64_t i = 0; i < session->rows()->count(); ++i)
+    EXPECT_EQ(session->rows()->row(i).eventId, eventId);
+}
+
+TEST_F(FrameSavedEventLogTest, TheFindBarAndF3StepThroughTheEvents) {
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  EventLogSession* session = openSaved("Security_short_selected.evtx");
+  ASSERT_NE(session, nullptr);
+  CEventLogView* view = shown();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_NE(frame->findBar(), nullptr);
+  ASSERT_TRUE(frame->findBar()->isOpen());
+  QLineEdit* box = frame->findBar()->queryBox()->lineEdit();
+  QTest::keyClicks(box,
+                   QString::fromStdU16String(std::u16string(session->providerName(session->rows()->row(0)))));
+  QTest::keyClick(box, Qt::Key_Return);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return state().findState == FindState::Found; }))
+      << utf16ToUtf8(state().findStatus);
+  const std::uint64_t first = view->caretRow();
+  QTest::keyClick(box, Qt::Key_F3);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return state().findState == FindState::Found && view->caretRow() != first;
+  })) << utf16ToUtf8(state().findStatus);
+}
+
+TEST_F(FrameSavedEventLogTest, ADamagedLogSaysWhatItSkippedAndShowsTheRest) {
+  EventLogSession* session = openSaved("sample_with_a_bad_chunk_magic.evtx");
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->rows()->count(), 267u);
+  EXPECT_NE(utf16ToUtf8(session->stateText()).find("Chunk 7 of 16 is damaged"), std::string::npos)
+      << utf16ToUtf8(session->stateText());
+}
+
+TEST_F(FrameSavedEventLogTest, AJournalFileOpensAsATabOfItsEntries) {
+  const std::string path = folder.path("system.journal");
+  ASSERT_TRUE(test::writeJournalFile(path, {{"sshd", 3, "failed login", 10}, {"cron", 6, "job ran", 11}}));
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(path));
+  frame->openFiles(open);
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  EventLogSession* session = frame->workspace()->findEntry(view->documentId);
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->rows()->count() == 2; }))
+      << utf16ToUtf8(session->stateText());
+  EXPECT_EQ(session->providerName(session->rows()->row(0)), u"sshd");
+  EXPECT_EQ(session->rows()->row(0).level, 2);
+}
+
+TEST_F(FrameSavedEventLogTest, PropertiesShowTheSavedLogsFigures) {
+  EventLogSession* session = openSaved("new-user-security.evtx");
+  ASSERT_NE(session, nullptr);
+  frame->dispatchCommand(40163);
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<QMessageBox*>(widget); found != nullptr && found->isVisible())
+        box = found;
+    }
+    return box != nullptr;
+  }));
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("Properties"));
+  const std::u16string text = box->informativeText().toStdU16String();
+  EXPECT_NE(text.find(u"\nEvents in the log: 4\n"), std::u16string::npos) << utf16ToUtf8(text);
+  EXPECT_NE(text.find(u"\nURI: evtx://"), std::u16string::npos);
+  box->close();
+}
+
+// The local journal as the command line opens it ("varnek eventlog open Journal"): a LIVE tab.
+TEST_F(FrameSavedEventLogTest, TheJournalOpensAsALiveTab) {
+  IpcCommand open;
+  open.kind = IpcKind::OpenEventLog;
+  open.eventSource = u"eventlog://local/Journal";
+  open.eventHistory = u"last:20";
+  frame->openEventLog(open);
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  EventLogSession* session = frame->workspace()->findEntry(view->documentId);
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->state() == EventLogState::Live; }))
+      << utf16ToUtf8(session->stateText());
+  EXPECT_LE(session->rows()->count(), 20u);
+  EXPECT_EQ(session->options().history.count, 20u);
+}
+
+}  // namespace
+}  // namespace qv::app

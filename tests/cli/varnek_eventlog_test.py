@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Runs "varnek eventlog list" and "varnek eventlog query" as a user would, on the saved .evtx logs of
+the shared fixtures and on journal folders made here with systemd-journal-remote.
+
+Usage: varnek_eventlog_test.py PATH_TO_VARNEK SHARED_FIXTURES_FOLDER"""
+
+import csv
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+VARNEK = None
+FIXTURES = None
+# The events libevtx's evtxexport reads from each file.
+COUNTS = {"Security_short_selected.evtx": 7, "new-user-security.evtx": 4, "Application_no_crc32.evtx": 17,
+          "sysmon.evtx": 358, "sample_with_a_bad_chunk_magic.evtx": 267}
+
+
+def journal_remote():
+    for path in ("/lib/systemd/systemd-journal-remote", "/usr/lib/systemd/systemd-journal-remote"):
+        if os.access(path, os.X_OK):
+            return path
+    return None
+
+
+class EventLogCli(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.root = self.tmp.name
+        self.env = dict(os.environ)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            self.env.pop(name, None)
+        for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                          ("XDG_RUNTIME_DIR", "run")):
+            path = os.path.join(self.root, sub)
+            os.makedirs(path, mode=0o700)
+            self.env[name] = path
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def run_varnek(self, *args):
+        done = subprocess.run([VARNEK, *args], env=self.env, cwd=self.root, capture_output=True, timeout=120)
+        return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+
+    def evtx(self, name):
+        return os.path.join(FIXTURES, "evtx", name)
+
+    def test_every_saved_log_gives_the_events_libevtx_reads(self):
+        for name, count in COUNTS.items():
+            code, out, err = self.run_varnek("eventlog", "query", self.evtx(name), "--all-history", "--output",
+                                             "jsonl")
+            self.assertEqual(code, 0, name + err)
+            events = [json.loads(line) for line in out.splitlines()]
+            self.assertEqual(len(events), count, name)
+            ids = [e["recordId"] for e in events]
+            self.assertEqual(ids, sorted(ids), name)  # oldest first
+            damaged = name == "sample_with_a_bad_chunk_magic.evtx"
+            self.assertEqual("Warning: Chunk 7 of 16 is damaged" in err, damaged, name + err)
+
+    def test_filters_last_and_xml(self):
+        sysmon = self.evtx("sysmon.evtx")
+        code, out, _ = self.run_varnek("eventlog", "query", sysmon, "--all-history", "--id", "1", "--output",
+                                       "json")
+        self.assertEqual(code, 0)
+        events = json.loads(out)["events"]
+        self.assertTrue(events)
+        self.assertTrue(all(e["id"] == 1 and e["provider"] == "Microsoft-Windows-Sysmon" for e in events))
+        self.assertIn("Image: ", events[0]["message"])
+
+        code, out, _ = self.run_varnek("eventlog", "query", sysmon, "--last", "3", "--output", "csv")
+        rows = list(csv.reader(io.StringIO(out)))
+        self.assertEqual((code, rows[0][:3], len(rows)), (0, ["time", "utc", "level"], 4))
+
+        code, out, _ = self.run_varnek("eventlog", "query", sysmon, "--xml", "--last", "1")
+        self.assertEqual(code, 0)
+        self.assertTrue(out.startswith("<Event ") and out.endswith("</Event>\n"), out[:80])
+        self.assertEqual(out.count("<Event "), 1)
+
+        code, out, err = self.run_varnek("eventlog", "query", sysmon, "--text", "no such text anywhere",
+                                         "--output", "jsonl")
+        self.assertEqual((code, out), (1, ""))
+        code, out, err = self.run_varnek("eventlog", "query", sysmon, "--xpath", "*[System[timediff(@x)]]")
+        self.assertNotEqual(code, 0)
+        self.assertIn("not valid Event Log XPath", err)
+
+    def test_bad_files_give_clear_errors(self):
+        text = os.path.join(self.root, "text.evtx")
+        with open(text, "w") as f:
+            f.write("not an event log\n")
+        for path in (text, os.path.join(self.root, "missing.evtx")):
+            code, out, err = self.run_varnek("eventlog", "query", path)
+            self.assertEqual(code, 3, err)
+            self.assertIn("The file does not exist or is not an event log.", err)
+
+    @unittest.skipUnless(journal_remote(), "systemd-journal-remote is missing")
+    def test_a_journal_folder_is_queried_like_a_log(self):
+        folder = os.path.join(self.root, "journal")
+        os.mkdir(folder)
+        export = os.path.join(self.root, "entries.export")
+        with open(export, "w") as f:
+            for i, (ident, priority) in enumerate([("sshd", 3), ("cron", 6), ("sshd", 4)]):
+                f.write(f"__REALTIME_TIMESTAMP={(1_700_000_000 + i) * 1_000_000}\n"
+                        f"__MONOTONIC_TIMESTAMP={(100 + i) * 1_000_000}\n"
+                        "_BOOT_ID=0123456789abcdef0123456789abcdef\n_HOSTNAME=host\n"
+                        f"SYSLOG_IDENTIFIER={ident}\nPRIORITY={priority}\n_PID={10 + i}\nMESSAGE=line {i}\n\n")
+        subprocess.run([journal_remote(), "-o", os.path.join(folder, "x.journal"), export], check=True,
+                       capture_output=True)
+        code, out, err = self.run_varnek("eventlog", "query", folder, "--level", "error", "--output", "jsonl")
+        self.assertEqual(code, 0, err)
+        events = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual([(e["provider"], e["level"], e["message"]) for e in events],
+                         [("sshd", "Error", "line 0")])
+        code, out, _ = self.run_varnek("eventlog", "query", folder, "--provider", "sshd")
+        self.assertEqual(code, 0)
+        self.assertEqual(len(out.splitlines()), 3)  # the header and two events
+
+    def test_list_names_the_journal(self):
+        code, out, err = self.run_varnek("eventlog", "list", "--output", "json")
+        self.assertEqual(code, 0, err)
+        channels = json.loads(out)["channels"]
+        self.assertEqual([c["channel"] for c in channels], ["Journal"])
+        self.assertEqual(channels[0]["uri"], "eventlog://local/Journal")
+
+
+if __name__ == "__main__":
+    VARNEK = os.path.abspath(sys.argv.pop(1))
+    FIXTURES = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

@@ -1,0 +1,149 @@
+#include "eventlog/evtx/EvtxChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/text/Utf.h"
+#include "eventlog/channel/EventLogError.h"
+#include "eventlog/evtx/EvtxChunkScan.h"
+#include "support/SharedFixtures.h"
+#include "support/TempFolder.h"
+
+namespace qv {
+namespace {
+
+EventLogSource evtxSource(const std::string& path) {
+  EventLogSource source;
+  source.kind = EventLogSourceKind::LogFile;
+  source.path = utf8ToUtf16(path);
+  return source;
+}
+
+std::string evtxFixture(const char* name) {
+  const std::string path = test::sharedFixture(std::string("evtx/") + name);
+  EXPECT_FALSE(path.empty()) << "the shared fixtures folder (../shared/fixtures) is missing";
+  return path;
+}
+
+std::vector<ChannelEvent> readAllSaved(IEventChannel& channel, std::u16string_view xpath, bool reverse) {
+  std::vector<ChannelEvent> events;
+  EXPECT_TRUE(channel.query(xpath, reverse));
+  for (;;) {
+    const auto got = channel.nextFromQuery(events, 64);
+    EXPECT_TRUE(got);
+    if (!got || *got == 0) break;
+  }
+  return events;
+}
+
+struct Count {
+  const char* file;
+  std::size_t events;
+};
+
+// The counts libevtx's evtxexport gives for each file.
+TEST(EvtxChannelTest, ReadsEveryFixtureInRecordOrder) {
+  const Count counts[] = {{"Security_short_selected.evtx", 7},
+                          {"new-user-security.evtx", 4},
+                          {"Application_no_crc32.evtx", 17},
+                          {"sysmon.evtx", 358},
+                          {"sample_with_a_bad_chunk_magic.evtx", 267}};
+  for (const Count& c : counts) {
+    auto channel = openEvtxChannel(evtxSource(evtxFixture(c.file)));
+    ASSERT_TRUE(channel) << c.file;
+    EXPECT_FALSE((*channel)->isLiveChannel());
+    const auto events = readAllSaved(**channel, u"*", true);
+    ASSERT_EQ(events.size(), c.events) << c.file;
+    for (std::size_t i = 1; i < events.size(); ++i)
+      ASSERT_GT(events[i - 1].row.recordId, events[i].row.recordId) << c.file;  // newest first
+    EXPECT_TRUE(events.front().row.messagePending());
+    EXPECT_NE(events.front().row.timeCreated, 0);
+    const auto newest = (*channel)->newestEvent();
+    ASSERT_TRUE(newest && newest->has_value());
+    EXPECT_EQ((*newest)->recordId, events.front().row.recordId);
+  }
+}
+
+TEST(EvtxChannelTest, FiltersRendersAndFormatsMessagesFromTheFile) {
+  auto channel = openEvtxChannel(evtxSource(evtxFixture("sysmon.evtx")));
+  ASSERT_TRUE(channel);
+  IEventChannel& log = **channel;
+  const auto all = readAllSaved(log, u"*", false);
+  std::size_t wanted = 0;
+  for (const ChannelEvent& e : all) wanted += e.row.eventId == 1 ? 1 : 0;
+  ASSERT_GT(wanted, 0u);
+  const auto picked = readAllSaved(log, u"*[System[(EventID=1)]]", false);
+  EXPECT_EQ(picked.size(), wanted);
+  EXPECT_EQ(picked.front().provider, u"Microsoft-Windows-Sysmon");
+
+  const auto details = log.renderEvent(picked.front().row.recordId);
+  ASSERT_TRUE(details);
+  EXPECT_NE(details->xml.find(u"<EventID>1</EventID>"), std::u16string::npos);
+  std::vector<EventMessage> messages;
+  const std::uint64_t ids[] = {picked.front().row.recordId, 999'999};
+  ASSERT_TRUE(log.formatMessages(ids, messages));
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_TRUE(messages[0].fallback);
+  EXPECT_NE(messages[0].message.find(u"Image: "), std::u16string::npos);
+  EXPECT_TRUE(messages[1].missing);
+  const auto gone = log.renderEvent(999'999);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().code, kEventNotFoundCode);
+
+  log.setFormatMessages(true);
+  const auto formatted = readAllSaved(log, u"*[System[EventID=1]]", true);
+  EXPECT_FALSE(formatted.front().row.messagePending());
+  EXPECT_TRUE(formatted.front().row.flags & kEventMessageFallback);
+
+  EXPECT_FALSE(log.query(u"*[System[timediff(@SystemTime) <= 1000]]", false));
+  EXPECT_EQ(log.subscribe(u"*", false).error().kind, ErrorKind::Unsupported);
+}
+
+TEST(EvtxChannelTest, SaysWhichChunkWasDamagedAndHowMuchWasLost) {
+  const std::string path = evtxFixture("sample_with_a_bad_chunk_magic.evtx");
+  const EvtxChunkScan scan = scanEvtxChunks(path);
+  EXPECT_EQ(scan.chunks, 16u);
+  ASSERT_EQ(scan.damaged.size(), 2u);
+  EXPECT_EQ(scan.damaged[0].index, 6u);
+  EXPECT_GT(scan.damaged[0].recordsLost, 0u);
+  auto channel = openEvtxChannel(evtxSource(path));
+  ASSERT_TRUE(channel);
+  const std::u16string notice = (*channel)->readNotice();
+  EXPECT_NE(notice.find(u"Chunk 7 of 16 is damaged"), std::u16string::npos) << utf16ToUtf8(notice);
+
+  auto clean = openEvtxChannel(evtxSource(evtxFixture("sysmon.evtx")));
+  ASSERT_TRUE(clean);
+  EXPECT_EQ((*clean)->readNotice(), u"");
+}
+
+TEST(EvtxChannelTest, BadFilesGiveAClearErrorOrAReportedPartialRead) {
+  test::TempFolder folder;
+  const std::string empty = folder.write("empty.evtx", "");
+  const std::string text = folder.write("text.evtx", "not an event log at all\n");
+  for (const std::string& path : {empty, text, folder.path() + "/missing.evtx", folder.path()}) {
+    const EventLogSource source = evtxSource(path);
+    auto channel = openEvtxChannel(source);
+    ASSERT_FALSE(channel) << path;
+    EXPECT_EQ(describeEventLogError(channel.error(), &source),
+              u"The file does not exist or is not an event log.");
+  }
+
+  // The file cut inside its second chunk: the first is read, the cut one reported.
+  std::ifstream in(evtxFixture("sysmon.evtx"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string cut =
+      folder.write("cut.evtx", bytes.substr(0, kEvtxFileHeaderBytes + kEvtxChunkBytes + 30'000));
+  auto channel = openEvtxChannel(evtxSource(cut));
+  if (channel) {
+    const auto events = readAllSaved(**channel, u"*", true);
+    EXPECT_GE(events.size(), 41u);
+    EXPECT_NE((*channel)->readNotice().find(u"Chunk 2 of 2 is cut short"), std::u16string::npos)
+        << utf16ToUtf8((*channel)->readNotice());
+  } else {
+    EXPECT_EQ(channel.error().kind, ErrorKind::NotFound);
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,101 @@
+#include "eventlog/xml/EventXmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qv {
+namespace {
+
+std::u16string nested(std::size_t depth) {
+  std::u16string text;
+  for (std::size_t i = 0; i < depth; ++i) text += u"<a>";
+  for (std::size_t i = 0; i < depth; ++i) text += u"</a>";
+  return text;
+}
+
+struct BadXml {
+  std::u16string text;
+  std::u16string error;
+};
+
+TEST(EventXmlDocumentTest, RefusesMalformedTextWithItsReason) {
+  const BadXml cases[] = {
+      {u"", u"no element"},
+      {u"<a><b></a>", u"mismatched end tag </a>"},
+      {u"<a></a x>", u"a malformed end tag"},
+      {u"<a/><b/>", u"more than one root element"},
+      {u"<a x></a>", u"a malformed attribute"},
+      {u"<a x=1></a>", u"an unquoted attribute value"},
+      {u"<a x='1></a>", u"an unterminated attribute value"},
+      {u"<a x='1'", u"an unterminated start tag"},
+      {u"<a>", u"<a> is not closed"},
+      {u"<a/>text", u"text outside the root element"},
+      {u"<![CDATA[x]]><a/>", u"misplaced CDATA"},
+      {u"<!-- x <a/>", u"an unterminated comment"},
+      {u"< a/>", u"an element without a name"},
+      {nested(65), u"elements nested deeper than 64 levels"},
+  };
+  for (const BadXml& c : cases) {
+    EventXmlDocument doc;
+    std::u16string error;
+    EXPECT_FALSE(parseEventXml(c.text, doc, error)) << std::string(c.text.begin(), c.text.end());
+    EXPECT_EQ(error, c.error) << std::string(c.text.begin(), c.text.end());
+  }
+  EventXmlDocument doc;
+  std::u16string error;
+  EXPECT_TRUE(parseEventXml(nested(64), doc, error)) << std::string(error.begin(), error.end());
+}
+
+TEST(EventXmlDocumentTest, SizeLimitIsExactlyOneMebiUnit) {
+  std::u16string text = u"<a>";
+  text.append(kMaxEventXmlUnits - 7, u'x');
+  text += u"</a>";
+  ASSERT_EQ(text.size(), kMaxEventXmlUnits);
+  EventXmlDocument doc;
+  std::u16string error;
+  EXPECT_TRUE(parseEventXml(text, doc, error));
+  text.insert(3, u"y");
+  EXPECT_FALSE(parseEventXml(text, doc, error));
+  EXPECT_EQ(error, u"the XML is longer than 1 MiB");
+}
+
+TEST(EventXmlDocumentTest, KeepsPositionsOfNamesAttributesAndTexts) {
+  const std::u16string text =
+      u"<?xml version='1.0'?><!-- c --><e:Event xmlns:e='ns'><System><Provider Name = \"P&amp;Q\"/>"
+      u"<Data><![CDATA[<raw>]]> &lt;x&gt; </Data></System></e:Event><!-- after -->";
+  EventXmlDocument doc;
+  std::u16string error;
+  ASSERT_TRUE(parseEventXml(text, doc, error)) << std::string(error.begin(), error.end());
+  ASSERT_EQ(doc.elements.size(), 4u);
+  EXPECT_EQ(doc.prolog.size(), 2u);  // the comment after the root is not part of it
+  EXPECT_EQ(doc.elements[0].name, u"e:Event");
+  EXPECT_EQ(doc.elements[0].localName, u"Event");
+  EXPECT_EQ(doc.elements[0].end, text.size() - 14);
+  const EventXmlElement& provider = doc.elements[2];
+  EXPECT_TRUE(provider.selfClosing);
+  EXPECT_EQ(provider.parent, 1);
+  const EventXmlAttribute* name = findXmlAttribute(provider, u"Name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(decodeXmlText(doc, name->valueStart, name->valueEnd), u"P&Q");
+  const EventXmlText data = xmlElementText(doc, doc.elements[3]);
+  EXPECT_EQ(data.text, u"<raw> <x> ");
+  EXPECT_EQ(text.substr(data.start, 5), u"<raw>");
+}
+
+TEST(EventXmlDocumentTest, DecodesReferencesAndKeepsTheOnesItCannot) {
+  EXPECT_EQ(decodeXmlText(u"&#x1F600;&#65;&quot;&apos;"), u"\U0001F600A\"'");
+  EXPECT_EQ(decodeXmlText(u"&#x110000; &nbsp; &#; a & b &amp"), u"&#x110000; &nbsp; &#; a & b &amp");
+  EXPECT_EQ(decodeXmlText(u"&averyveryverylongname;"), u"&averyveryverylongname;");
+}
+
+TEST(EventXmlDocumentTest, IndentsElementsThatHoldOnlyChildren) {
+  EXPECT_EQ(indentEventXml(u"<?pi?><Event><System><Level>4</Level><P a='1'/></System>"
+                           u"<Mixed>t<b/></Mixed></Event>"),
+            u"<?pi?>\n<Event>\n  <System>\n    <Level>4</Level>\n    <P a='1'/>\n  </System>\n"
+            u"  <Mixed>t<b/></Mixed>\n</Event>");
+  EXPECT_EQ(indentEventXml(u"<a><b></a>"), u"<a><b></a>");
+}
+
+}  // namespace
+}  // namespace qv
