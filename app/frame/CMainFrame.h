@@ -102,7 +102,7 @@ class CTailView;
 class CShellLayout;
 class CTopChrome;
 class DropHighlight;
-enum class SearchScope : int;
+enum class TitleSearchScope : int;
 class CStatusStrip;
 struct MonitorWatchState;
 struct StatusStripState;
@@ -582,7 +582,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The buttons' switched-on and enabled states from the panels and the active tab.
   void updateChromeState();
   // The toolbar's search box: scope 0 all open files, 1 the folder's contents, 2 its file names.
-  void searchFromTitleBar(SearchScope scope, const std::u16string& text);
+  void searchFromTitleBar(TitleSearchScope scope, const std::u16string& text);
   CTopChrome* topChrome() const { return topChrome_; }
   // Find in All Open Files (40028) and View > Toolbar (40330); false for any other id.
   bool dispatchChromeCommand(std::uint16_t id);

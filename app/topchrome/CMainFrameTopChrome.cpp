@@ -37,7 +37,7 @@ QWidget* CMainFrame::createTopChrome(QWidget* parent) {
     dispatchCommand(static_cast<std::uint16_t>(command));
     updateChromeState();
   };
-  topChrome_->onSearch = [this](SearchScope scope, const std::u16string& text) {
+  topChrome_->onSearch = [this](TitleSearchScope scope, const std::u16string& text) {
     searchFromTitleBar(scope, text);
   };
   topChrome_->currentFolder = [this] { return settings_.explorer.lastFolder; };
@@ -100,7 +100,7 @@ void CMainFrame::updateChromeState() {
   topChrome_->setState(state);
 }
 
-void CMainFrame::searchFromTitleBar(SearchScope scope, const std::u16string& text) {
+void CMainFrame::searchFromTitleBar(TitleSearchScope scope, const std::u16string& text) {
   if (!workspace_ || text.empty()) return;
   if (settings_.privacy.searchHistory) {
     auto& history = settings_.search.globalHistory;
@@ -115,7 +115,7 @@ void CMainFrame::searchFromTitleBar(SearchScope scope, const std::u16string& tex
   request.query.text = text;
   request.query.regex = settings_.search.regex;
   request.query.matchCase = settings_.search.matchCase;
-  if (scope != SearchScope::OpenFiles) {
+  if (scope != TitleSearchScope::OpenFiles) {
     const std::u16string& folder = settings_.explorer.lastFolder;
     if (folder.empty()) {
       setStatus(std::u16string(kNoFolderForSearch), true);
@@ -123,7 +123,7 @@ void CMainFrame::searchFromTitleBar(SearchScope scope, const std::u16string& tex
     }
     request.folder = folder;
     request.recursive = settings_.explorer.searchSubfolders;
-    if (scope == SearchScope::Folder) {
+    if (scope == TitleSearchScope::Folder) {
       request.scope = SearchRequest::Scope::folderFiles;
     } else {
       request.scope = SearchRequest::Scope::folderNames;

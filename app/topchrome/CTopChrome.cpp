@@ -182,15 +182,15 @@ void CTopChrome::setSearchHistory(const std::vector<std::u16string>& history) {
 
 void CTopChrome::updateSearchCue() {
   if (!searchBoxCreated_) return;
-  const auto scope = static_cast<SearchScope>(std::max(0, scopeCombo_->currentIndex()));
+  const auto scope = static_cast<TitleSearchScope>(std::max(0, scopeCombo_->currentIndex()));
   std::u16string cue;
-  if (scope == SearchScope::OpenFiles) {
+  if (scope == TitleSearchScope::OpenFiles) {
     cue = u"Search all open files...";
   } else {
     const std::u16string folder = currentFolder ? lastComponent(currentFolder()) : std::u16string();
     if (folder.empty()) {
       cue = u"Choose a folder in the Explorer first";
-    } else if (scope == SearchScope::Folder) {
+    } else if (scope == TitleSearchScope::Folder) {
       cue = u"Search in " + folder + u"...";
     } else {
       cue = u"Find file names in " + folder + u"...";
@@ -206,7 +206,7 @@ void CTopChrome::runSearch() {
     textCombo_->setFocus(Qt::OtherFocusReason);
     return;
   }
-  const auto scope = static_cast<SearchScope>(std::max(0, scopeCombo_->currentIndex()));
+  const auto scope = static_cast<TitleSearchScope>(std::max(0, scopeCombo_->currentIndex()));
   if (onSearch) onSearch(scope, text);
 }
 

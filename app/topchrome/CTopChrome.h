@@ -23,7 +23,7 @@ class CIconButton;
 namespace qv::app {
 
 // The search box's scopes, in the order of the scope box.
-enum class SearchScope : int { OpenFiles = 0, Folder = 1, FileNames = 2 };
+enum class TitleSearchScope : int { OpenFiles = 0, Folder = 1, FileNames = 2 };
 
 class CTopChrome : public QWidget {
   Q_OBJECT
@@ -38,7 +38,7 @@ class CTopChrome : public QWidget {
 
   // Filled by the owner; an empty callback is not called.
   std::function<void(int command)> onCommand;
-  std::function<void(SearchScope scope, const std::u16string& text)> onSearch;
+  std::function<void(TitleSearchScope scope, const std::u16string& text)> onSearch;
   std::function<std::u16string()> currentFolder;
   std::function<void()> onEscape;
   // Whether the window can run the command at all; a button whose command it cannot run is disabled.
