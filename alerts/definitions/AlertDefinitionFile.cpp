@@ -348,7 +348,9 @@ Result<AlertDefinition> parseAlertDefinition(std::u16string_view text, std::u16s
 
 std::u16string writeAlertDefinitionJson(const AlertDefinition& definition) {
   const bool implicitIds = conditionIdsAreImplicit(definition);
-  const bool version1 = implicitIds && definition.activation == Activation{} && definition.onFire.empty() &&
+  // A schedule without windows is not written, so only what the activation object would say counts.
+  const bool defaultActivation = activationJson(definition.activation) == activationJson(Activation{});
+  const bool version1 = implicitIds && defaultActivation && definition.onFire.empty() &&
                         definitionSchemaVersion(definition.condition) < kFirstDefinitionSchemaOfAlertV2;
   JsonWriter out;
   out.text = u"{";
@@ -389,7 +391,7 @@ std::u16string writeAlertDefinitionJson(const AlertDefinition& definition) {
     out.numberMember(u"conditionSeq", definition.conditionSeq);
     out.numberMember(u"groupSeq", definition.groupSeq);
   }
-  if (definition.activation != Activation{}) {
+  if (!defaultActivation) {
     out.key(u"activation");
     out.text += activationJson(definition.activation);
   }

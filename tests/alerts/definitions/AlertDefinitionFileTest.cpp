@@ -87,6 +87,16 @@ TEST(AlertDefinitionFileTest, EveryFieldRoundTrips) {
   EXPECT_EQ(readAlertOrFail(text), alert) << toUtf8(text);
 }
 
+// An activation that says nothing beyond the default (a zone without windows) is not written, and the
+// file written back is the same the next time.
+TEST(AlertDefinitionFileTest, AnActivationEqualToTheDefaultIsNotWritten) {
+  AlertDefinition alert = test::diskFullAlert(7, u"/var/log/app.log");
+  alert.activation.schedule.timeZone = u"Tokyo Standard Time";
+  const std::u16string text = writeAlertDefinitionJson(alert);
+  EXPECT_EQ(text, diskFullAlertText());
+  EXPECT_EQ(writeAlertDefinitionJson(readAlertOrFail(text)), text);
+}
+
 // Ids a fresh numbering would not give (C2 was removed) are written, with the counters, as version 2.
 TEST(AlertDefinitionFileTest, ConditionIdsThatCannotBeRenumberedAreKept) {
   AlertDefinition alert = test::diskFullAlert(3, u"/var/log/app.log");
