@@ -1,0 +1,64 @@
+// Reads arbitrary UTF-16 text as an alert file and as its embedded activation, schedule and onFire
+// list, and checks what must hold of every answer: a refusal carries a message, and what reads is
+// written in a form that reads again and writes back to the same text.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "alerts/activation/ActivationJson.h"
+#include "alerts/activation/ScheduleJson.h"
+#include "alerts/checks/AlertChecks.h"
+#include "alerts/definitions/AlertDefinitionFile.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void checkAlert(std::u16string_view text) {
+  std::u16string message;
+  const auto alert = qv::parseAlertDefinition(text, &message);
+  require(alert.hasValue() == message.empty());
+  if (!alert) return;
+  const std::u16string written = qv::writeAlertDefinitionJson(*alert);
+  const auto again = qv::parseAlertDefinition(written, &message);
+  require(again.hasValue());
+  require(qv::writeAlertDefinitionJson(*again) == written);
+  (void)qv::validateAlertDefinition(*alert);
+}
+
+void checkParts(std::u16string_view text) {
+  std::u16string message;
+  if (const auto schedule = qv::parseSchedule(text, &message)) {
+    require(qv::validateSchedule(*schedule).empty());
+    require(qv::parseSchedule(qv::writeSchedule(*schedule)).value() == *schedule);
+  } else {
+    require(!message.empty());
+  }
+  message.clear();
+  if (const auto activation = qv::parseActivationText(text, &message)) {
+    require(qv::parseActivationText(qv::activationJson(*activation)).hasValue());
+  } else {
+    require(!message.empty());
+  }
+  message.clear();
+  if (const auto list = qv::parseOnFireList(text, &message)) {
+    require(qv::validateOnFire(*list).empty());
+    require(qv::parseOnFireList(qv::writeOnFireList(*list)).value() == *list);
+  } else {
+    require(!message.empty());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::u16string text(size / 2, u'\0');
+  std::memcpy(text.data(), data, text.size() * 2);
+  checkAlert(text);
+  checkParts(text);
+  return 0;
+}
