@@ -12,7 +12,9 @@ std::u16string scheduleProblem(std::u16string_view text) {
   std::u16string message;
   const auto read = parseSchedule(text, &message);
   EXPECT_FALSE(read) << toUtf8(text);
-  if (!read) EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, "schedule"));
+  if (!read) {
+    EXPECT_EQ(read.error(), makeError(ErrorKind::InvalidData, "schedule"));
+  }
   return message;
 }
 

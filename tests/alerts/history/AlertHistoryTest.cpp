@@ -27,6 +27,12 @@ AlertHistoryRecord eventAt(std::uint64_t offset, std::uint32_t rule = 7) {
   return record;
 }
 
+AlertHistoryFilter everything() {
+  AlertHistoryFilter filter;
+  filter.limit = 1'000'000;
+  return filter;
+}
+
 AlertHistoryOptions optionsFor(const test::TempFolder& folder, std::uint64_t maxRecords = 10'000) {
   AlertHistoryOptions options;
   options.path = folder.wide("state/alerts.jsonl");
@@ -118,7 +124,7 @@ TEST(AlertHistoryTest, AProcessKilledWhileWritingLeavesAReadableHistory) {
   AlertHistory history(optionsFor(folder));
   ASSERT_TRUE(history.load());
   EXPECT_LE(history.badLineCount(), 1u);
-  const auto entries = history.query({.limit = 1'000'000});
+  const auto entries = history.query(everything());
   ASSERT_FALSE(entries.empty());
   EXPECT_TRUE(history.readRecordAt(entries.front().id));
   history.recordAlert(eventAt(7));
@@ -126,7 +132,7 @@ TEST(AlertHistoryTest, AProcessKilledWhileWritingLeavesAReadableHistory) {
   AlertHistory reloaded(optionsFor(folder));
   ASSERT_TRUE(reloaded.load());
   EXPECT_EQ(reloaded.badLineCount(), 0u);
-  EXPECT_EQ(reloaded.query({.limit = 1'000'000}).size(), entries.size() + 1);
+  EXPECT_EQ(reloaded.query(everything()).size(), entries.size() + 1);
 }
 
 TEST(AlertHistoryTest, MarkingManyReadRewritesInPlaceOfAckLines) {
