@@ -1,6 +1,6 @@
-// Reads arbitrary UTF-16 text as an alert file and as its embedded activation, schedule and onFire
-// list, and checks what must hold of every answer: a refusal carries a message, and what reads is
-// written in a form that reads again and writes back to the same text.
+// Reads arbitrary UTF-16 text as an alert file, as its embedded activation, schedule and onFire list,
+// and as the monitors and activations files, and checks what must hold of every answer: a refusal
+// carries a message, and what reads is written in a form that reads again.
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +8,8 @@
 #include <string>
 
 #include "alerts/activation/ActivationJson.h"
+#include "alerts/activation/ActivationsFile.h"
+#include "alerts/activation/MonitorsFile.h"
 #include "alerts/activation/ScheduleJson.h"
 #include "alerts/checks/AlertChecks.h"
 #include "alerts/definitions/AlertDefinitionFile.h"
@@ -50,6 +52,12 @@ void checkParts(std::u16string_view text) {
     require(qv::parseOnFireList(qv::writeOnFireList(*list)).value() == *list);
   } else {
     require(!message.empty());
+  }
+  if (const auto monitors = qv::readMonitorsFile(text)) {
+    require(qv::readMonitorsFile(qv::writeMonitorsFile(*monitors)).value() == *monitors);
+  }
+  if (const auto leases = qv::readActivationsFile(text)) {
+    require(qv::readActivationsFile(qv::writeActivationsFile(*leases)).hasValue());
   }
 }
 
