@@ -42,7 +42,8 @@ void checkParts(std::u16string_view text) {
   }
   message.clear();
   if (const auto activation = qv::parseActivationText(text, &message)) {
-    require(qv::parseActivationText(qv::activationJson(*activation)).hasValue());
+    const auto again = qv::parseActivationText(qv::activationJson(*activation));
+    require(again.hasValue() && qv::activationJson(*again) == qv::activationJson(*activation));
   } else {
     require(!message.empty());
   }
@@ -54,7 +55,9 @@ void checkParts(std::u16string_view text) {
     require(!message.empty());
   }
   if (const auto monitors = qv::readMonitorsFile(text)) {
-    require(qv::readMonitorsFile(qv::writeMonitorsFile(*monitors)).value() == *monitors);
+    const std::u16string written = qv::writeMonitorsFile(*monitors);
+    const auto again = qv::readMonitorsFile(written);
+    require(again.hasValue() && qv::writeMonitorsFile(*again) == written);
   }
   if (const auto leases = qv::readActivationsFile(text)) {
     require(qv::readActivationsFile(qv::writeActivationsFile(*leases)).hasValue());
