@@ -71,6 +71,25 @@ TEST(ScheduleJsonTest, ReadsNormalisesAndWritesBack) {
   EXPECT_EQ(parseSchedule(writeSchedule(*read)).value(), *read);
 }
 
+// Whatever form a time was read in, the written schedule reads again to the same windows.
+TEST(ScheduleJsonTest, OneOffTimesInAnyReadableFormWriteBack) {
+  int readCount = 0;
+  for (const auto window : {u"{\"from\":\"1700000000\",\"to\":\"1800000000\"}",
+                            u"{\"from\":\"2026-01-01T00:00:00+05:00\",\"to\":\"2026-01-02T00:00:00Z\"}",
+                            u"{\"from\":\"1700000000\",\"to\":\"999999999999\"}"}) {
+    std::u16string message;
+    const auto read =
+        parseSchedule(u"{\"timeZone\":\"local\",\"absolute\":[" + std::u16string(window) + u"]}", &message);
+    if (!read) continue;  // refusing is fine; writing what cannot be read again is not
+    ++readCount;
+    const std::u16string written = writeSchedule(*read);
+    const auto again = parseSchedule(written, &message);
+    ASSERT_TRUE(again) << toUtf8(written) << " " << toUtf8(message);
+    EXPECT_EQ(*again, *read) << toUtf8(written);
+  }
+  EXPECT_GE(readCount, 2);
+}
+
 TEST(ScheduleJsonTest, ValidationBoundsInMemory) {
   Schedule schedule;
   schedule.windows.assign(9, {0x01, 0, 60});
