@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "alerts/activation/Activation.h"
 #include "alerts/definitions/CaptureItem.h"
 #include "search/definition/SearchDefinition.h"
 
@@ -46,10 +47,8 @@ struct AlertDefinition {
   std::vector<CaptureItem> capture;
   std::uint32_t conditionSeq = 0;  // highest condition number ever given; never lowered
   std::uint32_t groupSeq = 0;
-  // The "activation" and "onFire" members as the file wrote them (compact JSON), empty for the default
-  // activation and an empty list: their grammar is not read here, so a file keeps them unchanged.
-  std::u16string activationJson;
-  std::u16string onFireJson;
+  Activation activation;                 // when the alert runs; by default always
+  std::vector<OnFireActivation> onFire;  // what it activates when it fires
 
   friend bool operator==(const AlertDefinition&, const AlertDefinition&) = default;
 };

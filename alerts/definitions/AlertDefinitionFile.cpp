@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "alerts/activation/ActivationJson.h"
 #include "alerts/definitions/AlertJson.h"
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/definitions/WireNames.h"
@@ -92,17 +93,22 @@ struct AlertReading {
     return true;
   }
 
-  // "activation" and "onFire" are kept as written; their grammar is read by the alert services.
-  bool embedded(std::u16string_view name, std::u16string& out) {
+  // "activation" and "onFire" are read again from their own characters, under their readers' limits.
+  bool embedded(std::u16string_view name) {
     const JsonNode* node = member(name);
     if (node == nullptr) return true;
     const auto source = sourceOf(*node);
     if (!source) return fail(format(u"\"{}\" is unreadable", name));
-    // An empty list is the default and is not written back.
-    if (node->kind == JsonKind::Array && node->children.empty()) return true;
-    std::u16string compact;
-    JsonNode::write(compact, *node, 0, 0, false);
-    out = std::move(compact);
+    std::u16string message;
+    if (name == u"activation") {
+      auto read = parseActivationText(*source, &message);
+      if (!read) return fail(std::move(message));
+      definition.activation = std::move(*read);
+      return true;
+    }
+    auto read = parseOnFireList(*source, &message);
+    if (!read) return fail(std::move(message));
+    definition.onFire = std::move(*read);
     return true;
   }
 
@@ -281,7 +287,7 @@ struct AlertReading {
                  root, u"alert")) {
       return false;
     }
-    return embedded(u"activation", definition.activationJson) && embedded(u"onFire", definition.onFireJson) &&
+    return embedded(u"activation") && embedded(u"onFire") &&
            sequenceNumber(u"conditionSeq", definition.conditionSeq) &&
            sequenceNumber(u"groupSeq", definition.groupSeq) && identity() && condition() && evaluation() &&
            trigger() && actions() && detail() && capture() && provenance();
@@ -342,7 +348,9 @@ Result<AlertDefinition> parseAlertDefinition(std::u16string_view text, std::u16s
 
 std::u16string writeAlertDefinitionJson(const AlertDefinition& definition) {
   const bool implicitIds = conditionIdsAreImplicit(definition);
-  const bool version1 = implicitIds && definition.activationJson.empty() && definition.onFireJson.empty() &&
+  // A schedule without windows is not written, so only what the activation object would say counts.
+  const bool defaultActivation = activationJson(definition.activation) == activationJson(Activation{});
+  const bool version1 = implicitIds && defaultActivation && definition.onFire.empty() &&
                         definitionSchemaVersion(definition.condition) < kFirstDefinitionSchemaOfAlertV2;
   JsonWriter out;
   out.text = u"{";
@@ -383,13 +391,13 @@ std::u16string writeAlertDefinitionJson(const AlertDefinition& definition) {
     out.numberMember(u"conditionSeq", definition.conditionSeq);
     out.numberMember(u"groupSeq", definition.groupSeq);
   }
-  if (!definition.activationJson.empty()) {
+  if (!defaultActivation) {
     out.key(u"activation");
-    out.text += definition.activationJson;
+    out.text += activationJson(definition.activation);
   }
-  if (!definition.onFireJson.empty()) {
+  if (!definition.onFire.empty()) {
     out.key(u"onFire");
-    out.text += definition.onFireJson;
+    out.text += writeOnFireList(definition.onFire);
   }
   writeProvenance(out, definition.provenance);
   out.text += u'}';

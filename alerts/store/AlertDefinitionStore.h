@@ -10,6 +10,7 @@
 
 #include "alerts/definitions/AlertDefinition.h"
 #include "core/base/Result.h"
+#include "core/settings/records/AlertRule.h"
 
 namespace qv {
 
@@ -46,14 +47,34 @@ class AlertDefinitionStore {
   // (when given) says why.
   Status writeFile(const AlertDefinition& definition, std::u16string* message = nullptr);
 
+  // A new alert: checked, given a fresh id, the next number, version 1 and condition ids, and written.
+  // On refusal nothing changes and `message` says why.
+  Result<AlertDefinition> save(AlertDefinition definition, std::u16string* message = nullptr);
+  // A change of a stored alert: it keeps its number and condition ids, and its version rises when its
+  // meaning changed. An unchanged alert is not written.
+  Result<AlertDefinition> update(AlertDefinition edited, std::u16string* message = nullptr);
+  // Changes only the enabled flag: no check and no new version.
+  Result<AlertDefinition> setEnabled(std::u16string_view id, bool enabled, std::u16string* message = nullptr);
+  // Deletes the alert's file; a file already gone counts as deleted.
+  Status remove(std::u16string_view id, std::u16string* message = nullptr);
+  // Writes the old settings rules whose numbers are free as alert files; the number written.
+  std::size_t migrateRules(const std::vector<AlertRule>& rules);
+
   const std::u16string& folder() const { return folder_; }
 
  private:
   AlertDefinitionEntry readEntry(std::u16string path, std::u16string_view name) const;
   void sortEntries();
+  std::u16string freshId() const;
 
   std::u16string folder_;
   std::vector<AlertDefinitionEntry> entries_;
 };
+
+// "a" and 16 lower-case hexadecimal digits of 64 random bits.
+std::u16string newAlertId();
+
+// Equal once enabled and version are set aside: whether a change alters what the alert means.
+bool sameAlertMeaning(AlertDefinition a, AlertDefinition b);
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "cli/run/CommandRunner.h"
 
+#include "cli/commands/AlertsCommand.h"
 #include "cli/commands/DiagnosticsCommand.h"
 #include "cli/commands/EventLogCommand.h"
 #include "cli/commands/FormatsCommands.h"
@@ -85,9 +86,8 @@ int runHeadless(const ParsedCommandLine& parsed, const CommandEnvironment& envir
     return out.notImplemented(parsed, u"settings (this action)", false);
   }
   if (const auto* alerts = std::get_if<AlertsRequest>(&request)) {
-    // The alert list reads the alert rules of the alerts engine, which this build does not have yet.
-    return out.notImplemented(
-        parsed, alerts->mode == modes::kAlertsList ? u"alerts list" : u"alerts (this action)", false);
+    if (alerts->mode == modes::kAlertsList) return runAlertsListCommand(parsed, environment, out);
+    return out.notImplemented(parsed, u"alerts (this action)", false);
   }
   if (std::holds_alternative<IntegrationRequest>(request))
     return out.notImplemented(parsed, u"integration", false);

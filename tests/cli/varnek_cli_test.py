@@ -191,6 +191,30 @@ class VarnekCli(unittest.TestCase):
         code, out, _ = self.run_varnek("startup", "disable")
         self.assertEqual((code, out), (0, "Varnek will no longer start with Windows.\n"))
 
+    def test_alerts_list_reads_the_alerts_folder(self):
+        alerts = os.path.join(self.data, "Alerts")
+        os.makedirs(alerts)
+        alert = {"kind": "varnek.alert", "schemaVersion": 2, "id": "a0000000000000001", "number": 1,
+                 "version": 1, "name": "Errors", "enabled": True, "severity": "error",
+                 "condition": {"schemaVersion": 1, "sources": [{"kind": "source", "path": "/var/log/app.log"}],
+                               "predicate": {"all": [{"text": "ERROR"}]}},
+                 "evaluation": {"mode": "newData"}, "trigger": {"kind": "everyMatch", "intervalMs": 5000},
+                 "actions": ["notify"], "detail": "matchingText",
+                 "activation": {"base": "scheduled", "schedule": {"timeZone": "local", "windows": [
+                     {"days": ["mon", "fri"], "start": "07:00", "end": "18:00"}]}}}
+        with open(os.path.join(alerts, "a0000000000000001.vnkalert.json"), "w", encoding="utf-8") as f:
+            json.dump(alert, f)
+        alert["id"], alert["number"], alert["activation"] = "a0000000000000002", 2, 42
+        with open(os.path.join(alerts, "a0000000000000002.vnkalert.json"), "w", encoding="utf-8") as f:
+            json.dump(alert, f)
+        code, out, err = self.run_varnek("alerts", "list", "--output", "json")
+        self.assertEqual(code, 0)
+        rows = json.loads(out)["alerts"]
+        self.assertEqual([(r["id"], r["name"], r["severity"], r["trigger"], r["evaluated"]) for r in rows],
+                         [(1, "Errors", "Error", "every-match", "yes")])
+        self.assertEqual(err, "An alert cannot be read: activation: an object expected ("
+                         + os.path.join(alerts, "a0000000000000002.vnkalert.json") + ")\n")
+
 
 if __name__ == "__main__":
     VARNEK = os.path.abspath(sys.argv.pop(1))

@@ -66,12 +66,35 @@ TEST(AlertDefinitionFileTest, EveryFieldRoundTrips) {
   alert.provenance.pinnedUtc = 133'000'000'000'000'000;
   alert.provenance.author = u"ai";
   alert.provenance.roots = {u"root-1", u"root-2"};
-  alert.activationJson = u"{\"base\":\"always\"}";
-  alert.onFireJson = u"[{\"kind\":\"monitor\"}]";
+  alert.activation.base = ActivationBase::scheduled;
+  alert.activation.schedule.timeZone = u"W. Europe Standard Time";
+  alert.activation.schedule.windows = {{0x1f, 7 * 60, 18 * 60}};
+  alert.activation.schedule.absolute = {{134'000'000'000'000'000, 134'000'360'000'000'000}};
+  alert.activation.heavyApproved = true;
+  alert.onFire = {{ActivationTarget::monitor, u"m00000000000000ab", 0},
+                  {ActivationTarget::alert, u"a0000000000000002", 3'600'000}};
   const std::u16string text = writeAlertDefinitionJson(alert);
   EXPECT_NE(text.find(u"\"schemaVersion\":2"), std::u16string::npos);
   EXPECT_NE(text.find(u"\"levels\":[\"critical\",\"warning\"]"), std::u16string::npos);
+  EXPECT_NE(text.find(u"\"activation\":{\"base\":\"scheduled\",\"schedule\":{\"timeZone\":\"W. Europe "
+                      u"Standard Time\",\"windows\":[{\"days\":[\"mon\",\"tue\",\"wed\",\"thu\",\"fri\"],"
+                      u"\"start\":\"07:00\",\"end\":\"18:00\"}],\"absolute\":[{\"from\":"),
+            std::u16string::npos)
+      << toUtf8(text);
+  EXPECT_NE(text.find(u"\"onFire\":[{\"target\":\"monitor\",\"id\":\"m00000000000000ab\",\"durationMs\":0},"
+                      u"{\"target\":\"alert\",\"id\":\"a0000000000000002\",\"durationMs\":3600000}]"),
+            std::u16string::npos);
   EXPECT_EQ(readAlertOrFail(text), alert) << toUtf8(text);
+}
+
+// An activation that says nothing beyond the default (a zone without windows) is not written, and the
+// file written back is the same the next time.
+TEST(AlertDefinitionFileTest, AnActivationEqualToTheDefaultIsNotWritten) {
+  AlertDefinition alert = test::diskFullAlert(7, u"/var/log/app.log");
+  alert.activation.schedule.timeZone = u"Tokyo Standard Time";
+  const std::u16string text = writeAlertDefinitionJson(alert);
+  EXPECT_EQ(text, diskFullAlertText());
+  EXPECT_EQ(writeAlertDefinitionJson(readAlertOrFail(text)), text);
 }
 
 // Ids a fresh numbering would not give (C2 was removed) are written, with the counters, as version 2.
@@ -212,6 +235,46 @@ TEST(AlertDefinitionFileTest, RefusalsAndTheirMessages) {
        u"provenance: \"roots\" holds Investigation Root ids (1 to 64 characters)"},
       {u"\"capture\":{\"items\":[]}", u"\"capture\":{\"items\":[]},\"provenance\":{\"roots\":{}}",
        u"provenance: \"roots\" is a list of at most 32 Investigation Root ids"},
+      // "activation" and "onFire" are read by their own grammar, not kept as raw JSON.
+      {u"\"schemaVersion\":1", u"\"schemaVersion\":2,\"activation\":42", u"activation: an object expected"},
+      {u"\"schemaVersion\":1", u"\"schemaVersion\":2,\"activation\":{}", u"\"base\" is required"},
+      {u"\"schemaVersion\":1", u"\"schemaVersion\":2,\"activation\":{\"base\":\"Scheduled\"}",
+       u"activation: unknown \"base\" \"Scheduled\""},
+      {u"\"schemaVersion\":1", u"\"schemaVersion\":2,\"activation\":{\"base\":\"always\",\"when\":1}",
+       u"activation: unknown member \"when\""},
+      {u"\"schemaVersion\":1",
+       u"\"schemaVersion\":2,\"activation\":{\"base\":\"always\",\"heavyApproved\":1}",
+       u"\"heavyApproved\" must be true or false"},
+      {u"\"schemaVersion\":1", u"\"schemaVersion\":2,\"activation\":{\"base\":\"scheduled\"}",
+       u"activation: a scheduled base needs at least one window"},
+      {u"\"schemaVersion\":1",
+       u"\"schemaVersion\":2,\"activation\":{\"base\":\"scheduled\",\"schedule\":{\"timeZone\":\"local\"}}",
+       u"activation: a scheduled base needs at least one window"},
+      {u"\"schemaVersion\":1",
+       u"\"schemaVersion\":2,\"activation\":{\"base\":\"scheduled\",\"schedule\":{\"timeZone\":\"local\","
+       u"\"windows\":[{\"days\":[\"Mon\"],\"start\":\"07:00\",\"end\":\"18:00\"}]}}",
+       u"activation: schedule: unknown day \"Mon\""},
+      {u"\"schemaVersion\":1",
+       u"\"schemaVersion\":2,\"activation\":{\"base\":\"always\",\"schedule\":{\"timeZone\":\"local\",\"x\":"
+       u"0}}",
+       u"activation: schedule: schedule: unknown member \"x\""},
+      {u"\"schemaVersion\":1", u"\"schemaVersion\":2,\"onFire\":{}",
+       u"onFire: a list of at most 8 activations"},
+      {u"\"schemaVersion\":1", u"\"schemaVersion\":2,\"onFire\":[{\"target\":\"alert\",\"id\":\"a1\"}]",
+       u"onFire: \"durationMs\" is required"},
+      {u"\"schemaVersion\":1",
+       u"\"schemaVersion\":2,\"onFire\":[{\"target\":\"rule\",\"id\":\"a1\",\"durationMs\":0}]",
+       u"onFire: unknown target \"rule\" (alert, monitor)"},
+      {u"\"schemaVersion\":1",
+       u"\"schemaVersion\":2,\"onFire\":[{\"target\":\"alert\",\"id\":\"a1\",\"durationMs\":-5}]",
+       u"onFire: \"durationMs\" must be a whole number"},
+      {u"\"schemaVersion\":1",
+       u"\"schemaVersion\":2,\"onFire\":[{\"target\":\"alert\",\"id\":\"a1\",\"durationMs\":59999}]",
+       u"onFire: Activation 1: a duration is 1 minute to 7 days, or until revoked"},
+      {u"\"schemaVersion\":1",
+       u"\"schemaVersion\":2,\"onFire\":[{\"target\":\"monitor\",\"id\":\"m1\",\"durationMs\":0},"
+       u"{\"target\":\"monitor\",\"id\":\"m1\",\"durationMs\":60000}]",
+       u"onFire: Activation 2: that target is activated twice"},
       {u"{\"kind\"", tooLong, u"not an alert definition (a JSON object expected)"},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,190 @@
+#include "alerts/activation/ActivationJson.h"
+
+#include "alerts/activation/ScheduleJson.h"
+#include "core/base/Format.h"
+#include "core/json/JsonMembers.h"
+#include "core/json/JsonParser.h"
+#include "core/json/JsonWriter.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kMaxTargetIdLength = 64;
+constexpr std::u16string_view kActivationMembers[] = {u"base", u"schedule", u"heavyApproved"};
+constexpr std::u16string_view kOnFireMembers[] = {u"target", u"id", u"durationMs"};
+constexpr std::u16string_view kBaseNames[] = {u"always", u"scheduled", u"whenActivated"};
+constexpr std::u16string_view kTargetNames[] = {u"alert", u"monitor"};
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> enumByName(const std::u16string_view (&names)[N], std::u16string_view name) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == name) return static_cast<Enum>(i);
+  }
+  return std::nullopt;
+}
+
+template <typename Enum, std::size_t N>
+std::u16string_view nameOf(const std::u16string_view (&names)[N], Enum value) {
+  const auto index = static_cast<std::size_t>(value);
+  return index < N ? names[index] : names[0];
+}
+
+bool readOnFireEntry(const JsonNode& entry, OnFireActivation& activation, std::u16string& error) {
+  std::u16string target;
+  std::uint64_t duration = 0;
+  if (!json::checkMembers(entry, kOnFireMembers, u"activation", error) ||
+      !requireJsonText(entry, u"target", target, error, true) ||
+      !requireJsonText(entry, u"id", activation.id, error, true) ||
+      !readJsonIntegerField(entry, u"durationMs", duration, error, true)) {
+    return false;
+  }
+  const auto kind = parseActivationTarget(target);
+  if (!kind) {
+    error = u"unknown target \"" + target + u"\" (alert, monitor)";
+    return false;
+  }
+  activation.target = *kind;
+  // Above the bound the value is kept just past it, so the check refuses it without overflowing.
+  activation.durationMs = duration > static_cast<std::uint64_t>(kMaxOnFireDurationMs)
+                              ? kMaxOnFireDurationMs + 1
+                              : static_cast<std::int64_t>(duration);
+  return true;
+}
+
+}  // namespace
+
+std::u16string_view activationBaseName(ActivationBase base) {
+  return nameOf(kBaseNames, base);
+}
+std::u16string_view activationTargetName(ActivationTarget target) {
+  return nameOf(kTargetNames, target);
+}
+std::optional<ActivationBase> parseActivationBase(std::u16string_view name) {
+  return enumByName<ActivationBase>(kBaseNames, name);
+}
+std::optional<ActivationTarget> parseActivationTarget(std::u16string_view name) {
+  return enumByName<ActivationTarget>(kTargetNames, name);
+}
+
+bool parseActivation(std::u16string& error, const JsonNode& node, Activation& activation,
+                     std::u16string_view source) {
+  if (!json::checkMembers(node, kActivationMembers, u"activation", error)) return false;
+  std::u16string baseName;
+  bool heavyApproved = false;
+  if (!requireJsonText(node, u"base", baseName, error, true) ||
+      !readJsonBoolField(node, u"heavyApproved", heavyApproved, error)) {
+    return false;
+  }
+  const auto base = parseActivationBase(baseName);
+  if (!base) {
+    error = u"activation: unknown \"base\" \"" + baseName + u"\"";
+    return false;
+  }
+  activation.base = *base;
+  activation.heavyApproved = heavyApproved;
+  if (const JsonNode* schedule = JsonNode::find(&node, u"schedule")) {
+    if (schedule->valueStart > schedule->valueEnd || schedule->valueEnd > source.size()) {
+      error = u"activation: unreadable \"schedule\"";
+      return false;
+    }
+    std::u16string message;
+    auto read = parseSchedule(source.substr(schedule->valueStart, schedule->valueEnd - schedule->valueStart),
+                              &message);
+    if (!read) {
+      error = u"activation: " + message;
+      return false;
+    }
+    activation.schedule = std::move(*read);
+  }
+  if (activation.base == ActivationBase::scheduled && scheduleIsEmpty(activation.schedule)) {
+    error = u"activation: a scheduled base needs at least one window";
+    return false;
+  }
+  return true;
+}
+
+Result<Activation> parseActivationText(std::u16string_view text, std::u16string* message) {
+  const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
+  std::u16string error;
+  Activation activation;
+  if (!parsed.node || parsed.node->kind != JsonKind::Object) {
+    error = u"activation: an object expected";
+  } else if (!parseActivation(error, *parsed.node, activation, text)) {
+    if (error.empty()) error = u"activation: an object expected";
+  } else if (activation.base == ActivationBase::scheduled) {
+    if (auto problem = validateSchedule(activation.schedule); !problem.empty())
+      error = u"activation: " + problem;
+  }
+  if (error.empty()) return activation;
+  if (message != nullptr) *message = std::move(error);
+  return makeError(ErrorKind::InvalidData, "activation");
+}
+
+std::u16string activationJson(const Activation& activation) {
+  std::u16string out = u"{\"base\":";
+  json::appendQuoted(out, activationBaseName(activation.base));
+  if (!scheduleIsEmpty(activation.schedule)) out += u",\"schedule\":" + writeSchedule(activation.schedule);
+  if (activation.heavyApproved) out += u",\"heavyApproved\":true";
+  out += u'}';
+  return out;
+}
+
+Result<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text, std::u16string* message) {
+  const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
+  std::u16string error;
+  std::vector<OnFireActivation> list;
+  if (!parsed.node || parsed.node->kind != JsonKind::Array ||
+      parsed.node->children.size() > kMaxOnFireActivations) {
+    error = format(u"a list of at most {} activations", kMaxOnFireActivations);
+  } else {
+    for (const JsonNode& entry : parsed.node->children) {
+      OnFireActivation activation;
+      if (!readOnFireEntry(entry, activation, error)) break;
+      list.push_back(std::move(activation));
+    }
+    if (error.empty()) error = validateOnFire(list);
+  }
+  if (error.empty()) return list;
+  if (message != nullptr) *message = u"onFire: " + error;
+  return makeError(ErrorKind::InvalidData, "actions");
+}
+
+std::u16string validateOnFire(const std::vector<OnFireActivation>& list) {
+  if (list.size() > kMaxOnFireActivations) {
+    return format(u"An alert activates at most {} targets", kMaxOnFireActivations);
+  }
+  for (std::size_t n = 0; n < list.size(); ++n) {
+    const OnFireActivation& entry = list[n];
+    if (entry.id.empty() || entry.id.size() > kMaxTargetIdLength) {
+      return format(u"Activation {}: name the alert or monitor it activates", n + 1);
+    }
+    const auto duration = static_cast<std::uint64_t>(entry.durationMs);
+    if (duration != 0 && (duration < static_cast<std::uint64_t>(kMinOnFireDurationMs) ||
+                          duration > static_cast<std::uint64_t>(kMaxOnFireDurationMs))) {
+      return format(u"Activation {}: a duration is 1 minute to 7 days, or until revoked", n + 1);
+    }
+    for (std::size_t earlier = 0; earlier < n; ++earlier) {
+      if (list[earlier].target == entry.target && list[earlier].id == entry.id) {
+        return format(u"Activation {}: that target is activated twice", n + 1);
+      }
+    }
+  }
+  return {};
+}
+
+std::u16string writeOnFireList(const std::vector<OnFireActivation>& list) {
+  std::u16string out = u"[";
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) out += u',';
+    out += u"{\"target\":";
+    json::appendQuoted(out, activationTargetName(list[i].target));
+    out += u",\"id\":";
+    json::appendQuoted(out, list[i].id);
+    out += format(u",\"durationMs\":{}}}", list[i].durationMs < 0 ? 0 : list[i].durationMs);
+  }
+  out += u']';
+  return out;
+}
+
+}  // namespace qv

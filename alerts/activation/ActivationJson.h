@@ -1,0 +1,36 @@
+#pragma once
+// The "activation" object and the "onFire" list as alert and monitor files embed them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "alerts/activation/Activation.h"
+#include "core/base/Result.h"
+#include "core/json/JsonNode.h"
+
+namespace qv {
+
+std::u16string_view activationBaseName(ActivationBase base);
+std::u16string_view activationTargetName(ActivationTarget target);
+std::optional<ActivationBase> parseActivationBase(std::u16string_view name);
+std::optional<ActivationTarget> parseActivationTarget(std::u16string_view name);
+
+// Reads `node` into `activation`; `source` is the text the node was parsed from, whose slice the
+// embedded schedule is read again from. False with the first problem in `error`.
+bool parseActivation(std::u16string& error, const JsonNode& node, Activation& activation,
+                     std::u16string_view source);
+// {invalid data, "activation"} with the problem in `message` when given.
+Result<Activation> parseActivationText(std::u16string_view text, std::u16string* message = nullptr);
+// "base", then "schedule" only when it has a window, then "heavyApproved" only when set.
+std::u16string activationJson(const Activation& activation);
+
+// {invalid data, "actions"} with "onFire: " and the problem in `message` when given.
+Result<std::vector<OnFireActivation>> parseOnFireList(std::u16string_view text,
+                                                      std::u16string* message = nullptr);
+// The first problem as a sentence for people, or empty.
+std::u16string validateOnFire(const std::vector<OnFireActivation>& list);
+std::u16string writeOnFireList(const std::vector<OnFireActivation>& list);
+
+}  // namespace qv

@@ -1,0 +1,174 @@
+#include "alerts/activation/ActivationsFile.h"
+
+#include "alerts/activation/ActivationJson.h"
+#include "alerts/activation/MonitorsFile.h"
+#include "alerts/activation/PrefixedId.h"
+#include "core/base/Format.h"
+#include "core/json/JsonMembers.h"
+#include "core/json/JsonObjectWriter.h"
+#include "core/json/JsonParser.h"
+#include "core/json/JsonWriter.h"
+#include "core/time/TimeText.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kMaxChain = 5;
+constexpr std::u16string_view kFileMembers[] = {u"kind", u"schemaVersion", u"leases"};
+constexpr std::u16string_view kLeaseMembers[] = {
+    u"id",        u"key",           u"target",          u"targetId",          u"targetName",
+    u"origin",    u"originAlertId", u"originAlertName", u"originAlertNumber", u"originOccurrenceId",
+    u"activated", u"expires",       u"chain",           u"resource",          u"state",
+    u"reason",    u"ended"};
+constexpr std::u16string_view kStateNames[] = {u"active", u"expired", u"revoked", u"refused"};
+constexpr std::u16string_view kResourceNames[] = {u"light", u"moderate", u"heavy"};
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> byName(const std::u16string_view (&names)[N], std::u16string_view name) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == name) return static_cast<Enum>(i);
+  }
+  return std::nullopt;
+}
+
+template <typename Enum, std::size_t N>
+std::u16string_view nameOf(const std::u16string_view (&names)[N], Enum value) {
+  const auto index = static_cast<std::size_t>(value);
+  return index < N ? names[index] : names[0];
+}
+
+std::optional<LeaseOrigin> originOf(std::u16string_view name) {
+  if (name == u"occurrence") return LeaseOrigin::occurrence;
+  if (name == u"user") return LeaseOrigin::user;
+  return std::nullopt;
+}
+
+bool readLease(const JsonNode& entry, ActivationLease& lease, std::u16string& error) {
+  std::u16string target;
+  std::u16string origin;
+  std::u16string resource;
+  std::u16string state;
+  if (!json::checkMembers(entry, kLeaseMembers, u"lease", error) ||
+      !requireJsonText(entry, u"id", lease.id, error, true) ||
+      !requireJsonText(entry, u"key", lease.key, error, true) ||
+      !requireJsonText(entry, u"target", target, error, true) ||
+      !requireJsonText(entry, u"targetId", lease.targetId, error, true) ||
+      !requireJsonText(entry, u"targetName", lease.targetName, error) ||
+      !requireJsonText(entry, u"origin", origin, error, true) ||
+      !requireJsonText(entry, u"originAlertId", lease.originAlertId, error) ||
+      !requireJsonText(entry, u"originAlertName", lease.originAlertName, error) ||
+      !readJsonInt32Member(entry, u"originAlertNumber", lease.originAlertNumber, error) ||
+      !requireJsonText(entry, u"originOccurrenceId", lease.originOccurrenceId, error) ||
+      !readJsonUtcTimeField(entry, u"activated", lease.activated, error) ||
+      !readJsonUtcTimeField(entry, u"expires", lease.expires, error) ||
+      !readJsonTextListField(entry, u"chain", lease.chain, error, kMaxChain) ||
+      !requireJsonText(entry, u"resource", resource, error, true) ||
+      !requireJsonText(entry, u"state", state, error, true) ||
+      !requireJsonText(entry, u"reason", lease.reason, error) ||
+      !readJsonUtcTimeField(entry, u"ended", lease.ended, error)) {
+    return false;
+  }
+  const auto targetValue = parseActivationTarget(target);
+  const auto originValue = originOf(origin);
+  const auto resourceValue = byName<ResourceClass>(kResourceNames, resource);
+  const auto stateValue = byName<LeaseState>(kStateNames, state);
+  if (!targetValue || !originValue || !resourceValue || !stateValue || !isPrefixedId(lease.id, u'l') ||
+      lease.activated <= 0) {
+    error =
+        u"lease " + lease.id + u": unknown target, origin, resource class or state, or no activation time";
+    return false;
+  }
+  lease.target = *targetValue;
+  lease.origin = *originValue;
+  lease.resource = *resourceValue;
+  lease.state = *stateValue;
+  return true;
+}
+
+}  // namespace
+
+Result<std::vector<ActivationLease>> readActivationsFile(std::u16string_view text, std::u16string* message) {
+  const auto fail = [&](std::u16string problem) -> Result<std::vector<ActivationLease>> {
+    if (message != nullptr) *message = std::move(problem);
+    return makeError(ErrorKind::InvalidData, "activations");
+  };
+  const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
+  if (!parsed.node || parsed.node->kind != JsonKind::Object) {
+    return fail(u"not an activations file (a JSON object expected)");
+  }
+  const JsonNode& root = *parsed.node;
+  std::u16string error;
+  std::u16string kind;
+  std::uint64_t version = 0;
+  if (!json::checkMembers(root, kFileMembers, u"activations", error) ||
+      !requireJsonText(root, u"kind", kind, error, true) ||
+      !readJsonIntegerField(root, u"schemaVersion", version, error, true)) {
+    return fail(std::move(error));
+  }
+  if (kind != u"varnek.activations") return fail(u"not an activations file");
+  if (version != 1) {
+    return fail(format(u"activations schema version {} is not supported by this Varnek (it reads version 1)",
+                       version));
+  }
+  const JsonNode* list = JsonNode::find(&root, u"leases");
+  if (list == nullptr || list->kind != JsonKind::Array || list->children.size() > kMaxPersistedLeases) {
+    return fail(format(u"\"leases\" is a list of at most {}", kMaxPersistedLeases));
+  }
+  std::vector<ActivationLease> leases;
+  for (const JsonNode& entry : list->children) {
+    ActivationLease lease;
+    if (!readLease(entry, lease, error)) return fail(std::move(error));
+    leases.push_back(std::move(lease));
+  }
+  return leases;
+}
+
+std::u16string writeActivationsFile(const std::vector<ActivationLease>& leases) {
+  std::u16string out = u"{\"kind\":\"varnek.activations\",\"schemaVersion\":1,\"leases\":[";
+  bool first = true;
+  for (const ActivationLease& lease : leases) {
+    if (lease.origin == LeaseOrigin::aiClient) continue;
+    if (!first) out += u',';
+    first = false;
+    JsonWriter w;
+    w.text = u"{";
+    w.member(u"id", lease.id);
+    w.member(u"key", lease.key);
+    w.member(u"target", activationTargetName(lease.target));
+    w.member(u"targetId", lease.targetId);
+    w.memberIfNotEmpty(u"targetName", lease.targetName);
+    w.member(u"origin", lease.origin == LeaseOrigin::user ? u"user" : u"occurrence");
+    w.memberIfNotEmpty(u"originAlertId", lease.originAlertId);
+    w.memberIfNotEmpty(u"originAlertName", lease.originAlertName);
+    if (lease.originAlertNumber != 0) w.numberMember(u"originAlertNumber", lease.originAlertNumber);
+    w.memberIfNotEmpty(u"originOccurrenceId", lease.originOccurrenceId);
+    w.timeMember(u"activated", lease.activated);
+    w.timeMember(u"expires", lease.expires);
+    if (!lease.chain.empty()) w.stringArrayMember(u"chain", lease.chain);
+    w.member(u"resource", nameOf(kResourceNames, lease.resource));
+    w.member(u"state", nameOf(kStateNames, lease.state));
+    w.memberIfNotEmpty(u"reason", lease.reason);
+    w.timeMember(u"ended", lease.ended);
+    w.text += u'}';
+    out += w.text;
+  }
+  out += u"]}";
+  return out;
+}
+
+std::string activationEventLine(const ActivationEvent& event) {
+  JsonObjectWriter out;
+  if (event.time > 0) out.addText("t", formatTicksIso(event.time));
+  out.addText("event", event.event);
+  out.addText("target", std::u16string(activationTargetName(event.target)) + u":" + event.targetId);
+  if (!event.targetName.empty()) out.addText("name", event.targetName);
+  if (!event.leaseId.empty()) out.addText("lease", event.leaseId);
+  if (!event.origin.empty()) out.addText("origin", event.origin);
+  if (!event.occurrenceId.empty()) out.addText("occurrence", event.occurrenceId);
+  if (event.until > 0) out.addText("until", formatTicksIso(event.until));
+  if (!event.note.empty()) out.addText("note", event.note);
+  return out.finish();
+}
+
+}  // namespace qv

@@ -1,0 +1,167 @@
+#include "alerts/activation/MonitorsFile.h"
+
+#include "alerts/activation/ActivationJson.h"
+#include "alerts/activation/PrefixedId.h"
+#include "alerts/activation/ScheduleJson.h"
+#include "core/base/Format.h"
+#include "core/json/JsonMembers.h"
+#include "core/json/JsonParser.h"
+#include "core/json/JsonWriter.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kMaxMonitorName = 200;
+constexpr std::uint32_t kMinMonitorIntervalMs = 250;
+constexpr std::uint32_t kMaxMonitorIntervalMs = 60'000;
+constexpr std::u16string_view kFileMembers[] = {u"kind", u"schemaVersion", u"monitors"};
+constexpr std::u16string_view kMonitorMembers[] = {u"id",         u"name", u"kind",       u"metricSet",
+                                                   u"intervalMs", u"path", u"activation", u"enabled"};
+
+std::optional<MonitorKind> monitorKindOf(std::u16string_view name) {
+  if (name == u"metricSet") return MonitorKind::metricSet;
+  if (name == u"source") return MonitorKind::source;
+  return std::nullopt;
+}
+
+bool readMonitor(const JsonNode& entry, std::u16string_view source, MonitorDefinition& monitor,
+                 std::u16string& error) {
+  std::u16string kind;
+  if (!json::checkMembers(entry, kMonitorMembers, u"monitor", error) ||
+      !requireJsonText(entry, u"id", monitor.id, error, true) ||
+      !requireJsonText(entry, u"name", monitor.name, error, true) ||
+      !requireJsonText(entry, u"kind", kind, error, true) ||
+      !requireJsonText(entry, u"metricSet", monitor.metricSet, error) ||
+      !readJsonInt32Member(entry, u"intervalMs", monitor.intervalMs, error) ||
+      !requireJsonText(entry, u"path", monitor.path, error) ||
+      !readJsonBoolField(entry, u"enabled", monitor.enabled, error)) {
+    return false;
+  }
+  const auto value = monitorKindOf(kind);
+  if (!value) {
+    error = u"monitor: unknown \"kind\" \"" + kind + u"\"";
+    return false;
+  }
+  monitor.kind = *value;
+  const JsonNode* activation = JsonNode::find(&entry, u"activation");
+  if (activation == nullptr) {
+    error = u"monitor: no \"activation\"";
+    return false;
+  }
+  if (!parseActivation(error, *activation, monitor.activation, source)) {
+    if (error.empty()) error = u"activation: an object expected";
+    return false;
+  }
+  if (auto problem = validateMonitor(monitor); !problem.empty()) {
+    error = u"monitor \"" + monitor.name + u"\": " + problem;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::u16string validateMonitor(const MonitorDefinition& monitor) {
+  if (!isPrefixedId(monitor.id, u'm')) return u"A monitor's id is \"m\" and 16 hex digits";
+  if (monitor.name.empty() || monitor.name.size() > kMaxMonitorName) {
+    return u"Give the monitor a name (at most 200 characters)";
+  }
+  if (monitor.kind == MonitorKind::metricSet) {
+    if (monitor.metricSet.empty()) return u"Choose the Metric Set the monitor collects";
+    if (monitor.intervalMs < kMinMonitorIntervalMs || monitor.intervalMs > kMaxMonitorIntervalMs) {
+      return u"A monitor collects every 250 ms to 60 s";
+    }
+  } else if (monitor.path.empty()) {
+    return u"Choose the file the monitor watches";
+  }
+  if (monitor.activation.base == ActivationBase::scheduled) {
+    if (scheduleIsEmpty(monitor.activation.schedule)) return u"A scheduled monitor needs at least one window";
+    if (auto problem = validateSchedule(monitor.activation.schedule); !problem.empty()) return problem;
+  }
+  return {};
+}
+
+ResourceClass monitorResourceClass(const MonitorDefinition& monitor, std::size_t metricCount) {
+  if (monitor.kind == MonitorKind::source) return ResourceClass::light;
+  if (monitor.intervalMs < 1'000 || metricCount > 32) return ResourceClass::heavy;
+  if (monitor.intervalMs < 5'000 || metricCount > 8) return ResourceClass::moderate;
+  return ResourceClass::light;
+}
+
+std::u16string_view resourceClassName(ResourceClass value) {
+  switch (value) {
+    case ResourceClass::moderate:
+      return u"moderate";
+    case ResourceClass::heavy:
+      return u"heavy";
+    default:
+      return u"light";
+  }
+}
+
+Result<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text, std::u16string* message) {
+  const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
+  std::u16string error;
+  std::vector<MonitorDefinition> monitors;
+  const auto fail = [&](std::u16string problem) -> Result<std::vector<MonitorDefinition>> {
+    if (message != nullptr) *message = std::move(problem);
+    return makeError(ErrorKind::InvalidData, "monitors");
+  };
+  if (!parsed.node || parsed.node->kind != JsonKind::Object)
+    return fail(u"not a monitors file (a JSON object expected)");
+  const JsonNode& root = *parsed.node;
+  std::u16string kind;
+  std::uint64_t version = 0;
+  if (!json::checkMembers(root, kFileMembers, u"monitors", error) ||
+      !requireJsonText(root, u"kind", kind, error, true) ||
+      !readJsonIntegerField(root, u"schemaVersion", version, error, true)) {
+    return fail(std::move(error));
+  }
+  if (kind != u"varnek.monitors") return fail(u"not a monitors file");
+  if (version != 1) {
+    return fail(
+        format(u"monitors schema version {} is not supported by this Varnek (it reads version 1)", version));
+  }
+  const JsonNode* list = JsonNode::find(&root, u"monitors");
+  if (list == nullptr || list->kind != JsonKind::Array || list->children.size() > kMaxMonitors) {
+    return fail(format(u"\"monitors\" is a list of at most {}", kMaxMonitors));
+  }
+  for (const JsonNode& entry : list->children) {
+    MonitorDefinition monitor;
+    if (!readMonitor(entry, text, monitor, error)) return fail(std::move(error));
+    for (const MonitorDefinition& earlier : monitors) {
+      if (earlier.id == monitor.id) return fail(u"two monitors have the id " + monitor.id);
+    }
+    monitors.push_back(std::move(monitor));
+  }
+  return monitors;
+}
+
+std::u16string writeMonitorsFile(const std::vector<MonitorDefinition>& monitors) {
+  std::u16string out = u"{\"kind\":\"varnek.monitors\",\"schemaVersion\":1,\"monitors\":[";
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const MonitorDefinition& monitor = monitors[i];
+    if (i > 0) out += u',';
+    JsonWriter writer;
+    writer.text = u"{";
+    writer.member(u"id", monitor.id);
+    writer.member(u"name", monitor.name);
+    writer.member(u"kind", monitor.kind == MonitorKind::source ? u"source" : u"metricSet");
+    if (monitor.kind == MonitorKind::source) {
+      writer.member(u"path", monitor.path);
+    } else {
+      writer.member(u"metricSet", monitor.metricSet);
+      writer.numberMember(u"intervalMs", monitor.intervalMs);
+    }
+    writer.key(u"activation");
+    writer.text += activationJson(monitor.activation);
+    writer.boolMemberText(u"enabled", monitor.enabled);
+    writer.text += u'}';
+    out += writer.text;
+  }
+  out += u"]}";
+  return out;
+}
+
+}  // namespace qv

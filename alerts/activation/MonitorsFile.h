@@ -1,0 +1,28 @@
+#pragma once
+// monitors.json: the user's conditional monitors, and the checks a monitor must pass.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "alerts/activation/MonitorDefinition.h"
+#include "core/base/Result.h"
+
+namespace qv {
+
+inline constexpr std::size_t kMaxMonitors = 64;
+
+// The first problem as a sentence for people, or empty.
+std::u16string validateMonitor(const MonitorDefinition& monitor);
+// A file watch is light; a Metric Set is heavy below 1 s or above 32 metrics, moderate below 5 s or
+// above 8 metrics.
+ResourceClass monitorResourceClass(const MonitorDefinition& monitor, std::size_t metricCount);
+std::u16string_view resourceClassName(ResourceClass value);
+
+// {invalid data, "monitors"} with the first problem in `message` when given; nothing partial.
+Result<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text,
+                                                        std::u16string* message = nullptr);
+std::u16string writeMonitorsFile(const std::vector<MonitorDefinition>& monitors);
+
+}  // namespace qv

@@ -1,0 +1,115 @@
+// The changes a user makes to the stored alerts: new alerts, edits, enabling, deleting, and the one-time
+// move of the old settings rules.
+
+#include <algorithm>
+#include <random>
+
+#include "alerts/checks/AlertChecks.h"
+#include "alerts/checks/ConditionIdInheritance.h"
+#include "alerts/checks/LegacyAlertRule.h"
+#include "alerts/store/AlertDefinitionStore.h"
+#include "core/base/Format.h"
+#include "core/files/FileHelpers.h"
+#include "search/definition/ConditionIds.h"
+
+namespace qv {
+
+namespace {
+
+std::u16string trimBlanks(std::u16string_view text) {
+  const auto first = text.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return {};
+  return std::u16string(text.substr(first, text.find_last_not_of(u' ') - first + 1));
+}
+
+Error refuse(std::u16string* message, std::u16string text) {
+  if (message != nullptr) *message = std::move(text);
+  return makeError(ErrorKind::InvalidArgument, "alert definition");
+}
+
+}  // namespace
+
+std::u16string newAlertId() {
+  std::random_device random;
+  const std::uint64_t bits =
+      (static_cast<std::uint64_t>(random()) << 32) | static_cast<std::uint32_t>(random());
+  return format(u"a{:016x}", bits);
+}
+
+bool sameAlertMeaning(AlertDefinition a, AlertDefinition b) {
+  a.enabled = b.enabled;
+  a.version = b.version;
+  return a == b;
+}
+
+std::u16string AlertDefinitionStore::freshId() const {
+  std::u16string id = newAlertId();
+  while (find(id)) id = newAlertId();
+  return id;
+}
+
+Result<AlertDefinition> AlertDefinitionStore::save(AlertDefinition definition, std::u16string* message) {
+  definition.name = trimBlanks(definition.name);
+  if (auto problem = validateAlertDefinition(definition); !problem.empty()) return refuse(message, problem);
+  if (entries_.size() >= kMaxEntries)
+    return refuse(message, format(u"Varnek keeps at most {} alerts", kMaxEntries));
+  definition.id = freshId();
+  definition.number = nextNumber();
+  definition.version = 1;
+  assignConditionIds(definition.condition.predicate, definition.conditionSeq, definition.groupSeq);
+  if (Status written = writeFile(definition, message); !written) return written.error();
+  return definition;
+}
+
+Result<AlertDefinition> AlertDefinitionStore::update(AlertDefinition edited, std::u16string* message) {
+  const auto stored = find(edited.id);
+  if (!stored) return refuse(message, u"The alert no longer exists (deleted, or its file cannot be read)");
+  edited.name = trimBlanks(edited.name);
+  if (auto problem = validateAlertDefinition(edited); !problem.empty()) return refuse(message, problem);
+  edited.number = stored->number;
+  inheritConditionIds(edited, *stored);
+  assignConditionIds(edited.condition.predicate, edited.conditionSeq, edited.groupSeq);
+  edited.version = stored->version + (sameAlertMeaning(edited, *stored) ? 0 : 1);
+  if (edited == *stored) return edited;
+  if (Status written = writeFile(edited, message); !written) return written.error();
+  return edited;
+}
+
+Result<AlertDefinition> AlertDefinitionStore::setEnabled(std::u16string_view id, bool enabled,
+                                                         std::u16string* message) {
+  auto stored = find(id);
+  if (!stored) return refuse(message, u"The alert no longer exists");
+  if (stored->enabled == enabled) return *stored;
+  stored->enabled = enabled;
+  if (Status written = writeFile(*stored, message); !written) return written.error();
+  return *stored;
+}
+
+Status AlertDefinitionStore::remove(std::u16string_view id, std::u16string* message) {
+  const auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const AlertDefinitionEntry& e) {
+    return e.loaded && e.definition.id == id;
+  });
+  if (entry == entries_.end()) return refuse(message, u"The alert no longer exists");
+  if (Status deleted = deleteFileChecked(entry->path); !deleted) {
+    if (message != nullptr)
+      *message = u"could not delete " + entry->path + u": " + errorText(deleted.error());
+    return deleted.error();
+  }
+  entries_.erase(entry);
+  return ok();
+}
+
+std::size_t AlertDefinitionStore::migrateRules(const std::vector<AlertRule>& rules) {
+  std::size_t written = 0;
+  for (const AlertRule& rule : rules) {
+    if (rule.id == 0 || findByNumber(rule.id) || entries_.size() >= kMaxEntries) continue;
+    AlertDefinition definition = alertDefinitionFromRule(rule);
+    definition.id = freshId();
+    definition.version = 1;
+    if (!validateAlertDefinition(definition).empty()) continue;
+    if (writeFile(definition)) ++written;
+  }
+  return written;
+}
+
+}  // namespace qv
