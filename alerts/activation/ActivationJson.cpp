@@ -24,12 +24,6 @@ std::optional<Enum> enumByName(const std::u16string_view (&names)[N], std::u16st
   return std::nullopt;
 }
 
-template <typename Enum, std::size_t N>
-std::u16string_view nameOf(const std::u16string_view (&names)[N], Enum value) {
-  const auto index = static_cast<std::size_t>(value);
-  return index < N ? names[index] : names[0];
-}
-
 bool readOnFireEntry(const JsonNode& entry, OnFireActivation& activation, std::u16string& error) {
   std::u16string target;
   std::uint64_t duration = 0;
@@ -55,10 +49,10 @@ bool readOnFireEntry(const JsonNode& entry, OnFireActivation& activation, std::u
 }  // namespace
 
 std::u16string_view activationBaseName(ActivationBase base) {
-  return nameOf(kBaseNames, base);
+  return indexedNameOf(kBaseNames, base);
 }
 std::u16string_view activationTargetName(ActivationTarget target) {
-  return nameOf(kTargetNames, target);
+  return indexedNameOf(kTargetNames, target);
 }
 std::optional<ActivationBase> parseActivationBase(std::u16string_view name) {
   return enumByName<ActivationBase>(kBaseNames, name);

@@ -1,6 +1,7 @@
 #pragma once
 // The "activation" object and the "onFire" list as alert and monitor files embed them.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,13 @@
 #include "core/json/JsonNode.h"
 
 namespace qv {
+
+// The name at an enumeration's index in its table of names; the first for a value outside it.
+template <typename Enum, std::size_t N>
+std::u16string_view indexedNameOf(const std::u16string_view (&names)[N], Enum value) {
+  const auto index = static_cast<std::size_t>(value);
+  return index < N ? names[index] : names[0];
+}
 
 std::u16string_view activationBaseName(ActivationBase base);
 std::u16string_view activationTargetName(ActivationTarget target);

@@ -15,7 +15,7 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kMaxChain = 5;
-constexpr std::u16string_view kFileMembers[] = {u"kind", u"schemaVersion", u"leases"};
+constexpr std::u16string_view kActivationsFileMembers[] = {u"kind", u"schemaVersion", u"leases"};
 constexpr std::u16string_view kLeaseMembers[] = {
     u"id",        u"key",           u"target",          u"targetId",          u"targetName",
     u"origin",    u"originAlertId", u"originAlertName", u"originAlertNumber", u"originOccurrenceId",
@@ -30,12 +30,6 @@ std::optional<Enum> byName(const std::u16string_view (&names)[N], std::u16string
     if (names[i] == name) return static_cast<Enum>(i);
   }
   return std::nullopt;
-}
-
-template <typename Enum, std::size_t N>
-std::u16string_view nameOf(const std::u16string_view (&names)[N], Enum value) {
-  const auto index = static_cast<std::size_t>(value);
-  return index < N ? names[index] : names[0];
 }
 
 std::optional<LeaseOrigin> originOf(std::u16string_view name) {
@@ -101,7 +95,7 @@ Result<std::vector<ActivationLease>> readActivationsFile(std::u16string_view tex
   std::u16string error;
   std::u16string kind;
   std::uint64_t version = 0;
-  if (!json::checkMembers(root, kFileMembers, u"activations", error) ||
+  if (!json::checkMembers(root, kActivationsFileMembers, u"activations", error) ||
       !requireJsonText(root, u"kind", kind, error, true) ||
       !readJsonIntegerField(root, u"schemaVersion", version, error, true)) {
     return fail(std::move(error));
@@ -146,8 +140,8 @@ std::u16string writeActivationsFile(const std::vector<ActivationLease>& leases) 
     w.timeMember(u"activated", lease.activated);
     w.timeMember(u"expires", lease.expires);
     if (!lease.chain.empty()) w.stringArrayMember(u"chain", lease.chain);
-    w.member(u"resource", nameOf(kResourceNames, lease.resource));
-    w.member(u"state", nameOf(kStateNames, lease.state));
+    w.member(u"resource", indexedNameOf(kResourceNames, lease.resource));
+    w.member(u"state", indexedNameOf(kStateNames, lease.state));
     w.memberIfNotEmpty(u"reason", lease.reason);
     w.timeMember(u"ended", lease.ended);
     w.text += u'}';

@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::size_t kMaxZoneLength = 128;
 constexpr std::uint16_t kMinutesPerDay = 1440;
-constexpr std::array<std::u16string_view, 7> kDayNames = {u"mon", u"tue", u"wed", u"thu",
-                                                          u"fri", u"sat", u"sun"};
+constexpr std::array<std::u16string_view, 7> kDayWireNames = {u"mon", u"tue", u"wed", u"thu",
+                                                              u"fri", u"sat", u"sun"};
 constexpr std::u16string_view kScheduleMembers[] = {u"timeZone", u"windows", u"absolute"};
 constexpr std::u16string_view kWindowMembers[] = {u"days", u"start", u"end"};
 constexpr std::u16string_view kOneOffMembers[] = {u"from", u"to"};
@@ -37,12 +37,12 @@ bool readWindow(const JsonNode& entry, ScheduleWindow& window, std::u16string& e
   }
   for (const JsonNode& day : days->children) {
     const std::u16string name = day.kind == JsonKind::String ? day.text : std::u16string();
-    const auto found = std::find(kDayNames.begin(), kDayNames.end(), name);
-    if (found == kDayNames.end()) {
+    const auto found = std::find(kDayWireNames.begin(), kDayWireNames.end(), name);
+    if (found == kDayWireNames.end()) {
       error = u"unknown day \"" + name + u"\"";
       return false;
     }
-    window.days = static_cast<std::uint8_t>(window.days | (1u << (found - kDayNames.begin())));
+    window.days = static_cast<std::uint8_t>(window.days | (1u << (found - kDayWireNames.begin())));
   }
   const auto startMinutes = parseTimeOfDay(start);
   const auto endMinutes = parseTimeOfDay(end);
@@ -114,11 +114,11 @@ std::u16string writeSchedule(const Schedule& schedule) {
     if (i > 0) out.text += u',';
     out.text += u"{\"days\":[";
     bool firstDay = true;
-    for (std::size_t day = 0; day < kDayNames.size(); ++day) {
+    for (std::size_t day = 0; day < kDayWireNames.size(); ++day) {
       if ((window.days & (1u << day)) == 0) continue;
       if (!firstDay) out.text += u',';
       firstDay = false;
-      json::appendQuoted(out.text, kDayNames[day]);
+      json::appendQuoted(out.text, kDayWireNames[day]);
     }
     out.text += u"],\"start\":";
     json::appendQuoted(out.text, timeOfDayText(window.start));

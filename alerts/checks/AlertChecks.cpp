@@ -9,8 +9,6 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kMaxAlertNameLength = 200;
-constexpr std::uint32_t kMinIntervalMs = 100;
-constexpr std::uint32_t kMaxIntervalMs = 3'600'000;
 constexpr std::uint32_t kMaxCooldownMs = 86'400'000;
 
 }  // namespace
@@ -20,7 +18,7 @@ std::u16string validateAlertDefinition(const AlertDefinition& definition) {
   if (definition.name.size() > kMaxAlertNameLength) return u"The name is too long (at most 200 characters)";
   if (auto problem = validateDefinition(definition.condition)) return std::move(problem->message);
   if (auto problem = checkCapturePolicy(definition.capture); !problem.empty()) return problem;
-  if (definition.intervalMs < kMinIntervalMs || definition.intervalMs > kMaxIntervalMs) {
+  if (definition.intervalMs < kMinAlertIntervalMs || definition.intervalMs > kMaxAlertIntervalMs) {
     return u"The trigger interval is 100 ms to 1 hour";
   }
   if (definition.cooldownMs > kMaxCooldownMs) return u"The cooldown is at most 24 hours";

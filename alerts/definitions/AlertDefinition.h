@@ -12,6 +12,10 @@
 
 namespace qv {
 
+// The bounds of an alert's interval, in milliseconds.
+inline constexpr std::uint32_t kMinAlertIntervalMs = 100;
+inline constexpr std::uint32_t kMaxAlertIntervalMs = 3'600'000;
+
 enum class AlertSeverity : std::uint8_t { info = 0, warning = 1, error = 2, critical = 3 };
 enum class TriggerKind : std::uint8_t { everyMatch = 0, firstMatch = 1, oncePerInterval = 2, aggregate = 3 };
 enum class AlertActionKind : std::uint8_t { notify = 0, tray = 1, sound = 2, foreground = 3 };

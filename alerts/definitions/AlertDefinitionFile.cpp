@@ -28,8 +28,6 @@ constexpr std::size_t kMaxSeqDigits = 4;
 constexpr std::size_t kMaxCooldownDigits = 8;
 constexpr std::uint64_t kMaxCooldownMs = 86'400'000;
 constexpr std::size_t kMaxIntervalDigits = 7;
-constexpr std::uint64_t kMinIntervalMs = 100;
-constexpr std::uint64_t kMaxIntervalMs = 3'600'000;
 constexpr std::size_t kMaxProvenanceRoots = 32;
 constexpr std::size_t kMaxRootIdLength = 64;
 // Search definitions of this schema version hold features only alert schema 2 may carry.
@@ -189,7 +187,7 @@ struct AlertReading {
     definition.triggerKind = *kindValue;
     const auto interval = digitsNumberOf(JsonNode::find(node, u"intervalMs"), kMaxIntervalDigits);
     if (!interval) return fail(u"trigger: \"intervalMs\" must be a number");
-    if (*interval < kMinIntervalMs || *interval > kMaxIntervalMs) {
+    if (*interval < kMinAlertIntervalMs || *interval > kMaxAlertIntervalMs) {
       return fail(u"trigger: \"intervalMs\" must be 100 .. 3,600,000");
     }
     definition.intervalMs = static_cast<std::uint32_t>(*interval);
