@@ -25,6 +25,7 @@
 #include "sources/text/TextEncoding.h"
 #include "sources/watch/TailMonitor.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/ReadableColour.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
@@ -42,9 +43,12 @@ ColourRef colourRefOf(const QColor& colour) {
              static_cast<std::uint8_t>(colour.blue()));
 }
 
-// The status colours of the theme in force: the dark theme has its own.
+// The status colours of the theme in force (the dark theme has its own), darkened or lightened where
+// they would be too faint to read as small text on the strip.
 StatusColours statusColoursOf(const ui::Theme& theme) {
-  return StatusColours{colourRefOf(theme.success), colourRefOf(theme.warning), colourRefOf(theme.error)};
+  return StatusColours{colourRefOf(ui::readableOn(theme.success, theme.panel)),
+                       colourRefOf(ui::readableOn(theme.warning, theme.panel)),
+                       colourRefOf(ui::readableOn(theme.error, theme.panel))};
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
 #include "ui/base/QtText.h"
+#include "ui/theme/ReadableColour.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"
 
@@ -165,7 +166,9 @@ TEST_F(FrameStatusTest, FieldsThatFitAreWholeInTheColoursOfEitherTheme) {
     expectNothingThatFitsIsCut();
     ASSERT_TRUE(strip()->fieldRect(kFieldLive).has_value());
     EXPECT_EQ(strip()->paintedText(1), u"● LIVE");
-    EXPECT_EQ(fieldOf(*strip(), kFieldLive)->colour, colourRefOf(colours.success));
+    EXPECT_EQ(fieldOf(*strip(), kFieldLive)->colour,
+              colourRefOf(ui::readableOn(colours.success, colours.panel)));
+    EXPECT_GE(ui::contrastRatio(ui::readableOn(colours.success, colours.panel), colours.panel), 4.5);
 
     const QImage image = strip()->grab().toImage();
     const QRect message = *strip()->fieldRect(kFieldMessage);
@@ -293,7 +296,8 @@ TEST_F(FrameStatusTest, ForensicModeShowsItsBannerInTheTitleAndTheStrip) {
   ASSERT_TRUE(memoryOnly.has_value());
   EXPECT_EQ(memoryOnly->text, u"FORENSIC MODE (MEMORY ONLY) \u2014 NO LOCAL VARNEK PERSISTENCE");
   EXPECT_EQ(memoryOnly->compactText, u"FORENSIC \u2014 MEMORY ONLY");
-  EXPECT_EQ(memoryOnly->colour, colourRefOf(ui::currentTheme().error));
+  EXPECT_EQ(memoryOnly->colour,
+            colourRefOf(ui::readableOn(ui::currentTheme().error, ui::currentTheme().panel)));
   EXPECT_TRUE(memoryOnly->tooltip.starts_with(u"Forensic Mode - Memory Only\n"));
 
   const std::u16string restrictedBanner =
