@@ -49,6 +49,9 @@ class EventLogCli(unittest.TestCase):
         return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
 
     def evtx(self, name):
+        # The saved logs are read in place beside the checkout, never copied into it.
+        if not os.path.isdir(os.path.join(FIXTURES, "evtx")):
+            self.skipTest("the shared fixtures (../shared/fixtures) are not beside this checkout")
         return os.path.join(FIXTURES, "evtx", name)
 
     def test_every_saved_log_gives_the_events_libevtx_reads(self):
@@ -131,4 +134,5 @@ class EventLogCli(unittest.TestCase):
 if __name__ == "__main__":
     VARNEK = os.path.abspath(sys.argv.pop(1))
     FIXTURES = os.path.abspath(sys.argv.pop(1))
+    FIXTURES = os.environ.get("VARNEK_SHARED_FIXTURES") or FIXTURES
     unittest.main()

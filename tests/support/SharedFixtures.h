@@ -2,6 +2,7 @@
 // The shared test files that live beside the clone (../shared/fixtures), never copied into it: found
 // from the test executable's folder upwards, or at VARNEK_SHARED_FIXTURES.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,3 +32,10 @@ inline std::string sharedFixture(const std::string& relative) {
 }
 
 }  // namespace qv::test
+
+// Skips the running test, saying why, where the shared fixtures are not beside this checkout: the
+// files are read in place and never copied into the repository.
+#define VARNEK_REQUIRE_SHARED_FIXTURES()                                                    \
+  if (::qv::test::sharedFixturesFolder().empty())                                           \
+  GTEST_SKIP() << "the shared fixtures (../shared/fixtures) are not beside this checkout; " \
+                  "set VARNEK_SHARED_FIXTURES to run this test"

@@ -56,6 +56,7 @@ class FrameSavedEventLogTest : public test::OpenFrameFixture {
 };
 
 TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   EventLogSession* session = openSaved("sysmon.evtx");
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(session->rows()->count(), 358u);
@@ -88,6 +89,7 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
 }
 
 TEST_F(FrameSavedEventLogTest, ShowOnlyEventIdKeepsJustThoseEvents) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   EventLogSession* session = openSaved("sysmon.evtx");
   ASSERT_NE(session, nullptr);
   ASSERT_TRUE(shown()->goToRow(0));
@@ -107,6 +109,7 @@ TEST_F(FrameSavedEventLogTest, ShowOnlyEventIdKeepsJustThoseEvents) {
 }
 
 TEST_F(FrameSavedEventLogTest, TheFindBarAndF3StepThroughTheEvents) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   frame->show();
   frame->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
@@ -132,6 +135,7 @@ TEST_F(FrameSavedEventLogTest, TheFindBarAndF3StepThroughTheEvents) {
 }
 
 TEST_F(FrameSavedEventLogTest, ADamagedLogSaysWhatItSkippedAndShowsTheRest) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   EventLogSession* session = openSaved("sample_with_a_bad_chunk_magic.evtx");
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(session->rows()->count(), 267u);
@@ -157,6 +161,7 @@ TEST_F(FrameSavedEventLogTest, AJournalFileOpensAsATabOfItsEntries) {
 }
 
 TEST_F(FrameSavedEventLogTest, PropertiesShowTheSavedLogsFigures) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   EventLogSession* session = openSaved("new-user-security.evtx");
   ASSERT_NE(session, nullptr);
   frame->dispatchCommand(40163);

@@ -44,6 +44,7 @@ struct Count {
 
 // The counts libevtx's evtxexport gives for each file.
 TEST(EvtxChannelTest, ReadsEveryFixtureInRecordOrder) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   const Count counts[] = {{"Security_short_selected.evtx", 7},
                           {"new-user-security.evtx", 4},
                           {"Application_no_crc32.evtx", 17},
@@ -66,6 +67,7 @@ TEST(EvtxChannelTest, ReadsEveryFixtureInRecordOrder) {
 }
 
 TEST(EvtxChannelTest, FiltersRendersAndFormatsMessagesFromTheFile) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   auto channel = openEvtxChannel(evtxSource(evtxFixture("sysmon.evtx")));
   ASSERT_TRUE(channel);
   IEventChannel& log = **channel;
@@ -101,6 +103,7 @@ TEST(EvtxChannelTest, FiltersRendersAndFormatsMessagesFromTheFile) {
 }
 
 TEST(EvtxChannelTest, SaysWhichChunkWasDamagedAndHowMuchWasLost) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   const std::string path = evtxFixture("sample_with_a_bad_chunk_magic.evtx");
   const EvtxChunkScan scan = scanEvtxChunks(path);
   EXPECT_EQ(scan.chunks, 16u);
@@ -118,6 +121,7 @@ TEST(EvtxChannelTest, SaysWhichChunkWasDamagedAndHowMuchWasLost) {
 }
 
 TEST(EvtxChannelTest, BadFilesGiveAClearErrorOrAReportedPartialRead) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   test::TempFolder folder;
   const std::string empty = folder.write("empty.evtx", "");
   const std::string text = folder.write("text.evtx", "not an event log at all\n");

@@ -18,6 +18,7 @@ TEST(EventChannelsTest, TheJournalIsTheChannelOfThisSystem) {
 }
 
 TEST(EventChannelsTest, ASavedLogsPropertiesComeFromItsFile) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   EventLogSource source;
   source.kind = EventLogSourceKind::LogFile;
   source.path = utf8ToUtf16(test::sharedFixture("evtx/sysmon.evtx"));
