@@ -7,8 +7,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -25,6 +23,7 @@
 #include "search/saved/SavedSearchRules.h"
 #include "search/saved/SavedSearchStore.h"
 #include "ui/base/QtText.h"
+#include "ui/dialogs/MessageDlg.h"
 #include "ui/menus/PopupMenu.h"
 
 namespace qv::app {
@@ -55,19 +54,21 @@ PresetBinding* CAdvancedSearchView::ensureBinding() {
 
 int CAdvancedSearchView::ask(const PresetQuestion& question) {
   if (askQuestion) return askQuestion(question);
-  QMessageBox box(QMessageBox::Warning, ui::toQString(question.title), ui::toQString(question.heading),
-                  QMessageBox::Cancel, this);
-  box.setInformativeText(ui::toQString(question.body));
-  std::vector<std::pair<QAbstractButton*, int>> buttons;
-  for (const auto& [id, text] : question.buttons) {
-    QPushButton* button = box.addButton(ui::toQString(text), QMessageBox::AcceptRole);
-    if (buttons.empty()) box.setDefaultButton(button);
-    buttons.emplace_back(button, id);
-  }
-  box.exec();
-  for (const auto& [button, id] : buttons)
-    if (box.clickedButton() == button) return id;
-  return 0;
+  return askPresetQuestion(this, question);
+}
+
+int askPresetQuestion(QWidget* owner, const PresetQuestion& question) {
+  ui::MessageDlgOptions options;
+  options.title = question.title;
+  options.heading = question.heading;
+  options.text = question.body;
+  options.icon = 2;
+  for (const auto& [id, text] : question.buttons) options.buttons.push_back({id, text});
+  if (!question.buttons.empty()) options.defaultButton = question.buttons.front().first;
+  const int answer = ui::showMessageDlg(owner, options).button;
+  for (const auto& [id, text] : question.buttons)
+    if (answer == id) return id;
+  return 0;  // cancelled or closed
 }
 
 std::optional<SavedSearchName> CAdvancedSearchView::askForName(const std::u16string& title,

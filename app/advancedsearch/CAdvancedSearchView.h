@@ -73,6 +73,10 @@ struct PresetQuestion {
   std::vector<std::pair<int, std::u16string>> buttons;  // the first is the default
 };
 
+// Asks `question` in the program's message dialog over `owner`: the id of the button chosen, 0 when
+// cancelled.
+int askPresetQuestion(QWidget* owner, const PresetQuestion& question);
+
 class CAdvancedSearchView : public IToolView, public QWidget {
  public:
   static constexpr int kCheckDelayMs = 350;

@@ -75,7 +75,7 @@ void CMainFrame::saveSearch(std::uint64_t session, bool effective) {
   const std::optional<SessionSummary> summary = searches.summaryText(session);
   if (!summary) return;
   const auto ask = [this](const PresetQuestion& question) {
-    return searchDialogs_.ask ? searchDialogs_.ask(question) : askSearchQuestion(this, question);
+    return searchDialogs_.ask ? searchDialogs_.ask(question) : askPresetQuestion(this, question);
   };
   SearchDefinition definition;
   if (effective) {

@@ -1,8 +1,6 @@
 #include "app/searchframe/SearchDialogs.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <vector>
 
@@ -24,22 +22,6 @@ std::u16string pickSearchFile(QWidget* owner, bool save, const SearchFileKind& k
   if (!suggested.empty()) dialog.selectFile(ui::toQString(suggested));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return ui::fromQString(dialog.selectedFiles().front());
-}
-
-int askSearchQuestion(QWidget* owner, const PresetQuestion& question) {
-  QMessageBox box(QMessageBox::Warning, ui::toQString(question.title), ui::toQString(question.heading),
-                  QMessageBox::Cancel, owner);
-  box.setInformativeText(ui::toQString(question.body));
-  std::vector<std::pair<QAbstractButton*, int>> buttons;
-  for (const auto& [id, text] : question.buttons) {
-    QPushButton* button = box.addButton(ui::toQString(text), QMessageBox::AcceptRole);
-    if (buttons.empty()) box.setDefaultButton(button);
-    buttons.emplace_back(button, id);
-  }
-  box.exec();
-  for (const auto& [button, id] : buttons)
-    if (box.clickedButton() == button) return id;
-  return 0;
 }
 
 std::u16string safeFileName(std::u16string_view text) {

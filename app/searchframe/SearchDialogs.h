@@ -34,7 +34,6 @@ struct SearchDialogs {
 // The system's dialogs, over `owner`.
 std::u16string pickSearchFile(QWidget* owner, bool save, const SearchFileKind& kind,
                               const std::u16string& suggested);
-int askSearchQuestion(QWidget* owner, const PresetQuestion& question);
 
 // A file name made of free text: control characters and \ / : * ? " < > | become "-", at most 80
 // characters, no trailing spaces or dots; "Search results" when nothing is left.
