@@ -708,6 +708,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // asked for first and waited on for at most 15 s; copyEvents continues it on WM_APP + 14 and the tick.
   void startEventCopy();
   void copyEvents();
+  // (CMainFrameEventExport.cpp) Export Events (40005, 40169) of the active event tab: every row held,
+  // once their messages are in (at most 120 s); runEventExport hands the tab's table to the export.
+  void startEventExport();
+  void runEventExport(std::uint32_t viewId);
   // (CMainFrameEventFind.cpp) The find of an event tab: starts it for the view and posts the first step
   // (WM_APP + 15), on which every pending event find takes one bounded step; a find that found its event
   // moves the tab's event view to it.
