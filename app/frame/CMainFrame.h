@@ -94,6 +94,7 @@ class CEventLogView;
 class FormatCommands;
 class IFormatCommandHost;
 class CInspectorPanel;
+class CInspectorView;
 class CLineView;
 class COutputView;
 class CProblemsView;
@@ -637,6 +638,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The find a field menu asks for; actions this window cannot carry out are grayed in the menus.
   void runFieldAction(FieldAction action, const std::u16string& name, const std::u16string& value);
   static bool fieldActionAvailable(FieldAction action);
+  // The Inspector's record-field menu runs the same field actions.
+  void wireInspectorFieldActions(CInspectorView& view);
   // Shows the find bar with the query and finds forward: as a field condition ("level = ERROR"), or as
   // literal text when `fieldQuery` is off.
   void findInDocument(const std::u16string& query, bool fieldQuery = true);
