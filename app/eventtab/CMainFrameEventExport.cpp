@@ -2,9 +2,11 @@
 // being formatted are asked for first and waited on for at most 120 s (copyEvents continues the wait);
 // then the export service asks for the format and the file and writes the table in the background.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "app/frame/CMainFrame.h"
 #include "app/tableexport/ExportService.h"
