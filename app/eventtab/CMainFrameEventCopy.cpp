@@ -41,7 +41,8 @@ void CMainFrame::startEventCopy() {
 
 void CMainFrame::copyEvents() {
   if (!pendingEventCopy_.active || !workspace_) return;
-  const ViewState* view = workspace_->findView(static_cast<std::uint32_t>(pendingEventCopy_.viewId));
+  const auto viewId = static_cast<std::uint32_t>(pendingEventCopy_.viewId);
+  const ViewState* view = workspace_->findView(viewId);
   EventLogSession* session = view != nullptr ? workspace_->findEntry(view->documentId) : nullptr;
   const EventCopyStep step =
       continueEventCopy(pendingEventCopy_, session != nullptr ? session->rows().get() : nullptr,
@@ -49,6 +50,7 @@ void CMainFrame::copyEvents() {
   if (step.outcome == EventCopyOutcome::Copied)
     ui::copyTextToClipboard(step.text, step.description, false, false);
   if (!step.status.empty()) setStatus(step.status, step.statusIsError);
+  if (step.outcome == EventCopyOutcome::Export) runEventExport(viewId);
 }
 
 }  // namespace qv::app

@@ -48,6 +48,7 @@ constexpr std::uint16_t kRefreshEvents = 40162;
 constexpr std::uint16_t kEventProperties = 40163;
 constexpr std::uint16_t kHistoryLiveOnly = 40164;
 constexpr std::uint16_t kHistoryAll = 40168;
+constexpr std::uint16_t kExportEvents = 40169;
 constexpr std::uint32_t kHistoryCounts[] = {100, 1'000, 10'000};
 
 // The commands an event tab carries out in this window; the others of its menu stay grayed.
@@ -78,6 +79,8 @@ constexpr std::uint16_t kBuiltEventCommands[] = {
     40166,
     40167,
     kHistoryAll,
+    cmd::kExport,
+    kExportEvents,
 };
 
 // The levels mask a Show Only Level filter keeps: LogAlways (0) counts as Information (4); a level the
@@ -410,6 +413,10 @@ bool CMainFrame::dispatchEventCommand(std::uint16_t id) {
       return dispatchPanelCommand(id);
     case kEventProperties:
       eventLogProperties();
+      return true;
+    case cmd::kExport:
+    case kExportEvents:
+      startEventExport();
       return true;
     case kCopyEventMessage:
     case kCopyEventLine:

@@ -5,6 +5,7 @@
 #include "app/fieldactions/FieldCondition.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
+#include "app/views/inspector/CInspectorView.h"
 #include "app/views/recordpane/CLineView.h"
 #include "workspace/model/ViewState.h"
 
@@ -54,6 +55,13 @@ void CMainFrame::wireRecordPaneActions(CLineView& view) {
                               const std::u16string& value) { runFieldAction(action, name, value); },
                        &CMainFrame::fieldActionAvailable);
   view.setExportService(&tableExport());
+}
+
+void CMainFrame::wireInspectorFieldActions(CInspectorView& view) {
+  view.onFieldAction = [this](FieldAction action, const InspectorRow& row) {
+    runFieldAction(action, row.label, CInspectorView::copyValueText(row));
+  };
+  view.fieldActionAvailable = &CMainFrame::fieldActionAvailable;
 }
 
 }  // namespace qv::app

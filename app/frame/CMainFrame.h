@@ -94,6 +94,7 @@ class CEventLogView;
 class FormatCommands;
 class IFormatCommandHost;
 class CInspectorPanel;
+class CInspectorView;
 class CLineView;
 class COutputView;
 class CProblemsView;
@@ -637,6 +638,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The find a field menu asks for; actions this window cannot carry out are grayed in the menus.
   void runFieldAction(FieldAction action, const std::u16string& name, const std::u16string& value);
   static bool fieldActionAvailable(FieldAction action);
+  // The Inspector's record-field menu runs the same field actions.
+  void wireInspectorFieldActions(CInspectorView& view);
   // Shows the find bar with the query and finds forward: as a field condition ("level = ERROR"), or as
   // literal text when `fieldQuery` is off.
   void findInDocument(const std::u16string& query, bool fieldQuery = true);
@@ -708,6 +711,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // asked for first and waited on for at most 15 s; copyEvents continues it on WM_APP + 14 and the tick.
   void startEventCopy();
   void copyEvents();
+  // (CMainFrameEventExport.cpp) Export Events (40005, 40169) of the active event tab: every row held,
+  // once their messages are in (at most 120 s); runEventExport hands the tab's table to the export.
+  void startEventExport();
+  void runEventExport(std::uint32_t viewId);
   // (CMainFrameEventFind.cpp) The find of an event tab: starts it for the view and posts the first step
   // (WM_APP + 15), on which every pending event find takes one bounded step; a find that found its event
   // moves the tab's event view to it.

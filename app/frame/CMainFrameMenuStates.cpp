@@ -177,6 +177,10 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kGoToBeginning:
         state.enabled = document != nullptr;
         return state;
+      case cmd::kExport:
+        // Only an event tab with events exports in this window.
+        state.enabled = eventTab && workspace_->findEntry(view->documentId)->rows()->count() != 0;
+        return state;
       case cmd::kFind:
       case cmd::kFindNext:
       case cmd::kFindPrevious:

@@ -21,9 +21,9 @@
 #include "documents/session/DocumentSession.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "sources/file/PathHelpers.h"
-#include "sources/watch/TailMonitor.h"
 #include "sources/gate/AsyncReadGate.h"
 #include "sources/text/TextEncoding.h"
+#include "sources/watch/TailMonitor.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "workspace/model/Workspace.h"
 
@@ -101,6 +101,7 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
   inspectorPanel_->view()->copyText = [](const std::u16string& text, std::u16string_view words) {
     ui::copyTextToClipboard(text, words, true, false);
   };
+  wireInspectorFieldActions(*inspectorPanel_->view());
   shellLayout_->onCommand = [this](int command) {
     if (command > 0 && command <= 0xFFFF) dispatchCommand(static_cast<std::uint16_t>(command));
   };

@@ -65,8 +65,9 @@ void CMainFrame::clearProblem(const std::u16string& key) {
 }
 
 void CMainFrame::problemsChanged() {
-  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+  // The view first: its header buttons follow its rows.
   if (problemsView_ != nullptr && problemsView_->active()) problemsView_->refresh();
+  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
   updateStatusStrip();
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/output/COutputView.h"
+#include "app/tableexport/ExportService.h"
 #include "core/base/Error.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/forensic/ForensicSession.h"
@@ -35,6 +36,10 @@ void CMainFrame::addOutputView() {
     ui::copyTextToClipboard(text, what, true, false);
   };
   output->revealFolder = [this](const std::u16string& folder) { return revealPath(folder); };
+  output->exportTable = [this](TableExportRequest request) { tableExport().exportTable(std::move(request)); };
+  output->onRowsChanged = [this] {
+    if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+  };
   toolPanel_->addView(std::move(output));
   // The log announces a batch of new entries once, from whichever thread wrote them; the view reads
   // them on the window thread.

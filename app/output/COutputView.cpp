@@ -19,6 +19,7 @@
 #include "core/settings/Settings.h"
 #include "core/text/DisplayText.h"
 #include "core/text/JoinedText.h"
+#include "core/time/LocalTime.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
@@ -123,6 +124,13 @@ std::vector<HeaderAction> COutputView::headerActions() const {
   return {
       {kActionClear, 0xE74D, u"Clear view (the log itself is kept)", true, false, false, {}},
       {kActionCopy, 0xE8C8, u"Copy the selected lines (Ctrl+C)", true, false, false, {}},
+      {kActionExport,
+       0xEDE1,
+       u"Export the entries (all or the selected ones)...",
+       canExport(),
+       false,
+       false,
+       {}},
       {kActionOpenLogFile, 0xE8A5, u"Open the log file in Varnek", hasFile, false, false, {}},
       {kActionOpenLogFolder, 0xE838, u"Open the log folder in the file manager", true, false, false, {}},
   };
@@ -138,6 +146,8 @@ void COutputView::runHeaderAction(std::int32_t id) {
       return openLogFile();
     case kActionOpenLogFolder:
       return openLogFolder();
+    case kActionExport:
+      return exportRows();
     default:
       return;
   }
@@ -199,10 +209,48 @@ void COutputView::reload() {
                                           static_cast<LogCategory>(channel), minimumLevel());
   lastRead_ = batch.lastSequence;
   list_->clearSelection();
+  const bool hadRows = !model_->rows().empty();
   model_->setRows(std::move(batch.entries));
   if (!model_->rows().empty()) list_->scrollToBottom();
   list_->viewport()->update();
   updateStatus();
+  rowsChanged(hadRows);
+}
+
+void COutputView::rowsChanged(bool hadRows) {
+  if (hadRows != !model_->rows().empty() && onRowsChanged) onRowsChanged();
+}
+
+bool COutputView::canExport() const {
+  return exportTable && model_ != nullptr && !model_->rows().empty();
+}
+
+void COutputView::exportRows() {
+  if (!canExport()) return;
+  TableExportRequest request;
+  request.name = u"entries";
+  request.title = u"output";
+  request.rowCount = model_->rows().size();
+  request.selectedCount = selectedRows().size();
+  // The rows are copied when the export asks, after the file was chosen.
+  request.makeTable = [this](bool selectedOnly) { return exportTableOf(selectedOnly); };
+  exportTable(std::move(request));
+}
+
+RowTable COutputView::exportTableOf(bool selectedOnly) const {
+  RowTable table;
+  table.columns = {u"Time", u"Severity", u"Message", u"File"};
+  const auto add = [&](const LogEntry& entry) {
+    table.rows.push_back({formatLocalTime(entry.time, true, true),
+                          std::u16string(logLevelDisplayName(entry.level)), entry.text, entry.detail});
+  };
+  if (selectedOnly) {
+    for (const int row : selectedRows())
+      if (const LogEntry* entry = model_->rowAt(row)) add(*entry);
+  } else {
+    for (const LogEntry& entry : model_->rows()) add(entry);
+  }
+  return table;
 }
 
 bool COutputView::followsEnd() const {
@@ -218,6 +266,7 @@ void COutputView::appendNew() {
   AppLog::Batch batch = log_.entriesSince(lastRead_, static_cast<LogCategory>(channel), minimumLevel());
   lastRead_ = batch.lastSequence;
   if (batch.entries.empty()) return;
+  const bool hadRows = !model_->rows().empty();
   const bool follow = followsEnd();
   const int scrolledTo = list_->verticalScrollBar()->value();
   if (model_->append(std::move(batch.entries))) list_->clearSelection();
@@ -228,6 +277,7 @@ void COutputView::appendNew() {
     list_->verticalScrollBar()->setValue(scrolledTo);
   }
   list_->viewport()->update();
+  rowsChanged(hadRows);
 }
 
 void COutputView::clearView() {
@@ -307,6 +357,7 @@ void COutputView::showContextMenu(QPoint screen) {
   ui::addMenuCommand(menu, kMenuCopy, u"&Copy\tCtrl+C")->setEnabled(first != nullptr);
   ui::addMenuCommand(menu, kMenuSelectAll, u"Select &All\tCtrl+A")->setEnabled(hasRows);
   ui::addMenuCommand(menu, kMenuCopyMessage, u"Copy &Message")->setEnabled(first != nullptr);
+  ui::addMenuCommand(menu, kMenuExport, u"E&xport...")->setEnabled(canExport());
   ui::addMenuCommand(menu, kMenuClear, u"C&lear View")->setEnabled(hasRows);
   if (first != nullptr && !first->detail.empty()) {
     menu.addSeparator();
@@ -334,6 +385,8 @@ void COutputView::showContextMenu(QPoint screen) {
     case kMenuCopyMessage:
       if (first != nullptr && copyText) copyText(first->text, u"the message");
       return;
+    case kMenuExport:
+      return exportRows();
     case kMenuClear:
       return clearView();
     case kMenuOpenFile:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/views/recordpane/LineViewHost.h"
 #include "core/log/AppLog.h"
 #include "ui/toolview/IToolView.h"
 
@@ -37,10 +38,12 @@ class COutputView : public IToolView, public QWidget {
   static constexpr std::int32_t kActionCopy = 2;
   static constexpr std::int32_t kActionOpenLogFile = 3;
   static constexpr std::int32_t kActionOpenLogFolder = 4;
+  static constexpr std::int32_t kActionExport = 5;
   enum MenuItem : int {
     kMenuCopy = 1,
     kMenuSelectAll = 2,
     kMenuCopyMessage = 3,
+    kMenuExport = 4,
     kMenuClear = 5,
     kMenuOpenLogFile = 6,
     kMenuOpenLogFolder = 7,
@@ -59,6 +62,10 @@ class COutputView : public IToolView, public QWidget {
   std::function<void(const std::u16string& text, const std::u16string& what)> copyText;
   // Shows a folder in the file manager; false when it could not.
   std::function<bool(const std::u16string&)> revealFolder;
+  // Hands a table to the window's export; without it nothing is offered for export.
+  std::function<void(TableExportRequest request)> exportTable;
+  // Told when the view went from no rows to rows or back, so that the header buttons follow.
+  std::function<void()> onRowsChanged;
   // Shows a popup at a screen point and returns the chosen id (0 none); tests answer the menu here.
   std::function<int(QMenu& menu, QPoint screen)> menuRunner;
 
@@ -90,6 +97,10 @@ class COutputView : public IToolView, public QWidget {
   void openLogFile();
   void openLogFolder();
   void showContextMenu(QPoint screen);
+  // Offers all or the selected entries to the export.
+  void exportRows();
+  // The entries as the export writes them: every row, or only the selected ones.
+  RowTable exportTableOf(bool selectedOnly) const;
 
   bool active() const { return active_; }
   const OutputModel& model() const { return *model_; }
@@ -109,6 +120,8 @@ class COutputView : public IToolView, public QWidget {
   LogLevel minimumLevel() const;
   void copySelected();
   bool followsEnd() const;
+  bool canExport() const;
+  void rowsChanged(bool hadRows);
 
   Settings& settings_;
   AppLog& log_;

@@ -2,6 +2,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/problems/CProblemsView.h"
+#include "app/tableexport/ExportService.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/toolpanel/CToolPanel.h"
 
@@ -17,6 +18,7 @@ void CMainFrame::addProblemsView() {
   view->copyText = [](const std::u16string& text, const std::u16string& what) {
     ui::copyTextToClipboard(text, what, true, false);
   };
+  view->exportTable = [this](TableExportRequest request) { tableExport().exportTable(std::move(request)); };
   toolPanel_->addView(std::move(view));
 }
 

@@ -13,6 +13,7 @@
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
 #include "core/text/JoinedText.h"
+#include "core/time/LocalTime.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
@@ -84,6 +85,13 @@ std::vector<HeaderAction> CProblemsView::headerActions() const {
        false,
        {}},
       {kActionCopy, 0xE8C8, u"Copy the selected problems (Ctrl+C)", true, false, false, {}},
+      {kActionExport,
+       0xEDE1,
+       u"Export the problems (all or the selected ones)...",
+       canExport(),
+       false,
+       false,
+       {}},
   };
 }
 
@@ -98,6 +106,8 @@ void CProblemsView::runHeaderAction(std::int32_t id) {
       return dismissSelected();
     case kActionCopy:
       return copySelected();
+    case kActionExport:
+      return exportRows();
     default:
       return;
   }
@@ -195,6 +205,41 @@ void CProblemsView::copySelected() {
            selected.size() == 1 ? std::u16string(u"the problem") : format(u"{} problems", selected.size()));
 }
 
+bool CProblemsView::canExport() const {
+  return exportTable && !rows().empty();
+}
+
+void CProblemsView::exportRows() {
+  if (!canExport()) return;
+  TableExportRequest request;
+  request.name = u"problems";
+  request.title = u"problems";
+  request.rowCount = rows().size();
+  request.selectedCount = selectedRows().size();
+  // The rows are copied when the export asks, after the file was chosen: the list may have moved on.
+  request.makeTable = [this](bool selectedOnly) { return exportTableOf(selectedOnly); };
+  exportTable(std::move(request));
+}
+
+RowTable CProblemsView::exportTableOf(bool selectedOnly) const {
+  RowTable table;
+  table.columns = {u"Severity", u"Description", u"Source", u"File", u"First seen", u"Last seen", u"Count"};
+  std::vector<int> taken;
+  if (selectedOnly) {
+    taken = selectedRows();
+  } else {
+    for (std::size_t row = 0; row < rows().size(); ++row) taken.push_back(static_cast<int>(row));
+  }
+  for (const int row : taken) {
+    const Problem& problem = rows()[static_cast<std::size_t>(row)];
+    table.rows.push_back({std::u16string(problemSeverityName(problem.severity)), problem.description,
+                          std::u16string(problemSourceName(problem.source)), problem.file,
+                          formatLocalTime(problem.firstSeen, true, false),
+                          formatLocalTime(problem.lastSeen, true, false), format(u"{}", problem.count)});
+  }
+  return table;
+}
+
 std::u16string CProblemsView::openItemText(ProblemTargetKind kind) {
   switch (kind) {
     case ProblemTargetKind::File:
@@ -228,6 +273,7 @@ void CProblemsView::showContextMenu(QPoint screen) {
   ui::addMenuCommand(menu, kMenuCopyDescription, u"Copy Descri&ption")->setEnabled(row != nullptr);
   ui::addMenuCommand(menu, kMenuCopyPath, u"Copy File Pa&th")
       ->setEnabled(row != nullptr && !row->file.empty());
+  ui::addMenuCommand(menu, kMenuExport, u"E&xport...")->setEnabled(canExport());
   menu.addSeparator();
   ui::addMenuCommand(menu, kMenuDismiss, u"&Dismiss\tDel")->setEnabled(row != nullptr);
   ui::addMenuCommand(menu, kMenuDismissAll, u"Dismiss &All")->setEnabled(hasRows);
@@ -263,6 +309,8 @@ void CProblemsView::runMenuCommand(int id, int row) {
     case kMenuCopyPath:
       if (problem != nullptr && copyText) copyText(problem->file, u"the path");
       return;
+    case kMenuExport:
+      return exportRows();
     case kMenuDismiss:
       return dismissSelected();
     case kMenuDismissAll:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/views/recordpane/LineViewHost.h"
 #include "core/problems/ProblemList.h"
 #include "ui/toolview/IToolView.h"
 
@@ -28,6 +29,7 @@ class CProblemsView : public IToolView, public QWidget {
   static constexpr std::int32_t kActionOpen = 1;
   static constexpr std::int32_t kActionDismiss = 2;
   static constexpr std::int32_t kActionCopy = 3;
+  static constexpr std::int32_t kActionExport = 4;
   // Context menu items.
   enum MenuItem : int {
     kMenuOpen = 1,
@@ -36,6 +38,7 @@ class CProblemsView : public IToolView, public QWidget {
     kMenuSelectAll = 4,
     kMenuCopyDescription = 5,
     kMenuCopyPath = 6,
+    kMenuExport = 7,
     kMenuDismiss = 8,
     kMenuDismissAll = 9,
   };
@@ -49,6 +52,8 @@ class CProblemsView : public IToolView, public QWidget {
   std::function<void(const std::u16string&)> onReveal;
   std::function<void(std::uint64_t)> onDismiss;  // 0: every problem
   std::function<void(const std::u16string& text, const std::u16string& what)> copyText;
+  // Hands a table to the window's export; without it nothing is offered for export.
+  std::function<void(TableExportRequest request)> exportTable;
   // Shows a popup at a screen point and returns the chosen id (0 none); tests answer the menu here.
   std::function<int(QMenu& menu, QPoint screen)> menuRunner;
 
@@ -78,6 +83,10 @@ class CProblemsView : public IToolView, public QWidget {
   void openRow(int row);
   void dismissSelected();
   void copySelected();
+  // Offers all or the selected rows to the export.
+  void exportRows();
+  // The rows as the export writes them: every row, or only the selected ones.
+  RowTable exportTableOf(bool selectedOnly) const;
   // The context menu of the list at a screen point.
   void showContextMenu(QPoint screen);
   // The text of the Open item for a target kind.
@@ -89,6 +98,7 @@ class CProblemsView : public IToolView, public QWidget {
  private:
   void OnCreate();
   void runMenuCommand(int id, int row);
+  bool canExport() const;
 
   ResultsTable* list_ = nullptr;
   ProblemsModel* model_ = nullptr;

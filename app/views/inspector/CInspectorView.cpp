@@ -486,11 +486,21 @@ void CInspectorView::showRowMenu(QPoint global) {
                                                              u"Create Alert for Field = Val&ue..."};
     for (std::size_t i = 0; i < kFieldItems.size(); ++i) {
       if (i == 0 || i == 4) menu.addSeparator();
-      ui::addMenuCommand(menu, kRowMenuFirstField + static_cast<int>(i), kFieldItems[i]);
+      const auto action = static_cast<FieldAction>(i);
+      ui::addMenuCommand(menu, kRowMenuFirstField + static_cast<int>(i), kFieldItems[i])
+          ->setEnabled(onFieldAction && (!fieldActionAvailable || fieldActionAvailable(action)));
     }
   }
   const InspectorRow chosenRow = *row;  // the menu's loop may bring a new model
-  const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, global.x(), global.y(), this);
+  const int chosen = menuRunner
+                         ? menuRunner(menu, global)
+                         : ui::trackPopupMenu(menu, ui::kTrackReturnCommand, global.x(), global.y(), this);
+  // Only an enabled item of this menu runs: an answer for a grayed or absent one does nothing.
+  const QList<QAction*> items = menu.actions();
+  if (std::none_of(items.begin(), items.end(), [&](const QAction* item) {
+        return ui::menuCommandOf(item) == chosen && item->isEnabled();
+      }))
+    return;
   switch (chosen) {
     case 0:
       return;

@@ -70,6 +70,10 @@ class CInspectorView : public QAbstractScrollArea {
   // Set by the host; each may be empty.
   std::function<void(InspectorAction, QPoint)> onAction;  // global point
   std::function<void(FieldAction, const InspectorRow&)> onFieldAction;
+  // Whether the host carries a field action out; the others are grayed. Without it all are offered.
+  std::function<bool(FieldAction)> fieldActionAvailable;
+  // Shows a popup at a screen point and returns the chosen id (0 none); tests answer the menus here.
+  std::function<int(QMenu& menu, QPoint screen)> menuRunner;
   std::function<void(ByteRange)> onFieldSelected;
   std::function<void(std::uint32_t)> onSectionsToggled;
   // The UI kit's clipboard copy (text, words); without it the text goes to the clipboard as it is.

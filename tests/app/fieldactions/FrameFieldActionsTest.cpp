@@ -6,6 +6,8 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@
 #include "app/fieldactions/FieldCondition.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/CInspectorView.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/recordpane/FieldListView.h"
 #include "core/text/Utf.h"
@@ -26,6 +30,7 @@
 #include "support/TempFolder.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/menus/PopupMenu.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -182,6 +187,60 @@ TEST_F(FrameFieldActionsTest, ExportFieldsWritesTheChosenRowsToTheChosenFile) {
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll().toStdString(), "Key,Value\r\nlevel,warn\r\nuser,ann\r\nmsg,careful\r\n");
   EXPECT_EQ(toUtf8(frame->statusText()), "Exported 3 fields to " + target);
+}
+
+// The Inspector's record fields have the same menu: right-click a field, and Find Field = Value finds
+// the next record with it; what this window cannot do is grayed.
+TEST_F(FrameFieldActionsTest, TheInspectorsFieldMenuFindsTheFieldsValue) {
+  ASSERT_NE(frame->inspectorPanel(), nullptr);
+  if (frame->inspectorPanel()->isHidden()) frame->dispatchCommand(40051);  // View > Inspector
+  CInspectorView* inspector = frame->inspectorPanel()->view();
+  ASSERT_FALSE(inspector->isHidden());
+  const auto userRow = [&]() -> const InspectorHitArea* {
+    const InspectorModel& model = inspector->model();
+    for (const InspectorHitArea& area : inspector->currentLayout().areas) {
+      if (area.hit.kind != InspectorHitKind::Row || !area.hit.hasRow()) continue;
+      const InspectorRow& row = model.sections[area.hit.section].rows[area.hit.row];
+      if (row.isField && row.label == u"user" && row.value == u"ann") return &area;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(test::waitForQtCondition([&] { return userRow() != nullptr; }));
+  const QPoint at = userRow()->rect.center() - QPoint(0, inspector->scrollPosition());
+
+  std::vector<std::pair<QString, bool>> offered;
+  inspector->menuRunner = [&](QMenu& menu, QPoint) {
+    int chosen = 0;
+    for (QAction* action : menu.actions()) {
+      if (action->isSeparator()) continue;
+      offered.emplace_back(action->text(), action->isEnabled());
+      if (action->text() == QStringLiteral("Find &Field = Value")) chosen = ui::menuCommandOf(action);
+    }
+    return chosen;
+  };
+  QMouseEvent press(QEvent::MouseButtonPress, at, inspector->viewport()->mapToGlobal(at), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(inspector->viewport(), &press);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, inspector->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(inspector->viewport(), &menu);
+
+  const std::vector<std::pair<QString, bool>> fieldItems(offered.end() - 6, offered.end());
+  EXPECT_EQ(fieldItems, (std::vector<std::pair<QString, bool>>{
+                            {QStringLiteral("Find This &Value"), true},
+                            {QStringLiteral("Find Records with This F&ield"), true},
+                            {QStringLiteral("Find &Field = Value"), true},
+                            {QStringLiteral("Find Value in F&older..."), false},
+                            {QStringLiteral("Create Alert for This V&alue..."), false},
+                            {QStringLiteral("Create Alert for Field = Val&ue..."), false},
+                        }));
+  ASSERT_NE(frame->findBar(), nullptr);
+  EXPECT_EQ(frame->findBar()->currentQuery().text, u"user = ann");
+  EXPECT_TRUE(frame->findBar()->currentQuery().structured);
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    const TailViewState* tail = frame->currentDocument(viewId).view;
+    return std::min(tail->caret, tail->anchor) == kSecondLine + 16 &&
+           std::max(tail->caret, tail->anchor) == kSecondLine + 19;
+  }));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTableView>
@@ -20,9 +21,11 @@
 #include "app/frame/CMainFrame.h"
 #include "app/output/COutputView.h"
 #include "app/output/OutputModel.h"
+#include "app/tableexport/ExportService.h"
 #include "core/diagnostics/TraceProvider.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
+#include "support/HeaderButton.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
@@ -153,6 +156,68 @@ TEST_F(FrameOutputTest, AnAskedForTraceSessionWritesItsEventsBesideTheLog) {
   COutputView* view = showOutput();
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(showsText(*view, u"Trace events are written to the trace file"));
+}
+
+TEST_F(FrameOutputTest, TheEntriesOfTheChannelAreExportedFromTheHeaderAndTheMenu) {
+  makeFrame();
+  COutputView* view = showOutput();
+  ASSERT_NE(view, nullptr);
+  view->selectChannel(static_cast<int>(LogCategory::Alerts));
+  view->runHeaderAction(COutputView::kActionClear);
+  CToolPanel* panel = frame->toolPanel();
+  QWidget* button = test::headerButtonOf(*panel, COutputView::kActionExport);
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->isEnabled()) << "an empty channel has nothing to export";
+
+  appLog(LogCategory::Alerts, u"rule checked");
+  appLogError(LogCategory::Alerts, u"rule failed", u"/logs/a.log");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 2; }));
+  button = test::headerButtonOf(*panel, COutputView::kActionExport);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isEnabled()) << "the header follows the rows that arrived";
+
+  const std::string target = folder.path("output.tsv");
+  std::vector<ExportFileQuestion> asked;
+  std::size_t choice = 0;
+  frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+    asked.push_back(question);
+    return ExportChoice{utf8ToUtf16(target), 0, choice};  // TSV
+  };
+  const auto written = [&] {
+    EXPECT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+    QFile file(QString::fromStdString(target));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+  };
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].defaultName, u"output");
+  QStringList lines = written();
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[0], QStringLiteral("Time\tSeverity\tMessage\tFile"));
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\tInfo\trule checked\t"))) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].endsWith(QStringLiteral("\tError\trule failed\t/logs/a.log")));
+  // Local date and time with milliseconds.
+  EXPECT_EQ(lines[1].indexOf(QLatin1Char('\t')), 23);
+  EXPECT_EQ(toUtf8(frame->statusText()), "Exported 2 entries to " + target);
+
+  // The context menu's "E&xport..." with one entry selected offers and writes the selected one.
+  view->list()->selectRow(1);
+  choice = 1;
+  view->menuRunner = [](QMenu&, QPoint) { return int{COutputView::kMenuExport}; };
+  view->showContextMenu(QPoint(0, 0));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].choices, (std::vector<std::u16string>{u"All entries (2)", u"Selected entries (1)"}));
+  lines = written();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\tError\trule failed\t/logs/a.log")));
+
+  // Cleared again, the header greys the export.
+  view->runHeaderAction(COutputView::kActionClear);
+  button = test::headerButtonOf(*panel, COutputView::kActionExport);
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->isEnabled());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
@@ -22,8 +23,10 @@
 #include "app/problems/CProblemsView.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
+#include "app/tableexport/ExportService.h"
 #include "core/text/Utf.h"
 #include "sources/file/PathHelpers.h"
+#include "support/HeaderButton.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
@@ -235,6 +238,87 @@ TEST_F(FrameProblemsTest, AnUnreadableFolderConfigurationIsListedOnceAndOpensInA
     return std::none_of(entries.begin(), entries.end(),
                         [](const Problem& entry) { return entry.key.rfind(u"local-config|", 0) == 0; });
   }));
+}
+
+TEST_F(FrameProblemsTest, TheHeaderAndTheMenuExportTheProblemsWhenThereAreAny) {
+  QAction* item = test::openedMenuItem(*frame->menuBar(), kShowProblems);
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  CProblemsView* view = frame->problemsView();
+  ASSERT_NE(view, nullptr);
+  CToolPanel* panel = frame->toolPanel();
+  QWidget* button = test::headerButtonOf(*panel, CProblemsView::kActionExport);
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->isEnabled()) << "nothing to export";
+
+  frame->setProblem(FrameProblem{
+      problemKey(u"open", u"a"), u"File cannot be opened: a", u"/logs/a.log", kProblemWarning, 0, {}});
+  frame->setProblem(FrameProblem{
+      problemKey(u"open", u"a"), u"File cannot be opened: a", u"/logs/a.log", kProblemWarning, 0, {}});
+  frame->setProblem(FrameProblem{u"settings-save",
+                                 u"Settings could not be saved: disk, full",
+                                 u"",
+                                 kProblemError,
+                                 static_cast<std::uint8_t>(ProblemSource::Settings),
+                                 {}});
+  button = test::headerButtonOf(*panel, CProblemsView::kActionExport);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isEnabled());
+
+  const std::string target = folder.path("problems.csv");
+  std::vector<ExportFileQuestion> asked;
+  std::size_t choice = 0;
+  frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+    asked.push_back(question);
+    return ExportChoice{utf8ToUtf16(target), 1, choice};  // CSV
+  };
+  const auto written = [&] {
+    EXPECT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+    QFile file(QString::fromStdString(target));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+  };
+
+  // The header button with nothing selected: every row, without the count in the description.
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].defaultName, u"problems");
+  EXPECT_EQ(asked[0].choices.size(), 1u) << "no selection offers all rows only";
+  QStringList lines = written();
+  ASSERT_EQ(lines.size(), 4);  // header, two rows, the empty end
+  EXPECT_EQ(lines[0], QStringLiteral("Severity,Description,Source,File,First seen,Last seen,Count"));
+  EXPECT_TRUE(
+      lines[1].startsWith(QStringLiteral("Error,\"Settings could not be saved: disk, full\",Settings,,")))
+      << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Warning,File cannot be opened: a,File,/logs/a.log,")));
+  EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",2")));
+  EXPECT_EQ(toUtf8(frame->statusText()), "Exported 2 problems to " + target);
+
+  // "E&xport..." of the context menu with one row selected: the selected row only.
+  view->selectRow(1);
+  choice = 1;
+  view->menuRunner = [](QMenu&, QPoint) { return int{CProblemsView::kMenuExport}; };
+  view->showContextMenu(QPoint(0, 0));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].choices, (std::vector<std::u16string>{u"All problems (2)", u"Selected problems (1)"}));
+  lines = written();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Warning,")));
+
+  // Once the list is empty, neither the header nor the menu offers an export.
+  frame->dismissProblem(0);
+  button = test::headerButtonOf(*panel, CProblemsView::kActionExport);
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->isEnabled());
+  bool menuOffers = true;
+  view->menuRunner = [&](QMenu& menu, QPoint) {
+    for (QAction* action : menu.actions())
+      if (action->text() == QStringLiteral("E&xport...")) menuOffers = action->isEnabled();
+    return int{CProblemsView::kMenuExport};
+  };
+  view->showContextMenu(QPoint(0, 0));
+  EXPECT_FALSE(menuOffers);
+  EXPECT_EQ(asked.size(), 2u);
 }
 
 }  // namespace
