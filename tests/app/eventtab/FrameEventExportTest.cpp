@@ -40,6 +40,7 @@ class FrameEventExportTest : public test::OpenFrameFixture {
 };
 
 TEST_F(FrameEventExportTest, FileExportWritesTheEventsOfASavedLog) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   openLogInFrame("plain.log", "one\ntwo\n");
   QAction* item = test::openedMenuItem(*frame->menuBar(), cmd::kExport);
   ASSERT_NE(item, nullptr);
