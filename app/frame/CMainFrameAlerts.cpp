@@ -18,6 +18,7 @@
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "search/livealerts/LiveAlertScanner.h"
+#include "sources/text/TextEncoding.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -123,8 +124,14 @@ std::uint64_t CMainFrame::recordAlertEvent(const AlertEvent& event) {
   record.aggregated = event.aggregated;
   if (const AlertRule* rule = alertEngine_ ? alertEngine_->findRule(event.rule) : nullptr)
     record.path = rule->path;
-  if (DocumentSession* session = workspace_ ? workspace_->findEntryById(event.location.docId) : nullptr)
+  DocumentSession* session = workspace_ ? workspace_->findEntryById(event.location.docId) : nullptr;
+  if (session != nullptr) {
     record.path = session->path();
+    record.encoding = encodingDisplayName(session->encoding());
+    // A document reloaded with another file since the match no longer knows the match's line.
+    if (session->generation() == event.location.fileGeneration)
+      record.line = session->lineNumberAt(event.location.offset);
+  }
   // Only the full line is kept here; "match" keeps no preview rather than more than the user allowed.
   if (settings_.alerts.historyPreview == 0) record.preview = event.location.text;
   return alertHistory_->recordAlert(std::move(record));

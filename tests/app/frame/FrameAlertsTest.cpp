@@ -41,9 +41,12 @@ class FrameAlertsTest : public ::testing::Test {
     store.load();
     AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
     alert.triggerKind = TriggerKind::everyMatch;
+    adjustAlert(alert);
     ASSERT_TRUE(store.save(alert));
     makeFrame();
   }
+
+  virtual void adjustAlert(AlertDefinition&) {}
 
   void makeFrame() {
     frame = std::make_unique<CMainFrame>(start);
@@ -98,6 +101,7 @@ TEST_F(FrameAlertsTest, AnAppendedMatchIsRecordedNotifiedCountedAndSteppedTo) {
   const std::string history = historyText();
   EXPECT_NE(history.find("Disk full"), std::string::npos) << history;
   EXPECT_NE(history.find("DISK FULL on /var"), std::string::npos) << history;
+  EXPECT_NE(history.find("\"line\":4"), std::string::npos) << history;
 
   // From the top of the file F8 goes to the alert, selects its match and reads it; nothing lies before it.
   const std::uint64_t match = kLogStart.size() + 3;
@@ -135,6 +139,26 @@ TEST_F(FrameAlertsTest, MarkingAllReadClearsTheCountAndARestartKeepsIt) {
   QTest::keyClick(frame.get(), Qt::Key_F8);
   EXPECT_EQ(frame->statusText(), u"Alert 2 of 2 in this file");
   EXPECT_TRUE(notifications.empty());
+}
+
+// Matches within an aggregating alert's interval wait for the summary timer, which records them as one
+// summary event.
+class FrameAlertSummaryTest : public FrameAlertsTest {
+ protected:
+  void adjustAlert(AlertDefinition& alert) override {
+    alert.triggerKind = TriggerKind::aggregate;
+    alert.intervalMs = 300;
+  }
+};
+
+TEST_F(FrameAlertSummaryTest, MatchesWithinTheIntervalArriveAsOneSummary) {
+  append("disk full one\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  append("disk full two\ndisk full three\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
+  EXPECT_NE(frame->statusText().find(u"(2 matches)"), std::u16string::npos)
+      << utf16ToUtf8(frame->statusText());
+  EXPECT_NE(historyText().find("\"agg\":true"), std::string::npos);
 }
 
 }  // namespace
