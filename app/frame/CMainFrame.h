@@ -384,6 +384,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Timer 2: the summaries that are due, and the timer armed for the next one.
   void onSummaryTimer();
   void rescheduleSummaries();
+  // The alert's tab comes to the front with its match selected, and the window with it.
+  void showAlertEventRecord(const AlertEvent& event);
   // Whether the user sees the window, so that new events count as read in the engine's list.
   bool isUserLooking() const;
   TrayNotifier& alertNotifier() { return *alertNotifier_; }

@@ -37,7 +37,16 @@ struct FileAlertOccurrence {
 
 void CMainFrame::startAlertServices() {
   if (!alertNotifier_)
-    alertNotifier_ = std::make_unique<TrayNotifier>(this, [this](std::uint64_t) { bringToFront(); });
+    alertNotifier_ = std::make_unique<TrayNotifier>(this, [this](std::uint64_t sequence) {
+      const AlertEvent* event = nullptr;
+      if (alertEngine_)
+        for (const AlertEvent& recent : alertEngine_->recentEvents())
+          if (recent.sequence == sequence) event = &recent;
+      if (event != nullptr)
+        showAlertEventRecord(*event);
+      else
+        bringToFront();
+    });
   if (!alertEngine_) {
     alertActions_.push_back(std::make_unique<NotificationAction>(
         *alertNotifier_,
@@ -50,6 +59,9 @@ void CMainFrame::startAlertServices() {
         kAlertActionTray, [this](const AlertEvent&, const AlertRule&) { attention_ = true; }));
     alertActions_.push_back(std::make_unique<FunctionAction>(
         kAlertActionSound, [](const AlertEvent&, const AlertRule&) { QApplication::beep(); }));
+    alertActions_.push_back(std::make_unique<FunctionAction>(
+        kAlertActionForeground,
+        [this](const AlertEvent& event, const AlertRule&) { showAlertEventRecord(event); }));
     alertEngine_ = std::make_unique<AlertEngine>(
         alertActions_,
         static_cast<std::size_t>(std::max<std::uint64_t>(settings_.alerts.historyInMemory, 1)));
@@ -93,6 +105,20 @@ void CMainFrame::takeLiveAlertMatches(std::uint32_t documentId) {
   if (matches.empty() || !alertEngine_) return;
   onAlertsFired(
       alertEngine_->onLiveMatches(session->fileName(), std::move(matches), preciseNow(), isUserLooking()));
+}
+
+void CMainFrame::showAlertEventRecord(const AlertEvent& event) {
+  DocumentSession* session = workspace_ ? workspace_->findEntryById(event.location.docId) : nullptr;
+  if (session == nullptr) return;
+  const std::vector<std::uint32_t> views = workspace_->viewsOfDocument(session->id());
+  if (views.empty() || !workspace_->activateDocument(views.front())) return;
+  lastActivatedView_ = views.front();
+  refreshWorkspaceView();
+  // A file replaced since the match has other bytes at its offset: the tab is shown without a selection.
+  if (session->identity() == event.location.fileIdentity)
+    selectInActiveView(event.location.offset,
+                       event.location.offset + std::max<std::uint32_t>(event.location.length, 1));
+  bringToFront();
 }
 
 bool CMainFrame::isUserLooking() const {

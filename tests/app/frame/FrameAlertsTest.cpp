@@ -161,5 +161,30 @@ TEST_F(FrameAlertSummaryTest, MatchesWithinTheIntervalArriveAsOneSummary) {
   EXPECT_NE(historyText().find("\"agg\":true"), std::string::npos);
 }
 
+class FrameAlertForegroundTest : public FrameAlertsTest {
+ protected:
+  void adjustAlert(AlertDefinition& alert) override { alert.actions = {AlertActionKind::foreground}; }
+};
+
+// An alert that brings its record to the front: the alert's tab becomes the active one, its match
+// selected, though another tab was active when it fired; no notification is asked for.
+TEST_F(FrameAlertForegroundTest, TheAlertsTabComesForwardWithTheMatchSelected) {
+  const std::uint32_t alertView = frame->workspace()->activeView()->viewId;
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(folder.write("other.log", "quiet\n")));
+  frame->openFiles(open);
+  ASSERT_NE(frame->workspace()->activeView()->viewId, alertView);
+
+  append("disk full now\n");
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->workspace()->activeView()->viewId == alertView; }))
+      << frame->unreadAlertCount() << utf16ToUtf8(frame->statusText());
+  const ViewState* view = frame->workspace()->activeView();
+  EXPECT_EQ(std::min(view->caret, view->anchor), kLogStart.size());
+  EXPECT_EQ(std::max(view->caret, view->anchor), kLogStart.size() + 9);
+  EXPECT_TRUE(notifications.empty());
+}
+
 }  // namespace
 }  // namespace qv::app
