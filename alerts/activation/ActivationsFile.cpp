@@ -33,7 +33,7 @@ std::optional<Enum> byName(const std::u16string_view (&names)[N], std::u16string
 }
 
 template <typename Enum, std::size_t N>
-std::u16string_view nameOf(const std::u16string_view (&names)[N], Enum value) {
+std::u16string_view leaseNameOf(const std::u16string_view (&names)[N], Enum value) {
   const auto index = static_cast<std::size_t>(value);
   return index < N ? names[index] : names[0];
 }
@@ -146,8 +146,8 @@ std::u16string writeActivationsFile(const std::vector<ActivationLease>& leases) 
     w.timeMember(u"activated", lease.activated);
     w.timeMember(u"expires", lease.expires);
     if (!lease.chain.empty()) w.stringArrayMember(u"chain", lease.chain);
-    w.member(u"resource", nameOf(kResourceNames, lease.resource));
-    w.member(u"state", nameOf(kStateNames, lease.state));
+    w.member(u"resource", leaseNameOf(kResourceNames, lease.resource));
+    w.member(u"state", leaseNameOf(kStateNames, lease.state));
     w.memberIfNotEmpty(u"reason", lease.reason);
     w.timeMember(u"ended", lease.ended);
     w.text += u'}';

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kMaxMonitorName = 200;
 constexpr std::uint32_t kMinMonitorIntervalMs = 250;
 constexpr std::uint32_t kMaxMonitorIntervalMs = 60'000;
-constexpr std::u16string_view kFileMembers[] = {u"kind", u"schemaVersion", u"monitors"};
+constexpr std::u16string_view kMonitorsFileMembers[] = {u"kind", u"schemaVersion", u"monitors"};
 constexpr std::u16string_view kMonitorMembers[] = {u"id",         u"name", u"kind",       u"metricSet",
                                                    u"intervalMs", u"path", u"activation", u"enabled"};
 
@@ -113,7 +113,7 @@ Result<std::vector<MonitorDefinition>> readMonitorsFile(std::u16string_view text
   const JsonNode& root = *parsed.node;
   std::u16string kind;
   std::uint64_t version = 0;
-  if (!json::checkMembers(root, kFileMembers, u"monitors", error) ||
+  if (!json::checkMembers(root, kMonitorsFileMembers, u"monitors", error) ||
       !requireJsonText(root, u"kind", kind, error, true) ||
       !readJsonIntegerField(root, u"schemaVersion", version, error, true)) {
     return fail(std::move(error));

@@ -10,8 +10,8 @@ namespace qv {
 
 namespace {
 
-constexpr std::array<std::u16string_view, 7> kDayNames = {u"Mon", u"Tue", u"Wed", u"Thu",
-                                                          u"Fri", u"Sat", u"Sun"};
+constexpr std::array<std::u16string_view, 7> kScheduleDayNames = {u"Mon", u"Tue", u"Wed", u"Thu",
+                                                                  u"Fri", u"Sat", u"Sun"};
 
 }  // namespace
 
@@ -27,10 +27,10 @@ std::u16string weekdaysText(std::uint8_t days) {
     int last = day;
     while (last + 1 < 7 && (days & (1u << (last + 1))) != 0) ++last;
     if (!out.empty()) out += u", ";
-    out += kDayNames[static_cast<std::size_t>(day)];
+    out += kScheduleDayNames[static_cast<std::size_t>(day)];
     if (last == day + 1) out += u", ";
     if (last > day + 1) out += u"-";
-    if (last > day) out += kDayNames[static_cast<std::size_t>(last)];
+    if (last > day) out += kScheduleDayNames[static_cast<std::size_t>(last)];
     day = last + 1;
   }
   return out.empty() ? std::u16string(u"no day") : out;

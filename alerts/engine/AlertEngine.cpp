@@ -9,7 +9,7 @@ namespace qv {
 
 namespace {
 
-constexpr std::uint32_t kMinIntervalMs = 100;
+constexpr std::uint32_t kMinTriggerIntervalMs = 100;
 
 AlertLocation locationOf(const LiveAlertOccurrence& occurrence) {
   AlertLocation location;
@@ -47,7 +47,7 @@ std::optional<AlertEngine::Firing> AlertEngine::trigger(const AlertRule& rule, c
   if (match.count == 0) return std::nullopt;
   TriggerState& state = states_[rule.id];
   state.matches += match.count;
-  const std::int64_t interval = alertMsToTicks(std::max(rule.intervalMs, kMinIntervalMs));
+  const std::int64_t interval = alertMsToTicks(std::max(rule.intervalMs, kMinTriggerIntervalMs));
   switch (static_cast<TriggerKind>(rule.trigger)) {
     case TriggerKind::everyMatch:
       return Firing{match.count, match.count > 1, match.first};
@@ -135,7 +135,7 @@ std::vector<AlertEvent> AlertEngine::dueSummaries(std::int64_t now, bool foregro
     if (state.pending > 0) {
       firings.emplace_back(number,
                            Firing{state.pending, true, state.pendingLocation.value_or(AlertLocation{})});
-      state.summaryDue = now + alertMsToTicks(std::max(state.summaryIntervalMs, kMinIntervalMs));
+      state.summaryDue = now + alertMsToTicks(std::max(state.summaryIntervalMs, kMinTriggerIntervalMs));
       state.pending = 0;
       state.pendingLocation.reset();
     } else {
