@@ -30,6 +30,14 @@ void TrayNotifier::setToolTip(const std::u16string& text) {
   if (icon_ != nullptr) icon_->setToolTip(trayText(toolTip_));
 }
 
+void TrayNotifier::setShown(bool shown) {
+  if (!shown) {
+    if (icon_ != nullptr) icon_->hide();
+    return;
+  }
+  if (QSystemTrayIcon* icon = ensureIcon()) icon->show();
+}
+
 QSystemTrayIcon* TrayNotifier::ensureIcon() {
   if (icon_ != nullptr) return icon_;
   if (!available()) return nullptr;

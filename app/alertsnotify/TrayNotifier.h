@@ -30,6 +30,9 @@ class TrayNotifier final : public INotificationService {
   void setSink(Sink sink) { sink_ = std::move(sink); }
   // The icon's tooltip, kept for when the icon is made.
   void setToolTip(const std::u16string& text);
+  const std::u16string& toolTip() const { return toolTip_; }
+  // Shows or removes the icon; nothing where the desktop has no notification area.
+  void setShown(bool shown);
   // Whether the desktop offers a notification area at all.
   static bool available();
 

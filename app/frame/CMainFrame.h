@@ -389,6 +389,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Whether the user sees the window, so that new events count as read in the engine's list.
   bool isUserLooking() const;
   TrayNotifier& alertNotifier() { return *alertNotifier_; }
+  // The notification-area icon's tooltip and whether it is shown.
+  void refreshTrayIcon();
   AlertHistory* alertHistory() { return alertHistory_.get(); }
   // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
   void toggleAllMonitoring();

@@ -8,6 +8,7 @@
 
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/alertsnotify/FunctionAction.h"
+#include "app/alertsnotify/TrayTooltip.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/views/state/TailViewState.h"
@@ -19,6 +20,7 @@
 #include "documents/session/DocumentSession.h"
 #include "search/livealerts/LiveAlertScanner.h"
 #include "sources/text/TextEncoding.h"
+#include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -119,6 +121,19 @@ void CMainFrame::showAlertEventRecord(const AlertEvent& event) {
     selectInActiveView(event.location.offset,
                        event.location.offset + std::max<std::uint32_t>(event.location.length, 1));
   bringToFront();
+}
+
+void CMainFrame::refreshTrayIcon() {
+  if (!alertNotifier_ || exiting_) return;
+  TrayTooltipInfo info;
+  info.monitoredFiles = workspace_ ? static_cast<std::uint32_t>(workspace_->fileDocumentIds().size()) : 0;
+  info.activeRules =
+      static_cast<std::uint32_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
+                                               [](const AlertDefinition& rule) { return rule.enabled; }));
+  info.unreadAlerts = unreadAlertCount();
+  info.paused = tailMonitor_ && tailMonitor_->paused();
+  alertNotifier_->setToolTip(trayTooltipText(info));
+  alertNotifier_->setShown(settings_.general.trayIcon || info.unreadAlerts > 0 || !isVisible());
 }
 
 bool CMainFrame::isUserLooking() const {

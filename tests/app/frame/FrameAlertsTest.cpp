@@ -95,6 +95,7 @@ TEST_F(FrameAlertsTest, AnAppendedMatchIsRecordedNotifiedCountedAndSteppedTo) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
   EXPECT_NE(alertsField().find(u"1 new alert"), std::u16string::npos) << utf16ToUtf8(alertsField());
   EXPECT_EQ(frame->statusText(), u"Alert: Disk full \u2014 app.log");
+  EXPECT_NE(frame->alertNotifier().toolTip().find(u"\n1 unread alert"), std::u16string::npos);
   ASSERT_EQ(notifications.size(), 1u);
   EXPECT_NE(notifications[0].title.find(u"Disk full"), std::u16string::npos);
   EXPECT_NE(notifications[0].text.find(u"DISK FULL on /var"), std::u16string::npos);
@@ -128,6 +129,7 @@ TEST_F(FrameAlertsTest, MarkingAllReadClearsTheCountAndARestartKeepsIt) {
   EXPECT_EQ(frame->unreadAlertCount(), 0u);
   EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
   EXPECT_FALSE(frame->commandAvailable(cmd::kMarkAlertsRead));
+  EXPECT_EQ(frame->alertNotifier().toolTip(), u"Varnek\nMonitoring 1 file\n1 alert rule active");
 
   frame.reset();
   notifications.clear();
@@ -177,8 +179,7 @@ TEST_F(FrameAlertForegroundTest, TheAlertsTabComesForwardWithTheMatchSelected) {
   ASSERT_NE(frame->workspace()->activeView()->viewId, alertView);
 
   append("disk full now\n");
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->workspace()->activeView()->viewId == alertView; }))
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->activeView()->viewId == alertView; }))
       << frame->unreadAlertCount() << utf16ToUtf8(frame->statusText());
   const ViewState* view = frame->workspace()->activeView();
   EXPECT_EQ(std::min(view->caret, view->anchor), kLogStart.size());
