@@ -389,6 +389,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Whether the user sees the window, so that new events count as read in the engine's list.
   bool isUserLooking() const;
   TrayNotifier& alertNotifier() { return *alertNotifier_; }
+  // A Problem for each alert file that cannot be read and each enabled alert that cannot run.
+  void refreshAlertDefinitionProblems();
   // The notification-area icon's tooltip and whether it is shown.
   void refreshTrayIcon();
   AlertHistory* alertHistory() { return alertHistory_.get(); }
@@ -1055,6 +1057,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::unique_ptr<AlertHistory> alertHistory_;
   // The live alert scanner of each open document that has live alerts.
   std::map<std::uint32_t, std::shared_ptr<LiveAlertScanner>> liveAlertScanners_;
+  std::vector<std::u16string> alertDefinitionProblems_;  // the keys listed by refreshAlertDefinitionProblems
 };
 
 }  // namespace qv::app

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "alerts/definitions/CapturePolicy.h"
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/alertsnotify/FunctionAction.h"
 #include "app/alertsnotify/TrayTooltip.h"
@@ -18,6 +19,7 @@
 #include "core/text/NumberText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "search/checks/DefinitionChecks.h"
 #include "search/livealerts/LiveAlertScanner.h"
 #include "sources/text/TextEncoding.h"
 #include "sources/watch/TailMonitor.h"
@@ -69,6 +71,7 @@ void CMainFrame::startAlertServices() {
         static_cast<std::size_t>(std::max<std::uint64_t>(settings_.alerts.historyInMemory, 1)));
   }
   alertEngine_->setDefinitions(alertDefinitions_);
+  refreshAlertDefinitionProblems();
   // Forensic Mode writes nothing of its own, and safe mode runs without the user's alerts.
   if (alertHistory_ || start_->global.safeMode || !settings_.alerts.history || forensicSession().active)
     return;
@@ -81,6 +84,33 @@ void CMainFrame::startAlertServices() {
     setProblem(FrameProblem{u"alert-history",
                             u"The alert history could not be read: " + errorText(loaded.error()),
                             start_->paths.dataFolder + u"/alerts.jsonl"});
+}
+
+void CMainFrame::refreshAlertDefinitionProblems() {
+  for (const std::u16string& key : alertDefinitionProblems_) clearProblem(key);
+  alertDefinitionProblems_.clear();
+  if (!alertStore_) return;
+  const auto alertsCategory = static_cast<std::uint8_t>(ProblemSource::Alerts);
+  for (const AlertDefinitionEntry& entry : alertStore_->entries()) {
+    FrameProblem problem;
+    if (!entry.loaded) {
+      problem = FrameProblem{u"alertdef|file|" + entry.path,
+                             u"An alert cannot be read and is not evaluated: " + entry.problem, entry.path,
+                             kProblemWarning, alertsCategory};
+    } else if (entry.definition.enabled) {
+      const std::vector<std::u16string> reasons =
+          liveAlertProblems(entry.definition.condition, checkCapturePolicy(entry.definition.capture));
+      if (reasons.empty()) continue;
+      problem =
+          FrameProblem{format(u"alertdef|{}", entry.definition.number),
+                       format(u"Alert \"{}\" is not evaluated: {}", entry.definition.name, reasons.front()),
+                       entry.path, kProblemWarning, alertsCategory};
+    } else {
+      continue;
+    }
+    alertDefinitionProblems_.push_back(problem.key);
+    setProblem(std::move(problem));
+  }
 }
 
 void CMainFrame::applyDocumentLiveAlerts(std::uint32_t documentId) {

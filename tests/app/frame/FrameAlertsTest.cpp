@@ -163,6 +163,18 @@ TEST_F(FrameAlertSummaryTest, MatchesWithinTheIntervalArriveAsOneSummary) {
   EXPECT_NE(historyText().find("\"agg\":true"), std::string::npos);
 }
 
+// An alert file that cannot be read is named in the Problems list at start, and the good alert still
+// runs.
+TEST_F(FrameAlertsTest, AnUnreadableAlertFileIsAProblemAtStart) {
+  const std::string broken = folder.write("data/Alerts/broken.vnkalert.json", "{ not json");
+  frame.reset();
+  makeFrame();
+  const Problem* problem = frame->problems().find(u"alertdef|file|" + utf8ToUtf16(broken));
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->description.find(u"An alert cannot be read and is not evaluated: "), 0u);
+  EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
+}
+
 class FrameAlertForegroundTest : public FrameAlertsTest {
  protected:
   void adjustAlert(AlertDefinition& alert) override { alert.actions = {AlertActionKind::foreground}; }
