@@ -54,6 +54,10 @@ class AlertEngine {
   std::vector<AlertRule> rulesForPath(std::u16string_view path) const;
   const std::vector<AlertDefinition>& definitions() const { return definitions_; }
   const std::deque<AlertEvent>& recentEvents() const { return recent_; }
+  // Every recent event loses its unread mark.
+  void markAllRead() {
+    for (AlertEvent& event : recent_) event.unread = false;
+  }
 
  private:
   struct Firing {

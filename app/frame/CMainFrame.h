@@ -27,7 +27,10 @@
 #include <tuple>
 #include <vector>
 
+#include "alerts/engine/AlertEngine.h"
+#include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
 #include "app/frame/FrameMessages.h"
@@ -74,6 +77,7 @@ class ArchiveMemberJobs;
 class CustomFormatStore;
 class DocumentSession;
 class IArchiveJobHost;
+class LiveAlertScanner;
 class LocalConfigStore;
 class SavedSearchStore;
 class SettingsSaver;
@@ -364,6 +368,33 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void updateSourceProblems(const DocumentSession& session);
   // (CMainFrameAlerts.cpp) Gives an opened document the live alerts that apply to its file.
   void applyDocumentLiveAlerts(std::uint32_t documentId);
+
+  // --- Alert events (CMainFrameAlerts.cpp) ---
+  // The notifier, the actions, the engine and, outside safe and Forensic Mode, the history (at start).
+  void startAlertServices();
+  // Fired events are recorded in the history, shown in the status strip, and the summary timer re-armed.
+  void onAlertsFired(std::vector<AlertEvent> events);
+  // The history id of the event's record, or 0 when no history is kept.
+  std::uint64_t recordAlertEvent(const AlertEvent& event);
+  // Unread events of the history, or of the engine's recent events without a history.
+  std::uint64_t unreadAlertCount() const;
+  // Every event read (Mark All Alerts as Read).
+  void markAlertsRead();
+  // Next (true) or previous alert of the active tab's file, from its caret.
+  void stepAlertInFile(bool next);
+  // Timer 2: the summaries that are due, and the timer armed for the next one.
+  void onSummaryTimer();
+  void rescheduleSummaries();
+  // The alert's tab comes to the front with its match selected, and the window with it.
+  void showAlertEventRecord(const AlertEvent& event);
+  // Whether the user sees the window, so that new events count as read in the engine's list.
+  bool isUserLooking() const;
+  TrayNotifier& alertNotifier() { return *alertNotifier_; }
+  // A Problem for each alert file that cannot be read and each enabled alert that cannot run.
+  void refreshAlertDefinitionProblems();
+  // The notification-area icon's tooltip and whether it is shown.
+  void refreshTrayIcon();
+  AlertHistory* alertHistory() { return alertHistory_.get(); }
   // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
   void toggleAllMonitoring();
   // How the document notices new data, for its watch and, when it is a monitored file, in the settings.
@@ -733,6 +764,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // --- Find bar and find commands (CMainFrameFind*.cpp) ---
   // Find, Find Next and Find Previous; false for any other id.
   bool dispatchFindCommand(std::uint16_t id);
+  // CMainFrameAlerts.cpp: Next/Previous Alert and Mark All Alerts as Read; the matches of a document's live
+  // alerts handed to the engine.
+  bool dispatchAlertCommand(std::uint16_t id);
+  void takeLiveAlertMatches(std::uint32_t documentId);
   // Whether the view is a text or event-log tab, the tabs a find works in.
   bool findWorksIn(const ViewState* view) const;
   // Creates the bar once and gives it to the active pane.
@@ -1021,6 +1056,15 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The find bar, owned here whichever pane hosts it; the tab whose query it shows.
   std::unique_ptr<CSearchBar> searchBar_;
   std::uint32_t findBarView_ = 0;
+
+  // Alerts: the actions use the notifier and the engine the actions, so they are declared in that order.
+  std::unique_ptr<TrayNotifier> alertNotifier_;
+  std::vector<std::unique_ptr<IAlertAction>> alertActions_;
+  std::unique_ptr<AlertEngine> alertEngine_;
+  std::unique_ptr<AlertHistory> alertHistory_;
+  // The live alert scanner of each open document that has live alerts.
+  std::map<std::uint32_t, std::shared_ptr<LiveAlertScanner>> liveAlertScanners_;
+  std::vector<std::u16string> alertDefinitionProblems_;  // the keys listed by refreshAlertDefinitionProblems
 };
 
 }  // namespace qv::app

@@ -47,6 +47,7 @@ void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   // An archive entry is not watched: its change is applied without an observation.
   if (session->options().archiveMember) applyDocumentChange(documentId, std::nullopt);
   onTimeJobProgress(*session);
+  takeLiveAlertMatches(documentId);
   if (!changed) return;
   onIndexJobProgress(*session);
   if (workspaceView_ != nullptr) workspaceView_->refreshViewsOfDocument(documentId);

@@ -127,6 +127,8 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
   if (isPanelCommand(id) || isEventCommand(id) || isSearchCommand(id)) return true;
   if (isChromeCommand(id)) return true;
+  if (id == cmd::kNextAlert || id == cmd::kPreviousAlert) return true;
+  if (id == cmd::kMarkAlertsRead) return unreadAlertCount() > 0;
   if (FormatCommands::isBuilt(id)) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
@@ -145,6 +147,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
   if (dispatchEventCommand(id)) return;
   if (dispatchFindCommand(id)) return;
+  if (dispatchAlertCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

@@ -191,6 +191,7 @@ void CMainFrame::createServices() {
   }
 
   restoreSearches();
+  startAlertServices();
 
   tailMonitor_ = std::make_unique<TailMonitor>();
   tailMonitor_->start(

@@ -107,7 +107,8 @@ void CMainFrame::hideWindow() {
 }
 
 void CMainFrame::updateTrayIcon() {
-  // No notification-area icon exists in this window yet; there is nothing to refresh.
+  // The icon and its tooltip live with the alerts (CMainFrameAlerts.cpp).
+  refreshTrayIcon();
 }
 
 void CMainFrame::sendToTray() {

@@ -249,6 +249,7 @@ void CMainFrame::sourceClosed(std::uint32_t documentId) {
   indexJobs_.documentClosed(jobList_, documentId, preciseNow());
   pendingReads_.erase(documentId);
   growthMeters_.erase(documentId);
+  liveAlertScanners_.erase(documentId);
   const auto found = documentWatches_.find(documentId);
   if (found == documentWatches_.end()) return;
   const std::uint64_t key = found->second;

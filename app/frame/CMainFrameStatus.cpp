@@ -115,6 +115,7 @@ StatusStripState CMainFrame::gatherStatusStripState() {
   state.activeRules =
       static_cast<std::uint64_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
                                                [](const AlertDefinition& rule) { return rule.enabled; }));
+  state.unreadAlerts = unreadAlertCount();
 
   const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;
   DocumentSession* session = active != nullptr ? workspace_->findEntryById(active->documentId) : nullptr;

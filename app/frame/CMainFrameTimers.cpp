@@ -14,6 +14,9 @@ void CMainFrame::OnTimer(int number) {
     case 1:
       onTick();
       break;
+    case 2:
+      onSummaryTimer();
+      break;
     case 3:
       timers_.kill(3);
       retryPendingReads();

@@ -1,0 +1,203 @@
+// A saved alert over an open log as the window sees it: appended matching lines fire it, the event is
+// written to alerts.jsonl and notified, the status strip counts it unread, stepping to it or marking all
+// read clears the count, and a new window over the same data folder keeps what was read.
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/status/CStatusStrip.h"
+#include "app/status/StatusField.h"
+#include "core/text/Utf.h"
+#include "support/AlertDefinitions.h"
+#include "support/FrameTestPaths.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+const std::string kLogStart = "service started\nready\n";
+
+class FrameAlertsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    start.settings.monitoring.pollInterval = 50;
+    logPath = folder.write("app.log", kLogStart);
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
+    alert.triggerKind = TriggerKind::everyMatch;
+    adjustAlert(alert);
+    ASSERT_TRUE(store.save(alert));
+    makeFrame();
+  }
+
+  virtual void adjustAlert(AlertDefinition&) {}
+
+  void makeFrame() {
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->alertNotifier().setSink([this](const NotificationRequest& request) {
+      notifications.push_back(request);
+      return true;
+    });
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(logPath));
+    frame->openFiles(open);
+    ASSERT_NE(frame->workspace()->activeView(), nullptr);
+  }
+
+  void append(std::string_view text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
+
+  std::u16string alertsField() const {
+    frame->updateStatusStrip();
+    for (const StatusField& field : frame->statusStrip()->fields())
+      if (field.id == kFieldAlerts) return field.text;
+    return u"(none)";
+  }
+
+  std::string historyText() {
+    frame->alertHistory()->waitIdle();
+    std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::string logPath;
+  std::unique_ptr<CMainFrame> frame;
+  std::vector<NotificationRequest> notifications;
+};
+
+TEST_F(FrameAlertsTest, AnAppendedMatchIsRecordedNotifiedCountedAndSteppedTo) {
+  ASSERT_NE(frame->alertHistory(), nullptr);
+  EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
+
+  append("ok\nDISK FULL on /var\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  EXPECT_NE(alertsField().find(u"1 new alert"), std::u16string::npos) << utf16ToUtf8(alertsField());
+  EXPECT_EQ(frame->statusText(), u"Alert: Disk full \u2014 app.log");
+  EXPECT_NE(frame->alertNotifier().toolTip().find(u"\n1 unread alert"), std::u16string::npos);
+  ASSERT_EQ(notifications.size(), 1u);
+  EXPECT_NE(notifications[0].title.find(u"Disk full"), std::u16string::npos);
+  EXPECT_NE(notifications[0].text.find(u"DISK FULL on /var"), std::u16string::npos);
+  const std::string history = historyText();
+  EXPECT_NE(history.find("Disk full"), std::string::npos) << history;
+  EXPECT_NE(history.find("DISK FULL on /var"), std::string::npos) << history;
+  EXPECT_NE(history.find("\"line\":4"), std::string::npos) << history;
+
+  // From the top of the file F8 goes to the alert, selects its match and reads it; nothing lies before it.
+  const std::uint64_t match = kLogStart.size() + 3;
+  QTest::keyClick(frame.get(), Qt::Key_F8);
+  EXPECT_EQ(frame->statusText(), u"Alert 1 of 1 in this file");
+  const ViewState* view = frame->workspace()->activeView();
+  EXPECT_EQ(std::min(view->caret, view->anchor), match);
+  EXPECT_EQ(std::max(view->caret, view->anchor), match + 9);
+  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  QTest::keyClick(frame.get(), Qt::Key_F8);
+  EXPECT_EQ(frame->statusText(), u"No next alert in this file (the last one is before the caret).");
+  QTest::keyClick(frame.get(), Qt::Key_F8, Qt::ShiftModifier);
+  EXPECT_EQ(frame->statusText(), u"No previous alert in this file.");
+}
+
+TEST_F(FrameAlertsTest, MarkingAllReadClearsTheCountAndARestartKeepsIt) {
+  append("disk full on /srv\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  append("disk full on /srv again\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
+  EXPECT_TRUE(frame->commandAvailable(cmd::kMarkAlertsRead));
+
+  frame->dispatchCommand(cmd::kMarkAlertsRead);
+  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
+  EXPECT_FALSE(frame->commandAvailable(cmd::kMarkAlertsRead));
+  EXPECT_EQ(frame->alertNotifier().toolTip(), u"Varnek\nMonitoring 1 file\n1 alert rule active");
+
+  frame.reset();
+  notifications.clear();
+  makeFrame();
+  ASSERT_NE(frame->alertHistory(), nullptr);
+  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  // The old events are still there for stepping, and no line was matched twice.
+  QTest::keyClick(frame.get(), Qt::Key_F8);
+  QTest::keyClick(frame.get(), Qt::Key_F8);
+  EXPECT_EQ(frame->statusText(), u"Alert 2 of 2 in this file");
+  EXPECT_TRUE(notifications.empty());
+}
+
+// Matches within an aggregating alert's interval wait for the summary timer, which records them as one
+// summary event.
+class FrameAlertSummaryTest : public FrameAlertsTest {
+ protected:
+  void adjustAlert(AlertDefinition& alert) override {
+    alert.triggerKind = TriggerKind::aggregate;
+    alert.intervalMs = 300;
+  }
+};
+
+TEST_F(FrameAlertSummaryTest, MatchesWithinTheIntervalArriveAsOneSummary) {
+  append("disk full one\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  append("disk full two\ndisk full three\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
+  EXPECT_NE(frame->statusText().find(u"(2 matches)"), std::u16string::npos)
+      << utf16ToUtf8(frame->statusText());
+  EXPECT_NE(historyText().find("\"agg\":true"), std::string::npos);
+}
+
+// An alert file that cannot be read is named in the Problems list at start, and the good alert still
+// runs.
+TEST_F(FrameAlertsTest, AnUnreadableAlertFileIsAProblemAtStart) {
+  const std::string broken = folder.write("data/Alerts/broken.vnkalert.json", "{ not json");
+  frame.reset();
+  makeFrame();
+  const Problem* problem = frame->problems().find(u"alertdef|file|" + utf8ToUtf16(broken));
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(problem->description.find(u"An alert cannot be read and is not evaluated: "), 0u);
+  EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
+}
+
+class FrameAlertForegroundTest : public FrameAlertsTest {
+ protected:
+  void adjustAlert(AlertDefinition& alert) override { alert.actions = {AlertActionKind::foreground}; }
+};
+
+// An alert that brings its record to the front: the alert's tab becomes the active one, its match
+// selected, though another tab was active when it fired; no notification is asked for.
+TEST_F(FrameAlertForegroundTest, TheAlertsTabComesForwardWithTheMatchSelected) {
+  const std::uint32_t alertView = frame->workspace()->activeView()->viewId;
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(folder.write("other.log", "quiet\n")));
+  frame->openFiles(open);
+  ASSERT_NE(frame->workspace()->activeView()->viewId, alertView);
+
+  append("disk full now\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->activeView()->viewId == alertView; }))
+      << frame->unreadAlertCount() << utf16ToUtf8(frame->statusText());
+  const ViewState* view = frame->workspace()->activeView();
+  EXPECT_EQ(std::min(view->caret, view->anchor), kLogStart.size());
+  EXPECT_EQ(std::max(view->caret, view->anchor), kLogStart.size() + 9);
+  EXPECT_TRUE(notifications.empty());
+}
+
+}  // namespace
+}  // namespace qv::app
