@@ -140,35 +140,35 @@ int queryEvents(const cli::ParsedCommandLine& parsed, const cli::EventLogRequest
 }  // namespace
 
 EventHistorySpec eventHistorySpecOf(const cli::EventLogRequest& request) {
-  EventHistorySpec spec;
+  EventHistorySpec history;
   switch (request.history) {
     case cli::EventHistoryKind::LiveOnly:
-      spec.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
+      history.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
       break;
     case cli::EventHistoryKind::All:
-      spec.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
+      history.kind = static_cast<std::uint8_t>(EventHistoryKind::All);
       break;
     case cli::EventHistoryKind::Since:
-      spec.kind = static_cast<std::uint8_t>(EventHistoryKind::Since);
+      history.kind = static_cast<std::uint8_t>(EventHistoryKind::Since);
       if (request.since->kind == ParsedTimeValue::Kind::Instant) {
-        spec.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Utc);
-        spec.utcTicks = request.since->instant;
+        history.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Utc);
+        history.utcTicks = request.since->instant;
       } else if (request.since->kind == ParsedTimeValue::Kind::Duration) {
-        spec.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Ago);
-        spec.spanMs = static_cast<std::int64_t>(std::min(request.since->durationMs, kMaxAgoMs));
+        history.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Ago);
+        history.spanMs = static_cast<std::int64_t>(std::min(request.since->durationMs, kMaxAgoMs));
       } else {
-        spec.sinceKind = static_cast<std::uint8_t>(EventSinceKind::LocalDate);
-        spec.year = static_cast<std::uint32_t>(request.since->year);
-        spec.month = static_cast<std::uint32_t>(request.since->month);
-        spec.day = static_cast<std::uint32_t>(request.since->day);
+        history.sinceKind = static_cast<std::uint8_t>(EventSinceKind::LocalDate);
+        history.year = static_cast<std::uint32_t>(request.since->year);
+        history.month = static_cast<std::uint32_t>(request.since->month);
+        history.day = static_cast<std::uint32_t>(request.since->day);
       }
       break;
     default:
-      spec.kind = static_cast<std::uint8_t>(EventHistoryKind::Last);
-      spec.count = request.count;
+      history.kind = static_cast<std::uint8_t>(EventHistoryKind::Last);
+      history.count = request.count;
       break;
   }
-  return spec;
+  return history;
 }
 
 int runEventLogsCommand(const cli::ParsedCommandLine& parsed, CliOutput& out) {

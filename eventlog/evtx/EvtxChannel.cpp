@@ -67,6 +67,7 @@ class EvtxChannel final : public IEventChannel {
     match_.reset();
   }
 
+  // A saved log never grows: it refuses a subscription, so there is never one to wait on, read or close.
   Status subscribe(std::u16string_view, bool) override {
     return makeError(ErrorKind::Unsupported, "EvtSubscribe");
   }
