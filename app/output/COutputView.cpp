@@ -370,12 +370,7 @@ void COutputView::showContextMenu(QPoint screen) {
                          ? menuRunner(menu, screen)
                          : ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
   if (chosen == 0) return;
-  // Only an enabled item of this menu runs: an answer for a disabled or absent one does nothing.
-  const QList<QAction*> items = menu.actions();
-  if (std::none_of(items.begin(), items.end(), [&](const QAction* action) {
-        return ui::menuCommandOf(action) == chosen && action->isEnabled();
-      }))
-    return;
+  if (!ui::isEnabledMenuCommand(menu, chosen)) return;
   switch (chosen) {
     case kMenuCopy:
       return copySelected();
@@ -405,14 +400,9 @@ bool COutputView::eventFilter(QObject* watched, QEvent* event) {
   if (list_ != nullptr && (watched == list_ || watched == list_->viewport()) &&
       event->type() == QEvent::ContextMenu) {
     const auto* menu = static_cast<QContextMenuEvent*>(event);
-    QPoint screen = menu->globalPos();
-    if (menu->reason() == QContextMenuEvent::Keyboard) {
-      const std::vector<int> selected = selectedRows();
-      const QRect rowRect =
-          selected.empty() ? QRect() : list_->visualRect(model_->index(selected.front(), 2));
-      screen = list_->viewport()->mapToGlobal(rowRect.isValid() ? rowRect.topLeft() : QPoint(0, 0));
-    }
-    showContextMenu(screen);
+    const std::vector<int> selected = selectedRows();
+    showContextMenu(ui::listContextMenuPoint(
+        *menu, *list_, selected.empty() ? QModelIndex() : model_->index(selected.front(), 2)));
     return true;
   }
   return QWidget::eventFilter(watched, event);

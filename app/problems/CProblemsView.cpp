@@ -281,12 +281,7 @@ void CProblemsView::showContextMenu(QPoint screen) {
                          ? menuRunner(menu, screen)
                          : ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
   if (chosen == 0) return;
-  // Only an enabled item of this menu runs: an answer for a disabled or absent one does nothing.
-  const QList<QAction*> items = menu.actions();
-  if (std::none_of(items.begin(), items.end(), [&](const QAction* action) {
-        return ui::menuCommandOf(action) == chosen && action->isEnabled();
-      }))
-    return;
+  if (!ui::isEnabledMenuCommand(menu, chosen)) return;
   runMenuCommand(chosen, selected.empty() ? -1 : selected.front());
 }
 
@@ -339,15 +334,9 @@ bool CProblemsView::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::ContextMenu) {
     const auto* menu = static_cast<QContextMenuEvent*>(event);
-    QPoint screen = menu->globalPos();
-    if (menu->reason() == QContextMenuEvent::Keyboard) {
-      // The keyboard form opens at the selected row, or at the list's top-left.
-      const std::vector<int> selected = selectedRows();
-      const QRect rowRect =
-          selected.empty() ? QRect() : list_->visualRect(model_->index(selected.front(), 1));
-      screen = list_->viewport()->mapToGlobal(rowRect.isValid() ? rowRect.topLeft() : QPoint(0, 0));
-    }
-    showContextMenu(screen);
+    const std::vector<int> selected = selectedRows();
+    showContextMenu(ui::listContextMenuPoint(
+        *menu, *list_, selected.empty() ? QModelIndex() : model_->index(selected.front(), 1)));
     return true;
   }
   return QWidget::eventFilter(watched, event);

@@ -1,6 +1,8 @@
 #include "ui/menus/PopupMenu.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
@@ -103,6 +105,20 @@ int menuCommandOf(const QAction* action) {
   bool ok = false;
   const int command = action->data().toInt(&ok);
   return ok ? command : 0;
+}
+
+bool isEnabledMenuCommand(const QMenu& menu, int command) {
+  const QList<QAction*> items = menu.actions();
+  return std::any_of(items.begin(), items.end(), [command](const QAction* action) {
+    return menuCommandOf(action) == command && action->isEnabled();
+  });
+}
+
+QPoint listContextMenuPoint(const QContextMenuEvent& event, const QAbstractItemView& list,
+                            const QModelIndex& anchor) {
+  if (event.reason() != QContextMenuEvent::Keyboard) return event.globalPos();
+  const QRect row = anchor.isValid() ? list.visualRect(anchor) : QRect();
+  return list.viewport()->mapToGlobal(row.isValid() ? row.topLeft() : QPoint(0, 0));
 }
 
 std::u16string escapeMenuText(std::u16string_view text) {

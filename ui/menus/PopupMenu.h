@@ -3,6 +3,7 @@
 // the desktop's look; in the dark theme its items are painted in the theme colours for as long as
 // it is prepared. Menu items carry their command id in the action's data (ids from 1).
 
+#include <QModelIndex>
 #include <QPoint>
 #include <QString>
 
@@ -10,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+class QAbstractItemView;
 class QAction;
+class QContextMenuEvent;
 class QMenu;
 class QWidget;
 
@@ -29,6 +32,12 @@ int trackPopupMenu(QMenu& menu, std::uint32_t flags, int x, int y, QWidget* owne
 QAction* addMenuCommand(QMenu& menu, int command, std::u16string_view text);
 // The command id of an item, 0 for none.
 int menuCommandOf(const QAction* action);
+// Whether `command` is an enabled item of `menu`: an answer naming a disabled or absent item must not run.
+bool isEnabledMenuCommand(const QMenu& menu, int command);
+// Where a list's context menu opens: at the mouse, or for the keyboard at the top-left of `anchor` (the
+// selected row) or of the list when there is none.
+QPoint listContextMenuPoint(const QContextMenuEvent& event, const QAbstractItemView& list,
+                            const QModelIndex& anchor);
 
 // The text with every "&" doubled, for item texts that must show no mnemonic.
 std::u16string escapeMenuText(std::u16string_view text);
