@@ -69,8 +69,15 @@ TEST(EventLogSessionTest, LiveEventsArriveInOrderAtTheirRate) {
       << toUtf8(h.session->stateText());
   const std::vector<SessionRow> rows = h.rows();
   for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i].recordId, i + 1) << "no gap, no duplicate";
+  // Events made while the history was read belong to the history, so on a slow machine it holds more
+  // than its 20: together the two parts account for every row.
+  ASSERT_TRUE(h.pollUntil([&] {
+    const EventLogStatistics statistics = h.session->statistics();
+    return statistics.historyRows + statistics.liveAccepted >= rows.size();
+  }));
   const EventLogStatistics statistics = h.session->statistics();
-  EXPECT_GE(statistics.liveAccepted, 280u);
+  EXPECT_GE(statistics.historyRows, 20u);
+  EXPECT_GT(statistics.liveAccepted, 0u);
 }
 
 TEST(EventLogSessionTest, OverwrittenEventsAreReportedAndLiveResumesWithoutABookmark) {
