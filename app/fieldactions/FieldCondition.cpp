@@ -1,14 +1,12 @@
 #include "app/fieldactions/FieldCondition.h"
 
+#include "core/text/CharClass.h"
+
 namespace qv::app {
 namespace {
 
-bool isBlank(char16_t c) {
-  return c == u' ' || c == u'\t';
-}
-
 bool needsQuotes(std::u16string_view value) {
-  if (value.empty() || isBlank(value.front()) || isBlank(value.back())) return true;
+  if (value.empty() || isSpaceOrTab(value.front()) || isSpaceOrTab(value.back())) return true;
   return value.size() >= 2 && value.front() == value.back() &&
          (value.front() == u'"' || value.front() == u'\'');
 }

@@ -2,20 +2,18 @@
 
 #include <optional>
 
+#include "core/text/CharClass.h"
+
 namespace qv {
 namespace {
 
-bool isBlankUnit(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
 bool isNameUnit(char16_t c) {
-  return !isBlankUnit(c) && c != u'"' && c != u'\'' && c != u'/' && c != u'<' && c != u'=' && c != u'>';
+  return !isJsonSpace(c) && c != u'"' && c != u'\'' && c != u'/' && c != u'<' && c != u'=' && c != u'>';
 }
 
 bool isBlankText(std::u16string_view text) {
   for (char16_t c : text) {
-    if (!isBlankUnit(c)) return false;
+    if (!isJsonSpace(c)) return false;
   }
   return true;
 }
@@ -63,7 +61,7 @@ class Parser {
   }
 
   void skipBlanks() {
-    while (pos_ < text_.size() && isBlankUnit(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && isJsonSpace(text_[pos_])) ++pos_;
   }
 
   void skipSpacesAndTabs() {
