@@ -20,7 +20,11 @@ class TextRoleTest : public ::testing::Test {
 TEST_F(TextRoleTest, NullControlIsIgnored) {
   setTextRole(nullptr, TextRole::Muted);
   setTextRole(nullptr, TextRole::Normal);
-  refreshTextRoles(*std::make_unique<QLabel>());
+  // A control that was never given a role keeps its palette when the roles are refreshed.
+  auto label = std::make_unique<QLabel>();
+  const QPalette before = label->palette();
+  refreshTextRoles(*label);
+  EXPECT_EQ(label->palette(), before);
 }
 
 TEST_F(TextRoleTest, RolesPaintTheirColoursAndDisabledWins) {
