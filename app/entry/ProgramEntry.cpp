@@ -13,6 +13,7 @@
 #include "core/diagnostics/PerfClock.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
+#include "core/text/CaseText.h"
 #include "core/text/Utf.h"
 #include "sources/file/SlowIo.h"
 
@@ -61,9 +62,10 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
   environment.dataFolder = paths;
   environment.productName = productName;
   StdCliOutput out;
-  if (role == cli::Role::Headless) return cli::runHeadless(parsed, environment, out);
+  // Headless commands see the link too: diagnostics reports whether a window runs.
   PipeInstanceLink link(productName);
   environment.instance = &link;
+  if (role == cli::Role::Headless) return cli::runHeadless(parsed, environment, out);
   return sendToRunningInstance(parsed, environment, out);
 }
 
@@ -77,8 +79,9 @@ cli::GlobalOptions outputOfArguments(const std::vector<std::u16string>& argument
     } else if (arguments[i].starts_with(u"--output=")) {
       value = std::u16string_view(arguments[i]).substr(9);
     }
-    if (value == u"json") global.output = cli::OutputFormat::Json;
-    if (value == u"jsonl") global.output = cli::OutputFormat::Jsonl;
+    const std::u16string lower = toLowerAscii(value);
+    if (lower == u"json") global.output = cli::OutputFormat::Json;
+    if (lower == u"jsonl") global.output = cli::OutputFormat::Jsonl;
   }
   return global;
 }

@@ -5,7 +5,9 @@
 #include <QScreen>
 #include <QSessionManager>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "app/entry/CTracingMessageLoop.h"
@@ -22,6 +24,7 @@
 #include "core/settings/SettingsFile.h"
 #include "ipc/handover/LinkedHandOverFiles.h"
 #include "ipc/instance/InstanceCoordinator.h"
+#include "ipc/pipe/PipeClient.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -69,6 +72,20 @@ int gQtArgumentCount = 1;
 char gQtProgramName[] = "varnek";
 char* gQtArguments[] = {gQtProgramName, nullptr};
 
+// True when a running main window of this instance scope accepted every request.
+bool handOverToRunningWindow(const std::vector<IpcCommand>& requests, const std::u16string& productName,
+                             const cli::GlobalOptions& global) {
+  if (requests.empty()) return false;
+  const InstanceCoordinator finder(productName);
+  if (!finder.primaryExists()) return false;
+  const auto waitMs = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      global.timeoutMs.value_or(kDefaultElectionWaitMs), std::numeric_limits<std::uint32_t>::max()));
+  for (const IpcCommand& request : requests) {
+    if (!sendIpcCommand(finder.pipeName(), request, waitMs)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Settings loadStartupSettings(const DataPaths& paths, const cli::ParsedCommandLine& parsed,
@@ -102,6 +119,10 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
   start->requests = windowRequests(parsed);
 
   if (!displayAvailable()) {
+    // Without a desktop this process cannot show a window, but a running one can take the files.
+    if (!global.forensic && !global.internalLinked && start->settings.general.singleInstance &&
+        !global.newInstance && handOverToRunningWindow(start->requests, productName, global))
+      return 0;
     return showStartupError(global,
                             cli::CliError{u"the Varnek window needs a desktop session (neither DISPLAY nor "
                                           u"WAYLAND_DISPLAY is set); run \"varnek help\" for the commands "

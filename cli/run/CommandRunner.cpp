@@ -47,6 +47,8 @@ Role chooseRole(const ParsedCommandLine& parsed) {
       search && search->inWindow && parsed.command && parsed.command->availability == Availability::Available)
     return Role::Window;
   if (!parsed.command) return Role::Headless;
+  // A planned or reserved row does nothing but say so, whatever road it would take when built.
+  if (parsed.command->availability != Availability::Available) return Role::Headless;
   switch (parsed.command->runs) {
     case RunsIn::Gui:
       return Role::Window;

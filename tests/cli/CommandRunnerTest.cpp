@@ -124,6 +124,10 @@ TEST(ChooseRole, FollowsTheRequestThenTheRow) {
       {{"search", "x", "--open-files"}, cli::Role::Headless},
       {{"search", "x", "a.log", "--no-ui"}, cli::Role::Headless},
       {{"folder", "/logs"}, cli::Role::Window},
+      // Planned rows of the window are answered here, never by starting one.
+      {{"recent", "open", "1"}, cli::Role::Headless},
+      {{"favorites", "open", "/x"}, cli::Role::Headless},
+      {{"alerts", "open", "e1"}, cli::Role::Headless},
       {{"app", "exit"}, cli::Role::RunningInstance},
       {{"favorites", "add", "/x"}, cli::Role::InstanceOrHeadless},
       {{"settings", "list"}, cli::Role::Headless},

@@ -113,10 +113,27 @@ class VarnekCli(unittest.TestCase):
         self.assertIn("the Varnek window needs a desktop session", err)
 
     def test_json_error_object(self):
-        code, out, err = self.run_varnek("settings", "list", "--output", "json", "--bogus")
+        for output in ("json", "JSON"):
+            code, out, err = self.run_varnek("settings", "list", "--output", output, "--bogus")
+            self.assertEqual(code, 2)
+            self.assertEqual(json.loads(out)["error"]["code"], "InvalidArguments")
+            self.assertTrue(err.startswith("Error: unknown option '--bogus' for 'settings list'"))
+
+    def test_planned_window_commands_say_so_without_a_window(self):
+        # Even without a desktop session these are answered as not available, never by a window start.
+        for args in (("recent", "open", "1"), ("favorites", "open", "/tmp"), ("alerts", "open", "e1"),
+                     ("search", "x", "--open-files", "--ui")):
+            code, _, err = self.run_varnek(*args)
+            self.assertEqual(code, 9, args)
+            self.assertNotIn("desktop session", err)
+        code, _, err = self.run_varnek("recent", "open", "0")
         self.assertEqual(code, 2)
-        self.assertEqual(json.loads(out)["error"]["code"], "InvalidArguments")
-        self.assertTrue(err.startswith("Error: unknown option '--bogus' for 'settings list'"))
+        self.assertIn("1-based position", err)
+
+    def test_diagnostics_says_no_window_runs(self):
+        code, out, _ = self.run_varnek("diagnostics", "--output", "json")
+        self.assertEqual(code, 0)
+        self.assertIs(json.loads(out)["instanceRunning"], False)
 
     def test_settings_json_jsonl_and_csv(self):
         code, out, _ = self.run_varnek("settings", "get", "general.closeAction", "--output", "json")
