@@ -13,6 +13,7 @@
 #include "app/archivehost/FrameArchiveHost.h"
 #include "app/commands/Accelerators.h"
 #include "app/entry/ForcedDpi.h"
+#include "app/eventtab/EventIpcChecks.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
@@ -121,6 +122,7 @@ int CMainFrame::OnCreate() {
   perfMark(u"windows and panes created");
 
   if (start_->coordinator != nullptr && role_ == WindowRole::Main) {
+    start_->coordinator->setValueChecks(eventLogIpcValueChecks());
     start_->coordinator->startServer([frame = this, alive = alive_] {
       if (alive->load()) postFrameMessage(frame, FrameMessage::IpcRequests);
     });

@@ -1,0 +1,59 @@
+// The running window holds event-log values from other processes to the command line's grammars.
+
+#include <sys/stat.h>
+#include <QRect>
+
+#include <filesystem>
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/WindowStartRequest.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ipc/pipe/PipeClient.h"
+#include "sources/descriptor/EventLogSource.h"
+#include "support/FrameTestPaths.h"
+#include "support/TempFolder.h"
+
+namespace qv::app {
+namespace {
+
+TEST(FrameIpcChecks, EventValuesTheParserRefusesAreRefusedAtTheSocket) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("data"));
+  std::filesystem::create_directories(folder.path("run"));
+  ::chmod(folder.path("run").c_str(), 0700);
+  InstanceCoordinator coordinator(u"VarnekIpcChecksTest", Result<std::u16string>(folder.wide("run")));
+  ASSERT_EQ(coordinator.elect({}, 1000), ElectionResult::Primary);
+  WindowStartRequest start;
+  start.coordinator = &coordinator;
+  test::useTestDataFolder(start, folder);
+  CMainFrame frame(start);
+  ASSERT_TRUE(frame.createWindow(QRect(0, 0, 800, 500)));
+
+  EventLogSource saved;
+  saved.kind = EventLogSourceKind::LogFile;
+  saved.path = folder.wide("saved.evtx");
+  IpcCommand good;
+  good.kind = IpcKind::OpenEventLog;
+  good.eventSource = eventLogSourceUri(saved);
+  good.eventHistory = u"last:50";
+  good.eventIds = u"4624,4625";
+  EXPECT_TRUE(sendIpcCommand(coordinator.pipeName(), good, 5000));
+
+  struct Case {
+    const char* what;
+    void (*spoil)(IpcCommand&);
+  };
+  const Case cases[] = {
+      {"source", [](IpcCommand& c) { c.eventSource = u"not an event log"; }},
+      {"history", [](IpcCommand& c) { c.eventHistory = u"yesterday-ish"; }},
+      {"ids", [](IpcCommand& c) { c.eventIds = u"12,abc"; }},
+  };
+  for (const Case& c : cases) {
+    IpcCommand bad = good;
+    c.spoil(bad);
+    EXPECT_FALSE(sendIpcCommand(coordinator.pipeName(), bad, 5000)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace qv::app
