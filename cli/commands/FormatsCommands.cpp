@@ -4,6 +4,7 @@
 
 #include "cli/commands/CustomFormatsCommand.h"
 #include "cli/commands/CustomFormatsFolder.h"
+#include "cli/commands/DetectionSource.h"
 #include "cli/parse/CommandModes.h"
 #include "core/base/Format.h"
 #include "formats/catalogue/BuiltinFormats.h"
@@ -97,19 +98,14 @@ DetectionFacts detectionFacts(const SourceProbe& probe, std::u16string_view path
 int detectFormat(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                  const std::u16string& path, CliOutput& out) {
   const auto customFormats = loadCustomFormatsForCommand(parsed, environment, false);
-  auto source = FileSource::open(path);
-  if (!source) {
-    return out.operationError(parsed, source.error(), format(u"cannot open '{}'", path),
-                              cli::statusForErrorKind(source.error().kind));
-  }
+  std::u16string reason;
+  auto source = openDetectionSource(path, &reason);
+  if (!source) return reportCannotOpen(parsed, out, path, source.error(), reason);
   const auto started = std::chrono::steady_clock::now();
   auto probe = probeSource(**source, path, ProbeOptions{});
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-  if (!probe) {
-    return out.operationError(parsed, probe.error(), format(u"cannot open '{}'", path),
-                              cli::statusForErrorKind(probe.error().kind));
-  }
+  if (!probe) return reportCannotOpen(parsed, out, path, probe.error(), {});
   const ContentDetection& detection = probe->format.detection;
   DetectionFacts facts = detectionFacts(*probe, path, customFormats.get());
   CliRecord record{

@@ -1,6 +1,7 @@
 // "formats resolve": the format the program would use for a file, and why.
 
 #include "cli/commands/CustomFormatsFolder.h"
+#include "cli/commands/DetectionSource.h"
 #include "cli/commands/FormatsCommands.h"
 #include "core/base/Format.h"
 #include "formats/folderconfig/LocalConfigStore.h"
@@ -58,13 +59,11 @@ int runResolveFormatCommand(const cli::ParsedCommandLine& parsed, const cli::Com
   const std::u16string& path = std::get<cli::FormatsRequest>(parsed.request).file;
   const auto configStore = makeLocalConfigStore();
   const auto customFormats = loadCustomFormatsForCommand(parsed, environment, false);
-  auto source = FileSource::open(path);
-  Result<SourceProbe> probe =
-      source ? probeSource(**source, path, ProbeOptions{}) : Result<SourceProbe>(source.error());
-  if (!probe) {
-    return out.operationError(parsed, probe.error(), format(u"cannot open '{}'", path),
-                              cli::statusForErrorKind(probe.error().kind));
-  }
+  std::u16string reason;
+  auto source = openDetectionSource(path, &reason);
+  if (!source) return reportCannotOpen(parsed, out, path, source.error(), reason);
+  Result<SourceProbe> probe = probeSource(**source, path, ProbeOptions{});
+  if (!probe) return reportCannotOpen(parsed, out, path, probe.error(), {});
   const DetectedFormat resolved = chooseFormatForFile(path, probe->head, probe->tail, std::nullopt,
                                                       customFormats.get(), configStore.get(), std::nullopt);
   if (parsed.global.output == cli::OutputFormat::Text) {

@@ -232,6 +232,26 @@ class VarnekCli(unittest.TestCase):
         self.assertEqual(err, "An alert cannot be read: activation: an object expected ("
                          + os.path.join(alerts, "a0000000000000002.vnkalert.json") + ")\n")
 
+    def test_formats_read_compressed_logs_and_archive_entries_as_the_window_does(self):
+        import gzip
+        import zipfile
+        text = "".join("2024-03-11T08:00:%02dZ INFO  [main] line %d\n" % (i % 60, i) for i in range(60))
+        with gzip.open(os.path.join(self.root, "app.log.gz"), "wt") as f:
+            f.write(text)
+        with zipfile.ZipFile(os.path.join(self.root, "logs.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("inner/app.log", text)
+        for target in ("app.log.gz", "logs.zip::inner/app.log"):
+            code, out, err = self.run_varnek("formats", "detect", target, "--output", "json")
+            self.assertEqual(code, 0, err)
+            facts = json.loads(out)
+            self.assertEqual((facts["format"], facts["encoding"], facts["size"]),
+                             ("builtin:applog", "UTF-8", len(text)), target)
+            code, out, err = self.run_varnek("formats", "resolve", target, "--output", "json")
+            self.assertEqual((code, json.loads(out)["format"]), (0, "builtin:applog"), err)
+        code, _, err = self.run_varnek("formats", "detect", "logs.zip::missing.log")
+        self.assertEqual(code, 3)
+        self.assertIn("cannot open", err)
+
 
 if __name__ == "__main__":
     VARNEK = os.path.abspath(sys.argv.pop(1))

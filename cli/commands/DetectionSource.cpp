@@ -1,0 +1,34 @@
+#include "cli/commands/DetectionSource.h"
+
+#include "cli/text/ExitCode.h"
+#include "core/base/Format.h"
+#include "sources/archive/ArchiveEntrySource.h"
+#include "sources/archive/ArchiveMemberRef.h"
+#include "sources/probe/SourceSample.h"
+
+namespace qv {
+
+Result<std::unique_ptr<FileSource>> openDetectionSource(std::u16string_view path, std::u16string* reason) {
+  const auto member = parseArchiveMemberRef(path);
+  if (!member) return FileSource::open(path);
+  auto entry = makeArchiveEntrySource(*member);
+  ArchiveFailure failure = ArchiveFailure::None;
+  if (auto prepared = entry->prepare(&failure); !prepared) {
+    if (failure == ArchiveFailure::None) return prepared.error();
+    *reason = archiveErrorText(failure);
+    return makeError(archiveFailureErrorKind(failure), "archive entry");
+  }
+  if (!entry->isComplete()) {
+    if (auto decoded = entry->advance(kOnDemandSampleLimit); !decoded) return decoded.error();
+  }
+  return std::unique_ptr<FileSource>(std::move(entry));
+}
+
+int reportCannotOpen(const cli::ParsedCommandLine& parsed, CliOutput& out, std::u16string_view path,
+                     const Error& error, std::u16string_view reason) {
+  const int code = cli::statusForErrorKind(error.kind);
+  if (reason.empty()) return out.operationError(parsed, error, format(u"cannot open '{}'", path), code);
+  return out.error(parsed, code, format(u"cannot open '{}': {}", path, reason), {}, error.code);
+}
+
+}  // namespace qv

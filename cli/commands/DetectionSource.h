@@ -1,0 +1,25 @@
+#pragma once
+// The bytes a format command looks at, opened as the window opens them: a compressed log is read
+// decompressed and "logs.zip::app.log" names an entry of the archive, not a file of that name.
+
+#include <memory>
+#include <string_view>
+
+#include <string>
+
+#include "cli/output/CliOutput.h"
+#include "core/base/Result.h"
+#include "sources/file/FileSource.h"
+
+namespace qv {
+
+// A plain file as it is; an archive entry or compressed log prepared and decoded as far as the
+// window's first sample, so that its head and its size so far can be probed. An archive that cannot
+// be read leaves its own sentence in `reason`.
+Result<std::unique_ptr<FileSource>> openDetectionSource(std::u16string_view path, std::u16string* reason);
+
+// "cannot open '{}': " and the reason, with the exit code of the error's kind.
+int reportCannotOpen(const cli::ParsedCommandLine& parsed, CliOutput& out, std::u16string_view path,
+                     const Error& error, std::u16string_view reason);
+
+}  // namespace qv
