@@ -38,6 +38,7 @@
 #include "app/frame/WindowStartRequest.h"
 #include "app/recent/RecentListSave.h"
 #include "app/searchframe/SearchDialogs.h"
+#include "app/tabdrag/ViewDrag.h"
 #include "app/tableexport/ExportService.h"
 #include "app/views/copy/CopyRequest.h"
 #include "app/views/logview/IViewHost.h"
@@ -67,6 +68,7 @@
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
 class QMenu;
+class QDropEvent;
 class QMenuBar;
 class QShortcut;
 
@@ -545,6 +547,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // WM_APP + 4: the search service takes its jobs' progress; the status line, the search views and the
   // panel header follow, and the kept searches go to the settings.
   void OnJobsChanged();
+  // A tab dragged out of its strip (app/tabdrag/CMainFrameTabDrag.cpp): it may land in another pane, a
+  // new split or between the tabs of a strip.
   void OnTabDrag(std::uint32_t viewId);
   // The panel header when the number of active jobs changed.
   void refreshJobViews();
@@ -631,6 +635,12 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void showDropFeedback(QPoint screen);
   void hideDropFeedback();
   DropHighlight* dropHighlight() const { return dropHighlight_; }
+  // --- Tab drags (app/tabdrag/CMainFrameTabDrag.cpp) ---
+  // What a drop of the dragged tab at the request's point would do.
+  DragAnswer answerViewDrag(const DragRequest& request);
+  // Runs in place of the platform's drag loop (tests); true when the tab was dropped.
+  using ViewDragRunner = std::function<bool(std::unique_ptr<QMimeData>)>;
+  void setViewDragRunner(ViewDragRunner runner) { viewDragRunner_ = std::move(runner); }
 
   // --- Small helpers for other subsystems (CMainFrameHelpers.cpp) ---
   // The application log file of the data folder, attached once; never in Forensic Mode, where
@@ -988,6 +998,17 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CInspectorPanel* inspectorPanel_ = nullptr;
   CTopChrome* topChrome_ = nullptr;
   DropHighlight* dropHighlight_ = nullptr;
+  // A dragged tab over this window: the answer, its highlight and label; on a drop, the move recorded.
+  void onViewDragEvent(QDropEvent& event, bool drop);
+  void endViewDragHover();
+  // A tab drag under way: the move a drop on this window recorded, carried out when the drag ends.
+  struct PendingTabMove {
+    std::uint32_t viewId = 0;
+    WorkspaceTarget target;
+  };
+  std::optional<PendingTabMove> pendingTabMove_;
+  bool tabDragActive_ = false;
+  ViewDragRunner viewDragRunner_;
 
   // Searches: the tool views (owned by the panel), the search list's
   // change counter of the last copy to the settings and the active jobs last counted.

@@ -58,6 +58,10 @@ bool CMainFrame::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::DragEnter: {
       auto* drag = static_cast<QDragEnterEvent*>(event);
+      if (carriesViewDrag(drag->mimeData())) {
+        onViewDragEvent(*drag, false);
+        return true;
+      }
       if (drag->mimeData() != nullptr && drag->mimeData()->hasUrls()) {
         drag->acceptProposedAction();
         showDropFeedback(mapToGlobal(drag->position().toPoint()));
@@ -66,16 +70,24 @@ bool CMainFrame::event(QEvent* event) {
     }
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (carriesViewDrag(drag->mimeData())) {
+        onViewDragEvent(*drag, false);
+        return true;
+      }
       if (drag->mimeData() == nullptr || !drag->mimeData()->hasUrls()) return true;
       drag->acceptProposedAction();
       showDropFeedback(mapToGlobal(drag->position().toPoint()));
       return true;
     }
     case QEvent::DragLeave:
-      hideDropFeedback();
+      endViewDragHover();
       return true;
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
+      if (carriesViewDrag(drop->mimeData())) {
+        onViewDragEvent(*drop, true);
+        return true;
+      }
       hideDropFeedback();
       if (drop->mimeData() == nullptr) return true;
       drop->acceptProposedAction();

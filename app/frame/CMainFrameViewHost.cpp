@@ -237,13 +237,6 @@ void CMainFrame::beginTabDrag(std::uint32_t viewId) {
   postFrameMessage(this, FrameMessage::TabDrag, viewId);
 }
 
-void CMainFrame::OnTabDrag(std::uint32_t viewId) {
-  // A tab dragged out of the strip would move into a window of its own; this build opens no second
-  // window, so the tab stays and the user is told why nothing moved.
-  if (workspace_ == nullptr || workspace_->findView(viewId) == nullptr) return;
-  setStatus(u"A tab cannot be moved into a window of its own yet; it stays in this window.", false);
-}
-
 void CMainFrame::showPreviousFilesMenu(std::uint32_t viewId, QPoint) {
   // Rotated generations are tracked by the file-series engine, which this window does not have yet.
   onViewActivated(viewId);

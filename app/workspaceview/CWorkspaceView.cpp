@@ -208,6 +208,7 @@ void CWorkspaceView::setActivePane(std::uint32_t paneId) {
 }
 
 void CWorkspaceView::onDpiChanged(std::uint32_t dpi) {
+  dpi_ = dpi;
   splitterWidth_ = std::max(4, mulDivRounded(kSplitterWidthAt96, static_cast<int>(dpi), 96));
   arrange();
 }

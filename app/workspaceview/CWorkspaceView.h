@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "app/workspaceview/WorkspaceDropTarget.h"
 #include "ui/tabgroup/CTabGroupView.h"
 #include "workspace/layout/LayoutTree.h"
 
@@ -58,6 +59,8 @@ class CWorkspaceView : public QWidget {
   // The insertion marker in the strip of that pane only.
   void showTabDropMarker(std::uint32_t paneId, int index, bool valid);
   LeafLookup paneAt(QPoint screen) const;
+  // Where a tab dropped at the screen point would land (CWorkspaceViewDrop.cpp).
+  WorkspaceDropTarget dropTargetAt(QPoint screen) const;
   void focusActiveView();
   // Repaints (at most at the live frame rate) every log or event view that shows a view of the document.
   void refreshViewsOfDocument(std::uint32_t documentId);
@@ -100,6 +103,7 @@ class CWorkspaceView : public QWidget {
   std::vector<SplitterInfo> splitters_;
   std::uint32_t activePaneId_ = 0;
   int splitterWidth_ = kSplitterWidthAt96;
+  std::uint32_t dpi_ = 96;
   int dragged_ = -1;
   std::function<void(std::uint16_t)> commandSink_;
 };

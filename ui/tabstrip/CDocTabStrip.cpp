@@ -292,16 +292,18 @@ void CDocTabStrip::OnMouseMove(QPoint point) {
   if (dragCandidate_ >= static_cast<int>(tabs_.size())) clearPress();
   if (dragCandidate_ >= 0 && capturing_) {
     const int threshold = QApplication::startDragDistance();
-    const bool passed = std::abs(point.x() - downPoint_.x()) > threshold ||
-                        (callbacks_.dragTabOut && std::abs(point.y() - downPoint_.y()) > threshold);
+    // Along the strip the tab is reordered here; once the pointer leaves the strip the owner takes the
+    // drag over (it may move the tab to another pane, a new split or another window).
+    const bool leftStrip = point.y() < -threshold || point.y() > height() + threshold;
+    if (leftStrip && callbacks_.dragTabOut) {
+      const std::uint32_t key = tabs_.at(static_cast<std::size_t>(dragCandidate_)).key;
+      clearPress();
+      update();
+      callbacks_.dragTabOut(key);
+      return;
+    }
+    const bool passed = std::abs(point.x() - downPoint_.x()) > threshold;
     if (dragging_ || passed) {
-      if (!dragging_ && callbacks_.dragTabOut) {
-        // The owner takes the drag over (it may move the tab to another pane or window).
-        const std::uint32_t key = tabs_.at(static_cast<std::size_t>(dragCandidate_)).key;
-        clearPress();
-        callbacks_.dragTabOut(key);
-        return;
-      }
       dragging_ = true;
       const int right = tabIndexRightOf(point.x());
       const int drop = right >= 0 ? right : static_cast<int>(tabs_.size());

@@ -1,32 +1,167 @@
-#include <QCoreApplication>
+// Tabs dragged with the mouse in the real window: along their strip, onto another pane and onto the
+// edge of a pane; each move is kept in workspace.json.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
-#include "support/OpenFrameFixture.h"
-#include "support/QtWaitFor.h"
-#include "workspace/model/ViewState.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "support/FrameTestPaths.h"
+#include "support/TempFolder.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
 
-class FrameTabDragTest : public test::OpenFrameFixture {};
+class FrameTabDragTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder.path("data"));
+    std::filesystem::create_directories(folder.path("run"));
+    ::chmod(folder.path("run").c_str(), 0700);
+    coordinator = std::make_unique<InstanceCoordinator>(u"VarnekTabDragTest",
+                                                        Result<std::u16string>(folder.wide("run")));
+    start.coordinator = coordinator.get();
+    test::useTestDataFolder(start, folder);
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+    frame->show();
+  }
 
-// A tab dragged out of its strip has no window to go to yet: it stays, and the status line says so.
-TEST_F(FrameTabDragTest, ATabDraggedOutStaysAndTheStatusSaysWhy) {
-  openLogInFrame("drag.log", "one\ntwo\n");
-  ViewState* view = frame->activeView();
-  ASSERT_NE(view, nullptr);
-  const std::uint32_t viewId = view->viewId;
-  frame->startTabDrag(viewId);
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    return frame->statusText().starts_with(u"A tab cannot be moved");
-  })) << toUtf8(frame->statusText());
-  ASSERT_NE(frame->activeView(), nullptr);
-  EXPECT_EQ(frame->activeView()->viewId, viewId);
-  EXPECT_NE(frame->workspace()->findView(viewId), nullptr);
+  void open(const std::string& name, std::uint32_t flags = 0) {
+    IpcCommand command;
+    command.kind = IpcKind::OpenFiles;
+    command.flags = flags;
+    command.paths.push_back(utf8ToUtf16(folder.write(name, name + " line\n")));
+    frame->openFiles(command);
+    QCoreApplication::processEvents();
+  }
+
+  std::vector<std::u16string> captionsOf(std::uint32_t paneId) const {
+    std::vector<std::u16string> captions;
+    for (const std::uint32_t view : frame->workspace()->layout().findPane(paneId)->pane().tabs)
+      captions.push_back(frame->workspace()->displayNameOf(view));
+    return captions;
+  }
+
+  CDocTabStrip& stripOf(std::uint32_t paneId) const {
+    return frame->workspaceView()->groupOf(paneId)->tabStrip();
+  }
+
+  // The workspace as saved now: the captions in the order the file lists them.
+  std::string savedWorkspace() {
+    frame->saveWorkspace();
+    std::ifstream in(folder.path("data/workspace.json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Drags tab `index` of the pane out of its strip with the mouse; the drag loop then drops it at `screen`.
+  void dragOutAndDrop(std::uint32_t paneId, int index, QPoint screen) {
+    frame->setViewDragRunner([this, screen](std::unique_ptr<QMimeData> data) {
+      const QPoint at = frame->mapFromGlobal(screen);
+      QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(frame.get(), &enter);
+      QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(frame.get(), &move);
+      if (!move.isAccepted()) return false;
+      QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(frame.get(), &drop);
+      return drop.isAccepted();
+    });
+    CDocTabStrip& strip = stripOf(paneId);
+    const QPoint from = strip.tabRects()[static_cast<std::size_t>(index)].center();
+    QTest::mousePress(&strip, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&strip, from + QPoint(0, strip.height() + 40));
+    QTest::mouseRelease(&strip, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, strip.height() + 40));
+    QCoreApplication::processEvents();
+  }
+
+  test::TempFolder folder;
+  std::unique_ptr<InstanceCoordinator> coordinator;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameTabDragTest, ATabDraggedAlongItsStripIsReorderedAndSavedSo) {
+  open("a.log");
+  open("b.log");
+  open("c.log");
+  const std::uint32_t pane = frame->workspace()->activePaneId();
+  CDocTabStrip& strip = stripOf(pane);
+  const QPoint from = strip.tabRects()[0].center();
+  const QPoint to(strip.tabRects()[2].right() - 2, from.y());
+  QTest::mousePress(&strip, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(&strip, from + QPoint(20, 0));
+  QTest::mouseMove(&strip, to);
+  QTest::mouseRelease(&strip, Qt::LeftButton, Qt::NoModifier, to);
+  EXPECT_EQ(captionsOf(pane), (std::vector<std::u16string>{u"b.log", u"c.log", u"a.log"}));
+  const std::string saved = savedWorkspace();
+  EXPECT_LT(saved.find("b.log"), saved.find("c.log"));
+  EXPECT_LT(saved.find("c.log"), saved.find("a.log"));
+}
+
+TEST_F(FrameTabDragTest, ATabDroppedOnAnotherPaneOrOnAnEdgeLandsThere) {
+  open("a.log");
+  open("b.log");
+  open("c.log", IpcFlag::SplitRight);
+  const std::vector<std::uint32_t> panes = frame->workspace()->layout().paneIds();
+  ASSERT_EQ(panes.size(), 2u);
+  const std::uint32_t left = panes[0];
+  const std::uint32_t right = panes[1];
+  ASSERT_EQ(captionsOf(left), (std::vector<std::u16string>{u"a.log", u"b.log"}));
+
+  // Into the middle of the other pane: appended behind its tabs.
+  CTabGroupView* rightGroup = frame->workspaceView()->groupOf(right);
+  dragOutAndDrop(left, 0, rightGroup->mapToGlobal(rightGroup->rect().center()));
+  EXPECT_EQ(captionsOf(left), (std::vector<std::u16string>{u"b.log"}));
+  EXPECT_EQ(captionsOf(right), (std::vector<std::u16string>{u"c.log", u"a.log"}));
+
+  // Onto the bottom edge of that pane: a new split below it takes the tab.
+  dragOutAndDrop(right, 0,
+                 rightGroup->mapToGlobal(QPoint(rightGroup->width() / 2, rightGroup->height() - 10)));
+  const std::vector<std::uint32_t> after = frame->workspace()->layout().paneIds();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(captionsOf(after[2]), (std::vector<std::u16string>{u"c.log"}));
+  EXPECT_EQ(captionsOf(right), (std::vector<std::u16string>{u"a.log"}));
+  const std::string saved = savedWorkspace();
+  EXPECT_NE(saved.find("c.log"), std::string::npos);
+  EXPECT_GT(saved.find("c.log"), saved.find("a.log"));
+
+  // The only tab of a pane dropped on its own pane stays, and says so.
+  dragOutAndDrop(left, 0, frame->workspaceView()->groupOf(left)->mapToGlobal(QPoint(60, 200)));
+  EXPECT_EQ(captionsOf(left), (std::vector<std::u16string>{u"b.log"}));
+  EXPECT_EQ(frame->workspace()->layout().paneIds().size(), 3u);
+}
+
+TEST_F(FrameTabDragTest, AnotherWindowsTabIsRefusedWithTheReason) {
+  open("a.log");
+  ViewDragTicket foreign;
+  foreign.group = std::u16string(32, u'a');
+  foreign.instance = std::u16string(32, u'b');
+  foreign.process = 1;
+  foreign.view = frame->workspace()->activeView()->viewId;
+  foreign.caption = u"a.log";
+  DragRequest request;
+  request.view = foreign;
+  request.point = frame->workspaceView()->mapToGlobal(frame->workspaceView()->rect().center());
+  const DragAnswer answer = frame->answerViewDrag(request);
+  EXPECT_FALSE(answer.accepts);
+  EXPECT_EQ(answer.label,
+            u"This Varnek window is not linked to the one the tab comes from - it cannot move here.");
 }
 
 }  // namespace

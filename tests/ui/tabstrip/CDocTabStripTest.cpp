@@ -181,12 +181,16 @@ TEST_F(DocTabStripTest, ReorderDragReportsTheNewIndex) {
   }
 }
 
-TEST_F(DocTabStripTest, DragOutStartsOnAVerticalMoveOnlyWhenTheOwnerTakesDrags) {
+TEST_F(DocTabStripTest, DragOutStartsWhenThePointerLeavesTheStripOnlyWhenTheOwnerTakesDrags) {
   auto pane = makeStrip(2000, 3, false, true);
   recorder.calls.clear();
   const QPoint down = middleOf(pane->tabRects()[1]);
   pane->OnLButtonDown(down);
-  pane->OnMouseMove(down + QPoint(0, 12));
+  // Along the strip the tab is reordered in place, even when the owner takes drags out.
+  pane->OnMouseMove(down + QPoint(200, 0));
+  EXPECT_TRUE(pane->dragging());
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"select 101"}));
+  pane->OnMouseMove(QPoint(down.x(), 32 + 40));
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"select 101", "dragOut 101"}));
   EXPECT_FALSE(pane->dragging());
 

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+#include <array>
+
+#include "workspace/drag/DropZone.h"
+#include "workspace/drag/TicketLines.h"
+#include "workspace/drag/ViewDragTicket.h"
+
+namespace qv {
+namespace {
+
+TEST(DropZone, TheNearestEdgeWithinAQuarterWinsAndNarrowPanesHaveNoSideZones) {
+  const PaneRect pane{0, 0, 400, 400};
+  struct Case {
+    PaneRect pane;
+    int x, y;
+    TabPlacement zone;
+  };
+  const Case cases[] = {
+      {pane, 200, 200, TabPlacement::Into},
+      {pane, 10, 200, TabPlacement::LeftOf},
+      {pane, 390, 200, TabPlacement::RightOf},
+      {pane, 200, 30, TabPlacement::Above},
+      {pane, 200, 390, TabPlacement::Below},
+      {pane, 10, 10, TabPlacement::LeftOf},            // a tie: left first
+      {{0, 0, 200, 400}, 5, 200, TabPlacement::Into},  // 200 wide < 2 x 120: no left or right zone
+      {{0, 0, 200, 400}, 100, 30, TabPlacement::Above},
+      {{0, 0, 0, 400}, 0, 0, TabPlacement::Into},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dropZoneAt(c.pane, c.x, c.y, 120), c.zone) << c.x << "," << c.y;
+  const PaneRect right = dropZoneRect(pane, TabPlacement::RightOf);
+  EXPECT_EQ((std::array<int, 4>{right.left, right.top, right.right, right.bottom}),
+            (std::array<int, 4>{200, 0, 400, 400}));
+  EXPECT_EQ(moveLabel(u"app.log", TabPlacement::Below, false), u"Move app.log in a new split below");
+  EXPECT_EQ(moveLabel(u"app.log", TabPlacement::Into, true), u"Move app.log here");
+  EXPECT_EQ(moveLabel(u"app.log", TabPlacement::Into, false), u"Move app.log to this pane");
+}
+
+TEST(TicketLines, TheGrammarRefusesEachMalformedText) {
+  const std::u16string header = u"Varnek.view 1";
+  struct Case {
+    std::u16string text;
+    std::u16string error;
+  };
+  std::u16string seventeen = header + u"\n";
+  for (int i = 0; i < 17; ++i)
+    seventeen += u"k" + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u" v\n";
+  const Case cases[] = {
+      {header, u"not a Varnek drag of this version"},
+      {u"Varnek.view 2\na b\n", u"not a Varnek drag of this version"},
+      {header + u"\na b", u"a line without its end"},
+      {header + u"\nab\n", u"a malformed line"},
+      {header + u"\n a\n", u"a malformed line"},
+      {header + u"\na b\na c\n", u"\"a\" appears twice"},
+      {seventeen, u"too many lines"},
+      {header + u"\n", u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseTicketLines(header, c.text).error, c.error);
+  const TicketLines read = parseTicketLines(header, header + u"\ncaption a b c\n");
+  ASSERT_EQ(read.pairs.size(), 1u);
+  EXPECT_EQ(read.pairs[0].second, u"a b c");
+}
+
+TEST(ViewDragTicket, ReadsBackWhatItWritesAndRefusesBadValues) {
+  ViewDragTicket ticket;
+  ticket.group = std::u16string(32, u'a');
+  ticket.instance = std::u16string(32, u'0');
+  ticket.process = 4'294'967'295u;
+  ticket.view = 7;
+  ticket.kind = ViewKind::EventLog;
+  ticket.caption = u"Security";
+  std::u16string message;
+  const auto read = parseViewDragTicket(formatViewDragTicket(ticket), &message);
+  ASSERT_TRUE(read) << std::string(message.begin(), message.end());
+  EXPECT_EQ(read->process, ticket.process);
+  EXPECT_EQ(read->kind, ViewKind::EventLog);
+  EXPECT_EQ(read->caption, u"Security");
+
+  struct Case {
+    void (*spoil)(ViewDragTicket&);
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {[](ViewDragTicket& t) { t.view = 0; }, u"a bad process, view or kind"},
+      {[](ViewDragTicket& t) { t.instance = std::u16string(32, u'A'); },
+       u"an id is not a Varnek instance id"},
+      {[](ViewDragTicket& t) { t.caption = std::u16string(513, u'x'); },
+       u"a caption of 1 to 512 characters is required"},
+  };
+  for (const Case& c : cases) {
+    ViewDragTicket bad = ticket;
+    c.spoil(bad);
+    EXPECT_FALSE(parseViewDragTicket(formatViewDragTicket(bad), &message));
+    EXPECT_EQ(message, c.message);
+  }
+  EXPECT_FALSE(parseViewDragTicket(u"Varnek.view 1\ngroup x\n", &message));
+  EXPECT_EQ(message, u"group, instance, process, view, kind and caption are required");
+  EXPECT_FALSE(parseViewDragTicket(std::u16string(4'097, u'x'), &message));
+  EXPECT_EQ(message, u"too long");
+}
+
+}  // namespace
+}  // namespace qv
