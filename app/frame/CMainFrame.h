@@ -999,6 +999,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CTopChrome* topChrome_ = nullptr;
   DropHighlight* dropHighlight_ = nullptr;
   // A dragged tab over this window: the answer, its highlight and label; on a drop, the move recorded.
+  // The tab menu's move entries (app/tabmenu): Move to New Split, Move to Pane (the menu ids of its
+  // entries and their panes), Move to New Window, Move to Window.
+  std::vector<std::pair<int, std::uint32_t>> appendTabMoveMenus(QMenu& menu, std::uint32_t viewId);
+  void moveTabToPane(std::uint32_t viewId, std::uint32_t paneId);
   void onViewDragEvent(QDropEvent& event, bool drop);
   void endViewDragHover();
   // A tab drag under way: the move a drop on this window recorded, carried out when the drag ends.

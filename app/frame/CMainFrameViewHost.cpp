@@ -160,11 +160,6 @@ void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
     if (const int id = commandOf(chosen); id > 0) dispatchCommand(static_cast<std::uint16_t>(id));
 }
 
-void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint) {
-  // The tab menu's commands come with the dispatcher; until then the tab is only activated.
-  onViewActivated(viewId);
-}
-
 void CMainFrame::closeView(std::uint32_t viewId) {
   if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
   // The workspace drops the document with its last view.

@@ -110,7 +110,10 @@ int menuCommandOf(const QAction* action) {
 bool isEnabledMenuCommand(const QMenu& menu, int command) {
   const QList<QAction*> items = menu.actions();
   return std::any_of(items.begin(), items.end(), [command](const QAction* action) {
-    return menuCommandOf(action) == command && action->isEnabled();
+    if (!action->isEnabled()) return false;
+    // An item of an enabled submenu counts as the menu's own.
+    if (const QMenu* submenu = action->menu()) return isEnabledMenuCommand(*submenu, command);
+    return menuCommandOf(action) == command;
   });
 }
 

@@ -32,7 +32,8 @@ int trackPopupMenu(QMenu& menu, std::uint32_t flags, int x, int y, QWidget* owne
 QAction* addMenuCommand(QMenu& menu, int command, std::u16string_view text);
 // The command id of an item, 0 for none.
 int menuCommandOf(const QAction* action);
-// Whether `command` is an enabled item of `menu`: an answer naming a disabled or absent item must not run.
+// Whether `command` is an enabled item of `menu` or of its enabled submenus: an answer naming a disabled
+// or absent item must not run.
 bool isEnabledMenuCommand(const QMenu& menu, int command);
 // Where a list's context menu opens: at the mouse, or for the keyboard at the top-left of `anchor` (the
 // selected row) or of the list when there is none.

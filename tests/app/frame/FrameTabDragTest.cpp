@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 
@@ -20,6 +21,7 @@
 #include "ipc/instance/InstanceCoordinator.h"
 #include "support/FrameTestPaths.h"
 #include "support/TempFolder.h"
+#include "ui/MenuDriver.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -162,6 +164,43 @@ TEST_F(FrameTabDragTest, AnotherWindowsTabIsRefusedWithTheReason) {
   EXPECT_FALSE(answer.accepts);
   EXPECT_EQ(answer.label,
             u"This Varnek window is not linked to the one the tab comes from - it cannot move here.");
+}
+
+TEST_F(FrameTabDragTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) {
+  open("a.log");
+  open("b.log");
+  open("c.log", IpcFlag::SplitRight);
+  const std::vector<std::uint32_t> panes = frame->workspace()->layout().paneIds();
+  ASSERT_EQ(panes.size(), 2u);
+  QStringList enabled;
+  QStringList grayed;
+  ui::test::whenMenuOpens([&](QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+      if (action->isSeparator()) continue;
+      (action->isEnabled() ? enabled : grayed).push_back(action->text());
+    }
+    for (QAction* action : menu.actions()) {
+      if (action->text() != QStringLiteral("Mo&ve to Pane")) continue;
+      menu.setActiveAction(action);
+      QTest::keyClick(&menu, Qt::Key_Right);
+      QMenu* entries = action->menu();
+      ASSERT_TRUE(entries->isVisible());
+      ASSERT_EQ(entries->actions().size(), 1);
+      EXPECT_EQ(entries->actions()[0]->text(), QStringLiteral("Pane 2 — c.log"));
+      entries->setActiveAction(entries->actions()[0]);
+      QTest::keyClick(entries, Qt::Key_Return);
+    }
+  });
+  CDocTabStrip& strip = stripOf(panes[0]);
+  QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
+  EXPECT_TRUE(enabled.contains(QStringLiteral("Close &Others")));
+  EXPECT_TRUE(enabled.contains(QStringLiteral("Move to New &Split")));
+  EXPECT_TRUE(grayed.contains(QStringLiteral("Move to New &Window")));
+  EXPECT_TRUE(grayed.contains(QStringLiteral("Save Whole File as E&vidence...")));
+  EXPECT_EQ(captionsOf(panes[0]), (std::vector<std::u16string>{u"b.log"}));
+  EXPECT_EQ(captionsOf(panes[1]), (std::vector<std::u16string>{u"c.log", u"a.log"}));
+  EXPECT_EQ(frame->workspace()->activeView()->viewId,
+            frame->workspace()->layout().findPane(panes[1])->pane().tabs[1]);
 }
 
 }  // namespace

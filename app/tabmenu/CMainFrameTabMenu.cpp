@@ -1,0 +1,125 @@
+// The context menu of a tab: closing, splitting, moving it to a new split or another pane, following,
+// and the file's own commands.
+
+#include <QMenu>
+
+#include "app/commands/ShortcutTable.h"
+#include "app/frame/CMainFrame.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "ui/base/QtText.h"
+#include "ui/menus/PopupMenu.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr int kFirstPaneEntry = 57344;
+constexpr std::size_t kMaxPaneEntries = 64;
+constexpr int kSaveWholeFileAsEvidence = 59296;
+
+QAction* addItem(QMenu& menu, std::u16string_view label, int id, bool enabled) {
+  QAction* action = ui::addMenuCommand(menu, id, menuTextWithShortcut(label, static_cast<std::uint32_t>(id)));
+  action->setEnabled(enabled);
+  return action;
+}
+
+}  // namespace
+
+void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
+  onViewActivated(viewId);
+  if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
+  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+  if (!leaf.found) return;
+  const std::vector<std::uint32_t>& tabs = workspace_->layout().findPane(leaf.paneId)->pane().tabs;
+  const bool several = tabs.size() >= 2;
+  const bool hasRight = !tabs.empty() && tabs.back() != viewId;
+  const auto available = [this](int id) { return commandAvailable(static_cast<std::uint32_t>(id)); };
+
+  QMenu menu(this);
+  addItem(menu, u"&Close", 40003, true);
+  addItem(menu, u"Close &Others", 40313, several);
+  addItem(menu, u"Close Tabs to the &Right", 40314, hasRight);
+  menu.addSeparator();
+  addItem(menu, u"Split R&ight", 40120, true);
+  addItem(menu, u"Split &Below", 40121, true);
+  menu.addSeparator();
+  const std::vector<std::pair<int, std::uint32_t>> paneEntries = appendTabMoveMenus(menu, viewId);
+  addItem(menu, u"Open a Cop&y in New Window", 40695, role_ != WindowRole::Standalone && available(40695));
+  menu.addSeparator();
+  addItem(menu, tabLive(viewId) ? u"&Pause" : u"Go &Live", 40061, true);
+  const std::uint8_t rotation = tabMarkers(viewId)[2];
+  if (rotation == 2) addItem(menu, u"Go to &Current Generation", 40832, available(40832));
+  if (rotation != 0)
+    addItem(menu, rotation == 3 ? u"Pinned Generation..." : u"Rotation &History...", 40835, available(40835));
+  if (rotation == 1 || rotation == 2) addItem(menu, u"Pin This &Generation", 40833, available(40833));
+  QAction* monitor = addItem(menu, u"&Monitor in Background", 40309, available(40309));
+  monitor->setCheckable(true);
+  monitor->setChecked(tabMarkers(viewId)[0] != 0);
+  addItem(menu, u"Add &Alert...", 40130, available(40130));
+  menu.addSeparator();
+  addItem(menu, u"Reveal in &Explorer", 40307, available(40307));
+  addItem(menu, u"Open Containing &Folder", 40311, available(40311));
+  addItem(menu, u"Open &Terminal Here", 40345, available(40345));
+  menu.addSeparator();
+  addItem(menu, u"Copy File &Name", 40310, true);
+  addItem(menu, u"Copy Full &Path", 40030, true);
+  menu.addSeparator();
+  // Saved evidence needs the evidence store, which this window does not keep yet.
+  addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence, false);
+
+  const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
+  if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;
+  for (const auto& [entry, paneId] : paneEntries) {
+    if (entry != chosen) continue;
+    moveTabToPane(viewId, paneId);
+    return;
+  }
+  if (chosen < kFirstPaneEntry) dispatchCommand(static_cast<std::uint16_t>(chosen));
+}
+
+std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu& menu, std::uint32_t viewId) {
+  std::vector<std::pair<int, std::uint32_t>> entries;
+  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+  const bool several = leaf.found && workspace_->layout().findPane(leaf.paneId)->pane().tabs.size() >= 2;
+
+  QMenu* split = menu.addMenu(ui::toQString(u"Move to New &Split"));
+  addItem(*split, u"&Left", 40744, true);
+  addItem(*split, u"&Right", 40745, true);
+  addItem(*split, u"&Top", 40746, true);
+  addItem(*split, u"&Bottom", 40747, true);
+  split->setEnabled(several);
+
+  QMenu* panes = menu.addMenu(ui::toQString(u"Mo&ve to Pane"));
+  const std::vector<std::uint32_t> order = workspace_->layout().paneIds();
+  for (std::size_t i = 0; i < order.size() && i < kMaxPaneEntries; ++i) {
+    if (order[i] == leaf.paneId) continue;
+    std::u16string label = format(u"Pane {}", i + 1);
+    const LayoutPane& pane = workspace_->layout().findPane(order[i])->pane();
+    if (!pane.tabs.empty()) {
+      const std::size_t active = std::min<std::size_t>(pane.active, pane.tabs.size() - 1);
+      label += u" — " + workspace_->displayNameOf(pane.tabs[active]);
+    }
+    const int id = kFirstPaneEntry + static_cast<int>(entries.size());
+    ui::addMenuCommand(*panes, id, label);
+    entries.emplace_back(id, order[i]);
+  }
+  panes->setEnabled(!entries.empty());
+
+  // Linked windows are not built: a tab has no other window to go to.
+  addItem(menu, u"Move to New &Window", 40748, false);
+  menu.addMenu(ui::toQString(u"Move to Win&dow"))->setEnabled(false);
+  return entries;
+}
+
+void CMainFrame::moveTabToPane(std::uint32_t viewId, std::uint32_t paneId) {
+  if (!workspace_ || workspace_->layout().findPane(paneId) == nullptr) return;
+  storeTailState(viewId);
+  WorkspaceTarget target;
+  target.paneId = paneId;
+  if (workspace_->moveTab(viewId, target) != TabMoveResult::Moved) return;
+  refreshWorkspaceView();
+  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+}
+
+}  // namespace qv::app
