@@ -7,12 +7,14 @@
 
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
+#include "app/tabfacts/FileTabTooltip.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/menu/LogViewMenu.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/log/AppLog.h"
+#include "formats/custom/CustomFormatStore.h"
 #include "ui/fonts/ViewFonts.h"
 #include "workspace/model/Workspace.h"
 
@@ -206,9 +208,16 @@ std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
 
 std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
   const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
-  const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+  DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
   if (session == nullptr) return eventTabTooltip(viewId);
-  return session->path();
+  const std::array<std::uint8_t, 3> markers = tabMarkers(viewId);
+  FileTabTooltipFacts facts;
+  facts.paused = !tabLive(viewId);
+  if (const auto tail = tailStates_.find(viewId); facts.paused && tail != tailStates_.end())
+    facts.linesSincePause = session->newLinesSince(tail->second.pausedAt);
+  facts.monitored = markers[0] != 0;
+  facts.unreadAlerts = markers[1] != 0;
+  return fileTabTooltip(*session, workspace_->customFormats().get(), facts);
 }
 
 void CMainFrame::moveTab(std::uint32_t viewId, std::int64_t index) {

@@ -20,6 +20,7 @@
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "support/FrameTestPaths.h"
+#include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
 #include "ui/MenuDriver.h"
 #include "workspace/model/Workspace.h"
@@ -27,7 +28,7 @@
 namespace qv::app {
 namespace {
 
-class FrameTabDragTest : public ::testing::Test {
+class FrameTabsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(folder.path("data"));
@@ -98,7 +99,7 @@ class FrameTabDragTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> frame;
 };
 
-TEST_F(FrameTabDragTest, ATabDraggedAlongItsStripIsReorderedAndSavedSo) {
+TEST_F(FrameTabsTest, ATabDraggedAlongItsStripIsReorderedAndSavedSo) {
   open("a.log");
   open("b.log");
   open("c.log");
@@ -116,7 +117,7 @@ TEST_F(FrameTabDragTest, ATabDraggedAlongItsStripIsReorderedAndSavedSo) {
   EXPECT_LT(saved.find("c.log"), saved.find("a.log"));
 }
 
-TEST_F(FrameTabDragTest, ATabDroppedOnAnotherPaneOrOnAnEdgeLandsThere) {
+TEST_F(FrameTabsTest, ATabDroppedOnAnotherPaneOrOnAnEdgeLandsThere) {
   open("a.log");
   open("b.log");
   open("c.log", IpcFlag::SplitRight);
@@ -149,7 +150,7 @@ TEST_F(FrameTabDragTest, ATabDroppedOnAnotherPaneOrOnAnEdgeLandsThere) {
   EXPECT_EQ(frame->workspace()->layout().paneIds().size(), 3u);
 }
 
-TEST_F(FrameTabDragTest, AnotherWindowsTabIsRefusedWithTheReason) {
+TEST_F(FrameTabsTest, AnotherWindowsTabIsRefusedWithTheReason) {
   open("a.log");
   ViewDragTicket foreign;
   foreign.group = std::u16string(32, u'a');
@@ -166,7 +167,7 @@ TEST_F(FrameTabDragTest, AnotherWindowsTabIsRefusedWithTheReason) {
             u"This Varnek window is not linked to the one the tab comes from - it cannot move here.");
 }
 
-TEST_F(FrameTabDragTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) {
+TEST_F(FrameTabsTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) {
   open("a.log");
   open("b.log");
   open("c.log", IpcFlag::SplitRight);
@@ -201,6 +202,21 @@ TEST_F(FrameTabDragTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) 
   EXPECT_EQ(captionsOf(panes[1]), (std::vector<std::u16string>{u"c.log", u"a.log"}));
   EXPECT_EQ(frame->workspace()->activeView()->viewId,
             frame->workspace()->layout().findPane(panes[1])->pane().tabs[1]);
+}
+
+TEST_F(FrameTabsTest, TheTooltipTellsTheFileItsFactsAndNewLinesSinceThePause) {
+  open("a.log");
+  const std::uint32_t view = frame->workspace()->activeView()->viewId;
+  const std::string live = utf16ToUtf8(frame->tabTooltip(view));
+  EXPECT_EQ(live.rfind("a.log\n" + folder.path("a.log") + "\n\n", 0), 0u) << live;
+  EXPECT_NE(live.find("  ·  UTF-8  ·  "), std::string::npos) << live;
+  EXPECT_NE(live.find("LIVE - following the end of the file"), std::string::npos);
+  frame->dispatchCommand(40061);
+  std::ofstream(folder.path("a.log"), std::ios::app) << "one more\n";
+  const bool counted = test::waitForQtCondition(
+      [&] { return utf16ToUtf8(frame->tabTooltip(view)).find("PAUSED - +1 new line") != std::string::npos; });
+  EXPECT_TRUE(counted) << utf16ToUtf8(frame->tabTooltip(view));
+  EXPECT_EQ(utf16ToUtf8(frame->tabTooltip(view)).find("new lines"), std::string::npos);
 }
 
 }  // namespace
