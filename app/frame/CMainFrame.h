@@ -279,8 +279,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // "ImmersiveColorSet" when the desktop's colour scheme changed.
   void OnSettingChange(const std::u16string& name);
   void OnDpiChanged(std::uint32_t dpi);
-  // Dropped paths in drop order; `screen` picks the pane the files open in.
-  void OnDropFiles(const std::vector<std::u16string>& paths, QPoint screen);
   bool windowActive() const { return windowActive_; }
 
   // --- Commands and menu states (CMainFrameCommands.cpp, CMainFrameViewCommands.cpp,
@@ -631,8 +629,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void startSearchRequest(SearchRequest request);
 
   // --- Drop feedback (app/dragfeedback/CMainFrameDropFeedback.cpp) ---
-  // Files dragged over the window: the pane they would open in is highlighted until they leave or drop.
-  void showDropFeedback(QPoint screen);
+  // Hides the highlight of the area a drag over the window would fill.
   void hideDropFeedback();
   DropHighlight* dropHighlight() const { return dropHighlight_; }
   // --- Tab drags (app/tabdrag/CMainFrameTabDrag.cpp) ---
@@ -641,6 +638,14 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Runs in place of the platform's drag loop (tests); true when the tab was dropped.
   using ViewDragRunner = std::function<bool(std::unique_ptr<QMimeData>)>;
   void setViewDragRunner(ViewDragRunner runner) { viewDragRunner_ = std::move(runner); }
+  // Sources dragged onto the window (app/tabdrag/CMainFrameSourceDrop.cpp): what a drop would do, and the
+  // drop itself; files and event logs open in the pane under the pointer or in a new split at its edge.
+  DragAnswer answerSourceDrag(const DragRequest& request);
+  void dropSources(const DragRequest& request);
+  // Makes the pane (or a new split at its edge) active and runs `opener` for it; a new split that stays
+  // empty is removed again.
+  void openInTarget(std::uint32_t paneId, TabPlacement zone,
+                    const std::function<void(std::uint32_t)>& opener);
 
   // --- Small helpers for other subsystems (CMainFrameHelpers.cpp) ---
   // The application log file of the data folder, attached once; never in Forensic Mode, where
@@ -1005,6 +1010,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void moveTabToPane(std::uint32_t viewId, std::uint32_t paneId);
   void onViewDragEvent(QDropEvent& event, bool drop);
   void endViewDragHover();
+  void onSourceDragEvent(QDropEvent& event, bool drop);
+  std::u16string lastDragLabel_;  // the label shown for the drag under way, shown again only when it changes
   // A tab drag under way: the move a drop on this window recorded, carried out when the drag ends.
   struct PendingTabMove {
     std::uint32_t viewId = 0;

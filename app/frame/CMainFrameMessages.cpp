@@ -7,13 +7,10 @@
 #include <QLayout>
 #include <QMimeData>
 #include <QScreen>
-#include <QUrl>
 
 #include <cmath>
-#include <filesystem>
 #include <system_error>
 
-#include "app/drop/DroppedPaths.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/frame/CMainFrame.h"
 #include "app/shell/CShellLayout.h"
@@ -33,21 +30,6 @@
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
-namespace {
-
-bool droppedPathIsFolder(std::u16string_view path) {
-  std::error_code ignored;
-  return std::filesystem::is_directory(std::filesystem::path(utf16ToUtf8(path)), ignored);
-}
-
-std::vector<std::u16string> localPathsOf(const QMimeData& data) {
-  std::vector<std::u16string> paths;
-  for (const QUrl& url : data.urls())
-    if (url.isLocalFile()) paths.push_back(ui::fromQString(url.toLocalFile()));
-  return paths;
-}
-
-}  // namespace
 
 bool CMainFrame::event(QEvent* event) {
   if (const int number = frameMessageNumber(event->type()); number != 0) {
@@ -56,42 +38,27 @@ bool CMainFrame::event(QEvent* event) {
     return true;
   }
   switch (event->type()) {
-    case QEvent::DragEnter: {
-      auto* drag = static_cast<QDragEnterEvent*>(event);
-      if (carriesViewDrag(drag->mimeData())) {
-        onViewDragEvent(*drag, false);
-        return true;
-      }
-      if (drag->mimeData() != nullptr && drag->mimeData()->hasUrls()) {
-        drag->acceptProposedAction();
-        showDropFeedback(mapToGlobal(drag->position().toPoint()));
-      }
-      return true;
-    }
+    case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
       if (carriesViewDrag(drag->mimeData())) {
         onViewDragEvent(*drag, false);
-        return true;
+      } else if (carriesSourceDrag(drag->mimeData())) {
+        onSourceDragEvent(*drag, false);
       }
-      if (drag->mimeData() == nullptr || !drag->mimeData()->hasUrls()) return true;
-      drag->acceptProposedAction();
-      showDropFeedback(mapToGlobal(drag->position().toPoint()));
       return true;
     }
     case QEvent::DragLeave:
       endViewDragHover();
+      lastDragLabel_.clear();
       return true;
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
       if (carriesViewDrag(drop->mimeData())) {
         onViewDragEvent(*drop, true);
-        return true;
+      } else if (carriesSourceDrag(drop->mimeData())) {
+        onSourceDragEvent(*drop, true);
       }
-      hideDropFeedback();
-      if (drop->mimeData() == nullptr) return true;
-      drop->acceptProposedAction();
-      OnDropFiles(localPathsOf(*drop->mimeData()), mapToGlobal(drop->position().toPoint()));
       return true;
     }
     default:
@@ -247,28 +214,6 @@ void CMainFrame::OnDpiChanged(std::uint32_t dpi) {
   if (topChrome_ != nullptr) topChrome_->applyTheme();
   updateStatusStrip();
   if (QLayout* frameLayout = layout()) frameLayout->invalidate();
-}
-
-void CMainFrame::OnDropFiles(const std::vector<std::u16string>& paths, QPoint screen) {
-  const DroppedPaths dropped = sortDroppedPaths(paths, droppedPathIsFolder);
-  // The files open in the pane they were dropped on; over no pane the active pane stays.
-  if (workspaceView_ != nullptr && workspace_) {
-    if (const LeafLookup pane = workspaceView_->paneAt(screen); pane.found)
-      workspace_->activatePane(pane.paneId);
-  }
-  if (!dropped.files.empty()) {
-    IpcCommand open;
-    open.kind = IpcKind::OpenFiles;
-    open.paths = dropped.files;
-    openFiles(open);
-    if (const std::u16string note = droppedFilesCapNote(dropped); !note.empty()) setStatus(note, true);
-  }
-  if (!dropped.folder.empty()) {
-    IpcCommand show;
-    show.kind = IpcKind::ShowFolder;
-    show.paths.push_back(dropped.folder);
-    showRequestedFolder(show);
-  }
 }
 
 }  // namespace qv::app

@@ -1,6 +1,7 @@
 #include "app/tabdrag/ViewDrag.h"
 
 #include <QMimeData>
+#include <QUrl>
 
 #include "ui/base/QtText.h"
 
@@ -29,6 +30,36 @@ std::optional<DragRequest> viewDragRequestOf(const QMimeData& data, QPoint scree
   request.process = ticket->process;
   request.view = std::move(ticket);
   request.point = screen;
+  return request;
+}
+
+bool carriesSourceDrag(const QMimeData* data) {
+  return data != nullptr && (data->hasFormat(QString::fromLatin1(kSourceDragFormat)) || data->hasUrls());
+}
+
+std::optional<DragRequest> sourceDragRequestOf(const QMimeData& data, QPoint screen, std::uint32_t ownProcess,
+                                               const std::function<bool(std::u16string_view)>& isFolder) {
+  DragRequest request;
+  request.point = screen;
+  if (data.hasFormat(QString::fromLatin1(kSourceDragFormat))) {
+    QString text = QString::fromUtf8(data.data(QString::fromLatin1(kSourceDragFormat)));
+    if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0) text.truncate(nul);
+    auto drag = parseSourceDrag(ui::fromQString(text), nullptr);
+    if (!drag) return std::nullopt;
+    request.process = drag->process;
+    request.items = std::move(drag->items);
+    return request;
+  }
+  constexpr std::size_t kMaxShellItems = 500;
+  for (const QUrl& url : data.urls()) {
+    if (!url.isLocalFile() || request.items.size() == kMaxShellItems) continue;
+    std::u16string path = ui::fromQString(url.toLocalFile());
+    const DragItemKind kind = isFolder(path) ? DragItemKind::Folder : DragItemKind::File;
+    request.items.push_back(DragItem{kind, std::move(path)});
+  }
+  if (request.items.empty()) return std::nullopt;
+  request.process = ownProcess;
+  request.fromShell = true;
   return request;
 }
 

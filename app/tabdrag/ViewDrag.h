@@ -6,10 +6,14 @@
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "workspace/drag/DragItem.h"
 #include "workspace/drag/ViewDragTicket.h"
 #include "workspace/layout/WorkspaceTarget.h"
 
@@ -19,8 +23,10 @@ namespace qv::app {
 
 struct DragRequest {
   std::uint32_t process = 0;
+  std::vector<DragItem> items;  // dragged sources, in order; empty for a tab
   std::optional<ViewDragTicket> view;
-  QPoint point;  // screen coordinates
+  bool fromShell = false;  // the items are the desktop's file list
+  QPoint point;            // screen coordinates
 };
 
 // The zones of the pane under the pointer, for the drag's marker.
@@ -43,5 +49,10 @@ std::unique_ptr<QMimeData> makeViewDragData(const ViewDragTicket& ticket);
 bool carriesViewDrag(const QMimeData* data);
 // Nothing for data without a readable ticket (too large, not a ticket of this version).
 std::optional<DragRequest> viewDragRequestOf(const QMimeData& data, QPoint screen);
+// Sources: the program's own source text first, else the desktop's file list (at most 500 items, each a
+// folder when `isFolder` says so). Nothing for data that holds neither.
+bool carriesSourceDrag(const QMimeData* data);
+std::optional<DragRequest> sourceDragRequestOf(const QMimeData& data, QPoint screen, std::uint32_t ownProcess,
+                                               const std::function<bool(std::u16string_view)>& isFolder);
 
 }  // namespace qv::app

@@ -151,7 +151,9 @@ class Workspace {
   TabMoveResult moveTab(std::uint32_t viewId, const WorkspaceTarget& target);
   // A new empty pane after `paneId` (right of it, or below it for orientation 1), made active; 0 when
   // there is no such pane.
-  std::uint32_t splitPane(std::uint32_t paneId, std::uint8_t orientation, double ratio);
+  // `newFirst` puts the new pane before the old one (left of it or above it).
+  std::uint32_t splitPane(std::uint32_t paneId, std::uint8_t orientation, double ratio,
+                          bool newFirst = false);
   // Removes a pane that holds no tab; the first pane becomes active when it was. False for the last
   // pane, an unknown pane or one with tabs.
   bool removeEmptyPane(std::uint32_t paneId);

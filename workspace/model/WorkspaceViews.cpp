@@ -166,9 +166,10 @@ TabMoveResult Workspace::moveTab(std::uint32_t viewId, const WorkspaceTarget& ta
   return result;
 }
 
-std::uint32_t Workspace::splitPane(std::uint32_t paneId, std::uint8_t orientation, double ratio) {
+std::uint32_t Workspace::splitPane(std::uint32_t paneId, std::uint8_t orientation, double ratio,
+                                   bool newFirst) {
   if (splitRefusal(paneId)) return 0;
-  const std::uint32_t created = layout_.splitPane(paneId, orientation, false, ratio);
+  const std::uint32_t created = layout_.splitPane(paneId, orientation, newFirst, ratio);
   if (created != 0) activePaneId_ = created;
   return created;
 }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
 #include "ui/MenuDriver.h"
+#include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -217,6 +219,42 @@ TEST_F(FrameTabsTest, TheTooltipTellsTheFileItsFactsAndNewLinesSinceThePause) {
       [&] { return utf16ToUtf8(frame->tabTooltip(view)).find("PAUSED - +1 new line") != std::string::npos; });
   EXPECT_TRUE(counted) << utf16ToUtf8(frame->tabTooltip(view));
   EXPECT_EQ(utf16ToUtf8(frame->tabTooltip(view)).find("new lines"), std::string::npos);
+}
+
+TEST_F(FrameTabsTest, FilesDroppedAtAPanesEdgeOpenInANewSplitAndTheDragSaysSo) {
+  open("a.log");
+  const std::uint32_t pane = frame->workspace()->activePaneId();
+  CTabGroupView* group = frame->workspaceView()->groupOf(pane);
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.write("x.log", "x\n"))),
+                 QUrl::fromLocalFile(QString::fromStdString(folder.write("y.log", "y\n")))});
+  const QPoint edge = group->mapTo(frame.get(), QPoint(group->width() - 10, group->height() / 2));
+  // As the platform does: an enter, then the moves and the drop go to the widget that took the enter.
+  QDragEnterEvent over(edge, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame.get(), &over);
+  EXPECT_TRUE(over.isAccepted());
+  EXPECT_EQ(frame->statusText(), u"Open 2 files in a new split on the right");
+  QDropEvent drop(QPointF(edge), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame.get(), &drop);
+  const std::vector<std::uint32_t> panes = frame->workspace()->layout().paneIds();
+  ASSERT_EQ(panes.size(), 2u);
+  EXPECT_EQ(captionsOf(panes[0]), (std::vector<std::u16string>{u"a.log"}));
+  EXPECT_EQ(captionsOf(panes[1]), (std::vector<std::u16string>{u"x.log", u"y.log"}));
+
+  // A folder is shown, not opened; sources from another process's panel are refused with the reason.
+  QMimeData folders;
+  std::filesystem::create_directories(folder.path("logs"));
+  folders.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.path("logs")))});
+  QDragEnterEvent overFolder(edge, Qt::CopyAction, &folders, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame.get(), &overFolder);
+  EXPECT_EQ(frame->statusText(), u"Show 1 folder in the Explorer");
+  QMimeData foreign;
+  foreign.setData(QString::fromLatin1(kSourceDragFormat),
+                  ui::toQString(formatSourceDrag(1, {{DragItemKind::File, u"/x.log"}})).toUtf8());
+  QDragEnterEvent overForeign(edge, Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame.get(), &overForeign);
+  EXPECT_FALSE(overForeign.isAccepted());
+  EXPECT_EQ(frame->statusText().rfind(u"Dragged from another Varnek window's panel", 0), 0u);
 }
 
 }  // namespace

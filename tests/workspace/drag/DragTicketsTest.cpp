@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <array>
 
+#include "workspace/drag/DragItem.h"
 #include "workspace/drag/DropZone.h"
 #include "workspace/drag/TicketLines.h"
 #include "workspace/drag/ViewDragTicket.h"
@@ -96,6 +97,62 @@ TEST(ViewDragTicket, ReadsBackWhatItWritesAndRefusesBadValues) {
   EXPECT_EQ(message, u"group, instance, process, view, kind and caption are required");
   EXPECT_FALSE(parseViewDragTicket(std::u16string(4'097, u'x'), &message));
   EXPECT_EQ(message, u"too long");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(SourceDrag, ReadsBackItsItemsAndRefusesEachMalformedText) {
+  const std::vector<DragItem> items = {{DragItemKind::File, u"/logs/app.log"},
+                                       {DragItemKind::EventLog, u"eventlog://local/Security"}};
+  std::u16string message;
+  const auto read = parseSourceDrag(formatSourceDrag(42, items), &message);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->process, 42u);
+  ASSERT_EQ(read->items.size(), 2u);
+  EXPECT_EQ(read->items[1].kind, DragItemKind::EventLog);
+  EXPECT_EQ(read->items[1].text, u"eventlog://local/Security");
+
+  std::u16string tooMany = u"Varnek.sources 1\nprocess 1\n";
+  for (int i = 0; i < 501; ++i) tooMany += u"file\t/x\n";
+  struct Case {
+    std::u16string text;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {u"", u"not a Varnek source drag"},
+      {u"Varnek.sources 2\nprocess 1\n", u"not a Varnek source drag of this version"},
+      {u"Varnek.sources 1\nprocess 4294967296\n", u"no process"},
+      {u"Varnek.sources 1\nprocess \n", u"no process"},
+      {u"Varnek.sources 1\nprocess 1", u"a line without its end"},
+      {u"Varnek.sources 1\nprocess 1\nfile /x\n", u"an item without its kind"},
+      {u"Varnek.sources 1\nprocess 1\ndisk\t/x\n", u"an unknown kind of item"},
+      {u"Varnek.sources 1\nprocess 1\nmetric\t\n", u"an empty, over-long or malformed item"},
+      {tooMany, u"more than 500 items"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(parseSourceDrag(c.text, &message));
+    EXPECT_EQ(message, c.message);
+  }
+}
+
+TEST(SourceDrag, ThePayloadIsDescribedByItsKinds) {
+  using Items = std::vector<DragItem>;
+  const DragItem file{DragItemKind::File, u"C:\\logs\\app.log"};
+  const DragItem folder{DragItemKind::Folder, u"/logs"};
+  const DragItem channel{DragItemKind::EventLog, u"Security"};
+  const DragItem metric{DragItemKind::Metric, u"cpu"};
+  EXPECT_EQ(describeDragPayload(Items{}), u"nothing");
+  EXPECT_EQ(describeDragPayload(Items{file}), u"app.log");
+  EXPECT_EQ(describeDragPayload(Items{file, file}), u"2 files");
+  EXPECT_EQ(describeDragPayload(Items{folder}), u"1 folder");
+  EXPECT_EQ(describeDragPayload(Items{folder, folder}), u"2 folders");
+  EXPECT_EQ(describeDragPayload(Items{channel}), u"Security event log");
+  EXPECT_EQ(describeDragPayload(Items{metric}), u"1 metric");
+  EXPECT_EQ(describeDragPayload(Items{file, folder}), u"2 sources");
 }
 
 }  // namespace

@@ -1,0 +1,174 @@
+// Files, folders and event logs dragged onto the window: they open in the pane under the pointer, or in
+// a new split at one of its edges; a folder is shown in the Explorer.
+
+#include <unistd.h>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include <filesystem>
+
+#include "app/dragfeedback/DropHighlight.h"
+#include "app/drop/DroppedPaths.h"
+#include "app/frame/CMainFrame.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "core/text/Utf.h"
+#include "ui/theme/Theme.h"
+#include "workspace/drag/DropZone.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+bool isFolderPath(std::u16string_view path) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(std::filesystem::path(utf16ToUtf8(path)), ignored);
+}
+
+std::uint32_t thisProcess() {
+  return static_cast<std::uint32_t>(::getpid());
+}
+
+bool onlyOfKind(const std::vector<DragItem>& items, DragItemKind kind) {
+  for (const DragItem& item : items)
+    if (item.kind != kind) return false;
+  return !items.empty();
+}
+
+}  // namespace
+
+DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
+  DragAnswer answer;
+  if (!workspace_ || exiting_ || workspaceView_ == nullptr) return answer;
+  if (!request.fromShell && request.process != thisProcess()) {
+    answer.label =
+        u"Dragged from another Varnek window's panel: drop it into that window (to move a tab between "
+        u"windows, "
+        u"drag the tab).";
+    return answer;
+  }
+  // Metrics open in Metrics Views, which take no drops in this window yet.
+  if (onlyOfKind(request.items, DragItemKind::Metric)) return answer;
+  const WorkspaceDropTarget drop = workspaceView_->dropTargetAt(request.point);
+  if (!drop.present) return answer;
+  answer.accepts = true;
+  const std::u16string payload = describeDragPayload(request.items);
+  if (onlyOfKind(request.items, DragItemKind::Folder)) {
+    answer.label = u"Show " + payload + u" in the Explorer";
+    return answer;
+  }
+  // Over a strip the sources open in that pane, as over its middle.
+  const TabPlacement zone = drop.overStrip ? TabPlacement::Into : drop.target.placement;
+  answer.highlight = drop.highlight;
+  answer.marker = DropZoneFrame{drop.highlight, drop.splitSideBySide, drop.splitStacked, zone};
+  answer.label = format(u"Open {} {}", payload, dropZoneText(zone));
+  std::size_t files = 0;
+  for (const DragItem& item : request.items) files += item.kind == DragItemKind::File ? 1 : 0;
+  if (files > kMaxDroppedFiles)
+    answer.label +=
+        format(u" (the first {} - at most {} files at a time)", kMaxDroppedFiles, kMaxDroppedFiles);
+  return answer;
+}
+
+void CMainFrame::dropSources(const DragRequest& request) {
+  if (!workspace_ || exiting_ || workspaceView_ == nullptr) return;
+  if (!request.fromShell && request.process != thisProcess()) return;
+  const WorkspaceDropTarget drop = workspaceView_->dropTargetAt(request.point);
+  if (!drop.present) return;
+  std::vector<std::u16string> paths;
+  std::vector<std::u16string> channels;
+  for (const DragItem& item : request.items) {
+    if (item.kind == DragItemKind::File || item.kind == DragItemKind::Folder) paths.push_back(item.text);
+    if (item.kind == DragItemKind::EventLog) channels.push_back(item.text);
+  }
+  // The folder test is the items' own kind: the desktop's list was sorted when it was read.
+  const DroppedPaths dropped = sortDroppedPaths(paths, [&request](std::u16string_view path) {
+    for (const DragItem& item : request.items)
+      if (item.text == path) return item.kind == DragItemKind::Folder;
+    return false;
+  });
+  std::u16string messages;
+  if (!dropped.files.empty() || !channels.empty()) {
+    const TabPlacement zone = drop.overStrip ? TabPlacement::Into : drop.target.placement;
+    openInTarget(drop.target.paneId, zone, [&](std::uint32_t) {
+      if (!dropped.files.empty()) {
+        IpcCommand open;
+        open.kind = IpcKind::OpenFiles;
+        open.paths = dropped.files;
+        openFiles(open);
+        messages = droppedFilesCapNote(dropped);
+      }
+      for (const std::u16string& channel : channels) {
+        IpcCommand events;
+        events.kind = IpcKind::OpenEventLog;
+        events.eventSource = channel;
+        events.eventHistory = u"last:1000";
+        openEventLog(events);
+      }
+    });
+  }
+  if (!dropped.folder.empty()) {
+    IpcCommand show;
+    show.kind = IpcKind::ShowFolder;
+    show.paths.push_back(dropped.folder);
+    showRequestedFolder(show);
+  }
+  if (!messages.empty()) setStatus(messages, false);
+}
+
+void CMainFrame::openInTarget(std::uint32_t paneId, TabPlacement zone,
+                              const std::function<void(std::uint32_t)>& opener) {
+  if (!workspace_ || workspace_->layout().findPane(paneId) == nullptr) return;
+  const std::uint32_t before = workspace_->activePaneId();
+  std::uint32_t pane = paneId;
+  if (zone != TabPlacement::Into) {
+    const bool sideBySide = zone == TabPlacement::LeftOf || zone == TabPlacement::RightOf;
+    const bool newFirst = zone == TabPlacement::LeftOf || zone == TabPlacement::Above;
+    pane = workspace_->splitPane(paneId, sideBySide ? 0 : 1, 0.5, newFirst);
+    if (pane == 0) pane = paneId;  // a split the layout refuses: the pane itself takes the sources
+  }
+  workspace_->activatePane(pane);
+  opener(pane);
+  if (pane != paneId && workspace_->layout().findPane(pane) != nullptr &&
+      workspace_->layout().findPane(pane)->pane().tabs.empty()) {
+    workspace_->removeEmptyPane(pane);
+    workspace_->activatePane(before);
+  }
+  refreshWorkspaceView();
+}
+
+void CMainFrame::onSourceDragEvent(QDropEvent& event, bool drop) {
+  const QPoint screen = mapToGlobal(event.position().toPoint());
+  const std::optional<DragRequest> request =
+      event.mimeData() != nullptr
+          ? sourceDragRequestOf(*event.mimeData(), screen, thisProcess(), isFolderPath)
+          : std::nullopt;
+  if (drop) {
+    endViewDragHover();
+    lastDragLabel_.clear();
+    if (!request) return;
+    event.acceptProposedAction();
+    dropSources(*request);
+    return;
+  }
+  const DragAnswer answer = request ? answerSourceDrag(*request) : DragAnswer{};
+  if (answer.accepts) {
+    event.acceptProposedAction();
+  } else {
+    event.ignore();
+  }
+  if (answer.accepts && answer.highlight) {
+    if (dropHighlight_ == nullptr) dropHighlight_ = new DropHighlight(this);
+    dropHighlight_->showOver(QRect(mapFromGlobal(answer.highlight->topLeft()), answer.highlight->size()),
+                             ui::currentTheme().accent);
+  } else if (dropHighlight_ != nullptr) {
+    dropHighlight_->hideHighlight();
+  }
+  const std::u16string label = answer.label.empty() ? std::u16string(u"Nothing to drop here.") : answer.label;
+  if (label != lastDragLabel_) {
+    lastDragLabel_ = label;
+    setStatus(label, false);
+  }
+}
+
+}  // namespace qv::app
