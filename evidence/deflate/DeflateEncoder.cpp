@@ -94,8 +94,24 @@ constexpr int runExtraBits(int code) {
 }  // namespace
 
 DeflateEncoder::DeflateEncoder()
-    : window_(kWindowBytes + 8, 0), heads_(kHashSize, -1), links_(kHalfWindow, -1) {
+    : window_(kWindowBytes + 8, 0),
+      heads_(new std::int32_t[kHashSize]),
+      links_(new std::int32_t[kHalfWindow]) {
   pending_.reserve(kBlockSymbols);
+  reset();
+}
+
+void DeflateEncoder::reset() {
+  std::memset(heads_.get(), 0xFF, sizeof(std::int32_t) * kHashSize);
+  std::memset(links_.get(), 0xFF, sizeof(std::int32_t) * kHalfWindow);
+  fill_ = 0;
+  position_ = 0;
+  blockStart_ = 0;
+  pending_.clear();
+  bits_ = 0;
+  bitCount_ = 0;
+  totalIn_ = 0;
+  finished_ = false;
 }
 
 int DeflateEncoder::hashAt(int position) const {
@@ -139,8 +155,8 @@ void DeflateEncoder::slide(std::vector<std::uint8_t>& out) {
   position_ -= kHalfWindow;
   blockStart_ -= kHalfWindow;
   const auto rebase = [](std::int32_t& value) { value = value < kHalfWindow ? -1 : value - kHalfWindow; };
-  std::for_each(heads_.begin(), heads_.end(), rebase);
-  std::for_each(links_.begin(), links_.end(), rebase);
+  std::for_each(heads_.get(), heads_.get() + kHashSize, rebase);
+  std::for_each(links_.get(), links_.get() + kHalfWindow, rebase);
 }
 
 void DeflateEncoder::encodePositions(bool final, std::vector<std::uint8_t>& out) {

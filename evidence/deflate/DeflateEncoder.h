@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,9 @@ class DeflateEncoder {
   DeflateEncoder();
   DeflateEncoder(const DeflateEncoder&) = delete;
   DeflateEncoder& operator=(const DeflateEncoder&) = delete;
+
+  // Back to a new encoder's state, keeping the memory: one encoder serves member after member.
+  void reset();
 
   // Encodes every position that has a full match length of look-ahead. Ignored after finish().
   void feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out);
@@ -48,8 +52,9 @@ class DeflateEncoder {
   int fill_ = 0;
   int position_ = 0;
   int blockStart_ = 0;
-  std::vector<std::int32_t> heads_;
-  std::vector<std::int32_t> links_;
+  // -1 is all one bits, so both tables start with one memset (an encoder is made per member).
+  std::unique_ptr<std::int32_t[]> heads_;
+  std::unique_ptr<std::int32_t[]> links_;
   std::vector<std::uint32_t> pending_;
   std::uint64_t bits_ = 0;
   int bitCount_ = 0;

@@ -54,6 +54,11 @@ Status ZipWriter::checkNewEntry(std::string_view name) const {
   return ok();
 }
 
+DeflateEncoder& ZipWriter::encoder() {
+  if (!encoder_) encoder_ = std::make_unique<DeflateEncoder>();
+  return *encoder_;
+}
+
 Status ZipWriter::put(std::span<const std::uint8_t> bytes) {
   if (offset_ + bytes.size() > kMaxZipBytes) {
     return makeError(ErrorKind::LimitExceeded, "zip: the archive would exceed 4 GiB");
@@ -94,7 +99,7 @@ Status ZipWriter::beginEntry(std::string_view name) {
   if (auto header = putLocalHeader(open_); !header) return header;
   open_.dataOffset = offset_;
   runningCrc_ = 0;
-  encoder_ = std::make_unique<DeflateEncoder>();
+  encoder().reset();
   entryOpen_ = true;
   return ok();
 }
@@ -125,8 +130,8 @@ Result<ZipEntryInfo> ZipWriter::endEntry() {
   Record descriptor;
   descriptor.u32(0x08074B50).u32(open_.crc32).u32(open_.compressedSize).u32(open_.uncompressedSize);
   if (auto written = put(descriptor.bytes()); !written) return written.error();
-  encoder_.reset();
   entryOpen_ = false;
+  names_.insert(open_.name);
   written_.push_back(open_);
   return open_;
 }
@@ -142,7 +147,11 @@ Result<ZipEntryInfo> ZipWriter::addEntry(std::string_view name, std::span<const 
   entry.dosDate = stamp_.date;
   entry.crc32 = crc32Update(0, bytes);
   entry.uncompressedSize = bytes.size();
-  std::vector<std::uint8_t> deflated = deflateBytes(bytes);
+  std::vector<std::uint8_t> deflated;
+  deflated.reserve(bytes.size() + 16);
+  encoder().reset();
+  encoder().feed(bytes, deflated);
+  encoder().finish(deflated);
   entry.deflated = deflated.size() < bytes.size();
   const std::span<const std::uint8_t> data = entry.deflated ? std::span<const std::uint8_t>(deflated) : bytes;
   entry.compressedSize = data.size();
@@ -150,6 +159,7 @@ Result<ZipEntryInfo> ZipWriter::addEntry(std::string_view name, std::span<const 
   if (auto header = putLocalHeader(entry); !header) return header.error();
   entry.dataOffset = offset_;
   if (auto written = put(data); !written) return written.error();
+  names_.insert(entry.name);
   written_.push_back(entry);
   return entry;
 }

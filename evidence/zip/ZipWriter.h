@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/base/Result.h"
@@ -41,6 +43,8 @@ class ZipWriter {
   std::uint64_t bytesWritten() const { return offset_; }
 
  private:
+  // One encoder serves every member in turn, so small members cost no fresh tables each.
+  DeflateEncoder& encoder();
   Status checkNewEntry(std::string_view name) const;
   Status put(std::span<const std::uint8_t> bytes);
   Status putLocalHeader(const ZipEntryInfo& entry);
@@ -50,6 +54,7 @@ class ZipWriter {
   DosDateTime stamp_;
   std::uint64_t offset_ = 0;
   std::vector<ZipEntryInfo> written_;
+  std::unordered_set<std::string> names_;
   std::unique_ptr<DeflateEncoder> encoder_;
   ZipEntryInfo open_;
   std::uint32_t runningCrc_ = 0;
