@@ -315,6 +315,30 @@ Status EvidenceStore::remove(std::u16string_view id) {
   return ok();
 }
 
+std::optional<EvidenceVerification> EvidenceStore::verify(std::u16string_view id) const {
+  const auto entry = find(id);
+  if (!entry) return std::nullopt;
+  EvidenceVerification result;
+  result.verdict = EvidenceVerdict::incomplete;
+  auto source = FileSource::open(packagePath(id));
+  if (!source) {
+    result.problems.push_back(u"the archive is missing from the Evidence Store (" +
+                              errorText(source.error()) + u")");
+    return result;
+  }
+  auto size = (*source)->size();
+  if (!size) {
+    result.problems.push_back(u"the archive cannot be read");
+    return result;
+  }
+  result = verifyEvidencePackage(**source, *size, entry->sha256);
+  if (result.manifest && result.manifest->packageId != id) {
+    result.problems.push_back(u"the archive holds another package (" + result.manifest->packageId + u")");
+    result.verdict = EvidenceVerdict::modified;
+  }
+  return result;
+}
+
 std::vector<EvidenceFailureRecord> EvidenceStore::failures() const {
   std::lock_guard guard(lock_);
   return {failures_.rbegin(), failures_.rend()};

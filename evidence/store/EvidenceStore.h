@@ -17,6 +17,7 @@
 #include "core/system/UniqueHandle.h"
 #include "evidence/package/EvidenceManifest.h"
 #include "evidence/store/EvidenceCatalog.h"
+#include "evidence/verify/EvidenceVerification.h"
 
 namespace qv {
 
@@ -64,6 +65,10 @@ class EvidenceStore {
   Status requestDeletion(std::u16string_view id, std::u16string who, std::int64_t when);
   Status clearDeletionRequest(std::u16string_view id);
   Status remove(std::u16string_view id);
+
+  // Nothing when the catalogue has no such package; else the archive checked against the SHA-256 the
+  // catalogue recorded when it was saved.
+  std::optional<EvidenceVerification> verify(std::u16string_view id) const;
 
   std::vector<EvidenceFailureRecord> failures() const;  // newest first
   std::optional<EvidenceFailureRecord> findFailure(std::u16string_view id) const;

@@ -202,6 +202,40 @@ TEST_F(EvidenceStoreTest, CatalogueOnlyChangesAndRemoval) {
   EXPECT_EQ(store->list(0, 500).total, 0u);
 }
 
+TEST_F(EvidenceStoreTest, AStoredPackageIsVerifiedAgainstItsRecordedHash) {
+  const std::u16string id = u"ev-0000000000002000";
+  const std::u16string other = u"ev-0000000000003000";
+  putPackage(toUtf8(id), packageNamed(id));
+  putPackage(toUtf8(other), packageNamed(other));
+  auto store = makeStore();
+  ASSERT_TRUE(store->open());
+  EXPECT_FALSE(store->verify(u"ev-0000000000000001"));
+  auto valid = store->verify(id);
+  ASSERT_TRUE(valid);
+  EXPECT_EQ(valid->verdict, EvidenceVerdict::valid);
+  EXPECT_TRUE(valid->archiveHashChecked);
+
+  // Another package's archive copied over this one's name.
+  std::filesystem::copy_file(folder.path("Evidence/packages/" + toUtf8(other) + ".zip"),
+                             folder.path("Evidence/packages/" + toUtf8(id) + ".zip"),
+                             std::filesystem::copy_options::overwrite_existing);
+  auto swapped = store->verify(id);
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(swapped->verdict, EvidenceVerdict::modified);
+  EXPECT_EQ(swapped->problems,
+            (std::vector<std::u16string>{
+                u"the archive's SHA-256 is not the one recorded when the package was saved",
+                u"the archive holds another package (ev-0000000000003000)"}));
+
+  std::filesystem::remove(folder.path("Evidence/packages/" + toUtf8(id) + ".zip"));
+  auto gone = store->verify(id);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->verdict, EvidenceVerdict::incomplete);
+  ASSERT_EQ(gone->problems.size(), 1u);
+  EXPECT_TRUE(gone->problems[0].starts_with(u"the archive is missing from the Evidence Store ("))
+      << toUtf8(gone->problems[0]);
+}
+
 TEST_F(EvidenceStoreTest, FailureRecordsKeepTheLastFiftyOfThirtyDays) {
   constexpr std::int64_t kDay = 864'000'000'000;
   auto store = makeStore();
