@@ -69,7 +69,7 @@ bool isHex(char16_t c) {
 }
 
 // The id text form: 16 hex digits, "-", 32 hex digits.
-bool isFileIdText(std::u16string_view text) {
+bool isManifestFileId(std::u16string_view text) {
   if (text.size() != 49 || text[16] != u'-') return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (i != 16 && !isHex(text[i])) return false;
@@ -452,7 +452,7 @@ bool ManifestReader::readSource(const JsonNode& node, ManifestSource& s, std::u1
   for (const auto& [key, value] : texts) {
     if (!requireJsonText(node, key, *value, e)) return false;
   }
-  if (!s.fileId.empty() && !isFileIdText(s.fileId)) {
+  if (!s.fileId.empty() && !isManifestFileId(s.fileId)) {
     e = u"unreadable \"fileId\"";
     return false;
   }

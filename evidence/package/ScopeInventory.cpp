@@ -59,7 +59,7 @@ bool hasType(const FlatJsonValue& value, Type type) {
   return false;
 }
 
-bool isFileIdText(std::string_view text) {
+bool isInventoryFileId(std::string_view text) {
   if (text.size() != 49 || text[16] != '-') return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -160,7 +160,7 @@ Result<ScopeInventoryLine> scopeInventoryLine(std::string_view utf8, std::u16str
   line.kind = static_cast<ScopeEntryKind>(kind);
   line.outcome = static_cast<ScopeOutcome>(outcome);
   const auto fileId = object.find("fileId");
-  if (fileId != object.end() && !fileId->second.text.empty() && !isFileIdText(fileId->second.text)) {
+  if (fileId != object.end() && !fileId->second.text.empty() && !isInventoryFileId(fileId->second.text)) {
     return refuse("a line's \"fileId\" is unreadable");
   }
   line.name = textOf("name");

@@ -8,12 +8,12 @@
 #include "core/text/Utf.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/EvidencePackageId.h"
+#include "evidence/package/ManifestLimits.h"
 #include "sources/file/FileSource.h"
 
 namespace qv {
 namespace {
 
-constexpr std::uint64_t kMaxManifestBytes = 16'777'216;
 constexpr std::uint64_t kMaxExtractBytes = 536'870'912;
 constexpr std::size_t kMaxSafeNameChars = 80;
 constexpr std::u16string_view kReservedInNames = u"<>:\"/\\|?*";
@@ -60,7 +60,7 @@ Result<std::unique_ptr<OpenedEvidencePackage>> openEvidencePackage(std::u16strin
                   (zipDetail.empty() ? errorText(reader.error()) : zipDetail));
   }
   const auto entry = reader->find("manifest.json");
-  auto bytes = entry ? reader->readAll(*entry, kMaxManifestBytes)
+  auto bytes = entry ? reader->readAll(*entry, kMaxManifestMemberBytes)
                      : Result<std::vector<std::uint8_t>>(makeError(ErrorKind::NotFound, "evidence package"));
   if (!bytes) return refuse(u"manifest.json is missing or damaged");
   std::u16string manifestDetail;

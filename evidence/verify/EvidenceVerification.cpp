@@ -6,6 +6,7 @@
 #include "core/ids/Sha256.h"
 #include "core/text/Utf.h"
 #include "evidence/package/EvidenceManifestText.h"
+#include "evidence/package/ManifestLimits.h"
 #include "evidence/package/ScopeInventory.h"
 #include "evidence/zip/ZipReader.h"
 #include "sources/file/ByteSource.h"
@@ -14,7 +15,6 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kHashPiece = 262'144;
-constexpr std::uint64_t kMaxManifestBytes = 16'777'216;
 constexpr std::uint64_t kMaxMemberBytes = 0xFFFF'FFFFu;
 constexpr std::size_t kMaxManifestProblems = 200;
 
@@ -207,7 +207,7 @@ EvidenceVerification verifyEvidencePackage(ByteSource& source, std::uint64_t siz
     result.verdict = changed ? EvidenceVerdict::modified : EvidenceVerdict::incomplete;
     return result;
   }
-  auto manifestBytes = zip->readAll(*manifestEntry, kMaxManifestBytes);
+  auto manifestBytes = zip->readAll(*manifestEntry, kMaxManifestMemberBytes);
   if (!manifestBytes) {
     result.problems.push_back(u"manifest.json is damaged (its CRC-32 or size does not match)");
     result.verdict = EvidenceVerdict::modified;

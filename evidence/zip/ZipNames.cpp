@@ -7,8 +7,8 @@ namespace {
 
 constexpr std::size_t kMaxNameBytes = 512;
 constexpr std::string_view kRefusedBytes = "\"*:<>?\\|";
-constexpr std::int64_t kTicksPerDay = 864'000'000'000;
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
+constexpr std::int64_t kDosTicksPerDay = 864'000'000'000;
+constexpr std::int64_t kDosTicksPerSecond = 10'000'000;
 // Days from 0000-03-01 to 1601-01-01 in the proleptic Gregorian calendar.
 constexpr std::int64_t kDaysTo1601 = 584'694;
 
@@ -48,14 +48,14 @@ bool safeSegments(std::string_view name) {
   }
 }
 
-struct CivilDate {
+struct DosCivilDate {
   std::int64_t year;
   int month;
   int day;
 };
 
 // The era method: day 0 is 0000-03-01, 400-year eras of 146,097 days.
-CivilDate civilFromDays(std::int64_t daysSince1601) {
+DosCivilDate dosCivilFromDays(std::int64_t daysSince1601) {
   const std::int64_t z = daysSince1601 + kDaysTo1601;
   const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
   const std::int64_t dayOfEra = z - era * 146'097;
@@ -79,10 +79,10 @@ bool isSafeZipEntryName(std::string_view utf8) {
 }
 
 DosDateTime dosDateTime(std::int64_t localTicks) {
-  const std::int64_t days = localTicks / kTicksPerDay;
-  const CivilDate date = civilFromDays(days);
+  const std::int64_t days = localTicks / kDosTicksPerDay;
+  const DosCivilDate date = dosCivilFromDays(days);
   if (date.year < 1980) return {0, 0x0021};
-  const std::int64_t seconds = localTicks / kTicksPerSecond - days * 86'400;
+  const std::int64_t seconds = localTicks / kDosTicksPerSecond - days * 86'400;
   const auto hour = static_cast<int>(seconds / 3600);
   const auto minute = static_cast<int>(seconds / 60 % 60);
   const auto second = static_cast<int>(seconds % 60);

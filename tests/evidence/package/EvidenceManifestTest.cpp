@@ -8,7 +8,7 @@ namespace qv {
 namespace {
 
 constexpr std::int64_t kCreated = 133'537'545'021'234'567;  // 2024-03-01T08:15:02.1234567Z
-const std::u16string kSha(64, u'a');
+const std::u16string kManifestSha(64, u'a');
 
 EvidenceManifest fullManifest() {
   EvidenceManifest m;
@@ -61,9 +61,10 @@ EvidenceManifest fullManifest() {
   event.recordId = 77;
   event.captured = false;
   m.hits = {record, event};
+  m.artifacts.push_back({"sources/source-001/original.txt", u"original", 1, 800, kManifestSha, u"UTF-8", u"",
+                         false, 0, true, u""});
   m.artifacts.push_back(
-      {"sources/source-001/original.txt", u"original", 1, 800, kSha, u"UTF-8", u"", false, 0, true, u""});
-  m.artifacts.push_back({"scope/sources.jsonl", u"scope", 0, 50, kSha, u"", u"", false, 0, false, u""});
+      {"scope/sources.jsonl", u"scope", 0, 50, kManifestSha, u"", u"", false, 0, false, u""});
   m.redaction.applied = true;
   m.redaction.profile = u"default";
   addRedactionTallies(m, {{u"bearer-token", u"Bearer tokens", 1, true, 2, 0},
@@ -84,7 +85,7 @@ EvidenceManifest fullManifest() {
 }
 
 // The reader's sentence for `text`; empty when it reads.
-std::u16string problemOf(std::u16string_view text, ErrorKind kind = ErrorKind::InvalidData) {
+std::u16string manifestProblemOf(std::u16string_view text, ErrorKind kind = ErrorKind::InvalidData) {
   std::u16string detail;
   auto manifest = parseEvidenceManifest(text, &detail);
   if (manifest) return {};
@@ -92,7 +93,7 @@ std::u16string problemOf(std::u16string_view text, ErrorKind kind = ErrorKind::I
   return detail;
 }
 
-std::u16string replaced(std::u16string text, std::u16string_view from, std::u16string_view to) {
+std::u16string manifestReplaced(std::u16string text, std::u16string_view from, std::u16string_view to) {
   const auto at = text.find(from);
   EXPECT_NE(at, std::u16string::npos) << toUtf8(from);
   if (at != std::u16string::npos) text.replace(at, from.size(), to);
@@ -187,52 +188,60 @@ TEST(EvidenceManifestTest, SchemaFollowsThePackage) {
     auto many = fullManifest();
     many.schemaVersion = schema;
     many.sources.resize(33, many.sources[1]);
-    const auto problem = problemOf(writeEvidenceManifest(many));
+    const auto problem = manifestProblemOf(writeEvidenceManifest(many));
     EXPECT_EQ(problem, schema == 1 ? u"\"sources\" must be a list of at most 32" : u"") << schema;
   }
 }
 
 TEST(EvidenceManifestTest, TheFirstDefectRefusesTheWholeManifest) {
   const std::u16string text = writeEvidenceManifest(fullManifest());
-  ASSERT_EQ(problemOf(text), u"");
+  ASSERT_EQ(manifestProblemOf(text), u"");
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"[]", u"manifest.json is not a JSON object: an object expected"},
-      {replaced(text, u"\"varnek.evidencePackage\"", u"\"varnek.other\""),
+      {manifestReplaced(text, u"\"varnek.evidencePackage\"", u"\"varnek.other\""),
        u"not an evidence package manifest (kind \"varnek.other\")"},
-      {replaced(text, u"\"schemaVersion\": 2", u"\"schemaVersion\": 0"),
+      {manifestReplaced(text, u"\"schemaVersion\": 2", u"\"schemaVersion\": 0"),
        u"manifest schema version 0 is not known"},
-      {replaced(text, u"\"packageId\": \"ev-0123456789abcdef\"", u"\"packageId\": \"ev-0123456789ABCDEF\""),
+      {manifestReplaced(text, u"\"packageId\": \"ev-0123456789abcdef\"",
+                        u"\"packageId\": \"ev-0123456789ABCDEF\""),
        u"\"packageId\" is not an evidence package id"},
-      {replaced(text, u"\"note\":", u"\"extra\": 1,\n  \"note\":"), u"manifest: unknown member \"extra\""},
-      {replaced(text, u"\"reason\":",
-                u"\"investigation\": {\"id\": \"inv-00000000000000ff\"},\n  \"reason\":"),
+      {manifestReplaced(text, u"\"note\":", u"\"extra\": 1,\n  \"note\":"),
+       u"manifest: unknown member \"extra\""},
+      {manifestReplaced(text, u"\"reason\":",
+                        u"\"investigation\": {\"id\": \"inv-00000000000000ff\"},\n  \"reason\":"),
        u"manifest: unknown member \"investigation\""},
-      {replaced(text, u"\"schemaVersion\": 2", u"\"schemaVersion\": 3"),
+      {manifestReplaced(text, u"\"schemaVersion\": 2", u"\"schemaVersion\": 3"),
        u"\"investigation\" is required in schema 3"},
-      {replaced(text, u"\"state\": \"complete\"", u"\"state\": \"done\""),
+      {manifestReplaced(text, u"\"state\": \"complete\"", u"\"state\": \"done\""),
        u"completeness: \"state\" is complete or partial"},
-      {replaced(text, u"\"state\": \"complete\"", u"\"state\": \"partial\""),
+      {manifestReplaced(text, u"\"state\": \"complete\"", u"\"state\": \"partial\""),
        u"completeness: a partial package names its reasons, a complete one has none"},
-      {replaced(text, u"\"inventory\": \"complete\"", u"\"inventory\": \"some\""),
+      {manifestReplaced(text, u"\"inventory\": \"complete\"", u"\"inventory\": \"some\""),
        u"scope: unknown \"inventory\" \"some\""},
-      {replaced(text, u"\"kind\": \"metrics\"", u"\"kind\": \"trace\""), u"source: unknown kind \"trace\""},
-      {replaced(text, u"0123456789abcdef-", u"0123456789abcdef+"), u"source: unreadable \"fileId\""},
-      {replaced(text, u"\"sourceEnd\": 900", u"\"sourceEnd\": 99"), u"range: it ends before it starts"},
-      {replaced(text, u"\"kind\": \"timeOfDay\"", u"\"kind\": \"tod\""), u"range: unknown time kind \"tod\""},
-      {replaced(text, u"\"kind\": \"event\"", u"\"kind\": \"line\""), u"hit: \"kind\" is record or event"},
-      {replaced(text, u"\"path\": \"scope/sources.jsonl\"", u"\"path\": \"manifest.json\""),
+      {manifestReplaced(text, u"\"kind\": \"metrics\"", u"\"kind\": \"trace\""),
+       u"source: unknown kind \"trace\""},
+      {manifestReplaced(text, u"0123456789abcdef-", u"0123456789abcdef+"), u"source: unreadable \"fileId\""},
+      {manifestReplaced(text, u"\"sourceEnd\": 900", u"\"sourceEnd\": 99"),
+       u"range: it ends before it starts"},
+      {manifestReplaced(text, u"\"kind\": \"timeOfDay\"", u"\"kind\": \"tod\""),
+       u"range: unknown time kind \"tod\""},
+      {manifestReplaced(text, u"\"kind\": \"event\"", u"\"kind\": \"line\""),
+       u"hit: \"kind\" is record or event"},
+      {manifestReplaced(text, u"\"path\": \"scope/sources.jsonl\"", u"\"path\": \"manifest.json\""),
        u"artifact: an unsafe path"},
-      {replaced(text, u"\"path\": \"scope/sources.jsonl\"", u"\"path\": \"../x\""),
+      {manifestReplaced(text, u"\"path\": \"scope/sources.jsonl\"", u"\"path\": \"../x\""),
        u"artifact: an unsafe path"},
-      {replaced(text, u"\"sha256\": \"aaaa", u"\"sha256\": \"Aaaa"),
+      {manifestReplaced(text, u"\"sha256\": \"aaaa", u"\"sha256\": \"Aaaa"),
        u"artifact: a SHA-256 is not 64 lowercase hex digits"},
-      {replaced(text, u"\"path\": \"scope/sources.jsonl\"", u"\"path\": \"sources/source-001/original.txt\""),
+      {manifestReplaced(text, u"\"path\": \"scope/sources.jsonl\"",
+                        u"\"path\": \"sources/source-001/original.txt\""),
        u"two artifacts have the same path"},
-      {replaced(text, u"\"rules\": [", u"\"rules\": 5, \"x\": ["), u"redaction: unknown member \"x\""},
-      {replaced(text, u"\"hits\": [", u"\"hits\": {\"a\": ["), u""},  // leaves the JSON unbalanced
+      {manifestReplaced(text, u"\"rules\": [", u"\"rules\": 5, \"x\": ["),
+       u"redaction: unknown member \"x\""},
+      {manifestReplaced(text, u"\"hits\": [", u"\"hits\": {\"a\": ["), u""},  // leaves the JSON unbalanced
   };
   for (const auto& [input, sentence] : cases) {
-    const auto problem = problemOf(input);
+    const auto problem = manifestProblemOf(input);
     if (sentence.empty()) {
       EXPECT_TRUE(problem.starts_with(u"manifest.json is not a JSON object: ")) << toUtf8(problem);
     } else {
@@ -240,7 +249,8 @@ TEST(EvidenceManifestTest, TheFirstDefectRefusesTheWholeManifest) {
     }
   }
   EXPECT_EQ(
-      problemOf(replaced(text, u"\"schemaVersion\": 2", u"\"schemaVersion\": 4"), ErrorKind::Unsupported),
+      manifestProblemOf(manifestReplaced(text, u"\"schemaVersion\": 2", u"\"schemaVersion\": 4"),
+                        ErrorKind::Unsupported),
       u"manifest schema version 4 was written by a newer Varnek (this one reads up to 3) - the package is "
       u"left as "
       u"it is");

@@ -15,9 +15,9 @@ namespace qv {
 namespace {
 
 constexpr const char* kBusy = "open the evidence catalog (another Varnek may use this data folder)";
-const std::string kSha(64, 'a');
+const std::string kCatalogSha(64, 'a');
 
-std::string packageLine(std::string_view id, std::string_view note = "", std::string_view sha = kSha) {
+std::string packageLine(std::string_view id, std::string_view note = "", std::string_view sha = kCatalogSha) {
   return fmt::format(
       "{{\"t\":\"pkg\",\"id\":\"{}\",\"created\":5,\"note\":\"{}\",\"sources\":\"a.log\\tb.log\","
       "\"bytes\":100,\"sha256\":\"{}\"}}",
