@@ -89,17 +89,19 @@ inline void listArtifacts(EvidenceManifest& m, const std::vector<PackageMember>&
 }
 
 // `listed` and README.txt are what the manifest lists; the archive holds `written` (by default the
-// listed members), README.txt and `manifestText` (by default the manifest's own text), in that order.
+// listed members), README.txt (unless told not to) and `manifestText` (by default the manifest's own
+// text), in that order.
 inline std::vector<std::uint8_t> packageBytes(std::vector<PackageMember> listed, EvidenceManifest m,
                                               const std::vector<PackageMember>* written = nullptr,
-                                              const std::u16string* manifestText = nullptr) {
+                                              const std::u16string* manifestText = nullptr,
+                                              bool writeReadme = true) {
   listArtifacts(m, listed);
   const PackageMember readme{"README.txt", u"readme", 0, "\xEF\xBB\xBF" + toUtf8(writeEvidenceReadme(m))};
   listed.push_back(readme);
   listArtifacts(m, listed);
   std::vector<PackageMember> members =
       written != nullptr ? *written : std::vector<PackageMember>(listed.begin(), listed.end() - 1);
-  members.push_back(readme);
+  if (writeReadme) members.push_back(readme);
   MemorySink sink;
   ZipWriter writer(sink, kPackageCreated);
   for (const auto& member : members) {
