@@ -109,7 +109,7 @@ TEST(WholeFileMemberTest, TheLengthAtTheRequestIsTheEnd) {
   EXPECT_EQ(empty.range.lines, 0u);
 
   // Truncated below its length while it is saved.
-  const auto log = test::logBytes(9u << 20, 4);
+  const auto log = test::logBytes(10u << 20, 4);
   const Kept truncated = keep(std::string(log.begin(), log.end()), log.size(), u"app.log",
                               [](test::MemoryByteSource& file, int) { file.bytes().resize(1000); });
   ASSERT_TRUE(truncated.failure);
