@@ -1,0 +1,352 @@
+#include "evidence/deflate/DeflateEncoder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "evidence/deflate/DeflateTables.h"
+#include "evidence/deflate/HuffmanLengths.h"
+
+namespace qv {
+namespace {
+
+using namespace deflate;
+
+constexpr std::uint32_t kMatchFlag = 0x8000'0000u;
+// A 3-byte match this far back costs more bits than its three literals.
+constexpr int kFarShortMatch = 4096;
+constexpr std::size_t kStoredPieceBytes = 65535;
+
+constexpr std::array<std::uint8_t, 259> makeLengthCodes() {
+  std::array<std::uint8_t, 259> codes{};
+  for (int code = 0; code < 29; ++code) {
+    const int first = kLengthBase[static_cast<std::size_t>(code)];
+    const int last = code == 28 ? 258 : first + (1 << kLengthExtra[static_cast<std::size_t>(code)]) - 1;
+    for (int length = first; length <= last && length <= 258; ++length) {
+      codes[static_cast<std::size_t>(length)] = static_cast<std::uint8_t>(code);
+    }
+  }
+  codes[258] = 28;  // 258 has its own code, not the last of 227-257's range
+  return codes;
+}
+constexpr auto kLengthCode = makeLengthCodes();
+
+// How many of the first `limit` bytes at `a` and `b` are equal, compared a word at a time.
+int equalBytes(const std::uint8_t* a, const std::uint8_t* b, int limit) {
+  int length = 0;
+  for (; length + 8 <= limit; length += 8) {
+    std::uint64_t wordA = 0;
+    std::uint64_t wordB = 0;
+    std::memcpy(&wordA, a + length, 8);
+    std::memcpy(&wordB, b + length, 8);
+    if (wordA != wordB) return length + std::countr_zero(wordA ^ wordB) / 8;
+  }
+  while (length < limit && a[length] == b[length]) ++length;
+  return length;
+}
+
+int distanceCode(int distance) {
+  const auto* it = std::upper_bound(kDistanceBase.begin(), kDistanceBase.end(), distance);
+  return static_cast<int>(it - kDistanceBase.begin()) - 1;
+}
+
+struct RunItem {
+  std::uint8_t code;
+  std::uint8_t extra;
+};
+
+// The code lengths of both alphabets as one run-length coded sequence.
+std::vector<RunItem> runLengthItems(std::span<const std::uint8_t> lengths) {
+  std::vector<RunItem> items;
+  std::size_t i = 0;
+  while (i < lengths.size()) {
+    const std::uint8_t value = lengths[i];
+    std::size_t run = 1;
+    while (i + run < lengths.size() && lengths[i + run] == value) ++run;
+    if (value != 0) {
+      items.push_back({value, 0});
+      if (run < 4) {
+        ++i;
+        continue;
+      }
+      const std::size_t repeat = std::min<std::size_t>(run - 1, 6);
+      items.push_back({16, static_cast<std::uint8_t>(repeat - 3)});
+      i += 1 + repeat;
+    } else if (run < 3) {
+      items.push_back({0, 0});
+      ++i;
+    } else if (run <= 10) {
+      items.push_back({17, static_cast<std::uint8_t>(run - 3)});
+      i += run;
+    } else {
+      const std::size_t take = std::min<std::size_t>(run, 138);
+      items.push_back({18, static_cast<std::uint8_t>(take - 11)});
+      i += take;
+    }
+  }
+  return items;
+}
+
+constexpr int runExtraBits(int code) {
+  return code == 16 ? 2 : code == 17 ? 3 : code == 18 ? 7 : 0;
+}
+
+}  // namespace
+
+DeflateEncoder::DeflateEncoder()
+    : window_(kWindowBytes + 8, 0),
+      heads_(new std::int32_t[kHashSize]),
+      links_(new std::int32_t[kHalfWindow]) {
+  pending_.reserve(kBlockSymbols);
+  reset();
+}
+
+void DeflateEncoder::reset() {
+  std::memset(heads_.get(), 0xFF, sizeof(std::int32_t) * kHashSize);
+  std::memset(links_.get(), 0xFF, sizeof(std::int32_t) * kHalfWindow);
+  fill_ = 0;
+  position_ = 0;
+  blockStart_ = 0;
+  pending_.clear();
+  bits_ = 0;
+  bitCount_ = 0;
+  totalIn_ = 0;
+  finished_ = false;
+}
+
+int DeflateEncoder::hashAt(int position) const {
+  const auto* p = window_.data() + position;
+  return ((p[0] << 10) ^ (p[1] << 5) ^ p[2]) & 0x7FFF;
+}
+
+void DeflateEncoder::insert(int position) {
+  if (position + 2 >= fill_) return;
+  const int hash = hashAt(position);
+  links_[static_cast<std::size_t>(position % kHalfWindow)] = heads_[static_cast<std::size_t>(hash)];
+  heads_[static_cast<std::size_t>(hash)] = position;
+}
+
+void DeflateEncoder::feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
+  if (finished_) return;
+  while (!bytes.empty()) {
+    if (fill_ == kWindowBytes) slide(out);
+    const std::size_t take = std::min(bytes.size(), static_cast<std::size_t>(kWindowBytes - fill_));
+    std::memcpy(window_.data() + fill_, bytes.data(), take);
+    fill_ += static_cast<int>(take);
+    totalIn_ += take;
+    bytes = bytes.subspan(take);
+    encodePositions(false, out);
+  }
+  flushWholeBytes(out);
+}
+
+void DeflateEncoder::finish(std::vector<std::uint8_t>& out) {
+  if (finished_) return;
+  encodePositions(true, out);
+  writeBlock(true, out);
+  alignToByte(out);
+  finished_ = true;
+}
+
+void DeflateEncoder::slide(std::vector<std::uint8_t>& out) {
+  if (position_ > blockStart_ || !pending_.empty()) writeBlock(false, out);
+  std::memmove(window_.data(), window_.data() + kHalfWindow, kHalfWindow);
+  fill_ -= kHalfWindow;
+  position_ -= kHalfWindow;
+  blockStart_ -= kHalfWindow;
+  const auto rebase = [](std::int32_t& value) { value = value < kHalfWindow ? -1 : value - kHalfWindow; };
+  std::for_each(heads_.get(), heads_.get() + kHashSize, rebase);
+  std::for_each(links_.get(), links_.get() + kHalfWindow, rebase);
+}
+
+void DeflateEncoder::encodePositions(bool final, std::vector<std::uint8_t>& out) {
+  const int stop = final ? fill_ : fill_ - kMaxMatch;
+  while (position_ < stop) {
+    const auto [length, distance] = longestMatch(position_, std::min(kMaxMatch, fill_ - position_));
+    if (length < kMinMatch) {
+      pending_.push_back(window_[static_cast<std::size_t>(position_)]);
+      insert(position_);
+      ++position_;
+    } else {
+      pending_.push_back(kMatchFlag | (static_cast<std::uint32_t>(length) << 16) |
+                         static_cast<std::uint32_t>(distance - 1));
+      for (int covered = 0; covered < length; ++covered) insert(position_ + covered);
+      position_ += length;
+    }
+    if (pending_.size() == kBlockSymbols) writeBlock(false, out);
+  }
+}
+
+std::pair<int, int> DeflateEncoder::longestMatch(int position, int maxLength) const {
+  if (maxLength < kMinMatch || position + 2 >= fill_) return {0, 0};
+  const std::uint8_t* here = window_.data() + position;
+  int candidate = heads_[static_cast<std::size_t>(hashAt(position))];
+  int bestLength = 0;
+  int bestDistance = 0;
+  for (int budget = maxChain_; budget > 0 && candidate >= 0; --budget) {
+    const int distance = position - candidate;
+    if (distance == 0 || distance > kMaxDistance) break;
+    const std::uint8_t* there = window_.data() + candidate;
+    if (here[bestLength] == there[bestLength] && here[0] == there[0]) {
+      const int length = equalBytes(here, there, maxLength);
+      if (length > bestLength) {
+        bestLength = length;
+        bestDistance = distance;
+        if (length >= niceLength_ || length >= maxLength) break;
+      }
+    }
+    const int next = links_[static_cast<std::size_t>(candidate % kHalfWindow)];
+    if (next >= candidate || next < 0) break;
+    candidate = next;
+  }
+  if (bestLength == kMinMatch && bestDistance > kFarShortMatch) return {0, 0};
+  return {bestLength, bestDistance};
+}
+
+void DeflateEncoder::writeBlock(bool final, std::vector<std::uint8_t>& out) {
+  std::array<std::uint32_t, kLiteralLengthCodes> literalFreq{};
+  std::array<std::uint32_t, kDistanceCodes> distanceFreq{};
+  literalFreq[kEndOfBlock] = 1;
+  for (const std::uint32_t symbol : pending_) {
+    if ((symbol & kMatchFlag) == 0) {
+      ++literalFreq[symbol];
+    } else {
+      ++literalFreq[257 + kLengthCode[(symbol >> 16) & 0x7FFF]];
+      ++distanceFreq[static_cast<std::size_t>(distanceCode(static_cast<int>(symbol & 0xFFFF) + 1))];
+    }
+  }
+  std::array<std::uint8_t, kLiteralLengthCodes> literalLengths{};
+  huffmanLengths(literalFreq, kMaxCodeBits, literalLengths);
+  std::array<std::uint8_t, kDistanceCodes> distanceLengths{};
+  huffmanLengths(distanceFreq, kMaxCodeBits, distanceLengths);
+
+  int hlit = kLiteralLengthCodes;
+  while (hlit > 257 && literalLengths[static_cast<std::size_t>(hlit - 1)] == 0) --hlit;
+  int hdist = kDistanceCodes;
+  while (hdist > 1 && distanceLengths[static_cast<std::size_t>(hdist - 1)] == 0) --hdist;
+  // Runs may cross from the literal/length lengths into the distance lengths: one sequence.
+  std::array<std::uint8_t, kLiteralLengthCodes + kDistanceCodes> lengths{};
+  std::copy_n(literalLengths.begin(), hlit, lengths.begin());
+  std::copy_n(distanceLengths.begin(), hdist, lengths.begin() + hlit);
+  const auto items = runLengthItems(std::span(lengths).first(static_cast<std::size_t>(hlit + hdist)));
+
+  std::array<std::uint32_t, kCodeLengthCodes> runFreq{};
+  for (const auto& item : items) ++runFreq[item.code];
+  std::array<std::uint8_t, kCodeLengthCodes> runLengths{};
+  huffmanLengths(runFreq, 7, runLengths);
+  int hclen = kCodeLengthCodes;
+  while (hclen > 4 && runLengths[kCodeLengthOrder[static_cast<std::size_t>(hclen - 1)]] == 0) --hclen;
+
+  std::uint64_t dynamicBits = 17 + 3 * static_cast<std::uint64_t>(hclen);
+  for (const auto& item : items) dynamicBits += runLengths[item.code] + runExtraBits(item.code);
+  for (int symbol = 0; symbol < kLiteralLengthCodes; ++symbol) {
+    const int extra = symbol > 256 ? kLengthExtra[static_cast<std::size_t>(symbol - 257)] : 0;
+    dynamicBits += std::uint64_t{literalFreq[static_cast<std::size_t>(symbol)]} *
+                   static_cast<std::uint64_t>(literalLengths[static_cast<std::size_t>(symbol)] + extra);
+  }
+  for (int symbol = 0; symbol < kDistanceCodes; ++symbol) {
+    dynamicBits += std::uint64_t{distanceFreq[static_cast<std::size_t>(symbol)]} *
+                   static_cast<std::uint64_t>(distanceLengths[static_cast<std::size_t>(symbol)] +
+                                              kDistanceExtra[static_cast<std::size_t>(symbol)]);
+  }
+  const auto raw = static_cast<std::uint64_t>(position_ - blockStart_);
+  const std::uint64_t storedBits =
+      42 * std::max<std::uint64_t>(1, (raw + kStoredPieceBytes - 1) / kStoredPieceBytes) + 8 * raw;
+  if (dynamicBits >= storedBits) {
+    writeStored(final, out);
+  } else {
+    std::array<std::uint16_t, kLiteralLengthCodes> literalCodes{};
+    canonicalCodes(literalLengths, literalCodes);
+    std::array<std::uint16_t, kDistanceCodes> distanceCodes{};
+    canonicalCodes(distanceLengths, distanceCodes);
+    std::array<std::uint16_t, kCodeLengthCodes> runCodes{};
+    canonicalCodes(runLengths, runCodes);
+
+    putBits(final ? 1 : 0, 1, out);
+    putBits(2, 2, out);
+    putBits(static_cast<std::uint64_t>(hlit - 257), 5, out);
+    putBits(static_cast<std::uint64_t>(hdist - 1), 5, out);
+    putBits(static_cast<std::uint64_t>(hclen - 4), 4, out);
+    for (int i = 0; i < hclen; ++i)
+      putBits(runLengths[kCodeLengthOrder[static_cast<std::size_t>(i)]], 3, out);
+    for (const auto& item : items) {
+      putBits(runCodes[item.code], runLengths[item.code], out);
+      if (const int extra = runExtraBits(item.code); extra != 0) putBits(item.extra, extra, out);
+    }
+    for (const std::uint32_t symbol : pending_) {
+      if ((symbol & kMatchFlag) == 0) {
+        putBits(literalCodes[symbol], literalLengths[symbol], out);
+        continue;
+      }
+      const int length = static_cast<int>((symbol >> 16) & 0x7FFF);
+      const int distance = static_cast<int>(symbol & 0xFFFF) + 1;
+      const std::size_t lengthCode = kLengthCode[static_cast<std::size_t>(length)];
+      putBits(literalCodes[257 + lengthCode], literalLengths[257 + lengthCode], out);
+      putBits(static_cast<std::uint64_t>(length - kLengthBase[lengthCode]), kLengthExtra[lengthCode], out);
+      const auto code = static_cast<std::size_t>(distanceCode(distance));
+      putBits(distanceCodes[code], distanceLengths[code], out);
+      putBits(static_cast<std::uint64_t>(distance - kDistanceBase[code]), kDistanceExtra[code], out);
+    }
+    putBits(literalCodes[kEndOfBlock], literalLengths[kEndOfBlock], out);
+  }
+  pending_.clear();
+  blockStart_ = position_;
+}
+
+void DeflateEncoder::writeStored(bool final, std::vector<std::uint8_t>& out) {
+  int start = blockStart_;
+  do {
+    const int piece = std::min(position_ - start, static_cast<int>(kStoredPieceBytes));
+    const bool last = start + piece == position_;
+    putBits(final && last ? 1 : 0, 1, out);
+    putBits(0, 2, out);
+    alignToByte(out);
+    putBits(static_cast<std::uint64_t>(piece), 16, out);
+    putBits(static_cast<std::uint64_t>(piece ^ 0xFFFF), 16, out);
+    flushWholeBytes(out);
+    out.insert(out.end(), window_.begin() + start, window_.begin() + start + piece);
+    start += piece;
+  } while (start < position_);
+}
+
+void DeflateEncoder::putBits(std::uint64_t value, int count, std::vector<std::uint8_t>& out) {
+  bits_ |= value << bitCount_;
+  bitCount_ += count;
+  if (bitCount_ >= 32) {
+    const auto word = static_cast<std::uint32_t>(bits_);
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+                                   static_cast<std::uint8_t>(word >> 16),
+                                   static_cast<std::uint8_t>(word >> 24)};
+    out.insert(out.end(), bytes, bytes + 4);
+    bits_ >>= 32;
+    bitCount_ -= 32;
+  }
+}
+
+void DeflateEncoder::flushWholeBytes(std::vector<std::uint8_t>& out) {
+  while (bitCount_ >= 8) {
+    out.push_back(static_cast<std::uint8_t>(bits_));
+    bits_ >>= 8;
+    bitCount_ -= 8;
+  }
+}
+
+void DeflateEncoder::alignToByte(std::vector<std::uint8_t>& out) {
+  flushWholeBytes(out);
+  if (bitCount_ > 0) {
+    out.push_back(static_cast<std::uint8_t>(bits_));
+    bits_ = 0;
+    bitCount_ = 0;
+  }
+}
+
+std::vector<std::uint8_t> deflateBytes(std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> out;
+  out.reserve(bytes.size() / 2 + 64);
+  DeflateEncoder encoder;
+  encoder.feed(bytes, out);
+  encoder.finish(out);
+  return out;
+}
+
+}  // namespace qv

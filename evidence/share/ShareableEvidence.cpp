@@ -1,0 +1,219 @@
+#include "evidence/share/ShareableEvidence.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "core/base/Format.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FileHelpers.h"
+#include "core/ids/Sha256.h"
+#include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
+#include "evidence/package/EvidenceManifestText.h"
+#include "evidence/package/EvidencePackageId.h"
+#include "evidence/package/EvidenceReadme.h"
+#include "evidence/package/ScopeInventory.h"
+#include "evidence/store/EvidencePackageFile.h"
+#include "evidence/verify/EvidenceVerification.h"
+#include "evidence/zip/ZipWriter.h"
+#include "jobs/export/ExportSink.h"
+#include "sources/file/FileSource.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kCopyBufferBytes = 262'144;
+constexpr std::uint64_t kMaxCopiedMember = 0xFFFF'FFFFu;
+
+// The copy's file: buffered writes, flushed to the disk at the end; dropped unflushed, it is discarded.
+class CopyFileSink final : public ExportSink {
+ public:
+  explicit CopyFileSink(UniqueHandle file) : file_(std::move(file)) { buffer_.reserve(kCopyBufferBytes); }
+  Status write(std::string_view bytes) override {
+    if (buffer_.size() + bytes.size() > kCopyBufferBytes) {
+      if (auto drained = drain(); !drained) return drained;
+    }
+    if (bytes.size() >= kCopyBufferBytes) return writeAll(bytes);
+    buffer_ += bytes;
+    return ok();
+  }
+  Status flush() {
+    if (auto drained = drain(); !drained) return drained;
+    if (::fsync(file_.get()) != 0) return lastError("flush the evidence package");
+    file_ = UniqueHandle();
+    return ok();
+  }
+
+ private:
+  Status drain() {
+    auto written = writeAll(buffer_);
+    buffer_.clear();
+    return written;
+  }
+  Status writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(file_.get(), bytes.data(), bytes.size());
+      if (n <= 0) return lastError("write the evidence package");
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return ok();
+  }
+  UniqueHandle file_;
+  std::string buffer_;
+};
+
+std::string sidecarLine(std::u16string_view sha256, std::u16string_view id) {
+  return utf16ToUtf8(sha256) + " *" + utf16ToUtf8(id) + ".zip\n";
+}
+
+// Each inventory line again without its path and file identity.
+class InventoryRewrite {
+ public:
+  InventoryRewrite(ZipWriter& writer) : writer_(writer) {}
+  Status consume(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) {
+      if (byte != '\n') {
+        pending_.push_back(static_cast<char>(byte));
+        continue;
+      }
+      if (auto line = rewriteLine(); !line) return line;
+      pending_.clear();
+    }
+    return ok();
+  }
+  Status finish() {
+    if (pending_.empty()) return ok();
+    auto line = rewriteLine();
+    pending_.clear();
+    return line;
+  }
+  Sha256& hash() { return hash_; }
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  Status rewriteLine() {
+    auto line = scopeInventoryLine(pending_);
+    if (!line) return line.error();
+    line->path.clear();
+    line->fileId.clear();
+    const std::string text = writeScopeInventoryLine(*line) + "\n";
+    const std::span<const std::uint8_t> out(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    hash_.update(out);
+    bytes_ += out.size();
+    return writer_.write(out);
+  }
+  ZipWriter& writer_;
+  std::string pending_;
+  Sha256 hash_;
+  std::uint64_t bytes_ = 0;
+};
+
+// Writes every member and the manifest; false at the first failure.
+bool writeCopy(const OpenedEvidencePackage& original, EvidenceManifest& copy, ZipWriter& writer) {
+  std::vector<ManifestArtifact> records;
+  for (const auto& artifact : original.manifest.artifacts) {
+    if (artifact.role == u"readme") continue;
+    const auto entry = original.reader.find(artifact.path);
+    if (!entry || !writer.beginEntry(artifact.path)) return false;
+    ManifestArtifact record = artifact;
+    if (artifact.role == u"scope") {
+      InventoryRewrite rewrite(writer);
+      auto read = original.reader.read(
+          *entry, [&](std::span<const std::uint8_t> piece) { return rewrite.consume(piece); },
+          kMaxCopiedMember);
+      if (!read || !rewrite.finish()) return false;
+      auto digest = rewrite.hash().finish();
+      if (!digest) return false;
+      record.bytes = rewrite.bytes();
+      record.sha256 = digestHex(*digest);
+    } else {
+      auto read = original.reader.read(
+          *entry, [&](std::span<const std::uint8_t> piece) { return writer.write(piece); }, kMaxCopiedMember);
+      if (!read) return false;
+    }
+    if (!writer.endEntry()) return false;
+    records.push_back(std::move(record));
+  }
+  copy.artifacts = std::move(records);
+  const std::string readme = "\xEF\xBB\xBF" + utf16ToUtf8(writeEvidenceReadme(copy));
+  const std::span<const std::uint8_t> readmeBytes(reinterpret_cast<const std::uint8_t*>(readme.data()),
+                                                  readme.size());
+  ManifestArtifact readmeRecord;
+  readmeRecord.path = "README.txt";
+  readmeRecord.role = u"readme";
+  readmeRecord.bytes = readme.size();
+  readmeRecord.sha256 = sha256Hex(readmeBytes);
+  readmeRecord.storedEncoding = u"UTF-8";
+  copy.artifacts.push_back(std::move(readmeRecord));
+  const std::string manifest = utf16ToUtf8(writeEvidenceManifest(copy));
+  return writer.addEntry("README.txt", readmeBytes) &&
+         writer.addEntry("manifest.json", std::span(reinterpret_cast<const std::uint8_t*>(manifest.data()),
+                                                    manifest.size())) &&
+         writer.finish();
+}
+
+}  // namespace
+
+EvidenceManifest shareableManifest(const EvidenceManifest& original, std::u16string_view newId,
+                                   std::u16string_view originalSha256, std::int64_t createdTicks) {
+  EvidenceManifest copy = original;
+  copy.packageId = std::u16string(newId);
+  copy.created = createdTicks;
+  copy.shareable = true;
+  copy.derivedFrom = {original.packageId, std::u16string(originalSha256)};
+  copy.origin = {};
+  copy.createdBy.client.clear();
+  for (auto& source : copy.sources) {
+    source.path.clear();
+    source.fileId.clear();
+    source.sourceId.clear();
+  }
+  copy.limitations.emplace_back(kShareableLimitation);
+  return copy;
+}
+
+Result<std::u16string> writeShareableEvidence(std::u16string_view originalPath,
+                                              std::u16string_view originalSha256, std::u16string_view folder,
+                                              std::int64_t createdTicks, std::u16string* detail) {
+  auto original = openEvidencePackage(originalPath, detail);
+  if (!original) return original.error();
+  const auto fail = [&](std::u16string sentence) -> Error {
+    if (detail != nullptr) *detail = std::move(sentence);
+    return makeError(ErrorKind::IoError, "shareable evidence");
+  };
+  const std::u16string id = newEvidencePackageId(createdTicks);
+  EvidenceManifest copy = shareableManifest((*original)->manifest, id, originalSha256, createdTicks);
+  const std::u16string base(folder);
+  const std::u16string finalPath = base + u"/" + id + u".zip";
+  const std::u16string workPath = finalPath + u".partial";
+
+  auto file = createFileChecked(workPath, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (!file) return fail(u"the copy cannot be written in " + base + u": " + errorText(file.error()));
+  bool written = false;
+  {
+    CopyFileSink sink(std::move(*file));
+    ZipWriter writer(sink, fileTimeToLocal(createdTicks).value_or(createdTicks));
+    written = writeCopy(**original, copy, writer) && sink.flush();
+  }
+  if (!written) {
+    (void)deleteFileChecked(workPath);
+    return fail(u"the copy could not be written in " + base);
+  }
+  EvidenceVerification verification;
+  verification.verdict = EvidenceVerdict::incomplete;
+  if (auto source = FileSource::open(workPath)) {
+    if (auto size = (*source)->size()) verification = verifyEvidencePackage(**source, *size, {});
+  }
+  // Without the replace flag an existing file of the final name is never overwritten.
+  if (verification.verdict != EvidenceVerdict::valid ||
+      !replaceFileRetrying(workPath, finalPath, kMoveWriteThrough)) {
+    (void)deleteFileChecked(workPath);
+    return fail(u"the copy did not verify, or a file of that name exists");
+  }
+  (void)writeFileAtomic(finalPath + u".sha256", sidecarLine(verification.archiveSha256, id));
+  return finalPath;
+}
+
+}  // namespace qv

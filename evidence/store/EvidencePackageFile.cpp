@@ -1,0 +1,111 @@
+#include "evidence/store/EvidencePackageFile.h"
+
+#include <sys/stat.h>
+
+#include "core/base/Format.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FileHelpers.h"
+#include "core/text/Utf.h"
+#include "evidence/package/EvidenceManifestText.h"
+#include "evidence/package/EvidencePackageId.h"
+#include "evidence/package/ManifestLimits.h"
+#include "sources/file/FileSource.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint64_t kMaxExtractBytes = 536'870'912;
+constexpr std::size_t kMaxSafeNameChars = 80;
+constexpr std::u16string_view kReservedInNames = u"<>:\"/\\|?*";
+
+bool fileExists(std::u16string_view path) {
+  struct stat info {};
+  return ::stat(utf16ToUtf8(path).c_str(), &info) == 0;
+}
+
+// Writes the member to `target` unless a file is there already (a package never changes).
+bool extractMember(const ZipReader& reader, const ZipEntryInfo& entry, const std::u16string& target) {
+  if (fileExists(target)) return true;
+  auto bytes = reader.readAll(entry, kMaxExtractBytes);
+  if (!bytes) return false;
+  return static_cast<bool>(
+      writeFileAtomic(target, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+}
+
+}  // namespace
+
+std::u16string safeSourceFileName(std::u16string_view name) {
+  std::u16string safe(name.substr(0, kMaxSafeNameChars));
+  for (auto& c : safe) {
+    if (c < 32 || kReservedInNames.find(c) != std::u16string_view::npos) c = u'_';
+  }
+  while (!safe.empty() && (safe.back() == u'.' || safe.back() == u' ')) safe.pop_back();
+  return safe.empty() ? std::u16string(u"source") : safe;
+}
+
+Result<std::unique_ptr<OpenedEvidencePackage>> openEvidencePackage(std::u16string_view path,
+                                                                   std::u16string* detail) {
+  const auto refuse = [&](std::u16string sentence) -> Error {
+    if (detail != nullptr) *detail = std::move(sentence);
+    return makeError(ErrorKind::InvalidData, "evidence package");
+  };
+  auto source = FileSource::open(path);
+  if (!source) return refuse(u"the archive cannot be opened: " + errorText(source.error()));
+  auto size = (*source)->size();
+  if (!size) return refuse(u"the archive cannot be read");
+  std::u16string zipDetail;
+  auto reader = ZipReader::open(**source, *size, &zipDetail);
+  if (!reader) {
+    return refuse(u"the archive is not a readable ZIP: " +
+                  (zipDetail.empty() ? errorText(reader.error()) : zipDetail));
+  }
+  const auto entry = reader->find("manifest.json");
+  auto bytes = entry ? reader->readAll(*entry, kMaxManifestMemberBytes)
+                     : Result<std::vector<std::uint8_t>>(makeError(ErrorKind::NotFound, "evidence package"));
+  if (!bytes) return refuse(u"manifest.json is missing or damaged");
+  std::u16string manifestDetail;
+  auto manifest = parseEvidenceManifest(
+      utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())),
+      &manifestDetail);
+  if (!manifest) return refuse(u"manifest.json: " + manifestDetail);
+  auto opened = std::make_unique<OpenedEvidencePackage>(
+      OpenedEvidencePackage{std::move(*source), *size, std::move(*reader), std::move(*manifest)});
+  return opened;
+}
+
+Result<std::vector<std::u16string>> extractEvidenceForTabs(std::u16string_view path,
+                                                           std::u16string_view folder,
+                                                           std::u16string* detail) {
+  auto opened = openEvidencePackage(path, detail);
+  if (!opened) return opened.error();
+  const auto fail = [&](std::u16string sentence) -> Error {
+    if (detail != nullptr) *detail = std::move(sentence);
+    return makeError(ErrorKind::IoError, "evidence extract");
+  };
+  (void)ensureDirectory(folder);
+  const auto& package = **opened;
+  const std::u16string base(folder);
+  std::vector<std::u16string> written;
+  if (package.manifest.scope.present) {
+    if (const auto entry = package.reader.find(package.manifest.scope.artifact)) {
+      const std::u16string target = base + u"/scope-inventory.jsonl";
+      if (!extractMember(package.reader, *entry, target))
+        return fail(u"the scope inventory could not be written to " + base);
+      written.push_back(target);
+    }
+  }
+  for (const auto& source : package.manifest.sources) {
+    if (source.kind != ManifestSourceKind::file) continue;
+    const auto entry = package.reader.find(packageMemberPath(source.index, "original.txt"));
+    if (!entry) continue;
+    const std::u16string target =
+        format(u"{}/source-{:03} {}.log", base, source.index, safeSourceFileName(source.name));
+    if (!extractMember(package.reader, *entry, target)) {
+      return fail(u"the text of " + source.name + u" could not be written to " + base);
+    }
+    written.push_back(target);
+  }
+  return written;
+}
+
+}  // namespace qv

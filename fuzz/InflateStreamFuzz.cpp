@@ -1,0 +1,63 @@
+// The DEFLATE decoder on arbitrary bytes: the first byte picks the output limit and how many bytes each
+// read hands over. Every outcome must be counts within the limits or an error, never a crash, hang or
+// runaway memory; whatever decodes, encoded again by our encoder, decodes to the same bytes.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "evidence/deflate/DeflateEncoder.h"
+#include "evidence/deflate/Inflate.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+qv::Result<qv::InflateCounts> inflateInto(std::span<const std::uint8_t> input, std::size_t readSize,
+                                          std::uint64_t limit, std::vector<std::uint8_t>& out) {
+  std::size_t at = 0;
+  return qv::inflateStream(
+      [&](std::span<std::uint8_t> buffer) -> qv::Result<std::size_t> {
+        const std::size_t step = std::min({buffer.size(), readSize, input.size() - at});
+        if (step > 0) std::memcpy(buffer.data(), input.data() + at, step);
+        at += step;
+        return step;
+      },
+      [&](std::span<const std::uint8_t> piece) {
+        out.insert(out.end(), piece.begin(), piece.end());
+        return qv::ok();
+      },
+      limit);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::uint8_t selector = data[0];
+  const std::span<const std::uint8_t> input(data + 1, size - 1);
+  const std::uint64_t limit =
+      (selector & 0x80) != 0 ? static_cast<std::uint64_t>(selector & 0x7F) * 64 : 8u << 20;
+  const std::size_t readSize = 1 + (selector & 0x0F) * 997;
+
+  std::vector<std::uint8_t> out;
+  auto counts = inflateInto(input, readSize, limit, out);
+  if (!counts) {
+    check(out.size() <= limit);
+    return 0;
+  }
+  check(counts->produced == out.size() && out.size() <= limit);
+  check(counts->consumed <= input.size());
+
+  if (out.size() > (1u << 20)) return 0;  // the round trip below would make each run slow
+  const auto again = qv::deflateBytes(out);
+  std::vector<std::uint8_t> back;
+  auto recount = inflateInto(again, 65536, out.size(), back);
+  check(recount && back == out && recount->consumed == again.size());
+  return 0;
+}
