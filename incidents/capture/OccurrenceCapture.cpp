@@ -82,8 +82,9 @@ IncidentState occurrenceState(const AlertOccurrence& occurrence) {
   if (any({ItemState::pending, ItemState::capturing})) return IncidentState::capturing;
   if (!occurrence.trigger.record.text.empty() || occurrence.trigger.withheld)
     return any({ItemState::partial, ItemState::unavailable, ItemState::failed}) ? IncidentState::partial
-                                                                              : IncidentState::complete;
-  if (!occurrence.items.empty() && !any({ItemState::complete, ItemState::partial})) return IncidentState::failed;
+                                                                                : IncidentState::complete;
+  if (!occurrence.items.empty() && !any({ItemState::complete, ItemState::partial}))
+    return IncidentState::failed;
   return IncidentState::partial;
 }
 
@@ -186,7 +187,8 @@ OccurrenceCapture::StepResult OccurrenceCapture::step(std::int64_t now) {
 
 std::int64_t OccurrenceCapture::nextDue(std::int64_t now) const {
   std::optional<std::int64_t> due;
-  const std::int64_t poll = now + static_cast<std::int64_t>(environment_.pollIntervalMs) * kTicksPerMillisecond;
+  const std::int64_t poll =
+      now + static_cast<std::int64_t>(environment_.pollIntervalMs) * kTicksPerMillisecond;
   for (const auto& item : items_) {
     if (item->done) continue;
     const std::int64_t at = std::min(std::max(item->deadline, now), poll);
@@ -218,7 +220,8 @@ void OccurrenceCapture::start(std::int64_t now) {
     const CaptureItem& request = item->request;
     item->windowEnd = request.afterMs > 0 ? trigger + request.afterMs * kTicksPerMillisecond : 0;
     std::int64_t waitMs = request.afterMs;
-    if (request.kind == CaptureKind::file && request.recordsAfter > 0) waitMs = std::max(waitMs, kMinAfterWaitMs);
+    if (request.kind == CaptureKind::file && request.recordsAfter > 0)
+      waitMs = std::max(waitMs, kMinAfterWaitMs);
     item->deadline = trigger + waitMs * kTicksPerMillisecond;
     if (request.beforeMs != 0 || request.afterMs != 0) {
       evidence.from = trigger - request.beforeMs * kTicksPerMillisecond;
@@ -278,12 +281,14 @@ void OccurrenceCapture::readTrigger() {
   }
   KeptRecord record = keptRecordOf(*span, **reader, 0, 1);
   record.trigger = true;
-  if (auto range = (*reader)->matchInRecord(span->start, trigger.matchBegin, trigger.matchEnd); range && *range)
+  if (auto range = (*reader)->matchInRecord(span->start, trigger.matchBegin, trigger.matchEnd);
+      range && *range)
     record.match.push_back(**range);
   if (environment_.previewMode != 0) {
     std::u16string kept;
     if (environment_.previewMode == 1 && !record.match.empty())
-      kept = record.text.substr(record.match.front().begin, record.match.front().end - record.match.front().begin);
+      kept = record.text.substr(record.match.front().begin,
+                                record.match.front().end - record.match.front().begin);
     record.text = std::move(kept);
     record.match.clear();
     if (!record.text.empty()) record.match.push_back({0, static_cast<std::uint32_t>(record.text.size())});
@@ -340,7 +345,8 @@ int OccurrenceCapture::placeInWindow(const RecordTime& time, std::int64_t from, 
   return 0;
 }
 
-bool OccurrenceCapture::fits(const ItemCapture&, std::uint64_t limit, std::uint64_t held, std::uint64_t cost) const {
+bool OccurrenceCapture::fits(const ItemCapture&, std::uint64_t limit, std::uint64_t held,
+                             std::uint64_t cost) const {
   return held + cost <= limit && cost <= budget_;
 }
 
@@ -351,13 +357,15 @@ void OccurrenceCapture::openItemFile(ItemCapture& item) {
   if (resumed_) {
     item.path = evidence.source.path;
     if (item.path.empty()) {
-      item.problems.push_back(u"Varnek restarted and the file cannot be opened now: the path is not recorded");
+      item.problems.push_back(
+          u"Varnek restarted and the file cannot be opened now: the path is not recorded");
       item.done = true;
       return;
     }
     auto source = FileSource::open(item.path);
     if (!source) {
-      item.problems.push_back(u"Varnek restarted and the file cannot be opened now: " + errorText(source.error()));
+      item.problems.push_back(u"Varnek restarted and the file cannot be opened now: " +
+                              errorText(source.error()));
       item.done = true;
       return;
     }
@@ -375,7 +383,8 @@ void OccurrenceCapture::openItemFile(ItemCapture& item) {
       item.done = true;
       return;
     }
-    item.reader = std::make_unique<RecordFileReader>(std::move(*source), probe->encoding, probe->context, probe->size);
+    item.reader =
+        std::make_unique<RecordFileReader>(std::move(*source), probe->encoding, probe->context, probe->size);
     item.generation = std::max<std::uint32_t>(evidence.source.generation, 1);
     item.position = evidence.resume;
     return;
@@ -435,7 +444,8 @@ void OccurrenceCapture::openItemFile(ItemCapture& item) {
                                     1,
                                     formatIdText(probe->format.format),
                                     encodingDisplayName(probe->encoding)};
-  item.reader = std::make_unique<RecordFileReader>(std::move(*source), probe->encoding, probe->context, probe->size);
+  item.reader =
+      std::make_unique<RecordFileReader>(std::move(*source), probe->encoding, probe->context, probe->size);
   item.position = item.reader->dataEnd();
   evidence.resume = item.position;
 }
@@ -469,7 +479,8 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
     }
     auto previous = reader.previousRecordStart(position);
     if (!previous) {
-      item.problems.push_back(u"reading the records before the trigger failed: " + errorText(previous.error()));
+      item.problems.push_back(u"reading the records before the trigger failed: " +
+                              errorText(previous.error()));
       break;
     }
     if (!previous->found || previous->offset >= position) {
@@ -502,8 +513,9 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
     std::string line = recordLineJson(record);
     const std::uint64_t cost = line.size() + 1;
     if (!fits(item, limit, item.bytes + partBytes, cost)) {
-      item.problems.push_back(format(u"the {} records nearest the trigger were kept before it (evidence is limited to {})",
-                                     lines.size(), formatByteSize(limit)));
+      item.problems.push_back(
+          format(u"the {} records nearest the trigger were kept before it (evidence is limited to {})",
+                 lines.size(), formatByteSize(limit)));
       limited = true;
       break;
     }
@@ -602,7 +614,8 @@ bool OccurrenceCapture::checkItemFile(ItemCapture& item, std::int64_t now) {
   if (!newSize) return false;
   const TextEncoding encoding = reader.encoding();
   std::shared_ptr<const FormatContext> format = reader.format();
-  item.reader = std::make_unique<RecordFileReader>(std::move(*current), encoding, std::move(format), *newSize);
+  item.reader =
+      std::make_unique<RecordFileReader>(std::move(*current), encoding, std::move(format), *newSize);
   item.position = item.reader->dataStart();
   return true;
 }
@@ -621,7 +634,8 @@ void OccurrenceCapture::readAfterTrigger(ItemCapture& item, bool final) {
       return;
     }
     if (span->status == RecordSpanStatus::open && !final) return;
-    KeptRecord record = keptRecordOf(*span, reader, static_cast<std::int32_t>(item.afterCount + 1), item.generation);
+    KeptRecord record =
+        keptRecordOf(*span, reader, static_cast<std::int32_t>(item.afterCount + 1), item.generation);
     bool keptForTime = false;
     if (windowOpen) {
       if (placeInWindow(record.time, INT64_MIN, item.windowEnd) == 1)
@@ -655,8 +669,8 @@ void OccurrenceCapture::advanceItem(ItemCapture& item, std::int64_t now) {
     return;
   }
   const std::uint32_t asked = item.request.recordsAfter;
-  const bool final = now >= item.deadline ||
-                     (item.windowEnd != 0 && now >= item.windowEnd && item.afterCount >= asked);
+  const bool final =
+      now >= item.deadline || (item.windowEnd != 0 && now >= item.windowEnd && item.afterCount >= asked);
   if (!checkItemFile(item, now)) {
     item.done = true;
     return;
@@ -687,8 +701,8 @@ void OccurrenceCapture::advanceItem(ItemCapture& item, std::int64_t now) {
   if (item.afterCount < asked && !item.limited && !item.done) {
     std::int64_t waitMs = item.request.afterMs;
     if (asked > 0) waitMs = std::max(waitMs, kMinAfterWaitMs);
-    item.problems.push_back(
-        format(u"{} of {} records after the trigger arrived within {}", item.afterCount, asked, waitText(waitMs)));
+    item.problems.push_back(format(u"{} of {} records after the trigger arrived within {}", item.afterCount,
+                                   asked, waitText(waitMs)));
   }
   item.done = true;
 }
@@ -728,7 +742,8 @@ void OccurrenceCapture::finish(std::int64_t now) {
             const KeptRecord* kept = last ? std::get_if<KeptRecord>(&last->content) : nullptr;
             if (kept != nullptr && kept->trigger) {
               std::string replaced = recordLineJson(occurrence_.trigger.record);
-              item->bytes = item->bytes - std::min<std::uint64_t>(item->bytes, lines.back().size()) + replaced.size();
+              item->bytes =
+                  item->bytes - std::min<std::uint64_t>(item->bytes, lines.back().size()) + replaced.size();
               lines.back() = std::move(replaced);
             }
           }
@@ -750,7 +765,8 @@ void OccurrenceCapture::finish(std::int64_t now) {
     }
     evidence.records = item->records;
     evidence.bytes = item->bytes;
-    if (item->request.kind == CaptureKind::file && item->reader) evidence.source.generation = item->generation;
+    if (item->request.kind == CaptureKind::file && item->reader)
+      evidence.source.generation = item->generation;
     if (!item->error.empty()) {
       evidence.state = ItemState::failed;
       evidence.reason = item->error;
@@ -781,9 +797,10 @@ void OccurrenceCapture::finish(std::int64_t now) {
   occurrence_.totalBytes = total;
   occurrence_.state = occurrenceState(occurrence_);
   occurrence_.completed = now;
-  addDiagnostic(format(u"capture finished: {} ({} of {} items complete, {})", incidentStateName(occurrence_.state),
-                       complete, occurrence_.items.size(), formatByteSize(total)),
-                now);
+  addDiagnostic(
+      format(u"capture finished: {} ({} of {} items complete, {})", incidentStateName(occurrence_.state),
+             complete, occurrence_.items.size(), formatByteSize(total)),
+      now);
   mergeMatches();
   bool written = true;
   if (environment_.store) {
@@ -802,10 +819,11 @@ void OccurrenceCapture::finish(std::int64_t now) {
     again = pendingMatches_ > 0;
   }
   if (again && written) writeOccurrence(now, false);
-  appLog(LogCategory::Alerts,
-         format(u"Incident {}: {} - {} of {} evidence items complete, {}", occurrence_.id,
-                incidentStateName(occurrence_.state), complete, occurrence_.items.size(), formatByteSize(total)),
-         occurrence_.alertName);
+  appLog(
+      LogCategory::Alerts,
+      format(u"Incident {}: {} - {} of {} evidence items complete, {}", occurrence_.id,
+             incidentStateName(occurrence_.state), complete, occurrence_.items.size(), formatByteSize(total)),
+      occurrence_.alertName);
   items_.clear();
   triggerReader_.reset();
   captureFile_.reset();

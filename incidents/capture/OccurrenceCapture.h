@@ -35,8 +35,8 @@ class OccurrenceCapture {
     std::int64_t nextDue = 0;
   };
 
-  OccurrenceCapture(AlertOccurrence occurrence, std::optional<CaptureFile> captureFile, CaptureEnvironment environment,
-                    bool resumed);
+  OccurrenceCapture(AlertOccurrence occurrence, std::optional<CaptureFile> captureFile,
+                    CaptureEnvironment environment, bool resumed);
   ~OccurrenceCapture();
   OccurrenceCapture(const OccurrenceCapture&) = delete;
   OccurrenceCapture& operator=(const OccurrenceCapture&) = delete;
@@ -74,7 +74,8 @@ class OccurrenceCapture {
   void addDiagnostic(std::u16string text, std::int64_t time);
   // The place of a record time against [from, to): -1 before, 0 inside, 1 after, 2 no time.
   int placeInWindow(const RecordTime& time, std::int64_t from, std::int64_t to) const;
-  KeptRecord keptRecordOf(const RecordSpan& span, RecordFileReader& reader, std::int32_t rel, std::uint32_t gen);
+  KeptRecord keptRecordOf(const RecordSpan& span, RecordFileReader& reader, std::int32_t rel,
+                          std::uint32_t gen);
   bool fits(const ItemCapture& item, std::uint64_t limit, std::uint64_t held, std::uint64_t cost) const;
 
   std::u16string id_;

@@ -10,9 +10,8 @@
 
 namespace qv {
 
-Result<std::unique_ptr<RecordFileReader>> RecordFileReader::open(std::u16string_view path,
-                                                                 const TextEncoding& encoding,
-                                                                 std::shared_ptr<const FormatContext> format) {
+Result<std::unique_ptr<RecordFileReader>> RecordFileReader::open(
+    std::u16string_view path, const TextEncoding& encoding, std::shared_ptr<const FormatContext> format) {
   auto source = FileSource::open(path);
   if (!source) return source.error();
   auto size = (*source)->size();
@@ -50,22 +49,23 @@ Result<std::optional<MatchRange>> RecordFileReader::matchInRecord(std::uint64_t 
                                                                   std::uint64_t matchBegin,
                                                                   std::uint64_t matchEnd) {
   LogicalRecord record;
-  if (Status read = readLogicalRecord(scanner_, *format_, scratch_, recordStart, kCurrentRecordBytes, record); !read)
+  if (Status read = readLogicalRecord(scanner_, *format_, scratch_, recordStart, kCurrentRecordBytes, record);
+      !read)
     return read.error();
   // Units whose bytes lie before the match, then those inside it; a joining "\n" stands for its whole
   // terminator, so CR LF counts once.
   const auto unitsBefore = [&](std::uint64_t offset) {
     const std::uint64_t relative = offset > record.start ? offset - record.start : 0;
-    return static_cast<std::uint32_t>(std::lower_bound(record.byteOffsets.begin(), record.byteOffsets.end(),
-                                                       static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                                           relative, UINT32_MAX))) -
-                                      record.byteOffsets.begin());
+    return static_cast<std::uint32_t>(
+        std::lower_bound(record.byteOffsets.begin(), record.byteOffsets.end(),
+                         static_cast<std::uint32_t>(std::min<std::uint64_t>(relative, UINT32_MAX))) -
+        record.byteOffsets.begin());
   };
   const std::uint32_t begin = unitsBefore(matchBegin);
   const std::uint32_t end = unitsBefore(std::min(matchEnd, record.end));
   if (begin >= record.text.size()) return std::optional<MatchRange>();
-  return std::optional<MatchRange>(
-      MatchRange{begin, std::min<std::uint32_t>(std::max(begin, end), static_cast<std::uint32_t>(record.text.size()))});
+  return std::optional<MatchRange>(MatchRange{
+      begin, std::min<std::uint32_t>(std::max(begin, end), static_cast<std::uint32_t>(record.text.size()))});
 }
 
 RecordTime RecordFileReader::timeOf(std::u16string_view recordText) {

@@ -28,8 +28,9 @@ class RecordFileReader {
   // Text of one record, in UTF-16 units.
   static constexpr std::uint64_t kRecordTextBudget = 1'048'576;
 
-  static Result<std::unique_ptr<RecordFileReader>> open(std::u16string_view path, const TextEncoding& encoding,
-                                                         std::shared_ptr<const FormatContext> format);
+  static Result<std::unique_ptr<RecordFileReader>> open(std::u16string_view path,
+                                                        const TextEncoding& encoding,
+                                                        std::shared_ptr<const FormatContext> format);
   // A reader on a source already opened; scans up to `size`.
   RecordFileReader(std::unique_ptr<FileSource> source, const TextEncoding& encoding,
                    std::shared_ptr<const FormatContext> format, std::uint64_t size);
@@ -50,7 +51,7 @@ class RecordFileReader {
   Result<RecordStep> previousRecordStart(std::uint64_t start);
   // The trigger's match as characters of the record's text: [begin, end) clipped to the text.
   Result<std::optional<MatchRange>> matchInRecord(std::uint64_t recordStart, std::uint64_t matchBegin,
-                                                       std::uint64_t matchEnd);
+                                                  std::uint64_t matchEnd);
   // The time of a record from its first line; kind none when the format gives none.
   RecordTime timeOf(std::u16string_view recordText);
 

@@ -38,7 +38,8 @@ bool isPayloadName(std::u16string_view name) {
 std::u16string occurrenceTriggerText(const AlertOccurrence& occurrence) {
   const std::u16string& text = occurrence.trigger.record.text;
   std::u16string_view line(text);
-  if (const std::size_t feed = line.find(u'\n'); feed != std::u16string_view::npos) line = line.substr(0, feed);
+  if (const std::size_t feed = line.find(u'\n'); feed != std::u16string_view::npos)
+    line = line.substr(0, feed);
   if (line.empty()) return occurrence.trigger.description;
   if (line.size() >= 201) return std::u16string(line.substr(0, 197)) + u"...";
   return std::u16string(line);

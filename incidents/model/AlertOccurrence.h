@@ -14,7 +14,13 @@
 
 namespace qv {
 
-enum class IncidentState : std::uint8_t { triggered = 0, capturing = 1, complete = 2, partial = 3, failed = 4 };
+enum class IncidentState : std::uint8_t {
+  triggered = 0,
+  capturing = 1,
+  complete = 2,
+  partial = 3,
+  failed = 4
+};
 enum class ItemState : std::uint8_t {
   pending = 0,
   capturing = 1,
@@ -25,7 +31,8 @@ enum class ItemState : std::uint8_t {
 };
 
 inline bool isFinishedState(IncidentState state) {
-  return state == IncidentState::complete || state == IncidentState::partial || state == IncidentState::failed;
+  return state == IncidentState::complete || state == IncidentState::partial ||
+         state == IncidentState::failed;
 }
 
 // A file whose records were kept.

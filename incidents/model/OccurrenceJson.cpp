@@ -24,24 +24,29 @@ constexpr std::size_t kMaxMatchRanges = 64;
 constexpr std::size_t kMaxRecordFields = 256;
 
 constexpr std::array<std::u16string_view, 25> kOccurrenceMembers = {
-    u"kind",       u"schemaVersion", u"id",          u"alertId",       u"alertNumber",
-    u"alertVersion", u"alertName",   u"severity",    u"triggered",     u"lastMatch",
-    u"matchCount", u"completed",     u"state",       u"acknowledged",  u"acknowledgedAt",
-    u"pinned",     u"historyRecord", u"conditionText", u"condition",   u"capture",
-    u"trigger",    u"items",         u"diagnostics", u"totalBytes",    u"origin"};
+    u"kind",      u"schemaVersion", u"id",
+    u"alertId",   u"alertNumber",   u"alertVersion",
+    u"alertName", u"severity",      u"triggered",
+    u"lastMatch", u"matchCount",    u"completed",
+    u"state",     u"acknowledged",  u"acknowledgedAt",
+    u"pinned",    u"historyRecord", u"conditionText",
+    u"condition", u"capture",       u"trigger",
+    u"items",     u"diagnostics",   u"totalBytes",
+    u"origin"};
 constexpr std::array<std::u16string_view, 12> kTriggerMembers = {
-    u"kind",       u"description", u"source", u"record", u"matchBegin", u"matchEnd",
-    u"line",       u"readProblem", u"withheld", u"metric", u"observed", u"window"};
+    u"kind", u"description", u"source",   u"record", u"matchBegin", u"matchEnd",
+    u"line", u"readProblem", u"withheld", u"metric", u"observed",   u"window"};
 constexpr std::array<std::u16string_view, 16> kItemMembers = {
-    u"index",   u"request", u"label",   u"state",   u"reason", u"source", u"from",     u"to",
-    u"records", u"events",  u"samples", u"bytes",   u"notes",  u"metrics", u"payload", u"resume"};
+    u"index",   u"request", u"label",   u"state", u"reason", u"source",  u"from",    u"to",
+    u"records", u"events",  u"samples", u"bytes", u"notes",  u"metrics", u"payload", u"resume"};
 constexpr std::array<std::u16string_view, 6> kSourceMembers = {u"name",       u"path",     u"fileId",
                                                                u"generation", u"formatId", u"encoding"};
 constexpr std::array<std::u16string_view, 13> kRecordMembers = {
-    u"rel", u"start", u"lines", u"time", u"tk", u"tv", u"text", u"trigger", u"match", u"gen", u"cut", u"hit",
-    u"fields"};
+    u"rel",     u"start", u"lines", u"time", u"tk",  u"tv",    u"text",
+    u"trigger", u"match", u"gen",   u"cut",  u"hit", u"fields"};
 constexpr std::array<std::u16string_view, 2> kOriginMembers = {u"nodeId", u"instanceId"};
-constexpr std::array<std::u16string_view, 4> kGenerationMembers = {u"generation", u"note", u"path", u"fileId"};
+constexpr std::array<std::u16string_view, 4> kGenerationMembers = {u"generation", u"note", u"path",
+                                                                   u"fileId"};
 
 bool isLowerHex(std::u16string_view text, std::size_t length) {
   if (text.size() != length) return false;
@@ -83,7 +88,8 @@ template <typename Int>
 bool readNarrow(const JsonNode& object, std::u16string_view name, Int& value, std::u16string& error,
                 bool required = false) {
   std::uint64_t wide = value;
-  if (!readUnsigned(object, name, static_cast<std::uint64_t>(static_cast<Int>(~Int{0})), wide, error, required))
+  if (!readUnsigned(object, name, static_cast<std::uint64_t>(static_cast<Int>(~Int{0})), wide, error,
+                    required))
     return false;
   value = static_cast<Int>(wide);
   return true;
@@ -139,7 +145,8 @@ void writeItem(JsonWriter& writer, const OccurrenceItem& item) {
 bool readSource(const JsonNode& object, SourceReference& source, std::u16string& error) {
   if (!json::checkMembers(object, kSourceMembers, u"source", error)) return false;
   std::u16string fileId;
-  if (!requireJsonText(object, u"name", source.name, error) || !requireJsonText(object, u"path", source.path, error) ||
+  if (!requireJsonText(object, u"name", source.name, error) ||
+      !requireJsonText(object, u"path", source.path, error) ||
       !requireJsonText(object, u"fileId", fileId, error) ||
       !readNarrow(object, u"generation", source.generation, error) ||
       !requireJsonText(object, u"formatId", source.formatId, error) ||
@@ -151,10 +158,12 @@ bool readSource(const JsonNode& object, SourceReference& source, std::u16string&
   return true;
 }
 
-bool readPairList(const JsonNode* list, std::size_t maxCount, std::size_t elementKind, std::u16string_view message,
-                  std::u16string& error, const std::function<bool(const JsonNode&, const JsonNode&)>& take) {
+bool readPairList(const JsonNode* list, std::size_t maxCount, std::size_t elementKind,
+                  std::u16string_view message, std::u16string& error,
+                  const std::function<bool(const JsonNode&, const JsonNode&)>& take) {
   if (list == nullptr) return true;
-  if (list->kind != JsonKind::Array || list->children.size() > maxCount) return fail(error, std::u16string(message));
+  if (list->kind != JsonKind::Array || list->children.size() > maxCount)
+    return fail(error, std::u16string(message));
   const JsonKind kind = elementKind == 0 ? JsonKind::String : JsonKind::Number;
   for (const JsonNode& pair : list->children) {
     if (pair.kind != JsonKind::Array || pair.children.size() != 2 || pair.children[0].kind != kind ||
@@ -177,7 +186,8 @@ bool readTrigger(const JsonNode& object, OccurrenceTrigger& trigger, std::u16str
     const JsonNode* source = JsonNode::member(object, u"source");
     const JsonNode* record = JsonNode::member(object, u"record");
     if (source == nullptr || record == nullptr) return fail(inner, u"\"source\" and \"record\" are required");
-    return readSource(*source, trigger.source, inner) && readKeptRecordMembers(*record, trigger.record, inner) &&
+    return readSource(*source, trigger.source, inner) &&
+           readKeptRecordMembers(*record, trigger.record, inner) &&
            readJsonIntegerField(object, u"matchBegin", trigger.matchBegin, inner) &&
            readJsonIntegerField(object, u"matchEnd", trigger.matchEnd, inner) &&
            readJsonIntegerField(object, u"line", trigger.line, inner) &&
@@ -190,11 +200,15 @@ bool readItem(const JsonNode& object, OccurrenceItem& item, std::u16string& erro
   if (!json::checkMembers(object, kItemMembers, u"item", error)) return false;
   return prefixed(error, u"item: ", true, [&](std::u16string& inner) {
     std::u16string state;
-    if (!readNarrow(object, u"index", item.index, inner, true) || !requireJsonText(object, u"label", item.label, inner) ||
-        !requireJsonText(object, u"state", state, inner, true) || !requireJsonText(object, u"reason", item.reason, inner) ||
+    if (!readNarrow(object, u"index", item.index, inner, true) ||
+        !requireJsonText(object, u"label", item.label, inner) ||
+        !requireJsonText(object, u"state", state, inner, true) ||
+        !requireJsonText(object, u"reason", item.reason, inner) ||
         !readJsonUtcTimeField(object, u"from", item.from, inner) ||
-        !readJsonUtcTimeField(object, u"to", item.to, inner) || !readNarrow(object, u"records", item.records, inner) ||
-        !readNarrow(object, u"events", item.events, inner) || !readNarrow(object, u"samples", item.samples, inner) ||
+        !readJsonUtcTimeField(object, u"to", item.to, inner) ||
+        !readNarrow(object, u"records", item.records, inner) ||
+        !readNarrow(object, u"events", item.events, inner) ||
+        !readNarrow(object, u"samples", item.samples, inner) ||
         !readJsonIntegerField(object, u"bytes", item.bytes, inner) ||
         !readJsonTextListField(object, u"notes", item.notes, inner, kMaxItemNotes) ||
         !requireJsonText(object, u"payload", item.payload, inner) ||
@@ -233,8 +247,8 @@ bool readOccurrence(const JsonNode& root, AlertOccurrence& occurrence, std::u16s
   const JsonNode* versionNode = JsonNode::member(root, u"schemaVersion");
   if (const auto value = json::wholeNumberOf(versionNode, UINT64_MAX)) version = *value;
   if (version < 1 || version > kOccurrenceSchemaVersion)
-    return fail(error, format(u"occurrence schema version {} is not supported (this Varnek reads {} to {})", version,
-                              1, kOccurrenceSchemaVersion));
+    return fail(error, format(u"occurrence schema version {} is not supported (this Varnek reads {} to {})",
+                              version, 1, kOccurrenceSchemaVersion));
   if (!json::checkMembers(root, kOccurrenceMembers, u"occurrence", error)) return false;
   std::u16string severity;
   std::u16string state;
@@ -356,11 +370,13 @@ bool readKeptRecordMembers(const JsonNode& object, KeptRecord& record, std::u16s
   std::u16string timeKind;
   if (!json::readWholeNumberMember(object, u"rel", rel, error) ||
       !readJsonIntegerField(object, u"start", record.start, error) ||
-      !readNarrow(object, u"lines", record.lines, error) || !requireJsonText(object, u"tk", timeKind, error) ||
+      !readNarrow(object, u"lines", record.lines, error) ||
+      !requireJsonText(object, u"tk", timeKind, error) ||
       !json::readWholeNumberMember(object, u"tv", ticks, error) ||
       !requireJsonText(object, u"text", record.text, error) ||
       !readJsonBoolField(object, u"trigger", record.trigger, error) ||
-      !readNarrow(object, u"gen", record.gen, error) || !readJsonBoolField(object, u"cut", record.cut, error) ||
+      !readNarrow(object, u"gen", record.gen, error) ||
+      !readJsonBoolField(object, u"cut", record.cut, error) ||
       !readJsonBoolField(object, u"hit", record.hit, error))
     return false;
   if (rel < INT32_MIN || rel > INT32_MAX) return fail(error, u"\"rel\" is out of range");
@@ -370,24 +386,25 @@ bool readKeptRecordMembers(const JsonNode& object, KeptRecord& record, std::u16s
     if (!kind) return fail(error, u"unknown time kind \"" + timeKind + u"\"");
     record.time = RecordTime{*kind, *kind == TimeKind::none ? 0 : ticks};
   }
-  const bool fieldsRead = readPairList(
-      JsonNode::member(object, u"fields"), kMaxRecordFields, 0, u"record: \"fields\" must be a list of [name,value]",
-      error, [&](const JsonNode& name, const JsonNode& value) {
-        record.fields.emplace_back(name.text, value.text);
+  const bool fieldsRead = readPairList(JsonNode::member(object, u"fields"), kMaxRecordFields, 0,
+                                       u"record: \"fields\" must be a list of [name,value]", error,
+                                       [&](const JsonNode& name, const JsonNode& value) {
+                                         record.fields.emplace_back(name.text, value.text);
+                                         return true;
+                                       });
+  if (!fieldsRead) return false;
+  return readPairList(
+      JsonNode::member(object, u"match"), kMaxMatchRanges, 1,
+      u"record: \"match\" must be a list of [begin,end]", error,
+      [&](const JsonNode& beginNode, const JsonNode& endNode) {
+        const auto begin = json::wholeNumberOf(&beginNode, UINT32_MAX);
+        const auto end = json::wholeNumberOf(&endNode, UINT32_MAX);
+        if (!begin || !end) return fail(error, u"record: \"match\" must be a list of [begin,end]");
+        if (*begin > *end || *end > record.text.size())
+          return fail(error, u"record: a match range is outside its text");
+        record.match.push_back({static_cast<std::uint32_t>(*begin), static_cast<std::uint32_t>(*end)});
         return true;
       });
-  if (!fieldsRead) return false;
-  return readPairList(JsonNode::member(object, u"match"), kMaxMatchRanges, 1,
-                      u"record: \"match\" must be a list of [begin,end]", error,
-                      [&](const JsonNode& beginNode, const JsonNode& endNode) {
-                        const auto begin = json::wholeNumberOf(&beginNode, UINT32_MAX);
-                        const auto end = json::wholeNumberOf(&endNode, UINT32_MAX);
-                        if (!begin || !end) return fail(error, u"record: \"match\" must be a list of [begin,end]");
-                        if (*begin > *end || *end > record.text.size())
-                          return fail(error, u"record: a match range is outside its text");
-                        record.match.push_back({static_cast<std::uint32_t>(*begin), static_cast<std::uint32_t>(*end)});
-                        return true;
-                      });
 }
 
 std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
@@ -496,7 +513,8 @@ std::string generationLineJson(const GenerationLine& line) {
 
 std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {
   JsonParseResult parsed = parseJson(utf8ToUtf16(utf8Line), kPayloadLineLimits);
-  if (!parsed.node || parsed.node->kind != JsonKind::Object || parsed.node->children.size() != 1) return std::nullopt;
+  if (!parsed.node || parsed.node->kind != JsonKind::Object || parsed.node->children.size() != 1)
+    return std::nullopt;
   const JsonNode& member = parsed.node->children.front();
   std::u16string error;
   if (member.key == u"rec") {
@@ -509,7 +527,8 @@ std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {
     std::u16string fileId;
     if (!json::checkMembers(member, kGenerationMembers, u"gen", error) ||
         !readNarrow(member, u"generation", line.generation, error) ||
-        !requireJsonText(member, u"note", line.note, error) || !requireJsonText(member, u"path", line.path, error) ||
+        !requireJsonText(member, u"note", line.note, error) ||
+        !requireJsonText(member, u"path", line.path, error) ||
         !requireJsonText(member, u"fileId", fileId, error))
       return std::nullopt;
     const auto identity = parseFileIdentityText(fileId);

@@ -13,8 +13,8 @@ constexpr WireName<IncidentState> kIncidentStateWire[] = {{IncidentState::trigge
                                                           {IncidentState::partial, u"partial"},
                                                           {IncidentState::failed, u"failed"}};
 constexpr WireName<ItemState> kItemStateWire[] = {
-    {ItemState::pending, u"pending"},   {ItemState::capturing, u"capturing"},
-    {ItemState::complete, u"complete"}, {ItemState::partial, u"partial"},
+    {ItemState::pending, u"pending"},         {ItemState::capturing, u"capturing"},
+    {ItemState::complete, u"complete"},       {ItemState::partial, u"partial"},
     {ItemState::unavailable, u"unavailable"}, {ItemState::failed, u"failed"}};
 constexpr WireName<TimeKind> kTimeKindWire[] = {{TimeKind::none, u"none"},
                                                 {TimeKind::instant, u"utc"},
@@ -26,8 +26,8 @@ constexpr WireName<IncidentState> kIncidentStateShown[] = {{IncidentState::trigg
                                                            {IncidentState::partial, u"Partial"},
                                                            {IncidentState::failed, u"Failed"}};
 constexpr WireName<ItemState> kItemStateShown[] = {
-    {ItemState::pending, u"Pending"},   {ItemState::capturing, u"Capturing"},
-    {ItemState::complete, u"Complete"}, {ItemState::partial, u"Partial"},
+    {ItemState::pending, u"Pending"},         {ItemState::capturing, u"Capturing"},
+    {ItemState::complete, u"Complete"},       {ItemState::partial, u"Partial"},
     {ItemState::unavailable, u"Unavailable"}, {ItemState::failed, u"Failed"}};
 constexpr WireName<AlertSeverity> kSeverityShown[] = {{AlertSeverity::info, u"Info"},
                                                       {AlertSeverity::warning, u"Warning"},

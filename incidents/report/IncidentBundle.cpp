@@ -57,7 +57,8 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
   std::u16string readMessage;
   auto occurrence = store.readOccurrenceManifest(id, &readMessage);
   if (!occurrence) {
-    message = u"the incident cannot be read: " + (readMessage.empty() ? errorText(occurrence.error()) : readMessage);
+    message = u"the incident cannot be read: " +
+              (readMessage.empty() ? errorText(occurrence.error()) : readMessage);
     return occurrence.error();
   }
   if (!isFinishedState(occurrence->state)) {
@@ -72,15 +73,17 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
     removeTree(folder);
     removeTree(folder + u".partial");
   } else {
-    const std::u16string name =
-        format(u"Varnek incident {} {}", sanitizeFileName(formatLocalTime(occurrence->triggered, true, false), 20),
-               sanitizeFileName(occurrence->alertName, 40));
+    const std::u16string name = format(
+        u"Varnek incident {} {}", sanitizeFileName(formatLocalTime(occurrence->triggered, true, false), 20),
+        sanitizeFileName(occurrence->alertName, 40));
     for (int attempt = 1; attempt <= 999 && folder.empty(); ++attempt) {
-      const std::u16string candidate = base + u"/" + (attempt == 1 ? name : format(u"{} ({})", name, attempt));
+      const std::u16string candidate =
+          base + u"/" + (attempt == 1 ? name : format(u"{} ({})", name, attempt));
       if (!exists(candidate) && !exists(candidate + u".partial")) folder = candidate;
     }
     if (folder.empty()) {
-      message = u"the folder cannot be created: " + errorText(makeError(ErrorKind::IoError, "CreateDirectory", EEXIST));
+      message = u"the folder cannot be created: " +
+                errorText(makeError(ErrorKind::IoError, "CreateDirectory", EEXIST));
       return makeError(ErrorKind::IoError, "CreateDirectory", EEXIST);
     }
   }
@@ -116,10 +119,12 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
   for (const OccurrenceItem& item : occurrence->items) {
     if (item.payload.empty()) continue;
     auto payload = store.readPayload(id, item.payload);
-    if (!payload) return failed(format(u"the evidence of item {} cannot be read: ", item.index), payload.error());
+    if (!payload)
+      return failed(format(u"the evidence of item {} cannot be read: ", item.index), payload.error());
     if (Status written = write(item.payload, *payload); !written)
       return failed(u"writing the bundle failed: ", written.error());
-    files += format(u",{{\"name\":{},\"role\":\"payload\",\"item\":{}}}", jsonEscaped(item.payload), item.index);
+    files +=
+        format(u",{{\"name\":{},\"role\":\"payload\",\"item\":{}}}", jsonEscaped(item.payload), item.index);
     auto lines = store.readPayloadRecords(id, item.payload, 0, 1'000'000, 67'108'864);
     if (!lines) continue;
     std::u16string readable;
@@ -136,10 +141,11 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
   files += u",{\"name\":\"README.txt\",\"role\":\"readme\"}";
   const std::u16string record = format(
       u"{{\"kind\":\"varnek.incidentBundle\",\"schemaVersion\":{},\"exported\":{},\"exportedBy\":{},"
-      u"\"occurrence\":{},\"alert\":{},\"alertNumber\":{},\"alertVersion\":{},\"severity\":{},\"files\":[{}]}}\n",
-      1, jsonEscaped(asciiToUtf16(formatIsoUtc(exportTime))), jsonEscaped(exportedBy), jsonEscaped(occurrence->id),
-      jsonEscaped(occurrence->alertName), occurrence->alertNumber, occurrence->alertVersion,
-      jsonEscaped(severityWireName(occurrence->severity)), files);
+      u"\"occurrence\":{},\"alert\":{},\"alertNumber\":{},\"alertVersion\":{},\"severity\":{},\"files\":[{}]}"
+      u"}\n",
+      1, jsonEscaped(asciiToUtf16(formatIsoUtc(exportTime))), jsonEscaped(exportedBy),
+      jsonEscaped(occurrence->id), jsonEscaped(occurrence->alertName), occurrence->alertNumber,
+      occurrence->alertVersion, jsonEscaped(severityWireName(occurrence->severity)), files);
   if (Status written = write(u"bundle.json", utf16ToUtf8(record)); !written)
     return failed(u"writing the bundle failed: ", written.error());
   if (Status moved = replaceFileRetrying(work, folder, 0); !moved) {

@@ -47,7 +47,8 @@ void appendItem(std::u16string& out, const OccurrenceItem& item) {
   if (!item.reason.empty()) line(out, u"     " + item.reason);
   if (!item.source.name.empty() || !item.source.path.empty())
     line(out, u"     source: " + sourceDescription(item.source));
-  if (item.from != 0 || item.to != 0) line(out, format(u"     window: {} - {}", localText(item.from), localText(item.to)));
+  if (item.from != 0 || item.to != 0)
+    line(out, format(u"     window: {} - {}", localText(item.from), localText(item.to)));
   std::u16string counts;
   const auto addCount = [&](std::uint64_t count, std::u16string_view noun) {
     if (count == 0) return;
@@ -110,7 +111,8 @@ std::u16string incidentReportText(const AlertOccurrence& occurrence) {
   line(out, u"");
   line(out, format(u"Alert:       {} (#{}, version {}) - {}", occurrence.alertName, occurrence.alertNumber,
                    occurrence.alertVersion, severityDisplayName(occurrence.severity)));
-  line(out, format(u"Triggered:   {} (UTC {})", localText(occurrence.triggered), utcText(occurrence.triggered)));
+  line(out,
+       format(u"Triggered:   {} (UTC {})", localText(occurrence.triggered), utcText(occurrence.triggered)));
   if (occurrence.matchCount > 1)
     line(out, format(u"Matches:     {} (the last at {})", formatThousands(occurrence.matchCount),
                      localText(occurrence.lastMatch)));
@@ -150,7 +152,9 @@ std::u16string incidentReportText(const AlertOccurrence& occurrence) {
     for (const std::u16string& entry : occurrence.diagnostics) line(out, u"  " + entry);
   }
   line(out, u"");
-  line(out, u"manifest.json is the incident (kind varnek.alertOccurrence), item-N.jsonl the evidence as Varnek kept it,");
+  line(out,
+       u"manifest.json is the incident (kind varnek.alertOccurrence), item-N.jsonl the evidence as Varnek "
+       u"kept it,");
   line(out, u"bundle.json lists the files. Times are local unless marked UTC.");
   return out;
 }
@@ -161,7 +165,8 @@ std::u16string incidentDetailText(const IncidentStore& store, std::u16string_vie
   if (!occurrence)
     return u"The incident cannot be read: " + (message.empty() ? errorText(occurrence.error()) : message);
   std::u16string out = incidentReportText(*occurrence);
-  if (const std::size_t closing = out.find(u"manifest.json is"); closing != std::u16string::npos) out.resize(closing);
+  if (const std::size_t closing = out.find(u"manifest.json is"); closing != std::u16string::npos)
+    out.resize(closing);
   bool headed = false;
   for (const OccurrenceItem& item : occurrence->items) {
     if (item.payload.empty()) continue;

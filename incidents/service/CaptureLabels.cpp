@@ -33,8 +33,8 @@ std::u16string captureItemLabel(const CaptureItem& item, std::u16string_view own
     case CaptureKind::file:
       name = item.path.empty() ? std::u16string(ownFileName) : fileNameOf(item.path);
       if (item.recordsBefore != 0 || item.recordsAfter != 0)
-        details = format(u"{} record{} before / {} after", item.recordsBefore, item.recordsBefore == 1 ? u"" : u"s",
-                         item.recordsAfter);
+        details = format(u"{} record{} before / {} after", item.recordsBefore,
+                         item.recordsBefore == 1 ? u"" : u"s", item.recordsAfter);
       break;
     case CaptureKind::eventLog: {
       const bool saved = item.path.ends_with(u".evtx") || item.path.ends_with(u".EVTX");

@@ -58,8 +58,9 @@ bool IncidentService::usable() const {
 void IncidentService::pruneOpenIncidents(std::int64_t now) {
   for (auto it = open_.begin(); it != open_.end();) {
     const OpenIncident& incident = it->second;
-    const bool expired = now - incident.lastMatch > static_cast<std::int64_t>(incident.cooldownMs) * kTicksPerMillisecond ||
-                         now - incident.firstTrigger >= kJoinWindowTicks;
+    const bool expired =
+        now - incident.lastMatch > static_cast<std::int64_t>(incident.cooldownMs) * kTicksPerMillisecond ||
+        now - incident.firstTrigger >= kJoinWindowTicks;
     if (incident.capture->isFinished() && expired)
       it = open_.erase(it);
     else
@@ -126,23 +127,24 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
   OccurrenceTrigger& triggerRecord = occurrence.trigger;
   triggerRecord.matchBegin = event.location.offset;
   triggerRecord.matchEnd = event.location.offset + event.location.length;
-  if (captureFile &&
-      (captureFile->identity != event.location.fileIdentity || captureFile->generation != event.location.fileGeneration)) {
+  if (captureFile && (captureFile->identity != event.location.fileIdentity ||
+                      captureFile->generation != event.location.fileGeneration)) {
     triggerRecord.readProblem = u"the file was replaced before the record could be read";
     triggerRecord.source.name = captureFile->name;
     triggerRecord.source.path = captureFile->path;
     captureFile.reset();
   } else if (captureFile) {
-    triggerRecord.source = SourceReference{captureFile->name,     captureFile->path,
-                                           captureFile->identity, captureFile->generation,
-                                           captureFile->formatId, captureFile->encodingName};
+    triggerRecord.source =
+        SourceReference{captureFile->name,       captureFile->path,     captureFile->identity,
+                        captureFile->generation, captureFile->formatId, captureFile->encodingName};
   } else {
     triggerRecord.source.name = event.file;
   }
-  triggerRecord.description = cutText(format(u"{} - {}", triggerRecord.source.name, occurrence.conditionText), 200);
+  triggerRecord.description =
+      cutText(format(u"{} - {}", triggerRecord.source.name, occurrence.conditionText), 200);
 
-  const std::u16string ownFile = triggerRecord.source.name.empty() ? std::u16string(u"the trigger's file")
-                                                                   : triggerRecord.source.name;
+  const std::u16string ownFile =
+      triggerRecord.source.name.empty() ? std::u16string(u"the trigger's file") : triggerRecord.source.name;
   for (std::size_t i = 0; i < definition.capture.size() && i < kMaxOccurrenceItems; ++i) {
     OccurrenceItem item;
     item.index = static_cast<std::uint32_t>(i + 1);
@@ -154,15 +156,15 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
 
   auto capture =
       std::make_shared<OccurrenceCapture>(std::move(occurrence), std::move(captureFile), environment_, false);
-  const std::size_t collecting = static_cast<std::size_t>(std::count_if(
-      runners_.begin(), runners_.end(), [](const std::shared_ptr<Runner>& runner) {
+  const std::size_t collecting = static_cast<std::size_t>(
+      std::count_if(runners_.begin(), runners_.end(), [](const std::shared_ptr<Runner>& runner) {
         return !runner->finished.load() && !runner->capture->stopFlag()->load();
       }));
   if (collecting >= kMaxCollectingCaptures)
-    capture->setTriggerOnly(format(u"{} captures were running - this incident keeps its trigger only",
-                                   kMaxCollectingCaptures));
-  open_[definition.number] = OpenIncident{capture->id(), definition.version, trigger, trigger, definition.cooldownMs,
-                                          capture};
+    capture->setTriggerOnly(
+        format(u"{} captures were running - this incident keeps its trigger only", kMaxCollectingCaptures));
+  open_[definition.number] =
+      OpenIncident{capture->id(), definition.version, trigger, trigger, definition.cooldownMs, capture};
   appLog(LogCategory::Alerts,
          format(u"Incident {} started ({} evidence item{})", capture->id(), definition.capture.size(),
                 plural(definition.capture.size())),
@@ -181,11 +183,13 @@ std::size_t IncidentService::resumeUnfinished(std::vector<OccurrenceSummary>* re
     auto occurrence = environment_.store->readOccurrenceManifest(summary.id, &message);
     if (!occurrence) {
       logToOutput(LogCategory::Alerts,
-                  u"An unfinished incident cannot be read: " + (message.empty() ? errorText(occurrence.error()) : message),
+                  u"An unfinished incident cannot be read: " +
+                      (message.empty() ? errorText(occurrence.error()) : message),
                   summary.id);
       continue;
     }
-    startRunner(std::make_shared<OccurrenceCapture>(std::move(*occurrence), std::nullopt, environment_, true));
+    startRunner(
+        std::make_shared<OccurrenceCapture>(std::move(*occurrence), std::nullopt, environment_, true));
     if (resumed != nullptr) resumed->push_back(summary);
     ++count;
   }
@@ -201,8 +205,8 @@ void IncidentService::startRunner(std::shared_ptr<OccurrenceCapture> capture) {
   schedule(runner, executor_, clock_, clock_());
 }
 
-void IncidentService::schedule(const std::shared_ptr<Runner>& runner, TaskExecutor* executor, const Clock& clock,
-                               std::int64_t due) {
+void IncidentService::schedule(const std::shared_ptr<Runner>& runner, TaskExecutor* executor,
+                               const Clock& clock, std::int64_t due) {
   if (executor == nullptr) {
     runner->due = due;
     return;
@@ -309,7 +313,8 @@ std::uint64_t IncidentService::remove(std::vector<std::u16string> ids) {
     operation.count = deleted;
     operation.message = format(u"{} incident{} deleted", deleted, plural(deleted));
     if (capturing != 0)
-      operation.message += format(u" - {} still capturing {} kept", capturing, capturing == 1 ? u"was" : u"were");
+      operation.message +=
+          format(u" - {} still capturing {} kept", capturing, capturing == 1 ? u"was" : u"were");
     if (failed != 0) operation.message += format(u" - {} could not be deleted", failed);
     return operation;
   });
@@ -323,10 +328,12 @@ std::uint64_t IncidentService::exportOccurrence(std::u16string id, std::u16strin
   return run(Operation::Kind::exportIncident, [=] {
     Operation operation;
     std::u16string message;
-    auto bundle = exportIncidentBundle(*store, id, destination, producer, clock(), message,
-                                       folderName.empty() ? std::nullopt : std::optional<std::u16string>(folderName));
+    auto bundle =
+        exportIncidentBundle(*store, id, destination, producer, clock(), message,
+                             folderName.empty() ? std::nullopt : std::optional<std::u16string>(folderName));
     if (!bundle) {
-      operation.message = u"The incident could not be exported: " + (message.empty() ? errorText(bundle.error()) : message);
+      operation.message =
+          u"The incident could not be exported: " + (message.empty() ? errorText(bundle.error()) : message);
       return operation;
     }
     operation.ok = true;

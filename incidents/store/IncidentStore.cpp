@@ -152,7 +152,8 @@ std::uint64_t IncidentStore::journalLines() const {
 
 Status IncidentStore::appendIndex(const std::string& line) {
   if (!state_->journal) return makeError(ErrorKind::InvalidArgument, kStoreContext);
-  if (Status written = writeAllAndSync(state_->journal.get(), line + "\n", "WriteFile incident index"); !written)
+  if (Status written = writeAllAndSync(state_->journal.get(), line + "\n", "WriteFile incident index");
+      !written)
     return written;
   ++state_->linesOnDisk;
   return ok();
@@ -181,7 +182,8 @@ Status IncidentStore::writeManifest(const AlertOccurrence& occurrence) {
   }
   const std::u16string folder = occurrenceFolder(occurrence.id);
   if (Status made = ensureDirectory(folder); !made) return made;
-  if (Status written = writeFileAtomic(folder + u"/manifest.json", utf16ToUtf8(writeOccurrenceJson(occurrence)));
+  if (Status written =
+          writeFileAtomic(folder + u"/manifest.json", utf16ToUtf8(writeOccurrenceJson(occurrence)));
       !written)
     return written;
   {
@@ -200,7 +202,8 @@ Status IncidentStore::writeManifest(const AlertOccurrence& occurrence) {
   return ok();
 }
 
-Result<AlertOccurrence> IncidentStore::readOccurrenceManifest(std::u16string_view id, std::u16string* message) const {
+Result<AlertOccurrence> IncidentStore::readOccurrenceManifest(std::u16string_view id,
+                                                              std::u16string* message) const {
   if (!isOccurrenceId(id)) return makeError(ErrorKind::InvalidArgument, "occurrence id");
   auto text = readFileBytes(occurrenceFolder(id) + u"/manifest.json", kMaxManifestBytes);
   if (!text) {
@@ -237,8 +240,8 @@ IncidentPage IncidentStore::summaries(const IncidentQuery& query) const {
     if (!query.states.empty() &&
         std::find(query.states.begin(), query.states.end(), summary.state) == query.states.end())
       continue;
-    if (!query.severities.empty() &&
-        std::find(query.severities.begin(), query.severities.end(), summary.severity) == query.severities.end())
+    if (!query.severities.empty() && std::find(query.severities.begin(), query.severities.end(),
+                                               summary.severity) == query.severities.end())
       continue;
     if (query.newOnly && summary.acknowledged) continue;
     if (!needle.empty() && toLowerCopy(summary.alertName).find(needle) == std::u16string::npos &&
@@ -334,7 +337,8 @@ Status IncidentStore::removeOccurrence(const std::u16string& id) {
 Status IncidentStore::remove(std::u16string_view id) {
   {
     std::lock_guard lock(state_->mutex);
-    if (!state_->summaries.contains(std::u16string(id))) return makeError(ErrorKind::InvalidArgument, kStoreContext);
+    if (!state_->summaries.contains(std::u16string(id)))
+      return makeError(ErrorKind::InvalidArgument, kStoreContext);
     if (Status removed = removeOccurrence(std::u16string(id)); !removed) return removed;
   }
   notifyChanged();
@@ -384,7 +388,8 @@ std::vector<std::u16string> IncidentStore::prune(std::int64_t now) {
 
 Status IncidentStore::writePayload(std::u16string_view id, std::u16string_view name,
                                    const std::vector<std::string>& lines) {
-  if (!isOccurrenceId(id) || !isPayloadName(name)) return makeError(ErrorKind::InvalidArgument, kStoreContext);
+  if (!isOccurrenceId(id) || !isPayloadName(name))
+    return makeError(ErrorKind::InvalidArgument, kStoreContext);
   const std::u16string folder = occurrenceFolder(id);
   if (Status made = ensureDirectory(folder); !made) return made;
   std::string bytes;

@@ -26,7 +26,7 @@ struct IncidentQuery {
   std::uint32_t alertNumber = 0;  // 0: any
   std::int64_t from = 0;          // 0: no bound
   std::int64_t to = 0;
-  std::vector<IncidentState> states;       // empty: any
+  std::vector<IncidentState> states;      // empty: any
   std::vector<AlertSeverity> severities;  // empty: any
   bool newOnly = false;
   std::u16string text;  // found in the alert name or the trigger text, ignoring case
@@ -51,8 +51,8 @@ class IncidentStore {
   static constexpr std::uint64_t kMaxManifestBytes = 8'388'608;
   static constexpr std::uint64_t kMaxPayloadBytes = 4'259'840;
 
-  IncidentStore(std::u16string folder, std::uint64_t maxCount, std::int64_t maxAgeDays, std::uint64_t maxBytes,
-                std::function<void()> changed);
+  IncidentStore(std::u16string folder, std::uint64_t maxCount, std::int64_t maxAgeDays,
+                std::uint64_t maxBytes, std::function<void()> changed);
   ~IncidentStore();
   IncidentStore(const IncidentStore&) = delete;
   IncidentStore& operator=(const IncidentStore&) = delete;
@@ -63,7 +63,8 @@ class IncidentStore {
 
   Status writeManifest(const AlertOccurrence& occurrence);
   // The journal's acknowledgement and pin replace the record's.
-  Result<AlertOccurrence> readOccurrenceManifest(std::u16string_view id, std::u16string* message = nullptr) const;
+  Result<AlertOccurrence> readOccurrenceManifest(std::u16string_view id,
+                                                 std::u16string* message = nullptr) const;
 
   std::optional<OccurrenceSummary> find(std::u16string_view id) const;
   IncidentPage summaries(const IncidentQuery& query) const;
@@ -82,11 +83,13 @@ class IncidentStore {
   std::vector<std::u16string> prune(std::int64_t now);
 
   std::u16string occurrenceFolder(std::u16string_view id) const;
-  Status writePayload(std::u16string_view id, std::u16string_view name, const std::vector<std::string>& lines);
+  Status writePayload(std::u16string_view id, std::u16string_view name,
+                      const std::vector<std::string>& lines);
   Result<std::string> readPayload(std::u16string_view id, std::u16string_view name) const;
   void deletePayload(std::u16string_view id, std::u16string_view name);
-  Result<PayloadRecords> readPayloadRecords(std::u16string_view id, std::u16string_view name, std::uint64_t offset,
-                                            std::uint64_t limit, std::uint64_t byteBudget) const;
+  Result<PayloadRecords> readPayloadRecords(std::u16string_view id, std::u16string_view name,
+                                            std::uint64_t offset, std::uint64_t limit,
+                                            std::uint64_t byteBudget) const;
 
   // Journal lines on disk; for tests of the rewrite rules.
   std::uint64_t journalLines() const;

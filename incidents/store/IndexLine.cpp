@@ -13,11 +13,28 @@ namespace qv {
 namespace {
 
 constexpr JsonLimits kIndexLineLimits{65'536, 128, 100'000};
-constexpr std::array<std::u16string_view, 22> kOccMembers = {
-    u"t",         u"id",        u"alertId",        u"alertNumber", u"alertVersion", u"alertName",
-    u"trigger",   u"severity",  u"state",          u"triggered",   u"lastMatch",    u"completed",
-    u"acknowledgedAt", u"matchCount", u"bytes",    u"historyRecord", u"acknowledged", u"pinned",
-    u"items",     u"itemsComplete", u"node",       u"instance"};
+constexpr std::array<std::u16string_view, 22> kOccMembers = {u"t",
+                                                             u"id",
+                                                             u"alertId",
+                                                             u"alertNumber",
+                                                             u"alertVersion",
+                                                             u"alertName",
+                                                             u"trigger",
+                                                             u"severity",
+                                                             u"state",
+                                                             u"triggered",
+                                                             u"lastMatch",
+                                                             u"completed",
+                                                             u"acknowledgedAt",
+                                                             u"matchCount",
+                                                             u"bytes",
+                                                             u"historyRecord",
+                                                             u"acknowledged",
+                                                             u"pinned",
+                                                             u"items",
+                                                             u"itemsComplete",
+                                                             u"node",
+                                                             u"instance"};
 constexpr std::array<std::u16string_view, 2> kDelMembers = {u"t", u"id"};
 
 bool isHex32(std::u16string_view text) {
