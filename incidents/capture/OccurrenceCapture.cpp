@@ -24,7 +24,7 @@ constexpr std::u16string_view kPreviewReason =
 constexpr std::u16string_view kNotBuiltReason =
     u"Varnek keeps no event-log or metric evidence for incidents on this system";
 
-std::u16string plural(std::uint64_t count) {
+std::u16string capturePlural(std::uint64_t count) {
   return count == 1 ? std::u16string() : std::u16string(u"s");
 }
 
@@ -42,7 +42,7 @@ bool hasAfterPart(const CaptureItem& request) {
   return request.afterMs > 0 || (request.kind == CaptureKind::file && request.recordsAfter > 0);
 }
 
-std::u16string fileNameOf(std::u16string_view path) {
+std::u16string captureFileNameOf(std::u16string_view path) {
   const std::size_t slash = path.find_last_of(u'/');
   return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
 }
@@ -203,7 +203,7 @@ void OccurrenceCapture::start(std::int64_t now) {
   } else {
     occurrence_.state = IncidentState::capturing;
     addDiagnostic(format(u"capture started: {} evidence item{}", occurrence_.items.size(),
-                         plural(occurrence_.items.size())),
+                         capturePlural(occurrence_.items.size())),
                   now);
     readTrigger();
   }
@@ -438,12 +438,10 @@ void OccurrenceCapture::openItemFile(ItemCapture& item) {
     return;
   }
   auto identity = (*source)->identity();
-  evidence.source = SourceReference{fileNameOf(item.path),
-                                    item.path,
-                                    identity ? *identity : FileIdentity{},
-                                    1,
-                                    formatIdText(probe->format.format),
-                                    encodingDisplayName(probe->encoding)};
+  evidence.source =
+      SourceReference{captureFileNameOf(item.path),          item.path,
+                      identity ? *identity : FileIdentity{}, 1,
+                      formatIdText(probe->format.format),    encodingDisplayName(probe->encoding)};
   item.reader =
       std::make_unique<RecordFileReader>(std::move(*source), probe->encoding, probe->context, probe->size);
   item.position = item.reader->dataEnd();
@@ -527,7 +525,7 @@ void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
     item.problems.push_back(u"the records have no date and time here - the time window could not be placed");
   } else if (reachedStart && !limited && lines.size() < request.recordsBefore) {
     evidence.notes.push_back(
-        format(u"the file starts {} record{} before the trigger", lines.size(), plural(lines.size())));
+        format(u"the file starts {} record{} before the trigger", lines.size(), capturePlural(lines.size())));
   }
   item.records += static_cast<std::uint32_t>(lines.size());
   item.beforeLines.assign(std::make_move_iterator(lines.rbegin()), std::make_move_iterator(lines.rend()));

@@ -23,12 +23,12 @@ std::filesystem::path fsPathOf(std::u16string_view path) {
   return std::filesystem::path(utf16ToUtf8(path));
 }
 
-bool exists(std::u16string_view path) {
+bool bundleExists(std::u16string_view path) {
   std::error_code error;
   return std::filesystem::exists(fsPathOf(path), error);
 }
 
-void removeTree(std::u16string_view path) {
+void removeBundleTree(std::u16string_view path) {
   std::error_code error;
   std::filesystem::remove_all(fsPathOf(path), error);
 }
@@ -69,9 +69,9 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
   std::u16string folder;
   if (folderName) {
     folder = base + u"/" + sanitizeFileName(*folderName, 60);
-    if (exists(folder + u"/bundle.json")) return IncidentBundle{folder, 0, 0};
-    removeTree(folder);
-    removeTree(folder + u".partial");
+    if (bundleExists(folder + u"/bundle.json")) return IncidentBundle{folder, 0, 0};
+    removeBundleTree(folder);
+    removeBundleTree(folder + u".partial");
   } else {
     const std::u16string name = format(
         u"Varnek incident {} {}", sanitizeFileName(formatLocalTime(occurrence->triggered, true, false), 20),
@@ -79,7 +79,7 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
     for (int attempt = 1; attempt <= 999 && folder.empty(); ++attempt) {
       const std::u16string candidate =
           base + u"/" + (attempt == 1 ? name : format(u"{} ({})", name, attempt));
-      if (!exists(candidate) && !exists(candidate + u".partial")) folder = candidate;
+      if (!bundleExists(candidate) && !bundleExists(candidate + u".partial")) folder = candidate;
     }
     if (folder.empty()) {
       message = u"the folder cannot be created: " +
@@ -88,7 +88,7 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
     }
   }
   const std::u16string work = folder + u".partial";
-  if (exists(work)) {
+  if (bundleExists(work)) {
     const Error error = makeError(ErrorKind::IoError, "CreateDirectory", EEXIST);
     message = u"the folder cannot be created: " + errorText(error);
     return error;
@@ -99,7 +99,7 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
   }
   IncidentBundle bundle{folder, 0, 0};
   const auto failed = [&](std::u16string text, const Error& error) -> Result<IncidentBundle> {
-    removeTree(work);
+    removeBundleTree(work);
     message = std::move(text) + errorText(error);
     return makeError(ErrorKind::IoError, "incident export", error.code);
   };
@@ -149,7 +149,7 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
   if (Status written = write(u"bundle.json", utf16ToUtf8(record)); !written)
     return failed(u"writing the bundle failed: ", written.error());
   if (Status moved = replaceFileRetrying(work, folder, 0); !moved) {
-    removeTree(work);
+    removeBundleTree(work);
     const Error error = makeError(ErrorKind::IoError, "MoveFileEx", moved.error().code);
     message = u"the bundle could not be completed: " + errorText(error);
     return error;

@@ -18,19 +18,19 @@ namespace {
 constexpr std::u16string_view kEnd = u"\r\n";
 constexpr std::size_t kPreviewRecords = 40;
 
-std::u16string localText(std::int64_t ticks) {
+std::u16string reportLocalText(std::int64_t ticks) {
   return ticks == 0 ? std::u16string(u"-") : formatLocalTime(ticks, true, true);
 }
 
-std::u16string utcText(std::int64_t ticks) {
+std::u16string reportUtcText(std::int64_t ticks) {
   return asciiToUtf16(formatIsoUtc(ticks));
 }
 
-std::u16string plural(std::uint64_t count) {
+std::u16string reportPlural(std::uint64_t count) {
   return count == 1 ? std::u16string() : std::u16string(u"s");
 }
 
-void line(std::u16string& out, std::u16string_view text) {
+void reportLine(std::u16string& out, std::u16string_view text) {
   out += text;
   out += kEnd;
 }
@@ -43,25 +43,25 @@ std::u16string sourceDescription(const SourceReference& source) {
 }
 
 void appendItem(std::u16string& out, const OccurrenceItem& item) {
-  line(out, format(u"  {}. {} - {}", item.index, item.label, evidenceItemStateName(item.state)));
-  if (!item.reason.empty()) line(out, u"     " + item.reason);
+  reportLine(out, format(u"  {}. {} - {}", item.index, item.label, evidenceItemStateName(item.state)));
+  if (!item.reason.empty()) reportLine(out, u"     " + item.reason);
   if (!item.source.name.empty() || !item.source.path.empty())
-    line(out, u"     source: " + sourceDescription(item.source));
+    reportLine(out, u"     source: " + sourceDescription(item.source));
   if (item.from != 0 || item.to != 0)
-    line(out, format(u"     window: {} - {}", localText(item.from), localText(item.to)));
+    reportLine(out, format(u"     window: {} - {}", reportLocalText(item.from), reportLocalText(item.to)));
   std::u16string counts;
   const auto addCount = [&](std::uint64_t count, std::u16string_view noun) {
     if (count == 0) return;
     if (!counts.empty()) counts += u", ";
-    counts += format(u"{} {}{}", formatThousands(count), noun, plural(count));
+    counts += format(u"{} {}{}", formatThousands(count), noun, reportPlural(count));
   };
   addCount(item.records, u"record");
   addCount(item.events, u"event");
   addCount(item.samples, u"sample");
-  if (!counts.empty()) line(out, format(u"     kept: {} ({})", counts, formatByteSize(item.bytes)));
-  for (const std::u16string& note : item.notes) line(out, u"     note: " + note);
+  if (!counts.empty()) reportLine(out, format(u"     kept: {} ({})", counts, formatByteSize(item.bytes)));
+  for (const std::u16string& note : item.notes) reportLine(out, u"     note: " + note);
   const std::u16string readable = readableItemFileName(item);
-  if (!readable.empty()) line(out, format(u"     files: {}, {}", readable, item.payload));
+  if (!readable.empty()) reportLine(out, format(u"     files: {}, {}", readable, item.payload));
 }
 
 void appendRecordPreview(std::u16string& out, const std::vector<KeptRecord>& records) {
@@ -71,7 +71,7 @@ void appendRecordPreview(std::u16string& out, const std::vector<KeptRecord>& rec
       records.begin());
   std::size_t first = 0;
   if (n > kPreviewRecords) first = std::min(n - kPreviewRecords, k < 20 ? 0 : k - 20);
-  if (first > 0) line(out, format(u"     ... {} earlier record{}", first, plural(first)));
+  if (first > 0) reportLine(out, format(u"     ... {} earlier record{}", first, reportPlural(first)));
   const std::size_t last = std::min(n, first + kPreviewRecords);
   for (std::size_t i = first; i < last; ++i) {
     const KeptRecord& record = records[i];
@@ -80,11 +80,11 @@ void appendRecordPreview(std::u16string& out, const std::vector<KeptRecord>& rec
                                  std::u16string_view(record.text).substr(0, feed));
     if (feed != std::u16string::npos) {
       const std::uint64_t more = record.lines > 1 ? record.lines - 1 : 1;
-      text += format(u"  (+{} line{})", more, plural(more));
+      text += format(u"  (+{} line{})", more, reportPlural(more));
     }
-    line(out, text);
+    reportLine(out, text);
   }
-  if (n > last) line(out, format(u"     ... {} later record{}", n - last, plural(n - last)));
+  if (n > last) reportLine(out, format(u"     ... {} later record{}", n - last, reportPlural(n - last)));
 }
 
 }  // namespace
@@ -107,55 +107,59 @@ std::u16string readableItemFileName(const OccurrenceItem& item) {
 
 std::u16string incidentReportText(const AlertOccurrence& occurrence) {
   std::u16string out;
-  line(out, u"Varnek incident " + occurrence.id);
-  line(out, u"");
-  line(out, format(u"Alert:       {} (#{}, version {}) - {}", occurrence.alertName, occurrence.alertNumber,
-                   occurrence.alertVersion, severityDisplayName(occurrence.severity)));
-  line(out,
-       format(u"Triggered:   {} (UTC {})", localText(occurrence.triggered), utcText(occurrence.triggered)));
+  reportLine(out, u"Varnek incident " + occurrence.id);
+  reportLine(out, u"");
+  reportLine(out,
+             format(u"Alert:       {} (#{}, version {}) - {}", occurrence.alertName, occurrence.alertNumber,
+                    occurrence.alertVersion, severityDisplayName(occurrence.severity)));
+  reportLine(out, format(u"Triggered:   {} (UTC {})", reportLocalText(occurrence.triggered),
+                         reportUtcText(occurrence.triggered)));
   if (occurrence.matchCount > 1)
-    line(out, format(u"Matches:     {} (the last at {})", formatThousands(occurrence.matchCount),
-                     localText(occurrence.lastMatch)));
-  line(out, format(u"State:       {}{}{}", incidentStateName(occurrence.state),
-                   occurrence.acknowledged ? u", acknowledged " + localText(occurrence.acknowledgedAt) : u"",
-                   occurrence.pinned ? u", pinned" : u""));
-  line(out, u"Condition:   " + occurrence.conditionText);
-  line(out, u"");
-  line(out, u"TRIGGER");
+    reportLine(out, format(u"Matches:     {} (the last at {})", formatThousands(occurrence.matchCount),
+                           reportLocalText(occurrence.lastMatch)));
+  reportLine(
+      out,
+      format(u"State:       {}{}{}", incidentStateName(occurrence.state),
+             occurrence.acknowledged ? u", acknowledged " + reportLocalText(occurrence.acknowledgedAt) : u"",
+             occurrence.pinned ? u", pinned" : u""));
+  reportLine(out, u"Condition:   " + occurrence.conditionText);
+  reportLine(out, u"");
+  reportLine(out, u"TRIGGER");
   const OccurrenceTrigger& trigger = occurrence.trigger;
-  line(out, u"  " + trigger.description);
-  line(out, u"  source: " + sourceDescription(trigger.source));
+  reportLine(out, u"  " + trigger.description);
+  reportLine(out, u"  source: " + sourceDescription(trigger.source));
   if (trigger.record.time.kind != TimeKind::none)
-    line(out, u"  record time: " + formatRecordTime(trigger.record.time));
-  if (!trigger.readProblem.empty()) line(out, u"  record: " + trigger.readProblem);
+    reportLine(out, u"  record time: " + formatRecordTime(trigger.record.time));
+  if (!trigger.readProblem.empty()) reportLine(out, u"  record: " + trigger.readProblem);
   if (!trigger.record.text.empty()) {
-    line(out, u"  record:");
+    reportLine(out, u"  record:");
     std::size_t begin = 0;
     const std::u16string& text = trigger.record.text;
     while (begin <= text.size()) {
       std::size_t end = text.find(u'\n', begin);
       if (end == std::u16string::npos) end = text.size();
-      line(out, u"    " + text.substr(begin, end - begin));
+      reportLine(out, u"    " + text.substr(begin, end - begin));
       begin = end + 1;
     }
   }
-  line(out, u"");
-  line(out, u"EVALUATION TRACE");
-  line(out, u"  (not recorded: this incident was captured by a Varnek that kept no evaluation trace)");
-  line(out, u"");
-  line(out, u"EVIDENCE");
-  if (occurrence.items.empty()) line(out, u"  (the alert keeps no evidence besides its trigger)");
+  reportLine(out, u"");
+  reportLine(out, u"EVALUATION TRACE");
+  reportLine(out, u"  (not recorded: this incident was captured by a Varnek that kept no evaluation trace)");
+  reportLine(out, u"");
+  reportLine(out, u"EVIDENCE");
+  if (occurrence.items.empty()) reportLine(out, u"  (the alert keeps no evidence besides its trigger)");
   for (const OccurrenceItem& item : occurrence.items) appendItem(out, item);
   if (!occurrence.diagnostics.empty()) {
-    line(out, u"");
-    line(out, u"DIAGNOSTICS");
-    for (const std::u16string& entry : occurrence.diagnostics) line(out, u"  " + entry);
+    reportLine(out, u"");
+    reportLine(out, u"DIAGNOSTICS");
+    for (const std::u16string& entry : occurrence.diagnostics) reportLine(out, u"  " + entry);
   }
-  line(out, u"");
-  line(out,
-       u"manifest.json is the incident (kind varnek.alertOccurrence), item-N.jsonl the evidence as Varnek "
-       u"kept it,");
-  line(out, u"bundle.json lists the files. Times are local unless marked UTC.");
+  reportLine(out, u"");
+  reportLine(
+      out,
+      u"manifest.json is the incident (kind varnek.alertOccurrence), item-N.jsonl the evidence as Varnek "
+      u"kept it,");
+  reportLine(out, u"bundle.json lists the files. Times are local unless marked UTC.");
   return out;
 }
 
@@ -171,16 +175,17 @@ std::u16string incidentDetailText(const IncidentStore& store, std::u16string_vie
   for (const OccurrenceItem& item : occurrence->items) {
     if (item.payload.empty()) continue;
     if (!headed) {
-      line(out, u"");
-      line(out, u"EVIDENCE PREVIEW");
+      reportLine(out, u"");
+      reportLine(out, u"EVIDENCE PREVIEW");
       headed = true;
     }
     auto lines = store.readPayloadRecords(occurrence->id, item.payload, 0, 1'000'000, 1'048'576);
     if (!lines) {
-      line(out, format(u"  {}. the evidence cannot be read: {}", item.index, errorText(lines.error())));
+      reportLine(out, format(u"  {}. the evidence cannot be read: {}", item.index, errorText(lines.error())));
       continue;
     }
-    line(out, format(u"  {}. {}", item.index, item.source.name.empty() ? item.label : item.source.name));
+    reportLine(out,
+               format(u"  {}. {}", item.index, item.source.name.empty() ? item.label : item.source.name));
     if (item.request.kind != CaptureKind::file) continue;
     std::vector<KeptRecord> records;
     for (PayloadLine& entry : lines->lines)

@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::size_t kMaxConditionText = 65'536;
 
-std::u16string plural(std::uint64_t count) {
+std::u16string servicePlural(std::uint64_t count) {
   return count == 1 ? std::u16string() : std::u16string(u"s");
 }
 
@@ -167,7 +167,7 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
       OpenIncident{capture->id(), definition.version, trigger, trigger, definition.cooldownMs, capture};
   appLog(LogCategory::Alerts,
          format(u"Incident {} started ({} evidence item{})", capture->id(), definition.capture.size(),
-                plural(definition.capture.size())),
+                servicePlural(definition.capture.size())),
          definition.name);
   std::u16string id = capture->id();
   startRunner(std::move(capture));
@@ -194,7 +194,7 @@ std::size_t IncidentService::resumeUnfinished(std::vector<OccurrenceSummary>* re
     ++count;
   }
   if (count > 0)
-    appLog(LogCategory::Alerts, format(u"{} unfinished incident{} resumed", count, plural(count)));
+    appLog(LogCategory::Alerts, format(u"{} unfinished incident{} resumed", count, servicePlural(count)));
   return count;
 }
 
@@ -283,7 +283,7 @@ std::uint64_t IncidentService::clear(bool keepPinned) {
     const std::uint64_t kept = store->count();
     operation.ok = true;
     operation.count = deleted;
-    operation.message = format(u"{} incident{} deleted{}", deleted, plural(deleted),
+    operation.message = format(u"{} incident{} deleted{}", deleted, servicePlural(deleted),
                                kept != 0 ? format(u" - {} kept (pinned or still capturing)", kept) : u"");
     return operation;
   });
@@ -311,7 +311,7 @@ std::uint64_t IncidentService::remove(std::vector<std::u16string> ids) {
     Operation operation;
     operation.ok = failed == 0;
     operation.count = deleted;
-    operation.message = format(u"{} incident{} deleted", deleted, plural(deleted));
+    operation.message = format(u"{} incident{} deleted", deleted, servicePlural(deleted));
     if (capturing != 0)
       operation.message +=
           format(u" - {} still capturing {} kept", capturing, capturing == 1 ? u"was" : u"were");
