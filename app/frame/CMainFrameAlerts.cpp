@@ -84,6 +84,7 @@ void CMainFrame::startAlertServices() {
     setProblem(FrameProblem{u"alert-history",
                             u"The alert history could not be read: " + errorText(loaded.error()),
                             start_->paths.dataFolder + u"/alerts.jsonl"});
+  startIncidentStore();
 }
 
 void CMainFrame::refreshAlertDefinitionProblems() {
@@ -172,7 +173,9 @@ bool CMainFrame::isUserLooking() const {
 
 void CMainFrame::onAlertsFired(std::vector<AlertEvent> events) {
   if (events.empty()) return;
-  for (const AlertEvent& event : events) (void)recordAlertEvent(event);
+  std::vector<std::uint64_t> historyRecords;
+  for (const AlertEvent& event : events) historyRecords.push_back(recordAlertEvent(event));
+  recordIncidents(events, historyRecords);
   const AlertEvent& last = events.back();
   setStatus(format(u"Alert: {} \u2014 {}{}", last.ruleName, last.file,
                    last.count > 1 ? format(u" ({} matches)", formatThousands(last.count)) : std::u16string()),
