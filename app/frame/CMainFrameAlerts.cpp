@@ -19,6 +19,7 @@
 #include "core/text/NumberText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "incidents/store/IncidentStore.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/livealerts/LiveAlertScanner.h"
 #include "sources/text/TextEncoding.h"
@@ -222,6 +223,11 @@ std::uint64_t CMainFrame::unreadAlertCount() const {
 void CMainFrame::markAlertsRead() {
   if (alertHistory_) alertHistory_->markAllRead();
   if (alertEngine_) alertEngine_->markAllRead();
+  // Every incident up to now has been seen with its alerts.
+  if (incidentStore_) {
+    (void)incidentStore_->acknowledgeAll(preciseNow());
+    refreshIncidentCounts();
+  }
   attention_ = false;
   updateTrayIcon();
   updateStatusStrip();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "alerts/history/AlertHistory.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
@@ -281,15 +282,21 @@ void CMainFrame::openIncidentRecord(const OccurrenceSummary& summary) {
 
 void CMainFrame::acknowledgeIncidents(const std::vector<std::u16string>& ids) {
   if (!incidentStore_) return;
-  const std::int64_t now = preciseNow();
   if (ids.empty()) {
-    (void)incidentStore_->acknowledgeAll(now);
-  } else {
-    for (const std::u16string& id : ids)
-      if (const Status done = incidentStore_->acknowledge(id, now); !done)
-        setStatus(u"The incident could not be acknowledged: " + errorText(done.error()), true);
+    // All of them: the alerts are all read as well, which acknowledges every incident.
+    markAlertsRead();
+    return;
   }
-  markAlertsRead();
+  const std::int64_t now = preciseNow();
+  for (const std::u16string& id : ids) {
+    const auto summary = incidentStore_->find(id);
+    if (const Status done = incidentStore_->acknowledge(id, now); !done)
+      setStatus(u"The incident could not be acknowledged: " + errorText(done.error()), true);
+    else if (summary && summary->historyRecord != 0 && alertHistory_)
+      alertHistory_->markRead(summary->historyRecord);
+  }
+  updateTrayIcon();
+  updateStatusStrip();
   refreshIncidentCounts();
 }
 
