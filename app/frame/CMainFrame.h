@@ -389,7 +389,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The services message: finishes the store's opening, recounts, reports finished operations.
   void onIncidentServices();
   // Each fired event starts or joins the incident of its alert; `historyRecords` by position.
-  void recordIncidents(const std::vector<AlertEvent>& events, const std::vector<std::uint64_t>& historyRecords);
+  void recordIncidents(const std::vector<AlertEvent>& events,
+                       const std::vector<std::uint64_t>& historyRecords);
   void refreshIncidentCounts();
   // A job-list entry per capture, ended when the store shows the incident finished.
   void trackIncidentJob(const std::u16string& id, const std::u16string& alertName, bool resumed);
