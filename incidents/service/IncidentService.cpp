@@ -186,6 +186,7 @@ std::size_t IncidentService::resumeUnfinished(std::vector<OccurrenceSummary>* re
                   u"An unfinished incident cannot be read: " +
                       (message.empty() ? errorText(occurrence.error()) : message),
                   summary.id);
+      (void)environment_.store->markFailed(summary.id, clock_());
       continue;
     }
     startRunner(

@@ -319,6 +319,22 @@ Status IncidentStore::setPinned(std::u16string_view id, bool pinned) {
   return ok();
 }
 
+Status IncidentStore::markFailed(std::u16string_view id, std::int64_t time) {
+  {
+    std::lock_guard lock(state_->mutex);
+    const auto found = state_->summaries.find(std::u16string(id));
+    if (found == state_->summaries.end()) return makeError(ErrorKind::InvalidArgument, kStoreContext);
+    if (isFinished(found->second)) return ok();
+    OccurrenceSummary changed = found->second;
+    changed.state = IncidentState::failed;
+    changed.completed = time;
+    if (Status appended = appendIndex(indexLineJson(changed)); !appended) return appended;
+    found->second = std::move(changed);
+  }
+  notifyChanged();
+  return ok();
+}
+
 Status IncidentStore::removeOccurrence(const std::u16string& id) {
   const std::filesystem::path folder = fsPath(occurrenceFolder(id));
   std::error_code error;

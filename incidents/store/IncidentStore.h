@@ -77,6 +77,9 @@ class IncidentStore {
   Status acknowledge(std::u16string_view id, std::int64_t time);
   std::uint64_t acknowledgeAll(std::int64_t time);
   Status setPinned(std::u16string_view id, bool pinned);
+  // An unfinished incident whose record cannot be read any more is listed as Failed, so that it no
+  // longer counts as capturing and can be deleted.
+  Status markFailed(std::u16string_view id, std::int64_t time);
   Status remove(std::u16string_view id);
   std::uint64_t clearFinished(bool keepPinned);
   // Retention; the ids removed.

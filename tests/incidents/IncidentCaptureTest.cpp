@@ -230,6 +230,24 @@ TEST_F(CaptureFixture, ACaptureStoppedByShutdownResumesFromItsPreFile) {
             occurrence->diagnostics.end());
 }
 
+TEST_F(CaptureFixture, AnUnfinishedIncidentWhoseRecordIsUnreadableIsMarkedFailedAtTheNextStart) {
+  temp.write("app.log", "x\nerror: disk full\n");
+  const std::u16string id = service->onAlert(alert(1, 1), eventAt("disk full"), captureFile(), 0, nullptr);
+  runNow();
+  service.reset();
+  temp.write("Incidents/" + utf16ToUtf8(id) + "/manifest.json", "{\"kind\":");
+
+  service = makeService();
+  EXPECT_EQ(service->resumeUnfinished(nullptr), 0u);
+  const auto summary = store->find(id);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->state, IncidentState::failed);
+  EXPECT_TRUE(store->unfinished().empty());
+  // Failed, it can be deleted like any finished incident.
+  service->remove({id});
+  EXPECT_FALSE(store->find(id));
+}
+
 TEST_F(CaptureFixture, PreviewSettingsKeepOnlyTheMatchAndNoRecords) {
   service = makeService(1);
   temp.write("app.log", "a\nerror: disk full on sda\n");
