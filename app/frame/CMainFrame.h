@@ -86,6 +86,9 @@ class SettingsSaver;
 class TailMonitor;
 class TaskExecutor;
 class Workspace;
+class IncidentService;
+class IncidentStore;
+struct OccurrenceSummary;
 struct RenderContext;
 struct SearchRequest;
 struct ViewState;
@@ -104,6 +107,7 @@ class CInspectorView;
 class CLineView;
 class COutputView;
 class CProblemsView;
+class CIncidentsView;
 class CSearchBar;
 class CTailView;
 class CShellLayout;
@@ -378,6 +382,30 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::uint64_t recordAlertEvent(const AlertEvent& event);
   // Unread events of the history, or of the engine's recent events without a history.
   std::uint64_t unreadAlertCount() const;
+
+  // --- Incidents (app/incidents/CMainFrameIncidents.cpp) ---
+  // The incident store of the data folder, opened in the background when the alert history is kept.
+  void startIncidentStore();
+  // The services message: finishes the store's opening, recounts, reports finished operations.
+  void onIncidentServices();
+  // Each fired event starts or joins the incident of its alert; `historyRecords` by position.
+  void recordIncidents(const std::vector<AlertEvent>& events,
+                       const std::vector<std::uint64_t>& historyRecords);
+  void refreshIncidentCounts();
+  // A job-list entry per capture, ended when the store shows the incident finished.
+  void trackIncidentJob(const std::u16string& id, const std::u16string& alertName, bool resumed);
+  void refreshIncidentJobs();
+  void openIncidentRecord(const OccurrenceSummary& summary);
+  void acknowledgeIncidents(const std::vector<std::u16string>& ids);
+  void pinIncident(const std::u16string& id, bool pin);
+  void exportIncidents(const std::vector<std::u16string>& ids);
+  void deleteIncidents(const std::vector<std::u16string>& ids);
+  void clearIncidentHistory();
+  const std::shared_ptr<IncidentStore>& incidentStore() const { return incidentStore_; }
+  IncidentService* incidentService() const { return incidentService_.get(); }
+  CIncidentsView* incidentsView() const { return incidentsView_; }
+  // The incident each recent alert event (by sequence) started or joined; at most 200.
+  std::u16string incidentOfEvent(std::uint64_t sequence) const;
   // Every event read (Mark All Alerts as Read).
   void markAlertsRead();
   // Next (true) or previous alert of the active tab's file, from its caret.
@@ -860,6 +888,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // app/output/CMainFrameOutput.cpp, app/problems/CMainFrameProblems.cpp: two views of the panel.
   void addOutputView();
   void addProblemsView();
+  void addIncidentsView();
   // CMainFrameSearch.cpp: the search tool views of the panel, and the searches of the last run.
   void addSearchViews();
   void restoreSearches();
@@ -1097,6 +1126,16 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The live alert scanner of each open document that has live alerts.
   std::map<std::uint32_t, std::shared_ptr<LiveAlertScanner>> liveAlertScanners_;
   std::vector<std::u16string> alertDefinitionProblems_;  // the keys listed by refreshAlertDefinitionProblems
+
+  // Incidents: the store opens in the background; the service exists only while the store is usable.
+  std::shared_ptr<IncidentStore> incidentStore_;
+  struct IncidentStoreOpening;
+  std::shared_ptr<IncidentStoreOpening> incidentStoreOpening_;
+  std::shared_ptr<IncidentService> incidentService_;
+  CIncidentsView* incidentsView_ = nullptr;
+  std::array<std::uint64_t, 4> incidentCounts_{};
+  std::vector<std::pair<std::uint64_t, std::u16string>> eventIncidents_;
+  std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
 };
 
 }  // namespace qv::app

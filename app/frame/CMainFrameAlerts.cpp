@@ -19,6 +19,7 @@
 #include "core/text/NumberText.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "incidents/store/IncidentStore.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/livealerts/LiveAlertScanner.h"
 #include "sources/text/TextEncoding.h"
@@ -84,6 +85,7 @@ void CMainFrame::startAlertServices() {
     setProblem(FrameProblem{u"alert-history",
                             u"The alert history could not be read: " + errorText(loaded.error()),
                             start_->paths.dataFolder + u"/alerts.jsonl"});
+  startIncidentStore();
 }
 
 void CMainFrame::refreshAlertDefinitionProblems() {
@@ -172,7 +174,9 @@ bool CMainFrame::isUserLooking() const {
 
 void CMainFrame::onAlertsFired(std::vector<AlertEvent> events) {
   if (events.empty()) return;
-  for (const AlertEvent& event : events) (void)recordAlertEvent(event);
+  std::vector<std::uint64_t> historyRecords;
+  for (const AlertEvent& event : events) historyRecords.push_back(recordAlertEvent(event));
+  recordIncidents(events, historyRecords);
   const AlertEvent& last = events.back();
   setStatus(format(u"Alert: {} \u2014 {}{}", last.ruleName, last.file,
                    last.count > 1 ? format(u" ({} matches)", formatThousands(last.count)) : std::u16string()),
@@ -219,6 +223,11 @@ std::uint64_t CMainFrame::unreadAlertCount() const {
 void CMainFrame::markAlertsRead() {
   if (alertHistory_) alertHistory_->markAllRead();
   if (alertEngine_) alertEngine_->markAllRead();
+  // Every incident up to now has been seen with its alerts.
+  if (incidentStore_) {
+    (void)incidentStore_->acknowledgeAll(preciseNow());
+    refreshIncidentCounts();
+  }
   attention_ = false;
   updateTrayIcon();
   updateStatusStrip();

@@ -131,6 +131,9 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::AppLogLines:
       OnAppLogLines();
       break;
+    case FrameMessage::AlertHistoryLoaded:
+      onIncidentServices();
+      break;
     case FrameMessage::ArchiveMemberRead:
       if (archiveJobs_) archiveJobs_->onArchiveMemberRead();
       break;

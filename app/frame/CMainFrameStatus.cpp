@@ -116,6 +116,7 @@ StatusStripState CMainFrame::gatherStatusStripState() {
       static_cast<std::uint64_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
                                                [](const AlertDefinition& rule) { return rule.enabled; }));
   state.unreadAlerts = unreadAlertCount();
+  state.incidents = incidentCounts_;
 
   const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;
   DocumentSession* session = active != nullptr ? workspace_->findEntryById(active->documentId) : nullptr;

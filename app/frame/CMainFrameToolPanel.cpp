@@ -78,6 +78,7 @@ void CMainFrame::ensureToolPanel() {
   addSearchViews();
   addOutputView();
   addProblemsView();
+  addIncidentsView();
 
   auto system = std::make_unique<CSystemView>();
   system->copyText = [](const std::u16string& text, const std::u16string& what) {

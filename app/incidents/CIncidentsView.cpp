@@ -1,0 +1,371 @@
+#include "app/incidents/CIncidentsView.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/base/Format.h"
+#include "core/text/CaseText.h"
+#include "core/text/NumberText.h"
+#include "core/time/LocalTime.h"
+#include "incidents/model/OccurrenceNames.h"
+#include "ui/base/QtText.h"
+#include "ui/clipboard/ClipboardCopy.h"
+#include "ui/theme/Theme.h"
+
+namespace qv::app {
+namespace {
+
+constexpr int kIncidentColumnWidths[CIncidentsView::kColumnCount] = {140, 140, 84, 100, 64, 100, 260};
+constexpr const char16_t* kIncidentColumnTitles[CIncidentsView::kColumnCount] = {
+    u"Time", u"Alert", u"Severity", u"State", u"Matches", u"Status", u"Trigger"};
+constexpr char16_t kNoIncidentsDetails[] =
+    u"No incidents yet. When an alert fires, Varnek keeps what it saw around the trigger here: the matching "
+    u"record and the records around it (Add Alert: Ctrl+Shift+A).";
+constexpr char16_t kSelectIncidentDetails[] =
+    u"Select an incident to see what it kept; Enter opens its trigger record.";
+constexpr int kIncidentRowRole = Qt::UserRole + 1;
+
+}  // namespace
+
+CIncidentsView::CIncidentsView() = default;
+
+CIncidentsView::~CIncidentsView() = default;
+
+std::u16string CIncidentsView::description() const {
+  return u"What your alerts kept when they fired: the trigger record, the evidence around it and why it "
+         u"fired "
+         u"(the evaluation trace). Acknowledge, pin, open the evidence as a log, export a folder for a "
+         u"ticket.";
+}
+
+std::u16string CIncidentsView::badge() const {
+  return newCount_ == 0 ? std::u16string() : format(u"{}", newCount_);
+}
+
+std::vector<std::u16string> CIncidentsView::rowTexts(const OccurrenceSummary& summary) {
+  std::u16string state(incidentStateName(summary.state));
+  if (summary.items > 0 && isFinishedState(summary.state))
+    state += format(u" ({}/{})", summary.itemsComplete, summary.items);
+  std::u16string status = summary.acknowledged ? u"Acknowledged" : u"New";
+  if (summary.pinned) status += u", pinned";
+  return {formatLocalTime(summary.triggered, true, false),
+          summary.alertName,
+          std::u16string(severityDisplayName(summary.severity)),
+          state,
+          formatThousands(summary.matchCount),
+          status,
+          summary.trigger};
+}
+
+QWidget* CIncidentsView::createWindow(QWidget* parent) {
+  if (list_ != nullptr) return this;
+  setParent(parent);
+  hide();
+  setObjectName(QStringLiteral("Varnek.Incidents"));
+  OnCreate();
+  return this;
+}
+
+void CIncidentsView::OnCreate() {
+  const ui::Theme& theme = ui::currentTheme();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* bar = new QWidget(this);
+  auto* barLayout = new QHBoxLayout(bar);
+  barLayout->setContentsMargins(theme.scale(8), theme.scale(4), theme.scale(8), theme.scale(4));
+  barLayout->setSpacing(theme.scale(6));
+  filter_ = new QLineEdit(bar);
+  filter_->setPlaceholderText(QStringLiteral("Filter by alert or trigger..."));
+  filter_->setMaxLength(255);
+  filter_->setFixedWidth(theme.scale(240));
+  severity_ = new QComboBox(bar);
+  for (const char* entry : {"All severities", "Warning and above", "Error and above", "Critical"})
+    severity_->addItem(QString::fromLatin1(entry));
+  severity_->setFixedWidth(theme.scale(150));
+  newOnly_ = new QToolButton(bar);
+  newOnly_->setText(QStringLiteral("New only"));
+  newOnly_->setToolTip(QStringLiteral("Show only new (unacknowledged) incidents"));
+  newOnly_->setCheckable(true);
+  barLayout->addWidget(filter_);
+  barLayout->addWidget(severity_);
+  barLayout->addWidget(newOnly_);
+  barLayout->addStretch(1);
+  layout->addWidget(bar);
+
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  list_ = new QTreeWidget(splitter);
+  list_->setRootIsDecorated(false);
+  list_->setUniformRowHeights(true);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setColumnCount(kColumnCount);
+  QStringList titles;
+  for (const char16_t* title : kIncidentColumnTitles) titles << ui::toQString(title);
+  list_->setHeaderLabels(titles);
+  for (int column = 0; column < kColumnCount; ++column)
+    list_->header()->resizeSection(column, theme.scale(kIncidentColumnWidths[column]));
+  list_->headerItem()->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+  list_->installEventFilter(this);
+  details_ = new QPlainTextEdit(splitter);
+  details_->setReadOnly(true);
+  details_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  details_->setMaximumBlockCount(0);
+  splitter->addWidget(list_);
+  splitter->addWidget(details_);
+  splitter->setStretchFactor(0, 11);
+  splitter->setStretchFactor(1, 9);
+  layout->addWidget(splitter, 1);
+
+  QObject::connect(filter_, &QLineEdit::textChanged, this, [this] { applyFilter(selectedIncidentId()); });
+  QObject::connect(severity_, &QComboBox::currentIndexChanged, this,
+                   [this] { applyFilter(selectedIncidentId()); });
+  QObject::connect(newOnly_, &QToolButton::toggled, this, [this] { applyFilter(selectedIncidentId()); });
+  QObject::connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { updateDetails(); });
+  QObject::connect(list_, &QTreeWidget::itemActivated, this, [this] { runHeaderAction(kActionOpenRecord); });
+  ui::currentTheme().registerThemedWindow(this);
+  applyTheme();
+  refresh();
+}
+
+std::vector<HeaderAction> CIncidentsView::headerActions() const {
+  const OccurrenceSummary* selected = selectedSummary();
+  const bool finished = selected != nullptr && isFinishedState(selected->state);
+  return {
+      {kActionOpenRecord, 0xE8A5, u"Open the trigger record (Enter)", selected != nullptr, false, false, {}},
+      {kActionAcknowledge,
+       0xE73E,
+       u"Acknowledge the selected incidents",
+       selected != nullptr && !selected->acknowledged,
+       false,
+       false,
+       {}},
+      {kActionPin,
+       0xE718,
+       u"Pin: keep this incident (retention never removes it)",
+       selected != nullptr,
+       selected != nullptr && selected->pinned,
+       false,
+       {}},
+      {kActionExport,
+       0xEDE1,
+       u"Export the selected incidents as folders...",
+       finished && exportIncidents != nullptr,
+       false,
+       false,
+       {}},
+      {kActionAcknowledgeAll, 0xE73E, u"Acknowledge all incidents", newCount_ != 0, false, true,
+       u"Acknowledge All"},
+      {kActionDelete, 0xE74D, u"Delete the selected incidents...", selected != nullptr, false, true,
+       u"Delete..."},
+      {kActionClear, 0xE74D, u"Clear the incident history...", !rows_.empty(), false, true,
+       u"Clear History..."},
+  };
+}
+
+void CIncidentsView::runHeaderAction(std::int32_t id) {
+  const OccurrenceSummary* selected = selectedSummary();
+  switch (id) {
+    case kActionOpenRecord:
+      if (selected != nullptr && openTriggerRecord) openTriggerRecord(OccurrenceSummary(*selected));
+      return;
+    case kActionAcknowledge:
+      if (selected != nullptr && acknowledge) acknowledge(selectedIds());
+      return;
+    case kActionAcknowledgeAll:
+      if (newCount_ != 0 && acknowledge) acknowledge({});
+      return;
+    case kActionPin:
+      if (selected != nullptr && pin) pin(selected->id, !selected->pinned);
+      return;
+    case kActionExport:
+      if (selected != nullptr && isFinishedState(selected->state) && exportIncidents)
+        exportIncidents(selectedIds());
+      return;
+    case kActionDelete:
+      if (selected != nullptr && deleteIncidents) deleteIncidents(selectedIds());
+      return;
+    case kActionClear:
+      if (!rows_.empty() && clearHistory) clearHistory();
+      return;
+    default:
+      return;
+  }
+}
+
+void CIncidentsView::applyTheme() {
+  const ui::Theme& theme = ui::currentTheme();
+  if (list_ == nullptr) return;
+  if (theme.uiFont) {
+    list_->setFont(*theme.uiFont);
+    filter_->setFont(*theme.uiFont);
+    severity_->setFont(*theme.uiFont);
+  }
+  if (theme.monoFont) details_->setFont(*theme.monoFont);
+  update();
+}
+
+void CIncidentsView::focus() {
+  if (list_ != nullptr) list_->setFocus(Qt::OtherFocusReason);
+}
+
+void CIncidentsView::setActive(bool active) {
+  active_ = active;
+  if (active && stale_) refresh();
+}
+
+bool CIncidentsView::copy() {
+  if (details_ != nullptr && details_->hasFocus())
+    details_->copy();
+  else
+    copySelectedRows();
+  return true;
+}
+
+bool CIncidentsView::selectAll() {
+  if (details_ != nullptr && details_->hasFocus())
+    details_->selectAll();
+  else if (list_ != nullptr)
+    list_->selectAll();
+  return true;
+}
+
+void CIncidentsView::refresh() {
+  if (list_ == nullptr || !incidents) return;
+  stale_ = false;
+  std::u16string keep = selectedIncidentId();
+  if (keep.empty()) keep = shownId_;
+  rows_ = incidents();
+  applyFilter(keep);
+}
+
+void CIncidentsView::showIncident(const std::u16string& id) {
+  if (list_ == nullptr) return;
+  refresh();
+  if (selectedIncidentId() == id) return;
+  filter_->blockSignals(true);
+  filter_->clear();
+  filter_->blockSignals(false);
+  severity_->blockSignals(true);
+  severity_->setCurrentIndex(0);
+  severity_->blockSignals(false);
+  newOnly_->blockSignals(true);
+  newOnly_->setChecked(false);
+  newOnly_->blockSignals(false);
+  applyFilter(id);
+}
+
+void CIncidentsView::applyFilter(const std::u16string& selectId) {
+  if (list_ == nullptr) return;
+  const auto minimum = static_cast<std::uint8_t>(std::max(severity_->currentIndex(), 0));
+  const std::u16string needle = toLowerCopy(ui::fromQString(filter_->text()));
+  visible_.clear();
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const OccurrenceSummary& row = rows_[i];
+    if (newOnly_->isChecked() && row.acknowledged) continue;
+    if (static_cast<std::uint8_t>(row.severity) < minimum) continue;
+    if (!needle.empty() && toLowerCopy(row.alertName).find(needle) == std::u16string::npos &&
+        toLowerCopy(row.trigger).find(needle) == std::u16string::npos)
+      continue;
+    visible_.push_back(i);
+  }
+  list_->blockSignals(true);
+  list_->clear();
+  QTreeWidgetItem* chosen = nullptr;
+  for (std::size_t index : visible_) {
+    const OccurrenceSummary& row = rows_[index];
+    auto* item = new QTreeWidgetItem(list_);
+    const std::vector<std::u16string> texts = rowTexts(row);
+    for (int column = 0; column < kColumnCount; ++column)
+      item->setText(column, ui::toQString(texts[static_cast<std::size_t>(column)]));
+    item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+    item->setData(0, kIncidentRowRole, QVariant::fromValue<qulonglong>(index));
+    if (!selectId.empty() && row.id == selectId) chosen = item;
+  }
+  if (chosen != nullptr) {
+    chosen->setSelected(true);
+    list_->setCurrentItem(chosen, 0, QItemSelectionModel::NoUpdate);
+  }
+  list_->blockSignals(false);
+  updateDetails();
+}
+
+const OccurrenceSummary* CIncidentsView::selectedSummary() const {
+  if (list_ == nullptr) return nullptr;
+  const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+  if (selected.isEmpty()) return nullptr;
+  const auto index = static_cast<std::size_t>(selected.front()->data(0, kIncidentRowRole).toULongLong());
+  return index < rows_.size() ? &rows_[index] : nullptr;
+}
+
+std::vector<const OccurrenceSummary*> CIncidentsView::visibleRows() const {
+  std::vector<const OccurrenceSummary*> shown;
+  for (std::size_t index : visible_) shown.push_back(&rows_[index]);
+  return shown;
+}
+
+std::u16string CIncidentsView::selectedIncidentId() const {
+  const OccurrenceSummary* selected = selectedSummary();
+  return selected != nullptr ? selected->id : std::u16string();
+}
+
+std::vector<std::u16string> CIncidentsView::selectedIds() const {
+  std::vector<std::u16string> ids;
+  if (list_ == nullptr) return ids;
+  for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+    const QTreeWidgetItem* item = list_->topLevelItem(row);
+    if (!item->isSelected()) continue;
+    const auto index = static_cast<std::size_t>(item->data(0, kIncidentRowRole).toULongLong());
+    if (index < rows_.size()) ids.push_back(rows_[index].id);
+  }
+  return ids;
+}
+
+void CIncidentsView::updateDetails() {
+  if (details_ == nullptr) return;
+  const OccurrenceSummary* selected = selectedSummary();
+  if (selected == nullptr) {
+    shownId_.clear();
+    details_->setPlainText(ui::toQString(rows_.empty() ? kNoIncidentsDetails : kSelectIncidentDetails));
+    return;
+  }
+  if (selected->id == shownId_ && *selected == shownSummary_) return;
+  shownId_ = selected->id;
+  shownSummary_ = *selected;
+  details_->setPlainText(ui::toQString(details ? details(selected->id) : std::u16string()));
+}
+
+void CIncidentsView::copySelectedRows() {
+  std::u16string text;
+  for (const std::u16string& id : selectedIds()) {
+    const auto row =
+        std::find_if(rows_.begin(), rows_.end(), [&](const OccurrenceSummary& s) { return s.id == id; });
+    if (row == rows_.end()) continue;
+    std::u16string line;
+    for (const std::u16string& cell : rowTexts(*row)) line += (line.empty() ? u"" : u"\t") + cell;
+    text += line + u"\r\n";
+  }
+  if (!text.empty()) ui::copyTextToClipboard(text, u"incidents", false, false);
+}
+
+bool CIncidentsView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete) {
+      runHeaderAction(kActionDelete);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,106 @@
+#pragma once
+// The "incidents" tab of the bottom panel: what the alerts kept when they fired, one row per incident,
+// a filter bar above and the selected incident's details beside the list. The view owns no incident
+// data: it reads and acts through hooks the main frame sets when it builds the panel.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "incidents/model/AlertOccurrence.h"
+#include "ui/toolview/IToolView.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class QTreeWidget;
+
+namespace qv::app {
+
+class CIncidentsView : public IToolView, public QWidget {
+ public:
+  static constexpr std::int32_t kActionOpenRecord = 1;
+  static constexpr std::int32_t kActionAcknowledge = 3;
+  static constexpr std::int32_t kActionAcknowledgeAll = 4;
+  static constexpr std::int32_t kActionPin = 5;
+  static constexpr std::int32_t kActionExport = 6;
+  static constexpr std::int32_t kActionDelete = 7;
+  static constexpr std::int32_t kActionClear = 8;
+  static constexpr int kColumnCount = 7;
+
+  CIncidentsView();
+  ~CIncidentsView() override;
+
+  // Set by the main frame when it builds the panel; an unset hook disables what depends on it.
+  std::function<std::vector<OccurrenceSummary>()> incidents;
+  std::function<std::u16string(const std::u16string& id)> details;
+  std::function<void(const OccurrenceSummary&)> openTriggerRecord;
+  std::function<void(const std::vector<std::u16string>& ids)> acknowledge;  // empty: all
+  std::function<void(const std::u16string& id, bool pin)> pin;
+  std::function<void(const std::vector<std::u16string>& ids)> exportIncidents;
+  std::function<void(const std::vector<std::u16string>& ids)> deleteIncidents;
+  std::function<void()> clearHistory;
+
+  std::u16string_view toolKey() const override { return u"incidents"; }
+  std::u16string title() const override { return u"Incidents"; }
+  std::u16string description() const override;
+  std::u16string badge() const override;
+  QWidget* createWindow(QWidget* parent) override;
+  QWidget* window() const override { return list_ != nullptr ? const_cast<CIncidentsView*>(this) : nullptr; }
+  std::vector<HeaderAction> headerActions() const override;
+  void runHeaderAction(std::int32_t id) override;
+  void applyTheme() override;
+  void focus() override;
+  void setActive(bool active) override;
+  bool copy() override;
+  bool selectAll() override;
+
+  void setNewCount(std::uint64_t count) { newCount_ = count; }
+  std::uint64_t newCount() const { return newCount_; }
+  void markStale() { stale_ = true; }
+  bool active() const { return active_; }
+  // Reads the incidents again, keeping the selected one selected.
+  void refresh();
+  // Selects one incident, clearing the filter when it hides it.
+  void showIncident(const std::u16string& id);
+
+  QTreeWidget* list() const { return list_; }
+  QPlainTextEdit* detailsBox() const { return details_; }
+  QLineEdit* filterBox() const { return filter_; }
+  const std::vector<OccurrenceSummary>& rows() const { return rows_; }
+  // The summaries of the shown rows, in display order.
+  std::vector<const OccurrenceSummary*> visibleRows() const;
+  std::u16string selectedIncidentId() const;
+  std::vector<std::u16string> selectedIds() const;
+  // The texts of one shown row's cells.
+  static std::vector<std::u16string> rowTexts(const OccurrenceSummary& summary);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void OnCreate();
+  void applyFilter(const std::u16string& selectId);
+  void updateDetails();
+  const OccurrenceSummary* selectedSummary() const;
+  void copySelectedRows();
+
+  QLineEdit* filter_ = nullptr;
+  QComboBox* severity_ = nullptr;
+  QToolButton* newOnly_ = nullptr;
+  QTreeWidget* list_ = nullptr;
+  QPlainTextEdit* details_ = nullptr;
+  std::vector<OccurrenceSummary> rows_;
+  std::vector<std::size_t> visible_;
+  std::uint64_t newCount_ = 0;
+  bool active_ = false;
+  bool stale_ = true;
+  std::u16string shownId_;
+  OccurrenceSummary shownSummary_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,345 @@
+// The main frame's side of incidents: the store of the data folder and its opening in the background,
+// the service that turns fired alerts into incidents, the Incidents view's hooks and its commands.
+
+#include <algorithm>
+#include <mutex>
+
+#include "alerts/history/AlertHistory.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FrameMessages.h"
+#include "app/incidents/CIncidentsView.h"
+#include "core/base/Error.h"
+#include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
+#include "core/tasks/TaskExecutor.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "formats/catalogue/FormatReference.h"
+#include "incidents/report/IncidentReport.h"
+#include "incidents/service/IncidentService.h"
+#include "incidents/store/IncidentStore.h"
+#include "ipc/message/IpcCommand.h"
+#include "jobs/joblist/JobList.h"
+#include "sources/file/FileSource.h"
+#include "sources/text/TextEncoding.h"
+#include "ui/dialogs/FileChooser.h"
+#include "ui/dialogs/MessageDlg.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+struct CMainFrame::IncidentStoreOpening {
+  std::mutex mutex;
+  bool done = false;
+  std::u16string error;
+};
+
+namespace {
+
+constexpr std::size_t kMaxEventIncidents = 200;
+constexpr std::uint64_t kIncidentBytesPerMB = 1'048'576;
+
+std::u16string incidentPlural(std::uint64_t count) {
+  return count == 1 ? std::u16string() : std::u16string(u"s");
+}
+
+}  // namespace
+
+void CMainFrame::startIncidentStore() {
+  // Forensic Mode keeps nothing of its own on this computer, and safe mode runs without the alerts.
+  if (incidentStore_ || !settings_.alerts.history || start_->global.safeMode || forensicSession().active)
+    return;
+  const Settings::Alerts& alerts = settings_.alerts;
+  std::shared_ptr<std::atomic<bool>> alive = alive_;
+  incidentStore_ = std::make_shared<IncidentStore>(
+      start_->paths.dataFolder + u"/Incidents", alerts.incidentMaxCount, alerts.incidentMaxAgeDays,
+      alerts.incidentMaxMB * kIncidentBytesPerMB, [frame = this, alive] {
+        if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+      });
+  incidentStoreOpening_ = std::make_shared<IncidentStoreOpening>();
+  std::shared_ptr<IncidentStore> store = incidentStore_;
+  std::shared_ptr<IncidentStoreOpening> opening = incidentStoreOpening_;
+  Task open = [store, opening, frame = this, alive] {
+    const Status opened = store->open();
+    {
+      std::lock_guard lock(opening->mutex);
+      if (!opened) opening->error = errorText(opened.error());
+      opening->done = true;
+    }
+    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+    return false;
+  };
+  if (backgroundExecutor_)
+    backgroundExecutor_->post(std::move(open), "incident history");
+  else
+    open();
+}
+
+void CMainFrame::onIncidentServices() {
+  if (incidentStoreOpening_ && incidentStore_) {
+    std::u16string error;
+    bool done = false;
+    {
+      std::lock_guard lock(incidentStoreOpening_->mutex);
+      done = incidentStoreOpening_->done;
+      error = incidentStoreOpening_->error;
+    }
+    if (done) {
+      incidentStoreOpening_.reset();
+      if (!error.empty()) {
+        const std::u16string text = u"Alert incidents cannot be kept: " + error;
+        appLogError(LogCategory::Alerts, text, incidentStore_->folder());
+        setProblem(FrameProblem{u"alert-incidents", text, incidentStore_->folder(), kProblemWarning,
+                                static_cast<std::uint8_t>(ProblemSource::Alerts)});
+        incidentStore_.reset();
+      } else {
+        CaptureEnvironment environment;
+        environment.store = incidentStore_;
+        environment.previewMode = settings_.alerts.historyPreview;
+        std::shared_ptr<std::atomic<bool>> alive = alive_;
+        incidentService_ = std::make_shared<IncidentService>(
+            std::move(environment), backgroundExecutor_.get(), [] { return preciseNow(); },
+            [frame = this, alive] {
+              if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+            });
+        std::vector<OccurrenceSummary> resumed;
+        incidentService_->resumeUnfinished(&resumed);
+        for (const OccurrenceSummary& summary : resumed)
+          trackIncidentJob(summary.id, summary.alertName, true);
+        if (!resumed.empty()) refreshJobViews();
+      }
+    }
+  }
+  refreshIncidentCounts();
+  refreshIncidentJobs();
+  if (!incidentService_) return;
+  for (const IncidentService::Operation& operation : incidentService_->takeFinished()) {
+    setStatus(operation.message, !operation.ok);
+    if (!operation.ok) logToOutput(LogCategory::Alerts, operation.message, operation.path);
+  }
+}
+
+void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
+                                 const std::vector<std::uint64_t>& historyRecords) {
+  if (!incidentService_ || !alertEngine_) return;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const AlertEvent& event = events[i];
+    const AlertDefinition* definition = alertEngine_->findDefinition(event.rule);
+    if (definition == nullptr) continue;
+    std::optional<CaptureFile> captureFile;
+    if (DocumentSession* session = workspace_ ? workspace_->findEntryById(event.location.docId) : nullptr;
+        session != nullptr && session->format()) {
+      CaptureFile file;
+      file.path = session->path();
+      file.name = session->fileName();
+      file.identity = session->identity();
+      file.generation = static_cast<std::uint32_t>(session->generation());
+      file.encoding = session->encoding();
+      file.format = session->format();
+      file.encodingName = encodingDisplayName(session->encoding());
+      file.formatId = formatIdText(session->detected().format);
+      captureFile = std::move(file);
+    }
+    bool started = false;
+    const std::u16string id =
+        incidentService_->onAlert(*definition, event, std::move(captureFile),
+                                  i < historyRecords.size() ? historyRecords[i] : 0, &started);
+    if (id.empty()) continue;
+    if (started) trackIncidentJob(id, definition->name, false);
+    eventIncidents_.emplace_back(event.sequence, id);
+    if (eventIncidents_.size() > kMaxEventIncidents)
+      eventIncidents_.erase(
+          eventIncidents_.begin(),
+          eventIncidents_.begin() + static_cast<std::ptrdiff_t>(eventIncidents_.size() - kMaxEventIncidents));
+  }
+  refreshIncidentCounts();
+}
+
+void CMainFrame::trackIncidentJob(const std::u16string& id, const std::u16string& alertName, bool resumed) {
+  if (std::any_of(incidentJobs_.begin(), incidentJobs_.end(),
+                  [&](const auto& job) { return job.first == id; }))
+    return;
+  JobSpec job;
+  job.type = JobType::Incident;
+  job.title = u"Incident capture";
+  job.generatedDescription =
+      resumed ? format(u"Continue capturing incident {} of \"{}\" (Varnek restarted)", id, alertName)
+              : format(u"Capture the evidence of \"{}\" for its incident", alertName);
+  job.origin.kind = JobRequester::Alert;
+  incidentJobs_.emplace_back(id, jobList_.add(std::move(job), preciseNow()));
+}
+
+void CMainFrame::refreshIncidentJobs() {
+  if (incidentJobs_.empty()) return;
+  bool changed = false;
+  for (auto it = incidentJobs_.begin(); it != incidentJobs_.end();) {
+    const auto summary = incidentStore_ ? incidentStore_->find(it->first) : std::nullopt;
+    if (summary && !isFinishedState(summary->state)) {
+      ++it;
+      continue;
+    }
+    if (!summary) {
+      // Removed, or the store is gone: the job cannot be followed any more.
+      if (incidentStore_) {
+        ++it;
+        continue;
+      }
+      jobList_.finish(it->second, JobStatus::Incomplete, u"the incident store is not available",
+                      preciseNow());
+    } else if (summary->state == IncidentState::failed) {
+      jobList_.finish(it->second, JobStatus::Failed, u"the capture failed - the incident's details say why",
+                      summary->completed > 0 ? summary->completed : preciseNow());
+    } else {
+      jobList_.finish(
+          it->second,
+          summary->state == IncidentState::complete ? JobStatus::Completed : JobStatus::Incomplete,
+          format(u"{} of {} complete", summary->itemsComplete,
+                 format(u"{} evidence item{}", summary->items, summary->items == 1 ? u"" : u"s")),
+          summary->completed > 0 ? summary->completed : preciseNow());
+    }
+    it = incidentJobs_.erase(it);
+    changed = true;
+  }
+  if (changed) refreshJobViews();
+}
+
+std::u16string CMainFrame::incidentOfEvent(std::uint64_t sequence) const {
+  for (const auto& [eventSequence, id] : eventIncidents_)
+    if (eventSequence == sequence) return id;
+  return {};
+}
+
+void CMainFrame::refreshIncidentCounts() {
+  const std::array<std::uint64_t, 4> counts =
+      incidentStore_ ? incidentStore_->countUnacknowledged() : std::array<std::uint64_t, 4>{};
+  if (counts != incidentCounts_) {
+    incidentCounts_ = counts;
+    updateStatusStrip();
+  }
+  if (incidentsView_ == nullptr) return;
+  incidentsView_->setNewCount(counts[0] + counts[1] + counts[2] + counts[3]);
+  incidentsView_->markStale();
+  if (incidentsView_->active()) incidentsView_->refresh();
+  if (toolPanel_ != nullptr) toolPanel_->update();
+}
+
+void CMainFrame::addIncidentsView() {
+  auto view = std::make_unique<CIncidentsView>();
+  incidentsView_ = view.get();
+  view->incidents = [this] {
+    return incidentStore_ ? incidentStore_->summaries(IncidentQuery{}).summaries
+                          : std::vector<OccurrenceSummary>{};
+  };
+  view->details = [this](const std::u16string& id) {
+    return incidentStore_ ? incidentDetailText(*incidentStore_, id)
+                          : std::u16string(u"Incidents are kept by the main Varnek window.");
+  };
+  view->openTriggerRecord = [this](const OccurrenceSummary& summary) { openIncidentRecord(summary); };
+  view->acknowledge = [this](const std::vector<std::u16string>& ids) { acknowledgeIncidents(ids); };
+  view->pin = [this](const std::u16string& id, bool pin) { pinIncident(id, pin); };
+  view->exportIncidents = [this](const std::vector<std::u16string>& ids) { exportIncidents(ids); };
+  view->deleteIncidents = [this](const std::vector<std::u16string>& ids) { deleteIncidents(ids); };
+  view->clearHistory = [this] { clearIncidentHistory(); };
+  const std::array<std::uint64_t, 4>& counts = incidentCounts_;
+  view->setNewCount(counts[0] + counts[1] + counts[2] + counts[3]);
+  toolPanel_->addView(std::move(view));
+}
+
+void CMainFrame::openIncidentRecord(const OccurrenceSummary& summary) {
+  if (!incidentStore_) return;
+  std::u16string message;
+  auto occurrence = incidentStore_->readOccurrenceManifest(summary.id, &message);
+  if (!occurrence) {
+    setStatus(u"The incident cannot be read: " + (message.empty() ? errorText(occurrence.error()) : message),
+              true);
+    return;
+  }
+  acknowledgeIncidents({summary.id});
+  const OccurrenceTrigger& trigger = occurrence->trigger;
+  if (trigger.source.path.empty()) {
+    setStatus(u"The incident's trigger names no file: " + trigger.description, true);
+    return;
+  }
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(trigger.source.path);
+  // The offsets still name the record only while the file is the one that matched.
+  bool sameFile = false;
+  if (auto source = FileSource::open(trigger.source.path))
+    if (auto identity = (*source)->identity()) sameFile = *identity == trigger.source.identity;
+  if (sameFile) {
+    open.offset = trigger.matchBegin;
+    open.length =
+        static_cast<std::uint32_t>(std::max<std::uint64_t>(trigger.matchEnd - trigger.matchBegin, 1));
+  } else {
+    setStatus(u"The file of the incident's trigger was replaced since: its record is kept in the incident",
+              true);
+  }
+  handleIpcCommand(open);
+}
+
+void CMainFrame::acknowledgeIncidents(const std::vector<std::u16string>& ids) {
+  if (!incidentStore_) return;
+  if (ids.empty()) {
+    // All of them: the alerts are all read as well, which acknowledges every incident.
+    markAlertsRead();
+    return;
+  }
+  const std::int64_t now = preciseNow();
+  for (const std::u16string& id : ids) {
+    const auto summary = incidentStore_->find(id);
+    if (const Status done = incidentStore_->acknowledge(id, now); !done)
+      setStatus(u"The incident could not be acknowledged: " + errorText(done.error()), true);
+    else if (summary && summary->historyRecord != 0 && alertHistory_)
+      alertHistory_->markRead(summary->historyRecord);
+  }
+  updateTrayIcon();
+  updateStatusStrip();
+  refreshIncidentCounts();
+}
+
+void CMainFrame::pinIncident(const std::u16string& id, bool pin) {
+  if (!incidentStore_) return;
+  if (const Status done = incidentStore_->setPinned(id, pin); !done)
+    setStatus(u"The incident could not be pinned: " + errorText(done.error()), true);
+  refreshIncidentCounts();
+}
+
+void CMainFrame::exportIncidents(const std::vector<std::u16string>& ids) {
+  if (!incidentService_ || ids.empty()) return;
+  const std::optional<std::u16string> folder = ui::chooseFolder(this, u"Export Incidents to Folder");
+  if (!folder) return;
+  for (const std::u16string& id : ids)
+    incidentService_->exportOccurrence(id, *folder, u"Varnek " + start_->build.version, {});
+  setStatus(format(u"Exporting {} incident{}...", ids.size(), incidentPlural(ids.size())), false);
+}
+
+void CMainFrame::deleteIncidents(const std::vector<std::u16string>& ids) {
+  if (!incidentService_ || ids.empty()) return;
+  ui::MessageDlgOptions options;
+  options.title = u"Delete Incidents";
+  options.heading = format(u"Delete {} incident{}?", ids.size(), incidentPlural(ids.size()));
+  options.text = u"What they kept is removed from the incident history. Incidents still capturing are kept.";
+  options.icon = 2;
+  options.buttons = {{ui::kIdYes, u"&Delete"}};
+  options.defaultButton = ui::kIdCancel;
+  if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
+  incidentService_->remove(ids);
+}
+
+void CMainFrame::clearIncidentHistory() {
+  if (!incidentService_) return;
+  ui::MessageDlgOptions options;
+  options.title = u"Clear Incident History";
+  options.heading = u"Delete every finished incident?";
+  options.text = u"Pinned incidents and incidents still capturing are kept.";
+  options.icon = 2;
+  options.buttons = {{ui::kIdYes, u"&Clear History"}};
+  options.defaultButton = ui::kIdCancel;
+  if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
+  incidentService_->clear(true);
+}
+
+}  // namespace qv::app

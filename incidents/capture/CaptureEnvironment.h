@@ -1,0 +1,27 @@
+#pragma once
+// What an incident capture needs of the rest of the program.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qv {
+
+class IncidentStore;
+
+struct CaptureEnvironment {
+  std::shared_ptr<IncidentStore> store;
+  // How often a file item waiting for records after the trigger is looked at.
+  std::uint64_t pollIntervalMs = 1'000;
+  // alerts.preview: 0 keeps the matching line, 1 only the matched text, 2 no text.
+  std::uint8_t previewMode = 0;
+  // UTC ticks to local ticks, for records whose times are local; empty: the machine's time zone.
+  std::function<std::optional<std::int64_t>(std::int64_t)> toLocalTime;
+  // Where incidents are captured: 32 lower-case hex digits each, or both empty.
+  std::u16string nodeId;
+  std::u16string instanceId;
+};
+
+}  // namespace qv

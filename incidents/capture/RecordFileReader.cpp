@@ -1,0 +1,89 @@
+#include "incidents/capture/RecordFileReader.h"
+
+#include <algorithm>
+
+#include "documents/records/LogicalRecordReader.h"
+#include "documents/records/RecordFraming.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "formats/families/AppLogHead.h"
+#include "formats/record/RecordTimeOf.h"
+
+namespace qv {
+
+Result<std::unique_ptr<RecordFileReader>> RecordFileReader::open(
+    std::u16string_view path, const TextEncoding& encoding, std::shared_ptr<const FormatContext> format) {
+  auto source = FileSource::open(path);
+  if (!source) return source.error();
+  auto size = (*source)->size();
+  if (!size) return size.error();
+  return std::make_unique<RecordFileReader>(std::move(*source), encoding, std::move(format), *size);
+}
+
+RecordFileReader::RecordFileReader(std::unique_ptr<FileSource> source, const TextEncoding& encoding,
+                                   std::shared_ptr<const FormatContext> format, std::uint64_t size)
+    : source_(std::move(source)),
+      cache_(source_.get(), kBlockBytes, kBlocks),
+      scanner_(cache_, kMaxLineLength),
+      format_(std::move(format)) {
+  scanner_.reset(encoding, size);
+}
+
+void RecordFileReader::setDataEnd(std::uint64_t size) {
+  if (size < scanner_.dataEnd()) {
+    cache_.invalidate();
+    scanner_.reset(scanner_.encoding(), size);
+    return;
+  }
+  scanner_.setDataEnd(size);
+}
+
+Result<RecordSpan> RecordFileReader::recordAt(std::uint64_t position) {
+  return qv::recordAt(scanner_, *format_, position, kRecordTextBudget, scratch_);
+}
+
+Result<RecordStep> RecordFileReader::previousRecordStart(std::uint64_t start) {
+  return adjacentRecordStart(scanner_, *format_, start, false, scratch_);
+}
+
+Result<std::optional<MatchRange>> RecordFileReader::matchInRecord(std::uint64_t recordStart,
+                                                                  std::uint64_t matchBegin,
+                                                                  std::uint64_t matchEnd) {
+  LogicalRecord record;
+  if (Status read = readLogicalRecord(scanner_, *format_, scratch_, recordStart, kCurrentRecordBytes, record);
+      !read)
+    return read.error();
+  // Units whose bytes lie before the match, then those inside it; a joining "\n" stands for its whole
+  // terminator, so CR LF counts once.
+  const auto unitsBefore = [&](std::uint64_t offset) {
+    const std::uint64_t relative = offset > record.start ? offset - record.start : 0;
+    return static_cast<std::uint32_t>(
+        std::lower_bound(record.byteOffsets.begin(), record.byteOffsets.end(),
+                         static_cast<std::uint32_t>(std::min<std::uint64_t>(relative, UINT32_MAX))) -
+        record.byteOffsets.begin());
+  };
+  const std::uint32_t begin = unitsBefore(matchBegin);
+  const std::uint32_t end = unitsBefore(std::min(matchEnd, record.end));
+  if (begin >= record.text.size()) return std::optional<MatchRange>();
+  return std::optional<MatchRange>(MatchRange{
+      begin, std::min<std::uint32_t>(std::max(begin, end), static_cast<std::uint32_t>(record.text.size()))});
+}
+
+RecordTime RecordFileReader::timeOf(std::u16string_view recordText) {
+  std::u16string_view line = recordText.substr(0, std::min(recordText.find(u'\n'), recordText.size()));
+  if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+  switch (format_->kind) {
+    case kFormatText:
+      return {};
+    case kFormatAppLog: {
+      const LineHead head = format_->lineHead(line);
+      if (!head.hasTimestamp || head.timestamp.empty()) return {};
+      return format_->readTime(line.substr(head.timestamp.begin, head.timestamp.end - head.timestamp.begin));
+    }
+    default:
+      break;
+  }
+  format_->parseLine(line, parsed_);
+  return recordTimeOf(*format_, parsed_);
+}
+
+}  // namespace qv

@@ -1,0 +1,67 @@
+#pragma once
+// A capture's own reader of one log file: records framed with the file's format, stepped backwards
+// and forwards, on a snapshot of the file's size that the capture moves as the file grows.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/Result.h"
+#include "core/files/FileIdentity.h"
+#include "documents/records/RecordSpan.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/record/ParsedRecord.h"
+#include "incidents/model/AlertOccurrence.h"
+#include "sources/file/FileSource.h"
+#include "sources/lines/BlockCache.h"
+#include "sources/lines/LineScanner.h"
+
+namespace qv {
+
+class RecordFileReader {
+ public:
+  static constexpr std::uint64_t kBlockBytes = 65'536;
+  static constexpr std::uint64_t kBlocks = 8;
+  static constexpr std::uint64_t kMaxLineLength = 16'384;
+  // Text of one record, in UTF-16 units.
+  static constexpr std::uint64_t kRecordTextBudget = 1'048'576;
+
+  static Result<std::unique_ptr<RecordFileReader>> open(std::u16string_view path,
+                                                        const TextEncoding& encoding,
+                                                        std::shared_ptr<const FormatContext> format);
+  // A reader on a source already opened; scans up to `size`.
+  RecordFileReader(std::unique_ptr<FileSource> source, const TextEncoding& encoding,
+                   std::shared_ptr<const FormatContext> format, std::uint64_t size);
+  RecordFileReader(const RecordFileReader&) = delete;
+  RecordFileReader& operator=(const RecordFileReader&) = delete;
+
+  Result<std::uint64_t> fileSize() { return source_->size(); }
+  Result<FileIdentity> identity() { return source_->identity(); }
+  const TextEncoding& encoding() const { return scanner_.encoding(); }
+  const std::shared_ptr<const FormatContext>& format() const { return format_; }
+  std::uint64_t dataStart() const { return scanner_.dataStart(); }
+  std::uint64_t dataEnd() const { return scanner_.dataEnd(); }
+  // Grows the scanned range; a smaller size starts over from the data start.
+  void setDataEnd(std::uint64_t size);
+
+  Result<RecordSpan> recordAt(std::uint64_t position);
+  // The start of the record before the one starting at `start`; not found at the first record.
+  Result<RecordStep> previousRecordStart(std::uint64_t start);
+  // The trigger's match as characters of the record's text: [begin, end) clipped to the text.
+  Result<std::optional<MatchRange>> matchInRecord(std::uint64_t recordStart, std::uint64_t matchBegin,
+                                                  std::uint64_t matchEnd);
+  // The time of a record from its first line; kind none when the format gives none.
+  RecordTime timeOf(std::u16string_view recordText);
+
+ private:
+  std::unique_ptr<FileSource> source_;
+  BlockCache cache_;
+  LineScanner scanner_;
+  std::shared_ptr<const FormatContext> format_;
+  std::vector<std::uint8_t> scratch_;
+  ParsedRecord parsed_;
+};
+
+}  // namespace qv

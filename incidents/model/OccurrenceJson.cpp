@@ -1,0 +1,542 @@
+#include "incidents/model/OccurrenceJson.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
+
+#include "alerts/definitions/CapturePolicy.h"
+#include "core/base/Format.h"
+#include "core/json/JsonMembers.h"
+#include "core/json/JsonNode.h"
+#include "core/json/JsonParser.h"
+#include "core/json/JsonWriter.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeText.h"
+#include "incidents/model/OccurrenceNames.h"
+
+namespace qv {
+namespace {
+
+constexpr std::u16string_view kOccurrenceKind = u"varnek.alertOccurrence";
+constexpr JsonLimits kOccurrenceLimits{4'194'304, 128, 100'000};
+constexpr JsonLimits kPayloadLineLimits{262'144, 128, 100'000};
+constexpr std::size_t kMaxMatchRanges = 64;
+constexpr std::size_t kMaxRecordFields = 256;
+
+constexpr std::array<std::u16string_view, 25> kOccurrenceMembers = {
+    u"kind",      u"schemaVersion", u"id",
+    u"alertId",   u"alertNumber",   u"alertVersion",
+    u"alertName", u"severity",      u"triggered",
+    u"lastMatch", u"matchCount",    u"completed",
+    u"state",     u"acknowledged",  u"acknowledgedAt",
+    u"pinned",    u"historyRecord", u"conditionText",
+    u"condition", u"capture",       u"trigger",
+    u"items",     u"diagnostics",   u"totalBytes",
+    u"origin"};
+constexpr std::array<std::u16string_view, 12> kTriggerMembers = {
+    u"kind", u"description", u"source",   u"record", u"matchBegin", u"matchEnd",
+    u"line", u"readProblem", u"withheld", u"metric", u"observed",   u"window"};
+constexpr std::array<std::u16string_view, 16> kItemMembers = {
+    u"index",   u"request", u"label",   u"state", u"reason", u"source",  u"from",    u"to",
+    u"records", u"events",  u"samples", u"bytes", u"notes",  u"metrics", u"payload", u"resume"};
+constexpr std::array<std::u16string_view, 6> kSourceMembers = {u"name",       u"path",     u"fileId",
+                                                               u"generation", u"formatId", u"encoding"};
+constexpr std::array<std::u16string_view, 13> kRecordMembers = {
+    u"rel",     u"start", u"lines", u"time", u"tk",  u"tv",    u"text",
+    u"trigger", u"match", u"gen",   u"cut",  u"hit", u"fields"};
+constexpr std::array<std::u16string_view, 2> kOriginMembers = {u"nodeId", u"instanceId"};
+constexpr std::array<std::u16string_view, 4> kGenerationMembers = {u"generation", u"note", u"path",
+                                                                   u"fileId"};
+
+bool isLowerHex(std::u16string_view text, std::size_t length) {
+  if (text.size() != length) return false;
+  for (char16_t c : text)
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  return true;
+}
+
+int hexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+bool fail(std::u16string& error, std::u16string message) {
+  if (error.empty()) error = std::move(message);
+  return false;
+}
+
+// Runs a nested reader and puts `prefix` before its message, unless the message is the member check's.
+template <typename Reader>
+bool prefixed(std::u16string& error, std::u16string_view prefix, bool memberCheckPassed, Reader&& reader) {
+  std::u16string inner;
+  if (reader(inner)) return true;
+  return fail(error, memberCheckPassed ? std::u16string(prefix) + inner : inner);
+}
+
+bool readUnsigned(const JsonNode& object, std::u16string_view name, std::uint64_t bound, std::uint64_t& value,
+                  std::u16string& error, bool required = false) {
+  std::uint64_t read = value;
+  if (!readJsonIntegerField(object, name, read, error, required)) return false;
+  if (read > bound) return fail(error, format(u"\"{}\" is too large", name));
+  value = read;
+  return true;
+}
+
+template <typename Int>
+bool readNarrow(const JsonNode& object, std::u16string_view name, Int& value, std::u16string& error,
+                bool required = false) {
+  std::uint64_t wide = value;
+  if (!readUnsigned(object, name, static_cast<std::uint64_t>(static_cast<Int>(~Int{0})), wide, error,
+                    required))
+    return false;
+  value = static_cast<Int>(wide);
+  return true;
+}
+
+// --- writing ---------------------------------------------------------------------------------------
+
+void writeSource(JsonWriter& writer, const SourceReference& source) {
+  writer.text += u'{';
+  writer.first = true;
+  writer.member(u"name", source.name);
+  writer.memberIfNotEmpty(u"path", source.path);
+  if (source.identity != FileIdentity{}) writer.member(u"fileId", fileIdentityText(source.identity));
+  if (source.generation != 0) writer.numberMember(u"generation", source.generation);
+  writer.memberIfNotEmpty(u"formatId", source.formatId);
+  writer.memberIfNotEmpty(u"encoding", source.encoding);
+  writer.text += u'}';
+  writer.first = false;
+}
+
+void writeItem(JsonWriter& writer, const OccurrenceItem& item) {
+  writer.text += u'{';
+  writer.first = true;
+  writer.numberMember(u"index", item.index);
+  // The policy writer's text of a policy holding this item alone, without its wrapper.
+  std::u16string policy = writeCapturePolicyJson({item.request});
+  constexpr std::u16string_view head = u"{\"items\":[";
+  constexpr std::u16string_view tail = u"]}";
+  if (policy.starts_with(head) && policy.ends_with(tail))
+    policy = policy.substr(head.size(), policy.size() - head.size() - tail.size());
+  writer.key(u"request");
+  writer.text += policy;
+  writer.member(u"label", item.label);
+  writer.member(u"state", itemStateWireName(item.state));
+  writer.memberIfNotEmpty(u"reason", item.reason);
+  writer.key(u"source");
+  writeSource(writer, item.source);
+  writer.timeMember(u"from", item.from);
+  writer.timeMember(u"to", item.to);
+  writer.numberMember(u"records", item.records);
+  writer.numberMember(u"events", item.events);
+  writer.numberMember(u"samples", item.samples);
+  writer.numberMember(u"bytes", item.bytes);
+  writer.stringArrayMember(u"notes", item.notes);
+  writer.memberIfNotEmpty(u"payload", item.payload);
+  if (item.resume != 0) writer.numberMember(u"resume", item.resume);
+  writer.text += u'}';
+  writer.first = false;
+}
+
+// --- reading ---------------------------------------------------------------------------------------
+
+bool readSource(const JsonNode& object, SourceReference& source, std::u16string& error) {
+  if (!json::checkMembers(object, kSourceMembers, u"source", error)) return false;
+  std::u16string fileId;
+  if (!requireJsonText(object, u"name", source.name, error) ||
+      !requireJsonText(object, u"path", source.path, error) ||
+      !requireJsonText(object, u"fileId", fileId, error) ||
+      !readNarrow(object, u"generation", source.generation, error) ||
+      !requireJsonText(object, u"formatId", source.formatId, error) ||
+      !requireJsonText(object, u"encoding", source.encoding, error))
+    return false;
+  const auto identity = parseFileIdentityText(fileId);
+  if (!identity) return fail(error, u"source: unreadable \"fileId\"");
+  source.identity = *identity;
+  return true;
+}
+
+bool readPairList(const JsonNode* list, std::size_t maxCount, std::size_t elementKind,
+                  std::u16string_view message, std::u16string& error,
+                  const std::function<bool(const JsonNode&, const JsonNode&)>& take) {
+  if (list == nullptr) return true;
+  if (list->kind != JsonKind::Array || list->children.size() > maxCount)
+    return fail(error, std::u16string(message));
+  const JsonKind kind = elementKind == 0 ? JsonKind::String : JsonKind::Number;
+  for (const JsonNode& pair : list->children) {
+    if (pair.kind != JsonKind::Array || pair.children.size() != 2 || pair.children[0].kind != kind ||
+        pair.children[1].kind != kind)
+      return fail(error, std::u16string(message));
+    if (!take(pair.children[0], pair.children[1])) return false;
+  }
+  return true;
+}
+
+bool readTrigger(const JsonNode& object, OccurrenceTrigger& trigger, std::u16string& error) {
+  if (!json::checkMembers(object, kTriggerMembers, u"trigger", error)) return false;
+  std::u16string kind;
+  if (!requireJsonText(object, u"kind", kind, error, true) ||
+      !requireJsonText(object, u"description", trigger.description, error))
+    return false;
+  return prefixed(error, u"trigger: ", true, [&](std::u16string& inner) {
+    if (kind == u"metric") return fail(inner, u"metric triggers are not kept by this Varnek");
+    if (kind != u"fileRecord") return fail(inner, u"unknown \"kind\"");
+    const JsonNode* source = JsonNode::member(object, u"source");
+    const JsonNode* record = JsonNode::member(object, u"record");
+    if (source == nullptr || record == nullptr) return fail(inner, u"\"source\" and \"record\" are required");
+    return readSource(*source, trigger.source, inner) &&
+           readKeptRecordMembers(*record, trigger.record, inner) &&
+           readJsonIntegerField(object, u"matchBegin", trigger.matchBegin, inner) &&
+           readJsonIntegerField(object, u"matchEnd", trigger.matchEnd, inner) &&
+           readJsonIntegerField(object, u"line", trigger.line, inner) &&
+           requireJsonText(object, u"readProblem", trigger.readProblem, inner) &&
+           readJsonBoolField(object, u"withheld", trigger.withheld, inner);
+  });
+}
+
+bool readItem(const JsonNode& object, OccurrenceItem& item, std::u16string& error) {
+  if (!json::checkMembers(object, kItemMembers, u"item", error)) return false;
+  return prefixed(error, u"item: ", true, [&](std::u16string& inner) {
+    std::u16string state;
+    if (!readNarrow(object, u"index", item.index, inner, true) ||
+        !requireJsonText(object, u"label", item.label, inner) ||
+        !requireJsonText(object, u"state", state, inner, true) ||
+        !requireJsonText(object, u"reason", item.reason, inner) ||
+        !readJsonUtcTimeField(object, u"from", item.from, inner) ||
+        !readJsonUtcTimeField(object, u"to", item.to, inner) ||
+        !readNarrow(object, u"records", item.records, inner) ||
+        !readNarrow(object, u"events", item.events, inner) ||
+        !readNarrow(object, u"samples", item.samples, inner) ||
+        !readJsonIntegerField(object, u"bytes", item.bytes, inner) ||
+        !readJsonTextListField(object, u"notes", item.notes, inner, kMaxItemNotes) ||
+        !requireJsonText(object, u"payload", item.payload, inner) ||
+        !readJsonIntegerField(object, u"resume", item.resume, inner))
+      return false;
+    const auto parsedState = itemStateFromWireName(state);
+    if (!parsedState) return fail(inner, u"unknown \"state\"");
+    item.state = *parsedState;
+    const JsonNode* request = JsonNode::member(object, u"request");
+    if (request == nullptr) return fail(inner, u"no \"request\"");
+    std::u16string wrapped = u"{\"items\":[" + JsonNode::toText(*request) + u"]}";
+    JsonParseResult parsed = parseJson(wrapped, kDefaultJsonLimits);
+    if (!parsed.node) return fail(inner, parsed.error);
+    std::u16string policyMessage;
+    auto policy = parseCapturePolicy(*parsed.node, &policyMessage);
+    if (!policy) return fail(inner, policyMessage);
+    if (policy->size() != 1) return fail(inner, u"\"request\" must hold one capture item");
+    item.request = std::move(policy->front());
+    if (const JsonNode* source = JsonNode::member(object, u"source"))
+      if (!readSource(*source, item.source, inner)) return false;
+    if (const JsonNode* metrics = JsonNode::member(object, u"metrics"))
+      if (metrics->kind != JsonKind::Array || !metrics->children.empty())
+        return fail(inner, u"\"metrics\" must be a list");
+    const std::u16string& payload = item.payload;
+    if (payload.find_first_of(u"\\/:") != std::u16string::npos || payload.find(u"..") != std::u16string::npos)
+      return fail(inner, u"\"payload\" must be a file name in the occurrence's folder");
+    return true;
+  });
+}
+
+bool readOccurrence(const JsonNode& root, AlertOccurrence& occurrence, std::u16string& error) {
+  if (root.kind != JsonKind::Object || JsonNode::textOf(JsonNode::member(root, u"kind")) != kOccurrenceKind ||
+      JsonNode::member(root, u"kind")->kind != JsonKind::String)
+    return fail(error, u"not an alert occurrence");
+  std::uint64_t version = 0;
+  const JsonNode* versionNode = JsonNode::member(root, u"schemaVersion");
+  if (const auto value = json::wholeNumberOf(versionNode, UINT64_MAX)) version = *value;
+  if (version < 1 || version > kOccurrenceSchemaVersion)
+    return fail(error, format(u"occurrence schema version {} is not supported (this Varnek reads {} to {})",
+                              version, 1, kOccurrenceSchemaVersion));
+  if (!json::checkMembers(root, kOccurrenceMembers, u"occurrence", error)) return false;
+  std::u16string severity;
+  std::u16string state;
+  if (!requireJsonText(root, u"id", occurrence.id, error, true) ||
+      !requireJsonText(root, u"alertId", occurrence.alertId, error, true) ||
+      !readNarrow(root, u"alertNumber", occurrence.alertNumber, error) ||
+      !readNarrow(root, u"alertVersion", occurrence.alertVersion, error) ||
+      !requireJsonText(root, u"alertName", occurrence.alertName, error) ||
+      !requireJsonText(root, u"severity", severity, error, true) ||
+      !readJsonUtcTimeField(root, u"triggered", occurrence.triggered, error) ||
+      !readJsonUtcTimeField(root, u"lastMatch", occurrence.lastMatch, error) ||
+      !readJsonIntegerField(root, u"matchCount", occurrence.matchCount, error) ||
+      !readJsonUtcTimeField(root, u"completed", occurrence.completed, error) ||
+      !requireJsonText(root, u"state", state, error, true) ||
+      !readJsonBoolField(root, u"acknowledged", occurrence.acknowledged, error) ||
+      !readJsonUtcTimeField(root, u"acknowledgedAt", occurrence.acknowledgedAt, error) ||
+      !readJsonBoolField(root, u"pinned", occurrence.pinned, error) ||
+      !readJsonIntegerField(root, u"historyRecord", occurrence.historyRecord, error) ||
+      !requireJsonText(root, u"conditionText", occurrence.conditionText, error) ||
+      !requireJsonText(root, u"condition", occurrence.condition, error) ||
+      !requireJsonText(root, u"capture", occurrence.capture, error) ||
+      !readJsonIntegerField(root, u"totalBytes", occurrence.totalBytes, error) ||
+      !readJsonTextListField(root, u"diagnostics", occurrence.diagnostics, error, kMaxDiagnosticsRead))
+    return false;
+  if (!isOccurrenceId(occurrence.id)) return fail(error, u"\"id\" is not an occurrence id");
+  const auto parsedSeverity = severityFromWireName(severity);
+  const auto parsedState = incidentStateFromWireName(state);
+  if (!parsedSeverity || !parsedState) return fail(error, u"unknown \"severity\" or \"state\"");
+  occurrence.severity = *parsedSeverity;
+  occurrence.state = *parsedState;
+  if (const JsonNode* origin = JsonNode::member(root, u"origin")) {
+    if (!json::checkMembers(*origin, kOriginMembers, u"origin", error) ||
+        !requireJsonText(*origin, u"nodeId", occurrence.nodeId, error, true) ||
+        !requireJsonText(*origin, u"instanceId", occurrence.instanceId, error, true))
+      return false;
+    if (!isLowerHex(occurrence.nodeId, 32) || !isLowerHex(occurrence.instanceId, 32))
+      return fail(error, u"\"origin\" does not name a node and an instance");
+  }
+  const JsonNode* trigger = JsonNode::member(root, u"trigger");
+  if (trigger == nullptr) return fail(error, u"no \"trigger\"");
+  if (!readTrigger(*trigger, occurrence.trigger, error)) return false;
+  const JsonNode* items = JsonNode::member(root, u"items");
+  if (items == nullptr || items->kind != JsonKind::Array || items->children.size() > kMaxOccurrenceItems)
+    return fail(error, format(u"\"items\" must be a list of at most {} items", kMaxOccurrenceItems));
+  for (const JsonNode& element : items->children) {
+    OccurrenceItem item;
+    if (!readItem(element, item, error)) return false;
+    occurrence.items.push_back(std::move(item));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::u16string fileIdentityText(const FileIdentity& identity) {
+  std::u16string text = format(u"{:016x}-", identity.volumeSerial);
+  for (std::uint8_t byte : identity.fileId) text += format(u"{:02x}", byte);
+  return text;
+}
+
+std::optional<FileIdentity> parseFileIdentityText(std::u16string_view text) {
+  if (text.empty()) return FileIdentity{};
+  if (text.size() != 49 || text[16] != u'-') return std::nullopt;
+  FileIdentity identity;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const int digit = hexValue(text[i]);
+    if (digit < 0) return std::nullopt;
+    identity.volumeSerial = (identity.volumeSerial << 4) | static_cast<std::uint64_t>(digit);
+  }
+  for (std::size_t i = 0; i < 16; ++i) {
+    const int high = hexValue(text[17 + 2 * i]);
+    const int low = hexValue(text[18 + 2 * i]);
+    if (high < 0 || low < 0) return std::nullopt;
+    identity.fileId[i] = static_cast<std::uint8_t>(high * 16 + low);
+  }
+  return identity;
+}
+
+void writeKeptRecordMembers(JsonWriter& writer, const KeptRecord& record) {
+  writer.intMember(u"rel", record.rel);
+  writer.numberMember(u"start", record.start);
+  writer.numberMember(u"lines", record.lines);
+  if (record.time.kind != TimeKind::none) {
+    writer.member(u"time", formatTimePoint(record.time, record.time.kind != TimeKind::timeOfDay));
+    writer.member(u"tk", recordTimeKindWireName(record.time.kind));
+    writer.intMember(u"tv", record.time.ticks);
+  }
+  writer.member(u"text", record.text);
+  if (record.trigger) writer.boolMemberText(u"trigger", true);
+  if (!record.match.empty()) {
+    writer.key(u"match");
+    writer.text += u'[';
+    for (std::size_t i = 0; i < record.match.size(); ++i)
+      writer.text += format(u"{}[{},{}]", i == 0 ? u"" : u",", record.match[i].begin, record.match[i].end);
+    writer.text += u']';
+  }
+  if (record.gen != 0) writer.numberMember(u"gen", record.gen);
+  if (record.cut) writer.boolMemberText(u"cut", true);
+  if (record.hit) writer.boolMemberText(u"hit", true);
+  if (!record.fields.empty()) {
+    writer.key(u"fields");
+    writer.text += u'[';
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+      if (i != 0) writer.text += u',';
+      writer.text += u'[';
+      writer.string(record.fields[i].first);
+      writer.text += u',';
+      writer.string(record.fields[i].second);
+      writer.text += u']';
+    }
+    writer.text += u']';
+  }
+}
+
+bool readKeptRecordMembers(const JsonNode& object, KeptRecord& record, std::u16string& error) {
+  if (!json::checkMembers(object, kRecordMembers, u"record", error)) return false;
+  std::int64_t rel = 0;
+  std::int64_t ticks = 0;
+  std::u16string timeKind;
+  if (!json::readWholeNumberMember(object, u"rel", rel, error) ||
+      !readJsonIntegerField(object, u"start", record.start, error) ||
+      !readNarrow(object, u"lines", record.lines, error) ||
+      !requireJsonText(object, u"tk", timeKind, error) ||
+      !json::readWholeNumberMember(object, u"tv", ticks, error) ||
+      !requireJsonText(object, u"text", record.text, error) ||
+      !readJsonBoolField(object, u"trigger", record.trigger, error) ||
+      !readNarrow(object, u"gen", record.gen, error) ||
+      !readJsonBoolField(object, u"cut", record.cut, error) ||
+      !readJsonBoolField(object, u"hit", record.hit, error))
+    return false;
+  if (rel < INT32_MIN || rel > INT32_MAX) return fail(error, u"\"rel\" is out of range");
+  record.rel = static_cast<std::int32_t>(rel);
+  if (!timeKind.empty()) {
+    const auto kind = recordTimeKindFromWireName(timeKind);
+    if (!kind) return fail(error, u"unknown time kind \"" + timeKind + u"\"");
+    record.time = RecordTime{*kind, *kind == TimeKind::none ? 0 : ticks};
+  }
+  const bool fieldsRead = readPairList(JsonNode::member(object, u"fields"), kMaxRecordFields, 0,
+                                       u"record: \"fields\" must be a list of [name,value]", error,
+                                       [&](const JsonNode& name, const JsonNode& value) {
+                                         record.fields.emplace_back(name.text, value.text);
+                                         return true;
+                                       });
+  if (!fieldsRead) return false;
+  return readPairList(
+      JsonNode::member(object, u"match"), kMaxMatchRanges, 1,
+      u"record: \"match\" must be a list of [begin,end]", error,
+      [&](const JsonNode& beginNode, const JsonNode& endNode) {
+        const auto begin = json::wholeNumberOf(&beginNode, UINT32_MAX);
+        const auto end = json::wholeNumberOf(&endNode, UINT32_MAX);
+        if (!begin || !end) return fail(error, u"record: \"match\" must be a list of [begin,end]");
+        if (*begin > *end || *end > record.text.size())
+          return fail(error, u"record: a match range is outside its text");
+        record.match.push_back({static_cast<std::uint32_t>(*begin), static_cast<std::uint32_t>(*end)});
+        return true;
+      });
+}
+
+std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
+  JsonWriter writer;
+  writer.text += u'{';
+  writer.member(u"kind", kOccurrenceKind);
+  writer.numberMember(u"schemaVersion", kOccurrenceSchemaVersion);
+  writer.member(u"id", occurrence.id);
+  writer.member(u"alertId", occurrence.alertId);
+  writer.numberMember(u"alertNumber", occurrence.alertNumber);
+  writer.numberMember(u"alertVersion", occurrence.alertVersion);
+  writer.member(u"alertName", occurrence.alertName);
+  writer.member(u"severity", severityWireName(occurrence.severity));
+  writer.timeMember(u"triggered", occurrence.triggered);
+  writer.timeMember(u"lastMatch", occurrence.lastMatch);
+  writer.numberMember(u"matchCount", occurrence.matchCount);
+  writer.timeMember(u"completed", occurrence.completed);
+  writer.member(u"state", incidentStateWireName(occurrence.state));
+  writer.boolMemberText(u"acknowledged", occurrence.acknowledged);
+  writer.timeMember(u"acknowledgedAt", occurrence.acknowledgedAt);
+  if (occurrence.pinned) writer.boolMemberText(u"pinned", true);
+  if (occurrence.historyRecord != 0) writer.numberMember(u"historyRecord", occurrence.historyRecord);
+  writer.member(u"conditionText", occurrence.conditionText);
+  writer.memberIfNotEmpty(u"condition", occurrence.condition);
+  writer.memberIfNotEmpty(u"capture", occurrence.capture);
+
+  const OccurrenceTrigger& trigger = occurrence.trigger;
+  writer.key(u"trigger");
+  writer.text += u'{';
+  writer.first = true;
+  writer.member(u"kind", u"fileRecord");
+  writer.member(u"description", trigger.description);
+  writer.key(u"source");
+  writeSource(writer, trigger.source);
+  writer.key(u"record");
+  writer.text += u'{';
+  writer.first = true;
+  writeKeptRecordMembers(writer, trigger.record);
+  writer.text += u'}';
+  writer.first = false;
+  writer.numberMember(u"matchBegin", trigger.matchBegin);
+  writer.numberMember(u"matchEnd", trigger.matchEnd);
+  if (trigger.line != 0) writer.numberMember(u"line", trigger.line);
+  writer.memberIfNotEmpty(u"readProblem", trigger.readProblem);
+  if (trigger.withheld) writer.boolMemberText(u"withheld", true);
+  writer.text += u'}';
+  writer.first = false;
+
+  writer.key(u"items");
+  writer.text += u'[';
+  writer.first = true;
+  for (const OccurrenceItem& item : occurrence.items) {
+    writer.comma();
+    writeItem(writer, item);
+  }
+  writer.text += u']';
+  writer.first = false;
+  writer.stringArrayMember(u"diagnostics", occurrence.diagnostics);
+  writer.numberMember(u"totalBytes", occurrence.totalBytes);
+  if (!occurrence.nodeId.empty() && !occurrence.instanceId.empty()) {
+    writer.key(u"origin");
+    writer.text += u'{';
+    writer.first = true;
+    writer.member(u"nodeId", occurrence.nodeId);
+    writer.member(u"instanceId", occurrence.instanceId);
+    writer.text += u'}';
+    writer.first = false;
+  }
+  writer.text += u'}';
+  return std::move(writer.text);
+}
+
+Result<AlertOccurrence> parseOccurrenceJson(std::u16string_view text, std::u16string* message) {
+  std::u16string error;
+  AlertOccurrence occurrence;
+  JsonParseResult parsed = parseJson(text, kOccurrenceLimits);
+  if (!parsed.node)
+    error = u"not valid JSON: " + parsed.error;
+  else
+    readOccurrence(*parsed.node, occurrence, error);
+  if (!error.empty()) {
+    if (message != nullptr) *message = error;
+    return makeError(ErrorKind::InvalidData, "alert occurrence");
+  }
+  return occurrence;
+}
+
+std::string recordLineJson(const KeptRecord& record) {
+  JsonWriter writer;
+  writer.text += u"{\"rec\":{";
+  writeKeptRecordMembers(writer, record);
+  writer.text += u"}}";
+  return utf16ToUtf8(writer.text);
+}
+
+std::string generationLineJson(const GenerationLine& line) {
+  JsonWriter writer;
+  writer.text += u"{\"gen\":{";
+  writer.numberMember(u"generation", line.generation);
+  writer.member(u"note", line.note);
+  writer.memberIfNotEmpty(u"path", line.path);
+  if (line.identity != FileIdentity{}) writer.member(u"fileId", fileIdentityText(line.identity));
+  writer.text += u"}}";
+  return utf16ToUtf8(writer.text);
+}
+
+std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {
+  JsonParseResult parsed = parseJson(utf8ToUtf16(utf8Line), kPayloadLineLimits);
+  if (!parsed.node || parsed.node->kind != JsonKind::Object || parsed.node->children.size() != 1)
+    return std::nullopt;
+  const JsonNode& member = parsed.node->children.front();
+  std::u16string error;
+  if (member.key == u"rec") {
+    KeptRecord record;
+    if (!readKeptRecordMembers(member, record, error)) return std::nullopt;
+    return PayloadLine{std::move(record)};
+  }
+  if (member.key == u"gen") {
+    GenerationLine line;
+    std::u16string fileId;
+    if (!json::checkMembers(member, kGenerationMembers, u"gen", error) ||
+        !readNarrow(member, u"generation", line.generation, error) ||
+        !requireJsonText(member, u"note", line.note, error) ||
+        !requireJsonText(member, u"path", line.path, error) ||
+        !requireJsonText(member, u"fileId", fileId, error))
+      return std::nullopt;
+    const auto identity = parseFileIdentityText(fileId);
+    if (!identity) return std::nullopt;
+    line.identity = *identity;
+    return PayloadLine{std::move(line)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace qv

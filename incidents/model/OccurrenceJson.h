@@ -1,0 +1,54 @@
+#pragma once
+// The stored form of an incident: its occurrence record as the JSON of "manifest.json" (kind
+// "varnek.alertOccurrence", schema version 2 written, 1 and 2 read) and the kept-record and
+// generation lines of its item files.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/base/Result.h"
+#include "incidents/model/AlertOccurrence.h"
+
+namespace qv {
+
+struct JsonWriter;
+struct JsonNode;
+
+inline constexpr std::uint32_t kOccurrenceSchemaVersion = 2;
+
+std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence);
+// The record, or {invalid data, "alert occurrence"} with the first problem in `message` when given.
+Result<AlertOccurrence> parseOccurrenceJson(std::u16string_view text, std::u16string* message = nullptr);
+
+// The members of a kept record without the braces, and their reader (check name "record").
+void writeKeptRecordMembers(JsonWriter& writer, const KeptRecord& record);
+bool readKeptRecordMembers(const JsonNode& object, KeptRecord& record, std::u16string& error);
+
+// A new file generation in an item file: the records that follow come from it.
+struct GenerationLine {
+  std::uint32_t generation = 0;
+  std::u16string note;
+  std::u16string path;
+  FileIdentity identity;
+
+  friend bool operator==(const GenerationLine&, const GenerationLine&) = default;
+};
+
+struct PayloadLine {
+  std::variant<KeptRecord, GenerationLine> content;
+};
+
+// One line of an item file, UTF-8 without its line end.
+std::string recordLineJson(const KeptRecord& record);
+std::string generationLineJson(const GenerationLine& line);
+// Nothing when the line is not a readable "rec" or "gen" line.
+std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line);
+
+// The 49-character text of a file identity, and its reader (empty text: the zero identity).
+std::u16string fileIdentityText(const FileIdentity& identity);
+std::optional<FileIdentity> parseFileIdentityText(std::u16string_view text);
+
+}  // namespace qv

@@ -1,0 +1,160 @@
+#include "incidents/report/IncidentBundle.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/base/Error.h"
+#include "core/base/Format.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FileHelpers.h"
+#include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeText.h"
+#include "incidents/model/OccurrenceNames.h"
+#include "incidents/report/IncidentReport.h"
+#include "incidents/store/IncidentStore.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint64_t kMaxBundleManifestBytes = 16'777'216;
+
+std::filesystem::path fsPathOf(std::u16string_view path) {
+  return std::filesystem::path(utf16ToUtf8(path));
+}
+
+bool bundleExists(std::u16string_view path) {
+  std::error_code error;
+  return std::filesystem::exists(fsPathOf(path), error);
+}
+
+void removeBundleTree(std::u16string_view path) {
+  std::error_code error;
+  std::filesystem::remove_all(fsPathOf(path), error);
+}
+
+std::u16string jsonEscaped(std::u16string_view text) {
+  std::u16string out = u"\"";
+  for (char16_t c : text) {
+    if (c == u'"' || c == u'\\') {
+      out += u'\\';
+      out += c;
+    } else if (c < 32) {
+      out += format(u"\\u{:04x}", static_cast<unsigned>(c));
+    } else {
+      out += c;
+    }
+  }
+  return out + u"\"";
+}
+
+}  // namespace
+
+Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16string_view id,
+                                            std::u16string_view destination, std::u16string_view exportedBy,
+                                            std::int64_t exportTime, std::u16string& message,
+                                            std::optional<std::u16string> folderName) {
+  std::u16string readMessage;
+  auto occurrence = store.readOccurrenceManifest(id, &readMessage);
+  if (!occurrence) {
+    message = u"the incident cannot be read: " +
+              (readMessage.empty() ? errorText(occurrence.error()) : readMessage);
+    return occurrence.error();
+  }
+  if (!isFinishedState(occurrence->state)) {
+    message = u"the incident is still capturing its evidence - export it when it has finished";
+    return makeError(ErrorKind::InvalidArgument, "incident export");
+  }
+  const std::u16string base(destination);
+  std::u16string folder;
+  if (folderName) {
+    folder = base + u"/" + sanitizeFileName(*folderName, 60);
+    if (bundleExists(folder + u"/bundle.json")) return IncidentBundle{folder, 0, 0};
+    removeBundleTree(folder);
+    removeBundleTree(folder + u".partial");
+  } else {
+    const std::u16string name = format(
+        u"Varnek incident {} {}", sanitizeFileName(formatLocalTime(occurrence->triggered, true, false), 20),
+        sanitizeFileName(occurrence->alertName, 40));
+    for (int attempt = 1; attempt <= 999 && folder.empty(); ++attempt) {
+      const std::u16string candidate =
+          base + u"/" + (attempt == 1 ? name : format(u"{} ({})", name, attempt));
+      if (!bundleExists(candidate) && !bundleExists(candidate + u".partial")) folder = candidate;
+    }
+    if (folder.empty()) {
+      message = u"the folder cannot be created: " +
+                errorText(makeError(ErrorKind::IoError, "CreateDirectory", EEXIST));
+      return makeError(ErrorKind::IoError, "CreateDirectory", EEXIST);
+    }
+  }
+  const std::u16string work = folder + u".partial";
+  if (bundleExists(work)) {
+    const Error error = makeError(ErrorKind::IoError, "CreateDirectory", EEXIST);
+    message = u"the folder cannot be created: " + errorText(error);
+    return error;
+  }
+  if (Status made = ensureDirectory(work); !made) {
+    message = u"the folder cannot be created: " + errorText(made.error());
+    return makeError(ErrorKind::IoError, "CreateDirectory", made.error().code);
+  }
+  IncidentBundle bundle{folder, 0, 0};
+  const auto failed = [&](std::u16string text, const Error& error) -> Result<IncidentBundle> {
+    removeBundleTree(work);
+    message = std::move(text) + errorText(error);
+    return makeError(ErrorKind::IoError, "incident export", error.code);
+  };
+  const auto write = [&](std::u16string_view name, std::string_view bytes) {
+    Status written = writeFileAtomic(work + u"/" + std::u16string(name), bytes);
+    if (written) {
+      ++bundle.files;
+      bundle.bytes += bytes.size();
+    }
+    return written;
+  };
+  std::u16string files = u"{\"name\":\"manifest.json\",\"role\":\"manifest\"}";
+  auto manifest = readFileBytes(store.occurrenceFolder(id) + u"/manifest.json", kMaxBundleManifestBytes);
+  if (!manifest) return failed(u"the incident's manifest cannot be read: ", manifest.error());
+  if (Status written = write(u"manifest.json", *manifest); !written)
+    return failed(u"writing the bundle failed: ", written.error());
+  for (const OccurrenceItem& item : occurrence->items) {
+    if (item.payload.empty()) continue;
+    auto payload = store.readPayload(id, item.payload);
+    if (!payload)
+      return failed(format(u"the evidence of item {} cannot be read: ", item.index), payload.error());
+    if (Status written = write(item.payload, *payload); !written)
+      return failed(u"writing the bundle failed: ", written.error());
+    files +=
+        format(u",{{\"name\":{},\"role\":\"payload\",\"item\":{}}}", jsonEscaped(item.payload), item.index);
+    auto lines = store.readPayloadRecords(id, item.payload, 0, 1'000'000, 67'108'864);
+    if (!lines) continue;
+    std::u16string readable;
+    for (const PayloadLine& entry : lines->lines)
+      if (const auto* record = std::get_if<KeptRecord>(&entry.content)) readable += record->text + u"\r\n";
+    const std::u16string name = readableItemFileName(item);
+    if (name.empty() || readable.empty()) continue;
+    if (Status written = write(name, utf16ToUtf8(readable)); !written)
+      return failed(u"writing the bundle failed: ", written.error());
+    files += format(u",{{\"name\":{},\"role\":\"readable\",\"item\":{}}}", jsonEscaped(name), item.index);
+  }
+  if (Status written = write(u"README.txt", utf16ToUtf8(incidentReportText(*occurrence))); !written)
+    return failed(u"writing the bundle failed: ", written.error());
+  files += u",{\"name\":\"README.txt\",\"role\":\"readme\"}";
+  const std::u16string record = format(
+      u"{{\"kind\":\"varnek.incidentBundle\",\"schemaVersion\":{},\"exported\":{},\"exportedBy\":{},"
+      u"\"occurrence\":{},\"alert\":{},\"alertNumber\":{},\"alertVersion\":{},\"severity\":{},\"files\":[{}]}"
+      u"}\n",
+      1, jsonEscaped(asciiToUtf16(formatIsoUtc(exportTime))), jsonEscaped(exportedBy),
+      jsonEscaped(occurrence->id), jsonEscaped(occurrence->alertName), occurrence->alertNumber,
+      occurrence->alertVersion, jsonEscaped(severityWireName(occurrence->severity)), files);
+  if (Status written = write(u"bundle.json", utf16ToUtf8(record)); !written)
+    return failed(u"writing the bundle failed: ", written.error());
+  if (Status moved = replaceFileRetrying(work, folder, 0); !moved) {
+    removeBundleTree(work);
+    const Error error = makeError(ErrorKind::IoError, "MoveFileEx", moved.error().code);
+    message = u"the bundle could not be completed: " + errorText(error);
+    return error;
+  }
+  return bundle;
+}
+
+}  // namespace qv

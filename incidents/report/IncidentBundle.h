@@ -1,0 +1,30 @@
+#pragma once
+// An incident handed on as a folder: copies of its record and evidence files, a readable copy of each
+// kept record list, the report as README.txt and bundle.json listing the files. The folder is written
+// as "<name>.partial" and renamed when whole, so a bundle under its final name is always complete.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/base/Result.h"
+
+namespace qv {
+
+class IncidentStore;
+
+struct IncidentBundle {
+  std::u16string folder;
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+};
+
+// `message` receives the sentence of a failure. With a folder name an existing complete bundle of that
+// name is reused.
+Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16string_view id,
+                                            std::u16string_view destination, std::u16string_view exportedBy,
+                                            std::int64_t exportTime, std::u16string& message,
+                                            std::optional<std::u16string> folderName = std::nullopt);
+
+}  // namespace qv

@@ -1,0 +1,198 @@
+#include "incidents/report/IncidentReport.h"
+
+#include <algorithm>
+
+#include "core/base/Error.h"
+#include "core/base/Format.h"
+#include "core/text/NumberText.h"
+#include "core/text/SizeText.h"
+#include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeText.h"
+#include "incidents/model/OccurrenceNames.h"
+#include "incidents/store/IncidentStore.h"
+
+namespace qv {
+namespace {
+
+constexpr std::u16string_view kEnd = u"\r\n";
+constexpr std::size_t kPreviewRecords = 40;
+
+std::u16string reportLocalText(std::int64_t ticks) {
+  return ticks == 0 ? std::u16string(u"-") : formatLocalTime(ticks, true, true);
+}
+
+std::u16string reportUtcText(std::int64_t ticks) {
+  return asciiToUtf16(formatIsoUtc(ticks));
+}
+
+std::u16string reportPlural(std::uint64_t count) {
+  return count == 1 ? std::u16string() : std::u16string(u"s");
+}
+
+void reportLine(std::u16string& out, std::u16string_view text) {
+  out += text;
+  out += kEnd;
+}
+
+std::u16string sourceDescription(const SourceReference& source) {
+  std::u16string text = source.path.empty() ? source.name : source.path;
+  if (!source.formatId.empty()) text += u", format " + source.formatId;
+  if (!source.encoding.empty()) text += u", " + source.encoding;
+  return text;
+}
+
+void appendItem(std::u16string& out, const OccurrenceItem& item) {
+  reportLine(out, format(u"  {}. {} - {}", item.index, item.label, evidenceItemStateName(item.state)));
+  if (!item.reason.empty()) reportLine(out, u"     " + item.reason);
+  if (!item.source.name.empty() || !item.source.path.empty())
+    reportLine(out, u"     source: " + sourceDescription(item.source));
+  if (item.from != 0 || item.to != 0)
+    reportLine(out, format(u"     window: {} - {}", reportLocalText(item.from), reportLocalText(item.to)));
+  std::u16string counts;
+  const auto addCount = [&](std::uint64_t count, std::u16string_view noun) {
+    if (count == 0) return;
+    if (!counts.empty()) counts += u", ";
+    counts += format(u"{} {}{}", formatThousands(count), noun, reportPlural(count));
+  };
+  addCount(item.records, u"record");
+  addCount(item.events, u"event");
+  addCount(item.samples, u"sample");
+  if (!counts.empty()) reportLine(out, format(u"     kept: {} ({})", counts, formatByteSize(item.bytes)));
+  for (const std::u16string& note : item.notes) reportLine(out, u"     note: " + note);
+  const std::u16string readable = readableItemFileName(item);
+  if (!readable.empty()) reportLine(out, format(u"     files: {}, {}", readable, item.payload));
+}
+
+void appendRecordPreview(std::u16string& out, const std::vector<KeptRecord>& records) {
+  const std::size_t n = records.size();
+  const std::size_t k = static_cast<std::size_t>(
+      std::find_if(records.begin(), records.end(), [](const KeptRecord& record) { return record.rel >= 0; }) -
+      records.begin());
+  std::size_t first = 0;
+  if (n > kPreviewRecords) first = std::min(n - kPreviewRecords, k < 20 ? 0 : k - 20);
+  if (first > 0) reportLine(out, format(u"     ... {} earlier record{}", first, reportPlural(first)));
+  const std::size_t last = std::min(n, first + kPreviewRecords);
+  for (std::size_t i = first; i < last; ++i) {
+    const KeptRecord& record = records[i];
+    const std::size_t feed = record.text.find(u'\n');
+    std::u16string text = format(u"   {}{:>4}  {}", record.trigger ? u">" : u" ", record.rel,
+                                 std::u16string_view(record.text).substr(0, feed));
+    if (feed != std::u16string::npos) {
+      const std::uint64_t more = record.lines > 1 ? record.lines - 1 : 1;
+      text += format(u"  (+{} line{})", more, reportPlural(more));
+    }
+    reportLine(out, text);
+  }
+  if (n > last) reportLine(out, format(u"     ... {} later record{}", n - last, reportPlural(n - last)));
+}
+
+}  // namespace
+
+std::u16string sanitizeFileName(std::u16string_view text, std::size_t maxChars) {
+  std::u16string name;
+  for (char16_t c : text.substr(0, std::min(text.size(), maxChars))) {
+    const bool bad = c < 32 || std::u16string_view(u"<>:\"/\\|?*").find(c) != std::u16string_view::npos;
+    name += bad ? u'_' : c;
+  }
+  while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
+  return name.empty() ? std::u16string(u"incident") : name;
+}
+
+std::u16string readableItemFileName(const OccurrenceItem& item) {
+  if (item.payload.empty() || item.request.kind != CaptureKind::file) return {};
+  const std::u16string base = sanitizeFileName(item.source.name.empty() ? item.label : item.source.name, 40);
+  return format(u"item-{} {}.log", item.index, base);
+}
+
+std::u16string incidentReportText(const AlertOccurrence& occurrence) {
+  std::u16string out;
+  reportLine(out, u"Varnek incident " + occurrence.id);
+  reportLine(out, u"");
+  reportLine(out,
+             format(u"Alert:       {} (#{}, version {}) - {}", occurrence.alertName, occurrence.alertNumber,
+                    occurrence.alertVersion, severityDisplayName(occurrence.severity)));
+  reportLine(out, format(u"Triggered:   {} (UTC {})", reportLocalText(occurrence.triggered),
+                         reportUtcText(occurrence.triggered)));
+  if (occurrence.matchCount > 1)
+    reportLine(out, format(u"Matches:     {} (the last at {})", formatThousands(occurrence.matchCount),
+                           reportLocalText(occurrence.lastMatch)));
+  reportLine(
+      out,
+      format(u"State:       {}{}{}", incidentStateName(occurrence.state),
+             occurrence.acknowledged ? u", acknowledged " + reportLocalText(occurrence.acknowledgedAt) : u"",
+             occurrence.pinned ? u", pinned" : u""));
+  reportLine(out, u"Condition:   " + occurrence.conditionText);
+  reportLine(out, u"");
+  reportLine(out, u"TRIGGER");
+  const OccurrenceTrigger& trigger = occurrence.trigger;
+  reportLine(out, u"  " + trigger.description);
+  reportLine(out, u"  source: " + sourceDescription(trigger.source));
+  if (trigger.record.time.kind != TimeKind::none)
+    reportLine(out, u"  record time: " + formatRecordTime(trigger.record.time));
+  if (!trigger.readProblem.empty()) reportLine(out, u"  record: " + trigger.readProblem);
+  if (!trigger.record.text.empty()) {
+    reportLine(out, u"  record:");
+    std::size_t begin = 0;
+    const std::u16string& text = trigger.record.text;
+    while (begin <= text.size()) {
+      std::size_t end = text.find(u'\n', begin);
+      if (end == std::u16string::npos) end = text.size();
+      reportLine(out, u"    " + text.substr(begin, end - begin));
+      begin = end + 1;
+    }
+  }
+  reportLine(out, u"");
+  reportLine(out, u"EVALUATION TRACE");
+  reportLine(out, u"  (not recorded: this incident was captured by a Varnek that kept no evaluation trace)");
+  reportLine(out, u"");
+  reportLine(out, u"EVIDENCE");
+  if (occurrence.items.empty()) reportLine(out, u"  (the alert keeps no evidence besides its trigger)");
+  for (const OccurrenceItem& item : occurrence.items) appendItem(out, item);
+  if (!occurrence.diagnostics.empty()) {
+    reportLine(out, u"");
+    reportLine(out, u"DIAGNOSTICS");
+    for (const std::u16string& entry : occurrence.diagnostics) reportLine(out, u"  " + entry);
+  }
+  reportLine(out, u"");
+  reportLine(
+      out,
+      u"manifest.json is the incident (kind varnek.alertOccurrence), item-N.jsonl the evidence as Varnek "
+      u"kept it,");
+  reportLine(out, u"bundle.json lists the files. Times are local unless marked UTC.");
+  return out;
+}
+
+std::u16string incidentDetailText(const IncidentStore& store, std::u16string_view id) {
+  std::u16string message;
+  auto occurrence = store.readOccurrenceManifest(id, &message);
+  if (!occurrence)
+    return u"The incident cannot be read: " + (message.empty() ? errorText(occurrence.error()) : message);
+  std::u16string out = incidentReportText(*occurrence);
+  if (const std::size_t closing = out.find(u"manifest.json is"); closing != std::u16string::npos)
+    out.resize(closing);
+  bool headed = false;
+  for (const OccurrenceItem& item : occurrence->items) {
+    if (item.payload.empty()) continue;
+    if (!headed) {
+      reportLine(out, u"");
+      reportLine(out, u"EVIDENCE PREVIEW");
+      headed = true;
+    }
+    auto lines = store.readPayloadRecords(occurrence->id, item.payload, 0, 1'000'000, 1'048'576);
+    if (!lines) {
+      reportLine(out, format(u"  {}. the evidence cannot be read: {}", item.index, errorText(lines.error())));
+      continue;
+    }
+    reportLine(out,
+               format(u"  {}. {}", item.index, item.source.name.empty() ? item.label : item.source.name));
+    if (item.request.kind != CaptureKind::file) continue;
+    std::vector<KeptRecord> records;
+    for (PayloadLine& entry : lines->lines)
+      if (auto* record = std::get_if<KeptRecord>(&entry.content)) records.push_back(std::move(*record));
+    appendRecordPreview(out, records);
+  }
+  return out;
+}
+
+}  // namespace qv

@@ -1,0 +1,181 @@
+// A saved alert with a capture policy over an open log, as the window runs it: an appended matching line
+// fires the alert, an incident opens with the records before and after the trigger, the Incidents tab
+// lists it, Enter opens its trigger record and acknowledging it clears the status strip's count.
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
+#include "app/status/CStatusStrip.h"
+#include "app/status/StatusField.h"
+#include "core/text/Utf.h"
+#include "incidents/service/IncidentService.h"
+#include "incidents/store/IncidentStore.h"
+#include "support/AlertDefinitions.h"
+#include "support/FrameTestPaths.h"
+#include "support/ModalAnswers.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+#include "ui/base/QtText.h"
+#include "ui/dialogs/MessageDlg.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+const std::string kIncidentLogStart = "service started\nready\nchecking disks\n";
+
+class FrameIncidentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    start.settings.monitoring.pollInterval = 50;
+    logPath = folder.write("app.log", kIncidentLogStart);
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
+    alert.triggerKind = TriggerKind::everyMatch;
+    CaptureItem item;
+    item.recordsBefore = 2;
+    item.recordsAfter = 1;
+    alert.capture.push_back(item);
+    ASSERT_TRUE(store.save(alert));
+
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(logPath));
+    frame->openFiles(open);
+    ASSERT_NE(frame->workspace()->activeView(), nullptr);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
+  }
+
+  void append(std::string_view text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
+
+  std::u16string alertsTooltip() const {
+    frame->updateStatusStrip();
+    for (const StatusField& field : frame->statusStrip()->fields())
+      if (field.id == kFieldAlerts) return field.tooltip;
+    return u"(none)";
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::string logPath;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) {
+  append("disk full on /var\n");
+  const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return store->count() == 1; }));
+  append("cleanup started\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto listed = store->summaries(IncidentQuery{}).summaries;
+    return listed.size() == 1 && listed[0].state == IncidentState::complete;
+  }));
+  const OccurrenceSummary summary = store->summaries(IncidentQuery{}).summaries.front();
+  auto occurrence = store->readOccurrenceManifest(summary.id);
+  ASSERT_TRUE(occurrence);
+  EXPECT_EQ(occurrence->trigger.record.text, u"disk full on /var");
+  auto lines = store->readPayloadRecords(summary.id, occurrence->items.at(0).payload, 0, 100, 1 << 20);
+  ASSERT_TRUE(lines);
+  std::vector<std::u16string> kept;
+  for (const PayloadLine& line : lines->lines) kept.push_back(std::get<KeptRecord>(line.content).text);
+  EXPECT_EQ(kept, (std::vector<std::u16string>{u"ready", u"checking disks", u"disk full on /var",
+                                               u"cleanup started"}));
+  EXPECT_NE(alertsTooltip().find(u"New incidents: 1 (1 Warning)"), std::u16string::npos)
+      << utf16ToUtf8(alertsTooltip());
+
+  // The user opens the Incidents tab: the incident is listed with its details beside it.
+  frame->showToolView(u"incidents", true);
+  CIncidentsView* view = frame->incidentsView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->list(), nullptr);
+  EXPECT_EQ(view->badge(), u"1");
+  ASSERT_EQ(view->list()->topLevelItemCount(), 1);
+  EXPECT_EQ(view->list()->topLevelItem(0)->text(1), QStringLiteral("Disk full"));
+  EXPECT_EQ(view->list()->topLevelItem(0)->text(3), QStringLiteral("Complete (1/1)"));
+  EXPECT_EQ(view->list()->topLevelItem(0)->text(5), QStringLiteral("New"));
+  const QRect row = view->list()->visualItemRect(view->list()->topLevelItem(0));
+  QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, row.center());
+  const std::u16string details = ui::fromQString(view->detailsBox()->toPlainText());
+  EXPECT_NE(details.find(u"Varnek incident " + summary.id), std::u16string::npos);
+  EXPECT_NE(details.find(u">   0  disk full on /var"), std::u16string::npos) << utf16ToUtf8(details);
+
+  // Enter opens the trigger record: the match is selected in the log and the incident acknowledged.
+  view->list()->setFocus();
+  QTest::keyClick(view->list(), Qt::Key_Return);
+  const ViewState* active = frame->workspace()->activeView();
+  ASSERT_NE(active, nullptr);
+  const std::uint64_t match = kIncidentLogStart.size();
+  EXPECT_EQ(std::min(active->caret, active->anchor), match);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return store->countUnacknowledged()[1] == 0; }));
+  EXPECT_EQ(alertsTooltip().find(u"New incidents"), std::u16string::npos) << utf16ToUtf8(alertsTooltip());
+  EXPECT_EQ(view->badge(), u"");
+}
+
+TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
+  append("disk full on /srv\nafter\n");
+  const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto listed = store->summaries(IncidentQuery{}).summaries;
+    return listed.size() == 1 && isFinishedState(listed[0].state);
+  }));
+  frame->showToolView(u"incidents", true);
+  CIncidentsView* view = frame->incidentsView();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
+  view->list()->topLevelItem(0)->setSelected(true);
+  view->runHeaderAction(CIncidentsView::kActionPin);
+  ASSERT_TRUE(store->summaries(IncidentQuery{}).summaries.front().pinned);
+  EXPECT_EQ(view->list()->topLevelItem(0)->text(5), QStringLiteral("New, pinned"));
+
+  // Clearing the history keeps the pinned incident; deleting it removes it, each after its question.
+  const auto confirm = [](QWidget& dialog) {
+    QTest::mouseClick(static_cast<ui::CMessageDlg&>(dialog).button(ui::kIdYes), Qt::LeftButton);
+  };
+  {
+    test::ModalAnswers answers({confirm});
+    view->runHeaderAction(CIncidentsView::kActionClear);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->statusText() == u"0 incidents deleted - 1 kept (pinned or still capturing)"; }));
+  EXPECT_EQ(store->count(), 1u);
+  {
+    test::ModalAnswers answers({[](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); }});
+    QTest::keyClick(view->list(), Qt::Key_Delete);
+  }
+  EXPECT_EQ(store->count(), 1u);
+  {
+    test::ModalAnswers answers({confirm});
+    QTest::keyClick(view->list(), Qt::Key_Delete);
+  }
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText() == u"1 incident deleted"; }));
+  EXPECT_EQ(store->count(), 0u);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 0; }));
+}
+
+}  // namespace
+}  // namespace qv::app

@@ -1,0 +1,278 @@
+// Captures run through the incident service without an executor, stepped with chosen times, on real
+// files that the tests append to, truncate and rotate.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/base/Format.h"
+#include "core/text/Utf.h"
+#include "formats/probe/SourceProbe.h"
+#include "incidents/service/IncidentService.h"
+#include "incidents/store/IncidentStore.h"
+#include "support/AlertDefinitions.h"
+#include "support/TempFolder.h"
+
+namespace qv {
+namespace {
+
+constexpr std::int64_t kSecond = 10'000'000;
+constexpr std::int64_t kT = 134'000'000'000'000'000;
+
+struct CaptureFixture : ::testing::Test {
+  test::TempFolder temp;
+  std::string logPath = temp.path("app.log");
+  std::shared_ptr<IncidentStore> store =
+      std::make_shared<IncidentStore>(temp.wide("Incidents"), 1000, 90, 1 << 30, nullptr);
+  std::int64_t now = kT;
+  std::unique_ptr<IncidentService> service;
+
+  void SetUp() override {
+    ASSERT_TRUE(store->open());
+    service = makeService();
+  }
+
+  std::unique_ptr<IncidentService> makeService(std::uint8_t preview = 0) {
+    CaptureEnvironment environment;
+    environment.store = store;
+    environment.previewMode = preview;
+    return std::make_unique<IncidentService>(
+        environment, nullptr, [this] { return now; }, nullptr);
+  }
+
+  void append(std::string_view text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
+
+  CaptureFile captureFile() {
+    auto source = FileSource::open(utf8ToUtf16(logPath));
+    EXPECT_TRUE(source);
+    auto probe = probeSource(**source, utf8ToUtf16(logPath), ProbeOptions{});
+    EXPECT_TRUE(probe);
+    CaptureFile file;
+    file.path = utf8ToUtf16(logPath);
+    file.name = u"app.log";
+    file.identity = *(*source)->identity();
+    file.generation = 1;
+    file.encoding = probe->encoding;
+    file.format = probe->context;
+    file.encodingName = u"UTF-8";
+    return file;
+  }
+
+  AlertEvent eventAt(std::string_view match, std::uint64_t count = 1) {
+    const std::string content = temp.read("app.log");
+    AlertEvent event;
+    event.rule = 7;
+    event.ruleName = u"Disk full";
+    event.file = u"app.log";
+    event.count = count;
+    event.location.offset = content.find(match);
+    event.location.length = static_cast<std::uint32_t>(match.size());
+    event.location.time = now;
+    event.location.fileGeneration = 1;
+    event.location.fileIdentity = captureFile().identity;
+    return event;
+  }
+
+  AlertDefinition alert(std::uint32_t before, std::uint32_t after) {
+    AlertDefinition definition = test::diskFullAlert(7, utf8ToUtf16(logPath));
+    CaptureItem item;
+    item.recordsBefore = before;
+    item.recordsAfter = after;
+    definition.capture.push_back(item);
+    return definition;
+  }
+
+  // Steps every due capture until none is due at the current time.
+  void runNow() {
+    for (int i = 0; i < 20; ++i) service->runDue(now);
+  }
+
+  std::vector<KeptRecord> keptRecords(const std::u16string& id, const std::u16string& payload) {
+    auto lines = store->readPayloadRecords(id, payload, 0, 1000, 1 << 20);
+    EXPECT_TRUE(lines);
+    std::vector<KeptRecord> records;
+    if (lines)
+      for (const PayloadLine& line : lines->lines)
+        if (const auto* record = std::get_if<KeptRecord>(&line.content)) records.push_back(*record);
+    return records;
+  }
+};
+
+TEST_F(CaptureFixture, KeepsTheRecordsBeforeAndAfterTheTrigger) {
+  temp.write("app.log", "one\ntwo\nthree\nerror: disk full on sda\n");
+  bool started = false;
+  const std::u16string id = service->onAlert(alert(10, 2), eventAt("disk full"), captureFile(), 5, &started);
+  ASSERT_TRUE(started);
+  runNow();
+  auto summary = store->find(id);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->state, IncidentState::capturing);
+
+  append("after one\nafter two\nafter three\n");
+  now += 2 * kSecond;
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  EXPECT_EQ(occurrence->state, IncidentState::complete);
+  EXPECT_EQ(occurrence->historyRecord, 5u);
+  EXPECT_EQ(occurrence->trigger.record.text, u"error: disk full on sda");
+  ASSERT_EQ(occurrence->trigger.record.match.size(), 1u);
+  EXPECT_EQ(occurrence->trigger.record.match[0], (MatchRange{7, 16}));
+  const OccurrenceItem& item = occurrence->items.at(0);
+  EXPECT_EQ(item.state, ItemState::complete);
+  EXPECT_EQ(item.payload, u"item-1.jsonl");
+  EXPECT_EQ(item.notes, std::vector<std::u16string>{u"the file starts 3 records before the trigger"});
+  const std::vector<KeptRecord> records = keptRecords(id, item.payload);
+  std::vector<std::pair<std::int32_t, std::u16string>> placed;
+  for (const KeptRecord& record : records) placed.emplace_back(record.rel, record.text);
+  EXPECT_EQ(placed, (std::vector<std::pair<std::int32_t, std::u16string>>{{-3, u"one"},
+                                                                          {-2, u"two"},
+                                                                          {-1, u"three"},
+                                                                          {0, u"error: disk full on sda"},
+                                                                          {1, u"after one"},
+                                                                          {2, u"after two"}}));
+  EXPECT_FALSE(std::filesystem::exists(temp.path("Incidents/" + utf16ToUtf8(id) + "/item-1.pre.jsonl")));
+}
+
+TEST_F(CaptureFixture, TooFewRecordsAfterByTheDeadlineMakeItPartial) {
+  temp.write("app.log", "a\nerror: disk full\n");
+  const std::u16string id = service->onAlert(alert(1, 10), eventAt("disk full"), captureFile(), 0, nullptr);
+  runNow();
+  append("b\nc\nd\ne\n");
+  now += 2 * kSecond;
+  runNow();
+  now = kT + 301 * kSecond;
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  EXPECT_EQ(occurrence->state, IncidentState::partial);
+  EXPECT_EQ(occurrence->items[0].state, ItemState::partial);
+  EXPECT_EQ(occurrence->items[0].reason, u"4 of 10 records after the trigger arrived within 5 min");
+}
+
+TEST_F(CaptureFixture, FollowsATruncatedFileWithANewGeneration) {
+  temp.write("app.log", "a\nerror: disk full\n");
+  const std::u16string id = service->onAlert(alert(0, 2), eventAt("disk full"), captureFile(), 0, nullptr);
+  runNow();
+  append("b\n");
+  now += 2 * kSecond;
+  runNow();
+  temp.write("app.log", "new\n");
+  now += 2 * kSecond;
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  EXPECT_EQ(occurrence->items[0].state, ItemState::complete);
+  EXPECT_EQ(occurrence->items[0].source.generation, 2u);
+  auto lines = store->readPayloadRecords(id, occurrence->items[0].payload, 0, 100, 1 << 20);
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->lines.size(), 4u);  // trigger, b, the generation line, new
+  const auto& generation = std::get<GenerationLine>(lines->lines[2].content);
+  EXPECT_EQ(generation.generation, 2u);
+  EXPECT_EQ(generation.note, u"the file was truncated - its new content follows");
+  EXPECT_EQ(std::get<KeptRecord>(lines->lines[3].content).text, u"new");
+  EXPECT_EQ(std::get<KeptRecord>(lines->lines[3].content).gen, 2u);
+}
+
+TEST_F(CaptureFixture, FiringsJoinWithinTheCooldownOfTheSameVersion) {
+  temp.write("app.log", "error: disk full\n");
+  AlertDefinition definition = alert(1, 0);
+  definition.cooldownMs = 60'000;
+  bool started = false;
+  const std::u16string first =
+      service->onAlert(definition, eventAt("disk full", 2), captureFile(), 0, &started);
+  EXPECT_TRUE(started);
+  now += 30 * kSecond;
+  started = false;
+  EXPECT_EQ(service->onAlert(definition, eventAt("disk full", 0), captureFile(), 0, &started), first);
+  EXPECT_FALSE(started);
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(first);
+  ASSERT_TRUE(occurrence);
+  EXPECT_EQ(occurrence->matchCount, 3u);  // 2 and a count of 0 taken as 1
+  EXPECT_EQ(occurrence->lastMatch, now);
+
+  // An edited alert, or a cooldown of 0, starts a new incident.
+  definition.version = 2;
+  const std::u16string second = service->onAlert(definition, eventAt("disk full"), captureFile(), 0, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_GT(second, first);
+  definition.cooldownMs = 0;
+  EXPECT_NE(service->onAlert(definition, eventAt("disk full"), captureFile(), 0, nullptr), second);
+}
+
+TEST_F(CaptureFixture, ACaptureStoppedByShutdownResumesFromItsPreFile) {
+  temp.write("app.log", "x\ny\nerror: disk full\n");
+  const std::u16string id = service->onAlert(alert(2, 1), eventAt("disk full"), captureFile(), 0, nullptr);
+  runNow();
+  ASSERT_TRUE(std::filesystem::exists(temp.path("Incidents/" + utf16ToUtf8(id) + "/item-1.pre.jsonl")));
+  service.reset();  // the window closed; the incident stays Capturing on disk
+
+  service = makeService();
+  std::vector<OccurrenceSummary> resumed;
+  EXPECT_EQ(service->resumeUnfinished(&resumed), 1u);
+  append("z\n");
+  runNow();
+  now += 2 * kSecond;
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  EXPECT_EQ(occurrence->state, IncidentState::complete);
+  std::vector<std::u16string> texts;
+  for (const KeptRecord& record : keptRecords(id, occurrence->items[0].payload)) texts.push_back(record.text);
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"x", u"y", u"error: disk full", u"z"}));
+  EXPECT_FALSE(std::filesystem::exists(temp.path("Incidents/" + utf16ToUtf8(id) + "/item-1.pre.jsonl")));
+  EXPECT_NE(std::find_if(occurrence->diagnostics.begin(), occurrence->diagnostics.end(),
+                         [](const std::u16string& line) {
+                           return line.ends_with(u"capture resumed after Varnek restarted");
+                         }),
+            occurrence->diagnostics.end());
+}
+
+TEST_F(CaptureFixture, AnUnfinishedIncidentWhoseRecordIsUnreadableIsMarkedFailedAtTheNextStart) {
+  temp.write("app.log", "x\nerror: disk full\n");
+  const std::u16string id = service->onAlert(alert(1, 1), eventAt("disk full"), captureFile(), 0, nullptr);
+  runNow();
+  service.reset();
+  temp.write("Incidents/" + utf16ToUtf8(id) + "/manifest.json", "{\"kind\":");
+
+  service = makeService();
+  EXPECT_EQ(service->resumeUnfinished(nullptr), 0u);
+  const auto summary = store->find(id);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->state, IncidentState::failed);
+  EXPECT_TRUE(store->unfinished().empty());
+  // Failed, it can be deleted like any finished incident.
+  service->remove({id});
+  EXPECT_FALSE(store->find(id));
+}
+
+TEST_F(CaptureFixture, PreviewSettingsKeepOnlyTheMatchAndNoRecords) {
+  service = makeService(1);
+  temp.write("app.log", "a\nerror: disk full on sda\n");
+  const std::u16string id = service->onAlert(alert(5, 0), eventAt("disk full"), captureFile(), 0, nullptr);
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  EXPECT_EQ(occurrence->trigger.record.text, u"disk full");
+  EXPECT_TRUE(occurrence->trigger.withheld);
+  EXPECT_EQ(occurrence->items[0].state, ItemState::unavailable);
+  EXPECT_EQ(occurrence->state, IncidentState::partial);
+  EXPECT_TRUE(occurrence->items[0].payload.empty());
+}
+
+TEST_F(CaptureFixture, WithoutItsFileTheTriggerOnlyIncidentFails) {
+  temp.write("app.log", "error: disk full\n");
+  const AlertEvent event = eventAt("disk full");
+  const std::u16string id = service->onAlert(alert(1, 0), event, std::nullopt, 0, nullptr);
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  EXPECT_EQ(occurrence->trigger.readProblem, u"the file was not available when the alert fired");
+  EXPECT_EQ(occurrence->items[0].reason, u"the alert's file was not available");
+  EXPECT_EQ(occurrence->state, IncidentState::failed);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,114 @@
+#include "incidents/report/IncidentReport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/text/Utf.h"
+#include "incidents/report/IncidentBundle.h"
+#include "incidents/store/IncidentStore.h"
+#include "support/TempFolder.h"
+
+namespace qv {
+namespace {
+
+AlertOccurrence finishedIncident() {
+  AlertOccurrence occurrence;
+  occurrence.id = u"00000000000000a1";
+  occurrence.alertId = u"alert";
+  occurrence.alertNumber = 3;
+  occurrence.alertVersion = 2;
+  occurrence.alertName = u"Disk: full?";
+  occurrence.severity = AlertSeverity::error;
+  occurrence.triggered = 134'000'000'000'000'000;
+  occurrence.lastMatch = occurrence.triggered;
+  occurrence.matchCount = 1234;
+  occurrence.state = IncidentState::complete;
+  occurrence.acknowledged = true;
+  occurrence.acknowledgedAt = occurrence.triggered;
+  occurrence.pinned = true;
+  occurrence.conditionText = u"C1 \"disk full\"";
+  occurrence.trigger.description = u"app.log - C1 \"disk full\"";
+  occurrence.trigger.source = {u"app.log", u"/var/log/app.log", {}, 1, u"builtin:text", u"UTF-8"};
+  occurrence.trigger.record.text = u"disk full\n  at sda";
+  occurrence.trigger.record.lines = 2;
+  occurrence.trigger.record.trigger = true;
+  OccurrenceItem item;
+  item.index = 1;
+  item.request.recordsBefore = 1;
+  item.label = u"app.log: 1 record before / 0 after";
+  item.state = ItemState::complete;
+  item.source = occurrence.trigger.source;
+  item.records = 2;
+  item.bytes = 100;
+  item.payload = u"item-1.jsonl";
+  occurrence.items.push_back(item);
+  return occurrence;
+}
+
+TEST(IncidentReportTest, ReportNamesTheAlertStateTriggerAndEvidence) {
+  const std::u16string report = incidentReportText(finishedIncident());
+  for (const char16_t* expected :
+       {u"Varnek incident 00000000000000a1\r\n\r\n", u"Alert:       Disk: full? (#3, version 2) - Error\r\n",
+        u"Matches:     1,234 (the last at ", u"State:       Complete, acknowledged ", u", pinned\r\n",
+        u"  record:\r\n    disk full\r\n      at sda\r\n",
+        u"  1. app.log: 1 record before / 0 after - Complete\r\n", u"     kept: 2 records (100 B)\r\n",
+        u"     files: item-1 app.log.log, item-1.jsonl\r\n"})
+    EXPECT_NE(report.find(expected), std::u16string::npos) << utf16ToUtf8(expected);
+
+  AlertOccurrence bare = finishedIncident();
+  bare.matchCount = 1;
+  bare.items.clear();
+  const std::u16string bareReport = incidentReportText(bare);
+  EXPECT_EQ(bareReport.find(u"Matches:"), std::u16string::npos);
+  EXPECT_NE(bareReport.find(u"  (the alert keeps no evidence besides its trigger)\r\n"),
+            std::u16string::npos);
+  EXPECT_EQ(sanitizeFileName(u"a<b>:c|d?.. ", 40), u"a_b__c_d_");
+  EXPECT_EQ(sanitizeFileName(u"...", 40), u"incident");
+}
+
+TEST(IncidentReportTest, ExportWritesACompleteBundleFolderUnderAFreeName) {
+  test::TempFolder temp;
+  IncidentStore store(temp.wide("Incidents"), 1000, 90, 1 << 30, nullptr);
+  ASSERT_TRUE(store.open());
+  const AlertOccurrence occurrence = finishedIncident();
+  KeptRecord record;
+  record.text = u"disk full";
+  record.lines = 1;
+  ASSERT_TRUE(store.writePayload(occurrence.id, u"item-1.jsonl", {recordLineJson(record)}));
+  ASSERT_TRUE(store.writeManifest(occurrence));
+
+  std::u16string message;
+  auto first = exportIncidentBundle(store, occurrence.id, temp.wide("out"), u"Varnek 1.0",
+                                    occurrence.triggered, message);
+  ASSERT_TRUE(first) << utf16ToUtf8(message);
+  EXPECT_EQ(first->files, 5u);
+  const std::string folder = utf16ToUtf8(first->folder);
+  EXPECT_NE(folder.find("Varnek incident "), std::string::npos);
+  EXPECT_NE(folder.find(" Disk_ full_"), std::string::npos);
+  for (const char* name :
+       {"manifest.json", "item-1.jsonl", "item-1 app.log.log", "README.txt", "bundle.json"})
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
+  EXPECT_FALSE(std::filesystem::exists(folder + ".partial"));
+  std::ifstream bundle(folder + "/bundle.json");
+  const std::string text((std::istreambuf_iterator<char>(bundle)), {});
+  EXPECT_TRUE(text.starts_with("{\"kind\":\"varnek.incidentBundle\",\"schemaVersion\":1,")) << text;
+  EXPECT_NE(text.find(R"({"name":"item-1 app.log.log","role":"readable","item":1})"), std::string::npos)
+      << text;
+
+  auto second = exportIncidentBundle(store, occurrence.id, temp.wide("out"), u"Varnek 1.0", 0, message);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->folder, first->folder + u" (2)");
+
+  AlertOccurrence capturing = occurrence;
+  capturing.id = u"00000000000000a2";
+  capturing.state = IncidentState::capturing;
+  ASSERT_TRUE(store.writeManifest(capturing));
+  EXPECT_FALSE(exportIncidentBundle(store, capturing.id, temp.wide("out"), u"Varnek", 0, message));
+  EXPECT_EQ(message, u"the incident is still capturing its evidence - export it when it has finished");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,152 @@
+#include "incidents/model/OccurrenceJson.h"
+
+#include <gtest/gtest.h>
+
+#include "core/text/Utf.h"
+
+namespace qv {
+namespace {
+
+AlertOccurrence fullOccurrence() {
+  AlertOccurrence occurrence;
+  occurrence.id = u"0123456789abcdef";
+  occurrence.alertId = u"a0000000000000001";
+  occurrence.alertNumber = 7;
+  occurrence.alertVersion = 3;
+  occurrence.alertName = u"Disk \"full\"";
+  occurrence.severity = AlertSeverity::critical;
+  occurrence.triggered = 133'000'000'000'000'123;
+  occurrence.lastMatch = 133'000'000'100'000'000;
+  occurrence.matchCount = 4;
+  occurrence.completed = 133'000'000'200'000'000;
+  occurrence.state = IncidentState::partial;
+  occurrence.acknowledged = true;
+  occurrence.acknowledgedAt = 133'000'000'300'000'000;
+  occurrence.pinned = true;
+  occurrence.historyRecord = 99;
+  occurrence.conditionText = u"C1 \"disk full\"";
+  occurrence.condition = u"{\"v\":1}";
+  occurrence.capture = u"{\"items\":[]}";
+  OccurrenceTrigger& trigger = occurrence.trigger;
+  trigger.description = u"app.log - disk full";
+  trigger.source = {u"app.log", u"/var/log/app.log", {}, 2, u"builtin:text", u"UTF-8"};
+  trigger.source.identity.volumeSerial = 0x2a;
+  trigger.source.identity.fileId[15] = 9;
+  trigger.record.rel = 0;
+  trigger.record.start = 4096;
+  trigger.record.lines = 2;
+  trigger.record.time = RecordTime{TimeKind::instant, 133'000'000'000'000'000};
+  trigger.record.text = u"2026 disk full\n\tat x";
+  trigger.record.trigger = true;
+  trigger.record.match = {{5, 14}};
+  trigger.record.gen = 1;
+  trigger.record.fields = {{u"level", u"ERROR"}};
+  trigger.matchBegin = 4101;
+  trigger.matchEnd = 4110;
+  trigger.line = 12;
+  trigger.readProblem = u"none really";
+  OccurrenceItem item;
+  item.index = 1;
+  item.request.kind = CaptureKind::file;
+  item.request.recordsBefore = 10;
+  item.request.recordsAfter = 5;
+  item.label = u"app.log: 10 records before / 5 after";
+  item.state = ItemState::partial;
+  item.reason = u"4 of 5 records after the trigger arrived within 5 min";
+  item.source = trigger.source;
+  item.from = 132'999'999'000'000'000;
+  item.to = 133'000'001'000'000'000;
+  item.records = 14;
+  item.bytes = 2048;
+  item.notes = {u"the file starts 3 records before the trigger"};
+  item.payload = u"item-1.jsonl";
+  item.resume = 4200;
+  occurrence.items.push_back(item);
+  occurrence.diagnostics = {u"capture started: 1 evidence item"};
+  occurrence.totalBytes = 2048;
+  occurrence.nodeId = std::u16string(32, u'a');
+  occurrence.instanceId = std::u16string(32, u'b');
+  return occurrence;
+}
+
+std::u16string messageOf(std::u16string_view text) {
+  std::u16string message;
+  EXPECT_FALSE(parseOccurrenceJson(text, &message));
+  return message;
+}
+
+TEST(OccurrenceJsonTest, RecordReadsBackWholeAndEmptyMembersStayEmpty) {
+  const AlertOccurrence occurrence = fullOccurrence();
+  const std::u16string json = writeOccurrenceJson(occurrence);
+  EXPECT_TRUE(json.starts_with(u"{\"kind\":\"varnek.alertOccurrence\",\"schemaVersion\":2,"));
+  auto read = parseOccurrenceJson(json);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, occurrence);
+
+  AlertOccurrence bare;
+  bare.id = u"00000000000000ff";
+  bare.alertId = u"a";
+  bare.trigger.record.lines = 1;
+  const std::u16string bareJson = writeOccurrenceJson(bare);
+  EXPECT_EQ(bareJson.find(u"pinned"), std::u16string::npos);
+  EXPECT_EQ(bareJson.find(u"origin"), std::u16string::npos);
+  auto bareRead = parseOccurrenceJson(bareJson);
+  ASSERT_TRUE(bareRead);
+  EXPECT_EQ(*bareRead, bare);
+}
+
+TEST(OccurrenceJsonTest, FaultsAreNamedByTheFirstFailedCheck) {
+  const std::u16string good = writeOccurrenceJson(fullOccurrence());
+  const auto with = [&](std::u16string_view from, std::u16string_view to) {
+    std::u16string text = good;
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::u16string::npos) << utf16ToUtf8(from);
+    if (at != std::u16string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  const struct {
+    std::u16string text;
+    std::u16string message;
+  } cases[] = {
+      {u"{", u"not valid JSON: "},
+      {with(u"varnek.alertOccurrence", u"other"), u"not an alert occurrence"},
+      {with(u"\"schemaVersion\":2", u"\"schemaVersion\":3"),
+       u"occurrence schema version 3 is not supported (this Varnek reads 1 to 2)"},
+      {with(u"\"schemaVersion\":2,", u""),
+       u"occurrence schema version 0 is not supported (this Varnek reads 1 to 2)"},
+      {with(u"\"id\":\"0123456789abcdef\"", u"\"id\":\"0123456789ABCDEF\""),
+       u"\"id\" is not an occurrence id"},
+      {with(u"\"state\":\"partial\"", u"\"state\":\"done\""), u"unknown \"severity\" or \"state\""},
+      {with(u"\"match\":[[5,14]]", u"\"match\":[[5,21]]"),
+       u"trigger: record: a match range is outside its text"},
+      {with(u"\"payload\":\"item-1.jsonl\"", u"\"payload\":\"..\""),
+       u"item: \"payload\" must be a file name in the occurrence's folder"},
+      {with(u"\"totalBytes\"", u"\"trace\":{},\"totalBytes\""), u"occurrence: unknown member \"trace\""},
+  };
+  for (const auto& entry : cases) {
+    const std::u16string message = messageOf(entry.text);
+    EXPECT_TRUE(message.starts_with(entry.message)) << utf16ToUtf8(message);
+  }
+  // A range that ends exactly at the text's end is inside it.
+  EXPECT_TRUE(parseOccurrenceJson(with(u"\"match\":[[5,14]]", u"\"match\":[[5,20]]")));
+}
+
+TEST(OccurrenceJsonTest, ItemLinesReadBackAndOddLinesAreUnreadable) {
+  const AlertOccurrence occurrence = fullOccurrence();
+  const auto record = parsePayloadLine(recordLineJson(occurrence.trigger.record));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(std::get<KeptRecord>(record->content), occurrence.trigger.record);
+
+  const GenerationLine generation{2, u"rotated - a new file at the path", u"/var/log/app.log",
+                                  occurrence.trigger.source.identity};
+  const auto gen = parsePayloadLine(generationLineJson(generation));
+  ASSERT_TRUE(gen);
+  EXPECT_EQ(std::get<GenerationLine>(gen->content), generation);
+
+  for (const char* line : {"", "{}", R"({"rec":{"rel":1},"gen":{"generation":2,"note":""}})",
+                           R"({"smp":{"t":"2026-01-01T00:00:00Z","v":1,"o":1}})", R"({"rec":{"rel":"x"}})"})
+    EXPECT_FALSE(parsePayloadLine(line)) << line;
+}
+
+}  // namespace
+}  // namespace qv
