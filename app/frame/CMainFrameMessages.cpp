@@ -152,6 +152,9 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::AppLogLines:
       OnAppLogLines();
       break;
+    case FrameMessage::AlertHistoryLoaded:
+      OnAlertHistoryLoaded();
+      break;
     case FrameMessage::ArchiveMemberRead:
       if (archiveJobs_) archiveJobs_->onArchiveMemberRead();
       break;
