@@ -36,6 +36,7 @@ Result<std::u16string> readAlertEventText(const std::u16string& path, const Text
   if (!file) return file.error();
   const std::uint64_t unit = codeUnitSize(encoding);
   std::uint64_t start = offset;
+  // A match of no recorded length is one byte, as when it is selected.
   std::uint64_t size = std::max<std::uint64_t>(length, 1);
   if (wholeLine) {
     start = offset >= kAlertLineReachBytes ? offset - kAlertLineReachBytes : 0;
@@ -54,8 +55,6 @@ Result<std::u16string> readAlertEventText(const std::u16string& path, const Text
     while (first >= unit && !isLineBreak(unitAt(bytes, first - unit, encoding))) first -= unit;
     last = match;
     while (last + unit <= bytes.size() && !isLineBreak(unitAt(bytes, last, encoding))) last += unit;
-  } else {
-    last = std::min<std::size_t>(bytes.size(), length);
   }
   std::u16string text;
   decodeLineBytes(encoding, std::span<const std::uint8_t>(bytes).subspan(first, last - first), text);

@@ -43,6 +43,7 @@ class CAlertsViewTest : public ::testing::Test {
       copied.emplace_back(text, what);
     };
     view->openTrigger = [](const AlertRow&) {};
+    view->markRead = [](const AlertRow*) {};
     view->copyFromFile = [](const AlertRow&, bool) {};
     view->onAction = [this](const AlertRow& row, AlertEventAction action) {
       acted.emplace_back(row.id, action);
@@ -110,7 +111,7 @@ TEST_F(CAlertsViewTest, EmptyAndFilteredListsSayWhyAndTheBadgeCountsUnread) {
   alerts.unreadOnlyButton()->click();
   ASSERT_EQ(alerts.list()->model()->rowCount(), 1);
   EXPECT_EQ(alerts.visibleRows()[0].id, 2u);
-  EXPECT_TRUE(alerts.unreadOnlyButton()->hot());
+  EXPECT_TRUE(alerts.unreadOnlyButton()->on());
 }
 
 TEST_F(CAlertsViewTest, TheSelectedEventStaysSelectedWhenNewEventsMoveItDown) {
