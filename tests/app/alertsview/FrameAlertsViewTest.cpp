@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -201,6 +202,23 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   ASSERT_TRUE(store.findByNumber(1).has_value());
   EXPECT_FALSE(store.findByNumber(1)->enabled);
   EXPECT_TRUE(contextItems(*view).at(u"Ena&ble Alert"));
+}
+
+// A history that cannot be written is named in the Problems list and the status text when its writer
+// reports it, and the event is still listed from memory.
+TEST_F(FrameAlertsViewTest, AHistoryThatCannotBeWrittenIsAProblem) {
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  frame->alertHistory()->waitIdle();
+  std::filesystem::remove(folder.path("data/alerts.jsonl"));
+  std::filesystem::create_directory(folder.path("data/alerts.jsonl"));
+  append("disk full\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().find(u"alert-history") != nullptr; }));
+  const Problem* problem = frame->problems().find(u"alert-history");
+  EXPECT_EQ(problem->description.rfind(u"Alert history: Alert history cannot be written: ", 0), 0u)
+      << utf16ToUtf8(problem->description);
+  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_EQ(view->list()->model()->rowCount(), 1);
 }
 
 }  // namespace
