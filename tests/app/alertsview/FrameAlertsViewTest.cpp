@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
@@ -27,6 +28,7 @@
 #include "app/status/StatusField.h"
 #include "core/text/Utf.h"
 #include "support/AlertDefinitions.h"
+#include "support/HeaderButton.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
@@ -132,9 +134,11 @@ TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
   EXPECT_EQ(view->badge(), u"1");
   EXPECT_NE(alertsField().find(u"1 new alert"), std::u16string::npos) << utf16ToUtf8(alertsField());
 
-  // Mark All as Read from the context menu clears the view, the badge and the strip.
+  // The panel header's Mark All Read clears the view, the badge and the strip.
   EXPECT_TRUE(contextItems(*view).at(u"Mark &All as Read"));
-  contextItems(*view, CAlertsView::kMenuMarkAllRead);
+  QWidget* markAll = test::headerButtonOf(*frame->toolPanel(), CAlertsView::kActionMarkAllRead);
+  ASSERT_NE(markAll, nullptr);
+  QTest::mouseClick(markAll, Qt::LeftButton);
   EXPECT_EQ(frame->unreadAlertCount(), 0u);
   EXPECT_EQ(cell(0, 5), u"Read");
   EXPECT_EQ(view->badge(), u"");
@@ -169,8 +173,17 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
   view->selectRow(0);
 
-  // Editing and Manage Alerts wait for their dialogs: greyed until the window has them.
-  std::map<std::u16string, bool> items = contextItems(*view);
+  // The keyboard's menu request opens the menu for the selected event. Editing and Manage Alerts wait for
+  // their dialogs: greyed until the window has them.
+  std::map<std::u16string, bool> items;
+  view->menuRunner = [&](QMenu& menu, QPoint) {
+    for (QAction* action : menu.actions())
+      if (!action->isSeparator()) items[ui::fromQString(action->text())] = action->isEnabled();
+    return 0;
+  };
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), view->list()->mapToGlobal(QPoint()));
+  QApplication::sendEvent(view->list(), &menuKey);
+  ASSERT_FALSE(items.empty());
   EXPECT_FALSE(items.at(u"Edit Alert Defi&nition..."));
   EXPECT_FALSE(items.at(u"&Manage Alert..."));
   EXPECT_FALSE(items.at(u"View &Incident"));
