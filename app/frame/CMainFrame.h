@@ -31,6 +31,7 @@
 #include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alertsnotify/TrayNotifier.h"
+#include "app/alertsview/AlertRow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
 #include "app/frame/FrameMessages.h"
@@ -97,6 +98,7 @@ struct ViewState;
 namespace qv::app {
 
 class CAdvancedSearchView;
+class CAlertsView;
 class CCenterPane;
 class CSearchResultsView;
 class CEventLogView;
@@ -420,9 +422,47 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   TrayNotifier& alertNotifier() { return *alertNotifier_; }
   // A Problem for each alert file that cannot be read and each enabled alert that cannot run.
   void refreshAlertDefinitionProblems();
-  // The notification-area icon's tooltip and whether it is shown.
+  // The notification-area icon's tooltip, picture and whether it is shown.
   void refreshTrayIcon();
+  // (app/alertsnotify/CMainFrameTray.cpp) The icon's context menu and its commands; a click on the icon
+  // shows the window. A linked window and Forensic Mode keep no icon.
+  void wireTrayMenu();
+  bool keepsTrayIcon() const;
+  void fillTrayMenu(QMenu& menu);
+  void runTrayCommand(int command);
+  // An alert's notification as a message of the icon; false when this window keeps no icon or the
+  // desktop did not take it.
+  bool notifyThroughTray(const NotificationRequest& request);
   AlertHistory* alertHistory() { return alertHistory_.get(); }
+
+  // --- Alert Events view (app/alertsview/CMainFrameAlertsView.cpp) ---
+  // What the view's actions on an event's alert call; an empty hook leaves its action greyed.
+  struct AlertViewHooks {
+    std::function<bool(QWidget* owner, const AlertDefinition& alert)> editAlert;
+    std::function<void(QWidget* owner, const std::u16string& alertId, const std::u16string& incidentId)>
+        showManageAlerts;
+  };
+  void setAlertViewHooks(AlertViewHooks hooks);
+  // Newest first, at most 5,000: the history's records, or this session's events without a history.
+  std::vector<AlertRow> alertRows() const;
+  // The preview stored with the event's history record; empty when none.
+  std::u16string alertEventPreview(const AlertRow& row) const;
+  // The event's file at its match, opened when needed; the event is read then.
+  void goToAlertRecord(const AlertRow& row);
+  // One event read, or every event (null).
+  void markAlertEventsRead(const AlertRow* row);
+  // Copies the match or its whole line from the event's file as it is now.
+  void copyAlertEventText(const AlertRow& row, bool wholeLine);
+  AlertEventLinks alertEventLinks(const AlertRow& row) const;
+  bool alertEventActionAvailable(AlertEventAction action) const;
+  void runAlertEventAction(const AlertRow& row, AlertEventAction action);
+  // The view's unread count and rows (at once while it is shown) and the panel's badges.
+  void refreshAlertViews();
+  // Command 40134: the view in the bottom panel, with the keyboard focus.
+  void showAlertsView();
+  // WM_APP + 7: the history wrote lines or its health changed; a failure is a problem and a status text.
+  void OnAlertHistoryLoaded();
+  CAlertsView* alertsView() const { return alertsView_; }
   // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
   void toggleAllMonitoring();
   // How the document notices new data, for its watch and, when it is a monitored file, in the settings.
@@ -889,6 +929,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void addOutputView();
   void addProblemsView();
   void addIncidentsView();
+  void addAlertsView();
+  void setAlertEnabledFromView(const std::u16string& id, bool enabled);
   // CMainFrameSearch.cpp: the search tool views of the panel, and the searches of the last run.
   void addSearchViews();
   void restoreSearches();
@@ -1065,6 +1107,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CLineView* lineView_ = nullptr;
   COutputView* outputView_ = nullptr;
   CProblemsView* problemsView_ = nullptr;
+  CAlertsView* alertsView_ = nullptr;
+  AlertViewHooks alertViewHooks_;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
   // The Record pane refreshes at most every 250 ms (timer 13), the Inspector 150 ms after a change
   // (timer 6); the pending flags keep a waiting refresh from being pushed back.
@@ -1120,6 +1164,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
 
   // Alerts: the actions use the notifier and the engine the actions, so they are declared in that order.
   std::unique_ptr<TrayNotifier> alertNotifier_;
+  std::unique_ptr<INotificationService> trayNotifications_;  // the alerts' way to notifyThroughTray
   std::vector<std::unique_ptr<IAlertAction>> alertActions_;
   std::unique_ptr<AlertEngine> alertEngine_;
   std::unique_ptr<AlertHistory> alertHistory_;
@@ -1136,6 +1181,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::array<std::uint64_t, 4> incidentCounts_{};
   std::vector<std::pair<std::uint64_t, std::u16string>> eventIncidents_;
   std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
+  std::u16string alertHistoryHealthShown_;               // the history's failure last reported
 };
 
 }  // namespace qv::app

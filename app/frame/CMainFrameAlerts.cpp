@@ -9,6 +9,7 @@
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/alertsnotify/FunctionAction.h"
+#include "app/alertsnotify/FunctionNotifier.h"
 #include "app/alertsnotify/TrayTooltip.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
@@ -43,6 +44,12 @@ struct FileAlertOccurrence {
 void CMainFrame::startAlertServices() {
   if (!alertNotifier_)
     alertNotifier_ = std::make_unique<TrayNotifier>(this, [this](std::uint64_t sequence) {
+      // A click on a message opens the newest alert event the history keeps, else the one notified.
+      if (const std::vector<AlertRow> rows = alertHistory_ ? alertRows() : std::vector<AlertRow>{};
+          !rows.empty()) {
+        bringToFront();
+        return goToAlertRecord(rows.front());
+      }
       const AlertEvent* event = nullptr;
       if (alertEngine_)
         for (const AlertEvent& recent : alertEngine_->recentEvents())
@@ -52,9 +59,14 @@ void CMainFrame::startAlertServices() {
       else
         bringToFront();
     });
+  wireTrayMenu();
+  alertNotifier_->setAllowed(keepsTrayIcon());
+  if (!trayNotifications_)
+    trayNotifications_ = std::make_unique<FunctionNotifier>(
+        [this](const NotificationRequest& request) { return notifyThroughTray(request); });
   if (!alertEngine_) {
     alertActions_.push_back(std::make_unique<NotificationAction>(
-        *alertNotifier_,
+        *trayNotifications_,
         [this](std::uint32_t number) {
           const AlertDefinition* definition = alertEngine_ ? alertEngine_->findDefinition(number) : nullptr;
           return definition != nullptr ? definition->severity : AlertSeverity::warning;
@@ -80,6 +92,10 @@ void CMainFrame::startAlertServices() {
   options.path = start_->paths.dataFolder + u"/alerts.jsonl";
   options.maxRecords = settings_.alerts.historyMaxRecords;
   options.maxAgeDays = settings_.alerts.historyMaxAgeDays;
+  // Runs on the history's writer: it only posts.
+  options.onChange = [frame = this, alive = alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+  };
   alertHistory_ = std::make_unique<AlertHistory>(std::move(options));
   if (const Status loaded = alertHistory_->load(); !loaded)
     setProblem(FrameProblem{u"alert-history",
@@ -165,6 +181,9 @@ void CMainFrame::refreshTrayIcon() {
   info.unreadAlerts = unreadAlertCount();
   info.paused = tailMonitor_ && tailMonitor_->paused();
   alertNotifier_->setToolTip(trayTooltipText(info));
+  alertNotifier_->setImage(info.paused             ? TrayImage::paused
+                           : info.unreadAlerts > 0 ? TrayImage::unread
+                                                   : TrayImage::normal);
   alertNotifier_->setShown(settings_.general.trayIcon || info.unreadAlerts > 0 || !isVisible());
 }
 
@@ -177,6 +196,7 @@ void CMainFrame::onAlertsFired(std::vector<AlertEvent> events) {
   std::vector<std::uint64_t> historyRecords;
   for (const AlertEvent& event : events) historyRecords.push_back(recordAlertEvent(event));
   recordIncidents(events, historyRecords);
+  refreshAlertViews();
   const AlertEvent& last = events.back();
   setStatus(format(u"Alert: {} \u2014 {}{}", last.ruleName, last.file,
                    last.count > 1 ? format(u" ({} matches)", formatThousands(last.count)) : std::u16string()),
@@ -229,6 +249,7 @@ void CMainFrame::markAlertsRead() {
     refreshIncidentCounts();
   }
   attention_ = false;
+  refreshAlertViews();
   updateTrayIcon();
   updateStatusStrip();
 }
@@ -273,7 +294,11 @@ void CMainFrame::stepAlertInFile(bool next) {
   }
   const FileAlertOccurrence& found = occurrences[*chosen];
   selectInActiveView(found.start, found.start + std::max<std::uint32_t>(found.length, 1));
-  if (found.historyId != 0 && alertHistory_) alertHistory_->markRead(found.historyId);
+  if (found.historyId != 0 && alertHistory_) {
+    alertHistory_->markRead(found.historyId);
+    refreshAlertViews();
+    updateTrayIcon();
+  }
   setStatus(format(u"Alert {} of {} in this file", *chosen + 1, occurrences.size()), false);
   updateStatusStrip();
 }
@@ -302,6 +327,9 @@ bool CMainFrame::dispatchAlertCommand(std::uint16_t id) {
       return true;
     case cmd::kMarkAlertsRead:
       markAlertsRead();
+      return true;
+    case cmd::kShowAlerts:
+      showAlertsView();
       return true;
     default:
       return false;

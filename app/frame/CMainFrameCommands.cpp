@@ -129,6 +129,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (isChromeCommand(id)) return true;
   if (id == cmd::kNextAlert || id == cmd::kPreviousAlert) return true;
   if (id == cmd::kMarkAlertsRead) return unreadAlertCount() > 0;
+  if (id == cmd::kShowAlerts) return true;
   if (FormatCommands::isBuilt(id)) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }

@@ -112,7 +112,12 @@ void CMainFrame::updateTrayIcon() {
 }
 
 void CMainFrame::sendToTray() {
-  // Without a notification-area icon the window is minimised, as for a window that has none.
+  // The window hides behind its notification-area icon; without one it is minimised.
+  if (alertNotifier_ && keepsTrayIcon() && TrayNotifier::available()) {
+    hide();
+    updateTrayIcon();
+    return;
+  }
   showMinimized();
 }
 

@@ -132,6 +132,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnAppLogLines();
       break;
     case FrameMessage::AlertHistoryLoaded:
+      OnAlertHistoryLoaded();
       onIncidentServices();
       break;
     case FrameMessage::ArchiveMemberRead:

@@ -74,10 +74,12 @@ void CMainFrame::ensureToolPanel() {
   lineView_ = line.get();
   wireLineView(*line);
   toolPanel_->addView(std::move(line));
-  // The tabs in the panel's order: Record, Search Results, Advanced Search, Output, Problems, System.
+  // The tabs in the panel's order: Record, Search Results, Advanced Search, Output, Problems, Alert
+  // Events, System.
   addSearchViews();
   addOutputView();
   addProblemsView();
+  addAlertsView();
   addIncidentsView();
 
   auto system = std::make_unique<CSystemView>();

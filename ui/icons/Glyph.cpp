@@ -31,6 +31,7 @@ constexpr std::array kDrawnGlyphs{
     char16_t{kGlyphLeftPanel},    char16_t{kGlyphRightPanel},  char16_t{kGlyphBottomPanel},
     char16_t{kGlyphMinimize},     char16_t{kGlyphRestore},     char16_t{kGlyphChart},
     char16_t{kGlyphAlert},        char16_t{kGlyphSubfolders},  char16_t{kGlyphExport},
+    char16_t{kGlyphLinks},        char16_t{kGlyphIncident},
 };
 
 // A path in the unit square (0..1 both ways) mapped onto the glyph's box.
@@ -219,6 +220,17 @@ bool buildPath(UnitPath& p, char16_t glyph) {
       p.arc(0.15, 0.05, 0.7, 0.8, 180, -180);
       p.move(0.85, 0.45).line(0.85, 0.8).line(0.15, 0.8).move(0, 0.8).line(1, 0.8);
       p.move(0.4, 0.92).line(0.6, 0.92);
+      return true;
+    case kGlyphLinks:
+      // Three linked nodes: what activates an alert and what it activates.
+      p.rect(0.35, 0, 0.3, 0.3).rect(0, 0.7, 0.3, 0.3).rect(0.7, 0.7, 0.3, 0.3);
+      p.move(0.5, 0.3).line(0.5, 0.5).line(0.15, 0.5).line(0.15, 0.7);
+      p.move(0.5, 0.5).line(0.85, 0.5).line(0.85, 0.7);
+      return true;
+    case kGlyphIncident:
+      // A warning triangle with its mark.
+      p.move(0.5, 0).line(1, 0.95).line(0, 0.95).line(0.5, 0);
+      p.move(0.5, 0.35).line(0.5, 0.65).move(0.5, 0.75).line(0.5, 0.82);
       return true;
     case kGlyphExport:
       p.move(0.6, 0.15).line(0.05, 0.15).line(0.05, 0.95).line(0.85, 0.95).line(0.85, 0.5);

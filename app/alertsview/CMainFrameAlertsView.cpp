@@ -1,0 +1,295 @@
+// The main frame's side of the Alert Events view: the rows it reads from the alert history (or this
+// session's events), the preview, opening an event's record, marking events read, copying from the
+// event's file, what an event links to, and the actions on an event's alert.
+
+#include <algorithm>
+
+#include "app/alertsview/AlertEventText.h"
+#include "app/alertsview/AlertFileLocation.h"
+#include "app/alertsview/CAlertsView.h"
+#include "app/frame/CMainFrame.h"
+#include "app/tableexport/ExportService.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "core/log/AppLog.h"
+#include "documents/session/DocumentSession.h"
+#include "ui/clipboard/ClipboardCopy.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::size_t kMaxAlertRows = 5'000;
+constexpr std::u16string_view kAlertsViewKey = u"alerts";
+
+std::u16string goneFileText(const std::u16string& path) {
+  return u"The file of this alert is no longer available (deleted or rotated away): " + path;
+}
+
+}  // namespace
+
+void CMainFrame::addAlertsView() {
+  auto view = std::make_unique<CAlertsView>();
+  alertsView_ = view.get();
+  view->rows = [this] { return alertRows(); };
+  view->preview = [this](const AlertRow& row) { return alertEventPreview(row); };
+  view->openTrigger = [this](const AlertRow& row) { goToAlertRecord(row); };
+  view->markRead = [this](const AlertRow* row) { markAlertEventsRead(row); };
+  view->reveal = [this](const std::u16string& path) { revealPath(path); };
+  view->copyFromFile = [this](const AlertRow& row, bool wholeLine) { copyAlertEventText(row, wholeLine); };
+  view->links = [this](const AlertRow& row) { return alertEventLinks(row); };
+  view->onAction = [this](const AlertRow& row, AlertEventAction action) { runAlertEventAction(row, action); };
+  view->actionAvailable = [this](AlertEventAction action) { return alertEventActionAvailable(action); };
+  view->copyText = [](const std::u16string& text, const std::u16string& what) {
+    ui::copyTextToClipboard(text, what, true, false);
+  };
+  view->exportTable = [this](TableExportRequest request) { tableExport().exportTable(std::move(request)); };
+  view->setUnreadCount(unreadAlertCount());
+  toolPanel_->addView(std::move(view));
+}
+
+void CMainFrame::setAlertViewHooks(AlertViewHooks hooks) {
+  alertViewHooks_ = std::move(hooks);
+  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+}
+
+std::vector<AlertRow> CMainFrame::alertRows() const {
+  std::vector<AlertRow> rows;
+  if (alertHistory_) {
+    AlertHistoryFilter filter;
+    filter.limit = kMaxAlertRows;
+    for (const AlertHistoryEntry& entry : alertHistory_->query(filter)) {
+      AlertRow row;
+      row.id = entry.id;
+      row.time = entry.utc;
+      row.alertName = alertHistory_->textAt(entry.ruleName);
+      row.path = alertHistory_->textAt(entry.path);
+      row.fileIdentity = entry.fileIdentity;
+      row.offset = entry.offset;
+      row.matchLength = entry.length;
+      row.matchCount = entry.count;
+      row.unread = !entry.acked;
+      row.alertNumber = entry.rule;
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+  if (!alertEngine_) return rows;
+  const auto& recent = alertEngine_->recentEvents();
+  for (auto event = recent.rbegin(); event != recent.rend() && rows.size() < kMaxAlertRows; ++event) {
+    AlertRow row;
+    row.sequence = event->sequence;
+    row.time = event->location.time;
+    row.alertName = event->ruleName;
+    if (const DocumentSession* session =
+            workspace_ ? workspace_->findEntryById(event->location.docId) : nullptr)
+      row.path = session->path();
+    else if (const AlertRule* rule = alertEngine_->findRule(event->rule))
+      row.path = rule->path;
+    row.fileIdentity = event->location.fileIdentity;
+    row.offset = event->location.offset;
+    row.matchLength = event->location.length;
+    row.matchCount = event->count;
+    row.unread = event->unread;
+    row.alertNumber = event->rule;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::u16string CMainFrame::alertEventPreview(const AlertRow& row) const {
+  if (!alertHistory_ || row.id == 0) return {};
+  const std::optional<AlertHistoryRecord> record = alertHistory_->readRecordAt(row.id);
+  return record ? record->preview : std::u16string();
+}
+
+void CMainFrame::goToAlertRecord(const AlertRow& row) {
+  if (row.id == 0 || !alertHistory_) {
+    if (alertEngine_)
+      for (const AlertEvent& event : alertEngine_->recentEvents())
+        if (event.sequence == row.sequence) return showAlertEventRecord(event);
+    setStatus(u"This alert is no longer in the session list.", true);
+    return;
+  }
+  const AlertFileLocation where =
+      locateAlertFile(row.fileIdentity, row.path, workspace_.get(), alertHistory_.get());
+  std::optional<std::uint32_t> documentId;
+  if (where.kind == AlertFileKind::open) {
+    documentId = where.documentId;
+  } else if (where.kind != AlertFileKind::gone) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(where.path);
+    openFiles(open);
+    documentId = workspace_ ? workspace_->findOpenDocument(where.path) : std::nullopt;
+    // Another file opened under the name is not the one that matched.
+    const DocumentSession* opened = documentId ? workspace_->findEntryById(*documentId) : nullptr;
+    if (opened == nullptr || (row.fileIdentity != FileIdentity{} && opened->identity() != row.fileIdentity))
+      documentId.reset();
+  }
+  DocumentSession* session = documentId ? workspace_->findEntryById(*documentId) : nullptr;
+  const std::vector<std::uint32_t> views =
+      session ? workspace_->viewsOfDocument(*documentId) : std::vector<std::uint32_t>{};
+  if (session == nullptr || views.empty() || !workspace_->activateDocument(views.front())) {
+    setStatus(goneFileText(row.path), true);
+    return;
+  }
+  lastActivatedView_ = views.front();
+  refreshWorkspaceView();
+  if (row.offset < session->size())
+    selectInActiveView(row.offset, row.offset + std::max<std::uint32_t>(row.matchLength, 1));
+  else
+    setStatus(u"The alert's position is past the end of the file now (the file was truncated).", true);
+  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+  if (row.unread) {
+    alertHistory_->markRead(row.id);
+    refreshAlertViews();
+    updateTrayIcon();
+  }
+  updateStatusStrip();
+}
+
+void CMainFrame::markAlertEventsRead(const AlertRow* row) {
+  if (row == nullptr) {
+    markAlertsRead();
+    return;
+  }
+  if (row->id != 0 && alertHistory_) {
+    alertHistory_->markRead(row->id);
+  } else if (alertEngine_) {
+    alertEngine_->markAllRead();
+  }
+  refreshAlertViews();
+  updateTrayIcon();
+  updateStatusStrip();
+}
+
+void CMainFrame::copyAlertEventText(const AlertRow& row, bool wholeLine) {
+  const AlertFileLocation where =
+      locateAlertFile(row.fileIdentity, row.path, workspace_.get(), alertHistory_.get());
+  if (where.kind == AlertFileKind::gone) {
+    setStatus(goneFileText(row.path), true);
+    return;
+  }
+  TextEncoding encoding;
+  if (const DocumentSession* session =
+          where.kind == AlertFileKind::open ? workspace_->findEntryById(where.documentId) : nullptr)
+    encoding = session->encoding();
+  const Result<std::u16string> text =
+      readAlertEventText(where.path, encoding, row.offset, row.matchLength, wholeLine);
+  if (!text) {
+    setStatus(goneFileText(row.path), true);
+    return;
+  }
+  ui::copyTextToClipboard(*text, wholeLine ? u"the line" : u"the match", true, false);
+}
+
+AlertEventLinks CMainFrame::alertEventLinks(const AlertRow& row) const {
+  // There is no incident store in this window yet: an event links to its alert only, by number.
+  AlertEventLinks links;
+  if (!alertStore_ || row.alertNumber == 0) return links;
+  if (const std::optional<AlertDefinition> alert = alertStore_->findByNumber(row.alertNumber)) {
+    links.alertId = alert->id;
+    links.alertEnabled = alert->enabled;
+  }
+  return links;
+}
+
+bool CMainFrame::alertEventActionAvailable(AlertEventAction action) const {
+  if (!alertStore_) return false;
+  switch (action) {
+    case AlertEventAction::editDefinition:
+      return static_cast<bool>(alertViewHooks_.editAlert);
+    case AlertEventAction::manageAlert:
+    case AlertEventAction::showRelationships:
+      return static_cast<bool>(alertViewHooks_.showManageAlerts);
+    case AlertEventAction::toggleEnabled:
+      return true;
+    default:
+      // Incidents, their evaluation traces and evidence are not kept by this window yet.
+      return false;
+  }
+}
+
+void CMainFrame::runAlertEventAction(const AlertRow& row, AlertEventAction action) {
+  if (!alertEventActionAvailable(action)) return;
+  const AlertEventLinks links = alertEventLinks(row);
+  const std::optional<AlertDefinition> alert =
+      links.alertId.empty() ? std::nullopt : alertStore_->find(links.alertId);
+  if (!alert) {
+    setStatus(u"The alert of this event no longer exists.", true);
+    return;
+  }
+  switch (action) {
+    case AlertEventAction::editDefinition:
+      alertViewHooks_.editAlert(this, *alert);
+      return;
+    case AlertEventAction::manageAlert:
+      alertViewHooks_.showManageAlerts(nullptr, alert->id, {});
+      return;
+    case AlertEventAction::showRelationships:
+      alertViewHooks_.showManageAlerts(nullptr, alert->id, links.incidentId);
+      return;
+    case AlertEventAction::toggleEnabled:
+      setAlertEnabledFromView(alert->id, !alert->enabled);
+      return;
+    default:
+      return;
+  }
+}
+
+void CMainFrame::setAlertEnabledFromView(const std::u16string& id, bool enabled) {
+  std::u16string message;
+  if (const Result<AlertDefinition> changed = alertStore_->setEnabled(id, enabled, &message); !changed) {
+    setStatus(u"The alert could not be changed: " + message, true);
+    return;
+  }
+  // The running alerts follow the store: the engine's list, the problems and every open document.
+  alertDefinitions_ = alertStore_->definitions();
+  if (alertEngine_) alertEngine_->setDefinitions(alertDefinitions_);
+  refreshAlertDefinitionProblems();
+  if (workspace_)
+    for (std::uint32_t documentId : workspace_->fileDocumentIds()) applyDocumentLiveAlerts(documentId);
+  updateTrayIcon();
+  updateStatusStrip();
+  refreshAlertViews();
+}
+
+void CMainFrame::refreshAlertViews() {
+  if (alertsView_ != nullptr) {
+    alertsView_->setUnreadCount(unreadAlertCount());
+    alertsView_->markStale();
+    if (alertsView_->active()) alertsView_->refresh();
+  }
+  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+}
+
+void CMainFrame::OnAlertHistoryLoaded() {
+  if (alertHistory_) {
+    const std::u16string health = alertHistory_->healthText();
+    const std::u16string path = start_->paths.dataFolder + u"/alerts.jsonl";
+    if (!health.empty()) {
+      const std::u16string text = u"Alert history: " + health;
+      if (health != alertHistoryHealthShown_) {
+        alertHistoryHealthShown_ = health;
+        appLogError(LogCategory::Alerts, text, path);
+        setProblem(FrameProblem{u"alert-history", text, path, kProblemError,
+                                static_cast<std::uint8_t>(ProblemSource::Alerts),
+                                ProblemTarget{ProblemTargetKind::File, path, std::nullopt}});
+      }
+      setStatus(text, true);
+    } else if (!alertHistoryHealthShown_.empty()) {
+      // The history writes again: what it reported is over.
+      alertHistoryHealthShown_.clear();
+      clearProblem(u"alert-history");
+    }
+  }
+  refreshAlertViews();
+}
+
+void CMainFrame::showAlertsView() {
+  showToolView(kAlertsViewKey, true);
+}
+
+}  // namespace qv::app

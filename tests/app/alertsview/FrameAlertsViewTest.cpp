@@ -1,0 +1,238 @@
+// The Alert Events view in the real window: a saved alert over an open log fires, the view lists the
+// event and the next one as they come, Enter goes to the match and reads it, Mark All as Read clears
+// the strip's count, the strip's alerts menu shows the view, and the context menu reaches the alert.
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/alertsview/CAlertsView.h"
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/status/CStatusStrip.h"
+#include "app/status/StatusField.h"
+#include "core/text/Utf.h"
+#include "support/AlertDefinitions.h"
+#include "support/HeaderButton.h"
+#include "support/OpenedMenuItem.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
+#include "ui/base/QtText.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+const std::string kViewLogStart = "service started\nready\n";
+
+class FrameAlertsViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.settings.monitoring.pollInterval = 50;
+    logPath = folder.write("app.log", kViewLogStart);
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
+    alert.triggerKind = TriggerKind::everyMatch;
+    ASSERT_TRUE(store.save(alert));
+    frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
+    ASSERT_NE(frame, nullptr);
+    frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(logPath));
+    frame->openFiles(open);
+    ASSERT_NE(frame->workspace()->activeView(), nullptr);
+  }
+
+  void append(std::string_view text) { std::ofstream(logPath, std::ios::binary | std::ios::app) << text; }
+
+  CAlertsView* showAlerts() {
+    QAction* item = test::openedMenuItem(*frame->menuBar(), cmd::kShowAlerts);
+    EXPECT_NE(item, nullptr);
+    if (item != nullptr) item->trigger();
+    return frame->alertsView();
+  }
+
+  std::u16string cell(int row, int column) const {
+    const QAbstractItemModel* model = frame->alertsView()->list()->model();
+    return ui::fromQString(model->data(model->index(row, column)).toString());
+  }
+
+  std::u16string alertsField() const {
+    frame->updateStatusStrip();
+    for (const StatusField& field : frame->statusStrip()->fields())
+      if (field.id == kFieldAlerts) return field.text;
+    return u"(none)";
+  }
+
+  std::map<std::u16string, bool> contextItems(CAlertsView& view, int choose = 0) {
+    std::map<std::u16string, bool> items;
+    view.menuRunner = [&](QMenu& menu, QPoint) {
+      for (QAction* action : menu.actions())
+        if (!action->isSeparator()) items[ui::fromQString(action->text())] = action->isEnabled();
+      return choose;
+    };
+    view.showContextMenu(QPoint());
+    return items;
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::string logPath;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameAlertsViewTest, FiredEventsArriveLiveAndOpeningOneReadsIt) {
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"alerts");
+  EXPECT_TRUE(view->list()->hasFocus());
+  EXPECT_EQ(view->emptyText().rfind(u"No alert has fired yet.", 0), 0u);
+
+  append("ok\nDISK FULL on /var\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  EXPECT_EQ(cell(0, 1), u"Disk full");
+  EXPECT_EQ(cell(0, 2), u"app.log");
+  EXPECT_EQ(cell(0, 5), u"Unread");
+  EXPECT_EQ(view->badge(), u"1");
+
+  append("disk full on /srv\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 2; }));
+  EXPECT_EQ(view->badge(), u"2");
+  const std::uint64_t firstMatch = kViewLogStart.size() + 3;
+  EXPECT_EQ(view->visibleRows()[1].offset, firstMatch);  // newest first
+
+  // Enter on the older event selects its match in the log and reads it; the newer one stays unread.
+  view->selectRow(1);
+  EXPECT_NE(view->detailText().find(u"Preview: DISK FULL on /var"), std::u16string::npos)
+      << utf16ToUtf8(view->detailText());
+  QTest::keyClick(view->list(), Qt::Key_Return);
+  const ViewState* active = frame->workspace()->activeView();
+  EXPECT_EQ(std::min(active->caret, active->anchor), firstMatch);
+  EXPECT_EQ(std::max(active->caret, active->anchor), firstMatch + 9);
+  EXPECT_EQ(frame->unreadAlertCount(), 1u);
+  EXPECT_EQ(cell(1, 5), u"Read");
+  EXPECT_EQ(view->badge(), u"1");
+  EXPECT_NE(alertsField().find(u"1 new alert"), std::u16string::npos) << utf16ToUtf8(alertsField());
+
+  // The panel header's Mark All Read clears the view, the badge and the strip.
+  EXPECT_TRUE(contextItems(*view).at(u"Mark &All as Read"));
+  QWidget* markAll = test::headerButtonOf(*frame->toolPanel(), CAlertsView::kActionMarkAllRead);
+  ASSERT_NE(markAll, nullptr);
+  QTest::mouseClick(markAll, Qt::LeftButton);
+  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  EXPECT_EQ(cell(0, 5), u"Read");
+  EXPECT_EQ(view->badge(), u"");
+  EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
+  EXPECT_FALSE(contextItems(*view).at(u"Mark &All as Read"));
+}
+
+TEST_F(FrameAlertsViewTest, TheStripsAlertsMenuShowsTheView) {
+  CStatusStrip* strip = frame->statusStrip();
+  frame->updateStatusStrip();
+  const std::optional<QRect> field = strip->fieldRect(kFieldAlerts);
+  ASSERT_TRUE(field.has_value());
+  std::vector<std::u16string> offered;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) offered.push_back(ui::fromQString(action->text()));
+    menu->setActiveAction(menu->actions().front());
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, field->center());
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered.front(), u"Show &Alerts");
+  ASSERT_NE(frame->toolPanel(), nullptr);
+  EXPECT_EQ(frame->toolPanel()->currentKey(), u"alerts");
+}
+
+TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  append("disk full\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->model()->rowCount() == 1; }));
+  view->selectRow(0);
+
+  // The keyboard's menu request opens the menu for the selected event. Editing and Manage Alerts wait for
+  // their dialogs: greyed until the window has them.
+  std::map<std::u16string, bool> items;
+  view->menuRunner = [&](QMenu& menu, QPoint) {
+    for (QAction* action : menu.actions())
+      if (!action->isSeparator()) items[ui::fromQString(action->text())] = action->isEnabled();
+    return 0;
+  };
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), view->list()->mapToGlobal(QPoint()));
+  QApplication::sendEvent(view->list(), &menuKey);
+  ASSERT_FALSE(items.empty());
+  EXPECT_FALSE(items.at(u"Edit Alert Defi&nition..."));
+  EXPECT_FALSE(items.at(u"&Manage Alert..."));
+  EXPECT_FALSE(items.at(u"View &Incident"));
+  EXPECT_TRUE(items.at(u"Disa&ble Alert"));
+
+  std::vector<std::u16string> edited;
+  std::vector<std::pair<std::u16string, std::u16string>> managed;
+  CMainFrame::AlertViewHooks hooks;
+  hooks.editAlert = [&](QWidget*, const AlertDefinition& alert) {
+    edited.push_back(alert.name);
+    return false;
+  };
+  hooks.showManageAlerts = [&](QWidget*, const std::u16string& alertId, const std::u16string& incidentId) {
+    managed.emplace_back(alertId, incidentId);
+  };
+  frame->setAlertViewHooks(std::move(hooks));
+  EXPECT_TRUE(contextItems(*view).at(u"Edit Alert Defi&nition..."));
+  contextItems(*view, CAlertsView::kMenuEditDefinition);
+  EXPECT_EQ(edited, std::vector<std::u16string>{u"Disk full"});
+  view->runHeaderAction(CAlertsView::kActionRelationships);
+  ASSERT_EQ(managed.size(), 1u);
+  EXPECT_EQ(managed[0].first, frame->alertEventLinks(view->visibleRows()[0]).alertId);
+  EXPECT_FALSE(managed[0].first.empty());
+
+  // Disabling from the event is written to the alert's file and offered back as Enable.
+  contextItems(*view, CAlertsView::kMenuToggleEnabled);
+  AlertDefinitionStore store(folder.wide("data/Alerts"));
+  store.load();
+  ASSERT_TRUE(store.findByNumber(1).has_value());
+  EXPECT_FALSE(store.findByNumber(1)->enabled);
+  EXPECT_TRUE(contextItems(*view).at(u"Ena&ble Alert"));
+}
+
+// A history that cannot be written is named in the Problems list and the status text when its writer
+// reports it, and the event is still listed from memory.
+TEST_F(FrameAlertsViewTest, AHistoryThatCannotBeWrittenIsAProblem) {
+  CAlertsView* view = showAlerts();
+  ASSERT_NE(view, nullptr);
+  frame->alertHistory()->waitIdle();
+  std::filesystem::remove(folder.path("data/alerts.jsonl"));
+  std::filesystem::create_directory(folder.path("data/alerts.jsonl"));
+  append("disk full\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->problems().find(u"alert-history") != nullptr; }));
+  const Problem* problem = frame->problems().find(u"alert-history");
+  EXPECT_EQ(problem->description.rfind(u"Alert history: Alert history cannot be written: ", 0), 0u)
+      << utf16ToUtf8(problem->description);
+  EXPECT_TRUE(frame->statusIsProblem());
+  EXPECT_EQ(view->list()->model()->rowCount(), 1);
+}
+
+}  // namespace
+}  // namespace qv::app
