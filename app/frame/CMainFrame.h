@@ -78,6 +78,7 @@ class CustomFormatStore;
 class DocumentSession;
 class IArchiveJobHost;
 class LiveAlertScanner;
+struct FindSettings;
 class LocalConfigStore;
 class SavedSearchStore;
 class SettingsSaver;
@@ -115,6 +116,7 @@ class CToolPanel;
 class FrameSettingsSaveHost;
 class CWorkspaceView;
 struct LocalConfigCheckState;
+struct AlertEditorContext;
 
 // The answer of opening one saved tab: a view, or why there is none.
 struct RestoreOpened {
@@ -395,6 +397,29 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The notification-area icon's tooltip and whether it is shown.
   void refreshTrayIcon();
   AlertHistory* alertHistory() { return alertHistory_.get(); }
+
+  // --- Alert definitions (CMainFrameAlertDefinitions.cpp) ---
+  AlertDefinitionStore* alertStore() { return alertStore_.get(); }
+  // What the alert editor offers besides the definition; `alertId` is left out of the targets.
+  AlertEditorContext alertEditorContext(std::u16string_view fileName, std::u16string_view alertId) const;
+  // Runs the editor over a copy and stores the result; true when saved.
+  bool editAlert(QWidget* owner, AlertDefinition definition);
+  bool setAlertEnabled(const std::u16string& id, bool enabled);
+  // Asks, then deletes; true when deleted.
+  bool deleteAlert(QWidget* owner, const std::u16string& id);
+  // After a store write: the running alerts rebuilt, or the store's refusal shown over `owner`.
+  bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message);
+  // The engine's rules and every open document's live alerts rebuilt from the store.
+  void reevaluateAlerts();
+  // Add Alert for the document in front, from `text` or else the view's selection or find text.
+  void showAddAlert(const FindSettings* text);
+  // A new text alert on the file through the editor; its id once stored (or running in safe mode).
+  std::optional<std::u16string> addAlertForFile(QWidget* owner, const std::u16string& path,
+                                                const std::u16string& fileName, const FindSettings& text);
+  std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog);
+  void showManageAlerts(QWidget* owner, const std::u16string& alertId);
+  // Manage Alerts' "Evaluated" column.
+  std::u16string alertEvaluationText(const AlertDefinition& definition) const;
   // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
   void toggleAllMonitoring();
   // How the document notices new data, for its watch and, when it is a monitored file, in the settings.
@@ -767,6 +792,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // CMainFrameAlerts.cpp: Next/Previous Alert and Mark All Alerts as Read; the matches of a document's live
   // alerts handed to the engine.
   bool dispatchAlertCommand(std::uint16_t id);
+  // CMainFrameAlertDefinitions.cpp: Add Alert and Manage Alerts.
+  bool dispatchAlertDefinitionCommand(std::uint16_t id);
+  // The text a new alert starts from: a short one-line selection, else the find text of the view.
+  FindSettings newAlertText();
   void takeLiveAlertMatches(std::uint32_t documentId);
   // Whether the view is a text or event-log tab, the tabs a find works in.
   bool findWorksIn(const ViewState* view) const;
