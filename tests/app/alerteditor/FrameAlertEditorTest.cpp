@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -232,6 +233,63 @@ TEST_F(FrameAlertEditorTest, ManageAlertsDisablesEditsAndDeletesThroughTheStore)
   append("disk full again\n");
   QTest::qWait(500);
   EXPECT_EQ(notifications.size(), 1u);
+}
+
+// Safe mode keeps no alert files: an added alert runs for the session only, and Manage Alerts says why
+// it opens nothing.
+TEST_F(FrameAlertEditorTest, InSafeModeAnAddedAlertRunsForTheSessionOnly) {
+  start.global.safeMode = true;
+  makeFrame();
+  ASSERT_EQ(frame->alertStore(), nullptr);
+  select(kOverheat, kOverheat + 8);
+  test::ModalAnswers answers(
+      {[](QWidget& dialog) { QTest::mouseClick(editor(dialog).okButton(), Qt::LeftButton); }});
+  QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(frame->statusText(), u"Alert \"overheat\" is watching app.log (new lines from now on)");
+  append("overheat again\n");
+  ASSERT_TRUE(firesWithin(1));
+  EXPECT_FALSE(std::filesystem::exists(folder.path("data/Alerts")) &&
+               !std::filesystem::is_empty(folder.path("data/Alerts")));
+
+  frame->dispatchCommand(cmd::kManageAlerts);
+  EXPECT_EQ(frame->statusText(), u"Alerts are off in safe mode.");
+}
+
+// Enabling an AI client's investigation alert makes it the user's; an alert deleted behind the list's
+// back is reported, not counted as deleted.
+TEST_F(FrameAlertEditorTest, EnablingAnAiAlertMakesItTheUsersAndAMissingAlertIsNotDeleted) {
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
+    alert.enabled = false;
+    alert.provenance.author = u"ai";
+    alert.provenance.roots = {u"root-1"};
+    ASSERT_TRUE(store.save(alert));
+  }
+  makeFrame();
+  const AlertDefinition before = frame->alertStore()->definitions().front();
+  ASSERT_TRUE(frame->setAlertEnabled(before.id, false));
+  EXPECT_EQ(frame->alertStore()->find(before.id)->provenance.author, u"ai") << "disabling keeps the author";
+  ASSERT_TRUE(frame->setAlertEnabled(before.id, true));
+  const AlertDefinition after = *frame->alertStore()->find(before.id);
+  EXPECT_TRUE(after.enabled);
+  EXPECT_TRUE(after.provenance.author.empty());
+  EXPECT_TRUE(after.provenance.roots.empty());
+  EXPECT_EQ(after.version, before.version + 1);
+
+  std::u16string asked;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* ask = dynamic_cast<ui::CMessageDlg*>(&dialog);
+    ASSERT_NE(ask, nullptr);
+    for (QLabel* label : ask->findChildren<QLabel*>())
+      if (label->text().startsWith("Delete the alert")) asked = ui::fromQString(label->text());
+    QTest::mouseClick(ask->button(1001), Qt::LeftButton);
+  }});
+  EXPECT_FALSE(frame->deleteAlert(frame.get(), u"a00000000000dead"));
+  EXPECT_EQ(asked, u"Delete the alert \"a00000000000dead\"?");
+  EXPECT_EQ(frame->statusText(), u"The alert could not be deleted: The alert no longer exists");
 }
 
 TEST_F(FrameAlertEditorTest, TheToolbarButtonAndTheFieldMenuOpenTheEditor) {
