@@ -139,7 +139,9 @@ TEST(AlertEditorForm, ThresholdsReadInTheCountersUnit) {
   for (const Case& c : cases) {
     const std::optional<double> value = parseMetricThreshold(c.text, c.unit);
     ASSERT_EQ(value.has_value(), c.value.has_value()) << utf16ToUtf8(c.text);
-    if (value) EXPECT_DOUBLE_EQ(*value, *c.value) << utf16ToUtf8(c.text);
+    if (value) {
+      EXPECT_DOUBLE_EQ(*value, *c.value) << utf16ToUtf8(c.text);
+    }
   }
   AlertEditorForm form = loadAlertEditorForm(metricAlert(MetricAggregate::latest, 0, 5'000), {});
   form.threshold = u"very";
