@@ -3,6 +3,7 @@
 // the store.
 
 #include <algorithm>
+#include <map>
 
 #include "alerts/checks/LegacyAlertRule.h"
 #include "alerts/definitions/CapturePolicy.h"
@@ -47,12 +48,14 @@ bool watchesMetric(const AlertDefinition& definition) {
 
 }  // namespace
 
-AlertEditorContext CMainFrame::alertEditorContext(std::u16string_view fileName, std::u16string_view alertId) const {
+AlertEditorContext CMainFrame::alertEditorContext(std::u16string_view fileName,
+                                                  std::u16string_view alertId) const {
   AlertEditorContext context;
   context.fileName = std::u16string(fileName);
   if (alertStore_)
     for (const AlertDefinition& definition : alertStore_->definitions())
-      if (definition.id != alertId) context.targets.push_back({ActivationTarget::alert, definition.id, definition.name});
+      if (definition.id != alertId)
+        context.targets.push_back({ActivationTarget::alert, definition.id, definition.name});
   // No counter picker and no Metric Set list exist in this window yet: Choose... stays unavailable and
   // the evidence offers no set.
   return context;
@@ -139,6 +142,8 @@ bool CMainFrame::deleteAlert(QWidget* owner, const std::u16string& id) {
 }
 
 void CMainFrame::reevaluateAlerts() {
+  // Matches the old scanners found but the engine has not taken yet would go with them.
+  for (const auto& held : std::map(liveAlertScanners_)) takeLiveAlertMatches(held.first);
   if (alertStore_) alertDefinitions_ = alertStore_->definitions();
   if (alertEngine_) alertEngine_->setDefinitions(alertDefinitions_);
   refreshAlertDefinitionProblems();
@@ -164,7 +169,8 @@ FindSettings CMainFrame::newAlertText() {
   const auto [low, high] = std::minmax(tail.caret, tail.anchor);
   if (high > low && high - low <= kMaxAlertSelectionBytes) {
     ByteSpan span{low, high};
-    const Result<std::u16string> text = rangeText(session->scanner(), span, kMaxAlertSelectionBytes, false, false, false);
+    const Result<std::u16string> text =
+        rangeText(session->scanner(), span, kMaxAlertSelectionBytes, false, false, false);
     if (text && !text->empty() && text->find_first_of(u"\r\n") == std::u16string::npos) {
       FindSettings selection;
       selection.text = *text;
@@ -182,8 +188,9 @@ void CMainFrame::showAddAlert(const FindSettings* text) {
     ui::MessageDlgOptions options;
     options.title = u"Add Alert";
     options.heading = u"Alert rules run in the main Varnek window";
-    options.text = u"Alerts watch the files the main window has open and the files under background monitoring. Open " +
-                   session->fileName() + u" there to add the alert.";
+    options.text =
+        u"Alerts watch the files the main window has open and the files under background monitoring. Open " +
+        session->fileName() + u" there to add the alert.";
     options.buttons = {{kIdOpenInMain, u"&Open in the Main Window"}};
     options.defaultButton = kIdOpenInMain;
     if (ui::showMessageDlg(this, options).button != kIdOpenInMain) return;
@@ -194,7 +201,8 @@ void CMainFrame::showAddAlert(const FindSettings* text) {
       const TailViewState& tail = tailStateOf(view->viewId);
       if (tail.caret != tail.anchor) open.offset = std::min(tail.caret, tail.anchor);
     }
-    if (const Result<std::uint32_t> sent = sendIpcCommand(mainPipeName_, open, kMainWindowOpenTimeoutMs); !sent)
+    if (const Result<std::uint32_t> sent = sendIpcCommand(mainPipeName_, open, kMainWindowOpenTimeoutMs);
+        !sent)
       setStatus(u"The main Varnek window did not answer: " + errorText(sent.error()), true);
     return;
   }
@@ -203,7 +211,8 @@ void CMainFrame::showAddAlert(const FindSettings* text) {
 }
 
 std::optional<std::u16string> CMainFrame::addAlertForFile(QWidget* owner, const std::u16string& path,
-                                                          const std::u16string& fileName, const FindSettings& text) {
+                                                          const std::u16string& fileName,
+                                                          const FindSettings& text) {
   AlertRule rule;
   rule.path = path;
   rule.pattern = text.text;
@@ -238,9 +247,12 @@ std::optional<std::u16string> CMainFrame::addAlertForFile(QWidget* owner, const 
   updateTrayIcon();
   appLog(LogCategory::Alerts, format(u"Alert \"{}\" added", definition.name), path);
   if (watchesMetric(definition))
-    setStatus(format(u"Alert \"{}\" is watching {}", definition.name, describeDefinition(definition.condition)), false);
+    setStatus(
+        format(u"Alert \"{}\" is watching {}", definition.name, describeDefinition(definition.condition)),
+        false);
   else
-    setStatus(format(u"Alert \"{}\" is watching {} (new lines from now on)", definition.name, fileName), false);
+    setStatus(format(u"Alert \"{}\" is watching {} (new lines from now on)", definition.name, fileName),
+              false);
   return definition.id;
 }
 
@@ -252,7 +264,8 @@ std::optional<std::u16string> CMainFrame::addAlertFromManage(QWidget* owner, boo
   }
   const std::vector<std::u16string> chosen = showOpenDialog(owner != nullptr ? owner : this, false, {});
   if (chosen.empty()) return std::nullopt;
-  return addAlertForFile(owner, chosen.front(), std::u16string(fileNameOfPath(chosen.front())), FindSettings{});
+  return addAlertForFile(owner, chosen.front(), std::u16string(fileNameOfPath(chosen.front())),
+                         FindSettings{});
 }
 
 std::u16string CMainFrame::alertEvaluationText(const AlertDefinition& definition) const {
@@ -282,12 +295,20 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId)
     return;
   }
   ManageAlertsContext context;
-  context.listAlerts = [this] { return alertStore_ ? alertStore_->entries() : std::vector<AlertDefinitionEntry>{}; };
-  context.evaluationText = [this](const AlertDefinition& definition) { return alertEvaluationText(definition); };
-  context.editAlert = [this](QWidget* dialog, AlertDefinition definition) { return editAlert(dialog, std::move(definition)); };
+  context.listAlerts = [this] {
+    return alertStore_ ? alertStore_->entries() : std::vector<AlertDefinitionEntry>{};
+  };
+  context.evaluationText = [this](const AlertDefinition& definition) {
+    return alertEvaluationText(definition);
+  };
+  context.editAlert = [this](QWidget* dialog, AlertDefinition definition) {
+    return editAlert(dialog, std::move(definition));
+  };
   if (const DocumentSession* session = activeDocument()) context.activeFileName = session->fileName();
   context.addAlert = [this](QWidget* dialog, bool thisLog) { return addAlertFromManage(dialog, thisLog); };
-  context.setEnabled = [this](const std::u16string& id, bool enabled) { return setAlertEnabled(id, enabled); };
+  context.setEnabled = [this](const std::u16string& id, bool enabled) {
+    return setAlertEnabled(id, enabled);
+  };
   context.deleteAlert = [this](QWidget* dialog, const std::u16string& id) { return deleteAlert(dialog, id); };
   context.forensic = forensicSession().active;
   context.selectAlertId = alertId;

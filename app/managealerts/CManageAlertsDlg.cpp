@@ -139,7 +139,8 @@ void CManageAlertsDlg::buildControls() {
       return;
     }
     // Going there may rebuild the tree, which must not happen under the view's own mouse handling.
-    QMetaObject::invokeMethod(this, [this] { onGoTo(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { onGoTo(); }, Qt::QueuedConnection);
   });
   goTo_ = new QPushButton(QStringLiteral("&Go To"), this);
   goTo_->setAutoDefault(false);
