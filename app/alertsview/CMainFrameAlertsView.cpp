@@ -49,11 +49,6 @@ void CMainFrame::addAlertsView() {
   toolPanel_->addView(std::move(view));
 }
 
-void CMainFrame::setAlertViewHooks(AlertViewHooks hooks) {
-  alertViewHooks_ = std::move(hooks);
-  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
-}
-
 std::vector<AlertRow> CMainFrame::alertRows() const {
   std::vector<AlertRow> rows;
   if (alertHistory_) {
@@ -200,10 +195,8 @@ bool CMainFrame::alertEventActionAvailable(AlertEventAction action) const {
   if (!alertStore_) return false;
   switch (action) {
     case AlertEventAction::editDefinition:
-      return static_cast<bool>(alertViewHooks_.editAlert);
     case AlertEventAction::manageAlert:
     case AlertEventAction::showRelationships:
-      return static_cast<bool>(alertViewHooks_.showManageAlerts);
     case AlertEventAction::toggleEnabled:
       return true;
     default:
@@ -223,37 +216,20 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, AlertEventAction actio
   }
   switch (action) {
     case AlertEventAction::editDefinition:
-      alertViewHooks_.editAlert(this, *alert);
+      editAlert(this, *alert);
       return;
     case AlertEventAction::manageAlert:
-      alertViewHooks_.showManageAlerts(nullptr, alert->id, {});
+      showManageAlerts(nullptr, alert->id);
       return;
     case AlertEventAction::showRelationships:
-      alertViewHooks_.showManageAlerts(nullptr, alert->id, links.incidentId);
+      showManageAlerts(nullptr, alert->id);
       return;
     case AlertEventAction::toggleEnabled:
-      setAlertEnabledFromView(alert->id, !alert->enabled);
+      setAlertEnabled(alert->id, !alert->enabled);
       return;
     default:
       return;
   }
-}
-
-void CMainFrame::setAlertEnabledFromView(const std::u16string& id, bool enabled) {
-  std::u16string message;
-  if (const Result<AlertDefinition> changed = alertStore_->setEnabled(id, enabled, &message); !changed) {
-    setStatus(u"The alert could not be changed: " + message, true);
-    return;
-  }
-  // The running alerts follow the store: the engine's list, the problems and every open document.
-  alertDefinitions_ = alertStore_->definitions();
-  if (alertEngine_) alertEngine_->setDefinitions(alertDefinitions_);
-  refreshAlertDefinitionProblems();
-  if (workspace_)
-    for (std::uint32_t documentId : workspace_->fileDocumentIds()) applyDocumentLiveAlerts(documentId);
-  updateTrayIcon();
-  updateStatusStrip();
-  refreshAlertViews();
 }
 
 void CMainFrame::refreshAlertViews() {

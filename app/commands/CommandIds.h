@@ -89,6 +89,7 @@ inline constexpr CommandId kSplitDown = 40121;
 inline constexpr CommandId kNextTab = 40123;
 inline constexpr CommandId kPreviousTab = 40124;
 inline constexpr CommandId kAddAlert = 40130;
+inline constexpr CommandId kManageAlerts = 40131;
 inline constexpr CommandId kPauseAllMonitoring = 40132;
 inline constexpr CommandId kSettings = 40133;
 inline constexpr CommandId kShowAlerts = 40134;

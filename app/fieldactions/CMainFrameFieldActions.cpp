@@ -1,6 +1,6 @@
 // The main frame's side of the field menus: finding a field's value, its name or the pair in the
-// active document, and exporting the Record pane's fields. Finding in a folder and creating alerts need
-// the folder search and the alert dialog, which this window does not have: those items are grayed.
+// active document, creating an alert from a field, and exporting the Record pane's fields. Finding in a
+// folder needs the folder search, which this window does not have: that item is grayed.
 
 #include "app/fieldactions/FieldCondition.h"
 #include "app/findbar/CSearchBar.h"
@@ -13,7 +13,8 @@ namespace qv::app {
 
 bool CMainFrame::fieldActionAvailable(FieldAction action) {
   return action == FieldAction::FindValue || action == FieldAction::FindField ||
-         action == FieldAction::FindFieldValue;
+         action == FieldAction::FindFieldValue || action == FieldAction::AlertFromValue ||
+         action == FieldAction::AlertFromFieldValue;
 }
 
 void CMainFrame::runFieldAction(FieldAction action, const std::u16string& name, const std::u16string& value) {
@@ -26,9 +27,19 @@ void CMainFrame::runFieldAction(FieldAction action, const std::u16string& name, 
       return findInDocument(name + u" exists");
     case FieldAction::FindFieldValue:
       return findInDocument(fieldConditionText(name, value));
+    case FieldAction::AlertFromValue: {
+      FindSettings text;
+      text.text = value;
+      text.matchCase = true;
+      return showAddAlert(&text);
+    }
+    case FieldAction::AlertFromFieldValue: {
+      FindSettings text;
+      text.text = fieldConditionText(name, value);
+      text.structured = true;
+      return showAddAlert(&text);
+    }
     case FieldAction::FindValueInFolder:
-    case FieldAction::AlertFromValue:
-    case FieldAction::AlertFromFieldValue:
       setStatus(u"Not available in this version of Varnek", true);
       return;
   }

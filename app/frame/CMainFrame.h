@@ -81,6 +81,7 @@ class CustomFormatStore;
 class DocumentSession;
 class IArchiveJobHost;
 class LiveAlertScanner;
+struct FindSettings;
 class LocalConfigStore;
 class SavedSearchStore;
 class SettingsSaver;
@@ -123,6 +124,7 @@ class CToolPanel;
 class FrameSettingsSaveHost;
 class CWorkspaceView;
 struct LocalConfigCheckState;
+struct AlertEditorContext;
 
 // The answer of opening one saved tab: a view, or why there is none.
 struct RestoreOpened {
@@ -436,13 +438,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   AlertHistory* alertHistory() { return alertHistory_.get(); }
 
   // --- Alert Events view (app/alertsview/CMainFrameAlertsView.cpp) ---
-  // What the view's actions on an event's alert call; an empty hook leaves its action greyed.
-  struct AlertViewHooks {
-    std::function<bool(QWidget* owner, const AlertDefinition& alert)> editAlert;
-    std::function<void(QWidget* owner, const std::u16string& alertId, const std::u16string& incidentId)>
-        showManageAlerts;
-  };
-  void setAlertViewHooks(AlertViewHooks hooks);
   // Newest first, at most 5,000: the history's records, or this session's events without a history.
   std::vector<AlertRow> alertRows() const;
   // The preview stored with the event's history record; empty when none.
@@ -463,6 +458,28 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // WM_APP + 7: the history wrote lines or its health changed; a failure is a problem and a status text.
   void OnAlertHistoryLoaded();
   CAlertsView* alertsView() const { return alertsView_; }
+  // --- Alert definitions (CMainFrameAlertDefinitions.cpp) ---
+  AlertDefinitionStore* alertStore() { return alertStore_.get(); }
+  // What the alert editor offers besides the definition; `alertId` is left out of the targets.
+  AlertEditorContext alertEditorContext(std::u16string_view fileName, std::u16string_view alertId) const;
+  // Runs the editor over a copy and stores the result; true when saved.
+  bool editAlert(QWidget* owner, AlertDefinition definition);
+  bool setAlertEnabled(const std::u16string& id, bool enabled);
+  // Asks, then deletes; true when deleted.
+  bool deleteAlert(QWidget* owner, const std::u16string& id);
+  // After a store write: the running alerts rebuilt, or the store's refusal shown over `owner`.
+  bool finishAlertSave(QWidget* owner, bool saved, const std::u16string& message);
+  // The engine's rules and every open document's live alerts rebuilt from the store.
+  void reevaluateAlerts();
+  // Add Alert for the document in front, from `text` or else the view's selection or find text.
+  void showAddAlert(const FindSettings* text);
+  // A new text alert on the file through the editor; its id once stored (or running in safe mode).
+  std::optional<std::u16string> addAlertForFile(QWidget* owner, const std::u16string& path,
+                                                const std::u16string& fileName, const FindSettings& text);
+  std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog);
+  void showManageAlerts(QWidget* owner, const std::u16string& alertId);
+  // Manage Alerts' "Evaluated" column.
+  std::u16string alertEvaluationText(const AlertDefinition& definition) const;
   // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
   void toggleAllMonitoring();
   // How the document notices new data, for its watch and, when it is a monitored file, in the settings.
@@ -850,6 +867,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // CMainFrameAlerts.cpp: Next/Previous Alert and Mark All Alerts as Read; the matches of a document's live
   // alerts handed to the engine.
   bool dispatchAlertCommand(std::uint16_t id);
+  // CMainFrameAlertDefinitions.cpp: Add Alert and Manage Alerts.
+  bool dispatchAlertDefinitionCommand(std::uint16_t id);
+  // The text a new alert starts from: a short one-line selection, else the find text of the view.
+  FindSettings newAlertText();
   void takeLiveAlertMatches(std::uint32_t documentId);
   // Whether the view is a text or event-log tab, the tabs a find works in.
   bool findWorksIn(const ViewState* view) const;
@@ -930,7 +951,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void addProblemsView();
   void addIncidentsView();
   void addAlertsView();
-  void setAlertEnabledFromView(const std::u16string& id, bool enabled);
   // CMainFrameSearch.cpp: the search tool views of the panel, and the searches of the last run.
   void addSearchViews();
   void restoreSearches();
@@ -1108,7 +1128,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   COutputView* outputView_ = nullptr;
   CProblemsView* problemsView_ = nullptr;
   CAlertsView* alertsView_ = nullptr;
-  AlertViewHooks alertViewHooks_;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
   // The Record pane refreshes at most every 250 ms (timer 13), the Inspector 150 ms after a change
   // (timer 6); the pending flags keep a waiting refresh from being pushed back.
@@ -1181,7 +1200,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::array<std::uint64_t, 4> incidentCounts_{};
   std::vector<std::pair<std::uint64_t, std::u16string>> eventIncidents_;
   std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
-  std::u16string alertHistoryHealthShown_;               // the history's failure last reported
+  std::u16string alertHistoryHealthShown_;                              // the history's failure last reported
 };
 
 }  // namespace qv::app

@@ -130,6 +130,8 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id == cmd::kNextAlert || id == cmd::kPreviousAlert) return true;
   if (id == cmd::kMarkAlertsRead) return unreadAlertCount() > 0;
   if (id == cmd::kShowAlerts) return true;
+  if (id == cmd::kAddAlert) return activeDocument() != nullptr;
+  if (id == cmd::kManageAlerts) return true;
   if (FormatCommands::isBuilt(id)) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
@@ -149,6 +151,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchEventCommand(id)) return;
   if (dispatchFindCommand(id)) return;
   if (dispatchAlertCommand(id)) return;
+  if (dispatchAlertDefinitionCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alertsview/CAlertsView.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
@@ -29,6 +30,7 @@
 #include "core/text/Utf.h"
 #include "support/AlertDefinitions.h"
 #include "support/HeaderButton.h"
+#include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
@@ -184,29 +186,28 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), view->list()->mapToGlobal(QPoint()));
   QApplication::sendEvent(view->list(), &menuKey);
   ASSERT_FALSE(items.empty());
-  EXPECT_FALSE(items.at(u"Edit Alert Defi&nition..."));
-  EXPECT_FALSE(items.at(u"&Manage Alert..."));
+  // Editing and managing reach the real alert editor and Manage Alerts over the event's alert.
+  EXPECT_TRUE(items.at(u"Edit Alert Defi&nition..."));
+  EXPECT_TRUE(items.at(u"&Manage Alert..."));
   EXPECT_FALSE(items.at(u"View &Incident"));
   EXPECT_TRUE(items.at(u"Disa&ble Alert"));
-
   std::vector<std::u16string> edited;
-  std::vector<std::pair<std::u16string, std::u16string>> managed;
-  CMainFrame::AlertViewHooks hooks;
-  hooks.editAlert = [&](QWidget*, const AlertDefinition& alert) {
-    edited.push_back(alert.name);
-    return false;
-  };
-  hooks.showManageAlerts = [&](QWidget*, const std::u16string& alertId, const std::u16string& incidentId) {
-    managed.emplace_back(alertId, incidentId);
-  };
-  frame->setAlertViewHooks(std::move(hooks));
-  EXPECT_TRUE(contextItems(*view).at(u"Edit Alert Defi&nition..."));
+  std::vector<std::string> managed;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+                                auto* editor = dynamic_cast<CAlertEditorDlg*>(&dialog);
+                                ASSERT_NE(editor, nullptr);
+                                edited.push_back(ui::fromQString(editor->nameBox()->text()));
+                                dialog.reject();
+                              },
+                              [&](QWidget& dialog) {
+                                managed.push_back(dialog.metaObject()->className());
+                                dialog.reject();
+                              }});
   contextItems(*view, CAlertsView::kMenuEditDefinition);
   EXPECT_EQ(edited, std::vector<std::u16string>{u"Disk full"});
   view->runHeaderAction(CAlertsView::kActionRelationships);
-  ASSERT_EQ(managed.size(), 1u);
-  EXPECT_EQ(managed[0].first, frame->alertEventLinks(view->visibleRows()[0]).alertId);
-  EXPECT_FALSE(managed[0].first.empty());
+  EXPECT_EQ(managed, std::vector<std::string>{"qv::app::CManageAlertsDlg"});
+  EXPECT_EQ(answers.unanswered(), 0u);
 
   // Disabling from the event is written to the alert's file and offered back as Enable.
   contextItems(*view, CAlertsView::kMenuToggleEnabled);

@@ -1,5 +1,5 @@
 // The Record pane's field menu through the real main window: finding the field's value, name or pair
-// in the open log, the actions this window cannot carry out grayed, and exporting the fields to a file
+// in the open log, the action this window cannot carry out grayed, and exporting the fields to a file
 // chosen in the save dialog.
 
 #include <QApplication>
@@ -118,8 +118,9 @@ TEST_F(FrameFieldActionsTest, FindFieldEqualsValueFindsTheNextRecordWithIt) {
   moveCaretTo(0);
   ASSERT_TRUE(test::waitForQtCondition([&] { return cell(rowOf(u"level"), 1) == u"info"; }));
   const PaneMenu menu = chooseFromRowMenu(rowOf(u"level"), kCmdFieldActionBase + 2);
+  // Only finding in a folder is beyond this window.
   for (int action = 0; action < 6; ++action)
-    EXPECT_EQ(findPaneMenuItem(menu, kCmdFieldActionBase + action)->enabled, action < 3) << action;
+    EXPECT_EQ(findPaneMenuItem(menu, kCmdFieldActionBase + action)->enabled, action != 3) << action;
   EXPECT_TRUE(findPaneMenuItem(menu, kCmdExportFields)->enabled);
 
   ASSERT_NE(frame->findBar(), nullptr);
@@ -230,8 +231,8 @@ TEST_F(FrameFieldActionsTest, TheInspectorsFieldMenuFindsTheFieldsValue) {
                             {QStringLiteral("Find Records with This F&ield"), true},
                             {QStringLiteral("Find &Field = Value"), true},
                             {QStringLiteral("Find Value in F&older..."), false},
-                            {QStringLiteral("Create Alert for This V&alue..."), false},
-                            {QStringLiteral("Create Alert for Field = Val&ue..."), false},
+                            {QStringLiteral("Create Alert for This V&alue..."), true},
+                            {QStringLiteral("Create Alert for Field = Val&ue..."), true},
                         }));
   ASSERT_NE(frame->findBar(), nullptr);
   EXPECT_EQ(frame->findBar()->currentQuery().text, u"user = ann");

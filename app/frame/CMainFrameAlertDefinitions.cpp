@@ -1,0 +1,333 @@
+// The user's alert definitions in the window: adding an alert for the log in front, editing, enabling
+// and deleting them, Manage Alerts, and rebuilding the running alerts after every change that reached
+// the store.
+
+#include <algorithm>
+#include <map>
+
+#include "alerts/checks/LegacyAlertRule.h"
+#include "alerts/definitions/CapturePolicy.h"
+#include "alerts/engine/AlertRuleFromDefinition.h"
+#include "alerts/live/DocumentLiveAlerts.h"
+#include "app/alerteditor/AlertEditorContext.h"
+#include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/commands/CommandIds.h"
+#include "app/dialogs/OpenDialog.h"
+#include "app/findbar/CSearchBar.h"
+#include "app/frame/CMainFrame.h"
+#include "app/managealerts/CManageAlertsDlg.h"
+#include "app/managealerts/ManageAlertsContext.h"
+#include "app/views/copy/RangeText.h"
+#include "app/views/state/TailViewState.h"
+#include "core/base/Error.h"
+#include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
+#include "core/text/DisplayText.h"
+#include "documents/session/DocumentSession.h"
+#include "ipc/message/IpcCommand.h"
+#include "ipc/pipe/PipeClient.h"
+#include "search/checks/DefinitionChecks.h"
+#include "search/describe/DefinitionDescription.h"
+#include "ui/dialogs/MessageDlg.h"
+#include "workspace/model/Workspace.h"
+#include "workspace/viewstate/ViewTransferDescriptor.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint64_t kMaxAlertSelectionBytes = 512;
+constexpr std::uint32_t kMainWindowOpenTimeoutMs = 2'000;
+constexpr int kIdOpenInMain = 1001;
+constexpr int kIdDelete = 1001;
+
+bool watchesMetric(const AlertDefinition& definition) {
+  return std::any_of(definition.condition.sources.begin(), definition.condition.sources.end(),
+                     [](const SearchSource& source) { return source.kind == SourceKind::metric; });
+}
+
+}  // namespace
+
+AlertEditorContext CMainFrame::alertEditorContext(std::u16string_view fileName,
+                                                  std::u16string_view alertId) const {
+  AlertEditorContext context;
+  context.fileName = std::u16string(fileName);
+  if (alertStore_)
+    for (const AlertDefinition& definition : alertStore_->definitions())
+      if (definition.id != alertId)
+        context.targets.push_back({ActivationTarget::alert, definition.id, definition.name});
+  // No counter picker and no Metric Set list exist in this window yet: Choose... stays unavailable and
+  // the evidence offers no set.
+  return context;
+}
+
+bool CMainFrame::finishAlertSave(QWidget* owner, bool saved, const std::u16string& message) {
+  if (saved) {
+    reevaluateAlerts();
+    updateStatusStrip();
+    return true;
+  }
+  ui::MessageDlgOptions options;
+  options.title = u"Alert";
+  options.heading = u"The alert could not be saved";
+  options.text = message;
+  options.icon = 3;
+  options.buttons = {{ui::kIdOk, u"OK"}};
+  options.defaultButton = ui::kIdOk;
+  options.addCancel = false;
+  ui::showMessageDlg(owner != nullptr ? owner : this, options);
+  return false;
+}
+
+bool CMainFrame::editAlert(QWidget* owner, AlertDefinition definition) {
+  if (!alertStore_) return false;
+  std::u16string fileName;
+  if (!watchesMetric(definition)) {
+    const AlertRule rule = alertRuleFromDefinition(definition);
+    if (!rule.path.empty()) fileName = std::u16string(fileNameOfPath(rule.path));
+  }
+  const AlertEditorContext context = alertEditorContext(fileName, definition.id);
+  if (!runAlertEditor(owner != nullptr ? owner : this, definition, context)) return false;
+  // An alert the user edited is the user's, no longer an AI client's.
+  definition.provenance.author.clear();
+  definition.provenance.roots.clear();
+  std::u16string message;
+  const Result<AlertDefinition> updated = alertStore_->update(std::move(definition), &message);
+  return finishAlertSave(owner, static_cast<bool>(updated), message);
+}
+
+bool CMainFrame::setAlertEnabled(const std::u16string& id, bool enabled) {
+  if (!alertStore_) return false;
+  std::u16string message;
+  bool done = false;
+  const std::optional<AlertDefinition> found = alertStore_->find(id);
+  if (enabled && found && found->provenance.author == u"ai" && !found->provenance.roots.empty()) {
+    // Enabling an AI client's investigation alert makes it the user's own.
+    AlertDefinition own = *found;
+    own.enabled = true;
+    own.provenance.author.clear();
+    own.provenance.roots.clear();
+    done = static_cast<bool>(alertStore_->update(std::move(own), &message));
+  } else {
+    done = static_cast<bool>(alertStore_->setEnabled(id, enabled, &message));
+  }
+  if (!done) {
+    setStatus(u"The alert could not be changed: " + message, true);
+    return false;
+  }
+  reevaluateAlerts();
+  return true;
+}
+
+bool CMainFrame::deleteAlert(QWidget* owner, const std::u16string& id) {
+  if (!alertStore_) return false;
+  const std::optional<AlertDefinition> found = alertStore_->find(id);
+  ui::MessageDlgOptions options;
+  options.title = u"Delete Alert";
+  options.heading = format(u"Delete the alert \"{}\"?", found ? found->name : id);
+  options.text = u"It stops watching. Its incidents and the alert history stay.";
+  options.icon = 2;
+  options.buttons = {{kIdDelete, u"&Delete"}};
+  options.defaultButton = ui::kIdCancel;
+  if (ui::showMessageDlg(owner != nullptr ? owner : this, options).button != kIdDelete) return false;
+  // The store counts a file already gone as deleted; an alert that is no longer listed is reported.
+  std::u16string message = u"The alert no longer exists";
+  if (!found || !alertStore_->remove(id, &message)) {
+    setStatus(u"The alert could not be deleted: " + message, true);
+    return false;
+  }
+  reevaluateAlerts();
+  updateStatusStrip();
+  return true;
+}
+
+void CMainFrame::reevaluateAlerts() {
+  // Matches the old scanners found but the engine has not taken yet would go with them.
+  for (const auto& held : std::map(liveAlertScanners_)) takeLiveAlertMatches(held.first);
+  if (alertStore_) alertDefinitions_ = alertStore_->definitions();
+  if (alertEngine_) alertEngine_->setDefinitions(alertDefinitions_);
+  refreshAlertDefinitionProblems();
+  if (workspace_) {
+    for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
+      DocumentSession* session = workspace_->findEntryById(documentId);
+      if (session == nullptr) continue;
+      // No series pattern yet: a document is matched by its own path and its sources' dated series.
+      if (std::shared_ptr<LiveAlertScanner> scanner = applyLiveAlerts(*session, alertDefinitions_, nullptr))
+        liveAlertScanners_[documentId] = std::move(scanner);
+      else
+        liveAlertScanners_.erase(documentId);
+    }
+  }
+  updateTrayIcon();
+  updateStatusStrip();
+  refreshAlertViews();
+}
+
+FindSettings CMainFrame::newAlertText() {
+  const ViewState* view = activeView();
+  DocumentSession* session = activeDocument();
+  if (view == nullptr || session == nullptr) return {};
+  const TailViewState& tail = tailStateOf(view->viewId);
+  const auto [low, high] = std::minmax(tail.caret, tail.anchor);
+  if (high > low && high - low <= kMaxAlertSelectionBytes) {
+    ByteSpan span{low, high};
+    const Result<std::u16string> text =
+        rangeText(session->scanner(), span, kMaxAlertSelectionBytes, false, false, false);
+    if (text && !text->empty() && text->find_first_of(u"\r\n") == std::u16string::npos) {
+      FindSettings selection;
+      selection.text = *text;
+      return selection;
+    }
+  }
+  if (searchBar_ && searchBar_->isOpen() && findBarView_ == view->viewId) return searchBar_->currentQuery();
+  return view->findQuery;
+}
+
+void CMainFrame::showAddAlert(const FindSettings* text) {
+  DocumentSession* session = activeDocument();
+  if (session == nullptr) return;
+  if (role_ == WindowRole::Linked) {
+    ui::MessageDlgOptions options;
+    options.title = u"Add Alert";
+    options.heading = u"Alert rules run in the main Varnek window";
+    options.text =
+        u"Alerts watch the files the main window has open and the files under background monitoring. Open " +
+        session->fileName() + u" there to add the alert.";
+    options.buttons = {{kIdOpenInMain, u"&Open in the Main Window"}};
+    options.defaultButton = kIdOpenInMain;
+    if (ui::showMessageDlg(this, options).button != kIdOpenInMain) return;
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths = {session->path()};
+    if (const ViewState* view = activeView()) {
+      const TailViewState& tail = tailStateOf(view->viewId);
+      if (tail.caret != tail.anchor) open.offset = std::min(tail.caret, tail.anchor);
+    }
+    if (const Result<std::uint32_t> sent = sendIpcCommand(mainPipeName_, open, kMainWindowOpenTimeoutMs);
+        !sent)
+      setStatus(u"The main Varnek window did not answer: " + errorText(sent.error()), true);
+    return;
+  }
+  const FindSettings searchText = text != nullptr ? *text : newAlertText();
+  (void)addAlertForFile(this, session->path(), session->fileName(), searchText);
+}
+
+std::optional<std::u16string> CMainFrame::addAlertForFile(QWidget* owner, const std::u16string& path,
+                                                          const std::u16string& fileName,
+                                                          const FindSettings& text) {
+  AlertRule rule;
+  rule.path = path;
+  rule.pattern = text.text;
+  rule.regex = text.regex;
+  rule.matchCase = text.matchCase;
+  rule.structured = text.structured;
+  rule.name = text.text;
+  AlertDefinition definition = alertDefinitionFromRule(rule);
+  definition.id.clear();
+  definition.number = 0;
+  if (!runAlertEditor(owner != nullptr ? owner : this, definition, alertEditorContext(fileName, {})))
+    return std::nullopt;
+  if (alertStore_) {
+    std::u16string message;
+    Result<AlertDefinition> saved = alertStore_->save(definition, &message);
+    if (!saved) {
+      setStatus(u"The alert could not be saved: " + message, true);
+      return std::nullopt;
+    }
+    definition = std::move(*saved);
+    reevaluateAlerts();
+  } else {
+    // Safe mode keeps no alert files: the alert runs for the rest of this session only.
+    std::uint32_t number = 1;
+    for (const AlertDefinition& running : alertDefinitions_) number = std::max(number, running.number + 1);
+    definition.number = number;
+    definition.id = newAlertId();
+    alertDefinitions_.push_back(definition);
+    reevaluateAlerts();
+  }
+  updateStatusStrip();
+  updateTrayIcon();
+  appLog(LogCategory::Alerts, format(u"Alert \"{}\" added", definition.name), path);
+  if (watchesMetric(definition))
+    setStatus(
+        format(u"Alert \"{}\" is watching {}", definition.name, describeDefinition(definition.condition)),
+        false);
+  else
+    setStatus(format(u"Alert \"{}\" is watching {} (new lines from now on)", definition.name, fileName),
+              false);
+  return definition.id;
+}
+
+std::optional<std::u16string> CMainFrame::addAlertFromManage(QWidget* owner, bool thisLog) {
+  if (thisLog) {
+    DocumentSession* session = activeDocument();
+    if (session == nullptr) return std::nullopt;
+    return addAlertForFile(owner, session->path(), session->fileName(), newAlertText());
+  }
+  const std::vector<std::u16string> chosen = showOpenDialog(owner != nullptr ? owner : this, false, {});
+  if (chosen.empty()) return std::nullopt;
+  return addAlertForFile(owner, chosen.front(), std::u16string(fileNameOfPath(chosen.front())),
+                         FindSettings{});
+}
+
+std::u16string CMainFrame::alertEvaluationText(const AlertDefinition& definition) const {
+  if (!definition.enabled) return u"No - disabled";
+  const std::vector<std::u16string> problems =
+      liveAlertProblems(definition.condition, checkCapturePolicy(definition.capture));
+  if (!problems.empty()) return u"No - " + problems.front();
+  if (watchesMetric(definition)) return u"Yes";
+  const AlertRule rule = alertRuleFromDefinition(definition);
+  if (rule.path.empty() || !workspace_) return u"Yes";
+  for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
+    const auto scanner = liveAlertScanners_.find(documentId);
+    const DocumentSession* session = workspace_->findEntryById(documentId);
+    if (scanner != liveAlertScanners_.end() && session != nullptr && session->path() == rule.path)
+      return u"Yes - " + session->fileName();
+  }
+  return format(u"Waiting - {} is not open", fileNameOfPath(rule.path));
+}
+
+void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId) {
+  if (role_ == WindowRole::Linked) {
+    setStatus(u"Alerts run in the main Varnek window: manage them there.", true);
+    return;
+  }
+  if (!alertStore_) {
+    setStatus(u"Alerts are off in safe mode.", true);
+    return;
+  }
+  ManageAlertsContext context;
+  context.listAlerts = [this] {
+    return alertStore_ ? alertStore_->entries() : std::vector<AlertDefinitionEntry>{};
+  };
+  context.evaluationText = [this](const AlertDefinition& definition) {
+    return alertEvaluationText(definition);
+  };
+  context.editAlert = [this](QWidget* dialog, AlertDefinition definition) {
+    return editAlert(dialog, std::move(definition));
+  };
+  if (const DocumentSession* session = activeDocument()) context.activeFileName = session->fileName();
+  context.addAlert = [this](QWidget* dialog, bool thisLog) { return addAlertFromManage(dialog, thisLog); };
+  context.setEnabled = [this](const std::u16string& id, bool enabled) {
+    return setAlertEnabled(id, enabled);
+  };
+  context.deleteAlert = [this](QWidget* dialog, const std::u16string& id) { return deleteAlert(dialog, id); };
+  context.forensic = forensicSession().active;
+  context.selectAlertId = alertId;
+  runManageAlerts(owner != nullptr ? owner : this, context);
+}
+
+bool CMainFrame::dispatchAlertDefinitionCommand(std::uint16_t id) {
+  switch (id) {
+    case cmd::kAddAlert:
+      showAddAlert(nullptr);
+      return true;
+    case cmd::kManageAlerts:
+      showManageAlerts(nullptr, {});
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace qv::app

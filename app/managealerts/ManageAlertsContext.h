@@ -1,0 +1,33 @@
+#pragma once
+// What the Manage Alerts dialog is given: every change goes through one of these callbacks, so the
+// dialog itself changes nothing. A callback left empty makes its command unavailable.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "alerts/store/AlertDefinitionStore.h"
+
+class QWidget;
+
+namespace qv::app {
+
+struct ManageAlertsContext {
+  std::function<std::vector<AlertDefinitionEntry>()> listAlerts;
+  std::function<std::u16string(const AlertDefinition&)> evaluationText;
+  std::function<bool(QWidget* owner, AlertDefinition definition)> editAlert;
+  std::u16string activeFileName;  // the file name of the document in front; empty without one
+  // true: the document in front; false: another log file the user chooses. The new alert's id.
+  std::function<std::optional<std::u16string>(QWidget* owner, bool thisLog)> addAlert;
+  std::function<std::optional<std::u16string>(QWidget* owner)> addMetricAlert;
+  std::function<bool(const std::u16string& id, bool enabled)> setEnabled;
+  std::function<bool(QWidget* owner, const std::u16string& id)> deleteAlert;
+  std::function<std::u16string(std::u16string_view setId)> metricSetName;
+  bool forensic = false;
+  std::u16string selectAlertId;  // selected when the dialog opens; may be empty
+};
+
+}  // namespace qv::app
