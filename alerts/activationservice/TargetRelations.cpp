@@ -9,7 +9,7 @@ namespace qv {
 
 namespace {
 
-constexpr std::u16string_view kStateNames[] = {
+constexpr std::u16string_view kActivationStateNames[] = {
     u"Disabled",         u"Inactive",        u"Always Active",           u"Scheduled Active",
     u"Triggered Active", u"Manually Active", u"Active for an AI Client", u"Active - Multiple Reasons",
     u"Blocked"};
@@ -108,7 +108,7 @@ ActivationState activationStateOf(bool existsAndEnabled, const ActivationStatus&
 
 std::u16string_view activationStateName(ActivationState state) {
   const auto index = static_cast<std::size_t>(state);
-  return index < std::size(kStateNames) ? kStateNames[index] : std::u16string_view();
+  return index < std::size(kActivationStateNames) ? kActivationStateNames[index] : std::u16string_view();
 }
 
 std::u16string activationStateLabel(const TargetRelations& relations) {

@@ -128,6 +128,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (isPanelCommand(id) || isEventCommand(id) || isSearchCommand(id)) return true;
   if (isChromeCommand(id)) return true;
   if (id == cmd::kNextAlert || id == cmd::kPreviousAlert) return true;
+  if (id == 40871) return true;  // Conditional Monitoring: the window, or why it cannot run here
   if (id == cmd::kMarkAlertsRead) return unreadAlertCount() > 0;
   if (FormatCommands::isBuilt(id)) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
@@ -148,6 +149,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchEventCommand(id)) return;
   if (dispatchFindCommand(id)) return;
   if (dispatchAlertCommand(id)) return;
+  if (dispatchActivationCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

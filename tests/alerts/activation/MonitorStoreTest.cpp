@@ -19,7 +19,7 @@ MonitorDefinition metricMonitor(std::u16string name) {
   return monitor;
 }
 
-std::string readAll(const std::string& path) {
+std::string monitorsFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -71,7 +71,7 @@ TEST(MonitorStoreTest, RefusesBadMonitorsAndNeverOverwritesAnUnreadableFile) {
   EXPECT_FALSE(store.add(metricMonitor(u"m"), &message));
   EXPECT_EQ(message, u"monitors.json cannot be read (" + store.loadError() +
                          u") - it is kept unchanged; fix or remove it first");
-  EXPECT_EQ(readAll(folder.path("monitors.json")), "{not json");
+  EXPECT_EQ(monitorsFileText(folder.path("monitors.json")), "{not json");
 
   MonitorStore fresh(folder.wide("other"));
   fresh.load();

@@ -16,14 +16,14 @@ using test::kTestHour;
 using test::targetOf;
 using test::utcAt;
 
-std::string readAll(const std::string& path) {
+std::string activationFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-std::size_t lineCount(const std::string& text) {
+std::size_t newlineCount(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
@@ -50,7 +50,7 @@ TEST_F(ActivationFilesTest, LeasesSurviveARestartOrEndWhileTheProgramWasNotRunni
     ASSERT_TRUE(service->flush());
     EXPECT_FALSE(service->hasPendingWrites());
   }
-  const auto stored = readActivationsFile(utf8ToUtf16(readAll(folder.path("activations.json"))));
+  const auto stored = readActivationsFile(utf8ToUtf16(activationFileText(folder.path("activations.json"))));
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->size(), 2u);  // the AI client's lease is never written
 
@@ -67,12 +67,13 @@ TEST_F(ActivationFilesTest, LeasesSurviveARestartOrEndWhileTheProgramWasNotRunni
     EXPECT_EQ(history.back().event, u"leaseResumed");
     EXPECT_EQ(history.back().note, u"resumed after Varnek started");
     ASSERT_TRUE(service->flush());
-    const auto kept = readActivationsFile(utf8ToUtf16(readAll(folder.path("activations.json"))));
+    const auto kept = readActivationsFile(utf8ToUtf16(activationFileText(folder.path("activations.json"))));
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->size(), 1u);
     EXPECT_EQ((*kept)[0].targetId, u"ever");
   }
-  EXPECT_EQ(lineCount(readAll(folder.path("activation-history.jsonl"))), 2u + 2u + 1u + 2u + 1u);
+  EXPECT_EQ(newlineCount(activationFileText(folder.path("activation-history.jsonl"))),
+            2u + 2u + 1u + 2u + 1u);
 }
 
 TEST_F(ActivationFilesTest, AFileItCannotReadIsKeptAndNothingIsWrittenThatRun) {
@@ -87,7 +88,7 @@ TEST_F(ActivationFilesTest, AFileItCannotReadIsKeptAndNothingIsWrittenThatRun) {
   ASSERT_TRUE(service->startByUser(u"m", 0, two));
   EXPECT_FALSE(service->hasPendingWrites());
   ASSERT_TRUE(service->flush());
-  EXPECT_EQ(readAll(folder.path("activations.json")), newer);
+  EXPECT_EQ(activationFileText(folder.path("activations.json")), newer);
   EXPECT_FALSE(std::filesystem::exists(folder.path("activation-history.jsonl")));
 }
 
@@ -114,11 +115,12 @@ TEST_F(ActivationFilesTest, TheHistoryIsCompactedAfterTenThousandLinesOfThisRun)
   event.targetId = u"m";
   for (int i = 0; i < 10'000; ++i) service->recordEvent(event);
   ASSERT_TRUE(service->flush());
-  EXPECT_EQ(lineCount(readAll(folder.path("activation-history.jsonl"))), 8'000u + 4'000u + 10'000u);
+  EXPECT_EQ(newlineCount(activationFileText(folder.path("activation-history.jsonl"))),
+            8'000u + 4'000u + 10'000u);
   service->recordEvent(event);
   ASSERT_TRUE(service->flush());
-  const std::string compacted = readAll(folder.path("activation-history.jsonl"));
-  EXPECT_EQ(lineCount(compacted), 5'000u);
+  const std::string compacted = activationFileText(folder.path("activation-history.jsonl"));
+  EXPECT_EQ(newlineCount(compacted), 5'000u);
   EXPECT_EQ(compacted.find("\n\n"), std::string::npos);
   EXPECT_EQ(service->sessionHistory().size(), kSessionHistoryEvents);
 }
@@ -130,7 +132,7 @@ TEST_F(ActivationFilesTest, AServiceThatDoesNotWriteTouchesNoFile) {
   service->setTargets({targetOf(ActivationTarget::monitor, u"m")}, two);
   ASSERT_TRUE(service->startByUser(u"m", 0, two));
   ASSERT_TRUE(service->flush());
-  EXPECT_EQ(readAll(folder.path("activations.json")), "not json");
+  EXPECT_EQ(activationFileText(folder.path("activations.json")), "not json");
   EXPECT_FALSE(std::filesystem::exists(folder.path("activation-history.jsonl")));
 }
 
