@@ -6,13 +6,13 @@ namespace qv::app {
 
 namespace {
 
-constexpr std::int64_t kMsPerHour = 3'600'000;
-constexpr std::int64_t kMsPerMinute = 60'000;
+constexpr std::int64_t kRelationMsPerHour = 3'600'000;
+constexpr std::int64_t kRelationMsPerMinute = 60'000;
 
 std::u16string forText(std::int64_t ms) {
   if (ms == 0) return u"until revoked";
-  if (ms % kMsPerHour == 0) return format(u"for {} h", ms / kMsPerHour);
-  return format(u"for {} min", ms / kMsPerMinute);
+  if (ms % kRelationMsPerHour == 0) return format(u"for {} h", ms / kRelationMsPerHour);
+  return format(u"for {} min", ms / kRelationMsPerMinute);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "alerts/activation/MonitorsFile.h"
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/activationdialog/CActivationDlg.h"
 #include "app/conditionalmonitoring/CMonitorDlg.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/frame/CMainFrame.h"
@@ -106,6 +107,18 @@ TEST_F(FrameActivationsTest, TheWindowAddsStartsStopsAndRemovesAMonitor) {
     EXPECT_TRUE(monitor->isVisible());
     monitor->pathEdit()->setText(QString::fromStdString(watched));
     monitor->nameEdit()->setText(QStringLiteral("  Watched log  "));
+    // Activation... sets when it runs: here only when activated, as a new monitor starts.
+    answerNested([&] { monitor->activationButton()->click(); },
+                 [](QWidget& widget) {
+                   auto* activation = qobject_cast<CActivationDlg*>(&widget);
+                   ASSERT_NE(activation, nullptr);
+                   EXPECT_EQ(activation->windowTitle(), QStringLiteral("Activation - Watched log"));
+                   EXPECT_TRUE(activation->baseButton(ActivationBase::whenActivated)->isChecked());
+                   activation->baseButton(ActivationBase::always)->click();
+                   activation->baseButton(ActivationBase::whenActivated)->click();
+                   widget.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                 });
+    EXPECT_TRUE(monitor->description()->text().startsWith(QStringLiteral("Runs only when activated")));
     EXPECT_TRUE(monitor->description()->text().contains(QStringLiteral("Resource class: light")));
     QTest::mouseClick(ok, Qt::LeftButton);
   };
