@@ -27,6 +27,9 @@
 #include <tuple>
 #include <vector>
 
+#include "alerts/activation/MonitorStore.h"
+#include "alerts/activationservice/ActivationService.h"
+#include "alerts/activationservice/TargetRelations.h"
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
@@ -486,6 +489,35 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void setRefreshMode(std::uint32_t documentId, const RefreshMode& mode);
   // The watch looks where the document's followed file is (it moves with a renamed original).
   void followWatchPath(std::uint32_t documentId);
+  // --- Conditional monitoring (CMainFrameActivations.cpp) ---
+  // The monitor store and the activation service, made once when the alert services start.
+  void loadMonitoring();
+  // Hands the current alerts and monitors to the activation service and sets the monitoring tick.
+  void syncActivationTargets();
+  // Timer 22: leases that end and schedule windows that open or close.
+  void monitorTick();
+  void rescheduleMonitorTick();
+  // The running alerts rebuilt (reevaluateAlerts): alerts dormant now go to the engine as disabled.
+  void reevaluateActivations();
+  // The store's alerts as they run now: one that runs only while activated is off between activations.
+  std::vector<AlertDefinition> runningAlertDefinitions();
+  // After the user changed monitors or leases.
+  void refreshMonitoring();
+  bool isActivationActive(ActivationTarget kind, std::u16string_view id, std::int64_t now);
+  bool alertActiveNow(const AlertDefinition& definition);
+  // Queues the pending activation writes on the background executor.
+  void flushActivationSoon();
+  // Tools > Conditional Monitoring...: the window over `selectId`, or a message where it cannot run.
+  void manageConditionalMonitoring(QWidget* parent, std::u16string_view selectId);
+  std::u16string activationText(ActivationTarget kind, std::u16string_view id);
+  std::u16string sessionActivationsText() const;
+  TargetRelations targetRelations(ActivationTarget kind, std::u16string_view id);
+  // The files of the file monitors that run now, for background monitoring.
+  std::vector<std::u16string> activeMonitorFiles();
+  ActivationService* activationService() { return activationService_.get(); }
+  MonitorStore* monitorStore() { return monitorStore_.get(); }
+  // "Closing Varnek stops 2 active alerts".
+  static std::u16string closingAlertsText(std::size_t activeAlerts);
   // (CMainFrameRotation.cpp) 40317, 40318: the active document follows its pathname (0) or its original
   // file (1) through a rotation.
   void setRotationFollowMode(std::uint8_t mode);
@@ -871,6 +903,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool dispatchAlertDefinitionCommand(std::uint16_t id);
   // The text a new alert starts from: a short one-line selection, else the find text of the view.
   FindSettings newAlertText();
+  // CMainFrameActivations.cpp: Conditional Monitoring...; the service's writes flushed when the window goes.
+  bool dispatchActivationCommand(std::uint16_t id);
+  void stopMonitoring();
   void takeLiveAlertMatches(std::uint32_t documentId);
   // Whether the view is a text or event-log tab, the tabs a find works in.
   bool findWorksIn(const ViewState* view) const;
@@ -1201,6 +1236,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::vector<std::pair<std::uint64_t, std::u16string>> eventIncidents_;
   std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
   std::u16string alertHistoryHealthShown_;                              // the history's failure last reported
+  // Conditional monitoring: shared with the background task that writes the service's files.
+  std::shared_ptr<ActivationService> activationService_;
+  std::unique_ptr<MonitorStore> monitorStore_;
+  std::shared_ptr<const TimeZoneRules> timeZoneRules_;
 };
 
 }  // namespace qv::app

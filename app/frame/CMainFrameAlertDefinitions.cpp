@@ -144,7 +144,7 @@ bool CMainFrame::deleteAlert(QWidget* owner, const std::u16string& id) {
 void CMainFrame::reevaluateAlerts() {
   // Matches the old scanners found but the engine has not taken yet would go with them.
   for (const auto& held : std::map(liveAlertScanners_)) takeLiveAlertMatches(held.first);
-  if (alertStore_) alertDefinitions_ = alertStore_->definitions();
+  if (alertStore_) alertDefinitions_ = runningAlertDefinitions();
   if (alertEngine_) alertEngine_->setDefinitions(alertDefinitions_);
   refreshAlertDefinitionProblems();
   if (workspace_) {

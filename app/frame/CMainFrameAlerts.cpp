@@ -85,6 +85,7 @@ void CMainFrame::startAlertServices() {
   }
   alertEngine_->setDefinitions(alertDefinitions_);
   refreshAlertDefinitionProblems();
+  loadMonitoring();
   // Forensic Mode writes nothing of its own, and safe mode runs without the user's alerts.
   if (alertHistory_ || start_->global.safeMode || !settings_.alerts.history || forensicSession().active)
     return;

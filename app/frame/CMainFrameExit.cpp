@@ -251,6 +251,7 @@ void CMainFrame::shutdownServices() {
   workspace_.reset();
   normalExecutor_.reset();
   backgroundExecutor_.reset();
+  stopMonitoring();
 }
 
 }  // namespace qv::app

@@ -75,6 +75,9 @@ void CMainFrame::OnTimer(int number) {
     case 21:
       saveWorkspace();
       break;
+    case 22:
+      monitorTick();
+      break;
     default:
       // Timers of services this window does not have yet (alerts, linked windows) start and run with
       // those services.

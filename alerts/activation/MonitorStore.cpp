@@ -1,0 +1,103 @@
+#include "alerts/activation/MonitorStore.h"
+
+#include <algorithm>
+
+#include "alerts/activation/MonitorsFile.h"
+#include "alerts/activation/PrefixedId.h"
+#include "alerts/activation/ScheduleJson.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FileHelpers.h"
+#include "core/text/Utf.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::uint64_t kMaxMonitorsFileBytes = 4'194'304;
+
+Error refuse(std::u16string* message, std::u16string text) {
+  if (message != nullptr) *message = std::move(text);
+  return makeError(ErrorKind::InvalidArgument, "monitor");
+}
+
+bool hasId(const std::vector<MonitorDefinition>& list, std::u16string_view id) {
+  return std::any_of(list.begin(), list.end(), [id](const MonitorDefinition& m) { return m.id == id; });
+}
+
+}  // namespace
+
+MonitorStore::MonitorStore(std::u16string folder) : folder_(std::move(folder)) {}
+
+std::u16string MonitorStore::path() const {
+  return folder_ + u"/monitors.json";
+}
+
+void MonitorStore::load() {
+  monitors_.clear();
+  loadError_.clear();
+  if (folder_.empty()) return;
+  Result<std::string> bytes = readFileBytes(path(), kMaxMonitorsFileBytes);
+  if (!bytes) {
+    if (bytes.error().kind != ErrorKind::NotFound)
+      loadError_ = u"cannot be read: " + errorText(bytes.error());
+    return;
+  }
+  std::u16string message;
+  Result<std::vector<MonitorDefinition>> read = readMonitorsFile(utf8ToUtf16(*bytes), &message);
+  if (read)
+    monitors_ = std::move(*read);
+  else
+    loadError_ = message;
+}
+
+std::optional<MonitorDefinition> MonitorStore::find(std::u16string_view id) const {
+  for (const MonitorDefinition& monitor : monitors_)
+    if (monitor.id == id) return monitor;
+  return std::nullopt;
+}
+
+Result<MonitorDefinition> MonitorStore::add(MonitorDefinition monitor, std::u16string* message) {
+  monitor.activation.schedule = normalizeSchedule(std::move(monitor.activation.schedule));
+  if (monitor.id.empty()) {
+    do monitor.id = newPrefixedId(u'm');
+    while (hasId(monitors_, monitor.id));
+  }
+  if (std::u16string problem = validateMonitor(monitor); !problem.empty()) return refuse(message, problem);
+  std::vector<MonitorDefinition> copy = monitors_;
+  const auto same = std::find_if(copy.begin(), copy.end(),
+                                 [&monitor](const MonitorDefinition& m) { return m.id == monitor.id; });
+  if (same != copy.end()) {
+    *same = monitor;
+  } else {
+    if (copy.size() >= kMaxMonitors) return refuse(message, u"Varnek keeps at most 64 monitors");
+    copy.push_back(monitor);
+  }
+  if (Status saved = save(copy, message); !saved) return saved.error();
+  monitors_ = std::move(copy);
+  return monitor;
+}
+
+Status MonitorStore::remove(std::u16string_view id, std::u16string* message) {
+  std::vector<MonitorDefinition> copy = monitors_;
+  const auto removed =
+      std::erase_if(copy, [id](const MonitorDefinition& monitor) { return monitor.id == id; });
+  if (removed == 0) return refuse(message, u"The monitor no longer exists");
+  if (Status saved = save(copy, message); !saved) return saved;
+  monitors_ = std::move(copy);
+  return ok();
+}
+
+Status MonitorStore::save(const std::vector<MonitorDefinition>& monitors, std::u16string* message) {
+  if (folder_.empty()) return refuse(message, u"no folder for monitors");
+  if (!loadError_.empty())
+    return refuse(message, u"monitors.json cannot be read (" + loadError_ +
+                               u") - it is kept unchanged; fix or remove it first");
+  // A folder that cannot be made shows in the write that follows.
+  (void)ensureDirectory(folder_);
+  const Status written = writeFileAtomic(path(), toUtf8(writeMonitorsFile(monitors)));
+  if (!written && message != nullptr)
+    *message = u"monitors.json could not be written: " + errorText(written.error());
+  return written;
+}
+
+}  // namespace qv

@@ -1,0 +1,100 @@
+#include "alerts/activation/MonitorStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "alerts/activation/PrefixedId.h"
+#include "support/TempFolder.h"
+
+namespace qv {
+namespace {
+
+MonitorDefinition metricMonitor(std::u16string name) {
+  MonitorDefinition monitor;
+  monitor.name = std::move(name);
+  monitor.metricSet = u"builtin.process";
+  return monitor;
+}
+
+std::string monitorsFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(MonitorStoreTest, AddsWithNewIdsNormalisedSchedulesAndAtMostSixtyFour) {
+  test::TempFolder folder;
+  MonitorStore store(folder.wide());
+  store.load();
+  EXPECT_TRUE(store.loadError().empty());
+  MonitorDefinition first = metricMonitor(u"first");
+  first.activation.base = ActivationBase::scheduled;
+  first.activation.schedule.timeZone.clear();
+  first.activation.schedule.windows = {{1, 600, 660}, {1, 600, 660}};
+  const auto added = store.add(first);
+  ASSERT_TRUE(added);
+  EXPECT_TRUE(isPrefixedId(added->id, u'm'));
+  EXPECT_EQ(added->activation.schedule.timeZone, u"local");
+  EXPECT_EQ(added->activation.schedule.windows.size(), 1u);
+  for (int i = 1; i < 64; ++i) ASSERT_TRUE(store.add(metricMonitor(u"more")));
+  std::u16string message;
+  const auto sixtyFifth = store.add(metricMonitor(u"too many"), &message);
+  ASSERT_FALSE(sixtyFifth);
+  EXPECT_EQ(sixtyFifth.error(), makeError(ErrorKind::InvalidArgument, "monitor"));
+  EXPECT_EQ(message, u"Varnek keeps at most 64 monitors");
+  MonitorDefinition renamed = *added;
+  renamed.name = u"renamed";
+  ASSERT_TRUE(store.add(renamed));
+  EXPECT_EQ(store.monitors().front().name, u"renamed");
+
+  MonitorStore again(folder.wide());
+  again.load();
+  EXPECT_EQ(again.monitors(), store.monitors());
+  EXPECT_EQ(again.find(added->id)->name, u"renamed");
+  EXPECT_FALSE(again.remove(u"m0000000000000000", &message));
+  EXPECT_EQ(message, u"The monitor no longer exists");
+  ASSERT_TRUE(again.remove(added->id));
+  EXPECT_EQ(again.monitors().size(), 63u);
+}
+
+TEST(MonitorStoreTest, RefusesBadMonitorsAndNeverOverwritesAnUnreadableFile) {
+  test::TempFolder folder;
+  folder.write("monitors.json", "{not json");
+  MonitorStore store(folder.wide());
+  store.load();
+  EXPECT_FALSE(store.loadError().empty());
+  std::u16string message;
+  EXPECT_FALSE(store.add(metricMonitor(u"m"), &message));
+  EXPECT_EQ(message, u"monitors.json cannot be read (" + store.loadError() +
+                         u") - it is kept unchanged; fix or remove it first");
+  EXPECT_EQ(monitorsFileText(folder.path("monitors.json")), "{not json");
+
+  MonitorStore fresh(folder.wide("other"));
+  fresh.load();
+  MonitorDefinition nameless = metricMonitor(u"");
+  EXPECT_FALSE(fresh.add(nameless, &message));
+  EXPECT_FALSE(message.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder.path("other/monitors.json")));
+
+  MonitorStore noFolder(u"");
+  EXPECT_FALSE(noFolder.add(metricMonitor(u"m"), &message));
+  EXPECT_EQ(message, u"no folder for monitors");
+}
+
+TEST(MonitorStoreTest, AFailedWriteLeavesTheListAsItWas) {
+  test::TempFolder folder;
+  folder.write("blocked", "a file where the folder should be");
+  MonitorStore store(folder.wide("blocked"));
+  store.load();
+  std::u16string message;
+  EXPECT_FALSE(store.add(metricMonitor(u"m"), &message));
+  EXPECT_EQ(message.rfind(u"monitors.json could not be written: ", 0), 0u);
+  EXPECT_TRUE(store.monitors().empty());
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,239 @@
+// Conditional monitoring as the window runs it: the Conditional Monitoring window adds, starts, stops
+// and removes a monitor through the real frame, and an alert runs only inside its schedule's window.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "alerts/activation/MonitorsFile.h"
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/activationdialog/CActivationDlg.h"
+#include "app/conditionalmonitoring/CMonitorDlg.h"
+#include "app/conditionalmonitoring/CMonitorsDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "support/AlertDefinitions.h"
+#include "support/FrameTestPaths.h"
+#include "support/ModalAnswers.h"
+#include "support/OpenedMenuItem.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+#include "ui/base/QtText.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint32_t kConditionalMonitoring = 40871;
+
+QPushButton* activationButtonNamed(QWidget& dialog, const QString& text) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    if (button->text() == text) return button;
+  return nullptr;
+}
+
+// Runs `open`, which brings up a modal dialog of its own, and answers that dialog with `answer`.
+void answerNested(const std::function<void()>& open, test::ModalAnswers::Step answer) {
+  test::ModalAnswers inner({std::move(answer)});
+  open();
+  EXPECT_EQ(inner.unanswered(), 0u);
+}
+
+std::string frameDataText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FrameActivationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    start.settings.monitoring.pollInterval = 50;
+  }
+
+  void makeFrame() {
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  }
+
+  void runCommand() {
+    QAction* item = test::openedMenuItem(*frame->menuBar(), kConditionalMonitoring);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameActivationsTest, TheWindowAddsStartsStopsAndRemovesAMonitor) {
+  makeFrame();
+  const std::string watched = folder.write("watched.log", "first\n");
+  QString nowAfterAdd, nowAfterStart, nowAfterStop, history, refusal;
+  int rowsAfterRemove = -1;
+  const auto editMonitor = [&](QWidget& dialog) {
+    auto* monitor = qobject_cast<CMonitorDlg*>(&dialog);
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->nameEdit()->text(), QStringLiteral("Monitor 1"));
+    monitor->fileButton()->click();
+    // No file yet: the check keeps the dialog open with its sentence.
+    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    refusal = monitor->messageLine()->text();
+    EXPECT_TRUE(monitor->isVisible());
+    monitor->pathEdit()->setText(QString::fromStdString(watched));
+    monitor->nameEdit()->setText(QStringLiteral("  Watched log  "));
+    // Activation... sets when it runs: here only when activated, as a new monitor starts.
+    answerNested([&] { monitor->activationButton()->click(); },
+                 [](QWidget& widget) {
+                   auto* activation = qobject_cast<CActivationDlg*>(&widget);
+                   ASSERT_NE(activation, nullptr);
+                   EXPECT_EQ(activation->windowTitle(), QStringLiteral("Activation - Watched log"));
+                   EXPECT_TRUE(activation->baseButton(ActivationBase::whenActivated)->isChecked());
+                   activation->baseButton(ActivationBase::always)->click();
+                   activation->baseButton(ActivationBase::whenActivated)->click();
+                   widget.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                 });
+    EXPECT_TRUE(monitor->description()->text().startsWith(QStringLiteral("Runs only when activated")));
+    EXPECT_TRUE(monitor->description()->text().contains(QStringLiteral("Resource class: light")));
+    QTest::mouseClick(ok, Qt::LeftButton);
+  };
+  const auto readHistory = [&](QWidget& dialog) {
+    if (auto* text = dialog.findChild<QPlainTextEdit*>()) history = text->toPlainText();
+    dialog.close();
+  };
+  const auto confirmRemove = [&](QWidget& dialog) {
+    QPushButton* remove = activationButtonNamed(dialog, QStringLiteral("Remove"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+  };
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* monitors = qobject_cast<CMonitorsDlg*>(&dialog);
+    ASSERT_NE(monitors, nullptr);
+    const std::unique_ptr<QDialog, void (*)(QDialog*)> closeAtEnd(monitors, [](QDialog* d) { d->reject(); });
+    EXPECT_TRUE(monitors->header()->text().startsWith(QStringLiteral("A monitor collects a Metric Set")));
+    EXPECT_FALSE(monitors->startButton()->isEnabled());
+    answerNested([&] { monitors->addButton()->click(); }, editMonitor);
+    ASSERT_EQ(monitors->list()->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = monitors->list()->topLevelItem(0);
+    EXPECT_EQ(row->text(1), QStringLiteral("watched.log"));
+    nowAfterAdd = row->text(2);
+    monitors->list()->setCurrentItem(row);
+    EXPECT_TRUE(monitors->details()->toPlainText().contains(
+        QStringLiteral("Triggered by: no alert activates it (an alert's Activation... can).")));
+    monitors->startButton()->click();
+    nowAfterStart = monitors->list()->topLevelItem(0)->text(2);
+    EXPECT_TRUE(frame->activeMonitorFiles() == std::vector<std::u16string>{utf8ToUtf16(watched)});
+    monitors->stopButton()->click();
+    nowAfterStop = monitors->list()->topLevelItem(0)->text(2);
+    answerNested([&] { monitors->historyButton()->click(); }, readHistory);
+    answerNested([&] { monitors->removeButton()->click(); }, confirmRemove);
+    rowsAfterRemove = monitors->list()->topLevelItemCount();
+  }});
+  runCommand();
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_FALSE(refusal.isEmpty());
+  EXPECT_EQ(nowAfterAdd, QStringLiteral("Dormant"));
+  EXPECT_TRUE(nowAfterStart.startsWith(QStringLiteral("Started by the user - until ")))
+      << nowAfterStart.toStdString();
+  EXPECT_EQ(nowAfterStop, QStringLiteral("Dormant"));
+  EXPECT_TRUE(history.contains(QStringLiteral("manualAdded  monitor \"Watched log\" until ")))
+      << history.toStdString();
+  EXPECT_TRUE(
+      history.contains(QStringLiteral("leaseRevoked  monitor \"Watched log\" (stopped by the user)")));
+  EXPECT_EQ(rowsAfterRemove, 0);
+  EXPECT_TRUE(frame->activeMonitorFiles().empty());
+
+  const auto stored = readMonitorsFile(utf8ToUtf16(frameDataText(folder.path("data/monitors.json"))));
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->empty());
+  frame.reset();
+  const std::string events = frameDataText(folder.path("data/activation-history.jsonl"));
+  EXPECT_NE(events.find("\"event\":\"manualAdded\""), std::string::npos) << events;
+  EXPECT_NE(events.find("\"event\":\"leaseRevoked\""), std::string::npos) << events;
+}
+
+TEST_F(FrameActivationsTest, InSafeModeTheCommandSaysWhyItCannotRun) {
+  start.global.safeMode = true;
+  makeFrame();
+  QString heading, text;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+      if (label->text().startsWith(QStringLiteral("Conditional monitoring runs"))) heading = label->text();
+      if (label->text().startsWith(QStringLiteral("It is off"))) text = label->text();
+    }
+    activationButtonNamed(dialog, QStringLiteral("OK"))->click();
+  }});
+  runCommand();
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(heading, QStringLiteral("Conditional monitoring runs in the main Varnek window."));
+  EXPECT_EQ(text, QStringLiteral("It is off in safe mode."));
+}
+
+TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
+  const std::string logPath = folder.write("app.log", "service started\n");
+  AlertDefinitionStore store(folder.wide("data/Alerts"));
+  store.load();
+  AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
+  alert.triggerKind = TriggerKind::everyMatch;
+  alert.activation.base = ActivationBase::scheduled;
+  const std::int64_t opens = preciseNow() + 3 * kTicksPerSecond;
+  alert.activation.schedule.timeZone = u"local";
+  alert.activation.schedule.absolute = {{opens, opens + kTicksPerHour}};
+  ASSERT_TRUE(store.save(alert));
+  makeFrame();
+  std::vector<NotificationRequest> notifications;
+  frame->alertNotifier().setSink([&](const NotificationRequest& request) {
+    notifications.push_back(request);
+    return true;
+  });
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(logPath));
+  frame->openFiles(open);
+  ASSERT_NE(frame->workspace()->activeView(), nullptr);
+  EXPECT_FALSE(frame->alertActiveNow(store.definitions().front()));
+  EXPECT_TRUE(frame->activationText(ActivationTarget::alert, store.definitions().front().id)
+                  .starts_with(u"Dormant - next window "));
+
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL before its window\n";
+  QTest::qWait(500);
+  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+
+  // The monitoring tick opens the window on time, and the alert matches from then on.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alertActiveNow(store.definitions().front()); }));
+  QTest::qWait(400);
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "DISK FULL inside its window\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  ASSERT_EQ(notifications.size(), 1u);
+  EXPECT_NE(notifications[0].text.find(u"inside its window"), std::u16string::npos);
+  EXPECT_NE(frame->sessionActivationsText().find(u"windowEntered  alert \"Disk full\""),
+            std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace qv::app
