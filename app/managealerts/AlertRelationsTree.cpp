@@ -65,7 +65,7 @@ void addTriggeredBy(NodeList& nodes, int root, const std::vector<AlertDefinition
   for (const auto& [source, durationMs] : sources)
     nodes.add(
         format(u"Alert: {} (#{}) - activates it {}{}", source->name, source->number,
-               activationDurationText(durationMs), source->enabled ? u"" : u" (that alert is disabled)"),
+               leaseDurationText(durationMs), source->enabled ? u"" : u" (that alert is disabled)"),
         RelationNodeKind::alert, source->id, header);
 }
 
@@ -76,7 +76,7 @@ void addActivates(NodeList& nodes, int root, const std::vector<AlertDefinitionEn
                                       alert.onFire.size(), alert.onFire.size() == 1 ? u"" : u"s"),
                                RelationNodeKind::line, {}, root, true);
   for (const OnFireActivation& item : alert.onFire) {
-    const std::u16string duration = activationDurationText(item.durationMs);
+    const std::u16string duration = leaseDurationText(item.durationMs);
     if (item.target == ActivationTarget::monitor) {
       nodes.add(format(u"Monitor: {} - {}", item.id, duration), RelationNodeKind::monitor, item.id, header);
     } else if (const AlertDefinition* target = findRead(entries, item.id)) {
@@ -91,7 +91,7 @@ void addActivates(NodeList& nodes, int root, const std::vector<AlertDefinitionEn
 
 }  // namespace
 
-std::u16string activationDurationText(std::int64_t ms) {
+std::u16string leaseDurationText(std::int64_t ms) {
   if (ms == 0) return u"until revoked";
   if (ms % kMsPerHour == 0) return format(u"for {} h", ms / kMsPerHour);
   if (ms % kMsPerMinute != 0) return format(u"for {} s", ms / 1'000);

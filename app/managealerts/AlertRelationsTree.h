@@ -27,7 +27,7 @@ std::vector<RelationNode> buildRelationNodes(const std::vector<AlertDefinitionEn
                                              std::u16string_view selectedId, bool forensic);
 
 // "until revoked", "for 2 h", "for 90 min", "for 90 s".
-std::u16string activationDurationText(std::int64_t ms);
+std::u16string leaseDurationText(std::int64_t ms);
 
 // "&Go To", "&Go: Edit Alert...", "&Go to Alert", "&Go to Monitor...", "&Go to Incident".
 std::u16string_view goToText(RelationNodeKind kind);

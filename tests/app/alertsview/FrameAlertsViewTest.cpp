@@ -197,11 +197,11 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
                                 auto* editor = dynamic_cast<CAlertEditorDlg*>(&dialog);
                                 ASSERT_NE(editor, nullptr);
                                 edited.push_back(ui::fromQString(editor->nameBox()->text()));
-                                dialog.reject();
+                                editor->reject();
                               },
                               [&](QWidget& dialog) {
                                 managed.push_back(dialog.metaObject()->className());
-                                dialog.reject();
+                                dialog.close();
                               }});
   contextItems(*view, CAlertsView::kMenuEditDefinition);
   EXPECT_EQ(edited, std::vector<std::u16string>{u"Disk full"});

@@ -31,7 +31,7 @@ TEST(AlertRelationsTree, DurationsReadInTheLargestWholeUnit) {
       {0, u"until revoked"}, {7'200'000, u"for 2 h"}, {5'400'000, u"for 90 min"},
       {90'000, u"for 90 s"}, {60'000, u"for 1 min"},
   };
-  for (const auto& [ms, text] : cases) EXPECT_EQ(activationDurationText(ms), text) << ms;
+  for (const auto& [ms, text] : cases) EXPECT_EQ(leaseDurationText(ms), text) << ms;
 }
 
 TEST(AlertRelationsTree, ListsWhoActivatesTheAlertAndWhatItActivates) {
