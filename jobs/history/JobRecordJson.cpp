@@ -6,52 +6,17 @@
 #include "core/json/JsonEscape.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
+#include "jobs/history/JobJsonObject.h"
 
 namespace qv {
 
 namespace {
 
-// A JSON object written member by member, in UTF-16 until the whole line is converted.
-class RecordObject {
- public:
-  explicit RecordObject(std::u16string& out) : out_(out) { out_.push_back(u'{'); }
-  void key(std::u16string_view name) {
-    if (!first_) out_.push_back(u',');
-    first_ = false;
-    appendString(name);
-    out_.push_back(u':');
-  }
-  void text(std::u16string_view name, std::u16string_view value) {
-    key(name);
-    appendString(value);
-  }
-  void textIfAny(std::u16string_view name, std::u16string_view value) {
-    if (!value.empty()) text(name, value);
-  }
-  void number(std::u16string_view name, std::uint64_t value) {
-    key(name);
-    fmt::format_to(std::back_inserter(out_), u"{}", value);
-  }
-  void time(std::u16string_view name, std::int64_t ticks) {
-    if (ticks > 0) text(name, formatTicksIso(ticks));
-  }
-  void close() { out_.push_back(u'}'); }
-
- private:
-  void appendString(std::u16string_view value) {
-    out_.push_back(u'"');
-    json::appendEscapedUtf16(out_, value, json::kStoredTextEscapes);
-    out_.push_back(u'"');
-  }
-  std::u16string& out_;
-  bool first_ = true;
-};
-
 void writeRef(std::u16string& out, std::u16string_view name, const JobRef& ref, JobTextRedactor& redactor,
-              RecordObject& parent) {
+              JobJsonObject& parent) {
   if (ref.kind == JobRefKind::None) return;
   parent.key(name);
-  RecordObject object(out);
+  JobJsonObject object(out);
   object.text(u"kind", jobRefKindName(ref.kind));
   object.textIfAny(u"id", redactor.redact(ref.id));
   object.textIfAny(u"name", redactor.redact(ref.name));
@@ -59,9 +24,9 @@ void writeRef(std::u16string& out, std::u16string_view name, const JobRef& ref, 
 }
 
 void writeOrigin(std::u16string& out, const JobOrigin& origin, JobTextRedactor& redactor,
-                 RecordObject& parent) {
+                 JobJsonObject& parent) {
   parent.key(u"origin");
-  RecordObject object(out);
+  JobJsonObject object(out);
   object.text(u"kind", jobRequesterName(origin.kind));
   object.textIfAny(u"via", origin.via);
   writeRef(out, u"object", origin.object, redactor, object);
@@ -69,10 +34,11 @@ void writeOrigin(std::u16string& out, const JobOrigin& origin, JobTextRedactor& 
   object.close();
 }
 
-void writeScope(std::u16string& out, const JobScope& scope, JobTextRedactor& redactor, RecordObject& parent) {
+void writeScope(std::u16string& out, const JobScope& scope, JobTextRedactor& redactor,
+                JobJsonObject& parent) {
   if (scope.kind == JobScopeKind::None && scope.summary.empty() && scope.path.empty()) return;
   parent.key(u"scope");
-  RecordObject object(out);
+  JobJsonObject object(out);
   if (scope.kind != JobScopeKind::None) object.text(u"kind", jobScopeKindName(scope.kind));
   object.textIfAny(u"summary", redactor.redact(scope.summary));
   object.textIfAny(u"path", redactor.redact(scope.path));
@@ -80,7 +46,7 @@ void writeScope(std::u16string& out, const JobScope& scope, JobTextRedactor& red
   object.close();
 }
 
-void writeDescription(const Job& job, JobTextRedactor& redactor, bool keepSearchText, RecordObject& object) {
+void writeDescription(const Job& job, JobTextRedactor& redactor, bool keepSearchText, JobJsonObject& object) {
   if (job.description.empty()) return;
   if (job.type == JobType::Search && !keepSearchText) {
     object.text(u"description", kSearchTextNotKept);
@@ -91,7 +57,7 @@ void writeDescription(const Job& job, JobTextRedactor& redactor, bool keepSearch
   object.text(u"descriptionSource", job.descriptionGiven ? u"given" : u"generated");
 }
 
-void writeWarnings(std::u16string& out, const Job& job, JobTextRedactor& redactor, RecordObject& object) {
+void writeWarnings(std::u16string& out, const Job& job, JobTextRedactor& redactor, JobJsonObject& object) {
   if (job.warningCount == 0) return;
   object.number(u"warningCount", job.warningCount);
   if (job.warnings.empty()) return;
@@ -117,7 +83,7 @@ std::u16string jobUid(const Job& job) {
 
 std::string writeJobRecordJson(const Job& job, JobTextRedactor& redactor, bool keepSearchText) {
   std::u16string out;
-  RecordObject object(out);
+  JobJsonObject object(out);
   object.number(u"v", kJobRecordVersion);
   object.text(u"uid", jobUid(job));
   object.textIfAny(u"node", job.node);
