@@ -557,6 +557,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool canGoToJobRef(const Job& job, const JobRef& ref);
   void goToJobRef(const Job& job, const JobRef& ref);
   std::uint32_t documentOfJobRef(const JobRef& ref) const;
+  // What a jobs export writes about this window, its history and the view's choices.
+  JobExportContext jobExportContext(JobExportScope scope, const JobFilter& filter, const JobSort& sort);
 
   // --- Searches (CMainFrameSearch.cpp) ---
   // WM_APP + 4: the search service takes its jobs' progress; the status line, the search views and the

@@ -18,6 +18,7 @@
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
 #include "core/text/JoinedText.h"
+#include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
@@ -152,12 +153,20 @@ std::vector<HeaderAction> CJobsView::headerActions() const {
        false,
        false,
        {}},
+      {kActionExport,
+       0xEDE1,
+       u"Export the jobs - all, filtered or selected - as CSV or JSON...",
+       canExport(),
+       false,
+       false,
+       {}},
       {kActionClearCompleted, 0xE74D, u"Clear completed jobs", true, false, false, {}},
   };
 }
 
 void CJobsView::runHeaderAction(std::int32_t id) {
   if (id == kActionCancel) return cancelSelected();
+  if (id == kActionExport) return exportList();
   if (id == kActionClearCompleted) return clearCompleted();
 }
 
@@ -310,6 +319,64 @@ void CJobsView::copySelected() {
            rows.size() == 1 ? std::u16string(u"the job") : format(u"{} jobs", rows.size()));
 }
 
+std::vector<Job> CJobsView::jobsOf(JobExportScope scope) const {
+  std::vector<Job> out;
+  const JobList* list = jobs ? jobs() : nullptr;
+  if (list == nullptr || model_ == nullptr) return out;
+  if (scope == JobExportScope::selected) {
+    for (const int row : selectedRows())
+      if (const Job* job = model_->jobAt(row)) out.push_back(*job);
+  } else {
+    const JobFilter every;
+    for (const std::size_t position :
+         filterAndSortJobs(*list, scope == JobExportScope::filtered ? filter_ : every, sort_, preciseNow()))
+      out.push_back(list->jobs()[position]);
+  }
+  for (Job& job : out) job.cancel = nullptr;  // the export runs on a worker; the work's callable stays here
+  return out;
+}
+
+JobExportContext CJobsView::contextOf(JobExportScope scope) const {
+  if (exportContext) return exportContext(scope, filter_, sort_);
+  JobExportContext context;
+  context.exportedAt = preciseNow();
+  context.scope = std::u16string(jobExportScopeWord(scope));
+  return context;
+}
+
+bool CJobsView::canExport() const {
+  const JobList* list = jobs ? jobs() : nullptr;
+  return exportJobs && list != nullptr && !list->jobs().empty();
+}
+
+void CJobsView::copySelectedAs(bool json) {
+  const std::vector<Job> selected = jobsOf(JobExportScope::selected);
+  if (selected.empty() || !copyText) return;
+  MemorySink sink;
+  const JobExportContext context = contextOf(JobExportScope::selected);
+  const Status written =
+      json ? writeJobsJson(selected, context, sink, nullptr) : writeJobsCsv(selected, context, sink, nullptr);
+  if (!written) return;
+  std::string_view bytes = sink.bytes();
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.remove_prefix(3);
+  copyText(utf8ToUtf16(bytes), format(u"{} job{} as {}", selected.size(), selected.size() == 1 ? u"" : u"s",
+                                      json ? u"JSON" : u"CSV"));
+}
+
+void CJobsView::exportList() {
+  const JobList* list = jobs ? jobs() : nullptr;
+  if (!canExport() || list == nullptr) return;
+  JobExportRequest request;
+  request.total = list->jobs().size();
+  request.filtered = model_->rows().size();
+  request.selected = selectedRows().size();
+  request.filterText = jobFilterText(filter_);
+  // The jobs are taken when the export asks, after the file was chosen: the list may have moved on.
+  request.jobsFor = [this](JobExportScope scope) { return jobsOf(scope); };
+  request.contextFor = [this](JobExportScope scope) { return contextOf(scope); };
+  exportJobs(std::move(request));
+}
+
 bool CJobsView::refExists(const Job& job, const JobRef& ref) const {
   return ref.kind != JobRefKind::None && objectExists && objectExists(job, ref);
 }
@@ -405,6 +472,9 @@ void CJobsView::showContextMenu(QPoint screen) {
       ->setEnabled(job != nullptr && reveal && revealPathOf(*job).find(u'/') != std::u16string::npos);
   menu.addSeparator();
   ui::addMenuCommand(menu, kMenuCopy, u"C&opy\tCtrl+C")->setEnabled(job != nullptr && copyText);
+  ui::addMenuCommand(menu, kMenuCopyCsv, u"Copy as C&SV")->setEnabled(job != nullptr && copyText);
+  ui::addMenuCommand(menu, kMenuCopyJson, u"Copy as &JSON")->setEnabled(job != nullptr && copyText);
+  ui::addMenuCommand(menu, kMenuExport, u"E&xport...")->setEnabled(canExport());
   menu.addSeparator();
   ui::addMenuCommand(menu, kMenuClearCompleted, u"C&lear Completed");
   const int chosen = menuRunner
@@ -431,6 +501,12 @@ void CJobsView::runMenuCommand(int id, const Job* job) {
       return;
     case kMenuCopy:
       return copySelected();
+    case kMenuCopyCsv:
+      return copySelectedAs(false);
+    case kMenuCopyJson:
+      return copySelectedAs(true);
+    case kMenuExport:
+      return exportList();
     case kMenuClearCompleted:
       return clearCompleted();
     default:

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/tableexport/ExportService.h"
+#include "jobs/jobexport/JobsExport.h"
 #include "jobs/joblist/JobList.h"
 #include "jobs/jobtexts/JobFilter.h"
 #include "ui/toolview/IToolView.h"
@@ -30,6 +32,7 @@ class CJobsView : public IToolView, public QWidget {
  public:
   static constexpr const char* kWindowClass = "Varnek.Jobs";
   static constexpr std::int32_t kActionCancel = 1;
+  static constexpr std::int32_t kActionExport = 2;
   static constexpr std::int32_t kActionClearCompleted = 3;
   static constexpr int kTimerMs = 1000;
   enum MenuItem : int {
@@ -38,6 +41,9 @@ class CJobsView : public IToolView, public QWidget {
     kMenuGoToResult = 3,
     kMenuReveal = 4,
     kMenuCopy = 5,
+    kMenuCopyCsv = 6,
+    kMenuCopyJson = 7,
+    kMenuExport = 8,
     kMenuClearCompleted = 9,
   };
   // The drop-down lists, in the strip's order.
@@ -56,6 +62,10 @@ class CJobsView : public IToolView, public QWidget {
   std::function<void(const Job&, const JobRef&)> goTo;
   std::function<void()> refreshProgress;
   std::function<void(const std::u16string& text, const std::u16string& what)> copyText;
+  // The context of a jobs export of a scope; without it a default context at now.
+  std::function<JobExportContext(JobExportScope, const JobFilter&, const JobSort&)> exportContext;
+  // Hands the export to the window's export service; without it nothing is offered for export.
+  std::function<void(JobExportRequest)> exportJobs;
   // Shows a popup at a screen point and returns the chosen id (0 none); tests answer the menu here.
   std::function<int(QMenu& menu, QPoint screen)> menuRunner;
 
@@ -93,6 +103,11 @@ class CJobsView : public IToolView, public QWidget {
   void cancelSelected();
   void clearCompleted();
   void copySelected();
+  // The selected jobs as the CSV or JSON export writes them.
+  void copySelectedAs(bool json);
+  void exportList();
+  // The jobs of a scope in the view's order (selected: in row order).
+  std::vector<Job> jobsOf(JobExportScope scope) const;
   // Enter or a double click: the result when it exists, else the origin object.
   void openRow(int row);
   void sortByColumn(int column);
@@ -111,6 +126,8 @@ class CJobsView : public IToolView, public QWidget {
   const Job* selectedJob() const;
   bool refExists(const Job& job, const JobRef& ref) const;
   bool canGoToRef(const Job& job, const JobRef& ref) const;
+  JobExportContext contextOf(JobExportScope scope) const;
+  bool canExport() const;
   std::u16string goToItemText(std::u16string_view item, const Job* job, const JobRef* ref) const;
   std::u16string revealPathOf(const Job& job) const;
 

@@ -5,7 +5,10 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/jobsview/CJobsView.h"
+#include "app/tableexport/ExportService.h"
 #include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
@@ -54,7 +57,33 @@ void CMainFrame::addJobsView() {
   view->copyText = [](const std::u16string& text, const std::u16string& what) {
     ui::copyTextToClipboard(text, what, true, false);
   };
+  view->exportContext = [this](JobExportScope scope, const JobFilter& filter, const JobSort& sort) {
+    return jobExportContext(scope, filter, sort);
+  };
+  view->exportJobs = [this](JobExportRequest request) { tableExport().exportJobs(std::move(request)); };
   toolPanel_->addView(std::move(view));
+}
+
+JobExportContext CMainFrame::jobExportContext(JobExportScope scope, const JobFilter& filter,
+                                              const JobSort& sort) {
+  JobExportContext context;
+  context.productVersion = start_->build.version;
+  context.productCommit = start_->build.commit;
+  context.exportedAt = preciseNow();
+  context.nodeId = jobList_.node();
+  context.instanceId = jobList_.instance();
+  if (jobHistory_ && jobHistory_->isActive()) {
+    context.problem = jobHistory_->lastErrorText();
+    context.persisted = context.problem.empty();
+  }
+  context.scope = std::u16string(jobExportScopeWord(scope));
+  context.filter = filter;
+  context.filterText = jobFilterText(filter);
+  context.sort = sort;
+  context.finishedKept = jobList_.maxFinished;
+  context.maxAge = jobList_.maxAge;
+  context.toLocal = [](std::int64_t utc) { return fileTimeToLocal(utc); };
+  return context;
 }
 
 void CMainFrame::refreshJobsView() {

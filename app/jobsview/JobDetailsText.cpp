@@ -2,6 +2,7 @@
 
 #include "core/base/Format.h"
 #include "core/time/LocalTime.h"
+#include "core/time/TimeValue.h"
 #include "jobs/history/JobRecordJson.h"
 #include "jobs/jobtexts/JobTexts.h"
 
@@ -9,9 +10,8 @@ namespace qv::app {
 namespace {
 
 constexpr std::size_t kLabelWidth = 14;
-constexpr std::int64_t kTicksPerMinute = 600'000'000;
 
-std::u16string blanked(std::u16string text) {
+std::u16string detailLineText(std::u16string text) {
   for (char16_t& c : text)
     if (c == u'\r' || c == u'\n') c = u' ';
   return text;
@@ -79,13 +79,13 @@ void addOrigin(DetailLines& lines, const JobList& list, const Job& job, const Jo
 }
 
 void addScope(DetailLines& lines, const JobList& list, const Job& job, const JobObjectExists& exists) {
-  std::u16string scope = blanked(job.scope.summary);
+  std::u16string scope = detailLineText(job.scope.summary);
   if (!scope.empty() && job.scope.sources >= 2) scope += format(u"  ({} sources)", job.scope.sources);
   lines.line(u"Scope:", scope);
   lines.line(u"  Path:", job.scope.path);
   lines.line(u"Result:",
              job.result.kind == JobRefKind::None ? u"-" : jobRefDetailsText(list, job, job.result, exists));
-  if (!job.active()) lines.line(u"Outcome:", blanked(job.outcome));
+  if (!job.active()) lines.line(u"Outcome:", detailLineText(job.outcome));
   if (job.warningCount != 0) {
     lines.line(u"Warnings:", format(u"{}", job.warningCount));
     for (const std::u16string& warning : job.warnings) lines.raw(u"  - " + warning + u"\r\n");
@@ -126,7 +126,7 @@ std::u16string jobDetailsText(const JobList& list, const Job& job, std::int64_t 
   lines.line(u"Type:", jobTypeDisplayName(job.type));
   if (!job.description.empty())
     lines.line(u"Description:",
-               blanked(job.description) +
+               detailLineText(job.description) +
                    (job.descriptionGiven ? u"  (given when it was started)" : u"  (written by Varnek)"));
   lines.line(u"Status:", jobStatusText(job));
   lines.gap();

@@ -12,7 +12,7 @@ namespace {
 constexpr const char16_t* kJobsHeaders[kJobColumnCount] = {u"Started", u"Job",    u"Description",
                                                            u"Origin",  u"Status", u"Duration"};
 
-std::u16string blanked(std::u16string text) {
+std::u16string tooltipLineText(std::u16string text) {
   for (char16_t& c : text)
     if (c == u'\r' || c == u'\n') c = u' ';
   return text;
@@ -84,9 +84,9 @@ QVariant JobsModel::headerData(int section, Qt::Orientation orientation, int rol
 
 std::u16string JobsModel::tooltipOf(const Job& job) const {
   std::u16string text = job.title;
-  text += u"\n" + blanked(job.description);
-  text += u"\n" + blanked(jobOriginText(job.origin));
-  text += u"\n" + blanked(jobStatusText(job));
+  text += u"\n" + tooltipLineText(job.description);
+  text += u"\n" + tooltipLineText(jobOriginText(job.origin));
+  text += u"\n" + tooltipLineText(jobStatusText(job));
   text += u"\nStarted " + jobCellText(job, JobColumn::Started, now_);
   if (list_ != nullptr && job.instance != list_->instance()) text += u" - in an earlier Varnek session";
   return text;

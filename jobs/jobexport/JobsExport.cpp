@@ -51,8 +51,6 @@ constexpr std::array<std::u16string_view, 32> kJobsCsvColumns = {u"JobId",
                                                                  u"InstanceId",
                                                                  u"JobUid",
                                                                  u"Session"};
-constexpr std::int64_t kTicksPerMillisecond = 10'000;
-constexpr std::int64_t kTicksPerHour = 36'000'000'000;
 
 Error cancelledExport() {
   return makeError(ErrorKind::Cancelled, "jobs export");

@@ -12,6 +12,7 @@
 #include "app/jobsview/CJobsView.h"
 #include "app/jobsview/JobsModel.h"
 #include "app/searchresults/ResultsTable.h"
+#include "app/tableexport/ExportService.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "search/service/SearchService.h"
@@ -20,12 +21,15 @@
 #include "support/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolpanel/ToolPanelButton.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv {
 namespace {
 
 using app::CJobsView;
+using app::CToolPanel;
 constexpr std::uint32_t kShowJobs = 40329;
 
 class FrameJobsViewTest : public ::testing::Test {
@@ -153,6 +157,52 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
   // A finished job has nothing to cancel.
   QTest::keyClick(view->list(), Qt::Key_Delete);
   EXPECT_EQ(asked, 1);
+}
+
+TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {
+  CJobsView* view = showJobs();
+  ASSERT_NE(view, nullptr);
+  for (const char16_t* title : {u"first", u"second"}) {
+    JobSpec spec;
+    spec.title = title;
+    frame->jobList().finish(frame->jobList().add(std::move(spec), preciseNow()), JobStatus::Completed, u"ok",
+                            preciseNow());
+  }
+  frame->refreshJobViews();
+  ASSERT_EQ(view->model()->rowCount(), 2);
+  view->selectRow(0);
+  view->menuRunner = [](QMenu&, QPoint) { return static_cast<int>(CJobsView::kMenuCopyCsv); };
+  view->showContextMenu(QPoint(0, 0));
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_TRUE(copied.startsWith(QStringLiteral("JobId,Type,Title,"))) << copied.toStdString();
+  EXPECT_TRUE(copied.contains(QStringLiteral(",second,"))) << copied.toStdString();
+
+  std::vector<app::ExportFileQuestion> asked;
+  const std::string target = folder.path("jobs.json");
+  frame->tableExport().askFile =
+      [&](const app::ExportFileQuestion& question) -> std::optional<app::ExportChoice> {
+    asked.push_back(question);
+    return app::ExportChoice{utf8ToUtf16(target), 1, 0};
+  };
+  CToolPanel* panel = frame->toolPanel();
+  panel->refreshActiveView();
+  bool clicked = false;
+  for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
+    if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id !=
+        CJobsView::kActionExport)
+      continue;
+    QTest::mouseClick(panel->button(CToolPanel::kCmdFirstAction + static_cast<int>(slot)), Qt::LeftButton);
+    clicked = true;
+  }
+  ASSERT_TRUE(clicked) << "the export button is in the header";
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].choices.size(), 2u);  // all, selected
+  EXPECT_EQ(asked[0].defaultName.rfind(u"Varnek-Jobs-", 0), 0u);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+  const std::string written = folder.read("jobs.json");
+  EXPECT_EQ(written.rfind("{\"kind\":\"varnek.jobs\"", 0), 0u) << written;
+  EXPECT_NE(written.find("\"scope\":\"all\""), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(target));
 }
 
 }  // namespace
