@@ -61,6 +61,7 @@
 #include "eventlog/export/PendingEventCopy.h"
 #include "eventlog/filter/EventFilter.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
+#include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
 #include "search/matchers/SearchQuery.h"
 #include "sources/descriptor/EventLogSource.h"
@@ -114,6 +115,7 @@ class CLineView;
 class COutputView;
 class CProblemsView;
 class CIncidentsView;
+class CJobsView;
 class CSearchBar;
 class CTailView;
 class CShellLayout;
@@ -657,6 +659,23 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   JobList& jobList() { return jobList_; }
   // The document's line index as a job of the list, after the document reported a change.
   void onIndexJobProgress(DocumentSession& session);
+  // Reads the job history into the list and keeps it as the list's journal (main window only).
+  void openJobHistory();
+  // Ends this session's active jobs as cancelled and closes the history.
+  void closeJobHistory();
+  // The one-second tick's report of history writes that failed, and of their repair.
+  void reportJobHistoryHealth();
+  JobHistoryStore* jobHistory() const { return jobHistory_.get(); }
+  // (app/jobsview/CMainFrameJobsView.cpp) The Jobs view of the panel and where a job's references lead.
+  void addJobsView();
+  void refreshJobsView();
+  CJobsView* jobsView() const { return jobsView_; }
+  bool objectExists(const Job& job, const JobRef& ref);
+  bool canGoToJobRef(const Job& job, const JobRef& ref);
+  void goToJobRef(const Job& job, const JobRef& ref);
+  std::uint32_t documentOfJobRef(const JobRef& ref) const;
+  // What a jobs export writes about this window, its history and the view's choices.
+  JobExportContext jobExportContext(JobExportScope scope, const JobFilter& filter, const JobSort& sort);
 
   // --- Searches (CMainFrameSearch.cpp) ---
   // WM_APP + 4: the search service takes its jobs' progress; the status line, the search views and the
@@ -1032,6 +1051,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The job list outlives the services below, which hold it until they are released.
   JobList jobList_;
   IndexJobs indexJobs_;
+  std::unique_ptr<JobHistoryStore> jobHistory_;
+  std::uint64_t jobHistoryErrorsReported_ = 0;
+  std::int64_t jobHistoryReportedAt_ = 0;  // steady-clock ms of the last report; 0 none
+  bool jobHistoryDegraded_ = false;
   // Services, in creation order; the destructor releases them in the exit's order.
   std::unique_ptr<RenderContext> renderContext_;
   std::unique_ptr<TaskExecutor> backgroundExecutor_;
@@ -1163,6 +1186,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   COutputView* outputView_ = nullptr;
   CProblemsView* problemsView_ = nullptr;
   CAlertsView* alertsView_ = nullptr;
+  CJobsView* jobsView_ = nullptr;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
   // The Record pane refreshes at most every 250 ms (timer 13), the Inspector 150 ms after a change
   // (timer 6); the pending flags keep a waiting refresh from being pushed back.

@@ -150,6 +150,7 @@ void CMainFrame::createServices() {
   jobList_.setSession(u"", windowId_);
   backgroundExecutor_ = std::make_unique<TaskExecutor>(2, true);
   normalExecutor_ = std::make_unique<TaskExecutor>(2, false);
+  openJobHistory();
 
   Workspace::Callbacks callbacks;
   callbacks.documentChanged = [frame = this, alive = alive_](std::uint32_t documentId) {

@@ -219,6 +219,8 @@ void CMainFrame::OnDestroy() {
 void CMainFrame::stopBackgroundWork() {
   if (!alive_->exchange(false)) return;
   const auto started = std::chrono::steady_clock::now();
+  // Ends this session's jobs in the history before their work is torn down.
+  closeJobHistory();
   // This session's jobs are asked to stop before their work is torn down. The ids are taken first: a
   // job's cancel may end it, and ending it may remove others from the list.
   std::vector<std::uint64_t> activeJobs;

@@ -31,12 +31,14 @@ constexpr CommandId kCmdCollapseBottomPanel = 40353;
 constexpr CommandId kCmdRecordView = 40332;
 constexpr CommandId kCmdSystemView = 40347;
 constexpr CommandId kCmdOutputView = 40327;
+constexpr CommandId kCmdJobsView = 40329;
 constexpr CommandId kCmdFocusInspector = 40302;
 constexpr CommandId kCmdFocusViewer = 40303;
 constexpr std::u16string_view kRecordViewKey = u"line";
 constexpr std::u16string_view kSystemViewKey = u"system";
 constexpr std::u16string_view kOutputViewKey = u"output";
 constexpr std::u16string_view kProblemsViewKey = u"problems";
+constexpr std::u16string_view kJobsViewKey = u"jobs";
 constexpr std::uint64_t kRecordPaneSpacingMicros = 250'000;
 constexpr std::int64_t kMinRecordPaneDelayMs = 10;
 // The reading budget of the record under the caret, in text units.
@@ -55,6 +57,7 @@ bool CMainFrame::isPanelCommand(std::uint32_t id) {
     case kCmdSystemView:
     case kCmdOutputView:
     case cmd::kShowProblems:
+    case kCmdJobsView:
     case cmd::kInspector:
     case 40301:  // Collapse Inspector
     case kCmdFocusInspector:
@@ -74,11 +77,12 @@ void CMainFrame::ensureToolPanel() {
   lineView_ = line.get();
   wireLineView(*line);
   toolPanel_->addView(std::move(line));
-  // The tabs in the panel's order: Record, Search Results, Advanced Search, Output, Problems, Alert
-  // Events, System.
+  // The tabs in the panel's order: Record, Search Results, Advanced Search, Output, Problems, Jobs, Alert
+  // Events, Incidents, System.
   addSearchViews();
   addOutputView();
   addProblemsView();
+  addJobsView();
   addAlertsView();
   addIncidentsView();
 
@@ -198,6 +202,9 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
       return true;
     case cmd::kShowProblems:
       showToolView(kProblemsViewKey, true);
+      return true;
+    case kCmdJobsView:
+      showToolView(kJobsViewKey, true);
       return true;
     case kCmdFocusInspector:
       focusInspector();

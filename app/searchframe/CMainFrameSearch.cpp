@@ -185,6 +185,7 @@ std::u16string CMainFrame::savedSearchName(std::u16string_view id) {
 }
 
 void CMainFrame::refreshJobViews() {
+  refreshJobsView();
   const std::uint64_t active = jobList_.activeCount();
   if (active == activeJobsSeen_) return;
   activeJobsSeen_ = active;
@@ -205,6 +206,7 @@ void CMainFrame::OnJobsChanged() {
   if (searchResultsView_ != nullptr) searchResultsView_->refresh();
   if (advancedSearchView_ != nullptr) advancedSearchView_->progressText();
   if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+  refreshJobsView();
   if (searches.changeCounter != searchChangeSeen_) {
     searchChangeSeen_ = searches.changeCounter;
     std::vector<KeptSearchRequest> kept;

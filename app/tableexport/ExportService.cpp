@@ -4,12 +4,16 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/DisplayText.h"
 #include "core/text/NumberText.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
 #include "jobs/joblist/JobList.h"
 #include "sources/file/PathHelpers.h"
@@ -71,10 +75,7 @@ void ExportService::exportTable(TableExportRequest request) {
   const auto status = [this](const std::u16string& text, bool error) {
     if (setStatus_) setStatus_(text, error);
   };
-  if (forensicSession().active && forensicSession().mode == PersistenceMode::MemoryOnly) {
-    status(std::u16string(kMemoryOnlyRefusal), true);
-    return;
-  }
+  if (!mayStart()) return;
   if (!request.makeTable || request.rowCount == 0) {
     status(qv::format(u"Nothing to export - there are no {}.", request.name), false);
     return;
@@ -127,6 +128,103 @@ void ExportService::exportTable(TableExportRequest request) {
   launch(running, std::move(job));
 }
 
+std::u16string_view jobExportScopeWord(JobExportScope scope) {
+  switch (scope) {
+    case JobExportScope::filtered:
+      return u"filtered";
+    case JobExportScope::selected:
+      return u"selected";
+    default:
+      return u"all";
+  }
+}
+
+std::u16string jobsExportFileName(std::int64_t now, const JobExportContext& context) {
+  const std::optional<std::int64_t> local = context.toLocal ? context.toLocal(now) : std::nullopt;
+  // "2026-11-11T03:05:00.000Z" becomes "2026-11-11-030500".
+  const std::string iso = formatIsoUtc(local.value_or(now));
+  return u"Varnek-Jobs-" +
+         utf8ToUtf16(iso.substr(0, 10) + "-" + iso.substr(11, 2) + iso.substr(14, 2) + iso.substr(17, 2));
+}
+
+bool ExportService::mayStart() {
+  if (forensicSession().active && forensicSession().mode == PersistenceMode::MemoryOnly) {
+    if (setStatus_) setStatus_(std::u16string(kMemoryOnlyRefusal), true);
+    return false;
+  }
+  return true;
+}
+
+void ExportService::exportJobs(JobExportRequest request) {
+  const auto status = [this](const std::u16string& text, bool error) {
+    if (setStatus_) setStatus_(text, error);
+  };
+  if (!mayStart()) return;
+  if (!request.jobsFor || !request.contextFor || request.total == 0) {
+    status(u"Nothing to export - there are no jobs.", false);
+    return;
+  }
+  if (current_) {
+    status(std::u16string(kAlreadyRunning), true);
+    return;
+  }
+  if (jobs_ == nullptr || executor_ == nullptr) return;
+
+  std::vector<JobExportScope> scopes = {JobExportScope::all};
+  ExportFileQuestion question;
+  question.choices.push_back(qv::format(u"All jobs ({})", formatThousands(request.total)));
+  if (!request.filterText.empty()) {
+    scopes.push_back(JobExportScope::filtered);
+    question.choices.push_back(
+        qv::format(u"Filtered jobs ({}) - {}", formatThousands(request.filtered), request.filterText));
+  }
+  if (request.selected > 0) {
+    scopes.push_back(JobExportScope::selected);
+    question.choices.push_back(qv::format(u"Selected jobs ({})", formatThousands(request.selected)));
+  }
+  const JobExportScope proposed = request.selected >= 2         ? JobExportScope::selected
+                                  : !request.filterText.empty() ? JobExportScope::filtered
+                                                                : JobExportScope::all;
+  question.choiceIndex =
+      static_cast<std::size_t>(std::find(scopes.begin(), scopes.end(), proposed) - scopes.begin());
+  question.types = {{u"CSV - for Excel and people (*.csv)", u"*.csv"},
+                    {u"JSON - the complete provenance, for tools (*.json)", u"*.json"}};
+  question.defaultName = jobsExportFileName(preciseNow(), request.contextFor(proposed));
+  question.folder = lastFolder_.empty() ? documentsFolder() : lastFolder_;
+  const std::optional<ExportChoice> chosen = askFile ? askFile(question) : askExportFile(owner_, question);
+  if (!chosen || chosen->path.empty()) return;
+  lastFolder_ = parentPath(chosen->path);
+
+  Result<std::unique_ptr<FileExportSink>> sink = FileExportSink::create(chosen->path);
+  if (!sink) {
+    status(u"Export failed: " + errorText(sink.error()), true);
+    return;
+  }
+  const JobExportScope scope = scopes[std::min(chosen->choiceIndex, scopes.size() - 1)];
+  const std::u16string_view word = jobExportScopeWord(scope);
+  auto running = std::make_shared<Running>();
+  running->sink = std::move(*sink);
+  running->jobs = request.jobsFor(scope);
+  running->jobContext = request.contextFor(scope);
+  running->jobsAsJson = chosen->typeIndex == 1;
+  running->target = chosen->path;
+  const std::size_t count = running->jobs->size();
+  const std::u16string plural = count == 1 ? u"" : u"s";
+  running->doneText =
+      qv::format(u"Exported {} job{} ({}) to {}", formatThousands(count), plural, word, chosen->path);
+
+  JobSpec job;
+  job.title = u"Export";
+  job.generatedDescription = qv::format(u"Export the job history ({} {}) as {}", count, word,
+                                        running->jobsAsJson ? u"JSON" : u"CSV");
+  job.scope = {JobScopeKind::None,
+               qv::format(u"{} job{} ({}{})", count, plural, word,
+                          scope == JobExportScope::filtered ? u": " + request.filterText : std::u16string()),
+               {},
+               0};
+  launch(running, std::move(job));
+}
+
 void ExportService::launch(const std::shared_ptr<Running>& running, JobSpec job) {
   job.type = JobType::Export;
   job.origin.kind = JobRequester::User;
@@ -148,12 +246,18 @@ bool ExportService::step(Running& running) {
     running.finish(Running::State::cancelled, {});
     return false;
   }
-  if (!running.rows) {
+  Status written = ok();
+  if (running.jobs) {
+    written = running.jobsAsJson
+                  ? writeJobsJson(*running.jobs, running.jobContext, *running.sink, &running.cancel)
+                  : writeJobsCsv(*running.jobs, running.jobContext, *running.sink, &running.cancel);
+  } else if (running.rows) {
+    written =
+        writeRowTable(*running.rows, running.rowFormat, running.encoding, *running.sink, &running.cancel);
+  } else {
     running.finish(Running::State::failed, u"nothing to write");
     return false;
   }
-  const Status written =
-      writeRowTable(*running.rows, running.rowFormat, running.encoding, *running.sink, &running.cancel);
   if (written) {
     running.finish(Running::State::completed, {});
   } else if (written.error().kind == ErrorKind::Cancelled) {

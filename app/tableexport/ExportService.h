@@ -19,6 +19,7 @@
 #include "jobs/export/FileExportSink.h"
 #include "jobs/export/RowTable.h"
 #include "jobs/export/RowTableWriter.h"
+#include "jobs/jobexport/JobsExport.h"
 #include "jobs/joblist/JobSpec.h"
 
 class QTimer;
@@ -31,6 +32,22 @@ class TaskExecutor;
 
 namespace qv::app {
 
+// Which jobs the Jobs view exports.
+enum class JobExportScope : std::uint8_t { all = 0, filtered = 1, selected = 2 };
+std::u16string_view jobExportScopeWord(JobExportScope scope);
+
+struct JobExportRequest {
+  std::size_t total = 0;
+  std::size_t filtered = 0;
+  std::size_t selected = 0;
+  std::u16string filterText;  // empty when no filter is set
+  std::function<std::vector<Job>(JobExportScope)> jobsFor;
+  std::function<JobExportContext(JobExportScope)> contextFor;
+};
+
+// "Varnek-Jobs-2026-11-11-030500" in local time (UTC when the context has no conversion).
+std::u16string jobsExportFileName(std::int64_t now, const JobExportContext& context);
+
 class ExportService final : public IExportService {
  public:
   static constexpr int kPollMs = 100;
@@ -41,6 +58,10 @@ class ExportService final : public IExportService {
 
     std::unique_ptr<FileExportSink> sink;
     std::optional<RowTable> rows;
+    // A jobs export in place of rows: the jobs, their context and whether JSON (else CSV).
+    std::optional<std::vector<Job>> jobs;
+    JobExportContext jobContext;
+    bool jobsAsJson = false;
     RowTableFormat rowFormat = RowTableFormat::Tsv;
     ExportEncoding encoding = ExportEncoding::Utf8;
     std::uint64_t job = 0;
@@ -67,6 +88,8 @@ class ExportService final : public IExportService {
               std::function<void(const std::u16string& text, bool error)> setStatus, TaskExecutor* executor);
 
   void exportTable(TableExportRequest request) override;
+  // The Jobs view's export: all, filtered or selected jobs as CSV or JSON.
+  void exportJobs(JobExportRequest request);
   // Follows the running export: ends its job once its task has ended.
   void poll();
 
@@ -77,6 +100,8 @@ class ExportService final : public IExportService {
 
  private:
   void launch(const std::shared_ptr<Running>& running, JobSpec job);
+  // The refusals every export shares; false when the export may not start.
+  bool mayStart();
   static bool step(Running& running);
 
   QWidget* owner_ = nullptr;

@@ -25,6 +25,14 @@ std::u16string_view nameInJobTable(const std::array<std::u16string_view, N>& nam
   return names[index < N ? index : static_cast<std::size_t>(fallback)];
 }
 
+template <typename Enum, std::size_t N>
+std::optional<Enum> valueInJobTable(const std::array<std::u16string_view, N>& names,
+                                    std::u16string_view name) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (names[i] == name) return static_cast<Enum>(i);
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool jobStatusActive(JobStatus status) {
@@ -53,6 +61,26 @@ std::u16string_view jobScopeKindName(JobScopeKind kind) {
 
 std::u16string_view jobRefKindName(JobRefKind kind) {
   return nameInJobTable(kJobRefKindNames, kind, JobRefKind::None);
+}
+
+std::optional<JobType> jobTypeByName(std::u16string_view name) {
+  return valueInJobTable<JobType>(kJobTypeNames, name);
+}
+
+std::optional<JobStatus> jobStatusByName(std::u16string_view name) {
+  return valueInJobTable<JobStatus>(kJobStatusNames, name);
+}
+
+std::optional<JobRequester> jobRequesterByName(std::u16string_view name) {
+  return valueInJobTable<JobRequester>(kJobRequesterNames, name);
+}
+
+std::optional<JobScopeKind> jobScopeKindByName(std::u16string_view name) {
+  return valueInJobTable<JobScopeKind>(kJobScopeKindNames, name);
+}
+
+std::optional<JobRefKind> jobRefKindByName(std::u16string_view name) {
+  return valueInJobTable<JobRefKind>(kJobRefKindNames, name);
 }
 
 }  // namespace qv

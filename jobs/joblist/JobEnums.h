@@ -3,6 +3,7 @@
 // the jobs export and the MCP tools write; a value outside the table is named as its default.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace qv {
@@ -72,5 +73,13 @@ std::u16string_view jobStatusName(JobStatus status);
 std::u16string_view jobRequesterName(JobRequester requester);
 std::u16string_view jobScopeKindName(JobScopeKind kind);
 std::u16string_view jobRefKindName(JobRefKind kind);
+
+// The value of a JSON name, compared exactly; nothing for any other text. The empty text names the
+// scope and reference kind none.
+std::optional<JobType> jobTypeByName(std::u16string_view name);
+std::optional<JobStatus> jobStatusByName(std::u16string_view name);
+std::optional<JobRequester> jobRequesterByName(std::u16string_view name);
+std::optional<JobScopeKind> jobScopeKindByName(std::u16string_view name);
+std::optional<JobRefKind> jobRefKindByName(std::u16string_view name);
 
 }  // namespace qv

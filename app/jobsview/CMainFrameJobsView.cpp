@@ -1,0 +1,171 @@
+// The main frame's side of the Jobs view: its callbacks onto the job list, and where a job's references
+// lead.
+
+#include <sys/stat.h>
+
+#include "app/frame/CMainFrame.h"
+#include "app/jobsview/CJobsView.h"
+#include "app/tableexport/ExportService.h"
+#include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "search/saved/SavedSearchStore.h"
+#include "search/service/SearchService.h"
+#include "ui/clipboard/ClipboardCopy.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::size_t kMaxSearchNumberDigits = 19;
+
+std::optional<std::uint64_t> searchNumberOf(std::u16string_view id) {
+  if (id.empty() || id.size() > kMaxSearchNumberDigits) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char16_t c : id) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - u'0');
+  }
+  return value == 0 ? std::nullopt : std::optional(value);
+}
+
+// 1: a file, 2: a folder, 0: nothing there.
+int pathKind(const std::u16string& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(toUtf8(path).c_str(), &info) != 0) return 0;
+  return S_ISDIR(info.st_mode) ? 2 : 1;
+}
+
+}  // namespace
+
+void CMainFrame::addJobsView() {
+  auto view = std::make_unique<CJobsView>();
+  jobsView_ = view.get();
+  view->jobs = [this] { return &jobList_; };
+  view->jobsChanged = [this] {
+    activeJobsSeen_ = UINT64_MAX;  // the badge follows even when the count looks the same
+    refreshJobViews();
+  };
+  view->reveal = [this](const std::u16string& path) { revealPath(path); };
+  view->objectExists = [this](const Job& job, const JobRef& ref) { return objectExists(job, ref); };
+  view->canGoTo = [this](const Job& job, const JobRef& ref) { return canGoToJobRef(job, ref); };
+  view->goTo = [this](const Job& job, const JobRef& ref) { goToJobRef(job, ref); };
+  // refreshProgress stays empty: searches, exports, indexes and archive reads update their own jobs, and
+  // the services whose work is only polled (captures, file hashes) are not in this window.
+  view->copyText = [](const std::u16string& text, const std::u16string& what) {
+    ui::copyTextToClipboard(text, what, true, false);
+  };
+  view->exportContext = [this](JobExportScope scope, const JobFilter& filter, const JobSort& sort) {
+    return jobExportContext(scope, filter, sort);
+  };
+  view->exportJobs = [this](JobExportRequest request) { tableExport().exportJobs(std::move(request)); };
+  toolPanel_->addView(std::move(view));
+}
+
+JobExportContext CMainFrame::jobExportContext(JobExportScope scope, const JobFilter& filter,
+                                              const JobSort& sort) {
+  JobExportContext context;
+  context.productVersion = start_->build.version;
+  context.productCommit = start_->build.commit;
+  context.exportedAt = preciseNow();
+  context.nodeId = jobList_.node();
+  context.instanceId = jobList_.instance();
+  if (jobHistory_ && jobHistory_->isActive()) {
+    context.problem = jobHistory_->lastErrorText();
+    context.persisted = context.problem.empty();
+  }
+  context.scope = std::u16string(jobExportScopeWord(scope));
+  context.filter = filter;
+  context.filterText = jobFilterText(filter);
+  context.sort = sort;
+  context.finishedKept = jobList_.maxFinished;
+  context.maxAge = jobList_.maxAge;
+  context.toLocal = [](std::int64_t utc) { return fileTimeToLocal(utc); };
+  return context;
+}
+
+void CMainFrame::refreshJobsView() {
+  if (jobsView_ == nullptr) return;
+  if (jobsView_->active() && jobsView_->shownRevision() != jobList_.revision()) jobsView_->refresh();
+  jobsView_->updateTimer();
+}
+
+std::uint32_t CMainFrame::documentOfJobRef(const JobRef& ref) const {
+  if (!workspace_) return 0;
+  for (const std::uint32_t id : workspace_->fileDocumentIds()) {
+    const DocumentSession* session = workspace_->findEntryById(id);
+    if (session != nullptr && (session->path() == ref.id || fmt::format("{}", id) == toUtf8(ref.id)))
+      return id;
+  }
+  return 0;
+}
+
+bool CMainFrame::objectExists(const Job& job, const JobRef& ref) {
+  if (!jobList_.canResolve(job, ref) || !workspace_) return false;
+  switch (ref.kind) {
+    case JobRefKind::Search: {
+      const std::optional<std::uint64_t> number = searchNumberOf(ref.id);
+      return number && workspace_->searchService().findSession(*number) != nullptr;
+    }
+    case JobRefKind::SavedSearch: {
+      SavedSearchStore* store = savedSearches();
+      return store != nullptr && store->findById(ref.id) != nullptr;
+    }
+    case JobRefKind::Alert:
+      for (const AlertDefinition& definition : alertDefinitions_)
+        if (definition.id == ref.id) return true;
+      return false;
+    case JobRefKind::Document:
+      return documentOfJobRef(ref) != 0;
+    case JobRefKind::File:
+      return pathKind(ref.id) == 1;
+    case JobRefKind::Folder:
+      return pathKind(ref.id) == 2;
+    default:
+      // Incidents and evidence packages have no store in this window yet.
+      return false;
+  }
+}
+
+bool CMainFrame::canGoToJobRef(const Job& job, const JobRef& ref) {
+  switch (ref.kind) {
+    case JobRefKind::Search:
+    case JobRefKind::Document:
+    case JobRefKind::File:
+    case JobRefKind::Folder:
+      return objectExists(job, ref);
+    default:
+      // Saved searches and alerts have no view here that opens one by its id.
+      return false;
+  }
+}
+
+void CMainFrame::goToJobRef(const Job& job, const JobRef& ref) {
+  if (!canGoToJobRef(job, ref)) return;
+  switch (ref.kind) {
+    case JobRefKind::Search:
+      if (const std::optional<std::uint64_t> number = searchNumberOf(ref.id)) showSearchSession(*number);
+      return;
+    case JobRefKind::Document: {
+      const std::vector<std::uint32_t> views = workspace_->viewsOfDocument(documentOfJobRef(ref));
+      if (!views.empty()) activateDocument(views.front());
+      return;
+    }
+    case JobRefKind::File: {
+      IpcCommand open;
+      open.kind = IpcKind::OpenFiles;
+      open.paths.push_back(ref.id);
+      openFiles(open);
+      return;
+    }
+    case JobRefKind::Folder:
+      revealPath(ref.id);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace qv::app

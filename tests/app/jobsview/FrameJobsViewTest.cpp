@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <filesystem>
+
+#include "app/frame/CMainFrame.h"
+#include "app/jobsview/CJobsView.h"
+#include "app/jobsview/JobsModel.h"
+#include "app/searchresults/ResultsTable.h"
+#include "app/tableexport/ExportService.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "search/service/SearchService.h"
+#include "support/OpenedMenuItem.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "ui/base/QtText.h"
+#include "ui/menus/PopupMenu.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolpanel/ToolPanelButton.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv {
+namespace {
+
+using app::CJobsView;
+using app::CToolPanel;
+constexpr std::uint32_t kShowJobs = 40329;
+
+class FrameJobsViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
+  }
+  void openLogInFrame(const std::string& name, const std::string& text) {
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(utf8ToUtf16(folder.write(name, text)));
+    frame->openFiles(open);
+  }
+  CJobsView* showJobs() {
+    QAction* item = test::openedMenuItem(*frame->menuBar(), kShowJobs);
+    EXPECT_NE(item, nullptr);
+    if (item == nullptr) return nullptr;
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    return frame->jobsView();
+  }
+  std::u16string cell(CJobsView& view, int row, JobColumn column) {
+    return ui::fromQString(view.model()->index(row, static_cast<int>(column)).data().toString());
+  }
+  std::uint64_t startSearch(const char16_t* text) {
+    SearchRequest request;
+    request.scope = SearchRequest::Scope::openSources;
+    request.query.text = text;
+    const SearchService::Started started = frame->workspace()->searchService().startRequest(request);
+    EXPECT_NE(started.session, 0u) << toUtf8(started.message);
+    return started.session;
+  }
+
+  test::TempFolder folder;
+  app::WindowStartRequest start;
+  std::unique_ptr<app::CMainFrame> frame;
+};
+
+TEST_F(FrameJobsViewTest, ASearchShowsAsAJobThatFinishesAndTheHistoryBringsItBackAfterARestart) {
+  ASSERT_NE(frame->jobHistory(), nullptr);
+  std::string log;
+  for (int i = 0; i < 2000; ++i) log += "line " + std::to_string(i) + (i % 7 == 0 ? " needle\n" : "\n");
+  openLogInFrame("app.log", log);
+  CJobsView* view = showJobs();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->active());
+  startSearch(u"needle");
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return view->model()->rowCount() == 1 && cell(*view, 0, JobColumn::Status).rfind(u"Completed", 0) == 0;
+  })) << toUtf8(view->model()->rowCount() != 0 ? cell(*view, 0, JobColumn::Status) : u"no row");
+  EXPECT_EQ(cell(*view, 0, JobColumn::Origin), u"UI");
+  EXPECT_FALSE(view->timerOn());  // nothing runs any more
+
+  // The row's details name this session; Ctrl+C copies the six cells.
+  view->selectRow(0);
+  const QString details = view->details()->toPlainText();
+  EXPECT_TRUE(details.contains(QStringLiteral("Session:      this Varnek session"))) << details.toStdString();
+  QTest::keyClick(view->list(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\t')), 5);
+
+  // A job still running when the window closes is ended as cancelled in the history.
+  JobSpec running;
+  running.type = JobType::Export;
+  running.title = u"long export";
+  frame->jobList().add(std::move(running), preciseNow());
+  frame.reset();
+  EXPECT_FALSE(std::filesystem::exists(folder.path("data/jobs.jsonl.lock")));
+
+  frame = test::makeShownFrame(start, folder);
+  ASSERT_NE(frame, nullptr);
+  view = showJobs();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->model()->rowCount(), 2);
+  // Newest first: the export, cancelled at the close, then the search.
+  EXPECT_EQ(cell(*view, 0, JobColumn::Status), u"Cancelled: Varnek closed before it finished");
+  EXPECT_EQ(cell(*view, 1, JobColumn::Job).empty(), false);
+  view->filterList(CJobsView::kSessionList)->setCurrentIndex(1);
+  EXPECT_EQ(view->model()->rowCount(), 0);
+  view->filterList(CJobsView::kSessionList)->setCurrentIndex(2);
+  EXPECT_EQ(view->model()->rowCount(), 2);
+  view->selectRow(1);
+  EXPECT_TRUE(view->details()->toPlainText().contains(QStringLiteral("an earlier Varnek session")));
+
+  // Go to Origin of an earlier session's search is greyed; Clear Completed empties the list and the file.
+  QStringList items;
+  bool resultEnabled = true;
+  view->menuRunner = [&](QMenu& menu, QPoint) {
+    for (QAction* action : menu.actions()) {
+      items << action->text();
+      if (ui::menuCommandOf(action) == CJobsView::kMenuGoToResult) resultEnabled = action->isEnabled();
+    }
+    return static_cast<int>(CJobsView::kMenuClearCompleted);
+  };
+  view->showContextMenu(QPoint(0, 0));
+  EXPECT_FALSE(resultEnabled);
+  EXPECT_TRUE(items.join(QLatin1Char('|')).contains(QStringLiteral("(an earlier session's)")))
+      << items.join('|').toStdString();
+  EXPECT_TRUE(frame->jobList().jobs().empty());
+  EXPECT_EQ(view->model()->rowCount(), 0);
+}
+
+TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
+  CJobsView* view = showJobs();
+  ASSERT_NE(view, nullptr);
+  int asked = 0;
+  JobSpec spec;
+  spec.title = u"cancellable";
+  spec.cancel = [&asked] { ++asked; };
+  const std::uint64_t id = frame->jobList().add(std::move(spec), preciseNow());
+  frame->jobList().setProgress(id, 0.5, u"half");
+  frame->refreshJobViews();
+  ASSERT_EQ(view->model()->rowCount(), 1);
+  EXPECT_EQ(cell(*view, 0, JobColumn::Status), u"Running 50 % - half");
+  EXPECT_TRUE(view->timerOn());
+  EXPECT_EQ(view->badge(), u"1");
+  view->selectRow(0);
+  QTest::keyClick(view->list(), Qt::Key_Delete);
+  EXPECT_EQ(asked, 1);
+  frame->jobList().finish(id, JobStatus::Cancelled, u"stopped", preciseNow());
+  frame->refreshJobViews();
+  EXPECT_EQ(cell(*view, 0, JobColumn::Status), u"Cancelled: stopped");
+  EXPECT_FALSE(view->timerOn());
+  EXPECT_EQ(view->badge(), u"");
+  // A finished job has nothing to cancel.
+  QTest::keyClick(view->list(), Qt::Key_Delete);
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {
+  CJobsView* view = showJobs();
+  ASSERT_NE(view, nullptr);
+  for (const char16_t* title : {u"first", u"second"}) {
+    JobSpec spec;
+    spec.title = title;
+    frame->jobList().finish(frame->jobList().add(std::move(spec), preciseNow()), JobStatus::Completed, u"ok",
+                            preciseNow());
+  }
+  frame->refreshJobViews();
+  ASSERT_EQ(view->model()->rowCount(), 2);
+  view->selectRow(0);
+  view->menuRunner = [](QMenu&, QPoint) { return static_cast<int>(CJobsView::kMenuCopyCsv); };
+  view->showContextMenu(QPoint(0, 0));
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_TRUE(copied.startsWith(QStringLiteral("JobId,Type,Title,"))) << copied.toStdString();
+  EXPECT_TRUE(copied.contains(QStringLiteral(",second,"))) << copied.toStdString();
+
+  std::vector<app::ExportFileQuestion> asked;
+  const std::string target = folder.path("jobs.json");
+  frame->tableExport().askFile =
+      [&](const app::ExportFileQuestion& question) -> std::optional<app::ExportChoice> {
+    asked.push_back(question);
+    return app::ExportChoice{utf8ToUtf16(target), 1, 0};
+  };
+  CToolPanel* panel = frame->toolPanel();
+  panel->refreshActiveView();
+  bool clicked = false;
+  for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
+    if (panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])].id !=
+        CJobsView::kActionExport)
+      continue;
+    QTest::mouseClick(panel->button(CToolPanel::kCmdFirstAction + static_cast<int>(slot)), Qt::LeftButton);
+    clicked = true;
+  }
+  ASSERT_TRUE(clicked) << "the export button is in the header";
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].choices.size(), 2u);  // all, selected
+  EXPECT_EQ(asked[0].defaultName.rfind(u"Varnek-Jobs-", 0), 0u);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+  const std::string written = folder.read("jobs.json");
+  EXPECT_EQ(written.rfind("{\"kind\":\"varnek.jobs\"", 0), 0u) << written;
+  EXPECT_NE(written.find("\"scope\":\"all\""), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(target));
+}
+
+}  // namespace
+}  // namespace qv
