@@ -501,6 +501,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void rescheduleMonitorTick();
   // The running alerts rebuilt (reevaluateAlerts): alerts dormant now go to the engine as disabled.
   void reevaluateActivations();
+  // What a fired alert activates (its onFire list), with the incident it started or joined, if any.
+  std::vector<ActivationLease> applyAlertOnFire(const AlertDefinition& definition,
+                                                const std::u16string& incidentId);
   // The store's alerts as they run now: one that runs only while activated is off between activations.
   std::vector<AlertDefinition> runningAlertDefinitions();
   // After the user changed monitors or leases.

@@ -2,6 +2,8 @@
 // tick that follows lease expiries and schedule windows, the alerts handed to the engine only while
 // they are active, and the Conditional Monitoring window's callbacks.
 
+#include <QTimer>
+
 #include <algorithm>
 
 #include "alerts/activation/MonitorsFile.h"
@@ -102,6 +104,22 @@ std::vector<AlertDefinition> CMainFrame::runningAlertDefinitions() {
         !isActivationActive(ActivationTarget::alert, definition.id, now))
       definition.enabled = false;
   return definitions;
+}
+
+std::vector<ActivationLease> CMainFrame::applyAlertOnFire(const AlertDefinition& definition,
+                                                          const std::u16string& incidentId) {
+  if (!activationService_ || definition.onFire.empty()) return {};
+  FiringAlert firing{definition.id, definition.name, definition.number, incidentId, definition.onFire};
+  std::vector<ActivationLease> leases = activationService_->applyOnFire(firing, preciseNow());
+  if (leases.empty()) return leases;
+  // The activated alerts run from now on, and the tick follows their leases. The rebuild waits for the
+  // window's loop: it takes the scanners' pending matches, which may be what fired this alert.
+  QTimer::singleShot(0, this, [this] {
+    reevaluateActivations();
+    rescheduleMonitorTick();
+  });
+  flushActivationSoon();
+  return leases;
 }
 
 void CMainFrame::refreshMonitoring() {

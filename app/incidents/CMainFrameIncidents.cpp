@@ -123,7 +123,14 @@ void CMainFrame::onIncidentServices() {
 
 void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
                                  const std::vector<std::uint64_t>& historyRecords) {
-  if (!incidentService_ || !alertEngine_) return;
+  if (!alertEngine_) return;
+  if (!incidentService_) {
+    // Without incidents (no alert history) a fired alert still activates what it names.
+    for (const AlertEvent& event : events)
+      if (const AlertDefinition* definition = alertEngine_->findDefinition(event.rule))
+        (void)applyAlertOnFire(*definition, {});
+    return;
+  }
   for (std::size_t i = 0; i < events.size(); ++i) {
     const AlertEvent& event = events[i];
     const AlertDefinition* definition = alertEngine_->findDefinition(event.rule);
@@ -146,6 +153,7 @@ void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
     const std::u16string id =
         incidentService_->onAlert(*definition, event, std::move(captureFile),
                                   i < historyRecords.size() ? historyRecords[i] : 0, &started);
+    (void)applyAlertOnFire(*definition, id);
     if (id.empty()) continue;
     if (started) trackIncidentJob(id, definition->name, false);
     eventIncidents_.emplace_back(event.sequence, id);

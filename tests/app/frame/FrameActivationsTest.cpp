@@ -235,5 +235,40 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
             std::u16string::npos);
 }
 
+TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
+  const std::string logPath = folder.write("app.log", "service started\n");
+  AlertDefinitionStore store(folder.wide("data/Alerts"));
+  store.load();
+  AlertDefinition overheat = test::diskFullAlert(2, utf8ToUtf16(logPath));
+  overheat.name = u"Overheat";
+  overheat.triggerKind = TriggerKind::everyMatch;
+  overheat.condition.predicate = PredicateNode::group({PredicateNode::textNode(u"overheat", false)});
+  overheat.activation.base = ActivationBase::whenActivated;
+  std::u16string message;
+  const Result<AlertDefinition> saved = store.save(overheat, &message);
+  ASSERT_TRUE(saved) << utf16ToUtf8(message);
+  overheat = *saved;
+  AlertDefinition disk = test::diskFullAlert(1, utf8ToUtf16(logPath));
+  disk.triggerKind = TriggerKind::everyMatch;
+  disk.onFire.push_back(OnFireActivation{ActivationTarget::alert, overheat.id, 600'000});
+  ASSERT_TRUE(store.save(disk, &message)) << utf16ToUtf8(message);
+  makeFrame();
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(logPath));
+  frame->openFiles(open);
+  ASSERT_NE(frame->workspace()->activeView(), nullptr);
+
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat before\n";
+  QTest::qWait(400);
+  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alertActiveNow(overheat); }));
+  QTest::qWait(300);
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat after\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
+}
+
 }  // namespace
 }  // namespace qv::app
