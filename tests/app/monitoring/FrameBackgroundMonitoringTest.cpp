@@ -18,6 +18,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "core/text/Utf.h"
+#include "sources/file/SlowIo.h"
 #include "support/AlertDefinitions.h"
 #include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
@@ -37,6 +38,7 @@ class FrameBackgroundMonitoringTest : public ::testing::Test {
     start.restoreSession = false;
     start.settings.monitoring.pollInterval = 50;
   }
+  void TearDown() override { setSlowIoSimulation(u"", 0); }
 
   void saveAlertOn(const std::u16string& path) {
     AlertDefinitionStore store(folder.wide("data/Alerts"));
@@ -150,6 +152,21 @@ TEST_F(FrameBackgroundMonitoringTest, AFifoOrADeviceIsRefusedWithAProblemAndNotW
     request(IpcKind::UnmonitorFiles, path);
     EXPECT_EQ(problemOf(path), nullptr);
   }
+}
+
+TEST_F(FrameBackgroundMonitoringTest, AFileOnAShareThatAnswersLateWaitsWithoutHoldingTheWindow) {
+  ASSERT_EQ(::mkdir(folder.path("share").c_str(), 0700), 0);
+  const std::u16string path = utf8ToUtf16(folder.write("share/app.log", "one\n"));
+  makeFrame();
+  // Every look at the share takes a second: the request returns while the share is still being asked.
+  setSlowIoSimulation(folder.wide("share"), 1000);
+  request(IpcKind::MonitorFiles, path);
+  EXPECT_FALSE(inBackground(path));
+  EXPECT_EQ(frame->backgroundDocuments().waiting().count(path), 1u);
+  EXPECT_EQ(frame->backgroundMonitoredCount(), 1u);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
+  EXPECT_TRUE(frame->backgroundDocuments().waiting().empty());
+  EXPECT_EQ(problemOf(path), nullptr);
 }
 
 TEST_F(FrameBackgroundMonitoringTest, SafeModeMonitorsNothingInTheBackground) {
