@@ -88,7 +88,9 @@ AlertEvent AlertEngine::makeEvent(const AlertRule& rule, const Firing& firing, b
   event.aggregated = firing.aggregated;
   event.location = firing.location;
   event.unread = !foreground;
-  if (const auto name = fileNames_.find(firing.location.docId); name != fileNames_.end())
+  if (firing.location.hit)
+    event.file = firing.location.hit->metricName;
+  else if (const auto name = fileNames_.find(firing.location.docId); name != fileNames_.end())
     event.file = name->second;
   event.sequence = nextSequence_++;
   while (recent_.size() >= capacity_) recent_.pop_front();
@@ -124,6 +126,24 @@ std::vector<AlertEvent> AlertEngine::onLiveMatches(std::u16string_view fileName,
     converted.push_back({match.alertId, match.count, locationOf(match.first), locationOf(match.last)});
   }
   return onMatches(fileName, converted, now, foreground);
+}
+
+std::vector<AlertEvent> AlertEngine::onMetricHit(std::uint32_t number,
+                                                 std::shared_ptr<const AlertMetricHit> hit, std::int64_t now,
+                                                 bool foreground) {
+  const AlertRule* rule = findRule(number);
+  if (rule == nullptr || !rule->enabled || !hit) return {};
+  AlertMatch match;
+  match.rule = number;
+  match.count = 1;
+  match.first.time = now;
+  match.first.text = hit->text;
+  match.first.hit = std::move(hit);
+  match.last = match.first;
+  const AlertRule fired = *rule;
+  std::vector<AlertEvent> events;
+  if (const auto firing = trigger(fired, match, now)) events.push_back(makeEvent(fired, *firing, foreground));
+  return events;
 }
 
 std::vector<AlertEvent> AlertEngine::dueSummaries(std::int64_t now, bool foreground) {

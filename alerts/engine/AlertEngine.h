@@ -44,6 +44,10 @@ class AlertEngine {
   // The same for the matches of the live alert scanner.
   std::vector<AlertEvent> onLiveMatches(std::u16string_view fileName, std::vector<LiveAlertMatch> matches,
                                         std::int64_t now, bool foreground);
+  // A metric alert's condition turned true: one match at `now` with the hit's condition text, decided by
+  // the alert's trigger kind like a match in a log.
+  std::vector<AlertEvent> onMetricHit(std::uint32_t number, std::shared_ptr<const AlertMetricHit> hit,
+                                      std::int64_t now, bool foreground);
   std::vector<AlertEvent> dueSummaries(std::int64_t now, bool foreground);
   // The earliest due time of an open summary.
   std::optional<std::int64_t> nextSummaryDue() const;

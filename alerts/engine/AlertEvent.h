@@ -2,8 +2,10 @@
 // One firing of an alert and where its match was found, and the actions that a firing runs.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "alerts/metrics/MetricConditionResult.h"
 #include "core/files/FileIdentity.h"
 #include "core/settings/records/AlertRule.h"
 
@@ -17,6 +19,8 @@ struct AlertLocation {
   std::uint32_t length = 0;
   std::int64_t time = 0;  // when the batch of new lines was read, not a record's timestamp
   std::u16string text;    // the matching line as a display excerpt
+  // Why a metric alert fired; null for a match in a log.
+  std::shared_ptr<const AlertMetricHit> hit;
 
   friend bool operator==(const AlertLocation&, const AlertLocation&) = default;
 };

@@ -81,6 +81,7 @@ namespace qv {
 enum class InspectorAction : std::uint8_t;
 struct InspectorModel;
 class ArchiveMemberJobs;
+class AlertEvaluator;
 class CustomFormatStore;
 class DocumentSession;
 class IArchiveJobHost;
@@ -130,6 +131,7 @@ class FrameSettingsSaveHost;
 class CWorkspaceView;
 struct LocalConfigCheckState;
 struct AlertEditorContext;
+class BackgroundDocuments;
 
 // The answer of opening one saved tab: a view, or why there is none.
 struct RestoreOpened {
@@ -381,6 +383,34 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void updateSourceProblems(const DocumentSession& session);
   // (CMainFrameAlerts.cpp) Gives an opened document the live alerts that apply to its file.
   void applyDocumentLiveAlerts(std::uint32_t documentId);
+  // --- Background monitoring (CMainFrameMonitoring.cpp) ---
+  // Opens one monitored file without a tab; `watch` is the waiting file's watch (0 on the first try).
+  // Without `source` the settings' entry or the alert watch list's is looked up. False when it did not
+  // open: a first failure is reported once, a retry is silent.
+  bool openBackgroundSource(const std::u16string& path, std::uint64_t watch, const MonitoredSource* source,
+                            std::optional<std::u16string> seriesTag = std::nullopt,
+                            std::optional<FormatReference> format = std::nullopt);
+  // The settings' monitored source of the absolute path, else the alert watch list's entry, else null.
+  const MonitoredSource* findMonitoredSource(const std::u16string& path) const;
+  // The same update as openMonitoredSources once the current event is handled.
+  void scheduleMonitoringUpdate();
+  BackgroundDocuments& backgroundDocuments();
+  // Background documents open and files waiting to be opened.
+  std::uint64_t backgroundMonitoredCount() const;
+  // A tab's document or a background document.
+  DocumentSession* findAnySession(std::uint32_t documentId) const;
+  // WM_APP + 1 and + 2 of background documents and waiting files; false when the watch or the
+  // document is none of theirs.
+  bool onBackgroundWatch(std::uint64_t watchKey, const std::optional<PathObservation>& observation);
+  bool onBackgroundDocumentChanged(std::uint32_t documentId);
+  // At exit: the jobs stop first (`release` false), the documents go before the executors (true).
+  void stopBackgroundDocuments(bool release);
+  // (app/monitoring/CMainFrameMetricAlerts.cpp) The metric conditions of the alerts: collected from the
+  // start, decided after every metric update, released before the metric service.
+  void startMetricAlerts();
+  void evaluateMetricAlerts();
+  void stopMetricAlerts();
+  AlertEvaluator* alertEvaluator() const { return alertEvaluator_.get(); }
 
   // --- Alert events (CMainFrameAlerts.cpp) ---
   // The notifier, the actions, the engine and, outside safe and Forensic Mode, the history (at start).
@@ -1267,6 +1297,16 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<ActivationService> activationService_;
   std::unique_ptr<MonitorStore> monitorStore_;
   std::shared_ptr<const TimeZoneRules> timeZoneRules_;
+  // Background monitoring (CMainFrameMonitoring.cpp): the documents without a tab, the files waiting to
+  // be opened, and the files the running alerts watch.
+  std::shared_ptr<BackgroundDocuments> backgroundDocuments_;
+  std::shared_ptr<AlertEvaluator> alertEvaluator_;
+  std::vector<MonitoredSource> alertWatchList_;
+  bool monitoringUpdatePending_ = false;
+  void closeBackgroundDocument(const std::u16string& path);
+  void refreshBackgroundDocument(DocumentSession& session, const std::optional<PathObservation>& observation);
+  void reportBackgroundOpenFailure(const std::u16string& path, const Error& error);
+  bool refuseIrregularFile(const std::u16string& path, const PathObservation& seen);
 };
 
 }  // namespace qv::app

@@ -147,7 +147,7 @@ void CMainFrame::applyDocumentLiveAlerts(std::uint32_t documentId) {
 void CMainFrame::takeLiveAlertMatches(std::uint32_t documentId) {
   const auto found = liveAlertScanners_.find(documentId);
   if (found == liveAlertScanners_.end()) return;
-  DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
+  DocumentSession* session = findAnySession(documentId);
   if (session == nullptr) {
     liveAlertScanners_.erase(found);
     return;
@@ -176,6 +176,7 @@ void CMainFrame::refreshTrayIcon() {
   if (!alertNotifier_ || exiting_) return;
   TrayTooltipInfo info;
   info.monitoredFiles = workspace_ ? static_cast<std::uint32_t>(workspace_->fileDocumentIds().size()) : 0;
+  info.monitoredFiles += static_cast<std::uint32_t>(backgroundMonitoredCount());
   info.activeRules =
       static_cast<std::uint32_t>(std::count_if(alertDefinitions_.begin(), alertDefinitions_.end(),
                                                [](const AlertDefinition& rule) { return rule.enabled; }));
@@ -220,7 +221,7 @@ std::uint64_t CMainFrame::recordAlertEvent(const AlertEvent& event) {
   record.aggregated = event.aggregated;
   if (const AlertRule* rule = alertEngine_ ? alertEngine_->findRule(event.rule) : nullptr)
     record.path = rule->path;
-  DocumentSession* session = workspace_ ? workspace_->findEntryById(event.location.docId) : nullptr;
+  DocumentSession* session = findAnySession(event.location.docId);
   if (session != nullptr) {
     record.path = session->path();
     record.encoding = encodingDisplayName(session->encoding());

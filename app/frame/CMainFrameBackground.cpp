@@ -27,7 +27,10 @@ void CMainFrame::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   const std::optional<PathObservation> observation = tailMonitor_->takeObservation(watchKey);
   const auto found = watchDocuments_.find(watchKey);
   // A watch of a document closed meanwhile: nothing to apply.
-  if (found == watchDocuments_.end()) return;
+  if (found == watchDocuments_.end()) {
+    (void)onBackgroundWatch(watchKey, observation);
+    return;
+  }
   applyDocumentChange(found->second, observation);
 }
 
@@ -35,11 +38,13 @@ void CMainFrame::OnMetricsUpdate() {
   // Cleared first, so that samples arriving from here on post again.
   metricsPosted_->store(false);
   if (exiting_ || !workspace_) return;
+  evaluateMetricAlerts();
   if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
 }
 
 void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {
   if (exiting_ || !workspace_) return;
+  if (onBackgroundDocumentChanged(documentId)) return;
   DocumentSession* session = workspace_->findEntryById(documentId);
   if (session == nullptr) return;
   // The job's flags are cleared so that the next change posts again.

@@ -195,6 +195,7 @@ void CMainFrame::createServices() {
 
   restoreSearches();
   startAlertServices();
+  startMetricAlerts();
 
   tailMonitor_ = std::make_unique<TailMonitor>();
   tailMonitor_->start(

@@ -13,6 +13,7 @@
 #include "app/closing/CloseChoice.h"
 #include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
+#include "app/monitoring/BackgroundDocuments.h"
 #include "app/views/render/RenderContext.h"
 #include "cli/trace/LiveTraceFile.h"
 #include "core/base/Format.h"
@@ -89,6 +90,11 @@ RunningWork CMainFrame::runningWork() const {
   }
   for (const MonitoredSource& source : settings_.monitoredSources)
     if (source.enabled) paths.insert(source.path);
+  // Files the alerts watch without a tab count too.
+  if (backgroundDocuments_) {
+    for (const std::u16string& path : backgroundDocuments_->documentPaths()) paths.insert(path);
+    for (const auto& [path, watch] : backgroundDocuments_->waiting()) paths.insert(path);
+  }
   work.monitoredFiles = paths.size();
   // Alerts, terminals, jobs, exports, Format Studio and the notification icon do not exist in this
   // window yet: their counts stay 0.
@@ -229,6 +235,7 @@ void CMainFrame::stopBackgroundWork() {
   for (const std::uint64_t id : activeJobs) jobList_.cancel(id);
   if (archiveJobs_) archiveJobs_->setClosing(true);
   if (workspace_) workspace_->stop();
+  stopBackgroundDocuments(false);
   if (tailMonitor_) tailMonitor_->stop();
   std::u16string slow;
   if (normalExecutor_) describeSlowExecutor(slow, u"search", normalExecutor_->shutdown(kExecutorStopMs));
@@ -249,7 +256,9 @@ void CMainFrame::stopBackgroundWork() {
 void CMainFrame::shutdownServices() {
   stopBackgroundWork();
   tailMonitor_.reset();
-  // The workspace's sessions post to the executors; it goes before them.
+  // The sessions post to the executors; they go before them.
+  stopBackgroundDocuments(true);
+  stopMetricAlerts();
   workspace_.reset();
   normalExecutor_.reset();
   backgroundExecutor_.reset();

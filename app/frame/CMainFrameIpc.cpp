@@ -156,10 +156,6 @@ void CMainFrame::scheduleSettingsSave() {
   timers_.start(4, kSettingsSaveDelayMs);
 }
 
-void CMainFrame::openMonitoredSources() {
-  // Background monitoring comes with the monitoring glue; the settings keep the list meanwhile.
-}
-
 bool CMainFrame::forwardToPrimary(const IpcCommand&) {
   setStatus(u"This window cannot reach the main window", true);
   return false;

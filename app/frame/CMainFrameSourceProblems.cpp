@@ -140,6 +140,8 @@ void CMainFrame::refreshSource(std::uint32_t documentId) {
   updateSourceProblems(*session);
   updateLocalConfigProblems();
   updateWatchVisibility();
+  // A file a tab reads now is not read a second time in the background.
+  scheduleMonitoringUpdate();
 }
 
 void CMainFrame::followWatchPath(std::uint32_t documentId) {
@@ -250,6 +252,8 @@ void CMainFrame::sourceClosed(std::uint32_t documentId) {
   pendingReads_.erase(documentId);
   growthMeters_.erase(documentId);
   liveAlertScanners_.erase(documentId);
+  // A monitored file whose tab closed goes on in the background.
+  scheduleMonitoringUpdate();
   const auto found = documentWatches_.find(documentId);
   if (found == documentWatches_.end()) return;
   const std::uint64_t key = found->second;

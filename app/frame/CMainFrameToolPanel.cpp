@@ -99,7 +99,8 @@ void CMainFrame::ensureToolPanel() {
           internals.cacheBytes += document->lineIndexState().memoryBytes;
       }
     }
-    internals.monitoredFiles = settings_.monitoredSources.size();
+    // Open in the background or waiting to appear.
+    internals.monitoredFiles = backgroundMonitoredCount();
     internals.runningJobs = jobList_.activeCount();
     return internals;
   };

@@ -101,7 +101,28 @@ struct SearchRequest : RowRequest {
   std::optional<bool> ui;  // --ui true, --no-ui false
   bool inWindow = false;   // --ui, or --open-files / --current
 };
-struct AlertsRequest : RowRequest {};
+// An alerts command: the mode and positionals as RowRequest has them, then the target and the options
+// of add (a rule on one monitored file: a text pattern or one field condition) and of history.
+struct AlertsRequest : RowRequest {
+  std::u16string target;  // the rule's id or name (remove, enable, disable), the event id (open)
+  std::u16string file;    // the monitored file of add
+  std::u16string name;
+  std::u16string text;
+  bool regex = false;
+  bool caseSensitive = false;
+  std::optional<std::u16string> field;
+  std::optional<std::uint8_t>
+      op;  // exists 0, eq 1, ne 2, contains 3, starts-with 4, ends-with 5, gt 6 .. le 9
+  std::optional<std::u16string> value;
+  std::uint8_t notifications = 0;  // notify 1, tray 2, sound 4, focus 8
+  std::optional<std::uint64_t> throttleMs;
+  std::optional<std::u16string> historyFile;
+  std::optional<std::u16string> historyRule;
+  std::optional<ParsedTimeValue> since;
+  std::optional<ParsedTimeValue> until;
+  bool unread = false;
+  std::optional<std::uint64_t> limit;
+};
 
 // Which events of a log to read: only new ones, the newest `count`, those since a time, or all.
 enum class EventHistoryKind : std::uint8_t { LiveOnly = 0, Newest = 1, Since = 2, All = 3 };

@@ -190,8 +190,4 @@ HandlerResult buildSearchRequest(const ParsedArgs& args, std::uint8_t mode) {
   return Request(std::move(request));
 }
 
-HandlerResult buildAlertsRequest(const ParsedArgs& args, std::uint8_t mode) {
-  return Request(AlertsRequest{{mode, args.positionals()}});
-}
-
 }  // namespace qv::cli

@@ -37,6 +37,18 @@ std::optional<MetricSample> MetricService::sampleAtOrBefore(std::u16string_view 
   return it->second.sampleAtOrBefore(time);
 }
 
+std::vector<MetricSample> MetricService::samplesBetween(std::u16string_view key, std::int64_t from,
+                                                        std::int64_t to) const {
+  std::lock_guard lock(state_->mutex);
+  const auto it = state_->series.find(key);
+  if (it == state_->series.end()) return {};
+  const auto [first, end] = it->second.range(from, to);
+  std::vector<MetricSample> samples;
+  samples.reserve(end - first);
+  for (std::size_t i = first; i < end; ++i) samples.push_back(it->second.at(i));
+  return samples;
+}
+
 MetricStatistics MetricService::rangeStatistics(std::u16string_view key, std::int64_t from,
                                                 std::int64_t to) const {
   std::lock_guard lock(state_->mutex);

@@ -1,0 +1,185 @@
+// Files the window watches without a tab: monitored through a request of another process or because an
+// alert names them, opened when they appear, handed between a tab and the background, refused when they
+// are no regular file, and never in safe mode.
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/frame/CMainFrame.h"
+#include "app/monitoring/BackgroundDocuments.h"
+#include "core/text/Utf.h"
+#include "sources/file/SlowIo.h"
+#include "support/AlertDefinitions.h"
+#include "support/FrameTestPaths.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::u16string_view kNotYetText =
+    u"Monitored file cannot be opened yet - Varnek opens it when it is there: ";
+
+class FrameBackgroundMonitoringTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    start.settings.monitoring.pollInterval = 50;
+  }
+  void TearDown() override { setSlowIoSimulation(u"", 0); }
+
+  void saveAlertOn(const std::u16string& path) {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, path);
+    alert.triggerKind = TriggerKind::everyMatch;
+    ASSERT_TRUE(store.save(alert));
+  }
+
+  CMainFrame& makeFrame() {
+    frame = std::make_unique<CMainFrame>(start);
+    EXPECT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+    frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return *frame;
+  }
+
+  void request(IpcKind kind, const std::u16string& path) {
+    IpcCommand command;
+    command.kind = kind;
+    command.paths = {path};
+    frame->handleIpcCommand(command);
+  }
+
+  bool inBackground(const std::u16string& path) { return frame->backgroundDocuments().hasDocument(path); }
+
+  const Problem* problemOf(const std::u16string& path) const {
+    return frame->problems().find(u"monitor-open|" + path);
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBackgroundAndFiresWithoutATab) {
+  const std::u16string path = folder.wide("later.log");
+  saveAlertOn(path);
+  makeFrame();
+  ASSERT_NE(frame->alertHistory(), nullptr);
+
+  // Waiting: one problem that says so, and the file counts as watched.
+  const Problem* waiting = problemOf(path);
+  ASSERT_NE(waiting, nullptr);
+  EXPECT_EQ(waiting->description.rfind(kNotYetText, 0), 0u) << utf16ToUtf8(waiting->description);
+  EXPECT_EQ(waiting->source, static_cast<std::uint8_t>(ProblemSource::Monitoring));
+  EXPECT_FALSE(inBackground(path));
+  EXPECT_EQ(frame->backgroundMonitoredCount(), 1u);
+
+  folder.write("later.log", "service started\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
+  EXPECT_EQ(problemOf(path), nullptr);
+  EXPECT_EQ(frame->backgroundMonitoredCount(), 1u);
+
+  std::ofstream(folder.path("later.log"), std::ios::binary | std::ios::app) << "ok\nDISK FULL on /var\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
+  EXPECT_EQ(frame->statusText(), u"Alert: Disk full \u2014 later.log");
+  frame->alertHistory()->waitIdle();
+  std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
+  const std::string history{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(history.find("DISK FULL on /var"), std::string::npos) << history;
+  EXPECT_NE(history.find(folder.path("later.log")), std::string::npos) << history;
+  EXPECT_NE(history.find("\"line\":3"), std::string::npos) << history;
+}
+
+TEST_F(FrameBackgroundMonitoringTest, AMonitoredFileMovesBetweenATabAndTheBackgroundAndStopsWhenRemoved) {
+  const std::u16string path = utf8ToUtf16(folder.write("app.log", "one\ntwo\n"));
+  makeFrame();
+  request(IpcKind::MonitorFiles, path);
+  EXPECT_TRUE(inBackground(path));
+  EXPECT_EQ(frame->settings().monitoredSources.size(), 1u);
+
+  // A tab reads it now: the background copy goes once the open has settled.
+  request(IpcKind::OpenFiles, path);
+  ASSERT_EQ(frame->workspace()->fileDocumentIds().size(), 1u);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !inBackground(path); }));
+
+  frame->closeView(frame->workspace()->activeView()->viewId);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
+
+  request(IpcKind::UnmonitorFiles, path);
+  EXPECT_FALSE(inBackground(path));
+  EXPECT_EQ(frame->backgroundMonitoredCount(), 0u);
+
+  // A missing file waits, and stops waiting (its problem with it) when it is no longer monitored.
+  const std::u16string missing = folder.wide("missing.log");
+  request(IpcKind::MonitorFiles, missing);
+  ASSERT_NE(problemOf(missing), nullptr);
+  EXPECT_EQ(frame->backgroundDocuments().waiting().count(missing), 1u);
+  request(IpcKind::UnmonitorFiles, missing);
+  EXPECT_EQ(problemOf(missing), nullptr);
+  EXPECT_TRUE(frame->backgroundDocuments().waiting().empty());
+}
+
+TEST_F(FrameBackgroundMonitoringTest, AFifoOrADeviceIsRefusedWithAProblemAndNotWatched) {
+  const std::string fifo = folder.path("pipe.log");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  makeFrame();
+  for (const std::u16string& path : {utf8ToUtf16(fifo), std::u16string(u"/dev/null")}) {
+    request(IpcKind::MonitorFiles, path);
+    const Problem* refused = problemOf(path);
+    ASSERT_NE(refused, nullptr) << utf16ToUtf8(path);
+    EXPECT_EQ(refused->severity, kProblemError);
+    EXPECT_NE(refused->description.find(u"no regular file"), std::u16string::npos);
+    EXPECT_FALSE(inBackground(path));
+    EXPECT_EQ(frame->backgroundDocuments().waiting().count(path), 0u);
+    // Asking again reports nothing new.
+    frame->openMonitoredSources();
+    EXPECT_EQ(problemOf(path)->count, 1u);
+    request(IpcKind::UnmonitorFiles, path);
+    EXPECT_EQ(problemOf(path), nullptr);
+  }
+}
+
+TEST_F(FrameBackgroundMonitoringTest, AFileOnAShareThatAnswersLateWaitsWithoutHoldingTheWindow) {
+  ASSERT_EQ(::mkdir(folder.path("share").c_str(), 0700), 0);
+  const std::u16string path = utf8ToUtf16(folder.write("share/app.log", "one\n"));
+  makeFrame();
+  // Every look at the share takes a second: the request returns while the share is still being asked.
+  setSlowIoSimulation(folder.wide("share"), 1000);
+  request(IpcKind::MonitorFiles, path);
+  EXPECT_FALSE(inBackground(path));
+  EXPECT_EQ(frame->backgroundDocuments().waiting().count(path), 1u);
+  EXPECT_EQ(frame->backgroundMonitoredCount(), 1u);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
+  EXPECT_TRUE(frame->backgroundDocuments().waiting().empty());
+  EXPECT_EQ(problemOf(path), nullptr);
+}
+
+TEST_F(FrameBackgroundMonitoringTest, SafeModeMonitorsNothingInTheBackground) {
+  const std::u16string path = utf8ToUtf16(folder.write("app.log", "one\n"));
+  MonitoredSource source;
+  source.path = path;
+  start.settings.monitoredSources = {source};
+  start.global.safeMode = true;
+  makeFrame();
+  EXPECT_FALSE(inBackground(path));
+  EXPECT_EQ(frame->backgroundMonitoredCount(), 0u);
+  EXPECT_EQ(problemOf(path), nullptr);
+}
+
+}  // namespace
+}  // namespace qv::app

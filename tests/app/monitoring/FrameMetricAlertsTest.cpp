@@ -1,0 +1,82 @@
+// An alert on a performance counter in the window: the counter is collected from the start, the first
+// decision that holds fires the alert once, and the event reaches the history and the status text.
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "alerts/metrics/AlertEvaluator.h"
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/frame/CMainFrame.h"
+#include "core/text/Utf.h"
+#include "support/FrameTestPaths.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+
+namespace qv::app {
+namespace {
+
+AlertDefinition memoryAlert(double threshold) {
+  AlertDefinition alert;
+  alert.id = u"a0000000000000004";
+  alert.number = 4;
+  alert.name = u"Memory left";
+  alert.triggerKind = TriggerKind::everyMatch;
+  SearchSource source;
+  source.kind = SourceKind::metric;
+  source.metric.object = u"Memory";
+  source.metric.counter = u"Available Bytes";
+  source.metric.name = u"Available memory";
+  source.metric.unit = MetricUnit::Bytes;
+  alert.condition.sources.push_back(source);
+  PredicateNode node;
+  node.kind = PredicateKind::metric;
+  node.metricOp = CompareOp::gt;
+  node.metricValue = threshold;
+  alert.condition.predicate = PredicateNode::group({node});
+  return alert;
+}
+
+TEST(FrameMetricAlertsTest, ACounterAlertThatHoldsFiresOnceIntoTheHistory) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  start.restoreSession = false;
+  std::uint32_t number = 0;
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    ASSERT_TRUE(store.save(memoryAlert(0)));
+    ASSERT_EQ(store.definitions().size(), 1u);
+    number = store.definitions()[0].number;
+  }
+  CMainFrame frame(start);
+  ASSERT_TRUE(frame.createWindow(QRect(0, 0, 900, 600)));
+  frame.alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  ASSERT_NE(frame.alertEvaluator(), nullptr);
+  EXPECT_TRUE(frame.alertEvaluator()->collects(number));
+
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame.unreadAlertCount() == 1; }));
+  EXPECT_EQ(frame.statusText(), u"Alert: Memory left \u2014 Available memory");
+  ASSERT_EQ(frame.alertEvaluator()->statuses().size(), 1u);
+  EXPECT_EQ(frame.alertEvaluator()->statuses()[0].result, kConditionTrue);
+
+  // Later samples that still hold fire nothing more.
+  const std::int64_t decided = frame.alertEvaluator()->statuses()[0].time;
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame.alertEvaluator()->statuses()[0].time > decided; }));
+  EXPECT_EQ(frame.unreadAlertCount(), 1u);
+
+  frame.alertHistory()->waitIdle();
+  std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
+  const std::string history{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(history.find("Memory left"), std::string::npos) << history;
+  EXPECT_NE(history.find("observed"), std::string::npos) << history;
+}
+
+}  // namespace
+}  // namespace qv::app
