@@ -98,6 +98,7 @@ class CEventLogView;
 class FormatCommands;
 class IFormatCommandHost;
 class CInspectorPanel;
+class CExplorerPanel;
 class CInspectorView;
 class CLineView;
 class COutputView;
@@ -558,6 +559,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The name of a saved search, empty when there is none with that id.
   std::u16string savedSearchName(std::u16string_view id);
   CAdvancedSearchView* advancedSearchView() const { return advancedSearchView_; }
+  CExplorerPanel* explorerPanel() const { return explorerPanel_; }
   // (app/searchframe/CMainFrameSearchFiles.cpp) Saved results and saved searches of Search Results.
   void openSavedResults();
   void saveResults(std::uint64_t session);
@@ -649,6 +651,14 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The panel and tool-view commands; false for any other id.
   bool dispatchPanelCommand(std::uint16_t id);
   static bool isPanelCommand(std::uint32_t id);
+  // The Explorer panel (CMainFrameExplorer.cpp).
+  CExplorerPanel* createExplorerPanel(QWidget* parent);
+  bool dispatchExplorerCommand(std::uint16_t id);
+  static bool isExplorerCommand(std::uint32_t id);
+  void showFolderInExplorer(const std::u16string& folder);
+  // An archive named without an entry is browsed in the Explorer; false for any other path.
+  bool browseArchiveInExplorer(const std::u16string& path);
+  void followActiveInExplorer();
   // The Record pane reads the record at the active view's caret again.
   void refreshRecordPane();
   CToolPanel* toolPanel() const { return toolPanel_; }
@@ -986,6 +996,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CShellLayout* shellLayout_ = nullptr;
   CCenterPane* centerPane_ = nullptr;
   CInspectorPanel* inspectorPanel_ = nullptr;
+  CExplorerPanel* explorerPanel_ = nullptr;
   CTopChrome* topChrome_ = nullptr;
   DropHighlight* dropHighlight_ = nullptr;
 
