@@ -598,6 +598,22 @@ bool CExplorerPanel::handleKey(QKeyEvent* event) {
   return false;
 }
 
+bool CExplorerPanel::claimsKey(const QKeyEvent& event) const {
+  if (!controlsReady_ || collapsed_) return false;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || !isAncestorOf(focus)) return false;
+  const int key = event.key();
+  const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+  const bool inList = focus == list_ || list_->isAncestorOf(focus);
+  const bool inTree = focus == tree_ || tree_->isAncestorOf(focus);
+  if (mods == Qt::AltModifier && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up))
+    return true;
+  if (mods == Qt::NoModifier && key == Qt::Key_F5) return true;
+  if (mods == Qt::ControlModifier && key == Qt::Key_A) return inList;
+  if (mods == Qt::ControlModifier && key == Qt::Key_C) return inList || inTree;
+  return false;
+}
+
 void CExplorerPanel::focusList() {
   ensureControls();
   list_->setFocus();

@@ -183,6 +183,8 @@ class CExplorerPanel : public QWidget {
   void applyTheme();
   // Keys of the panel; true when consumed.
   bool handleKey(QKeyEvent* event);
+  // Whether the panel takes this key before the window's accelerators (F5, Ctrl+C, Ctrl+A, Alt+Up).
+  bool claimsKey(const QKeyEvent& event) const;
 
   // Commands.
   void refresh();
