@@ -87,7 +87,10 @@ CExplorerPanel::~CExplorerPanel() {
     io_->window = nullptr;
   }
   stopArchiveWalk();
-  if (discovery_) discovery_.reset();
+  if (discovery_) {
+    const std::lock_guard lock(discovery_->mutex);
+    discovery_->window = nullptr;
+  }
   if (watcher_) watcher_->stop();
   if (listingExecutor_) listingExecutor_->shutdown(200);
   if (archiveExecutor_) archiveExecutor_->shutdown(500);
@@ -225,23 +228,24 @@ void CExplorerPanel::createStep() {
   }
 }
 
-void CExplorerPanel::ensureControls() {
+void CExplorerPanel::ensureControls(bool folderComing) {
   timers_->kill(5);
   while (!controlsReady_) createStep();
   if (!created_) {
     timers_->kill(1);
-    firstShow();
+    // A folder the caller is about to show wins over the one remembered from the last run.
+    firstShow(!folderComing);
   }
 }
 
-void CExplorerPanel::firstShow() {
+void CExplorerPanel::firstShow(bool showRemembered) {
   if (created_) return;
   created_ = true;
   buildTreeRoots();
   if (!currentFolder_.empty()) {
     pendingReveal_ = currentFolder_;
     revealPending();
-  } else if (settings_.explorer.rememberFolder && !settings_.explorer.lastFolder.empty()) {
+  } else if (showRemembered && settings_.explorer.rememberFolder && !settings_.explorer.lastFolder.empty()) {
     setCurrentFolder(settings_.explorer.lastFolder, false, true);
   }
 }

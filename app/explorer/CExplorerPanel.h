@@ -264,8 +264,8 @@ class CExplorerPanel : public QWidget {
  private:
   // Creation and layout (CExplorerPanel.cpp).
   void createStep();
-  void ensureControls();
-  void firstShow();
+  void ensureControls(bool folderComing = false);
+  void firstShow(bool showRemembered = true);
   void layoutControls();
   void onTimer(int number);
   void onButton(int id);

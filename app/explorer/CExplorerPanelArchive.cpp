@@ -34,7 +34,7 @@ std::int64_t steadyMs() {
 }  // namespace
 
 void CExplorerPanel::enterArchive(const std::u16string& archive) {
-  ensureControls();
+  ensureControls(true);
   const std::u16string path = absolutePath(archive);
   const auto folder = parentFolderOf(path);
   if (folder && *folder != currentFolder_) {

@@ -53,7 +53,7 @@ void CExplorerPanel::openFiles(std::vector<std::u16string> paths, std::uint32_t 
 }
 
 void CExplorerPanel::activateListSelection(bool splitRight) {
-  const std::uint32_t flags = splitRight ? IpcFlag::SplitRight : 0;
+  const std::uint32_t flags = splitRight ? std::uint32_t{IpcFlag::SplitRight} : std::uint32_t{0};
   if (archive_.browsing) return openArchiveEntries(selectedRows(), flags);
   std::vector<std::u16string> paths = selectedPaths();
   // One archive alone is browsed rather than opened.

@@ -49,6 +49,11 @@ bool segmentsStart(const std::vector<std::u16string>& groups, const std::vector<
 void CExplorerPanel::requestEventChannels() {
   ensureListingExecutor();
   eventLogsState_ = 1;
+  if (discovery_) {
+    // A discovery still running answers nobody now.
+    const std::lock_guard lock(discovery_->mutex);
+    discovery_->window = nullptr;
+  }
   discovery_ = std::make_shared<EventDiscovery>();
   discovery_->window = this;
   listingExecutor_->post(

@@ -219,7 +219,7 @@ bool CExplorerPanel::isFavorite(const std::u16string& folder) const {
 void CExplorerPanel::setCurrentFolder(const std::u16string& folder, bool addToHistory, bool reveal) {
   if (archive_.browsing) leaveArchive(false);
   if (folder.empty()) return;
-  ensureControls();
+  ensureControls(true);
   const std::u16string path(trimTrailingSeparators(absolutePath(folder)));
   if (path != currentFolder_) {
     if (addToHistory) history_.leave(currentFolder_);
@@ -363,7 +363,7 @@ void CExplorerPanel::goUp() {
 }
 
 void CExplorerPanel::navigateTo(const std::u16string& file) {
-  ensureControls();
+  ensureControls(true);
   const std::u16string path = absolutePath(file);
   const auto folder = parentFolderOf(path);
   if (!folder) return;

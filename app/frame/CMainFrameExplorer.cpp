@@ -66,11 +66,7 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   };
-  call.revealInFileManager = [](const std::u16string& path) {
-    // A folder opens as itself; a file opens its folder. The path goes as a URL, never through a shell.
-    const std::u16string folder = QFileInfo(ui::toQString(path)).isDir() ? path : parentPath(path);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ui::toQString(folder)));
-  };
+  call.revealInFileManager = [](const std::u16string& path) { openInFileManager(path); };
   explorerPanel_->setCollapsed(settings_.explorer.collapsed);
   return explorerPanel_;
 }
@@ -98,8 +94,8 @@ bool CMainFrame::dispatchExplorerCommand(std::uint16_t id) {
         setStatus(u"No file is active to reveal in the Explorer", true);
         return true;
       }
-      if (!settings_.explorer.visible) togglePanel(false);
-      explorerPanel_->navigateTo(document->path());
+      const std::optional<CompressedMemberRef> member = parseArchiveMemberRef(document->path());
+      revealPathInExplorer(member ? member->archivePath : document->path());
       return true;
     }
     case kFocusExplorer:
@@ -131,6 +127,19 @@ bool CMainFrame::browseArchiveInExplorer(const std::u16string& path) {
   if (!settings_.explorer.visible) togglePanel(false);
   explorerPanel_->enterArchive(path);
   return true;
+}
+
+void CMainFrame::openInFileManager(const std::u16string& path) {
+  // A folder opens as itself; a file opens its folder. The path goes as a URL, never through a shell.
+  const std::u16string folder = QFileInfo(ui::toQString(path)).isDir() ? path : parentPath(path);
+  QDesktopServices::openUrl(QUrl::fromLocalFile(ui::toQString(folder)));
+}
+
+void CMainFrame::revealPathInExplorer(const std::u16string& path) {
+  if (explorerPanel_ == nullptr || path.empty()) return;
+  if (!settings_.explorer.visible) togglePanel(false);
+  if (settings_.explorer.collapsed) dispatchExplorerCommand(kCollapseExplorer);
+  explorerPanel_->navigateTo(path);
 }
 
 void CMainFrame::followActiveInExplorer() {

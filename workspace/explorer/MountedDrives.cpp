@@ -40,7 +40,7 @@ bool within(std::string_view path, std::string_view tree) {
 }
 
 template <std::size_t N>
-bool listed(const std::array<std::string_view, N>& names, std::string_view name) {
+bool namedIn(const std::array<std::string_view, N>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -56,8 +56,9 @@ std::vector<DriveRoot> parseMountTable(std::string_view text) {
     std::string device, mountPoint, fileSystem;
     if (!(fields >> device >> mountPoint >> fileSystem)) continue;
     const std::string path = unescapeMountPath(mountPoint);
-    const bool network = listed(kNetworkFileSystems, fileSystem);
-    if (!network && !listed(kDiskFileSystems, fileSystem) && !listed(kOtherFileSystems, fileSystem)) continue;
+    const bool network = namedIn(kNetworkFileSystems, fileSystem);
+    if (!network && !namedIn(kDiskFileSystems, fileSystem) && !namedIn(kOtherFileSystems, fileSystem))
+      continue;
     if (path == "/") {
       roots.front().fileSystem = utf8ToUtf16(fileSystem);
       continue;

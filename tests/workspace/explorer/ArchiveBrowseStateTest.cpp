@@ -9,7 +9,7 @@
 namespace qv {
 namespace {
 
-ArchiveEntryInfo entry(std::u16string name, std::uint64_t size, bool file = true) {
+ArchiveEntryInfo archived(std::u16string name, std::uint64_t size, bool file = true) {
   ArchiveEntryInfo made;
   made.name = std::move(name);
   made.size = size;
@@ -20,8 +20,8 @@ ArchiveEntryInfo entry(std::u16string name, std::uint64_t size, bool file = true
 TEST(ArchiveBrowseStateTest, OnlyFilesAreListedAndTheFilterTriesThePathThenTheName) {
   ArchiveBrowseState state;
   state.archivePath = u"/data/logs.zip";
-  state.entries = {entry(u"api/", 0, false), entry(u"api/App.log", 30), entry(u"web/access.txt", 10),
-                   entry(u"b.log", 20)};
+  state.entries = {archived(u"api/", 0, false), archived(u"api/App.log", 30), archived(u"web/access.txt", 10),
+                   archived(u"b.log", 20)};
   state.rebuild({}, ListSortColumn::Name, true);
   ASSERT_EQ(state.visible.size(), 3u);
   EXPECT_EQ(state.row(0).name, u"api/App.log");
@@ -38,7 +38,7 @@ TEST(ArchiveBrowseStateTest, OnlyFilesAreListedAndTheFilterTriesThePathThenTheNa
 TEST(ArchiveBrowseStateTest, TheStatusLineFollowsTheWalk) {
   ArchiveBrowseState state;
   state.archivePath = u"/data/logs.tar.gz";
-  state.entries = {entry(u"a.log", 1)};
+  state.entries = {archived(u"a.log", 1)};
   state.rebuild({}, ListSortColumn::Name, true);
   EXPECT_EQ(archiveStatusText(state), u"logs.tar.gz: 1 entry - listing... (Esc stops)");
   EXPECT_EQ(archiveEmptyText(state), u"Listing the archive\u2026");

@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-FileEntry entry(std::u16string name, std::uint64_t size = 0, std::int64_t written = 0) {
+FileEntry fileAt(std::u16string name, std::uint64_t size = 0, std::int64_t written = 0) {
   FileEntry made;
   made.name = std::move(name);
   made.size = size;
@@ -24,8 +24,8 @@ std::vector<std::u16string> visibleNames(const FileListModel& model) {
 
 TEST(FileListModelTest, FilterWordsMatchAnywhereAndPatternsIgnoreCase) {
   FileListModel model;
-  model.entries = {entry(u"Access.log"), entry(u"error-ACCESS.txt"), entry(u"readme.md"),
-                   entry(u"trace.LOG")};
+  model.entries = {fileAt(u"Access.log"), fileAt(u"error-ACCESS.txt"), fileAt(u"readme.md"),
+                   fileAt(u"trace.LOG")};
   const struct {
     const char16_t* filter;
     std::vector<std::u16string> shown;
@@ -44,7 +44,7 @@ TEST(FileListModelTest, FilterWordsMatchAnywhereAndPatternsIgnoreCase) {
 
 TEST(FileListModelTest, SizeClickedTwiceSortsLargestThenSmallestKeepingNameOrderAmongEquals) {
   FileListModel model;
-  model.entries = {entry(u"a", 5), entry(u"b", 9), entry(u"c", 5), entry(u"d", 1)};
+  model.entries = {fileAt(u"a", 5), fileAt(u"b", 9), fileAt(u"c", 5), fileAt(u"d", 1)};
   model.rebuild();
   model.clickColumn(ListSortColumn::Size);
   EXPECT_EQ(visibleNames(model), (std::vector<std::u16string>{u"b", u"a", u"c", u"d"}));
@@ -66,8 +66,8 @@ TEST(FileListModelTest, StatusAndEmptyTexts) {
   model.rebuild();
   EXPECT_EQ(folderEmptyText(ListState::Loaded, model), u"This folder has no files.");
 
-  model.entries.assign(1000, entry(u"x.log"));
-  model.entries.push_back(entry(u"y.txt"));
+  model.entries.assign(1000, fileAt(u"x.log"));
+  model.entries.push_back(fileAt(u"y.txt"));
   model.moreNotShown = 1;
   model.rebuild();
   EXPECT_EQ(folderStatusText(ListState::Loaded, model, u""),
