@@ -186,7 +186,6 @@ void CExplorerPanel::createStep() {
       list_->setSelectionBehavior(QAbstractItemView::SelectRows);
       list_->setAllColumnsShowFocus(true);
       list_->setContextMenuPolicy(Qt::CustomContextMenu);
-      list_->setDragEnabled(true);
       list_->header()->setSectionsMovable(true);
       list_->header()->setSectionsClickable(true);
       list_->header()->setSortIndicatorShown(true);

@@ -62,7 +62,7 @@ QVariant ExplorerListModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags ExplorerListModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 void ExplorerListModel::reset() {

@@ -53,7 +53,9 @@ TEST(ArchiveWalkTest, EntriesOfZipSevenZipAndCompressedTarAreFoundWithTheirFacts
     std::size_t files = 0;
     for (const ArchiveEntryInfo& entry : walked.entries) {
       files += entry.isFile;
-      if (entry.name == u"logs/app.log") EXPECT_EQ(entry.size, 6u) << c.name;
+      if (entry.name == u"logs/app.log") {
+        EXPECT_EQ(entry.size, 6u) << c.name;
+      }
     }
     EXPECT_EQ(files, 2u) << c.name;
   }
