@@ -21,8 +21,8 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-constexpr std::array<const char*, 9> kContainerSuffixes{".zip",     ".7z",      ".tar",     ".rar",    ".tar.gz",
-                                                        ".tar.zst", ".tar.xz", ".tar.bz2", ".tar.lz4"};
+constexpr std::array<const char*, 9> kContainerSuffixes{
+    ".zip", ".7z", ".tar", ".rar", ".tar.gz", ".tar.zst", ".tar.xz", ".tar.bz2", ".tar.lz4"};
 
 std::string writeWalkInput(std::size_t kind, const std::uint8_t* data, std::size_t size) {
   static const std::string folder = [] {
