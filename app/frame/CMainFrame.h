@@ -111,6 +111,7 @@ class CEventLogView;
 class FormatCommands;
 class IFormatCommandHost;
 class CInspectorPanel;
+class CExplorerPanel;
 class CInspectorView;
 class CLineView;
 class COutputView;
@@ -729,6 +730,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The name of a saved search, empty when there is none with that id.
   std::u16string savedSearchName(std::u16string_view id);
   CAdvancedSearchView* advancedSearchView() const { return advancedSearchView_; }
+  CExplorerPanel* explorerPanel() const { return explorerPanel_; }
   // (app/searchframe/CMainFrameSearchFiles.cpp) Saved results and saved searches of Search Results.
   void openSavedResults();
   void saveResults(std::uint64_t session);
@@ -833,6 +835,18 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The panel and tool-view commands; false for any other id.
   bool dispatchPanelCommand(std::uint16_t id);
   static bool isPanelCommand(std::uint32_t id);
+  // The Explorer panel (CMainFrameExplorer.cpp).
+  CExplorerPanel* createExplorerPanel(QWidget* parent);
+  bool dispatchExplorerCommand(std::uint16_t id);
+  static bool isExplorerCommand(std::uint32_t id);
+  void showFolderInExplorer(const std::u16string& folder);
+  // An archive named without an entry is browsed in the Explorer; false for any other path.
+  bool browseArchiveInExplorer(const std::u16string& path);
+  void followActiveInExplorer();
+  // A file shown selected in its folder in the Explorer panel.
+  void revealPathInExplorer(const std::u16string& path);
+  // A folder, or a file's folder, in the desktop's file manager.
+  static void openInFileManager(const std::u16string& path);
   // The Record pane reads the record at the active view's caret again.
   void refreshRecordPane();
   CToolPanel* toolPanel() const { return toolPanel_; }
@@ -1183,6 +1197,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CShellLayout* shellLayout_ = nullptr;
   CCenterPane* centerPane_ = nullptr;
   CInspectorPanel* inspectorPanel_ = nullptr;
+  CExplorerPanel* explorerPanel_ = nullptr;
   CTopChrome* topChrome_ = nullptr;
   DropHighlight* dropHighlight_ = nullptr;
   // A dragged tab over this window: the answer, its highlight and label; on a drop, the move recorded.

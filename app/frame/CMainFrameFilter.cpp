@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 
 #include "app/commands/MessageFilterKeys.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/topchrome/CTopChrome.h"
 
@@ -40,6 +41,11 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
   auto& key = static_cast<QKeyEvent&>(*event);
   // Enter and Esc in the toolbar's search box are the box's, whatever the accelerators say.
   if (topChrome_ != nullptr && topChrome_->claimsSearchKey(widget, key)) {
+    key.accept();
+    return false;
+  }
+  // The Explorer's own keys (F5, Ctrl+C, Alt+Up ...) go to it while it has the focus.
+  if (explorerPanel_ != nullptr && explorerPanel_->claimsKey(key)) {
     key.accept();
     return false;
   }

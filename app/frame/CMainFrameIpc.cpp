@@ -4,6 +4,7 @@
 // settings window, the notification area) are answered with a clear message, never silently taken.
 
 #include "app/dialogs/OpenDialog.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "formats/custom/CustomFormatStore.h"
@@ -76,11 +77,7 @@ void CMainFrame::bringToFront() {
 }
 
 void CMainFrame::showRequestedFolder(const IpcCommand& command) {
-  // The Explorer panel that would list the folder is not built: the folder's files can still be chosen.
-  IpcCommand open;
-  open.kind = IpcKind::OpenFiles;
-  open.paths = showOpenDialog(this, false, command.paths.empty() ? std::u16string() : command.paths.front());
-  if (!open.paths.empty()) openFiles(open);
+  if (!command.paths.empty()) showFolderInExplorer(command.paths.front());
 }
 
 void CMainFrame::openSettingsWindow() {
@@ -149,7 +146,7 @@ void CMainFrame::adoptMainWindowSettings(const IpcCommand& command) {
 }
 
 void CMainFrame::refillExplorerGroups() {
-  // The Explorer panel is not built; its favourites and recent groups have nowhere to show.
+  if (explorerPanel_ != nullptr) explorerPanel_->refreshGroups();
 }
 
 void CMainFrame::scheduleSettingsSave() {

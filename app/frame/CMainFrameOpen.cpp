@@ -105,6 +105,10 @@ void CMainFrame::openFiles(const IpcCommand& command) {
       ++archived;
       continue;
     }
+    if (browseArchiveInExplorer(absolute)) {
+      ++archived;
+      continue;
+    }
     if (isSavedEventLogPath(absolute)) {
       EventLogSource saved;
       saved.kind = EventLogSourceKind::LogFile;
@@ -283,6 +287,7 @@ void CMainFrame::rememberRecentFile(const std::u16string& path) {
   if (settings_.privacy.recentFiles) changed |= recent_.current.files.note(path, now);
   if (settings_.privacy.recentFolders) changed |= recent_.current.folders.note(parentPath(path), now);
   if (changed) timers_.start(5, kRecentSaveDelayMs);
+  if (changed) refillExplorerGroups();
 }
 
 }  // namespace qv::app

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/commands/CommandIds.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "app/shell/CShellLayout.h"
@@ -110,7 +111,7 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
     settings_.window.inspectorWidth = shellLayout_->panelState(1).width;
     timers_.start(4, kSettingsSaveDelayMs);
   };
-  shellLayout_->setChildren(nullptr, centerPane_, inspectorPanel_);
+  shellLayout_->setChildren(createExplorerPanel(shellLayout_), centerPane_, inspectorPanel_);
   applyPanelLayout();
   return shellLayout_;
 }

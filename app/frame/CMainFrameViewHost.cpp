@@ -107,6 +107,7 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
   updateWindowTitle();
   updateStatusStrip();
   scheduleWorkspaceSave();
+  followActiveInExplorer();
 }
 
 void CMainFrame::onViewStateChanged(std::uint32_t viewId) {

@@ -93,6 +93,8 @@ void CMainFrame::addSearchViews() {
   SearchResultsHooks& show = results->hooks;
   show.workspace = [this] { return workspace_.get(); };
   show.openCommand = [this](const IpcCommand& command) { handleIpcCommand(command); };
+  show.revealInExplorer = [this](const std::u16string& path) { revealPathInExplorer(path); };
+  show.openContainingFolder = [](const std::u16string& path) { openInFileManager(path); };
   show.sessionsChanged = [this] {
     if (toolPanel_ != nullptr) {
       toolPanel_->refreshActiveView();

@@ -48,6 +48,10 @@ struct SearchResultsHooks {
   // The Advanced Search view takes the session's results as its scope.
   std::function<void(std::uint64_t session)> searchWithin;
   std::function<void()> showAdvancedSearch;
+  // Shows a file (an archive's entry: the archive) in the Explorer panel, or its folder in the
+  // desktop's file manager.
+  std::function<void(const std::u16string& path)> revealInExplorer;
+  std::function<void(const std::u16string& path)> openContainingFolder;
   std::function<void(const std::u16string& text, bool error)> setStatus;
   // Reads an entry of an archive or a compressed log and opens it at a place.
   std::function<void(const CompressedMemberRef& member, std::uint64_t offset, std::uint32_t length,
@@ -144,6 +148,8 @@ class CSearchResultsView : public IToolView, public QWidget {
   static constexpr int kMenuSaveSelectedAsEvidence = 17;
   static constexpr int kMenuSaveAllAsEvidence = 18;
   static constexpr int kMenuPin = 19;
+  static constexpr int kMenuRevealInExplorer = 20;
+  static constexpr int kMenuOpenContainingFolder = 21;
 
   // Hands the export the shown session's rows: all, or the selected ones.
   void exportRows();

@@ -265,6 +265,10 @@ void CSearchResultsView::OnContextMenu(QPoint screen) {
                                                               : u"&Open\tEnter");
     menu.setDefaultAction(open);
     ui::addMenuCommand(menu, kMenuOpenSplit, u"Open in Split &Right\tCtrl+Enter")->setEnabled(!row.isEvent);
+    ui::addMenuCommand(menu, kMenuRevealInExplorer, u"Reveal in &Explorer")
+        ->setEnabled(!row.isEvent && static_cast<bool>(hooks.revealInExplorer));
+    ui::addMenuCommand(menu, kMenuOpenContainingFolder, u"Open Containing &Folder")
+        ->setEnabled(!row.isEvent && static_cast<bool>(hooks.openContainingFolder));
     menu.addSeparator();
     ui::addMenuCommand(menu, kMenuCopy, u"&Copy\tCtrl+C");
     ui::addMenuCommand(menu, kMenuSelectAll, u"&Select All\tCtrl+A");
@@ -295,6 +299,15 @@ void CSearchResultsView::OnContextMenu(QPoint screen) {
     case kMenuOpenSplit:
       openResult(index, chosen == kMenuOpenSplit);
       break;
+    case kMenuRevealInExplorer:
+    case kMenuOpenContainingFolder: {
+      // An entry of an archive is shown as its archive file.
+      const std::u16string path = source.member ? source.member->archivePath : source.fullPath;
+      const auto& hook =
+          chosen == kMenuRevealInExplorer ? hooks.revealInExplorer : hooks.openContainingFolder;
+      if (!row.isEvent && hook && !path.empty()) hook(path);
+      break;
+    }
     case kMenuToggleSequence:
       toggleSequence(row.sequenceIndex);
       break;

@@ -71,9 +71,13 @@ TEST_F(FrameDocumentOptionsTest, PanelItemsShowTheirStateAndMissingFeaturesStayG
   EXPECT_FALSE(checked(40301));
   frame->dispatchCommand(40301);
   EXPECT_TRUE(checked(40301));
-  // Collapse Explorer has a state rule, but no Explorer panel exists to collapse.
-  EXPECT_FALSE(enabled(40300));
-  EXPECT_FALSE(enabled(cmd::kExplorer));
+  EXPECT_TRUE(enabled(cmd::kExplorer));
+  EXPECT_FALSE(checked(cmd::kExplorer));
+  frame->dispatchCommand(cmd::kExplorer);
+  EXPECT_TRUE(checked(cmd::kExplorer));
+  EXPECT_FALSE(checked(40300));
+  frame->dispatchCommand(40300);
+  EXPECT_TRUE(checked(40300));
 }
 
 // The frame sets how much of the log the Output view keeps: TRACE entries only at the level "trace".

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
@@ -153,6 +154,17 @@ TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineReadTheFileAndRefuseO
   EXPECT_EQ(toUtf8(frame->statusText()),
             "The file has changed since the search (closed or reloaded) - search again.");
   EXPECT_TRUE(frame->statusIsProblem());
+}
+
+TEST_F(FrameSearchResultsCommandsTest, RevealInExplorerShowsTheFileSelectedInItsFolder) {
+  searchFolder("needle");
+  ASSERT_EQ(results()->model().rowCount(), 2);
+  menuCommand(0, CSearchResultsView::kMenuRevealInExplorer);
+  CExplorerPanel* explorer = frame->explorerPanel();
+  EXPECT_TRUE(frame->settings().explorer.visible);
+  EXPECT_EQ(toUtf8(explorer->currentFolder()), logs);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->selectedPaths().size() == 1; }));
+  EXPECT_EQ(toUtf8(explorer->selectedPaths().front()), logs + "/app.log");
 }
 
 TEST_F(FrameSearchResultsCommandsTest, CopyMatchAndCopyLineOfAnOpenTabReadTheTab) {

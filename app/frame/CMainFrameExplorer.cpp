@@ -1,0 +1,152 @@
+// The main frame's side of the Explorer panel: the panel made with the shell layout and wired to the
+// frame through its callbacks, the View commands that show, collapse and focus it, and the roads into
+// it from elsewhere (a folder to show, an archive opened without an entry, the active document).
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/commands/CommandIds.h"
+#include "app/explorer/CExplorerPanel.h"
+#include "app/frame/CMainFrame.h"
+#include "core/text/PathText.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "eventlog/history/EventHistory.h"
+#include "eventlog/history/EventSourceNames.h"
+#include "eventlog/journal/EventChannels.h"
+#include "sources/archive/ArchiveKind.h"
+#include "sources/archive/ArchiveMemberRef.h"
+#include "sources/file/PathHelpers.h"
+#include "ui/base/QtText.h"
+#include "workspace/model/Workspace.h"
+#include "workspace/open/OpenOptions.h"
+
+namespace qv::app {
+
+namespace {
+
+constexpr CommandId kCollapseExplorer = 40300;
+constexpr CommandId kRevealInExplorer = 40307;
+constexpr CommandId kFocusExplorer = 40052;
+constexpr std::u16string_view kAdvancedSearchTool = u"advanced";
+constexpr std::int64_t kRecentFoldersSaveDelayMs = 2000;
+
+}  // namespace
+
+CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
+  explorerPanel_ = new CExplorerPanel(settings_, recent_.current.folders, parent);
+  explorerPanel_->commandTarget = this;
+  CExplorerPanel::Callbacks& call = explorerPanel_->callbacks;
+  call.onCommand = [this](const IpcCommand& command) { handleIpcCommand(command); };
+  call.onSettingsChanged = [this] { timers_.start(4, kSettingsSaveDelayMs); };
+  call.setStatus = [this](const std::u16string& text, bool problem) { setStatus(text, problem); };
+  call.searchFolder = [this](const std::u16string& folder, bool contents) {
+    showToolView(kAdvancedSearchTool, true);
+    if (advancedSearchView_ != nullptr)
+      advancedSearchView_->searchFolder(folder, contents, {}, settings_.explorer.searchSubfolders);
+  };
+  call.isOpen = [this](const std::u16string& path) {
+    return workspace_ && workspace_->sessionByPath(path) != nullptr;
+  };
+  call.openEventLog = [this](const EventLogSource& source, bool liveOnly) {
+    EventOptions query;
+    if (liveOnly) query.history.kind = static_cast<std::uint8_t>(EventHistoryKind::Live);
+    const auto opened = openEventSourceInTab(eventLogOpenTarget(source, std::move(query)), OpenOptions{});
+    if (!opened && explorerPanel_ != nullptr && opened.error().kind == ErrorKind::AccessDenied)
+      explorerPanel_->markChannelDenied(source.channel);
+  };
+  call.showEventLogProperties = [this](const EventLogSource& source) {
+    const std::u16string text = eventPropertiesText(readChannelProperties(source), source);
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Properties"),
+                                ui::toQString(eventLogSourceTitle(source)), QMessageBox::Ok, this);
+    box->setInformativeText(ui::toQString(text));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  };
+  call.revealInFileManager = [](const std::u16string& path) { openInFileManager(path); };
+  explorerPanel_->setCollapsed(settings_.explorer.collapsed);
+  return explorerPanel_;
+}
+
+bool CMainFrame::isExplorerCommand(std::uint32_t id) {
+  return id == cmd::kExplorer || id == kCollapseExplorer || id == kRevealInExplorer || id == kFocusExplorer;
+}
+
+bool CMainFrame::dispatchExplorerCommand(std::uint16_t id) {
+  if (!isExplorerCommand(id) || explorerPanel_ == nullptr) return false;
+  switch (id) {
+    case cmd::kExplorer:
+      togglePanel(false);
+      return true;
+    case kCollapseExplorer:
+      settings_.explorer.collapsed = !settings_.explorer.collapsed;
+      if (settings_.explorer.collapsed && !settings_.explorer.visible) settings_.explorer.visible = true;
+      explorerPanel_->setCollapsed(settings_.explorer.collapsed);
+      applyPanelLayout();
+      timers_.start(4, kSettingsSaveDelayMs);
+      return true;
+    case kRevealInExplorer: {
+      const DocumentSession* document = activeDocument();
+      if (document == nullptr) {
+        setStatus(u"No file is active to reveal in the Explorer", true);
+        return true;
+      }
+      const std::optional<CompressedMemberRef> member = parseArchiveMemberRef(document->path());
+      revealPathInExplorer(member ? member->archivePath : document->path());
+      return true;
+    }
+    case kFocusExplorer:
+      if (!settings_.explorer.visible) togglePanel(false);
+      if (settings_.explorer.collapsed) dispatchExplorerCommand(kCollapseExplorer);
+      explorerPanel_->focusList();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::showFolderInExplorer(const std::u16string& folder) {
+  if (explorerPanel_ == nullptr || folder.empty()) return;
+  const std::u16string absolute = absolutePath(folder);
+  if (settings_.privacy.recentFolders && recent_.current.folders.note(absolute, preciseNow())) {
+    timers_.start(5, kRecentFoldersSaveDelayMs);
+    refillExplorerGroups();
+  }
+  if (!settings_.explorer.visible) togglePanel(false);
+  explorerPanel_->setCurrentFolder(absolute, true, true);
+  explorerPanel_->focusList();
+}
+
+bool CMainFrame::browseArchiveInExplorer(const std::u16string& path) {
+  if (explorerPanel_ == nullptr || path.find(u"::") != std::u16string::npos) return false;
+  if (!isContainerKind(archiveKindOfName(fileNamePart(path))) || !QFileInfo(ui::toQString(path)).isFile())
+    return false;
+  if (!settings_.explorer.visible) togglePanel(false);
+  explorerPanel_->enterArchive(path);
+  return true;
+}
+
+void CMainFrame::openInFileManager(const std::u16string& path) {
+  // A folder opens as itself; a file opens its folder. The path goes as a URL, never through a shell.
+  const std::u16string folder = QFileInfo(ui::toQString(path)).isDir() ? path : parentPath(path);
+  QDesktopServices::openUrl(QUrl::fromLocalFile(ui::toQString(folder)));
+}
+
+void CMainFrame::revealPathInExplorer(const std::u16string& path) {
+  if (explorerPanel_ == nullptr || path.empty()) return;
+  if (!settings_.explorer.visible) togglePanel(false);
+  if (settings_.explorer.collapsed) dispatchExplorerCommand(kCollapseExplorer);
+  explorerPanel_->navigateTo(path);
+}
+
+void CMainFrame::followActiveInExplorer() {
+  if (explorerPanel_ == nullptr || !settings_.explorer.followActive || !settings_.explorer.visible) return;
+  const DocumentSession* document = activeDocument();
+  if (document != nullptr && parseArchiveMemberRef(document->path()) == std::nullopt)
+    explorerPanel_->navigateTo(document->path());
+}
+
+}  // namespace qv::app

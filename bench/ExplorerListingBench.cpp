@@ -1,0 +1,83 @@
+// The Explorer's first page of a folder of 100,000 files: the worker's listing with the natural-order
+// sort, the list model's rebuild, and the cells of the first screen of rows. The bound is 200 ms.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/text/SizeText.h"
+#include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
+#include "workspace/explorer/ExplorerListing.h"
+#include "workspace/explorer/FileListModel.h"
+
+namespace {
+
+constexpr int kFiles = 100'000;
+constexpr int kFirstPage = 60;
+
+// Made once per process: "app-<n>.log" with n in an order unlike the natural one.
+const std::filesystem::path& bigFolder() {
+  static const std::filesystem::path folder = [] {
+    const std::filesystem::path made =
+        std::filesystem::temp_directory_path() / ("varnek-explorer-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(made);
+    for (int i = 0; i < kFiles; ++i) {
+      const int n = (i * 7919) % kFiles;
+      const std::string path =
+          (made / ("app-" + std::to_string(n) + (n % 3 == 0 ? ".LOG" : ".log"))).string();
+      const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+      if (fd >= 0) ::close(fd);
+    }
+    return made;
+  }();
+  return folder;
+}
+
+void BM_ExplorerFirstPageOf100kFiles(benchmark::State& state) {
+  const std::u16string folder = qv::utf8ToUtf16(bigFolder().string());
+  for (auto _ : state) {
+    qv::ExplorerListing listing = qv::listFolderFiles(folder, false, u"");
+    qv::FileListModel model;
+    model.folder = listing.path;
+    model.entries = std::move(listing.files);
+    model.rebuild();
+    const qv::CalendarDate today = qv::localDateToday();
+    std::size_t cells = 0;
+    for (int row = 0; row < kFirstPage && row < static_cast<int>(model.visible.size()); ++row) {
+      const qv::FileEntry& entry = model.row(static_cast<std::size_t>(row));
+      cells += entry.name.size() + qv::formatByteSize(entry.size).size() +
+               qv::modifiedText(entry.lastWriteTime, today).size();
+    }
+    benchmark::DoNotOptimize(cells);
+  }
+  state.counters["files"] = kFiles;
+}
+BENCHMARK(BM_ExplorerFirstPageOf100kFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ExplorerFilterOf100kFiles(benchmark::State& state) {
+  const std::u16string folder = qv::utf8ToUtf16(bigFolder().string());
+  qv::FileListModel model;
+  model.entries = qv::listFolderFiles(folder, false, u"").files;
+  for (auto _ : state) {
+    model.setFilter(u"*.LOG");
+    model.rebuild();
+    model.setFilter(u"");
+    model.rebuild();
+    benchmark::DoNotOptimize(model.visible.size());
+  }
+}
+BENCHMARK(BM_ExplorerFilterOf100kFiles)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::error_code ignored;
+  std::filesystem::remove_all(bigFolder(), ignored);
+  return 0;
+}

@@ -1,0 +1,62 @@
+// The Explorer's archive walk on arbitrary bytes: the first byte picks the container suffix, the rest
+// is the file. Every walk must end with a summary or an archive failure, never a crash or hang; batches
+// never exceed their size and never hold more entries than the listing limit.
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/text/Utf.h"
+#include "sources/archivewalk/ArchiveWalk.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+constexpr std::array<const char*, 9> kContainerSuffixes{
+    ".zip", ".7z", ".tar", ".rar", ".tar.gz", ".tar.zst", ".tar.xz", ".tar.bz2", ".tar.lz4"};
+
+std::string writeWalkInput(std::size_t kind, const std::uint8_t* data, std::size_t size) {
+  static const std::string folder = [] {
+    std::string pattern = "/tmp/varnek-walk-fuzz-XXXXXX";
+    return std::string(::mkdtemp(pattern.data()) != nullptr ? pattern : "/tmp");
+  }();
+  const std::string path = folder + "/input" + kContainerSuffixes[kind];
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  require(file != nullptr);
+  if (size > 0) require(std::fwrite(data, 1, size, file) == size);
+  std::fclose(file);
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string path = writeWalkInput(data[0] % kContainerSuffixes.size(), data + 1, size - 1);
+  qv::ArchiveLimits limits;
+  limits.maxListedEntries = 500;
+  limits.maxHeaders = 5'000;
+  std::size_t listed = 0;
+  std::atomic<std::uint64_t> bytes{0};
+  qv::ArchiveFailure failure = qv::ArchiveFailure::None;
+  const auto walked = qv::walkArchive(
+      qv::utf8ToUtf16(path), limits, nullptr,
+      [&](std::vector<qv::ArchiveEntryInfo>&& batch, const qv::ArchiveWalkProgress&) {
+        require(batch.size() <= qv::kArchiveWalkBatch);
+        listed += batch.size();
+        return true;
+      },
+      &bytes, &failure);
+  require(listed <= limits.maxListedEntries);
+  if (!walked) require(failure != qv::ArchiveFailure::None && failure != qv::ArchiveFailure::Cancelled);
+  return 0;
+}

@@ -1,0 +1,169 @@
+// The Explorer panel in the real main frame: shown by its key, listing a folder on a worker, opening
+// files by Enter and double-click, following the folder on disk, and browsing an archive.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/explorer/CExplorerPanel.h"
+#include "app/frame/CMainFrame.h"
+#include "core/settings/Settings.h"
+#include "core/text/Utf.h"
+#include "sources/archive/ArchiveFixtures.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+class ExplorerPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = test::makeShownFrame(start, data);
+    ASSERT_NE(frame, nullptr);
+    panel = frame->explorerPanel();
+    ASSERT_NE(panel, nullptr);
+  }
+
+  // Ctrl+B, as the user shows the panel; it is ready once its controls exist.
+  void showPanel() {
+    QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
+    ASSERT_TRUE(frame->settings().explorer.visible);
+    ASSERT_TRUE(test::waitForQtCondition(
+        [&] { return panel->controlsReady() && panel->tree()->topLevelItemCount() > 0; }));
+    ASSERT_TRUE(panel->isVisible());
+  }
+
+  void showFolder(const std::u16string& path) {
+    IpcCommand show;
+    show.kind = IpcKind::ShowFolder;
+    show.paths.push_back(path);
+    frame->handleIpcCommand(show);
+  }
+
+  std::u16string nameAt(int row) const { return panel->cellText(row, 0); }
+
+  QPoint rowCentre(int row) const {
+    return panel->list()->visualRect(panel->list()->model()->index(row, 0)).center();
+  }
+
+  test::TempFolder data;
+  test::TempFolder logs;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+  CExplorerPanel* panel = nullptr;
+};
+
+TEST_F(ExplorerPanelTest, TheKeyShowsThePanelWhichListsAFolderAndOpensFilesByEnterAndDoubleClick) {
+  EXPECT_FALSE(panel->isVisible());
+  for (const char* name : {"b.log", "a10.log", "a2.log"}) logs.write(name, "line\n");
+  std::filesystem::create_directory(logs.path("sub"));
+  showPanel();
+
+  showFolder(logs.wide());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 3; }))
+      << toUtf8(panel->statusText());
+  EXPECT_EQ(panel->currentFolder(), logs.wide());
+  EXPECT_EQ(nameAt(0), u"a2.log");  // natural order: 2 before 10
+  EXPECT_EQ(nameAt(1), u"a10.log");
+  EXPECT_EQ(panel->statusText(), u"3 files");
+  EXPECT_EQ(frame->settings().explorer.lastFolder, logs.wide());
+
+  QTreeView* list = panel->list();
+  list->setFocus();
+  list->setCurrentIndex(list->model()->index(1, 0));
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_NE(frame->workspace()->sessionByPath(logs.wide("a10.log")), nullptr);
+
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(2));
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCentre(2));
+  EXPECT_NE(frame->workspace()->sessionByPath(logs.wide("b.log")), nullptr);
+
+  // Ctrl+B again hides it; the folder stays current.
+  QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(panel->currentFolder(), logs.wide());
+}
+
+TEST_F(ExplorerPanelTest, TheListFollowsTheFolderOnDiskAndKeepsItsSelection) {
+  logs.write("one.log", "x");
+  showPanel();
+  showFolder(logs.wide());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 1; }));
+  panel->list()->selectAll();
+
+  logs.write("two.log", "x");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 2; }))
+      << toUtf8(panel->statusText());
+  EXPECT_EQ(panel->selectedPaths(), std::vector<std::u16string>{logs.wide("one.log")});
+}
+
+TEST_F(ExplorerPanelTest, TheFilterBoxAndTheHistoryKeys) {
+  for (const char* name : {"app.log", "notes.txt"}) logs.write(name, "x");
+  std::filesystem::create_directory(logs.path("sub"));
+  logs.write("sub/inner.log", "x");
+  showPanel();
+  showFolder(logs.wide());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 2; }));
+
+  QLineEdit* filter = panel->filterBox()->lineEdit();
+  filter->setFocus();
+  QTest::keyClicks(filter, "*.LOG");
+  QTest::keyClick(filter, Qt::Key_Return);
+  EXPECT_EQ(panel->rowCount(), 1);
+  EXPECT_EQ(frame->settings().explorer.filter, u"*.LOG");
+  EXPECT_EQ(panel->statusText(), u"1 files  (1 hidden by the filter)");
+
+  showFolder(logs.wide("sub"));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 1 && nameAt(0) == u"inner.log"; }));
+  panel->list()->setFocus();
+  QTest::keyClick(panel->list(), Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(panel->currentFolder(), logs.wide());
+  QTest::keyClick(panel->list(), Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(panel->currentFolder(), logs.wide("sub"));
+  QTest::keyClick(panel->list(), Qt::Key_Backspace);
+  EXPECT_EQ(panel->currentFolder(), logs.wide());
+}
+
+TEST_F(ExplorerPanelTest, AnArchiveOpenedWithoutAnEntryIsBrowsedAndItsEntryOpensAsATab) {
+  const std::string zip = logs.path("bundle.zip");
+  test::writeArchive(zip, test::Format::Zip, test::Filter::None,
+                     {{"api/", "", true}, {"api/app.log", "first\nsecond\n"}, {"web.log", "w\n"}});
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(zip));
+  frame->handleIpcCommand(open);
+
+  ASSERT_TRUE(frame->settings().explorer.visible);
+  ASSERT_TRUE(panel->browsingArchive());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->archiveState().done && panel->rowCount() == 2; }))
+      << toUtf8(panel->statusText());
+  EXPECT_EQ(panel->statusText(), u"bundle.zip: 2 entries");
+  EXPECT_EQ(nameAt(0), u"api/app.log");
+  EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());  // the archive itself is not opened as text
+
+  QTreeView* list = panel->list();
+  list->setFocus();
+  list->setCurrentIndex(list->model()->index(0, 0));
+  QTest::keyClick(list, Qt::Key_Return);
+  const std::u16string entry = utf8ToUtf16(zip) + u"::api/app.log";
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->sessionByPath(entry) != nullptr; }))
+      << toUtf8(frame->statusText());
+
+  // Backspace goes back to the folder with the archive selected.
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Backspace);
+  EXPECT_FALSE(panel->browsingArchive());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->selectedPaths().size() == 1; }));
+  EXPECT_EQ(panel->selectedPaths().front(), utf8ToUtf16(zip));
+}
+
+}  // namespace
+}  // namespace qv::app
