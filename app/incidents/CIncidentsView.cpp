@@ -130,6 +130,11 @@ void CIncidentsView::OnCreate() {
   QObject::connect(severity_, &QComboBox::currentIndexChanged, this,
                    [this] { applyFilter(selectedIncidentId()); });
   QObject::connect(newOnly_, &QToolButton::toggled, this, [this] { applyFilter(selectedIncidentId()); });
+  list_->header()->setSectionsClickable(true);
+  list_->header()->setSortIndicatorShown(true);
+  list_->header()->setSortIndicator(sortColumn_, Qt::DescendingOrder);
+  QObject::connect(list_->header(), &QHeaderView::sectionClicked, this,
+                   [this](int column) { clickColumn(column); });
   QObject::connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { updateDetails(); });
   QObject::connect(list_, &QTreeWidget::itemActivated, this, [this] { runHeaderAction(kActionOpenRecord); });
   ui::currentTheme().registerThemedWindow(this);
@@ -278,6 +283,7 @@ void CIncidentsView::applyFilter(const std::u16string& selectId) {
       continue;
     visible_.push_back(i);
   }
+  sortVisible();
   list_->blockSignals(true);
   list_->clear();
   QTreeWidgetItem* chosen = nullptr;
@@ -297,6 +303,60 @@ void CIncidentsView::applyFilter(const std::u16string& selectId) {
   }
   list_->blockSignals(false);
   updateDetails();
+}
+
+void CIncidentsView::clickColumn(int column) {
+  if (column < 0 || column >= kColumnCount) return;
+  if (column == sortColumn_) {
+    sortDescending_ = !sortDescending_;
+  } else {
+    sortColumn_ = column;
+    sortDescending_ = column == 0 || column == 2 || column == 4;
+  }
+  if (list_ != nullptr)
+    list_->header()->setSortIndicator(sortColumn_,
+                                      sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+  applyFilter(selectedIncidentId());
+}
+
+void CIncidentsView::sortVisible() {
+  const auto key = [this](const OccurrenceSummary& row) -> std::int64_t {
+    switch (sortColumn_) {
+      case 0:
+        return row.triggered;
+      case 2:
+        return static_cast<std::int64_t>(row.severity);
+      case 3:
+        return static_cast<std::int64_t>(row.state);
+      case 4:
+        return static_cast<std::int64_t>(std::min<std::uint64_t>(row.matchCount, INT64_MAX));
+      case 5:
+        // New and pinned first when ascending.
+        return (row.acknowledged ? 2 : 0) + (row.pinned ? 0 : 1);
+      default:
+        return 0;
+    }
+  };
+  const auto compare = [&](std::size_t a, std::size_t b) {
+    const OccurrenceSummary& left = rows_[a];
+    const OccurrenceSummary& right = rows_[b];
+    int order = 0;
+    if (sortColumn_ == 1 || sortColumn_ == 6) {
+      const std::u16string& leftText = sortColumn_ == 1 ? left.alertName : left.trigger;
+      const std::u16string& rightText = sortColumn_ == 1 ? right.alertName : right.trigger;
+      order = lessOrdinalIgnoreCase(leftText, rightText)   ? -1
+              : lessOrdinalIgnoreCase(rightText, leftText) ? 1
+                                                           : 0;
+    } else {
+      const std::int64_t leftKey = key(left);
+      const std::int64_t rightKey = key(right);
+      order = leftKey < rightKey ? -1 : leftKey > rightKey ? 1 : 0;
+    }
+    // Equal rows: newest trigger first, whatever the direction.
+    if (order == 0) return left.triggered > right.triggered;
+    return sortDescending_ ? order > 0 : order < 0;
+  };
+  std::stable_sort(visible_.begin(), visible_.end(), compare);
 }
 
 const OccurrenceSummary* CIncidentsView::selectedSummary() const {

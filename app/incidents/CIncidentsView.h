@@ -67,6 +67,10 @@ class CIncidentsView : public IToolView, public QWidget {
   void refresh();
   // Selects one incident, clearing the filter when it hides it.
   void showIncident(const std::u16string& id);
+  // A click on a column header: the sort column reverses, another column becomes the sort column.
+  void clickColumn(int column);
+  int sortColumn() const { return sortColumn_; }
+  bool sortDescending() const { return sortDescending_; }
 
   QTreeWidget* list() const { return list_; }
   QPlainTextEdit* detailsBox() const { return details_; }
@@ -86,6 +90,7 @@ class CIncidentsView : public IToolView, public QWidget {
   void OnCreate();
   void applyFilter(const std::u16string& selectId);
   void updateDetails();
+  void sortVisible();
   const OccurrenceSummary* selectedSummary() const;
   void copySelectedRows();
 
@@ -99,6 +104,8 @@ class CIncidentsView : public IToolView, public QWidget {
   std::uint64_t newCount_ = 0;
   bool active_ = false;
   bool stale_ = true;
+  int sortColumn_ = 0;
+  bool sortDescending_ = true;
   std::u16string shownId_;
   OccurrenceSummary shownSummary_;
 };

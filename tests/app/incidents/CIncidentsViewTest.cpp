@@ -84,6 +84,18 @@ TEST_F(IncidentsViewTest, TheFilterBarNarrowsTheList) {
   EXPECT_EQ(shownAlerts(), std::vector<std::u16string>{u"Database down"});
 }
 
+TEST_F(IncidentsViewTest, HeaderClicksSortTheRows) {
+  view.clickColumn(1);  // Alert, ascending first
+  EXPECT_EQ(shownAlerts(), (std::vector<std::u16string>{u"Database down", u"Disk full", u"Slow requests"}));
+  view.clickColumn(1);
+  EXPECT_EQ(shownAlerts(), (std::vector<std::u16string>{u"Slow requests", u"Disk full", u"Database down"}));
+  view.clickColumn(2);  // Severity, highest first
+  EXPECT_TRUE(view.sortDescending());
+  EXPECT_EQ(shownAlerts(), (std::vector<std::u16string>{u"Database down", u"Disk full", u"Slow requests"}));
+  view.clickColumn(5);  // Status: new ones first, equal rows newest first
+  EXPECT_EQ(shownAlerts(), (std::vector<std::u16string>{u"Database down", u"Slow requests", u"Disk full"}));
+}
+
 TEST_F(IncidentsViewTest, ActionsFollowTheSelectionAndReachTheirHooks) {
   EXPECT_FALSE(enabled(CIncidentsView::kActionAcknowledge));
   EXPECT_TRUE(enabled(CIncidentsView::kActionAcknowledgeAll));
