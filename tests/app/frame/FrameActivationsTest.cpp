@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -175,6 +176,45 @@ TEST_F(FrameActivationsTest, TheWindowAddsStartsStopsAndRemovesAMonitor) {
   const std::string events = frameDataText(folder.path("data/activation-history.jsonl"));
   EXPECT_NE(events.find("\"event\":\"manualAdded\""), std::string::npos) << events;
   EXPECT_NE(events.find("\"event\":\"leaseRevoked\""), std::string::npos) << events;
+}
+
+TEST_F(FrameActivationsTest, AnUnreadableMonitorsFileIsNamedAndNeverOverwritten) {
+  std::filesystem::create_directories(folder.path("data"));
+  folder.write("data/monitors.json", "{not json");
+  makeFrame();
+  const std::string watched = folder.write("watched.log", "first\n");
+  QString header, refusal;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* monitors = qobject_cast<CMonitorsDlg*>(&dialog);
+    ASSERT_NE(monitors, nullptr);
+    const std::unique_ptr<QDialog, void (*)(QDialog*)> closeAtEnd(monitors, [](QDialog* d) { d->reject(); });
+    header = monitors->header()->text();
+    test::ModalAnswers inner({
+        [&](QWidget& widget) {
+          auto* monitor = qobject_cast<CMonitorDlg*>(&widget);
+          ASSERT_NE(monitor, nullptr);
+          monitor->fileButton()->click();
+          monitor->pathEdit()->setText(QString::fromStdString(watched));
+          widget.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        },
+        [&](QWidget& widget) {
+          for (QLabel* label : widget.findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("monitors.json"))) refusal = label->text();
+          activationButtonNamed(widget, QStringLiteral("OK"))->click();
+        },
+    });
+    monitors->addButton()->click();
+    EXPECT_EQ(inner.unanswered(), 0u);
+    EXPECT_EQ(monitors->list()->topLevelItemCount(), 0);
+  }});
+  runCommand();
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_TRUE(header.startsWith(QStringLiteral("monitors.json cannot be read (")) &&
+              header.endsWith(QStringLiteral("); nothing is written until it is fixed.")))
+      << header.toStdString();
+  EXPECT_TRUE(refusal.endsWith(QStringLiteral(") - it is kept unchanged; fix or remove it first")))
+      << refusal.toStdString();
+  EXPECT_EQ(frameDataText(folder.path("data/monitors.json")), "{not json");
 }
 
 TEST_F(FrameActivationsTest, InSafeModeTheCommandSaysWhyItCannotRun) {
