@@ -19,6 +19,7 @@
 #include "ui/base/CommandEvent.h"
 #include "ui/base/QtText.h"
 #include "ui/iconbutton/CIconButton.h"
+#include "ui/lists/ListSelection.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/ControlTheme.h"
 #include "ui/theme/Theme.h"
@@ -283,11 +284,7 @@ void CAlertsView::rebuild(const std::optional<AlertRow>& kept) {
 }
 
 std::vector<int> CAlertsView::selectedRows() const {
-  std::vector<int> selected;
-  if (list_ == nullptr || list_->selectionModel() == nullptr) return selected;
-  for (const QModelIndex& index : list_->selectionModel()->selectedRows()) selected.push_back(index.row());
-  std::sort(selected.begin(), selected.end());
-  return selected;
+  return ui::selectedListRows(list_);
 }
 
 std::optional<AlertRow> CAlertsView::selectedRow() const {
@@ -299,10 +296,7 @@ std::optional<AlertRow> CAlertsView::selectedRow() const {
 
 void CAlertsView::selectRow(int row) {
   if (list_ == nullptr || model_->rowAt(row) == nullptr) return;
-  const QModelIndex index = model_->index(row, 0);
-  list_->selectionModel()->setCurrentIndex(index,
-                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  list_->scrollTo(index);
+  ui::selectListRow(*list_, row);
 }
 
 void CAlertsView::onSelectionChanged() {

@@ -27,6 +27,7 @@
 #include "core/time/LocalTime.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/lists/ListSelection.h"
 
 namespace qv::app {
 
@@ -215,11 +216,7 @@ void CExplorerPanel::resetListRows(bool keepScroll, const std::vector<std::u16st
 }
 
 std::vector<int> CExplorerPanel::selectedRows() const {
-  std::vector<int> rows;
-  if (list_ == nullptr || list_->selectionModel() == nullptr) return rows;
-  for (const QModelIndex& index : list_->selectionModel()->selectedRows()) rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+  return ui::selectedListRows(list_);
 }
 
 std::vector<std::u16string> CExplorerPanel::selectedNames() const {

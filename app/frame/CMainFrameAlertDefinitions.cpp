@@ -158,6 +158,9 @@ void CMainFrame::reevaluateAlerts() {
         liveAlertScanners_.erase(documentId);
     }
   }
+  // Files an alert names are watched without a tab, and counter conditions follow the new list.
+  openMonitoredSources();
+  startMetricAlerts();
   updateTrayIcon();
   updateStatusStrip();
   refreshAlertViews();

@@ -21,6 +21,7 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "ui/base/QtText.h"
+#include "ui/lists/ListSelection.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
 
@@ -266,19 +267,12 @@ void CJobsView::refresh() {
 }
 
 std::vector<int> CJobsView::selectedRows() const {
-  std::vector<int> rows;
-  if (list_ == nullptr || list_->selectionModel() == nullptr) return rows;
-  for (const QModelIndex& index : list_->selectionModel()->selectedRows()) rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+  return ui::selectedListRows(list_);
 }
 
 void CJobsView::selectRow(int row) {
   if (list_ == nullptr || model_->jobAt(row) == nullptr) return;
-  const QModelIndex index = model_->index(row, 0);
-  list_->selectionModel()->setCurrentIndex(index,
-                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  list_->scrollTo(index);
+  ui::selectListRow(*list_, row);
 }
 
 const Job* CJobsView::selectedJob() const {

@@ -21,6 +21,7 @@
 #include "core/text/JoinedText.h"
 #include "core/time/LocalTime.h"
 #include "ui/base/QtText.h"
+#include "ui/lists/ListSelection.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
 
@@ -331,11 +332,7 @@ void COutputView::openLogFolder() {
 }
 
 std::vector<int> COutputView::selectedRows() const {
-  std::vector<int> rows;
-  if (list_ == nullptr || list_->selectionModel() == nullptr) return rows;
-  for (const QModelIndex& index : list_->selectionModel()->selectedRows()) rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+  return ui::selectedListRows(list_);
 }
 
 void COutputView::copySelected() {

@@ -15,6 +15,7 @@
 #include "core/text/JoinedText.h"
 #include "core/time/LocalTime.h"
 #include "ui/base/QtText.h"
+#include "ui/lists/ListSelection.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
 
@@ -165,19 +166,12 @@ void CProblemsView::refresh() {
 }
 
 std::vector<int> CProblemsView::selectedRows() const {
-  std::vector<int> rows;
-  if (list_ == nullptr || list_->selectionModel() == nullptr) return rows;
-  for (const QModelIndex& index : list_->selectionModel()->selectedRows()) rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+  return ui::selectedListRows(list_);
 }
 
 void CProblemsView::selectRow(int row) {
   if (list_ == nullptr || model_->rowAt(row) == nullptr) return;
-  const QModelIndex index = model_->index(row, 0);
-  list_->selectionModel()->setCurrentIndex(index,
-                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  list_->scrollTo(index);
+  ui::selectListRow(*list_, row);
 }
 
 void CProblemsView::openRow(int row) {

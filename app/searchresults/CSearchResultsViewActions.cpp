@@ -12,6 +12,7 @@
 #include "core/base/Format.h"
 #include "search/service/SearchService.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/lists/ListSelection.h"
 #include "ui/menus/PopupMenu.h"
 
 namespace qv::app {
@@ -189,11 +190,7 @@ void CSearchResultsView::runHeaderAction(std::int32_t id) {
 }
 
 std::vector<int> CSearchResultsView::selectedRows() const {
-  std::vector<int> rows;
-  if (table_ == nullptr || table_->selectionModel() == nullptr) return rows;
-  for (const QModelIndex& index : table_->selectionModel()->selectedRows()) rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
+  return ui::selectedListRows(table_);
 }
 
 bool CSearchResultsView::copy() {
