@@ -136,7 +136,8 @@ void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
     const AlertDefinition* definition = alertEngine_->findDefinition(event.rule);
     if (definition == nullptr) continue;
     std::optional<CaptureFile> captureFile;
-    if (DocumentSession* session = workspace_ ? workspace_->findEntryById(event.location.docId) : nullptr;
+    // The file's document, whether a tab shows it or it is watched in the background.
+    if (DocumentSession* session = findAnySession(event.location.docId);
         session != nullptr && session->format()) {
       CaptureFile file;
       file.path = session->path();
