@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "alerts/activation/Activation.h"
+#include "core/time/TimeZoneRules.h"
 #include "metrics/definition/MetricDefinition.h"
 
 class QWidget;
@@ -29,8 +30,9 @@ struct AlertEditorContext {
   std::u16string fileName;  // the watched file's name without its folder; empty for a metric alert
   // Lets the user pick a counter over the owner window; empty when no picker is available.
   std::function<std::optional<MetricDefinition>(QWidget* owner)> chooseCounter;
-  std::vector<AlertEditorTarget> targets;
+  std::vector<AlertEditorTarget> targets;  // the other alerts, then the monitors, for what this one activates
   std::vector<AlertEditorMetricSet> metricSets;
+  const TimeZoneRules* timeZones = nullptr;  // the schedule texts of the Activation dialog
 };
 
 }  // namespace qv::app

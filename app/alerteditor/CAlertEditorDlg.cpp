@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/activationdialog/ActivationDlgContext.h"
 #include "app/alerteditor/MetricThreshold.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "core/forensic/ForensicSession.h"
@@ -53,6 +54,8 @@ CAlertEditorDlg::CAlertEditorDlg(QWidget* owner, const AlertDefinition& definiti
     : QDialog(owner),
       original_(definition),
       definition_(definition),
+      activation_(definition.activation),
+      onFire_(definition.onFire),
       context_(std::move(context)),
       form_(loadAlertEditorForm(definition, context_)) {
   setWindowTitle(forensicSession().active ? QStringLiteral("Alert (Session Only)") : QStringLiteral("Alert"));
@@ -99,6 +102,9 @@ void CAlertEditorDlg::buildControls() {
   ui::setTextRole(message_, ui::TextRole::Error);
   layout->addWidget(message_);
   auto* buttons = new QHBoxLayout;
+  activationButton_ = new QPushButton(QStringLiteral("&Activation..."), this);
+  connect(activationButton_, &QPushButton::clicked, this, [this] { onActivation(); });
+  buttons->addWidget(activationButton_);
   buttons->addStretch();
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setDefault(true);
@@ -419,7 +425,22 @@ void CAlertEditorDlg::onOk() {
     return;
   }
   definition_ = std::move(*outcome.definition);
+  definition_.activation = activation_;
+  definition_.onFire = onFire_;
   accept();
+}
+
+void CAlertEditorDlg::onActivation() {
+  ActivationDlgContext context;
+  context.resourceClass = counterChoice_->isChecked() ? ResourceClass::moderate : ResourceClass::light;
+  context.showOnFire = true;
+  for (const AlertEditorTarget& target : context_.targets)
+    context.targets.push_back(ActivationDlgTarget{target.kind, target.id, target.name});
+  context.timeZoneRules = context_.timeZones;
+  context.targetName = ui::fromQString(name_->text());
+  context.forensic = forensicSession().active;
+  // The dialog writes the copies back only on its OK.
+  (void)editActivation(this, activation_, &onFire_, context);
 }
 
 bool runAlertEditor(QWidget* owner, AlertDefinition& definition, const AlertEditorContext& context) {

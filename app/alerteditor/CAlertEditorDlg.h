@@ -53,6 +53,7 @@ class CAlertEditorDlg : public QDialog {
   QLineEdit* cooldownBox() const { return cooldown_; }
   QLabel* messageLine() const { return message_; }
   QPushButton* okButton() const { return ok_; }
+  QPushButton* activationButton() const { return activationButton_; }
 
  private:
   void buildControls();
@@ -66,10 +67,14 @@ class CAlertEditorDlg : public QDialog {
   void onChoose();
   void onTest();
   void onOk();
+  void onActivation();
   void connectUpdates();
 
   AlertDefinition original_;
   AlertDefinition definition_;
+  // What the Activation dialog edits; written into the definition on OK.
+  Activation activation_;
+  std::vector<OnFireActivation> onFire_;
   AlertEditorContext context_;
   AlertEditorForm form_;
   bool filling_ = false;
@@ -117,6 +122,7 @@ class CAlertEditorDlg : public QDialog {
   QCheckBox* matchingText_ = nullptr;
   QLabel* message_ = nullptr;
   QPushButton* ok_ = nullptr;
+  QPushButton* activationButton_ = nullptr;
 };
 
 // Runs the editor modally over `owner`; true with `definition` replaced when OK was accepted, false and

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "alerts/activation/MonitorStore.h"
 #include "alerts/checks/LegacyAlertRule.h"
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/engine/AlertRuleFromDefinition.h"
@@ -56,6 +57,10 @@ AlertEditorContext CMainFrame::alertEditorContext(std::u16string_view fileName,
     for (const AlertDefinition& definition : alertStore_->definitions())
       if (definition.id != alertId)
         context.targets.push_back({ActivationTarget::alert, definition.id, definition.name});
+  if (monitorStore_)
+    for (const MonitorDefinition& monitor : monitorStore_->monitors())
+      context.targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name});
+  context.timeZones = timeZoneRules_.get();
   // No counter picker and no Metric Set list exist in this window yet: Choose... stays unavailable and
   // the evidence offers no set.
   return context;

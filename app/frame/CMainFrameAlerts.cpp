@@ -13,6 +13,7 @@
 #include "app/alertsnotify/TrayTooltip.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/monitoring/BackgroundDocuments.h"
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
@@ -154,6 +155,14 @@ void CMainFrame::takeLiveAlertMatches(std::uint32_t documentId) {
   }
   std::vector<LiveAlertMatch> matches = found->second->takeMatches();
   if (matches.empty() || !alertEngine_) return;
+  // Until the hand-over closes it, a background document may still read a file a tab opened since: the
+  // tab reports those lines, so the same line never fires twice.
+  if (BackgroundDocuments::isBackgroundId(documentId) && workspace_) {
+    for (const std::uint32_t tab : workspace_->fileDocumentIds()) {
+      const DocumentSession* shown = workspace_->findEntryById(tab);
+      if (shown != nullptr && shown->path() == session->path()) return;
+    }
+  }
   onAlertsFired(
       alertEngine_->onLiveMatches(session->fileName(), std::move(matches), preciseNow(), isUserLooking()));
 }

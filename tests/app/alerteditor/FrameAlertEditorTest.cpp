@@ -4,6 +4,7 @@
 // and the field menu lead to the same editor.
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/activationdialog/CActivationDlg.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
@@ -121,6 +123,31 @@ TEST_F(FrameAlertEditorTest, CtrlShiftAWithASelectionAddsAnAlertThatFiresOnTheNe
   append("fan overheat again\n");
   ASSERT_TRUE(firesWithin(1));
   EXPECT_NE(notifications[0].title.find(u"overheat"), std::u16string::npos);
+}
+
+TEST_F(FrameAlertEditorTest, TheActivationButtonEditsWhenTheAlertRunsAndOkKeepsIt) {
+  makeFrame();
+  select(kOverheat, kOverheat + 8);
+  bool activationShown = false;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    CAlertEditorDlg& dlg = editor(dialog);
+    // The Activation dialog opened from the editor is answered by answers of its own.
+    test::ModalAnswers inner({[&](QWidget& nested) {
+      auto* activation = dynamic_cast<CActivationDlg*>(&nested);
+      ASSERT_NE(activation, nullptr);
+      activationShown = true;
+      activation->baseButton(ActivationBase::whenActivated)->click();
+      activation->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }});
+    QTest::mouseClick(dlg.activationButton(), Qt::LeftButton);
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+  }});
+  QTest::keyClick(frame.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_TRUE(activationShown);
+  const std::vector<AlertDefinition> stored = frame->alertStore()->definitions();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].activation.base, ActivationBase::whenActivated);
 }
 
 TEST_F(FrameAlertEditorTest, BadInputIsRefusedInTheEditorWithItsReasonAndNothingIsSaved) {
