@@ -426,7 +426,7 @@ void CAlertsView::showContextMenu(QPoint screen) {
   item(kMenuCopyDetails, u"Copy &Details", row.has_value() && copyText);
   item(kMenuExport, u"E&xport...", anyVisible && exportTable);
   menu.addSeparator();
-  item(kMenuReveal, u"Reveal in Fil&e Manager", row.has_value() && reveal);
+  item(kMenuReveal, u"Reveal in &Explorer", row.has_value() && reveal);
   const int chosen = menuRunner
                          ? menuRunner(menu, screen)
                          : ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);

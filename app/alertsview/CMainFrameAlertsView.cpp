@@ -36,7 +36,7 @@ void CMainFrame::addAlertsView() {
   view->preview = [this](const AlertRow& row) { return alertEventPreview(row); };
   view->openTrigger = [this](const AlertRow& row) { goToAlertRecord(row); };
   view->markRead = [this](const AlertRow* row) { markAlertEventsRead(row); };
-  view->reveal = [this](const std::u16string& path) { revealPath(path); };
+  view->reveal = [this](const std::u16string& path) { revealPathInExplorer(path); };
   view->copyFromFile = [this](const AlertRow& row, bool wholeLine) { copyAlertEventText(row, wholeLine); };
   view->links = [this](const AlertRow& row) { return alertEventLinks(row); };
   view->onAction = [this](const AlertRow& row, AlertEventAction action) { runAlertEventAction(row, action); };

@@ -24,6 +24,7 @@
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alertsview/CAlertsView.h"
 #include "app/commands/CommandIds.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
@@ -216,6 +217,14 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   ASSERT_TRUE(store.findByNumber(1).has_value());
   EXPECT_FALSE(store.findByNumber(1)->enabled);
   EXPECT_TRUE(contextItems(*view).at(u"Ena&ble Alert"));
+
+  // Reveal shows the event's file selected in the Explorer panel.
+  contextItems(*view, CAlertsView::kMenuReveal);
+  CExplorerPanel* explorer = frame->explorerPanel();
+  ASSERT_NE(explorer, nullptr);
+  EXPECT_TRUE(frame->settings().explorer.visible);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return explorer->selectedPaths().size() == 1; }));
+  EXPECT_EQ(utf16ToUtf8(explorer->selectedPaths().front()), logPath);
 }
 
 // A history that cannot be written is named in the Problems list and the status text when its writer
