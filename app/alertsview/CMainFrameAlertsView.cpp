@@ -8,11 +8,13 @@
 #include "app/alertsview/AlertFileLocation.h"
 #include "app/alertsview/CAlertsView.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
 #include "app/tableexport/ExportService.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "documents/session/DocumentSession.h"
+#include "incidents/store/IncidentStore.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
@@ -181,8 +183,14 @@ void CMainFrame::copyAlertEventText(const AlertRow& row, bool wholeLine) {
 }
 
 AlertEventLinks CMainFrame::alertEventLinks(const AlertRow& row) const {
-  // There is no incident store in this window yet: an event links to its alert only, by number.
+  // An event links to its alert by number, and to the incident it started or joined: this session's by
+  // its sequence, a stored one by the history record the incident keeps.
   AlertEventLinks links;
+  if (row.sequence != 0) links.incidentId = incidentOfEvent(row.sequence);
+  if (links.incidentId.empty() && row.id != 0 && incidentStore_) {
+    for (const OccurrenceSummary& summary : incidentStore_->summaries(IncidentQuery{}).summaries)
+      if (summary.historyRecord == row.id) links.incidentId = summary.id;
+  }
   if (!alertStore_ || row.alertNumber == 0) return links;
   if (const std::optional<AlertDefinition> alert = alertStore_->findByNumber(row.alertNumber)) {
     links.alertId = alert->id;
@@ -199,6 +207,8 @@ bool CMainFrame::alertEventActionAvailable(AlertEventAction action) const {
     case AlertEventAction::showRelationships:
     case AlertEventAction::toggleEnabled:
       return true;
+    case AlertEventAction::viewIncident:
+      return incidentStore_ != nullptr && incidentsView_ != nullptr;
     default:
       // Incidents, their evaluation traces and evidence are not kept by this window yet.
       return false;
@@ -208,6 +218,15 @@ bool CMainFrame::alertEventActionAvailable(AlertEventAction action) const {
 void CMainFrame::runAlertEventAction(const AlertRow& row, AlertEventAction action) {
   if (!alertEventActionAvailable(action)) return;
   const AlertEventLinks links = alertEventLinks(row);
+  if (action == AlertEventAction::viewIncident) {
+    if (links.incidentId.empty()) {
+      setStatus(u"This alert event has no incident.", false);
+      return;
+    }
+    showToolView(incidentsView_->toolKey(), true);
+    incidentsView_->showIncident(links.incidentId);
+    return;
+  }
   const std::optional<AlertDefinition> alert =
       links.alertId.empty() ? std::nullopt : alertStore_->find(links.alertId);
   if (!alert) {

@@ -26,6 +26,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/text/Utf.h"
@@ -190,7 +191,6 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   // Editing and managing reach the real alert editor and Manage Alerts over the event's alert.
   EXPECT_TRUE(items.at(u"Edit Alert Defi&nition..."));
   EXPECT_TRUE(items.at(u"&Manage Alert..."));
-  EXPECT_FALSE(items.at(u"View &Incident"));
   EXPECT_TRUE(items.at(u"Disa&ble Alert"));
   std::vector<std::u16string> edited;
   std::vector<std::string> managed;
@@ -217,6 +217,15 @@ TEST_F(FrameAlertsViewTest, TheContextMenuReachesTheEventsAlert) {
   ASSERT_TRUE(store.findByNumber(1).has_value());
   EXPECT_FALSE(store.findByNumber(1)->enabled);
   EXPECT_TRUE(contextItems(*view).at(u"Ena&ble Alert"));
+
+  // The event started an incident: View Incident selects it in the Incidents view.
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return !frame->alertEventLinks(view->visibleRows()[0]).incidentId.empty(); }));
+  EXPECT_TRUE(contextItems(*view).at(u"View &Incident"));
+  contextItems(*view, CAlertsView::kMenuViewIncident);
+  ASSERT_NE(frame->incidentsView(), nullptr);
+  EXPECT_EQ(frame->incidentsView()->selectedIncidentId(),
+            frame->alertEventLinks(view->visibleRows()[0]).incidentId);
 
   // Reveal shows the event's file selected in the Explorer panel.
   contextItems(*view, CAlertsView::kMenuReveal);
