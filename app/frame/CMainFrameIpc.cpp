@@ -3,10 +3,12 @@
 // features this window does not have yet (linked windows, event logs, tool calls, the Explorer, the
 // settings window, the notification area) are answered with a clear message, never silently taken.
 
+#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/dialogs/OpenDialog.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/text/PathText.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -77,7 +79,20 @@ void CMainFrame::bringToFront() {
 }
 
 void CMainFrame::showRequestedFolder(const IpcCommand& command) {
-  if (!command.paths.empty()) showFolderInExplorer(command.paths.front());
+  if (command.paths.empty()) return;
+  const std::u16string& folder = command.paths.front();
+  showFolderInExplorer(folder);
+  // `varnek folder DIR --search-files TEXT` or `--search-content TEXT`: Advanced Search prefilled for the
+  // folder (an empty text only focuses its box); --recursive turns its subfolders on.
+  if (command.filePattern || command.contentText) {
+    const bool contents = !command.filePattern.has_value();
+    showToolView(u"advanced", true);
+    if (advancedSearchView_ != nullptr)
+      advancedSearchView_->searchFolder(absolutePath(folder), contents,
+                                        contents ? *command.contentText : *command.filePattern,
+                                        (command.flags & IpcFlag::Recursive) != 0);
+  }
+  setStatus(u"Folder: " + absolutePath(folder), false);
 }
 
 void CMainFrame::openSettingsWindow() {

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 
+#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
+#include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "sources/descriptor/EventLogSource.h"
@@ -53,6 +55,28 @@ TEST(FrameIpcChecks, EventValuesTheParserRefusesAreRefusedAtTheSocket) {
     c.spoil(bad);
     EXPECT_FALSE(sendIpcCommand(coordinator.pipeName(), bad, 5000)) << c.what;
   }
+}
+
+TEST(FrameFolderRequest, TheFolderShowsInTheExplorerAndAContentSearchRunsOnIt) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("data"));
+  std::filesystem::create_directories(folder.path("logs/deep"));
+  folder.write("logs/app.log", "ERROR one\n");
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  CMainFrame frame(start);
+  ASSERT_TRUE(frame.createWindow(QRect(0, 0, 900, 600)));
+  IpcCommand request;
+  request.kind = IpcKind::ShowFolder;
+  request.paths.push_back(folder.wide("logs"));
+  request.contentText = u"ERROR";
+  frame.handleIpcCommand(request);
+  EXPECT_EQ(frame.statusText().rfind(u"Folder: ", 0), 0u) << utf16ToUtf8(frame.statusText());
+  EXPECT_TRUE(frame.settings().explorer.visible);
+  ASSERT_NE(frame.advancedSearchView(), nullptr);
+  const SearchForm form = frame.advancedSearchView()->form();
+  EXPECT_EQ(form.query, u"ERROR");
+  EXPECT_EQ(form.folder, folder.wide("logs"));
 }
 
 }  // namespace
