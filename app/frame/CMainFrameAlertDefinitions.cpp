@@ -2,10 +2,13 @@
 // and deleting them, Manage Alerts, and rebuilding the running alerts after every change that reached
 // the store.
 
+#include <QLineEdit>
+
 #include <algorithm>
 #include <map>
 
 #include "alerts/activation/MonitorStore.h"
+#include "alerts/activationservice/ActivationService.h"
 #include "alerts/checks/LegacyAlertRule.h"
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/engine/AlertRuleFromDefinition.h"
@@ -16,6 +19,7 @@
 #include "app/dialogs/OpenDialog.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/managealerts/ManageAlertsContext.h"
 #include "app/views/copy/RangeText.h"
@@ -30,6 +34,7 @@
 #include "ipc/pipe/PipeClient.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/describe/DefinitionDescription.h"
+#include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "workspace/model/Workspace.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
@@ -320,6 +325,23 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId)
     return setAlertEnabled(id, enabled);
   };
   context.deleteAlert = [this](QWidget* dialog, const std::u16string& id) { return deleteAlert(dialog, id); };
+  if (incidentStore_ && incidentsView_ != nullptr) {
+    context.showIncidents = [this](const AlertDefinition& definition) {
+      showToolView(incidentsView_->toolKey(), true);
+      incidentsView_->filterBox()->setText(ui::toQString(definition.name));
+    };
+  }
+  if (activationService_) {
+    context.stopActivation = [this](const std::u16string& id) {
+      const std::size_t ended = activationService_->stopByUser(ActivationTarget::alert, id, preciseNow());
+      if (ended != 0) {
+        reevaluateActivations();
+        rescheduleMonitorTick();
+        flushActivationSoon();
+      }
+      return ended;
+    };
+  }
   context.forensic = forensicSession().active;
   context.selectAlertId = alertId;
   runManageAlerts(owner != nullptr ? owner : this, context);

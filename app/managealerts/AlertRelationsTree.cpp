@@ -63,10 +63,9 @@ void addTriggeredBy(NodeList& nodes, int root, const std::vector<AlertDefinition
                        one ? u"" : u"s", one ? u"it" : u"they", one ? u"s" : u""),
                 RelationNodeKind::line, {}, root, true);
   for (const auto& [source, durationMs] : sources)
-    nodes.add(
-        format(u"Alert: {} (#{}) - activates it {}{}", source->name, source->number,
-               leaseDurationText(durationMs), source->enabled ? u"" : u" (that alert is disabled)"),
-        RelationNodeKind::alert, source->id, header);
+    nodes.add(format(u"Alert: {} (#{}) - activates it {}{}", source->name, source->number,
+                     leaseDurationText(durationMs), source->enabled ? u"" : u" (that alert is disabled)"),
+              RelationNodeKind::alert, source->id, header);
 }
 
 void addActivates(NodeList& nodes, int root, const std::vector<AlertDefinitionEntry>& entries,

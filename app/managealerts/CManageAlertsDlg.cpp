@@ -99,7 +99,8 @@ void CManageAlertsDlg::buildControls() {
   edit_ = new QPushButton(QStringLiteral("&Edit..."), this);
   disable_ = new QPushButton(QStringLiteral("&Disable"), this);
   delete_ = new QPushButton(QStringLiteral("De&lete..."), this);
-  for (QPushButton* button : {add_, addMetric_, edit_, disable_, delete_}) {
+  incidents_ = new QPushButton(QStringLiteral("&Incidents"), this);
+  for (QPushButton* button : {add_, addMetric_, edit_, disable_, delete_, incidents_}) {
     button->setAutoDefault(false);
     buttons->addWidget(button);
   }
@@ -110,6 +111,7 @@ void CManageAlertsDlg::buildControls() {
   if (!context_.addMetricAlert)
     addMetric_->setToolTip(QStringLiteral("No performance-counter picker in this version of Varnek"));
   connect(add_, &QPushButton::clicked, this, [this] { onAdd(); });
+  connect(incidents_, &QPushButton::clicked, this, [this] { onIncidents(); });
   connect(addMetric_, &QPushButton::clicked, this, [this] { onAddMetric(); });
   connect(edit_, &QPushButton::clicked, this, [this] { onEdit(); });
   connect(disable_, &QPushButton::clicked, this, [this] { onToggle(); });
@@ -146,10 +148,15 @@ void CManageAlertsDlg::buildControls() {
   goTo_->setAutoDefault(false);
   goTo_->setEnabled(false);
   connect(goTo_, &QPushButton::clicked, this, [this] { onGoTo(); });
+  stopActivation_ = new QPushButton(QStringLiteral("&Stop Activation"), this);
+  stopActivation_->setAutoDefault(false);
+  stopActivation_->setEnabled(false);
+  connect(stopActivation_, &QPushButton::clicked, this, [this] { onStopActivation(); });
   auto* treeRow = new QHBoxLayout;
   treeRow->addWidget(tree_, 1);
   auto* treeButtons = new QVBoxLayout;
   treeButtons->addWidget(goTo_);
+  treeButtons->addWidget(stopActivation_);
   treeButtons->addStretch();
   treeRow->addLayout(treeButtons);
 
@@ -246,6 +253,9 @@ void CManageAlertsDlg::updateButtons() {
   const AlertDefinitionEntry* entry = selectedEntry();
   const bool read = entry != nullptr && entry->loaded;
   for (QPushButton* button : {edit_, disable_, delete_}) button->setEnabled(read);
+  incidents_->setEnabled(read && static_cast<bool>(context_.showIncidents));
+  stopActivation_->setEnabled(read && entry->definition.activation.base != ActivationBase::always &&
+                              static_cast<bool>(context_.stopActivation));
   disable_->setText(read && !entry->definition.enabled ? QStringLiteral("&Enable")
                                                        : QStringLiteral("&Disable"));
   if (read)
@@ -452,6 +462,25 @@ bool CManageAlertsDlg::eventFilter(QObject* watched, QEvent* event) {
 void runManageAlerts(QWidget* owner, const ManageAlertsContext& context) {
   CManageAlertsDlg dialog(owner, context);
   dialog.exec();
+}
+
+void CManageAlertsDlg::onIncidents() {
+  const AlertDefinitionEntry* entry = selectedEntry();
+  if (entry == nullptr || !entry->loaded || !context_.showIncidents) return;
+  const AlertDefinition alert = entry->definition;
+  reject();
+  context_.showIncidents(alert);
+}
+
+void CManageAlertsDlg::onStopActivation() {
+  const AlertDefinitionEntry* entry = selectedEntry();
+  if (entry == nullptr || !entry->loaded || !context_.stopActivation) return;
+  const std::u16string id = entry->definition.id;
+  const std::size_t ended = context_.stopActivation(id);
+  reloadSelecting(id);
+  if (ended == 0)
+    status_->setText(QStringLiteral(
+        "Nothing activated it: a scheduled alert runs in its windows (Edit... > Activation...)."));
 }
 
 }  // namespace qv::app

@@ -33,6 +33,8 @@ class CManageAlertsDlg : public QDialog {
   QPushButton* disableButton() const { return disable_; }
   QPushButton* deleteButton() const { return delete_; }
   QPushButton* goToButton() const { return goTo_; }
+  QPushButton* incidentsButton() const { return incidents_; }
+  QPushButton* stopActivationButton() const { return stopActivation_; }
   QLabel* statusLine() const { return status_; }
   // The list's context menu as the keyboard opens it; the caller runs and deletes it.
   QMenu* makeListMenu();
@@ -58,6 +60,8 @@ class CManageAlertsDlg : public QDialog {
   void onCheckChanged(QTreeWidgetItem* item);
   void onDelete();
   void onGoTo();
+  void onIncidents();
+  void onStopActivation();
   void showListMenu(const QPoint& global);
   void reloadSelecting(const std::optional<std::u16string>& id);
 
@@ -74,6 +78,8 @@ class CManageAlertsDlg : public QDialog {
   QPushButton* disable_ = nullptr;
   QPushButton* delete_ = nullptr;
   QPushButton* goTo_ = nullptr;
+  QPushButton* incidents_ = nullptr;
+  QPushButton* stopActivation_ = nullptr;
   QLabel* status_ = nullptr;
 };
 

@@ -26,6 +26,10 @@ struct ManageAlertsContext {
   std::function<bool(const std::u16string& id, bool enabled)> setEnabled;
   std::function<bool(QWidget* owner, const std::u16string& id)> deleteAlert;
   std::function<std::u16string(std::u16string_view setId)> metricSetName;
+  // The alert's incidents in the bottom panel (the dialog closes first).
+  std::function<void(const AlertDefinition&)> showIncidents;
+  // Ends what other alerts and the user started for the alert; how many activations it ended.
+  std::function<std::size_t(const std::u16string& id)> stopActivation;
   bool forensic = false;
   std::u16string selectAlertId;  // selected when the dialog opens; may be empty
 };

@@ -29,6 +29,7 @@
 #include "app/conditionalmonitoring/CMonitorDlg.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/managealerts/CManageAlertsDlg.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "support/AlertDefinitions.h"
@@ -308,6 +309,24 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
   QTest::qWait(300);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat after\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
+
+  // Manage Alerts' Stop Activation ends what the other alert started, and the alert is dormant again.
+  bool stopped = false;
+  test::ModalAnswers manage({[&](QWidget& dialog) {
+    auto* manageDlg = dynamic_cast<CManageAlertsDlg*>(&dialog);
+    ASSERT_NE(manageDlg, nullptr);
+    QTreeWidget* list = manageDlg->alertList();
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+      if (list->topLevelItem(row)->text(0).contains(QStringLiteral("Overheat")))
+        list->setCurrentItem(list->topLevelItem(row));
+    ASSERT_TRUE(manageDlg->stopActivationButton()->isEnabled());
+    QTest::mouseClick(manageDlg->stopActivationButton(), Qt::LeftButton);
+    stopped = true;
+    dialog.close();
+  }});
+  frame->dispatchCommand(40131);
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(frame->alertActiveNow(overheat));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
+#include "app/managealerts/CManageAlertsDlg.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/text/Utf.h"
@@ -134,6 +136,19 @@ TEST_F(FrameIncidentsTest, AFiredAlertKeepsItsRecordsAndTheIncidentsTabListsIt) 
   ASSERT_TRUE(test::waitForQtCondition([&] { return store->countUnacknowledged()[1] == 0; }));
   EXPECT_EQ(alertsTooltip().find(u"New incidents"), std::u16string::npos) << utf16ToUtf8(alertsTooltip());
   EXPECT_EQ(view->badge(), u"");
+
+  // Manage Alerts' Incidents button closes the dialog and lists the alert's incidents.
+  view->filterBox()->clear();
+  test::ModalAnswers manage({[&](QWidget& dialog) {
+    auto* manageDlg = dynamic_cast<CManageAlertsDlg*>(&dialog);
+    ASSERT_NE(manageDlg, nullptr);
+    manageDlg->alertList()->setCurrentItem(manageDlg->alertList()->topLevelItem(0));
+    ASSERT_TRUE(manageDlg->incidentsButton()->isEnabled());
+    QTest::mouseClick(manageDlg->incidentsButton(), Qt::LeftButton);
+  }});
+  frame->dispatchCommand(40131);
+  EXPECT_EQ(manage.unanswered(), 0u);
+  EXPECT_EQ(view->filterBox()->text(), QStringLiteral("Disk full"));
 }
 
 TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
