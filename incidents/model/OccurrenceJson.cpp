@@ -1,5 +1,6 @@
 #include "incidents/model/OccurrenceJson.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -97,19 +98,6 @@ bool readNarrow(const JsonNode& object, std::u16string_view name, Int& value, st
 
 // --- writing ---------------------------------------------------------------------------------------
 
-void writeSource(JsonWriter& writer, const SourceReference& source) {
-  writer.text += u'{';
-  writer.first = true;
-  writer.member(u"name", source.name);
-  writer.memberIfNotEmpty(u"path", source.path);
-  if (source.identity != FileIdentity{}) writer.member(u"fileId", fileIdentityText(source.identity));
-  if (source.generation != 0) writer.numberMember(u"generation", source.generation);
-  writer.memberIfNotEmpty(u"formatId", source.formatId);
-  writer.memberIfNotEmpty(u"encoding", source.encoding);
-  writer.text += u'}';
-  writer.first = false;
-}
-
 void writeItem(JsonWriter& writer, const OccurrenceItem& item) {
   writer.text += u'{';
   writer.first = true;
@@ -125,8 +113,7 @@ void writeItem(JsonWriter& writer, const OccurrenceItem& item) {
   writer.member(u"label", item.label);
   writer.member(u"state", itemStateWireName(item.state));
   writer.memberIfNotEmpty(u"reason", item.reason);
-  writer.key(u"source");
-  writeSource(writer, item.source);
+  writeSourceJson(writer, u"source", item.source);
   writer.timeMember(u"from", item.from);
   writer.timeMember(u"to", item.to);
   writer.numberMember(u"records", item.records);
@@ -141,22 +128,6 @@ void writeItem(JsonWriter& writer, const OccurrenceItem& item) {
 }
 
 // --- reading ---------------------------------------------------------------------------------------
-
-bool readSource(const JsonNode& object, SourceReference& source, std::u16string& error) {
-  if (!json::checkMembers(object, kSourceMembers, u"source", error)) return false;
-  std::u16string fileId;
-  if (!requireJsonText(object, u"name", source.name, error) ||
-      !requireJsonText(object, u"path", source.path, error) ||
-      !requireJsonText(object, u"fileId", fileId, error) ||
-      !readNarrow(object, u"generation", source.generation, error) ||
-      !requireJsonText(object, u"formatId", source.formatId, error) ||
-      !requireJsonText(object, u"encoding", source.encoding, error))
-    return false;
-  const auto identity = parseFileIdentityText(fileId);
-  if (!identity) return fail(error, u"source: unreadable \"fileId\"");
-  source.identity = *identity;
-  return true;
-}
 
 bool readPairList(const JsonNode* list, std::size_t maxCount, std::size_t elementKind,
                   std::u16string_view message, std::u16string& error,
@@ -186,7 +157,7 @@ bool readTrigger(const JsonNode& object, OccurrenceTrigger& trigger, std::u16str
     const JsonNode* source = JsonNode::member(object, u"source");
     const JsonNode* record = JsonNode::member(object, u"record");
     if (source == nullptr || record == nullptr) return fail(inner, u"\"source\" and \"record\" are required");
-    return readSource(*source, trigger.source, inner) &&
+    return readSourceJson(inner, *source, trigger.source) &&
            readKeptRecordMembers(*record, trigger.record, inner) &&
            readJsonIntegerField(object, u"matchBegin", trigger.matchBegin, inner) &&
            readJsonIntegerField(object, u"matchEnd", trigger.matchEnd, inner) &&
@@ -228,7 +199,7 @@ bool readItem(const JsonNode& object, OccurrenceItem& item, std::u16string& erro
     if (policy->size() != 1) return fail(inner, u"\"request\" must hold one capture item");
     item.request = std::move(policy->front());
     if (const JsonNode* source = JsonNode::member(object, u"source"))
-      if (!readSource(*source, item.source, inner)) return false;
+      if (!readSourceJson(inner, *source, item.source)) return false;
     if (const JsonNode* metrics = JsonNode::member(object, u"metrics"))
       if (metrics->kind != JsonKind::Array || !metrics->children.empty())
         return fail(inner, u"\"metrics\" must be a list");
@@ -302,6 +273,39 @@ bool readOccurrence(const JsonNode& root, AlertOccurrence& occurrence, std::u16s
 }
 
 }  // namespace
+
+void writeSourceJson(JsonWriter& writer, std::u16string_view key, const SourceReference& source) {
+  writer.key(key);
+  writer.text += u'{';
+  writer.first = true;
+  writer.member(u"name", source.name);
+  writer.memberIfNotEmpty(u"path", source.path);
+  if (source.identity != FileIdentity{}) writer.member(u"fileId", fileIdentityText(source.identity));
+  if (source.generation != 0) writer.numberMember(u"generation", source.generation);
+  writer.memberIfNotEmpty(u"formatId", source.formatId);
+  writer.memberIfNotEmpty(u"encoding", source.encoding);
+  writer.text += u'}';
+  writer.first = false;
+}
+
+bool readSourceJson(std::u16string& error, const JsonNode& object, SourceReference& source) {
+  if (!json::checkMembers(object, kSourceMembers, u"source", error)) return false;
+  std::u16string fileId;
+  if (!requireJsonText(object, u"name", source.name, error) ||
+      !requireJsonText(object, u"path", source.path, error) ||
+      !requireJsonText(object, u"fileId", fileId, error) ||
+      !readNarrow(object, u"generation", source.generation, error) ||
+      !requireJsonText(object, u"formatId", source.formatId, error) ||
+      !requireJsonText(object, u"encoding", source.encoding, error))
+    return false;
+  // Only the written form reads back: lower-case digits, so one identity has one text.
+  const bool upperCase =
+      std::any_of(fileId.begin(), fileId.end(), [](char16_t c) { return c >= u'A' && c <= u'F'; });
+  const auto identity = upperCase ? std::nullopt : parseFileIdentityText(fileId);
+  if (!identity) return fail(error, u"source: unreadable \"fileId\"");
+  source.identity = *identity;
+  return true;
+}
 
 std::u16string fileIdentityText(const FileIdentity& identity) {
   std::u16string text = format(u"{:016x}-", identity.volumeSerial);
@@ -437,8 +441,7 @@ std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
   writer.first = true;
   writer.member(u"kind", u"fileRecord");
   writer.member(u"description", trigger.description);
-  writer.key(u"source");
-  writeSource(writer, trigger.source);
+  writeSourceJson(writer, u"source", trigger.source);
   writer.key(u"record");
   writer.text += u'{';
   writer.first = true;

@@ -23,6 +23,13 @@ std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence);
 // The record, or {invalid data, "alert occurrence"} with the first problem in `message` when given.
 Result<AlertOccurrence> parseOccurrenceJson(std::u16string_view text, std::u16string* message = nullptr);
 
+// The identity of a logged source as the "source" member of an object: `key` and an object of "name",
+// then "path", "fileId", "generation", "formatId" and "encoding" where they are set. The reader refuses
+// other members, repeated ones and a "fileId" that is not the written form; the first problem goes to
+// `error`.
+void writeSourceJson(JsonWriter& writer, std::u16string_view key, const SourceReference& source);
+bool readSourceJson(std::u16string& error, const JsonNode& value, SourceReference& source);
+
 // The members of a kept record without the braces, and their reader (check name "record").
 void writeKeptRecordMembers(JsonWriter& writer, const KeptRecord& record);
 bool readKeptRecordMembers(const JsonNode& object, KeptRecord& record, std::u16string& error);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/JsonParser.h"
+#include "core/json/JsonWriter.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -146,6 +148,60 @@ TEST(OccurrenceJsonTest, ItemLinesReadBackAndOddLinesAreUnreadable) {
   for (const char* line : {"", "{}", R"({"rec":{"rel":1},"gen":{"generation":2,"note":""}})",
                            R"({"smp":{"t":"2026-01-01T00:00:00Z","v":1,"o":1}})", R"({"rec":{"rel":"x"}})"})
     EXPECT_FALSE(parsePayloadLine(line)) << line;
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(SourceJsonTest, TheSourceObjectReadsBackAndRefusesWhatItDoesNotWrite) {
+  SourceReference source;
+  source.name = u"app.log";
+  source.path = u"/var/log/app.log";
+  source.identity.volumeSerial = 0x1234;
+  source.identity.fileId[0] = 0xab;
+  source.generation = 3;
+  source.encoding = u"utf-8";
+  JsonWriter writer;
+  writer.text += u'{';
+  writeSourceJson(writer, u"source", source);
+  writer.text += u'}';
+  const JsonParseResult parsed = parseJson(writer.text, kDefaultJsonLimits);
+  ASSERT_TRUE(parsed.node) << utf16ToUtf8(writer.text);
+  const JsonNode* member = JsonNode::member(*parsed.node, u"source");
+  ASSERT_NE(member, nullptr);
+  SourceReference read;
+  std::u16string error;
+  ASSERT_TRUE(readSourceJson(error, *member, read)) << utf16ToUtf8(error);
+  EXPECT_EQ(read.name, source.name);
+  EXPECT_EQ(read.identity, source.identity);
+  EXPECT_EQ(read.generation, 3u);
+  EXPECT_TRUE(read.formatId.empty());
+
+  struct Case {
+    std::u16string text;
+    bool readable;
+  };
+  const std::u16string upper = writer.text.substr(0, writer.text.find(u"\"fileId\":\"") + 10) + u"ABCD" +
+                               writer.text.substr(writer.text.find(u"\"fileId\":\"") + 14);
+  const Case cases[] = {
+      {u"{\"source\":{\"name\":\"a\"}}", true},  // no fileId: the zero identity
+      {u"{\"source\":{\"name\":\"a\",\"size\":1}}", false},
+      {u"{\"source\":{\"name\":\"a\",\"name\":\"b\"}}", false},
+      {u"{\"source\":{\"name\":1}}", false},
+      {upper, false},
+  };
+  for (const Case& c : cases) {
+    const JsonParseResult one = parseJson(c.text, kDefaultJsonLimits);
+    ASSERT_TRUE(one.node) << utf16ToUtf8(c.text);
+    SourceReference value;
+    std::u16string why;
+    EXPECT_EQ(readSourceJson(why, *JsonNode::member(*one.node, u"source"), value), c.readable)
+        << utf16ToUtf8(c.text) << " " << utf16ToUtf8(why);
+    if (c.readable) EXPECT_EQ(value.identity, FileIdentity{});
+  }
 }
 
 }  // namespace
