@@ -384,7 +384,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void updateSourceProblems(const DocumentSession& session);
   // (CMainFrameAlerts.cpp) Gives an opened document the live alerts that apply to its file.
   void applyDocumentLiveAlerts(std::uint32_t documentId);
-  // --- Background monitoring (CMainFrameMonitoring.cpp) ---
+  // --- Background monitoring (app/monitoring/CMainFrameMonitoring.cpp) ---
   // Opens one monitored file without a tab; `watch` is the waiting file's watch (0 on the first try).
   // Without `source` the settings' entry or the alert watch list's is looked up. False when it did not
   // open: a first failure is reported once, a retry is silent.
@@ -494,7 +494,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // WM_APP + 7: the history wrote lines or its health changed; a failure is a problem and a status text.
   void OnAlertHistoryLoaded();
   CAlertsView* alertsView() const { return alertsView_; }
-  // --- Alert definitions (CMainFrameAlertDefinitions.cpp) ---
+  // --- Alert definitions (app/alerteditor/CMainFrameAlertDefinitions.cpp) ---
   AlertDefinitionStore* alertStore() { return alertStore_.get(); }
   // What the alert editor offers besides the definition; `alertId` is left out of the targets.
   AlertEditorContext alertEditorContext(std::u16string_view fileName, std::u16string_view alertId) const;
@@ -522,7 +522,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void setRefreshMode(std::uint32_t documentId, const RefreshMode& mode);
   // The watch looks where the document's followed file is (it moves with a renamed original).
   void followWatchPath(std::uint32_t documentId);
-  // --- Conditional monitoring (CMainFrameActivations.cpp) ---
+  // --- Conditional monitoring (app/conditionalmonitoring/CMainFrameActivations.cpp) ---
   // The monitor store and the activation service, made once when the alert services start.
   void loadMonitoring();
   // Hands the current alerts and monitors to the activation service and sets the monitoring tick.
@@ -688,7 +688,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void takeWindowPlacement();
   const RecentListState& recentLists() const { return recent_; }
 
-  // --- Jobs (CMainFrameJobs.cpp) ---
+  // --- Jobs (app/jobsview/CMainFrameJobs.cpp) ---
   // The window's one list of background jobs; changed only on the window thread.
   JobList& jobList() { return jobList_; }
   // The document's line index as a job of the list, after the document reported a change.
@@ -835,7 +835,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The panel and tool-view commands; false for any other id.
   bool dispatchPanelCommand(std::uint16_t id);
   static bool isPanelCommand(std::uint32_t id);
-  // The Explorer panel (CMainFrameExplorer.cpp).
+  // The Explorer panel (app/explorer/CMainFrameExplorer.cpp).
   CExplorerPanel* createExplorerPanel(QWidget* parent);
   bool dispatchExplorerCommand(std::uint16_t id);
   static bool isExplorerCommand(std::uint32_t id);
@@ -965,11 +965,12 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // CMainFrameAlerts.cpp: Next/Previous Alert and Mark All Alerts as Read; the matches of a document's live
   // alerts handed to the engine.
   bool dispatchAlertCommand(std::uint16_t id);
-  // CMainFrameAlertDefinitions.cpp: Add Alert and Manage Alerts.
+  // app/alerteditor/CMainFrameAlertDefinitions.cpp: Add Alert and Manage Alerts.
   bool dispatchAlertDefinitionCommand(std::uint16_t id);
   // The text a new alert starts from: a short one-line selection, else the find text of the view.
   FindSettings newAlertText();
-  // CMainFrameActivations.cpp: Conditional Monitoring...; the service's writes flushed when the window goes.
+  // app/conditionalmonitoring/CMainFrameActivations.cpp: Conditional Monitoring...; the service's writes
+  // flushed when the window goes.
   bool dispatchActivationCommand(std::uint16_t id);
   void stopMonitoring();
   void takeLiveAlertMatches(std::uint32_t documentId);
@@ -1312,8 +1313,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<ActivationService> activationService_;
   std::unique_ptr<MonitorStore> monitorStore_;
   std::shared_ptr<const TimeZoneRules> timeZoneRules_;
-  // Background monitoring (CMainFrameMonitoring.cpp): the documents without a tab, the files waiting to
-  // be opened, and the files the running alerts watch.
+  // Background monitoring (app/monitoring/CMainFrameMonitoring.cpp): the documents without a tab, the files
+  // waiting to be opened, and the files the running alerts watch.
   std::shared_ptr<BackgroundDocuments> backgroundDocuments_;
   std::shared_ptr<AlertEvaluator> alertEvaluator_;
   std::vector<MonitoredSource> alertWatchList_;

@@ -136,10 +136,10 @@ TEST_F(FrameJobsViewTest, CancelAndTheTimerFollowARunningJob) {
   CJobsView* view = showJobs();
   ASSERT_NE(view, nullptr);
   int asked = 0;
-  JobSpec spec;
-  spec.title = u"cancellable";
-  spec.cancel = [&asked] { ++asked; };
-  const std::uint64_t id = frame->jobList().add(std::move(spec), preciseNow());
+  JobSpec newJob;
+  newJob.title = u"cancellable";
+  newJob.cancel = [&asked] { ++asked; };
+  const std::uint64_t id = frame->jobList().add(std::move(newJob), preciseNow());
   frame->jobList().setProgress(id, 0.5, u"half");
   frame->refreshJobViews();
   ASSERT_EQ(view->model()->rowCount(), 1);
@@ -163,9 +163,9 @@ TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {
   CJobsView* view = showJobs();
   ASSERT_NE(view, nullptr);
   for (const char16_t* title : {u"first", u"second"}) {
-    JobSpec spec;
-    spec.title = title;
-    frame->jobList().finish(frame->jobList().add(std::move(spec), preciseNow()), JobStatus::Completed, u"ok",
+    JobSpec newJob;
+    newJob.title = title;
+    frame->jobList().finish(frame->jobList().add(std::move(newJob), preciseNow()), JobStatus::Completed, u"ok",
                             preciseNow());
   }
   frame->refreshJobViews();

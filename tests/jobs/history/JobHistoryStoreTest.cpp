@@ -36,10 +36,10 @@ class JobHistoryStoreTest : public ::testing::Test {
   std::u16string path() const { return folder.wide("jobs.jsonl"); }
 
   std::uint64_t addJob(const std::u16string& title, JobType type = JobType::Export) {
-    JobSpec spec;
-    spec.type = type;
-    spec.title = title;
-    return list.add(std::move(spec), kStoreNow);
+    JobSpec newJob;
+    newJob.type = type;
+    newJob.title = title;
+    return list.add(std::move(newJob), kStoreNow);
   }
 
   test::TempFolder folder;
@@ -189,9 +189,9 @@ TEST_F(JobHistoryStoreTest, AProcessKilledWhileWritingLeavesAHistoryTheNextOneRe
     if (!store.open()) ::_exit(3);
     writing.journal = &store;
     while (true) {
-      JobSpec spec;
-      spec.title = std::u16string(200, u'x');
-      writing.finish(writing.add(std::move(spec), kStoreNow), JobStatus::Completed, u"done", kStoreNow);
+      JobSpec newJob;
+      newJob.title = std::u16string(200, u'x');
+      writing.finish(writing.add(std::move(newJob), kStoreNow), JobStatus::Completed, u"done", kStoreNow);
     }
   }
   // Kills the writer once it has written something, wherever it is.

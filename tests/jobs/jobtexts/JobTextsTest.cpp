@@ -70,10 +70,10 @@ class JobFilterTest : public ::testing::Test {
  protected:
   JobFilterTest() { list.setSession(u"", u"now"); }
   std::uint64_t add(const char16_t* title, JobType type, std::int64_t started) {
-    JobSpec spec;
-    spec.title = title;
-    spec.type = type;
-    return list.add(std::move(spec), started);
+    JobSpec newJob;
+    newJob.title = title;
+    newJob.type = type;
+    return list.add(std::move(newJob), started);
   }
   std::vector<std::u16string> titles(const JobFilter& filter, const JobSort& sort) {
     std::vector<std::u16string> out;
