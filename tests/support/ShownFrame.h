@@ -6,8 +6,10 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "core/text/Utf.h"
 #include "support/FrameTestPaths.h"
 #include "support/TempFolder.h"
 
@@ -25,6 +27,14 @@ inline std::unique_ptr<app::CMainFrame> makeShownFrame(app::WindowStartRequest& 
   frame->activateWindow();
   if (!QTest::qWaitForWindowActive(frame.get())) return nullptr;
   return frame;
+}
+
+// Opens the file in a tab as a start request would.
+inline void openFileInFrame(app::CMainFrame& frame, const std::string& path) {
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(path));
+  frame.openFiles(open);
 }
 
 }  // namespace qv::test

@@ -33,6 +33,7 @@
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
 #include "support/TempFolder.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
@@ -54,19 +55,13 @@ class FrameAlertEditorTest : public ::testing::Test {
   }
 
   void makeFrame() {
-    frame = std::make_unique<CMainFrame>(start);
-    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
+    ASSERT_NE(frame, nullptr);
     frame->alertNotifier().setSink([this](const NotificationRequest& request) {
       notifications.push_back(request);
       return true;
     });
-    IpcCommand open;
-    open.kind = IpcKind::OpenFiles;
-    open.paths.push_back(utf8ToUtf16(logPath));
-    frame->openFiles(open);
+    test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->workspace()->activeView(), nullptr);
     viewId = frame->workspace()->activeView()->viewId;
   }

@@ -60,10 +60,7 @@ class FrameAlertsViewTest : public ::testing::Test {
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 1100, 700));
     ASSERT_NE(frame, nullptr);
     frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
-    IpcCommand open;
-    open.kind = IpcKind::OpenFiles;
-    open.paths.push_back(utf8ToUtf16(logPath));
-    frame->openFiles(open);
+    test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->workspace()->activeView(), nullptr);
   }
 

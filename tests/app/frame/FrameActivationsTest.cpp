@@ -37,6 +37,7 @@
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
 #include "support/TempFolder.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
@@ -73,11 +74,8 @@ class FrameActivationsTest : public ::testing::Test {
   }
 
   void makeFrame() {
-    frame = std::make_unique<CMainFrame>(start);
-    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
+    ASSERT_NE(frame, nullptr);
   }
 
   void runCommand() {
@@ -252,10 +250,7 @@ TEST_F(FrameActivationsTest, AScheduledAlertRunsOnlyInItsWindow) {
     notifications.push_back(request);
     return true;
   });
-  IpcCommand open;
-  open.kind = IpcKind::OpenFiles;
-  open.paths.push_back(utf8ToUtf16(logPath));
-  frame->openFiles(open);
+  test::openFileInFrame(*frame, logPath);
   ASSERT_NE(frame->workspace()->activeView(), nullptr);
   EXPECT_FALSE(frame->alertActiveNow(store.definitions().front()));
   EXPECT_TRUE(frame->activationText(ActivationTarget::alert, store.definitions().front().id)
@@ -294,10 +289,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
   disk.onFire.push_back(OnFireActivation{ActivationTarget::alert, overheat.id, 600'000});
   ASSERT_TRUE(store.save(disk, &message)) << utf16ToUtf8(message);
   makeFrame();
-  IpcCommand open;
-  open.kind = IpcKind::OpenFiles;
-  open.paths.push_back(utf8ToUtf16(logPath));
-  frame->openFiles(open);
+  test::openFileInFrame(*frame, logPath);
   ASSERT_NE(frame->workspace()->activeView(), nullptr);
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat before\n";

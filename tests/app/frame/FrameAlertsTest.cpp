@@ -22,6 +22,7 @@
 #include "support/AlertDefinitions.h"
 #include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
 #include "support/TempFolder.h"
 #include "workspace/model/Workspace.h"
 
@@ -49,19 +50,13 @@ class FrameAlertsTest : public ::testing::Test {
   virtual void adjustAlert(AlertDefinition&) {}
 
   void makeFrame() {
-    frame = std::make_unique<CMainFrame>(start);
-    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
+    ASSERT_NE(frame, nullptr);
     frame->alertNotifier().setSink([this](const NotificationRequest& request) {
       notifications.push_back(request);
       return true;
     });
-    IpcCommand open;
-    open.kind = IpcKind::OpenFiles;
-    open.paths.push_back(utf8ToUtf16(logPath));
-    frame->openFiles(open);
+    test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->workspace()->activeView(), nullptr);
   }
 

@@ -31,6 +31,7 @@
 #include "support/FrameTestPaths.h"
 #include "support/ModalAnswers.h"
 #include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
 #include "support/TempFolder.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
@@ -59,16 +60,10 @@ class FrameIncidentsTest : public ::testing::Test {
     alert.capture.push_back(item);
     ASSERT_TRUE(store.save(alert));
 
-    frame = std::make_unique<CMainFrame>(start);
-    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
+    ASSERT_NE(frame, nullptr);
     frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
-    IpcCommand open;
-    open.kind = IpcKind::OpenFiles;
-    open.paths.push_back(utf8ToUtf16(logPath));
-    frame->openFiles(open);
+    test::openFileInFrame(*frame, logPath);
     ASSERT_NE(frame->workspace()->activeView(), nullptr);
     ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
   }
