@@ -6,6 +6,7 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+#include "app/alertsnotify/BalloonText.h"
 #include "ui/menus/PopupMenu.h"
 
 namespace qv::app {
@@ -107,8 +108,8 @@ bool TrayNotifier::notify(const NotificationRequest& request) {
   lastTarget_ = request.target;
   icon->show();
   // An empty message body is not shown by every desktop.
-  icon->showMessage(request.title.empty() ? QStringLiteral(" ") : trayText(request.title),
-                    request.text.empty() ? QStringLiteral(" ") : trayText(request.text),
+  icon->showMessage(trayText(fitBalloonTitle(request.title)),
+                    request.text.empty() ? QStringLiteral(" ") : trayText(fitBalloonText(request.text)),
                     QSystemTrayIcon::Information);
   return true;
 }

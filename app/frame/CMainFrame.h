@@ -103,6 +103,8 @@ struct ViewState;
 
 namespace qv::app {
 
+struct DocumentExportPart;
+
 class CAdvancedSearchView;
 class CAlertsView;
 class CCenterPane;
@@ -758,6 +760,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void copyVisible();
   // The Edit menu's copy and selection commands; false for any other id.
   bool dispatchEditCommand(std::uint16_t id);
+  // (app/docexport) Export... of the active log view: the selection, the current line or record, the
+  // whole file or the lines the find selects, `given` first when set. `kind` is the part proposed:
+  // 0 selection, 1 current line, 2 current record, 3 whole file.
+  void showExport(std::uint8_t kind, const DocumentExportPart* given = nullptr);
 
   // --- Go To, records and indexes (CMainFrameGoTo.cpp) ---
   // Answers the Go To dialog in place of the window; tests set it.

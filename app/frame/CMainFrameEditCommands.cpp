@@ -8,11 +8,13 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/tableexport/ExportService.h"
 #include "app/views/copy/LineCopyCommands.h"
 #include "app/views/copy/NumberedRangeText.h"
 #include "app/views/copy/RangeText.h"
 #include "core/base/Error.h"
 #include "core/text/NumberText.h"
+#include "core/text/SizeText.h"
 #include "documents/records/LogicalRecordReader.h"
 #include "documents/session/DocumentSession.h"
 #include "ui/clipboard/ClipboardCopy.h"
@@ -50,8 +52,19 @@ void CMainFrame::copySelectedText(const CopyRequest& request) {
   DocumentSession* session = activeDocument();
   if (session == nullptr || request.start >= request.end) return;
   const std::uint64_t bytes = request.end - request.start;
-  // Export is not offered: this window has no export dialog.
-  if (ui::confirmLargeCopy(bytes, request.description, false) != ui::LargeCopyAnswer::copy) return;
+  const ui::LargeCopyAnswer answer = ui::confirmLargeCopy(bytes, request.description, true);
+  if (answer == ui::LargeCopyAnswer::exportInstead) {
+    // "the selection" becomes the part "Selection (20 MB)", proposed in the export dialog.
+    std::u16string label = request.description;
+    if (label.starts_with(u"the ")) label.erase(0, 4);
+    if (!label.empty() && label[0] >= u'a' && label[0] <= u'z')
+      label[0] = static_cast<char16_t>(label[0] - 32);
+    const DocumentExportPart part{label + u" (" + formatByteSize(bytes) + u")", request.start, request.end,
+                                  false};
+    showExport(0, &part);
+    return;
+  }
+  if (answer != ui::LargeCopyAnswer::copy) return;
   ByteSpan range{request.start, request.end};
   Result<std::u16string> text =
       request.withLineNumbers
@@ -163,6 +176,9 @@ bool CMainFrame::dispatchEditCommand(std::uint16_t id) {
       return true;
     case cmd::kCopyVisibleLines:
       copyVisible();
+      return true;
+    case cmd::kExport:
+      showExport(0);
       return true;
     default:
       return false;

@@ -178,8 +178,9 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.enabled = document != nullptr;
         return state;
       case cmd::kExport:
-        // Only an event tab with events exports in this window.
-        state.enabled = eventTab && workspace_->findEntry(view->documentId)->rows()->count() != 0;
+        // A log view exports its document; an event tab its events, once it has some.
+        state.enabled = document != nullptr ||
+                        (eventTab && workspace_->findEntry(view->documentId)->rows()->count() != 0);
         return state;
       case cmd::kFind:
       case cmd::kFindNext:

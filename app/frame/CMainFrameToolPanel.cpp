@@ -394,6 +394,7 @@ void CMainFrame::wireLineView(CLineView& view) {
   c.currentPosition = [this] { return currentPosition(); };
   c.currentRecord = [this] { return currentRecord(); };
   c.showFormatMenu = [this](QPoint screen) { showFormatMenu(screen); };
+  c.exportScope = [this](bool record) { showExport(record ? 2 : 1); };
   view.setCallbacks(std::move(c));
   wireRecordPaneActions(view);
 }

@@ -148,6 +148,9 @@ ExportService& CMainFrame::tableExport() {
         [this] { refreshJobViews(); },
         [this](const std::u16string& text, bool error) { setStatus(text, error); },
         backgroundExecutor_.get());
+    tableExport_->lineEndings = [this] {
+      return static_cast<ExportLineEndings>(settings_.exports.lineEndings);
+    };
   }
   return *tableExport_;
 }

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "core/forensic/ForensicSession.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -24,7 +25,15 @@ std::optional<ExportChoice> askExportFile(QWidget* owner, const ExportFileQuesti
     const std::u16string& pattern = question.types[question.typeIndex].pattern;
     dialog.setDefaultSuffix(pattern.size() >= 3 ? ui::toQString(pattern.substr(2)) : QStringLiteral("txt"));
   }
-  if (!question.folder.empty()) dialog.setDirectory(ui::toQString(question.folder));
+  // A session with an output root writes only below it: the dialog opens there.
+  const ForensicSession& forensic = forensicSession();
+  const std::u16string& folder =
+      forensic.active && forensic.mode == PersistenceMode::RestrictedOutput && !forensic.outputRoot.empty()
+          ? forensic.outputRoot
+          : question.folder;
+  if (!folder.empty()) dialog.setDirectory(ui::toQString(folder));
+  // Nothing of a forensic session goes into the desktop's recent documents.
+  if (forensic.active) dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.selectFile(ui::toQString(question.defaultName));
   QComboBox* choices = nullptr;
   if (question.choices.size() >= 2) {

@@ -15,6 +15,9 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "formats/profile/FormatContext.h"
 #include "jobs/joblist/JobList.h"
 #include "sources/file/PathHelpers.h"
 #include "ui/base/QtText.h"
@@ -147,6 +150,101 @@ std::u16string jobsExportFileName(std::int64_t now, const JobExportContext& cont
          utf8ToUtf16(iso.substr(0, 10) + "-" + iso.substr(11, 2) + iso.substr(14, 2) + iso.substr(17, 2));
 }
 
+std::vector<ExportFileType> documentExportTypes(std::u16string_view fileName, bool recordFormat) {
+  const std::size_t dot = fileName.rfind(u'.');
+  const std::u16string extension = dot != std::u16string_view::npos && dot > 0 && dot + 1 < fileName.size()
+                                       ? std::u16string(fileName.substr(dot + 1))
+                                       : std::u16string(u"txt");
+  std::vector<ExportFileType> types = {
+      {qv::format(u"Original bytes (*.{})", extension), u"*." + extension},
+      {u"Text (*.txt)", u"*.txt"},
+  };
+  if (recordFormat) {
+    types.push_back({u"CSV - one row per record (*.csv)", u"*.csv"});
+    types.push_back({u"TSV - one row per record (*.tsv)", u"*.tsv"});
+    types.push_back({u"JSON Lines - one object per record (*.jsonl)", u"*.jsonl"});
+  }
+  return types;
+}
+
+std::u16string documentExportName(std::u16string_view fileName) {
+  const std::size_t dot = fileName.rfind(u'.');
+  const std::u16string_view stem =
+      dot != std::u16string_view::npos && dot > 0 ? fileName.substr(0, dot) : fileName;
+  return std::u16string(stem) + u"-export";
+}
+
+void ExportService::exportDocument(DocumentSession& session, const DocumentExportRequest& request) {
+  const auto status = [this](const std::u16string& text, bool error) {
+    if (setStatus_) setStatus_(text, error);
+  };
+  if (request.parts.empty() || !mayStart()) return;
+  if (current_) {
+    status(std::u16string(kAlreadyRunning), true);
+    return;
+  }
+  if (jobs_ == nullptr || executor_ == nullptr) return;
+
+  const std::u16string fileName = session.fileName();
+  const bool recordFormat = session.format() && session.format()->kind != kFormatText;
+  ExportFileQuestion question;
+  question.types = documentExportTypes(fileName, recordFormat);
+  const auto wanted = static_cast<std::size_t>(request.defaultFormat);
+  question.typeIndex = wanted < question.types.size() ? wanted : 0;
+  for (const DocumentExportPart& part : request.parts) question.choices.push_back(part.label);
+  question.choiceIndex = std::min(request.defaultPart, request.parts.size() - 1);
+  question.defaultName = documentExportName(fileName);
+  question.folder = std::u16string(parentPath(session.path()));
+  const std::optional<ExportChoice> chosen = askFile ? askFile(question) : askExportFile(owner_, question);
+  if (!chosen || chosen->path.empty()) return;
+  lastFolder_ = parentPath(chosen->path);
+
+  const DocumentExportPart& part = request.parts[std::min(chosen->choiceIndex, request.parts.size() - 1)];
+  Result<std::unique_ptr<FileSource>> duplicate = session.duplicateSource();
+  if (!duplicate) {
+    status(u"Export failed: " + errorText(duplicate.error()), true);
+    return;
+  }
+  Result<std::unique_ptr<FileExportSink>> sink = FileExportSink::create(chosen->path);
+  if (!sink) {
+    status(u"Export failed: " + errorText(sink.error()), true);
+    return;
+  }
+  RecordExportSource input;
+  input.source = std::move(*duplicate);
+  input.encoding = session.encoding();
+  input.maxLineLength = session.scanner().maxLineLength();
+  input.format = session.format();
+  input.rangeStart = part.start;
+  input.rangeEnd = part.end;
+  RecordExportOptions options;
+  options.format = static_cast<RecordExportFormat>(std::min<std::size_t>(chosen->typeIndex, 4));
+  options.encoding = encoding_ ? encoding_() : ExportEncoding::Utf8;
+  options.lineEndings = lineEndings ? lineEndings() : ExportLineEndings::preserve;
+  options.documentName = fileName;
+
+  auto running = std::make_shared<Running>();
+  running->sink = std::move(*sink);
+  running->records =
+      part.linesMatching && request.find
+          ? std::make_unique<RecordExport>(std::move(input), *request.find, options, *running->sink)
+          : std::make_unique<RecordExport>(std::move(input), options, *running->sink);
+  if (running->records->prepare() == RecordExport::State::failed) {
+    status(u"Export failed: " + running->records->message(), true);
+    return;
+  }
+  running->target = chosen->path;
+  running->doneText = qv::format(u"Exported to {}", chosen->path);
+
+  JobSpec job;
+  job.title = u"Export";
+  job.generatedDescription =
+      qv::format(u"Export {} of {} to {}", part.label, fileName, fileNameOfPath(chosen->path));
+  job.origin.object = {JobRefKind::Document, session.path(), fileName};
+  job.scope = {JobScopeKind::Source, qv::format(u"{} - {}", fileName, part.label), session.path(), 1};
+  launch(running, std::move(job));
+}
+
 bool ExportService::mayStart() {
   if (forensicSession().active && forensicSession().mode == PersistenceMode::MemoryOnly) {
     if (setStatus_) setStatus_(std::u16string(kMemoryOnlyRefusal), true);
@@ -246,6 +344,27 @@ bool ExportService::step(Running& running) {
     running.finish(Running::State::cancelled, {});
     return false;
   }
+  if (running.records) {
+    switch (running.records->step(running.cancel)) {
+      case RecordExport::State::running: {
+        std::lock_guard lock(running.mutex);
+        running.progress = running.records->total() == 0 ? 1.0
+                                                         : static_cast<double>(running.records->done()) /
+                                                               static_cast<double>(running.records->total());
+        return true;
+      }
+      case RecordExport::State::completed:
+        running.finish(Running::State::completed, {});
+        break;
+      case RecordExport::State::cancelled:
+        running.finish(Running::State::cancelled, {});
+        break;
+      case RecordExport::State::failed:
+        running.finish(Running::State::failed, running.records->message());
+        break;
+    }
+    return false;
+  }
   Status written = ok();
   if (running.jobs) {
     written = running.jobsAsJson
@@ -285,6 +404,14 @@ void ExportService::poll() {
   };
   switch (state) {
     case Running::State::running:
+      if (current_->records) {
+        double fraction = 0;
+        {
+          std::lock_guard lock(current_->mutex);
+          fraction = current_->progress;
+        }
+        jobs_->setProgress(current_->job, fraction, {});
+      }
       break;
     case Running::State::completed:
       timer_->stop();

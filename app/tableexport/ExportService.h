@@ -21,11 +21,14 @@
 #include "jobs/export/RowTableWriter.h"
 #include "jobs/jobexport/JobsExport.h"
 #include "jobs/joblist/JobSpec.h"
+#include "search/matchers/SearchQuery.h"
+#include "workspace/recordexport/RecordExport.h"
 
 class QTimer;
 class QWidget;
 
 namespace qv {
+class DocumentSession;
 class JobList;
 class TaskExecutor;
 }  // namespace qv
@@ -45,6 +48,27 @@ struct JobExportRequest {
   std::function<JobExportContext(JobExportScope)> contextFor;
 };
 
+// One part of a document the user may export ("Selection (2 KB)", "Whole file (1 MB)"...).
+struct DocumentExportPart {
+  std::u16string label;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;       // exclusive
+  bool linesMatching = false;  // only the lines the find selects
+};
+
+struct DocumentExportRequest {
+  std::vector<DocumentExportPart> parts;
+  std::size_t defaultPart = 0;
+  std::optional<SearchQuery> find;  // the current find, when one is set
+  RecordExportFormat defaultFormat = RecordExportFormat::originalBytes;
+};
+
+// The file types of a document export, in the order of their formats; the record formats only for a
+// document that has one.
+std::vector<ExportFileType> documentExportTypes(std::u16string_view fileName, bool recordFormat);
+// "app.log" proposes "app-export".
+std::u16string documentExportName(std::u16string_view fileName);
+
 // "Varnek-Jobs-2026-11-11-030500" in local time (UTC when the context has no conversion).
 std::u16string jobsExportFileName(std::int64_t now, const JobExportContext& context);
 
@@ -62,6 +86,8 @@ class ExportService final : public IExportService {
     std::optional<std::vector<Job>> jobs;
     JobExportContext jobContext;
     bool jobsAsJson = false;
+    // A document export in place of rows; declared after the sink it writes into.
+    std::unique_ptr<RecordExport> records;
     RowTableFormat rowFormat = RowTableFormat::Tsv;
     ExportEncoding encoding = ExportEncoding::Utf8;
     std::uint64_t job = 0;
@@ -72,6 +98,7 @@ class ExportService final : public IExportService {
     std::mutex mutex;  // guards what follows
     State state = State::running;
     std::u16string message;
+    double progress = 0;  // of a document export
 
     // On the worker: commits or aborts the sink and stores the end.
     void finish(State ended, std::u16string text);
@@ -90,6 +117,10 @@ class ExportService final : public IExportService {
   void exportTable(TableExportRequest request) override;
   // The Jobs view's export: all, filtered or selected jobs as CSV or JSON.
   void exportJobs(JobExportRequest request);
+  // A part of an open document as its bytes, its text or one row per record.
+  void exportDocument(DocumentSession& session, const DocumentExportRequest& request);
+  // The setting export.lineEndings at the time of an export.
+  std::function<ExportLineEndings()> lineEndings;
   // Follows the running export: ends its job once its task has ended.
   void poll();
 

@@ -13,7 +13,9 @@ std::u16string_view rowTableCellAt(const std::vector<std::u16string>& cells, std
   return column < cells.size() ? std::u16string_view(cells[column]) : std::u16string_view();
 }
 
-void appendRowTableBytes(std::string& out, std::u16string_view line, ExportEncoding encoding) {
+}  // namespace
+
+void appendExportText(std::string& out, std::u16string_view line, ExportEncoding encoding) {
   if (encoding != ExportEncoding::Utf16LeWithMark) {
     appendUtf8(out, line);
     return;
@@ -35,8 +37,6 @@ std::string_view exportByteOrderMark(ExportEncoding encoding) {
   }
   return {};
 }
-
-}  // namespace
 
 std::u16string tsvField(std::u16string_view text) {
   std::u16string field(text);
@@ -85,14 +85,14 @@ Status writeRowTable(const RowTable& table, RowTableFormat format, ExportEncodin
                      const std::atomic<bool>* cancel) {
   std::string buffer(exportByteOrderMark(encoding));
   if (format != RowTableFormat::JsonLines) {
-    appendRowTableBytes(buffer, rowTableLine(table.columns, table.columns, format), encoding);
+    appendExportText(buffer, rowTableLine(table.columns, table.columns, format), encoding);
   }
   std::uint64_t counted = 0;
   for (const std::vector<std::u16string>& row : table.rows) {
     if (++counted % kRowTableCancelRows == 0 && cancel && cancel->load()) {
       return makeError(ErrorKind::Cancelled, "export cancelled");
     }
-    appendRowTableBytes(buffer, rowTableLine(table.columns, row, format), encoding);
+    appendExportText(buffer, rowTableLine(table.columns, row, format), encoding);
     if (buffer.size() >= kRowTableFlushBytes) {
       if (Status written = sink.write(buffer); !written) return written;
       buffer.clear();

@@ -28,6 +28,11 @@ inline constexpr std::uint64_t kRowTableCancelRows = 256;
 Status writeRowTable(const RowTable& table, RowTableFormat format, ExportEncoding encoding, ExportSink& sink,
                      const std::atomic<bool>* cancel);
 
+// The text in the export encoding (UTF-8, or UTF-16 LE), appended to `out`; and the byte order mark
+// an export in that encoding begins with (empty for plain UTF-8).
+void appendExportText(std::string& out, std::u16string_view text, ExportEncoding encoding);
+std::string_view exportByteOrderMark(ExportEncoding encoding);
+
 // One line of `cells` (as many as `columns` has), CR LF included.
 std::u16string rowTableLine(const std::vector<std::u16string>& columns,
                             const std::vector<std::u16string>& cells, RowTableFormat format);

@@ -322,6 +322,18 @@ void CEventLogView::buildLines(const CaretContext& context, std::uint64_t top, s
     out.lineStart = row.sequence;
     if (marked && index >= low && index <= high)
       out.highlights.push_back({0, static_cast<std::uint32_t>(out.text.size()), kSelectionHighlight});
+    // The last find match is drawn on its row, in the column it was found in.
+    if (view.eventMatchHighlight && view.eventMatch && view.eventMatch->sequence == row.sequence) {
+      const EventFindMatch& match = *view.eventMatch;
+      const EventTextMatch where{match.field, static_cast<std::size_t>(match.start),
+                                 static_cast<std::size_t>(match.end)};
+      if (const auto span = eventHitSpan(row, context.session->providerName(row), widths, where)) {
+        const std::size_t end = std::min(span->second, out.text.size());
+        if (span->first < end)
+          out.highlights.push_back(
+              {static_cast<std::uint32_t>(span->first), static_cast<std::uint32_t>(end), kSearchHighlight});
+      }
+    }
     if (index == caret) caretLine_ = line;
     longestLine_ = std::max(longestLine_, out.text.size());
   }

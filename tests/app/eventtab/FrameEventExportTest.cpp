@@ -44,7 +44,7 @@ TEST_F(FrameEventExportTest, FileExportWritesTheEventsOfASavedLog) {
   openLogInFrame("plain.log", "one\ntwo\n");
   QAction* item = test::openedMenuItem(*frame->menuBar(), cmd::kExport);
   ASSERT_NE(item, nullptr);
-  EXPECT_FALSE(item->isEnabled()) << "a text tab has no export here";
+  EXPECT_TRUE(item->isEnabled()) << "a text tab exports its document";
 
   const std::string path = test::sharedFixture("evtx/new-user-security.evtx");
   ASSERT_FALSE(path.empty()) << "the shared fixtures folder (../shared/fixtures) is missing";

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <optional>
 #include <string>
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/tableexport/ExportService.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -139,8 +142,25 @@ TEST_F(DocumentCommandsTest, ALargeCopyAsksFirstAndCancelLeavesTheClipboard) {
   };
   frame->dispatchCommand(cmd::kSelectAll);
   frame->dispatchCommand(cmd::kCopy);
-  ui::clipboardHost().ask = nullptr;
   EXPECT_EQ(asked, 1);
+  EXPECT_EQ(clipboardText(), u"before");
+
+  // Export instead: the export dialog proposes the selection, and the file gets every byte of it.
+  ui::clipboardHost().ask = [&](const ui::LargeCopyQuestion&) {
+    return ui::LargeCopyQuestion::kExportInstead;
+  };
+  std::optional<ExportFileQuestion> offered;
+  const std::string target = folder.path("big-export.log");
+  frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+    offered = question;
+    return ExportChoice{utf8ToUtf16(target), 0, question.choiceIndex};
+  };
+  frame->dispatchCommand(cmd::kCopy);
+  ui::clipboardHost().ask = nullptr;
+  ASSERT_TRUE(offered.has_value());
+  EXPECT_EQ(offered->choices.at(offered->choiceIndex), u"Selection (17.0 MB)");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+  EXPECT_EQ(std::filesystem::file_size(target), big.size());
   EXPECT_EQ(clipboardText(), u"before");
 }
 
@@ -348,8 +368,7 @@ TEST_F(DocumentCommandsTest, MenuStatesFollowTheDocumentAndItsSelection) {
   select(3, 5);
   EXPECT_TRUE(enabled(cmd::kCopy));
   EXPECT_TRUE(enabled(cmd::kCopyWithLineNumbers));
-  // Export has no dialog in this window yet.
-  EXPECT_FALSE(enabled(cmd::kExport));
+  EXPECT_TRUE(enabled(cmd::kExport));
 }
 
 }  // namespace

@@ -136,8 +136,14 @@ TEST_F(FrameEventTabTest, AFindSelectsTheFoundEventAndPausesTheTabOnIt) {
     return view->badgeText() != u"LIVE" && view->shownLineCount() > 1;
   }));
   const auto& shown = view->shownLines();
-  EXPECT_TRUE(std::any_of(shown.begin(), shown.begin() + view->shownLineCount(),
-                          [](const auto& line) { return line.lineStart == 30u; }));
+  const auto found = std::find_if(shown.begin(), shown.begin() + view->shownLineCount(),
+                                  [](const auto& line) { return line.lineStart == 30u; });
+  ASSERT_NE(found, shown.begin() + view->shownLineCount());
+  // The match is drawn over the found text of the message column.
+  const auto mark = std::find_if(found->highlights.begin(), found->highlights.end(),
+                                 [](const HighlightSpan& span) { return span.kind == kSearchHighlight; });
+  ASSERT_NE(mark, found->highlights.end());
+  EXPECT_EQ(found->text.substr(mark->start, mark->end - mark->start), query.text);
 
   // A field condition fails at once and posts no step.
   query.structured = true;

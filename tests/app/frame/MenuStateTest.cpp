@@ -50,8 +50,7 @@ TEST_F(MenuStateTest, WithoutATabTheTabCommandsAreGrayed) {
   // The view options show the choice for new views.
   EXPECT_EQ(checked(40044), frame->settings().viewer.lineNumbers);
   EXPECT_EQ(checked(cmd::kWordWrap), frame->settings().viewer.wordWrap);
-  // A feature not built stays grayed whatever the state.
-  EXPECT_FALSE(enabled(cmd::kExport));
+  EXPECT_FALSE(enabled(cmd::kExport)) << "nothing to export without a tab";
 }
 
 TEST_F(MenuStateTest, LiveAndPausedTabsCheckTheirFollowState) {
