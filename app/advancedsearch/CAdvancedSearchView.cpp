@@ -506,6 +506,29 @@ void CAdvancedSearchView::searchFolder(const std::u16string& folder, bool conten
   }
 }
 
+void CAdvancedSearchView::searchArchive(const std::u16string& archive, const std::u16string& entryMasks,
+                                        const std::u16string& entry) {
+  if (!created_ || archive.empty()) return;
+  pinnedSession_ = 0;
+  if (binding_) binding_->unbind();
+  SearchSource source;
+  source.kind = SourceKind::archive;
+  source.path = archive;
+  source.entry = entry;
+  source.include = entryMasks;
+  SearchDraft draft;
+  draft.sources.push_back(std::move(source));
+  enterBuilder(std::move(draft));
+  fillSavedSearchCombo();
+  setStateText(entry.empty()
+                   ? std::u16string(u"Add a condition and run: the archive's entries are searched together, "
+                                    u"each where it lies, nothing unpacked.")
+                   : std::u16string(
+                         u"Add a condition and run: this entry is searched where it lies, nothing unpacked."),
+               false);
+  focus();
+}
+
 void CAdvancedSearchView::searchWithin(std::uint64_t session) {
   if (!created_) return;
   pinnedSession_ = session;

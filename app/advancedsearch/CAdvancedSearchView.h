@@ -118,6 +118,10 @@ class CAdvancedSearchView : public IToolView, public QWidget {
                     bool subfolders);
   // The session's results become the scope.
   void searchWithin(std::uint64_t session);
+  // An archive's entries as the scope, in the builder: all of them, those the masks (";"-separated)
+  // take, or one entry; the entries are read where they lie.
+  void searchArchive(const std::u16string& archive, const std::u16string& entryMasks,
+                     const std::u16string& entry);
 
   // The form as the controls hold it now.
   SearchForm form() const;

@@ -48,6 +48,11 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
     if (advancedSearchView_ != nullptr)
       advancedSearchView_->searchFolder(folder, contents, {}, settings_.explorer.searchSubfolders);
   };
+  call.searchArchive = [this](const std::u16string& archive, const std::u16string& masks,
+                              const std::u16string& entry) {
+    showToolView(kAdvancedSearchTool, true);
+    if (advancedSearchView_ != nullptr) advancedSearchView_->searchArchive(archive, masks, entry);
+  };
   call.isOpen = [this](const std::u16string& path) {
     return workspace_ && workspace_->sessionByPath(path) != nullptr;
   };

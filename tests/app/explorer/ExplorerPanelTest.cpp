@@ -1,23 +1,28 @@
 // The Explorer panel in the real main frame: shown by its key, listing a folder on a worker, opening
 // files by Enter and double-click, following the folder on disk, and browsing an archive.
 
+#include <gtest/gtest.h>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 
+#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/searchbuilder/CSearchBuilderPane.h"
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
+#include "ui/MenuDriver.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -163,6 +168,50 @@ TEST_F(ExplorerPanelTest, AnArchiveOpenedWithoutAnEntryIsBrowsedAndItsEntryOpens
   EXPECT_FALSE(panel->browsingArchive());
   ASSERT_TRUE(test::waitForQtCondition([&] { return panel->selectedPaths().size() == 1; }));
   EXPECT_EQ(panel->selectedPaths().front(), utf8ToUtf16(zip));
+}
+
+TEST_F(ExplorerPanelTest, AnArchiveEntrysMenuSearchesItWhereItLies) {
+  const std::string zip = logs.path("bundle.zip");
+  test::writeArchive(zip, test::Format::Zip, test::Filter::None,
+                     {{"api.log", "first\nneedle here\n"}, {"web.log", "needle too\n"}});
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(zip));
+  frame->handleIpcCommand(open);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->archiveState().done && panel->rowCount() == 2; }));
+
+  // The entry's own menu, as a right-click opens it.
+  QTreeView* list = panel->list();
+  list->setCurrentIndex(list->model()->index(0, 0));
+  bool chosen = false;
+  ui::test::whenMenuOpens([&](QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+      if (action->text() == QStringLiteral("&Search This Entry...") && action->isEnabled()) {
+        chosen = true;
+        menu.setActiveAction(action);
+        QTest::keyClick(&menu, Qt::Key_Return);
+        return;
+      }
+    }
+    menu.close();
+  });
+  const QPoint at = rowCentre(0);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list->viewport(), &event);
+  ASSERT_TRUE(chosen);
+
+  CAdvancedSearchView* search = frame->advancedSearchView();
+  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(search->inBuilder());
+  const SearchDraft& draft = search->builderPane()->draft();
+  ASSERT_EQ(draft.sources.size(), 1u);
+  EXPECT_EQ(draft.sources[0].kind, SourceKind::archive);
+  EXPECT_EQ(draft.sources[0].path, utf8ToUtf16(zip));
+  EXPECT_EQ(draft.sources[0].entry, panel->cellText(0, 0));
+  EXPECT_EQ(search->presetList()->currentText(), QStringLiteral("Unsaved search"));
+  EXPECT_EQ(
+      search->stateLabel()->text(),
+      QStringLiteral("Add a condition and run: this entry is searched where it lies, nothing unpacked."));
 }
 
 }  // namespace
