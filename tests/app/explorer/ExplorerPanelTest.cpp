@@ -19,6 +19,7 @@
 #include "app/searchbuilder/CSearchBuilderPane.h"
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
+#include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
@@ -212,6 +213,31 @@ TEST_F(ExplorerPanelTest, AnArchiveEntrysMenuSearchesItWhereItLies) {
   EXPECT_EQ(
       search->stateLabel()->text(),
       QStringLiteral("Add a condition and run: this entry is searched where it lies, nothing unpacked."));
+
+  // A text condition run from there finds the entry's line and nothing of the other entry.
+  CSearchBuilderPane* pane = search->builderPane();
+  pane->setMenuChooser([](QWidget*, const std::vector<BuilderMenuEntry>&) { return 0; });
+  const Row* where = pane->findRow(RowKind::WhereHeader, -1, nullptr);
+  ASSERT_NE(where, nullptr);
+  QTest::mouseClick(where->slots[kFirstButtonSlot], Qt::LeftButton);
+  QCoreApplication::processEvents();
+  const DraftPath first{0};
+  const Row* condition = pane->findRow(RowKind::Condition, -1, &first);
+  ASSERT_NE(condition, nullptr);
+  auto* text = qobject_cast<QLineEdit*>(condition->slots[kFirstEditSlot]);
+  ASSERT_NE(text, nullptr);
+  QTest::keyClicks(text, QStringLiteral("needle"));
+  QTest::keyClick(text, Qt::Key_Return);
+  const std::uint64_t session = search->lastSession();
+  ASSERT_NE(session, 0u) << search->stateLabel()->text().toStdString();
+  SearchService& searches = frame->workspace()->searchService();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const std::shared_ptr<SearchSession> found = searches.findSession(session);
+    return found && !found->isRunning();
+  }));
+  const auto summary = searches.summaryText(session);
+  ASSERT_TRUE(summary.has_value());
+  EXPECT_EQ(summary->stored, 1u);
 }
 
 }  // namespace
