@@ -5,6 +5,7 @@
 #include "core/base/Format.h"
 #include "core/text/DisplayText.h"
 #include "core/time/LocalTime.h"
+#include "documents/presentation/RecordPresenters.h"
 #include "eventlog/xml/EventXmlDocument.h"
 #include "eventlog/xml/EventXmlFields.h"
 
@@ -68,6 +69,26 @@ class FieldWriter {
   CurrentRecord& current_;
   const EventXmlFields& fields_;
 };
+
+// The Record pane's summary of the event: its level and provider as the title, the message, the System
+// rows and the first data items. The summary's texts point into the record's fields, which are lent to
+// the presenter and given back (a moved record keeps its texts where they are).
+std::shared_ptr<const RecordSummary> eventSummaryOf(CurrentRecord& current, const EventXmlFields& fields,
+                                                    bool messageIsFallback) {
+  EventPresentation event;
+  event.fields = std::move(current.parsed);
+  event.hasLevel = fields.level.has_value();
+  event.level = fields.level.value_or(0);
+  event.hasTime = fields.timeCreated.has_value();
+  event.timeCreated = fields.timeCreated.value_or(0);
+  event.provider = fields.providerName;
+  event.userData = fields.dataKind == EventDataKind::UserData;
+  event.messageMissing = messageIsFallback;
+  auto summary = std::make_shared<RecordSummary>();
+  summary->ok = presentEventRecord(event, *summary);
+  current.parsed = std::move(event.fields);
+  return summary;
+}
 
 std::u16string numberText(const std::optional<std::uint32_t>& value) {
   return value ? format(u"{}", *value) : std::u16string();
@@ -175,6 +196,7 @@ std::shared_ptr<const CurrentRecord> buildEventPresentation(const EventDetails& 
     for (const EventDataField& field : fields.dataFields)
       out.addData(field, static_cast<std::uint16_t>(field.depth + 1));
   }
+  current->summary = eventSummaryOf(*current, fields, fallback);
   return current;
 }
 

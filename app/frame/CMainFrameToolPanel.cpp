@@ -238,6 +238,7 @@ void CMainFrame::refreshRecordPane() {
     details.status = text.subheading;
     details.message = text.body;
     details.record = selectedEventRecord();
+    if (details.record) details.summary = details.record->summary;
     lineView_->showEventRecord(details);
     return;
   }

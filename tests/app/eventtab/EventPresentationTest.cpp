@@ -67,5 +67,28 @@ TEST(EventPresentationTest, FieldsPointIntoTheIndentedXmlAndTheMessageFallsBack)
   EXPECT_EQ(broken->parsed.message, u"<System> is not closed");
 }
 
+TEST(EventPresentationTest, TheSummaryIsTitledByLevelAndProviderAndKeepsItsTextsAlive) {
+  std::shared_ptr<const CurrentRecord> record = buildEventPresentation(
+      detailsOf(
+          u"<Event><System><Provider Name='Disk'/><EventID>51</EventID><Level>3</Level>"
+          u"<Computer>host1</Computer></System><EventData><Data Name='drive'>C:</Data></EventData></Event>"),
+      {});
+  ASSERT_TRUE(record->summary);
+  const RecordSummary summary = *record->summary;  // the pane keeps a copy beside the record
+  ASSERT_TRUE(summary.ok);
+  EXPECT_EQ(utf16ToUtf8(summary.title), "WARNING \xC2\xB7 Disk");
+  ASSERT_TRUE(summary.messageItem);
+  EXPECT_EQ(summary.messageItem->fullText, u"drive: C:") << "made from the event data";
+  EXPECT_FALSE(summary.notes.empty());
+  ASSERT_FALSE(summary.sections.empty());
+  bool computer = false;
+  for (const SummaryItem& item : summary.sections[0].items) computer |= item.value == u"host1";
+  EXPECT_TRUE(computer);
+
+  // An event whose XML does not read has no summary to show.
+  const auto broken = buildEventPresentation(detailsOf(u"<Event><System>"), {});
+  EXPECT_TRUE(!broken->summary || !broken->summary->ok);
+}
+
 }  // namespace
 }  // namespace qv

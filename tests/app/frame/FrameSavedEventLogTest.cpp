@@ -17,6 +17,8 @@
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
+#include "app/views/recordpane/CLineView.h"
+#include "app/views/summary/CSummaryView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
@@ -71,6 +73,12 @@ TEST_F(FrameSavedEventLogTest, ASavedLogShowsItsEventsFieldsAndXml) {
   EXPECT_EQ(provider->value, u"Microsoft-Windows-Sysmon");
   EXPECT_NE(record->parsed.fieldByName(u"EventData"), nullptr);
   ASSERT_NE(record->parsed.fieldByRole(SemanticRole::Message), nullptr);
+  // The Record pane's summary card: level and provider as its title, drawn once the pane shows.
+  ASSERT_TRUE(record->summary && record->summary->ok);
+  EXPECT_NE(record->summary->title.find(u"Microsoft-Windows-Sysmon"), std::u16string::npos);
+  frame->dispatchCommand(40332);
+  ASSERT_NE(frame->lineView(), nullptr);
+  EXPECT_TRUE(test::waitForQtCondition([&] { return !frame->lineView()->summaryView().items().empty(); }));
 
   frame->dispatchCommand(40152);
   const std::u16string copied = QGuiApplication::clipboard()->text().toStdU16String();
