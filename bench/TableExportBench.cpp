@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/text/Utf.h"
-#include "jobs/export/FileExportSink.h"
+#include "core/export/FileExportSink.h"
 #include "jobs/export/RowTableWriter.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "app/tableexport/ExportChoice.h"
 #include "app/views/recordpane/LineViewHost.h"
-#include "jobs/export/FileExportSink.h"
+#include "core/export/FileExportSink.h"
 #include "jobs/export/RowTable.h"
 #include "jobs/export/RowTableWriter.h"
 #include "jobs/jobexport/JobsExport.h"

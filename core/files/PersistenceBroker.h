@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/base/Result.h"
+#include "core/export/ReportSink.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/system/UniqueHandle.h"
 
@@ -44,8 +46,19 @@ class PersistenceBroker {
     std::uint64_t failures = 0;  // appends that could not open or write
   };
 
+  // A report's file: written beside its target and put in its place only by `commit`; dropped
+  // uncommitted, it leaves the target as it was.
+  class ExportFile : public ReportSink {
+   public:
+    virtual Status commit() = 0;
+  };
+
   // Takes the Forensic Mode of the session as it is now.
   PersistenceBroker(std::u16string folder, bool diskEnabled);
+
+  // A file the user chose for a report: an absolute path, refused in a memory-only session and, in a
+  // session with an output root, outside that root.
+  Result<std::unique_ptr<ExportFile>> createExportFile(std::u16string_view path) const;
 
   // Disk enabled and not a Forensic Mode session.
   bool writable() const { return diskEnabled_ && forensicMode_ == PersistenceMode::Normal; }

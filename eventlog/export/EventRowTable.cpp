@@ -7,7 +7,7 @@
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "eventlog/texts/EventRowTexts.h"
-#include "jobs/export/FileExportSink.h"
+#include "core/export/FileExportSink.h"
 
 namespace qv {
 namespace {

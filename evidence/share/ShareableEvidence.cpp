@@ -18,7 +18,7 @@
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/verify/EvidenceVerification.h"
 #include "evidence/zip/ZipWriter.h"
-#include "jobs/export/ExportSink.h"
+#include "core/export/ExportSink.h"
 #include "sources/file/FileSource.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 
 #include "evidence/deflate/DeflateEncoder.h"
 #include "evidence/zip/Crc32.h"
-#include "jobs/export/ExportSink.h"
+#include "core/export/ExportSink.h"
 
 namespace qv {
 namespace {

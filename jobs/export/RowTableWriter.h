@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/base/Result.h"
-#include "jobs/export/ExportSink.h"
+#include "core/export/ExportSink.h"
 #include "jobs/export/RowTable.h"
 
 namespace qv {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/base/Result.h"
-#include "jobs/export/ExportSink.h"
+#include "core/export/ExportSink.h"
 #include "jobs/joblist/Job.h"
 #include "jobs/jobtexts/JobFilter.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "formats/record/ParsedRecord.h"
-#include "jobs/export/ExportSink.h"
+#include "core/export/ExportSink.h"
 #include "jobs/export/RowTableWriter.h"
 #include "search/matchers/SearchQuery.h"
 #include "sources/file/ByteSource.h"

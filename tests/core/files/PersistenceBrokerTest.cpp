@@ -9,6 +9,7 @@
 
 #include "core/base/Format.h"
 #include "core/files/FolderListing.h"
+#include "core/forensic/ForensicOutputRoot.h"
 #include "core/text/Utf.h"
 #include "support/TempFolder.h"
 
@@ -221,6 +222,62 @@ TEST(PersistenceBrokerTest, Listings) {
   };
   for (const auto& c : kPatterns)
     EXPECT_EQ(matchesWildcard(c.name, c.pattern), c.matches) << toUtf8(c.pattern);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(PersistenceBrokerExportTest, AReportFileAppearsAtCommitAndHonoursTheSession) {
+  test::TempFolder temp;
+  std::filesystem::create_directories(temp.path("case"));
+  PersistenceBroker broker(temp.wide("data"), true);
+
+  // Relative paths are refused before anything is made.
+  auto relative = broker.createExportFile(u"report.txt");
+  ASSERT_FALSE(relative);
+  EXPECT_EQ(relative.error().kind, ErrorKind::InvalidArgument);
+
+  auto file = broker.createExportFile(temp.wide("report.txt"));
+  ASSERT_TRUE(file) << file.error().context;
+  EXPECT_TRUE((*file)->write("line 1\r\n"));
+  EXPECT_FALSE(std::filesystem::exists(temp.path("report.txt"))) << "only the commit puts it there";
+  EXPECT_TRUE((*file)->commit());
+  EXPECT_EQ(temp.read("report.txt"), "line 1\r\n");
+  EXPECT_FALSE((*file)->write("more")) << "a committed file takes nothing";
+  const Status again = (*file)->commit();
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().kind, ErrorKind::Internal);
+
+  // Dropped uncommitted: the old report stays and no temporary is left.
+  {
+    auto dropped = broker.createExportFile(temp.wide("report.txt"));
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE((*dropped)->write("half"));
+  }
+  EXPECT_EQ(temp.read("report.txt"), "line 1\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path("")), {}), 2) << "report and case";
+
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, temp.wide("data"), {});
+  PersistenceBroker memoryOnly(temp.wide("data"), true);
+  auto refused = memoryOnly.createExportFile(temp.wide("other.txt"));
+  startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::ForensicRefused);
+  EXPECT_FALSE(std::filesystem::exists(temp.path("other.txt")));
+
+  const auto root = validateOutputRoot(temp.wide("case"));
+  ASSERT_TRUE(root.root);
+  startForensicSession(PersistenceMode::RestrictedOutput, root.root, temp.wide("data"), {});
+  PersistenceBroker restricted(temp.wide("data"), true);
+  auto outside = restricted.createExportFile(temp.wide("outside.txt"));
+  auto inside = restricted.createExportFile(temp.wide("case/inside.txt"));
+  startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+  ASSERT_FALSE(outside);
+  EXPECT_EQ(std::string(outside.error().context), "export: outside the output root");
+  EXPECT_TRUE(inside) << (inside ? "" : inside.error().context);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "evidence/package/EvidenceReadme.h"
 #include "evidence/package/ScopeInventory.h"
 #include "evidence/zip/ZipWriter.h"
-#include "jobs/export/ExportSink.h"
+#include "core/export/ExportSink.h"
 
 namespace qv::test {
 

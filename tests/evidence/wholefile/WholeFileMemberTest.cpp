@@ -7,7 +7,7 @@
 #include "evidence/support/EvidenceTestData.h"
 #include "evidence/zip/ZipReader.h"
 #include "evidence/zip/ZipWriter.h"
-#include "jobs/export/ExportSink.h"
+#include "core/export/ExportSink.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include "evidence/zip/ZipNames.h"
 #include "evidence/zip/ZipReader.h"
 #include "evidence/zip/ZipWriter.h"
-#include "jobs/export/ExportSink.h"
+#include "core/export/ExportSink.h"
 #include "support/TempFolder.h"
 
 namespace qv {

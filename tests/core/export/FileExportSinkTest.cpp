@@ -1,4 +1,4 @@
-#include "jobs/export/FileExportSink.h"
+#include "core/export/FileExportSink.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "core/base/Result.h"
+#include "core/export/ExportSink.h"
 #include "core/system/UniqueHandle.h"
-#include "jobs/export/ExportSink.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "jobs/export/FileExportSink.h"
+#include "core/export/FileExportSink.h"
 
 #include <algorithm>
 #include <utility>
