@@ -1,6 +1,7 @@
 #include "ai/access/AiAccessState.h"
 
 #include "ai/protection/AiDataProtection.h"
+#include "ai/protection/AiProtectionRulesFile.h"
 #include "core/base/Format.h"
 #include "core/ids/Sha256.h"
 #include "core/text/Utf.h"
@@ -10,18 +11,6 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kPolicyIdDigits = 16;
-
-std::u16string_view protectionKindWord(AiProtectionRule::Kind kind) {
-  switch (kind) {
-    case AiProtectionRule::Kind::FieldNames:
-      return u"field";
-    case AiProtectionRule::Kind::Literal:
-      return u"literal";
-    case AiProtectionRule::Kind::ValuePattern:
-      break;
-  }
-  return u"regex";
-}
 
 // Every value carries its length, so no value can pass for another item.
 void addItem(std::u16string& text, std::u16string_view key, std::u16string_view value) {
@@ -60,7 +49,7 @@ std::u16string aiAccessPolicyText(const AiAccessState& state) {
   }
   for (const AiProtectionRule& rule : state.dataProtection->rules) {
     addItem(text, u"protect", rule.id);
-    addItem(text, u"kind", protectionKindWord(rule.kind));
+    addItem(text, u"kind", aiProtectionKindWord(rule.kind));
     addItem(text, u"pattern", rule.pattern);
     addItem(text, u"replacement", rule.replacement);
     addFlag(text, u"matchCase", rule.matchCase);
