@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -153,8 +154,14 @@ TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
   show.paths.push_back(logs.wide("app"));
   frame->handleIpcCommand(show);
   ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 1; }));
-  QTreeWidgetItem* folderItem = panel->tree()->currentItem();
-  ASSERT_NE(folderItem, nullptr);
+  // The folder as the tree shows it (under Recent Folders, where showing it put it).
+  QTreeWidgetItem* folderItem = nullptr;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (QTreeWidgetItemIterator it(panel->tree()); *it != nullptr && folderItem == nullptr; ++it)
+      if ((*it)->text(0) == QStringLiteral("app")) folderItem = *it;
+    return folderItem != nullptr;
+  }));
+  panel->tree()->scrollToItem(folderItem);
 
   // The tree's menu for the folder, answered with an item of its AI Access submenu.
   const auto chooseInTreeMenu = [&](std::optional<AiAccessAction> action, QString& stateLine) {
