@@ -17,7 +17,9 @@ std::u16string problemOf(std::u16string_view text) {
   std::u16string problem;
   auto rules = readAiProtectionRulesFile(text, &problem);
   EXPECT_FALSE(rules);
-  if (!rules) EXPECT_EQ(rules.error().kind, ErrorKind::InvalidData);
+  if (!rules) {
+    EXPECT_EQ(rules.error().kind, ErrorKind::InvalidData);
+  }
   return problem;
 }
 
