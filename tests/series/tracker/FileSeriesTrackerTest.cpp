@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/files/FolderListing.h"
 #include "core/text/Utf.h"
 #include "series/patterns/NameDigits.h"
 #include "series/tracker/SeriesLineage.h"
@@ -15,6 +14,15 @@ namespace qv {
 namespace {
 
 using State = FileSeriesTracker::SeriesState;
+
+// The series masks hold one "*": app-*.log.
+bool fitsSeriesMask(std::u16string_view name, std::u16string_view mask) {
+  const std::size_t star = mask.find(u'*');
+  if (star == std::u16string_view::npos) return name == mask;
+  const std::u16string_view head = mask.substr(0, star);
+  const std::u16string_view tail = mask.substr(star + 1);
+  return name.size() >= head.size() + tail.size() && name.starts_with(head) && name.ends_with(tail);
+}
 
 // A folder in memory, a settable date and steady clock: scans run at once on the test's thread.
 struct TrackerFixture {
@@ -33,7 +41,7 @@ struct TrackerFixture {
     o.lister = [this](std::u16string_view, std::u16string_view wildcard,
                       const std::function<bool(std::u16string_view)>& offer, const std::atomic<bool>*) {
       for (const auto& name : names) {
-        if (matchesWildcard(name, wildcard) && !offer(name)) break;
+        if (fitsSeriesMask(name, wildcard) && !offer(name)) break;
       }
       return listError;
     };
