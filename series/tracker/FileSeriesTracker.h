@@ -125,6 +125,9 @@ class FileSeriesTracker {
   FileSeriesTracker(const FileSeriesTracker&) = delete;
   FileSeriesTracker& operator=(const FileSeriesTracker&) = delete;
 
+  // The local date the next scans take as today (a clock the tests set).
+  void setToday(std::function<std::int32_t()> today) { options_.today = std::move(today); }
+
   std::uint32_t addSeries(std::u16string_view path, const Choice& choice, bool keepFollowing);
   void requestScan(std::uint32_t id);
   void setSeriesChoice(std::uint32_t id, const Choice& choice);
