@@ -88,7 +88,11 @@ void CMainFrame::onRotationTick() {
   if (now - series_->lastHistoryRefresh > kHistoryRefreshTicks) {
     series_->lastHistoryRefresh = now;
     std::vector<std::uint32_t> documents;
-    for (const auto& [seriesId, binding] : series_->bindings) documents.push_back(binding.documentKey);
+    for (const auto& [seriesId, binding] : series_->bindings) {
+      documents.push_back(binding.documentKey);
+      // A file created before its folder's watch was in place is found by this read at the latest.
+      series_->tracker->requestScan(seriesId);
+    }
     for (const auto& [documentId, entry] : series_->histories)
       if (entry.kind == LogHistory::Kind::Numbered && series_->seriesOfDocument.count(documentId) == 0)
         documents.push_back(documentId);

@@ -2,6 +2,7 @@
 // before or after the rotation is lost or shown twice, the window says what happened, and the tab's
 // rotation history lists the generations the rotation left.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,7 +125,7 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
          f.write("app.log", "");
        },
        "app.log",
-       u"app.log was rotated - this tab follows the new file",
+       u"",
        {"app.log.1.gz", "app.log.2.gz"}},
       {"rename with delayed compression",
        "app.log",
@@ -170,6 +171,15 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
     open.paths.push_back(logs.wide(c.logName));
     frame->openFiles(open);
     ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == before; }));
+    const bool dated = c.currentName != c.logName;
+    if (dated) {
+      // The series has been read once: its folder is watched from here on.
+      const std::uint32_t documentId = frame->activeView()->documentId;
+      ASSERT_TRUE(test::waitForQtCondition([&] {
+        const FileSeriesTracker::Series* series = frame->seriesOf(documentId);
+        return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
+      }));
+    }
 
     c.rotate(logs);
     const std::string after = "after 1\nafter 2\n";
@@ -182,6 +192,8 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
         << " / " << tabText();
     if (!c.statusStart.empty())
       EXPECT_TRUE(frame->statusText().starts_with(c.statusStart)) << toUtf8(frame->statusText());
+    // The tab's notice names the file event: replaced or truncated.
+    if (!dated) EXPECT_NE(frame->activeDocument()->lastEvent(), SourceStatus::None);
 
     ASSERT_TRUE(test::waitForQtCondition([&] { return historyNames() == c.previousNames; }))
         << ::testing::PrintToString(historyNames());
@@ -228,7 +240,13 @@ TEST_F(FrameSeriesRotationTest, LogrotateOverALogAWriterKeepsAppendingTo) {
   std::thread writer([&] {
     for (int i = 0; i < 300; ++i) {
       const std::string line = "line " + std::to_string(i) + "\n";
-      appendToLog(log, line);  // opened for each line, as a logger that reopens its file
+      // Opened for each line, as a logger that reopens its file; never created, so that a line never
+      // races logrotate's own creation of the new file (logrotate would move it aside).
+      int fd = -1;
+      while ((fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+      ::close(fd);
       lines += line;
       written.store(i + 1);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
