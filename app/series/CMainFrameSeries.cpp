@@ -18,17 +18,12 @@
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "series/readings/NameReading.h"
+#include "series/rotation/RotationHistory.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
-
-std::u16string parentOfPath(std::u16string_view path) {
-  const std::size_t slash = path.find_last_of(u'/');
-  if (slash == std::u16string_view::npos) return {};
-  return std::u16string(path.substr(0, slash == 0 ? 1 : slash));
-}
 
 // A next file that is not a regular file (a FIFO, a device, a link that leads nowhere) is never opened:
 // reading it could wait for ever. The errno the tracker is told.
@@ -79,7 +74,7 @@ void CMainFrame::followDocumentSeries(std::uint32_t documentId, bool force) {
   if (tailMonitor_) {
     const std::u16string mask = seriesScanWildcard(fileNameOfPath(session->path()), converted.chosenPattern);
     if (!mask.empty()) {
-      binding.folderWatchId = tailMonitor_->addFolder(parentOfPath(session->path()), mask, RefreshMode{});
+      binding.folderWatchId = tailMonitor_->addFolder(folderOfLogPath(session->path()), mask, RefreshMode{});
       series_->seriesOfWatch[binding.folderWatchId] = seriesId;
     }
   }

@@ -11,15 +11,6 @@
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
-namespace {
-
-std::u16string folderOfDocument(std::u16string_view path) {
-  const std::size_t slash = path.find_last_of(u'/');
-  return slash == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, slash));
-}
-
-}  // namespace
-
 void CMainFrame::fillSeriesHistoryInfo(std::uint32_t documentId, SeriesInfo& info,
                                        std::uint32_t viewId) const {
   const DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
@@ -68,7 +59,7 @@ std::optional<SeriesInfo> CMainFrame::seriesInfoForMcp(std::uint32_t documentId)
     info.currentGeneration = session->path();
     if (series_->tracker) {
       for (const auto& [seriesId, entry] : series_->tracker->series()) {
-        if (!entry.pattern || entry.folder != folderOfDocument(session->path()) ||
+        if (!entry.pattern || entry.folder != folderOfLogPath(session->path()) ||
             entry.pattern->match(fileNameOfPath(session->path())).status != NameMatch::Status::Match) {
           continue;
         }

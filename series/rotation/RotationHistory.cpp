@@ -10,15 +10,11 @@
 #include "series/history/SeriesFolderScan.h"
 
 namespace qv {
-namespace {
-
-std::u16string folderPart(std::u16string_view path) {
+std::u16string folderOfLogPath(std::u16string_view path) {
   const std::size_t slash = path.find_last_of(u'/');
   if (slash == std::u16string_view::npos) return {};
   return std::u16string(path.substr(0, slash == 0 ? 1 : slash));
 }
-
-}  // namespace
 
 std::u16string datedPlaceText(const NamePattern& pattern, std::int32_t day, std::int32_t secondOfDay,
                               std::uint64_t counter) {
@@ -41,7 +37,7 @@ RotationHistory rotationHistoryOf(const LogHistory& history, std::u16string_view
   result.kind = history.kind;
   result.seriesText = history.seriesText;
   result.generationCount = history.generations.size();
-  const std::u16string folder = folderPart(path);
+  const std::u16string folder = folderOfLogPath(path);
   depth = std::min(depth, RotationHistory::kMaxDepth);
   for (auto generation = history.generations.rbegin();
        generation != history.generations.rend() && result.previousPaths.size() < depth; ++generation) {
@@ -62,7 +58,7 @@ RotationHistory rotationHistoryOf(const LogHistory& history, std::u16string_view
 RotationHistory readRotationHistory(std::u16string_view path, const std::optional<NamePattern>& pattern,
                                     std::uint32_t depth) {
   SeriesFolderScan scan = scanSeriesFolder(fileNameOfPath(path), pattern);
-  const std::u16string folder = folderPart(path);
+  const std::u16string folder = folderOfLogPath(path);
   for (const std::u16string& mask : seriesPatternList(scan)) {
     // A folder that cannot be listed leaves the names that arrived; the history says what they show.
     (void)listMatching(folder, mask, [&scan](const FileEntry& entry) {

@@ -32,6 +32,9 @@ RotationHistory readRotationHistory(std::u16string_view path, const std::optiona
 // The previous paths of an already listed history.
 RotationHistory rotationHistoryOf(const LogHistory& history, std::u16string_view path, std::uint32_t depth);
 
+// The folder of a log's full path ("/" for a file at the root); empty without a slash.
+std::u16string folderOfLogPath(std::u16string_view path);
+
 // "2026-10-14", then " 23" and ":00" (and ":00") for the pattern's time token when the second of the
 // day is known, then " #3" when the pattern has a counter.
 std::u16string datedPlaceText(const NamePattern& pattern, std::int32_t day, std::int32_t secondOfDay,

@@ -15,18 +15,13 @@
 #include "core/time/SteadyClock.h"
 #include "core/time/TimeValue.h"
 #include "series/patterns/NameDigits.h"
+#include "series/rotation/RotationHistory.h"
 
 namespace qv {
 namespace {
 
 constexpr std::int32_t kSeriesDaysAhead = 2;
 constexpr std::int64_t kSeriesMaxRetryWaitMs = 10'000;
-
-std::u16string folderOfPath(std::u16string_view path) {
-  const std::size_t slash = path.find_last_of(u'/');
-  if (slash == std::u16string_view::npos) return {};
-  return std::u16string(path.substr(0, slash == 0 ? 1 : slash));
-}
 
 std::int32_t localDayOf(std::int64_t utcTicks) {
   const std::time_t seconds = static_cast<std::time_t>((utcTicks - kTicksTo1970) / kTicksPerSecond);
@@ -144,7 +139,7 @@ std::uint32_t FileSeriesTracker::addSeries(std::u16string_view path, const Choic
                                            bool keepFollowing) {
   const std::uint32_t id = nextId_++;
   Series& series = series_[id];
-  series.folder = folderOfPath(path);
+  series.folder = folderOfLogPath(path);
   series.livePath = std::u16string(path);
   series.mode = choice.mode;
   series.chosenPattern = choice.chosenPattern;
