@@ -23,6 +23,7 @@ constexpr std::int64_t kPendingReadRetryMs = 300;
 
 void CMainFrame::OnBackgroundMonitorResults(std::uint64_t watchKey) {
   if (!tailMonitor_ || exiting_) return;
+  if (onSeriesFolderWatch(watchKey)) return;
   // Taking the observation lets the monitor report the next change of this watch.
   const std::optional<PathObservation> observation = tailMonitor_->takeObservation(watchKey);
   const auto found = watchDocuments_.find(watchKey);
@@ -85,6 +86,7 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
                   : format(u"{} was rotated - this tab follows the new file; the previous one is {}", name,
                            previous.renamedTo),
               false);
+    requestRotationHistory(documentId);
   }
 
   if (session->liveStatus() != before) updateSourceProblems(*session);
@@ -93,6 +95,8 @@ void CMainFrame::applyDocumentChange(std::uint32_t documentId,
     // The bytes shown may be gone (truncated or replaced): every view of the document starts over
     // within the new size, in the workspace's record and in the frame's own positions.
     workspace_->resetViewsOfDocument(documentId, true);
+    // A copy-and-truncate rotation left the old lines in a new generation beside the file.
+    requestRotationHistory(documentId);
     const std::uint64_t size = session->size();
     for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId)) {
       const auto tail = tailStates_.find(viewId);

@@ -125,6 +125,8 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (kLineCopyBand.contains(id) || kMoveTabBesideBand.contains(id) || kRefreshModeBand.contains(id))
     return true;
   if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return true;
+  if (kPreviousFilesBand.contains(id)) return rotationCommandAvailable(id);
+  if (kFollowModeBand.contains(id)) return activeDocument() != nullptr;
   if (isPanelCommand(id) || isEventCommand(id) || isSearchCommand(id)) return true;
   if (isExplorerCommand(id)) return true;
   if (isAiAccessCommand(id)) return true;
@@ -149,6 +151,8 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       setRefreshMode(document->id(), refreshModeOfCommand(id));
     return;
   }
+  if (kPreviousFilesBand.contains(id)) return onRotationCommand(id);
+  if (kFollowModeBand.contains(id)) return onDatedRotationCommand(id);
   if (kMoveTabBesideBand.contains(id))
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
   if (dispatchEventCommand(id)) return;

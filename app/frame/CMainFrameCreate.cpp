@@ -203,6 +203,7 @@ void CMainFrame::createServices() {
         if (alive->load()) postFrameMessage(frame, FrameMessage::MonitorResults, watch);
       },
       TailMonitorOptions{}, settings_.monitoring.pollInterval);
+  createSeriesTracker();
   perfMark(u"engine services");
 }
 

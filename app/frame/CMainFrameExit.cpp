@@ -235,6 +235,7 @@ void CMainFrame::stopBackgroundWork() {
   for (const std::uint64_t id : activeJobs) jobList_.cancel(id);
   if (archiveJobs_) archiveJobs_->setClosing(true);
   if (workspace_) workspace_->stop();
+  if (FileSeriesTracker* tracker = seriesTracker()) tracker->stop();
   stopBackgroundDocuments(false);
   if (tailMonitor_) tailMonitor_->stop();
   std::u16string slow;

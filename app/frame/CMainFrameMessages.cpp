@@ -135,6 +135,12 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnAlertHistoryLoaded();
       onIncidentServices();
       break;
+    case FrameMessage::SeriesResults:
+      OnSeriesResults();
+      break;
+    case FrameMessage::RotationSwitch:
+      OnRotation();
+      break;
     case FrameMessage::ArchiveMemberRead:
       if (archiveJobs_) archiveJobs_->onArchiveMemberRead();
       break;

@@ -312,8 +312,11 @@ RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTrans
         view->seriesManaged = file.seriesManaged;
         view->pinnedGeneration = file.pinnedGeneration;
       }
-      if (const DocumentSession* session = workspace_->findEntryById(opened->documentId))
+      if (DocumentSession* session = workspace_->findEntryById(opened->documentId)) {
         clearProblem(problemKey(u"open", session->path()));
+        if (file.series <= static_cast<std::uint8_t>(SeriesMode::Off))
+          session->setRotationInfo({static_cast<SeriesMode>(file.series), file.seriesPattern, file.seriesHistory});
+      }
       answer.viewId = opened->viewId;
       return answer;
     }

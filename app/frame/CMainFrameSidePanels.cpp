@@ -234,6 +234,11 @@ void CMainFrame::onInspectorAction(InspectorAction action, QPoint screen) {
       trackCommandMenu(*menu, screen);
       break;
     }
+    case InspectorAction::DatedRotationSettings: {
+      const std::unique_ptr<QMenu> menu(buildFollowModeMenu(this));
+      trackCommandMenu(*menu, screen);
+      break;
+    }
     default:
       if (const std::optional<CommandId> command = inspectorActionCommand(action))
         dispatchCommand(static_cast<std::uint16_t>(*command));

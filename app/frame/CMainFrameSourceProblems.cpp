@@ -142,6 +142,8 @@ void CMainFrame::refreshSource(std::uint32_t documentId) {
   updateWatchVisibility();
   // A file a tab reads now is not read a second time in the background.
   scheduleMonitoringUpdate();
+  followDocumentSeries(documentId);
+  requestRotationHistory(documentId);
 }
 
 void CMainFrame::followWatchPath(std::uint32_t documentId) {
@@ -248,6 +250,7 @@ void CMainFrame::clearSourceProblems(const std::u16string& path) {
 }
 
 void CMainFrame::sourceClosed(std::uint32_t documentId) {
+  forgetSeriesDocument(documentId);
   indexJobs_.documentClosed(jobList_, documentId, preciseNow());
   pendingReads_.erase(documentId);
   growthMeters_.erase(documentId);

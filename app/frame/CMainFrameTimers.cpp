@@ -86,6 +86,7 @@ void CMainFrame::OnTimer(int number) {
 }
 
 void CMainFrame::onTick() {
+  onRotationTick();
   if (workspace_) {
     const std::int64_t now = preciseNow();
     for (const std::uint32_t documentId : workspace_->fileDocumentIds())

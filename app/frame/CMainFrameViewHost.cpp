@@ -200,10 +200,11 @@ std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
   if (view == nullptr) return markers;
   const DocumentSession* session = workspace_->findEntryById(view->documentId);
   if (session == nullptr) return markers;
-  // Monitored: the tab's file is an enabled background source of the settings. Alerts and series
-  // have no engine in this window yet, so their markers stay 0.
+  // Monitored: the tab's file is an enabled background source of the settings. Alerts have no engine
+  // in this window yet, so their marker stays 0.
   for (const MonitoredSource& source : settings_.monitoredSources)
     if (source.enabled && source.path == session->path()) markers[0] = 1;
+  markers[2] = rotationStateOf(viewId);
   return markers;
 }
 
@@ -218,7 +219,7 @@ std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
     facts.linesSincePause = session->newLinesSince(tail->second.pausedAt);
   facts.monitored = markers[0] != 0;
   facts.unreadAlerts = markers[1] != 0;
-  return fileTabTooltip(*session, workspace_->customFormats().get(), facts);
+  return fileTabTooltip(*session, workspace_->customFormats().get(), facts) + rotationTooltip(viewId);
 }
 
 void CMainFrame::moveTab(std::uint32_t viewId, std::int64_t index) {
@@ -242,9 +243,9 @@ void CMainFrame::beginTabDrag(std::uint32_t viewId) {
   postFrameMessage(this, FrameMessage::TabDrag, viewId);
 }
 
-void CMainFrame::showPreviousFilesMenu(std::uint32_t viewId, QPoint) {
-  // Rotated generations are tracked by the file-series engine, which this window does not have yet.
+void CMainFrame::showPreviousFilesMenu(std::uint32_t viewId, QPoint screen) {
   onViewActivated(viewId);
+  showRotationMenu(viewId, screen);
 }
 
 }  // namespace qv::app

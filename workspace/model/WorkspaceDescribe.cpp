@@ -85,6 +85,11 @@ Result<ViewTransferDescriptor> Workspace::describeView(std::uint32_t viewId) con
   file.paused = view->paused == FollowState::Paused;
   file.wrap = view->wordWrap;
   file.find = view->findQuery;
+  // The document's own dated-rotation choice goes with the tab.
+  const SeriesChoice& rotation = session->rotationInfo();
+  file.series = static_cast<std::uint8_t>(rotation.mode);
+  file.seriesPattern = rotation.chosenPattern;
+  file.seriesHistory = rotation.historyDepth;
   file.seriesManaged = view->seriesManaged;
   file.pinnedGeneration = view->pinnedGeneration;
   if (!view->generationPath.empty()) {

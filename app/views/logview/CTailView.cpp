@@ -127,9 +127,11 @@ CTailView::Bound CTailView::currentDocument() {
   if (viewId_ == 0) return bound;
   bound.target = host_.currentDocument(viewId_);
   if (bound.target.view == nullptr) return bound;
-  if (bound.target.view->documentId != documentId_) {
-    // The caches were computed from another document's data.
+  if (bound.target.view->documentId != documentId_ ||
+      bound.target.document.generation != documentGeneration_) {
+    // The caches were computed from another document's data, or from the file before it rotated.
     documentId_ = bound.target.view->documentId;
+    documentGeneration_ = bound.target.document.generation;
     layouts_.clear();
     counts_ = RowCountCache{};
   }

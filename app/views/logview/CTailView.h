@@ -153,6 +153,7 @@ class CTailView : public QAbstractScrollArea {
   TailScrollBar* horizontalBar_ = nullptr;
   std::uint32_t viewId_ = 0;
   std::uint32_t documentId_ = 0;
+  std::uint64_t documentGeneration_ = 0;
   std::u16string idleText_;
   TailRowBuilder builder_;
   TailRowCache buildRows_;

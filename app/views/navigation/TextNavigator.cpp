@@ -24,6 +24,12 @@ void RowCountCache::prepare(const LineScanner& scanner, std::uint32_t wrapColumn
   widths_ = widths;
 }
 
+void RowCountCache::keepForGeneration(std::uint64_t generation) {
+  if (generation == generation_) return;
+  entries_.clear();
+  generation_ = generation;
+}
+
 const std::uint32_t* RowCountCache::find(std::uint64_t lineStart) const {
   for (const auto& entry : entries_) {
     if (entry.first == lineStart) return &entry.second;

@@ -23,10 +23,15 @@ struct RowPosition {
 };
 
 // Row counts of the lines a view measured, kept by the view across operations. Counts hold for one wrap
-// width, tab width and character widths of one scanner's data; they are dropped when any changes.
+// width, tab width and character widths of one generation of a document's data; they are dropped when
+// any changes. A rotated file gets a new reader whose shrink count starts again, so the generation, not
+// the reader, tells the old file's counts from the new one's.
 class RowCountCache {
  public:
   static constexpr std::size_t kMaxEntries = 256;
+
+  // Empties the cache when its counts were made for another generation of the document.
+  void keepForGeneration(std::uint64_t generation);
 
   // Empties the cache when the key differs from the one its counts were made under.
   void prepare(const LineScanner& scanner, std::uint32_t wrapColumns, std::uint32_t tabWidth,
@@ -38,6 +43,7 @@ class RowCountCache {
  private:
   std::vector<std::pair<std::uint64_t, std::uint32_t>> entries_;
   std::uint64_t shrinks_ = ~std::uint64_t{0};
+  std::uint64_t generation_ = 0;
   std::uint32_t wrapColumns_ = 0;
   std::uint32_t tabWidth_ = 0;
   std::uint16_t widths_ = 0;

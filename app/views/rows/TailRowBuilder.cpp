@@ -50,6 +50,7 @@ Status TailRowBuilder::build(const RowDocument& document, TailViewState& view, s
                              std::uint32_t visibleColumns, TailRowCache& cache) {
   LineScanner& scanner = *document.scanner;
   cache.resetFrame(document.generation);
+  document.counts->keepForGeneration(document.generation);
   TextNavigator navigator(scanner, *document.layouts, *document.counts, view);
   if (const Status settled = navigator.topForPage(maxRows); !settled) return settled;
   if (const Status collected = collectLines(scanner, view.top, maxRows); !collected) return collected;

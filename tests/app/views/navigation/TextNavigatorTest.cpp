@@ -145,5 +145,20 @@ TEST(TextNavigatorTest, AnEmptyDocumentHasItsTopAtTheDataStart) {
   EXPECT_EQ(TextNavigator::lastLineEnd(doc.fixture.scanner).value(), 0u);
 }
 
+// After a rotation the new file's reader starts its shrink count again, so only the document's
+// generation tells the old file's row counts from the new file's lines at the same offsets.
+TEST(TextNavigatorTest, RowCountsOfTheFileBeforeARotationAreNotReused) {
+  ViewTestDocument before(std::string(30, 'w') + "\n");
+  before.wrapAt(10);
+  before.counts.keepForGeneration(1);
+  ASSERT_EQ(before.navigator().rowCount(0).value(), 3u);
+
+  ViewTestDocument after("short\n");
+  after.wrapAt(10);
+  after.counts = before.counts;
+  after.counts.keepForGeneration(2);
+  EXPECT_EQ(after.navigator().rowCount(0).value(), 1u);
+}
+
 }  // namespace
 }  // namespace qv

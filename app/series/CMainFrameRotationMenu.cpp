@@ -1,0 +1,382 @@
+// The rotation menu of a tab (its history button and "Rotation History..." of the tab menu): the
+// current file, the previous files of the log's rotation history, and the commands to show a previous
+// file in the tab, open it in a pinned tab, pin the file the tab shows, and follow rotation or not.
+
+#include <QMenu>
+
+#include <algorithm>
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/series/SeriesFrameState.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "core/log/AppLog.h"
+#include "core/text/DisplayText.h"
+#include "documents/session/DocumentSession.h"
+#include "series/readings/NameReading.h"
+#include "ui/menus/PopupMenu.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint16_t kGoToCurrentGeneration = 40832;
+constexpr std::uint16_t kPinThisGeneration = 40833;
+constexpr std::uint16_t kFollowRotationToggle = 40834;
+constexpr std::uint16_t kOpenRotationMenu = 40835;
+constexpr std::uint16_t kShowPreviousFirst = 40837;
+constexpr std::uint16_t kOpenPreviousFirst = 40853;
+constexpr std::size_t kMaxMenuPaths = 16;
+
+QAction* addRotationItem(QMenu& menu, int id, const std::u16string& text, bool enabled,
+                         bool checked = false) {
+  QAction* action = ui::addMenuCommand(menu, id, text);
+  action->setEnabled(enabled);
+  if (checked) {
+    action->setCheckable(true);
+    action->setChecked(true);
+  }
+  return action;
+}
+
+// Every "&" becomes "+", so that a file name is never read as a mnemonic.
+std::u16string menuSafeText(std::u16string_view text) {
+  std::u16string safe(text);
+  std::replace(safe.begin(), safe.end(), u'&', u'+');
+  return safe;
+}
+
+}  // namespace
+
+std::u16string CMainFrame::currentGenerationPathOf(std::uint32_t viewId) const {
+  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+  if (session == nullptr) return {};
+  if (!view->generationPath.empty()) return view->generationPath;
+  if (const FileSeriesTracker::Series* series = seriesOf(view->documentId)) return series->livePath;
+  return session->path();
+}
+
+std::uint8_t CMainFrame::rotationStateOf(std::uint32_t viewId) const {
+  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  if (view == nullptr || !series_ || workspace_->findEntryById(view->documentId) == nullptr) return 0;
+  if (view->pinnedGeneration) return 3;
+  if (!view->generationPath.empty()) return 2;
+  const FileSeriesTracker::Series* series = seriesOf(view->documentId);
+  const bool follows = series != nullptr && (series->state == FileSeriesTracker::SeriesState::Following ||
+                                             series->state == FileSeriesTracker::SeriesState::Switching);
+  const RotationResult* history = rotationHistoryOf(view->documentId);
+  const bool numbered = history != nullptr && history->kind == LogHistory::Kind::Numbered &&
+                        workspace_->findEntryById(view->documentId)->rotationFollowMode() !=
+                            DocumentSession::kFollowOriginalFile;
+  return follows || numbered ? 1 : 0;
+}
+
+bool CMainFrame::rotationCommandAvailable(std::uint32_t id) const {
+  const ViewState* active = workspace_ ? workspace_->activeView() : nullptr;
+  if (active == nullptr || workspace_->findEntryById(active->documentId) == nullptr) return false;
+  const std::uint8_t state = rotationStateOf(active->viewId);
+  switch (id) {
+    case kGoToCurrentGeneration:
+      return state == 2;
+    case kPinThisGeneration:
+      return state != 3;
+    case kFollowRotationToggle:
+      return state != 3;
+    case kOpenRotationMenu:
+      return true;
+    default:
+      break;
+  }
+  // The previous files of the menu last shown.
+  const std::size_t index = id >= kOpenPreviousFirst ? id - kOpenPreviousFirst : id - kShowPreviousFirst;
+  return id >= kShowPreviousFirst && series_ && index < series_->menuPaths.size();
+}
+
+void CMainFrame::showRotationMenu(std::uint32_t viewId, QPoint screen) {
+  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+  if (session == nullptr || !series_) return;
+  const std::uint8_t state = rotationStateOf(viewId);
+  const std::u16string ownPath = session->path();
+  const std::u16string ownName(fileNameOfPath(ownPath));
+  const std::u16string current = currentGenerationPathOf(viewId);
+  series_->menuView = viewId;
+  series_->menuPaths.clear();
+
+  QMenu menu(this);
+  if (state == 3) {
+    addRotationItem(menu, 1, u"Pinned generation - this tab stays on " + menuSafeText(ownName), false);
+    menu.addSeparator();
+  }
+  const bool showsCurrent = current == ownPath;
+  addRotationItem(
+      menu, kGoToCurrentGeneration,
+      menuSafeText(fileNameOfPath(current)) + (showsCurrent ? u"\tCurrent" : u"\tCurrent - Go to it"),
+      !showsCurrent, showsCurrent);
+
+  const RotationResult* history = rotationHistoryOf(view->documentId);
+  if (history == nullptr) {
+    if (const std::optional<std::uint32_t> live = workspace_->findOpenDocument(current))
+      history = rotationHistoryOf(*live);
+  }
+  std::vector<std::u16string> labels;
+  if (history != nullptr) {
+    for (std::size_t i = 0; i < history->previousPaths.size() && series_->menuPaths.size() < kMaxMenuPaths;
+         ++i) {
+      if (history->previousPaths[i] == current) continue;
+      series_->menuPaths.push_back(history->previousPaths[i]);
+      labels.push_back(i < history->placeLabels.size() ? history->placeLabels[i] : std::u16string());
+    }
+  }
+  for (std::size_t i = 0; i < series_->menuPaths.size(); ++i) {
+    const bool shown = series_->menuPaths[i] == ownPath;
+    std::u16string label = labels[i];
+    if (shown) label += label.empty() ? u"Shown" : u"  Shown";
+    std::u16string text = menuSafeText(fileNameOfPath(series_->menuPaths[i]));
+    if (!label.empty()) text += u"\t" + label;
+    addRotationItem(menu, kShowPreviousFirst + static_cast<int>(i), text, !shown, shown);
+  }
+  if (series_->menuPaths.empty()) {
+    addRotationItem(menu, 2, state != 0 ? u"No previous file listed yet" : u"No rotation seen for this file",
+                    false);
+  }
+  menu.addSeparator();
+  if (!series_->menuPaths.empty()) {
+    QMenu* newTabs = menu.addMenu(QString::fromUtf16(u"Open a Previous File in a &New Tab"));
+    for (std::size_t i = 0; i < series_->menuPaths.size(); ++i)
+      ui::addMenuCommand(*newTabs, kOpenPreviousFirst + static_cast<int>(i),
+                         menuSafeText(fileNameOfPath(series_->menuPaths[i])));
+  }
+  addRotationItem(menu, kPinThisGeneration,
+                  u"&Pin This Generation (a tab that stays on " + menuSafeText(ownName) + u")", state != 3);
+  menu.addSeparator();
+  addRotationItem(menu, kFollowRotationToggle,
+                  state == 1 || state == 2 ? u"Stop &Following Rotation (stay on this file)"
+                                           : u"&Follow Rotation (move to the newest file)",
+                  state != 3);
+  const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
+  if (chosen >= static_cast<int>(kGoToCurrentGeneration) && ui::isEnabledMenuCommand(menu, chosen))
+    onRotationCommand(static_cast<std::uint16_t>(chosen));
+}
+
+void CMainFrame::onRotationCommand(std::uint16_t id) {
+  if (!workspace_ || !series_) return;
+  const ViewState* active = workspace_->activeView();
+  std::uint32_t target = workspace_->findView(series_->menuView) != nullptr ? series_->menuView : 0;
+  if (target == 0 || (active != nullptr && active->viewId != target && id != kGoToCurrentGeneration))
+    target = active != nullptr ? active->viewId : 0;
+  if (target == 0) return;
+  if (id == kGoToCurrentGeneration) return goToCurrentGeneration(target);
+  if (id == kPinThisGeneration) return pinThisGeneration(target);
+  if (id == kFollowRotationToggle) return toggleFollowRotation(target);
+  if (id == kOpenRotationMenu) {
+    const QPoint corner =
+        workspaceView_ != nullptr ? workspaceView_->mapToGlobal(QPoint(40, 4)) : QPoint(40, 4);
+    return showRotationMenu(target, corner);
+  }
+  const bool newTab = id >= kOpenPreviousFirst;
+  const std::size_t index = newTab ? id - kOpenPreviousFirst : id - kShowPreviousFirst;
+  if (id < kShowPreviousFirst || index >= series_->menuPaths.size()) return;
+  const std::u16string path = series_->menuPaths[index];
+  if (newTab) return openPreviousFileInNewTab(target, path);
+  showPreviousFile(target, path);
+}
+
+std::optional<std::uint32_t> CMainFrame::openGenerationDocument(std::uint32_t viewId,
+                                                                const std::u16string& path) {
+  const ViewState* view = workspace_->findView(viewId);
+  const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+  if (session == nullptr) return std::nullopt;
+  if (const std::optional<std::uint32_t> open = workspace_->findOpenDocument(path)) return open;
+  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+  OpenOptions options;
+  options.pane = leaf.paneId;
+  options.paneGiven = leaf.found;
+  options.startPaused = true;
+  if (session->options().encoding != 0) options.encoding = session->options().encoding;
+  options.format = session->formatReference();
+  auto opened = workspace_->openDocument(path, options);
+  if (!opened) {
+    setStatus(u"Cannot open " + std::u16string(fileNameOfPath(path)) + u": " + errorText(opened.error()),
+              true);
+    return std::nullopt;
+  }
+  series_->previousFileDocuments.insert(opened->documentId);
+  closeHelperView(opened->viewId, false);
+  workspace_->activateDocument(viewId);
+  refreshSource(opened->documentId);
+  return opened->documentId;
+}
+
+void CMainFrame::showPreviousFile(std::uint32_t viewId, const std::u16string& path) {
+  const std::u16string current = currentGenerationPathOf(viewId);
+  const ViewState* view = workspace_->findView(viewId);
+  if (view == nullptr) return;
+  const std::uint32_t oldDocument = view->documentId;
+  const std::optional<std::uint32_t> document = openGenerationDocument(viewId, path);
+  if (!document) return;
+  retargetView(viewId, *document, false);
+  if (ViewState* shown = workspace_->findView(viewId)) shown->generationPath = current;
+  if (workspace_->viewsOfDocument(oldDocument).empty() && series_->seriesOfDocument.count(oldDocument) == 0)
+    closePreviousFileLater(oldDocument);
+  requestRotationHistory(*document);
+  setStatus(u"Showing the previous file " + std::u16string(fileNameOfPath(path)) +
+                u" in this tab - Go to Current Generation returns to " +
+                std::u16string(fileNameOfPath(current)),
+            false);
+  requestStatusStripRefresh();
+  refreshWorkspaceView();
+}
+
+void CMainFrame::goToCurrentGeneration(std::uint32_t viewId) {
+  const ViewState* view = workspace_->findView(viewId);
+  if (view == nullptr) return;
+  const std::u16string current = currentGenerationPathOf(viewId);
+  const std::uint32_t oldDocument = view->documentId;
+  const DocumentSession* shown = workspace_->findEntryById(oldDocument);
+  if (shown == nullptr || shown->path() == current) {
+    if (!tabLive(viewId)) dispatchCommand(40061);
+    return;
+  }
+  const std::optional<std::uint32_t> document = openGenerationDocument(viewId, current);
+  if (!document) return;
+  series_->previousFileDocuments.erase(*document);
+  retargetView(viewId, *document, true);
+  if (ViewState* moved = workspace_->findView(viewId)) moved->generationPath.clear();
+  if (workspace_->viewsOfDocument(oldDocument).empty()) closePreviousFileLater(oldDocument);
+  setStatus(u"Current file of this log: " + std::u16string(fileNameOfPath(current)) + u" - LIVE", false);
+  requestStatusStripRefresh();
+  refreshWorkspaceView();
+  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+}
+
+void CMainFrame::openPreviousFileInNewTab(std::uint32_t viewId, const std::u16string& path) {
+  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+  const bool known = workspace_->findOpenDocument(path).has_value();
+  OpenOptions options;
+  options.pane = leaf.paneId;
+  options.paneGiven = leaf.found;
+  options.startPaused = true;
+  options.alwaysNew = false;
+  auto opened = workspace_->openDocument(path, options);
+  if (!opened) {
+    setStatus(u"Cannot open " + std::u16string(fileNameOfPath(path)) + u": " + errorText(opened.error()),
+              true);
+    return;
+  }
+  if (!known) {
+    series_->previousFileDocuments.insert(opened->documentId);
+    refreshSource(opened->documentId);
+  }
+  if (ViewState* view = workspace_->findView(opened->viewId)) view->pinnedGeneration = true;
+  placeTabAfter(opened->viewId, viewId);
+  refreshWorkspaceView();
+}
+
+void CMainFrame::pinThisGeneration(std::uint32_t viewId) {
+  const ViewState* view = workspace_->findView(viewId);
+  const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
+  if (view == nullptr || !leaf.found) return;
+  storeTailState(viewId);
+  const std::uint32_t documentId = view->documentId;
+  const ViewState copyOf = *view;
+  const std::optional<std::uint32_t> added = workspace_->addView(documentId, leaf.paneId);
+  if (!added) return;
+  if (ViewState* pinned = workspace_->findView(*added)) {
+    pinned->pinnedGeneration = true;
+    pinned->top = copyOf.top;
+    pinned->caret = pinned->anchor = copyOf.caret;
+    pinned->paused = FollowState::Paused;
+    pinned->pausePoint = copyOf.pausePoint;
+  }
+  placeTabAfter(*added, viewId);
+  workspace_->activateDocument(viewId);
+  const DocumentSession* session = workspace_->findEntryById(documentId);
+  setStatus(u"Pinned " + std::u16string(session ? fileNameOfPath(session->path()) : u"") +
+                u" in a tab of its own - it stays on this file when the log rotates",
+            false);
+  refreshWorkspaceView();
+}
+
+void CMainFrame::placeTabAfter(std::uint32_t viewId, std::uint32_t afterViewId) {
+  const LeafLookup leaf = workspace_->layout().findLeafOf(afterViewId);
+  if (!leaf.found || workspace_->layout().findLeafOf(viewId).paneId != leaf.paneId) return;
+  const std::vector<std::uint32_t>& tabs = workspace_->layout().findPane(leaf.paneId)->pane().tabs;
+  const auto after = std::find(tabs.begin(), tabs.end(), afterViewId);
+  const auto place = std::find(tabs.begin(), tabs.end(), viewId);
+  if (after == tabs.end() || place == tabs.end()) return;
+  const std::int64_t wanted = (after - tabs.begin()) + (place > after ? 1 : 0);
+  moveTab(viewId, wanted);
+}
+
+void CMainFrame::toggleFollowRotation(std::uint32_t viewId) {
+  const ViewState* view = workspace_->findView(viewId);
+  DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+  if (session == nullptr || view->pinnedGeneration) return;
+  const bool on = rotationStateOf(viewId) == 0;
+  const std::u16string name(fileNameOfPath(session->path()));
+  const bool dated = !readingsOfName(name).empty() || session->rotationInfo().chosenPattern ||
+                     series_->seriesOfDocument.count(view->documentId) != 0;
+  workspace_->activateDocument(viewId);
+  if (!dated) {
+    dispatchCommand(on ? 40317 : 40318);
+    setStatus(on ? u"This tab follows the new file when " + name + u" rotates"
+                 : std::u16string(u"This tab stays with this file when it is renamed"),
+              false);
+    refreshWorkspaceView();
+    return;
+  }
+  if (!on && !view->generationPath.empty()) goToCurrentGeneration(viewId);
+  const ViewState* now = workspace_->findView(viewId);
+  if (now == nullptr) return;
+  DocumentSession* document = workspace_->findEntryById(now->documentId);
+  if (document == nullptr) return;
+  SeriesChoice choice = document->rotationInfo();
+  choice.mode = on ? SeriesMode::On : SeriesMode::Off;
+  applySeriesChoice(now->documentId, choice);
+  setStatus(on ? std::u16string(u"This tab follows the log's rotation - the newest file")
+               : u"This tab stays on " + std::u16string(fileNameOfPath(document->path())),
+            false);
+}
+
+void CMainFrame::applySeriesChoice(std::uint32_t documentId, const SeriesChoice& choice) {
+  DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
+  if (session == nullptr || !series_) return;
+  session->setRotationInfo(choice);
+  const auto mapped = series_->seriesOfDocument.find(documentId);
+  if (mapped == series_->seriesOfDocument.end()) {
+    followDocumentSeries(documentId);
+  } else if (series_->tracker) {
+    series_->tracker->setSeriesChoice(mapped->second, trackerChoiceOf(choice));
+  }
+  requestRotationHistory(documentId);
+  appLog(LogCategory::Monitoring,
+         format(u"Dated rotation: {}{}", seriesModeName(choice.mode),
+                choice.chosenPattern ? u", pattern " + *choice.chosenPattern : std::u16string()),
+         session->path());
+  requestStatusStripRefresh();
+  refreshWorkspaceView();
+}
+
+std::u16string CMainFrame::rotationTooltip(std::uint32_t viewId) const {
+  const std::uint8_t state = rotationStateOf(viewId);
+  if (state == 0) return {};
+  if (state == 3) return u"\nPinned generation - this tab stays on this file; it never moves to a newer one";
+  const ViewState* view = workspace_->findView(viewId);
+  const DocumentSession* session = workspace_->findEntryById(view->documentId);
+  const std::u16string current = currentGenerationPathOf(viewId);
+  std::u16string text =
+      u"\nFollowing file rotation\nCurrent generation: " + std::u16string(fileNameOfPath(current));
+  if (state == 2)
+    text += u"\nThis tab shows: " + std::u16string(fileNameOfPath(session->path())) +
+            u" (Go to Current Generation)";
+  if (const RotationResult* history = rotationHistoryOf(view->documentId);
+      history != nullptr && !history->previousPaths.empty() && history->previousPaths.front() != current) {
+    text += u"\nPrevious generation: " + std::u16string(fileNameOfPath(history->previousPaths.front()));
+  }
+  return text;
+}
+
+}  // namespace qv::app

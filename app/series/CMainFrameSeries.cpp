@@ -1,0 +1,361 @@
+// Dated series in the window: every file a tab shows whose name reads as a dated file is registered
+// with the series tracker, its folder is watched, and when a newer file of the series appears the tab
+// moves to it in place (LIVE) or remembers it as the current generation (paused). The previous file
+// stays open until it has been read, then the rotation tick closes it.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "app/frame/CMainFrame.h"
+#include "app/series/SeriesFrameState.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "core/log/AppLog.h"
+#include "core/text/DisplayText.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "series/readings/NameReading.h"
+#include "series/rotation/RotationHistory.h"
+#include "sources/watch/TailMonitor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+// A next file that is not a regular file (a FIFO, a device, a link that leads nowhere) is never opened:
+// reading it could wait for ever. The errno the tracker is told.
+std::uint32_t irregularFileError(const std::u16string& path) {
+  struct stat seen {};
+  if (::stat(toUtf8(path).c_str(), &seen) != 0) return static_cast<std::uint32_t>(errno);
+  return S_ISREG(seen.st_mode) ? 0 : static_cast<std::uint32_t>(EINVAL);
+}
+
+}  // namespace
+
+void CMainFrame::createSeriesTracker() {
+  if (!series_) series_ = std::make_unique<SeriesFrameState>();
+  FileSeriesTracker::Options options;
+  options.followAutomatically = settings_.rotation.followDatedNames;
+  if (series_->tracker) series_->tracker->stop();
+  series_->tracker = std::make_unique<FileSeriesTracker>(
+      backgroundExecutor_.get(),
+      [frame = this, alive = alive_] {
+        if (alive->load()) postFrameMessage(frame, FrameMessage::SeriesResults);
+      },
+      std::move(options));
+}
+
+FileSeriesTracker* CMainFrame::seriesTracker() const {
+  return series_ ? series_->tracker.get() : nullptr;
+}
+
+void CMainFrame::followDocumentSeries(std::uint32_t documentId, bool force) {
+  if (!series_ || !series_->tracker || !workspace_ || series_->seriesOfDocument.count(documentId) != 0 ||
+      series_->previousFileDocuments.count(documentId) != 0) {
+    return;
+  }
+  const DocumentSession* session = workspace_->findEntryById(documentId);
+  if (session == nullptr || session->options().archiveMember) return;
+  const SeriesChoice& choice = session->rotationInfo();
+  if (choice.mode == SeriesMode::Off) return;
+  // A name without a dated reading is no series unless the user chose a pattern for it.
+  if (!choice.chosenPattern && readingsOfName(fileNameOfPath(session->path())).empty()) return;
+  bool keepFollowing = force;
+  for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId))
+    if (const ViewState* view = workspace_->findView(viewId); view != nullptr && view->seriesManaged)
+      keepFollowing = true;
+  const FileSeriesTracker::Choice converted = trackerChoiceOf(choice);
+  const std::uint32_t seriesId = series_->tracker->addSeries(session->path(), converted, keepFollowing);
+  SeriesBinding& binding = series_->bindings[seriesId];
+  binding.documentKey = documentId;
+  if (tailMonitor_) {
+    const std::u16string mask = seriesScanWildcard(fileNameOfPath(session->path()), converted.chosenPattern);
+    if (!mask.empty()) {
+      binding.folderWatchId = tailMonitor_->addFolder(folderOfLogPath(session->path()), mask, RefreshMode{});
+      series_->seriesOfWatch[binding.folderWatchId] = seriesId;
+    }
+  }
+  series_->seriesOfDocument[documentId] = seriesId;
+}
+
+bool CMainFrame::onSeriesFolderWatch(std::uint64_t watchKey) {
+  if (!series_) return false;
+  const auto found = series_->seriesOfWatch.find(watchKey);
+  if (found == series_->seriesOfWatch.end()) return false;
+  // Taking the observation lets the monitor report the folder's next change.
+  if (tailMonitor_) (void)tailMonitor_->takeObservation(watchKey);
+  if (series_->tracker) series_->tracker->requestScan(found->second);
+  return true;
+}
+
+void CMainFrame::detachSeries(std::uint32_t documentId) {
+  if (!series_) return;
+  const auto mapped = series_->seriesOfDocument.find(documentId);
+  if (mapped == series_->seriesOfDocument.end()) return;
+  const std::uint32_t seriesId = mapped->second;
+  series_->seriesOfDocument.erase(mapped);
+  const auto binding = series_->bindings.find(seriesId);
+  if (binding == series_->bindings.end() || binding->second.documentKey != documentId) return;
+  if (ViewState* tab = workspace_ ? workspace_->findView(binding->second.seriesView) : nullptr)
+    tab->generationPath.clear();
+  if (binding->second.folderWatchId != 0) {
+    if (tailMonitor_) tailMonitor_->remove(binding->second.folderWatchId);
+    series_->seriesOfWatch.erase(binding->second.folderWatchId);
+  }
+  if (series_->tracker) series_->tracker->remove(seriesId);
+  series_->bindings.erase(binding);
+}
+
+void CMainFrame::forgetSeriesDocument(std::uint32_t documentId) {
+  if (!series_) return;
+  detachSeries(documentId);
+  series_->histories.erase(documentId);
+  series_->previousFileDocuments.erase(documentId);
+}
+
+const FileSeriesTracker::Series* CMainFrame::seriesOf(std::uint32_t documentId) const {
+  if (!series_ || !series_->tracker) return nullptr;
+  const auto mapped = series_->seriesOfDocument.find(documentId);
+  return mapped == series_->seriesOfDocument.end() ? nullptr : series_->tracker->findSeries(mapped->second);
+}
+
+std::optional<NamePattern> CMainFrame::seriesPatternOf(std::uint32_t documentId) const {
+  const FileSeriesTracker::Series* series = seriesOf(documentId);
+  if (series == nullptr || !series->pattern) return std::nullopt;
+  if (series->state != FileSeriesTracker::SeriesState::Following &&
+      series->state != FileSeriesTracker::SeriesState::Switching) {
+    return std::nullopt;
+  }
+  return series->pattern;
+}
+
+std::uint32_t CMainFrame::seriesViewOf(SeriesBinding& binding) {
+  if (!workspace_) return 0;
+  if (binding.seriesView != 0 && workspace_->findView(binding.seriesView) != nullptr)
+    return binding.seriesView;
+  binding.seriesView = 0;
+  const auto eligible = [&](const ViewState* view) {
+    return view != nullptr && view->documentId == binding.documentKey && !view->pinnedGeneration;
+  };
+  if (const ViewState* active = workspace_->activeView(); eligible(active)) {
+    binding.seriesView = active->viewId;
+  } else {
+    for (const std::uint32_t viewId : workspace_->viewsOfDocument(binding.documentKey)) {
+      if (!eligible(workspace_->findView(viewId))) continue;
+      binding.seriesView = viewId;
+      break;
+    }
+  }
+  return binding.seriesView;
+}
+
+void CMainFrame::OnSeriesResults() {
+  if (!series_ || !series_->tracker || exiting_ || !workspace_) return;
+  FileSeriesTracker& tracker = *series_->tracker;
+  for (const SeriesSwitch& next : tracker.collectSwitches()) applySeriesSwitch(next);
+  for (const FileSeriesTracker::Note& note : tracker.takeNotes()) {
+    const FileSeriesTracker::Series* series = tracker.findSeries(note.seriesId);
+    std::u16string path = series != nullptr ? series->livePath : std::u16string();
+    if (note.level == 0) {
+      appLog(LogCategory::Monitoring, note.text, std::move(path));
+    } else {
+      logToOutput(LogCategory::Monitoring, note.text, std::move(path));
+    }
+  }
+  bool refresh = false;
+  for (auto& [seriesId, binding] : series_->bindings) {
+    const FileSeriesTracker::Series* series = tracker.findSeries(seriesId);
+    if (series == nullptr || workspace_->findEntryById(binding.documentKey) == nullptr) continue;
+    const bool following = series->state == FileSeriesTracker::SeriesState::Following ||
+                           series->state == FileSeriesTracker::SeriesState::Switching;
+    const std::uint32_t tab = seriesViewOf(binding);
+    if (ViewState* view = workspace_->findView(tab); view != nullptr && view->seriesManaged != following) {
+      // Saved with the tab, so that a restored tab goes on following from an older file.
+      view->seriesManaged = following;
+      refresh = true;
+    }
+    std::u16string patternText = following && series->pattern ? series->pattern->text() : std::u16string();
+    if (patternText != binding.patternText) {
+      binding.patternText = std::move(patternText);
+      refresh = true;
+    }
+    if (series->scans != binding.scansSeen) {
+      binding.scansSeen = series->scans;
+      requestRotationHistory(binding.documentKey);
+    }
+  }
+  if (refresh) {
+    requestStatusStripRefresh();
+    refreshWorkspaceView();
+  }
+}
+
+void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
+  if (!series_ || !series_->tracker || !workspace_) return;
+  FileSeriesTracker& tracker = *series_->tracker;
+  const auto found = series_->bindings.find(next.seriesId);
+  if (found == series_->bindings.end()) return;
+  SeriesBinding& binding = found->second;
+  const DocumentSession* previous = workspace_->findEntryById(binding.documentKey);
+  if (previous != nullptr && previous->path() == next.toPath) {
+    tracker.moveLive(next.seriesId, next.toPath);
+    return;
+  }
+  if (previous == nullptr) return;
+  if (const std::uint32_t refused = irregularFileError(next.toPath); refused != 0) {
+    tracker.retryOpen(next.seriesId, refused);
+    return;
+  }
+  const std::uint32_t previousKey = binding.documentKey;
+  const std::u16string previousPath = previous->path();
+  const SeriesChoice choice = previous->rotationInfo();
+  const std::uint32_t tab = seriesViewOf(binding);
+  const ViewState* tabView = workspace_->findView(tab);
+  const bool tabLiveNow = tabView != nullptr && tabView->documentId == previousKey && tabLive(tab);
+  const std::optional<std::uint32_t> alreadyOpen = workspace_->findOpenDocument(next.toPath);
+  if (alreadyOpen && series_->seriesOfDocument.count(*alreadyOpen) != 0) {
+    appLog(LogCategory::Monitoring, u"Dated series: the next file is followed in another tab already",
+           next.toPath);
+    detachSeries(previousKey);
+    refreshWorkspaceView();
+    return;
+  }
+  const std::vector<std::uint32_t> viewsBefore =
+      alreadyOpen ? workspace_->viewsOfDocument(*alreadyOpen) : std::vector<std::uint32_t>{};
+
+  // Opened into the series tab's pane; the helper tab the workspace makes is closed once the series tab
+  // shows the new file.
+  const LeafLookup leaf = workspace_->layout().findLeafOf(tab);
+  const std::uint32_t activeBefore = workspace_->activeView() ? workspace_->activeView()->viewId : 0;
+  OpenOptions options;
+  options.pane = leaf.paneId;
+  options.paneGiven = leaf.found;
+  options.startPaused = !tabLiveNow;
+  if (previous->options().encoding != 0) options.encoding = previous->options().encoding;
+  options.format = previous->formatReference();
+  auto opened = workspace_->openDocument(next.toPath, options);
+  if (!opened) {
+    const Error& error = opened.error();
+    std::uint32_t code = error.code;
+    if (code == 0)
+      code = error.kind == ErrorKind::NotFound       ? ENOENT
+             : error.kind == ErrorKind::AccessDenied ? EACCES
+                                                     : EIO;
+    tracker.retryOpen(next.seriesId, code);
+    return;
+  }
+  const std::uint32_t newKey = opened->documentId;
+  series_->lineage->record(previousPath, next.toPath);
+  tracker.moveLive(next.seriesId, next.toPath);
+  series_->seriesOfDocument.erase(previousKey);
+  series_->seriesOfDocument[newKey] = next.seriesId;
+  binding.documentKey = newKey;
+  binding.patternText.clear();
+  if (DocumentSession* session = workspace_->findEntryById(newKey)) session->setRotationInfo(choice);
+  refreshSource(newKey);
+
+  const std::u16string newName(fileNameOfPath(next.toPath));
+  const std::u16string previousName(fileNameOfPath(previousPath));
+  const auto hasNoView = [this](std::uint32_t documentId) {
+    return workspace_->viewsOfDocument(documentId).empty();
+  };
+  if (!viewsBefore.empty()) {
+    binding.seriesView = 0;
+    for (const std::uint32_t viewId : viewsBefore) {
+      binding.views.insert(viewId);
+      const ViewState* view = workspace_->findView(viewId);
+      if (binding.seriesView == 0 && view != nullptr && !view->pinnedGeneration) binding.seriesView = viewId;
+    }
+    if (ViewState* old = workspace_->findView(tab)) old->generationPath.clear();
+    if (hasNoView(previousKey)) closePreviousFileLater(previousKey);
+    setStatus(format(u"{} is open in another tab already - that tab follows the log now", newName), false);
+  } else if (tabView != nullptr) {
+    const std::uint32_t helperTab = opened->viewId;
+    const bool hadFocus = workspaceView_ != nullptr && activeBefore == tab;
+    if (tabLiveNow) {
+      retargetView(tab, newKey, true);
+      if (ViewState* view = workspace_->findView(tab)) view->generationPath.clear();
+    } else if (ViewState* view = workspace_->findView(tab)) {
+      view->generationPath = next.toPath;
+    }
+    if (helperTab != tab) {
+      // While the tab stays on its file the new document is kept without a tab of its own.
+      closeHelperView(helperTab, tabLiveNow);
+    }
+    if (activeBefore != 0 && workspace_->findView(activeBefore) != nullptr)
+      workspace_->activateDocument(activeBefore);
+    if (tabLiveNow) {
+      const bool previousUnused = hasNoView(previousKey);
+      if (previousUnused) closePreviousFileLater(previousKey);
+      setStatus(previousUnused
+                    ? format(u"Switched to {} - the previous file, {}, is closed once its last "
+                             u"lines are read",
+                             newName, previousName)
+                    : format(u"Switched to {} - {} stays open in its pinned tab", newName, previousName),
+                false);
+    } else {
+      setStatus(format(u"{} is the current file of this log - the tab stays on {} where you are reading (Go "
+                       u"to Current Generation)",
+                       newName, previousName),
+                false);
+    }
+    if (hadFocus && workspaceView_ != nullptr) workspaceView_->focusActiveView();
+  }
+  appLog(
+      LogCategory::Monitoring,
+      format(u"Rotation: {} follows {} (was {}){}", tabView != nullptr ? u"the tab" : u"the series", newName,
+             previousName, tabLiveNow ? u"" : u" - the tab stays on the generation the user reads"),
+      next.toPath);
+  requestRotationHistory(newKey);
+  requestStatusStripRefresh();
+  refreshWorkspaceView();
+}
+
+void CMainFrame::retargetView(std::uint32_t viewId, std::uint32_t documentId, bool keepAtEnd) {
+  ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  const DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
+  if (view == nullptr || session == nullptr || view->documentId == documentId) return;
+  storeTailState(viewId);
+  workspace_->cancelSearch(viewId);
+  workspace_->dropMatchCount(viewId);
+  // Display settings and the find text stay; places belong to the old file.
+  view->documentId = documentId;
+  view->top = keepAtEnd ? session->size() : 0;
+  view->topRow = 0;
+  view->hScroll = 0;
+  view->caret = view->anchor = 0;
+  view->paused = keepAtEnd ? FollowState::Live : FollowState::Paused;
+  view->pausePoint = session->size();
+  view->hasTarget = false;
+  view->findState = FindState::None;
+  view->findMatch.reset();
+  view->format = session->formatReference();
+  tailStates_.erase(viewId);
+  workspace_->refreshDisplayNames();
+}
+
+void CMainFrame::closeHelperView(std::uint32_t viewId, bool keepDocument) {
+  if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
+  const std::uint32_t documentId = workspace_->findView(viewId)->documentId;
+  if (!keepDocument) {
+    // The document stays open without a tab: a view of it keeps it from being dropped.
+    workspace_->findView(viewId)->documentId = 0;
+  }
+  workspace_->closeView(viewId);
+  tailStates_.erase(viewId);
+  if (workspace_->findEntryById(documentId) == nullptr) sourceClosed(documentId);
+}
+
+void CMainFrame::closePreviousFileLater(std::uint32_t documentId) {
+  if (!series_ || documentId == 0 || !workspace_) return;
+  if (workspace_->findEntryById(documentId) != nullptr && !workspace_->viewsOfDocument(documentId).empty())
+    return;
+  for (const PreviousFileToClose& queued : series_->previousFilesToClose)
+    if (queued.documentId == documentId) return;
+  series_->previousFilesToClose.push_back({documentId, preciseNow()});
+}
+
+}  // namespace qv::app

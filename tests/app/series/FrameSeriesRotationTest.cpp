@@ -1,0 +1,363 @@
+// Every kind of rotation a real system does, against a live tab of the real main frame: no line written
+// before or after the rotation is lost or shown twice, the window says what happened, and the tab's
+// rotation history lists the generations the rotation left.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QMenu>
+#include <QTest>
+
+#include "app/frame/CMainFrame.h"
+#include "app/series/SeriesFrameState.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/text/DisplayText.h"
+#include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "series/info/SeriesInfo.h"
+#include "series/patterns/NameDigits.h"
+#include "support/OpenFrameFixture.h"
+#include "support/QtWaitFor.h"
+#include "ui/MenuDriver.h"
+#include "ui/base/QtText.h"
+#include "ui/tabgroup/CTabGroupView.h"
+#include "ui/tabstrip/CDocTabStrip.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+void appendToLog(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+// The file's text; a ".gz" generation is read through gzip, as a person would read it.
+std::string generationText(const std::string& path) {
+  if (!path.ends_with(".gz")) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string text;
+  if (FILE* pipe = ::popen(("gzip -dc '" + path + "'").c_str(), "r")) {
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+void gzipFile(const std::string& path) {
+  ASSERT_EQ(std::system(("gzip -n -f '" + path + "'").c_str()), 0);
+}
+
+struct RotationCase {
+  const char* title;
+  std::string logName;
+  std::vector<std::pair<std::string, std::string>> olderFiles;  // generations already there
+  std::function<void(const test::TempFolder&)> rotate;
+  std::string currentName;  // the file the tab shows afterwards
+  std::u16string statusStart;
+  std::vector<std::string> previousNames;  // the history, newest first
+};
+
+class FrameSeriesRotationTest : public test::OpenFrameFixture {
+ protected:
+  std::string tabText() {
+    DocumentSession* session = frame->activeDocument();
+    if (session == nullptr) return {};
+    std::vector<std::uint8_t> bytes;
+    LineScanner& scanner = session->scanner();
+    if (!scanner.readBytes(scanner.dataStart(), scanner.dataEnd(), bytes)) return {};
+    return std::string(bytes.begin(), bytes.end());
+  }
+  std::vector<std::string> historyNames() {
+    std::vector<std::string> names;
+    const ViewState* view = frame->activeView();
+    const RotationResult* history = view ? frame->rotationHistoryOf(view->documentId) : nullptr;
+    if (history != nullptr)
+      for (const auto& path : history->previousPaths) names.push_back(toUtf8(fileNameOfPath(path)));
+    return names;
+  }
+};
+
+TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAndListsTheGenerations) {
+  const std::vector<RotationCase> cases = {
+      {"rename and re-create",
+       "app.log",
+       {},
+       [](const test::TempFolder& f) {
+         std::filesystem::rename(f.path("app.log"), f.path("app.log.1"));
+         f.write("app.log", "");
+       },
+       "app.log",
+       u"app.log was rotated - this tab follows the new file",
+       {"app.log.1"}},
+      {"copy and truncate",
+       "app.log",
+       {},
+       [](const test::TempFolder& f) {
+         std::filesystem::copy_file(f.path("app.log"), f.path("app.log.1"));
+         std::filesystem::resize_file(f.path("app.log"), 0);
+       },
+       "app.log",
+       u"",
+       {"app.log.1"}},
+      {"rename and compress at once",
+       "app.log",
+       {{"app.log.1.gz", "oldest\n"}},
+       [](const test::TempFolder& f) {
+         std::filesystem::rename(f.path("app.log.1.gz"), f.path("app.log.2.gz"));
+         std::filesystem::rename(f.path("app.log"), f.path("app.log.1"));
+         gzipFile(f.path("app.log.1"));
+         f.write("app.log", "");
+       },
+       "app.log",
+       u"",
+       {"app.log.1.gz", "app.log.2.gz"}},
+      {"rename with delayed compression",
+       "app.log",
+       {{"app.log.1", "oldest\n"}},
+       [](const test::TempFolder& f) {
+         std::filesystem::rename(f.path("app.log.1"), f.path("app.log.2"));
+         gzipFile(f.path("app.log.2"));
+         std::filesystem::rename(f.path("app.log"), f.path("app.log.1"));
+         f.write("app.log", "");
+       },
+       "app.log",
+       u"app.log was rotated - this tab follows the new file",
+       {"app.log.1", "app.log.2.gz"}},
+      {"a new dated name at midnight",
+       "app-2026-12-15.log",
+       {{"app-2026-12-14.log", "oldest\n"}},
+       [](const test::TempFolder& f) { f.write("app-2026-12-16.log", ""); },
+       "app-2026-12-16.log",
+       u"Switched to app-2026-12-16.log - the previous file, app-2026-12-15.log, is closed once its last "
+       u"lines "
+       u"are read",
+       {"app-2026-12-15.log", "app-2026-12-14.log"}},
+  };
+  for (const RotationCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    test::TempFolder logs;
+    std::string written;
+    for (const auto& [name, text] : c.olderFiles) {
+      logs.write(name, text);
+      if (name.ends_with(".gz")) {
+        std::filesystem::rename(logs.path(name), logs.path(name.substr(0, name.size() - 3)));
+        gzipFile(logs.path(name.substr(0, name.size() - 3)));
+      }
+      written += text;
+    }
+    // The clock says it is the day after the file's date: the new dated file is not ahead of time.
+    frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+    const std::string before = "before 1\nbefore 2\n";
+    logs.write(c.logName, before);
+    written += before;
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(logs.wide(c.logName));
+    frame->openFiles(open);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == before; }));
+    const bool dated = c.currentName != c.logName;
+    if (dated) {
+      // The series has been read once: its folder is watched from here on.
+      const std::uint32_t documentId = frame->activeView()->documentId;
+      ASSERT_TRUE(test::waitForQtCondition([&] {
+        const FileSeriesTracker::Series* series = frame->seriesOf(documentId);
+        return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
+      }));
+    }
+
+    c.rotate(logs);
+    const std::string after = "after 1\nafter 2\n";
+    appendToLog(logs.path(c.currentName), after);
+    written += after;
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      const DocumentSession* shown = frame->activeDocument();
+      return shown != nullptr && shown->path() == logs.wide(c.currentName) && tabText() == after;
+    })) << toUtf8(frame->statusText())
+        << " / " << tabText();
+    if (!c.statusStart.empty())
+      EXPECT_TRUE(frame->statusText().starts_with(c.statusStart)) << toUtf8(frame->statusText());
+    // The tab's notice names the file event: replaced or truncated.
+    if (!dated) EXPECT_NE(frame->activeDocument()->lastEvent(), SourceStatus::None);
+
+    ASSERT_TRUE(test::waitForQtCondition([&] { return historyNames() == c.previousNames; }))
+        << ::testing::PrintToString(historyNames());
+    // Every line once: the generations, oldest first, then the tab.
+    std::string seen;
+    for (auto name = c.previousNames.rbegin(); name != c.previousNames.rend(); ++name)
+      seen += generationText(logs.path(*name));
+    EXPECT_EQ(seen + tabText(), written);
+    frame->dispatchCommand(40004);  // close all
+  }
+}
+
+TEST_F(FrameSeriesRotationTest, AFolloweDatedSeriesIsDescribedForAiClients) {
+  frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  folder.write("app-2026-12-14.log", "a\n");
+  openLogInFrame("app-2026-12-15.log", "b\n");
+  const std::uint32_t documentId = frame->activeView()->documentId;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto info = frame->seriesInfoForMcp(documentId);
+    return info && info->state == u"following" && info->generationsKnown == 2;
+  }));
+  const SeriesInfo info = *frame->seriesInfoForMcp(documentId);
+  EXPECT_EQ(info.pattern, u"app-{YYYY-MM-DD}.log");
+  EXPECT_EQ(info.parsedTimestamp, u"2026-12-15");
+  EXPECT_EQ(info.historyKind, u"dated");
+  EXPECT_TRUE(info.followsRotation);
+  EXPECT_TRUE(info.thisIsCurrentGeneration);
+  EXPECT_EQ(info.previousGenerations, std::vector<std::u16string>{folder.wide("app-2026-12-14.log")});
+}
+
+// Debian's logrotate (rename, re-create, compress one rotation later) runs twice over a log a writer
+// keeps appending to; the tab and the generations it lists hold the writer's lines, each once.
+TEST_F(FrameSeriesRotationTest, LogrotateOverALogAWriterKeepsAppendingTo) {
+  if (std::system("command -v logrotate >/dev/null 2>&1") != 0) GTEST_SKIP() << "logrotate is not installed";
+  const std::string log = folder.write("app.log", "");
+  const std::string config =
+      folder.write("logrotate.conf", log +
+                                         " {\n  rotate 5\n  compress\n  delaycompress\n"
+                                         "  missingok\n  create\n}\n");
+  const std::string rotate = "logrotate -f -s '" + folder.path("state") + "' '" + config + "'";
+  openLogInFrame("app.log", "");
+  std::atomic<int> written{0};
+  std::string lines;  // the writer's, read once it has ended
+  std::thread writer([&] {
+    for (int i = 0; i < 300; ++i) {
+      const std::string line = "line " + std::to_string(i) + "\n";
+      // Opened for each line, as a logger that reopens its file; never created, so that a line never
+      // races logrotate's own creation of the new file (logrotate would move it aside).
+      int fd = -1;
+      while ((fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+      ::close(fd);
+      lines += line;
+      written.store(i + 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  ASSERT_TRUE(test::waitForQtCondition([&] { return written.load() >= 100; }));
+  ASSERT_EQ(std::system(rotate.c_str()), 0);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return written.load() >= 200; }));
+  ASSERT_EQ(std::system(rotate.c_str()), 0);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return written.load() == 300; }));
+  writer.join();
+
+  const std::vector<std::string> generations = {"app.log.1", "app.log.2.gz"};
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return historyNames() == generations && tabText() == generationText(log);
+  })) << ::testing::PrintToString(historyNames());
+  EXPECT_EQ(
+      generationText(folder.path("app.log.2.gz")) + generationText(folder.path("app.log.1")) + tabText(),
+      lines);
+}
+
+// The tab's history button opens its rotation menu: the current file checked, the previous files with
+// their places, and a previous file chosen is shown in the tab until Go to Current Generation.
+TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoesBack) {
+  frame->show();
+  folder.write("app.log.1", "one\n");
+  folder.write("app.log.2", "two\n");
+  gzipFile(folder.path("app.log.2"));
+  openLogInFrame("app.log", "current\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return historyNames() == std::vector<std::string>{"app.log.1", "app.log.2.gz"};
+  }));
+  const std::uint32_t tab = frame->activeView()->viewId;
+  CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !strip.historyButtonRect(0).isEmpty(); }));
+
+  struct Item {
+    QString text;
+    bool enabled;
+    bool checked;
+    bool operator==(const Item&) const = default;
+  };
+  const auto openMenuAndClick = [&](std::uint32_t command) {
+    std::vector<Item> items;
+    ui::test::whenMenuOpens([&items, command](QMenu& menu) {
+      QAction* chosen = nullptr;
+      for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) continue;
+        items.push_back({action->text(), action->isEnabled(), action->isChecked()});
+        if (action->data().toUInt() == command) chosen = action;
+      }
+      if (chosen != nullptr)
+        QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(chosen).center());
+    });
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.historyButtonRect(0).center());
+    return items;
+  };
+
+  const std::vector<Item> first = openMenuAndClick(40837);
+  const std::vector<Item> expected = {
+      {ui::toQString(u"app.log\tCurrent"), false, true},
+      {ui::toQString(u"app.log.1\t#1"), true, false},
+      {ui::toQString(u"app.log.2.gz\t#2"), true, false},
+      {ui::toQString(u"Open a Previous File in a &New Tab"), true, false},
+      {ui::toQString(u"&Pin This Generation (a tab that stays on app.log)"), true, false},
+      {ui::toQString(u"Stop &Following Rotation (stay on this file)"), true, false},
+  };
+  EXPECT_EQ(first.size(), expected.size());
+  for (std::size_t i = 0; i < std::min(first.size(), expected.size()); ++i)
+    EXPECT_TRUE(first[i] == expected[i]) << i << ": " << first[i].text.toStdString();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "one\n"; }));
+  EXPECT_EQ(frame->activeView()->viewId, tab);
+  EXPECT_EQ(frame->rotationStateOf(tab), 2);
+  EXPECT_EQ(frame->statusText(),
+            u"Showing the previous file app.log.1 in this tab - Go to Current Generation returns to app.log");
+
+  const std::vector<Item> second = openMenuAndClick(40832);
+  ASSERT_FALSE(second.empty());
+  EXPECT_TRUE(second[0] == (Item{ui::toQString(u"app.log\tCurrent - Go to it"), true, false}));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "current\n"; }));
+  EXPECT_EQ(frame->rotationStateOf(tab), 1);
+  EXPECT_EQ(frame->statusText(), u"Current file of this log: app.log - LIVE");
+}
+
+// A newest "file" that cannot be read as a log (a FIFO, a symbolic link that loops) is never opened: the
+// tab stays on its file, the series says the next file cannot be opened yet, and the window goes on.
+TEST_F(FrameSeriesRotationTest, ANextFileThatIsAFifoOrALinkLoopIsRetriedAndNeverOpened) {
+  frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 17); });
+  folder.write("app-2026-12-14.log", "a\n");
+  openLogInFrame("app-2026-12-15.log", "b\n");
+  const std::uint32_t documentId = frame->activeView()->documentId;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const FileSeriesTracker::Series* series = frame->seriesOf(documentId);
+    return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
+  }));
+  const std::uint32_t seriesId = frame->seriesTracker()->series().rbegin()->first;
+  ASSERT_EQ(::mkfifo(folder.path("app-2026-12-16.log").c_str(), 0600), 0);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const FileSeriesTracker::Series* series = frame->seriesTracker()->findSeries(seriesId);
+    return series != nullptr && series->openFailures > 0;
+  }));
+  ASSERT_EQ(::symlink(folder.path("app-2026-12-17.log").c_str(), folder.path("app-2026-12-17.log").c_str()),
+            0);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const FileSeriesTracker::Series* series = frame->seriesTracker()->findSeries(seriesId);
+    return series != nullptr && series->pendingSwitch &&
+           series->pendingSwitch->toPath == folder.wide("app-2026-12-17.log") && series->openFailures > 0;
+  }));
+  EXPECT_EQ(frame->activeDocument()->path(), folder.wide("app-2026-12-15.log"));
+  EXPECT_EQ(tabText(), "b\n");
+}
+
+}  // namespace
+}  // namespace qv::app
