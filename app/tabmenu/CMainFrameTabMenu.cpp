@@ -65,11 +65,14 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   addItem(menu, u"Copy File &Name", 40310, true);
   addItem(menu, u"Copy Full &Path", 40030, true);
   menu.addSeparator();
-  // Saved evidence needs the evidence store, which this window does not keep yet.
-  addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence, false);
+  const ViewState* view = workspace_->findView(viewId);
+  const std::uint32_t documentId = view != nullptr ? view->documentId : 0;
+  addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence,
+          evidenceService() != nullptr && findAnySession(documentId) != nullptr);
 
   const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
   if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;
+  if (chosen == kSaveWholeFileAsEvidence) return saveWholeFileAsEvidence(documentId);
   for (const auto& [entry, paneId] : paneEntries) {
     if (entry != chosen) continue;
     moveTabToPane(viewId, paneId);
