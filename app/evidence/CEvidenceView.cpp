@@ -73,12 +73,21 @@ std::vector<HeaderAction> CEvidenceView::headerActions() const {
   const EvidenceRow* row = selectedRow();
   const bool package = row != nullptr && row->kind == EvidenceRow::Kind::package;
   const bool capture = row != nullptr && row->kind == EvidenceRow::Kind::capture;
+  const auto action = [](std::int32_t id, char16_t glyph, std::u16string tooltip, bool enabled) {
+    HeaderAction made;
+    made.id = id;
+    made.glyph = glyph;
+    made.tooltip = std::move(tooltip);
+    made.enabled = enabled;
+    return made;
+  };
   return {
-      {kActionOpen, 0xE8E5, u"Open the package's texts as tabs", package && static_cast<bool>(openPackage)},
-      {kActionVerify, 0xE73E, u"Verify - check every member against the manifest and the archive's SHA-256",
-       package && static_cast<bool>(verifyPackage)},
-      {kActionCancelCapture, 0xE711, u"Cancel Capture - nothing is saved", capture && static_cast<bool>(cancelCapture)},
-      {kActionRefresh, 0xE72C, u"Refresh", true},
+      action(kActionOpen, 0xE8E5, u"Open the package's texts as tabs", package && static_cast<bool>(openPackage)),
+      action(kActionVerify, 0xE73E, u"Verify - check every member against the manifest and the archive's SHA-256",
+             package && static_cast<bool>(verifyPackage)),
+      action(kActionCancelCapture, 0xE711, u"Cancel Capture - nothing is saved",
+             capture && static_cast<bool>(cancelCapture)),
+      action(kActionRefresh, 0xE72C, u"Refresh", true),
   };
 }
 
@@ -141,7 +150,7 @@ bool CEvidenceView::selectRow(const std::u16string& id) {
 
 const EvidenceRow* CEvidenceView::selectedRow() const {
   if (list_ == nullptr) return nullptr;
-  const QTreeWidgetItem* item = list_->currentItem();
+  QTreeWidgetItem* item = list_->currentItem();
   const int index = item != nullptr && item->isSelected() ? list_->indexOfTopLevelItem(item) : -1;
   return index >= 0 && static_cast<std::size_t>(index) < rows_.size() ? &rows_[static_cast<std::size_t>(index)]
                                                                         : nullptr;

@@ -91,7 +91,7 @@ class CFileHashDlg : public QDialog {
   void reload() {
     std::vector<std::uint64_t> selectedBatches;
     std::vector<std::u16string> selectedPaths;
-    for (const QTreeWidgetItem* item : list_->selectedItems()) {
+    for (QTreeWidgetItem* item : list_->selectedItems()) {
       const auto& row = rows_[static_cast<std::size_t>(list_->indexOfTopLevelItem(item))];
       selectedBatches.push_back(row.batch);
       selectedPaths.push_back(row.result.path);
