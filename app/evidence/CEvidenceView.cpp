@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/base/Format.h"
 #include "ui/base/QtText.h"
@@ -35,8 +36,9 @@ std::u16string CEvidenceView::description() const {
 }
 
 std::u16string CEvidenceView::badge() const {
-  const auto running = std::count_if(rows_.begin(), rows_.end(),
-                                     [](const EvidenceRow& row) { return row.kind == EvidenceRow::Kind::capture; });
+  const auto running = std::count_if(rows_.begin(), rows_.end(), [](const EvidenceRow& row) {
+    return row.kind == EvidenceRow::Kind::capture;
+  });
   return running == 0 ? std::u16string() : format(u"{}", running);
 }
 
@@ -82,17 +84,27 @@ std::vector<HeaderAction> CEvidenceView::headerActions() const {
     return made;
   };
   return {
-      action(kActionOpen, 0xE8E5, u"Open the package's texts as tabs", package && static_cast<bool>(openPackage)),
-      action(kActionVerify, 0xE73E, u"Verify - check every member against the manifest and the archive's SHA-256",
+      action(kActionOpen, 0xE8E5, u"Open the package's texts as tabs",
+             package && static_cast<bool>(openPackage)),
+      action(kActionVerify, 0xE73E,
+             u"Verify - check every member against the manifest and the archive's SHA-256",
              package && static_cast<bool>(verifyPackage)),
       action(kActionCancelCapture, 0xE711, u"Cancel Capture - nothing is saved",
              capture && static_cast<bool>(cancelCapture)),
+      action(kActionShareableCopy, 0xE72D,
+             u"Create Shareable Copy - without local paths, file ids or this computer",
+             package && static_cast<bool>(shareableCopy)),
+      action(kActionDelete, 0xE74D, u"Delete from the Evidence Library",
+             row != nullptr && row->kind != EvidenceRow::Kind::capture && static_cast<bool>(deleteRow)),
       action(kActionRefresh, 0xE72C, u"Refresh", true),
   };
 }
 
 void CEvidenceView::runHeaderAction(std::int32_t id) {
-  const EvidenceRow* row = selectedRow();
+  // A copy: what the action does (a dialog, a status) may refresh the rows under it.
+  const std::optional<EvidenceRow> selected =
+      selectedRow() != nullptr ? std::optional<EvidenceRow>(*selectedRow()) : std::nullopt;
+  const EvidenceRow* row = selected ? &*selected : nullptr;
   switch (id) {
     case kActionOpen:
       if (row != nullptr && row->kind == EvidenceRow::Kind::package && openPackage) openPackage(row->id);
@@ -101,7 +113,14 @@ void CEvidenceView::runHeaderAction(std::int32_t id) {
       if (row != nullptr && row->kind == EvidenceRow::Kind::package && verifyPackage) verifyPackage(row->id);
       break;
     case kActionCancelCapture:
-      if (row != nullptr && row->kind == EvidenceRow::Kind::capture && cancelCapture) cancelCapture(row->jobId);
+      if (row != nullptr && row->kind == EvidenceRow::Kind::capture && cancelCapture)
+        cancelCapture(row->jobId);
+      break;
+    case kActionShareableCopy:
+      if (row != nullptr && row->kind == EvidenceRow::Kind::package && shareableCopy) shareableCopy(row->id);
+      break;
+    case kActionDelete:
+      if (row != nullptr && row->kind != EvidenceRow::Kind::capture && deleteRow) deleteRow(*row);
       break;
     case kActionRefresh:
       refresh();
@@ -152,16 +171,18 @@ const EvidenceRow* CEvidenceView::selectedRow() const {
   if (list_ == nullptr) return nullptr;
   QTreeWidgetItem* item = list_->currentItem();
   const int index = item != nullptr && item->isSelected() ? list_->indexOfTopLevelItem(item) : -1;
-  return index >= 0 && static_cast<std::size_t>(index) < rows_.size() ? &rows_[static_cast<std::size_t>(index)]
-                                                                        : nullptr;
+  return index >= 0 && static_cast<std::size_t>(index) < rows_.size()
+             ? &rows_[static_cast<std::size_t>(index)]
+             : nullptr;
 }
 
 void CEvidenceView::updateDetails() {
   if (details_ == nullptr) return;
   const EvidenceRow* row = selectedRow();
   details_->setPlainText(ui::toQString(row != nullptr ? row->details
-                                       : rows_.empty() ? std::u16string(kNoEvidenceDetails)
-                                                       : std::u16string(u"Select a package to see what it holds.")));
+                                       : rows_.empty()
+                                           ? std::u16string(kNoEvidenceDetails)
+                                           : std::u16string(u"Select a package to see what it holds.")));
 }
 
 }  // namespace qv::app

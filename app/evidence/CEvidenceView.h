@@ -35,6 +35,8 @@ class CEvidenceView : public IToolView, public QWidget {
   static constexpr std::int32_t kActionVerify = 2;
   static constexpr std::int32_t kActionCancelCapture = 3;
   static constexpr std::int32_t kActionRefresh = 4;
+  static constexpr std::int32_t kActionShareableCopy = 5;
+  static constexpr std::int32_t kActionDelete = 6;
   static constexpr int kColumnCount = 5;
 
   CEvidenceView();
@@ -44,6 +46,9 @@ class CEvidenceView : public IToolView, public QWidget {
   std::function<void(const std::u16string& id)> openPackage;
   std::function<void(const std::u16string& id)> verifyPackage;
   std::function<void(std::uint64_t jobId)> cancelCapture;
+  std::function<void(const std::u16string& id)> shareableCopy;
+  // A package, or the record of a capture that saved nothing.
+  std::function<void(const EvidenceRow& row)> deleteRow;
 
   std::u16string_view toolKey() const override { return u"evidence"; }
   std::u16string title() const override { return u"Evidence"; }

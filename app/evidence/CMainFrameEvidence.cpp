@@ -22,6 +22,7 @@
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/redactionrules/RedactionRulesFile.h"
+#include "evidence/share/ShareableEvidence.h"
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/store/EvidenceStore.h"
 #include "formats/catalogue/BuiltinFormats.h"
@@ -29,6 +30,7 @@
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
 #include "search/service/SearchService.h"
+#include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
@@ -41,15 +43,20 @@ struct CMainFrame::EvidenceStoreOpening {
   std::u16string error;
 };
 
-// What background evidence actions (open, verify) hand back to the window.
+namespace {
+
+// What a background evidence action (open, verify) hands back to the window.
+struct EvidenceOutcome {
+  std::u16string id, message, path;
+  bool failed = false;
+  std::vector<std::u16string> files;
+};
+
+}  // namespace
+
 struct CMainFrame::EvidenceOutcomes {
-  struct Outcome {
-    std::u16string id, message, path;
-    bool failed = false;
-    std::vector<std::u16string> files;
-  };
   std::mutex mutex;
-  std::vector<Outcome> waiting;
+  std::vector<EvidenceOutcome> waiting;
 };
 
 namespace {
@@ -64,16 +71,17 @@ std::u16string evidencePlural(std::uint64_t count) {
 }
 
 bool searchFinished(SessionState state) {
-  return state == SessionState::completed || state == SessionState::cancelled || state == SessionState::failed ||
-         state == SessionState::incomplete;
+  return state == SessionState::completed || state == SessionState::cancelled ||
+         state == SessionState::failed || state == SessionState::incomplete;
 }
 
 std::u16string packageDetails(const EvidenceEntry& entry, const std::u16string& path) {
-  std::u16string text = format(u"Package {}\nSaved {}\n", entry.id, formatLocalTime(entry.created, true, false));
+  std::u16string text =
+      format(u"Package {}\nSaved {}\n", entry.id, formatLocalTime(entry.created, true, false));
   if (!entry.note.empty()) text += u"Note: " + entry.note + u"\n";
   text += format(u"{} hit{} from {} source{}, {} artifact{}, {}\n", entry.hits, evidencePlural(entry.hits),
-                 entry.nSources, evidencePlural(entry.nSources), entry.artifacts, evidencePlural(entry.artifacts),
-                 formatByteSize(entry.bytes));
+                 entry.nSources, evidencePlural(entry.nSources), entry.artifacts,
+                 evidencePlural(entry.artifacts), formatByteSize(entry.bytes));
   for (const std::u16string& source : entry.sources) text += u"  " + source + u"\n";
   if (!entry.complete.empty()) text += u"Completeness: " + entry.complete + u"\n";
   text += format(u"Redacted: {} secret{} replaced\n", entry.replacements, evidencePlural(entry.replacements));
@@ -91,13 +99,12 @@ JobSpec captureJobSpec(const EvidenceJobStatus& status) {
     job.generatedDescription = u"Whole file " + status.wholeFileName + u" as evidence";
     job.scope = {JobScopeKind::Source, status.wholeFileName, {}, 1};
   } else if (status.searchId != 0) {
-    job.generatedDescription =
-        format(u"Evidence from Search #{} - {} hit{}", status.searchId, status.hits, evidencePlural(status.hits));
+    job.generatedDescription = format(u"Evidence from Search #{} - {} hit{}", status.searchId, status.hits,
+                                      evidencePlural(status.hits));
     job.scope = {JobScopeKind::SearchScope, format(u"the results of Search #{}", status.searchId), {}, 0};
     job.origin.object = {JobRefKind::Search, format(u"{}", status.searchId), {}};
   } else {
-    job.generatedDescription =
-        format(u"Evidence of {} record{}", status.hits, evidencePlural(status.hits));
+    job.generatedDescription = format(u"Evidence of {} record{}", status.hits, evidencePlural(status.hits));
   }
   job.origin.kind = JobRequester::User;
   job.origin.via = status.via;
@@ -106,11 +113,32 @@ JobSpec captureJobSpec(const EvidenceJobStatus& status) {
   return job;
 }
 
+// Runs `work` on the background executor and queues its outcome for the window, which takes it in when
+// the posted message arrives.
+template <class Outcomes>
+void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes,
+                      std::shared_ptr<std::atomic<bool>> alive, QObject* frame,
+                      std::function<EvidenceOutcome()> work) {
+  if (executor == nullptr) return;
+  executor->post(
+      [work = std::move(work), outcomes = std::move(outcomes), alive = std::move(alive), frame] {
+        EvidenceOutcome outcome = work();
+        {
+          std::lock_guard lock(outcomes->mutex);
+          outcomes->waiting.push_back(std::move(outcome));
+        }
+        if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+        return false;
+      },
+      "evidence");
+}
+
 }  // namespace
 
 void CMainFrame::startEvidenceServices() {
   // Forensic Mode keeps nothing on this computer; safe mode and linked windows keep no evidence.
-  if (evidenceStore_ || role_ == WindowRole::Linked || start_->global.safeMode || forensicSession().active) return;
+  if (evidenceStore_ || role_ == WindowRole::Linked || start_->global.safeMode || forensicSession().active)
+    return;
   const Settings::Evidence& limits = settings_.evidence;
   EvidenceStoreConfig config;
   config.root = start_->paths.dataFolder + u"/Evidence";
@@ -167,8 +195,8 @@ void CMainFrame::onEvidenceServices() {
                  folder);
         std::shared_ptr<std::atomic<bool>> alive = alive_;
         evidenceService_ = std::make_shared<EvidenceService>(
-            EvidenceService::Environment{evidenceStore_, kDefaultWholeFileReadRate}, backgroundExecutor_.get(),
-            [frame = this, alive] {
+            EvidenceService::Environment{evidenceStore_, kDefaultWholeFileReadRate},
+            backgroundExecutor_.get(), [frame = this, alive] {
               if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
             });
       }
@@ -177,29 +205,32 @@ void CMainFrame::onEvidenceServices() {
   if (evidenceService_) {
     for (const EvidenceJobStatus& status : evidenceService_->takeFinished()) {
       if (status.state == EvidenceJobState::saved && status.entry) {
-        std::u16string text = format(u"Evidence saved: {} - {} hit{}, {}", status.packageId, status.entry->hits,
-                                     evidencePlural(status.entry->hits), formatByteSize(status.entry->bytes));
+        std::u16string text =
+            format(u"Evidence saved: {} - {} hit{}, {}", status.packageId, status.entry->hits,
+                   evidencePlural(status.entry->hits), formatByteSize(status.entry->bytes));
         if (status.replacements != 0)
           text += format(u", {} secret{} redacted", status.replacements, evidencePlural(status.replacements));
-        appLog(LogCategory::Application, text, evidenceStore_ ? evidenceStore_->packagePath(status.packageId) : u"");
+        appLog(LogCategory::Application, text,
+               evidenceStore_ ? evidenceStore_->packagePath(status.packageId) : u"");
         setStatus(text, false);
       } else if (status.state == EvidenceJobState::cancelled) {
         setStatus(u"Evidence capture cancelled - nothing was saved.", false);
       } else {
         logToOutput(LogCategory::Application, u"Evidence not saved: " + status.message);
-        setStatus(u"Evidence not saved: " + status.message + u" (Evidence Library lists it under Failed captures)",
-                  true);
+        setStatus(
+            u"Evidence not saved: " + status.message + u" (Evidence Library lists it under Failed captures)",
+            true);
       }
       if (!status.summary.empty()) appLog(LogCategory::Application, u"Evidence capture: " + status.summary);
     }
   }
   if (evidenceOutcomes_) {
-    std::vector<EvidenceOutcomes::Outcome> outcomes;
+    std::vector<EvidenceOutcome> outcomes;
     {
       std::lock_guard lock(evidenceOutcomes_->mutex);
       outcomes.swap(evidenceOutcomes_->waiting);
     }
-    for (const EvidenceOutcomes::Outcome& outcome : outcomes) {
+    for (const EvidenceOutcome& outcome : outcomes) {
       if (!outcome.message.empty()) {
         if (outcome.failed)
           logToOutput(LogCategory::Application, outcome.message, outcome.path);
@@ -265,8 +296,10 @@ void CMainFrame::refreshEvidenceJobs() {
     }
   }
   changed = refreshFileHashJobs() || changed;
-  if (changed) refreshJobViews();
-  else refreshJobsView();
+  if (changed)
+    refreshJobViews();
+  else
+    refreshJobsView();
 }
 
 bool CMainFrame::isEvidenceCommand(std::uint32_t id) const {
@@ -304,7 +337,9 @@ void CMainFrame::addEvidenceView() {
     for (const EvidenceEntry& entry : evidenceStore_->list(0, kListedPackages).entries) {
       EvidenceRow row;
       row.id = entry.id;
-      row.state = entry.archiveMissing ? u"Missing" : entry.complete == u"partial" ? u"Saved (partial)" : u"Saved";
+      row.state = entry.archiveMissing           ? u"Missing"
+                  : entry.complete == u"partial" ? u"Saved (partial)"
+                                                 : u"Saved";
       row.when = formatLocalTime(entry.created, true, false);
       std::u16string sources;
       for (const std::u16string& name : entry.sources) sources += (sources.empty() ? u"" : u", ") + name;
@@ -330,80 +365,105 @@ void CMainFrame::addEvidenceView() {
   view->cancelCapture = [this](std::uint64_t jobId) {
     if (evidenceService_) evidenceService_->cancel(jobId);
   };
+  view->shareableCopy = [this](const std::u16string& id) {
+    const std::optional<EvidenceEntry> entry = evidenceStore_ ? evidenceStore_->find(id) : std::nullopt;
+    if (!entry) return;
+    const std::optional<std::u16string> folder = ui::chooseFolder(this, u"Create Shareable Copy in Folder");
+    if (!folder) return;
+    setStatus(u"Writing a shareable copy of " + id + u"...", false);
+    postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this,
+                     [path = evidenceStore_->packagePath(id), sha = entry->sha256, folder = *folder, id] {
+                       EvidenceOutcome outcome;
+                       outcome.id = id;
+                       std::u16string detail;
+                       auto written = writeShareableEvidence(path, sha, folder, preciseNow(), &detail);
+                       outcome.failed = !written;
+                       outcome.message = written ? u"Shareable copy of " + id + u" written: " + *written
+                                                 : u"The shareable copy was not written: " +
+                                                       (detail.empty() ? errorText(written.error()) : detail);
+                       outcome.path = written ? *written : folder;
+                       return outcome;
+                     });
+  };
+  view->deleteRow = [this](const EvidenceRow& row) {
+    if (!evidenceStore_) return;
+    if (row.kind == EvidenceRow::Kind::failure) {
+      evidenceStore_->dismissFailure(row.id);
+      evidenceChanged();
+      return;
+    }
+    ui::MessageDlgOptions options;
+    options.title = u"Delete Evidence";
+    options.heading = u"Delete evidence package " + row.id + u"?";
+    options.text =
+        u"The package and its SHA-256 file are removed from the Evidence Library; this cannot be undone.";
+    options.icon = 2;
+    options.buttons = {{ui::kIdYes, u"&Delete"}};
+    options.defaultButton = ui::kIdCancel;
+    if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
+    if (const Status removed = evidenceStore_->remove(row.id); !removed)
+      setStatus(u"The evidence package could not be deleted: " + errorText(removed.error()), true);
+    else
+      setStatus(u"Evidence package " + row.id + u" deleted.", false);
+    evidenceChanged();
+  };
   toolPanel_->addView(std::move(view));
 }
 
 void CMainFrame::openEvidencePackage(const std::u16string& id) {
-  if (!evidenceStore_ || !backgroundExecutor_) return;
+  if (!evidenceStore_) return;
   const std::u16string path = evidenceStore_->packagePath(id);
   const std::u16string folder = dataFilePath(start_->paths, kTemporaryEvidenceFolderIndex) + u"/" + id;
-  std::shared_ptr<EvidenceOutcomes> outcomes = evidenceOutcomes_;
-  std::shared_ptr<std::atomic<bool>> alive = alive_;
   setStatus(u"Opening evidence package " + id + u"...", false);
-  backgroundExecutor_->post(
-      [path, folder, id, outcomes, alive, frame = this] {
-        EvidenceOutcomes::Outcome outcome;
-        outcome.id = id;
-        std::u16string detail;
-        auto files = extractEvidenceForTabs(path, folder, &detail);
-        if (!files) {
-          outcome.failed = true;
-          outcome.message = u"The evidence package cannot be opened: " +
-                            (detail.empty() ? errorText(files.error()) : detail);
-          outcome.path = path;
-        } else if (files->empty()) {
-          outcome.message = u"Evidence package " + id + u" holds no text to open as a tab.";
-        } else {
-          outcome.files = std::move(*files);
-        }
-        {
-          std::lock_guard lock(outcomes->mutex);
-          outcomes->waiting.push_back(std::move(outcome));
-        }
-        if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
-        return false;
-      },
-      "evidence");
+  postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this, [path, folder, id] {
+    EvidenceOutcome outcome;
+    outcome.id = id;
+    std::u16string detail;
+    auto files = extractEvidenceForTabs(path, folder, &detail);
+    if (!files) {
+      outcome.failed = true;
+      outcome.message =
+          u"The evidence package cannot be opened: " + (detail.empty() ? errorText(files.error()) : detail);
+      outcome.path = path;
+    } else if (files->empty()) {
+      outcome.message = u"Evidence package " + id + u" holds no text to open as a tab.";
+    } else {
+      outcome.files = std::move(*files);
+    }
+    return outcome;
+  });
 }
 
 void CMainFrame::verifyEvidencePackage(const std::u16string& id) {
-  if (!evidenceStore_ || !backgroundExecutor_) return;
-  std::shared_ptr<EvidenceStore> store = evidenceStore_;
-  std::shared_ptr<EvidenceOutcomes> outcomes = evidenceOutcomes_;
-  std::shared_ptr<std::atomic<bool>> alive = alive_;
+  if (!evidenceStore_) return;
   setStatus(u"Verifying evidence package " + id + u"...", false);
-  backgroundExecutor_->post(
-      [store, id, outcomes, alive, frame = this] {
-        EvidenceOutcomes::Outcome outcome;
-        outcome.id = id;
-        outcome.path = store->packagePath(id);
-        const std::optional<EvidenceVerification> verification = store->verify(id);
-        if (!verification) {
-          outcome.failed = true;
-          outcome.message = u"Evidence package " + id + u" is not in the Evidence Store any more.";
-        } else {
-          outcome.failed = verification->verdict != EvidenceVerdict::valid;
-          outcome.message = format(u"Evidence package {}: {}", id,
-                                   verificationVerdictName(static_cast<std::uint8_t>(verification->verdict)));
-          if (!verification->problems.empty()) outcome.message += u" - " + verification->problems.front();
-        }
-        {
-          std::lock_guard lock(outcomes->mutex);
-          outcomes->waiting.push_back(std::move(outcome));
-        }
-        if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
-        return false;
-      },
-      "evidence");
+  postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this, [store = evidenceStore_, id] {
+    EvidenceOutcome outcome;
+    outcome.id = id;
+    outcome.path = store->packagePath(id);
+    const std::optional<EvidenceVerification> verification = store->verify(id);
+    if (!verification) {
+      outcome.failed = true;
+      outcome.message = u"Evidence package " + id + u" is not in the Evidence Store any more.";
+    } else {
+      outcome.failed = verification->verdict != EvidenceVerdict::valid;
+      outcome.message = format(u"Evidence package {}: {}", id,
+                               verificationVerdictName(static_cast<std::uint8_t>(verification->verdict)));
+      if (!verification->problems.empty()) outcome.message += u" - " + verification->problems.front();
+    }
+    return outcome;
+  });
 }
 
-void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId, const std::vector<std::uint64_t>& results) {
+void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
+                                             const std::vector<std::uint64_t>& results) {
   if (!evidenceService_) {
-    setStatus(forensicSession().active
-                  ? u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer."
-              : start_->global.safeMode ? u"Evidence is not saved in safe mode."
-                                        : u"Evidence packages are kept by the main Varnek window.",
-              true);
+    setStatus(
+        forensicSession().active
+            ? u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer."
+        : start_->global.safeMode ? u"Evidence is not saved in safe mode."
+                                  : u"Evidence packages are kept by the main Varnek window.",
+        true);
     return;
   }
   SearchService& searches = workspace_->searchService();
@@ -425,21 +485,22 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId, const std::
     for (std::uint64_t i = 0; i < hits.size(); ++i) chosen.push_back(i);
   std::erase_if(chosen, [&](std::uint64_t index) { return index >= hits.size(); });
   if (chosen.empty()) {
-    setStatus(u"Evidence not saved: The search has no result to save (or none of the results asked for).", true);
+    setStatus(u"Evidence not saved: The search has no result to save (or none of the results asked for).",
+              true);
     return;
   }
 
   SaveEvidenceInput input;
-  input.headline = format(u"{} result{} of search #{}: {}", chosen.size(), evidencePlural(chosen.size()), searchId,
-                          summary->summary);
+  input.headline = format(u"{} result{} of search #{}: {}", chosen.size(), evidencePlural(chosen.size()),
+                          searchId, summary->summary);
   if (truncated) input.headline += u" (the search is not complete: what it did not store is not saved)";
   std::u16string rulesError;
   const std::optional<std::vector<RedactionRule>> rules =
       loadEvidenceRedactionRules(redactionRulesFilePath(start_->paths.dataFolder), rulesError);
-  input.redactionText =
-      rules ? u"Redaction: ON - Authorization / Bearer headers, JWTs, passwords and connection-string passwords, "
-              u"API keys, private keys are replaced before anything is written."
-            : u"Redaction rules cannot be used: " + rulesError;
+  input.redactionText = rules ? u"Redaction: ON - Authorization / Bearer headers, JWTs, passwords and "
+                                u"connection-string passwords, "
+                                u"API keys, private keys are replaced before anything is written."
+                              : u"Redaction rules cannot be used: " + rulesError;
   input.storeText = u"Saved in the Evidence Store: " + evidenceStore_->config().root;
   SaveEvidenceChoices choices;
   choices.recordsBefore = evidenceRecordsBefore_;
@@ -464,7 +525,8 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId, const std::
   m.search.query = summary->summary;
   m.context.recordsBefore = choices.recordsBefore;
   m.context.recordsAfter = choices.recordsAfter;
-  if (truncated) m.limitations.push_back(u"The search stored only part of what it found; the rest is not here.");
+  if (truncated)
+    m.limitations.push_back(u"The search stored only part of what it found; the rest is not here.");
   request.userRules = *rules;
   std::map<std::int32_t, std::size_t> sourceOf;  // the search's source index to the request's
   std::size_t eventHits = 0;
@@ -513,16 +575,18 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId, const std::
     setStatus(u"Evidence not saved: " + refusal, true);
     return;
   }
-  setStatus(format(u"Saving evidence of search #{} - the Evidence tab shows it when it is done.", searchId), false);
+  setStatus(format(u"Saving evidence of search #{} - the Evidence tab shows it when it is done.", searchId),
+            false);
   evidenceChanged();
 }
 
 void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
   if (!evidenceService_) {
-    setStatus(forensicSession().active
-                  ? u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer."
-                  : u"Evidence packages are kept by the main Varnek window (not in safe mode).",
-              true);
+    setStatus(
+        forensicSession().active
+            ? u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer."
+            : u"Evidence packages are kept by the main Varnek window (not in safe mode).",
+        true);
     return;
   }
   DocumentSession* document = findAnySession(documentId);
@@ -532,7 +596,8 @@ void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
   options.heading = format(u"Save the whole of {} ({}) as evidence?", document->fileName(),
                            formatByteSize(document->size()));
   options.text =
-      u"Only when the whole log is really needed (a vendor asks for it): Save as Evidence in Search Results keeps "
+      u"Only when the whole log is really needed (a vendor asks for it): Save as Evidence in Search Results "
+      u"keeps "
       u"just the records that matter. The file is read as it is now, redacted line by line.";
   options.buttons = {{ui::kIdYes, u"&Save Whole File"}};
   options.defaultButton = ui::kIdCancel;

@@ -82,7 +82,8 @@ class CFileHashDlg : public QDialog {
     resize(960, 420);
     reload();
     for (int i = 0; i < list_->topLevelItemCount(); ++i)
-      if (rows_[static_cast<std::size_t>(i)].batch == context_.batchId) list_->topLevelItem(i)->setSelected(true);
+      if (rows_[static_cast<std::size_t>(i)].batch == context_.batchId)
+        list_->topLevelItem(i)->setSelected(true);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { reload(); });
     timer_.start(kHashRefreshMs);
   }
@@ -99,7 +100,8 @@ class CFileHashDlg : public QDialog {
     rows_.clear();
     std::size_t running = 0, completed = 0;
     for (const FileHashService::Batch& batch : context_.service->batches()) {
-      if (batch.state == FileHashService::BatchState::waiting || batch.state == FileHashService::BatchState::running)
+      if (batch.state == FileHashService::BatchState::waiting ||
+          batch.state == FileHashService::BatchState::running)
         ++running;
       for (const FileHashResult& result : batch.results) {
         rows_.push_back({batch.id, result});
@@ -119,16 +121,17 @@ class CFileHashDlg : public QDialog {
       const std::uint64_t size = r.status == FileHashStatus::completed ? r.sizeBefore
                                  : r.sizeAfter != 0                    ? r.sizeAfter
                                                                        : r.expectedSize;
-      auto* item = new QTreeWidgetItem(list_, {ui::toQString(fileNameOf(r.path)), ui::toQString(r.sha256Hex()),
-                                               ui::toQString(formatByteSize(size)), ui::toQString(status)});
+      auto* item =
+          new QTreeWidgetItem(list_, {ui::toQString(fileNameOf(r.path)), ui::toQString(r.sha256Hex()),
+                                      ui::toQString(formatByteSize(size)), ui::toQString(status)});
       item->setToolTip(0, ui::toQString(r.path));
       for (std::size_t i = 0; i < selectedBatches.size(); ++i)
         if (selectedBatches[i] == row.batch && selectedPaths[i] == r.path) item->setSelected(true);
     }
     cancel_->setEnabled(running != 0);
-    summary_->setText(ui::toQString(format(u"{} file{}, {} fingerprint{}{}", rows_.size(),
-                                           rows_.size() == 1 ? u"" : u"s", completed, completed == 1 ? u"" : u"s",
-                                           running != 0 ? u" - hashing..." : u"")));
+    summary_->setText(
+        ui::toQString(format(u"{} file{}, {} fingerprint{}{}", rows_.size(), rows_.size() == 1 ? u"" : u"s",
+                             completed, completed == 1 ? u"" : u"s", running != 0 ? u" - hashing..." : u"")));
   }
 
   // The selected rows, or every row when none is selected.

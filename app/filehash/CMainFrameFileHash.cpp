@@ -32,8 +32,9 @@ constexpr std::uint32_t kCmdFileHashResults = 40873;
 JobStatus jobStatusOf(const FileHashService::Batch& batch) {
   if (batch.state == FileHashService::BatchState::cancelled) return JobStatus::Cancelled;
   const std::size_t hashed = batch.countWithStatus(FileHashStatus::completed);
-  return hashed == batch.results.size() ? JobStatus::Completed : hashed == 0 ? JobStatus::Failed
-                                                                              : JobStatus::Incomplete;
+  return hashed == batch.results.size() ? JobStatus::Completed
+         : hashed == 0                  ? JobStatus::Failed
+                                        : JobStatus::Incomplete;
 }
 
 }  // namespace
@@ -62,7 +63,8 @@ bool CMainFrame::dispatchFileHashCommand(std::uint32_t id) {
   if (id != kCmdHashThisFile) return false;
   const DocumentSession* document = activeDocument();
   if (document == nullptr) {
-    setStatus(u"Open a file first - or select files in the File Explorer and choose Calculate SHA-256.", true);
+    setStatus(u"Open a file first - or select files in the File Explorer and choose Calculate SHA-256.",
+              true);
     return true;
   }
   requestFileHashes({document->path()});
@@ -106,8 +108,9 @@ void CMainFrame::showFileHashResults(std::uint64_t batchId) {
     const HashExportFormat exportFormat =
         path.ends_with(u".csv") ? HashExportFormat::csv : HashExportFormat::sha256List;
     auto sink = FileExportSink::create(path);
-    Status written = sink ? writeHashExport(results, exportFormat, {start_->build.version, preciseNow()}, **sink)
-                          : Status(sink.error());
+    Status written =
+        sink ? writeHashExport(results, exportFormat, {start_->build.version, preciseNow()}, **sink)
+             : Status(sink.error());
     if (written && sink) written = (*sink)->commit();
     setStatus(written ? format(u"{} SHA-256 result{} exported to {}", results.size(),
                                results.size() == 1 ? u"" : u"s", path)
@@ -142,9 +145,9 @@ bool CMainFrame::refreshFileHashJobs() {
     if (tracked->second == 0) continue;  // ended and told already
     if (!ended) {
       jobList_.setProgress(tracked->second,
-                           batch.totalBytes == 0 ? 0.0
-                                                 : static_cast<double>(batch.doneBytes) /
-                                                       static_cast<double>(batch.totalBytes),
+                           batch.totalBytes == 0
+                               ? 0.0
+                               : static_cast<double>(batch.doneBytes) / static_cast<double>(batch.totalBytes),
                            fingerprintCountsText(batch));
       continue;
     }

@@ -30,7 +30,8 @@ void establishCompleteness(EvidenceManifest& m) {
   std::size_t missed = 0;
   for (const ManifestHit& hit : m.hits) missed += hit.captured ? 0 : 1;
   if (missed != 0)
-    m.completeness.reasons.push_back(format(u"{} hit{} could not be captured", missed, missed == 1 ? u"" : u"s"));
+    m.completeness.reasons.push_back(
+        format(u"{} hit{} could not be captured", missed, missed == 1 ? u"" : u"s"));
   m.completeness.complete = m.completeness.reasons.empty();
   for (const ManifestSource& source : m.sources) {
     if (source.from != 0 && (m.timeRange.from == 0 || source.from < m.timeRange.from))
@@ -64,7 +65,8 @@ bool EvidenceCaptureJob::finishPackage() {
     return fail(u"The manifest could not be written: " + problem, EvidenceFailureKind::limitExceeded);
   const std::string manifest = utf16ToUtf8(*manifestText);
   if (auto added = writer_->addEntry("README.txt", bytesOf(readme)); !added) return failWrite(added.error());
-  if (auto added = writer_->addEntry("manifest.json", bytesOf(manifest)); !added) return failWrite(added.error());
+  if (auto added = writer_->addEntry("manifest.json", bytesOf(manifest)); !added)
+    return failWrite(added.error());
   auto archiveBytes = writer_->finish();
   if (!archiveBytes) return failWrite(archiveBytes.error());
   if (const Status flushed = sink_->flush(); !flushed) return failWrite(flushed.error());
@@ -77,9 +79,9 @@ bool EvidenceCaptureJob::finishPackage() {
   if (auto source = FileSource::open(workFile_))
     if (auto size = (*source)->size()) verification = verifyEvidencePackage(**source, *size, {});
   if (verification.verdict != EvidenceVerdict::valid)
-    return fail(u"The package did not read back as valid: " +
-                    (verification.problems.empty() ? std::u16string(u"it cannot be read")
-                                                   : verification.problems.front()),
+    return fail(u"The package did not read back as valid: " + (verification.problems.empty()
+                                                                   ? std::u16string(u"it cannot be read")
+                                                                   : verification.problems.front()),
                 EvidenceFailureKind::packageVerifyFailed);
   if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
   auto entry = environment_.store->commitPackage(workFile_, m, *archiveBytes, verification.archiveSha256);

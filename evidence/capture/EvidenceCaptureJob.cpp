@@ -23,7 +23,9 @@ constexpr std::uint64_t kBaseEstimate = 65'536;
 constexpr std::uint64_t kRangeOverhead = 4'096;
 constexpr std::uint64_t kWholeFileOverhead = 1'048'576;
 
-std::u16string plural(std::uint64_t count) { return count == 1 ? std::u16string() : std::u16string(u"s"); }
+std::u16string plural(std::uint64_t count) {
+  return count == 1 ? std::u16string() : std::u16string(u"s");
+}
 
 }  // namespace
 
@@ -45,7 +47,9 @@ EvidenceCaptureJob::EvidenceCaptureJob(std::uint64_t jobId, EvidenceCaptureReque
   status_.started = preciseNow();
 }
 
-EvidenceCaptureJob::~EvidenceCaptureJob() { discardWork(); }
+EvidenceCaptureJob::~EvidenceCaptureJob() {
+  discardWork();
+}
 
 bool EvidenceCaptureJob::isFinished() const {
   std::lock_guard lock(mutex_);
@@ -172,17 +176,19 @@ bool EvidenceCaptureJob::createPackage() {
 bool EvidenceCaptureJob::writeMember(std::string_view bytes) {
   const std::uint64_t limit = packageLimit();
   if (limit != 0 && sink_->size() + bytes.size() > limit)
-    return fail(format(u"The package grew beyond its limit of {} (Settings > Alerts & Incidents) - nothing was "
-                       u"saved",
-                       formatByteSize(limit)),
-                EvidenceFailureKind::limitExceeded);
+    return fail(
+        format(u"The package grew beyond its limit of {} (Settings > Alerts & Incidents) - nothing was "
+               u"saved",
+               formatByteSize(limit)),
+        EvidenceFailureKind::limitExceeded);
   const Status written =
       writer_->write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   return written ? true : failWrite(written.error());
 }
 
 bool EvidenceCaptureJob::failWrite(const Error& error) {
-  return fail(u"The package could not be written: " + errorText(error), EvidenceFailureKind::packageWriteFailed);
+  return fail(u"The package could not be written: " + errorText(error),
+              EvidenceFailureKind::packageWriteFailed);
 }
 
 void EvidenceCaptureJob::discardWork() {
@@ -217,12 +223,13 @@ void EvidenceCaptureJob::finish(EvidenceJobState state) {
   status_.state = state;
   if (status_.ended == 0) status_.ended = preciseNow();
   const EvidenceManifest& m = request_.manifest;
-  const std::u16string outcome =
-      state == EvidenceJobState::saved
-          ? std::u16string(u"saved, verified VALID")
-          : format(u"{} ({})", evidenceJobStateName(state), utf8ToUtf16(evidenceFailureCode(status_.failureKind)));
+  const std::u16string outcome = state == EvidenceJobState::saved
+                                     ? std::u16string(u"saved, verified VALID")
+                                     : format(u"{} ({})", evidenceJobStateName(state),
+                                              utf8ToUtf16(evidenceFailureCode(status_.failureKind)));
   status_.summary = format(
-      u"job {} package {} search {} - {} hit{}, {} source{}, context {} / {} records, {} artifact{}, package {} "
+      u"job {} package {} search {} - {} hit{}, {} source{}, context {} / {} records, {} artifact{}, package "
+      u"{} "
       u"bytes, first data after {} ms, {} ms, {}",
       jobId_, status_.packageId, status_.searchId, status_.hits, plural(status_.hits), m.sources.size(),
       plural(m.sources.size()), m.context.recordsBefore, m.context.recordsAfter, m.artifacts.size(),

@@ -36,7 +36,8 @@ class EvidenceCaptureJob {
   static constexpr std::int64_t kSourceWaitMs = 50;
   static constexpr std::uint32_t kRecordTextLimit = 16'384;
 
-  EvidenceCaptureJob(std::uint64_t jobId, EvidenceCaptureRequest request, EvidenceCaptureEnvironment environment);
+  EvidenceCaptureJob(std::uint64_t jobId, EvidenceCaptureRequest request,
+                     EvidenceCaptureEnvironment environment);
   ~EvidenceCaptureJob();
   EvidenceCaptureJob(const EvidenceCaptureJob&) = delete;
   EvidenceCaptureJob& operator=(const EvidenceCaptureJob&) = delete;
@@ -55,7 +56,7 @@ class EvidenceCaptureJob {
 
  private:
   struct PlanEntry {
-    std::size_t source = 0;  // in the request
+    std::size_t source = 0;    // in the request
     std::uint32_t number = 0;  // the manifest source's, 1-based
     bool content = true;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // [start, end) of the source

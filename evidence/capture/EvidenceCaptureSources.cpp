@@ -179,7 +179,8 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
   std::u16string redactionProblem;
   auto redactor = compileRedactionRules(request_.userRules, source.formatId, source.path, &redactionProblem);
   if (!redactor)
-    return fail(u"Capture failed due to a redaction error: " + redactionProblem, EvidenceFailureKind::captureFailed);
+    return fail(u"Capture failed due to a redaction error: " + redactionProblem,
+                EvidenceFailureKind::captureFailed);
   setPhase(u"writing " + source.name);
   const std::string path = packageMemberPath(entry.number, "original.txt");
   if (const Status begun = writer_->beginEntry(path); !begun) return failWrite(begun.error());
@@ -245,7 +246,8 @@ bool EvidenceCaptureJob::writeWholeFile() {
   if (!wholeMember_) {
     auto file = FileSource::open(source.path);
     if (!file)
-      return fail(u"The file cannot be read: " + errorText(file.error()), EvidenceFailureKind::sourceUnavailable);
+      return fail(u"The file cannot be read: " + errorText(file.error()),
+                  EvidenceFailureKind::sourceUnavailable);
     wholeFile_ = std::move(*file);
     std::u16string problem;
     auto redactor = compileRedactionRules(request_.userRules, source.formatId, source.path, &problem);

@@ -8,7 +8,8 @@
 
 namespace qv {
 
-EvidenceService::EvidenceService(Environment environment, TaskExecutor* executor, std::function<void()> changed)
+EvidenceService::EvidenceService(Environment environment, TaskExecutor* executor,
+                                 std::function<void()> changed)
     : environment_(std::move(environment)), executor_(executor), changed_(std::move(changed)) {}
 
 EvidenceService::~EvidenceService() {

@@ -89,7 +89,8 @@ std::u16string csvText(std::span<const FileHashResult> results) {
 
 Status writeHashExport(std::span<const FileHashResult> results, HashExportFormat exportFormat,
                        const HashExportContext& context, ExportSink& sink) {
-  const std::u16string text = exportFormat == HashExportFormat::csv ? csvText(results) : listText(results, context);
+  const std::u16string text =
+      exportFormat == HashExportFormat::csv ? csvText(results) : listText(results, context);
   return sink.write(utf16ToUtf8(text));
 }
 
@@ -97,8 +98,8 @@ std::u16string hashResultsTableText(std::span<const FileHashResult> results) {
   std::u16string text = u"File\tSHA-256\tSize\tStatus\tPath\r\n";
   for (const FileHashResult& result : results) {
     const std::uint64_t size = result.status == FileHashStatus::completed ? result.sizeBefore
-                               : result.sizeAfter != 0                  ? result.sizeAfter
-                                                                        : result.expectedSize;
+                               : result.sizeAfter != 0                    ? result.sizeAfter
+                                                                          : result.expectedSize;
     std::u16string status(fileHashStatusText(result.status));
     if (const std::u16string detail = detailOf(result); !detail.empty()) status += u": " + detail;
     text += flattened(fileNameOf(result.path)) + u"\t" +

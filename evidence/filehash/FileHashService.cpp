@@ -39,7 +39,9 @@ std::size_t FileHashService::Batch::countWithStatus(FileHashStatus status) const
 FileHashService::FileHashService(TaskExecutor* executor, std::function<void()> changed)
     : executor_(executor), changed_(std::move(changed)) {}
 
-FileHashService::~FileHashService() { shutdown(); }
+FileHashService::~FileHashService() {
+  shutdown();
+}
 
 std::uint64_t FileHashService::request(Request request, std::u16string* message) {
   const auto refuse = [&](std::u16string sentence) -> std::uint64_t {
@@ -67,10 +69,13 @@ std::uint64_t FileHashService::request(Request request, std::u16string* message)
     const auto waiting = static_cast<std::size_t>(std::count_if(
         batches_.begin(), batches_.end(), [](const auto& b) { return b->state == BatchState::waiting; }));
     if (waiting >= kMaxWaiting)
-      return refuse(format(u"{} hash requests are already waiting - try again when they have finished.", waiting));
+      return refuse(
+          format(u"{} hash requests are already waiting - try again when they have finished.", waiting));
     batch->id = nextId_++;
     batches_.push_back(batch);
-    const auto ended = [](const auto& b) { return b->state == BatchState::finished || b->state == BatchState::cancelled; };
+    const auto ended = [](const auto& b) {
+      return b->state == BatchState::finished || b->state == BatchState::cancelled;
+    };
     while (static_cast<std::size_t>(std::count_if(batches_.begin(), batches_.end(), ended)) > kKeptFinished)
       batches_.erase(std::find_if(batches_.begin(), batches_.end(), ended));
     scheduleNext();

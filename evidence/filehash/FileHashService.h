@@ -66,7 +66,7 @@ class FileHashService {
   std::function<void()> changed_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Batch>> batches_;  // in request order
-  std::unique_ptr<FileHasher> hasher_;            // of the running batch, used by its task only
+  std::unique_ptr<FileHasher> hasher_;           // of the running batch, used by its task only
   std::uint64_t nextId_ = 1;
   bool running_ = false;
   bool closing_ = false;

@@ -58,7 +58,7 @@ bool FileHasher::open() {
   auto file = FileSource::open(result_.path, true);
   if (!file)
     return failWith(file.error(), file.error().kind == ErrorKind::NotFound ? u"The file does not exist"
-                                                                          : u"The file cannot be opened");
+                                                                           : u"The file cannot be opened");
   auto identity = (*file)->identity();
   auto size = (*file)->size();
   auto lastWrite = (*file)->lastWriteTime();
@@ -107,7 +107,8 @@ bool FileHasher::step(std::uint64_t budget) {
   result_.sizeAfter = size ? *size : result_.sizeBefore;
   result_.lastWriteAfter = lastWrite ? *lastWrite : result_.lastWriteBefore;
   auto again = FileSource::open(result_.path);
-  auto againIdentity = again ? (*again)->identity() : Result<FileIdentity>(makeError(ErrorKind::NotFound, "hash"));
+  auto againIdentity =
+      again ? (*again)->identity() : Result<FileIdentity>(makeError(ErrorKind::NotFound, "hash"));
   result_.replacedAtPath = !againIdentity || *againIdentity != result_.identityBefore;
   auto digest = hash_->finish();
   if (!digest) {
@@ -116,9 +117,9 @@ bool FileHasher::step(std::uint64_t budget) {
     return end(FileHashStatus::failed);
   }
   std::copy(digest->begin(), digest->end(), result_.digest.begin());
-  const bool same = !grew_ && !endedEarly_ && !result_.replacedAtPath &&
-                    result_.identityAfter == result_.identityBefore && result_.sizeAfter == result_.sizeBefore &&
-                    result_.lastWriteAfter == result_.lastWriteBefore;
+  const bool same =
+      !grew_ && !endedEarly_ && !result_.replacedAtPath && result_.identityAfter == result_.identityBefore &&
+      result_.sizeAfter == result_.sizeBefore && result_.lastWriteAfter == result_.lastWriteBefore;
   return end(same ? FileHashStatus::completed : FileHashStatus::changed);
 }
 

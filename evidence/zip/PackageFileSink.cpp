@@ -6,7 +6,9 @@
 
 namespace qv {
 
-PackageFileSink::PackageFileSink(UniqueHandle file) : file_(std::move(file)) { buffer_.reserve(kBufferBytes); }
+PackageFileSink::PackageFileSink(UniqueHandle file) : file_(std::move(file)) {
+  buffer_.reserve(kBufferBytes);
+}
 
 Status PackageFileSink::write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferBytes) {

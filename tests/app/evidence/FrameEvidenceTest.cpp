@@ -23,7 +23,6 @@
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "ui/tabgroup/CTabGroupView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "evidence/capture/EvidenceService.h"
@@ -31,6 +30,7 @@
 #include "evidence/store/EvidenceStore.h"
 #include "jobs/joblist/JobList.h"
 #include "search/service/SearchService.h"
+#include "support/CommandOutput.h"
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
@@ -38,6 +38,7 @@
 #include "support/TempFolder.h"
 #include "ui/MenuDriver.h"
 #include "ui/menus/PopupMenu.h"
+#include "ui/tabgroup/CTabGroupView.h"
 #include "ui/tabstrip/CDocTabStrip.h"
 #include "workspace/model/Workspace.h"
 
@@ -48,7 +49,7 @@ constexpr std::uint32_t kShowEvidence = 40831;
 constexpr std::uint32_t kHashThisFile = 40872;
 
 // The hit on line 6; a password, a token and a private key block among the records around it.
-constexpr char kLog[] =
+constexpr char kPlantedLog[] =
     "boot ok\n"
     "-----BEGIN OPENSSH PRIVATE KEY-----\n"
     "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ\n"
@@ -58,22 +59,12 @@ constexpr char kLog[] =
     "Authorization: Bearer abcdefghijklmnopqrstuvwxyz012345\n"
     "after one\n";
 
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    ::pclose(pipe);
-  }
-  return out;
-}
-
 class FrameEvidenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
-    log = folder.write("app.log", kLog);
+    log = folder.write("app.log", kPlantedLog);
     test::openFileInFrame(*frame, log);
     ASSERT_NE(frame->activeDocument(), nullptr);
     ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidenceService() != nullptr; }))
@@ -97,7 +88,7 @@ class FrameEvidenceTest : public ::testing::Test {
   }
 
   std::string unzipped(const EvidenceEntry& entry) {
-    return commandOutput("unzip -p '" + toUtf8(store().packagePath(entry.id)) + "'");
+    return test::commandOutput("unzip -p '" + toUtf8(store().packagePath(entry.id)) + "'");
   }
 
   test::TempFolder folder;
@@ -159,8 +150,8 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   const std::string members = unzipped(entry);
   EXPECT_NE(members.find("request failed NEEDLE here"), std::string::npos);
   EXPECT_NE(members.find("after one"), std::string::npos);
-  for (const char* secret : {"Tr0ub4dor3", "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ",
-                             "abcdefghijklmnopqrstuvwxyz012345"})
+  for (const char* secret :
+       {"Tr0ub4dor3", "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ", "abcdefghijklmnopqrstuvwxyz012345"})
     EXPECT_EQ(members.find(secret), std::string::npos) << secret;
 
   // The job list followed the capture to its end.
@@ -175,21 +166,25 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   item->trigger();
   CEvidenceView* view = frame->evidenceView();
   ASSERT_TRUE(view->active());
-  ASSERT_TRUE(test::waitForQtCondition([&] { view->refresh(); return view->list()->topLevelItemCount() == 1; }));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->refresh();
+    return view->list()->topLevelItemCount() == 1;
+  }));
   QTreeWidget* list = view->list();
   const QRect row = list->visualItemRect(list->topLevelItem(0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(view->selectedRow()->id, entry.id);
   const std::size_t before = frame->workspace()->fileDocumentIds().size();
   QTest::keyClick(list, Qt::Key_Return);
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] { return frame->workspace()->fileDocumentIds().size() == before + 1; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() == before + 1; }));
   const DocumentSession* opened = frame->activeDocument();
   ASSERT_NE(opened, nullptr);
   EXPECT_NE(toUtf8(opened->fileName()).find("app.log"), std::string::npos);
 
   view->runHeaderAction(CEvidenceView::kActionVerify);
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().find(u"VALID") != std::u16string::npos; }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->statusText().find(u"VALID") != std::u16string::npos; }));
   EXPECT_EQ(frame->statusText(), u"Evidence package " + entry.id + u": VALID");
 }
 
@@ -220,6 +215,22 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
   EXPECT_NE(members.find("after one\n"), std::string::npos);
   EXPECT_EQ(members.find("Tr0ub4dor3"), std::string::npos);
   EXPECT_EQ(answers.unanswered(), 0u);
+
+  // Deleting it from the Evidence view asks first and removes the archive.
+  CEvidenceView* view = frame->evidenceView();
+  frame->showToolView(u"evidence", true);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->refresh();
+    return view->selectRow(entry.id);
+  }));
+  test::ModalAnswers confirm({[](QWidget& dialog) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("&Delete")) QTest::mouseClick(button, Qt::LeftButton);
+  }});
+  view->runHeaderAction(CEvidenceView::kActionDelete);
+  EXPECT_EQ(confirm.unanswered(), 0u);
+  EXPECT_EQ(store().list(0, 10).total, 0u);
+  EXPECT_FALSE(std::filesystem::exists(toUtf8(store().packagePath(entry.id))));
 }
 
 TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
@@ -227,9 +238,8 @@ TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
   test::ModalAnswers answers({[&shown](QWidget& dialog) {
     auto* list = dialog.findChild<QTreeWidget*>();
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(test::waitForQtCondition([&] {
-      return list->topLevelItemCount() == 1 && !list->topLevelItem(0)->text(1).isEmpty();
-    }));
+    ASSERT_TRUE(test::waitForQtCondition(
+        [&] { return list->topLevelItemCount() == 1 && !list->topLevelItem(0)->text(1).isEmpty(); }));
     shown = list->topLevelItem(0)->text(1).toStdU16String();
     QTest::keyClick(&dialog, Qt::Key_Escape);
   }});
@@ -237,7 +247,7 @@ TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
   ASSERT_NE(item, nullptr);
   ASSERT_TRUE(item->isEnabled());
   item->trigger();
-  EXPECT_EQ(toUtf8(shown), commandOutput("sha256sum '" + log + "'").substr(0, 64));
+  EXPECT_EQ(toUtf8(shown), test::commandOutput("sha256sum '" + log + "'").substr(0, 64));
   ASSERT_TRUE(test::waitForQtCondition([&] {
     frame->refreshEvidenceJobs();
     for (const Job& job : frame->jobList().jobs())

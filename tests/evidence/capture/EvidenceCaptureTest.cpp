@@ -22,7 +22,9 @@ namespace {
 std::string plantedLog() {
   std::string text;
   for (int line = 1; line <= 20; ++line) {
-    if (line == 8) text += "-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA7secretkeybody\n-----END RSA PRIVATE KEY-----\n";
+    if (line == 8)
+      text +=
+          "-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA7secretkeybody\n-----END RSA PRIVATE KEY-----\n";
     if (line == 9) text += "login password=Hunter2Secret user=alice\n";
     if (line == 11) text += "auth eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.c2lnbmF0dXJlc2VjcmV0\n";
     text += "line " + std::to_string(line) + (line == 10 ? " ERROR the failure\n" : " ok\n");
@@ -81,7 +83,8 @@ class EvidenceCaptureTest : public ::testing::Test {
     EXPECT_TRUE(files);
     std::string all;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("extracted")))
-      if (entry.is_regular_file()) all += folder.read(std::filesystem::relative(entry.path(), folder.path()).string());
+      if (entry.is_regular_file())
+        all += folder.read(std::filesystem::relative(entry.path(), folder.path()).string());
     return all;
   }
 
@@ -116,7 +119,8 @@ TEST_F(EvidenceCaptureTest, HitsWithContextBecomeAVerifiedRedactedPackage) {
   EXPECT_NE(text.find("line 11 ok"), std::string::npos);
   EXPECT_EQ(text.find("line 12 ok"), std::string::npos);
   EXPECT_EQ(text.find("line 7 ok"), std::string::npos);
-  for (const char* secret : {"Hunter2Secret", "secretkeybody", "eyJhbGciOiJIUzI1NiJ9", "c2lnbmF0dXJlc2VjcmV0"})
+  for (const char* secret :
+       {"Hunter2Secret", "secretkeybody", "eyJhbGciOiJIUzI1NiJ9", "c2lnbmF0dXJlc2VjcmV0"})
     EXPECT_EQ(text.find(secret), std::string::npos) << secret;
   EXPECT_TRUE(workFolderEmpty());
 }

@@ -10,20 +10,11 @@
 #include "evidence/filehash/FileHashExport.h"
 #include "evidence/filehash/FileHasher.h"
 #include "jobs/export/ExportSink.h"
+#include "support/CommandOutput.h"
 #include "support/TempFolder.h"
 
 namespace qv {
 namespace {
-
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    ::pclose(pipe);
-  }
-  return out;
-}
 
 FileHashResult hashAlone(const std::string& path, std::uint64_t budget = FileHashService::kSliceBytes) {
   FileHashResult start;
@@ -53,8 +44,8 @@ TEST(FileHashTest, BatchesMatchSha256sumAndReportWhatCouldNotBeRead) {
   ASSERT_TRUE(batch);
   ASSERT_EQ(batch->state, FileHashService::BatchState::finished);
   const auto& results = batch->results;
-  EXPECT_EQ(toUtf8(results[0].sha256Hex()), commandOutput("sha256sum '" + big + "'").substr(0, 64));
-  EXPECT_EQ(toUtf8(results[1].sha256Hex()), commandOutput("sha256sum '" + empty + "'").substr(0, 64));
+  EXPECT_EQ(toUtf8(results[0].sha256Hex()), test::commandOutput("sha256sum '" + big + "'").substr(0, 64));
+  EXPECT_EQ(toUtf8(results[1].sha256Hex()), test::commandOutput("sha256sum '" + empty + "'").substr(0, 64));
   EXPECT_EQ(results[2].errorCategory, "not_found");
   EXPECT_EQ(results[3].errorCategory, "not_a_file");
   EXPECT_EQ(fingerprintCountsText(*batch), u"2 fingerprints, 2 files could not be read");
@@ -66,7 +57,9 @@ TEST(FileHashTest, BatchesMatchSha256sumAndReportWhatCouldNotBeRead) {
   folder.write("list.sha256", sink.bytes());
   EXPECT_NE(sink.bytes().find("# " + folder.path("missing.log") + ": Failed - The file does not exist"),
             std::string::npos);
-  EXPECT_EQ(std::system(("cd / && sha256sum --quiet -c '" + folder.path("list.sha256") + "' 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(
+      std::system(("cd / && sha256sum --quiet -c '" + folder.path("list.sha256") + "' 2>/dev/null").c_str()),
+      0);
 
   FileHashService::Request none;
   std::u16string message;
