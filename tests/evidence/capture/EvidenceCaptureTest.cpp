@@ -98,7 +98,7 @@ class EvidenceCaptureTest : public ::testing::Test {
 TEST_F(EvidenceCaptureTest, HitsWithContextBecomeAVerifiedRedactedPackage) {
   EvidenceCaptureRequest request = hitRequest();
   const std::u16string id = request.manifest.packageId;
-  EvidenceCaptureJob job(1, std::move(request), {store});
+  EvidenceCaptureJob job(1, std::move(request), {store, kDefaultWholeFileReadRate});
   runToEnd(job);
   const EvidenceJobStatus status = job.status();
   ASSERT_EQ(status.state, EvidenceJobState::saved) << toUtf8(status.message);
@@ -204,7 +204,7 @@ TEST_F(EvidenceCaptureTest, ACaptureKilledMidWayIsMarkedFailedAtTheNextStart) {
 TEST_F(EvidenceCaptureTest, ASourceReplacedSinceTheSearchIsReportedNotInvented) {
   EvidenceCaptureRequest request = hitRequest();
   request.sources.front().identity.volumeSerial = 1;  // not the file's identity any more
-  EvidenceCaptureJob job(1, std::move(request), {store});
+  EvidenceCaptureJob job(1, std::move(request), {store, kDefaultWholeFileReadRate});
   runToEnd(job);
   EXPECT_EQ(job.status().state, EvidenceJobState::failed);
   EXPECT_EQ(job.status().failureKind, EvidenceFailureKind::sourceUnavailable);
@@ -216,7 +216,7 @@ TEST_F(EvidenceCaptureTest, AStoreLimitRefusesBeforeAnythingIsWritten) {
   config.maxPackageBytes = 1000;
   auto small = std::make_shared<EvidenceStore>(config, [] {});
   ASSERT_TRUE(small->open());
-  EvidenceCaptureJob job(1, hitRequest(), {small});
+  EvidenceCaptureJob job(1, hitRequest(), {small, kDefaultWholeFileReadRate});
   runToEnd(job);
   EXPECT_EQ(job.status().failureKind, EvidenceFailureKind::quotaExceeded);
   EXPECT_TRUE(job.status().message.starts_with(u"Not saved: The package would be up to"));
@@ -229,12 +229,12 @@ TEST(EvidenceServiceTest, AdmissionRefusesWithItsSentences) {
   auto store = std::make_shared<EvidenceStore>(config, [] {});
   std::u16string error;
   {
-    EvidenceService closed({store}, nullptr, {});
+    EvidenceService closed({store, kDefaultWholeFileReadRate}, nullptr, {});
     EXPECT_EQ(closed.admit({}, &error), 0u);
     EXPECT_EQ(error, u"The Evidence Store is not open (safe mode, or another Varnek uses this data folder)");
   }
   ASSERT_TRUE(store->open());
-  EvidenceService service({store}, nullptr, {});  // nothing runs: every admitted capture stays running
+  EvidenceService service({store, kDefaultWholeFileReadRate}, nullptr, {});  // nothing runs: every admitted capture stays running
   for (int i = 0; i < 4; ++i) {
     EvidenceCaptureRequest request;
     request.manifest.packageId = newEvidencePackageId(preciseNow() + i * 10'000'000);
