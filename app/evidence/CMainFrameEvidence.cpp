@@ -269,13 +269,14 @@ void CMainFrame::refreshEvidenceJobs() {
     for (const EvidenceJobStatus& status : evidenceService_->statuses()) {
       auto tracked = std::find_if(evidenceJobs_.begin(), evidenceJobs_.end(),
                                   [&](const auto& job) { return job.first == status.jobId; });
+      // Every admitted capture gets its entry, even one that ended before the list first saw it.
       if (tracked == evidenceJobs_.end()) {
-        if (status.state != EvidenceJobState::capturing) continue;
         evidenceJobs_.emplace_back(status.jobId, jobList_.add(captureJobSpec(status), preciseNow()));
         tracked = evidenceJobs_.end() - 1;
         changed = true;
       }
       const std::uint64_t job = tracked->second;
+      if (job == 0) continue;  // ended and told already
       switch (status.state) {
         case EvidenceJobState::capturing:
           jobList_.setProgress(job, status.progress, status.phase);
@@ -291,7 +292,7 @@ void CMainFrame::refreshEvidenceJobs() {
           jobList_.finish(job, JobStatus::Failed, status.message, status.ended);
           break;
       }
-      evidenceJobs_.erase(tracked);
+      tracked->second = 0;
       changed = true;
     }
   }
