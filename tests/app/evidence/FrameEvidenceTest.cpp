@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/evidence/CEvidenceView.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
@@ -28,6 +29,7 @@
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/filehash/FileHashService.h"
 #include "evidence/store/EvidenceStore.h"
+#include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
 #include "search/service/SearchService.h"
 #include "support/CommandOutput.h"
@@ -254,6 +256,45 @@ TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
       if (job.type == JobType::Hash) return job.status == JobStatus::Completed;
     return false;
   }));
+}
+
+// Ctrl+B, the folder, a right click on the file and Calculate SHA-256, as the user asks from the Explorer.
+TEST_F(FrameEvidenceTest, TheExplorerHashesTheSelectedFile) {
+  QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
+  CExplorerPanel* panel = frame->explorerPanel();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->controlsReady(); }));
+  IpcCommand show;
+  show.kind = IpcKind::ShowFolder;
+  show.paths.push_back(folder.wide());
+  frame->handleIpcCommand(show);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (int row = 0; row < panel->rowCount(); ++row)
+      if (panel->cellText(row, 0) == u"app.log") return true;
+    return false;
+  }));
+  int row = 0;
+  while (panel->cellText(row, 0) != u"app.log") ++row;
+  const QPoint at = panel->list()->visualRect(panel->list()->model()->index(row, 0)).center();
+  QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {}, at);
+  panel->menuRunner = [](QMenu& menu, QPoint) {
+    for (const QAction* item : menu.actions())
+      if (ui::menuCommandOf(item) == CExplorerPanel::kMenuHash)
+        return static_cast<int>(CExplorerPanel::kMenuHash);
+    return 0;
+  };
+  std::u16string shown;
+  test::ModalAnswers answers({[&shown](QWidget& dialog) {
+    auto* list = dialog.findChild<QTreeWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitForQtCondition(
+        [&] { return list->topLevelItemCount() == 1 && !list->topLevelItem(0)->text(1).isEmpty(); }));
+    shown = list->topLevelItem(0)->text(1).toStdU16String();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  }});
+  QContextMenuEvent request(QContextMenuEvent::Mouse, at, panel->list()->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(panel->list()->viewport(), &request);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(toUtf8(shown), test::commandOutput("sha256sum '" + log + "'").substr(0, 64));
 }
 
 }  // namespace
