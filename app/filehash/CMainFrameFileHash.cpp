@@ -97,7 +97,7 @@ void CMainFrame::showFileHashResults(std::uint64_t batchId) {
   context.batchId = batchId;
   context.exportResults = [this](QWidget* owner, const std::vector<FileHashResult>& results) {
     QFileDialog dialog(owner, QStringLiteral("Export SHA-256"), QString(),
-                       QStringLiteral("SHA-256 list (*.sha256);;CSV (*.csv)"));
+                       QStringLiteral("SHA-256 list (*.sha256);;CSV (*.csv);;JSON (*.json)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("sha256"));
@@ -105,11 +105,13 @@ void CMainFrame::showFileHashResults(std::uint64_t batchId) {
         dialog.selectedFiles().isEmpty())
       return;
     const std::u16string path = ui::fromQString(dialog.selectedFiles().front());
-    const HashExportFormat exportFormat =
-        path.ends_with(u".csv") ? HashExportFormat::csv : HashExportFormat::sha256List;
+    const HashExportFormat exportFormat = path.ends_with(u".csv")    ? HashExportFormat::csv
+                                          : path.ends_with(u".json") ? HashExportFormat::json
+                                                                     : HashExportFormat::sha256List;
     auto sink = FileExportSink::create(path);
     Status written =
-        sink ? writeHashExport(results, exportFormat, {start_->build.version, preciseNow()}, **sink)
+        sink ? writeHashExport(results, exportFormat,
+                               {start_->build.version, preciseNow(), start_->build.commit}, **sink)
              : Status(sink.error());
     if (written && sink) written = (*sink)->commit();
     setStatus(written ? format(u"{} SHA-256 result{} exported to {}", results.size(),

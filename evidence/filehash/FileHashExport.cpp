@@ -2,6 +2,7 @@
 
 #include "core/base/Format.h"
 #include "core/ids/Identifier.h"
+#include "core/json/JsonWriter.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 #include "jobs/export/ExportSink.h"
@@ -85,12 +86,80 @@ std::u16string csvText(std::span<const FileHashResult> results) {
   return text;
 }
 
+std::u16string jsonText(std::span<const FileHashResult> results, const HashExportContext& context) {
+  JsonWriter w;
+  w.text = u"{";
+  w.member(u"kind", u"varnek.fileHashes");
+  w.numberMember(u"schemaVersion", 1);
+  w.member(u"productVersion", context.productVersion);
+  w.memberIfNotEmpty(u"productCommit", context.productCommit);
+  w.timeMember(u"exportedAt", context.exportedAt);
+  w.member(u"algorithm", u"SHA-256");
+  w.member(u"hashScope", u"physicalFile");
+  w.key(u"files");
+  w.text += u"[";
+  for (std::size_t i = 0; i < results.size(); ++i)
+    w.text += std::u16string(i == 0 ? u"\r\n  " : u",\r\n  ") + fileHashResultJson(results[i]);
+  w.text += u"\r\n]}\r\n";
+  return w.text;
+}
+
 }  // namespace
+
+std::u16string fileHashResultJson(const FileHashResult& result) {
+  JsonWriter w;
+  w.text = u"{";
+  w.member(u"path", result.path);
+  w.member(u"name", fileNameOf(result.path));
+  w.member(u"status", fileHashStatusName(result.status));
+  w.member(u"algorithm", u"SHA-256");
+  w.member(u"hashScope", u"physicalFile");
+  if (result.status == FileHashStatus::completed) w.member(u"sha256", result.sha256Hex());
+  if (result.status == FileHashStatus::changed) w.member(u"sha256OfBytesRead", result.sha256Hex());
+  if (result.status != FileHashStatus::denied) {
+    w.numberMember(u"bytesHashed", result.bytesHashed);
+    if (result.identityBefore.fileId != FileIdBytes{}) {
+      w.member(u"fileIdentity", formatId(result.identityBefore));
+      w.numberMember(u"size", shownSize(result));
+      w.timeMember(u"lastWriteTime", result.lastWriteBefore);
+    }
+    w.timeMember(u"startedAt", result.startedAt);
+    w.timeMember(u"finishedAt", result.finishedAt);
+    if (result.startedAt != 0 && result.finishedAt >= result.startedAt)
+      w.numberMember(u"durationMs",
+                     static_cast<std::uint64_t>(result.finishedAt - result.startedAt) / 10'000);
+  }
+  if (result.status == FileHashStatus::changed) {
+    w.key(u"change");
+    w.text += u"{";
+    w.first = true;
+    w.member(u"summary", result.changeText());
+    w.numberMember(u"sizeBefore", result.sizeBefore);
+    w.numberMember(u"sizeAfter", result.sizeAfter);
+    w.timeMember(u"lastWriteBefore", result.lastWriteBefore);
+    w.timeMember(u"lastWriteAfter", result.lastWriteAfter);
+    w.boolMemberText(u"identityChanged", result.identityAfter != result.identityBefore);
+    w.boolMemberText(u"replacedAtPath", result.replacedAtPath);
+    w.text += u"}";
+    w.first = false;
+  }
+  if (!result.errorMessage.empty()) {
+    w.key(u"error");
+    w.text += u"{";
+    w.first = true;
+    w.memberIfNotEmpty(u"category", utf8ToUtf16(result.errorCategory));
+    w.member(u"message", result.errorMessage);
+    w.text += u"}";
+    w.first = false;
+  }
+  return w.text + u"}";
+}
 
 Status writeHashExport(std::span<const FileHashResult> results, HashExportFormat exportFormat,
                        const HashExportContext& context, ExportSink& sink) {
-  const std::u16string text =
-      exportFormat == HashExportFormat::csv ? csvText(results) : listText(results, context);
+  const std::u16string text = exportFormat == HashExportFormat::csv    ? csvText(results)
+                              : exportFormat == HashExportFormat::json ? jsonText(results, context)
+                                                                       : listText(results, context);
   return sink.write(utf16ToUtf8(text));
 }
 

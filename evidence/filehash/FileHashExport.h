@@ -13,15 +13,18 @@ namespace qv {
 
 class ExportSink;
 
-enum class HashExportFormat : std::uint8_t { sha256List = 0, csv = 1 };
+enum class HashExportFormat : std::uint8_t { sha256List = 0, csv = 1, json = 2 };
 
 struct HashExportContext {
   std::u16string productVersion;
   std::int64_t exportedAt = 0;  // UTC ticks
+  std::u16string productCommit;
 };
 
 Status writeHashExport(std::span<const FileHashResult> results, HashExportFormat format,
                        const HashExportContext& context, ExportSink& sink);
 std::u16string hashResultsTableText(std::span<const FileHashResult> results);
+// One result as the JSON export and AI clients see it.
+std::u16string fileHashResultJson(const FileHashResult& result);
 
 }  // namespace qv

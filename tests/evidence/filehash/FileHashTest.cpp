@@ -53,7 +53,7 @@ TEST(FileHashTest, BatchesMatchSha256sumAndReportWhatCouldNotBeRead) {
 
   // The list checks with sha256sum; the failures are comments it skips.
   MemorySink sink;
-  ASSERT_TRUE(writeHashExport(results, HashExportFormat::sha256List, {u"1.0", 1}, sink));
+  ASSERT_TRUE(writeHashExport(results, HashExportFormat::sha256List, {u"1.0", 1, u""}, sink));
   folder.write("list.sha256", sink.bytes());
   EXPECT_NE(sink.bytes().find("# " + folder.path("missing.log") + ": Failed - The file does not exist"),
             std::string::npos);
@@ -84,7 +84,7 @@ TEST(FileHashTest, AFileThatGrowsWhileReadGetsNoFingerprint) {
   EXPECT_EQ(result.status, FileHashStatus::changed);
   EXPECT_EQ(result.changeText(), u"grew from 1.0 KB to 2.0 KB while it was read; written while it was read");
   MemorySink sink;
-  ASSERT_TRUE(writeHashExport(std::span(&result, 1), HashExportFormat::sha256List, {u"1.0", 1}, sink));
+  ASSERT_TRUE(writeHashExport(std::span(&result, 1), HashExportFormat::sha256List, {u"1.0", 1, u""}, sink));
   EXPECT_EQ(sink.bytes().find(toUtf8(result.sha256Hex())), std::string::npos);
 
   EXPECT_EQ(hashAlone(path).status, FileHashStatus::completed);
@@ -98,6 +98,29 @@ TEST(FileHashTest, CsvDefusesFormulasAndQuotesSeparators) {
   MemorySink sink;
   ASSERT_TRUE(writeHashExport(std::span(&result, 1), HashExportFormat::csv, {}, sink));
   EXPECT_NE(sink.bytes().find(",\"'=cmd|x,y.log\",SHA-256,"), std::string::npos) << sink.bytes();
+}
+
+TEST(FileHashTest, JsonListsEachResultWithWhatItKnows) {
+  MemorySink empty;
+  ASSERT_TRUE(writeHashExport({}, HashExportFormat::json, {u"1.0", 0, u""}, empty));
+  EXPECT_EQ(empty.bytes(),
+            "{\"kind\":\"varnek.fileHashes\",\"schemaVersion\":1,\"productVersion\":\"1.0\",\"algorithm\":"
+            "\"SHA-256\",\"hashScope\":\"physicalFile\",\"files\":[\r\n]}\r\n");
+  FileHashResult denied;
+  denied.path = u"/var/log/secure";
+  denied.status = FileHashStatus::denied;
+  EXPECT_EQ(
+      fileHashResultJson(denied),
+      u"{\"path\":\"/var/log/secure\",\"name\":\"secure\",\"status\":\"denied\",\"algorithm\":\"SHA-256\","
+      u"\"hashScope\":\"physicalFile\"}");
+  FileHashResult failed = denied;
+  failed.status = FileHashStatus::failed;
+  failed.errorMessage = u"The file does not exist";
+  failed.errorCategory = "not_found";
+  EXPECT_NE(fileHashResultJson(failed).find(
+                u"\"error\":{\"category\":\"not_found\",\"message\":\"The file does not exist\"}}"),
+            std::u16string::npos)
+      << toUtf8(fileHashResultJson(failed));
 }
 
 }  // namespace
