@@ -43,6 +43,7 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
   call.onCommand = [this](const IpcCommand& command) { handleIpcCommand(command); };
   call.onSettingsChanged = [this] { timers_.start(4, kSettingsSaveDelayMs); };
   call.setStatus = [this](const std::u16string& text, bool problem) { setStatus(text, problem); };
+  call.hashFiles = [this](const std::vector<std::u16string>& paths) { requestFileHashes(paths); };
   call.searchFolder = [this](const std::u16string& folder, bool contents) {
     showToolView(kAdvancedSearchTool, true);
     if (advancedSearchView_ != nullptr)

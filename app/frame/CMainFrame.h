@@ -103,6 +103,9 @@ class TaskExecutor;
 class Workspace;
 class IncidentService;
 class IncidentStore;
+class EvidenceService;
+class EvidenceStore;
+class FileHashService;
 struct OccurrenceSummary;
 struct RenderContext;
 struct SearchRequest;
@@ -129,6 +132,7 @@ class CLineView;
 class COutputView;
 class CProblemsView;
 class CIncidentsView;
+class CEvidenceView;
 class CJobsView;
 class CSearchBar;
 class CTailView;
@@ -458,6 +462,35 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CIncidentsView* incidentsView() const { return incidentsView_; }
   // The incident each recent alert event (by sequence) started or joined; at most 200.
   std::u16string incidentOfEvent(std::uint64_t sequence) const;
+
+  // --- Evidence and file fingerprints (app/evidence/, app/filehash/) ---
+  // The Evidence Store of the data folder opens in the background; the capture service follows it.
+  void startEvidenceServices();
+  // Takes what the evidence and hash services finished: the store's opening, ended captures, outcomes.
+  void onEvidenceServices();
+  void beginEvidenceShutdown();
+  bool isEvidenceCommand(std::uint32_t id) const;
+  bool dispatchEvidenceCommand(std::uint32_t id);
+  // An empty list keeps every stored result of the search.
+  void saveSearchResultsAsEvidence(std::uint64_t searchId, const std::vector<std::uint64_t>& results);
+  void saveWholeFileAsEvidence(std::uint32_t documentId);
+  void openEvidencePackage(const std::u16string& id);
+  void verifyEvidencePackage(const std::u16string& id);
+  void evidenceChanged();
+  // The job-list entries of running captures and hash batches follow their progress.
+  void refreshEvidenceJobs();
+  void startFileHashes();
+  void requestFileHashes(const std::vector<std::u16string>& paths);
+  void showFileHashResults(std::uint64_t batchId);
+  void shutdownFileHashes();
+  bool isFileHashCommand(std::uint32_t id) const;
+  bool dispatchFileHashCommand(std::uint32_t id);
+  // True when an entry was added or ended.
+  bool refreshFileHashJobs();
+  const std::shared_ptr<EvidenceStore>& evidenceStore() const { return evidenceStore_; }
+  EvidenceService* evidenceService() const { return evidenceService_.get(); }
+  FileHashService* fileHashService() const { return fileHashService_.get(); }
+  CEvidenceView* evidenceView() const { return evidenceView_; }
   // Every event read (Mark All Alerts as Read).
   void markAlertsRead();
   // Next (true) or previous alert of the active tab's file, from its caret.
@@ -1143,6 +1176,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void addOutputView();
   void addProblemsView();
   void addIncidentsView();
+  void addEvidenceView();
   void addAlertsView();
   // CMainFrameSearch.cpp: the search tool views of the panel, and the searches of the last run.
   void addSearchViews();
@@ -1401,6 +1435,18 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::vector<std::pair<std::uint64_t, std::u16string>> eventIncidents_;
   std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
   std::u16string alertHistoryHealthShown_;                              // the history's failure last reported
+  // Evidence (app/evidence/CMainFrameEvidence.cpp) and file fingerprints (app/filehash/).
+  std::shared_ptr<EvidenceStore> evidenceStore_;
+  struct EvidenceStoreOpening;
+  std::shared_ptr<EvidenceStoreOpening> evidenceStoreOpening_;
+  std::shared_ptr<EvidenceService> evidenceService_;
+  struct EvidenceOutcomes;
+  std::shared_ptr<EvidenceOutcomes> evidenceOutcomes_;
+  CEvidenceView* evidenceView_ = nullptr;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> evidenceJobs_;  // capture job id, job-list id
+  std::uint32_t evidenceRecordsBefore_ = 20, evidenceRecordsAfter_ = 20;
+  std::shared_ptr<FileHashService> fileHashService_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> hashJobs_;  // batch id, job-list id
   // Conditional monitoring: shared with the background task that writes the service's files.
   std::shared_ptr<ActivationService> activationService_;
   std::unique_ptr<MonitorStore> monitorStore_;

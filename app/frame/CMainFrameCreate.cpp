@@ -196,6 +196,8 @@ void CMainFrame::createServices() {
   restoreSearches();
   startAlertServices();
   startMetricAlerts();
+  startEvidenceServices();
+  startFileHashes();
 
   tailMonitor_ = std::make_unique<TailMonitor>();
   tailMonitor_->start(

@@ -238,6 +238,7 @@ void CMainFrame::stopBackgroundWork() {
   if (FileSeriesTracker* tracker = seriesTracker()) tracker->stop();
   stopBackgroundDocuments(false);
   if (tailMonitor_) tailMonitor_->stop();
+  beginEvidenceShutdown();
   std::u16string slow;
   if (normalExecutor_) describeSlowExecutor(slow, u"search", normalExecutor_->shutdown(kExecutorStopMs));
   if (backgroundExecutor_)

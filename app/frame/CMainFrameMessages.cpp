@@ -134,6 +134,7 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::AlertHistoryLoaded:
       OnAlertHistoryLoaded();
       onIncidentServices();
+      onEvidenceServices();
       break;
     case FrameMessage::SeriesResults:
       OnSeriesResults();

@@ -85,6 +85,7 @@ void CMainFrame::ensureToolPanel() {
   addJobsView();
   addAlertsView();
   addIncidentsView();
+  addEvidenceView();
 
   auto system = std::make_unique<CSystemView>();
   system->copyText = [](const std::u16string& text, const std::u16string& what) {

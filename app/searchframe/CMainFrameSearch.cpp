@@ -137,6 +137,9 @@ void CMainFrame::addSearchViews() {
   show.saveEffectiveSearch = [this](std::uint64_t session) { saveSearch(session, true); };
   show.saveResults = [this](std::uint64_t session) { saveResults(session); };
   show.openSavedResults = [this] { openSavedResults(); };
+  show.saveAsEvidence = [this](std::uint64_t session, const std::vector<std::uint64_t>& results) {
+    saveSearchResultsAsEvidence(session, results);
+  };
   toolPanel_->addView(std::move(results));
 }
 

@@ -67,26 +67,29 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   addItem(menu, u"Copy File &Name", 40310, true);
   addItem(menu, u"Copy Full &Path", 40030, true);
   menu.addSeparator();
+  const ViewState* view = workspace_->findView(viewId);
+  const std::uint32_t documentId = view != nullptr ? view->documentId : 0;
   const DocumentSession* document = activeDocument();
   const std::u16string filePath = document != nullptr ? document->path() : std::u16string();
   if (!filePath.empty()) {
-    const AiAccessView view = aiAccessView(filePath, false);
+    const AiAccessView access = aiAccessView(filePath, false);
     QMenu* ai = menu.addMenu(QStringLiteral("AI A&ccess"));
-    ai->addAction(ui::toQString(ui::escapeMenuText(view.stateLine)))->setEnabled(false);
+    ai->addAction(ui::toQString(ui::escapeMenuText(access.stateLine)))->setEnabled(false);
     ai->addSeparator();
     addItem(*ai, u"Allow AI Access to This &File", kAiAccessMenuFirst + int(AiAccessAction::AllowFiles),
-            !view.hasOwnRule && !view.inherited);
+            !access.hasOwnRule && !access.inherited);
     addItem(*ai, u"Allow AI Access to &Containing Folder...",
             kAiAccessMenuFirst + int(AiAccessAction::AllowContainingFolder), true);
     addItem(*ai, u"&Why Is This Available to AI?...", kAiAccessMenuFirst + int(AiAccessAction::Explain),
             true);
     menu.addSeparator();
   }
-  // Saved evidence needs the evidence store, which this window does not keep yet.
-  addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence, false);
+  addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence,
+          evidenceService() != nullptr && findAnySession(documentId) != nullptr);
 
   const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
   if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;
+  if (chosen == kSaveWholeFileAsEvidence) return saveWholeFileAsEvidence(documentId);
   if (const auto action = aiAccessActionOfCommand(chosen))
     return onAiAccessAction(*action, {filePath}, false, u"tab");
   for (const auto& [entry, paneId] : paneEntries) {

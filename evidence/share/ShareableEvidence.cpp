@@ -17,6 +17,7 @@
 #include "evidence/package/ScopeInventory.h"
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/verify/EvidenceVerification.h"
+#include "evidence/zip/PackageFileSink.h"
 #include "evidence/zip/ZipWriter.h"
 #include "core/export/ExportSink.h"
 #include "sources/file/FileSource.h"
@@ -24,45 +25,7 @@
 namespace qv {
 namespace {
 
-constexpr std::size_t kCopyBufferBytes = 262'144;
 constexpr std::uint64_t kMaxCopiedMember = 0xFFFF'FFFFu;
-
-// The copy's file: buffered writes, flushed to the disk at the end; dropped unflushed, it is discarded.
-class CopyFileSink final : public ExportSink {
- public:
-  explicit CopyFileSink(UniqueHandle file) : file_(std::move(file)) { buffer_.reserve(kCopyBufferBytes); }
-  Status write(std::string_view bytes) override {
-    if (buffer_.size() + bytes.size() > kCopyBufferBytes) {
-      if (auto drained = drain(); !drained) return drained;
-    }
-    if (bytes.size() >= kCopyBufferBytes) return writeAll(bytes);
-    buffer_ += bytes;
-    return ok();
-  }
-  Status flush() {
-    if (auto drained = drain(); !drained) return drained;
-    if (::fsync(file_.get()) != 0) return lastError("flush the evidence package");
-    file_ = UniqueHandle();
-    return ok();
-  }
-
- private:
-  Status drain() {
-    auto written = writeAll(buffer_);
-    buffer_.clear();
-    return written;
-  }
-  Status writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(file_.get(), bytes.data(), bytes.size());
-      if (n <= 0) return lastError("write the evidence package");
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return ok();
-  }
-  UniqueHandle file_;
-  std::string buffer_;
-};
 
 std::string sidecarLine(std::u16string_view sha256, std::u16string_view id) {
   return utf16ToUtf8(sha256) + " *" + utf16ToUtf8(id) + ".zip\n";
@@ -193,7 +156,7 @@ Result<std::u16string> writeShareableEvidence(std::u16string_view originalPath,
   if (!file) return fail(u"the copy cannot be written in " + base + u": " + errorText(file.error()));
   bool written = false;
   {
-    CopyFileSink sink(std::move(*file));
+    PackageFileSink sink(std::move(*file));
     ZipWriter writer(sink, fileTimeToLocal(createdTicks).value_or(createdTicks));
     written = writeCopy(**original, copy, writer) && sink.flush();
   }

@@ -96,7 +96,11 @@ Result<std::vector<std::u16string>> extractEvidenceForTabs(std::u16string_view p
   }
   for (const auto& source : package.manifest.sources) {
     if (source.kind != ManifestSourceKind::file) continue;
-    const auto entry = package.reader.find(packageMemberPath(source.index, "original.txt"));
+    auto entry = package.reader.find(packageMemberPath(source.index, "original.txt"));
+    // A whole file is kept under its own name instead.
+    for (const auto& artifact : package.manifest.artifacts)
+      if (!entry && artifact.role == u"file" && artifact.source == source.index)
+        entry = package.reader.find(artifact.path);
     if (!entry) continue;
     const std::u16string target =
         format(u"{}/source-{:03} {}.log", base, source.index, safeSourceFileName(source.name));

@@ -13,6 +13,7 @@
 #include "core/files/FileHelpers.h"
 #include "core/files/FolderListing.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/verify/EvidenceVerification.h"
 #include "sources/file/FileSource.h"
@@ -110,11 +111,27 @@ Status EvidenceStore::open() {
   }
   if (failures.size() > kKeptFailures) failures.erase(failures.begin(), failures.end() - kKeptFailures);
 
-  // No capture runs yet: every work file is the leftover of an interrupted one.
+  // No capture runs yet: every work file is the leftover of an interrupted one. It is never listed as a
+  // package; the capture is told as failed, so that the user learns that nothing was saved.
+  std::vector<std::u16string> interrupted;
   (void)listMatching(config_.root + u"/.work", u"ev-*.zip.partial", [&](const FileEntry& file) {
-    if (S_ISREG(file.attributes)) (void)deleteFileChecked(config_.root + u"/.work/" + file.name);
+    if (!S_ISREG(file.attributes)) return true;
+    (void)deleteFileChecked(config_.root + u"/.work/" + file.name);
+    interrupted.push_back(file.name.substr(0, file.name.size() - kPartialSuffix.size()));
     return true;
   });
+  for (std::u16string& id : interrupted) {
+    if (!isEvidencePackageId(id) ||
+        std::any_of(failures.begin(), failures.end(), [&](const auto& f) { return f.id == id; }))
+      continue;
+    EvidenceFailureRecord record;
+    record.id = std::move(id);
+    record.ended = preciseNow();
+    record.code = u"capture_failed";
+    record.reason = std::u16string(kInterruptedCaptureReason);
+    failures.push_back(std::move(record));
+  }
+  if (failures.size() > kKeptFailures) failures.erase(failures.begin(), failures.end() - kKeptFailures);
   std::vector<std::u16string> present;
   (void)listMatching(config_.root + u"/packages", u"*.zip", [&](const FileEntry& file) {
     const std::u16string_view id = std::u16string_view(file.name).substr(0, file.name.size() - 4);
@@ -133,6 +150,7 @@ Status EvidenceStore::open() {
   linesOnDisk_ = linesRead;
   recovered_ = recovered;
   open_ = true;
+  if (!interrupted.empty()) rewriteFailures();
   for (const auto& line : recoveredLines) (void)appendCatalogLine(line);
   if (badLines || 2 * entries_.size() + 100 < linesOnDisk_) compactCatalog();
   return ok();

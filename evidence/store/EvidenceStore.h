@@ -21,6 +21,10 @@
 
 namespace qv {
 
+inline constexpr std::u16string_view kPartialSuffix = u".zip.partial";
+inline constexpr std::u16string_view kInterruptedCaptureReason =
+    u"The capture was interrupted (Varnek ended before it finished) - no package was saved";
+
 struct EvidenceStoreConfig {
   std::u16string root;
   std::uint64_t maxStoreBytes = 0;

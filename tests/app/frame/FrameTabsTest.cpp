@@ -195,11 +195,13 @@ TEST_F(FrameTabsTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) {
     }
   });
   CDocTabStrip& strip = stripOf(panes[0]);
+  // Saving evidence waits for the Evidence Store, which opens in the background.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidenceService() != nullptr; }));
   QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
   EXPECT_TRUE(enabled.contains(QStringLiteral("Close &Others")));
   EXPECT_TRUE(enabled.contains(QStringLiteral("Move to New &Split")));
   EXPECT_TRUE(grayed.contains(QStringLiteral("Move to New &Window")));
-  EXPECT_TRUE(grayed.contains(QStringLiteral("Save Whole File as E&vidence...")));
+  EXPECT_TRUE(enabled.contains(QStringLiteral("Save Whole File as E&vidence...")));
   EXPECT_EQ(captionsOf(panes[0]), (std::vector<std::u16string>{u"b.log"}));
   EXPECT_EQ(captionsOf(panes[1]), (std::vector<std::u16string>{u"c.log", u"a.log"}));
   EXPECT_EQ(frame->workspace()->activeView()->viewId,

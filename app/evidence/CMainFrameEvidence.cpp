@@ -1,0 +1,643 @@
+// The main frame's side of evidence: the Evidence Store of the data folder and its opening in the
+// background, the capture service, Save as Evidence of search results and of whole files, the Evidence
+// view's rows and actions, and the job-list entries of captures.
+
+#include <algorithm>
+#include <mutex>
+
+#include "app/entry/DataFolder.h"
+#include "app/evidence/CEvidenceView.h"
+#include "app/evidence/CSaveEvidenceDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FrameMessages.h"
+#include "core/base/Error.h"
+#include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
+#include "core/tasks/TaskExecutor.h"
+#include "core/text/SizeText.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "evidence/capture/EvidenceService.h"
+#include "evidence/package/EvidencePackageId.h"
+#include "evidence/redactionrules/RedactionRulesFile.h"
+#include "evidence/share/ShareableEvidence.h"
+#include "evidence/store/EvidencePackageFile.h"
+#include "evidence/store/EvidenceStore.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "formats/catalogue/FormatReference.h"
+#include "ipc/message/IpcCommand.h"
+#include "jobs/joblist/JobList.h"
+#include "search/service/SearchService.h"
+#include "ui/dialogs/FileChooser.h"
+#include "ui/dialogs/MessageDlg.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+struct CMainFrame::EvidenceStoreOpening {
+  std::mutex mutex;
+  bool done = false;
+  std::u16string error;
+};
+
+namespace {
+
+// What a background evidence action (open, verify) hands back to the window.
+struct EvidenceOutcome {
+  std::u16string id, message, path;
+  bool failed = false;
+  std::vector<std::u16string> files;
+};
+
+}  // namespace
+
+struct CMainFrame::EvidenceOutcomes {
+  std::mutex mutex;
+  std::vector<EvidenceOutcome> waiting;
+};
+
+namespace {
+
+constexpr std::uint32_t kCmdEvidenceView = 40831;
+constexpr std::uint64_t kEvidenceBytesPerMB = 1'048'576;
+constexpr int kTemporaryEvidenceFolderIndex = 11;
+constexpr std::size_t kListedPackages = 500;
+
+std::u16string evidencePlural(std::uint64_t count) {
+  return count == 1 ? std::u16string() : std::u16string(u"s");
+}
+
+bool searchFinished(SessionState state) {
+  return state == SessionState::completed || state == SessionState::cancelled ||
+         state == SessionState::failed || state == SessionState::incomplete;
+}
+
+std::u16string packageDetails(const EvidenceEntry& entry, const std::u16string& path) {
+  std::u16string text =
+      format(u"Package {}\nSaved {}\n", entry.id, formatLocalTime(entry.created, true, false));
+  if (!entry.note.empty()) text += u"Note: " + entry.note + u"\n";
+  text += format(u"{} hit{} from {} source{}, {} artifact{}, {}\n", entry.hits, evidencePlural(entry.hits),
+                 entry.nSources, evidencePlural(entry.nSources), entry.artifacts,
+                 evidencePlural(entry.artifacts), formatByteSize(entry.bytes));
+  for (const std::u16string& source : entry.sources) text += u"  " + source + u"\n";
+  if (!entry.complete.empty()) text += u"Completeness: " + entry.complete + u"\n";
+  text += format(u"Redacted: {} secret{} replaced\n", entry.replacements, evidencePlural(entry.replacements));
+  text += u"SHA-256 of the archive: " + entry.sha256 + u"\n" + path;
+  if (entry.archiveMissing) text += u"\nThe archive is missing from the Evidence Store.";
+  return text;
+}
+
+JobSpec captureJobSpec(const EvidenceJobStatus& status) {
+  JobSpec job;
+  job.type = JobType::Evidence;
+  job.title = u"Evidence capture";
+  job.description = status.note;
+  if (!status.wholeFileName.empty()) {
+    job.generatedDescription = u"Whole file " + status.wholeFileName + u" as evidence";
+    job.scope = {JobScopeKind::Source, status.wholeFileName, {}, 1};
+  } else if (status.searchId != 0) {
+    job.generatedDescription = format(u"Evidence from Search #{} - {} hit{}", status.searchId, status.hits,
+                                      evidencePlural(status.hits));
+    job.scope = {JobScopeKind::SearchScope, format(u"the results of Search #{}", status.searchId), {}, 0};
+    job.origin.object = {JobRefKind::Search, format(u"{}", status.searchId), {}};
+  } else {
+    job.generatedDescription = format(u"Evidence of {} record{}", status.hits, evidencePlural(status.hits));
+  }
+  job.origin.kind = JobRequester::User;
+  job.origin.via = status.via;
+  job.result = {JobRefKind::Evidence, status.packageId, status.packageId};
+  job.created = status.started;
+  return job;
+}
+
+// Runs `work` on the background executor and queues its outcome for the window, which takes it in when
+// the posted message arrives.
+template <class Outcomes>
+void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes,
+                      std::shared_ptr<std::atomic<bool>> alive, QObject* frame,
+                      std::function<EvidenceOutcome()> work) {
+  if (executor == nullptr) return;
+  executor->post(
+      [work = std::move(work), outcomes = std::move(outcomes), alive = std::move(alive), frame] {
+        EvidenceOutcome outcome = work();
+        {
+          std::lock_guard lock(outcomes->mutex);
+          outcomes->waiting.push_back(std::move(outcome));
+        }
+        if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+        return false;
+      },
+      "evidence");
+}
+
+}  // namespace
+
+void CMainFrame::startEvidenceServices() {
+  // Forensic Mode keeps nothing on this computer; safe mode and linked windows keep no evidence.
+  if (evidenceStore_ || role_ == WindowRole::Linked || start_->global.safeMode || forensicSession().active)
+    return;
+  const Settings::Evidence& limits = settings_.evidence;
+  EvidenceStoreConfig config;
+  config.root = start_->paths.dataFolder + u"/Evidence";
+  config.maxStoreBytes = limits.maxStoreMB * kEvidenceBytesPerMB;
+  config.maxPackageBytes = limits.maxPackageMB * kEvidenceBytesPerMB;
+  config.maxFullFileBytes = limits.maxFullFileMB * kEvidenceBytesPerMB;
+  config.minFreeBytes = limits.minFreeMB * kEvidenceBytesPerMB;
+  config.warnPercent = limits.warnPercent;
+  std::shared_ptr<std::atomic<bool>> alive = alive_;
+  const auto post = [frame = this, alive] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+  };
+  evidenceStore_ = std::make_shared<EvidenceStore>(std::move(config), post);
+  evidenceOutcomes_ = std::make_shared<EvidenceOutcomes>();
+  evidenceStoreOpening_ = std::make_shared<EvidenceStoreOpening>();
+  Task open = [store = evidenceStore_, opening = evidenceStoreOpening_, post] {
+    const Status opened = store->open();
+    {
+      std::lock_guard lock(opening->mutex);
+      if (!opened) opening->error = errorText(opened.error());
+      opening->done = true;
+    }
+    post();
+    return false;
+  };
+  if (backgroundExecutor_)
+    backgroundExecutor_->post(std::move(open), "evidence store");
+  else
+    open();
+}
+
+void CMainFrame::onEvidenceServices() {
+  if (evidenceStoreOpening_ && evidenceStore_) {
+    std::u16string error;
+    bool done = false;
+    {
+      std::lock_guard lock(evidenceStoreOpening_->mutex);
+      done = evidenceStoreOpening_->done;
+      error = evidenceStoreOpening_->error;
+    }
+    if (done) {
+      evidenceStoreOpening_.reset();
+      const std::u16string folder = evidenceStore_->config().root;
+      if (!error.empty()) {
+        const std::u16string text = u"Evidence packages cannot be saved: " + error;
+        appLogError(LogCategory::Application, text, folder);
+        setProblem(FrameProblem{u"evidence-store", text, folder});
+        evidenceStore_.reset();
+      } else {
+        if (const std::uint64_t recovered = evidenceStore_->recoveredCount(); recovered != 0)
+          appLog(LogCategory::Application,
+                 format(u"{} evidence package{} recovered into the Evidence Store's catalog", recovered,
+                        evidencePlural(recovered)),
+                 folder);
+        std::shared_ptr<std::atomic<bool>> alive = alive_;
+        evidenceService_ = std::make_shared<EvidenceService>(
+            EvidenceService::Environment{evidenceStore_, kDefaultWholeFileReadRate},
+            backgroundExecutor_.get(), [frame = this, alive] {
+              if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+            });
+      }
+    }
+  }
+  if (evidenceService_) {
+    for (const EvidenceJobStatus& status : evidenceService_->takeFinished()) {
+      if (status.state == EvidenceJobState::saved && status.entry) {
+        std::u16string text =
+            format(u"Evidence saved: {} - {} hit{}, {}", status.packageId, status.entry->hits,
+                   evidencePlural(status.entry->hits), formatByteSize(status.entry->bytes));
+        if (status.replacements != 0)
+          text += format(u", {} secret{} redacted", status.replacements, evidencePlural(status.replacements));
+        appLog(LogCategory::Application, text,
+               evidenceStore_ ? evidenceStore_->packagePath(status.packageId) : u"");
+        setStatus(text, false);
+      } else if (status.state == EvidenceJobState::cancelled) {
+        setStatus(u"Evidence capture cancelled - nothing was saved.", false);
+      } else {
+        logToOutput(LogCategory::Application, u"Evidence not saved: " + status.message);
+        setStatus(
+            u"Evidence not saved: " + status.message + u" (Evidence Library lists it under Failed captures)",
+            true);
+      }
+      if (!status.summary.empty()) appLog(LogCategory::Application, u"Evidence capture: " + status.summary);
+    }
+  }
+  if (evidenceOutcomes_) {
+    std::vector<EvidenceOutcome> outcomes;
+    {
+      std::lock_guard lock(evidenceOutcomes_->mutex);
+      outcomes.swap(evidenceOutcomes_->waiting);
+    }
+    for (const EvidenceOutcome& outcome : outcomes) {
+      if (!outcome.message.empty()) {
+        if (outcome.failed)
+          logToOutput(LogCategory::Application, outcome.message, outcome.path);
+        else
+          appLog(LogCategory::Application, outcome.message, outcome.path);
+        setStatus(outcome.message, outcome.failed);
+      }
+      if (!outcome.files.empty()) {
+        IpcCommand open;
+        open.kind = IpcKind::OpenFiles;
+        open.paths = outcome.files;
+        handleIpcCommand(open);
+      }
+    }
+  }
+  evidenceChanged();
+}
+
+void CMainFrame::beginEvidenceShutdown() {
+  if (evidenceService_) evidenceService_->beginShutdown();
+  shutdownFileHashes();
+}
+
+void CMainFrame::evidenceChanged() {
+  refreshEvidenceJobs();
+  if (evidenceView_ != nullptr) {
+    evidenceView_->markStale();
+    if (evidenceView_->active()) evidenceView_->refresh();
+  }
+  if (toolPanel_ != nullptr) toolPanel_->refreshActiveView();
+}
+
+void CMainFrame::refreshEvidenceJobs() {
+  bool changed = false;
+  if (evidenceService_) {
+    for (const EvidenceJobStatus& status : evidenceService_->statuses()) {
+      auto tracked = std::find_if(evidenceJobs_.begin(), evidenceJobs_.end(),
+                                  [&](const auto& job) { return job.first == status.jobId; });
+      // Every admitted capture gets its entry, even one that ended before the list first saw it.
+      if (tracked == evidenceJobs_.end()) {
+        evidenceJobs_.emplace_back(status.jobId, jobList_.add(captureJobSpec(status), preciseNow()));
+        tracked = evidenceJobs_.end() - 1;
+        changed = true;
+      }
+      const std::uint64_t job = tracked->second;
+      if (job == 0) continue;  // ended and told already
+      switch (status.state) {
+        case EvidenceJobState::capturing:
+          jobList_.setProgress(job, status.progress, status.phase);
+          continue;
+        case EvidenceJobState::saved:
+          jobList_.finish(job, status.complete ? JobStatus::Completed : JobStatus::Incomplete,
+                          u"saved as " + status.packageId, status.ended);
+          break;
+        case EvidenceJobState::cancelled:
+          jobList_.finish(job, JobStatus::Cancelled, status.message, status.ended);
+          break;
+        case EvidenceJobState::failed:
+          jobList_.finish(job, JobStatus::Failed, status.message, status.ended);
+          break;
+      }
+      tracked->second = 0;
+      changed = true;
+    }
+  }
+  changed = refreshFileHashJobs() || changed;
+  if (changed)
+    refreshJobViews();
+  else
+    refreshJobsView();
+}
+
+bool CMainFrame::isEvidenceCommand(std::uint32_t id) const {
+  return id == kCmdEvidenceView || isFileHashCommand(id);
+}
+
+bool CMainFrame::dispatchEvidenceCommand(std::uint32_t id) {
+  if (id == kCmdEvidenceView) {
+    showToolView(u"evidence", true);
+    return true;
+  }
+  return dispatchFileHashCommand(id);
+}
+
+void CMainFrame::addEvidenceView() {
+  auto view = std::make_unique<CEvidenceView>();
+  evidenceView_ = view.get();
+  view->rows = [this] {
+    std::vector<EvidenceRow> rows;
+    if (evidenceService_)
+      for (const EvidenceJobStatus& status : evidenceService_->statuses()) {
+        if (status.state != EvidenceJobState::capturing) continue;
+        EvidenceRow row;
+        row.kind = EvidenceRow::Kind::capture;
+        row.id = status.packageId;
+        row.jobId = status.jobId;
+        row.state = format(u"Capturing {}%", static_cast<int>(status.progress * 100));
+        row.when = formatLocalTime(status.started, true, false);
+        row.what = status.wholeFileName.empty() ? format(u"Search #{} - {}", status.searchId, status.phase)
+                                                : u"Whole file " + status.wholeFileName;
+        row.details = u"Capturing: " + status.phase;
+        rows.push_back(std::move(row));
+      }
+    if (!evidenceStore_ || evidenceStoreOpening_) return rows;
+    for (const EvidenceEntry& entry : evidenceStore_->list(0, kListedPackages).entries) {
+      EvidenceRow row;
+      row.id = entry.id;
+      row.state = entry.archiveMissing           ? u"Missing"
+                  : entry.complete == u"partial" ? u"Saved (partial)"
+                                                 : u"Saved";
+      row.when = formatLocalTime(entry.created, true, false);
+      std::u16string sources;
+      for (const std::u16string& name : entry.sources) sources += (sources.empty() ? u"" : u", ") + name;
+      row.what = entry.note.empty() ? sources : entry.note + u" - " + sources;
+      row.size = formatByteSize(entry.bytes);
+      row.details = packageDetails(entry, evidenceStore_->packagePath(entry.id));
+      rows.push_back(std::move(row));
+    }
+    for (const EvidenceFailureRecord& failure : evidenceStore_->failures()) {
+      EvidenceRow row;
+      row.kind = EvidenceRow::Kind::failure;
+      row.id = failure.id;
+      row.state = failure.state == u"cancelled" ? u"Cancelled" : u"Failed";
+      row.when = formatLocalTime(failure.ended != 0 ? failure.ended : failure.started, true, false);
+      row.what = failure.reason;
+      row.details = format(u"Not saved ({}): {}", failure.code, failure.reason);
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  };
+  view->openPackage = [this](const std::u16string& id) { openEvidencePackage(id); };
+  view->verifyPackage = [this](const std::u16string& id) { verifyEvidencePackage(id); };
+  view->cancelCapture = [this](std::uint64_t jobId) {
+    if (evidenceService_) evidenceService_->cancel(jobId);
+  };
+  view->shareableCopy = [this](const std::u16string& id) {
+    const std::optional<EvidenceEntry> entry = evidenceStore_ ? evidenceStore_->find(id) : std::nullopt;
+    if (!entry) return;
+    const std::optional<std::u16string> folder = ui::chooseFolder(this, u"Create Shareable Copy in Folder");
+    if (!folder) return;
+    setStatus(u"Writing a shareable copy of " + id + u"...", false);
+    postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this,
+                     [path = evidenceStore_->packagePath(id), sha = entry->sha256, folder = *folder, id] {
+                       EvidenceOutcome outcome;
+                       outcome.id = id;
+                       std::u16string detail;
+                       auto written = writeShareableEvidence(path, sha, folder, preciseNow(), &detail);
+                       outcome.failed = !written;
+                       outcome.message = written ? u"Shareable copy of " + id + u" written: " + *written
+                                                 : u"The shareable copy was not written: " +
+                                                       (detail.empty() ? errorText(written.error()) : detail);
+                       outcome.path = written ? *written : folder;
+                       return outcome;
+                     });
+  };
+  view->deleteRow = [this](const EvidenceRow& row) {
+    if (!evidenceStore_) return;
+    if (row.kind == EvidenceRow::Kind::failure) {
+      evidenceStore_->dismissFailure(row.id);
+      evidenceChanged();
+      return;
+    }
+    ui::MessageDlgOptions options;
+    options.title = u"Delete Evidence";
+    options.heading = u"Delete evidence package " + row.id + u"?";
+    options.text =
+        u"The package and its SHA-256 file are removed from the Evidence Library; this cannot be undone.";
+    options.icon = 2;
+    options.buttons = {{ui::kIdYes, u"&Delete"}};
+    options.defaultButton = ui::kIdCancel;
+    if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
+    if (const Status removed = evidenceStore_->remove(row.id); !removed)
+      setStatus(u"The evidence package could not be deleted: " + errorText(removed.error()), true);
+    else
+      setStatus(u"Evidence package " + row.id + u" deleted.", false);
+    evidenceChanged();
+  };
+  toolPanel_->addView(std::move(view));
+}
+
+void CMainFrame::openEvidencePackage(const std::u16string& id) {
+  if (!evidenceStore_) return;
+  const std::u16string path = evidenceStore_->packagePath(id);
+  const std::u16string folder = dataFilePath(start_->paths, kTemporaryEvidenceFolderIndex) + u"/" + id;
+  setStatus(u"Opening evidence package " + id + u"...", false);
+  postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this, [path, folder, id] {
+    EvidenceOutcome outcome;
+    outcome.id = id;
+    std::u16string detail;
+    auto files = extractEvidenceForTabs(path, folder, &detail);
+    if (!files) {
+      outcome.failed = true;
+      outcome.message =
+          u"The evidence package cannot be opened: " + (detail.empty() ? errorText(files.error()) : detail);
+      outcome.path = path;
+    } else if (files->empty()) {
+      outcome.message = u"Evidence package " + id + u" holds no text to open as a tab.";
+    } else {
+      outcome.files = std::move(*files);
+    }
+    return outcome;
+  });
+}
+
+void CMainFrame::verifyEvidencePackage(const std::u16string& id) {
+  if (!evidenceStore_) return;
+  setStatus(u"Verifying evidence package " + id + u"...", false);
+  postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this, [store = evidenceStore_, id] {
+    EvidenceOutcome outcome;
+    outcome.id = id;
+    outcome.path = store->packagePath(id);
+    const std::optional<EvidenceVerification> verification = store->verify(id);
+    if (!verification) {
+      outcome.failed = true;
+      outcome.message = u"Evidence package " + id + u" is not in the Evidence Store any more.";
+    } else {
+      outcome.failed = verification->verdict != EvidenceVerdict::valid;
+      outcome.message = format(u"Evidence package {}: {}", id,
+                               verificationVerdictName(static_cast<std::uint8_t>(verification->verdict)));
+      if (!verification->problems.empty()) outcome.message += u" - " + verification->problems.front();
+    }
+    return outcome;
+  });
+}
+
+void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
+                                             const std::vector<std::uint64_t>& results) {
+  if (!evidenceService_) {
+    setStatus(
+        forensicSession().active
+            ? u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer."
+        : start_->global.safeMode ? u"Evidence is not saved in safe mode."
+                                  : u"Evidence packages are kept by the main Varnek window.",
+        true);
+    return;
+  }
+  SearchService& searches = workspace_->searchService();
+  const std::shared_ptr<SearchSession> session = searches.findSession(searchId);
+  const std::optional<SessionSummary> summary = searches.summaryText(searchId);
+  if (!session || !summary || !searchFinished(summary->state)) {
+    setStatus(u"Wait for the search to finish, then save its evidence.", true);
+    return;
+  }
+  std::vector<scan::Stored> hits;
+  bool truncated = false;
+  {
+    std::lock_guard lock(session->mutex);
+    hits = session->hits;
+    truncated = session->truncated;
+  }
+  std::vector<std::uint64_t> chosen = results;
+  if (chosen.empty())
+    for (std::uint64_t i = 0; i < hits.size(); ++i) chosen.push_back(i);
+  std::erase_if(chosen, [&](std::uint64_t index) { return index >= hits.size(); });
+  if (chosen.empty()) {
+    setStatus(u"Evidence not saved: The search has no result to save (or none of the results asked for).",
+              true);
+    return;
+  }
+
+  SaveEvidenceInput input;
+  input.headline = format(u"{} result{} of search #{}: {}", chosen.size(), evidencePlural(chosen.size()),
+                          searchId, summary->summary);
+  if (truncated) input.headline += u" (the search is not complete: what it did not store is not saved)";
+  std::u16string rulesError;
+  const std::optional<std::vector<RedactionRule>> rules =
+      loadEvidenceRedactionRules(redactionRulesFilePath(start_->paths.dataFolder), rulesError);
+  input.redactionText = rules ? u"Redaction: ON - Authorization / Bearer headers, JWTs, passwords and "
+                                u"connection-string passwords, "
+                                u"API keys, private keys are replaced before anything is written."
+                              : u"Redaction rules cannot be used: " + rulesError;
+  input.storeText = u"Saved in the Evidence Store: " + evidenceStore_->config().root;
+  SaveEvidenceChoices choices;
+  choices.recordsBefore = evidenceRecordsBefore_;
+  choices.recordsAfter = evidenceRecordsAfter_;
+  if (!askSaveEvidence(this, input, choices)) return;
+  evidenceRecordsBefore_ = choices.recordsBefore;
+  evidenceRecordsAfter_ = choices.recordsAfter;
+  if (!rules) {
+    setStatus(u"Evidence not saved: " + rulesError, true);
+    return;
+  }
+
+  EvidenceCaptureRequest request;
+  const std::int64_t now = preciseNow();
+  EvidenceManifest& m = request.manifest;
+  m.packageId = newEvidencePackageId(now);
+  m.created = now;
+  m.createdBy = {u"user", u"ui", u""};
+  m.product.version = start_->build.version;
+  m.note = choices.note;
+  m.search.searchId = searchId;
+  m.search.query = summary->summary;
+  m.context.recordsBefore = choices.recordsBefore;
+  m.context.recordsAfter = choices.recordsAfter;
+  if (truncated)
+    m.limitations.push_back(u"The search stored only part of what it found; the rest is not here.");
+  request.userRules = *rules;
+  std::map<std::int32_t, std::size_t> sourceOf;  // the search's source index to the request's
+  std::size_t eventHits = 0;
+  for (const std::uint64_t index : chosen) {
+    const ResultEntry hit = ResultEntry::of(hits[index], index);
+    const std::optional<SourceRecord> record = session->storage->source(hit.source);
+    if (!record || record->event || record->isArchiveMember()) {
+      ++eventHits;
+      continue;
+    }
+    auto [at, added] = sourceOf.emplace(hit.source, request.sources.size());
+    if (added) {
+      EvidenceCaptureSource source;
+      source.name = record->displayName;
+      source.path = record->path;
+      source.identity = record->identity;
+      source.lengthAtCapture = record->size;
+      source.formatId = record->formatId;
+      if (DocumentSession* document = findAnySession(static_cast<std::uint32_t>(record->documentId));
+          document != nullptr && document->format()) {
+        source.format = document->format();
+        source.encoding = document->encoding();
+      } else {
+        source.format = makeSharedFormatContext(makeFormatContext(kFormatText, {}, {}));
+      }
+      request.sources.push_back(std::move(source));
+    }
+    EvidenceCaptureHit captured;
+    captured.resultIndex = index;
+    captured.recordStart = hit.recordStart;
+    captured.lineStart = hit.lineStart;
+    captured.matchBegin = hit.begin;
+    captured.matchEnd = hit.end;
+    captured.time = hit.time;
+    request.sources[at->second].hits.push_back(captured);
+  }
+  if (eventHits != 0)
+    m.limitations.push_back(format(u"{} result{} from event logs or archive entries could not be captured",
+                                   eventHits, evidencePlural(eventHits)));
+  if (request.sources.empty()) {
+    setStatus(u"Evidence not saved: only results in log files are saved as evidence here.", true);
+    return;
+  }
+  std::u16string refusal;
+  if (evidenceService_->admit(std::move(request), &refusal) == 0) {
+    setStatus(u"Evidence not saved: " + refusal, true);
+    return;
+  }
+  setStatus(format(u"Saving evidence of search #{} - the Evidence tab shows it when it is done.", searchId),
+            false);
+  evidenceChanged();
+}
+
+void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
+  if (!evidenceService_) {
+    setStatus(
+        forensicSession().active
+            ? u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer."
+            : u"Evidence packages are kept by the main Varnek window (not in safe mode).",
+        true);
+    return;
+  }
+  DocumentSession* document = findAnySession(documentId);
+  if (document == nullptr) return;
+  ui::MessageDlgOptions options;
+  options.title = u"Save Whole File as Evidence";
+  options.heading = format(u"Save the whole of {} ({}) as evidence?", document->fileName(),
+                           formatByteSize(document->size()));
+  options.text =
+      u"Only when the whole log is really needed (a vendor asks for it): Save as Evidence in Search Results "
+      u"keeps "
+      u"just the records that matter. The file is read as it is now, redacted line by line.";
+  options.buttons = {{ui::kIdYes, u"&Save Whole File"}};
+  options.defaultButton = ui::kIdCancel;
+  if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
+  std::u16string rulesError;
+  const std::optional<std::vector<RedactionRule>> rules =
+      loadEvidenceRedactionRules(redactionRulesFilePath(start_->paths.dataFolder), rulesError);
+  if (!rules) {
+    setStatus(u"Evidence not saved: " + rulesError, true);
+    return;
+  }
+  EvidenceCaptureRequest request;
+  const std::int64_t now = preciseNow();
+  request.manifest.packageId = newEvidencePackageId(now);
+  request.manifest.created = now;
+  request.manifest.createdBy = {u"user", u"ui", u""};
+  request.manifest.product.version = start_->build.version;
+  request.wholeFile = true;
+  request.userRules = *rules;
+  EvidenceCaptureSource source;
+  source.role = u"file";
+  source.name = document->fileName();
+  source.path = document->path();
+  source.identity = document->identity();
+  source.lengthAtCapture = document->size();
+  source.formatId = formatIdText(document->detected().format);
+  source.encoding = document->encoding();
+  source.format = document->format();
+  request.sources.push_back(std::move(source));
+  std::u16string refusal;
+  if (evidenceService_->admit(std::move(request), &refusal) == 0) {
+    setStatus(u"Evidence not saved: " + refusal, true);
+    return;
+  }
+  setStatus(u"Saving the whole of " + document->fileName() +
+                u" as evidence - the Evidence tab shows its progress (Cancel there stops it).",
+            false);
+  showToolView(u"evidence", false);
+  evidenceChanged();
+}
+
+}  // namespace qv::app

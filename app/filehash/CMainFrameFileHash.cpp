@@ -1,0 +1,164 @@
+// The main frame's side of file fingerprints: the hash service, the commands that ask for the SHA-256
+// of files (this file, the Explorer's selection), the "File SHA-256" window, its export and the
+// job-list entries of hash batches.
+
+#include <QFileDialog>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/filehash/CFileHashDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FrameMessages.h"
+#include "core/base/Error.h"
+#include "core/base/Format.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "evidence/filehash/FileHashExport.h"
+#include "evidence/filehash/FileHashService.h"
+#include "jobs/export/FileExportSink.h"
+#include "jobs/joblist/JobList.h"
+#include "ui/base/QtText.h"
+#include "ui/dialogs/FileChooser.h"
+
+namespace qv::app {
+
+namespace {
+
+constexpr std::uint32_t kCmdHashThisFile = 40872;
+constexpr std::uint32_t kCmdFileHashResults = 40873;
+
+JobStatus jobStatusOf(const FileHashService::Batch& batch) {
+  if (batch.state == FileHashService::BatchState::cancelled) return JobStatus::Cancelled;
+  const std::size_t hashed = batch.countWithStatus(FileHashStatus::completed);
+  return hashed == batch.results.size() ? JobStatus::Completed
+         : hashed == 0                  ? JobStatus::Failed
+                                        : JobStatus::Incomplete;
+}
+
+}  // namespace
+
+void CMainFrame::startFileHashes() {
+  if (fileHashService_) return;
+  std::shared_ptr<std::atomic<bool>> alive = alive_;
+  fileHashService_ = std::make_shared<FileHashService>(backgroundExecutor_.get(), [frame = this, alive] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+  });
+}
+
+void CMainFrame::shutdownFileHashes() {
+  if (fileHashService_) fileHashService_->shutdown();
+}
+
+bool CMainFrame::isFileHashCommand(std::uint32_t id) const {
+  return id == kCmdHashThisFile || id == kCmdFileHashResults;
+}
+
+bool CMainFrame::dispatchFileHashCommand(std::uint32_t id) {
+  if (id == kCmdFileHashResults) {
+    showFileHashResults(0);
+    return true;
+  }
+  if (id != kCmdHashThisFile) return false;
+  const DocumentSession* document = activeDocument();
+  if (document == nullptr) {
+    setStatus(u"Open a file first - or select files in the File Explorer and choose Calculate SHA-256.",
+              true);
+    return true;
+  }
+  requestFileHashes({document->path()});
+  return true;
+}
+
+void CMainFrame::requestFileHashes(const std::vector<std::u16string>& paths) {
+  if (!fileHashService_ || paths.empty()) return;
+  FileHashService::Request request;
+  request.paths = paths;
+  for (const std::u16string& path : paths) {
+    std::error_code failed;
+    const auto size = std::filesystem::file_size(toUtf8(path), failed);
+    request.expectedSizes.push_back(failed ? 0 : static_cast<std::uint64_t>(size));
+  }
+  std::u16string refusal;
+  const std::uint64_t id = fileHashService_->request(std::move(request), &refusal);
+  if (id == 0) {
+    setStatus(u"SHA-256 not calculated: " + refusal, true);
+    return;
+  }
+  refreshEvidenceJobs();
+  showFileHashResults(id);
+}
+
+void CMainFrame::showFileHashResults(std::uint64_t batchId) {
+  if (!fileHashService_) return;
+  FileHashResultsContext context;
+  context.service = fileHashService_.get();
+  context.batchId = batchId;
+  context.exportResults = [this](QWidget* owner, const std::vector<FileHashResult>& results) {
+    QFileDialog dialog(owner, QStringLiteral("Export SHA-256"), QString(),
+                       QStringLiteral("SHA-256 list (*.sha256);;CSV (*.csv);;JSON (*.json)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("sha256"));
+    if (!ui::prepareFileDialog(owner, dialog) || dialog.exec() != QDialog::Accepted ||
+        dialog.selectedFiles().isEmpty())
+      return;
+    const std::u16string path = ui::fromQString(dialog.selectedFiles().front());
+    const HashExportFormat exportFormat = path.ends_with(u".csv")    ? HashExportFormat::csv
+                                          : path.ends_with(u".json") ? HashExportFormat::json
+                                                                     : HashExportFormat::sha256List;
+    auto sink = FileExportSink::create(path);
+    Status written =
+        sink ? writeHashExport(results, exportFormat,
+                               {start_->build.version, preciseNow(), start_->build.commit}, **sink)
+             : Status(sink.error());
+    if (written && sink) written = (*sink)->commit();
+    setStatus(written ? format(u"{} SHA-256 result{} exported to {}", results.size(),
+                               results.size() == 1 ? u"" : u"s", path)
+                      : u"The SHA-256 results could not be exported: " + errorText(written.error()),
+              !written);
+  };
+  showFileHashDialog(this, context);
+  refreshEvidenceJobs();
+}
+
+bool CMainFrame::refreshFileHashJobs() {
+  if (!fileHashService_) return false;
+  bool changed = false;
+  for (const FileHashService::Batch& batch : fileHashService_->batches()) {
+    auto tracked = std::find_if(hashJobs_.begin(), hashJobs_.end(),
+                                [&](const auto& job) { return job.first == batch.id; });
+    const bool ended = batch.state == FileHashService::BatchState::finished ||
+                       batch.state == FileHashService::BatchState::cancelled;
+    if (tracked == hashJobs_.end()) {
+      JobSpec job;
+      job.type = JobType::Hash;
+      job.title = fileHashSummaryText(batch);
+      job.description = batch.description;
+      job.generatedDescription = job.title;
+      job.origin.kind = JobRequester::User;
+      job.created = batch.created;
+      if (batch.results.size() == 1) job.result = {JobRefKind::File, batch.results.front().path, {}};
+      const std::uint64_t jobId = jobList_.add(std::move(job), preciseNow());
+      tracked = hashJobs_.insert(hashJobs_.end(), {batch.id, jobId});
+      changed = true;
+    }
+    if (tracked->second == 0) continue;  // ended and told already
+    if (!ended) {
+      jobList_.setProgress(tracked->second,
+                           batch.totalBytes == 0
+                               ? 0.0
+                               : static_cast<double>(batch.doneBytes) / static_cast<double>(batch.totalBytes),
+                           fingerprintCountsText(batch));
+      continue;
+    }
+    jobList_.finish(tracked->second, jobStatusOf(batch), fingerprintCountsText(batch),
+                    batch.finished != 0 ? batch.finished : preciseNow());
+    tracked->second = 0;
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace qv::app

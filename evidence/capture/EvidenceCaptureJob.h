@@ -1,0 +1,104 @@
+#pragma once
+// One capture, from its admission to a committed, verified package or to a recorded failure. A phase
+// machine: each slice does one bounded step on a worker thread and says whether it wants another. The
+// package is written into the store's work file and reaches packages/ only once it reads back VALID;
+// a capture that ends otherwise deletes its work file and leaves one failure line in the store.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "evidence/capture/EvidenceCaptureRequest.h"
+#include "evidence/capture/EvidenceJobStatus.h"
+#include "evidence/wholefile/WholeFileMember.h"
+
+namespace qv {
+
+class EvidenceStore;
+class PackageFileSink;
+class RecordFileReader;
+class FileSource;
+class ZipWriter;
+struct RedactionSet;
+
+struct EvidenceCaptureEnvironment {
+  std::shared_ptr<EvidenceStore> store;
+  std::uint64_t fullFileReadRate = kDefaultWholeFileReadRate;  // bytes per second; 0 is unpaced
+};
+
+class EvidenceCaptureJob {
+ public:
+  static constexpr std::int64_t kSourceWaitMs = 50;
+  static constexpr std::uint32_t kRecordTextLimit = 16'384;
+
+  EvidenceCaptureJob(std::uint64_t jobId, EvidenceCaptureRequest request,
+                     EvidenceCaptureEnvironment environment);
+  ~EvidenceCaptureJob();
+  EvidenceCaptureJob(const EvidenceCaptureJob&) = delete;
+  EvidenceCaptureJob& operator=(const EvidenceCaptureJob&) = delete;
+
+  bool isFinished() const;
+  std::int64_t nextDelayMs() const;
+  EvidenceJobStatus status() const;
+  const std::shared_ptr<std::atomic<bool>>& cancelFlag() const { return cancel_; }
+
+  // One step; true when the job wants another slice (after nextDelayMs()).
+  bool runSlice();
+  // Ends the capture without a package; a set cancel flag makes it cancelled whatever the reason.
+  bool fail(std::u16string reason, EvidenceFailureKind kind);
+  // The largest size the package can reach, once its sources are planned.
+  std::uint64_t estimatePackageSize() const;
+
+ private:
+  struct PlanEntry {
+    std::size_t source = 0;    // in the request
+    std::uint32_t number = 0;  // the manifest source's, 1-based
+    bool content = true;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // [start, end) of the source
+  };
+  enum Phase : std::uint8_t { plan = 0, create = 1, sources = 2, finishing = 6, done = 7 };
+
+  bool planSource(PlanEntry& entry);
+  bool createPackage();
+  bool writeSource(PlanEntry& entry);
+  bool writeWholeFile();
+  bool finishPackage();
+  void finish(EvidenceJobState state);
+  void setPhase(std::u16string text);
+  void addReadBytes(std::uint64_t bytes);
+  void discardWork();
+  // Writes through the package-size guard; on failure the job has failed.
+  bool writeMember(std::string_view bytes);
+  bool failWrite(const Error& error);
+  std::uint64_t packageLimit() const;
+  bool cancelled() const { return cancel_->load(); }
+
+  std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+  const std::uint64_t jobId_;
+  EvidenceCaptureRequest request_;
+  EvidenceCaptureEnvironment environment_;
+  Phase phase_ = plan;
+  std::size_t cursor_ = 0;
+  std::vector<PlanEntry> plan_;
+  std::u16string workFile_;
+  std::unique_ptr<PackageFileSink> sink_;
+  std::unique_ptr<ZipWriter> writer_;
+  std::unique_ptr<FileSource> wholeFile_;
+  std::unique_ptr<WholeFileMember> wholeMember_;
+  std::uint64_t plannedBytes_ = 0;
+
+  mutable std::mutex mutex_;
+  EvidenceJobStatus status_;
+  bool finished_ = false;
+  std::int64_t delayMs_ = 0;
+};
+
+// Redacts a multi-line text line by line, keeping carriage returns; the number of replacements.
+std::size_t redactTextBlock(std::u16string& text, RedactionSet& redactor);
+
+}  // namespace qv

@@ -1,0 +1,63 @@
+#pragma once
+// Turns admitted evidence requests into packages: each capture runs as a job in slices on the
+// background executor, at most four at a time; the service keeps a short list of recent captures with
+// their status and tells its owner when one ends. It never decides what goes into a package.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "evidence/capture/EvidenceCaptureJob.h"
+
+namespace qv {
+
+class TaskExecutor;
+
+class EvidenceService {
+ public:
+  using Environment = EvidenceCaptureEnvironment;
+  static constexpr std::size_t kMaxRunning = 4;
+  static constexpr std::size_t kKeptEntries = 32;
+
+  // `changed` runs on a worker thread whenever a capture ends; it must only post a message.
+  EvidenceService(Environment environment, TaskExecutor* executor, std::function<void()> changed);
+  ~EvidenceService();
+  EvidenceService(const EvidenceService&) = delete;
+  EvidenceService& operator=(const EvidenceService&) = delete;
+
+  // The new job id, or 0 with the refusal sentence in `error`.
+  std::uint64_t admit(EvidenceCaptureRequest request, std::u16string* error = nullptr);
+  std::optional<EvidenceJobStatus> statusOf(std::uint64_t jobId) const;
+  std::optional<EvidenceJobStatus> findJob(std::u16string_view packageId) const;
+  std::vector<EvidenceJobStatus> statuses() const;  // newest first
+  // The statuses of the captures that ended since the last call, in the order they ended.
+  std::vector<EvidenceJobStatus> takeFinished();
+  void cancel(std::uint64_t jobId);
+  void beginShutdown();
+
+ private:
+  struct Entry {
+    std::shared_ptr<EvidenceCaptureJob> job;
+    std::uint64_t jobId = 0;
+    std::shared_ptr<std::function<bool()>> task;
+  };
+  void schedule(Entry& entry);
+  bool captureTask(const std::shared_ptr<EvidenceCaptureJob>& job, std::uint64_t jobId,
+                   const std::weak_ptr<std::function<bool()>>& task);
+
+  Environment environment_;
+  TaskExecutor* executor_;
+  std::function<void()> changed_;
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<Entry>> entries_;  // oldest first
+  std::vector<std::uint64_t> finished_;
+  std::uint64_t nextJobId_ = 1;
+  bool closing_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,301 @@
+// Evidence and fingerprints in the real main window: Save as Evidence from Search Results writes a
+// redacted package that verifies and that the Evidence view opens again as tabs; a tab's menu saves a
+// whole file; the File menu's Calculate SHA-256 shows the file's fingerprint as sha256sum gives it.
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/evidence/CEvidenceView.h"
+#include "app/explorer/CExplorerPanel.h"
+#include "app/frame/CMainFrame.h"
+#include "app/searchresults/CSearchResultsView.h"
+#include "app/searchresults/ResultsTable.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "evidence/capture/EvidenceService.h"
+#include "evidence/filehash/FileHashService.h"
+#include "evidence/store/EvidenceStore.h"
+#include "ipc/message/IpcCommand.h"
+#include "jobs/joblist/JobList.h"
+#include "search/service/SearchService.h"
+#include "support/CommandOutput.h"
+#include "support/ModalAnswers.h"
+#include "support/OpenedMenuItem.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
+#include "ui/MenuDriver.h"
+#include "ui/menus/PopupMenu.h"
+#include "ui/tabgroup/CTabGroupView.h"
+#include "ui/tabstrip/CDocTabStrip.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint32_t kShowEvidence = 40831;
+constexpr std::uint32_t kHashThisFile = 40872;
+
+// The hit on line 6; a password, a token and a private key block among the records around it.
+constexpr char kPlantedLog[] =
+    "boot ok\n"
+    "-----BEGIN OPENSSH PRIVATE KEY-----\n"
+    "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ\n"
+    "-----END OPENSSH PRIVATE KEY-----\n"
+    "db password=Tr0ub4dor3 connected\n"
+    "request failed NEEDLE here\n"
+    "Authorization: Bearer abcdefghijklmnopqrstuvwxyz012345\n"
+    "after one\n";
+
+class FrameEvidenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
+    log = folder.write("app.log", kPlantedLog);
+    test::openFileInFrame(*frame, log);
+    ASSERT_NE(frame->activeDocument(), nullptr);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidenceService() != nullptr; }))
+        << toUtf8(frame->statusText());
+  }
+
+  EvidenceStore& store() { return *frame->evidenceStore(); }
+
+  // The one package the store lists once its capture has ended.
+  EvidenceEntry savedPackage() {
+    EXPECT_TRUE(test::waitForQtCondition([&] { return store().list(0, 10).total == 1; }))
+        << toUtf8(frame->statusText());
+    const auto listing = store().list(0, 10);
+    return listing.entries.empty() ? EvidenceEntry{} : listing.entries.front();
+  }
+
+  const Job* evidenceJob() {
+    for (const Job& job : frame->jobList().jobs())
+      if (job.type == JobType::Evidence) return &job;
+    return nullptr;
+  }
+
+  std::string unzipped(const EvidenceEntry& entry) {
+    return test::commandOutput("unzip -p '" + toUtf8(store().packagePath(entry.id)) + "'");
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+  std::string log;
+};
+
+TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvidenceViewOpens) {
+  SearchService& searches = frame->workspace()->searchService();
+  SearchRequest request;
+  request.scope = SearchRequest::Scope::openSources;
+  request.query.text = u"NEEDLE";
+  const SearchService::Started started = searches.startRequest(request);
+  ASSERT_NE(started.session, 0u);
+  frame->showSearchSession(started.session);
+  CSearchResultsView* results = frame->searchResultsView();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto summary = searches.summaryText(started.session);
+    return summary && summary->state != SessionState::running && results->loadedCount() == 1 &&
+           !results->loading();
+  }));
+
+  // Right click on the hit, Save All as Evidence, a note and five records on each side.
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    auto* note = dialog.findChild<QLineEdit*>(QStringLiteral("note"));
+    ASSERT_NE(note, nullptr);
+    QTest::keyClicks(note, QStringLiteral("ticket 4711"));
+    for (const char* name : {"recordsBefore", "recordsAfter"}) {
+      auto* box = dialog.findChild<QAbstractSpinBox*>(QString::fromLatin1(name));
+      ASSERT_NE(box, nullptr);
+      box->setFocus();
+      QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(box, QStringLiteral("5"));
+    }
+    QTest::keyClick(note, Qt::Key_Return);
+  }});
+  ResultsTable* table = results->table();
+  const QPoint at = table->visualRect(results->model().index(0, 0)).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+  results->menuRunner = [](QMenu& menu, QPoint) {
+    for (const QAction* item : menu.actions())
+      if (ui::menuCommandOf(item) == CSearchResultsView::kMenuSaveAllAsEvidence)
+        return item->isEnabled() ? CSearchResultsView::kMenuSaveAllAsEvidence : 0;
+    return 0;
+  };
+  QContextMenuEvent request2(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(table->viewport(), &request2);
+  EXPECT_EQ(answers.unanswered(), 0u);
+
+  const EvidenceEntry entry = savedPackage();
+  EXPECT_EQ(entry.note, u"ticket 4711");
+  EXPECT_EQ(entry.hits, 1u);
+  const auto verification = store().verify(entry.id);
+  ASSERT_TRUE(verification);
+  EXPECT_EQ(verification->verdict, EvidenceVerdict::valid);
+  const std::string zip = toUtf8(store().packagePath(entry.id));
+  EXPECT_EQ(std::system(("unzip -tqq '" + zip + "' >/dev/null").c_str()), 0);
+  const std::string members = unzipped(entry);
+  EXPECT_NE(members.find("request failed NEEDLE here"), std::string::npos);
+  EXPECT_NE(members.find("after one"), std::string::npos);
+  for (const char* secret :
+       {"Tr0ub4dor3", "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ", "abcdefghijklmnopqrstuvwxyz012345"})
+    EXPECT_EQ(members.find(secret), std::string::npos) << secret;
+
+  // The job list followed the capture to its end.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const Job* job = evidenceJob();
+    return job != nullptr && job->status == JobStatus::Completed;
+  }));
+
+  // Tools > Evidence Library lists the package; Enter on its row opens its text as a tab.
+  QAction* item = test::openedMenuItem(*frame->menuBar(), kShowEvidence);
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  CEvidenceView* view = frame->evidenceView();
+  ASSERT_TRUE(view->active());
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->refresh();
+    return view->list()->topLevelItemCount() == 1;
+  }));
+  QTreeWidget* list = view->list();
+  const QRect row = list->visualItemRect(list->topLevelItem(0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(view->selectedRow()->id, entry.id);
+  const std::size_t before = frame->workspace()->fileDocumentIds().size();
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() == before + 1; }));
+  const DocumentSession* opened = frame->activeDocument();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_NE(toUtf8(opened->fileName()).find("app.log"), std::string::npos);
+
+  view->runHeaderAction(CEvidenceView::kActionVerify);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->statusText().find(u"VALID") != std::u16string::npos; }));
+  EXPECT_EQ(frame->statusText(), u"Evidence package " + entry.id + u": VALID");
+}
+
+TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("&Save Whole File")) QTest::mouseClick(button, Qt::LeftButton);
+  }});
+  ui::test::whenMenuOpens([](QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+      if (action->text() != QStringLiteral("Save Whole File as E&vidence...")) continue;
+      EXPECT_TRUE(action->isEnabled());
+      menu.setActiveAction(action);
+      QTest::keyClick(&menu, Qt::Key_Return);
+      return;
+    }
+    ADD_FAILURE() << "no Save Whole File as Evidence in the tab menu";
+    menu.close();
+  });
+  const std::vector<std::uint32_t> panes = frame->workspace()->layout().paneIds();
+  CDocTabStrip& strip = frame->workspaceView()->groupOf(panes.front())->tabStrip();
+  QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
+
+  const EvidenceEntry entry = savedPackage();
+  EXPECT_EQ(store().verify(entry.id)->verdict, EvidenceVerdict::valid);
+  const std::string members = unzipped(entry);
+  EXPECT_NE(members.find("boot ok\n"), std::string::npos);
+  EXPECT_NE(members.find("after one\n"), std::string::npos);
+  EXPECT_EQ(members.find("Tr0ub4dor3"), std::string::npos);
+  EXPECT_EQ(answers.unanswered(), 0u);
+
+  // Deleting it from the Evidence view asks first and removes the archive.
+  CEvidenceView* view = frame->evidenceView();
+  frame->showToolView(u"evidence", true);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->refresh();
+    return view->selectRow(entry.id);
+  }));
+  test::ModalAnswers confirm({[](QWidget& dialog) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("&Delete")) QTest::mouseClick(button, Qt::LeftButton);
+  }});
+  view->runHeaderAction(CEvidenceView::kActionDelete);
+  EXPECT_EQ(confirm.unanswered(), 0u);
+  EXPECT_EQ(store().list(0, 10).total, 0u);
+  EXPECT_FALSE(std::filesystem::exists(toUtf8(store().packagePath(entry.id))));
+}
+
+TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
+  std::u16string shown;
+  test::ModalAnswers answers({[&shown](QWidget& dialog) {
+    auto* list = dialog.findChild<QTreeWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitForQtCondition(
+        [&] { return list->topLevelItemCount() == 1 && !list->topLevelItem(0)->text(1).isEmpty(); }));
+    shown = list->topLevelItem(0)->text(1).toStdU16String();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  }});
+  QAction* item = test::openedMenuItem(*frame->menuBar(), kHashThisFile);
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  EXPECT_EQ(toUtf8(shown), test::commandOutput("sha256sum '" + log + "'").substr(0, 64));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    frame->refreshEvidenceJobs();
+    for (const Job& job : frame->jobList().jobs())
+      if (job.type == JobType::Hash) return job.status == JobStatus::Completed;
+    return false;
+  }));
+}
+
+// Ctrl+B, the folder, a right click on the file and Calculate SHA-256, as the user asks from the Explorer.
+TEST_F(FrameEvidenceTest, TheExplorerHashesTheSelectedFile) {
+  QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
+  CExplorerPanel* panel = frame->explorerPanel();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->controlsReady(); }));
+  IpcCommand show;
+  show.kind = IpcKind::ShowFolder;
+  show.paths.push_back(folder.wide());
+  frame->handleIpcCommand(show);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (int row = 0; row < panel->rowCount(); ++row)
+      if (panel->cellText(row, 0) == u"app.log") return true;
+    return false;
+  }));
+  int row = 0;
+  while (panel->cellText(row, 0) != u"app.log") ++row;
+  const QPoint at = panel->list()->visualRect(panel->list()->model()->index(row, 0)).center();
+  QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {}, at);
+  panel->menuRunner = [](QMenu& menu, QPoint) {
+    for (const QAction* item : menu.actions())
+      if (ui::menuCommandOf(item) == CExplorerPanel::kMenuHash)
+        return static_cast<int>(CExplorerPanel::kMenuHash);
+    return 0;
+  };
+  std::u16string shown;
+  test::ModalAnswers answers({[&shown](QWidget& dialog) {
+    auto* list = dialog.findChild<QTreeWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitForQtCondition(
+        [&] { return list->topLevelItemCount() == 1 && !list->topLevelItem(0)->text(1).isEmpty(); }));
+    shown = list->topLevelItem(0)->text(1).toStdU16String();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  }});
+  QContextMenuEvent request(QContextMenuEvent::Mouse, at, panel->list()->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(panel->list()->viewport(), &request);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(toUtf8(shown), test::commandOutput("sha256sum '" + log + "'").substr(0, 64));
+}
+
+}  // namespace
+}  // namespace qv::app

@@ -1,0 +1,253 @@
+#include "evidence/capture/EvidenceCaptureJob.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "core/time/TimeValue.h"
+#include "evidence/capture/EvidenceService.h"
+#include "evidence/package/EvidencePackageId.h"
+#include "evidence/store/EvidencePackageFile.h"
+#include "evidence/store/EvidenceStore.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "support/TempFolder.h"
+
+namespace qv {
+namespace {
+
+// Twenty lines; line 10 holds the hit, its neighbours the planted secrets.
+std::string plantedLog() {
+  std::string text;
+  for (int line = 1; line <= 20; ++line) {
+    if (line == 8)
+      text +=
+          "-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA7secretkeybody\n-----END RSA PRIVATE KEY-----\n";
+    if (line == 9) text += "login password=Hunter2Secret user=alice\n";
+    if (line == 11) text += "auth eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.c2lnbmF0dXJlc2VjcmV0\n";
+    text += "line " + std::to_string(line) + (line == 10 ? " ERROR the failure\n" : " ok\n");
+  }
+  return text;
+}
+
+class EvidenceCaptureTest : public ::testing::Test {
+ protected:
+  EvidenceCaptureTest() {
+    log = folder.write("app.log", plantedLog());
+    EvidenceStoreConfig config;
+    config.root = folder.wide("Evidence");
+    store = std::make_shared<EvidenceStore>(config, [] {});
+    EXPECT_TRUE(store->open());
+  }
+
+  EvidenceCaptureRequest hitRequest() {
+    EvidenceCaptureRequest request;
+    const std::int64_t now = preciseNow();
+    request.manifest.packageId = newEvidencePackageId(now);
+    request.manifest.created = now;
+    request.manifest.createdBy = {u"user", u"Save as Evidence", u""};
+    request.manifest.context.recordsBefore = 6;
+    request.manifest.context.recordsAfter = 2;
+    EvidenceCaptureSource source;
+    source.name = u"app.log";
+    source.path = utf8ToUtf16(log);
+    source.lengthAtCapture = std::filesystem::file_size(log);
+    source.format = makeSharedFormatContext(makeFormatContext(kFormatText, {}, {}));
+    const std::string text = plantedLog();
+    EvidenceCaptureHit hit;
+    hit.recordStart = text.find("line 10 ERROR");
+    hit.matchBegin = hit.recordStart + 8;
+    hit.matchEnd = hit.matchBegin + 5;
+    source.hits.push_back(hit);
+    request.sources.push_back(std::move(source));
+    return request;
+  }
+
+  EvidenceCaptureRequest wholeFileRequest() {
+    EvidenceCaptureRequest request = hitRequest();
+    request.wholeFile = true;
+    request.sources.front().role = u"file";
+    request.sources.front().hits.clear();
+    return request;
+  }
+
+  static void runToEnd(EvidenceCaptureJob& job) {
+    for (int slices = 0; slices < 1000 && job.runSlice();) ++slices;
+  }
+
+  std::string packageText(const std::u16string& id) {
+    const std::u16string folderPath = folder.wide("extracted");
+    auto files = extractEvidenceForTabs(store->packagePath(id), folderPath);
+    EXPECT_TRUE(files);
+    std::string all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("extracted")))
+      if (entry.is_regular_file())
+        all += folder.read(std::filesystem::relative(entry.path(), folder.path()).string());
+    return all;
+  }
+
+  bool workFolderEmpty() const { return std::filesystem::is_empty(folder.path("Evidence/.work")); }
+
+  test::TempFolder folder;
+  std::string log;
+  std::shared_ptr<EvidenceStore> store;
+};
+
+TEST_F(EvidenceCaptureTest, HitsWithContextBecomeAVerifiedRedactedPackage) {
+  EvidenceCaptureRequest request = hitRequest();
+  const std::u16string id = request.manifest.packageId;
+  EvidenceCaptureJob job(1, std::move(request), {store, kDefaultWholeFileReadRate});
+  runToEnd(job);
+  const EvidenceJobStatus status = job.status();
+  ASSERT_EQ(status.state, EvidenceJobState::saved) << toUtf8(status.message);
+  EXPECT_TRUE(status.complete);
+  EXPECT_GE(status.replacements, 3u);
+  EXPECT_NE(status.summary.find(u"saved, verified VALID"), std::u16string::npos);
+
+  ASSERT_TRUE(store->find(id));
+  const auto verification = store->verify(id);
+  ASSERT_TRUE(verification);
+  EXPECT_EQ(verification->verdict, EvidenceVerdict::valid);
+  const std::string zip = toUtf8(store->packagePath(id));
+  EXPECT_EQ(std::system(("unzip -tqq '" + zip + "' >/dev/null").c_str()), 0);
+
+  const std::string text = packageText(id);
+  EXPECT_NE(text.find("line 10 ERROR the failure"), std::string::npos);
+  // Six records before the hit reach back to the key block; two after it end at line 11.
+  EXPECT_NE(text.find("line 11 ok"), std::string::npos);
+  EXPECT_EQ(text.find("line 12 ok"), std::string::npos);
+  EXPECT_EQ(text.find("line 7 ok"), std::string::npos);
+  for (const char* secret :
+       {"Hunter2Secret", "secretkeybody", "eyJhbGciOiJIUzI1NiJ9", "c2lnbmF0dXJlc2VjcmV0"})
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+  EXPECT_TRUE(workFolderEmpty());
+}
+
+TEST_F(EvidenceCaptureTest, WholeFileIsKeptRedactedAndVerifies) {
+  EvidenceCaptureRequest request = wholeFileRequest();
+  const std::u16string id = request.manifest.packageId;
+  EvidenceCaptureJob job(1, std::move(request), {store, 0});
+  runToEnd(job);
+  ASSERT_EQ(job.status().state, EvidenceJobState::saved) << toUtf8(job.status().message);
+  EXPECT_EQ(store->verify(id)->verdict, EvidenceVerdict::valid);
+  const std::string text = packageText(id);
+  EXPECT_NE(text.find("line 20 ok"), std::string::npos);
+  EXPECT_EQ(text.find("Hunter2Secret"), std::string::npos);
+}
+
+// Stopping a capture before each of its slices: never a listed package, never a work file left, and
+// the store remembers that nothing was saved.
+TEST_F(EvidenceCaptureTest, AStopAtAnyStepLeavesOnlyAFailureRecord) {
+  for (const bool whole : {false, true}) {
+    for (int stopAt = 0; stopAt < 6; ++stopAt) {
+      SCOPED_TRACE(testing::Message() << "whole " << whole << " stop before slice " << stopAt);
+      EvidenceCaptureRequest request = whole ? wholeFileRequest() : hitRequest();
+      const std::u16string id = request.manifest.packageId;
+      EvidenceCaptureJob job(1, std::move(request), {store, 0});
+      bool more = true;
+      for (int slice = 0; more && slice < stopAt; ++slice) more = job.runSlice();
+      if (!more) continue;  // finished before the stop: covered above
+      job.cancelFlag()->store(true);
+      EXPECT_FALSE(job.runSlice());
+      const EvidenceJobStatus status = job.status();
+      EXPECT_EQ(status.state, EvidenceJobState::cancelled);
+      EXPECT_EQ(status.message, kCaptureCancelledMessage);
+      EXPECT_FALSE(store->find(id));
+      EXPECT_TRUE(workFolderEmpty());
+      const auto failure = store->findFailure(id);
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->state, u"cancelled");
+      EXPECT_EQ(failure->code, u"cancelled");
+    }
+  }
+}
+
+// A process killed in the middle of writing leaves a work file; the next start never lists it and
+// tells the capture as failed.
+TEST_F(EvidenceCaptureTest, ACaptureKilledMidWayIsMarkedFailedAtTheNextStart) {
+  EvidenceCaptureRequest request = wholeFileRequest();
+  const std::u16string id = request.manifest.packageId;
+  store.reset();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    EvidenceStoreConfig config;
+    config.root = folder.wide("Evidence");
+    auto own = std::make_shared<EvidenceStore>(config, [] {});
+    if (!own->open()) ::_exit(3);
+    EvidenceCaptureJob job(1, std::move(request), {own, 0});
+    // Planned, created and the whole file written: the package waits only for its manifest.
+    for (int slice = 0; slice < 3; ++slice) (void)job.runSlice();
+    ::raise(SIGKILL);
+    ::_exit(4);
+  }
+  int childStatus = 0;
+  ASSERT_EQ(::waitpid(child, &childStatus, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(childStatus));
+  EXPECT_FALSE(workFolderEmpty());
+
+  EvidenceStoreConfig config;
+  config.root = folder.wide("Evidence");
+  EvidenceStore reopened(config, [] {});
+  ASSERT_TRUE(reopened.open());
+  EXPECT_FALSE(reopened.find(id));
+  EXPECT_EQ(reopened.list(0, 10).total, 0u);
+  EXPECT_TRUE(workFolderEmpty());
+  const auto failure = reopened.findFailure(id);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->state, u"failed");
+  EXPECT_EQ(failure->reason, kInterruptedCaptureReason);
+}
+
+TEST_F(EvidenceCaptureTest, ASourceReplacedSinceTheSearchIsReportedNotInvented) {
+  EvidenceCaptureRequest request = hitRequest();
+  request.sources.front().identity.volumeSerial = 1;  // not the file's identity any more
+  EvidenceCaptureJob job(1, std::move(request), {store, kDefaultWholeFileReadRate});
+  runToEnd(job);
+  EXPECT_EQ(job.status().state, EvidenceJobState::failed);
+  EXPECT_EQ(job.status().failureKind, EvidenceFailureKind::sourceUnavailable);
+}
+
+TEST_F(EvidenceCaptureTest, AStoreLimitRefusesBeforeAnythingIsWritten) {
+  EvidenceStoreConfig config;
+  config.root = folder.wide("Small");
+  config.maxPackageBytes = 1000;
+  auto small = std::make_shared<EvidenceStore>(config, [] {});
+  ASSERT_TRUE(small->open());
+  EvidenceCaptureJob job(1, hitRequest(), {small, kDefaultWholeFileReadRate});
+  runToEnd(job);
+  EXPECT_EQ(job.status().failureKind, EvidenceFailureKind::quotaExceeded);
+  EXPECT_TRUE(job.status().message.starts_with(u"Not saved: The package would be up to"));
+}
+
+TEST(EvidenceServiceTest, AdmissionRefusesWithItsSentences) {
+  test::TempFolder folder;
+  EvidenceStoreConfig config;
+  config.root = folder.wide("Evidence");
+  auto store = std::make_shared<EvidenceStore>(config, [] {});
+  std::u16string error;
+  {
+    EvidenceService closed({store, kDefaultWholeFileReadRate}, nullptr, {});
+    EXPECT_EQ(closed.admit({}, &error), 0u);
+    EXPECT_EQ(error, u"The Evidence Store is not open (safe mode, or another Varnek uses this data folder)");
+  }
+  ASSERT_TRUE(store->open());
+  EvidenceService service({store, kDefaultWholeFileReadRate}, nullptr, {});  // nothing runs: every admitted capture stays running
+  for (int i = 0; i < 4; ++i) {
+    EvidenceCaptureRequest request;
+    request.manifest.packageId = newEvidencePackageId(preciseNow() + i * 10'000'000);
+    EXPECT_EQ(service.admit(std::move(request), &error), static_cast<std::uint64_t>(i + 1));
+  }
+  EXPECT_EQ(service.admit({}, &error), 0u);
+  EXPECT_EQ(error, u"4 evidence packages are being captured - wait for one to finish");
+  service.cancel(2);
+  ASSERT_EQ(service.statuses().size(), 4u);
+  service.beginShutdown();
+  EXPECT_EQ(service.admit({}, &error), 0u);
+  EXPECT_EQ(error, u"Varnek is closing");
+}
+
+}  // namespace
+}  // namespace qv
