@@ -14,9 +14,9 @@ std::optional<InvestigationInfo> journalHeader(const PersistenceBroker& broker, 
   std::optional<InvestigationInfo> header;
   (void)broker.forEachLine(name, [&](std::string_view line) {
     auto parsed = parseInvestigationLine(line);
-    if (auto* read = std::get_if<InvestigationLine>(&parsed);
-        read != nullptr && read->kind == InvestigationLine::Kind::header &&
-        investigationJournalName(read->info.id) == name)
+    if (auto* read = std::get_if<InvestigationLine>(&parsed); read != nullptr &&
+                                                              read->kind == InvestigationLine::Kind::header &&
+                                                              investigationJournalName(read->info.id) == name)
       header = std::move(read->info);
     return false;
   });

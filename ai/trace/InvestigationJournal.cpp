@@ -101,7 +101,8 @@ bool readPairs(const JsonNode& object, std::u16string_view name, TracePairs& pai
     if (item.kind != JsonKind::Object) continue;
     std::u16string key;
     std::u16string value;
-    if (!json::memberString(item, u"k", key, error, true) || !json::memberString(item, u"v", value, error, true))
+    if (!json::memberString(item, u"k", key, error, true) ||
+        !json::memberString(item, u"v", value, error, true))
       return false;
     pairs.emplace_back(std::move(key), std::move(value));
   }
@@ -115,8 +116,10 @@ bool readRefs(const JsonNode& object, std::vector<TraceRef>& refs, std::u16strin
     if (refs.size() >= kKeptRefs) break;
     if (item.kind != JsonKind::Object) continue;
     TraceRef ref;
-    if (!json::memberString(item, u"kind", ref.kind, error) || !json::memberString(item, u"id", ref.id, error) ||
-        !json::memberString(item, u"label", ref.label, error) || !json::memberString(item, u"role", ref.role, error))
+    if (!json::memberString(item, u"kind", ref.kind, error) ||
+        !json::memberString(item, u"id", ref.id, error) ||
+        !json::memberString(item, u"label", ref.label, error) ||
+        !json::memberString(item, u"role", ref.role, error))
       return false;
     refs.push_back(std::move(ref));
   }
@@ -139,13 +142,14 @@ bool readOrigin(const JsonNode& object, TraceOrigin& origin, std::u16string& err
       !json::memberString(*node, u"nodeId", origin.nodeId, error) ||
       !json::memberString(*node, u"instanceId", origin.instanceId, error))
     return false;
-  origin.transport = transport == u"http" ? kTraceTransportHttp : kTraceTransportStdio;
+  origin.transport = transport == u"http" ? TraceOrigin::Http : TraceOrigin::Stdio;
   origin.relayPid = static_cast<std::uint32_t>(relayPid);
   return true;
 }
 
 bool readHeader(const JsonNode& root, InvestigationInfo& info, std::u16string& error) {
-  if (!json::memberString(root, u"id", info.id, error, true) || !json::memberTime(root, u"started", info.started, error) ||
+  if (!json::memberString(root, u"id", info.id, error, true) ||
+      !json::memberTime(root, u"started", info.started, error) ||
       !json::memberString(root, u"title", info.title, error) || !readOrigin(root, info.origin, error) ||
       !json::memberString(root, u"accessPolicy", info.accessPolicy, error))
     return false;
@@ -159,7 +163,8 @@ bool readHeader(const JsonNode& root, InvestigationInfo& info, std::u16string& e
 
 bool readEnd(const JsonNode& root, InvestigationInfo& info, std::u16string& error) {
   std::u16string reason;
-  if (!json::memberTime(root, u"ended", info.ended, error) || !json::memberString(root, u"reason", reason, error) ||
+  if (!json::memberTime(root, u"ended", info.ended, error) ||
+      !json::memberString(root, u"reason", reason, error) ||
       !json::memberWholeNumber(root, u"events", info.events, error) ||
       !json::memberWholeNumber(root, u"dropped", info.dropped, error) ||
       !json::memberWholeNumber(root, u"denied", info.denied, error) ||
@@ -179,9 +184,11 @@ bool readEvent(const JsonNode& root, TraceEvent& event, std::u16string& error) {
       json::memberString(root, u"investigationId", event.investigationId, error, true) &&
       json::memberTime(root, u"started", event.started, error) &&
       json::memberTime(root, u"finished", event.finished, error) &&
-      json::memberString(root, u"tool", event.tool, error) && json::memberString(root, u"operation", operation, error) &&
+      json::memberString(root, u"tool", event.tool, error) &&
+      json::memberString(root, u"operation", operation, error) &&
       json::memberString(root, u"activity", event.activity, error) &&
-      json::memberString(root, u"phase", event.phase, error) && json::memberString(root, u"status", status, error) &&
+      json::memberString(root, u"phase", event.phase, error) &&
+      json::memberString(root, u"status", status, error) &&
       json::memberString(root, u"category", event.category, error) &&
       json::memberString(root, u"decision", decision, error) &&
       json::memberString(root, u"decisionDetail", event.decisionDetail, error) &&
@@ -206,7 +213,7 @@ bool readEvent(const JsonNode& root, TraceEvent& event, std::u16string& error) {
 void writeTraceOrigin(JsonWriter& writer, const TraceOrigin& origin) {
   writer.text.push_back(u'{');
   writer.first = true;
-  writer.member(u"transport", origin.transport == kTraceTransportHttp ? u"http" : u"stdio");
+  writer.member(u"transport", origin.transport == TraceOrigin::Http ? u"http" : u"stdio");
   if (origin.relayPid != 0) writer.numberMember(u"relayPid", origin.relayPid);
   writer.memberIfNotEmpty(u"session", origin.session);
   writer.memberIfNotEmpty(u"client", origin.client);
@@ -231,7 +238,8 @@ std::string writeInvestigationHeader(const InvestigationInfo& info) {
   return utf16ToUtf8(writer.text);
 }
 
-void writeInvestigationEvent(JsonWriter& writer, const TraceEvent& event, const InvestigationReportOptions* options) {
+void writeInvestigationEvent(JsonWriter& writer, const TraceEvent& event,
+                             const InvestigationReportOptions* options) {
   // The journal keeps every member; a report shows those its options ask for.
   const bool journal = options == nullptr;
   const auto shows = [options](bool InvestigationReportOptions::*option) {
@@ -252,7 +260,8 @@ void writeInvestigationEvent(JsonWriter& writer, const TraceEvent& event, const 
   if (decisions) writer.member(u"decision", accessOutcomeName(event.decision));
   if (decisions) writer.memberIfNotEmpty(u"decisionDetail", event.decisionDetail);
   if (decisions) writer.memberIfNotEmpty(u"accessPolicy", event.accessPolicy);
-  if (shows(&InvestigationReportOptions::includeResourceClasses)) writer.memberIfNotEmpty(u"resourceClass", event.resourceClass);
+  if (shows(&InvestigationReportOptions::includeResourceClasses))
+    writer.memberIfNotEmpty(u"resourceClass", event.resourceClass);
   writer.memberIfNotEmpty(u"summary", event.summary);
   const bool scopes = shows(&InvestigationReportOptions::includeReadsAndScopes);
   if (scopes) writer.memberIfNotEmpty(u"scope", event.scope);
@@ -332,7 +341,7 @@ std::variant<std::u16string, InvestigationLine> parseInvestigationLine(std::stri
 }
 
 std::u16string transportText(const TraceOrigin& origin) {
-  if (origin.transport == kTraceTransportHttp) {
+  if (origin.transport == TraceOrigin::Http) {
     std::u16string text = u"MCP over HTTP (";
     text += origin.session.empty() ? u"no session" : u"session " + origin.session;
     if (!origin.client.empty()) text += u", client \"" + origin.client + u"\" as it introduced itself";
@@ -342,7 +351,9 @@ std::u16string transportText(const TraceOrigin& origin) {
   return u"MCP over stdio";
 }
 
-std::u16string investigationJournalName(std::u16string_view id) { return std::u16string(id) + u".jsonl"; }
+std::u16string investigationJournalName(std::u16string_view id) {
+  return std::u16string(id) + u".jsonl";
+}
 
 bool isInvestigationId(std::u16string_view id) {
   if (id.size() != 20 || id.substr(0, 4) != u"inv-") return false;

@@ -32,16 +32,21 @@ void runLoad(const std::shared_ptr<InvestigationTraceService::LoadState>& state,
 }  // namespace
 
 std::u16string traceClientKey(const TraceOrigin& origin) {
-  if (origin.transport != kTraceTransportHttp) return format(u"stdio:pid:{}", origin.relayPid);
+  if (origin.transport != TraceOrigin::Http) return format(u"stdio:pid:{}", origin.relayPid);
   if (!origin.session.empty()) return u"http:session:" + origin.session;
   return u"http:stateless";
 }
 
-std::u16string newInvestigationId(std::int64_t now) { return u"inv-" + nextTimeOrderedId(now); }
+std::u16string newInvestigationId(std::int64_t now) {
+  return u"inv-" + nextTimeOrderedId(now);
+}
 
 InvestigationTraceService::InvestigationTraceService(Config config, std::shared_ptr<PersistenceBroker> broker,
                                                      TaskExecutor* executor, Clock clock)
-    : config_(config), broker_(std::move(broker)), clock_(std::move(clock)), persistent_(brokerPersists(broker_)) {
+    : config_(config),
+      broker_(std::move(broker)),
+      clock_(std::move(clock)),
+      persistent_(brokerPersists(broker_)) {
   if (!persistent_) {
     merged_ = true;
     return;
@@ -76,7 +81,9 @@ bool InvestigationTraceService::isEnabled() const {
   return enabled_;
 }
 
-bool InvestigationTraceService::isPersistent() const { return persistent_; }
+bool InvestigationTraceService::isPersistent() const {
+  return persistent_;
+}
 
 void InvestigationTraceService::waitForLoad() {
   if (!load_) return;
@@ -102,7 +109,8 @@ std::size_t InvestigationTraceService::keptLimit() const {
 
 void InvestigationTraceService::appendLine(Entry& entry, const std::string& line) {
   if (!persistent_ || !entry.hasJournal) return;
-  if (broker_->append(investigationJournalName(entry.info.id), line + "\n")) entry.info.bytes += line.size() + 1;
+  if (broker_->append(investigationJournalName(entry.info.id), line + "\n"))
+    entry.info.bytes += line.size() + 1;
 }
 
 void InvestigationTraceService::removeAt(std::size_t index) {
@@ -148,7 +156,8 @@ void InvestigationTraceService::mergeLoaded() {
     entry.info = std::move(info);
     entry.hasJournal = true;
     // A journal without an end line gets one now, so that it reads as ended from here on.
-    if (entry.info.reason == InvestigationEndReason::interrupted && entry.info.ended == entry.info.lastActivity) {
+    if (entry.info.reason == InvestigationEndReason::interrupted &&
+        entry.info.ended == entry.info.lastActivity) {
       appendLine(entry, investigationEndLine(entry.info));
       broker_->closeFile(investigationJournalName(entry.info.id));
     }
@@ -156,7 +165,8 @@ void InvestigationTraceService::mergeLoaded() {
   }
   std::stable_sort(loaded.begin(), loaded.end(),
                    [](const Entry& a, const Entry& b) { return a.info.started < b.info.started; });
-  entries_.insert(entries_.begin(), std::make_move_iterator(loaded.begin()), std::make_move_iterator(loaded.end()));
+  entries_.insert(entries_.begin(), std::make_move_iterator(loaded.begin()),
+                  std::make_move_iterator(loaded.end()));
 }
 
 void InvestigationTraceService::maintain(std::int64_t now) {
@@ -298,12 +308,14 @@ std::vector<InvestigationInfo> InvestigationTraceService::investigations() {
   std::vector<InvestigationInfo> copies;
   copies.reserve(entries_.size());
   for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) copies.push_back(entry->info);
-  std::stable_sort(copies.begin(), copies.end(),
-                   [](const InvestigationInfo& a, const InvestigationInfo& b) { return a.started > b.started; });
+  std::stable_sort(copies.begin(), copies.end(), [](const InvestigationInfo& a, const InvestigationInfo& b) {
+    return a.started > b.started;
+  });
   return copies;
 }
 
-std::vector<TraceEvent> InvestigationTraceService::recentEvents(std::u16string_view id, std::size_t count) const {
+std::vector<TraceEvent> InvestigationTraceService::recentEvents(std::u16string_view id,
+                                                                std::size_t count) const {
   std::lock_guard lock(mutex_);
   const Entry* entry = find(id);
   if (entry == nullptr) return {};

@@ -28,8 +28,8 @@ using TraceEventVisitor = std::function<bool(const TraceEvent&)>;
 class InvestigationTraceService {
  public:
   struct Config {
-    std::int64_t idleTimeout = 18'000'000'000;       // 30 minutes
-    std::int64_t retention = 25'920'000'000'000;     // 30 days
+    std::int64_t idleTimeout = 18'000'000'000;    // 30 minutes
+    std::int64_t retention = 25'920'000'000'000;  // 30 days
     std::uint64_t maxBytes = 67'108'864;
     std::uint64_t maxInvestigations = 500;
     std::uint64_t maxEvents = 20'000;
@@ -60,7 +60,8 @@ class InvestigationTraceService {
   bool isPersistent() const;
 
   // The investigation a call of `origin` belongs to, started when needed; empty while recording is off.
-  std::u16string findOrStartInvestigation(const TraceOrigin& origin, bool startNew, std::u16string_view title);
+  std::u16string findOrStartInvestigation(const TraceOrigin& origin, bool startNew,
+                                          std::u16string_view title);
   std::u16string currentInvestigationId(const TraceOrigin& origin) const;
   // The event's seq, or 0 when it was not kept.
   std::uint64_t record(TraceEvent event);

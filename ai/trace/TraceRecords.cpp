@@ -21,17 +21,16 @@ constexpr std::array<std::u16string_view, 10> kOutcomeNames = {u"allowed",
                                                                u"resourceBudgetDenied",
                                                                u"dataProtectionUnavailable"};
 constexpr std::array<std::u16string_view, kTraceOperationCount> kOperationNames = {
-    u"status",        u"sources",    u"context",  u"record",   u"search",     u"searchResults",
-    u"aggregate",     u"discovery",  u"archive",  u"history",  u"fileHash",   u"processSample",
-    u"metric",        u"alert",      u"occurrence", u"activation", u"evidence", u"knowledge",
-    u"format",        u"configuration", u"jobs",  u"investigation", u"eventLog", u"other"};
+    u"status",    u"sources",       u"context",    u"record",        u"search",   u"searchResults",
+    u"aggregate", u"discovery",     u"archive",    u"history",       u"fileHash", u"processSample",
+    u"metric",    u"alert",         u"occurrence", u"activation",    u"evidence", u"knowledge",
+    u"format",    u"configuration", u"jobs",       u"investigation", u"eventLog", u"other"};
 constexpr std::array<std::u16string_view, kTraceOperationCount> kAreaNames = {
-    u"Status",        u"Sources",         u"Current context", u"Record",
-    u"Search",        u"Search results",  u"Aggregate",       u"File discovery",
-    u"Archive",       u"Log history",     u"File SHA-256",    u"Process sample",
-    u"Metrics",       u"Alert",           u"Alert occurrence", u"Activation",
-    u"Evidence",      u"AI knowledge",    u"Format",          u"Configuration",
-    u"Jobs",          u"Investigation",   u"Windows Event Log", u"Other"};
+    u"Status",         u"Sources",        u"Current context",   u"Record",  u"Search",
+    u"Search results", u"Aggregate",      u"File discovery",    u"Archive", u"Log history",
+    u"File SHA-256",   u"Process sample", u"Metrics",           u"Alert",   u"Alert occurrence",
+    u"Activation",     u"Evidence",       u"AI knowledge",      u"Format",  u"Configuration",
+    u"Jobs",           u"Investigation",  u"Windows Event Log", u"Other"};
 
 template <typename Enum, std::size_t N>
 std::u16string_view nameIn(const std::array<std::u16string_view, N>& names, Enum value) {
@@ -49,9 +48,20 @@ std::optional<Enum> valueIn(const std::array<std::u16string_view, N>& names, std
 
 }  // namespace
 
-std::u16string_view endReasonName(InvestigationEndReason reason) { return nameIn(kEndReasonNames, reason); }
-std::u16string_view traceStatusName(TraceStatus status) { return nameIn(kStatusNames, status); }
-std::u16string_view accessOutcomeName(AiAccessOutcome outcome) { return nameIn(kOutcomeNames, outcome); }
+bool operator==(const TraceOrigin& a, const TraceOrigin& b) {
+  return a.transport == b.transport && a.relayPid == b.relayPid && a.session == b.session &&
+         a.client == b.client && a.nodeId == b.nodeId && a.instanceId == b.instanceId;
+}
+
+std::u16string_view endReasonName(InvestigationEndReason reason) {
+  return nameIn(kEndReasonNames, reason);
+}
+std::u16string_view traceStatusName(TraceStatus status) {
+  return nameIn(kStatusNames, status);
+}
+std::u16string_view accessOutcomeName(AiAccessOutcome outcome) {
+  return nameIn(kOutcomeNames, outcome);
+}
 std::u16string_view traceOperationName(TraceOperation operation) {
   return nameIn(kOperationNames, operation);
 }

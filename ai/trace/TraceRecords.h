@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ai/trace/TraceOrigin.h"
+#include "core/ids/TraceOrigin.h"
 
 namespace qv {
 
@@ -72,6 +72,9 @@ enum class TraceOperation : std::uint8_t {
   other,
 };
 inline constexpr std::size_t kTraceOperationCount = 24;
+
+// Field by field; the journal and the reports compare origins as values.
+bool operator==(const TraceOrigin& a, const TraceOrigin& b);
 
 using TracePairs = std::vector<std::pair<std::u16string, std::u16string>>;
 

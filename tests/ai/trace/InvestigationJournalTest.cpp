@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "ai/trace/InvestigationIndex.h"
+#include "ai/trace/TraceFixtures.h"
 #include "core/files/PersistenceBroker.h"
 #include "core/text/Utf.h"
-#include "ai/trace/TraceFixtures.h"
 #include "support/TempFolder.h"
 
 namespace qv {
@@ -98,8 +98,10 @@ TEST(InvestigationJournalTest, BadLinesFailWithTheirReason) {
   } cases[] = {
       {"", u"not a JSON object"},
       {"[1]", u"not a JSON object"},
-      {R"({"type":"end","schemaVersion":2})", u"schemaVersion 2 is not read by this Varnek (written by a newer one?)"},
-      {R"({"type":"end","schemaVersion":0})", u"schemaVersion 0 is not read by this Varnek (written by a newer one?)"},
+      {R"({"type":"end","schemaVersion":2})",
+       u"schemaVersion 2 is not read by this Varnek (written by a newer one?)"},
+      {R"({"type":"end","schemaVersion":0})",
+       u"schemaVersion 0 is not read by this Varnek (written by a newer one?)"},
       {R"({"type":"end"})", u"\"schemaVersion\" is missing"},
       {R"({"type":"end","schemaVersion":"1"})", u"\"schemaVersion\" must be a whole number"},
       {R"({"type":7,"schemaVersion":1})", u"\"type\" must be a string"},
@@ -111,8 +113,10 @@ TEST(InvestigationJournalTest, BadLinesFailWithTheirReason) {
       {R"({"type":"event","schemaVersion":1,"investigationId":"x"})", u"\"seq\" is missing"},
       {R"({"type":"event","schemaVersion":1,"seq":1,"investigationId":"x","started":"yesterday"})",
        u"\"started\" is not a time"},
-      {R"({"type":"event","schemaVersion":1,"seq":1,"investigationId":"x","paths":"a"})", u"\"paths\" must be a list"},
-      {R"({"type":"event","schemaVersion":1,"seq":1,"investigationId":"x","args":[{"k":"a"}]})", u"\"v\" is missing"},
+      {R"({"type":"event","schemaVersion":1,"seq":1,"investigationId":"x","paths":"a"})",
+       u"\"paths\" must be a list"},
+      {R"({"type":"event","schemaVersion":1,"seq":1,"investigationId":"x","args":[{"k":"a"}]})",
+       u"\"v\" is missing"},
       {R"({"type":"event","schemaVersion":1,"seq":1,"investigationId":"x","refs":[{"kind":1}]})",
        u"\"kind\" must be a string"},
   };
@@ -121,11 +125,14 @@ TEST(InvestigationJournalTest, BadLinesFailWithTheirReason) {
 
 TEST(InvestigationJournalTest, ReadingKeepsBoundsAndToleratesUnknownNames) {
   // A header line is a header whatever its type says.
-  EXPECT_EQ(parsed(R"({"kind":"varnek.aiInvestigation","type":"end","schemaVersion":1,"id":"inv-00000000000000a1"})")
-                .kind,
-            InvestigationLine::Kind::header);
+  EXPECT_EQ(
+      parsed(
+          R"({"kind":"varnek.aiInvestigation","type":"end","schemaVersion":1,"id":"inv-00000000000000a1"})")
+          .kind,
+      InvestigationLine::Kind::header);
   for (std::string_view reason : {R"("")", R"("later")"})
-    EXPECT_EQ(parsed(std::string(R"({"type":"end","schemaVersion":1,"reason":)") + std::string(reason) + "}").info.reason,
+    EXPECT_EQ(parsed(std::string(R"({"type":"end","schemaVersion":1,"reason":)") + std::string(reason) + "}")
+                  .info.reason,
               InvestigationEndReason::interrupted);
 
   std::string args;
@@ -133,9 +140,10 @@ TEST(InvestigationJournalTest, ReadingKeepsBoundsAndToleratesUnknownNames) {
   std::string refs;
   for (int i = 0; i < 33; ++i) refs += (i ? "," : "") + std::string(R"({"kind":"search","id":"1"})");
   const TraceEvent event =
-      parsed(R"({"type":"event","schemaVersion":1,"seq":1,"investigationId":"x","started":"","operation":"teleport",)"
-             R"("status":"?","decision":"?","args":[)" +
-             args + R"(,3],"refs":[)" + refs + R"(,"no"],"paths":["a",5,"b"],"excerpts":["1","2","3","4"]})")
+      parsed(
+          R"({"type":"event","schemaVersion":1,"seq":1,"investigationId":"x","started":"","operation":"teleport",)"
+          R"("status":"?","decision":"?","args":[)" +
+          args + R"(,3],"refs":[)" + refs + R"(,"no"],"paths":["a",5,"b"],"excerpts":["1","2","3","4"]})")
           .event;
   EXPECT_EQ(event.args.size(), 24u);
   EXPECT_EQ(event.refs.size(), 32u);
@@ -194,8 +202,9 @@ class InvestigationIndexTest : public ::testing::Test {
 
 TEST_F(InvestigationIndexTest, AJournalWithoutEndListsAsInterruptedAtItsLastEvent) {
   const std::int64_t last = kTraceEpoch + 3 * test::kTicksPerMinute;
-  writeJournal("inv-00000000000000a1.jsonl", headerOf(u"inv-00000000000000a1") + eventOf(1, kTraceEpoch) + "\n" +
-                                                 eventOf(2, kTraceEpoch + 1) + "not json\n" + eventOf(3, last));
+  writeJournal("inv-00000000000000a1.jsonl", headerOf(u"inv-00000000000000a1") + eventOf(1, kTraceEpoch) +
+                                                 "\n" + eventOf(2, kTraceEpoch + 1) + "not json\n" +
+                                                 eventOf(3, last));
   const auto list = load();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].reason, InvestigationEndReason::interrupted);
@@ -216,8 +225,8 @@ TEST_F(InvestigationIndexTest, ACutOrDamagedJournalIsReadUpToTheDamage) {
   // An end line cut in the middle is no end; an earlier complete one still counts.
   writeJournal("inv-00000000000000a1.jsonl",
                headerOf(u"inv-00000000000000a1") + eventOf(1, kTraceEpoch) + end + "\n" + end.substr(0, 20));
-  writeJournal("inv-00000000000000b2.jsonl",
-               headerOf(u"inv-00000000000000b2") + eventOf(1, kTraceEpoch) + std::string("\0\xff{\"type\"", 9));
+  writeJournal("inv-00000000000000b2.jsonl", headerOf(u"inv-00000000000000b2") + eventOf(1, kTraceEpoch) +
+                                                 std::string("\0\xff{\"type\"", 9));
   const auto list = load();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].reason, InvestigationEndReason::endedByUser);
@@ -227,7 +236,7 @@ TEST_F(InvestigationIndexTest, ACutOrDamagedJournalIsReadUpToTheDamage) {
 
 TEST_F(InvestigationIndexTest, OnlyJournalsNamedAfterTheirHeaderAreListed) {
   writeJournal("inv-00000000000000c3.jsonl", headerOf(u"inv-00000000000000a1"));  // renamed
-  writeJournal("inv-00000000000000d4.jsonl", eventOf(1, kTraceEpoch));           // no header
+  writeJournal("inv-00000000000000d4.jsonl", eventOf(1, kTraceEpoch));            // no header
   writeJournal("inv-00000000000000e5.JSONL", headerOf(u"inv-00000000000000e5"));
   writeJournal("inv-00000000000000f6.jsonl", headerOf(u"inv-00000000000000f6"));
   const auto list = load();

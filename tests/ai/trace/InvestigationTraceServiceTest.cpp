@@ -20,7 +20,8 @@ constexpr std::int64_t kTicksPerDay = 24 * 60 * kTicksPerMinute;
 
 class InvestigationTraceServiceTest : public ::testing::Test {
  protected:
-  std::unique_ptr<InvestigationTraceService> makeService(bool persist, InvestigationTraceService::Config config = {}) {
+  std::unique_ptr<InvestigationTraceService> makeService(bool persist,
+                                                         InvestigationTraceService::Config config = {}) {
     auto broker = std::make_shared<PersistenceBroker>(folder.wide(), persist);
     return std::make_unique<InvestigationTraceService>(config, broker, nullptr, [this] { return now; });
   }

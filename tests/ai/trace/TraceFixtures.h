@@ -23,13 +23,14 @@ inline TraceOrigin stdioOrigin(std::uint32_t pid) {
 
 inline TraceOrigin httpOrigin(std::u16string session, std::u16string client = {}) {
   TraceOrigin origin;
-  origin.transport = kTraceTransportHttp;
+  origin.transport = TraceOrigin::Http;
   origin.session = std::move(session);
   origin.client = std::move(client);
   return origin;
 }
 
-inline TraceEvent tracedCall(std::u16string investigationId, std::int64_t started, std::u16string tool = u"varnek_status") {
+inline TraceEvent tracedCall(std::u16string investigationId, std::int64_t started,
+                             std::u16string tool = u"varnek_status") {
   TraceEvent event;
   event.investigationId = std::move(investigationId);
   event.started = started;
