@@ -95,6 +95,11 @@ class TaskExecutor;
 class Workspace;
 class IncidentService;
 class IncidentStore;
+class InvestigationTraceService;
+class PersistenceBroker;
+struct InvestigationInfo;
+struct InvestigationReportContext;
+struct InvestigationReportOptions;
 struct OccurrenceSummary;
 struct RenderContext;
 struct SearchRequest;
@@ -999,6 +1004,22 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Null until the first Find.
   CSearchBar* findBar() const { return searchBar_.get(); }
 
+  // --- AI investigation activity (app/aitrace, app/aireports) ---
+  // Creates the trace service once, with its journals in AiInvestigations of the data folder unless
+  // memory only is set or the window runs in safe mode; recording follows mcp.trace.record.
+  void startInvestigationTrace();
+  void followTraceRecordSetting();
+  // At close: every open investigation ends and the journals are closed.
+  void endInvestigationTraces();
+  const std::shared_ptr<InvestigationTraceService>& investigationTrace() const { return investigationTrace_; }
+  bool isInvestigationCommand(std::uint32_t id) const;
+  bool dispatchInvestigationCommand(std::uint32_t id);
+  void showInvestigationActivity();
+  void exportInvestigationReport(QWidget* owner, const InvestigationInfo& info,
+                                 const InvestigationReportOptions& options);
+  void exportInvestigationReportCommand();
+  InvestigationReportContext investigationReportContext() const;
+
   // Reached by tests and the panes.
   CWorkspaceView* workspaceView() const { return workspaceView_; }
   CStatusStrip* statusStrip() const { return statusStrip_; }
@@ -1323,6 +1344,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void refreshBackgroundDocument(DocumentSession& session, const std::optional<PathObservation>& observation);
   void reportBackgroundOpenFailure(const std::u16string& path, const Error& error);
   bool refuseIrregularFile(const std::u16string& path, const PathObservation& seen);
+  std::shared_ptr<PersistenceBroker> investigationBroker_;
+  std::shared_ptr<InvestigationTraceService> investigationTrace_;
 };
 
 }  // namespace qv::app

@@ -194,6 +194,7 @@ void CMainFrame::createServices() {
   }
 
   restoreSearches();
+  startInvestigationTrace();
   startAlertServices();
   startMetricAlerts();
 

@@ -214,6 +214,7 @@ void CMainFrame::OnDestroy() {
   appLog(LogCategory::Application, u"Varnek is closing");
   AppLog::instance().setNotify({});
   if (start_->coordinator != nullptr) start_->coordinator->stop();
+  endInvestigationTraces();
   stopBackgroundWork();
   tailMonitor_.reset();
   if (role_ != WindowRole::Linked) startAppLogFile(true);

@@ -45,6 +45,15 @@ struct JobExportRequest {
   std::function<JobExportContext(JobExportScope)> contextFor;
 };
 
+// A report written by its own writer, as Text or JSON: the name the save dialog proposes, the subject
+// of its job ("the AI investigation inv-... (3 events)") and the writer, which answers false when it
+// could not write everything and reads the cancel flag as it goes.
+struct ReportExportRequest {
+  std::u16string suggestedName;
+  std::u16string subject;
+  std::function<bool(ExportSink& sink, bool json, const std::atomic<bool>& cancel)> write;
+};
+
 // "Varnek-Jobs-2026-11-11-030500" in local time (UTC when the context has no conversion).
 std::u16string jobsExportFileName(std::int64_t now, const JobExportContext& context);
 
@@ -61,6 +70,9 @@ class ExportService final : public IExportService {
     // A jobs export in place of rows: the jobs, their context and whether JSON (else CSV).
     std::optional<std::vector<Job>> jobs;
     JobExportContext jobContext;
+    // A report export in place of rows and jobs.
+    std::function<bool(ExportSink&, bool, const std::atomic<bool>&)> report;
+    bool reportAsJson = false;
     bool jobsAsJson = false;
     RowTableFormat rowFormat = RowTableFormat::Tsv;
     ExportEncoding encoding = ExportEncoding::Utf8;
@@ -90,6 +102,7 @@ class ExportService final : public IExportService {
   void exportTable(TableExportRequest request) override;
   // The Jobs view's export: all, filtered or selected jobs as CSV or JSON.
   void exportJobs(JobExportRequest request);
+  void exportReport(ReportExportRequest request);
   // Follows the running export: ends its job once its task has ended.
   void poll();
 

@@ -31,13 +31,6 @@ Report jsonReport(InvestigationReportOptions options,
   return {written, sink.text};
 }
 
-// Lines written with "\n" in the test, as the report writes them with CR LF.
-std::string crlf(std::string_view lines) {
-  std::string out;
-  for (char c : lines) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
 constexpr std::string_view kHead = R"(Varnek - AI Investigation Report
 ================================
 
@@ -77,7 +70,7 @@ TEST(InvestigationReportTest, TheTextReportOfAStandardLevel) {
   // The paths are shortened in the texts, the longer path first so that app.log.1 keeps its digit.
   EXPECT_EQ(
       report.text,
-      crlf(
+      test::crlfLines(
           std::string(kHead) +
           R"(Report:          standard - generated 2026-03-01 11:00:00 by Varnek 1.2.0 (abc1234); exact paths not included
 )" + std::string(kSummary) +
@@ -106,7 +99,7 @@ TEST(InvestigationReportTest, TheSummaryLevelEndsAfterTheSummary) {
   const Report report = textReport(reportOptionsForLevel(InvestigationReportLevel::Summary));
   EXPECT_EQ(
       report.text,
-      crlf(
+      test::crlfLines(
           std::string(kHead) +
           R"(Report:          summary - generated 2026-03-01 11:00:00 by Varnek 1.2.0 (abc1234); exact paths not included
 )" + std::string(kSummary) +

@@ -1,6 +1,8 @@
 #pragma once
 // A small investigation of three calls, with a fixed context, for the report tests.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ai/reports/InvestigationReportContext.h"
@@ -9,6 +11,13 @@
 #include "core/time/TimeText.h"
 
 namespace qv::test {
+
+// Lines written with "\n" in a test, as the reports write them with CR LF.
+inline std::string crlfLines(std::string_view lines) {
+  std::string out;
+  for (char c : lines) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
 
 inline InvestigationInfo reportedInvestigation() {
   InvestigationInfo info;
