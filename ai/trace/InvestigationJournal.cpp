@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 #include "core/base/Format.h"
 #include "core/json/JsonLines.h"
@@ -73,16 +74,21 @@ std::string eventLineText(const TraceEvent& event) {
   return utf16ToUtf8(writer.text);
 }
 
+// The array member, a null node when it is absent, or nothing (and the error) when it is no array.
+std::optional<const JsonNode*> listMember(const JsonNode& object, std::u16string_view name,
+                                          std::u16string& error) {
+  const JsonNode* list = JsonNode::member(object, name);
+  if (list == nullptr || list->kind == JsonKind::Array) return list;
+  error = format(u"\"{}\" must be a list", name);
+  return std::nullopt;
+}
+
 // Reads a list of strings: items that are not strings are skipped, those past `kept` ignored.
 bool readTextList(const JsonNode& object, std::u16string_view name, std::size_t kept,
                   std::vector<std::u16string>& values, std::u16string& error) {
-  const JsonNode* list = JsonNode::member(object, name);
-  if (list == nullptr) return true;
-  if (list->kind != JsonKind::Array) {
-    error = format(u"\"{}\" must be a list", name);
-    return false;
-  }
-  for (const JsonNode& item : list->children) {
+  const std::optional<const JsonNode*> list = listMember(object, name, error);
+  if (!list || *list == nullptr) return list.has_value();
+  for (const JsonNode& item : (*list)->children) {
     if (values.size() >= kept) break;
     if (item.kind == JsonKind::String) values.push_back(item.text);
   }
@@ -90,13 +96,9 @@ bool readTextList(const JsonNode& object, std::u16string_view name, std::size_t 
 }
 
 bool readPairs(const JsonNode& object, std::u16string_view name, TracePairs& pairs, std::u16string& error) {
-  const JsonNode* list = JsonNode::member(object, name);
-  if (list == nullptr) return true;
-  if (list->kind != JsonKind::Array) {
-    error = format(u"\"{}\" must be a list", name);
-    return false;
-  }
-  for (const JsonNode& item : list->children) {
+  const std::optional<const JsonNode*> list = listMember(object, name, error);
+  if (!list || *list == nullptr) return list.has_value();
+  for (const JsonNode& item : (*list)->children) {
     if (pairs.size() >= kKeptPairs) break;
     if (item.kind != JsonKind::Object) continue;
     std::u16string key;

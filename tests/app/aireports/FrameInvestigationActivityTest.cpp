@@ -96,7 +96,7 @@ TEST_F(FrameInvestigationActivityTest, TheActivityDialogListsTheInvestigationAnd
     QTest::mouseClick(activity->endButton(), Qt::LeftButton);
     stateAfterEnd = activity->investigationList()->topLevelItem(0)->text(3);
     endEnabledAfter = activity->endButton()->isEnabled();
-    dialog.reject();
+    activity->reject();
   }});
   runCommand(kActivityCommand);
   EXPECT_EQ(answers.unanswered(), 0u);

@@ -2,6 +2,7 @@
 // background and shows its newest 2,000 events, and an event's details leave out what it does not have.
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
