@@ -20,6 +20,7 @@ void CMainFrame::startInvestigationTrace() {
       std::make_shared<InvestigationTraceService>(InvestigationTraceService::Config{}, investigationBroker_,
                                                   backgroundExecutor_.get(), [] { return preciseNow(); });
   followTraceRecordSetting();
+  installInvestigationHooks();
 }
 
 void CMainFrame::followTraceRecordSetting() {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "ai/trace/InvestigationJournal.h"
@@ -17,6 +19,10 @@
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ipc/message/IpcAnswer.h"
+#include "mcp/tools/ToolSpec.h"
+#include "support/FrameTestPaths.h"
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
@@ -147,6 +153,49 @@ TEST_F(FrameInvestigationActivityTest, ClosingTheWindowEndsOpenInvestigations) {
   EXPECT_NE(journal.find(R"("type":"end")"), std::string::npos) << journal;
   EXPECT_NE(journal.find(R"("reason":"varnekClosed","events":2,"dropped":0,"denied":1)"), std::string::npos)
       << journal;
+}
+
+// The main window (the one that won the instance election) answers AI clients: each answered call lands
+// in its client's investigation.
+TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvestigation) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("data"));
+  std::filesystem::create_directories(folder.path("run"));
+  ::chmod(folder.path("run").c_str(), 0700);
+  InstanceCoordinator coordinator(u"VarnekInvestigationCallsTest",
+                                  Result<std::u16string>(folder.wide("run")));
+  ASSERT_EQ(coordinator.elect({}, 1000), ElectionResult::Primary);
+  WindowStartRequest start;
+  start.coordinator = &coordinator;
+  start.restoreSession = false;
+  start.settings.mcp.allowWindow = true;
+  test::useTestDataFolder(start, folder);
+  CMainFrame frame(start);
+  ASSERT_TRUE(frame.createWindow(QRect(0, 0, 800, 500)));
+  ASSERT_NE(frame.investigationTrace(), nullptr);
+
+  const mcp::ToolSpec* status = mcp::findTool("varnek_status");
+  ASSERT_NE(status, nullptr);
+  IpcCommand call;
+  call.kind = IpcKind::ToolCall;
+  call.queryName = utf8ToUtf16(status->shortId);
+  call.queryArguments = "{}";
+  call.clientProcessId = 77;
+  call.answer = std::make_shared<IpcAnswer>();
+  frame.answerIpcQuery(call);
+  std::string answer;
+  ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
+
+  const auto investigations = frame.investigationTrace()->investigations();
+  ASSERT_EQ(investigations.size(), 1u);
+  EXPECT_EQ(investigations[0].origin.relayPid, 77u);
+  EXPECT_EQ(investigations[0].events, 1u);
+  const auto events = frame.investigationTrace()->recentEvents(investigations[0].id, 10);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].tool, u"varnek_status");
+  EXPECT_EQ(events[0].operation, TraceOperation::status);
+  EXPECT_TRUE(answer.starts_with("ok\n")) << answer;
+  EXPECT_EQ(events[0].status, TraceStatus::completed);
 }
 
 }  // namespace
