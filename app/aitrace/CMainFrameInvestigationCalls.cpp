@@ -10,6 +10,8 @@
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
+#include "mcp/env/InvestigationEnvironment.h"
+#include "mcp/outcome/ToolOutcome.h"
 #include "mcp/tools/ToolSpec.h"
 
 namespace qv::app {

@@ -257,6 +257,8 @@ void CMainFrame::stopBackgroundWork() {
 }
 
 void CMainFrame::shutdownServices() {
+  // A window destroyed without its close (a failed start, a test) still ends its investigations.
+  endInvestigationTraces();
   stopBackgroundWork();
   tailMonitor_.reset();
   // The sessions post to the executors; they go before them.

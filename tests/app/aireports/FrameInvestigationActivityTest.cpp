@@ -16,6 +16,8 @@
 #include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/aireports/CInvestigationActivityDlg.h"
+#include "app/closing/CloseChoice.h"
+#include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
@@ -145,8 +147,8 @@ TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport
 TEST_F(FrameInvestigationActivityTest, ClosingTheWindowEndsOpenInvestigations) {
   const std::u16string id = recordInvestigation();
   EXPECT_EQ(journalOf(id).find(R"("type":"end")"), std::string::npos);
-  frame->dispatchCommand(40350);  // When Closing the Window: exit
-  frame->close();
+  frame->setCloseQuestion([](const CloseDecision&, bool&) { return kCloseExitButton; });
+  frame->dispatchCommand(cmd::kExit);
   EXPECT_TRUE(frame->exiting());
   frame.reset();
   const std::string journal = journalOf(id);
