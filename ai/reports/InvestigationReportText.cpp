@@ -134,7 +134,7 @@ bool writeEventBlock(LineWriter& out, const TraceEvent& event, const Investigati
       event.finished != 0 && !took.empty())
     outcome += u" (" + took + u")";
   out.indented(u"", outcome);
-  if (options.includeDecisions && event.decision != AiAccessOutcome::allowed && !event.decisionDetail.empty())
+  if (options.includeDecisions && event.decision != AiAccessOutcome::Allowed && !event.decisionDetail.empty())
     out.indented(u"Decided by: ", event.decisionDetail);
   if (options.includeReadsAndScopes && !event.scope.empty()) out.indented(u"Scope: ", event.scope);
   if (options.includeReadsAndScopes && !event.paths.empty()) {

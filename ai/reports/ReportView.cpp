@@ -65,7 +65,7 @@ void addProblem(ReportSummary& summary, std::u16string text) {
 
 bool isEventShown(const TraceEvent& event, const InvestigationReportOptions& options) {
   if (event.phase == u"poll" && !options.pollEvents) return false;
-  if (event.decision != AiAccessOutcome::allowed) return options.includeDecisions || options.includeProblems;
+  if (event.decision != AiAccessOutcome::Allowed) return options.includeDecisions || options.includeProblems;
   switch (event.operation) {
     case TraceOperation::sources:
     case TraceOperation::context:
@@ -155,21 +155,21 @@ ReportSummary summarize(const TraceEventSource& view, const InvestigationReportO
 
 std::u16string_view accessDecisionText(AiAccessOutcome decision) {
   switch (decision) {
-    case AiAccessOutcome::aiAccessOff:
+    case AiAccessOutcome::AiAccessOff:
       return u"denied - AI access is off in this Varnek window";
-    case AiAccessOutcome::mcpPermissionDenied:
+    case AiAccessOutcome::McpPermissionDenied:
       return u"denied - the user has not allowed this kind of change for AI clients";
-    case AiAccessOutcome::outsideInvestigationAccess:
+    case AiAccessOutcome::OutsideInvestigationAccess:
       return u"denied - outside the AI access rules";
-    case AiAccessOutcome::explicitDeny:
+    case AiAccessOutcome::ExplicitDeny:
       return u"denied - a Deny rule of the AI access rules covers it";
-    case AiAccessOutcome::scopeNotAllowed:
+    case AiAccessOutcome::ScopeNotAllowed:
       return u"denied - not a path an AI client can name";
-    case AiAccessOutcome::forensicPolicyDenied:
+    case AiAccessOutcome::ForensicPolicyDenied:
       return u"denied - the Forensic policy";
-    case AiAccessOutcome::resourceBudgetDenied:
+    case AiAccessOutcome::ResourceBudgetDenied:
       return u"denied - over a request's resource budget";
-    case AiAccessOutcome::dataProtectionUnavailable:
+    case AiAccessOutcome::DataProtectionUnavailable:
       return u"denied - the AI Data Protection rules could not be used";
     default:
       return u"allowed";

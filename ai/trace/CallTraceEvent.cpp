@@ -22,13 +22,13 @@ TracePairs argumentPairs(std::string_view json) {
 }  // namespace
 
 AiAccessOutcome decisionOfCategory(std::string_view category) {
-  if (category == "access_off") return AiAccessOutcome::aiAccessOff;
-  if (category == "not_allowed") return AiAccessOutcome::mcpPermissionDenied;
-  if (category == "outside_investigation_access") return AiAccessOutcome::outsideInvestigationAccess;
-  if (category == "scope_not_allowed") return AiAccessOutcome::scopeNotAllowed;
-  if (category == "forensic_policy_denied") return AiAccessOutcome::forensicPolicyDenied;
-  if (category == "resource_budget_denied") return AiAccessOutcome::resourceBudgetDenied;
-  return AiAccessOutcome::allowed;
+  if (category == "access_off") return AiAccessOutcome::AiAccessOff;
+  if (category == "not_allowed") return AiAccessOutcome::McpPermissionDenied;
+  if (category == "outside_investigation_access") return AiAccessOutcome::OutsideInvestigationAccess;
+  if (category == "scope_not_allowed") return AiAccessOutcome::ScopeNotAllowed;
+  if (category == "forensic_policy_denied") return AiAccessOutcome::ForensicPolicyDenied;
+  if (category == "resource_budget_denied") return AiAccessOutcome::ResourceBudgetDenied;
+  return AiAccessOutcome::Allowed;
 }
 
 TraceEvent callTraceEvent(std::u16string_view tool, std::size_t area, std::string_view argumentsJson,
@@ -41,7 +41,7 @@ TraceEvent callTraceEvent(std::u16string_view tool, std::size_t area, std::strin
     event.category = utf8ToUtf16(answer.category);
     event.error = answer.message;
     event.decision = decisionOfCategory(answer.category);
-    event.status = event.decision != AiAccessOutcome::allowed ? TraceStatus::denied
+    event.status = event.decision != AiAccessOutcome::Allowed ? TraceStatus::denied
                    : answer.category == "busy"                ? TraceStatus::timedOut
                                                               : TraceStatus::failed;
   }

@@ -206,7 +206,7 @@ bool readEvent(const JsonNode& root, TraceEvent& event, std::u16string& error) {
   if (!read) return false;
   event.operation = traceOperationByName(operation).value_or(TraceOperation::other);
   event.status = traceStatusByName(status).value_or(TraceStatus::completed);
-  event.decision = accessOutcomeByName(decision).value_or(AiAccessOutcome::allowed);
+  event.decision = accessOutcomeByName(decision).value_or(AiAccessOutcome::Allowed);
   return true;
 }
 
@@ -258,7 +258,7 @@ void writeInvestigationEvent(JsonWriter& writer, const TraceEvent& event,
   writer.member(u"status", traceStatusName(event.status));
   writer.memberIfNotEmpty(u"category", event.category);
   const bool decisions =
-      shows(&InvestigationReportOptions::includeDecisions) || event.decision != AiAccessOutcome::allowed;
+      shows(&InvestigationReportOptions::includeDecisions) || event.decision != AiAccessOutcome::Allowed;
   if (decisions) writer.member(u"decision", accessOutcomeName(event.decision));
   if (decisions) writer.memberIfNotEmpty(u"decisionDetail", event.decisionDetail);
   if (decisions) writer.memberIfNotEmpty(u"accessPolicy", event.accessPolicy);

@@ -9,17 +9,15 @@ constexpr std::array<std::u16string_view, 6> kEndReasonNames = {
     u"", u"idle", u"endedByUser", u"startedNew", u"varnekClosed", u"interrupted"};
 constexpr std::array<std::u16string_view, 7> kStatusNames = {
     u"completed", u"running", u"incomplete", u"failed", u"denied", u"cancelled", u"timedOut"};
-// Index 6 has no outcome; its empty name is never matched.
-constexpr std::array<std::u16string_view, 10> kOutcomeNames = {u"allowed",
-                                                               u"aiAccessOff",
-                                                               u"mcpPermissionDenied",
-                                                               u"outsideInvestigationAccess",
-                                                               u"explicitDeny",
-                                                               u"scopeNotAllowed",
-                                                               u"",
-                                                               u"forensicPolicyDenied",
-                                                               u"resourceBudgetDenied",
-                                                               u"dataProtectionUnavailable"};
+constexpr std::array<std::u16string_view, 9> kOutcomeNames = {u"allowed",
+                                                              u"aiAccessOff",
+                                                              u"mcpPermissionDenied",
+                                                              u"outsideInvestigationAccess",
+                                                              u"explicitDeny",
+                                                              u"scopeNotAllowed",
+                                                              u"forensicPolicyDenied",
+                                                              u"resourceBudgetDenied",
+                                                              u"dataProtectionUnavailable"};
 constexpr std::array<std::u16string_view, kTraceOperationCount> kOperationNames = {
     u"status",    u"sources",       u"context",    u"record",        u"search",   u"searchResults",
     u"aggregate", u"discovery",     u"archive",    u"history",       u"fileHash", u"processSample",

@@ -32,16 +32,17 @@ enum class TraceStatus : std::uint8_t {
   timedOut = 6,
 };
 
+// Spelled and numbered as the AI access decisions name them; the journal stores the wire names.
 enum class AiAccessOutcome : std::uint8_t {
-  allowed = 0,
-  aiAccessOff = 1,
-  mcpPermissionDenied = 2,
-  outsideInvestigationAccess = 3,
-  explicitDeny = 4,
-  scopeNotAllowed = 5,
-  forensicPolicyDenied = 7,
-  resourceBudgetDenied = 8,
-  dataProtectionUnavailable = 9,
+  Allowed = 0,
+  AiAccessOff = 1,
+  McpPermissionDenied = 2,
+  OutsideInvestigationAccess = 3,
+  ExplicitDeny = 4,
+  ScopeNotAllowed = 5,
+  ForensicPolicyDenied = 6,
+  ResourceBudgetDenied = 7,
+  DataProtectionUnavailable = 8,
 };
 
 // 24 activity areas, in the order of their numbers.
@@ -99,7 +100,7 @@ struct TraceEvent {
   std::u16string phase;
   TraceStatus status = TraceStatus::completed;
   std::u16string category;
-  AiAccessOutcome decision = AiAccessOutcome::allowed;
+  AiAccessOutcome decision = AiAccessOutcome::Allowed;
   std::u16string decisionDetail;
   std::u16string accessPolicy;
   std::u16string resourceClass;

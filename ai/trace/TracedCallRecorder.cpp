@@ -13,10 +13,10 @@ std::uint64_t TracedCallRecorder::record(InvestigationTraceService& service, con
   event.finished = finished;
   event.accessPolicy = call.accessPolicy;
   if (call.protectionUnavailable) {
-    event.decision = AiAccessOutcome::dataProtectionUnavailable;
+    event.decision = AiAccessOutcome::DataProtectionUnavailable;
     event.status = TraceStatus::denied;
-  } else if (event.decision == AiAccessOutcome::outsideInvestigationAccess && !call.denyRuleId.empty()) {
-    event.decision = AiAccessOutcome::explicitDeny;
+  } else if (event.decision == AiAccessOutcome::OutsideInvestigationAccess && !call.denyRuleId.empty()) {
+    event.decision = AiAccessOutcome::ExplicitDeny;
     event.decisionDetail = call.denyRuleId;
   }
   std::u16string& last = lastPolicy_[call.investigationId];

@@ -47,7 +47,7 @@ std::u16string eventDetailsText(const TraceEvent& event, const ActivityTimeText&
 
 std::u16string activityStatusText(const TraceEvent& event) {
   std::u16string text(traceStatusName(event.status));
-  if (event.decision != AiAccessOutcome::allowed)
+  if (event.decision != AiAccessOutcome::Allowed)
     text += u" - " + std::u16string(accessDecisionText(event.decision));
   return text;
 }

@@ -42,7 +42,7 @@ inline std::vector<TraceEvent> reportedEvents() {
   denied.seq = 2;
   denied.operation = TraceOperation::search;
   denied.status = TraceStatus::denied;
-  denied.decision = AiAccessOutcome::explicitDeny;
+  denied.decision = AiAccessOutcome::ExplicitDeny;
   denied.decisionDetail = u"rule r2";
   denied.summary = u"search in /srv/secret/app.log";
   denied.paths = {u"/srv/secret/app.log"};

@@ -11,11 +11,11 @@ TEST(CallTraceEventTest, ARefusalIsDeniedByItsCategoryOrFailed) {
     TraceStatus status;
     AiAccessOutcome decision;
   } cases[] = {
-      {"outside_investigation_access", TraceStatus::denied, AiAccessOutcome::outsideInvestigationAccess},
-      {"access_off", TraceStatus::denied, AiAccessOutcome::aiAccessOff},
-      {"not_allowed", TraceStatus::denied, AiAccessOutcome::mcpPermissionDenied},
-      {"busy", TraceStatus::timedOut, AiAccessOutcome::allowed},
-      {"not_found", TraceStatus::failed, AiAccessOutcome::allowed},
+      {"outside_investigation_access", TraceStatus::denied, AiAccessOutcome::OutsideInvestigationAccess},
+      {"access_off", TraceStatus::denied, AiAccessOutcome::AiAccessOff},
+      {"not_allowed", TraceStatus::denied, AiAccessOutcome::McpPermissionDenied},
+      {"busy", TraceStatus::timedOut, AiAccessOutcome::Allowed},
+      {"not_found", TraceStatus::failed, AiAccessOutcome::Allowed},
   };
   for (const auto& each : cases) {
     const TraceEvent event = callTraceEvent(u"varnek_read", 3, {}, {true, std::string(each.category), u"no"});

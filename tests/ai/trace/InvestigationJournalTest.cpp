@@ -24,7 +24,7 @@ TraceEvent fullEvent() {
   event.phase = u"poll";
   event.status = TraceStatus::denied;
   event.category = u"outside_investigation_access";
-  event.decision = AiAccessOutcome::explicitDeny;
+  event.decision = AiAccessOutcome::ExplicitDeny;
   event.decisionDetail = u"rule r1";
   event.resourceClass = u"file";
   event.scope = u"/var/log";
@@ -152,7 +152,7 @@ TEST(InvestigationJournalTest, ReadingKeepsBoundsAndToleratesUnknownNames) {
   EXPECT_EQ(event.started, 0);
   EXPECT_EQ(event.operation, TraceOperation::other);
   EXPECT_EQ(event.status, TraceStatus::completed);
-  EXPECT_EQ(event.decision, AiAccessOutcome::allowed);
+  EXPECT_EQ(event.decision, AiAccessOutcome::Allowed);
 }
 
 TEST(InvestigationJournalTest, AnOversizedEventLosesItsDetailsNotItsRecord) {

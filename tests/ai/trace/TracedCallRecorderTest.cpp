@@ -48,14 +48,14 @@ TEST_F(TracedCallRecorderTest, RefusalsAreRecordedByWhatRefusedThem) {
   call.investigationId = service.findOrStartInvestigation(test::stdioOrigin(1), false, {});
   TraceEvent refused;
   refused.status = TraceStatus::denied;
-  refused.decision = AiAccessOutcome::outsideInvestigationAccess;
+  refused.decision = AiAccessOutcome::OutsideInvestigationAccess;
   call.denyRuleId = u"root-7";
   recorder.record(service, call, refused, now);
-  EXPECT_EQ(lastEvent(call.investigationId).decision, AiAccessOutcome::explicitDeny);
+  EXPECT_EQ(lastEvent(call.investigationId).decision, AiAccessOutcome::ExplicitDeny);
   EXPECT_EQ(lastEvent(call.investigationId).decisionDetail, u"root-7");
   call.protectionUnavailable = true;
   recorder.record(service, call, TraceEvent{}, now);
-  EXPECT_EQ(lastEvent(call.investigationId).decision, AiAccessOutcome::dataProtectionUnavailable);
+  EXPECT_EQ(lastEvent(call.investigationId).decision, AiAccessOutcome::DataProtectionUnavailable);
   EXPECT_EQ(lastEvent(call.investigationId).status, TraceStatus::denied);
 }
 

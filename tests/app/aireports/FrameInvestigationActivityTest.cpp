@@ -63,7 +63,7 @@ class FrameInvestigationActivityTest : public ::testing::Test {
     event.tool = u"varnek_read_file";
     event.operation = TraceOperation::record;
     event.status = TraceStatus::denied;
-    event.decision = AiAccessOutcome::outsideInvestigationAccess;
+    event.decision = AiAccessOutcome::OutsideInvestigationAccess;
     event.summary = u"read refused";
     service.record(event);
     return id;
