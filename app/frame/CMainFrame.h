@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,6 +56,7 @@
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/base/Result.h"
+#include "core/ids/TraceOrigin.h"
 #include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"
 #include "documents/current/CurrentRecord.h"
@@ -86,6 +88,16 @@ class QShortcut;
 namespace qv {
 struct SeriesChoice;
 struct SeriesInfo;
+struct AiDataProtection;
+}
+namespace qv::mcp {
+struct InvestigationEnvironment;
+struct SourceRecord;
+struct ToolOutcome;
+struct ToolSpec;
+}  // namespace qv::mcp
+
+namespace qv {
 enum class InspectorAction : std::uint8_t;
 struct InspectorModel;
 class ArchiveMemberJobs;
@@ -106,6 +118,12 @@ class IncidentStore;
 class EvidenceService;
 class EvidenceStore;
 class FileHashService;
+class InvestigationTraceService;
+class TracedCallRecorder;
+class PersistenceBroker;
+struct InvestigationInfo;
+struct InvestigationReportContext;
+struct InvestigationReportOptions;
 struct OccurrenceSummary;
 struct RenderContext;
 struct SearchRequest;
@@ -1105,6 +1123,22 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Null until the first Find.
   CSearchBar* findBar() const { return searchBar_.get(); }
 
+  // --- AI investigation activity (app/aitrace, app/aireports) ---
+  // Creates the trace service once, with its journals in AiInvestigations of the data folder unless
+  // memory only is set or the window runs in safe mode; recording follows mcp.trace.record.
+  void startInvestigationTrace();
+  void followTraceRecordSetting();
+  // At close: every open investigation ends and the journals are closed.
+  void endInvestigationTraces();
+  const std::shared_ptr<InvestigationTraceService>& investigationTrace() const { return investigationTrace_; }
+  bool isInvestigationCommand(std::uint32_t id) const;
+  bool dispatchInvestigationCommand(std::uint32_t id);
+  void showInvestigationActivity();
+  void exportInvestigationReport(QWidget* owner, const InvestigationInfo& info,
+                                 const InvestigationReportOptions& options);
+  void exportInvestigationReportCommand();
+  InvestigationReportContext investigationReportContext() const;
+
   // Reached by tests and the panes.
   CWorkspaceView* workspaceView() const { return workspaceView_; }
   CStatusStrip* statusStrip() const { return statusStrip_; }
@@ -1467,6 +1501,61 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::int64_t aiAccessStatesBuilt_ = 0;
   bool aiAccessStatesStale_ = true;
   std::optional<std::vector<AiProtectionRule>> sessionProtectionRules_;
+
+ public:
+  // Tool calls of AI clients (app/mcpcalls): the one place where every call's answer is delivered,
+  // logged and recorded; the node and instance the answers name; the calls still working.
+  struct McpTraceCall {
+    std::u16string investigationId;
+    TraceOrigin origin;
+    std::u16string tool;
+    std::string arguments;  // after the data protection; empty without one
+    std::vector<std::u16string> paths;
+    std::int64_t started = 0;  // UTC ticks
+    std::u16string accessPolicyIdentity;
+    std::u16string accessSummary;
+    std::shared_ptr<AiDataProtection> dataProtection;
+    bool dataProtectionUnavailable = false;
+  };
+  void logMcpRequest(const std::shared_ptr<IpcAnswer>& answer, const mcp::ToolOutcome& outcome,
+                     const std::u16string& tool, std::chrono::steady_clock::time_point started,
+                     const std::vector<std::uint64_t>& startedJobs, const McpTraceCall* trace);
+  void pollPendingTools();
+  void answerPendingOnClose();
+  std::size_t pendingToolCount() const;
+  mcp::InvestigationEnvironment mcpEnvironment();
+  // The window's compiled rule set, loaded once; null while the user's rules cannot be used.
+  std::shared_ptr<AiDataProtection> aiDataProtection();
+  // The user saved the rules: the next call loads them again.
+  void reloadAiDataProtection();
+  TraceOrigin traceOriginOf(const IpcCommand& command) const;
+  McpTraceCall makeTraceCall(const IpcCommand& command, const mcp::ToolSpec& tool,
+                             const std::shared_ptr<AiDataProtection>& protection);
+  void recordMcpTrace(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
+                      const std::vector<std::uint64_t>& startedJobs);
+  void ensureNodeId();
+  mcp::SourceRecord windowSource();
+  void noteOutsideAccessRequest();
+
+ private:
+  struct McpCallState;
+  std::shared_ptr<McpCallState> mcpCalls_;
+  McpCallState& mcpCalls();
+
+ public:
+  // (app/aitrace) The trace's side of a tool call: the investigation it belongs to and the environment's
+  // investigation members before it runs; its record once answered.
+  void installInvestigationHooks();
+  // The open investigation of the call's client, started when it has none; empty while not recording.
+  std::u16string investigationOfCall(const TraceOrigin& origin);
+  void prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call);
+  void recordInvestigationCall(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
+                               const std::vector<std::uint64_t>& startedJobs);
+
+ private:
+  std::shared_ptr<PersistenceBroker> investigationBroker_;
+  std::shared_ptr<InvestigationTraceService> investigationTrace_;
+  std::shared_ptr<TracedCallRecorder> tracedCalls_;
 };
 
 }  // namespace qv::app

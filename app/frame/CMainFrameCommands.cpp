@@ -138,6 +138,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id == cmd::kShowAlerts) return true;
   if (id == cmd::kAddAlert) return activeDocument() != nullptr;
   if (id == cmd::kManageAlerts) return true;
+  if (isInvestigationCommand(id)) return investigationTrace_ != nullptr;
   if (FormatCommands::isBuilt(id)) return true;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
@@ -164,6 +165,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchAlertCommand(id)) return;
   if (dispatchAlertDefinitionCommand(id)) return;
   if (dispatchActivationCommand(id)) return;
+  if (dispatchInvestigationCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

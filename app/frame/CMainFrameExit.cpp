@@ -135,6 +135,8 @@ void CMainFrame::exitApplication(bool) {
   // Linked windows are not built, so there is none to ask about first.
   if (exiting_) return;
   exiting_ = true;
+  // Every AI client still waiting gets its answer before the services go.
+  answerPendingOnClose();
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   saveSettings(true);
   saveWorkspace();
@@ -214,6 +216,7 @@ void CMainFrame::OnDestroy() {
   appLog(LogCategory::Application, u"Varnek is closing");
   AppLog::instance().setNotify({});
   if (start_->coordinator != nullptr) start_->coordinator->stop();
+  endInvestigationTraces();
   stopBackgroundWork();
   tailMonitor_.reset();
   if (role_ != WindowRole::Linked) startAppLogFile(true);
@@ -256,6 +259,8 @@ void CMainFrame::stopBackgroundWork() {
 }
 
 void CMainFrame::shutdownServices() {
+  // A window destroyed without its close (a failed start, a test) still ends its investigations.
+  endInvestigationTraces();
   stopBackgroundWork();
   tailMonitor_.reset();
   // The sessions post to the executors; they go before them.

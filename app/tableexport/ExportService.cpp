@@ -323,6 +323,40 @@ void ExportService::exportJobs(JobExportRequest request) {
   launch(running, std::move(job));
 }
 
+void ExportService::exportReport(ReportExportRequest request) {
+  if (!mayStart() || !request.write) return;
+  if (current_) {
+    if (setStatus_) setStatus_(std::u16string(kAlreadyRunning), true);
+    return;
+  }
+  if (jobs_ == nullptr || executor_ == nullptr) return;
+  ExportFileQuestion question;
+  question.defaultName = request.suggestedName;
+  question.folder = lastFolder_.empty() ? documentsFolder() : lastFolder_;
+  question.types = {{u"Text - for people (*.txt)", u"*.txt"}, {u"JSON - for tools (*.json)", u"*.json"}};
+  const std::optional<ExportChoice> chosen = askFile ? askFile(question) : askExportFile(owner_, question);
+  if (!chosen || chosen->path.empty()) return;
+  lastFolder_ = parentPath(chosen->path);
+
+  Result<std::unique_ptr<FileExportSink>> sink = FileExportSink::create(chosen->path);
+  if (!sink) {
+    if (setStatus_) setStatus_(u"Export failed: " + errorText(sink.error()), true);
+    return;
+  }
+  auto running = std::make_shared<Running>();
+  running->sink = std::move(*sink);
+  running->report = std::move(request.write);
+  running->reportAsJson = chosen->typeIndex == 1;
+  running->target = chosen->path;
+  running->doneText = qv::format(u"Exported {} to {}", request.subject, chosen->path);
+
+  JobSpec job;
+  job.title = u"Export";
+  job.generatedDescription = qv::format(u"Export {} as {}", request.subject, running->reportAsJson ? u"JSON" : u"text");
+  job.scope = {JobScopeKind::None, request.subject, {}, 0};
+  launch(running, std::move(job));
+}
+
 void ExportService::launch(const std::shared_ptr<Running>& running, JobSpec job) {
   job.type = JobType::Export;
   job.origin.kind = JobRequester::User;
@@ -366,7 +400,11 @@ bool ExportService::step(Running& running) {
     return false;
   }
   Status written = ok();
-  if (running.jobs) {
+  if (running.report) {
+    if (!running.report(*running.sink, running.reportAsJson, running.cancel))
+      written = running.cancel.load() ? makeError(ErrorKind::Cancelled, "export: cancelled")
+                                      : makeError(ErrorKind::IoError, "export: the report could not be written whole");
+  } else if (running.jobs) {
     written = running.jobsAsJson
                   ? writeJobsJson(*running.jobs, running.jobContext, *running.sink, &running.cancel)
                   : writeJobsCsv(*running.jobs, running.jobContext, *running.sink, &running.cancel);

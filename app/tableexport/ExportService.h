@@ -69,6 +69,15 @@ std::vector<ExportFileType> documentExportTypes(std::u16string_view fileName, bo
 // "app.log" proposes "app-export".
 std::u16string documentExportName(std::u16string_view fileName);
 
+// A report written by its own writer, as Text or JSON: the name the save dialog proposes, the subject
+// of its job ("the AI investigation inv-... (3 events)") and the writer, which answers false when it
+// could not write everything and reads the cancel flag as it goes.
+struct ReportExportRequest {
+  std::u16string suggestedName;
+  std::u16string subject;
+  std::function<bool(ExportSink& sink, bool json, const std::atomic<bool>& cancel)> write;
+};
+
 // "Varnek-Jobs-2026-11-11-030500" in local time (UTC when the context has no conversion).
 std::u16string jobsExportFileName(std::int64_t now, const JobExportContext& context);
 
@@ -85,6 +94,9 @@ class ExportService final : public IExportService {
     // A jobs export in place of rows: the jobs, their context and whether JSON (else CSV).
     std::optional<std::vector<Job>> jobs;
     JobExportContext jobContext;
+    // A report export in place of rows and jobs.
+    std::function<bool(ExportSink&, bool, const std::atomic<bool>&)> report;
+    bool reportAsJson = false;
     bool jobsAsJson = false;
     // A document export in place of rows; declared after the sink it writes into.
     std::unique_ptr<RecordExport> records;
@@ -121,6 +133,7 @@ class ExportService final : public IExportService {
   void exportDocument(DocumentSession& session, const DocumentExportRequest& request);
   // The setting export.lineEndings at the time of an export.
   std::function<ExportLineEndings()> lineEndings;
+  void exportReport(ReportExportRequest request);
   // Follows the running export: ends its job once its task has ended.
   void poll();
 

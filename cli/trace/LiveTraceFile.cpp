@@ -61,7 +61,7 @@ void writeLiveTrace(LiveTraceBuffer& buffer) {
   const auto count = static_cast<std::size_t>(
       std::clamp<std::int64_t>(buffer.count(), 0, static_cast<std::int64_t>(kLiveTraceEvents)));
   for (std::size_t i = 0; i < count; ++i) {
-    const TraceEvent& event = buffer.events()[i];
+    const LiveTraceEvent& event = buffer.events()[i];
     const std::string_view name = liveTraceEventName(event.kind);
     std::fprintf(file, "%lld,%.*s,%lld,%lld\n", static_cast<long long>(event.stamp),
                  static_cast<int>(name.size()), name.data(), static_cast<long long>(event.value),

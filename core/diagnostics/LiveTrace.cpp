@@ -11,7 +11,7 @@ LiveTraceBuffer::LiveTraceBuffer(const std::optional<std::string>& variable) {
   if (!variable) return;
   variable_ = utf8ToUtf16(*variable);
   if (variable_.empty()) return;
-  events_ = std::make_unique<TraceEvent[]>(kLiveTraceEvents);  // value-initialised: zeroed
+  events_ = std::make_unique<LiveTraceEvent[]>(kLiveTraceEvents);  // value-initialised: zeroed
   enabled_ = true;
 }
 
@@ -19,7 +19,7 @@ void LiveTraceBuffer::record(std::uint8_t kind, std::uint64_t value, std::uint64
   if (!enabled()) return;
   const std::int64_t index = count_.fetch_add(1, std::memory_order_relaxed);
   if (index >= static_cast<std::int64_t>(kLiveTraceEvents)) return;
-  TraceEvent& event = events_[static_cast<std::size_t>(index)];
+  LiveTraceEvent& event = events_[static_cast<std::size_t>(index)];
   event.stamp = perfCounterNow();
   event.value = value;
   event.duration = durationMicros;

@@ -13,14 +13,14 @@
 
 namespace qv {
 
-struct TraceEvent {
+struct LiveTraceEvent {
   std::int64_t stamp = 0;      // perfCounterNow when recorded
   std::uint64_t value = 0;     // chosen by the caller: an identifier, a size or a position
   std::uint64_t duration = 0;  // microseconds; 0 for a point event
   std::uint8_t kind = 0;       // the measured activity, numbered by the calling subsystem
   std::uint8_t reserved[7] = {};
 };
-static_assert(sizeof(TraceEvent) == 32);
+static_assert(sizeof(LiveTraceEvent) == 32);
 
 inline constexpr std::size_t kLiveTraceEvents = 1'048'576;
 
@@ -42,11 +42,11 @@ class LiveTraceBuffer {
   // Claims so far, dropped ones included.
   std::int64_t count() const { return count_.load(std::memory_order_relaxed); }
   // The stored events; null when tracing is off.
-  const TraceEvent* events() const { return events_.get(); }
+  const LiveTraceEvent* events() const { return events_.get(); }
 
  private:
   std::u16string variable_;
-  std::unique_ptr<TraceEvent[]> events_;
+  std::unique_ptr<LiveTraceEvent[]> events_;
   std::atomic<std::int64_t> count_{0};
   std::atomic<bool> enabled_{false};
 };

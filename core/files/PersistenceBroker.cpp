@@ -204,6 +204,19 @@ std::vector<PersistenceBroker::FileInfo> PersistenceBroker::listFiles(std::u16st
   return files;
 }
 
+void PersistenceBroker::closeFile(std::u16string_view name) {
+  std::lock_guard lock(mutex_);
+  const std::u16string key(name);
+  if (openJournals_.erase(key) != 0)
+    recentOrder_.erase(std::find(recentOrder_.begin(), recentOrder_.end(), key));
+}
+
+void PersistenceBroker::closeAll() {
+  std::lock_guard lock(mutex_);
+  openJournals_.clear();
+  recentOrder_.clear();
+}
+
 PersistenceBroker::Counters PersistenceBroker::counters() const {
   std::lock_guard lock(mutex_);
   return counters_;

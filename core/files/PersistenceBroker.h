@@ -76,6 +76,10 @@ class PersistenceBroker {
   // The last kTailBytes of the file at most, starting with a whole line.
   Result<std::string> readTail(std::u16string_view name) const;
   Status remove(std::u16string_view name);
+  // Closes the journal kept open for appending (written data is already with the system); a name not
+  // open is nothing to do.
+  void closeFile(std::u16string_view name);
+  void closeAll();
   // Regular files whose names end with `suffix`, sorted by name; empty when not writable.
   std::vector<FileInfo> listFiles(std::u16string_view suffix) const;
 

@@ -28,7 +28,7 @@ TEST(LiveTraceTest, EventsPastTheEndAreDroppedAndTheCountGoesOn) {
   for (std::size_t i = 0; i < kLiveTraceEvents; ++i) buffer.record(7, i, 0);
   buffer.record(9, 999, 42);  // the 1,048,577th
   EXPECT_EQ(buffer.count(), 1'048'577);
-  const TraceEvent& last = buffer.events()[kLiveTraceEvents - 1];
+  const LiveTraceEvent& last = buffer.events()[kLiveTraceEvents - 1];
   EXPECT_EQ(last.kind, 7);
   EXPECT_EQ(last.value, kLiveTraceEvents - 1);
   EXPECT_NE(last.stamp, 0);

@@ -355,16 +355,16 @@ TEST_F(CTailViewTest, APaintRecordsItsStepsInTheLiveTrace) {
   const auto take = [&] {
     kinds.clear();
     for (std::int64_t i = 0; i < buffer.count(); ++i) {
-      const TraceEvent& event = buffer.events()[i];
+      const LiveTraceEvent& event = buffer.events()[i];
       kinds.push_back(event.kind);
       EXPECT_EQ(event.value, 1u) << int{event.kind};  // the view id
     }
   };
-  const auto last = [&](std::uint8_t kind) -> const TraceEvent& {
+  const auto last = [&](std::uint8_t kind) -> const LiveTraceEvent& {
     for (std::int64_t i = buffer.count() - 1; i >= 0; --i) {
       if (buffer.events()[i].kind == kind) return buffer.events()[i];
     }
-    static const TraceEvent none;
+    static const LiveTraceEvent none;
     return none;
   };
   take();

@@ -181,7 +181,7 @@ TEST_F(CLineViewTest, TheRefreshStepsAndThePaintsAreTimed) {
   pane->grab();
   const auto recorded = [&](ViewTraceKind kind, std::uint64_t step) {
     for (std::int64_t i = 0; i < buffer.count(); ++i) {
-      const TraceEvent& event = buffer.events()[i];
+      const LiveTraceEvent& event = buffer.events()[i];
       if (event.kind == kind && event.value == step) return true;
     }
     return false;

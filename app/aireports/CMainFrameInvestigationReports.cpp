@@ -1,0 +1,148 @@
+// Tools > AI Investigation Activity... and Tools > Export AI Investigation Report...: the window's side of
+// what the user gets out of the investigation trace.
+
+#include <QWidget>
+
+#include <atomic>
+
+#include "ai/reports/InvestigationReportJson.h"
+#include "ai/reports/InvestigationReportText.h"
+#include "ai/reports/ReferenceStatus.h"
+#include "ai/trace/InvestigationTraceService.h"
+#include "app/aireports/CInvestigationActivityDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "core/base/Format.h"
+#include "core/files/PersistenceBroker.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/text/NumberText.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeValue.h"
+#include "search/service/SearchService.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint32_t kActivityCommand = 40874;
+constexpr std::uint32_t kExportReportCommand = 40875;
+constexpr std::u16string_view kJobStateNames[] = {u"Queued", u"Running",   u"Completed",
+                                                  u"Failed", u"Cancelled", u"Incomplete"};
+
+// An export file as the report writers' sink.
+class ExportReportSink final : public ReportSink {
+ public:
+  explicit ExportReportSink(ExportSink& out) : out_(out) {}
+  bool write(std::string_view bytes) override { return out_.write(bytes).hasValue(); }
+
+ private:
+  ExportSink& out_;
+};
+
+std::u16string localTimeText(std::int64_t ticks) {
+  return formatLocalTime(ticks, true, false);
+}
+
+}  // namespace
+
+bool CMainFrame::isInvestigationCommand(std::uint32_t id) const {
+  return id == kActivityCommand || id == kExportReportCommand;
+}
+
+bool CMainFrame::dispatchInvestigationCommand(std::uint32_t id) {
+  if (id == kActivityCommand) {
+    showInvestigationActivity();
+    return true;
+  }
+  if (id == kExportReportCommand) {
+    exportInvestigationReportCommand();
+    return true;
+  }
+  return false;
+}
+
+void CMainFrame::showInvestigationActivity() {
+  if (!investigationTrace_) return;
+  ActivityStorage storage;
+  storage.recording = investigationTrace_->isEnabled();
+  storage.persistent = investigationTrace_->isPersistent();
+  storage.forensic = forensicSession().active;
+  storage.safeMode = start_->global.safeMode;
+  InvestigationActivityModel model;
+  model.service = investigationTrace_;
+  model.executor = backgroundExecutor_.get();
+  model.storageNote = activityStorageNote(storage);
+  model.timeText = localTimeText;
+  model.exportReport = [this](QWidget* owner, const InvestigationInfo& info,
+                              const InvestigationReportOptions& options) {
+    exportInvestigationReport(owner, info, options);
+  };
+  CInvestigationActivityDlg dialog(this, model);
+  dialog.exec();
+}
+
+void CMainFrame::exportInvestigationReport(QWidget* /*owner*/, const InvestigationInfo& info,
+                                           const InvestigationReportOptions& options) {
+  if (!investigationTrace_) return;
+  std::u16string name = investigationReportFileName(info);
+  name.erase(name.rfind(u'.'));
+  ReportExportRequest request;
+  request.suggestedName = std::move(name);
+  request.subject = format(u"the AI investigation {} ({} event{})", info.id, formatThousands(info.events),
+                           info.events == 1 ? u"" : u"s");
+  request.write = [service = investigationTrace_, info, options, context = investigationReportContext()](
+                      ExportSink& out, bool json, const std::atomic<bool>& cancel) {
+    const InvestigationInfo current = service->investigation(info.id).value_or(info);
+    const TraceEventSource events = [&service, &current, &cancel](const auto& visitor) {
+      return service->forEachEvent(current.id,
+                                   [&](const TraceEvent& event) { return !cancel.load() && visitor(event); });
+    };
+    ExportReportSink sink(out);
+    return json ? writeInvestigationReportJson(sink, current, events, options, context)
+                : writeInvestigationReportText(sink, current, events, options, context);
+  };
+  tableExport().exportReport(std::move(request));
+}
+
+void CMainFrame::exportInvestigationReportCommand() {
+  if (!investigationTrace_) return;
+  const std::vector<InvestigationInfo> investigations = investigationTrace_->investigations();
+  if (investigations.empty()) {
+    setStatus(
+        u"No AI investigation to export yet - Tools > AI Investigation Activity shows them when an AI client "
+        u"has called Varnek.");
+    return;
+  }
+  exportInvestigationReport(this, investigations.front(),
+                            reportOptionsForLevel(InvestigationReportLevel::Standard));
+}
+
+InvestigationReportContext CMainFrame::investigationReportContext() const {
+  InvestigationReportContext context;
+  context.generated = preciseNow();
+  context.version = start_->build.version;
+  if (start_->build.commit != u"unknown") context.commit = start_->build.commit;
+  context.formatTime = localTimeText;
+  if (forensicSession().active) {
+    context.runtimeMode = u"forensic";
+    context.persistenceMode = std::u16string(persistenceModeName(forensicSession().mode));
+  }
+  auto snapshot = std::make_shared<ReferenceSnapshot>();
+  for (const Job& job : jobList_.jobs()) {
+    const auto state = static_cast<std::size_t>(job.status);
+    if (state < std::size(kJobStateNames))
+      snapshot->states[format(u"job:{}", job.id)] = std::u16string(kJobStateNames[state]) + u" (per Jobs)";
+  }
+  if (workspace_) {
+    for (const SessionSummary& session : workspace_->searchService().listSessions())
+      snapshot->states[format(u"search:{}", session.id)] =
+          u"still open: " + std::u16string(searchStateWord(static_cast<int>(session.state))) +
+          (session.pinned ? u", pinned" : u"");
+  }
+  snapshot->instanceId = windowId_;
+  context.referenceStatus = [snapshot](const TraceEvent& event, const TraceRef& ref) {
+    return referenceStatusText(*snapshot, event, ref);
+  };
+  return context;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,71 @@
+// The investigation trace around the window's tool calls: a traced call belongs to its client's open
+// investigation, the tools reach the trace through their environment, and each answered or refused call
+// is recorded once.
+
+#include "ai/trace/CallTraceEvent.h"
+#include "ai/trace/InvestigationTraceService.h"
+#include "ai/trace/TracedCallRecorder.h"
+#include "app/frame/CMainFrame.h"
+#include "app/mcpcalls/McpCallState.h"
+#include "core/base/Format.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "mcp/env/InvestigationEnvironment.h"
+#include "mcp/outcome/ToolOutcome.h"
+#include "mcp/tools/ToolSpec.h"
+
+namespace qv::app {
+
+void CMainFrame::installInvestigationHooks() {
+  if (!investigationTrace_) return;
+  tracedCalls_ = std::make_shared<TracedCallRecorder>();
+  McpCallState& state = mcpCalls();
+  state.traceRecording = [service = investigationTrace_] { return service->isEnabled(); };
+  state.traceRecorder = [this](const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
+                               const std::vector<std::uint64_t>& startedJobs) {
+    recordInvestigationCall(trace, outcome, startedJobs);
+  };
+}
+
+std::u16string CMainFrame::investigationOfCall(const TraceOrigin& origin) {
+  return investigationTrace_ ? investigationTrace_->findOrStartInvestigation(origin, false, {})
+                             : std::u16string();
+}
+
+void CMainFrame::prepareTraceEnvironment(mcp::InvestigationEnvironment& environment, McpTraceCall& call) {
+  if (!investigationTrace_) return;
+  environment.traceService = investigationTrace_.get();
+  environment.investigationId = call.investigationId;
+  environment.startInvestigation = [service = investigationTrace_,
+                                    origin = call.origin](std::u16string_view title) {
+    return service->findOrStartInvestigation(origin, true, title);
+  };
+}
+
+void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
+                                         const std::vector<std::uint64_t>& startedJobs) {
+  if (!investigationTrace_ || !tracedCalls_ || trace.investigationId.empty()) return;
+  const mcp::ToolSpec* tool = mcp::findTool(utf16ToUtf8(trace.tool));
+  TraceEvent event = callTraceEvent(trace.tool, tool != nullptr ? tool->area : kTraceOperationCount,
+                                    trace.arguments, {outcome.isError(), outcome.category, outcome.message});
+  event.paths = trace.paths;
+  for (const std::uint64_t number : startedJobs) {
+    for (const Job& job : jobList_.jobs()) {
+      if (job.number != number) continue;
+      const std::u16string id =
+          job.instance.empty() ? format(u"{}", number) : format(u"{}-{}", job.instance, number);
+      event.refs.push_back({u"job", id, format(u"Job {} ({})", number, job.title), u"started"});
+      break;
+    }
+  }
+  TracedCall call;
+  call.investigationId = trace.investigationId;
+  call.started = trace.started;
+  call.accessPolicy = trace.accessPolicyIdentity;
+  call.accessSummary = trace.accessSummary;
+  call.protection = trace.dataProtection;
+  call.protectionUnavailable = trace.dataProtectionUnavailable;
+  tracedCalls_->record(*investigationTrace_, call, std::move(event), preciseNow());
+}
+
+}  // namespace qv::app

@@ -1,0 +1,204 @@
+// The investigation trace as the window runs it: the AI Investigation Activity dialog from the Tools menu
+// lists what a client did and ends an investigation, Export AI Investigation Report... writes the report
+// of the newest one, and closing the window ends every open investigation in its journal.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "ai/trace/InvestigationJournal.h"
+#include "ai/trace/InvestigationTraceService.h"
+#include "app/aireports/CInvestigationActivityDlg.h"
+#include "app/closing/CloseChoice.h"
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ipc/message/IpcAnswer.h"
+#include "mcp/tools/ToolSpec.h"
+#include "support/FrameTestPaths.h"
+#include "support/ModalAnswers.h"
+#include "support/OpenedMenuItem.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
+#include "ui/base/QtText.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint32_t kActivityCommand = 40874;
+constexpr std::uint32_t kExportReportCommand = 40875;
+
+class FrameInvestigationActivityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->investigationTrace(), nullptr);
+  }
+
+  // Two calls of one stdio client, the second refused.
+  std::u16string recordInvestigation() {
+    InvestigationTraceService& service = *frame->investigationTrace();
+    TraceOrigin origin;
+    origin.relayPid = 4242;
+    const std::u16string id = service.findOrStartInvestigation(origin, false, u"disk full");
+    TraceEvent event;
+    event.investigationId = id;
+    event.started = preciseNow();
+    event.finished = event.started + 1000;
+    event.tool = u"varnek_status";
+    event.operation = TraceOperation::status;
+    event.summary = u"status read";
+    service.record(event);
+    event.tool = u"varnek_read_file";
+    event.operation = TraceOperation::record;
+    event.status = TraceStatus::denied;
+    event.decision = AiAccessOutcome::OutsideInvestigationAccess;
+    event.summary = u"read refused";
+    service.record(event);
+    return id;
+  }
+
+  void runCommand(std::uint32_t id) {
+    QAction* item = test::openedMenuItem(*frame->menuBar(), id);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+  }
+
+  std::string journalOf(const std::u16string& id) const {
+    return folder.read("data/AiInvestigations/" + toUtf8(investigationJournalName(id)));
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameInvestigationActivityTest, TheActivityDialogListsTheInvestigationAndEndsIt) {
+  const std::u16string id = recordInvestigation();
+  QString client, events, state, statusColumn, countLine, stateAfterEnd;
+  int timelineRows = -1;
+  bool endEnabledAfter = true;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* activity = qobject_cast<CInvestigationActivityDlg*>(&dialog);
+    ASSERT_NE(activity, nullptr);
+    QTreeWidget* list = activity->investigationList();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    client = list->topLevelItem(0)->text(1);
+    events = list->topLevelItem(0)->text(2);
+    state = list->topLevelItem(0)->text(3);
+    timelineRows = activity->timelineList()->topLevelItemCount();
+    if (timelineRows == 2) statusColumn = activity->timelineList()->topLevelItem(1)->text(2);
+    countLine = activity->countLine()->text();
+    QTest::mouseClick(activity->endButton(), Qt::LeftButton);
+    stateAfterEnd = activity->investigationList()->topLevelItem(0)->text(3);
+    endEnabledAfter = activity->endButton()->isEnabled();
+    activity->reject();
+  }});
+  runCommand(kActivityCommand);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(client, QStringLiteral("disk full - stdio (process 4242)"));
+  EXPECT_EQ(events, QStringLiteral("2"));
+  EXPECT_EQ(state, QStringLiteral("open"));
+  EXPECT_EQ(timelineRows, 2);
+  EXPECT_EQ(statusColumn, QStringLiteral("denied - denied - outside the AI access rules"));
+  EXPECT_EQ(countLine, QStringLiteral("2 events."));
+  EXPECT_EQ(stateAfterEnd, QStringLiteral("ended by you"));
+  EXPECT_FALSE(endEnabledAfter);
+  EXPECT_NE(journalOf(id).find(R"("reason":"endedByUser")"), std::string::npos);
+}
+
+TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport) {
+  runCommand(kExportReportCommand);
+  EXPECT_EQ(frame->statusText(),
+            u"No AI investigation to export yet - Tools > AI Investigation Activity shows them "
+            u"when an AI client has called Varnek.");
+
+  const std::u16string id = recordInvestigation();
+  const std::string target = folder.path("report.txt");
+  std::u16string proposed;
+  frame->tableExport().askFile = [&](const ExportFileQuestion& question) -> std::optional<ExportChoice> {
+    proposed = question.defaultName;
+    return ExportChoice{utf8ToUtf16(target), 0, 0};
+  };
+  runCommand(kExportReportCommand);
+  EXPECT_EQ(proposed, u"Varnek-AI-Investigation-" + id);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+  const std::string report = folder.read("report.txt");
+  EXPECT_TRUE(report.starts_with("Varnek - AI Investigation Report\r\n")) << report;
+  EXPECT_NE(report.find("Investigation:   " + toUtf8(id) + " - disk full\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("2 tool calls: 1 Record, 1 Status\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("read refused  [varnek_read_file]\r\n"), std::string::npos) << report;
+  EXPECT_TRUE(frame->statusText().starts_with(u"Exported the AI investigation " + id + u" (2 events)"))
+      << toUtf8(frame->statusText());
+}
+
+TEST_F(FrameInvestigationActivityTest, ClosingTheWindowEndsOpenInvestigations) {
+  const std::u16string id = recordInvestigation();
+  EXPECT_EQ(journalOf(id).find(R"("type":"end")"), std::string::npos);
+  frame->setCloseQuestion([](const CloseDecision&, bool&) { return kCloseExitButton; });
+  frame->dispatchCommand(cmd::kExit);
+  EXPECT_TRUE(frame->exiting());
+  frame.reset();
+  const std::string journal = journalOf(id);
+  EXPECT_NE(journal.find(R"("type":"end")"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(R"("reason":"varnekClosed","events":2,"dropped":0,"denied":1)"), std::string::npos)
+      << journal;
+}
+
+// The main window (the one that won the instance election) answers AI clients: each answered call lands
+// in its client's investigation.
+TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvestigation) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("data"));
+  std::filesystem::create_directories(folder.path("run"));
+  ::chmod(folder.path("run").c_str(), 0700);
+  InstanceCoordinator coordinator(u"VarnekInvestigationCallsTest",
+                                  Result<std::u16string>(folder.wide("run")));
+  ASSERT_EQ(coordinator.elect({}, 1000), ElectionResult::Primary);
+  WindowStartRequest start;
+  start.coordinator = &coordinator;
+  start.restoreSession = false;
+  start.settings.mcp.allowWindow = true;
+  test::useTestDataFolder(start, folder);
+  CMainFrame frame(start);
+  ASSERT_TRUE(frame.createWindow(QRect(0, 0, 800, 500)));
+  ASSERT_NE(frame.investigationTrace(), nullptr);
+
+  const mcp::ToolSpec* status = mcp::findTool("varnek_status");
+  ASSERT_NE(status, nullptr);
+  IpcCommand call;
+  call.kind = IpcKind::ToolCall;
+  call.queryName = utf8ToUtf16(status->shortId);
+  call.queryArguments = "{}";
+  call.clientProcessId = 77;
+  call.answer = std::make_shared<IpcAnswer>();
+  frame.answerIpcQuery(call);
+  std::string answer;
+  ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
+
+  const auto investigations = frame.investigationTrace()->investigations();
+  ASSERT_EQ(investigations.size(), 1u);
+  EXPECT_EQ(investigations[0].origin.relayPid, 77u);
+  EXPECT_EQ(investigations[0].events, 1u);
+  const auto events = frame.investigationTrace()->recentEvents(investigations[0].id, 10);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].tool, u"varnek_status");
+  EXPECT_EQ(events[0].operation, TraceOperation::status);
+  EXPECT_TRUE(answer.starts_with("ok\n")) << answer;
+  EXPECT_EQ(events[0].status, TraceStatus::completed);
+}
+
+}  // namespace
+}  // namespace qv::app
