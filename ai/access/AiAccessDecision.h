@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/access/AiAccessOutcome.h"
 #include "ai/access/AiAccessRuleState.h"
 
 namespace qv {
@@ -53,17 +54,6 @@ AiChannelDecision decideEventLogAccess(const std::vector<AiAccessRuleState>& rul
 std::u16string aiAccessBadge(const AiAccessDecision& decision, bool isFolder);
 std::u16string aiAccessStateLine(const AiAccessDecision& decision, bool isFolder);
 
-enum class AiAccessOutcome : std::uint8_t {
-  Allowed = 0,
-  AiAccessOff = 1,
-  McpPermissionDenied = 2,
-  OutsideInvestigationAccess = 3,
-  ExplicitDeny = 4,
-  ScopeNotAllowed = 5,
-  ForensicPolicyDenied = 6,
-  ResourceBudgetDenied = 7,
-  DataProtectionUnavailable = 8,
-};
 std::u16string_view aiAccessOutcomeKey(AiAccessOutcome outcome);
 
 }  // namespace qv

@@ -5,14 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace qv {
+#include "core/export/ReportSink.h"
 
-class ReportSink {
- public:
-  virtual ~ReportSink() = default;
-  // False when the bytes were not taken; the writers stop at the first refusal.
-  virtual bool write(std::string_view bytes) = 0;
-};
+namespace qv {
 
 // Collects bytes up to `limit`; a write that would pass it is refused whole and sets `overflow`.
 class BoundedStringSink final : public ReportSink {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/access/AiAccessOutcome.h"
 #include "core/ids/TraceOrigin.h"
 
 namespace qv {
@@ -30,19 +31,6 @@ enum class TraceStatus : std::uint8_t {
   denied = 4,
   cancelled = 5,
   timedOut = 6,
-};
-
-// Spelled and numbered as the AI access decisions name them; the journal stores the wire names.
-enum class AiAccessOutcome : std::uint8_t {
-  Allowed = 0,
-  AiAccessOff = 1,
-  McpPermissionDenied = 2,
-  OutsideInvestigationAccess = 3,
-  ExplicitDeny = 4,
-  ScopeNotAllowed = 5,
-  ForensicPolicyDenied = 6,
-  ResourceBudgetDenied = 7,
-  DataProtectionUnavailable = 8,
 };
 
 // 24 activity areas, in the order of their numbers.

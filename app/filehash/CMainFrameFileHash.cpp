@@ -17,7 +17,7 @@
 #include "documents/session/DocumentSession.h"
 #include "evidence/filehash/FileHashExport.h"
 #include "evidence/filehash/FileHashService.h"
-#include "jobs/export/FileExportSink.h"
+#include "core/export/FileExportSink.h"
 #include "jobs/joblist/JobList.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/FileChooser.h"

@@ -5,7 +5,7 @@
 #include "core/json/JsonWriter.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
-#include "jobs/export/ExportSink.h"
+#include "core/export/ExportSink.h"
 
 namespace qv {
 

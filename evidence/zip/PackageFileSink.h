@@ -7,7 +7,7 @@
 
 #include "core/base/Result.h"
 #include "core/system/UniqueHandle.h"
-#include "jobs/export/ExportSink.h"
+#include "core/export/ExportSink.h"
 
 namespace qv {
 

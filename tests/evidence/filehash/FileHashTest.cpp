@@ -9,7 +9,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "evidence/filehash/FileHashExport.h"
 #include "evidence/filehash/FileHasher.h"
-#include "jobs/export/ExportSink.h"
+#include "core/export/ExportSink.h"
 #include "support/CommandOutput.h"
 #include "support/TempFolder.h"
 
