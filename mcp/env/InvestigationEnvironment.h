@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/Settings.h"
+#include "ai/access/AiAccessRule.h"
 #include "mcp/answer/SourceRecord.h"
 
 namespace qv {
