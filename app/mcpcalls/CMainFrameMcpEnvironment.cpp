@@ -10,6 +10,7 @@
 #include "ai/access/AiPathRequest.h"
 #include "ai/protection/AiDataProtection.h"
 #include "app/mcpcalls/McpCallState.h"
+#include "app/mcprelay/McpRelay.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
@@ -94,14 +95,7 @@ void CMainFrame::reloadAiDataProtection() {
 }
 
 mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
-  mcp::InvestigationEnvironment environment;
-  const BuildIdentity& build = start_->build;
-  environment.version = build.version;
-  environment.commit = build.commit;
-  environment.configuration = build.build;
-  environment.architecture = build.architecture;
-  environment.releaseDate = build.buildDate;
-  environment.toolchain = build.toolchain;
+  mcp::InvestigationEnvironment environment = buildFactsEnvironment(start_->build);
   environment.instanceId = windowId_;
   environment.groupId = groupId_;
   environment.role = roleText(role_);

@@ -117,12 +117,7 @@ class RelayBackend : public mcp::McpBackend {
 
   mcp::InvestigationEnvironment standaloneEnvironment(std::u16string note) {
     mcp::InvestigationEnvironment standalone;
-    standalone.version = environment_.version;
-    standalone.commit = environment_.commit;
-    standalone.configuration = environment_.configuration;
-    standalone.architecture = environment_.architecture;
-    standalone.releaseDate = environment_.releaseDate;
-    standalone.toolchain = environment_.toolchain;
+    mcp::copyBuildFacts(environment_, standalone);
     standalone.instanceId = instanceId_;
     standalone.role = u"standalone";
     standalone.transport = u"stdio";
@@ -159,6 +154,17 @@ void adoptSessionRuntimeFolder() {
 }
 
 }  // namespace
+
+mcp::InvestigationEnvironment buildFactsEnvironment(const BuildIdentity& build) {
+  mcp::InvestigationEnvironment environment;
+  environment.version = build.version;
+  environment.commit = build.commit;
+  environment.configuration = build.build;
+  environment.architecture = build.architecture;
+  environment.releaseDate = build.buildDate;
+  environment.toolchain = build.toolchain;
+  return environment;
+}
 
 int runMcpRelay(const DataPaths& paths, const mcp::InvestigationEnvironment& environment,
                 std::u16string_view productName, bool safeMode) {

@@ -84,6 +84,9 @@ struct InvestigationEnvironment {
   AiPathCheck judgeAccess(std::u16string_view pathOrChannel) const;
 };
 
+// The six build texts (version to toolchain), from one record to another.
+void copyBuildFacts(const InvestigationEnvironment& from, InvestigationEnvironment& to);
+
 // The environment's rule set, or the built-in rules when it carries none.
 std::shared_ptr<AiDataProtection> protectionFor(const InvestigationEnvironment& environment);
 
