@@ -60,6 +60,8 @@ void CMainFrame::editAiDataProtection() {
                      true);
   }
   if (forensicSession().active) sessionProtectionRules_ = *edited;
+  // AI clients' answers pass the saved rules from the next call on.
+  reloadAiDataProtection();
   for (const AiProtectionRule& rule : *edited) {
     const std::u16string text = u"\"" + rule.name + u"\" (" +
                                 std::u16string(aiProtectionKindWord(rule.kind)) +
