@@ -135,6 +135,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id == cmd::kAddAlert) return activeDocument() != nullptr;
   if (id == cmd::kManageAlerts) return true;
   if (FormatCommands::isBuilt(id)) return true;
+  if (const std::optional<bool> linked = linkedCommandAvailable(id)) return *linked;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
 
@@ -156,6 +157,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchAlertCommand(id)) return;
   if (dispatchAlertDefinitionCommand(id)) return;
   if (dispatchActivationCommand(id)) return;
+  if (dispatchLinkedCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

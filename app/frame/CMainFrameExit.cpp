@@ -131,9 +131,8 @@ void CMainFrame::confirmClose(bool explicitExit) {
   }
 }
 
-void CMainFrame::exitApplication(bool) {
-  // Linked windows are not built, so there is none to ask about first.
-  if (exiting_) return;
+void CMainFrame::exitApplication(bool interactive) {
+  if (exiting_ || !decideExitWithLinkedWindows(interactive)) return;
   exiting_ = true;
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   saveSettings(true);
@@ -214,6 +213,7 @@ void CMainFrame::OnDestroy() {
   appLog(LogCategory::Application, u"Varnek is closing");
   AppLog::instance().setNotify({});
   if (start_->coordinator != nullptr) start_->coordinator->stop();
+  sendLinkedClosing();
   stopBackgroundWork();
   tailMonitor_.reset();
   if (role_ != WindowRole::Linked) startAppLogFile(true);

@@ -1,6 +1,7 @@
 #include "workspace/drag/TicketLines.h"
 
 #include "core/base/Format.h"
+#include "core/text/NumberText.h"
 
 namespace qv {
 namespace {
@@ -51,6 +52,24 @@ TicketLines parseTicketLines(std::u16string_view header, std::u16string_view tex
   }
   if (!lines.error.empty()) lines.pairs.clear();
   return lines;
+}
+
+}  // namespace qv
+
+namespace qv {
+
+bool isTicketId(std::u16string_view text) {
+  if (text.size() != 32) return false;
+  for (const char16_t c : text)
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  return true;
+}
+
+std::optional<std::uint64_t> ticketNumber(std::u16string_view text, std::uint64_t max) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  const auto value = parseDecimalU64(text);
+  if (!value || *value == 0 || *value > max) return std::nullopt;
+  return value;
 }
 
 }  // namespace qv
