@@ -202,6 +202,9 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
   } else if (start->linked->placement) {
     const auto [x, y] = *start->linked->placement;
     rect = QRect(x - 100, y - 60, 200, 120);
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // A linked window without a place of its own gets the size a first start gets.
+    rect = qRectOf(defaultWindowRect(screenRectOf(screen->availableGeometry())));
   }
 
   int exitCode = kWindowRoleFailed;

@@ -31,12 +31,6 @@ constexpr int kOpenCopyInNewWindow = 40695;
 constexpr char16_t kStandaloneMove[] =
     u"This window was started separately (--new-instance) - it has no linked windows to move tabs to";
 
-std::uint64_t tickMs() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
-
 }  // namespace
 
 std::vector<CMainFrame::TransferWindow> CMainFrame::transferTargets() const {
@@ -125,7 +119,7 @@ void CMainFrame::transferView(std::uint32_t viewId, const TransferWindow& target
         };
         link.alive = [&] { return alive->load(); };
         link.targetRunning = [&] { return isProcessRunning(process); };
-        link.tickNow = tickMs;
+        link.tickNow = transferTickNow;
         link.sleep = [](std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
         ViewTransferOutcome outcome = exchangeViewTransfer(transfer, process, kTransferTimeoutMs, link);
         {

@@ -14,11 +14,6 @@ namespace {
 
 using TransferClock = std::chrono::steady_clock;
 
-std::uint64_t tickNowMs() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(TransferClock::now().time_since_epoch()).count());
-}
-
 void answerWith(const IpcCommand& command, const ViewTransferReply& reply) {
   command.answer->set(writeViewTransferReply(reply));
 }
@@ -47,7 +42,7 @@ void CMainFrame::receiveViewTransfer(const IpcCommand& command) {
   std::u16string refusal;
   if (exiting_ || !workspace_) {
     refusal = u"the window is closing";
-  } else if (transfer.expires < tickNowMs()) {
+  } else if (transfer.expires < transferTickNow()) {
     refusal = u"it arrived too late (the window was busy) - nothing was moved";
   } else if (role_ == WindowRole::Standalone) {
     refusal = u"the window is not linked to the others (it was started separately)";

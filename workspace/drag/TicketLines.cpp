@@ -1,5 +1,7 @@
 #include "workspace/drag/TicketLines.h"
 
+#include <algorithm>
+
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
 
@@ -57,6 +59,19 @@ TicketLines parseTicketLines(std::u16string_view header, std::u16string_view tex
 }  // namespace qv
 
 namespace qv {
+
+std::optional<std::vector<std::u16string>> exactTicketValues(const TicketLines& lines,
+                                                             std::span<const std::u16string_view> keys) {
+  if (lines.pairs.size() != keys.size()) return std::nullopt;
+  std::vector<std::u16string> values(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const auto found = std::find_if(lines.pairs.begin(), lines.pairs.end(),
+                                    [&](const auto& pair) { return pair.first == keys[i]; });
+    if (found == lines.pairs.end()) return std::nullopt;
+    values[i] = found->second;
+  }
+  return values;
+}
 
 bool isTicketId(std::u16string_view text) {
   if (text.size() != 32) return false;

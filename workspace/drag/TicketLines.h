@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,9 @@ struct TicketLines {
 
 TicketLines parseTicketLines(std::u16string_view header, std::u16string_view text);
 
+// The values of exactly these keys, in their order; nothing when one is missing or another key is there.
+std::optional<std::vector<std::u16string>> exactTicketValues(const TicketLines& lines,
+                                                             std::span<const std::u16string_view> keys);
 // 32 characters of 0-9 and a-f: a window's instance id, a group id or a ticket id.
 bool isTicketId(std::u16string_view text);
 // 1 to 20 decimal digits whose value lies in 1 to `max`.

@@ -28,22 +28,16 @@ std::optional<ViewDropTicket> parseViewDropTicket(std::u16string_view text, std:
   TicketLines lines = parseTicketLines(kDropHeader, text);
   if (!lines.error.empty()) return refuseDrop(message, lines.error);
   constexpr std::array<std::u16string_view, 4> kKeys = {u"ticket", u"instance", u"primary", u"window"};
-  std::array<const std::u16string*, 4> values{};
-  for (const auto& [key, value] : lines.pairs) {
-    for (std::size_t i = 0; i < kKeys.size(); ++i)
-      if (key == kKeys[i]) values[i] = &value;
-  }
-  bool complete = lines.pairs.size() == kKeys.size();
-  for (const std::u16string* value : values) complete = complete && value != nullptr;
-  if (!complete) return refuseDrop(message, u"ticket, instance, primary and window are required");
-  const auto window = ticketNumber(*values[3], kMaxWindowNumber);
-  if (!isTicketId(*values[0]) || !isTicketId(*values[1]) || (*values[2] != u"0" && *values[2] != u"1") ||
+  const auto values = exactTicketValues(lines, kKeys);
+  if (!values) return refuseDrop(message, u"ticket, instance, primary and window are required");
+  const auto window = ticketNumber((*values)[3], kMaxWindowNumber);
+  if (!isTicketId((*values)[0]) || !isTicketId((*values)[1]) || ((*values)[2] != u"0" && (*values)[2] != u"1") ||
       !window)
     return refuseDrop(message, u"a bad ticket, instance, primary or window");
   ViewDropTicket ticket;
-  ticket.ticket = *values[0];
-  ticket.instance = *values[1];
-  ticket.primary = *values[2] == u"1";
+  ticket.ticket = (*values)[0];
+  ticket.instance = (*values)[1];
+  ticket.primary = (*values)[2] == u"1";
   ticket.window = static_cast<std::uint32_t>(*window);
   return ticket;
 }

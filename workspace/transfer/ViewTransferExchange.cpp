@@ -15,6 +15,12 @@ constexpr int kMaxQuestions = 2;
 
 }  // namespace
 
+std::uint64_t transferTickNow() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
 ViewTransferOutcome viewTransferFailureText(const Result<std::string>& result,
                                             std::u16string_view transferId) {
   ViewTransferOutcome outcome;

@@ -40,6 +40,9 @@ struct TransferLink {
   };
 };
 
+// Milliseconds of the clock both windows of a machine share, which a transfer's expiry is set in.
+std::uint64_t transferTickNow();
+
 // Blocks; `targetProcess` 0 when the target's process is not known.
 ViewTransferOutcome exchangeViewTransfer(ViewTransferDescriptor transfer, std::uint32_t targetProcess,
                                          std::uint32_t timeoutMs, const TransferLink& link);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <span>
 
 #include "core/base/Format.h"
 #include "core/json/JsonMembers.h"
@@ -36,6 +37,19 @@ std::optional<JsonNode> parseTransferJson(std::string_view bytes, std::u16string
     return std::nullopt;
   }
   return std::move(parsed.node);
+}
+
+// The root object of a text of at most `maxBytes`, holding only the members given.
+std::optional<JsonNode> transferObject(std::string_view bytes, std::size_t maxBytes, std::u16string_view tooLarge,
+                                       std::span<const std::u16string_view> members, std::u16string_view context,
+                                       std::u16string& error) {
+  if (bytes.size() > maxBytes) {
+    error = std::u16string(tooLarge);
+    return std::nullopt;
+  }
+  std::optional<JsonNode> root = parseTransferJson(bytes, error);
+  if (!root || !json::checkMembers(*root, members, context, error)) return std::nullopt;
+  return root;
 }
 
 template <typename T>
@@ -77,13 +91,10 @@ std::string writeViewTransfer(const ViewTransferDescriptor& transfer) {
 
 Result<ViewTransferDescriptor> readViewTransfer(std::string_view bytes, std::u16string* message) {
   constexpr const char* kContext = "view transfer";
-  if (bytes.size() > kMaxViewTransferBytes)
-    return refuseText<ViewTransferDescriptor>(kContext, message, u"the transfer is too large");
   std::u16string error;
-  const std::optional<JsonNode> root = parseTransferJson(bytes, error);
+  const std::optional<JsonNode> root = transferObject(bytes, kMaxViewTransferBytes, u"the transfer is too large",
+                                                      kTransferMembers, u"transfer", error);
   if (!root) return refuseText<ViewTransferDescriptor>(kContext, message, error);
-  if (!json::checkMembers(*root, kTransferMembers, u"transfer", error))
-    return refuseText<ViewTransferDescriptor>(kContext, message, error);
   const auto version =
       json::memberWholeNumberUpTo(*root, u"version", u"transfer", kMaxTransferVersion, 0, error);
   if (!error.empty()) return refuseText<ViewTransferDescriptor>(kContext, message, error);
@@ -142,13 +153,10 @@ std::string writeViewTransferReply(const ViewTransferReply& reply) {
 
 Result<ViewTransferReply> readViewTransferReply(std::string_view bytes, std::u16string* message) {
   constexpr const char* kContext = "view transfer reply";
-  if (bytes.size() > kMaxReplyBytes)
-    return refuseText<ViewTransferReply>(kContext, message, u"the reply is too large");
   std::u16string error;
-  const std::optional<JsonNode> root = parseTransferJson(bytes, error);
+  const std::optional<JsonNode> root =
+      transferObject(bytes, kMaxReplyBytes, u"the reply is too large", kReplyMembers, u"reply", error);
   if (!root) return refuseText<ViewTransferReply>(kContext, message, error);
-  if (!json::checkMembers(*root, kReplyMembers, u"reply", error))
-    return refuseText<ViewTransferReply>(kContext, message, error);
   ViewTransferReply reply;
   reply.ok = json::readBoolMember(*root, u"ok", u"reply", false, error).value_or(false);
   reply.transferId =
@@ -177,10 +185,10 @@ std::string writeTransferStatusQuestion(std::u16string_view transferId) {
 }
 
 std::optional<std::u16string> readTransferStatusQuestion(std::string_view bytes) {
-  if (bytes.size() > kMaxQuestionBytes) return std::nullopt;
   std::u16string error;
-  const std::optional<JsonNode> root = parseTransferJson(bytes, error);
-  if (!root || !json::checkMembers(*root, kQuestionMembers, u"question", error)) return std::nullopt;
+  const std::optional<JsonNode> root =
+      transferObject(bytes, kMaxQuestionBytes, u"too large", kQuestionMembers, u"question", error);
+  if (!root) return std::nullopt;
   const auto id = json::requireTextMember(*root, u"transferId", u"question", kTransferIdUnits, true, error);
   if (!id || !error.empty() || !isTicketId(*id)) return std::nullopt;
   return *id;

@@ -26,6 +26,7 @@
 #include "support/TempFolder.h"
 #include "ui/MenuDriver.h"
 #include "workspace/model/Workspace.h"
+#include "workspace/transfer/ViewTransferExchange.h"
 #include "workspace/transfer/ViewTransferText.h"
 
 namespace qv::app {
@@ -33,12 +34,6 @@ namespace {
 
 constexpr char16_t kScope[] = u"VarnekTransferTest";
 const std::u16string kPeer(32, u'b');
-
-std::uint64_t tickNow() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
 
 class FrameTransferTest : public ::testing::Test {
  protected:
@@ -112,7 +107,7 @@ class FrameTransferTest : public ::testing::Test {
     transfer.sourceInstance = kPeer;
     transfer.sourceView = 3;
     transfer.caption = utf8ToUtf16(name);
-    transfer.expires = tickNow() + 8000;
+    transfer.expires = transferTickNow() + 8000;
     transfer.file.path = utf8ToUtf16(folder.write(name, name + " line\n"));
     return transfer;
   }
