@@ -31,8 +31,8 @@ std::optional<ViewDropTicket> parseViewDropTicket(std::u16string_view text, std:
   const auto values = exactTicketValues(lines, kKeys);
   if (!values) return refuseDrop(message, u"ticket, instance, primary and window are required");
   const auto window = ticketNumber((*values)[3], kMaxWindowNumber);
-  if (!isTicketId((*values)[0]) || !isTicketId((*values)[1]) || ((*values)[2] != u"0" && (*values)[2] != u"1") ||
-      !window)
+  if (!isTicketId((*values)[0]) || !isTicketId((*values)[1]) ||
+      ((*values)[2] != u"0" && (*values)[2] != u"1") || !window)
     return refuseDrop(message, u"a bad ticket, instance, primary or window");
   ViewDropTicket ticket;
   ticket.ticket = (*values)[0];

@@ -40,9 +40,10 @@ std::optional<JsonNode> parseTransferJson(std::string_view bytes, std::u16string
 }
 
 // The root object of a text of at most `maxBytes`, holding only the members given.
-std::optional<JsonNode> transferObject(std::string_view bytes, std::size_t maxBytes, std::u16string_view tooLarge,
-                                       std::span<const std::u16string_view> members, std::u16string_view context,
-                                       std::u16string& error) {
+std::optional<JsonNode> transferObject(std::string_view bytes, std::size_t maxBytes,
+                                       std::u16string_view tooLarge,
+                                       std::span<const std::u16string_view> members,
+                                       std::u16string_view context, std::u16string& error) {
   if (bytes.size() > maxBytes) {
     error = std::u16string(tooLarge);
     return std::nullopt;
@@ -92,8 +93,8 @@ std::string writeViewTransfer(const ViewTransferDescriptor& transfer) {
 Result<ViewTransferDescriptor> readViewTransfer(std::string_view bytes, std::u16string* message) {
   constexpr const char* kContext = "view transfer";
   std::u16string error;
-  const std::optional<JsonNode> root = transferObject(bytes, kMaxViewTransferBytes, u"the transfer is too large",
-                                                      kTransferMembers, u"transfer", error);
+  const std::optional<JsonNode> root = transferObject(
+      bytes, kMaxViewTransferBytes, u"the transfer is too large", kTransferMembers, u"transfer", error);
   if (!root) return refuseText<ViewTransferDescriptor>(kContext, message, error);
   const auto version =
       json::memberWholeNumberUpTo(*root, u"version", u"transfer", kMaxTransferVersion, 0, error);
