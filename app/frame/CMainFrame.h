@@ -318,6 +318,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void openCopyInNewWindow(std::uint32_t viewId);
   std::optional<LinkedSource> linkedSourceOfView(std::uint32_t viewId, bool copyViewState);
   void newLinkedWindow();
+  // File > Linked Windows (app/linked/CMainFrameLinkedMenu.cpp).
+  void fillLinkedWindowsMenu(QMenu& menu);
+  void activateLinkedWindow(std::uint64_t index);
   const std::vector<LinkedWindowInfo>& linkedGroupList() const;
   std::vector<std::u16string> linkedPeerNames() const;
   bool decideExitWithLinkedWindows(bool interactive);

@@ -53,6 +53,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
     // The popup's own item carries the band's first id too: the bar builds it with a placeholder.
     const std::uint32_t first = actions.isEmpty() ? 0 : commandIdOf(actions.front());
     const std::uint32_t own = commandIdOf(popup->menuAction());
+    if (own == kLinkedWindowBand.first) return fillLinkedWindowsMenu(*popup);
     const bool recent = kRecentFilesBand.contains(first) || kRecentFoldersBand.contains(first) ||
                         own == kRecentFilesBand.first || own == kRecentFoldersBand.first;
     if (recent) {

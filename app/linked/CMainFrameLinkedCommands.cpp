@@ -1,6 +1,7 @@
 // The commands of linked windows: File > New Linked Window, and the active tab opened as a copy in, or
 // moved to, a new linked window.
 
+#include "app/commands/CommandIds.h"
 #include "app/linked/CLinkedWindowDlg.h"
 #include "app/linked/LinkedWindowState.h"
 #include "workspace/model/Workspace.h"
@@ -15,6 +16,7 @@ constexpr std::uint16_t kMoveTabToNewWindow = 40748;
 }  // namespace
 
 std::optional<bool> CMainFrame::linkedCommandAvailable(std::uint32_t id) const {
+  if (kLinkedWindowBand.contains(id)) return true;
   switch (id) {
     case kNewLinkedWindow:
       return true;  // a standalone window explains why it has none
@@ -27,6 +29,10 @@ std::optional<bool> CMainFrame::linkedCommandAvailable(std::uint32_t id) const {
 }
 
 bool CMainFrame::dispatchLinkedCommand(std::uint16_t id) {
+  if (kLinkedWindowBand.contains(id)) {
+    if (id != kLinkedWindowBand.last) activateLinkedWindow(id - kLinkedWindowBand.first);
+    return true;
+  }
   if (id == kNewLinkedWindow) {
     newLinkedWindow();
     return true;

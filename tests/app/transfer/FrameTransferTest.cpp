@@ -263,6 +263,19 @@ TEST_F(FrameTransferTest, AnExitFromAScriptLeavesTheLinkedWindowsRunningWhereThe
   EXPECT_TRUE(frame->closing());
 }
 
+TEST_F(FrameTransferTest, TheLinkedWindowsMenuListsTheWindowsThatJoined) {
+  QMenu menu;
+  frame->fillLinkedWindowsMenu(menu);
+  ASSERT_EQ(menu.actions().size(), 1);
+  EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("(none)"));
+  EXPECT_FALSE(menu.actions()[0]->isEnabled());
+  joinPeer(2);
+  frame->fillLinkedWindowsMenu(menu);
+  ASSERT_EQ(menu.actions().size(), 1);
+  EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Window 2 - x.log"));
+  EXPECT_TRUE(menu.actions()[0]->isEnabled());
+}
+
 TEST(FrameTransferStandalone, AWindowStartedSeparatelyMovesNoTabToOtherWindows) {
   test::TempFolder folder;
   std::filesystem::create_directories(folder.path("data"));
