@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "app/entry/CTracingMessageLoop.h"
 #include "app/entry/PlacementRects.h"
@@ -65,6 +66,21 @@ void placeAfterCreation(CMainFrame& frame, const SavedPlacement& placement) {
   if (const std::optional<MonitorArea> monitor = nearestMonitor(scaled, attachedMonitors()))
     target = clampToWorkArea(scaled, monitor->workArea);
   frame.setGeometry(qRectOf(target));
+}
+
+// A window opened where a tab was dropped: nine tenths of the nearest screen's work area at most,
+// 1100 by 720 at most, the point 160 by 40 inside its top-left corner, kept inside the work area. Qt
+// places in device-independent pixels, so the sizes need no scaling here.
+std::optional<QRect> placeWindowAtPoint(QPoint point) {
+  const QScreen* screen = QGuiApplication::screenAt(point);
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return std::nullopt;
+  const QRect work = screen->availableGeometry();
+  const int width = std::min(work.width() * 9 / 10, 1100);
+  const int height = std::min(work.height() * 9 / 10, 720);
+  const int left = std::clamp(point.x() - 160, work.left(), work.left() + work.width() - width);
+  const int top = std::clamp(point.y() - 40, work.top(), work.top() + work.height() - height);
+  return QRect(left, top, width, height);
 }
 
 // Static storage: QApplication keeps references to both for its whole life.
@@ -201,7 +217,10 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
     }
   } else if (start->linked->placement) {
     const auto [x, y] = *start->linked->placement;
-    rect = QRect(x - 100, y - 60, 200, 120);
+    rect = placeWindowAtPoint(QPoint(x, y));
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // A linked window without a place of its own gets the size a first start gets.
+    rect = qRectOf(defaultWindowRect(screenRectOf(screen->availableGeometry())));
   }
 
   int exitCode = kWindowRoleFailed;

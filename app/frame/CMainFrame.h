@@ -320,6 +320,59 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // WM_APP + 5: drains the coordinator's queue.
   void OnIpcRequests();
 
+  // --- Linked windows (app/linked/) and tabs moved between windows (app/transfer/) ---
+  struct TransferWindow {
+    std::u16string instanceId;  // empty for the main window when this window holds no id for it
+    bool primary = false;
+    std::uint32_t number = 0;     // 1 the main window, 2 to 1000 linked windows, 0 a window just started
+    std::uint32_t processId = 0;  // a window just started for this move, else 0
+  };
+  struct SpawnedWindow {
+    std::u16string instanceId;
+    std::uint32_t processId = 0;
+  };
+  struct TransferOpen {
+    std::uint32_t viewId = 0;
+    bool alreadyOpen = false;
+    std::u16string reason;
+  };
+  const std::u16string& instanceId() const { return windowId_; }
+  const std::u16string& groupId() const { return groupId_; }
+  std::uint32_t windowNumber() const;
+  std::optional<SpawnedWindow> spawnLinked(const std::vector<LinkedSource>& sources, std::uint64_t active,
+                                           bool copyViewState, std::optional<QPoint> placement);
+  void startLinkedRole();
+  void openLinkedSources();
+  void reportToPrimary();
+  void scheduleLinkedRefresh();
+  void schedulePeersPush();
+  void pushPeers();
+  // WM_APP + 17: the low byte says what happened, the rest carries its value.
+  void OnLinkedDoorbell(std::uint64_t value);
+  void openCopyInNewWindow(std::uint32_t viewId);
+  std::optional<LinkedSource> linkedSourceOfView(std::uint32_t viewId, bool copyViewState);
+  void newLinkedWindow();
+  // File > Linked Windows (app/linked/CMainFrameLinkedMenu.cpp).
+  void fillLinkedWindowsMenu(QMenu& menu);
+  void activateLinkedWindow(std::uint64_t index);
+  const std::vector<LinkedWindowInfo>& linkedGroupList() const;
+  std::vector<std::u16string> linkedPeerNames() const;
+  bool decideExitWithLinkedWindows(bool interactive);
+  void closeLinkedWindows();
+  void exitWithLinkedWindows();
+  void sweepEndedLinkedWindows();
+  void sendLinkedClosing();
+  void transferView(std::uint32_t viewId, const TransferWindow& target, const std::u16string& ticket,
+                    bool fromDrag);
+  void moveTabToNewWindow(std::uint32_t viewId, std::optional<QPoint> point, bool fromDrag);
+  std::vector<TransferWindow> transferTargets() const;
+  // The Move to Window item of a target: its label and, when known, its title.
+  std::u16string transferTargetTitle(const TransferWindow& target) const;
+  bool onMoveTabCommand(int commandId, std::uint32_t viewId);
+  // WM_APP + 20: the finished transfers.
+  void OnTransferResults();
+  TransferOpen openTransferredView(const ViewTransferDescriptor& descriptor, WorkspaceTarget target);
+
   // --- Messages (CMainFrameMessages.cpp) ---
   // Routes the posted FrameMessages to their handlers; a number without a handler is dropped.
   void OnFrameMessage(FrameMessage message, std::uint64_t value);
@@ -1096,6 +1149,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // app/conditionalmonitoring/CMainFrameActivations.cpp: Conditional Monitoring...; the service's writes
   // flushed when the window goes.
   bool dispatchActivationCommand(std::uint16_t id);
+  // app/linked/CMainFrameLinkedCommands.cpp: New Linked Window, Open a Copy and Move Tab to New Window.
+  bool dispatchLinkedCommand(std::uint16_t id);
+  std::optional<bool> linkedCommandAvailable(std::uint32_t id) const;
   void stopMonitoring();
   void takeLiveAlertMatches(std::uint32_t documentId);
   // Whether the view is a text or event-log tab, the tabs a find works in.
@@ -1246,6 +1302,11 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::u16string groupId_;
   std::u16string mainPipeName_;
   std::uint32_t dpi_ = 96;
+  // Linked windows and tab transfers; made on first use (app/linked/LinkedWindowState.h).
+  struct LinkedWindowState;
+  LinkedWindowState& linkedState();
+  const LinkedWindowState* linkedStateIfAny() const { return linkedState_.get(); }
+  std::shared_ptr<LinkedWindowState> linkedState_;
 
   // Flags.
   bool exiting_ = false;

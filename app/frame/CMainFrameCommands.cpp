@@ -140,6 +140,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id == cmd::kManageAlerts) return true;
   if (isInvestigationCommand(id)) return investigationTrace_ != nullptr;
   if (FormatCommands::isBuilt(id)) return true;
+  if (const std::optional<bool> linked = linkedCommandAvailable(id)) return *linked;
   return std::find(std::begin(kBuiltCommands), std::end(kBuiltCommands), id) != std::end(kBuiltCommands);
 }
 
@@ -166,6 +167,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchAlertDefinitionCommand(id)) return;
   if (dispatchActivationCommand(id)) return;
   if (dispatchInvestigationCommand(id)) return;
+  if (dispatchLinkedCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

@@ -123,6 +123,7 @@ int CMainFrame::OnCreate() {
   createPanes();
   perfMark(u"windows and panes created");
 
+  if (role_ == WindowRole::Linked) startLinkedRole();
   if (start_->coordinator != nullptr && role_ == WindowRole::Main) {
     start_->coordinator->setValueChecks(eventLogIpcValueChecks());
     start_->coordinator->startServer([frame = this, alive = alive_] {

@@ -131,9 +131,8 @@ void CMainFrame::confirmClose(bool explicitExit) {
   }
 }
 
-void CMainFrame::exitApplication(bool) {
-  // Linked windows are not built, so there is none to ask about first.
-  if (exiting_) return;
+void CMainFrame::exitApplication(bool interactive) {
+  if (exiting_ || !decideExitWithLinkedWindows(interactive)) return;
   exiting_ = true;
   // Every AI client still waiting gets its answer before the services go.
   answerPendingOnClose();
@@ -217,6 +216,7 @@ void CMainFrame::OnDestroy() {
   AppLog::instance().setNotify({});
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   endInvestigationTraces();
+  sendLinkedClosing();
   stopBackgroundWork();
   tailMonitor_.reset();
   if (role_ != WindowRole::Linked) startAppLogFile(true);

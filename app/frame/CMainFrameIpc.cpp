@@ -1,7 +1,8 @@
 // The frame as the receiver of requests from other processes and of its own start request. What a
 // request kind does is decided by the dispatch (ipc/dispatch); the frame carries it out. Requests of
-// features this window does not have yet (linked windows, event logs, tool calls, the Explorer, the
-// settings window, the notification area) are answered with a clear message, never silently taken.
+// features this window does not have yet (tool calls, the settings window, the main window's settings
+// notice) are answered with a clear message, never silently taken. Linked windows and moved tabs are
+// app/linked and app/transfer.
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/dialogs/OpenDialog.h"
@@ -17,9 +18,6 @@
 namespace qv::app {
 namespace {
 
-constexpr char kToolCallsUnavailable[] =
-    R"({"error":"unavailable","message":"This Varnek window does not answer tool calls yet."})";
-
 constexpr char kNotALinkedWindow[] =
     R"({"error":"unavailable","message":"This Varnek window is no linked window."})";
 
@@ -27,11 +25,6 @@ constexpr char kNotALinkedWindow[] =
 
 InstanceCoordinator* CMainFrame::mainCoordinator() {
   return role_ == WindowRole::Main ? start_->coordinator : nullptr;
-}
-
-InstanceCoordinator* CMainFrame::ownCoordinator() {
-  // A linked window's own coordinator comes with the linked role, which is not built.
-  return nullptr;
 }
 
 void CMainFrame::OnIpcRequests() {
@@ -65,10 +58,6 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
     }
   }
   checkCustomFormats();
-}
-
-void CMainFrame::spawnLinkedWindow(const std::vector<LinkedSource>&, std::uint64_t) {
-  setStatus(u"New windows are not available in this version of Varnek; the files open here instead", true);
 }
 
 void CMainFrame::bringToFront() {
@@ -133,25 +122,8 @@ void CMainFrame::sendToTray() {
   showMinimized();
 }
 
-void CMainFrame::linkedCommand(const IpcCommand&) {
-  // Linked windows are not built: no window of this build sends these.
-}
-
-void CMainFrame::receiveViewTransfer(const IpcCommand& command) {
-  if (command.answer) command.answer->set(kToolCallsUnavailable);
-}
-
-void CMainFrame::answerTransferQuestion(const IpcCommand& command) {
-  if (command.answer) command.answer->set(kToolCallsUnavailable);
-}
-
-// Only a linked window adopts its main window's list and settings, and this build opens no linked
-// windows: such a request can come only from a process that took this window for a linked one, and the
-// window keeps its own list and settings.
-void CMainFrame::adoptLinkedWindowList(const IpcCommand& command) {
-  if (command.answer) command.answer->set(kNotALinkedWindow);
-}
-
+// A linked window would take the main window's settings again; this build does not, so the window
+// keeps its own settings and says so.
 void CMainFrame::adoptMainWindowSettings(const IpcCommand& command) {
   if (command.answer) command.answer->set(kNotALinkedWindow);
 }
@@ -162,11 +134,6 @@ void CMainFrame::refillExplorerGroups() {
 
 void CMainFrame::scheduleSettingsSave() {
   timers_.start(4, kSettingsSaveDelayMs);
-}
-
-bool CMainFrame::forwardToPrimary(const IpcCommand&) {
-  setStatus(u"This window cannot reach the main window", true);
-  return false;
 }
 
 void CMainFrame::redrawTabStrips() {

@@ -53,6 +53,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
     // The popup's own item carries the band's first id too: the bar builds it with a placeholder.
     const std::uint32_t first = actions.isEmpty() ? 0 : commandIdOf(actions.front());
     const std::uint32_t own = commandIdOf(popup->menuAction());
+    if (own == kLinkedWindowBand.first) return fillLinkedWindowsMenu(*popup);
     const bool recent = kRecentFilesBand.contains(first) || kRecentFoldersBand.contains(first) ||
                         own == kRecentFilesBand.first || own == kRecentFoldersBand.first;
     if (recent) {
@@ -249,6 +250,11 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case 40698:
         state.enabled = role_ != WindowRole::Linked;
         state.checked = std::uint32_t(settings_.general.linkedWindowsOnExit) == id - 40696;
+        return state;
+      case 40695:
+      case 40748:
+        // Open a Copy and Move Tab to New Window follow the active tab.
+        state.enabled = commandAvailable(id);
         return state;
       case 40749:
         state.enabled = role_ == WindowRole::Main && !safeMode;

@@ -126,6 +126,12 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::TabDrag:
       OnTabDrag(static_cast<std::uint32_t>(value));
       break;
+    case FrameMessage::TabTransfer:
+      OnTransferResults();
+      break;
+    case FrameMessage::LinkedDoorbell:
+      OnLinkedDoorbell(value);
+      break;
     case FrameMessage::EventFindStep:
       OnEventFindStep();
       break;

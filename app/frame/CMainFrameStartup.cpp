@@ -112,6 +112,10 @@ void CMainFrame::OnStartupContinue() {
     runStartRequests();
     removeTemporaryFilesAtStart();
   }
+  if (role_ == WindowRole::Linked) {
+    openLinkedSources();
+    reportToPrimary();
+  }
   perfMark(u"startup: command-line files opened");
 
   updateStatusStrip();

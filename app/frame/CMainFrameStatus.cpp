@@ -18,6 +18,7 @@
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
+#include "core/base/Format.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/resolution/CustomProfiles.h"
 #include "sources/file/PathHelpers.h"
@@ -259,7 +260,9 @@ void CMainFrame::updateWindowTitle() {
   }
   if (const ForensicSession& forensic = forensicSession(); forensic.active)
     title = u"[" + forensicBanner(forensic) + u"] " + title;
+  if (role_ == WindowRole::Linked) title += format(u" [Window {}]", windowNumber());
   setWindowTitle(ui::toQString(title));
+  scheduleLinkedRefresh();
 }
 
 }  // namespace qv::app

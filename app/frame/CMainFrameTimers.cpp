@@ -62,6 +62,15 @@ void CMainFrame::OnTimer(int number) {
     case 17:
       pollPendingTools();
       break;
+    case 14:
+      reportToPrimary();
+      break;
+    case 16:
+      exitWithLinkedWindows();
+      break;
+    case 18:
+      pushPeers();
+      break;
     case 19:
       timers_.kill(19);
       saveWorkspace();

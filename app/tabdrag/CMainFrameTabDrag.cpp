@@ -2,6 +2,7 @@
 // strip, into a pane or into a new split at one of its edges.
 
 #include <unistd.h>
+#include <QApplication>
 #include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
@@ -66,9 +67,11 @@ void CMainFrame::OnTabDrag(std::uint32_t viewId) {
     return;
   }
   if (dropped) return;
-  // Outside every window the tab would open in a window of its own, which this build cannot make yet.
-  if (!frameGeometry().contains(QCursor::pos())) {
-    setStatus(u"A tab cannot be moved into a window of its own yet; it stays in this window.", false);
+  // Released outside this window and every other window of this process: the tab opens in a new
+  // linked window there.
+  const QPoint released = QCursor::pos();
+  if (!frameGeometry().contains(released) && QApplication::widgetAt(released) == nullptr) {
+    if (workspace_->findView(viewId) != nullptr && !exiting_) moveTabToNewWindow(viewId, released, true);
   } else {
     setStatus(u"Nothing moved", false);
   }

@@ -1,6 +1,9 @@
 #include "workspace/drag/TicketLines.h"
 
+#include <algorithm>
+
 #include "core/base/Format.h"
+#include "core/text/NumberText.h"
 
 namespace qv {
 namespace {
@@ -51,6 +54,37 @@ TicketLines parseTicketLines(std::u16string_view header, std::u16string_view tex
   }
   if (!lines.error.empty()) lines.pairs.clear();
   return lines;
+}
+
+}  // namespace qv
+
+namespace qv {
+
+std::optional<std::vector<std::u16string>> exactTicketValues(const TicketLines& lines,
+                                                             std::span<const std::u16string_view> keys) {
+  if (lines.pairs.size() != keys.size()) return std::nullopt;
+  std::vector<std::u16string> values(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const auto found = std::find_if(lines.pairs.begin(), lines.pairs.end(),
+                                    [&](const auto& pair) { return pair.first == keys[i]; });
+    if (found == lines.pairs.end()) return std::nullopt;
+    values[i] = found->second;
+  }
+  return values;
+}
+
+bool isTicketId(std::u16string_view text) {
+  if (text.size() != 32) return false;
+  for (const char16_t c : text)
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  return true;
+}
+
+std::optional<std::uint64_t> ticketNumber(std::u16string_view text, std::uint64_t max) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  const auto value = parseDecimalU64(text);
+  if (!value || *value == 0 || *value > max) return std::nullopt;
+  return value;
 }
 
 }  // namespace qv

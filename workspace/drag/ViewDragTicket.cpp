@@ -3,7 +3,6 @@
 #include <array>
 
 #include "core/base/Format.h"
-#include "core/text/NumberText.h"
 #include "workspace/drag/TicketLines.h"
 
 namespace qv {
@@ -13,18 +12,10 @@ constexpr std::size_t kMaxTicketChars = 4'096;
 constexpr std::size_t kMaxCaption = 512;
 constexpr std::u16string_view kHeader = u"Varnek.view 1";
 
-bool isInstanceId(std::u16string_view text) {
-  if (text.size() != 32) return false;
-  for (const char16_t c : text)
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
-  return true;
-}
-
 // 1 to 20 digits, not 0, within 32 bits.
 std::optional<std::uint32_t> positiveNumber(std::u16string_view text) {
-  if (text.size() > 20) return std::nullopt;
-  const auto value = parseDecimalU64(text);
-  if (!value || *value == 0 || *value > 0xFFFF'FFFFull) return std::nullopt;
+  const auto value = ticketNumber(text, 0xFFFF'FFFFull);
+  if (!value) return std::nullopt;
   return static_cast<std::uint32_t>(*value);
 }
 
@@ -47,29 +38,23 @@ std::optional<ViewDragTicket> parseViewDragTicket(std::u16string_view text, std:
   if (!lines.error.empty()) return refuse(message, lines.error);
   constexpr std::array<std::u16string_view, 6> kKeys = {u"group", u"instance", u"process",
                                                         u"view",  u"kind",     u"caption"};
-  std::array<const std::u16string*, 6> values{};
-  for (const auto& [key, value] : lines.pairs) {
-    for (std::size_t i = 0; i < kKeys.size(); ++i)
-      if (key == kKeys[i]) values[i] = &value;
-  }
-  bool complete = lines.pairs.size() == kKeys.size();
-  for (const std::u16string* value : values) complete = complete && value != nullptr;
-  if (!complete) return refuse(message, u"group, instance, process, view, kind and caption are required");
-  if (!isInstanceId(*values[0]) || !isInstanceId(*values[1]))
+  const auto values = exactTicketValues(lines, kKeys);
+  if (!values) return refuse(message, u"group, instance, process, view, kind and caption are required");
+  if (!isTicketId((*values)[0]) || !isTicketId((*values)[1]))
     return refuse(message, u"an id is not a Varnek instance id");
-  const auto process = positiveNumber(*values[2]);
-  const auto view = positiveNumber(*values[3]);
-  const auto kind = parseViewKind(*values[4]);
+  const auto process = positiveNumber((*values)[2]);
+  const auto view = positiveNumber((*values)[3]);
+  const auto kind = parseViewKind((*values)[4]);
   if (!process || !view || !kind) return refuse(message, u"a bad process, view or kind");
-  if (values[5]->empty() || values[5]->size() > kMaxCaption)
+  if ((*values)[5].empty() || (*values)[5].size() > kMaxCaption)
     return refuse(message, u"a caption of 1 to 512 characters is required");
   ViewDragTicket ticket;
-  ticket.group = *values[0];
-  ticket.instance = *values[1];
+  ticket.group = (*values)[0];
+  ticket.instance = (*values)[1];
   ticket.process = *process;
   ticket.view = *view;
   ticket.kind = *kind;
-  ticket.caption = *values[5];
+  ticket.caption = (*values)[5];
   return ticket;
 }
 

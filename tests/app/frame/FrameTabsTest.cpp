@@ -200,7 +200,9 @@ TEST_F(FrameTabsTest, TheTabMenuMovesATabToAnotherPaneAndGraysWhatCannotRun) {
   QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
   EXPECT_TRUE(enabled.contains(QStringLiteral("Close &Others")));
   EXPECT_TRUE(enabled.contains(QStringLiteral("Move to New &Split")));
-  EXPECT_TRUE(grayed.contains(QStringLiteral("Move to New &Window")));
+  // A main window opens linked windows, but has none yet to move a tab to.
+  EXPECT_TRUE(enabled.contains(QStringLiteral("Move to New &Window")));
+  EXPECT_TRUE(grayed.contains(QStringLiteral("Move to Win&dow")));
   EXPECT_TRUE(enabled.contains(QStringLiteral("Save Whole File as E&vidence...")));
   EXPECT_EQ(captionsOf(panes[0]), (std::vector<std::u16string>{u"b.log"}));
   EXPECT_EQ(captionsOf(panes[1]), (std::vector<std::u16string>{u"c.log", u"a.log"}));

@@ -1,0 +1,235 @@
+// Linked windows: starting one with the tabs it is to show, taking the linked role in the new process,
+// and opening what the main window handed over.
+
+#include <unistd.h>
+
+#include "app/eventtab/EventIpcChecks.h"
+#include "app/frame/FrameMessages.h"
+#include "app/linked/LinkedWindowState.h"
+#include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/ids/Identifier.h"
+#include "core/log/AppLog.h"
+#include "core/text/DisplayText.h"
+#include "ipc/handover/LinkedWindowStart.h"
+#include "ipc/instance/ObjectNames.h"
+#include "ipc/runtime/RuntimeFolder.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint32_t kOwnElectionMs = 3000;
+
+// The kinds a linked window takes on its own socket: show, exit, tabs moved in and questions about
+// them, the group's window list and the settings notice.
+bool linkedWindowTakes(const IpcCommand& command) {
+  switch (command.kind) {
+    case IpcKind::Activate:
+    case IpcKind::Exit:
+    case IpcKind::ViewTransfer:
+    case IpcKind::LinkedWindowList:
+    case IpcKind::TransferQuestion:
+    case IpcKind::SettingsNotice:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::u16string linkedDisplayName(const LinkedSource& source) {
+  return source.kind == 1 ? source.path : std::u16string(fileNameOfPath(source.path));
+}
+
+}  // namespace
+
+CMainFrame::LinkedWindowState& CMainFrame::linkedState() {
+  if (!linkedState_) linkedState_ = std::make_shared<LinkedWindowState>();
+  return *linkedState_;
+}
+
+std::uint32_t CMainFrame::windowNumber() const {
+  return linkedState_ ? linkedState_->number.number : 1;
+}
+
+InstanceCoordinator* CMainFrame::ownCoordinator() {
+  return linkedState_ ? linkedState_->ownCoordinator.get() : nullptr;
+}
+
+void CMainFrame::spawnLinkedWindow(const std::vector<LinkedSource>& sources, std::uint64_t active) {
+  spawnLinked(sources, active, false, std::nullopt);
+}
+
+std::optional<CMainFrame::SpawnedWindow> CMainFrame::spawnLinked(const std::vector<LinkedSource>& sources,
+                                                                 std::uint64_t active, bool copyViewState,
+                                                                 std::optional<QPoint> placement) {
+  if (role_ == WindowRole::Standalone) return std::nullopt;
+  if (forensicSession().active) {
+    setStatus(u"Forensic Mode is one window: open the source as another tab or a split instead.", true);
+    return std::nullopt;
+  }
+  LinkedWindowState& state = linkedState();
+  if (role_ == WindowRole::Main && state.peers.size() >= kMaxLinkedPeers) {
+    setStatus(format(u"At most {} linked windows can be open", kMaxLinkedPeers), true);
+    return std::nullopt;
+  }
+  LinkedGroupRequest request;
+  request.group = groupId_;
+  auto instance = newRandomId();
+  if (!instance) {
+    setStatus(u"The linked window could not be started: " + errorText(instance.error()), true);
+    return std::nullopt;
+  }
+  request.instance = *instance;
+  request.parent = windowId_;
+  request.parentPid = static_cast<std::uint32_t>(::getpid());
+  request.sources.assign(sources.begin(), sources.begin() + static_cast<std::ptrdiff_t>(
+                                                                std::min(sources.size(), kMaxLinkedSources)));
+  request.active = active < request.sources.size() ? active : 0;
+  request.copyViewState = copyViewState;
+  if (placement) request.placement = std::make_pair(placement->x(), placement->y());
+  std::vector<std::u16string> names;
+  for (const LinkedSource& source : request.sources) names.push_back(linkedDisplayName(source));
+
+  auto started = startLinkedWindowProcess(start_->paths.executablePath, request, start_->paths.portable,
+                                          start_->productName);
+  if (!started) {
+    const std::u16string why = errorText(started.error());
+    logToOutput(LogCategory::Application, u"A linked window could not be started: " + why);
+    setStatus(u"The linked window could not be started: " + why, true);
+    return std::nullopt;
+  }
+  if (role_ == WindowRole::Main) {
+    LinkedPeer peer;
+    peer.instance = request.instance;
+    peer.group = request.group;
+    peer.pid = *started;
+    peer.sources = names;
+    peer.active = static_cast<std::uint32_t>(request.active);
+    if (state.peers.upsert(std::move(peer))) {
+      state.watches[request.instance].watch = ProcessWatch::watch(*started, [frame = this, alive = alive_] {
+        if (alive->load()) postFrameMessage(frame, FrameMessage::LinkedDoorbell, 1);
+      });
+    }
+  }
+  appLog(LogCategory::Application,
+         format(u"Starting a linked window with {} source(s)", request.sources.size()));
+  if (request.sources.size() == 1) {
+    setStatus(u"Opening " + names.front() + u" in a new linked window…", false);
+  } else if (request.sources.empty()) {
+    setStatus(u"Opening a new linked window…", false);
+  } else {
+    setStatus(format(u"Opening {} sources in a new linked window…", request.sources.size()), false);
+  }
+  return SpawnedWindow{request.instance, *started};
+}
+
+void CMainFrame::startLinkedRole() {
+  if (!start_->linked) return;
+  LinkedWindowState& state = linkedState();
+  windowId_ = start_->linked->instance;
+  auto folder = ipcRuntimeFolder();
+  state.number = takeLinkedWindowNumber(folder ? *folder : std::u16string(), start_->productName, groupId_);
+  state.mainProcess = start_->linked->parentPid;
+  auto own = std::make_unique<InstanceCoordinator>(windowInstanceScope(start_->productName, windowId_));
+  if (own->elect({}, kOwnElectionMs) == ElectionResult::Primary) {
+    own->setValueChecks(eventLogIpcValueChecks());
+    own->startServer(
+        [frame = this, alive = alive_] {
+          if (alive->load()) postFrameMessage(frame, FrameMessage::IpcRequests);
+        },
+        linkedWindowTakes);
+    state.ownCoordinator = std::move(own);
+  }
+  appLog(LogCategory::Application, format(u"Linked window {} started", state.number.number));
+}
+
+void CMainFrame::openLinkedSources() {
+  if (!start_->linked || !workspace_) return;
+  const LinkedGroupRequest& request = *start_->linked;
+  std::uint32_t activeView = 0;
+  std::size_t notKept = 0;
+  for (std::size_t i = 0; i < request.sources.size(); ++i) {
+    const LinkedSource& source = request.sources[i];
+    ViewTransferDescriptor tab;
+    if (source.kind == 1) {
+      tab.kind = ViewKind::EventLog;
+      tab.events.source = source.path;
+    } else {
+      tab.file.path = source.path;
+      tab.file.format = source.format;
+      if (request.copyViewState) {
+        tab.file.wrap = source.wrap;
+        tab.file.paused = source.paused && source.caret.has_value();
+        tab.file.caret = source.caret.value_or(0);
+        tab.file.anchor = tab.file.caret;
+        tab.file.size = source.size;
+        if (source.identity)
+          tab.file.identity = FileIdentity{source.identity->volume, source.identity->fileId};
+      }
+    }
+    const RestoreOpened opened = openRestoredView(workspace_->activePaneId(), tab);
+    ViewState* view = opened.viewId != 0 ? workspace_->findView(opened.viewId) : nullptr;
+    if (view == nullptr) {
+      setStatus(u"The linked window could not open " + linkedDisplayName(source) +
+                    (opened.reason.empty() ? std::u16string() : u": " + opened.reason),
+                true);
+      continue;
+    }
+    if (tab.kind == ViewKind::File) {
+      // The caret is kept only on the very file it was taken on, no shorter than it was.
+      if (request.copyViewState && tab.file.paused &&
+          (!tab.file.identity || !applySavedFilePosition(*view, tab.file)))
+        ++notKept;
+      refreshSource(view->documentId);
+    }
+    if (i == request.active) activeView = view->viewId;
+  }
+  if (activeView != 0) activateDocument(activeView);
+  refreshWorkspaceView();
+  if (notKept != 0)
+    setStatus(format(u"{} of the positions could not be kept: the file changed since (rotated or rewritten)",
+                     notKept),
+              true);
+}
+
+std::optional<LinkedSource> CMainFrame::linkedSourceOfView(std::uint32_t viewId, bool copyViewState) {
+  if (!workspace_) return std::nullopt;
+  storeTailState(viewId);
+  auto described = workspace_->describeView(viewId);
+  if (!described) return std::nullopt;
+  LinkedSource source;
+  if (described->kind == ViewKind::EventLog) {
+    source.kind = 1;
+    source.path = described->events.source;
+    return source;
+  }
+  if (described->kind != ViewKind::File) return std::nullopt;
+  const FileViewState& file = described->file;
+  source.path = file.path;
+  source.format = file.format;
+  if (!copyViewState) return source;
+  source.wrap = file.wrap;
+  if (file.paused) {
+    source.paused = true;
+    source.caret = file.caret;
+    if (file.identity)
+      source.identity = LinkedFileIdentity{file.identity->volumeSerial, file.identity->fileId};
+    source.size = file.size;
+    const ViewState* active = workspace_->activeView();
+    if (file.time && active != nullptr && active->viewId == viewId)
+      source.time = LinkedSourceTime{file.time->kind, file.time->value};
+  }
+  return source;
+}
+
+void CMainFrame::openCopyInNewWindow(std::uint32_t viewId) {
+  if (role_ == WindowRole::Standalone) {
+    newLinkedWindow();
+    return;
+  }
+  if (std::optional<LinkedSource> source = linkedSourceOfView(viewId, true))
+    spawnLinked({*source}, 0, true, std::nullopt);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,160 @@
+// The main window exiting while linked windows are open: close them and wait, leave them running, or
+// ask; a window that does not close within 5 seconds is listed with the choice to wait, end it or leave
+// it. The same watches notice a linked window that ends without saying so.
+
+#include "app/linked/LinkedWindowState.h"
+#include "core/base/Format.h"
+#include "core/log/AppLog.h"
+#include "core/tasks/TaskExecutor.h"
+#include "ipc/instance/ObjectNames.h"
+#include "ipc/pipe/PipeClient.h"
+#include "ui/dialogs/MessageDlg.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::int64_t kExitPollMs = 250;
+constexpr auto kExitGrace = std::chrono::seconds(5);
+constexpr std::uint32_t kExitRequestTimeoutMs = 2000;
+constexpr int kFirstButton = 1001;
+constexpr int kSecondButton = 1002;
+constexpr int kThirdButton = 1003;
+constexpr std::uint8_t kExitAsk = 0;
+constexpr std::uint8_t kExitClose = 1;
+constexpr std::uint8_t kExitLeave = 2;
+
+}  // namespace
+
+void CMainFrame::sweepEndedLinkedWindows() {
+  if (!linkedState_) return;
+  LinkedWindowState& state = *linkedState_;
+  bool changed = false;
+  for (auto it = state.watches.begin(); it != state.watches.end();) {
+    if (!it->second.watch || !it->second.watch->hasEnded()) {
+      ++it;
+      continue;
+    }
+    if (const LinkedPeer* peer = state.peers.find(it->first)) {
+      logToOutput(LogCategory::Application,
+                  format(u"Linked window {} ended without closing (it crashed or was ended)", peer->window));
+      state.peers.remove(it->first);
+    }
+    it = state.watches.erase(it);
+    changed = true;
+  }
+  if (changed) schedulePeersPush();
+}
+
+bool CMainFrame::decideExitWithLinkedWindows(bool interactive) {
+  sweepEndedLinkedWindows();
+  if (role_ != WindowRole::Main || !linkedState_ || linkedState_->peers.empty()) return true;
+  LinkedWindowState& state = *linkedState_;
+  if (state.closing) return false;
+  std::uint8_t mode = settings_.general.linkedWindowsOnExit;
+  if (!interactive && mode == kExitAsk) mode = kExitLeave;
+  const std::size_t count = state.peers.size();
+  if (mode == kExitAsk) {
+    ui::MessageDlgOptions options;
+    options.title = u"Exit Varnek";
+    options.heading = count == 1 ? std::u16string(u"A linked window is open")
+                                 : format(u"{} linked windows are open", count);
+    options.text =
+        describeLinkedWindows(state.peers.peers()) +
+        u"\n\nLeft running, they keep their files and positions; the lowest-numbered one becomes the "
+        u"main window (alerts, background monitoring, the tray icon).";
+    options.buttons = {{kFirstButton, u"&Close Linked Windows"}, {kSecondButton, u"&Leave Them Running"}};
+    options.defaultButton = kSecondButton;
+    options.addCancel = false;
+    options.checkboxText = u"&Remember my choice (File > When Exiting with Linked Windows)";
+    const ui::MessageDlgResult answer = ui::showMessageDlg(this, options);
+    if (answer.button != kFirstButton && answer.button != kSecondButton) return false;
+    mode = answer.button == kFirstButton ? kExitClose : kExitLeave;
+    if (answer.ticked) {
+      settings_.general.linkedWindowsOnExit = mode;
+      scheduleSettingsSave();
+    }
+  }
+  if (mode == kExitLeave) {
+    appLog(LogCategory::Application, format(u"Exiting; {} linked window(s) keep running", count));
+    return true;
+  }
+  state.exitInteractive = interactive;
+  closeLinkedWindows();
+  return false;
+}
+
+void CMainFrame::closeLinkedWindows() {
+  LinkedWindowState& state = linkedState();
+  state.closeStart = std::chrono::steady_clock::now();
+  state.closing = true;
+  std::vector<std::u16string> pipes;
+  for (const LinkedPeer& peer : state.peers.peers())
+    pipes.push_back(InstanceCoordinator(windowInstanceScope(start_->productName, peer.instance)).pipeName());
+  setStatus(format(u"Closing {} linked window(s)…", pipes.size()), false);
+  if (backgroundExecutor_) {
+    backgroundExecutor_->post(
+        [pipes = std::move(pipes)] {
+          IpcCommand exit;
+          exit.kind = IpcKind::Exit;
+          for (const std::u16string& pipe : pipes) (void)sendIpcCommand(pipe, exit, kExitRequestTimeoutMs);
+          return false;
+        },
+        "close linked windows");
+  }
+  timers_.start(16, kExitPollMs);
+}
+
+void CMainFrame::exitWithLinkedWindows() {
+  if (!linkedState_ || !linkedState_->closing) {
+    timers_.kill(16);
+    return;
+  }
+  LinkedWindowState& state = *linkedState_;
+  sweepEndedLinkedWindows();
+  if (state.peers.empty()) {
+    timers_.kill(16);
+    state.closing = false;
+    exitApplication(state.exitInteractive);
+    return;
+  }
+  if (std::chrono::steady_clock::now() - state.closeStart < kExitGrace) return;
+  timers_.kill(16);
+  const std::size_t left = state.peers.size();
+  ui::MessageDlgOptions options;
+  options.title = u"Exit Varnek";
+  options.icon = 2;
+  options.heading = left == 1 ? format(u"Window {} has not closed", state.peers.peers().front().window)
+                              : format(u"{} linked windows have not closed", left);
+  options.text =
+      describeLinkedWindows(state.peers.peers()) +
+      u"\n\nA window may be busy or waiting for an answer. Force Close ends it at once - what it was "
+      u"doing is lost.";
+  options.buttons = {
+      {kFirstButton, u"&Wait"}, {kSecondButton, u"&Force Close"}, {kThirdButton, u"&Leave Running"}};
+  options.defaultButton = kFirstButton;
+  options.addCancel = false;
+  const int answer = ui::showMessageDlg(this, options).button;
+  if (answer == kFirstButton) {
+    state.closeStart = std::chrono::steady_clock::now();
+    timers_.start(16, kExitPollMs);
+    return;
+  }
+  state.closing = false;
+  if (answer != kSecondButton && answer != kThirdButton) {
+    setStatus(format(u"Exit cancelled - {} linked window(s) are still open", left), false);
+    return;
+  }
+  if (answer == kSecondButton) {
+    for (const auto& [instance, watched] : state.watches) {
+      const LinkedPeer* peer = state.peers.find(instance);
+      if (watched.watch && watched.watch->terminate() && peer != nullptr)
+        logToOutput(LogCategory::Application,
+                    format(u"Linked window {} was force-closed on exit", peer->window));
+    }
+  }
+  state.watches.clear();
+  while (!state.peers.empty()) state.peers.remove(state.peers.peers().front().instance);
+  exitApplication(state.exitInteractive);
+}
+
+}  // namespace qv::app

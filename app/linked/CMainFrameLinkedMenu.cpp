@@ -1,0 +1,74 @@
+// File > Linked Windows: the windows of the group, and bringing one of them to the front.
+
+#include <QMenu>
+
+#include "app/linked/LinkedWindowState.h"
+#include "app/transfer/TransferTargets.h"
+#include "core/base/Format.h"
+#include "core/tasks/TaskExecutor.h"
+#include "ipc/instance/ObjectNames.h"
+#include "ipc/pipe/PipeClient.h"
+#include "ui/base/QtText.h"
+#include "ui/menus/PopupMenu.h"
+
+namespace qv::app {
+namespace {
+
+constexpr int kFirstLinkedEntry = 40700;
+constexpr int kThisWindowEntry = 40731;
+constexpr std::size_t kMaxLinkedEntries = 32;
+constexpr std::uint32_t kActivateTimeoutMs = 2000;
+
+}  // namespace
+
+void CMainFrame::fillLinkedWindowsMenu(QMenu& menu) {
+  menu.clear();
+  const LinkedWindowState* state = linkedStateIfAny();
+  if (role_ == WindowRole::Linked) {
+    const bool noMain = state != nullptr && state->noMainWindow;
+    ui::addMenuCommand(menu, kThisWindowEntry,
+                       noMain ? format(u"This is Window {} (no main window now)", windowNumber())
+                              : format(u"This is Window {}", windowNumber()))
+        ->setEnabled(false);
+    ui::addMenuCommand(menu, kFirstLinkedEntry, u"Show the &Main Window")->setEnabled(!noMain);
+    return;
+  }
+  std::size_t shown = 0;
+  if (state != nullptr) {
+    for (const LinkedPeer& peer : state->peers.peers()) {
+      if (shown >= kMaxLinkedEntries) break;
+      std::u16string text =
+          peer.window == 0 ? std::u16string(u"A new window (starting)") : format(u"Window {}", peer.window);
+      if (!peer.sources.empty())
+        text += u" - " + peer.sources[std::min<std::size_t>(peer.active, peer.sources.size() - 1)];
+      ui::addMenuCommand(menu, kFirstLinkedEntry + static_cast<int>(shown), escapeMenuAmpersands(text));
+      ++shown;
+    }
+  }
+  if (shown == 0) ui::addMenuCommand(menu, kFirstLinkedEntry, u"(none)")->setEnabled(false);
+}
+
+void CMainFrame::activateLinkedWindow(std::uint64_t index) {
+  if (!backgroundExecutor_) return;
+  std::u16string pipe;
+  if (role_ == WindowRole::Linked) {
+    pipe = mainPipeName_;
+  } else {
+    const LinkedWindowState* state = linkedStateIfAny();
+    if (state == nullptr || index >= state->peers.size()) return;
+    // The linked window shows itself when asked on its own socket: the desktop gives no window of
+    // another process the focus.
+    pipe = InstanceCoordinator(windowInstanceScope(start_->productName, state->peers.peers()[index].instance))
+               .pipeName();
+  }
+  backgroundExecutor_->post(
+      [pipe] {
+        IpcCommand activate;
+        activate.kind = IpcKind::Activate;
+        (void)sendIpcCommand(pipe, activate, kActivateTimeoutMs);
+        return false;
+      },
+      "show main window");
+}
+
+}  // namespace qv::app

@@ -1,0 +1,62 @@
+#pragma once
+// What a window keeps about its linked group and the tabs it moves: the number and own socket of a
+// linked window, the main window's list of its linked windows with the watches on their processes, the
+// list a linked window got from its main window, and the registries of tab transfers both ways.
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/frame/CMainFrame.h"
+#include "ipc/handover/LinkedGroupRequest.h"
+#include "ipc/handover/LinkedPeerList.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ipc/instance/ProcessWatch.h"
+#include "ipc/instance/WindowNumberLock.h"
+#include "workspace/drag/DropTicketList.h"
+#include "workspace/transfer/PendingTransferList.h"
+#include "workspace/transfer/TransferAnswerMemory.h"
+#include "workspace/transfer/ViewTransferExchange.h"
+
+namespace qv::app {
+
+// Finished transfers, handed from the sending tasks to the window thread.
+struct TransferResults {
+  std::mutex mutex;
+  std::vector<std::pair<std::u16string, ViewTransferOutcome>> finished;
+};
+
+struct LinkedWatch {
+  std::unique_ptr<ProcessWatch> watch;
+};
+
+struct CMainFrame::LinkedWindowState {
+  WindowNumber number{1, {}};
+  std::unique_ptr<InstanceCoordinator> ownCoordinator;
+  // Main window: its linked windows and the watches on their processes.
+  LinkedPeerList peers;
+  std::map<std::u16string, LinkedWatch> watches;
+  // Linked window: the group as the main window last sent it, and the watch on the main process.
+  std::vector<LinkedWindowInfo> groupList;
+  std::unique_ptr<ProcessWatch> mainWatch;
+  std::uint32_t mainProcess = 0;
+  bool reportInFlight = false;
+  bool reportAgain = false;
+  bool noMainWindow = false;
+  std::u16string lastReportedTitle;
+  // Exiting the main window while its linked windows close.
+  bool closing = false;
+  std::chrono::steady_clock::time_point closeStart;
+  bool exitInteractive = false;
+  // Tabs sent and received.
+  std::shared_ptr<TransferResults> results = std::make_shared<TransferResults>();
+  PendingTransferList pending;
+  TransferAnswerMemory answers;
+  DropTicketList dropTickets;
+};
+
+}  // namespace qv::app

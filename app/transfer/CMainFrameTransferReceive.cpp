@@ -1,0 +1,166 @@
+// A tab moved here from another window of the group: the checks, opening it where it was dropped or
+// in the active pane, and the answer, which a repeated transfer or a later question gets again.
+
+#include <set>
+
+#include "app/linked/LinkedWindowState.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "core/log/AppLog.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+using TransferClock = std::chrono::steady_clock;
+
+void answerWith(const IpcCommand& command, const ViewTransferReply& reply) {
+  command.answer->set(writeViewTransferReply(reply));
+}
+
+}  // namespace
+
+void CMainFrame::receiveViewTransfer(const IpcCommand& command) {
+  if (!command.answer || command.answer->isAbandoned()) return;
+  const auto started = TransferClock::now();
+  std::u16string readError;
+  auto read = readViewTransfer(command.queryArguments, &readError);
+  if (!read) {
+    logToOutput(LogCategory::Application, u"A tab from another window was refused: " + readError);
+    ViewTransferReply reply;
+    reply.reason = u"the transfer could not be read";
+    answerWith(command, reply);
+    return;
+  }
+  const ViewTransferDescriptor& transfer = *read;
+  LinkedWindowState& state = linkedState();
+  const auto now = TransferClock::now();
+  if (std::optional<TransferAnswer> known = state.answers.find(transfer.transferId, now)) {
+    answerWith(command, makeTransferReply(*known));
+    return;
+  }
+  std::u16string refusal;
+  if (exiting_ || !workspace_) {
+    refusal = u"the window is closing";
+  } else if (transfer.expires < transferTickNow()) {
+    refusal = u"it arrived too late (the window was busy) - nothing was moved";
+  } else if (role_ == WindowRole::Standalone) {
+    refusal = u"the window is not linked to the others (it was started separately)";
+  } else if (command.groupId != groupId_ || transfer.group != groupId_) {
+    refusal = u"it comes from a Varnek window that is not linked to this one";
+  } else if (command.instanceId == windowId_ || transfer.sourceInstance == windowId_) {
+    refusal = u"it is this window's own view";
+  } else if (transfer.sourceInstance != command.instanceId) {
+    refusal = u"the transfer names another window than the one that sent it";
+  }
+  const auto refuse = [&](const std::u16string& reason) {
+    state.answers.rememberRefused(transfer.transferId, command.instanceId, reason, now);
+    answerWith(command, ViewTransferReply{false, transfer.transferId, 0, false, reason});
+  };
+  if (!refusal.empty()) {
+    logToOutput(LogCategory::Application, u"A tab from another window was refused: " + refusal,
+                transfer.caption);
+    refuse(refusal);
+    return;
+  }
+  WorkspaceTarget target;
+  target.paneId = workspace_->activePaneId();
+  if (!transfer.ticket.empty()) {
+    const std::optional<WorkspaceTarget> dropped = state.dropTickets.redeem(transfer.ticket, now);
+    if (!dropped) {
+      refuse(u"the drop expired - drag the tab again");
+      return;
+    }
+    target = *dropped;
+  }
+  const TransferOpen opened = openTransferredView(transfer, target);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(TransferClock::now() - started).count();
+  if (opened.viewId != 0) {
+    state.answers.rememberTaken(transfer.transferId, command.instanceId, opened.viewId, now);
+    answerWith(command, ViewTransferReply{true, transfer.transferId, opened.viewId, opened.alreadyOpen, {}});
+    appLog(LogCategory::Application, format(u"A tab moved here from another window in {} ms ({}): {}", ms,
+                                            viewKindName(transfer.kind), transfer.caption));
+    scheduleLinkedRefresh();
+    bringToFront();
+    return;
+  }
+  state.answers.rememberRefused(transfer.transferId, command.instanceId, opened.reason, now);
+  answerWith(command, ViewTransferReply{false, transfer.transferId, 0, false, opened.reason});
+  logToOutput(LogCategory::Application,
+              format(u"A tab from another window could not open here: {} ({} ms)", opened.reason, ms),
+              transfer.caption);
+}
+
+void CMainFrame::answerTransferQuestion(const IpcCommand& command) {
+  if (!command.answer || command.answer->isAbandoned()) return;
+  const std::optional<std::u16string> asked = readTransferStatusQuestion(command.queryArguments);
+  if (!asked || command.groupId != groupId_) {
+    ViewTransferReply reply;
+    reply.reason = u"the question could not be read";
+    answerWith(command, reply);
+    return;
+  }
+  const TransferAnswer answer =
+      linkedState().answers.answerStatus(*asked, command.instanceId, TransferClock::now());
+  if (answer.fresh)
+    logToOutput(LogCategory::Application,
+                u"A tab transfer that had not arrived in time was cancelled (it will not open here)");
+  answerWith(command, makeTransferReply(answer));
+}
+
+CMainFrame::TransferOpen CMainFrame::openTransferredView(const ViewTransferDescriptor& descriptor,
+                                                         WorkspaceTarget target) {
+  TransferOpen result;
+  if (!workspace_) return result;
+  if (workspace_->layout().findPane(target.paneId) == nullptr)
+    target = WorkspaceTarget{workspace_->activePaneId()};
+  std::set<std::uint32_t> before;
+  for (const std::uint32_t paneId : workspace_->layout().paneIds())
+    for (const std::uint32_t viewId : workspace_->layout().findPane(paneId)->pane().tabs)
+      before.insert(viewId);
+
+  const RestoreOpened opened = openRestoredView(target.paneId, descriptor);
+  ViewState* view = opened.viewId != 0 ? workspace_->findView(opened.viewId) : nullptr;
+  if (view == nullptr) {
+    switch (descriptor.kind) {
+      case ViewKind::File:
+        result.reason = u"the file could not be opened there";
+        break;
+      case ViewKind::EventLog:
+        result.reason = opened.reason == u"not an event source" ? opened.reason
+                                                                : u"the event log could not be opened there";
+        break;
+      case ViewKind::Metrics:
+        result.reason = u"the Metrics View could not be opened there";
+        break;
+    }
+    return result;
+  }
+  result.viewId = view->viewId;
+  result.alreadyOpen = before.count(view->viewId) != 0;
+  bool positionKept = true;
+  if (!result.alreadyOpen) {
+    // A new split or a place between tabs: the new tab moves there from the pane it opened in.
+    if (target.placement != TabPlacement::Into || target.indexGiven)
+      workspace_->moveTab(view->viewId, target);
+    if (descriptor.kind == ViewKind::File) {
+      positionKept = applySavedFilePosition(*view, descriptor.file);
+      refreshSource(view->documentId);
+    }
+  }
+  activateDocument(result.viewId);
+  refreshWorkspaceView();
+  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+  if (result.alreadyOpen) {
+    setStatus(descriptor.caption + u" was open here already", false);
+  } else if (!positionKept) {
+    setStatus(descriptor.caption + u" moved here - the file changed since, so its position could not be kept",
+              false);
+  } else {
+    setStatus(u"Moved " + descriptor.caption + u" here", false);
+  }
+  return result;
+}
+
+}  // namespace qv::app

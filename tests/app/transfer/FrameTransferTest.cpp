@@ -1,0 +1,302 @@
+// Tabs moved between the windows of a linked group, through the real main window: the tab menu's Move
+// to Window sends the tab to a linked window's socket and closes it only once that window took it; a tab
+// sent here opens, is answered once, and is refused for every reason a transfer can be refused; and the
+// exit closes the linked windows or leaves them running.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QMenu>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/frame/CMainFrame.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/text/Utf.h"
+#include "ipc/handover/LinkedPeerList.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ipc/instance/ObjectNames.h"
+#include "support/FrameTestPaths.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+#include "ui/MenuDriver.h"
+#include "workspace/model/Workspace.h"
+#include "workspace/transfer/ViewTransferExchange.h"
+#include "workspace/transfer/ViewTransferText.h"
+
+namespace qv::app {
+namespace {
+
+constexpr char16_t kScope[] = u"VarnekTransferTest";
+const std::u16string kPeer(32, u'b');
+
+class FrameTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder.path("data"));
+    std::filesystem::create_directories(folder.path("run"));
+    ::chmod(folder.path("run").c_str(), 0700);
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime = old;
+    ::setenv("XDG_RUNTIME_DIR", folder.path("run").c_str(), 1);
+    coordinator = std::make_unique<InstanceCoordinator>(kScope);
+    ASSERT_EQ(coordinator->elect({}, 1000), ElectionResult::Primary);
+    start.coordinator = coordinator.get();
+    start.productName = kScope;
+    test::useTestDataFolder(start, folder);
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+    frame->show();
+  }
+  void TearDown() override {
+    frame.reset();
+    if (savedRuntime) {
+      ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+
+  std::uint32_t open(const std::string& name) {
+    IpcCommand command;
+    command.kind = IpcKind::OpenFiles;
+    command.paths.push_back(utf8ToUtf16(folder.write(name, name + " line\n")));
+    frame->openFiles(command);
+    QCoreApplication::processEvents();
+    return frame->workspace()->activeView()->viewId;
+  }
+
+  std::vector<std::u16string> captions() const {
+    std::vector<std::u16string> names;
+    for (const std::uint32_t pane : frame->workspace()->layout().paneIds())
+      for (const std::uint32_t view : frame->workspace()->layout().findPane(pane)->pane().tabs)
+        names.push_back(frame->workspace()->displayNameOf(view));
+    return names;
+  }
+
+  // A linked window that joined: its report, as if it came from another process.
+  void joinPeer(std::uint32_t number) {
+    IpcCommand report =
+        buildLinkedReport(kPeer, frame->groupId(), number, u"other & more", {u"x.log"}, 0, 0, {});
+    report.clientProcessId = static_cast<std::uint32_t>(::getppid());
+    frame->handleIpcCommand(report);
+  }
+
+  // A transfer of `name` from the peer, answered by the frame; the reply as read back.
+  ViewTransferReply receive(const ViewTransferDescriptor& transfer, std::u16string group = {}) {
+    IpcCommand command;
+    command.kind = IpcKind::ViewTransfer;
+    command.instanceId = kPeer;
+    command.groupId = group.empty() ? frame->groupId() : group;
+    command.queryArguments = writeViewTransfer(transfer);
+    command.answer = std::make_shared<IpcAnswer>();
+    frame->handleIpcCommand(command);
+    std::string text;
+    EXPECT_TRUE(command.answer->waitFor(std::chrono::milliseconds(0), text));
+    return readViewTransferReply(text).valueOr(ViewTransferReply{false, {}, 0, false, u"unreadable"});
+  }
+
+  ViewTransferDescriptor transferOf(const std::string& name, char16_t idDigit) {
+    ViewTransferDescriptor transfer;
+    transfer.transferId = std::u16string(32, idDigit);
+    transfer.group = frame->groupId();
+    transfer.sourceInstance = kPeer;
+    transfer.sourceView = 3;
+    transfer.caption = utf8ToUtf16(name);
+    transfer.expires = transferTickNow() + 8000;
+    transfer.file.path = utf8ToUtf16(folder.write(name, name + " line\n"));
+    return transfer;
+  }
+
+  test::TempFolder folder;
+  std::optional<std::string> savedRuntime;
+  std::unique_ptr<InstanceCoordinator> coordinator;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameTransferTest, MoveToWindowHandsTheTabToTheLinkedWindowAndClosesItWhenTaken) {
+  open("a.log");
+  const std::uint32_t moving = open("b.log");
+  joinPeer(2);
+  InstanceCoordinator peer(windowInstanceScope(kScope, kPeer));
+  ASSERT_EQ(peer.elect({}, 1000), ElectionResult::Primary);
+  ASSERT_TRUE(peer.startServer([] {}));
+
+  QStringList items;
+  ui::test::whenMenuOpens([&](QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+      if (action->text() != QStringLiteral("Move to Win&dow")) continue;
+      menu.setActiveAction(action);
+      QTest::keyClick(&menu, Qt::Key_Right);
+      QMenu* windows = action->menu();
+      for (QAction* window : windows->actions()) items.push_back(window->text());
+      windows->setActiveAction(windows->actions()[0]);
+      QTest::keyClick(windows, Qt::Key_Return);
+    }
+  });
+  CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
+  QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[1].center());
+  ASSERT_EQ(items, QStringList{QStringLiteral("Window 2 - other && more")});
+
+  std::vector<IpcCommand> arrived;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (IpcCommand& command : peer.takeRequests()) arrived.push_back(std::move(command));
+    return !arrived.empty();
+  }));
+  ASSERT_EQ(arrived[0].kind, IpcKind::ViewTransfer);
+  EXPECT_EQ(arrived[0].instanceId, frame->instanceId());
+  const auto transfer = readViewTransfer(arrived[0].queryArguments);
+  ASSERT_TRUE(transfer);
+  EXPECT_EQ(transfer->caption, u"b.log");
+  EXPECT_EQ(transfer->sourceView, moving);
+  EXPECT_EQ(transfer->sourceInstance, frame->instanceId());
+  // Until the linked window answers, the tab stays, and a second move of it is refused.
+  EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log", u"b.log"}));
+  frame->onMoveTabCommand(57600, moving);
+  EXPECT_EQ(frame->statusText(), u"b.log is moving already");
+  arrived[0].answer->set(writeViewTransferReply({true, transfer->transferId, 8, false, {}}));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return captions().size() == 1; }));
+  EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log"}));
+  EXPECT_EQ(frame->statusText(), u"Moved b.log to Window 2");
+  peer.stop();
+}
+
+TEST_F(FrameTransferTest, AReceivedTabOpensOnceAndEachRefusalHasItsReason) {
+  open("a.log");
+  const ViewTransferDescriptor first = transferOf("c.log", u'1');
+  const ViewTransferReply taken = receive(first);
+  ASSERT_TRUE(taken.ok) << toUtf8(taken.reason);
+  EXPECT_NE(taken.view, 0u);
+  EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log", u"c.log"}));
+  EXPECT_EQ(frame->statusText(), u"Moved c.log here");
+  EXPECT_EQ(receive(first), taken);  // a retry of the same transfer opens nothing more
+  EXPECT_EQ(captions().size(), 2u);
+
+  // The sender asked first: the transfer that arrives afterwards is refused.
+  IpcCommand question;
+  question.kind = IpcKind::TransferQuestion;
+  question.instanceId = kPeer;
+  question.groupId = frame->groupId();
+  question.queryArguments = writeTransferStatusQuestion(std::u16string(32, u'2'));
+  question.answer = std::make_shared<IpcAnswer>();
+  frame->handleIpcCommand(question);
+  std::string answered;
+  ASSERT_TRUE(question.answer->waitFor(std::chrono::milliseconds(0), answered));
+  EXPECT_EQ(readViewTransferReply(answered)->reason, u"it was not received in time - nothing was moved");
+
+  struct Case {
+    const char* what;
+    ViewTransferDescriptor transfer;
+    std::u16string group;
+    std::u16string reason;
+  };
+  ViewTransferDescriptor late = transferOf("d.log", u'3');
+  late.expires = 1;
+  ViewTransferDescriptor foreign = transferOf("d.log", u'4');
+  foreign.group = std::u16string(32, u'c');
+  ViewTransferDescriptor own = transferOf("d.log", u'5');
+  own.sourceInstance = frame->instanceId();
+  ViewTransferDescriptor named = transferOf("d.log", u'6');
+  named.sourceInstance = std::u16string(32, u'd');
+  ViewTransferDescriptor dropped = transferOf("d.log", u'7');
+  dropped.ticket = std::u16string(32, u'e');
+  const Case cases[] = {
+      {"asked first", transferOf("d.log", u'2'), {}, u"it was not received in time - nothing was moved"},
+      {"late", late, {}, u"it arrived too late (the window was busy) - nothing was moved"},
+      {"other group", foreign, {}, u"it comes from a Varnek window that is not linked to this one"},
+      {"sender of another group", transferOf("d.log", u'8'), std::u16string(32, u'c'),
+       u"it comes from a Varnek window that is not linked to this one"},
+      {"own view", own, {}, u"it is this window's own view"},
+      {"names another window", named, {}, u"the transfer names another window than the one that sent it"},
+      {"unknown drop", dropped, {}, u"the drop expired - drag the tab again"},
+  };
+  for (const Case& c : cases) {
+    const ViewTransferReply reply = receive(c.transfer, c.group);
+    EXPECT_FALSE(reply.ok) << c.what;
+    EXPECT_EQ(reply.reason, c.reason) << c.what;
+  }
+  IpcCommand unreadable;
+  unreadable.kind = IpcKind::ViewTransfer;
+  unreadable.queryArguments = "{}";
+  unreadable.answer = std::make_shared<IpcAnswer>();
+  frame->handleIpcCommand(unreadable);
+  ASSERT_TRUE(unreadable.answer->waitFor(std::chrono::milliseconds(0), answered));
+  EXPECT_EQ(readViewTransferReply(answered)->reason, u"the transfer could not be read");
+  EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log", u"c.log"}));
+}
+
+TEST_F(FrameTransferTest, ExitingClosesTheLinkedWindowsOrLeavesThemAsTheSettingSays) {
+  joinPeer(2);
+  InstanceCoordinator peer(windowInstanceScope(kScope, kPeer));
+  ASSERT_EQ(peer.elect({}, 1000), ElectionResult::Primary);
+  ASSERT_TRUE(peer.startServer([] {}));
+
+  // Close: the linked window is asked to exit, and the main window goes once it said it closed.
+  frame->settings().general.linkedWindowsOnExit = 1;
+  frame->exitApplication(true);
+  EXPECT_FALSE(frame->closing());
+  EXPECT_EQ(frame->statusText(), u"Closing 1 linked window(s)…");
+  std::vector<IpcCommand> arrived;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (IpcCommand& command : peer.takeRequests()) arrived.push_back(std::move(command));
+    return !arrived.empty();
+  }));
+  EXPECT_EQ(arrived[0].kind, IpcKind::Exit);
+  IpcCommand closed;
+  closed.kind = IpcKind::LinkedWindowClosed;
+  closed.instanceId = kPeer;
+  closed.clientProcessId = static_cast<std::uint32_t>(::getppid());
+  frame->handleIpcCommand(closed);
+  EXPECT_TRUE(frame->closing());
+  peer.stop();
+}
+
+TEST_F(FrameTransferTest, AnExitFromAScriptLeavesTheLinkedWindowsRunningWhereTheUserWouldBeAsked) {
+  joinPeer(2);
+  frame->settings().general.linkedWindowsOnExit = 0;
+  frame->exitApplication(false);
+  EXPECT_TRUE(frame->closing());
+}
+
+TEST_F(FrameTransferTest, TheLinkedWindowsMenuListsTheWindowsThatJoined) {
+  QMenu menu;
+  frame->fillLinkedWindowsMenu(menu);
+  ASSERT_EQ(menu.actions().size(), 1);
+  EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("(none)"));
+  EXPECT_FALSE(menu.actions()[0]->isEnabled());
+  joinPeer(2);
+  frame->fillLinkedWindowsMenu(menu);
+  ASSERT_EQ(menu.actions().size(), 1);
+  EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Window 2 - x.log"));
+  EXPECT_TRUE(menu.actions()[0]->isEnabled());
+}
+
+TEST(FrameTransferStandalone, AWindowStartedSeparatelyMovesNoTabToOtherWindows) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("data"));
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  CMainFrame frame(start);
+  ASSERT_TRUE(frame.createWindow(QRect(0, 0, 800, 500)));
+  IpcCommand command;
+  command.kind = IpcKind::OpenFiles;
+  command.paths.push_back(utf8ToUtf16(folder.write("a.log", "a\n")));
+  frame.openFiles(command);
+  const std::uint32_t view = frame.workspace()->activeView()->viewId;
+  EXPECT_TRUE(frame.transferTargets().empty());
+  frame.onMoveTabCommand(40748, view);
+  EXPECT_EQ(frame.statusText(),
+            u"This window was started separately (--new-instance) - it cannot open linked windows");
+  frame.transferView(view, CMainFrame::TransferWindow{std::u16string(32, u'a'), false, 2, 0}, {}, false);
+  EXPECT_EQ(
+      frame.statusText(),
+      u"This window was started separately (--new-instance) - it has no linked windows to move tabs to");
+}
+
+}  // namespace
+}  // namespace qv::app
