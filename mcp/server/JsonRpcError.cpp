@@ -1,0 +1,58 @@
+#include "mcp/server/JsonRpcError.h"
+
+#include "mcp/json/JsonOut.h"
+
+namespace qv::mcp {
+
+void writeJsonRpcError(JsonOut& out, std::string_view idJson, int code, std::string_view message,
+                       std::string_view data) {
+  out.beginObject().textMember("jsonrpc", "2.0").key("id").raw(idJson).key("error").beginObject();
+  out.intMember("code", code).textMember("message", message);
+  if (!data.empty()) out.key("data").raw(data);
+  out.endObject().endObject();
+}
+
+std::string jsonRpcErrorText(std::string_view idJson, int code, std::string_view message,
+                             std::string_view data) {
+  JsonOut out;
+  writeJsonRpcError(out, idJson, code, message, data);
+  return std::move(out.text);
+}
+
+std::string_view serverInstructions() {
+  static constexpr std::string_view kText =
+      "Varnek is a native Linux log investigation workstation (huge and live log files, the system journal "
+      "and saved Windows event logs, system metrics). "
+      "These tools read what the user has open in Varnek - bounded answers. "
+      "A few tools save configuration (custom formats, Saved Searches, Metric Sets, alerts), each only when "
+      "the user allowed that kind in Varnek (otherwise not_allowed) - check first (varnek_validate_format, "
+      "varnek_validate_alert) and ask the user before saving. "
+      "Start with varnek_status (is a Varnek window connected, what can it do), then varnek_list_sources "
+      "(the open logs, event logs and Metrics Views) and varnek_get_current_context (the record or event the "
+      "user is looking at right now - the whole logical record, its fields and time). "
+      "Varnek carries its own documentation for this exact version, offline: varnek_list_knowledge finds "
+      "topics (scopes, archives, rotating logs, evidence, permissions, each tool's reference) and "
+      "varnek_get_knowledge reads one - prefer it over memory or the web for what Varnek means, and never "
+      "shell out to unpack archives Varnek reads itself (concepts/archives). "
+      "Use Varnek's own tool before a script or the shell: per-minute counts and top keys (varnek_aggregate, "
+      "a search's aggregate), a process's CPU and memory (varnek_sample_process, "
+      "varnek_start_metric_monitoring), the system journal and event logs (varnek_query_event_log), "
+      "watching for a future condition (an alert), file SHA-256 (varnek_hash_files) - "
+      "workflows/investigation-recipes lists them. "
+      "A refusal's error.details says which permission or rule the user would change (operatorAction): ask "
+      "the user. "
+      "Text and fields may be cut to the limits shown in status: fields marked truncated say so. "
+      "Source ids are valid only while this Varnek runs. "
+      "Every result and every error carries a source object - the Varnek that produced it: source.nodeId "
+      "(one "
+      "Varnek data folder on one computer, stable) and source.instanceId (one run of Varnek) are its "
+      "technical origin; displayName, nodeName, instanceName, userName and userDomain are labels the user "
+      "chose to show, never unique keys. "
+      "Never infer source identity from previous tool calls. "
+      "Read the source object returned with the data. "
+      "The Varnek that carries an answer is not necessarily the one that produced its data: an incident's "
+      "origin, and each window of varnek_list_instances, name their own.";
+  return kText;
+}
+
+}  // namespace qv::mcp

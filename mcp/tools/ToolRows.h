@@ -1,0 +1,71 @@
+#pragma once
+// The rows of the tool table, in listing order, split by the areas they serve.
+
+#include <vector>
+
+#include "mcp/tools/ToolSpec.h"
+
+namespace qv::mcp {
+
+// Activity areas by number, as toolAreaName names them.
+enum ToolArea : std::uint8_t {
+  kAreaStatus = 0,
+  kAreaSources = 1,
+  kAreaContext = 2,
+  kAreaRecord = 3,
+  kAreaSearch = 4,
+  kAreaSearchResults = 5,
+  kAreaAggregate = 6,
+  kAreaFileDiscovery = 7,
+  kAreaArchive = 8,
+  kAreaLogHistory = 9,
+  kAreaFileHash = 10,
+  kAreaProcessSample = 11,
+  kAreaMetrics = 12,
+  kAreaAlert = 13,
+  kAreaAlertOccurrence = 14,
+  kAreaActivation = 15,
+  kAreaEvidence = 16,
+  kAreaKnowledge = 17,
+  kAreaFormat = 18,
+  kAreaConfiguration = 19,
+  kAreaJobs = 20,
+  kAreaInvestigation = 21,
+  kAreaEventLog = 22,
+  kAreaOther = 23,
+};
+
+inline constexpr std::string_view kNoArguments =
+    R"({"type":"object","properties":{},"additionalProperties":false})";
+
+// A reading tool's row; the writing tools set their flags on it.
+inline ToolSpec toolRow(std::string_view name, std::string_view shortId, std::string_view title,
+                        ToolArea area, std::string_view description, std::string_view schema) {
+  ToolSpec row;
+  row.name = name;
+  row.shortId = shortId;
+  row.title = title;
+  row.description = description;
+  row.inputSchema = schema;
+  row.area = area;
+  return row;
+}
+
+inline ToolSpec writingTool(ToolSpec row, std::string_view settingsKey, bool additive = false) {
+  row.writes = true;
+  row.additive = additive;
+  row.settingsKey = settingsKey;
+  return row;
+}
+
+// Rows 0 to 21: status, sources, records, searches and metrics.
+void appendStatusAndSearchTools(std::vector<ToolSpec>& rows);
+// Rows 22 to 43: formats, alerts, incidents, files, event logs and saved searches.
+void appendFormatAndAlertTools(std::vector<ToolSpec>& rows);
+// The schema of varnek_save_alert, which shares the alert definition of varnek_validate_alert.
+std::string_view saveAlertSchema();
+
+// Rows 44 to 62: changes, evidence, jobs, hashes, investigations and knowledge.
+void appendConfigurationTools(std::vector<ToolSpec>& rows);
+
+}  // namespace qv::mcp

@@ -1,0 +1,299 @@
+#include "mcp/tools/ToolRows.h"
+
+namespace qv::mcp {
+
+namespace {
+
+// The alert definition as Varnek's alert files hold it; validate_alert and save_alert share it.
+#define VARNEK_ALERT_DEFS                                                                                              \
+  R"("$defs":{"alert":{"type":"object","properties":{)"                                                                \
+  R"("name":{"type":"string","minLength":1,"maxLength":100,"description":"The alert's name."},)"                       \
+  R"("enabled":{"type":"boolean","description":"Whether it runs (default true)."},)"                                   \
+  R"("severity":{"type":"string","enum":["info","warning","error","critical"]},)"                                      \
+  R"("search":{"$ref":"#/$defs/search","description":"What the alert watches for in log records."},)"                  \
+  R"("metric":{"$ref":"#/$defs/metricCondition","description":"A metric condition instead of a search."},)"            \
+  R"("threshold":{"type":"integer","minimum":1,"description":"Hits within the window that fire it (default 1)."},)"    \
+  R"("windowSeconds":{"type":"integer","minimum":1,"maximum":86400},)"                                                 \
+  R"("evidence":{"$ref":"#/$defs/evidence"},)"                                                                         \
+  R"("activation":{"type":"object","description":"When the alert is active: base and schedule."})"                     \
+  R"(},"required":["name"],"additionalProperties":false},)"                                                            \
+  R"("search":{"type":"object","properties":{)"                                                                        \
+  R"("query":{"type":"string"},"mode":{"type":"string","enum":["text","regex","fields"]},)"                            \
+  R"("caseSensitive":{"type":"boolean"},)"                                                                             \
+  R"("sources":{"type":"array","items":{"$ref":"#/$defs/source"}},)"                                                   \
+  R"("predicates":{"type":"array","items":{"$ref":"#/$defs/predicate"}})"                                              \
+  R"(},"additionalProperties":true},)"                                                                                 \
+  R"("source":{"type":"object","properties":{"path":{"type":"string"},"channel":{"type":"string"},)"                   \
+  R"("sourceId":{"type":"string"}},"additionalProperties":true},)"                                                     \
+  R"("predicate":{"type":"object","properties":{"field":{"type":"string"},)"                                           \
+  R"("op":{"type":"string","enum":["equals","contains","matches","lt","gt","exists"]},"value":{}},)"                   \
+  R"("required":["field"],"additionalProperties":false},)"                                                             \
+  R"("metricCondition":{"type":"object","properties":{"metricSetId":{"type":"string"},)"                               \
+  R"("metric":{"type":"string"},"op":{"type":"string","enum":["above","below"]},"value":{"type":"number"},)"           \
+  R"("forSeconds":{"type":"integer","minimum":0}},"required":["metric","op","value"],"additionalProperties":false},)"  \
+  R"("evidence":{"type":"object","properties":{"contextRecordsBefore":{"type":"integer","minimum":0,"maximum":1000},)" \
+  R"("contextRecordsAfter":{"type":"integer","minimum":0,"maximum":1000}},"additionalProperties":false}})"
+
+}  // namespace
+
+void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
+  rows.push_back(toolRow(
+      "varnek_list_formats", "formats", "List log formats", kAreaFormat,
+      "Lists the log formats Varnek knows - built-in ones and the user's custom formats - with id, name, "
+      "kind, version and whether the user marked them favourite. kind narrows the list (default all). "
+      "Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("kind":{"type":"string","enum":["builtin","custom","all"],"description":"Which formats (default all)."})"
+      R"(},"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_get_format", "format", "Get a log format", kAreaFormat,
+      "Reads one log format by formatId: its whole definition (record start, fields, timestamp, levels), its "
+      "version and whether it is built in. A custom format's definition is what varnek_save_format takes. "
+      "Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("formatId":{"type":"string","description":"The format's id (varnek_list_formats)."})"
+      R"(},"required":["formatId"],"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_get_source_sample", "source_sample", "Get raw sample records of a log", kAreaFormat,
+      "Reads raw lines of an open log, from its start or end or from a line, as the file holds them (no "
+      "format applied): records lines (default 20), each cut to maxRecordBytes, at most maxBytes in all. Use "
+      "it to write or check a format. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("sourceId":{"type":"string"},)"
+      R"("from":{"type":"string","enum":["start","end"],"description":"Where to read (default start)."},)"
+      R"("line":{"type":"integer","minimum":1},)"
+      R"("records":{"type":"integer","minimum":1,"maximum":200,"description":"Lines to read (default 20)."},)"
+      R"("maxRecordBytes":{"type":"integer","minimum":64,"maximum":16384,"description":"Bytes per line (default 2048)."},)"
+      R"("maxBytes":{"type":"integer","minimum":1024,"maximum":65536,"description":"Bytes in all (default 32768)."})"
+      R"(},"required":["sourceId"],"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_detect_format", "format_detect", "Detect a log's format", kAreaFormat,
+      "Runs Varnek's format detection on an open source, on a sample of lines, or tests one definition "
+      "against them: answers the candidates with their scores and why the best one won. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("sourceId":{"type":"string"},)"
+      R"("sample":{"type":"object","description":"Lines to detect on: {\"lines\":[...]}."},)"
+      R"("definition":{"type":"object","description":"A format definition to score."})"
+      R"(},"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_validate_format", "format_validate", "Validate a format profile", kAreaFormat,
+      "Checks a format definition without saving it: every problem with its path and message, and whether "
+      "varnek_save_format would accept it. Call it before saving. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("definition":{"type":"object","description":"The format definition."})"
+      R"(},"required":["definition"],"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_preview_format", "format_preview", "Preview a format on sample records", kAreaFormat,
+      "Applies a format (a definition, or formatId) to records of an open source or to sample lines and "
+      "answers the records it finds with their fields and times, at most maxRecords; explain says why each "
+      "line started a record or not. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("definition":{"type":"object"},)"
+      R"("formatId":{"type":"string"},)"
+      R"("sourceId":{"type":"string"},)"
+      R"("from":{"type":"string","enum":["start","end"]},)"
+      R"("line":{"type":"integer","minimum":1},)"
+      R"("sample":{"type":"object"},)"
+      R"("maxRecords":{"type":"integer","minimum":1,"maximum":50,"description":"Records to preview (default 10)."},)"
+      R"("maxFields":{"type":"integer","minimum":1,"maximum":64},)"
+      R"("maxFieldBytes":{"type":"integer","minimum":64,"maximum":2048},)"
+      R"("explain":{"type":"boolean"})"
+      R"(},"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_new_format_draft", "format_draft", "Start a format profile draft", kAreaFormat,
+      "Answers a new format definition to start from: a template (lineBased, multiline, cloneAppLog, "
+      "delimited), optionally filled from an open source's lines, with the id and name given. Nothing is "
+      "saved. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("template":{"type":"string","enum":["lineBased","multiline","cloneAppLog","delimited"]},)"
+      R"("id":{"type":"string","pattern":"^[a-z][a-z0-9._-]{2,63}$"},)"
+      R"("name":{"type":"string","maxLength":100},)"
+      R"("sourceId":{"type":"string"})"
+      R"(},"additionalProperties":false,"examples":[{"template":"lineBased","id":"my.app","name":"My app"}]})"));
+  rows.push_back(writingTool(
+      toolRow(
+          "varnek_save_format", "format_save", "Save a format profile", kAreaConfiguration,
+          "Saves a custom format definition (new, or replacing replacesVersion of the same id), optionally "
+          "applies it to an open source and marks it favourite. Needs Allow AI to Save Custom Formats "
+          "(Tools menu); otherwise not_allowed. Validate first with varnek_validate_format, and ask the "
+          "user before saving.",
+          R"({"type":"object","properties":{)"
+          R"("definition":{"type":"object","description":"The format definition."},)"
+          R"("replacesVersion":{"type":"integer","minimum":1,"description":"The version you read, to replace it."},)"
+          R"("applyToSourceId":{"type":"string"},)"
+          R"("favorite":{"type":"boolean"})"
+          R"(},"required":["definition"],"additionalProperties":false})"),
+      "mcp.allowFormatSave"));
+  rows.push_back(toolRow(
+      "varnek_list_alerts", "alerts", "List alerts", kAreaAlert,
+      "Lists the alerts defined in Varnek with number, id, name, severity, whether enabled, what each "
+      "watches "
+      "and its current state, at most limit (default 100). Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("limit":{"type":"integer","minimum":1,"maximum":500,"description":"Most alerts (default 100)."})"
+      R"(},"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_list_activations", "activations", "List conditional monitoring", kAreaActivation,
+      "Lists what conditional monitoring does now: alerts with activation settings, monitors and AI metric "
+      "monitorings, whether each is active, its schedule and leases, and the last history entries (history, "
+      "default 20). Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("history":{"type":"integer","minimum":0,"maximum":500,"description":"History entries (default 20)."})"
+      R"(},"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_get_alert", "alert", "Get an alert", kAreaAlert,
+      "Reads one alert by alertId or alertNumber: its whole definition, version (the expectedVersion the "
+      "changing tools take), state and last incidents. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("alertId":{"type":"string"},)"
+      R"("alertNumber":{"type":"integer","minimum":0})"
+      R"(},"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_list_alert_occurrences", "incidents", "List alert incidents", kAreaAlertOccurrence,
+      "Lists incidents (occurrences of alerts), newest first: of one alert or all, filtered by time, state, "
+      "severity, text and newOnly, from offset, at most limit (default 20). Each names its alert, time, "
+      "severity and state. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("alertId":{"type":"string"},)"
+      R"("alertNumber":{"type":"integer","minimum":0},)"
+      R"("from":{"type":"string"},)"
+      R"("to":{"type":"string"},)"
+      R"("states":{"type":"array","items":{"type":"string","enum":["capturing","complete","partial","failed"]}},)"
+      R"("severities":{"type":"array","items":{"type":"string","enum":["info","warning","error","critical"]}},)"
+      R"("minSeverity":{"enum":["info","warning","error","critical"]},)"
+      R"("newOnly":{"type":"boolean"},)"
+      R"("text":{"type":"string"},)"
+      R"("offset":{"type":"integer","minimum":0},)"
+      R"("limit":{"type":"integer","minimum":1,"maximum":100})"
+      R"(},"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_get_alert_occurrence", "incident", "Get an alert incident", kAreaAlertOccurrence,
+      "Reads one incident by occurrenceId: its alert, times, severity, state, the triggering records cut to "
+      "maxTextBytes, the metric trace (maxTraceSamples) and the evidence items it captured. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("occurrenceId":{"type":"string"},)"
+      R"("maxTextBytes":{"type":"integer","minimum":256,"maximum":16384},)"
+      R"("maxTraceSamples":{"type":"integer","minimum":0,"maximum":600})"
+      R"(},"required":["occurrenceId"],"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_get_occurrence_evidence", "incident_evidence", "Read an incident's evidence",
+      kAreaAlertOccurrence,
+      "Reads the records an incident captured as evidence: item picks the evidence item (default 1), offset "
+      "and limit page its records (default 50), each cut to maxTextBytes. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("occurrenceId":{"type":"string"},)"
+      R"("item":{"type":"integer","minimum":1,"maximum":16},)"
+      R"("offset":{"type":"integer","minimum":0},)"
+      R"("limit":{"type":"integer","minimum":1,"maximum":200},)"
+      R"("maxTextBytes":{"type":"integer","minimum":256,"maximum":16384})"
+      R"(},"required":["occurrenceId"],"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_list_investigation_roots", "roots", "List AI access rules", kAreaFileDiscovery,
+      "Lists the AI access rules the user set in Varnek - the folders, files and event logs AI clients may "
+      "read beyond the open sources, with their filters and exclusions - and each rule's rootId for "
+      "varnek_discover_files. Only the user changes them (Tools > AI Access Rules...). Takes no arguments. "
+      "Read-only.",
+      kNoArguments));
+  rows.push_back(toolRow(
+      "varnek_discover_files", "discover", "Discover the log files a rule allows", kAreaFileDiscovery,
+      "Walks a folder an AI access rule allows (rootId, optionally a sub-folder) and lists the log files in "
+      "it with size, time and a format guess (probe), filtered by include and exclude patterns, at most "
+      "maxFiles (default 200). Nothing outside the rules is listed. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("rootId":{"type":"string"},)"
+      R"("folder":{"type":"string","description":"A sub-folder of the rule's folder."},)"
+      R"("include":{"type":"string","description":"File name patterns such as *.log;*.txt."},)"
+      R"("exclude":{"type":"string"},)"
+      R"("recursive":{"type":"boolean"},)"
+      R"("maxFiles":{"type":"integer","minimum":1,"maximum":1000},)"
+      R"("probe":{"type":"boolean","description":"Guess each file's format (default false)."})"
+      R"(},"required":["rootId"],"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_open_source", "open_source", "Open a log the AI access rules allow", kAreaSources,
+      "Opens a log file (path) or an event log (channel, with since, lastEvents, levels, providers and "
+      "eventIds) that the user's AI access rules allow, in a tab of the Varnek window, and answers its "
+      "sourceId. A path outside the rules is refused (outside_investigation_access). Reads; changes no file.",
+      R"({"type":"object","properties":{)"
+      R"("path":{"type":"string"},)"
+      R"("channel":{"type":"string"},)"
+      R"("since":{"type":"string"},)"
+      R"("lastEvents":{"type":"integer","minimum":1,"maximum":100000},)"
+      R"("levels":{"type":"array","items":{"type":"string","enum":["critical","error","warning","information","verbose"]}},)"
+      R"("providers":{"type":"array","items":{"type":"string"},"maxItems":32},)"
+      R"("eventIds":{"anyOf":[{"type":"string"},{"type":"array","items":{"type":"integer"}}]})"
+      R"(},"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_query_event_log", "eventlog_query", "Read Windows Event Log events", kAreaEventLog,
+      "Reads events of an event-log channel the AI access rules allow (the system journal, or a saved .evtx "
+      "file), filtered by providers, eventIds, levels, text and time (from and to, or lastMinutes), newest "
+      "first, at most maxEvents (default 50), messages cut to maxMessageBytes. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("channel":{"type":"string","minLength":1,"maxLength":255},)"
+      R"("providers":{"type":"array","items":{"type":"string"},"maxItems":32},)"
+      R"("eventIds":{"anyOf":[{"type":"string"},{"type":"array","items":{"type":"integer"}}]},)"
+      R"("levels":{"type":"array","items":{"type":"string","enum":["critical","error","warning","information","verbose"]}},)"
+      R"("text":{"type":"string","minLength":1,"maxLength":200},)"
+      R"("from":{"type":"string"},)"
+      R"("to":{"type":"string"},)"
+      R"("lastMinutes":{"type":"integer","minimum":1,"maximum":44640},)"
+      R"("maxEvents":{"type":"integer","minimum":1,"maximum":500},)"
+      R"("maxMessageBytes":{"type":"integer","minimum":64,"maximum":8192})"
+      R"(},"required":["channel"],"additionalProperties":false,)"
+      R"("examples":[{"channel":"System","levels":["error","critical"],"lastMinutes":60}]})"));
+  rows.push_back(toolRow(
+      "varnek_list_archive_entries", "archive_list", "List an archive's entries", kAreaArchive,
+      "Lists the entries of an archive (zip, tar, gz, 7z) that the AI access rules allow, with name, size "
+      "and time, filtered by include, from offset, at most maxEntries (default 200). Varnek reads archives "
+      "itself: never unpack them in a shell. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("path":{"type":"string"},)"
+      R"("include":{"type":"string"},)"
+      R"("offset":{"type":"integer","minimum":0},)"
+      R"("maxEntries":{"type":"integer","minimum":1,"maximum":1000})"
+      R"(},"required":["path"],"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_get_log_history", "log_history", "Get a log's history", kAreaLogHistory,
+      "Tells the rotation history of a log the AI access rules allow: the series it belongs to, its earlier "
+      "generations with sizes and time ranges, and the pattern that links them. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("path":{"type":"string"},)"
+      R"("series":{"type":"string","description":"A series pattern to use instead of the detected one."})"
+      R"(},"required":["path"],"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_run_saved_search", "saved_run", "Run a Saved Search", kAreaSearch,
+      "Runs a Saved Search by id over the open sources, like varnek_search with its definition: answers a "
+      "searchId, the state and the first results after waitMs. Read-only: it changes no file.",
+      R"({"type":"object","properties":{)"
+      R"("id":{"type":"string"},)"
+      R"("waitMs":{"type":"integer","minimum":0,"maximum":5000},)"
+      R"("description":{"type":"string","maxLength":200},)"
+      R"("maxResults":{"type":"integer","minimum":0,"maximum":100},)"
+      R"("withFields":{"type":"boolean"},)"
+      R"("fields":{"type":"array","items":{"type":"string"},"maxItems":32},)"
+      R"("preview":{"type":"boolean"},)"
+      R"("aggregate":{"type":"object"})"
+      R"(},"required":["id"],"additionalProperties":false})"));
+  rows.push_back(toolRow(
+      "varnek_validate_alert", "alert_validate", "Check a proposed alert", kAreaAlert,
+      "Checks a proposed alert definition without saving it: every problem with its path, what the alert "
+      "would watch and whether varnek_save_alert would accept it. Call it before saving. Read-only.",
+      R"({"type":"object","properties":{)"
+      R"("alert":{"$ref":"#/$defs/alert"})"
+      R"(},"required":["alert"],"additionalProperties":false,)" VARNEK_ALERT_DEFS
+      R"(,"examples":[{"alert":{"name":"Disk errors","severity":"error","search":{"query":"I/O error","mode":"text"}}}]})"));
+}
+
+// save_alert's schema lives beside the alert definition it shares.
+std::string_view saveAlertSchema() {
+  return R"({"type":"object","properties":{)"
+         R"("alert":{"$ref":"#/$defs/alert"},)"
+         R"("alertId":{"type":"string","description":"The alert to change (absent: a new alert)."},)"
+         R"("alertNumber":{"type":"integer","minimum":1},)"
+         R"("expectedVersion":{"type":"integer","minimum":1,"description":"The version you read."})"
+         R"(},"required":["alert"],"additionalProperties":false,)" VARNEK_ALERT_DEFS
+         R"(,"examples":[{"alert":{"name":"Disk errors","severity":"error","search":{"query":"I/O error","mode":"text"}}}]})";
+}
+
+#undef VARNEK_ALERT_DEFS
+
+}  // namespace qv::mcp
