@@ -6,6 +6,7 @@
 #include "app/findbar/CSearchBar.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/FrameSettingsSaveHost.h"
+#include "app/mcphttp/McpHttpRuntime.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"

@@ -212,6 +212,7 @@ void CMainFrame::OnDestroy() {
   timers_.killAll();
   removeMessageFilter();
   appLog(LogCategory::Application, u"Varnek is closing");
+  stopMcpHttp();
   AppLog::instance().setNotify({});
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   stopBackgroundWork();

@@ -135,6 +135,9 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       OnAlertHistoryLoaded();
       onIncidentServices();
       break;
+    case FrameMessage::McpHttpActivity:
+      OnMcpHttpActivity();
+      break;
     case FrameMessage::ArchiveMemberRead:
       if (archiveJobs_) archiveJobs_->onArchiveMemberRead();
       break;
