@@ -19,11 +19,7 @@ ToolOutcome setToolResult(std::string answerJson) {
   return outcome;
 }
 
-ToolOutcome makeToolError(std::string_view category, std::u16string_view message) {
-  return makeToolError(std::string(category), std::u16string(message));
-}
-
-ToolOutcome makeToolError(std::string&& category, std::u16string&& message) {
+ToolOutcome makeToolError(std::string category, std::u16string message) {
   ToolOutcome outcome;
   outcome.kind = ToolOutcome::Kind::Error;
   outcome.category = std::move(category);

@@ -47,8 +47,8 @@ struct ToolStart {
 };
 
 ToolOutcome setToolResult(std::string answerJson);
-ToolOutcome makeToolError(std::string_view category, std::u16string_view message);
-ToolOutcome makeToolError(std::string&& category, std::u16string&& message);
+// Takes both texts by value: a caller that moves them in copies nothing.
+ToolOutcome makeToolError(std::string category, std::u16string message);
 ToolOutcome toolErrorFromError(const ToolFailure& failure);
 
 // Writes the envelope members ("content", "structuredContent", "isError") into an open result object.

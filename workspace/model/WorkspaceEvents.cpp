@@ -25,6 +25,12 @@ std::vector<std::uint32_t> Workspace::eventDocumentIds() const {
   return ids;
 }
 
+std::vector<std::uint32_t> Workspace::metricsDocumentIds() const {
+  std::vector<std::uint32_t> ids;
+  for (const auto& [id, document] : metricsDocuments_) ids.push_back(id);
+  return ids;
+}
+
 std::optional<std::uint32_t> Workspace::findEventSource(const EventLogSource& source) const {
   for (const auto& [id, document] : eventDocuments_)
     if (sameEventLogSource(document->source(), source)) return id;

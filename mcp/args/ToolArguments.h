@@ -1,0 +1,60 @@
+#pragma once
+// Reading a tool call's arguments with the same forms and the same words for every tool. A refusal is
+// a message for "invalid_arguments".
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json/JsonNode.h"
+
+namespace qv::mcp {
+
+namespace detail {
+
+class Arguments {
+ public:
+  Arguments() = default;
+  explicit Arguments(JsonNode root) : root_(std::move(root)), hasRoot_(true) {}
+
+  bool hasRoot() const { return hasRoot_; }
+  // The first member of that name (exact, case-sensitive); null when absent or without arguments.
+  const JsonNode* find(std::string_view name) const;
+  // Absent: the default. Fails with `error` set for anything but true or false.
+  std::optional<bool> boolean(std::string_view name, bool fallback, std::u16string& error) const;
+  // Absent: the default (which need not lie in the range). Fails unless plain digits within the range.
+  std::optional<std::int64_t> integer(std::string_view name, std::int64_t fallback, std::int64_t minimum,
+                                      std::int64_t maximum, std::u16string& error) const;
+
+ private:
+  JsonNode root_;
+  bool hasRoot_ = false;
+};
+
+// A string node that parseDateTimeText accepts, as UTC 100-ns ticks since 1601; a local time is
+// converted with the machine's zone rules (kept as it is when that fails).
+std::optional<std::int64_t> dateArgument(const JsonNode* node, std::string_view name, std::u16string& error);
+
+}  // namespace detail
+
+// An empty text gives arguments without a root. Otherwise the text must be a JSON object whose member
+// names are all in `accepted`; `error` says why not.
+std::optional<detail::Arguments> checkArguments(std::string_view text,
+                                                std::initializer_list<std::string_view> accepted,
+                                                std::u16string& error);
+
+// A number node written with 1 to 19 decimal digits only; leading zeros are fine.
+std::optional<std::int64_t> parseDigits(const JsonNode* node);
+
+struct ParsedDateTime {
+  std::int64_t ticks = 0;  // 100 ns since 1601-01-01
+  bool utc = false;        // false: local wall-clock time
+};
+
+std::optional<ParsedDateTime> parseDateTimeText(std::u16string_view text);
+// Days from 1601-01-01 in the proleptic Gregorian calendar.
+std::int64_t daysSince1601(int year, int month, int day);
+
+}  // namespace qv::mcp

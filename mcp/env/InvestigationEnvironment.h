@@ -1,0 +1,90 @@
+#pragma once
+// What every tool handler receives beside its arguments and the workspace: which instance answers, in
+// which mode, what the user allows AI clients to do and to read, and the services and callbacks through
+// which a handler reaches the window. Built per call on the window thread (or, reduced, by the relay);
+// a null pointer or an empty callback means the service is not there.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/settings/Settings.h"
+#include "mcp/answer/SourceRecord.h"
+
+namespace qv {
+struct AiDataProtection;
+class TaskExecutor;
+class InvestigationTraceService;
+}  // namespace qv
+
+namespace qv::mcp {
+
+// How the AI access rules judge one path or event-log channel.
+struct AiPathCheck {
+  bool allowed = false;
+  bool outside = true;     // refused because no rule allows it or an exclusion covers it
+  std::u16string message;  // the refusal, which never tells whether the path exists
+};
+
+struct InvestigationEnvironment {
+  struct WindowEntry {
+    std::u16string instanceId;
+    std::u16string role;
+    std::uint32_t window = 0;
+    std::u16string title;
+    std::vector<std::u16string> sources;
+    bool activeSourceKnown = false;
+    std::size_t activeSource = 0;
+    SourceRecord source;
+  };
+
+  std::u16string version;
+  std::u16string commit;
+  std::u16string configuration;
+  std::u16string architecture;
+  std::u16string releaseDate;
+  std::u16string toolchain;
+  std::u16string instanceId;
+  std::u16string groupId;
+  std::u16string role;
+  std::uint32_t window = 0;
+  bool windowAvailable = false;
+  std::u16string note;  // why no window answers; empty when one does
+  std::u16string runtimeMode = u"normal";
+  std::u16string persistenceMode = u"normal";
+  bool outputRootAllowed = false;
+  std::function<bool(std::u16string_view path)> forensicOutputCheck;
+  bool eventLogAvailable = true;
+  std::uint8_t counterNames = 0;
+  std::vector<WindowEntry> windows;
+  SourceRecord source;
+  std::u16string transport = u"stdio";
+  TaskExecutor* executor = nullptr;
+  bool allowFormatSave = false;
+  std::vector<std::u16string> favoriteFormats;
+  bool extendedAvailable = false;
+  std::vector<AiAccessRule> accessRules;
+  std::u16string accessRulesProblem;
+  // Judges a path or channel by the AI access rules in force. Unset: everything is refused (default deny).
+  std::function<AiPathCheck(std::u16string_view pathOrChannel)> checkAccess;
+  std::u16string eventLogRulesProblem;
+  // Safe from any thread: asks the window to poll its pending tool calls now.
+  std::function<void()> wakePendingTools;
+  bool allowSearchSave = false;
+  bool allowAlertManage = false;
+  bool allowEvidenceSave = false;
+  std::shared_ptr<AiDataProtection> dataProtection;
+  InvestigationTraceService* traceService = nullptr;
+  std::u16string investigationId;
+  std::function<std::u16string(std::u16string_view title)> startInvestigation;
+
+  // The AI access decision for a path or channel; refused when no check is set.
+  AiPathCheck judgeAccess(std::u16string_view pathOrChannel) const;
+};
+
+// The environment's rule set, or the built-in rules when it carries none.
+std::shared_ptr<AiDataProtection> protectionFor(const InvestigationEnvironment& environment);
+
+}  // namespace qv::mcp

@@ -1,0 +1,37 @@
+#include "mcp/args/ToolArguments.h"
+#include "mcp/handlers/ToolHandlers.h"
+#include "mcp/tools/ToolSpec.h"
+
+#include "core/text/Utf.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+// The tools that take no arguments refuse any before their handler runs.
+std::optional<ToolOutcome> refuseArguments(std::string_view arguments) {
+  std::u16string error;
+  if (checkArguments(arguments, {}, error)) return std::nullopt;
+  return makeToolError("invalid_arguments", std::move(error));
+}
+
+}  // namespace
+
+ToolStart callHandler(std::string_view tool, std::string_view arguments,
+                      const InvestigationEnvironment& environment, Workspace* workspace) {
+  if (tool == "varnek_status") {
+    if (auto refused = refuseArguments(arguments)) return ToolStart(std::move(*refused));
+    return ToolStart(status(arguments, environment, workspace));
+  }
+  if (tool == "varnek_list_instances") {
+    if (auto refused = refuseArguments(arguments)) return ToolStart(std::move(*refused));
+    return ToolStart(listInstances(arguments, environment));
+  }
+  if (!findTool(tool))
+    return ToolStart(makeToolError("invalid_arguments",
+                                   u"Varnek does not answer that question (a tool of another version)."));
+  return ToolStart(makeToolError("unavailable", u"This Varnek build does not answer " + utf8ToUtf16(tool) +
+                                                    u" yet: call varnek_status for what it can do."));
+}
+
+}  // namespace qv::mcp::detail

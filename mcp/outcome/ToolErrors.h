@@ -1,0 +1,23 @@
+#pragma once
+// The refusals tool handlers share: a path the AI access rules do not allow, a change the user has not
+// permitted, a write that forensic mode forbids.
+
+#include <string_view>
+
+#include "mcp/outcome/ToolOutcome.h"
+
+namespace qv::mcp::detail {
+
+// `outside`: no rule allows the path or an exclusion covers it ("outside_investigation_access", with the
+// operator action in the details); otherwise the request names no scope here ("scope_not_allowed").
+ToolFailure accessError(bool outside, std::u16string_view refusalMessage, std::u16string_view appended);
+
+// "not_allowed"; the four permission keys add details naming the setting the user would change.
+ToolOutcome permissionError(std::string_view settingsKey, std::u16string_view message);
+ToolOutcome refuseSearchSaving();
+
+// "forensic_policy_denied"; the output root's path itself never appears.
+ToolOutcome forensicPolicyError(std::string_view persistenceMode, bool hasOutputRoot,
+                                std::u16string_view message);
+
+}  // namespace qv::mcp::detail

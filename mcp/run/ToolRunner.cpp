@@ -1,0 +1,148 @@
+#include "mcp/run/ToolRunner.h"
+
+#include <fmt/format.h>
+
+#include "ai/protection/AiRedaction.h"
+#include "core/json/JsonParser.h"
+#include "core/text/Utf.h"
+#include "mcp/handlers/ToolHandlers.h"
+#include "mcp/server/CompactJson.h"
+#include "mcp/tools/ToolSpec.h"
+
+namespace qv::mcp {
+
+namespace {
+
+constexpr JsonLimits kAnswerLimits{8'388'608, 128, 1'048'576};
+
+ToolOutcome internalFailure() {
+  return makeToolError("internal", u"Varnek could not answer this question (an internal error).");
+}
+
+// "3 values protected (Password 2, Token 1, 1 withheld whole)": for the request log only.
+std::u16string protectionNote(const ProtectionTally& tally) {
+  std::uint64_t total = tally.withheldWhole;
+  for (const auto& rule : tally.rules) total += rule.count;
+  if (total == 0) return {};
+  std::string note = fmt::format("{} value{} protected (", total, total == 1 ? "" : "s");
+  bool first = true;
+  for (const auto& rule : tally.rules) {
+    note += fmt::format("{}{} {}", first ? "" : ", ", utf16ToUtf8(rule.name), rule.count);
+    first = false;
+  }
+  if (tally.withheldWhole > 0)
+    note += fmt::format("{}{} withheld whole", first ? "" : ", ", tally.withheldWhole);
+  note += ")";
+  return utf8ToUtf16(note);
+}
+
+}  // namespace
+
+std::optional<ToolOutcome> checkToolAvailable(const ToolAvailability& facts) {
+  if (!facts.known)
+    return makeToolError("invalid_arguments",
+                         u"Varnek does not answer that question (a tool of another version).");
+  if (!facts.windowCanAnswer)
+    return makeToolError("unavailable", u"Only the main Varnek window answers AI clients.");
+  if (!facts.transportOn)
+    return makeToolError("unavailable", u"MCP over HTTP is off in Varnek (Settings > AI Access).");
+  if (!facts.aiAccessOn) {
+    return makeToolError(
+        "access_off",
+        u"AI access to the Varnek window is off. The user can allow it in Varnek: Tools > Allow AI "
+        u"Access (MCP).");
+  }
+  return std::nullopt;
+}
+
+ToolOutcome applyResponseBudget(ToolOutcome outcome) {
+  if (outcome.isError() || outcome.answer.size() <= kResponseBudgetBytes) return outcome;
+  return makeToolError("response_too_large",
+                       u"The answer would be too large - ask for less (smaller limits).");
+}
+
+ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection) {
+  ProtectionTally tally;
+  if (outcome.isError()) {
+    outcome.message = redactForAiLocked(protection, outcome.message, &tally);
+  } else {
+    JsonParseResult parsed = parseJson(utf8ToUtf16(outcome.answer), kAnswerLimits);
+    if (!parsed.node)
+      return makeToolError("internal", u"Varnek withheld this answer: it could not check it for secrets.");
+    {
+      std::lock_guard lock(protection.mutex);
+      redactJsonForAi(protection, *parsed.node, nullptr, &tally);
+    }
+    outcome.answer.clear();
+    appendCompactJson(outcome.answer, *parsed.node);
+  }
+  outcome.protectionNote = protectionNote(tally);
+  return outcome;
+}
+
+ToolStart dispatchTool(std::string_view tool, std::string_view arguments,
+                       const InvestigationEnvironment& environment, Workspace* workspace) {
+  ToolStart start = detail::callHandler(tool, arguments, environment, workspace);
+  if (!start.pending) start.outcome = applyResponseBudget(std::move(start.outcome));
+  return start;
+}
+
+ToolStart runTool(std::string_view tool, std::string_view arguments,
+                  const InvestigationEnvironment& environment, Workspace* workspace) {
+  try {
+    ToolStart start = dispatchTool(tool, arguments, environment, workspace);
+    const ToolSpec* spec = findTool(tool);
+    if (spec && spec->local) return start;
+    const std::shared_ptr<AiDataProtection> protection = protectionFor(environment);
+    if (!protection) {
+      if (start.pending) start.pending->cancel();
+      return ToolStart(
+          makeToolError("internal", u"Varnek withheld this answer: it could not check it for secrets."));
+    }
+    if (start.pending) {
+      start.pending = std::make_unique<ProtectedPending>(std::move(start.pending), protection);
+      return start;
+    }
+    start.outcome = protectAnswer(std::move(start.outcome), *protection);
+    return start;
+  } catch (...) {
+    return ToolStart(internalFailure());
+  }
+}
+
+std::optional<ToolOutcome> pollPendingTool(PendingTool& tool, Workspace* workspace, bool deadlinePassed) {
+  try {
+    if (std::optional<ToolOutcome> outcome = tool.poll(workspace, deadlinePassed))
+      return applyResponseBudget(std::move(*outcome));
+  } catch (...) {
+    return internalFailure();
+  }
+  if (deadlinePassed) return makeToolError("busy", u"Varnek did not finish in time - ask again.");
+  return std::nullopt;
+}
+
+namespace {
+
+std::uint32_t remainingMs(const PendingTool& inner) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(inner.deadline() - PendingTool::Clock::now());
+  return left.count() > 0 ? static_cast<std::uint32_t>(left.count()) : 0;
+}
+
+}  // namespace
+
+ProtectedPending::ProtectedPending(std::unique_ptr<PendingTool> inner,
+                                   std::shared_ptr<AiDataProtection> protection)
+    : PendingTool(remainingMs(*inner)), inner_(std::move(inner)), protection_(std::move(protection)) {}
+
+std::optional<ToolOutcome> ProtectedPending::poll(Workspace* workspace, bool deadlinePassed) {
+  std::optional<ToolOutcome> outcome = inner_->poll(workspace, deadlinePassed);
+  if (!outcome) return outcome;
+  return protectAnswer(std::move(*outcome), *protection_);
+}
+
+void ProtectedPending::cancel() {
+  inner_->cancel();
+}
+
+}  // namespace qv::mcp

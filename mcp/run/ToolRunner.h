@@ -1,0 +1,60 @@
+#pragma once
+// Running one tool call: whether the window may answer at all, the dispatch to the tool's handler, the
+// response budget and the AI data protection of what leaves.
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "mcp/env/InvestigationEnvironment.h"
+#include "mcp/outcome/ToolOutcome.h"
+#include "mcp/pending/PendingTool.h"
+
+namespace qv {
+class Workspace;
+struct AiDataProtection;
+}  // namespace qv
+
+namespace qv::mcp {
+
+// An answer's JSON text may be at most this long.
+inline constexpr std::size_t kResponseBudgetBytes = 327'680;
+
+struct ToolAvailability {
+  bool known = false;
+  bool windowCanAnswer = false;  // the main window, with a workspace
+  bool transportOn = true;       // always for stdio; HTTP: the listener runs and is enabled
+  bool aiAccessOn = false;       // mcp.allowWindow
+};
+
+// The refusal, first match wins; nothing when the call may run.
+std::optional<ToolOutcome> checkToolAvailable(const ToolAvailability& facts);
+
+// The handler's start; an exception becomes the "internal" outcome. Local tools skip the protection;
+// the others are protected now, or when their pending tool finishes.
+ToolStart runTool(std::string_view tool, std::string_view arguments,
+                  const InvestigationEnvironment& environment, Workspace* workspace);
+// Calls the tool's handler; finished outcomes are budgeted before they leave.
+ToolStart dispatchTool(std::string_view tool, std::string_view arguments,
+                       const InvestigationEnvironment& environment, Workspace* workspace);
+
+ToolOutcome applyResponseBudget(ToolOutcome outcome);
+// Masks secrets in an answer or a refusal's message; an answer that cannot be checked is withheld.
+ToolOutcome protectAnswer(ToolOutcome outcome, AiDataProtection& protection);
+
+// Polls once: an outcome (budgeted), "busy" when the deadline passed without one, or nothing yet.
+std::optional<ToolOutcome> pollPendingTool(PendingTool& tool, Workspace* workspace, bool deadlinePassed);
+
+// A pending tool whose outcome passes the AI data protection when it arrives.
+class ProtectedPending : public PendingTool {
+ public:
+  ProtectedPending(std::unique_ptr<PendingTool> inner, std::shared_ptr<AiDataProtection> protection);
+  std::optional<ToolOutcome> poll(Workspace* workspace, bool deadlinePassed) override;
+  void cancel() override;
+
+ private:
+  std::unique_ptr<PendingTool> inner_;
+  std::shared_ptr<AiDataProtection> protection_;
+};
+
+}  // namespace qv::mcp
