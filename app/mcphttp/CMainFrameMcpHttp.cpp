@@ -1,8 +1,6 @@
 // MCP over HTTP in the main window: started from the settings, followed when they change, stopped at
 // close, and the window's side of every call that arrives over it.
 
-#include <unistd.h>
-
 #include "app/frame/CMainFrame.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "core/base/Format.h"
@@ -11,6 +9,7 @@
 #include "core/text/Utf.h"
 #include "mcp/http/HttpTokenFile.h"
 #include "mcp/http/McpServerHandler.h"
+#include "mcp/identity/NodeRecord.h"
 
 namespace qv::app {
 namespace {
@@ -19,12 +18,6 @@ void logHttpActivity(const mcp::McpHttpActivity& activity) {
   if (std::optional<std::u16string> line = mcp::httpActivityLogLine(activity)) {
     appLog(LogCategory::Application, std::move(*line));
   }
-}
-
-std::u16string computerHostName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return u"this-computer";
-  return utf8ToUtf16(name);
 }
 
 }  // namespace
@@ -54,10 +47,7 @@ void CMainFrame::applyMcpHttp() {
   const bool shouldRun = wanted.httpEnabled && reason.empty();
   const bool network = wanted.httpBind == 1;
   const auto port = static_cast<std::uint16_t>(wanted.httpPort);
-  if (shouldRun && http.listening() && http.status.port == port && http.status.network == network) {
-    http.bridge->setSourceDescription(mcpSourceJson());
-    return;
-  }
+  if (shouldRun && http.listening() && http.status.port == port && http.status.network == network) return;
   stopMcpHttp();
   http.status = {};
   if (!shouldRun) {
@@ -70,19 +60,19 @@ void CMainFrame::applyMcpHttp() {
     return;
   }
   http.bridge = std::make_shared<McpHttpBridge>(this);
-  http.bridge->setSourceDescription(mcpSourceJson());
   http.backend = std::make_unique<McpHttpBackend>(http.bridge);
   http.endpoint = std::make_unique<mcp::McpHttpEndpoint>(
-      mcp::mcpServerFactory(*http.backend, {"varnek", "Varnek", toUtf8(start_->build.version)}), port, !network,
-      *token);
+      mcp::mcpServerFactory(*http.backend, {"varnek", "Varnek", toUtf8(start_->build.version)}), port,
+      !network, *token);
   http.endpoint->setActivityCallback(logHttpActivity);
   os::HttpListener::Options options;
-  options.addresses = network ? std::vector<std::string>{"0.0.0.0", "::"}
-                              : std::vector<std::string>{"127.0.0.1", "::1"};
+  options.addresses =
+      network ? std::vector<std::string>{"0.0.0.0", "::"} : std::vector<std::string>{"127.0.0.1", "::1"};
   options.port = port;
   http.listener = std::make_unique<os::HttpListener>();
   const Status started = http.listener->start(
-      options, [endpoint = http.endpoint.get()](const HttpRequest& request) { return endpoint->handle(request); });
+      options,
+      [endpoint = http.endpoint.get()](const HttpRequest& request) { return endpoint->handle(request); });
   if (!started) {
     const std::u16string text = os::describeListenError(started.error(), port);
     http.listener.reset();
@@ -139,13 +129,18 @@ std::u16string CMainFrame::regenerateMcpHttpToken() {
   if (!token) return u"The token could not be made: " + errorText(token.error());
   http.token = std::move(*token);
   if (http.endpoint) http.endpoint->setToken(http.token);
-  appLog(LogCategory::Application, u"MCP over HTTP: a new token was made - clients with the old one are refused");
+  appLog(LogCategory::Application,
+         u"MCP over HTTP: a new token was made - clients with the old one are refused");
   return {};
 }
 
 std::u16string CMainFrame::mcpHttpAddress() {
   const McpHttpStatus& status = mcpHttpRuntime().status;
-  const std::u16string host = status.network ? computerHostName() : u"127.0.0.1";
+  std::u16string host = u"127.0.0.1";
+  if (status.network) {
+    host = computerName();
+    if (host.empty()) host = u"this-computer";
+  }
   return format(u"http://{}:{}/mcp", host, status.port);
 }
 

@@ -2,12 +2,13 @@
 
 namespace qv::app {
 
-void McpHttpBackend::callTool(mcp::ToolOutcome& outcome, const mcp::ToolSpec& tool, std::string_view arguments) {
+void McpHttpBackend::callTool(mcp::ToolOutcome& outcome, const mcp::ToolSpec& tool,
+                              std::string_view arguments) {
   outcome = bridge_->callTool(tool, arguments, {}, {});
 }
 
-void McpHttpBackend::callTool(mcp::ToolOutcome& outcome, const mcp::ToolSpec& tool, std::string_view arguments,
-                              const mcp::McpClient& client) {
+void McpHttpBackend::callTool(mcp::ToolOutcome& outcome, const mcp::ToolSpec& tool,
+                              std::string_view arguments, const mcp::McpClient& client) {
   outcome = bridge_->callTool(tool, arguments, client.identity, client.name);
 }
 

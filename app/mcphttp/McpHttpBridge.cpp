@@ -14,7 +14,8 @@ McpHttpBridge::McpHttpBridge(QObject* window, std::chrono::milliseconds answerWa
     : window_(window), answerWait_(answerWait) {}
 
 mcp::ToolOutcome McpHttpBridge::callTool(const mcp::ToolSpec& tool, std::string_view arguments,
-                                         const std::u16string& clientIdentity, const std::u16string& clientName) {
+                                         const std::u16string& clientIdentity,
+                                         const std::u16string& clientName) {
   const auto finished = [this](mcp::ToolOutcome outcome) {
     mcp::setSource(outcome, sourceDescription());
     return outcome;

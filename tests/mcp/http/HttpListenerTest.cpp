@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "core/text/Utf.h"
-#include "tests/mcp/http/HttpTestClient.h"
+#include "support/HttpTestClient.h"
 
 namespace qv::os {
 namespace {

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/support/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace qv::mcp {
 namespace {
