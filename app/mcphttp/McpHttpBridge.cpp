@@ -61,7 +61,7 @@ void McpHttpBridge::stop(std::u16string_view message) {
     accepting_ = false;
     waiting.swap(queue_);
   }
-  const std::string text = mcp::writeWindowAnswer(mcp::makeToolError("unavailable", message));
+  const std::string text = mcp::writeWindowAnswer(mcp::makeToolError(std::string("unavailable"), std::u16string(message)));
   for (const IpcCommand& call : waiting) call.answer->set(text);
 }
 

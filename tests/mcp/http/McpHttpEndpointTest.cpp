@@ -157,8 +157,9 @@ TEST_F(McpHttpEndpointTest, ChecksPathHostOriginTokenMethodAndMediaBeforeTheMess
     ASSERT_EQ(activities_.size(), 1u);
     EXPECT_EQ(activities_[0].outcome, refusal.outcome) << refusal.what;
     EXPECT_EQ(response.contentType, "application/json") << refusal.what;
-    if (refusal.status != 200)
-      EXPECT_EQ(response.body.find(R"({"jsonrpc":"2.0","id":null,"error":{"code":)"), 0u);
+    if (refusal.status != 200) {
+      EXPECT_EQ(response.body.find(R"({"jsonrpc":"2.0","id":null,"error":{"code":)"), 0u) << refusal.what;
+    }
   }
 }
 
