@@ -4,6 +4,7 @@
 #include "app/entry/EngineSettingChecks.h"
 #include "app/entry/StartupMessageBox.h"
 #include "app/entry/WindowRole.h"
+#include "app/mcprelay/McpRelay.h"
 #include "cli/output/CliOutput.h"
 #include "cli/parse/CommandLineParser.h"
 #include "cli/parse/ResponseFiles.h"
@@ -42,8 +43,17 @@ cli::CliError invalid(std::u16string_view message) {
 int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const DataPaths& paths,
             const std::u16string& productName) {
   const cli::Role role = cli::chooseRole(parsed);
-  if (std::holds_alternative<cli::McpRequest>(parsed.request) ||
-      std::holds_alternative<cli::KnowledgeRequest>(parsed.request)) {
+  if (std::holds_alternative<cli::McpRequest>(parsed.request)) {
+    mcp::InvestigationEnvironment environment;
+    environment.version = build.version;
+    environment.commit = build.commit;
+    environment.configuration = build.build;
+    environment.architecture = build.architecture;
+    environment.releaseDate = build.buildDate;
+    environment.toolchain = build.toolchain;
+    return runMcpRelay(paths, environment, productName, parsed.global.safeMode);
+  }
+  if (std::holds_alternative<cli::KnowledgeRequest>(parsed.request)) {
     return showStartupError(parsed.global, cli::CliError{std::u16string(parsed.command->name) +
                                                              u" is not available in this build yet",
                                                          {},

@@ -15,6 +15,7 @@
 #include <QRect>
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,7 @@
 #include "app/views/state/TailViewState.h"
 #include "core/base/Error.h"
 #include "core/base/Result.h"
+#include "core/ids/TraceOrigin.h"
 #include "core/problems/ProblemList.h"
 #include "core/settings/Settings.h"
 #include "documents/current/CurrentRecord.h"
@@ -76,6 +78,16 @@ class QMenu;
 class QDropEvent;
 class QMenuBar;
 class QShortcut;
+
+namespace qv {
+struct AiDataProtection;
+}
+namespace qv::mcp {
+struct InvestigationEnvironment;
+struct SourceRecord;
+struct ToolOutcome;
+struct ToolSpec;
+}  // namespace qv::mcp
 
 namespace qv {
 enum class InspectorAction : std::uint8_t;
@@ -1325,6 +1337,46 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void refreshBackgroundDocument(DocumentSession& session, const std::optional<PathObservation>& observation);
   void reportBackgroundOpenFailure(const std::u16string& path, const Error& error);
   bool refuseIrregularFile(const std::u16string& path, const PathObservation& seen);
+ public:
+  // Tool calls of AI clients (app/mcpcalls): the one place where every call's answer is delivered,
+  // logged and recorded; the node and instance the answers name; the calls still working.
+  struct McpTraceCall {
+    std::u16string investigationId;
+    TraceOrigin origin;
+    std::u16string tool;
+    std::string arguments;  // after the data protection; empty without one
+    std::vector<std::u16string> paths;
+    std::int64_t started = 0;  // UTC ticks
+    std::u16string accessPolicyIdentity;
+    std::u16string accessSummary;
+    std::shared_ptr<AiDataProtection> dataProtection;
+    bool dataProtectionUnavailable = false;
+  };
+  void logMcpRequest(const std::shared_ptr<IpcAnswer>& answer, const mcp::ToolOutcome& outcome,
+                     const std::u16string& tool, std::chrono::steady_clock::time_point started,
+                     const std::vector<std::uint64_t>& startedJobs, const McpTraceCall* trace);
+  void pollPendingTools();
+  void answerPendingOnClose();
+  std::size_t pendingToolCount() const;
+  mcp::InvestigationEnvironment mcpEnvironment();
+  // The window's compiled rule set, loaded once; null while the user's rules cannot be used.
+  std::shared_ptr<AiDataProtection> aiDataProtection();
+  // The user saved the rules: the next call loads them again.
+  void reloadAiDataProtection();
+  TraceOrigin traceOriginOf(const IpcCommand& command) const;
+  McpTraceCall makeTraceCall(const IpcCommand& command, const mcp::ToolSpec& tool,
+                             const std::shared_ptr<AiDataProtection>& protection);
+  void recordMcpTrace(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
+                      const std::vector<std::uint64_t>& startedJobs);
+  void ensureNodeId();
+  mcp::SourceRecord windowSource();
+  void noteOutsideAccessRequest();
+
+ private:
+  struct McpCallState;
+  std::shared_ptr<McpCallState> mcpCalls_;
+  McpCallState& mcpCalls();
+
  public:
   // --- MCP over HTTP (app/mcphttp/CMainFrameMcpHttp.cpp) ---
   // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever

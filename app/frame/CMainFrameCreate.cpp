@@ -80,6 +80,8 @@ int CMainFrame::OnCreate() {
       role_ == WindowRole::Linked ? writeSettingsText(settings_) : migrateInvestigationRoots(settings_);
   // The Output view keeps TRACE entries only when the log level asks for them.
   AppLog::instance().setMemoryLevel(settings_.log.level == 0 ? LogLevel::Trace : LogLevel::Debug);
+  // The node id the answers to AI clients carry, before the services that answer them.
+  ensureNodeId();
 
   dpi_ = screenDpi(*this);
 

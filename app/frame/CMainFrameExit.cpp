@@ -135,6 +135,9 @@ void CMainFrame::exitApplication(bool) {
   // Linked windows are not built, so there is none to ask about first.
   if (exiting_) return;
   exiting_ = true;
+  // Every AI client still waiting gets its answer before the services go: HTTP stops first.
+  stopMcpHttp();
+  answerPendingOnClose();
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   saveSettings(true);
   saveWorkspace();

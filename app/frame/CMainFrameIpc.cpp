@@ -137,10 +137,6 @@ void CMainFrame::linkedCommand(const IpcCommand&) {
   // Linked windows are not built: no window of this build sends these.
 }
 
-void CMainFrame::answerIpcQuery(const IpcCommand& command) {
-  if (command.answer) command.answer->set(kToolCallsUnavailable);
-}
-
 void CMainFrame::receiveViewTransfer(const IpcCommand& command) {
   if (command.answer) command.answer->set(kToolCallsUnavailable);
 }

@@ -103,6 +103,10 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
       break;
     case FrameMessage::JobsChanged:
       OnJobsChanged();
+      if (pendingToolCount() > 0) pollPendingTools();
+      break;
+    case FrameMessage::PollToolCalls:
+      if (pendingToolCount() > 0) pollPendingTools();
       break;
     case FrameMessage::IpcRequests:
       OnIpcRequests();

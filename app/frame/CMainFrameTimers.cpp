@@ -59,6 +59,9 @@ void CMainFrame::OnTimer(int number) {
       recordPaneLastRefresh_ = perfCounterNow();
       refreshRecordPane();
       break;
+    case 17:
+      pollPendingTools();
+      break;
     case 19:
       timers_.kill(19);
       saveWorkspace();

@@ -2,12 +2,14 @@
 // close, and the window's side of every call that arrives over it.
 
 #include "app/frame/CMainFrame.h"
+#include "app/mcpcalls/McpCallState.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
 #include "mcp/http/HttpTokenFile.h"
+#include "mcp/answer/SourceRecord.h"
 #include "mcp/http/McpServerHandler.h"
 #include "mcp/identity/NodeRecord.h"
 
@@ -47,7 +49,10 @@ void CMainFrame::applyMcpHttp() {
   const bool shouldRun = wanted.httpEnabled && reason.empty();
   const bool network = wanted.httpBind == 1;
   const auto port = static_cast<std::uint16_t>(wanted.httpPort);
-  if (shouldRun && http.listening() && http.status.port == port && http.status.network == network) return;
+  if (shouldRun && http.listening() && http.status.port == port && http.status.network == network) {
+    http.bridge->setSourceDescription(mcp::sourceJson(windowSource()));
+    return;
+  }
   stopMcpHttp();
   http.status = {};
   if (!shouldRun) {
@@ -60,6 +65,7 @@ void CMainFrame::applyMcpHttp() {
     return;
   }
   http.bridge = std::make_shared<McpHttpBridge>(this);
+  http.bridge->setSourceDescription(mcp::sourceJson(windowSource()));
   http.backend = std::make_unique<McpHttpBackend>(http.bridge);
   http.endpoint = std::make_unique<mcp::McpHttpEndpoint>(
       mcp::mcpServerFactory(*http.backend, {"varnek", "Varnek", toUtf8(start_->build.version)}), port,
@@ -95,6 +101,23 @@ void CMainFrame::stopMcpHttp() {
   McpHttpRuntime& http = *mcpHttp_;
   // Every waiting call is answered first, so the listener's stop does not wait out their time limit.
   http.bridge->stop(u"MCP over HTTP stopped.");
+  if (mcpCalls_) {
+    std::vector<McpCallState::PendingCall>& pending = mcpCalls_->pending;
+    std::vector<McpCallState::PendingCall> overHttp;
+    for (auto it = pending.begin(); it != pending.end();) {
+      if (it->viaHttp) {
+        overHttp.push_back(std::move(*it));
+        it = pending.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (McpCallState::PendingCall& call : overHttp) {
+      call.tool->cancel();
+      logMcpRequest(call.answer, mcp::makeToolError("unavailable", u"MCP over HTTP stopped."), call.toolName,
+                    call.started, call.startedJobs, call.trace.investigationId.empty() ? nullptr : &call.trace);
+    }
+  }
   http.listener->stop();
   http.listener.reset();
   http.endpoint.reset();

@@ -33,9 +33,6 @@ SourceRecord buildSourceRecord(const NodeRecord& node, const SourceExposure& exp
                                std::u16string_view displayName, std::u16string_view instanceId,
                                std::u16string_view role, std::uint32_t windowNumber);
 
-// Why a text cannot serve as the display name, or nothing.
-std::optional<std::u16string> checkDisplayName(std::u16string_view text);
-
 // The members of the object (always nodeId, instanceId, role; the others when not empty).
 void writeSource(JsonOut& out, const SourceRecord& record);
 std::string sourceJson(const SourceRecord& record);

@@ -1,6 +1,7 @@
 #include "mcp/stdio/StdioTransport.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -165,6 +166,8 @@ std::string cancelledRequestKey(std::string_view line) {
 
 int runMcpStdio(McpServer& server, StdioHandles handles) {
   if (handles.input < 0 || handles.output < 0) return kExitMissingHandle;
+  // A client that closes its end must end the transport through a failed write, not kill the process.
+  ::signal(SIGPIPE, SIG_IGN);
   StderrWriter diagnostics{handles.error};
   server.setActivityCallback([&diagnostics](const McpActivity& activity) {
     const std::string line = formatActivityLine(activity);

@@ -150,7 +150,8 @@ void appendConfigurationTools(std::vector<ToolSpec>& rows) {
   rows.push_back(toolRow(
       "varnek_get_evidence", "evidence_get", "Read a saved evidence package", kAreaEvidence,
       "Reads an evidence package: its manifest, or one artifact from offset (maxBytes), its hits and sources "
-      "paged. The text is as the package stores it, after redaction. Read-only.",
+      "paged. The text is as the package stores it, after redaction; waitMs waits for a package still "
+      "being written. Read-only.",
       R"({"type":"object","properties":{)"
       R"("packageId":{"type":"string"},)"
       R"("artifact":{"type":"string"},)"
@@ -165,7 +166,8 @@ void appendConfigurationTools(std::vector<ToolSpec>& rows) {
   rows.push_back(toolRow(
       "varnek_verify_evidence", "evidence_verify", "Verify an evidence package", kAreaEvidence,
       "Verifies an evidence package: recomputes the SHA-256 of every artifact and compares them with its "
-      "manifest; answers intact, changed or missing per artifact. Read-only.",
+      "manifest; answers intact, changed or missing per artifact and for the whole package. "
+      "Read-only.",
       R"({"type":"object","properties":{)"
       R"("packageId":{"type":"string"})"
       R"(},"required":["packageId"],"additionalProperties":false})"));

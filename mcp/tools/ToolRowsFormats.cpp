@@ -78,7 +78,8 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
   rows.push_back(toolRow(
       "varnek_validate_format", "format_validate", "Validate a format profile", kAreaFormat,
       "Checks a format definition without saving it: every problem with its path and message, and whether "
-      "varnek_save_format would accept it. Call it before saving. Read-only.",
+      "varnek_save_format would accept it, with hints for fixing each problem. Call it before saving. "
+      "Read-only.",
       R"({"type":"object","properties":{)"
       R"("definition":{"type":"object","description":"The format definition."})"
       R"(},"required":["definition"],"additionalProperties":false})"));
@@ -128,7 +129,8 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       "varnek_list_alerts", "alerts", "List alerts", kAreaAlert,
       "Lists the alerts defined in Varnek with number, id, name, severity, whether enabled, what each "
       "watches "
-      "and its current state, at most limit (default 100). Read-only.",
+      "and its current state, at most limit (default 100); read one whole with varnek_get_alert. "
+      "Read-only.",
       R"({"type":"object","properties":{)"
       R"("limit":{"type":"integer","minimum":1,"maximum":500,"description":"Most alerts (default 100)."})"
       R"(},"additionalProperties":false})"));
@@ -143,7 +145,8 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
   rows.push_back(toolRow(
       "varnek_get_alert", "alert", "Get an alert", kAreaAlert,
       "Reads one alert by alertId or alertNumber: its whole definition, version (the expectedVersion the "
-      "changing tools take), state and last incidents. Read-only.",
+      "changing tools take), its activation settings, its state and its last incidents with their ids. "
+      "Read-only.",
       R"({"type":"object","properties":{)"
       R"("alertId":{"type":"string"},)"
       R"("alertNumber":{"type":"integer","minimum":0})"

@@ -166,7 +166,8 @@ void appendStatusAndSearchTools(std::vector<ToolSpec>& rows) {
   rows.push_back(toolRow(
       "varnek_get_saved_search", "saved_get", "Get a Saved Search", kAreaSearch,
       "Reads one Saved Search by id: its name, description, version, who saved it and its whole search "
-      "definition, which varnek_search takes as it is. Read-only.",
+      "definition, which varnek_search takes as it is; change it with varnek_save_search at its version. "
+      "Read-only.",
       R"({"type":"object","properties":{)"
       R"("id":{"type":"string","description":"The Saved Search's id."})"
       R"(},"required":["id"],"additionalProperties":false})"));
@@ -193,7 +194,8 @@ void appendStatusAndSearchTools(std::vector<ToolSpec>& rows) {
   rows.push_back(toolRow(
       "varnek_get_metric_current", "metric_current", "Get a metric's current value", kAreaMetrics,
       "Returns the latest sample of one metric series (metricId from varnek_list_metrics): value, unit and "
-      "time, and whether the series is still being collected. Read-only.",
+      "time, and whether the series is still being collected; older samples come from "
+      "varnek_get_metric_history. Read-only.",
       R"({"type":"object","properties":{)"
       R"("metricId":{"type":"string","description":"The series (varnek_list_metrics)."})"
       R"(},"required":["metricId"],"additionalProperties":false})"));

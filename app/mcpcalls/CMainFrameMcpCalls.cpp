@@ -1,0 +1,146 @@
+// The main window's entry for tool calls of AI clients, whichever transport carried them, and the one
+// step through which every answer leaves.
+
+#include <fmt/format.h>
+
+#include "app/mcpcalls/McpCallState.h"
+#include "core/log/AppLog.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "mcp/answer/WindowAnswer.h"
+#include "mcp/env/InvestigationEnvironment.h"
+#include "mcp/run/ToolRunner.h"
+#include "mcp/tools/ToolSpec.h"
+
+namespace qv::app {
+
+CMainFrame::McpCallState& CMainFrame::mcpCalls() {
+  if (!mcpCalls_) mcpCalls_ = std::make_shared<McpCallState>();
+  return *mcpCalls_;
+}
+
+void CMainFrame::answerIpcQuery(const IpcCommand& command) {
+  if (!command.answer) return;
+  const auto started = std::chrono::steady_clock::now();
+  const mcp::ToolSpec* tool = mcp::findToolByShortId(command.queryName);
+  mcp::ToolAvailability facts;
+  facts.known = tool != nullptr;
+  facts.windowCanAnswer = role_ == WindowRole::Main && workspace_ != nullptr && !exiting_;
+  // The HTTP listener belongs to its own component; a call can only come over it while it runs.
+  facts.transportOn = !command.viaHttp || settings_.mcp.httpEnabled;
+  facts.aiAccessOn = settings_.mcp.allowWindow;
+  std::shared_ptr<AiDataProtection> protection;
+  if (facts.aiAccessOn) protection = aiDataProtection();
+
+  const std::u16string toolName = tool ? utf8ToUtf16(tool->name) : command.queryName;
+  const auto refusal = mcp::checkToolAvailable(facts);
+  const McpCallState& state = mcpCalls();
+  const bool traced = tool && facts.windowCanAnswer && state.traceRecording && state.traceRecording();
+  McpTraceCall trace;
+  if (traced) trace = makeTraceCall(command, *tool, protection ? protection : aiDataProtection());
+  const McpTraceCall* traceRecord = traced ? &trace : nullptr;
+  if (refusal) return logMcpRequest(command.answer, *refusal, toolName, started, {}, traceRecord);
+  if (!protection) {
+    trace.dataProtectionUnavailable = true;
+    return logMcpRequest(
+        command.answer,
+        mcp::makeToolError("unavailable",
+                           u"Varnek answers AI clients only with the user's AI Data Protection "
+                           u"rules, and they cannot be used now - the user can fix them in Varnek "
+                           u"(Tools > AI Data Protection...)."),
+        toolName, started, {}, traceRecord);
+  }
+
+  mcp::InvestigationEnvironment environment = mcpEnvironment();
+  environment.dataProtection = protection;
+  environment.transport = command.viaHttp ? u"http" : u"stdio";
+  if (traced) environment.investigationId = trace.investigationId;
+  const std::uint64_t firstJob = jobList_.nextId();
+  mcp::ToolStart start = mcp::runTool(tool->name, command.queryArguments, environment, workspace_.get());
+  std::vector<std::uint64_t> startedJobs;
+  const std::u16string_view via = command.viaHttp ? u"mcp-http" : u"mcp-stdio";
+  if (jobList_.attributeToRequest(firstJob, via, toolName) > 0) {
+    for (std::uint64_t id = firstJob; id < jobList_.nextId(); ++id) {
+      const Job* job = jobList_.entryOf(id);
+      if (job && job->origin.kind == JobRequester::AiClient && job->origin.via == via)
+        startedJobs.push_back(job->number);
+    }
+  }
+  if (start.pending) {
+    McpCallState::PendingCall call;
+    call.answer = command.answer;
+    call.tool = std::move(start.pending);
+    call.toolName = toolName;
+    call.started = started;
+    call.viaHttp = command.viaHttp;
+    call.startedJobs = std::move(startedJobs);
+    call.trace = std::move(trace);
+    mcpCalls().pending.push_back(std::move(call));
+    timers_.start(kPendingToolTimer, kPendingToolPollMs);
+    return;
+  }
+  logMcpRequest(command.answer, start.outcome, toolName, started, startedJobs, traceRecord);
+}
+
+void CMainFrame::logMcpRequest(const std::shared_ptr<IpcAnswer>& answer, const mcp::ToolOutcome& outcome,
+                               const std::u16string& tool, std::chrono::steady_clock::time_point started,
+                               const std::vector<std::uint64_t>& startedJobs, const McpTraceCall* trace) {
+  mcp::ToolOutcome sent = outcome;
+  mcp::setSource(sent, mcp::sourceJson(windowSource()));
+  const std::string text = mcp::writeWindowAnswer(sent);
+  if (answer) answer->set(text);
+  if (trace) recordMcpTrace(*trace, outcome, startedJobs);
+
+  std::u16string jobs;
+  for (std::size_t i = 0; i < startedJobs.size(); ++i)
+    jobs += (i == 0 ? u" - started job " : u", ") + asciiToUtf16(std::to_string(startedJobs[i]));
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  const std::string line = fmt::format("AI client (MCP): {} - {} ({} bytes, {:.1f} ms)", utf16ToUtf8(tool),
+                                       outcome.isError() ? outcome.category : "answered", text.size(), ms);
+  appLog(LogCategory::Application,
+         utf8ToUtf16(line) + jobs + (outcome.protectionNote.empty() ? u"" : u" - " + outcome.protectionNote));
+  if (outcome.isError() && outcome.category == "outside_investigation_access") noteOutsideAccessRequest();
+}
+
+void CMainFrame::noteOutsideAccessRequest() {
+  setStatus(
+      u"An AI client asked for a file outside its AI access - to allow it: the File Explorer's AI Access "
+      u"menu, or Tools > AI Access Rules...");
+}
+
+TraceOrigin CMainFrame::traceOriginOf(const IpcCommand& command) const {
+  TraceOrigin origin;
+  origin.transport = command.viaHttp ? TraceOrigin::Http : TraceOrigin::Stdio;
+  origin.relayPid = command.viaHttp ? 0 : command.clientProcessId;
+  if (command.viaHttp) {
+    origin.session = command.httpClient;
+    origin.client = command.httpClientDetail;
+  }
+  origin.nodeId = mcpCalls_ ? mcpCalls_->node.nodeId : std::u16string();
+  origin.instanceId = windowId_;
+  return origin;
+}
+
+CMainFrame::McpTraceCall CMainFrame::makeTraceCall(const IpcCommand& command, const mcp::ToolSpec& tool,
+                                                   const std::shared_ptr<AiDataProtection>& protection) {
+  McpTraceCall trace;
+  trace.origin = traceOriginOf(command);
+  trace.tool = utf8ToUtf16(tool.name);
+  trace.started = preciseNow();
+  trace.dataProtection = protection;
+  if (protection && !command.queryArguments.empty()) {
+    mcp::ToolOutcome arguments = mcp::protectAnswer(mcp::setToolResult(command.queryArguments), *protection);
+    if (!arguments.isError()) trace.arguments = std::move(arguments.answer);
+  }
+  return trace;
+}
+
+void CMainFrame::recordMcpTrace(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
+                                const std::vector<std::uint64_t>& startedJobs) {
+  const McpCallState& state = mcpCalls();
+  if (!state.traceRecorder || trace.investigationId.empty()) return;
+  state.traceRecorder(trace, outcome, startedJobs);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,193 @@
+// What the window tells the tools of an AI client: its identity and the node's, its mode, what the user
+// allows, the sources it shows, and the AI data protection its answers pass.
+
+#include <QPointer>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "ai/protection/AiDataProtection.h"
+#include "app/mcpcalls/McpCallState.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
+#include "core/text/Utf.h"
+#include "mcp/env/InvestigationEnvironment.h"
+#include "mcp/identity/NodeId.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+namespace {
+
+// The user's rules file. This build has no reader for its rules: a file that exists cannot be used, so
+// AI clients get no answers until it is removed or a build that reads it runs (never unmasked answers).
+std::optional<std::vector<AiProtectionRule>> loadUserProtectionRules(const std::u16string& path,
+                                                                     std::u16string& problem) {
+  std::error_code error;
+  const bool present = std::filesystem::exists(std::filesystem::path(utf16ToUtf8(path)), error);
+  if (error) {
+    problem = u"the rules file " + path + u" could not be checked";
+    return std::nullopt;
+  }
+  if (!present) return std::vector<AiProtectionRule>{};
+  problem = u"the rules file " + path + u" cannot be read by this version of Varnek";
+  return std::nullopt;
+}
+
+std::u16string roleText(WindowRole role) {
+  switch (role) {
+    case WindowRole::Main:
+      return u"primary";
+    case WindowRole::Linked:
+      return u"linked";
+    case WindowRole::Standalone:
+      break;
+  }
+  return u"standalone";
+}
+
+}  // namespace
+
+void CMainFrame::ensureNodeId() {
+  McpCallState& state = mcpCalls();
+  if (state.nodeLoaded) return;
+  state.nodeLoaded = true;
+  const bool mayWrite = !start_->global.safeMode && forensicSession().mode == PersistenceMode::Normal;
+  const NodeIdLoad load = loadNodeId(start_->paths.dataFolder + u"/node.id", mayWrite);
+  state.node.nodeId = load.id;
+  state.node.inDataFolder = load.inDataFolder;
+  state.node.computerName = computerName();
+  if (!load.message.empty()) {
+    logToOutput(LogCategory::Application, load.message);
+  } else if (load.madeNow) {
+    appLog(LogCategory::Application,
+           u"Created this Varnek node's id (node.id in the data folder): AI clients see it as every answer's "
+           u"source");
+  }
+}
+
+mcp::SourceRecord CMainFrame::windowSource() {
+  ensureNodeId();
+  McpCallState& state = mcpCalls();
+  const Settings::Mcp& mcp = settings_.mcp;
+  if (mcp.exposeUserName || mcp.exposeUserDomain) ensureAccountLookedUp(state.node);
+  const std::uint32_t number = role_ == WindowRole::Standalone ? 0 : 1;
+  return mcp::buildSourceRecord(state.node,
+                                {mcp.exposeComputerName, mcp.exposeUserName, mcp.exposeUserDomain},
+                                mcp.displayName, windowId_, roleText(role_), number);
+}
+
+std::shared_ptr<AiDataProtection> CMainFrame::aiDataProtection() {
+  McpCallState& state = mcpCalls();
+  if (state.protectionTried) return state.protection;
+  state.protectionTried = true;
+  std::u16string problem;
+  if (auto rules = loadUserProtectionRules(start_->paths.dataFolder + u"/ai-data-protection.json", problem)) {
+    if (auto compiled = compileAiDataProtection(*rules, &problem)) {
+      state.protection = std::move(*compiled);
+      state.protectionProblem.clear();
+      return state.protection;
+    }
+    if (problem.empty()) problem = u"a rule could not be compiled";
+  }
+  state.protection.reset();
+  state.protectionProblem = problem;
+  logToOutput(
+      LogCategory::Application,
+      u"AI Data Protection rules cannot be used - AI clients get no answers until they are fixed (Tools > AI "
+      u"Data Protection...): " +
+          problem);
+  return nullptr;
+}
+
+void CMainFrame::reloadAiDataProtection() {
+  mcpCalls().protectionTried = false;
+  (void)aiDataProtection();
+}
+
+mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
+  mcp::InvestigationEnvironment environment;
+  const BuildIdentity& build = start_->build;
+  environment.version = build.version;
+  environment.commit = build.commit;
+  environment.configuration = build.build;
+  environment.architecture = build.architecture;
+  environment.releaseDate = build.buildDate;
+  environment.toolchain = build.toolchain;
+  environment.instanceId = windowId_;
+  environment.groupId = groupId_;
+  environment.role = roleText(role_);
+  environment.window = role_ == WindowRole::Main ? 1 : 0;
+  environment.windowAvailable = true;
+  environment.source = windowSource();
+  environment.counterNames = settings_.metrics.counterNames;
+
+  const ForensicSession& forensic = forensicSession();
+  environment.runtimeMode = forensic.active ? u"forensic" : u"normal";
+  environment.persistenceMode = std::u16string(persistenceModeName(forensic.mode));
+  environment.outputRootAllowed = !forensic.outputRoot.empty();
+
+  const bool safe = start_->global.safeMode;
+  environment.allowFormatSave = settings_.mcp.allowFormatSave && !safe;
+  environment.allowSearchSave = settings_.mcp.allowSearchSave && !safe;
+  environment.allowAlertManage = settings_.mcp.allowAlertManage && !safe;
+  environment.allowEvidenceSave = settings_.mcp.allowEvidenceSave && !safe;
+  environment.favoriteFormats = settings_.favoriteFormats;
+  environment.extendedAvailable = !safe;
+  // A rule that could not be read leaves none in force: nothing is read from disk by rule (fail closed).
+  if (settings_.mcp.unreadAccessRules.empty()) environment.accessRules = settings_.mcp.accessRules;
+  if (!settings_.mcp.unreadAccessRules.empty()) {
+    environment.accessRulesProblem =
+        u"An AI access rule in Varnek's settings could not be read, so none is used: nothing is read from "
+        u"disk until "
+        u"the user reviews the rules in Varnek (Tools > AI Access Rules...).";
+  }
+  if (!settings_.mcp.unreadEventLogAccessRules.empty()) {
+    environment.eventLogRulesProblem =
+        u"An AI access rule for Windows Event Logs in Varnek's settings could not be read, so no Event Log "
+        u"rule is "
+        u"used: AI clients read no event log by rule until the user reviews the rules in Varnek (Tools > AI "
+        u"Access "
+        u"Rules...).";
+  }
+  environment.executor = normalExecutor_.get();
+
+  QPointer<CMainFrame> frame(this);
+  environment.wakePendingTools = [frame] {
+    if (frame) postFrameMessage(frame, FrameMessage::PollToolCalls);
+  };
+
+  mcp::InvestigationEnvironment::WindowEntry self;
+  self.instanceId = windowId_;
+  self.role = u"primary";
+  self.window = environment.window;
+  self.source = environment.source;
+  if (workspace_) {
+    std::vector<std::uint32_t> ids = workspace_->fileDocumentIds();
+    for (const std::uint32_t id : workspace_->eventDocumentIds()) ids.push_back(id);
+    for (const std::uint32_t id : workspace_->metricsDocumentIds()) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    const ViewState* active = workspace_->activeView();
+    if (active) self.title = workspace_->displayNameOf(active->viewId);
+    for (const std::uint32_t id : ids) {
+      std::u16string name;
+      if (const DocumentSession* session = workspace_->findEntryById(id)) {
+        name = session->fileName();
+      } else if (const EventLogSession* events = workspace_->findEntry(id)) {
+        name = eventChannelDisplayName(events->source());
+      } else if (const MetricsDocument* metrics = workspace_->documentById(id)) {
+        name = u"Metrics: " + metrics->title();
+      }
+      if (name.empty()) continue;
+      if (active && active->documentId == id) {
+        self.activeSourceKnown = true;
+        self.activeSource = self.sources.size();
+      }
+      self.sources.push_back(std::move(name));
+    }
+  }
+  environment.windows.push_back(std::move(self));
+  return environment;
+}
+
+}  // namespace qv::app
