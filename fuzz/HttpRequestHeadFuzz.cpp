@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(request.errorStatus >= 400 && !request.errorMessage.empty());
     return 0;
   }
-  require(!request.method.empty() && request.method.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") ==
-                                         std::string::npos);
+  require(!request.method.empty() &&
+          request.method.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos);
   require(!request.target.empty() && request.target.front() == '/');
   require(request.target.find_first_of(std::string_view(" \r\n\0", 4)) == std::string::npos);
   require(request.headers.size() <= qv::kMaxHttpHeaderLines);

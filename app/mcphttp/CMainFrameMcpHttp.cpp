@@ -8,8 +8,8 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
-#include "mcp/http/HttpTokenFile.h"
 #include "mcp/answer/SourceRecord.h"
+#include "mcp/http/HttpTokenFile.h"
 #include "mcp/http/McpServerHandler.h"
 #include "mcp/identity/NodeRecord.h"
 
@@ -115,7 +115,8 @@ void CMainFrame::stopMcpHttp() {
     for (McpCallState::PendingCall& call : overHttp) {
       call.tool->cancel();
       logMcpRequest(call.answer, mcp::makeToolError("unavailable", u"MCP over HTTP stopped."), call.toolName,
-                    call.started, call.startedJobs, call.trace.investigationId.empty() ? nullptr : &call.trace);
+                    call.started, call.startedJobs,
+                    call.trace.investigationId.empty() ? nullptr : &call.trace);
     }
   }
   http.listener->stop();

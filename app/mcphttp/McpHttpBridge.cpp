@@ -32,11 +32,15 @@ mcp::ToolOutcome McpHttpBridge::callTool(const mcp::ToolSpec& tool, std::string_
   call.httpClient = clientIdentity;
   call.httpClientDetail = clientName;
   const std::shared_ptr<IpcAnswer> answer = call.answer;
+  bool queued = false;
   {
     std::lock_guard lock(mutex_);
-    if (!accepting_) return finished(mcp::makeToolError("unavailable", u"MCP over HTTP is stopping."));
-    queue_.push_back(std::move(call));
+    if (accepting_) {
+      queue_.push_back(std::move(call));
+      queued = true;
+    }
   }
+  if (!queued) return finished(mcp::makeToolError("unavailable", u"MCP over HTTP is stopping."));
   QCoreApplication::postEvent(window_, new FrameMessageEvent(FrameMessage::McpHttpActivity, 0));
   std::string text;
   if (!answer->waitFor(answerWait_, text)) {
@@ -61,7 +65,8 @@ void McpHttpBridge::stop(std::u16string_view message) {
     accepting_ = false;
     waiting.swap(queue_);
   }
-  const std::string text = mcp::writeWindowAnswer(mcp::makeToolError(std::string("unavailable"), std::u16string(message)));
+  const std::string text =
+      mcp::writeWindowAnswer(mcp::makeToolError(std::string("unavailable"), std::u16string(message)));
   for (const IpcCommand& call : waiting) call.answer->set(text);
 }
 

@@ -143,8 +143,10 @@ void HttpListener::stop() {
   std::vector<std::shared_ptr<Connection>> connections;
   {
     std::lock_guard lock(mutex_);
+    // Reads end at once; the sending side stays open so that a response already made (a call the
+    // window answered as stopped) still reaches its client, within the send time limit.
     for (const auto& connection : connections_) {
-      if (connection->socket >= 0) ::shutdown(connection->socket, SHUT_RDWR);
+      if (connection->socket >= 0) ::shutdown(connection->socket, SHUT_RD);
     }
     connections.swap(connections_);
   }
