@@ -68,6 +68,7 @@ class McpHttpWindowTest : public ::testing::Test {
     start.restoreSession = false;
     start.settings.mcp.httpEnabled = true;
     start.settings.mcp.httpPort = freePort();
+    start.settings.mcp.allowWindow = true;
   }
   void makeMainWindow() {
     coordinator = std::make_unique<InstanceCoordinator>(u"VarnekMcpHttpTest",
@@ -115,7 +116,8 @@ TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnI
   ASSERT_EQ(session.size(), 32u);
   const test::RawResponse status = exchange(mcpPost(port(), token, kStatusCall, session));
   EXPECT_EQ(status.status, 200);
-  EXPECT_NE(status.body.find(R"("result")"), std::string::npos) << status.body;
+  EXPECT_NE(status.body.find(R"("isError":false)"), std::string::npos) << status.body;
+  EXPECT_NE(status.body.find(R"("source":{"nodeId")"), std::string::npos) << status.body;
 
   // A new token refuses the old one at once.
   EXPECT_EQ(frame->regenerateMcpHttpToken(), u"");

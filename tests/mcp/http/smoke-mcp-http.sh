@@ -29,6 +29,7 @@ scope="mcphttp-$$"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 "$varnek" --internal-instance-scope "$scope" settings set mcp.http.enabled true >/dev/null
 "$varnek" --internal-instance-scope "$scope" settings set mcp.http.port "$port" >/dev/null
+"$varnek" --internal-instance-scope "$scope" settings set mcp.allowWindow true >/dev/null
 
 cat >"$work/run.sh" <<'INNER'
 #!/usr/bin/env bash
