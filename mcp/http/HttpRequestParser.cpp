@@ -16,14 +16,6 @@ bool isTokenChar(char c) {
   return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string_view trimmedValue(std::string_view value) {
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
   while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
@@ -75,7 +67,7 @@ bool parseHeaderLine(std::string_view line, HttpRequest& request) {
     if (byte < 0x20 && c != '\t') return refuse(request, 400, "Control characters in a header");
   }
   if (request.headers.size() == kMaxHttpHeaderLines) return refuse(request, 431, "Too many header lines");
-  request.headers.emplace_back(lowered(name), std::string(value));
+  request.headers.emplace_back(asciiLowered(name), std::string(value));
   return true;
 }
 
@@ -120,7 +112,7 @@ HttpRequest parseHttpRequestHead(std::string_view head) {
   }
   if (!readContentLength(request)) return request;
   if (const std::string* connection = request.first("connection")) {
-    const std::string value = lowered(*connection);
+    const std::string value = asciiLowered(*connection);
     if (value.find("close") != std::string::npos) {
       request.keepAlive = false;
     } else if (value.find("keep-alive") != std::string::npos) {
@@ -128,7 +120,7 @@ HttpRequest parseHttpRequestHead(std::string_view head) {
     }
   }
   if (const std::string* expect = request.first("expect")) {
-    request.expectContinue = lowered(*expect) == "100-continue";
+    request.expectContinue = asciiLowered(*expect) == "100-continue";
   }
   return request;
 }

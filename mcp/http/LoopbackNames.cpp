@@ -5,14 +5,6 @@
 namespace qv::mcp {
 namespace {
 
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 struct NameAndPort {
   std::string name;
   std::string_view port;
@@ -24,8 +16,8 @@ NameAndPort splitHost(std::string_view value) {
   const std::size_t colon = value.rfind(':');
   const bool insideBrackets = !value.empty() && value.front() == '[' &&
                               (value.find(']') == std::string_view::npos || colon < value.find(']'));
-  if (colon == std::string_view::npos || insideBrackets) return {lowerAscii(value), {}, false};
-  return {lowerAscii(value.substr(0, colon)), value.substr(colon + 1), true};
+  if (colon == std::string_view::npos || insideBrackets) return {asciiLowered(value), {}, false};
+  return {asciiLowered(value.substr(0, colon)), value.substr(colon + 1), true};
 }
 
 bool isLoopbackName(const std::string& name) {
@@ -46,11 +38,11 @@ bool hostPasses(std::string_view host, std::uint16_t port, bool loopbackOnly) {
 }
 
 bool originPasses(std::string_view origin, std::string_view host, std::uint16_t port, bool loopbackOnly) {
-  const std::string lowered = lowerAscii(origin);
+  const std::string lowered = asciiLowered(origin);
   constexpr std::string_view kScheme = "http://";
   if (lowered.compare(0, kScheme.size(), kScheme) != 0) return false;
   const std::string_view rest = std::string_view(lowered).substr(kScheme.size());
-  if (!loopbackOnly) return rest == lowerAscii(host);
+  if (!loopbackOnly) return rest == asciiLowered(host);
   const NameAndPort parts = splitHost(rest);
   return isLoopbackName(parts.name) && parts.hasPort && isPortText(parts.port, port);
 }

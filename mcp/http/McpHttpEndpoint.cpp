@@ -8,6 +8,7 @@
 #include "core/json/JsonLines.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
+#include "mcp/http/AsciiCase.h"
 #include "mcp/http/BearerToken.h"
 #include "mcp/http/LoopbackNames.h"
 #include "mcp/http/McpNameHeader.h"
@@ -24,14 +25,6 @@ constexpr std::string_view kJson = "application/json";
 bool isSessionRevision(std::string_view revision) {
   return revision == "2025-11-25" || revision == "2025-06-18" || revision == "2025-03-26" ||
          revision == "2024-11-05";
-}
-
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 std::optional<std::string> stringMember(const JsonNode* node, std::u16string_view name) {
@@ -183,12 +176,12 @@ McpHttpEndpoint::Answer McpHttpEndpoint::endSession(const HttpRequest& request, 
 
 McpHttpEndpoint::Answer McpHttpEndpoint::answerPost(const HttpRequest& request, McpHttpActivity& activity) {
   const std::string* contentType = request.first("content-type");
-  if (contentType == nullptr || lowerAscii(*contentType).compare(0, kJson.size(), kJson) != 0) {
+  if (contentType == nullptr || asciiLowered(*contentType).compare(0, kJson.size(), kJson) != 0) {
     return Answer::refusal(415, -32600, "Content-Type must be application/json", activity,
                            "unsupported-media-type");
   }
   if (const std::string* accept = request.first("accept")) {
-    const std::string value = lowerAscii(*accept);
+    const std::string value = asciiLowered(*accept);
     if (value.find(kJson) == std::string::npos && value.find("*/*") == std::string::npos &&
         value.find("application/*") == std::string::npos) {
       return Answer::refusal(406, -32600, "This endpoint answers application/json", activity,
