@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "mcp/http/AsciiCase.h"
+
 namespace qv {
 namespace {
 
