@@ -11,7 +11,7 @@ namespace qv::os {
 namespace {
 
 constexpr std::size_t kReadPiece = 16'384;
-constexpr std::uint64_t kMaxDiscardBytes = 8'388'608;
+constexpr std::uint64_t kMaxGracefulDiscardBytes = 8'388'608;
 constexpr std::int64_t kGracefulCloseMs = 2'000;
 
 }  // namespace
@@ -103,7 +103,7 @@ void HttpListener::ConnectionLoop::closeGracefully() {
   const std::int64_t deadline = monotonicMs() + kGracefulCloseMs;
   std::uint64_t discarded = 0;
   std::string scratch;
-  while (discarded < kMaxDiscardBytes) {
+  while (discarded < kMaxGracefulDiscardBytes) {
     scratch.clear();
     if (readWithDeadline(socket_, scratch, kReadPiece, deadline, listener_.stopping_) != ReadOutcome::Data)
       break;

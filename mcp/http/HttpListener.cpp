@@ -21,7 +21,7 @@ namespace {
 constexpr int kBacklog = 16;
 constexpr std::size_t kMaxDraining = 16;
 constexpr std::int64_t kDrainMs = 2'000;
-constexpr std::uint64_t kMaxDiscardBytes = 8'388'608;
+constexpr std::uint64_t kMaxDrainDiscardBytes = 8'388'608;
 
 // Builds the socket address of a numeric address text; false when the text does not convert.
 bool socketAddress(const std::string& text, std::uint16_t port, sockaddr_storage& address,
@@ -235,7 +235,7 @@ void HttpListener::drainStep(bool final) {
   const std::int64_t now = monotonicMs();
   for (auto it = draining_.begin(); it != draining_.end();) {
     bool finished = final || now >= it->deadlineMs;
-    while (!finished && it->discarded < kMaxDiscardBytes) {
+    while (!finished && it->discarded < kMaxDrainDiscardBytes) {
       char scratch[4'096];
       const ssize_t got = ::recv(it->socket, scratch, sizeof scratch, 0);
       if (got > 0) {
@@ -245,7 +245,7 @@ void HttpListener::drainStep(bool final) {
       if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
       finished = true;  // end of data or a receive error
     }
-    if (finished || it->discarded >= kMaxDiscardBytes) {
+    if (finished || it->discarded >= kMaxDrainDiscardBytes) {
       ::close(it->socket);
       it = draining_.erase(it);
     } else {
