@@ -44,14 +44,7 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
             const std::u16string& productName) {
   const cli::Role role = cli::chooseRole(parsed);
   if (std::holds_alternative<cli::McpRequest>(parsed.request)) {
-    mcp::InvestigationEnvironment environment;
-    environment.version = build.version;
-    environment.commit = build.commit;
-    environment.configuration = build.build;
-    environment.architecture = build.architecture;
-    environment.releaseDate = build.buildDate;
-    environment.toolchain = build.toolchain;
-    return runMcpRelay(paths, environment, productName, parsed.global.safeMode);
+    return runMcpRelay(paths, buildFactsEnvironment(build), productName, parsed.global.safeMode);
   }
   if (std::holds_alternative<cli::KnowledgeRequest>(parsed.request)) {
     return showStartupError(parsed.global, cli::CliError{std::u16string(parsed.command->name) +

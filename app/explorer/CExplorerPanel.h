@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/aiaccess/AiAccessView.h"
 #include "eventlog/journal/EventChannels.h"
 #include "ipc/message/IpcCommand.h"
 #include "sources/descriptor/EventLogSource.h"
@@ -70,6 +71,11 @@ class CExplorerPanel : public QWidget {
     std::function<void(const std::vector<std::u16string>& paths)> hashFiles;
     // Shows a folder, or a file's folder, in the desktop's file manager.
     std::function<void(const std::u16string& path)> revealInFileManager;
+    // The AI Access submenu of the file and folder menus: what the rules say of a path, and the action
+    // chosen there with the selected paths; no submenu without them.
+    std::function<AiAccessView(const std::u16string& path, bool isFolder)> aiAccessView;
+    std::function<void(AiAccessAction action, const std::vector<std::u16string>& paths, bool folders)>
+        aiAccessAction;
   };
 
   enum class Group : std::uint8_t {

@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "app/aiaccess/AiAccessContextMenu.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/NumberedTimers.h"
 #include "core/base/Format.h"
@@ -121,6 +122,10 @@ void CExplorerPanel::buildFileMenu(QMenu& menu) {
             static_cast<bool>(callbacks.revealInFileManager));
     if (callbacks.openTerminal) addItem(menu, kMenuTerminal, u"Open &Terminal Here");
   }
+  if (callbacks.aiAccessView && callbacks.aiAccessAction) {
+    menu.addSeparator();
+    aiAccessContextMenu(menu, callbacks.aiAccessView(paths.front(), false), false, paths.size());
+  }
 }
 
 void CExplorerPanel::buildEntryMenu(QMenu& menu) {
@@ -145,6 +150,10 @@ void CExplorerPanel::buildEntryMenu(QMenu& menu) {
 
 void CExplorerPanel::runListMenuCommand(int command) {
   std::vector<std::u16string> paths = selectedPaths();
+  if (const auto action = aiAccessActionOfCommand(command)) {
+    if (callbacks.aiAccessAction && !archive_.browsing) callbacks.aiAccessAction(*action, paths, false);
+    return;
+  }
   switch (command) {
     case kMenuOpen:
       if (archive_.browsing) return openArchiveEntries(selectedRows(), 0);
@@ -256,6 +265,10 @@ void CExplorerPanel::buildTreeMenu(QMenu& menu, const Node& node) {
   menu.addSeparator();
   addItem(menu, kMenuCopyFolderPath, u"Copy &Path");
   addItem(menu, kMenuFileManager, u"Open in File &Manager", static_cast<bool>(callbacks.revealInFileManager));
+  if (callbacks.aiAccessView && callbacks.aiAccessAction) {
+    menu.addSeparator();
+    aiAccessContextMenu(menu, callbacks.aiAccessView(node.path, true), true, 1);
+  }
   menu.addSeparator();
   addItem(menu, kMenuRefresh, u"&Refresh\tF5");
 }
@@ -272,6 +285,10 @@ void CExplorerPanel::runTreeMenuCommand(int command, std::uint64_t nodeId) {
   }
   if (node == nullptr) return;
   const std::u16string path = node->path;
+  if (const auto action = aiAccessActionOfCommand(command)) {
+    if (callbacks.aiAccessAction) callbacks.aiAccessAction(*action, {path}, true);
+    return;
+  }
   switch (command) {
     case kMenuBrowseHere:
       // A direct entry of Favorites or Recent Folders stays where it is in the tree.

@@ -67,6 +67,11 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
     box->open();
   };
   call.revealInFileManager = [](const std::u16string& path) { openInFileManager(path); };
+  call.aiAccessView = [this](const std::u16string& path, bool isFolder) {
+    return aiAccessView(path, isFolder);
+  };
+  call.aiAccessAction = [this](AiAccessAction action, const std::vector<std::u16string>& paths,
+                               bool folders) { onAiAccessAction(action, paths, folders, u"File Explorer"); };
   explorerPanel_->setCollapsed(settings_.explorer.collapsed);
   return explorerPanel_;
 }

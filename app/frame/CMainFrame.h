@@ -25,9 +25,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "ai/access/AiAccessRuleState.h"
+#include "ai/protection/AiProtectionRule.h"
 #include "alerts/activation/MonitorStore.h"
 #include "alerts/activationservice/ActivationService.h"
 #include "alerts/activationservice/TargetRelations.h"
@@ -35,6 +39,7 @@
 #include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alertsnotify/TrayNotifier.h"
+#include "app/aiaccess/AiAccessView.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
@@ -1018,6 +1023,24 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CStatusStrip* statusStrip() const { return statusStrip_; }
   const WindowStartRequest& startRequest() const { return *start_; }
 
+  // --- AI access and AI data protection (app/aiaccess/CMainFrameAiAccess.cpp,
+  // app/aiprotection/CMainFrameAiProtection.cpp); only the user changes them, here. ---
+  static bool isAiAccessCommand(std::uint32_t id);
+  bool dispatchAiAccessCommand(std::uint16_t id);
+  // Enabled and checked of the Tools menu's AI items; nothing for other ids.
+  std::optional<std::pair<bool, bool>> aiAccessMenuState(std::uint32_t id) const;
+  void toggleAiAccess();
+  void toggleAiFormatSave();
+  void editAiAccessRules(QWidget* owner = nullptr);
+  void applyAiAccessRules(const std::vector<AiAccessRule>& rules);
+  void onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths, bool folders,
+                        std::u16string_view place);
+  AiAccessView aiAccessView(const std::u16string& path, bool isFolder);
+  const std::vector<AiAccessRuleState>& aiAccessRuleStates();
+  std::u16string aiAccessNotice() const;
+  std::vector<AiProtectionRule> loadAiProtectionRules(std::u16string* problem);
+  void editAiDataProtection();
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -1337,6 +1360,12 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void refreshBackgroundDocument(DocumentSession& session, const std::optional<PathObservation>& observation);
   void reportBackgroundOpenFailure(const std::u16string& path, const Error& error);
   bool refuseIrregularFile(const std::u16string& path, const PathObservation& seen);
+  // AI access: the rule states of the explorer texts, built again when stale or older than 30 seconds;
+  // the AI data protection rules a Forensic Mode session saved, kept for the session.
+  std::vector<AiAccessRuleState> aiAccessStates_;
+  std::int64_t aiAccessStatesBuilt_ = 0;
+  bool aiAccessStatesStale_ = true;
+  std::optional<std::vector<AiProtectionRule>> sessionProtectionRules_;
  public:
   // Tool calls of AI clients (app/mcpcalls): the one place where every call's answer is delivered,
   // logged and recorded; the node and instance the answers name; the calls still working.

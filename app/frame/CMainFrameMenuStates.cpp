@@ -114,6 +114,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       state.enabled = paneTabs >= 2;
       return state;
     }
+    if (const auto ai = aiAccessMenuState(id)) return MenuItemState{ai->first, ai->second};
     switch (id) {
       case cmd::kCopy:
         state.enabled = hasSelection || eventTab;

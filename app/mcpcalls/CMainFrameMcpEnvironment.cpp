@@ -4,10 +4,13 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <filesystem>
 
+#include "ai/access/AiAccessRuleList.h"
+#include "ai/access/AiAccessRuleState.h"
+#include "ai/access/AiPathRequest.h"
 #include "ai/protection/AiDataProtection.h"
 #include "app/mcpcalls/McpCallState.h"
+#include "app/mcprelay/McpRelay.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
@@ -18,21 +21,6 @@
 namespace qv::app {
 
 namespace {
-
-// The user's rules file. This build has no reader for its rules: a file that exists cannot be used, so
-// AI clients get no answers until it is removed or a build that reads it runs (never unmasked answers).
-std::optional<std::vector<AiProtectionRule>> loadUserProtectionRules(const std::u16string& path,
-                                                                     std::u16string& problem) {
-  std::error_code error;
-  const bool present = std::filesystem::exists(std::filesystem::path(utf16ToUtf8(path)), error);
-  if (error) {
-    problem = u"the rules file " + path + u" could not be checked";
-    return std::nullopt;
-  }
-  if (!present) return std::vector<AiProtectionRule>{};
-  problem = u"the rules file " + path + u" cannot be read by this version of Varnek";
-  return std::nullopt;
-}
 
 std::u16string roleText(WindowRole role) {
   switch (role) {
@@ -82,8 +70,9 @@ std::shared_ptr<AiDataProtection> CMainFrame::aiDataProtection() {
   if (state.protectionTried) return state.protection;
   state.protectionTried = true;
   std::u16string problem;
-  if (auto rules = loadUserProtectionRules(start_->paths.dataFolder + u"/ai-data-protection.json", problem)) {
-    if (auto compiled = compileAiDataProtection(*rules, &problem)) {
+  const std::vector<AiProtectionRule> rules = loadAiProtectionRules(&problem);
+  if (problem.empty()) {
+    if (auto compiled = compileAiDataProtection(rules, &problem)) {
       state.protection = std::move(*compiled);
       state.protectionProblem.clear();
       return state.protection;
@@ -106,14 +95,7 @@ void CMainFrame::reloadAiDataProtection() {
 }
 
 mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
-  mcp::InvestigationEnvironment environment;
-  const BuildIdentity& build = start_->build;
-  environment.version = build.version;
-  environment.commit = build.commit;
-  environment.configuration = build.build;
-  environment.architecture = build.architecture;
-  environment.releaseDate = build.buildDate;
-  environment.toolchain = build.toolchain;
+  mcp::InvestigationEnvironment environment = buildFactsEnvironment(start_->build);
   environment.instanceId = windowId_;
   environment.groupId = groupId_;
   environment.role = roleText(role_);
@@ -135,7 +117,17 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.favoriteFormats = settings_.favoriteFormats;
   environment.extendedAvailable = !safe;
   // A rule that could not be read leaves none in force: nothing is read from disk by rule (fail closed).
-  if (settings_.mcp.unreadAccessRules.empty()) environment.accessRules = settings_.mcp.accessRules;
+  environment.accessRules = effectiveAiAccessRules(settings_);
+  if (!safe) {
+    // The rule states are taken now: a path is judged where it really leads, by the rules of this call.
+    environment.checkAccess = [states =
+                                   aiAccessRuleState(environment.accessRules)](std::u16string_view path) {
+      const auto decision = checkAiPathRequest(states, path);
+      if (std::holds_alternative<AiPathGrant>(decision)) return mcp::AiPathCheck{true, false, {}};
+      const AiPathRefusal& refusal = std::get<AiPathRefusal>(decision);
+      return mcp::AiPathCheck{false, refusal.outside, refusal.message};
+    };
+  }
   if (!settings_.mcp.unreadAccessRules.empty()) {
     environment.accessRulesProblem =
         u"An AI access rule in Varnek's settings could not be read, so none is used: nothing is read from "

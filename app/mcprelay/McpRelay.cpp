@@ -1,7 +1,10 @@
 #include "app/mcprelay/McpRelay.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+
 #include <unistd.h>
+#include <cstdlib>
 
 #include "core/files/FileHelpers.h"
 #include "core/ids/Identifier.h"
@@ -114,12 +117,7 @@ class RelayBackend : public mcp::McpBackend {
 
   mcp::InvestigationEnvironment standaloneEnvironment(std::u16string note) {
     mcp::InvestigationEnvironment standalone;
-    standalone.version = environment_.version;
-    standalone.commit = environment_.commit;
-    standalone.configuration = environment_.configuration;
-    standalone.architecture = environment_.architecture;
-    standalone.releaseDate = environment_.releaseDate;
-    standalone.toolchain = environment_.toolchain;
+    mcp::copyBuildFacts(environment_, standalone);
     standalone.instanceId = instanceId_;
     standalone.role = u"standalone";
     standalone.transport = u"stdio";
@@ -141,10 +139,36 @@ class RelayBackend : public mcp::McpBackend {
   std::u16string displayName_;
 };
 
+// AI clients start the relay with a handful of variables (HOME, PATH ...): the desktop session's runtime
+// folder, where the window's socket lives, may be missing from them. The session's usual folder stands
+// in then, when it is a private folder of this user.
+void adoptSessionRuntimeFolder() {
+  const char* given = std::getenv("XDG_RUNTIME_DIR");
+  if (given && given[0] == '/') return;
+  const std::string folder = "/run/user/" + std::to_string(::geteuid());
+  struct stat facts {};
+  if (::lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode) || facts.st_uid != ::geteuid() ||
+      (facts.st_mode & 077) != 0)
+    return;
+  ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 }  // namespace
+
+mcp::InvestigationEnvironment buildFactsEnvironment(const BuildIdentity& build) {
+  mcp::InvestigationEnvironment environment;
+  environment.version = build.version;
+  environment.commit = build.commit;
+  environment.configuration = build.build;
+  environment.architecture = build.architecture;
+  environment.releaseDate = build.buildDate;
+  environment.toolchain = build.toolchain;
+  return environment;
+}
 
 int runMcpRelay(const DataPaths& paths, const mcp::InvestigationEnvironment& environment,
                 std::u16string_view productName, bool safeMode) {
+  adoptSessionRuntimeFolder();
   RelayBackend backend(paths, environment, productName, safeMode);
   mcp::McpServer server(backend, mcp::McpServerInfo{"varnek", "Varnek", utf16ToUtf8(environment.version)});
   server.setClientIdentity(u"stdio:pid:" + asciiToUtf16(std::to_string(::getpid())));

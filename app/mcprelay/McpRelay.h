@@ -6,9 +6,13 @@
 #include <string_view>
 
 #include "cli/run/DataPaths.h"
+#include "cli/text/HelpText.h"
 #include "mcp/env/InvestigationEnvironment.h"
 
 namespace qv::app {
+
+// An environment that carries only the build's facts.
+mcp::InvestigationEnvironment buildFactsEnvironment(const BuildIdentity& build);
 
 // `environment` carries the build facts; `productName` names the instance (and its socket) to reach.
 // Returns the transport's exit code.

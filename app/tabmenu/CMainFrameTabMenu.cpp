@@ -3,10 +3,12 @@
 
 #include <QMenu>
 
+#include "app/aiaccess/AiAccessContextMenu.h"
 #include "app/commands/ShortcutTable.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
+#include "documents/session/DocumentSession.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "workspace/model/Workspace.h"
@@ -65,11 +67,28 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
   addItem(menu, u"Copy File &Name", 40310, true);
   addItem(menu, u"Copy Full &Path", 40030, true);
   menu.addSeparator();
+  const DocumentSession* document = activeDocument();
+  const std::u16string filePath = document != nullptr ? document->path() : std::u16string();
+  if (!filePath.empty()) {
+    const AiAccessView view = aiAccessView(filePath, false);
+    QMenu* ai = menu.addMenu(QStringLiteral("AI A&ccess"));
+    ai->addAction(ui::toQString(ui::escapeMenuText(view.stateLine)))->setEnabled(false);
+    ai->addSeparator();
+    addItem(*ai, u"Allow AI Access to This &File", kAiAccessMenuFirst + int(AiAccessAction::AllowFiles),
+            !view.hasOwnRule && !view.inherited);
+    addItem(*ai, u"Allow AI Access to &Containing Folder...",
+            kAiAccessMenuFirst + int(AiAccessAction::AllowContainingFolder), true);
+    addItem(*ai, u"&Why Is This Available to AI?...", kAiAccessMenuFirst + int(AiAccessAction::Explain),
+            true);
+    menu.addSeparator();
+  }
   // Saved evidence needs the evidence store, which this window does not keep yet.
   addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence, false);
 
   const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
   if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;
+  if (const auto action = aiAccessActionOfCommand(chosen))
+    return onAiAccessAction(*action, {filePath}, false, u"tab");
   for (const auto& [entry, paneId] : paneEntries) {
     if (entry != chosen) continue;
     moveTabToPane(viewId, paneId);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/settings/records/AiAccessRule.h"
+#include "core/settings/records/StoredAiAccessRule.h"
 #include "core/settings/records/AlertRule.h"
 #include "core/settings/records/MetricWatch.h"
 #include "core/settings/records/MonitoredSource.h"
@@ -264,7 +264,7 @@ struct Settings {
     bool httpEnabled = false;
     std::uint8_t httpBind = 0;  // loopback, network
     std::uint32_t httpPort = 47711;
-    std::vector<AiAccessRule> accessRules;  // folder, file and event-log rules
+    std::vector<StoredAiAccessRule> accessRules;  // folder, file and event-log rules
     std::vector<std::u16string> unreadAccessRules;
     std::vector<std::u16string> unreadEventLogAccessRules;
     bool legacyRootsRead = false;

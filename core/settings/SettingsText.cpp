@@ -135,7 +135,7 @@ void writeMetricWatches(SettingsLineWriter& w, std::string_view listPrefix, cons
 void writeAccessRules(SettingsLineWriter& w, std::string_view countKey, const Settings& s) {
   std::vector<std::u16string> fileRules;
   std::vector<std::u16string> eventLogRules;
-  for (const AiAccessRule& rule : s.mcp.accessRules) {
+  for (const StoredAiAccessRule& rule : s.mcp.accessRules) {
     if (rule.sessionOnly) continue;
     if (rule.eventLog) {
       eventLogRules.push_back(eventLogAccessRuleText(rule));

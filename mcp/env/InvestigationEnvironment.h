@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/Settings.h"
+#include "ai/access/AiAccessRule.h"
 #include "mcp/answer/SourceRecord.h"
 
 namespace qv {
@@ -83,6 +83,9 @@ struct InvestigationEnvironment {
   // The AI access decision for a path or channel; refused when no check is set.
   AiPathCheck judgeAccess(std::u16string_view pathOrChannel) const;
 };
+
+// The six build texts (version to toolchain), from one record to another.
+void copyBuildFacts(const InvestigationEnvironment& from, InvestigationEnvironment& to);
 
 // The environment's rule set, or the built-in rules when it carries none.
 std::shared_ptr<AiDataProtection> protectionFor(const InvestigationEnvironment& environment);

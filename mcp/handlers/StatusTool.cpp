@@ -20,12 +20,12 @@ namespace qv::mcp::detail {
 
 namespace {
 
-struct AnswerLimit {
+struct StatusLimit {
   std::string_view name;
   std::uint64_t value;
 };
 
-constexpr AnswerLimit kAnswerLimits[] = {
+constexpr StatusLimit kStatusLimits[] = {
     {"responseBudgetBytes", 262'144},
     {"maxTextBytes", 65'536},
     {"maxFields", 256},
@@ -141,7 +141,7 @@ ToolOutcome status(std::string_view /*arguments*/, const InvestigationEnvironmen
   out.textMember("reason", "This Varnek build carries no knowledge pack.").endObject();
 
   out.key("limits").beginObject();
-  for (const AnswerLimit& limit : kAnswerLimits) out.numberMember(limit.name, limit.value);
+  for (const StatusLimit& limit : kStatusLimits) out.numberMember(limit.name, limit.value);
   out.endObject().endObject();
   return setToolResult(std::move(out.text));
 }

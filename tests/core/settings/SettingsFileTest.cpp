@@ -98,13 +98,13 @@ Settings recordWithEveryList() {
   s.metrics.pickerPlacement = {10, 20, 400, 300, false, 144, true};
   s.window.placement = {-1200, 0, 0, 900, true, 96, true};
   s.favoriteFormats = {u"builtin:csv", u"custom:web.access"};
-  AiAccessRule folder;
+  StoredAiAccessRule folder;
   folder.id = u"r1";
   folder.path = u"/var/log";
   folder.label = u"logs | all";
   folder.masks = {u"*.log", u"*.txt"};
   folder.number = -42;
-  AiAccessRule channel;
+  StoredAiAccessRule channel;
   channel.id = u"e1";
   channel.path = u"System";
   channel.deny = true;
@@ -385,7 +385,7 @@ TEST(SettingsFileTest, AccessRules) {
       "mcp.root.0=old|1|/ignored|x\n",
       problems);
   ASSERT_EQ(s.mcp.accessRules.size(), 3u);
-  const AiAccessRule& a = s.mcp.accessRules[0];
+  const StoredAiAccessRule& a = s.mcp.accessRules[0];
   EXPECT_EQ(a.number, -12);
   EXPECT_EQ(a.masks, (std::vector<std::u16string>{u"*.log", u"*.txt"}));
   EXPECT_EQ(a.label, u"label|with|bars");

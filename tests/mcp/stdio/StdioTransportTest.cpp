@@ -12,7 +12,7 @@
 namespace qv::mcp {
 namespace {
 
-constexpr std::string_view kInitialize =
+constexpr std::string_view kInitializeLine =
     R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25"}})";
 
 // A backend whose calls wait until the test lets them go, so input can arrive meanwhile.
@@ -96,7 +96,7 @@ TEST_F(StdioTransportTest, AnswersLinesInOrderAndKeepsServingAfterBadInput) {
   RecordingBackend backend;
   auto done = start(backend);
   std::string huge(kMaxMcpMessageBytes + 10, 'x');
-  input.put(std::string(kInitialize) + "\r\n\n{bad json\n[1,2]\n" + huge + "\n" +
+  input.put(std::string(kInitializeLine) + "\r\n\n{bad json\n[1,2]\n" + huge + "\n" +
             R"({"jsonrpc":"2.0","id":2,"method":"nope"})"
             "\n"
             R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
@@ -127,7 +127,7 @@ TEST_F(StdioTransportTest, AnswersLinesInOrderAndKeepsServingAfterBadInput) {
 TEST_F(StdioTransportTest, ACancellationSuppressesTheReplyOfItsRequest) {
   GatedBackend backend;
   auto done = start(backend);
-  input.put(std::string(kInitialize) + "\n" +
+  input.put(std::string(kInitializeLine) + "\n" +
             R"({"jsonrpc":"2.0","id":"c1","method":"tools/call","params":{"name":"varnek_status"}})"
             "\n");
   backend.entered.get_future().wait();
@@ -149,7 +149,7 @@ TEST_F(StdioTransportTest, ACancellationSuppressesTheReplyOfItsRequest) {
 TEST_F(StdioTransportTest, InputClosedMidCallStillAnswersTheCallThenEnds) {
   GatedBackend backend;
   auto done = start(backend);
-  input.put(std::string(kInitialize) + "\n" +
+  input.put(std::string(kInitializeLine) + "\n" +
             R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"varnek_status"}})"
             "\n");
   backend.entered.get_future().wait();

@@ -1,4 +1,4 @@
-#include "core/settings/records/AiAccessRule.h"
+#include "core/settings/records/StoredAiAccessRule.h"
 
 #include <limits>
 
@@ -53,7 +53,7 @@ std::int64_t parseRuleNumber(std::u16string_view text) {
                             : -static_cast<std::int64_t>(magnitude);
 }
 
-std::u16string aiAccessRuleText(const AiAccessRule& rule) {
+std::u16string aiAccessRuleText(const StoredAiAccessRule& rule) {
   std::u16string masks;
   for (const auto& mask : rule.masks) {
     if (!masks.empty()) masks += u';';
@@ -64,14 +64,14 @@ std::u16string aiAccessRuleText(const AiAccessRule& rule) {
                 rule.path, masks, rule.label);
 }
 
-std::optional<AiAccessRule> parseAiAccessRuleText(std::u16string_view text) {
+std::optional<StoredAiAccessRule> parseAiAccessRuleText(std::u16string_view text) {
   const auto fields = splitFields(text, 8);
   if (!fields) return std::nullopt;
   const auto& f = *fields;
   if (!isAllowOrDeny(f[2])) return std::nullopt;
   if (f[3] != u"folder" && f[3] != u"file" && f[3] != u"filter") return std::nullopt;
   if (f[6].empty() || f[6].size() > kMaxAccessRulePathUnits) return std::nullopt;
-  AiAccessRule rule;
+  StoredAiAccessRule rule;
   rule.id = f[0];
   rule.enabled = f[1] != u"0";
   rule.deny = f[2] == u"deny";
@@ -88,18 +88,18 @@ std::optional<AiAccessRule> parseAiAccessRuleText(std::u16string_view text) {
   return rule;
 }
 
-std::u16string eventLogAccessRuleText(const AiAccessRule& rule) {
+std::u16string eventLogAccessRuleText(const StoredAiAccessRule& rule) {
   return format(u"{}|{}|{}|{}|{}|{}", rule.id, ruleFlag(rule.enabled), rule.deny ? u"deny" : u"allow",
                 rule.number, rule.path, rule.label);
 }
 
-std::optional<AiAccessRule> parseEventLogAccessRuleText(std::u16string_view text) {
+std::optional<StoredAiAccessRule> parseEventLogAccessRuleText(std::u16string_view text) {
   const auto fields = splitFields(text, 5);
   if (!fields) return std::nullopt;
   const auto& f = *fields;
   if (!isAllowOrDeny(f[2])) return std::nullopt;
   if (f[4].empty() || f[4].size() > kMaxEventLogChannelUnits) return std::nullopt;
-  AiAccessRule rule;
+  StoredAiAccessRule rule;
   rule.id = f[0];
   rule.enabled = f[1] != u"0";
   rule.deny = f[2] == u"deny";
@@ -112,11 +112,11 @@ std::optional<AiAccessRule> parseEventLogAccessRuleText(std::u16string_view text
   return rule;
 }
 
-std::optional<AiAccessRule> parseLegacyAccessRoot(std::u16string_view text) {
+std::optional<StoredAiAccessRule> parseLegacyAccessRoot(std::u16string_view text) {
   const auto fields = splitFields(text, 3);
   if (!fields) return std::nullopt;
   const auto& f = *fields;
-  AiAccessRule rule;
+  StoredAiAccessRule rule;
   rule.id = f[0];
   rule.enabled = f[1] != u"0";
   rule.path = f[2];

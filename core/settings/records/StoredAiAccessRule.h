@@ -1,5 +1,5 @@
 #pragma once
-// One rule of what AI clients may read, and the "|"-separated text the settings keep it as.
+// The stored form of one AI access rule, and the "|"-separated text the settings keep it as.
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,7 @@
 
 namespace qv {
 
-struct AiAccessRule {
+struct StoredAiAccessRule {
   std::u16string id;
   std::u16string path;  // the channel name for an event-log rule
   std::u16string label;
@@ -22,22 +22,22 @@ struct AiAccessRule {
   std::int64_t number = 0;
   bool eventLog = false;
 
-  friend bool operator==(const AiAccessRule&, const AiAccessRule&) = default;
+  friend bool operator==(const StoredAiAccessRule&, const StoredAiAccessRule&) = default;
 };
 
 inline constexpr std::size_t kMaxAccessRulePathUnits = 1024;
 inline constexpr std::size_t kMaxEventLogChannelUnits = 255;
 
 // id|enabled|allow or deny|kind|subfolders|number|path|masks;joined|label
-std::u16string aiAccessRuleText(const AiAccessRule& rule);
-std::optional<AiAccessRule> parseAiAccessRuleText(std::u16string_view text);
+std::u16string aiAccessRuleText(const StoredAiAccessRule& rule);
+std::optional<StoredAiAccessRule> parseAiAccessRuleText(std::u16string_view text);
 
 // id|enabled|allow or deny|number|channel|label
-std::u16string eventLogAccessRuleText(const AiAccessRule& rule);
-std::optional<AiAccessRule> parseEventLogAccessRuleText(std::u16string_view text);
+std::u16string eventLogAccessRuleText(const StoredAiAccessRule& rule);
+std::optional<StoredAiAccessRule> parseEventLogAccessRuleText(std::u16string_view text);
 
 // The older root form id|enabled|path|label: an allowing folder rule with subfolders.
-std::optional<AiAccessRule> parseLegacyAccessRoot(std::u16string_view text);
+std::optional<StoredAiAccessRule> parseLegacyAccessRoot(std::u16string_view text);
 
 // Base-10 with leading white space and a sign, stopping at the first other character; no digits
 // give 0 and an overflow saturates (the long-standing C library reading of the rule's number).

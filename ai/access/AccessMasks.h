@@ -1,0 +1,29 @@
+#pragma once
+// The file-name masks of filter rules and the channel names of event-log rules: their checks, and how a
+// mask matches a file name.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+inline constexpr std::size_t kMaxFileMasks = 16;
+inline constexpr std::size_t kMaxFileMaskLength = 64;
+
+// Split at ";" and ",", trimmed, empties and repeats (ignoring case) dropped; nothing when a piece is
+// refused or the list ends up empty or longer than 16.
+std::optional<std::vector<std::u16string>> parseFileMasks(std::u16string_view text);
+// Empty text, or why the mask cannot be used.
+std::u16string checkFileMask(std::u16string_view mask);
+// "*" any run, "?" one character, compared after lower-casing.
+bool fileMaskMatches(std::u16string_view mask, std::u16string_view fileName);
+
+// The trimmed channel name, or nothing with the refusal written to `message`.
+std::optional<std::u16string> checkEventChannelName(std::u16string_view text,
+                                                    std::u16string* message = nullptr);
+// "Security", ignoring case.
+bool isSecurityChannel(std::u16string_view channel);
+
+}  // namespace qv

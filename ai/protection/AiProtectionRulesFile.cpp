@@ -1,0 +1,175 @@
+#include "ai/protection/AiProtectionRulesFile.h"
+
+#include <algorithm>
+
+#include "core/base/Format.h"
+#include "core/files/FileHelpers.h"
+#include "core/json/JsonEscape.h"
+#include "core/json/JsonMembers.h"
+#include "core/json/JsonParser.h"
+#include "core/text/Utf.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::u16string_view kProtectionFileKind = u"varnek.aiDataProtection";
+constexpr std::uint64_t kProtectionFileSchema = 1;
+constexpr std::u16string_view kProtectionFileMembers[] = {u"kind", u"schemaVersion", u"rules"};
+constexpr std::u16string_view kProtectionRuleMembers[] = {u"id",          u"name",      u"kind",   u"pattern",
+                                                          u"replacement", u"matchCase", u"enabled"};
+
+std::optional<AiProtectionRule::Kind> kindOfWord(std::u16string_view word) {
+  if (word == u"field") return AiProtectionRule::Kind::FieldNames;
+  if (word == u"regex") return AiProtectionRule::Kind::ValuePattern;
+  if (word == u"literal") return AiProtectionRule::Kind::Literal;
+  return std::nullopt;
+}
+
+class ProtectionRulesReader {
+ public:
+  std::optional<std::vector<AiProtectionRule>> read(std::u16string_view text) {
+    const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
+    if (!parsed.node) return fail(u"not JSON: " + parsed.error);
+    const JsonNode& root = *parsed.node;
+    if (!json::checkMembers(root, kProtectionFileMembers, u"AI data protection rules", message)) {
+      return std::nullopt;
+    }
+    std::u16string kind;
+    std::uint64_t schema = 0;
+    if (!requireJsonText(root, u"kind", kind, message, true) ||
+        !readJsonIntegerField(root, u"schemaVersion", schema, message, true)) {
+      return std::nullopt;
+    }
+    if (kind != kProtectionFileKind) return fail(u"not an AI data protection file (kind \"" + kind + u"\")");
+    if (schema != kProtectionFileSchema) {
+      return fail(format(u"schema version {} is not supported (this Varnek reads {})", schema,
+                         kProtectionFileSchema));
+    }
+    const JsonNode* list = JsonNode::member(root, u"rules");
+    if (list == nullptr || list->kind != JsonKind::Array || list->children.size() > kMaxAiProtectionRules) {
+      return fail(format(u"\"rules\" must be a list of at most {} rules", kMaxAiProtectionRules));
+    }
+    std::vector<AiProtectionRule> rules;
+    for (const JsonNode& element : list->children) {
+      auto rule = readRule(element, rules);
+      if (!rule) return std::nullopt;
+      rules.push_back(std::move(*rule));
+    }
+    return rules;
+  }
+
+  std::u16string message;
+
+ private:
+  std::nullopt_t fail(std::u16string problem) {
+    message = std::move(problem);
+    return std::nullopt;
+  }
+
+  std::optional<AiProtectionRule> readRule(const JsonNode& element,
+                                           const std::vector<AiProtectionRule>& earlier) {
+    if (!json::checkMembers(element, kProtectionRuleMembers, u"rule", message)) return std::nullopt;
+    AiProtectionRule rule;
+    std::u16string kindWord;
+    if (!requireJsonText(element, u"id", rule.id, message, true) ||
+        !requireJsonText(element, u"name", rule.name, message, true) ||
+        !requireJsonText(element, u"kind", kindWord, message, true) ||
+        !requireJsonText(element, u"pattern", rule.pattern, message, true) ||
+        !requireJsonText(element, u"replacement", rule.replacement, message) ||
+        !readJsonBoolField(element, u"matchCase", rule.matchCase, message) ||
+        !readJsonBoolField(element, u"enabled", rule.enabled, message)) {
+      return std::nullopt;
+    }
+    const std::u16string named = u"rule \"" + rule.id + u"\": ";
+    const auto kind = kindOfWord(kindWord);
+    if (!kind) return fail(named + u"\"kind\" is field, regex or literal");
+    rule.kind = *kind;
+    if (std::u16string problem = checkAiProtectionRule(rule); !problem.empty()) return fail(named + problem);
+    if (std::any_of(earlier.begin(), earlier.end(),
+                    [&](const AiProtectionRule& r) { return r.id == rule.id; })) {
+      return fail(u"two rules have the id \"" + rule.id + u"\"");
+    }
+    return rule;
+  }
+};
+
+void appendMember(std::u16string& out, std::u16string_view name, std::u16string_view value) {
+  out += u"\"";
+  out += name;
+  out += u"\":\"";
+  json::appendEscapedUtf16(out, value, json::kStoredTextEscapes);
+  out += u"\"";
+}
+
+}  // namespace
+
+std::u16string_view aiProtectionKindWord(AiProtectionRule::Kind kind) {
+  switch (kind) {
+    case AiProtectionRule::Kind::FieldNames:
+      return u"field";
+    case AiProtectionRule::Kind::Literal:
+      return u"literal";
+    case AiProtectionRule::Kind::ValuePattern:
+      break;
+  }
+  return u"regex";
+}
+
+Result<std::vector<AiProtectionRule>> readAiProtectionRulesFile(std::u16string_view text,
+                                                                std::u16string* problem) {
+  ProtectionRulesReader reader;
+  auto rules = reader.read(text);
+  if (!rules) {
+    if (problem != nullptr) *problem = std::move(reader.message);
+    return makeError(ErrorKind::InvalidData, "AI data protection rules");
+  }
+  return std::move(*rules);
+}
+
+std::u16string writeAiProtectionRulesText(const std::vector<AiProtectionRule>& rules) {
+  std::u16string out = u"{\"kind\":\"varnek.aiDataProtection\",\"schemaVersion\":1,\"rules\":[";
+  bool first = true;
+  for (const AiProtectionRule& rule : rules) {
+    if (rule.builtin) continue;
+    if (!first) out += u",";
+    first = false;
+    out += u"{";
+    appendMember(out, u"id", rule.id);
+    out += u",";
+    appendMember(out, u"name", rule.name);
+    out += u",";
+    appendMember(out, u"kind", aiProtectionKindWord(rule.kind));
+    out += u",";
+    appendMember(out, u"pattern", rule.pattern);
+    out += u",";
+    appendMember(out, u"replacement", rule.replacement);
+    out += rule.matchCase ? u",\"matchCase\":true" : u",\"matchCase\":false";
+    out += rule.enabled ? u",\"enabled\":true}" : u",\"enabled\":false}";
+  }
+  out += u"]}";
+  return out;
+}
+
+std::u16string aiProtectionRulesFilePath(std::u16string_view dataFolder) {
+  return std::u16string(dataFolder) + u"/" + std::u16string(kAiProtectionRulesFileName);
+}
+
+std::vector<AiProtectionRule> loadAiProtectionRulesFrom(std::u16string_view path, std::u16string& problem) {
+  auto bytes = readFileBytes(path, kMaxAiProtectionRulesFileBytes);
+  if (!bytes) {
+    if (bytes.error().kind != ErrorKind::NotFound) {
+      problem = std::u16string(path) + u" cannot be read: " + errorText(bytes.error());
+    }
+    return {};
+  }
+  std::u16string sentence;
+  auto rules = readAiProtectionRulesFile(utf8ToUtf16(*bytes), &sentence);
+  if (!rules) {
+    problem = std::u16string(path) + u": " + sentence;
+    return {};
+  }
+  return std::move(*rules);
+}
+
+}  // namespace qv

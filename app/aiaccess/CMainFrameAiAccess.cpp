@@ -1,0 +1,306 @@
+// The main frame's side of AI access: the Tools menu's switches and the AI Access Rules dialog, the
+// File Explorer's AI Access menu and its actions, the cached rule states behind the explorer's texts,
+// and the log line of every change.
+
+#include <algorithm>
+
+#include "ai/access/AiAccessDecision.h"
+#include "ai/access/AiAccessRuleChange.h"
+#include "ai/access/AiAccessRuleList.h"
+#include "app/aiaccess/AiAccessLog.h"
+#include "app/aiaccess/AiAccessRuleDlg.h"
+#include "app/aiaccess/AiAccessRulesDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "core/base/Format.h"
+#include "core/log/AppLog.h"
+#include "core/time/SteadyClock.h"
+#include "core/time/TimeValue.h"
+#include "sources/file/PathHelpers.h"
+#include "ui/dialogs/MessageDlg.h"
+
+namespace qv::app {
+
+namespace {
+
+constexpr std::uint32_t kCmdAllowAiAccess = 40743;
+constexpr std::uint32_t kCmdAllowAiFormatSave = 40750;
+constexpr std::uint32_t kCmdAiAccessRules = 40755;
+constexpr std::uint32_t kCmdAiDataProtection = 40869;
+constexpr std::int64_t kRuleStatesMaxAgeNs = 30'000'000'000;
+constexpr std::u16string_view kAiAccessTitle = u"AI Access";
+
+std::u16string describedWithPersistence(const AiAccessRule& rule) {
+  return describeAiAccessRule(rule) + u" (" + std::u16string(aiAccessPersistenceText(rule)) + u")";
+}
+
+std::uint64_t nowForRule() {
+  return static_cast<std::uint64_t>(preciseNow());
+}
+
+void showAiAccessMessage(QWidget* owner, std::u16string heading, std::u16string text, std::uint8_t icon) {
+  ui::MessageDlgOptions options;
+  options.title = kAiAccessTitle;
+  options.heading = std::move(heading);
+  options.text = std::move(text);
+  options.icon = icon;
+  options.buttons = {{ui::kIdOk, u"OK"}};
+  options.defaultButton = ui::kIdOk;
+  options.addCancel = false;
+  ui::showMessageDlg(owner, options);
+}
+
+}  // namespace
+
+bool CMainFrame::isAiAccessCommand(std::uint32_t id) {
+  return id == kCmdAllowAiAccess || id == kCmdAllowAiFormatSave || id == kCmdAiAccessRules ||
+         id == kCmdAiDataProtection;
+}
+
+bool CMainFrame::dispatchAiAccessCommand(std::uint16_t id) {
+  switch (id) {
+    case kCmdAllowAiAccess:
+      toggleAiAccess();
+      return true;
+    case kCmdAllowAiFormatSave:
+      toggleAiFormatSave();
+      return true;
+    case kCmdAiAccessRules:
+      editAiAccessRules();
+      return true;
+    case kCmdAiDataProtection:
+      editAiDataProtection();
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<std::pair<bool, bool>> CMainFrame::aiAccessMenuState(std::uint32_t id) const {
+  if (id == kCmdAllowAiAccess) return std::make_pair(true, settings_.mcp.allowWindow);
+  if (id == kCmdAllowAiFormatSave) return std::make_pair(true, settings_.mcp.allowFormatSave);
+  if (id == kCmdAiAccessRules || id == kCmdAiDataProtection) return std::make_pair(true, false);
+  return std::nullopt;
+}
+
+void CMainFrame::toggleAiAccess() {
+  settings_.mcp.allowWindow = !settings_.mcp.allowWindow;
+  scheduleSettingsSave();
+  logAiAccessChange(u"Tools menu", settings_.mcp.allowWindow ? u"AI access on" : u"AI access off");
+  setStatus(
+      settings_.mcp.allowWindow
+          ? u"AI access on: MCP clients (varnek mcp --stdio) may read this window's open sources and current "
+            u"context - read-only."
+          : u"AI access off: MCP clients get no data from this window.");
+}
+
+void CMainFrame::toggleAiFormatSave() {
+  settings_.mcp.allowFormatSave = !settings_.mcp.allowFormatSave;
+  scheduleSettingsSave();
+  logAiAccessChange(u"Tools menu", settings_.mcp.allowFormatSave
+                                       ? u"AI clients may save custom formats"
+                                       : u"AI clients may no longer save custom formats");
+  setStatus(settings_.mcp.allowFormatSave ? u"AI clients may save custom format profiles (with AI access on) "
+                                            u"- each save is logged in Output > "
+                                            u"Application."
+                                          : u"AI clients can no longer save custom format profiles; they can "
+                                            u"still check and preview drafts.");
+}
+
+std::u16string CMainFrame::aiAccessNotice() const {
+  if (!settings_.mcp.allowWindow) {
+    return u"AI access (Tools > Allow AI Access) is off: nothing is read for AI clients until it is on.";
+  }
+  if (const std::size_t unreadable = settings_.mcp.unreadAccessRules.size(); unreadable > 0) {
+    const std::u16string_view plural = unreadable == 1 ? u"" : u"s";
+    return format(
+        u"{} AI access rule{} in the settings could not be read (damaged, or written by a newer Varnek) - "
+        u"AI clients read nothing from disk until you review the rules here: OK keeps the rules shown and "
+        u"removes the unreadable one{}.",
+        unreadable, plural, plural);
+  }
+  if (start_->global.safeMode) return u"Safe mode: AI clients read nothing from disk - the rules are kept.";
+  return u"AI access is on.";
+}
+
+void CMainFrame::editAiAccessRules(QWidget* owner) {
+  const std::vector<AiAccessRule> old = aiAccessRulesFromSettings(settings_);
+  const auto edited = runAiAccessRulesDlg(owner != nullptr ? owner : this, old, aiAccessNotice());
+  if (!edited) return;
+  constexpr std::u16string_view kPlace = u"AI Access Rules";
+  for (const AiAccessRule& rule : *edited) {
+    std::u16string text = describedWithPersistence(rule);
+    if (!rule.enabled) text += u" [disabled]";
+    const AiAccessRule* twin = findAiAccessRuleById(old, rule);
+    if (twin == nullptr) {
+      logAiAccessChange(kPlace, u"added - " + text);
+    } else if (!(*twin == rule)) {
+      logAiAccessChange(kPlace, u"changed - " + text);
+    }
+  }
+  for (const AiAccessRule& rule : old) {
+    if (findAiAccessRuleById(*edited, rule) == nullptr)
+      logAiAccessChange(kPlace, u"removed - " + describeAiAccessRule(rule));
+  }
+  const std::size_t unreadable =
+      settings_.mcp.unreadAccessRules.size() + settings_.mcp.unreadEventLogAccessRules.size();
+  if (unreadable > 0) {
+    AppLog::instance().add(LogCategory::Application, LogLevel::Warn,
+                           format(u"AI access changed by the user (AI Access Rules): {} unreadable rule "
+                                  u"value(s) removed after review",
+                                  unreadable),
+                           {});
+    settings_.mcp.unreadAccessRules.clear();
+    settings_.mcp.unreadEventLogAccessRules.clear();
+  }
+  applyAiAccessRules(*edited);
+  const auto enabled =
+      std::count_if(edited->begin(), edited->end(), [](const AiAccessRule& r) { return r.enabled; });
+  setStatus(format(u"AI access rules: {} enabled (AI access must be on too).", enabled));
+}
+
+void CMainFrame::applyAiAccessRules(const std::vector<AiAccessRule>& rules) {
+  storeAiAccessRules(settings_, rules);
+  aiAccessStatesStale_ = true;
+  scheduleSettingsSave();
+}
+
+const std::vector<AiAccessRuleState>& CMainFrame::aiAccessRuleStates() {
+  const std::int64_t now = steadyNowNs();
+  if (aiAccessStatesStale_ || now - aiAccessStatesBuilt_ > kRuleStatesMaxAgeNs) {
+    aiAccessStates_ = aiAccessRuleState(aiAccessRulesFromSettings(settings_));
+    aiAccessStatesBuilt_ = now;
+    aiAccessStatesStale_ = false;
+  }
+  return aiAccessStates_;
+}
+
+AiAccessView CMainFrame::aiAccessView(const std::u16string& path, bool isFolder) {
+  AiAccessView view;
+  const std::vector<AiAccessRuleState>& states = aiAccessRuleStates();
+  if (states.empty()) {
+    view.stateLine = u"No AI access";
+    return view;
+  }
+  const AiAccessDecision decision = decideAiAccess(states, path, isFolder);
+  view.badge = aiAccessBadge(decision, isFolder);
+  view.stateLine = aiAccessStateLine(decision, isFolder);
+  view.hasOwnRule = decision.exactRule != nullptr;
+  view.inherited = decision.status == AiAccessStatus::Inherited;
+  return view;
+}
+
+void CMainFrame::onAiAccessAction(AiAccessAction action, const std::vector<std::u16string>& paths,
+                                  bool folders, std::u16string_view place) {
+  if (action == AiAccessAction::EditRules) return editAiAccessRules();
+  if (paths.empty()) return;
+  const std::u16string& first = paths.front();
+  if (action == AiAccessAction::Explain) {
+    const AiAccessDecision decision = decideAiAccess(aiAccessRuleStates(), first, folders);
+    std::u16string text = aiAccessStateLine(decision, folders) + u".";
+    if (decision.allowingRule != nullptr && decision.status != AiAccessStatus::Excluded) {
+      text += u"\n\nAllowed by: " + describedWithPersistence(decision.allowingRule->rule) + u".";
+    }
+    if (decision.excludingRule != nullptr) {
+      text += u"\n\nExcluded by: " + describeAiAccessRule(decision.excludingRule->rule) +
+              u" - an exclusion always wins.";
+    }
+    if (decision.status == AiAccessStatus::None) {
+      text += u"\n\nNo AI access rule allows it: AI clients do not read it from disk, list it or count it.";
+    }
+    text += u"\n\n" + aiAccessNotice();
+    return showAiAccessMessage(this, first, std::move(text), 1);
+  }
+  const bool folderRule =
+      action == AiAccessAction::AllowFolder || action == AiAccessAction::AllowFolderFiltered ||
+      action == AiAccessAction::AllowContainingFolder || (action == AiAccessAction::Exclude && folders);
+  if (folderRule) {
+    AiAccessRule rule;
+    rule.path = action == AiAccessAction::AllowContainingFolder && !folders ? parentPath(first) : first;
+    rule.deny = action == AiAccessAction::Exclude;
+    rule.kind = action == AiAccessAction::AllowFolderFiltered ? AiAccessRule::Kind::Filter
+                                                              : AiAccessRule::Kind::Folder;
+    if (action == AiAccessAction::AllowFolder || action == AiAccessAction::AllowContainingFolder) {
+      const AiAccessDecision decision = decideAiAccess(aiAccessRuleStates(), rule.path, true);
+      if (decision.status == AiAccessStatus::Inherited && decision.allowingRule != nullptr &&
+          decision.allowingRule->rule.recursive && !decision.filtered) {
+        return setStatus(u"Already available to AI through " + decision.allowingRule->rule.path +
+                         u" - no other rule is needed.");
+      }
+    }
+    const auto edited =
+        runAiAccessRuleDlg(this, rule, broadAccessWarning(rule.path).value_or(u""), aiAccessNotice());
+    if (!edited) return;
+    const std::u16string described = describedWithPersistence(*edited);
+    std::vector<AiAccessRule> rules = aiAccessRulesFromSettings(settings_);
+    const AiAccessRuleChange change = addAiAccessRule(rules, *edited, nowForRule());
+    if (!change.added) {
+      return setStatus(
+          edited->deny
+              ? u"Already excluded by an existing rule (" + change.existingRuleId + u") - nothing added."
+              : u"Already allowed by an existing rule (" + change.existingRuleId + u") - nothing added.");
+    }
+    logAiAccessChange(place, u"added - " + described);
+    for (const std::u16string& removed : change.removedAsRedundant) {
+      logAiAccessChange(place, u"removed as redundant - " + removed);
+    }
+    applyAiAccessRules(rules);
+    if (change.stillExcludedBy.empty()) return setStatus(u"AI access: " + described);
+    return setStatus(
+        u"AI access: " + described + u" - but part of it stays excluded by: " + change.stillExcludedBy, true);
+  }
+  if (action == AiAccessAction::AllowFiles || action == AiAccessAction::Exclude) {
+    const bool deny = action == AiAccessAction::Exclude;
+    std::vector<AiAccessRule> rules = aiAccessRulesFromSettings(settings_);
+    std::size_t added = 0;
+    std::vector<std::u16string> notes;
+    for (const std::u16string& path : paths) {
+      AiAccessRule rule;
+      rule.path = path;
+      rule.kind = AiAccessRule::Kind::File;
+      rule.recursive = false;
+      rule.deny = deny;
+      const AiAccessRuleChange change = addAiAccessRule(rules, rule, nowForRule());
+      if (!change.added) {
+        notes.push_back(path + u" was already covered (" + change.existingRuleId + u")");
+        continue;
+      }
+      ++added;
+      logAiAccessChange(place, u"added - " + describeAiAccessRule(rule) + u" (kept until removed)");
+      if (!change.stillExcludedBy.empty())
+        notes.push_back(path + u" stays excluded by: " + change.stillExcludedBy);
+    }
+    if (added > 0) applyAiAccessRules(rules);
+    std::u16string status = format(u"AI access: {} file rule{} {}", added, added == 1 ? u"" : u"s",
+                                   deny ? u"excluding files added" : u"added (exactly these files)");
+    if (!notes.empty()) status += u" - " + notes.front();
+    return setStatus(status, !notes.empty() && added == 0);
+  }
+  // RemoveRule
+  std::vector<AiAccessRule> rules = aiAccessRulesFromSettings(settings_);
+  std::vector<std::u16string> removed;
+  std::vector<std::u16string> notes;
+  for (const std::u16string& path : paths) {
+    const AiAccessRemoval removal = removeAiAccessRulesFor(rules, path, folders);
+    for (const std::u16string& description : removal.removed) {
+      logAiAccessChange(place, u"removed - " + description);
+      removed.push_back(description);
+    }
+    if (!removal.stillAllowedBy.empty())
+      notes.push_back(path + u" - still allowed by: " + removal.stillAllowedBy);
+  }
+  if (!removed.empty()) applyAiAccessRules(rules);
+  if (notes.empty()) {
+    return setStatus(removed.empty() ? u"No AI access rule names this."
+                                     : u"AI access removed: " + removed.front());
+  }
+  std::u16string text;
+  for (const std::u16string& note : notes) text += note + u"\n";
+  text +=
+      u"\nTo stop that, change or remove the rule above it - or exclude this path (AI Access > Exclude...).";
+  showAiAccessMessage(this,
+                      removed.empty() ? u"No rule names exactly this - it is allowed through a rule above it"
+                                      : u"The rule was removed, but AI clients may still read it",
+                      std::move(text), 2);
+}
+
+}  // namespace qv::app

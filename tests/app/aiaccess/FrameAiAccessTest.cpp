@@ -1,0 +1,242 @@
+// AI access as the user changes it in the real window: Tools > AI Access Rules... adds a rule that is saved
+// and read back at the next start, the Explorer's AI Access submenu allows a folder, Tools > AI Data
+// Protection... saves the user's rules, and every change reaches the application log.
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ai/access/AiAccessRuleList.h"
+#include "ai/protection/AiProtectionRulesFile.h"
+#include "app/aiaccess/AiAccessContextMenu.h"
+#include "app/aiprotection/CAiProtectionDlg.h"
+#include "app/aiprotection/CAiProtectionRuleDlg.h"
+#include "app/explorer/CExplorerPanel.h"
+#include "app/frame/CMainFrame.h"
+#include "core/log/AppLog.h"
+#include "core/settings/SettingsFile.h"
+#include "core/text/Utf.h"
+#include "support/ModalAnswers.h"
+#include "support/OpenedMenuItem.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
+#include "ui/base/QtText.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint32_t kAllowAiAccess = 40743;
+constexpr std::uint32_t kAiAccessRules = 40755;
+constexpr std::uint32_t kAiDataProtection = 40869;
+
+QPushButton* buttonNamed(QWidget& dialog, const QString& text) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    if (button->text() == text) return button;
+  return nullptr;
+}
+
+void clickOk(QWidget& dialog) {
+  QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+  ASSERT_TRUE(ok->isEnabled());
+  QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+// Runs `open`, which brings up modal dialogs of its own, and answers them in order.
+void answerNested(const std::function<void()>& open, std::deque<test::ModalAnswers::Step> answers) {
+  test::ModalAnswers inner(std::move(answers));
+  open();
+  EXPECT_EQ(inner.unanswered(), 0u);
+}
+
+bool applicationLogHas(const std::u16string& text) {
+  const AppLog::Batch batch = AppLog::instance().entriesSince(0, LogCategory::Application, LogLevel::Info);
+  for (const LogEntry& entry : batch.entries)
+    if (entry.text == text) return true;
+  return false;
+}
+
+class FrameAiAccessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = test::makeShownFrame(start, data);
+    ASSERT_NE(frame, nullptr);
+  }
+
+  void runToolsCommand(std::uint32_t id) {
+    QAction* item = test::openedMenuItem(*frame->menuBar(), id);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+  }
+
+  test::TempFolder data;
+  test::TempFolder logs;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameAiAccessTest, ARuleAddedInTheRulesDialogIsSavedAndReadAtTheNextStart) {
+  EXPECT_FALSE(test::openedMenuItemChecked(*frame->menuBar(), kAllowAiAccess));
+  runToolsCommand(kAllowAiAccess);
+  EXPECT_TRUE(frame->settings().mcp.allowWindow);
+  EXPECT_TRUE(test::openedMenuItemChecked(*frame->menuBar(), kAllowAiAccess));
+
+  QString notice;
+  int rows = -1;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("AI Access Rules"));
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+      if (label->text().startsWith(QStringLiteral("Default deny"))) notice = label->text();
+    answerNested([&] { buttonNamed(dialog, QStringLiteral("Add Event Lo&g..."))->click(); },
+                 {[](QWidget& prompt) {
+                    auto* edit = prompt.findChild<QLineEdit*>();
+                    ASSERT_NE(edit, nullptr);
+                    EXPECT_EQ(edit->text(), QStringLiteral("Application"));
+                    edit->setText(QStringLiteral("  System "));
+                    clickOk(prompt);
+                  },
+                  [](QWidget& question) {
+                    EXPECT_EQ(question.windowTitle(), QStringLiteral("AI Access - Windows Event Log"));
+                    QTest::mouseClick(buttonNamed(question, QStringLiteral("&Allow")), Qt::LeftButton);
+                  }});
+    rows = dialog.findChild<QTreeWidget*>()->topLevelItemCount();
+    clickOk(dialog);
+  }});
+  runToolsCommand(kAiAccessRules);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(rows, 1);
+  EXPECT_TRUE(notice.endsWith(QStringLiteral(" AI access is on.")));
+
+  const auto rules = aiAccessRulesFromSettings(frame->settings());
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_TRUE(rules[0].eventLog);
+  EXPECT_EQ(rules[0].path, u"System");
+  EXPECT_EQ(frame->statusText(), u"AI access rules: 1 enabled (AI access must be on too).");
+  EXPECT_TRUE(
+      applicationLogHas(u"AI access changed by the user (AI Access Rules): added - Allow the Windows Event "
+                        u"Log System (kept until "
+                        u"removed)"));
+
+  frame->exitApplication(true);
+  const Settings next = readSettings(data.read("data/settings.ini"), nullptr);
+  EXPECT_TRUE(next.mcp.allowWindow);
+  const auto read = aiAccessRulesFromSettings(next);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0], rules[0]);
+}
+
+TEST_F(FrameAiAccessTest, TheExplorersAiAccessMenuAllowsAFolder) {
+  std::filesystem::create_directory(logs.path("app"));
+  logs.write("app/one.log", "line\n");
+  CExplorerPanel* panel = frame->explorerPanel();
+  QTest::keyClick(frame.get(), Qt::Key_B, Qt::ControlModifier);
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return panel->controlsReady() && panel->tree()->topLevelItemCount() > 0; }));
+  IpcCommand show;
+  show.kind = IpcKind::ShowFolder;
+  show.paths.push_back(logs.wide("app"));
+  frame->handleIpcCommand(show);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 1; }));
+  // The folder as the tree shows it (under Recent Folders, where showing it put it).
+  QTreeWidgetItem* folderItem = nullptr;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (QTreeWidgetItemIterator it(panel->tree()); *it != nullptr && folderItem == nullptr; ++it)
+      if ((*it)->text(0) == QStringLiteral("app")) folderItem = *it;
+    return folderItem != nullptr;
+  }));
+  panel->tree()->scrollToItem(folderItem);
+
+  // The tree's menu for the folder, answered with an item of its AI Access submenu.
+  const auto chooseInTreeMenu = [&](std::optional<AiAccessAction> action, QString& stateLine) {
+    panel->menuRunner = [&stateLine, action](QMenu& menu, QPoint) {
+      for (QAction* item : menu.actions()) {
+        if (item->menu() == nullptr || item->text() != QStringLiteral("AI A&ccess")) continue;
+        stateLine = item->menu()->actions().front()->text();
+        return action ? kAiAccessMenuFirst + int(*action) : 0;
+      }
+      return 0;
+    };
+    const QRect place = panel->tree()->visualItemRect(folderItem);
+    Q_EMIT panel->tree()->customContextMenuRequested(place.center());
+  };
+
+  QString before;
+  QString title;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    title = dialog.windowTitle();
+    clickOk(dialog);
+  }});
+  chooseInTreeMenu(AiAccessAction::AllowFolder, before);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(before, QStringLiteral("No AI access"));
+  EXPECT_EQ(title, QStringLiteral("Allow AI Access"));
+
+  const auto rules = aiAccessRulesFromSettings(frame->settings());
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_FALSE(rules[0].deny);
+  EXPECT_EQ(rules[0].kind, AiAccessRule::Kind::Folder);
+  EXPECT_EQ(rules[0].path, logs.wide("app"));
+  const std::u16string described =
+      u"Allow the folder " + logs.wide("app") + u" and its subfolders (kept until removed)";
+  EXPECT_EQ(frame->statusText(), u"AI access: " + described);
+  EXPECT_TRUE(applicationLogHas(u"AI access changed by the user (File Explorer): added - " + described));
+
+  // The menu now tells what the rule does.
+  QString after;
+  chooseInTreeMenu(std::nullopt, after);
+  EXPECT_EQ(after, QStringLiteral("AI access: whole folder (with subfolders)"));
+  EXPECT_EQ(frame->aiAccessView(logs.wide("app/one.log"), false).stateLine,
+            u"AI access through " + logs.wide("app"));
+}
+
+TEST_F(FrameAiAccessTest, TheDataProtectionDialogSavesTheUsersRules) {
+  QString preview;
+  test::ModalAnswers answers({[&](QWidget& widget) {
+    auto* dialog = dynamic_cast<CAiProtectionDlg*>(&widget);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->ruleList()->topLevelItemCount(), int(builtinRedactionRules().size()));
+    answerNested([&] { dialog->addButton()->click(); }, {[](QWidget& ruleWidget) {
+                   auto* rule = dynamic_cast<CAiProtectionRuleDlg*>(&ruleWidget);
+                   ASSERT_NE(rule, nullptr);
+                   EXPECT_FALSE(rule->okButton()->isEnabled());  // an empty literal cannot be confirmed
+                   rule->patternBox()->setText(QStringLiteral("Acme Holdings"));
+                   EXPECT_TRUE(rule->resultBox()->toPlainText().contains(QStringLiteral("customer=\"***\"")));
+                   QTest::mouseClick(rule->okButton(), Qt::LeftButton);
+                 }});
+    dialog->sampleBox()->setPlainText(QStringLiteral("owner=Acme Holdings password=hunter22"));
+    preview = dialog->previewBox()->toPlainText();
+    clickOk(widget);
+  }});
+  runToolsCommand(kAiDataProtection);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(preview, QStringLiteral("owner=*** password=***"));
+
+  std::u16string problem;
+  const auto saved = loadAiProtectionRulesFrom(aiProtectionRulesFilePath(data.wide("data")), problem);
+  EXPECT_TRUE(problem.empty()) << toUtf8(problem);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].id, u"rule-1");
+  EXPECT_EQ(saved[0].pattern, u"Acme Holdings");
+  EXPECT_TRUE(applicationLogHas(u"AI Data Protection changed by the user: added \"My rule\" (literal)"));
+  EXPECT_EQ(frame->statusText(), u"AI Data Protection: 1 rule of yours, the built-in rules always applied.");
+}
+
+}  // namespace
+}  // namespace qv::app
