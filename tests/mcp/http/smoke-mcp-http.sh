@@ -2,21 +2,26 @@
 # MCP over HTTP of the real window under a virtual X server, checked by stock clients: the official
 # TypeScript SDK's client and the MCP inspector's command-line mode connect to the window's endpoint
 # with the bearer token from the data folder, initialize, list the tools and call varnek_status.
-# Exits 77 (skipped) when Xvfb, Node.js or the clients' npm folder (tests/mcp/client) is missing.
+# The clients' npm packages (tests/mcp/client) are installed into the build tree once. Exits 77
+# (skipped) when Xvfb or Node.js is missing.
 #
-# usage: tests/mcp/http/smoke-mcp-http.sh path/to/varnek
+# usage: tests/mcp/http/smoke-mcp-http.sh path/to/varnek BUILD_FOLDER
 set -euo pipefail
 
-varnek=$(realpath "${1:?usage: smoke-mcp-http.sh path/to/varnek}")
+varnek=$(realpath "${1:?usage: smoke-mcp-http.sh path/to/varnek BUILD_FOLDER}")
+build=$(realpath "${2:?usage: smoke-mcp-http.sh path/to/varnek BUILD_FOLDER}")
 here=$(dirname "$(realpath "$0")")
 root=$(realpath "$here/../../..")
-modules="$root/tests/mcp/client/node_modules"
-for tool in Xvfb node; do
+for tool in Xvfb node npm; do
   command -v "$tool" >/dev/null 2>&1 || { echo "smoke-mcp-http: $tool is not installed; skipped" >&2; exit 77; }
 done
-for package in @modelcontextprotocol/sdk @modelcontextprotocol/inspector; do
-  [ -d "$modules/$package" ] || { echo "smoke-mcp-http: $package is not in $modules; skipped" >&2; exit 77; }
-done
+clients="$build/mcp-client"
+if ! cmp -s "$root/tests/mcp/client/package-lock.json" "$clients/package-lock.json" || [ ! -d "$clients/node_modules" ]; then
+  mkdir -p "$clients"
+  cp "$root/tests/mcp/client/package.json" "$root/tests/mcp/client/package-lock.json" "$clients/"
+  (cd "$clients" && npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
+fi
+modules="$clients/node_modules"
 
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan-desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
