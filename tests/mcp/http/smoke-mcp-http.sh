@@ -32,9 +32,8 @@ mkdir -m 0700 "$work/run"
 export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
 scope="mcphttp-$$"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$varnek" --internal-instance-scope "$scope" settings set mcp.http.enabled true >/dev/null
-"$varnek" --internal-instance-scope "$scope" settings set mcp.http.port "$port" >/dev/null
-"$varnek" --internal-instance-scope "$scope" settings set mcp.allowWindow true >/dev/null
+mkdir -p "$XDG_DATA_HOME/Varnek"
+printf 'mcp.http.enabled=1\nmcp.http.port=%s\nmcp.allowWindow=1\n' "$port" >"$XDG_DATA_HOME/Varnek/settings.ini"
 
 cat >"$work/run.sh" <<'INNER'
 #!/usr/bin/env bash
