@@ -7,6 +7,7 @@
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/series/SeriesFrameState.h"
+#include "app/mcphttp/McpHttpRuntime.h"
 #include "app/status/CStatusStrip.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"

@@ -167,6 +167,8 @@ class CWorkspaceView;
 struct LocalConfigCheckState;
 struct AlertEditorContext;
 class BackgroundDocuments;
+struct McpHttpRuntime;
+struct McpHttpStatus;
 
 // The answer of opening one saved tab: a view, or why there is none.
 struct RestoreOpened {
@@ -1617,6 +1619,26 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<PersistenceBroker> investigationBroker_;
   std::shared_ptr<InvestigationTraceService> investigationTrace_;
   std::shared_ptr<TracedCallRecorder> tracedCalls_;
+
+ public:
+  // --- MCP over HTTP (app/mcphttp/CMainFrameMcpHttp.cpp) ---
+  // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever
+  // settings under mcp. are applied.
+  void applyMcpHttp();
+  // Answers every waiting call, then stops the listener; nothing when it does not run.
+  void stopMcpHttp();
+  // WM_APP + 23: the calls queued by connection threads, answered on the window thread.
+  void OnMcpHttpActivity();
+  // Empty on success, else the failure text.
+  std::u16string regenerateMcpHttpToken();
+  std::u16string mcpHttpAddress();
+  // Read or made once, then kept; nothing when it could not be (the output log says why).
+  std::optional<std::string> mcpHttpToken();
+  const McpHttpStatus& mcpHttpStatus();
+
+ private:
+  McpHttpRuntime& mcpHttpRuntime();
+  std::unique_ptr<McpHttpRuntime> mcpHttp_;
 };
 
 }  // namespace qv::app

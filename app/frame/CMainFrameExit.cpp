@@ -134,7 +134,8 @@ void CMainFrame::confirmClose(bool explicitExit) {
 void CMainFrame::exitApplication(bool interactive) {
   if (exiting_ || !decideExitWithLinkedWindows(interactive)) return;
   exiting_ = true;
-  // Every AI client still waiting gets its answer before the services go.
+  // Every AI client still waiting gets its answer before the services go: HTTP stops first.
+  stopMcpHttp();
   answerPendingOnClose();
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   saveSettings(true);
@@ -213,6 +214,7 @@ void CMainFrame::OnDestroy() {
   timers_.killAll();
   removeMessageFilter();
   appLog(LogCategory::Application, u"Varnek is closing");
+  stopMcpHttp();
   AppLog::instance().setNotify({});
   if (start_->coordinator != nullptr) start_->coordinator->stop();
   endInvestigationTraces();

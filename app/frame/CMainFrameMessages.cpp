@@ -152,6 +152,9 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::RotationSwitch:
       OnRotation();
       break;
+    case FrameMessage::McpHttpActivity:
+      OnMcpHttpActivity();
+      break;
     case FrameMessage::ArchiveMemberRead:
       if (archiveJobs_) archiveJobs_->onArchiveMemberRead();
       break;

@@ -123,6 +123,7 @@ void CMainFrame::OnStartupContinue() {
   // The bottom panel shown when the window closed comes back once the window is up.
   if (settings_.bottomPanel.visible) timers_.start(8, 1);
   if (role_ != WindowRole::Linked) timers_.start(9, kAppLogFileDelayMs);
+  applyMcpHttp();
 
   const std::int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch())

@@ -1,0 +1,171 @@
+// MCP over HTTP in the main window: started from the settings, followed when they change, stopped at
+// close, and the window's side of every call that arrives over it.
+
+#include "app/frame/CMainFrame.h"
+#include "app/mcpcalls/McpCallState.h"
+#include "app/mcphttp/McpHttpRuntime.h"
+#include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
+#include "core/text/Utf.h"
+#include "mcp/answer/SourceRecord.h"
+#include "mcp/http/HttpTokenFile.h"
+#include "mcp/http/McpServerHandler.h"
+#include "mcp/identity/NodeRecord.h"
+
+namespace qv::app {
+namespace {
+
+void logHttpActivity(const mcp::McpHttpActivity& activity) {
+  if (std::optional<std::u16string> line = mcp::httpActivityLogLine(activity)) {
+    appLog(LogCategory::Application, std::move(*line));
+  }
+}
+
+}  // namespace
+
+McpHttpRuntime& CMainFrame::mcpHttpRuntime() {
+  if (!mcpHttp_) mcpHttp_ = std::make_unique<McpHttpRuntime>();
+  return *mcpHttp_;
+}
+
+const McpHttpStatus& CMainFrame::mcpHttpStatus() {
+  return mcpHttpRuntime().status;
+}
+
+void CMainFrame::applyMcpHttp() {
+  McpHttpRuntime& http = mcpHttpRuntime();
+  const Settings::Mcp& wanted = settings_.mcp;
+  std::u16string reason;
+  if (wanted.httpEnabled) {
+    if (role_ != WindowRole::Main) {
+      reason = u"The main Varnek window listens for AI clients.";
+    } else if (start_->global.safeMode) {
+      reason = u"Not in safe mode.";
+    } else if (exiting_ || !workspace_) {
+      reason = u"Varnek is closing.";
+    }
+  }
+  const bool shouldRun = wanted.httpEnabled && reason.empty();
+  const bool network = wanted.httpBind == 1;
+  const auto port = static_cast<std::uint16_t>(wanted.httpPort);
+  if (shouldRun && http.listening() && http.status.port == port && http.status.network == network) {
+    http.bridge->setSourceDescription(mcp::sourceJson(windowSource()));
+    return;
+  }
+  stopMcpHttp();
+  http.status = {};
+  if (!shouldRun) {
+    if (wanted.httpEnabled) http.status = {McpHttpStatus::NotAllowed, reason, 0, false};
+    return;
+  }
+  const std::optional<std::string> token = mcpHttpToken();
+  if (!token) {
+    http.status = {McpHttpStatus::Failed, u"the token could not be read or made (the data folder)", 0, false};
+    return;
+  }
+  http.bridge = std::make_shared<McpHttpBridge>(this);
+  http.bridge->setSourceDescription(mcp::sourceJson(windowSource()));
+  http.backend = std::make_unique<McpHttpBackend>(http.bridge);
+  http.endpoint = std::make_unique<mcp::McpHttpEndpoint>(
+      mcp::mcpServerFactory(*http.backend, {"varnek", "Varnek", toUtf8(start_->build.version)}), port,
+      !network, *token);
+  http.endpoint->setActivityCallback(logHttpActivity);
+  os::HttpListener::Options options;
+  options.addresses =
+      network ? std::vector<std::string>{"0.0.0.0", "::"} : std::vector<std::string>{"127.0.0.1", "::1"};
+  options.port = port;
+  http.listener = std::make_unique<os::HttpListener>();
+  const Status started = http.listener->start(
+      options,
+      [endpoint = http.endpoint.get()](const HttpRequest& request) { return endpoint->handle(request); });
+  if (!started) {
+    const std::u16string text = os::describeListenError(started.error(), port);
+    http.listener.reset();
+    http.endpoint.reset();
+    http.backend.reset();
+    http.bridge.reset();
+    http.status = {McpHttpStatus::Failed, text, 0, false};
+    logToOutput(LogCategory::Application, u"MCP over HTTP is not listening: " + text);
+    return;
+  }
+  http.status = {McpHttpStatus::Listening, u"", port, network};
+  http.status.text = mcpHttpAddress();
+  appLog(LogCategory::Application,
+         format(u"MCP over HTTP listening on {} ({})", http.status.text,
+                network ? u"every network interface - plain HTTP" : u"this computer only"));
+}
+
+void CMainFrame::stopMcpHttp() {
+  if (!mcpHttp_ || !mcpHttp_->listening()) return;
+  McpHttpRuntime& http = *mcpHttp_;
+  // Every waiting call is answered first, so the listener's stop does not wait out their time limit.
+  http.bridge->stop(u"MCP over HTTP stopped.");
+  if (mcpCalls_) {
+    std::vector<McpCallState::PendingCall>& pending = mcpCalls_->pending;
+    std::vector<McpCallState::PendingCall> overHttp;
+    for (auto it = pending.begin(); it != pending.end();) {
+      if (it->viaHttp) {
+        overHttp.push_back(std::move(*it));
+        it = pending.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (McpCallState::PendingCall& call : overHttp) {
+      call.tool->cancel();
+      logMcpRequest(call.answer, mcp::makeToolError("unavailable", u"MCP over HTTP stopped."), call.toolName,
+                    call.started, call.startedJobs,
+                    call.trace.investigationId.empty() ? nullptr : &call.trace);
+    }
+  }
+  http.listener->stop();
+  http.listener.reset();
+  http.endpoint.reset();
+  http.backend.reset();
+  http.bridge.reset();
+  appLog(LogCategory::Application, u"MCP over HTTP stopped");
+}
+
+void CMainFrame::OnMcpHttpActivity() {
+  if (!mcpHttp_ || !mcpHttp_->bridge) return;
+  for (const IpcCommand& call : mcpHttp_->bridge->takeQueued()) answerIpcQuery(call);
+}
+
+std::optional<std::string> CMainFrame::mcpHttpToken() {
+  McpHttpRuntime& http = mcpHttpRuntime();
+  if (!http.token.empty()) return http.token;
+  const std::u16string path = mcp::httpTokenPath(start_->paths.dataFolder);
+  Result<std::string> token =
+      forensicSession().active ? mcp::makeAndWriteHttpToken(path) : mcp::readOrMakeHttpToken(path);
+  if (!token) {
+    logToOutput(LogCategory::Application,
+                u"MCP over HTTP: the token could not be read or made - " + errorText(token.error()));
+    return std::nullopt;
+  }
+  http.token = std::move(*token);
+  return http.token;
+}
+
+std::u16string CMainFrame::regenerateMcpHttpToken() {
+  McpHttpRuntime& http = mcpHttpRuntime();
+  Result<std::string> token = mcp::makeAndWriteHttpToken(mcp::httpTokenPath(start_->paths.dataFolder));
+  if (!token) return u"The token could not be made: " + errorText(token.error());
+  http.token = std::move(*token);
+  if (http.endpoint) http.endpoint->setToken(http.token);
+  appLog(LogCategory::Application,
+         u"MCP over HTTP: a new token was made - clients with the old one are refused");
+  return {};
+}
+
+std::u16string CMainFrame::mcpHttpAddress() {
+  const McpHttpStatus& status = mcpHttpRuntime().status;
+  std::u16string host = u"127.0.0.1";
+  if (status.network) {
+    host = computerName();
+    if (host.empty()) host = u"this-computer";
+  }
+  return format(u"http://{}:{}/mcp", host, status.port);
+}
+
+}  // namespace qv::app

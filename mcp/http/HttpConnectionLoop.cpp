@@ -1,0 +1,114 @@
+#include "mcp/http/HttpConnectionLoop.h"
+
+#include <sys/socket.h>
+
+#include <exception>
+
+#include "mcp/http/HttpRequestParser.h"
+#include "mcp/http/SocketIo.h"
+
+namespace qv::os {
+namespace {
+
+constexpr std::size_t kReadPiece = 16'384;
+constexpr std::uint64_t kMaxGracefulDiscardBytes = 8'388'608;
+constexpr std::int64_t kGracefulCloseMs = 2'000;
+
+}  // namespace
+
+void HttpListener::ConnectionLoop::run() {
+  while (!listener_.stopping_.load() && serveOne() == Step::Next) {
+  }
+}
+
+HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::readHead(std::size_t& headEnd) {
+  const auto& options = listener_.options_;
+  requestStarted_ = !buffer_.empty();
+  deadlineMs_ = monotonicMs() + (requestStarted_ ? options.requestTimeoutMs : options.idleTimeoutMs);
+  for (;;) {
+    headEnd = buffer_.find("\r\n\r\n");
+    if (headEnd != std::string::npos) return Step::Next;
+    if (buffer_.size() > options.maxHeadBytes) return refuse(431, "The request head is too large");
+    const ReadOutcome outcome =
+        readWithDeadline(socket_, buffer_, kReadPiece, deadlineMs_, listener_.stopping_);
+    if (outcome == ReadOutcome::Data) {
+      if (!requestStarted_) {
+        requestStarted_ = true;
+        deadlineMs_ = monotonicMs() + options.requestTimeoutMs;
+      }
+      continue;
+    }
+    if (outcome == ReadOutcome::Closed || outcome == ReadOutcome::Stopping || !requestStarted_) {
+      return Step::Close;
+    }
+    return refuse(408, "The request did not arrive in time");
+  }
+}
+
+HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::readBody(const HttpRequest& request) {
+  while (buffer_.size() < request.contentLength) {
+    const std::size_t missing = static_cast<std::size_t>(request.contentLength) - buffer_.size();
+    const ReadOutcome outcome =
+        readWithDeadline(socket_, buffer_, std::min(missing, kReadPiece), deadlineMs_, listener_.stopping_);
+    if (outcome == ReadOutcome::Data) continue;
+    if (outcome == ReadOutcome::Closed || outcome == ReadOutcome::Stopping) return Step::Close;
+    return refuse(408, "The request body did not arrive in time");
+  }
+  return Step::Next;
+}
+
+HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::serveOne() {
+  const auto& options = listener_.options_;
+  std::size_t headEnd = 0;
+  if (readHead(headEnd) == Step::Close) return Step::Close;
+  if (headEnd > options.maxHeadBytes) return refuse(431, "The request head is too large");
+  HttpRequest request = parseHttpRequestHead(std::string_view(buffer_).substr(0, headEnd));
+  buffer_.erase(0, headEnd + 4);
+  if (!request.method.empty()) {
+    framing_.chunked = request.http11;
+  }
+  if (request.errorStatus != 0) return refuse(request.errorStatus, request.errorMessage.c_str());
+  if (request.contentLength > options.maxBodyBytes) return refuse(413, "The request body is too large");
+  if (request.expectContinue && request.contentLength > buffer_.size()) {
+    sendAllBytes(socket_, "HTTP/1.1 100 Continue\r\n\r\n");
+  }
+  if (readBody(request) == Step::Close) return Step::Close;
+  request.body = buffer_.substr(0, static_cast<std::size_t>(request.contentLength));
+  buffer_.erase(0, static_cast<std::size_t>(request.contentLength));
+  request.peer = peer_;
+  const HttpResponse response = callHandler(request);
+  framing_.keep = request.keepAlive && !response.close && !listener_.stopping_.load();
+  if (!sendAllBytes(socket_, writeHttpResponse(response, framing_))) return Step::Close;
+  if (framing_.keep) return Step::Next;
+  closeGracefully();
+  return Step::Close;
+}
+
+HttpResponse HttpListener::ConnectionLoop::callHandler(const HttpRequest& request) {
+  try {
+    return listener_.handler_(request);
+  } catch (const std::exception&) {
+    return plainHttpResponse(500, "Internal error");
+  }
+}
+
+HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::refuse(int status, const char* text) {
+  framing_.keep = false;
+  if (sendAllBytes(socket_, writeHttpResponse(plainHttpResponse(status, text), framing_))) closeGracefully();
+  return Step::Close;
+}
+
+void HttpListener::ConnectionLoop::closeGracefully() {
+  ::shutdown(socket_, SHUT_WR);
+  const std::int64_t deadline = monotonicMs() + kGracefulCloseMs;
+  std::uint64_t discarded = 0;
+  std::string scratch;
+  while (discarded < kMaxGracefulDiscardBytes) {
+    scratch.clear();
+    if (readWithDeadline(socket_, scratch, kReadPiece, deadline, listener_.stopping_) != ReadOutcome::Data)
+      break;
+    discarded += scratch.size();
+  }
+}
+
+}  // namespace qv::os

@@ -1,0 +1,201 @@
+// MCP over HTTP through the real main window: it listens from the start-up continuation when the
+// settings ask for it, carries calls to the window thread, answers waiting calls when it stops, follows
+// a new port and a new token, and refuses to listen where it must not.
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FrameMessages.h"
+#include "app/mcphttp/McpHttpRuntime.h"
+#include "core/text/Utf.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "support/FrameTestPaths.h"
+#include "support/HttpTestClient.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+
+namespace qv::app {
+namespace {
+
+std::uint16_t freePort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+std::string mcpPost(std::uint16_t port, const std::string& token, const std::string& body,
+                    const std::string& session = {}) {
+  std::string request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nAuthorization: Bearer " + token + "\r\nContent-Type: application/json\r\n";
+  if (!session.empty()) request += "Mcp-Session-Id: " + session + "\r\n";
+  return request + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string sessionOf(const test::RawResponse& response) {
+  const std::size_t at = response.head.find("Mcp-Session-Id: ");
+  return at == std::string::npos ? std::string() : response.head.substr(at + 16, 32);
+}
+
+constexpr const char* kInitialize =
+    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
+    R"("capabilities":{},"clientInfo":{"name":"window-test","version":"1"}}})";
+constexpr const char* kStatusCall =
+    R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"varnek_status","arguments":{}}})";
+
+class McpHttpWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder.path("data"));
+    std::filesystem::create_directories(folder.path("run"));
+    ::chmod(folder.path("run").c_str(), 0700);
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    start.settings.mcp.httpEnabled = true;
+    start.settings.mcp.httpPort = freePort();
+    start.settings.mcp.allowWindow = true;
+  }
+  void makeMainWindow() {
+    coordinator = std::make_unique<InstanceCoordinator>(u"VarnekMcpHttpTest",
+                                                        Result<std::u16string>(folder.wide("run")));
+    start.coordinator = coordinator.get();
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+    QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
+  }
+  std::uint16_t port() const { return static_cast<std::uint16_t>(start.settings.mcp.httpPort); }
+
+  // Sends one request from another thread while the window's event loop runs.
+  test::RawResponse exchange(const std::string& request, std::uint16_t onPort = 0) {
+    test::RawResponse response;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+      test::HttpTestClient connection(onPort != 0 ? onPort : port());
+      if (connection.send(request)) response = connection.readResponse(20'000);
+      done = true;
+    });
+    EXPECT_TRUE(test::waitForQtCondition([&] { return done.load(); }));
+    client.join();
+    return response;
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<InstanceCoordinator> coordinator;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnItsThread) {
+  makeMainWindow();
+  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening) << toUtf8(frame->mcpHttpStatus().text);
+  EXPECT_EQ(toUtf8(frame->mcpHttpAddress()), "http://127.0.0.1:" + std::to_string(port()) + "/mcp");
+  struct stat facts {};
+  ASSERT_EQ(::stat(folder.path("data/mcp-http.token").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 0777, 0600u);
+  const std::string token = *frame->mcpHttpToken();
+
+  EXPECT_EQ(exchange(mcpPost(port(), "vnk_wrong", kInitialize)).status, 401);
+  const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
+  ASSERT_EQ(opened.status, 200) << opened.body;
+  const std::string session = sessionOf(opened);
+  ASSERT_EQ(session.size(), 32u);
+  const test::RawResponse status = exchange(mcpPost(port(), token, kStatusCall, session));
+  EXPECT_EQ(status.status, 200);
+  EXPECT_NE(status.body.find(R"("isError":false)"), std::string::npos) << status.body;
+  EXPECT_NE(status.body.find(R"("source":{"nodeId")"), std::string::npos) << status.body;
+
+  // A new token refuses the old one at once.
+  EXPECT_EQ(frame->regenerateMcpHttpToken(), u"");
+  EXPECT_NE(*frame->mcpHttpToken(), token);
+  EXPECT_EQ(exchange(mcpPost(port(), token, kStatusCall, session)).status, 401);
+}
+
+TEST_F(McpHttpWindowTest, StoppingAnswersTheCallsStillWaitingForTheWindow) {
+  makeMainWindow();
+  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening);
+  const std::string token = *frame->mcpHttpToken();
+  const test::RawResponse opened = exchange(mcpPost(port(), token, kInitialize));
+  const std::string session = sessionOf(opened);
+
+  // The window does not run its loop, so the call waits in the queue until HTTP stops.
+  test::RawResponse waiting;
+  std::thread client([&] {
+    test::HttpTestClient connection(port());
+    if (connection.send(mcpPost(port(), token, kStatusCall, session)))
+      waiting = connection.readResponse(20'000);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  frame->stopMcpHttp();
+  client.join();
+  EXPECT_EQ(waiting.status, 200);
+  EXPECT_NE(waiting.body.find("MCP over HTTP stopped."), std::string::npos) << waiting.body;
+  EXPECT_NE(waiting.body.find(R"("isError":true)"), std::string::npos) << waiting.body;
+  test::HttpTestClient after(port());
+  EXPECT_FALSE(after.connected());
+}
+
+TEST_F(McpHttpWindowTest, ANewPortRestartsTheListenerAndAHeldPortFailsWithItsText) {
+  makeMainWindow();
+  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening);
+  const std::uint16_t first = port();
+  const std::string token = *frame->mcpHttpToken();
+
+  // Another program holds the next port.
+  const std::uint16_t held = freePort();
+  os::HttpListener other;
+  os::HttpListener::Options options;
+  options.port = held;
+  ASSERT_TRUE(other.start(options, [](const HttpRequest&) { return HttpResponse{}; }));
+  frame->settings().mcp.httpPort = held;
+  frame->applyMcpHttp();
+  EXPECT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Failed);
+  EXPECT_EQ(toUtf8(frame->mcpHttpStatus().text),
+            "port " + std::to_string(held) + " is already in use by another program");
+  test::HttpTestClient gone(first);
+  EXPECT_FALSE(gone.connected());
+
+  const std::uint16_t moved = freePort();
+  frame->settings().mcp.httpPort = moved;
+  frame->applyMcpHttp();
+  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening);
+  EXPECT_EQ(exchange(mcpPost(moved, token, kInitialize), moved).status, 200);
+
+  frame->settings().mcp.httpEnabled = false;
+  frame->applyMcpHttp();
+  EXPECT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Off);
+}
+
+TEST_F(McpHttpWindowTest, AWindowThatIsNotTheMainOneDoesNotListen) {
+  frame = std::make_unique<CMainFrame>(start);  // no coordinator: a standalone window
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+  QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
+  EXPECT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::NotAllowed);
+  EXPECT_EQ(frame->mcpHttpStatus().text, u"The main Varnek window listens for AI clients.");
+  test::HttpTestClient refused(port());
+  EXPECT_FALSE(refused.connected());
+  EXPECT_FALSE(std::filesystem::exists(folder.path("data/mcp-http.token")));
+}
+
+TEST(MaskedTokenTest, ShowsThePrefixAndTheLastFourCharactersOnly) {
+  EXPECT_EQ(maskedToken("vnk_abcdefghijklmnopqrstuvwxyz0123456789ABCDEFG"),
+            u"vnk_\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022DEFG");
+  EXPECT_EQ(maskedToken("vnk_abc"), u"(none)");
+}
+
+}  // namespace
+}  // namespace qv::app
