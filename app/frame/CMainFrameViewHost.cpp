@@ -142,6 +142,8 @@ void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
   if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
   if (workspace_->findEntry(workspace_->findView(viewId)->documentId) != nullptr)
     return eventLogMenu(viewId, screen);
+  if (workspace_->documentById(workspace_->findView(viewId)->documentId) != nullptr)
+    return metricsViewMenu(viewId, screen);
   const TailViewState& tail = tailStateOf(viewId);
   LogViewMenuFacts facts;
   facts.hasSelection = tail.caret != tail.anchor;
