@@ -11,6 +11,7 @@
 #include "app/metricsframe/MetricsRangeText.h"
 #include "app/metricsframe/MetricsTitle.h"
 #include "app/metricsframe/MetricsViewMenu.h"
+#include "app/metricsframe/MetricsViewRequest.h"
 #include "app/views/menu/LogViewMenu.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "app/views/metrics/MetricsTimeWindow.h"
@@ -151,19 +152,9 @@ bool CMainFrame::onMetricsCommand(std::uint16_t id) {
     case 40649:
       pickCounters();
       return true;
-    case 40650: {
-      const MetricSet set = hostBasicsSet();
-      MetricsDocumentInit request;
-      request.title = set.name;
-      request.metrics = set.metrics;
-      request.styles = set.styles;
-      request.origin.setId = set.id;
-      request.origin.builtIn = true;
-      request.origin.metrics = set.metrics;
-      request.origin.styles = set.styles;
-      openMetricsView(request, std::nullopt, false);
+    case 40650:
+      openMetricsView(metricsViewRequestFromSet(hostBasicsSet()), std::nullopt, false);
       return true;
-    }
     case 40651:
       collectProcessMetrics(false);
       return true;

@@ -7,6 +7,7 @@
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/metricsframe/MetricsTitle.h"
+#include "app/metricsframe/MetricsViewRequest.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/metricspicker/MetricSetBinding.h"
@@ -33,27 +34,6 @@ constexpr std::int64_t kSearchAroundTicks = 300'000'000;  // 30 s either side of
 
 std::u16string timeOfDayText(std::int64_t utcTicks) {
   return formatLocalTime(utcTicks, false, false);
-}
-
-MetricsDocumentInit requestOfPick(const MetricPick& pick) {
-  MetricsDocumentInit request;
-  request.title = pick.title;
-  request.metrics = pick.metrics;
-  request.styles = pick.styles;
-  request.origin = pick.origin;
-  return request;
-}
-
-MetricsDocumentInit requestOfSet(const MetricSet& set) {
-  MetricsDocumentInit request;
-  request.title = set.name;
-  request.metrics = set.metrics;
-  request.styles = set.styles;
-  request.origin.setId = set.id;
-  request.origin.builtIn = set.builtin;
-  request.origin.metrics = set.metrics;
-  request.origin.styles = set.styles;
-  return request;
 }
 
 }  // namespace
@@ -202,7 +182,7 @@ void CMainFrame::collectProcessMetrics(bool toPanel) {
 }
 
 void CMainFrame::openMetricPick(const MetricPick& pick) {
-  openMetricsView(requestOfPick(pick), std::nullopt, false);
+  openMetricsView(metricsViewRequestFromPick(pick), std::nullopt, false);
 }
 
 void CMainFrame::searchMetricsRange() {
@@ -251,7 +231,8 @@ void CMainFrame::showMetricsAround() {
   }
   const std::u16string when = formatLocalTime(*utc, true, false);
   const std::vector<MetricDefinition> own = panelMetrics();
-  MetricsDocumentInit request = own.empty() ? requestOfSet(hostBasicsSet()) : MetricsDocumentInit{};
+  MetricsDocumentInit request =
+      own.empty() ? metricsViewRequestFromSet(hostBasicsSet()) : MetricsDocumentInit{};
   if (!own.empty()) {
     request.title = kPanelConsumer;
     request.metrics = own;
