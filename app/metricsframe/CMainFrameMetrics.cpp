@@ -16,8 +16,10 @@
 #include "app/views/metrics/CMetricsView.h"
 #include "app/views/metrics/MetricsTimeWindow.h"
 #include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
 #include "metrics/definition/MetricNames.h"
 #include "metrics/document/MetricsDocument.h"
+#include "metrics/service/MetricService.h"
 #include "metrics/sets/BuiltinMetricSets.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "metrics/styles/SeriesColors.h"
@@ -99,6 +101,29 @@ void CMainFrame::openMetricsViewFor(const std::u16string& title, const std::vect
   request.metrics = metrics;
   request.intervalMs = intervalMs;
   openMetricsView(request, std::nullopt, false);
+}
+
+std::u16string CMainFrame::metricsTabTooltip(std::uint32_t viewId) const {
+  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  const MetricsDocument* document = view != nullptr ? workspace_->documentById(view->documentId) : nullptr;
+  if (document == nullptr) return {};
+  constexpr std::size_t kListed = 12;
+  const auto& metrics = document->metrics();
+  std::u16string text = u"Metrics: " + document->title();
+  text += format(u"\n{} metric{}, every {} s\n", metrics.size(), metrics.size() == 1 ? u"" : u"s",
+                 document->intervalMs() / 1000);
+  const MetricService& service = workspace_->metricService();
+  for (std::size_t i = 0; i < metrics.size() && i < kListed; ++i) {
+    MetricLocalNames local;
+    if (const auto info = service.series(metrics[i].key))
+      local = {info->localNames.object, info->localNames.counter};
+    text += u"\n" + metricLabel(metrics[i], document->styles().get(metrics[i].key).alias, local,
+                                static_cast<MetricNameDisplay>(settings_.metrics.counterNames));
+  }
+  if (metrics.size() > kListed) text += format(u"\n... and {} more", metrics.size() - kListed);
+  text +=
+      view->metrics.live ? u"\n\nLIVE - following the newest samples" : u"\n\nPAUSED - collection continues";
+  return text;
 }
 
 void CMainFrame::metricsViewMenu(std::uint32_t viewId, QPoint screen) {

@@ -266,8 +266,14 @@ TEST_F(FrameMetricsTest, TheViewMenuHoldsOnlyTheChartsCommandsAndEachDoesWhatItS
 TEST_F(FrameMetricsTest, PauseStopsTheChartAndGoLiveResumesIt) {
   CMetricsView* chart = openHostBasics();
   ASSERT_NE(chart, nullptr);
+  const std::uint32_t viewId = frame->workspace()->activeView()->viewId;
+  EXPECT_EQ(
+      frame->tabTooltip(viewId),
+      u"Metrics: Host Basics\n4 metrics, every 1 s\n\nCPU (total)\nAvailable memory\nCommitted memory\nDisk "
+      u"throughput\n\nLIVE - following the newest samples");
   chooseFromContextMenu(*chart, 40041);
   EXPECT_FALSE(activeState().live);
+  EXPECT_TRUE(frame->tabTooltip(viewId).ends_with(u"\n\nPAUSED - collection continues"));
   chart->viewport()->repaint();
   const std::int64_t frozen = chart->windowEnd();
   QTest::qWait(1500);
