@@ -70,6 +70,7 @@
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
+#include "metrics/definition/MetricDefinition.h"
 #include "search/matchers/SearchQuery.h"
 #include "series/tracker/FileSeriesTracker.h"
 #include "sources/descriptor/EventLogSource.h"
@@ -101,6 +102,9 @@ namespace qv {
 enum class InspectorAction : std::uint8_t;
 struct InspectorModel;
 class ArchiveMemberJobs;
+class MetricsDocument;
+class MetricSetStore;
+struct MetricsDocumentInit;
 class AlertEvaluator;
 class CustomFormatStore;
 class DocumentSession;
@@ -149,6 +153,9 @@ class CInspectorView;
 class CLineView;
 class COutputView;
 class CProblemsView;
+class CMetricsPanel;
+struct MetricPick;
+class CMetricsView;
 class CIncidentsView;
 class CEvidenceView;
 class CJobsView;
@@ -265,6 +272,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void onViewStateChanged(std::uint32_t viewId) override;
   void onCaretMoved(std::uint32_t viewId) override;
   void showViewMenu(std::uint32_t viewId, QPoint screen) override;
+  void runViewCommand(std::uint16_t id) override { dispatchCommand(id); }
   void showTabMenu(std::uint32_t viewId, QPoint screen) override;
   void closeView(std::uint32_t viewId) override;
   void zoomFont(int step) override;
@@ -1031,6 +1039,47 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CToolPanel* toolPanel() const { return toolPanel_; }
   COutputView* outputView() const { return outputView_; }
   CProblemsView* problemsView() const { return problemsView_; }
+
+  // --- Metrics (app/metricsframe) ---
+  // The metric commands of the menus and, while a Metrics View is the active tab, its own commands;
+  // false for any other id (and for view commands without an active Metrics View).
+  bool onMetricsCommand(std::uint16_t id);
+  static bool isMetricsCommand(std::uint32_t id);
+  void metricsViewMenu(std::uint32_t viewId, QPoint screen);
+  // The tooltip of a Metrics View's tab: its title, interval, up to 12 series and live or paused.
+  std::u16string metricsTabTooltip(std::uint32_t viewId) const;
+  // A new Metrics View tab (or the open one of the same metrics and set); with `moment` it shows the
+  // minute either side of it, paused with the cursor on it. Failures go to the status text.
+  void openMetricsView(const MetricsDocumentInit& request, std::optional<std::int64_t> moment, bool split);
+  void openMetricsViewFor(const std::u16string& title, const std::vector<MetricDefinition>& metrics,
+                          std::uint32_t intervalMs);
+  // The chart of the active tab, or null when the active tab shows no Metrics View.
+  CMetricsView* activeMetricsView() const;
+  CMetricsPanel* metricsPanel() const { return metricsPanel_; }
+  // (Re)starts the collection of the METRICS panel's own list.
+  void refreshMetricsPanelCollection();
+  void setPanelMetrics(const std::vector<MetricDefinition>& metrics, std::int64_t intervalMs);
+  std::vector<MetricDefinition> panelMetrics() const;
+  void setCounterNameDisplay(std::uint8_t mode);
+  void searchMetricsRange();
+  // Replaces a Metrics View's metrics; an automatic title follows them.
+  Status setDocumentMetrics(MetricsDocument& document, std::vector<MetricDefinition> metrics);
+  void refreshMetricsDisplays();
+  // Asks for a process and opens (or, `toPanel`, collects in the METRICS panel) its diagnostics.
+  void collectProcessMetrics(bool toPanel);
+  void pickCounters();
+  // Opens a Metrics View around the time of the record at the active view's caret.
+  void showMetricsAround();
+  // The user's Metric Sets (metric-sets.json of the data folder; nothing is saved in safe mode).
+  MetricSetStore& metricSets();
+  // The Open Metric Set menu: the built-in and the user's sets; the chosen one opens in a view.
+  void showMetricSetMenu();
+  // A new Metrics View of a picker's or chooser's result, belonging to its Metric Set.
+  void openMetricPick(const MetricPick& pick);
+  // Save as Metric Set, Save to the view's set and Revert to Saved Set of the active Metrics View.
+  void saveViewAsMetricSet(MetricsDocument& document);
+  void saveViewToMetricSet(MetricsDocument& document);
+  void revertViewToMetricSet(MetricsDocument& document);
   // (app/output/CMainFrameOutput.cpp) WM_APP + 11: the application log took new entries; the Output
   // view reads them while it is shown.
   void OnAppLogLines();
@@ -1267,6 +1316,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // app/output/CMainFrameOutput.cpp, app/problems/CMainFrameProblems.cpp: two views of the panel.
   void addOutputView();
   void addProblemsView();
+  void addMetricsPanel();
   void addIncidentsView();
   void addEvidenceView();
   void addAlertsView();
@@ -1457,6 +1507,11 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CLineView* lineView_ = nullptr;
   COutputView* outputView_ = nullptr;
   CProblemsView* problemsView_ = nullptr;
+  CMetricsPanel* metricsPanel_ = nullptr;
+  std::uint64_t panelConsumer_ = 0;  // collects the METRICS panel's own list while registered
+  bool panelConsumerRegistered_ = false;
+  std::u16string panelMessage_;
+  std::shared_ptr<MetricSetStore> metricSets_;  // made on first use
   CAlertsView* alertsView_ = nullptr;
   CJobsView* jobsView_ = nullptr;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/frame/CMainFrame.h"
+#include "app/metricspanel/CMetricsPanel.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -41,6 +42,8 @@ void CMainFrame::OnMetricsUpdate() {
   if (exiting_ || !workspace_) return;
   evaluateMetricAlerts();
   if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
+  if (metricsPanel_ != nullptr) metricsPanel_->onNewSamples();
+  if (activeMetricsView() != nullptr) requestStatusStripRefresh();
 }
 
 void CMainFrame::OnDocumentChanged(std::uint32_t documentId) {

@@ -131,6 +131,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (isExplorerCommand(id)) return true;
   if (isAiAccessCommand(id)) return true;
   if (isEvidenceCommand(id)) return true;
+  if (isMetricsCommand(id)) return true;
   if (isChromeCommand(id)) return true;
   if (id == cmd::kNextAlert || id == cmd::kPreviousAlert) return true;
   if (id == 40871) return true;  // Conditional Monitoring: the window, or why it cannot run here
@@ -158,6 +159,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (kFollowModeBand.contains(id)) return onDatedRotationCommand(id);
   if (kMoveTabBesideBand.contains(id))
     return moveActiveTabBeside(static_cast<TabPlacement>(id - kMoveTabBesideBand.first + 1));
+  if (onMetricsCommand(id)) return;
   if (dispatchEventCommand(id)) return;
   if (dispatchExplorerCommand(id)) return;
   if (dispatchAiAccessCommand(id)) return;

@@ -176,6 +176,7 @@ void CMainFrame::createServices() {
       std::make_unique<Workspace>(settings_, *backgroundExecutor_, *normalExecutor_, std::move(callbacks));
   workspace_->setEventChannelFactory(openEventLogChannel);
   workspace_->metricService().setRetentionMinutes(settings_.metrics.retention);
+  refreshMetricsPanelCollection();
   workspace_->searchService().setJobList(&jobList_);
   workspace_->searchService().pinnedRedactor = makeBuiltinRuleSetRedactor;
   archiveHost_ = std::make_unique<FrameArchiveHost>(*this);

@@ -82,6 +82,7 @@ void CMainFrame::ensureToolPanel() {
   addSearchViews();
   addOutputView();
   addProblemsView();
+  addMetricsPanel();
   addJobsView();
   addAlertsView();
   addIncidentsView();

@@ -142,6 +142,8 @@ void CMainFrame::showViewMenu(std::uint32_t viewId, QPoint screen) {
   if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
   if (workspace_->findEntry(workspace_->findView(viewId)->documentId) != nullptr)
     return eventLogMenu(viewId, screen);
+  if (workspace_->documentById(workspace_->findView(viewId)->documentId) != nullptr)
+    return metricsViewMenu(viewId, screen);
   const TailViewState& tail = tailStateOf(viewId);
   LogViewMenuFacts facts;
   facts.hasSelection = tail.caret != tail.anchor;
@@ -211,6 +213,8 @@ std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
 std::u16string CMainFrame::tabTooltip(std::uint32_t viewId) const {
   const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
   DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+  if (session == nullptr && view != nullptr && workspace_->documentById(view->documentId) != nullptr)
+    return metricsTabTooltip(viewId);
   if (session == nullptr) return eventTabTooltip(viewId);
   const std::array<std::uint8_t, 3> markers = tabMarkers(viewId);
   FileTabTooltipFacts facts;

@@ -64,6 +64,17 @@ Status MetricsDocument::setInterval(std::uint32_t intervalMs) {
   return ok();
 }
 
+Status MetricsDocument::setMetrics(std::vector<MetricDefinition> metrics) {
+  if (metrics.size() > kMaxMetricsPerList) return makeError(ErrorKind::LimitExceeded, "metrics per consumer");
+  if (MetricService* service = collection_.service()) {
+    if (auto registered = service->registerConsumer(collection_.consumerId(), metrics, intervalMs_);
+        !registered)
+      return registered;
+  }
+  metrics_ = std::move(metrics);
+  return ok();
+}
+
 void MetricsDocument::setSeriesName(std::size_t position, std::u16string_view name) {
   if (position < metrics_.size()) styles_.setAlias(metrics_[position].key, name);
 }

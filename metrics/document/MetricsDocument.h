@@ -53,9 +53,13 @@ class MetricsDocument {
   void rename(std::u16string title);
   // Keeps the interval when the new one is not among kMetricIntervalsMs or the service refuses it.
   Status setInterval(std::uint32_t intervalMs);
+  // Replaces the metrics in series order; more than 64, or the service's refusal, keeps the old ones.
+  Status setMetrics(std::vector<MetricDefinition> metrics);
   // The alias of the series at that position; nothing for a position past the end.
   void setSeriesName(std::size_t position, std::u16string_view name);
   void setStyles(SeriesStyles styles);
+  // The Metric Set the document now belongs to, as saved.
+  void setOrigin(SavedSetState origin) { origin_ = std::move(origin); }
 
   // Only for a document from a Metric Set: true when the number of metrics, the key at any position or
   // the styles (with the lanes flag) differ from the set's as saved.

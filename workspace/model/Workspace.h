@@ -83,6 +83,8 @@ class Workspace {
   SearchService& searchService() { return *searchService_; }
   // Samples the counters of the metrics documents; `metricsChanged` is its notifier.
   MetricService& metricService() { return *metricService_; }
+  // What the metric service reads counters through; the pickers browse it.
+  const std::shared_ptr<IMetricProvider>& metricProvider() const { return metricProvider_; }
 
   // How event-log documents reach their channels; the owner hands in its factory before opening any.
   void setEventChannelFactory(EventChannelFactory factory) { eventChannelFactory_ = std::move(factory); }

@@ -127,6 +127,10 @@ std::int64_t CMetricsView::oldestSample(const Target& t, std::int64_t now) const
   return oldest.value_or(now);
 }
 
+void CMetricsView::goToOldest() {
+  pan(-1e9);
+}
+
 void CMetricsView::pan(double fraction) {
   const Target t = target();
   if (t.view == nullptr) return;
@@ -328,8 +332,9 @@ void CMetricsView::mousePressEvent(QMouseEvent* e) {
       setLive(!t.view->metrics.live);
     } else if (button.command <= kSpanCommand && button.command > kSpanCommand - 6) {
       setSpan(kMetricWindowLengths[static_cast<std::size_t>(kSpanCommand - button.command)]);
+    } else if (button.command == kSearchRangeCommand) {
+      host_.runViewCommand(static_cast<std::uint16_t>(kSearchRangeCommand));
     }
-    // The range search belongs to the main frame's commands, which this window does not offer yet.
     return;
   }
   const Target t = target();

@@ -62,6 +62,8 @@ class CMetricsView : public QAbstractScrollArea {
   void zoom(int direction);
   // A fraction of the span; negative is older.
   void pan(double fraction);
+  // The window moves to the oldest sample kept.
+  void goToOldest();
   std::optional<std::int64_t> timeAt(double x) const;
   std::optional<std::size_t> seriesAt(double x, double y) const;
   // The selected range, else 30 s either side of the cursor, else none.

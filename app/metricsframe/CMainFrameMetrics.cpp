@@ -1,0 +1,395 @@
+// The main frame's side of Metrics Views: opening a tab, the view's context menu and the commands that
+// act on the active Metrics View.
+
+#include <QMenu>
+
+#include <algorithm>
+
+#include "app/commands/CommandIds.h"
+#include "app/dialogs/TextPromptDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "app/metricsframe/MetricsRangeText.h"
+#include "app/metricsframe/MetricsTitle.h"
+#include "app/metricsframe/MetricsViewMenu.h"
+#include "app/metricsframe/MetricsViewRequest.h"
+#include "app/views/menu/LogViewMenu.h"
+#include "app/views/metrics/CMetricsView.h"
+#include "app/views/metrics/MetricsTimeWindow.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "metrics/definition/MetricNames.h"
+#include "metrics/document/MetricsDocument.h"
+#include "metrics/service/MetricService.h"
+#include "metrics/sets/BuiltinMetricSets.h"
+#include "metrics/sets/MetricSetStore.h"
+#include "metrics/styles/SeriesColors.h"
+#include "ui/clipboard/ClipboardCopy.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::int64_t kAroundSpan = 1'200'000'000;     // two minutes
+constexpr std::int64_t kAroundHalf = 600'000'000;       // one minute
+constexpr std::uint32_t kSpanCommandFirst = 40656;      // Last 30 seconds ... Last 60 minutes
+constexpr std::uint32_t kIntervalCommandFirst = 40670;  // Every 1 s ... Every 30 s
+constexpr std::uint32_t kPaletteCommandFirst = 40732;
+
+struct ActiveMetrics {
+  ViewState* view = nullptr;
+  MetricsDocument* document = nullptr;
+};
+
+// The selected series' position, when one is selected within the document.
+std::optional<std::size_t> selectedSeries(const ActiveMetrics& active) {
+  const auto& selected = active.view->metrics.selected;
+  if (!selected || *selected >= active.document->metrics().size()) return std::nullopt;
+  return static_cast<std::size_t>(*selected);
+}
+
+}  // namespace
+
+bool CMainFrame::isMetricsCommand(std::uint32_t id) {
+  return (id >= 40648 && id <= 40652) || id == 40676 || id == 40681 || (id >= 40687 && id <= 40689);
+}
+
+CMetricsView* CMainFrame::activeMetricsView() const {
+  const ViewState* active = activeView();
+  if (active == nullptr || workspaceView_ == nullptr ||
+      workspace_->documentById(active->documentId) == nullptr)
+    return nullptr;
+  CMetricsView* view = workspaceView_->metricsViewOf(workspace_->activePaneId());
+  return view != nullptr && view->viewId() == active->viewId ? view : nullptr;
+}
+
+void CMainFrame::openMetricsView(const MetricsDocumentInit& request, std::optional<std::int64_t> moment,
+                                 bool split) {
+  if (!workspace_ || request.metrics.empty()) return;
+  if (split) splitActiveView(false);
+  SourceDescriptor source;
+  source.kind = qv::DocumentKind::Metrics;
+  source.metricSet = request;
+  auto opened = workspace_->attachSource(source, OpenOptions{});
+  if (!opened) {
+    setStatus(opened.error().kind == ErrorKind::LimitExceeded
+                  ? u"Too many metrics are collected - close a Metrics View or remove some first."
+                  : u"The Metrics View could not be opened.",
+              true);
+    refreshWorkspaceView();
+    return;
+  }
+  const std::uint32_t viewId = opened->viewId;
+  if (moment) {
+    if (ViewState* view = workspace_->findView(viewId)) {
+      view->metrics.span = kAroundSpan;
+      view->metrics.live = false;
+      view->metrics.end = *moment + kAroundHalf;
+      view->metrics.cursor = *moment;
+      view->metrics.range.reset();
+    }
+  }
+  refreshWorkspaceView();
+  workspace_->activateDocument(viewId);
+  onViewActivated(viewId);
+  if (workspaceView_ != nullptr) workspaceView_->focusActiveView();
+}
+
+void CMainFrame::openMetricsViewFor(const std::u16string& title, const std::vector<MetricDefinition>& metrics,
+                                    std::uint32_t intervalMs) {
+  MetricsDocumentInit request;
+  request.title = title;
+  request.metrics = metrics;
+  request.intervalMs = intervalMs;
+  openMetricsView(request, std::nullopt, false);
+}
+
+std::u16string CMainFrame::metricsTabTooltip(std::uint32_t viewId) const {
+  const ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  const MetricsDocument* document = view != nullptr ? workspace_->documentById(view->documentId) : nullptr;
+  if (document == nullptr) return {};
+  constexpr std::size_t kListed = 12;
+  const auto& metrics = document->metrics();
+  std::u16string text = u"Metrics: " + document->title();
+  text += format(u"\n{} metric{}, every {} s\n", metrics.size(), metrics.size() == 1 ? u"" : u"s",
+                 document->intervalMs() / 1000);
+  const MetricService& service = workspace_->metricService();
+  for (std::size_t i = 0; i < metrics.size() && i < kListed; ++i) {
+    MetricLocalNames local;
+    if (const auto info = service.series(metrics[i].key))
+      local = {info->localNames.object, info->localNames.counter};
+    text += u"\n" + metricLabel(metrics[i], document->styles().get(metrics[i].key).alias, local,
+                                static_cast<MetricNameDisplay>(settings_.metrics.counterNames));
+  }
+  if (metrics.size() > kListed) text += format(u"\n... and {} more", metrics.size() - kListed);
+  text +=
+      view->metrics.live ? u"\n\nLIVE - following the newest samples" : u"\n\nPAUSED - collection continues";
+  return text;
+}
+
+void CMainFrame::metricsViewMenu(std::uint32_t viewId, QPoint screen) {
+  ViewState* view = workspace_ ? workspace_->findView(viewId) : nullptr;
+  MetricsDocument* document = view != nullptr ? workspace_->documentById(view->documentId) : nullptr;
+  if (document == nullptr) return;
+  const MetricsViewState& state = view->metrics;
+  MetricsViewMenuFacts facts;
+  facts.live = state.live;
+  facts.span = state.span;
+  facts.hasRange = state.range.has_value();
+  facts.hasCursor = state.cursor.has_value();
+  facts.overlay = document->styles().overlay;
+  facts.fit = state.fit;
+  if (const std::optional<std::size_t> selected = selectedSeries({view, document})) {
+    const MetricDefinition& metric = document->metrics()[*selected];
+    if (CMetricsView* chart = activeMetricsView()) facts.selectedLabel = chart->seriesLabel(*selected);
+    if (!facts.selectedLabel) facts.selectedLabel = metric.name;
+    const SeriesStyle style = document->styles().get(metric.key);
+    if (style.hasColor) facts.selectedColor = style.color;
+  }
+  facts.anyStyle = !document->styles().entries().empty();
+  facts.nameDisplay = settings_.metrics.counterNames;
+  facts.anyHidden = !state.hidden.empty();
+  facts.metricCount = document->metrics().size();
+  facts.intervalMs = document->intervalMs();
+  facts.fromSet = document->origin().hasSet();
+  facts.fromBuiltinSet = document->origin().builtIn;
+  facts.differsFromSet = document->differsFromSet();
+  if (facts.fromSet && !facts.fromBuiltinSet) {
+    metricSets().load();
+    const std::optional<MetricSet> stored = metricSets().find(document->origin().setId);
+    facts.setStored = stored.has_value();
+    facts.setName = stored ? stored->name : document->title();
+  }
+  QMenu menu(this);
+  buildMetricsViewMenu(menu, facts);
+  // Taken from the menu's signal, which submenus pass up too, so that an item of a submenu counts.
+  int chosen = 0;
+  QObject::connect(&menu, &QMenu::triggered, &menu,
+                   [&chosen](QAction* action) { chosen = commandOf(action); });
+  menu.exec(screen);
+  if (chosen > 0) dispatchCommand(static_cast<std::uint16_t>(chosen));
+}
+
+bool CMainFrame::onMetricsCommand(std::uint16_t id) {
+  switch (id) {
+    case 40648:
+      showToolView(u"metrics", true);
+      return true;
+    case 40649:
+      pickCounters();
+      return true;
+    case 40650:
+      openMetricsView(metricsViewRequestFromSet(hostBasicsSet()), std::nullopt, false);
+      return true;
+    case 40651:
+      collectProcessMetrics(false);
+      return true;
+    case 40652:
+      showMetricsAround();
+      return true;
+    case 40681:
+      showMetricSetMenu();
+      return true;
+    case 40676: {
+      const std::vector<MetricDefinition> own = panelMetrics();
+      if (own.empty()) {
+        showToolView(u"metrics", true);
+      } else {
+        openMetricsViewFor(u"METRICS panel", own, settings_.metrics.interval * 1000);
+      }
+      return true;
+    }
+    case 40687:
+    case 40688:
+    case 40689:
+      setCounterNameDisplay(static_cast<std::uint8_t>(id - 40687));
+      return true;
+    default:
+      break;
+  }
+  const ViewState* activeState = activeView();
+  ActiveMetrics active;
+  active.view = workspace_ && activeState != nullptr ? workspace_->findView(activeState->viewId) : nullptr;
+  active.document = active.view != nullptr ? workspace_->documentById(active.view->documentId) : nullptr;
+  if (active.document == nullptr) return false;
+  MetricsViewState& state = active.view->metrics;
+  CMetricsView* chart = activeMetricsView();
+  const auto refreshView = [&] {
+    if (chart != nullptr) chart->viewport()->update();
+    updateStatusStrip();
+    if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+    scheduleWorkspaceSave();
+  };
+  const auto setLive = [&](bool live) {
+    if (chart != nullptr) {
+      chart->setLive(live);
+    } else {
+      setMetricsLive(state, live, workspace_->metricService().now());
+    }
+    refreshView();
+  };
+  const std::optional<std::size_t> selected = selectedSeries(active);
+  if (id >= kSpanCommandFirst && id < kSpanCommandFirst + kMetricWindowLengths.size()) {
+    if (chart != nullptr) chart->setSpan(kMetricWindowLengths[id - kSpanCommandFirst]);
+    return true;
+  }
+  if (id >= kIntervalCommandFirst && id < kIntervalCommandFirst + kMetricIntervalsMs.size()) {
+    (void)active.document->setInterval(kMetricIntervalsMs[id - kIntervalCommandFirst]);
+    refreshView();
+    return true;
+  }
+  if (id >= kPaletteCommandFirst && id <= 40741) {
+    const auto palette = seriesPalette();
+    if (selected && id - kPaletteCommandFirst < palette.size()) {
+      SeriesStyles styles = active.document->styles();
+      styles.setColor(active.document->metrics()[*selected].key, palette[id - kPaletteCommandFirst].color);
+      active.document->setStyles(std::move(styles));
+      refreshMetricsDisplays();
+    }
+    return true;
+  }
+  switch (id) {
+    case cmd::kCopy:
+    case 40668: {
+      if (chart == nullptr) return true;
+      const std::u16string text = metricsRangeText(workspace_->metricService(), *active.document, state,
+                                                   [chart](std::size_t i) { return chart->seriesLabel(i); });
+      if (!text.empty())
+        ui::copyTextToClipboard(text, state.range ? u"the range's statistics" : u"the values", false, false);
+      return true;
+    }
+    case cmd::kGoLive:
+    case 40043:
+      setLive(true);
+      return true;
+    case cmd::kPause:
+      setLive(false);
+      return true;
+    case cmd::kToggleLive:
+      setLive(!state.live);
+      return true;
+    case 40042:
+      if (chart != nullptr) chart->goToOldest();
+      return true;
+    case 40024:
+    case 40025:
+    case 40026:
+    case 40027:
+    case 40306:
+      return true;
+    case 40653:
+      searchMetricsRange();
+      return true;
+    case 40654:
+    case 40655:
+      if (chart != nullptr) chart->zoom(id == 40654 ? -1 : 1);
+      return true;
+    case 40662: {
+      SeriesStyles styles = active.document->styles();
+      styles.overlay = !styles.overlay;
+      active.document->setStyles(std::move(styles));
+      refreshMetricsDisplays();
+      return true;
+    }
+    case 40663:
+      state.fit = !state.fit;
+      refreshView();
+      return true;
+    case 40664:
+      state.cursor.reset();
+      state.range.reset();
+      refreshView();
+      return true;
+    case 40665:
+      if (selected) {
+        const std::u16string& key = active.document->metrics()[*selected].key;
+        if (std::find(state.hidden.begin(), state.hidden.end(), key) == state.hidden.end())
+          state.hidden.push_back(key);
+        refreshView();
+      }
+      return true;
+    case 40666:
+      state.hidden.clear();
+      refreshView();
+      return true;
+    case 40667:
+      if (selected) {
+        if (active.document->metrics().size() <= 1) {
+          setStatus(u"The last metric of a view - close the view instead.");
+          return true;
+        }
+        std::vector<MetricDefinition> metrics = active.document->metrics();
+        metrics.erase(metrics.begin() + static_cast<std::ptrdiff_t>(*selected));
+        for (const std::uint32_t other : workspace_->viewsOfDocument(active.document->id()))
+          if (ViewState* shown = workspace_->findView(other)) shown->metrics.selected.reset();
+        (void)setDocumentMetrics(*active.document, std::move(metrics));
+        refreshMetricsDisplays();
+      }
+      return true;
+    case 40684:
+      if (selected) {
+        SeriesStyles styles = active.document->styles();
+        styles.setColor(active.document->metrics()[*selected].key, std::nullopt);
+        active.document->setStyles(std::move(styles));
+        refreshMetricsDisplays();
+      }
+      return true;
+    case 40686: {
+      SeriesStyles styles = active.document->styles();
+      for (const MetricDefinition& metric : active.document->metrics())
+        styles.setColor(metric.key, std::nullopt);
+      active.document->setStyles(std::move(styles));
+      refreshMetricsDisplays();
+      return true;
+    }
+    case 40675:
+      saveViewAsMetricSet(*active.document);
+      return true;
+    case 40682:
+      saveViewToMetricSet(*active.document);
+      return true;
+    case 40683:
+      revertViewToMetricSet(*active.document);
+      return true;
+    case 40742:
+      if (selected) {
+        const MetricDefinition& metric = active.document->metrics()[*selected];
+        const std::u16string label = chart != nullptr ? chart->seriesLabel(*selected) : metric.name;
+        const std::optional<std::u16string> name = promptText(
+            this, u"Series Name",
+            u"A name for \"" + label + u"\" in this view and its Metric Set (empty: its own name):",
+            active.document->styles().get(metric.key).alias, kSeriesAliasMaxLength);
+        if (name) {
+          active.document->setSeriesName(*selected, *name);
+          refreshMetricsDisplays();
+        }
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+Status CMainFrame::setDocumentMetrics(MetricsDocument& document, std::vector<MetricDefinition> metrics) {
+  const std::u16string oldAutomatic = metricsTitle(document.metrics());
+  const bool automatic = document.title() == oldAutomatic;
+  const std::u16string newAutomatic = metricsTitle(metrics);
+  if (Status replaced = document.setMetrics(std::move(metrics)); !replaced) return replaced;
+  if (automatic && newAutomatic != document.title()) {
+    document.rename(newAutomatic);
+    if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+    updateWindowTitle();
+  }
+  return ok();
+}
+
+void CMainFrame::refreshMetricsDisplays() {
+  if (workspaceView_ != nullptr) {
+    workspaceView_->refreshTabStrips();
+    workspaceView_->refreshMetricsViews();
+  }
+  scheduleWorkspaceSave();
+  updateWindowTitle();
+  updateStatusStrip();
+}
+
+}  // namespace qv::app

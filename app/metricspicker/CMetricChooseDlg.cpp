@@ -1,0 +1,140 @@
+#include "app/metricspicker/CMetricChooseDlg.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/base/Format.h"
+#include "core/text/CaseText.h"
+#include "metrics/definition/ProcessNames.h"
+#include "metrics/provider/IMetricProvider.h"
+#include "ui/base/QtText.h"
+
+namespace qv::app {
+namespace {
+
+bool endsInInstanceNumber(const std::u16string& name) {
+  return stripInstanceNumber(name) != name;
+}
+
+}  // namespace
+
+CMetricChooseDlg::CMetricChooseDlg(const MetricSet& set, std::shared_ptr<IMetricProvider> provider,
+                                   QWidget* parent)
+    : QDialog(parent), set_(set), provider_(std::move(provider)) {
+  setWindowTitle(ui::toQString(set_.name + u" - Choose a Process"));
+  setMinimumSize(330, 300);
+  auto* layout = new QVBoxLayout(this);
+  auto* prompt = new QLabel(
+      QStringLiteral("The process to observe - type to filter, or type a name that is not running yet:"),
+      this);
+  prompt->setWordWrap(true);
+  layout->addWidget(prompt);
+  filter_ = new QLineEdit(this);
+  layout->addWidget(filter_);
+  list_ = new QTreeWidget(this);
+  list_->setRootIsDecorated(false);
+  list_->setHeaderLabels({QStringLiteral("Process"), QStringLiteral("PID")});
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  layout->addWidget(list_, 1);
+  follow_ = new QRadioButton(QStringLiteral("Follow by &name (a restart continues the series)"), this);
+  pin_ =
+      new QRadioButton(QStringLiteral("&Pin this process (its PID - the series ends when it exits)"), this);
+  follow_->setChecked(true);
+  layout->addWidget(follow_);
+  layout->addWidget(pin_);
+  status_ = new QLabel(QStringLiteral("Reading the running processes\u2026"), this);
+  status_->setWordWrap(true);
+  status_->setForegroundRole(QPalette::PlaceholderText);
+  layout->addWidget(status_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  ok_ = buttons->button(QDialogButtonBox::Ok);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] { acceptChoice(); });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(filter_, &QLineEdit::textChanged, this, [this] { fillList(); });
+  connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { updateHint(); });
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { acceptChoice(); });
+  connect(follow_, &QRadioButton::toggled, this, [this] { updateHint(); });
+  readEntries();
+  fillList();
+  filter_->setFocus();
+}
+
+void CMetricChooseDlg::readEntries() {
+  // /proc is read at once: listing the processes costs a few milliseconds.
+  auto processes =
+      provider_ ? provider_->listProcesses() : Result<std::vector<ProcessEntry>>(std::vector<ProcessEntry>{});
+  if (processes) {
+    entries_ = std::move(*processes);
+  } else {
+    readMessage_ = u"The running processes could not be read: " + errorText(processes.error());
+  }
+}
+
+void CMetricChooseDlg::fillList() {
+  const std::u16string filter = toLowerCopy(ui::fromQString(filter_->text()));
+  list_->clear();
+  for (const ProcessEntry& entry : entries_) {
+    if (!filter.empty() && toLowerCopy(entry.name).find(filter) == std::u16string::npos) continue;
+    auto* item = new QTreeWidgetItem(list_, {ui::toQString(entry.name), QString::number(entry.pid)});
+    item->setData(0, Qt::UserRole, entry.pid);
+  }
+  if (list_->topLevelItemCount() == 1) list_->topLevelItem(0)->setSelected(true);
+  status_->setText(
+      ui::toQString(readMessage_.empty() ? format(u"{} processes running", entries_.size()) : readMessage_));
+  updateHint();
+}
+
+std::optional<MetricSetBinding> CMetricChooseDlg::currentBinding() const {
+  const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+  MetricSetBinding binding;
+  if (!selected.isEmpty()) {
+    const std::u16string name = ui::fromQString(selected.front()->text(0));
+    if (pin_->isChecked()) {
+      binding.instance = stripInstanceNumber(name);
+      binding.policy = MetricPolicy::PinPid;
+      binding.pid = selected.front()->data(0, Qt::UserRole).toUInt();
+    } else {
+      binding.instance = name;
+      binding.policy = MetricPolicy::FollowName;
+    }
+    return binding;
+  }
+  if (!follow_->isChecked()) return std::nullopt;
+  binding.instance = normalizeProcessName(ui::fromQString(filter_->text()));
+  if (binding.instance.empty()) return std::nullopt;
+  binding.policy = MetricPolicy::FollowName;
+  return binding;
+}
+
+void CMetricChooseDlg::updateHint() {
+  const std::optional<MetricSetBinding> binding = currentBinding();
+  ok_->setEnabled(binding.has_value());
+  if (!binding) return;
+  std::u16string hint;
+  if (binding->policy == MetricPolicy::PinPid) {
+    hint = format(u"Pinned to PID {}: the series ends when this process exits.", binding->pid);
+  } else if (list_->selectedItems().isEmpty()) {
+    hint = u"Not running now: \"" + binding->instance + u"\" is collected when it starts.";
+  } else {
+    hint = u"Followed by name: \"" + binding->instance + u"\" - a restart continues the series (marked).";
+  }
+  if (binding->policy == MetricPolicy::FollowName && endsInInstanceNumber(binding->instance))
+    hint +=
+        u" Windows numbers processes that share a name (name#1) and renumbers them when one exits - pin the "
+        u"PID to keep one process.";
+  status_->setText(ui::toQString(hint));
+}
+
+void CMetricChooseDlg::acceptChoice() {
+  binding_ = currentBinding();
+  if (binding_) accept();
+}
+
+}  // namespace qv::app

@@ -1,0 +1,76 @@
+#include "app/metricspicker/MetricSetBinding.h"
+
+#include "app/metricspicker/CMetricChooseDlg.h"
+#include "core/base/Format.h"
+#include "metrics/definition/ProcessNames.h"
+
+namespace qv::app {
+namespace {
+
+Error bindingRefusal(std::u16string_view text, std::u16string* message) {
+  if (message != nullptr) *message = text;
+  return makeError(ErrorKind::InvalidArgument, "metric set binding");
+}
+
+}  // namespace
+
+Result<std::vector<MetricDefinition>> checkProcessChoice(const MetricSet& set,
+                                                         const MetricSetBinding& binding,
+                                                         std::u16string* message) {
+  if (set.binding == 0) return set.metrics;
+  const std::u16string name = normalizeProcessName(binding.instance);
+  if (name.empty())
+    return bindingRefusal(u"Choose a process (a name without a path, brackets or wildcards).", message);
+  if (binding.policy == MetricPolicy::PinPid && binding.pid == 0)
+    return bindingRefusal(u"A pinned process needs its PID.", message);
+  const bool pinned = binding.policy == MetricPolicy::PinPid;
+  std::vector<MetricDefinition> bound;
+  for (const MetricDefinition& metric : set.metrics) {
+    MetricDefinition copy = metric;
+    copy.instance = name;
+    copy.policy = pinned ? MetricPolicy::PinPid : MetricPolicy::FollowName;
+    copy.pid = pinned ? binding.pid : 0;
+    copy.name = name + u" " + metric.name;
+    if (pinned) copy.name += format(u" [PID {}]", binding.pid);
+    copy.key = instanceIdentity(copy);
+    bound.push_back(std::move(copy));
+  }
+  return bound;
+}
+
+std::u16string processInstanceLabel(const MetricSet& set, const MetricSetBinding& binding) {
+  if (set.binding == 0) return set.name;
+  const std::u16string name = normalizeProcessName(binding.instance);
+  return binding.policy == MetricPolicy::PinPid ? format(u"{} [PID {}]", name, binding.pid) : name;
+}
+
+std::optional<MetricSetBinding> chooseMetricSetBinding(QWidget* parent, const MetricSet& set,
+                                                       const std::shared_ptr<IMetricProvider>& provider) {
+  if (set.binding == 0) return MetricSetBinding{};
+  CMetricChooseDlg dialog(set, provider, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.binding();
+}
+
+std::optional<MetricPick> pickOfBinding(const MetricSet& set, const MetricSetBinding& binding) {
+  auto metrics = checkProcessChoice(set, binding);
+  if (!metrics || metrics->empty()) return std::nullopt;
+  MetricPick pick;
+  pick.title = processInstanceLabel(set, binding);
+  pick.styles = set.styles.remap(set.metrics, *metrics);
+  pick.metrics = std::move(*metrics);
+  pick.origin.setId = set.id;
+  pick.origin.builtIn = set.builtin;
+  pick.origin.metrics = pick.metrics;
+  pick.origin.styles = pick.styles;
+  return pick;
+}
+
+std::optional<MetricPick> bindMetricSet(QWidget* parent, const MetricSet& set,
+                                        const std::shared_ptr<IMetricProvider>& provider) {
+  const std::optional<MetricSetBinding> binding = chooseMetricSetBinding(parent, set, provider);
+  if (!binding) return std::nullopt;
+  return pickOfBinding(set, *binding);
+}
+
+}  // namespace qv::app

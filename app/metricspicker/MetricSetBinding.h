@@ -1,0 +1,47 @@
+#pragma once
+// Binding a Metric Set that observes one process to the process the user chose: the check that turns
+// the set and the choice into metrics, the title of the bound set, and the whole road through the
+// chooser for the main window.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/metricspicker/MetricPick.h"
+#include "core/base/Result.h"
+#include "metrics/sets/BuiltinMetricSets.h"
+
+class QWidget;
+
+namespace qv {
+class IMetricProvider;
+}
+
+namespace qv::app {
+
+struct MetricSetBinding {
+  std::u16string instance;
+  MetricPolicy policy = MetricPolicy::Fixed;
+  std::uint32_t pid = 0;  // only for PinPid
+};
+
+// The set's metrics bound to the choice; a refusal is invalid argument ("metric set binding") whose
+// text also goes to `message` when given.
+Result<std::vector<MetricDefinition>> checkProcessChoice(const MetricSet& set,
+                                                         const MetricSetBinding& binding,
+                                                         std::u16string* message = nullptr);
+// The title of the bound set: the process name, with " [PID n]" when pinned.
+std::u16string processInstanceLabel(const MetricSet& set, const MetricSetBinding& binding);
+// A set that asks for nothing gives an empty binding at once; otherwise the chooser asks.
+std::optional<MetricSetBinding> chooseMetricSetBinding(QWidget* parent, const MetricSet& set,
+                                                       const std::shared_ptr<IMetricProvider>& provider);
+// The bound set as a pick, with the set's styles moved to the bound metrics; none when the user
+// cancelled or the choice was refused.
+std::optional<MetricPick> bindMetricSet(QWidget* parent, const MetricSet& set,
+                                        const std::shared_ptr<IMetricProvider>& provider);
+// The same without asking: the pick for a binding already made.
+std::optional<MetricPick> pickOfBinding(const MetricSet& set, const MetricSetBinding& binding);
+
+}  // namespace qv::app

@@ -1,0 +1,34 @@
+#pragma once
+// A named, saved selection of metrics: its counters in order, each series' colour and alias, and
+// whether the series of one unit share a lane. Built-in sets may observe one process chosen when they
+// are applied; the user's sets keep their processes inside their metrics.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "metrics/definition/MetricDefinition.h"
+#include "metrics/styles/SeriesStyles.h"
+
+namespace qv {
+
+struct MetricSet {
+  std::u16string id;  // "builtin:" and a word for the sets that ship, "set-" and 16 hex digits for the user's
+  std::u16string name;
+  std::u16string description;
+  std::vector<MetricDefinition> metrics;
+  bool builtin = false;
+  std::uint8_t binding = 0;  // 0 none, 1 one process chosen when applied
+  std::u16string bindingObject;
+  SeriesStyles styles;
+};
+
+inline constexpr std::size_t kMaxMetricSets = 256;
+inline constexpr std::size_t kMaxSetDescription = 2000;
+inline constexpr std::size_t kMaxSetName = 120;
+
+// Why the name (blanks at both ends set aside) cannot name a set; empty when it can.
+std::u16string checkMetricSetName(std::u16string_view name);
+
+}  // namespace qv

@@ -1,0 +1,174 @@
+#include "metrics/sets/MetricSetStore.h"
+
+#include <algorithm>
+#include <random>
+
+#include "core/base/Format.h"
+#include "core/files/AtomicFile.h"
+#include "core/files/FileHelpers.h"
+#include "core/settings/ConfigLock.h"
+#include "core/text/CaseText.h"
+#include "core/text/Utf.h"
+#include "metrics/definition/MetricDefinitionJson.h"
+#include "metrics/sets/BuiltinMetricSets.h"
+#include "metrics/sets/MetricSetsJson.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint32_t kLockWaitMs = 2000;
+
+Error storeRefusal(ErrorKind kind, std::u16string_view text, std::u16string* errorText) {
+  if (errorText != nullptr) *errorText = text;
+  return makeError(kind, "metric set");
+}
+
+std::u16string trimBlanks(std::u16string_view text) {
+  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+  return std::u16string(text);
+}
+
+std::u16string newMetricSetId() {
+  std::random_device random;
+  return format(u"set-{:08x}{:08x}", random(), random());
+}
+
+SeriesStyles stylesOfMetrics(SeriesStyles styles, const std::vector<MetricDefinition>& metrics) {
+  styles.keepOnly(metrics);
+  return styles;
+}
+
+}  // namespace
+
+MetricSetStore::MetricSetStore(std::u16string path) : path_(std::move(path)) {
+  load();
+}
+
+void MetricSetStore::load() {
+  sets_.clear();
+  problem_.clear();
+  if (path_.empty()) return;
+  auto bytes = readFileBytes(path_, kMaxMetricSetsFileBytes + 1);
+  if (!bytes) {
+    if (bytes.error().kind != ErrorKind::NotFound) problem_ = u"metric-sets.json could not be read";
+    return;
+  }
+  if (bytes->size() > kMaxMetricSetsFileBytes) {
+    problem_ = u"metric-sets.json is larger than 1 MB";
+    return;
+  }
+  std::u16string message;
+  auto sets = parseMetricSets(utf8ToUtf16(*bytes), &message);
+  if (!sets) {
+    problem_ = u"metric-sets.json: " + message;
+    return;
+  }
+  sets_ = std::move(*sets);
+}
+
+std::optional<MetricSet> MetricSetStore::find(std::u16string_view id) const {
+  if (const MetricSet* builtin = findMetricSet(id)) return *builtin;
+  for (const MetricSet& set : sets_)
+    if (set.id == id) return set;
+  return std::nullopt;
+}
+
+std::vector<MetricSet> MetricSetStore::allSets() const {
+  std::vector<MetricSet> all = builtinMetricSets();
+  all.insert(all.end(), sets_.begin(), sets_.end());
+  return all;
+}
+
+std::u16string MetricSetStore::refusal(std::u16string_view name, std::u16string_view description,
+                                       std::size_t metrics, std::u16string_view except) const {
+  if (const std::u16string rule = checkMetricSetName(name); !rule.empty()) return rule + u".";
+  const std::u16string trimmed = trimBlanks(name);
+  for (const MetricSet& builtin : builtinMetricSets())
+    if (equalsIgnoreCase(builtin.name, trimmed))
+      return u"\"" + trimmed + u"\" is a built-in set - choose another name.";
+  for (const MetricSet& set : sets_)
+    if (set.id != except && equalsIgnoreCase(set.name, trimmed))
+      return u"A set named \"" + trimmed + u"\" exists already.";
+  if (description.size() > kMaxSetDescription)
+    return format(u"A description has at most {} characters.", kMaxSetDescription);
+  if (metrics == 0 || metrics > kMaxMetricsPerList)
+    return format(u"A set has 1 to {} metrics.", kMaxMetricsPerList);
+  return {};
+}
+
+Result<MetricSet> MetricSetStore::add(std::u16string_view name, std::u16string_view description,
+                                      const std::vector<MetricDefinition>& metrics,
+                                      const SeriesStyles& styles, std::u16string* errorText) {
+  const HeldMutex lock = acquireConfigLock(kLockWaitMs, kProductName);
+  load();
+  if (const std::u16string text = refusal(name, description, metrics.size(), {}); !text.empty())
+    return storeRefusal(ErrorKind::InvalidArgument, text, errorText);
+  if (sets_.size() >= kMaxMetricSets)
+    return storeRefusal(ErrorKind::InvalidArgument, format(u"At most {} sets.", kMaxMetricSets), errorText);
+  MetricSet set;
+  set.id = newMetricSetId();
+  set.name = trimBlanks(name);
+  set.description = description;
+  set.metrics = metrics;
+  set.styles = stylesOfMetrics(styles, metrics);
+  std::vector<MetricSet> changed = sets_;
+  changed.push_back(set);
+  if (Status saved = save(std::move(changed), errorText); !saved) return saved.error();
+  return set;
+}
+
+Status MetricSetStore::replace(const MetricSet& set, std::u16string* errorText) {
+  if (findMetricSet(set.id) != nullptr)
+    return storeRefusal(ErrorKind::InvalidArgument,
+                        u"A built-in set cannot be changed - save it as a new set.", errorText);
+  const HeldMutex lock = acquireConfigLock(kLockWaitMs, kProductName);
+  load();
+  const auto stored =
+      std::find_if(sets_.begin(), sets_.end(), [&](const MetricSet& s) { return s.id == set.id; });
+  if (stored == sets_.end())
+    return storeRefusal(ErrorKind::NotFound,
+                        u"The set is no longer saved (deleted in another window?) - save it as a new set.",
+                        errorText);
+  if (const std::u16string text = refusal(set.name, set.description, set.metrics.size(), set.id);
+      !text.empty())
+    return storeRefusal(ErrorKind::InvalidArgument, text, errorText);
+  std::vector<MetricSet> changed = sets_;
+  MetricSet& target = changed[static_cast<std::size_t>(stored - sets_.begin())];
+  target = set;
+  target.styles = stylesOfMetrics(set.styles, set.metrics);
+  target.builtin = false;
+  target.binding = 0;
+  target.bindingObject.clear();
+  return save(std::move(changed), errorText);
+}
+
+Status MetricSetStore::remove(std::u16string_view id, std::u16string* errorText) {
+  if (findMetricSet(id) != nullptr)
+    return storeRefusal(ErrorKind::InvalidArgument, u"Built-in sets cannot be deleted.", errorText);
+  const HeldMutex lock = acquireConfigLock(kLockWaitMs, kProductName);
+  load();
+  std::vector<MetricSet> changed = sets_;
+  const auto erased =
+      std::remove_if(changed.begin(), changed.end(), [&](const MetricSet& s) { return s.id == id; });
+  if (erased == changed.end())
+    return storeRefusal(ErrorKind::NotFound, u"The set is no longer saved.", errorText);
+  changed.erase(erased, changed.end());
+  return save(std::move(changed), errorText);
+}
+
+Status MetricSetStore::save(std::vector<MetricSet> sets, std::u16string* errorText) {
+  if (!problem_.empty())
+    return storeRefusal(ErrorKind::InvalidData, problem_ + u" - fix or move the file first", errorText);
+  if (path_.empty())
+    return storeRefusal(ErrorKind::Unsupported, u"Metric Sets are not saved in this mode (safe mode).",
+                        errorText);
+  if (Status written = writeFileAtomic(path_, utf16ToUtf8(metricSetsJson(sets))); !written) {
+    if (errorText != nullptr) *errorText = u"metric-sets.json could not be written";
+    return written;
+  }
+  sets_ = std::move(sets);
+  return ok();
+}
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+#pragma once
+// The user's Metric Sets in metric-sets.json of the data folder, with the built-in sets before them.
+// Several windows may share the folder, so every change reads the file again under the configuration
+// lock before it writes; a file that cannot be read is never overwritten.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/Result.h"
+#include "metrics/sets/MetricSet.h"
+
+namespace qv {
+
+class MetricSetStore {
+ public:
+  // An empty path (safe mode) reads and saves nothing.
+  explicit MetricSetStore(std::u16string path);
+
+  void load();
+  const std::u16string& path() const { return path_; }
+  const std::vector<MetricSet>& sets() const { return sets_; }
+  // Why the file could not be read; empty when it was read or is absent.
+  const std::u16string& problem() const { return problem_; }
+  std::optional<MetricSet> find(std::u16string_view id) const;
+  std::vector<MetricSet> allSets() const;
+
+  // Errors carry the context "metric set" and put their message into `errorText`.
+  Result<MetricSet> add(std::u16string_view name, std::u16string_view description,
+                        const std::vector<MetricDefinition>& metrics, const SeriesStyles& styles,
+                        std::u16string* errorText = nullptr);
+  // The stored set of that id becomes a copy of `set`, in its place.
+  Status replace(const MetricSet& set, std::u16string* errorText = nullptr);
+  Status remove(std::u16string_view id, std::u16string* errorText = nullptr);
+  // Writes the list and adopts it.
+  Status save(std::vector<MetricSet> sets, std::u16string* errorText = nullptr);
+
+ private:
+  // The name, description and metric count of a set to store; `except` is left out of the name test.
+  std::u16string refusal(std::u16string_view name, std::u16string_view description, std::size_t metrics,
+                         std::u16string_view except) const;
+
+  std::u16string path_;
+  std::vector<MetricSet> sets_;
+  std::u16string problem_;
+};
+
+}  // namespace qv

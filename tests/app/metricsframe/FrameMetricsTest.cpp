@@ -1,0 +1,467 @@
+// Metrics in the real main window: the METRICS panel listing what is collected, a Metrics View opened
+// from the menus and the picker, its context menu and commands, copying a range, and readings of a
+// child process that burns a processor and holds memory.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+#include "app/frame/CMainFrame.h"
+#include "app/menus/MainMenu.h"
+#include "app/metricspanel/CMetricsPanel.h"
+#include "app/metricspanel/MetricsPanelModel.h"
+#include "app/metricspicker/CMetricPickerDlg.h"
+#include "app/views/metrics/CMetricsView.h"
+#include "metrics/document/MetricsDocument.h"
+#include "metrics/service/MetricService.h"
+#include "metrics/sets/BuiltinMetricSets.h"
+#include "support/ModalAnswers.h"
+#include "support/OpenedMenuItem.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "ui/MenuDriver.h"
+#include "ui/base/QtText.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kHoldBytes = 200u * 1024 * 1024;
+
+// A child that touches 200 MB, then keeps one processor busy until it is killed. Only calls that are
+// safe after fork in a threaded process.
+pid_t startBusyChild() {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  void* memory = mmap(nullptr, kHoldBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory != MAP_FAILED) std::memset(memory, 0x5A, kHoldBytes);
+  volatile std::uint64_t spin = 0;
+  for (;;) spin = spin + 1;
+}
+
+void stopChild(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+class FrameMetricsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
+  }
+  void TearDown() override { frame.reset(); }
+
+  void chooseFromMenu(std::uint32_t id) {
+    QAction* item = test::openedMenuItem(*frame->menuBar(), id);
+    ASSERT_NE(item, nullptr) << id;
+    ASSERT_TRUE(item->isEnabled()) << id;
+    item->trigger();
+  }
+
+  MetricsDocument* activeDocument() {
+    const ViewState* view = frame->workspace()->activeView();
+    return view != nullptr ? frame->workspace()->documentById(view->documentId) : nullptr;
+  }
+  MetricsViewState& activeState() {
+    return frame->workspace()->findView(frame->workspace()->activeView()->viewId)->metrics;
+  }
+
+  CMetricsView* openHostBasics() {
+    chooseFromMenu(40650);
+    CMetricsView* chart = nullptr;
+    test::waitForQtCondition(
+        [&] { return (chart = frame->activeMetricsView()) != nullptr && chart->isVisible(); }, 5s);
+    return chart;
+  }
+
+  std::optional<MetricSample> newestOf(const std::u16string& key) {
+    const auto series = frame->workspace()->metricService().series(key);
+    return series ? series->newest : std::nullopt;
+  }
+
+  // The ids of the context menu's items, submenus included, with their enabled and checked states.
+  struct MenuItem {
+    int id;
+    bool enabled;
+    bool checked;
+  };
+  std::vector<MenuItem> contextMenuItems(CMetricsView& chart, const std::function<void(QMenu&)>& act = {}) {
+    std::vector<MenuItem> items;
+    ui::test::whenMenuOpens([&](QMenu& menu) {
+      std::function<void(QMenu&)> collect = [&](QMenu& popup) {
+        for (QAction* action : popup.actions()) {
+          if (action->menu() != nullptr)
+            collect(*action->menu());
+          else if (!action->isSeparator())
+            items.push_back(
+                {static_cast<int>(commandIdOf(action)), action->isEnabled(), action->isChecked()});
+        }
+      };
+      collect(menu);
+      if (act)
+        act(menu);
+      else
+        menu.close();
+    });
+    const QPoint inside = chart.plotRect().center().toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, inside, chart.viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(chart.viewport(), &event);
+    return items;
+  }
+
+  // Runs one command from the chart's context menu, as a click on its item.
+  void chooseFromContextMenu(CMetricsView& chart, int id) {
+    contextMenuItems(chart, [id](QMenu& menu) {
+      std::function<QAction*(QMenu&)> find = [&](QMenu& popup) -> QAction* {
+        for (QAction* action : popup.actions()) {
+          if (action->menu() != nullptr) {
+            if (QAction* inner = find(*action->menu())) return inner;
+          } else if (static_cast<int>(commandIdOf(action)) == id) {
+            return action;
+          }
+        }
+        return nullptr;
+      };
+      QAction* item = find(menu);
+      ASSERT_NE(item, nullptr) << id;
+      menu.setActiveAction(item);
+      item->trigger();
+      menu.close();
+    });
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameMetricsTest, ThePanelListsEveryCollectedCounterLive) {
+  CMetricsView* chart = openHostBasics();
+  ASSERT_NE(chart, nullptr);
+  chooseFromMenu(40648);
+  CMetricsPanel* panel = frame->metricsPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->active());
+  // Host Basics on the panel's own list as well: one series each, collected for both.
+  panel->runHeaderAction(CMetricsPanel::kActionHostBasics);
+  EXPECT_EQ(panel->badge(), u"4");
+  const MetricSet host = hostBasicsSet();
+  const auto rowsShowValues = [&] {
+    const auto& rows = panel->model()->rows();
+    if (rows.size() != host.metrics.size()) return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].info.definition.key != host.metrics[i].key) return false;
+      if (panel->model()->cellText(static_cast<int>(i), MetricsPanelModel::CollectedFor) !=
+          u"Metrics: Host Basics, METRICS panel \u00B7 every 1 s")
+        return false;
+    }
+    // The memory row has a value once the first pass read it.
+    return panel->model()->cellText(1, MetricsPanelModel::Now) != u"-";
+  };
+  EXPECT_TRUE(test::waitForQtCondition(rowsShowValues, 20s))
+      << panel->model()->rows().size() << " rows; "
+      << ui::toQString(panel->model()->cellText(0, MetricsPanelModel::CollectedFor)).toStdString() << "; "
+      << ui::toQString(panel->model()->cellText(1, MetricsPanelModel::Now)).toStdString();
+  EXPECT_NE(panel->statusLine().find(u"LIVE  \u00B7  4 metrics collected (4 here, every 1 s)"),
+            std::u16string::npos)
+      << ui::toQString(panel->statusLine()).toStdString();
+
+  // Pausing the display leaves the rows as they were while collection goes on.
+  panel->runHeaderAction(CMetricsPanel::kActionPause);
+  const std::int64_t shownNow = panel->model()->now();
+  const std::uint64_t passes = frame->workspace()->metricService().statusSummary().passes;
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] { return frame->workspace()->metricService().statusSummary().passes > passes + 1; }, 10s));
+  EXPECT_EQ(panel->model()->now(), shownNow);
+  EXPECT_EQ(panel->statusLine().rfind(u"PAUSED - collection continues", 0), 0u);
+  panel->runHeaderAction(CMetricsPanel::kActionPause);
+  EXPECT_GT(panel->model()->now(), shownNow);
+
+  // Removing the list's rows takes them off the own list; the view still collects them.
+  panel->selectAll();
+  QTest::keyClick(panel->list(), Qt::Key_Delete);
+  EXPECT_EQ(panel->badge(), u"");
+  EXPECT_EQ(panel->model()->rows().size(), host.metrics.size());
+  EXPECT_EQ(panel->model()->cellText(0, MetricsPanelModel::CollectedFor),
+            u"Metrics: Host Basics \u00B7 every 1 s");
+}
+
+TEST_F(FrameMetricsTest, TheViewMenuHoldsOnlyTheChartsCommandsAndEachDoesWhatItSays) {
+  CMetricsView* chart = openHostBasics();
+  ASSERT_NE(chart, nullptr);
+  const std::vector<MenuItem> items = contextMenuItems(*chart);
+  std::set<int> ids;
+  for (const MenuItem& item : items) ids.insert(item.id);
+  const std::set<int> offered = {40041, 40656, 40657, 40658, 40659, 40660, 40661, 40654, 40655, 40653, 40668,
+                                 40664, 40662, 40663, 40684, 40732, 40733, 40734, 40735, 40736, 40737, 40738,
+                                 40739, 40740, 40741, 40686, 40742, 40687, 40688, 40689, 40665, 40666, 40667,
+                                 40649, 40670, 40671, 40672, 40673, 40674, 40675, 40683};
+  EXPECT_EQ(ids, offered);
+  for (const MenuItem& item : items) {
+    // Nothing needs a selected series, a range or a cursor yet: those items are disabled.
+    const bool needsMore = item.id == 40653 || item.id == 40664 || item.id == 40742 || item.id == 40665 ||
+                           item.id == 40666 || item.id == 40667 || item.id == 40686 || item.id == 40683 ||
+                           (item.id >= 40732 && item.id <= 40741) || item.id == 40684;
+    EXPECT_EQ(item.enabled, !needsMore) << item.id;
+  }
+
+  struct Step {
+    int id;
+    std::function<bool()> done;
+  };
+  MetricsDocument* document = activeDocument();
+  ASSERT_NE(document, nullptr);
+  const Step steps[] = {
+      {40657, [&] { return activeState().span == 600'000'000; }},
+      {40654, [&] { return activeState().span == 300'000'000; }},
+      {40662, [&] { return document->styles().overlay; }},
+      {40663, [&] { return activeState().fit; }},
+      {40671, [&] { return document->intervalMs() == 2000; }},
+      {40688, [&] { return frame->settings().metrics.counterNames == 1; }},
+  };
+  for (const Step& step : steps) {
+    chooseFromContextMenu(*chart, step.id);
+    EXPECT_TRUE(step.done()) << step.id;
+  }
+
+  // A series selected by a click: hide it, show all, colour it, remove it.
+  activeState().selected = 1;
+  chooseFromContextMenu(*chart, 40665);
+  EXPECT_EQ(activeState().hidden, std::vector<std::u16string>{document->metrics()[1].key});
+  chooseFromContextMenu(*chart, 40666);
+  EXPECT_TRUE(activeState().hidden.empty());
+  chooseFromContextMenu(*chart, 40733);
+  EXPECT_TRUE(document->styles().get(document->metrics()[1].key).hasColor);
+  const std::u16string removed = document->metrics()[1].key;
+  chooseFromContextMenu(*chart, 40667);
+  ASSERT_EQ(document->metrics().size(), 3u);
+  EXPECT_NE(document->metrics()[1].key, removed);
+  EXPECT_EQ(document->title(), u"3 counters");
+}
+
+TEST_F(FrameMetricsTest, PauseStopsTheChartAndGoLiveResumesIt) {
+  CMetricsView* chart = openHostBasics();
+  ASSERT_NE(chart, nullptr);
+  const std::uint32_t viewId = frame->workspace()->activeView()->viewId;
+  EXPECT_EQ(
+      frame->tabTooltip(viewId),
+      u"Metrics: Host Basics\n4 metrics, every 1 s\n\nCPU (total)\nAvailable memory\nCommitted memory\nDisk "
+      u"throughput\n\nLIVE - following the newest samples");
+  chooseFromContextMenu(*chart, 40041);
+  EXPECT_FALSE(activeState().live);
+  EXPECT_TRUE(frame->tabTooltip(viewId).ends_with(u"\n\nPAUSED - collection continues"));
+  chart->viewport()->repaint();
+  const std::int64_t frozen = chart->windowEnd();
+  QTest::qWait(1500);
+  chart->viewport()->repaint();
+  EXPECT_EQ(chart->windowEnd(), frozen);
+  // The context menu now offers Go Live.
+  std::set<int> ids;
+  for (const MenuItem& item : contextMenuItems(*chart)) ids.insert(item.id);
+  EXPECT_TRUE(ids.count(40040) == 1 && ids.count(40041) == 0);
+  chooseFromContextMenu(*chart, 40040);
+  EXPECT_TRUE(activeState().live);
+  QTest::qWait(1200);
+  chart->viewport()->repaint();
+  EXPECT_GT(chart->windowEnd(), frozen);
+}
+
+TEST_F(FrameMetricsTest, ARangeIsCopiedAsTextWithTheStatisticsOfEverySeries) {
+  CMetricsView* chart = openHostBasics();
+  ASSERT_NE(chart, nullptr);
+  const std::u16string memoryKey = hostBasicsSet().metrics[1].key;
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] {
+        const auto series = frame->workspace()->metricService().series(memoryKey);
+        return series && series->sampleCount >= 2;
+      },
+      10s));
+  chart->viewport()->repaint();
+  const QRectF plot = chart->plotRect();
+  const int y = static_cast<int>(plot.center().y());
+  QTest::mousePress(chart->viewport(), Qt::LeftButton, {}, QPoint(static_cast<int>(plot.left()) + 2, y));
+  QTest::mouseMove(chart->viewport(), QPoint(static_cast<int>(plot.center().x()), y));
+  QTest::mouseMove(chart->viewport(), QPoint(static_cast<int>(plot.right()) - 1, y));
+  QTest::mouseRelease(chart->viewport(), Qt::LeftButton, {}, QPoint(static_cast<int>(plot.right()) - 1, y));
+  ASSERT_TRUE(activeState().range.has_value());
+  QApplication::clipboard()->clear();
+  QTest::keyClick(chart->viewport(), Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines =
+      QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 5) << QApplication::clipboard()->text().toStdString();
+  EXPECT_TRUE(lines[0].contains(QStringLiteral(" - ")) && lines[0].endsWith(QStringLiteral(")")));
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Available memory\tmin "))) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].contains(QStringLiteral("\tdelta ")));
+}
+
+TEST_F(FrameMetricsTest, ThePickerChartsAProcesssProcessorAndMemoryAndMarksItGoneWhenItExits) {
+  const pid_t child = startBusyChild();
+  ASSERT_GT(child, 0);
+  test::ModalAnswers answers({[child](QWidget& dialog) {
+    auto* picker = dynamic_cast<CMetricPickerDlg*>(&dialog);
+    ASSERT_NE(picker, nullptr);
+    picker->selectObject(u"Process");
+    for (const char* counter : {"% Processor Time", "Working Set"})
+      for (QListWidgetItem* item :
+           picker->counterList()->findItems(QString::fromLatin1(counter), Qt::MatchExactly))
+        item->setSelected(true);
+    QTest::mouseClick(picker->pinButton(), Qt::LeftButton);
+    for (QTreeWidgetItem* item :
+         picker->instanceList()->findItems(QString::number(child), Qt::MatchExactly, 1))
+      item->setSelected(true);
+    QTest::mouseClick(picker->addButton(), Qt::LeftButton);
+    EXPECT_EQ(picker->selection().size(), 2u);
+    QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+  }});
+  chooseFromMenu(40649);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  MetricsDocument* document = activeDocument();
+  ASSERT_NE(document, nullptr);
+  ASSERT_EQ(document->metrics().size(), 2u);
+  const MetricDefinition cpu = document->metrics()[0];
+  const MetricDefinition memory = document->metrics()[1];
+  EXPECT_EQ(cpu.policy, MetricPolicy::PinPid);
+  EXPECT_EQ(cpu.pid, static_cast<std::uint32_t>(child));
+
+  // One processor kept busy reads about 100 %; the memory it touched is in its working set.
+  double busiest = 0;
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] {
+        if (const auto sample = newestOf(cpu.key); sample && sample->quality == MetricQuality::Valid)
+          busiest = std::max(busiest, sample->value);
+        return busiest > 60;
+      },
+      15s));
+  EXPECT_LT(busiest, 150);
+  const auto held = newestOf(memory.key);
+  ASSERT_TRUE(held && held->quality == MetricQuality::Valid);
+  EXPECT_GT(held->value, 0.9 * kHoldBytes);
+
+  stopChild(child);
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] {
+        const auto sample = newestOf(memory.key);
+        return sample && sample->quality == MetricQuality::NotRunning;
+      },
+      10s));
+}
+
+TEST_F(FrameMetricsTest, ProcessDiagnosticsOpensTheBuiltInSetForTheChosenProcess) {
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    auto* filter = dialog.findChild<QLineEdit*>();
+    ASSERT_NE(filter, nullptr);
+    // A name that is not running: followed by that name.
+    QTest::keyClicks(filter, QStringLiteral("notrunning-yet.exe"));
+    QTest::keyClick(filter, Qt::Key_Return);
+  }});
+  chooseFromMenu(40651);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  MetricsDocument* document = activeDocument();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->title(), u"notrunning-yet");
+  ASSERT_EQ(document->metrics().size(), processDiagnosticsSet().metrics.size());
+  EXPECT_EQ(document->metrics()[0].name, u"notrunning-yet CPU");
+  EXPECT_EQ(document->metrics()[0].policy, MetricPolicy::FollowName);
+  // Handle Count has no reading here: its series says so instead of failing the view.
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] {
+        const auto series = frame->workspace()->metricService().series(document->metrics()[4].key);
+        return series && series->newest && series->newest->quality != MetricQuality::Valid;
+      },
+      10s));
+}
+
+TEST_F(FrameMetricsTest, AMetricSetIsSavedRevertedSavedToAndOpenedAgainAtTheNextStart) {
+  CMetricsView* chart = openHostBasics();
+  ASSERT_NE(chart, nullptr);
+  MetricsDocument* document = activeDocument();
+  ASSERT_NE(document, nullptr);
+  const auto removeSecondSeries = [&] {
+    activeState().selected = 1;
+    chooseFromContextMenu(*chart, 40667);
+  };
+  const auto menuOffers = [&](int id) {
+    for (const MenuItem& item : contextMenuItems(*chart))
+      if (item.id == id) return item.enabled;
+    return false;
+  };
+  // A built-in set is reverted, never saved to.
+  removeSecondSeries();
+  // The automatic title follows the metrics.
+  EXPECT_EQ(document->tabTitle(), u"Metrics: 3 counters *");
+  EXPECT_TRUE(menuOffers(40683));
+  EXPECT_FALSE(menuOffers(40682));
+  chooseFromContextMenu(*chart, 40683);
+  EXPECT_EQ(document->metrics().size(), 4u);
+  EXPECT_EQ(document->tabTitle(), u"Metrics: Host Basics");
+
+  removeSecondSeries();
+  test::ModalAnswers names({[](QWidget& dialog) {
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("My host"));
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  }});
+  chooseFromContextMenu(*chart, 40675);
+  EXPECT_EQ(names.unanswered(), 0u);
+  EXPECT_EQ(document->title(), u"My host");
+  ASSERT_TRUE(document->origin().hasSet());
+  EXPECT_FALSE(document->origin().builtIn);
+  EXPECT_FALSE(document->differsFromSet());
+
+  removeSecondSeries();
+  EXPECT_TRUE(menuOffers(40682));
+  chooseFromContextMenu(*chart, 40682);
+  EXPECT_FALSE(document->differsFromSet());
+  const std::u16string setId = document->origin().setId;
+
+  // The next start finds the set in the Open Metric Set menu.
+  frame.reset();
+  WindowStartRequest again;
+  frame = test::makeShownFrame(again, folder);
+  ASSERT_NE(frame, nullptr);
+  ui::test::whenMenuOpens([](QMenu& menu) {
+    for (QAction* action : menu.actions())
+      if (action->text().startsWith(QStringLiteral("My host"))) {
+        EXPECT_EQ(action->text(), QStringLiteral("My host\t2 metrics"));
+        menu.setActiveAction(action);
+        QTest::keyClick(&menu, Qt::Key_Return);
+        return;
+      }
+    ADD_FAILURE() << "no My host item";
+    menu.close();
+  });
+  chooseFromMenu(40681);
+  MetricsDocument* reopened = activeDocument();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->title(), u"My host");
+  EXPECT_EQ(reopened->metrics().size(), 2u);
+  EXPECT_EQ(reopened->origin().setId, setId);
+}
+
+}  // namespace
+}  // namespace qv::app

@@ -1,0 +1,139 @@
+// metric-sets.json: every fault makes the file unreadable with a message that names it, the sets
+// read back as they were written, and the store refuses what would damage the file or the names.
+
+#include "metrics/sets/MetricSetsJson.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/text/Utf.h"
+#include "metrics/definition/MetricUnits.h"
+#include "metrics/sets/BuiltinMetricSets.h"
+#include "metrics/sets/MetricSetStore.h"
+#include "support/TempFolder.h"
+
+namespace qv {
+namespace {
+
+constexpr char16_t kMetric[] =
+    u"{\"provider\":\"pdh\",\"object\":\"Memory\",\"counter\":\"Available Bytes\",\"unit\":\"bytes\"}";
+
+std::u16string fileOf(std::u16string_view sets, std::u16string_view version = u"\"schemaVersion\":2") {
+  return u"{" + std::u16string(version) + u",\"sets\":[" + std::u16string(sets) + u"]}";
+}
+
+std::u16string setOf(std::u16string_view id, std::u16string_view extra = {}) {
+  return u"{\"id\":\"" + std::u16string(id) + u"\",\"name\":\"N " + std::u16string(id) + u"\",\"metrics\":[" +
+         kMetric + u"]" + std::u16string(extra) + u"}";
+}
+
+std::u16string refusalOf(std::u16string_view text) {
+  std::u16string message;
+  EXPECT_FALSE(parseMetricSets(text, &message).hasValue());
+  return message;
+}
+
+TEST(MetricSetsJsonTest, AFaultAnywhereRefusesTheWholeFileAndSaysWhere) {
+  struct Case {
+    std::u16string text;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {u"[1", nullptr},
+      {fileOf(u"", u"\"schemaVersion\":3"),
+       u"metric sets: schema version 3 is not supported (written by a newer Varnek?)"},
+      {u"{\"sets\":[]}", u"metric sets: schema version (none) is not supported (written by a newer Varnek?)"},
+      {fileOf(u"", u"\"schemaVersion\":\"2\""),
+       u"metric sets: schema version 2 is not supported (written by a newer Varnek?)"},
+      {u"{\"schemaVersion\":2,\"sets\":{}}", u"metric sets: no \"sets\" list"},
+      {fileOf(setOf(u"builtin:x")), u"set 1: the id \"builtin:x\" is reserved"},
+      {fileOf(setOf(u"a") + u"," + setOf(u"a")), u"set 2: the id \"a\" appears twice"},
+      {fileOf(setOf(u"a", u",\"overlay\":1")), u"set 1: \"overlay\" must be true or false"},
+      {fileOf(setOf(u"a", u",\"description\":5")), u"set 1: \"description\" must be text"},
+      {fileOf(u"{\"id\":\"a\",\"name\":\"A\",\"metrics\":[" + std::u16string(kMetric) + u"," + kMetric +
+              u"]}"),
+       u"set 1, metric 2: listed twice"},
+      {fileOf(setOf(u"a",
+                    u",\"styles\":[{\"metric\":\"local:\\\\Memory\\\\Available Bytes\",\"color\":\"red\"}]")),
+       u"set 1, style 1: \"red\" is not a colour (#RRGGBB)"},
+      {fileOf(setOf(u"a", u",\"styles\":[{\"metric\":\"other\",\"alias\":\"x\"}]")),
+       u"set 1, style 1: \"other\" is not a metric of this set"},
+      {fileOf(setOf(u"a", u",\"styles\":[{\"metric\":\"local:\\\\Memory\\\\Available Bytes\"}]")),
+       u"set 1, style 1: \"metric\" and a \"color\" or an \"alias\" (text) are required"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string message = refusalOf(c.text);
+    if (c.message != nullptr)
+      EXPECT_EQ(message, c.message) << utf16ToUtf8(c.text);
+    else
+      EXPECT_EQ(message.rfind(u"not JSON: ", 0), 0u) << utf16ToUtf8(message);
+  }
+  // A first-version file holds only ids, names and metrics.
+  EXPECT_FALSE(refusalOf(fileOf(setOf(u"a", u",\"description\":\"d\""), u"\"version\":1")).empty());
+}
+
+TEST(MetricSetsJsonTest, SetsReadBackAsTheyWereWritten) {
+  MetricSet set;
+  set.id = u"set-0123456789abcdef";
+  set.name = u"Web & DB";
+  set.description = u"Two \"quoted\" words";
+  set.metrics = {makeMetricDefinition(u"Process", u"% Processor Time", u"nginx", u"web CPU"),
+                 makeMetricDefinition(u"Memory", u"Available Bytes", u"")};
+  set.styles.overlay = true;
+  set.styles.setColor(set.metrics[0].key, 0x00aBcD);
+  set.styles.setAlias(set.metrics[1].key, u"free");
+  const std::u16string text = metricSetsJson({set, hostBasicsSet()});
+  EXPECT_NE(text.find(u"\"color\":\"#00ABCD\""), std::u16string::npos);
+  EXPECT_EQ(text.find(u"builtin:"), std::u16string::npos);
+  auto read = parseMetricSets(text);
+  ASSERT_TRUE(read.hasValue());
+  ASSERT_EQ(read->size(), 1u);
+  EXPECT_EQ((*read)[0].name, set.name);
+  EXPECT_EQ((*read)[0].description, set.description);
+  EXPECT_EQ((*read)[0].metrics, set.metrics);
+  EXPECT_EQ((*read)[0].styles, set.styles);
+  EXPECT_EQ(metricSetsJson({}), u"{\"schemaVersion\":2,\"sets\":[]}\n");
+}
+
+TEST(MetricSetStoreTest, AddingReplacingAndRemovingKeepTheFileAndRefuseWhatWouldHarmIt) {
+  test::TempFolder folder;
+  const std::u16string path = folder.wide("metric-sets.json");
+  MetricSetStore store(path);
+  const std::vector<MetricDefinition> metrics = hostBasicsSet().metrics;
+  std::u16string message;
+  EXPECT_FALSE(store.add(u"  host basics ", {}, metrics, {}, &message).hasValue());
+  EXPECT_EQ(message, u"\"host basics\" is a built-in set - choose another name.");
+  EXPECT_FALSE(store.add(u"Empty", {}, {}, {}, &message).hasValue());
+  EXPECT_EQ(message, u"A set has 1 to 64 metrics.");
+  SeriesStyles styles;
+  styles.setAlias(u"not a metric of the set", u"x");
+  auto added = store.add(u"Mine", u"", metrics, styles, &message);
+  ASSERT_TRUE(added.hasValue()) << utf16ToUtf8(message);
+  EXPECT_TRUE(added->styles.entries().empty());
+  EXPECT_FALSE(store.add(u"MINE", {}, metrics, {}, &message).hasValue());
+  EXPECT_EQ(message, u"A set named \"MINE\" exists already.");
+
+  MetricSet changed = *added;
+  changed.metrics.pop_back();
+  ASSERT_TRUE(store.replace(changed, &message).hasValue());
+  MetricSetStore reopened(path);
+  ASSERT_TRUE(reopened.find(added->id).has_value());
+  EXPECT_EQ(reopened.find(added->id)->metrics.size(), metrics.size() - 1);
+  EXPECT_EQ(reopened.allSets().front().id, u"builtin:host");
+  EXPECT_FALSE(reopened.remove(u"builtin:host", &message).hasValue());
+  ASSERT_TRUE(reopened.remove(added->id, &message).hasValue());
+  EXPECT_FALSE(reopened.replace(changed, &message).hasValue());
+  EXPECT_EQ(message, u"The set is no longer saved (deleted in another window?) - save it as a new set.");
+
+  // A damaged file is never overwritten.
+  std::ofstream(folder.path("metric-sets.json")) << "{\"schemaVersion\":2,\"sets\":[{\"id\":1}]}";
+  MetricSetStore damaged(path);
+  EXPECT_EQ(damaged.problem().rfind(u"metric-sets.json: set 1: ", 0), 0u) << utf16ToUtf8(damaged.problem());
+  EXPECT_FALSE(damaged.add(u"New", {}, metrics, {}, &message).hasValue());
+  EXPECT_NE(message.find(u" - fix or move the file first"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace qv
