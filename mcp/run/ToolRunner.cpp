@@ -91,8 +91,8 @@ ToolStart runTool(std::string_view tool, std::string_view arguments,
                   const InvestigationEnvironment& environment, Workspace* workspace) {
   try {
     ToolStart start = dispatchTool(tool, arguments, environment, workspace);
-    const ToolSpec* spec = findTool(tool);
-    if (spec && spec->local) return start;
+    const ToolSpec* listed = findTool(tool);
+    if (listed && listed->local) return start;
     const std::shared_ptr<AiDataProtection> protection = protectionFor(environment);
     if (!protection) {
       if (start.pending) start.pending->cancel();
