@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/text/Utf.h"
 #include "core/export/FileExportSink.h"
+#include "core/text/Utf.h"
 #include "jobs/export/RowTableWriter.h"
 
 namespace {

@@ -38,8 +38,8 @@
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
-#include "app/alertsnotify/TrayNotifier.h"
 #include "app/aiaccess/AiAccessView.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/alertsview/AlertRow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
@@ -90,7 +90,7 @@ namespace qv {
 struct SeriesChoice;
 struct SeriesInfo;
 struct AiDataProtection;
-}
+}  // namespace qv
 namespace qv::mcp {
 struct InvestigationEnvironment;
 struct SourceRecord;

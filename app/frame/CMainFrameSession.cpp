@@ -315,7 +315,8 @@ RestoreOpened CMainFrame::openRestoredView(std::uint32_t paneId, const ViewTrans
       if (DocumentSession* session = workspace_->findEntryById(opened->documentId)) {
         clearProblem(problemKey(u"open", session->path()));
         if (file.series <= static_cast<std::uint8_t>(SeriesMode::Off))
-          session->setRotationInfo({static_cast<SeriesMode>(file.series), file.seriesPattern, file.seriesHistory});
+          session->setRotationInfo(
+              {static_cast<SeriesMode>(file.series), file.seriesPattern, file.seriesHistory});
       }
       answer.viewId = opened->viewId;
       return answer;

@@ -352,7 +352,8 @@ void ExportService::exportReport(ReportExportRequest request) {
 
   JobSpec job;
   job.title = u"Export";
-  job.generatedDescription = qv::format(u"Export {} as {}", request.subject, running->reportAsJson ? u"JSON" : u"text");
+  job.generatedDescription =
+      qv::format(u"Export {} as {}", request.subject, running->reportAsJson ? u"JSON" : u"text");
   job.scope = {JobScopeKind::None, request.subject, {}, 0};
   launch(running, std::move(job));
 }
@@ -402,8 +403,9 @@ bool ExportService::step(Running& running) {
   Status written = ok();
   if (running.report) {
     if (!running.report(*running.sink, running.reportAsJson, running.cancel))
-      written = running.cancel.load() ? makeError(ErrorKind::Cancelled, "export: cancelled")
-                                      : makeError(ErrorKind::IoError, "export: the report could not be written whole");
+      written = running.cancel.load()
+                    ? makeError(ErrorKind::Cancelled, "export: cancelled")
+                    : makeError(ErrorKind::IoError, "export: the report could not be written whole");
   } else if (running.jobs) {
     written = running.jobsAsJson
                   ? writeJobsJson(*running.jobs, running.jobContext, *running.sink, &running.cancel)

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/settings/records/StoredAiAccessRule.h"
 #include "core/settings/records/AlertRule.h"
+#include "core/settings/records/KeptSearchRequest.h"
 #include "core/settings/records/MetricWatch.h"
 #include "core/settings/records/MonitoredSource.h"
-#include "core/settings/records/KeptSearchRequest.h"
+#include "core/settings/records/StoredAiAccessRule.h"
 #include "core/settings/records/TerminalProfile.h"
 
 namespace qv {

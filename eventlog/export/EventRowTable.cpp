@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
+#include "core/export/FileExportSink.h"
 #include "core/text/DisplayText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "eventlog/texts/EventRowTexts.h"
-#include "core/export/FileExportSink.h"
 
 namespace qv {
 namespace {

@@ -1,11 +1,11 @@
 #include "evidence/filehash/FileHashExport.h"
 
 #include "core/base/Format.h"
+#include "core/export/ExportSink.h"
 #include "core/ids/Identifier.h"
 #include "core/json/JsonWriter.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
-#include "core/export/ExportSink.h"
 
 namespace qv {
 

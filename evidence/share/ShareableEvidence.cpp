@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/base/Format.h"
+#include "core/export/ExportSink.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
 #include "core/ids/Sha256.h"
@@ -19,7 +20,6 @@
 #include "evidence/verify/EvidenceVerification.h"
 #include "evidence/zip/PackageFileSink.h"
 #include "evidence/zip/ZipWriter.h"
-#include "core/export/ExportSink.h"
 #include "sources/file/FileSource.h"
 
 namespace qv {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "core/base/Result.h"
-#include "core/system/UniqueHandle.h"
 #include "core/export/ExportSink.h"
+#include "core/system/UniqueHandle.h"
 
 namespace qv {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "core/export/ExportSink.h"
 #include "evidence/deflate/DeflateEncoder.h"
 #include "evidence/zip/Crc32.h"
-#include "core/export/ExportSink.h"
 
 namespace qv {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/record/ParsedRecord.h"
 #include "core/export/ExportSink.h"
+#include "formats/record/ParsedRecord.h"
 #include "jobs/export/RowTableWriter.h"
 #include "search/matchers/SearchQuery.h"
 #include "sources/file/ByteSource.h"

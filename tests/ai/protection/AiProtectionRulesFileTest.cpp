@@ -97,8 +97,8 @@ TEST(AiProtectionRulesFileTest, AnyFaultRefusesTheWholeFile) {
       {fileWithRules(u"1"), u"rule: an object expected"},
       {fileWithRules(u"{\"id\":\"rule-a\",\"name\":\"A\",\"Kind\":\"literal\",\"pattern\":\"abcd\"}"),
        u"rule: unknown member \"Kind\""},
-      {fileWithRules(
-           u"{\"id\":\"rule-a\",\"name\":\"A\",\"kind\":\"literal\",\"pattern\":\"abcd\",\"enabled\":\"no\"}"),
+      {fileWithRules(u"{\"id\":\"rule-a\",\"name\":\"A\",\"kind\":\"literal\",\"pattern\":\"abcd\","
+                     u"\"enabled\":\"no\"}"),
        u"\"enabled\" must be true or false"},
       {fileWithRules(u"{\"id\":\"rule-a\",\"name\":\"A\",\"kind\":\"literal\",\"pattern\":7}"),
        u"\"pattern\" must be text"},

@@ -7,7 +7,6 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>

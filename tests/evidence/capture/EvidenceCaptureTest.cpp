@@ -234,7 +234,8 @@ TEST(EvidenceServiceTest, AdmissionRefusesWithItsSentences) {
     EXPECT_EQ(error, u"The Evidence Store is not open (safe mode, or another Varnek uses this data folder)");
   }
   ASSERT_TRUE(store->open());
-  EvidenceService service({store, kDefaultWholeFileReadRate}, nullptr, {});  // nothing runs: every admitted capture stays running
+  EvidenceService service({store, kDefaultWholeFileReadRate}, nullptr,
+                          {});  // nothing runs: every admitted capture stays running
   for (int i = 0; i < 4; ++i) {
     EvidenceCaptureRequest request;
     request.manifest.packageId = newEvidencePackageId(preciseNow() + i * 10'000'000);

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <thread>
 
+#include "core/export/ExportSink.h"
 #include "core/tasks/TaskExecutor.h"
 #include "evidence/filehash/FileHashExport.h"
 #include "evidence/filehash/FileHasher.h"
-#include "core/export/ExportSink.h"
 #include "support/CommandOutput.h"
 #include "support/TempFolder.h"
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/export/ExportSink.h"
 #include "core/ids/Sha256.h"
 #include "core/text/Utf.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/EvidenceReadme.h"
 #include "evidence/package/ScopeInventory.h"
 #include "evidence/zip/ZipWriter.h"
-#include "core/export/ExportSink.h"
 
 namespace qv::test {
 

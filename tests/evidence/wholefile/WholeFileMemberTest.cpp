@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/export/ExportSink.h"
 #include "core/ids/Sha256.h"
 #include "core/text/Utf.h"
 #include "evidence/support/EvidenceTestData.h"
 #include "evidence/zip/ZipReader.h"
 #include "evidence/zip/ZipWriter.h"
-#include "core/export/ExportSink.h"
 
 namespace qv {
 namespace {

@@ -4,12 +4,12 @@
 #include <fstream>
 #include <functional>
 
+#include "core/export/ExportSink.h"
 #include "evidence/deflate/DeflateEncoder.h"
 #include "evidence/support/EvidenceTestData.h"
 #include "evidence/zip/ZipNames.h"
 #include "evidence/zip/ZipReader.h"
 #include "evidence/zip/ZipWriter.h"
-#include "core/export/ExportSink.h"
 #include "support/TempFolder.h"
 
 namespace qv {
