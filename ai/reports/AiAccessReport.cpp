@@ -74,7 +74,7 @@ void writeAccess(ReportText& out, const AiAccessReportInput& state) {
         u"  The AI Data Protection rules cannot be used: Varnek refuses AI answers until the user fixes "
         u"them.");
   out.line(u"Transports:");
-  out.line(u"  stdio (Varnek.exe mcp --stdio, this computer, the user's own account):  available");
+  out.line(u"  stdio (varnek mcp --stdio, this computer, the user's own account):  available");
   out.line(format(u"  HTTP (bearer token):  {}{}", state.httpEnabled ? u"ON" : u"off",
                   state.httpOnNetwork ? u" - listening on the NETWORK" : u" - this computer only"));
   if (state.httpEnabled && state.httpOnNetwork)

@@ -26,6 +26,7 @@ constexpr std::uint32_t kCmdAllowAiAccess = 40743;
 constexpr std::uint32_t kCmdAllowAiFormatSave = 40750;
 constexpr std::uint32_t kCmdAiAccessRules = 40755;
 constexpr std::uint32_t kCmdAiDataProtection = 40869;
+constexpr std::uint32_t kCmdAiAccessReport = 40870;
 constexpr std::int64_t kRuleStatesMaxAgeNs = 30'000'000'000;
 constexpr std::u16string_view kAiAccessTitle = u"AI Access";
 
@@ -53,7 +54,7 @@ void showAiAccessMessage(QWidget* owner, std::u16string heading, std::u16string 
 
 bool CMainFrame::isAiAccessCommand(std::uint32_t id) {
   return id == kCmdAllowAiAccess || id == kCmdAllowAiFormatSave || id == kCmdAiAccessRules ||
-         id == kCmdAiDataProtection;
+         id == kCmdAiDataProtection || id == kCmdAiAccessReport;
 }
 
 bool CMainFrame::dispatchAiAccessCommand(std::uint16_t id) {
@@ -70,6 +71,9 @@ bool CMainFrame::dispatchAiAccessCommand(std::uint16_t id) {
     case kCmdAiDataProtection:
       editAiDataProtection();
       return true;
+    case kCmdAiAccessReport:
+      saveAiAccessReport();
+      return true;
     default:
       return false;
   }
@@ -78,7 +82,8 @@ bool CMainFrame::dispatchAiAccessCommand(std::uint16_t id) {
 std::optional<std::pair<bool, bool>> CMainFrame::aiAccessMenuState(std::uint32_t id) const {
   if (id == kCmdAllowAiAccess) return std::make_pair(true, settings_.mcp.allowWindow);
   if (id == kCmdAllowAiFormatSave) return std::make_pair(true, settings_.mcp.allowFormatSave);
-  if (id == kCmdAiAccessRules || id == kCmdAiDataProtection) return std::make_pair(true, false);
+  if (id == kCmdAiAccessRules || id == kCmdAiDataProtection || id == kCmdAiAccessReport)
+    return std::make_pair(true, false);
   return std::nullopt;
 }
 

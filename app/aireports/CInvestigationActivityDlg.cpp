@@ -37,10 +37,6 @@ constexpr std::u16string_view kDescription =
     u"prompts "
     u"or reasoning. Texts are protected by your AI Data Protection rules. ";
 
-QString qs(std::u16string_view text) {
-  return ui::toQString(text);
-}
-
 QTreeWidget* makeList(const QStringList& headers, int rightAligned) {
   auto* list = new QTreeWidget;
   list->setRootIsDecorated(false);
@@ -98,7 +94,7 @@ CInvestigationActivityDlg::~CInvestigationActivityDlg() {
 }
 
 void CInvestigationActivityDlg::buildControls() {
-  description_ = new QLabel(qs(std::u16string(kDescription) + model_.storageNote));
+  description_ = new QLabel(ui::toQString(std::u16string(kDescription) + model_.storageNote));
   description_->setWordWrap(true);
   ui::setTextRole(description_, ui::TextRole::Muted);
 
@@ -205,11 +201,11 @@ void CInvestigationActivityDlg::fillInvestigations(bool selectFirst) {
   for (std::size_t i = 0; i < investigationsShown_.size(); ++i) {
     const InvestigationInfo& info = investigationsShown_[i];
     auto* item = new QTreeWidgetItem(investigations_);
-    item->setText(0, qs(activityTime(info.started, model_.timeText)));
-    item->setText(1, qs(investigationClientText(info)));
+    item->setText(0, ui::toQString(activityTime(info.started, model_.timeText)));
+    item->setText(1, ui::toQString(investigationClientText(info)));
     item->setText(2, QString::number(info.events));
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    item->setText(3, qs(investigationStateText(info)));
+    item->setText(3, ui::toQString(investigationStateText(info)));
     item->setData(0, kIndexRole, QVariant::fromValue<qulonglong>(i));
     if (remembered.empty() ? (selectFirst && i == 0) : info.id == remembered) toSelect = item;
   }
@@ -327,10 +323,10 @@ void CInvestigationActivityDlg::showTimeline(const std::u16string& id, std::vect
   for (std::size_t i = 0; i < events_.size(); ++i) {
     const TraceEvent& event = events_[i];
     auto* item = new QTreeWidgetItem(timeline_);
-    item->setText(0, qs(timeOfDayPart(activityTime(event.started, model_.timeText))));
-    item->setText(1, qs(event.tool));
-    item->setText(2, qs(activityStatusText(event)));
-    item->setText(3, qs(event.summary));
+    item->setText(0, ui::toQString(timeOfDayPart(activityTime(event.started, model_.timeText))));
+    item->setText(1, ui::toQString(event.tool));
+    item->setText(2, ui::toQString(activityStatusText(event)));
+    item->setText(3, ui::toQString(event.summary));
     item->setData(0, kIndexRole, QVariant::fromValue<qulonglong>(i));
     if (selectSeq != 0 && event.seq == selectSeq) toSelect = item;
   }
@@ -340,17 +336,18 @@ void CInvestigationActivityDlg::showTimeline(const std::u16string& id, std::vect
   }
   timeline_->setUpdatesEnabled(true);
   if (toSelect == nullptr) details_->clear();
-  count_->setText(events_.size() < total
-                      ? qs(format(u"The newest {} of {} events - Export Report... writes them all.",
-                                  formatThousands(events_.size()), formatThousands(total)))
-                      : qs(format(u"{} events.", formatThousands(total))));
+  count_->setText(
+      events_.size() < total
+          ? ui::toQString(format(u"The newest {} of {} events - Export Report... writes them all.",
+                                 formatThousands(events_.size()), formatThousands(total)))
+          : ui::toQString(format(u"{} events.", formatThousands(total))));
   shownTotal_ = total;
   updateButtons();
 }
 
 void CInvestigationActivityDlg::onEventSelected() {
   if (const TraceEvent* event = selectedEvent())
-    details_->setPlainText(qs(eventDetailsText(*event, model_.timeText)));
+    details_->setPlainText(ui::toQString(eventDetailsText(*event, model_.timeText)));
   updateButtons();
 }
 

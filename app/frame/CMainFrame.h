@@ -90,6 +90,7 @@ namespace qv {
 struct SeriesChoice;
 struct SeriesInfo;
 struct AiDataProtection;
+struct AiAccessState;
 }  // namespace qv
 namespace qv::mcp {
 struct InvestigationEnvironment;
@@ -1268,6 +1269,12 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::u16string aiAccessNotice() const;
   std::vector<AiProtectionRule> loadAiProtectionRules(std::u16string* problem);
   void editAiDataProtection();
+  // (app/aiaccess/CMainFrameAiAccessReport.cpp) Tools > Generate AI Access Report...: what an AI client
+  // may access now, from the same state tool calls are judged under.
+  AiAccessState aiAccessStateNow();
+  void saveAiAccessReport();
+  // Picks the report's file in place of the save dialog; tests set it. Nothing: cancelled.
+  std::function<std::optional<std::u16string>(const std::u16string& proposed)> chooseAiReportFile;
 
  protected:
   bool event(QEvent* event) override;

@@ -31,6 +31,7 @@
 #include "app/frame/CMainFrame.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsFile.h"
+#include "core/settings/records/StoredAiAccessRule.h"
 #include "core/text/Utf.h"
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
@@ -236,6 +237,38 @@ TEST_F(FrameAiAccessTest, TheDataProtectionDialogSavesTheUsersRules) {
   EXPECT_EQ(saved[0].pattern, u"Acme Holdings");
   EXPECT_TRUE(applicationLogHas(u"AI Data Protection changed by the user: added \"My rule\" (literal)"));
   EXPECT_EQ(frame->statusText(), u"AI Data Protection: 1 rule of yours, the built-in rules always applied.");
+}
+
+TEST_F(FrameAiAccessTest, TheAccessReportSaysWhatAClientMayReadNow) {
+  StoredAiAccessRule allow;
+  allow.id = u"root-1";
+  allow.path = logs.wide();
+  allow.label = u"case logs";
+  frame->settings().mcp.accessRules.push_back(allow);
+  frame->settings().mcp.allowWindow = true;
+  std::optional<std::u16string> proposed;
+  const std::string target = data.path("report.txt");
+  frame->chooseAiReportFile = [&](const std::u16string& name) -> std::optional<std::u16string> {
+    proposed = name;
+    return utf8ToUtf16(target);
+  };
+  runToolsCommand(40870);
+  ASSERT_TRUE(proposed.has_value());
+  EXPECT_EQ(proposed->rfind(u"Varnek-AI-Access-", 0), 0u);
+  const std::string report = data.read("report.txt");
+  EXPECT_EQ(report.rfind("Varnek - AI Access Report\r\n", 0), 0u);
+  EXPECT_NE(report.find("Allow AI Access (MCP):      ON"), std::string::npos);
+  EXPECT_NE(report.find("[root-1]"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"case logs\" - in effect"), std::string::npos) << report;
+  EXPECT_NE(report.find("The MCP interface: 63 tools"), std::string::npos) << report;
+  EXPECT_EQ(utf16ToUtf8(frame->statusText()), "AI Access Report saved: " + target);
+  EXPECT_TRUE(applicationLogHas(u"AI Access Report generated: " + utf8ToUtf16(target)));
+
+  // Cancelled: nothing is written.
+  frame->chooseAiReportFile = [](const std::u16string&) { return std::optional<std::u16string>(); };
+  std::filesystem::remove(target);
+  runToolsCommand(40870);
+  EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 }  // namespace
