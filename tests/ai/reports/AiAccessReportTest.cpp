@@ -89,7 +89,7 @@ Access policy:  ap-0123456789abcdef (an AI Investigation Report names the policy
 Allow AI Access (MCP):      ON
 AI clients are answered:    yes
 Transports:
-  stdio (Varnek.exe mcp --stdio, this computer, the user's own account):  available
+  stdio (varnek mcp --stdio, this computer, the user's own account):  available
   HTTP (bearer token):  ON - listening on the NETWORK
 
 --------------------------------------------------------------------------------
