@@ -191,18 +191,4 @@ std::u16string aiAccessStateLine(const AiAccessDecision& decision, bool isFolder
                                   : u"No AI access";
 }
 
-std::u16string_view aiAccessOutcomeKey(AiAccessOutcome outcome) {
-  static constexpr std::array<std::u16string_view, 9> kKeys = {u"allowed",
-                                                               u"aiAccessOff",
-                                                               u"mcpPermissionDenied",
-                                                               u"outsideInvestigationAccess",
-                                                               u"explicitDeny",
-                                                               u"scopeNotAllowed",
-                                                               u"forensicPolicyDenied",
-                                                               u"resourceBudgetDenied",
-                                                               u"dataProtectionUnavailable"};
-  const auto index = static_cast<std::size_t>(outcome);
-  return index < kKeys.size() ? kKeys[index] : kKeys[0];
-}
-
 }  // namespace qv

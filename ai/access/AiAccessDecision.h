@@ -54,6 +54,4 @@ AiChannelDecision decideEventLogAccess(const std::vector<AiAccessRuleState>& rul
 std::u16string aiAccessBadge(const AiAccessDecision& decision, bool isFolder);
 std::u16string aiAccessStateLine(const AiAccessDecision& decision, bool isFolder);
 
-std::u16string_view aiAccessOutcomeKey(AiAccessOutcome outcome);
-
 }  // namespace qv

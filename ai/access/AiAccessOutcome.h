@@ -3,6 +3,8 @@
 // store the wire names, not the numbers.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace qv {
 
@@ -17,5 +19,10 @@ enum class AiAccessOutcome : std::uint8_t {
   ResourceBudgetDenied = 7,
   DataProtectionUnavailable = 8,
 };
+
+// The wire name ("allowed", "outsideInvestigationAccess" ...); empty for a value outside the table, so an
+// unknown outcome never reads as allowed.
+std::u16string_view aiAccessOutcomeKey(AiAccessOutcome outcome);
+std::optional<AiAccessOutcome> aiAccessOutcomeByKey(std::u16string_view key);
 
 }  // namespace qv

@@ -9,15 +9,6 @@ constexpr std::array<std::u16string_view, 6> kEndReasonNames = {
     u"", u"idle", u"endedByUser", u"startedNew", u"varnekClosed", u"interrupted"};
 constexpr std::array<std::u16string_view, 7> kStatusNames = {
     u"completed", u"running", u"incomplete", u"failed", u"denied", u"cancelled", u"timedOut"};
-constexpr std::array<std::u16string_view, 9> kOutcomeNames = {u"allowed",
-                                                              u"aiAccessOff",
-                                                              u"mcpPermissionDenied",
-                                                              u"outsideInvestigationAccess",
-                                                              u"explicitDeny",
-                                                              u"scopeNotAllowed",
-                                                              u"forensicPolicyDenied",
-                                                              u"resourceBudgetDenied",
-                                                              u"dataProtectionUnavailable"};
 constexpr std::array<std::u16string_view, kTraceOperationCount> kOperationNames = {
     u"status",    u"sources",       u"context",    u"record",        u"search",   u"searchResults",
     u"aggregate", u"discovery",     u"archive",    u"history",       u"fileHash", u"processSample",
@@ -58,7 +49,7 @@ std::u16string_view traceStatusName(TraceStatus status) {
   return nameIn(kStatusNames, status);
 }
 std::u16string_view accessOutcomeName(AiAccessOutcome outcome) {
-  return nameIn(kOutcomeNames, outcome);
+  return aiAccessOutcomeKey(outcome);
 }
 std::u16string_view traceOperationName(TraceOperation operation) {
   return nameIn(kOperationNames, operation);
@@ -71,7 +62,7 @@ std::optional<TraceStatus> traceStatusByName(std::u16string_view name) {
   return valueIn<TraceStatus>(kStatusNames, name);
 }
 std::optional<AiAccessOutcome> accessOutcomeByName(std::u16string_view name) {
-  return valueIn<AiAccessOutcome>(kOutcomeNames, name);
+  return aiAccessOutcomeByKey(name);
 }
 std::optional<TraceOperation> traceOperationByName(std::u16string_view name) {
   return valueIn<TraceOperation>(kOperationNames, name);
