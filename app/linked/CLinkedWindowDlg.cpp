@@ -24,14 +24,17 @@ CLinkedWindowDlg::CLinkedWindowDlg(QWidget* owner, const std::vector<std::u16str
                                    std::optional<std::size_t> current, const LinkedWindowChoice& choice)
     : QDialog(owner) {
   setWindowTitle(QStringLiteral("New Linked Window"));
-  if (current && *current >= sources.size()) current.reset();
+  // The current source by pointer: an index outside the list offers none.
+  const std::u16string* currentSource =
+      current.has_value() && *current < sources.size() ? &sources[*current] : nullptr;
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Open in the new window:"), this));
   auto* group = new QButtonGroup(this);
-  const std::u16string labels[4] = {
-      u"&Empty window",
-      current ? u"&Current source (" + escapeMenuAmpersands(sources[*current]) + u")" : u"&Current source",
-      format(u"&All open sources ({})", sources.size()), u"C&hoose sources:"};
+  const std::u16string labels[4] = {u"&Empty window",
+                                    currentSource != nullptr
+                                        ? u"&Current source (" + escapeMenuAmpersands(*currentSource) + u")"
+                                        : u"&Current source",
+                                    format(u"&All open sources ({})", sources.size()), u"C&hoose sources:"};
   for (int i = 0; i < 4; ++i) {
     buttons_[i] = new QRadioButton(ui::toQString(labels[i]), this);
     group->addButton(buttons_[i], i);
@@ -62,11 +65,11 @@ CLinkedWindowDlg::CLinkedWindowDlg(QWidget* owner, const std::vector<std::u16str
   QObject::connect(box, &QDialogButtonBox::rejected, this, [this] { reject(); });
   layout->addWidget(box);
 
-  buttons_[kCurrentSource]->setEnabled(current.has_value());
+  buttons_[kCurrentSource]->setEnabled(currentSource != nullptr);
   buttons_[kAllSources]->setEnabled(!sources.empty());
   buttons_[kChosenSources]->setEnabled(!sources.empty());
   int checked = kEmptyWindow;
-  if (choice.content == 1 && current) {
+  if (choice.content == 1 && currentSource != nullptr) {
     checked = kCurrentSource;
   } else if (choice.content != 0 && !sources.empty()) {
     checked = choice.content == 2 && !choice.chosen.empty() ? kChosenSources : kAllSources;
