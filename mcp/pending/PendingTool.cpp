@@ -7,6 +7,4 @@ PendingTool::PendingTool(std::uint32_t budgetMs)
 
 PendingTool::~PendingTool() = default;
 
-void PendingTool::cancel() {}
-
 }  // namespace qv::mcp

@@ -24,8 +24,8 @@ class PendingTool {
   // The outcome once the work is done, else nothing. With `deadlinePassed` a tool may answer with what
   // it has.
   virtual std::optional<ToolOutcome> poll(Workspace* workspace, bool deadlinePassed) = 0;
-  // Asks the background work to stop.
-  virtual void cancel();
+  // Asks the background work to stop; every pending tool has work that can be told to stop.
+  virtual void cancel() = 0;
 
   Clock::time_point deadline() const { return deadline_; }
 

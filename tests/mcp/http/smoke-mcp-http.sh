@@ -16,11 +16,7 @@ for tool in Xvfb node npm; do
   command -v "$tool" >/dev/null 2>&1 || { echo "smoke-mcp-http: $tool is not installed; skipped" >&2; exit 77; }
 done
 clients="$build/mcp-client"
-if ! cmp -s "$root/tests/mcp/client/package-lock.json" "$clients/package-lock.json" || [ ! -d "$clients/node_modules" ]; then
-  mkdir -p "$clients"
-  cp "$root/tests/mcp/client/package.json" "$root/tests/mcp/client/package-lock.json" "$clients/"
-  (cd "$clients" && npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
-fi
+"$root/tests/mcp/client/install-clients" "$build"
 modules="$clients/node_modules"
 
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan-desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
