@@ -100,6 +100,14 @@ std::vector<HeaderAction> CEvidenceView::headerActions() const {
   };
 }
 
+void CEvidenceView::applyTheme() {
+  // The list and the details follow the theme's fonts as the other tool views do.
+  const ui::Theme& theme = ui::currentTheme();
+  if (list_ == nullptr) return;
+  if (theme.uiFont) list_->setFont(*theme.uiFont);
+  if (theme.monoFont && details_ != nullptr) details_->setFont(*theme.monoFont);
+}
+
 void CEvidenceView::runHeaderAction(std::int32_t id) {
   // A copy: what the action does (a dialog, a status) may refresh the rows under it.
   const std::optional<EvidenceRow> selected =

@@ -58,7 +58,7 @@ class CEvidenceView : public IToolView, public QWidget {
   QWidget* window() const override { return list_ != nullptr ? const_cast<CEvidenceView*>(this) : nullptr; }
   std::vector<HeaderAction> headerActions() const override;
   void runHeaderAction(std::int32_t id) override;
-  void applyTheme() override {}
+  void applyTheme() override;
   void focus() override;
   void setActive(bool active) override;
 

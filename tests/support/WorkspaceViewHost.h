@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/views/logview/IViewHost.h"
 #include "core/settings/Settings.h"
@@ -27,6 +28,7 @@ class WorkspaceViewHost : public app::IViewHost {
     ++menus;
     menuAt = screen;
   }
+  void runViewCommand(std::uint16_t id) override { viewCommands.push_back(id); }
   void showTabMenu(std::uint32_t, QPoint) override {}
   void closeView(std::uint32_t) override {}
   void zoomFont(int step) override { zoom += step; }
@@ -44,6 +46,7 @@ class WorkspaceViewHost : public app::IViewHost {
   int activations = 0;
   int stateChanges = 0;
   int menus = 0;
+  std::vector<std::uint16_t> viewCommands;
   int zoom = 0;
   std::optional<QPoint> menuAt;
 };

@@ -66,7 +66,7 @@ class IViewHost {
   // The view's context menu at a global point; the view is activated first.
   virtual void showViewMenu(std::uint32_t viewId, QPoint screen) = 0;
   // A command a view offers itself (a chart's header button), carried out as the menus' commands are.
-  virtual void runViewCommand(std::uint16_t) {}
+  virtual void runViewCommand(std::uint16_t id) = 0;
   virtual void showTabMenu(std::uint32_t viewId, QPoint screen) = 0;
   virtual void closeView(std::uint32_t viewId) = 0;
   // Adds `step` points to the view font, kept within 6..48 points.

@@ -52,6 +52,8 @@ class FakeHost : public IViewHost {
   void onCaretMoved(std::uint32_t) override { ++scrolls; }
   void onPaneActivated(std::uint32_t) override {}
   void showViewMenu(std::uint32_t, QPoint) override { ++menus; }
+  void runViewCommand(std::uint16_t id) override { commands.push_back(id); }
+  std::vector<std::uint16_t> commands;
   void showTabMenu(std::uint32_t, QPoint) override {}
   void closeView(std::uint32_t) override {}
   void zoomFont(int delta) override { fontDelta += delta; }
