@@ -27,11 +27,14 @@ bool endsInInstanceNumber(const std::u16string& name) {
 CMetricChooseDlg::CMetricChooseDlg(const MetricSet& set, std::shared_ptr<IMetricProvider> provider,
                                    QWidget* parent)
     : QDialog(parent), set_(set), provider_(std::move(provider)) {
-  setWindowTitle(ui::toQString(set_.name + u" - Choose a Process"));
+  setWindowTitle(
+      ui::toQString(set_.name + (processMode() ? u" - Choose a Process" : u" - Choose an Instance")));
   setMinimumSize(330, 300);
   auto* layout = new QVBoxLayout(this);
   auto* prompt = new QLabel(
-      QStringLiteral("The process to observe - type to filter, or type a name that is not running yet:"),
+      processMode()
+          ? QStringLiteral("The process to observe - type to filter, or type a name that is not running yet:")
+          : ui::toQString(u"The " + set_.bindingObject + u" instance to observe:"),
       this);
   prompt->setWordWrap(true);
   layout->addWidget(prompt);
@@ -39,7 +42,10 @@ CMetricChooseDlg::CMetricChooseDlg(const MetricSet& set, std::shared_ptr<IMetric
   layout->addWidget(filter_);
   list_ = new QTreeWidget(this);
   list_->setRootIsDecorated(false);
-  list_->setHeaderLabels({QStringLiteral("Process"), QStringLiteral("PID")});
+  if (processMode())
+    list_->setHeaderLabels({QStringLiteral("Process"), QStringLiteral("PID")});
+  else
+    list_->setHeaderLabels({QStringLiteral("Instance")});
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   layout->addWidget(list_, 1);
   follow_ = new QRadioButton(QStringLiteral("Follow by &name (a restart continues the series)"), this);
@@ -48,7 +54,11 @@ CMetricChooseDlg::CMetricChooseDlg(const MetricSet& set, std::shared_ptr<IMetric
   follow_->setChecked(true);
   layout->addWidget(follow_);
   layout->addWidget(pin_);
-  status_ = new QLabel(QStringLiteral("Reading the running processes\u2026"), this);
+  follow_->setVisible(processMode());
+  pin_->setVisible(processMode());
+  status_ = new QLabel(processMode() ? QStringLiteral("Reading the running processes\u2026")
+                                     : QStringLiteral("Reading the instances\u2026"),
+                       this);
   status_->setWordWrap(true);
   status_->setForegroundRole(QPalette::PlaceholderText);
   layout->addWidget(status_);
@@ -63,10 +73,30 @@ CMetricChooseDlg::CMetricChooseDlg(const MetricSet& set, std::shared_ptr<IMetric
   connect(follow_, &QRadioButton::toggled, this, [this] { updateHint(); });
   readEntries();
   fillList();
+  if (!processMode()) {
+    // The set's preselected instance ("_Total" for disks) is chosen once the entries are there.
+    for (int i = 0; i < list_->topLevelItemCount(); ++i)
+      if (ui::fromQString(list_->topLevelItem(i)->text(0)) == set_.defaultInstance)
+        list_->setCurrentItem(list_->topLevelItem(i));
+  }
   filter_->setFocus();
 }
 
 void CMetricChooseDlg::readEntries() {
+  if (!processMode()) {
+    // The instances of one object: a few names read from /proc and /sys.
+    std::unique_ptr<IMetricCatalog> catalog = provider_ ? provider_->createCatalog() : nullptr;
+    std::vector<CatalogEntry> counters;
+    std::vector<std::u16string> instances;
+    const Status listed = catalog ? catalog->items(set_.bindingObject, counters, instances)
+                                  : makeError(ErrorKind::Unsupported, "metric catalogue");
+    if (!listed) {
+      readMessage_ = u"The instances could not be read: " + errorText(listed.error());
+      return;
+    }
+    for (std::u16string& instance : instances) entries_.push_back(ProcessEntry{std::move(instance), 0});
+    return;
+  }
   // /proc is read at once: listing the processes costs a few milliseconds.
   auto processes =
       provider_ ? provider_->listProcesses() : Result<std::vector<ProcessEntry>>(std::vector<ProcessEntry>{});
@@ -82,13 +112,19 @@ void CMetricChooseDlg::fillList() {
   list_->clear();
   for (const ProcessEntry& entry : entries_) {
     if (!filter.empty() && toLowerCopy(entry.name).find(filter) == std::u16string::npos) continue;
-    auto* item = new QTreeWidgetItem(list_, {ui::toQString(entry.name), QString::number(entry.pid)});
+    QStringList columns{ui::toQString(entry.name)};
+    if (processMode()) columns << QString::number(entry.pid);
+    auto* item = new QTreeWidgetItem(list_, columns);
     item->setData(0, Qt::UserRole, entry.pid);
   }
   if (list_->topLevelItemCount() == 1) list_->topLevelItem(0)->setSelected(true);
-  status_->setText(
-      ui::toQString(readMessage_.empty() ? format(u"{} processes running", entries_.size()) : readMessage_));
   updateHint();
+}
+
+std::u16string CMetricChooseDlg::countText() const {
+  if (!readMessage_.empty()) return readMessage_;
+  return processMode() ? format(u"{} processes running", entries_.size())
+                       : format(u"{} instances", entries_.size());
 }
 
 std::optional<MetricSetBinding> CMetricChooseDlg::currentBinding() const {
@@ -96,7 +132,10 @@ std::optional<MetricSetBinding> CMetricChooseDlg::currentBinding() const {
   MetricSetBinding binding;
   if (!selected.isEmpty()) {
     const std::u16string name = ui::fromQString(selected.front()->text(0));
-    if (pin_->isChecked()) {
+    if (!processMode()) {
+      binding.instance = name;
+      binding.policy = MetricPolicy::Fixed;
+    } else if (pin_->isChecked()) {
       binding.instance = stripInstanceNumber(name);
       binding.policy = MetricPolicy::PinPid;
       binding.pid = selected.front()->data(0, Qt::UserRole).toUInt();
@@ -106,7 +145,7 @@ std::optional<MetricSetBinding> CMetricChooseDlg::currentBinding() const {
     }
     return binding;
   }
-  if (!follow_->isChecked()) return std::nullopt;
+  if (!processMode() || !follow_->isChecked()) return std::nullopt;
   binding.instance = normalizeProcessName(ui::fromQString(filter_->text()));
   if (binding.instance.empty()) return std::nullopt;
   binding.policy = MetricPolicy::FollowName;
@@ -116,7 +155,10 @@ std::optional<MetricSetBinding> CMetricChooseDlg::currentBinding() const {
 void CMetricChooseDlg::updateHint() {
   const std::optional<MetricSetBinding> binding = currentBinding();
   ok_->setEnabled(binding.has_value());
-  if (!binding) return;
+  if (!binding || !processMode()) {
+    status_->setText(ui::toQString(countText()));
+    return;
+  }
   std::u16string hint;
   if (binding->policy == MetricPolicy::PinPid) {
     hint = format(u"Pinned to PID {}: the series ends when this process exits.", binding->pid);

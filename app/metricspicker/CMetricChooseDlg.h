@@ -1,7 +1,7 @@
 #pragma once
-// The small dialog that asks which process a Metric Set observes: the running processes with their
+// The small dialog that asks what a Metric Set observes. For a process: the running processes with their
 // PIDs, a filter that also takes the name of a process not running yet, and whether to follow the
-// process by its name or pin its PID.
+// process by its name or pin its PID. For an instance (a disk, an interface): the object's instances.
 
 #include <QDialog>
 
@@ -36,9 +36,11 @@ class CMetricChooseDlg : public QDialog {
   QLabel* statusLine() const { return status_; }
 
  private:
+  bool processMode() const { return set_.binding == 1; }
   void readEntries();
   void fillList();
   void updateHint();
+  std::u16string countText() const;  // the entries read, or why none could be
   void acceptChoice();
 
   MetricSet set_;

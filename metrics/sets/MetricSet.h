@@ -1,7 +1,7 @@
 #pragma once
 // A named, saved selection of metrics: its counters in order, each series' colour and alias, and
-// whether the series of one unit share a lane. Built-in sets may observe one process chosen when they
-// are applied; the user's sets keep their processes inside their metrics.
+// whether the series of one unit share a lane. Built-in sets may observe one process or one instance
+// (a disk, an interface) chosen when they are applied; the user's sets keep theirs inside their metrics.
 
 #include <cstdint>
 #include <string>
@@ -19,8 +19,9 @@ struct MetricSet {
   std::u16string description;
   std::vector<MetricDefinition> metrics;
   bool builtin = false;
-  std::uint8_t binding = 0;  // 0 none, 1 one process chosen when applied
+  std::uint8_t binding = 0;  // 0 none, 1 one process, 2 one instance of bindingObject, chosen when applied
   std::u16string bindingObject;
+  std::u16string defaultInstance;  // preselected in the chooser ("_Total" for disks)
   SeriesStyles styles;
 };
 

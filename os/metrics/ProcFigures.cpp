@@ -79,8 +79,20 @@ std::map<std::string, ProcDiskFigures> parseDiskStats(std::string_view text,
     disk.writes = procNumber(words[7]);
     disk.writeBytes = procNumber(words[9]) * kSectorBytes;
     disk.inProgress = procNumber(words[11]);
+    disk.readMs = procNumber(words[6]);
+    disk.writeMs = procNumber(words[10]);
   });
   return disks;
+}
+
+std::optional<std::uint64_t> parseVmstatPaging(std::string_view text) {
+  std::optional<std::uint64_t> pages;
+  forEachProcLine(text, [&pages](std::string_view line) {
+    const std::vector<std::string_view> words = procWords(line);
+    if (words.size() != 2 || (words[0] != "pgmajfault" && words[0] != "pswpout")) return;
+    pages = pages.value_or(0) + procNumber(words[1]);
+  });
+  return pages;
 }
 
 std::map<std::string, ProcNetFigures> parseNetDev(std::string_view text) {

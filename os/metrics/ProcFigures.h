@@ -31,6 +31,8 @@ struct ProcDiskFigures {
   std::uint64_t reads = 0;
   std::uint64_t writes = 0;
   std::uint64_t inProgress = 0;
+  std::uint64_t readMs = 0;  // time the completed reads took, summed over requests
+  std::uint64_t writeMs = 0;
 };
 
 struct ProcNetFigures {
@@ -45,6 +47,9 @@ struct ProcIoFigures {
 };
 
 ProcStatFigures parseProcStat(std::string_view text);
+// Pages read from disk to resolve faults plus pages written out to swap, from /proc/vmstat: the
+// hard-fault paging Windows counts as Pages/sec. Nothing when neither line is there.
+std::optional<std::uint64_t> parseVmstatPaging(std::string_view text);
 // Only the devices `isDisk` accepts (whole disks, not partitions).
 std::map<std::string, ProcDiskFigures> parseDiskStats(std::string_view text,
                                                       const std::function<bool(std::string_view)>& isDisk);

@@ -70,6 +70,12 @@ Raw readProcCpu(const ProcCounter&, std::u16string_view instance, ProcSnapshot& 
 }
 
 Raw readProcMemory(const ProcCounter& known, ProcSnapshot& snapshot) {
+  if (known.kind == ProcCounterKind::MemoryPages) {
+    const std::string* vmstat = snapshot.vmstat();
+    const auto pages = vmstat ? parseVmstatPaging(*vmstat) : std::nullopt;
+    if (!pages) return procUnreadable();
+    return procRawValue(static_cast<double>(*pages), static_cast<double>(snapshot.timeNs()));
+  }
   const std::string* meminfo = snapshot.meminfo();
   if (!meminfo) return procUnreadable();
   const auto available = procFieldNumber(*meminfo, "MemAvailable");
@@ -115,6 +121,8 @@ Raw readProcDisk(const ProcCounter& known, std::u16string_view instance, ProcSna
       figures.reads += disk.reads;
       figures.writes += disk.writes;
       figures.inProgress += disk.inProgress;
+      figures.readMs += disk.readMs;
+      figures.writeMs += disk.writeMs;
     }
   } else {
     const auto found = disks->find(toUtf8(instance));
@@ -133,6 +141,11 @@ Raw readProcDisk(const ProcCounter& known, std::u16string_view instance, ProcSna
       return procRawValue(static_cast<double>(figures.reads), now);
     case ProcCounterKind::DiskWrites:
       return procRawValue(static_cast<double>(figures.writes), now);
+    // Time per request: the change of the time spent over the change of the requests completed.
+    case ProcCounterKind::DiskReadLatency:
+      return procRawValue(static_cast<double>(figures.readMs), static_cast<double>(figures.reads));
+    case ProcCounterKind::DiskWriteLatency:
+      return procRawValue(static_cast<double>(figures.writeMs), static_cast<double>(figures.writes));
     default:
       return procRawValue(static_cast<double>(figures.inProgress));
   }
@@ -164,6 +177,9 @@ double procRateFactor(ProcCounterKind kind, std::uint64_t clockTicksPerSecond) {
       return 100.0;  // busy ticks over all ticks
     case ProcCounterKind::ProcessCpuPercent:
       return 100.0 * kProcNsPerSecond / static_cast<double>(clockTicksPerSecond);
+    case ProcCounterKind::DiskReadLatency:
+    case ProcCounterKind::DiskWriteLatency:
+      return 1e-3;  // milliseconds per request, shown in seconds
     default:
       return kProcNsPerSecond;  // per second
   }
@@ -308,9 +324,15 @@ MetricReading ProcMetricQuery::calculate(std::uint32_t id, Entry& entry, const R
   } else {
     const double change = raw.value - entry.previousValue;
     const double span = raw.base - entry.previousBase;
+    const bool perRequest = entry.known->kind == ProcCounterKind::DiskReadLatency ||
+                            entry.known->kind == ProcCounterKind::DiskWriteLatency;
     // A counter that went back (a device or interface came again) warms up again, as a negative
     // calculation does.
-    if (!entry.hasPrevious || span <= 0 || change < 0) {
+    if (perRequest && entry.hasPrevious && span == 0 && change >= 0) {
+      // No request completed between the two readings: no time was spent waiting.
+      reading.quality = MetricQuality::Valid;
+      reading.value = 0;
+    } else if (!entry.hasPrevious || span <= 0 || change < 0) {
       reading.quality = MetricQuality::WarmingUp;
     } else {
       reading.quality = MetricQuality::Valid;

@@ -104,6 +104,11 @@ const ProcStatFigures* ProcSnapshot::stat() {
   return *stat_ ? &**stat_ : nullptr;
 }
 
+const std::string* ProcSnapshot::vmstat() {
+  if (!vmstat_) vmstat_.emplace(procTextOrNothing(u"/proc/vmstat"));
+  return *vmstat_ ? &**vmstat_ : nullptr;
+}
+
 const std::string* ProcSnapshot::meminfo() {
   if (!meminfo_) meminfo_.emplace(procTextOrNothing(u"/proc/meminfo"));
   return *meminfo_ ? &**meminfo_ : nullptr;

@@ -40,6 +40,7 @@ class ProcSnapshot {
   // Null when the file cannot be read.
   const ProcStatFigures* stat();
   const std::string* meminfo();
+  const std::string* vmstat();
   const std::map<std::string, ProcDiskFigures>* disks();
   const std::map<std::string, ProcNetFigures>* networks();
   const std::vector<ProcProcessName>& processes();
@@ -50,6 +51,7 @@ class ProcSnapshot {
   std::int64_t timeNs_ = 0;
   std::optional<std::optional<ProcStatFigures>> stat_;
   std::optional<std::optional<std::string>> meminfo_;
+  std::optional<std::optional<std::string>> vmstat_;
   std::optional<std::optional<std::map<std::string, ProcDiskFigures>>> disks_;
   std::optional<std::optional<std::map<std::string, ProcNetFigures>>> networks_;
   std::optional<std::vector<ProcProcessName>> processes_;

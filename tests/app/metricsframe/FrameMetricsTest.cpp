@@ -395,6 +395,75 @@ TEST_F(FrameMetricsTest, ProcessDiagnosticsOpensTheBuiltInSetForTheChosenProcess
       10s));
 }
 
+TEST_F(FrameMetricsTest, DiskAndNetworkSetsAskForTheirInstanceAndChartIt) {
+  const auto openSet = [&](const QString& item, const std::function<void(QWidget&)>& choose) {
+    test::ModalAnswers answers({choose});
+    ui::test::whenMenuOpens([item](QMenu& menu) {
+      for (QAction* action : menu.actions())
+        if (action->text() == item) {
+          menu.setActiveAction(action);
+          QTest::keyClick(&menu, Qt::Key_Return);
+          return;
+        }
+      ADD_FAILURE() << "no item " << item.toStdString();
+      menu.close();
+    });
+    chooseFromMenu(40681);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  };
+
+  // Disk & I/O preselects all disks: the names stay as the set gives them.
+  openSet(QStringLiteral("Disk && I/O..."), [](QWidget& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Disk & I/O - Choose an Instance"));
+    auto* list = dialog.findChild<QTreeWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(list->selectedItems().isEmpty());
+    EXPECT_EQ(list->selectedItems().front()->text(0), QStringLiteral("_Total"));
+    QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_Return);
+  });
+  MetricsDocument* disk = activeDocument();
+  ASSERT_NE(disk, nullptr);
+  EXPECT_EQ(disk->title(), u"Disk & I/O");
+  ASSERT_EQ(disk->metrics().size(), 7u);
+  EXPECT_EQ(disk->metrics()[4].name, u"Read latency");
+  EXPECT_EQ(disk->metrics()[4].instance, u"_Total");
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] {
+        for (const MetricDefinition& metric : disk->metrics()) {
+          const auto series = frame->workspace()->metricService().series(metric.key);
+          if (!series || !series->newest || series->newest->quality != MetricQuality::Valid) return false;
+        }
+        return true;
+      },
+      10s));
+
+  // Network has no preselection: typing narrows the list to the loopback interface.
+  openSet(QStringLiteral("Network..."), [](QWidget& dialog) {
+    auto* filter = dialog.findChild<QLineEdit*>();
+    ASSERT_NE(filter, nullptr);
+    QTest::keyClicks(filter, QStringLiteral("lo"));
+    auto* list = dialog.findChild<QTreeWidget*>();
+    const QList<QTreeWidgetItem*> picked = list->selectedItems();
+    if (picked.isEmpty() || picked.front()->text(0) != QStringLiteral("lo")) {
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == QStringLiteral("lo"))
+          list->setCurrentItem(list->topLevelItem(i));
+    }
+    QTest::keyClick(filter, Qt::Key_Return);
+  });
+  MetricsDocument* network = activeDocument();
+  ASSERT_NE(network, nullptr);
+  EXPECT_EQ(network->title(), u"Network: lo");
+  ASSERT_EQ(network->metrics().size(), 4u);
+  EXPECT_EQ(network->metrics()[1].name, u"Received (lo)");
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] {
+        const auto series = frame->workspace()->metricService().series(network->metrics()[1].key);
+        return series && series->newest && series->newest->quality == MetricQuality::Valid;
+      },
+      10s));
+}
+
 TEST_F(FrameMetricsTest, AMetricSetIsSavedRevertedSavedToAndOpenedAgainAtTheNextStart) {
   CMetricsView* chart = openHostBasics();
   ASSERT_NE(chart, nullptr);

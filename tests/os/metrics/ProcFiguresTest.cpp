@@ -35,6 +35,14 @@ TEST(ProcFiguresTest, DiskStatsCountSectorsOfWholeDisksOnly) {
   EXPECT_EQ(disk.writes, 30u);
   EXPECT_EQ(disk.writeBytes, 400u * 512);
   EXPECT_EQ(disk.inProgress, 2u);
+  EXPECT_EQ(disk.readMs, 50u);
+  EXPECT_EQ(disk.writeMs, 10u);
+}
+
+TEST(ProcFiguresTest, VmstatPagingAddsMajorFaultsAndSwapOuts) {
+  EXPECT_EQ(parseVmstatPaging("pgpgin 999\npgmajfault 120\npswpin 7\npswpout 30\n"), 150u);
+  EXPECT_EQ(parseVmstatPaging("pgmajfault 5\n"), 5u);
+  EXPECT_FALSE(parseVmstatPaging("pgpgin 1\nnr_free_pages 2\n").has_value());
 }
 
 TEST(ProcFiguresTest, NetDevGivesBytesAndPacketsPerInterface) {

@@ -72,6 +72,10 @@ TEST_F(ProcMetricProviderTest, MachineFiguresArePlausible) {
       procMetric(u"PhysicalDisk", u"Disk Write Bytes/sec", u"_Total"),
       procMetric(u"Network Interface", u"Bytes Received/sec", u"lo"),
       procMetric(u"Network Interface", u"Bytes Sent/sec", u"lo"),
+      procMetric(u"Memory", u"Pages/sec"),
+      // A latency with no request between two readings is 0, never a reading that stays warming up.
+      procMetric(u"PhysicalDisk", u"Avg. Disk sec/Read", u"_Total"),
+      procMetric(u"PhysicalDisk", u"Avg. Disk sec/Write", u"_Total"),
   };
   for (std::uint32_t i = 0; i < metrics.size(); ++i) ASSERT_TRUE(query->addCounter(i + 1, metrics[i])) << i;
   std::vector<MetricReading> first;
@@ -187,7 +191,7 @@ TEST_F(ProcMetricProviderTest, CountersWithoutALinuxReadingAreRefused) {
   const Case cases[] = {
       {procMetric(u"Paging File", u"% Usage", u"_Total"),
        makeError(ErrorKind::Unsupported, "proc add counter", kProcNoObject)},
-      {procMetric(u"Memory", u"Pages/sec"),
+      {procMetric(u"Memory", u"Cache Faults/sec"),
        makeError(ErrorKind::Unsupported, "proc add counter", kProcNoCounter)},
       {remote, makeError(ErrorKind::Unsupported, "remote metrics")},
   };
