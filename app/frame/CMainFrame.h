@@ -185,6 +185,12 @@ struct RestoreOpened {
   bool deferred = false;
 };
 
+// Dragged metric keys as they resolve now, and how many no longer name a metric.
+struct ResolvedMetrics {
+  std::vector<MetricDefinition> metrics;
+  std::size_t unresolved = 0;
+};
+
 // A saved tab that could not be opened again.
 struct NotRestoredTab {
   ViewKind kind = ViewKind::File;
@@ -1054,6 +1060,14 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void openMetricsView(const MetricsDocumentInit& request, std::optional<std::int64_t> moment, bool split);
   void openMetricsViewFor(const std::u16string& title, const std::vector<MetricDefinition>& metrics,
                           std::uint32_t intervalMs);
+  // Every Metrics View's view id and display name, document by document (CMainFrameMetricsAdd.cpp).
+  std::vector<std::pair<std::uint32_t, std::u16string>> listMetricsViews() const;
+  // What dragged metric keys name now: a collected series, else a definition the settings keep.
+  ResolvedMetrics resolveMetrics(const std::vector<std::u16string>& keys) const;
+  void addMetricsToView(std::uint32_t viewId, const std::vector<MetricDefinition>& metrics,
+                        std::size_t unresolved);
+  // Into the given view, else the active or the last used Metrics View, else a new one.
+  void showMetrics(const std::vector<MetricDefinition>& metrics, std::optional<std::uint32_t> viewId = {});
   // The chart of the active tab, or null when the active tab shows no Metrics View.
   CMetricsView* activeMetricsView() const;
   CMetricsPanel* metricsPanel() const { return metricsPanel_; }
@@ -1444,6 +1458,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Bookkeeping per view and document.
   std::map<std::uint32_t, TailViewState> tailStates_;
   std::uint32_t lastActivatedView_ = 0;
+  std::uint32_t lastMetricsView_ = 0;  // the Metrics View used last, for Add to Metrics View
   std::uint32_t lastOpenedView_ = 0;
 
   // Status and problems.

@@ -101,6 +101,9 @@ void CMainFrame::onViewActivated(std::uint32_t viewId) {
   // A plain copy: GCC's optimised build reads a reference into the optional as dangling.
   const std::uint32_t paneId = *activated;
   lastActivatedView_ = viewId;
+  if (const ViewState* view = workspace_->findView(viewId);
+      view != nullptr && workspace_->documentById(view->documentId) != nullptr)
+    lastMetricsView_ = viewId;
   if (workspaceView_ != nullptr) workspaceView_->setActivePane(paneId);
   if (!pendingTimePositions_.empty()) onRestoredViewActivated(viewId);
   syncFindBar();

@@ -60,6 +60,11 @@ void CMainFrame::addMetricsPanel() {
                                      const std::vector<MetricDefinition>& metrics, std::int64_t intervalMs) {
     openMetricsViewFor(title, metrics, static_cast<std::uint32_t>(intervalMs));
   };
+  callbacks.openMetricsViews = [this] { return listMetricsViews(); };
+  callbacks.addToMetricsView = [this](std::optional<std::uint32_t> viewId,
+                                      const std::vector<MetricDefinition>& metrics) {
+    showMetrics(metrics, viewId);
+  };
   callbacks.setRetention = [this](std::uint32_t minutes) {
     settings_.metrics.retention = minutes;
     scheduleSettingsSave();

@@ -20,6 +20,7 @@
 #include "metrics/sets/BuiltinMetricSets.h"
 #include "ui/base/QtText.h"
 #include "ui/lists/ListSelection.h"
+#include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
@@ -33,9 +34,18 @@ constexpr int kStatusBandDip = 24;
 constexpr int kStatusTimerMs = 1000;
 constexpr std::array<std::uint32_t, 4> kHistoryMinutes = {5, 15, 30, 60};
 
-// Menu ids of the context menu that are not header actions.
+// The context menu's own ids; the interval and history items share the header actions' ids.
+constexpr int kMenuOpen = 1;
+constexpr int kMenuRemove = 2;
+constexpr int kMenuCopy = 3;
+constexpr int kMenuAddCounters = 4;
+constexpr int kMenuHostBasics = 5;
+constexpr int kMenuProcessDiagnostics = 6;
 constexpr int kMenuRemoveStopped = 7;
+constexpr int kMenuAddToActive = 8;
 constexpr int kMenuNamesFirst = 40;
+constexpr int kMenuViewFirst = 100;  // to 199: one open Metrics View each
+constexpr std::size_t kMenuViews = 100;
 
 void addChecked(QMenu& menu, int id, const std::u16string& text, bool enabled,
                 std::optional<bool> checked = {}) {
@@ -387,6 +397,12 @@ void CMetricsPanel::openSelection() {
   callbacks_.openMetricsView(title, metrics, ownInterval());
 }
 
+void CMetricsPanel::addSelectionToMetricsView(std::optional<std::uint32_t> viewId) {
+  if (!callbacks_.addToMetricsView) return;
+  const std::vector<MetricDefinition> metrics = selectedMetrics();
+  if (!metrics.empty()) callbacks_.addToMetricsView(viewId, metrics);
+}
+
 std::u16string CMetricsPanel::statusLine() const {
   if (callbacks_.panelMessage)
     if (std::u16string message = callbacks_.panelMessage(); !message.empty()) return message;
@@ -461,20 +477,30 @@ void CMetricsPanel::showContextMenu(QPoint screen) {
       service != nullptr ? planMetricRemoval(service->allSeries(), ownList(), keys) : MetricRemovalPlan{};
   const std::size_t stopped = stoppedKeys().size();
   const bool hasRows = model_ != nullptr && !model_->rows().empty();
+  const auto views = callbacks_.openMetricsViews ? callbacks_.openMetricsViews()
+                                                 : std::vector<std::pair<std::uint32_t, std::u16string>>();
   QMenu menu(this);
-  addChecked(menu, kActionOpen, u"&Open in New Metrics View\tEnter", hasRows || !ownList().empty());
+  addChecked(menu, kMenuAddToActive, u"Add to &Active Metrics View",
+             !selected.empty() && static_cast<bool>(callbacks_.addToMetricsView));
+  QMenu* addTo = menu.addMenu(QStringLiteral("Add to Metrics &View"));
+  addTo->setEnabled(!selected.empty());
+  for (std::size_t i = 0; i < views.size() && i < kMenuViews; ++i)
+    addChecked(*addTo, kMenuViewFirst + static_cast<int>(i), ui::escapeMenuText(views[i].second), true);
+  if (!views.empty()) addTo->addSeparator();
+  addChecked(*addTo, kMenuOpen, u"&New Metrics View", true);
+  addChecked(menu, kMenuOpen, u"&Open in New Metrics View\tEnter", hasRows || !ownList().empty());
   menu.addSeparator();
-  addChecked(menu, kActionRemove, metricRemoveItemText(plan, selected.size()),
+  addChecked(menu, kMenuRemove, metricRemoveItemText(plan, selected.size()),
              !plan.fromPanelList.empty() || !plan.discard.empty());
   addChecked(menu, kMenuRemoveStopped,
              stopped > 0 ? format(u"Remove &Stopped Metrics ({})", stopped)
                          : std::u16string(u"Remove &Stopped Metrics"),
              stopped > 0);
-  addChecked(menu, kActionCopy, u"&Copy\tCtrl+C", hasRows);
+  addChecked(menu, kMenuCopy, u"&Copy\tCtrl+C", hasRows);
   menu.addSeparator();
-  addChecked(menu, 100 + kActionAddCounters, u"&Add Counters...", true);
-  addChecked(menu, 100 + kActionHostBasics, u"Add &Host Basics", true);
-  addChecked(menu, 100 + kActionProcessDiagnostics, u"Add &Process Diagnostics...", true);
+  addChecked(menu, kMenuAddCounters, u"&Add Counters...", true);
+  addChecked(menu, kMenuHostBasics, u"Add &Host Basics", true);
+  addChecked(menu, kMenuProcessDiagnostics, u"Add &Process Diagnostics...", true);
   QMenu* every = menu.addMenu(QStringLiteral("Collect &Every"));
   for (std::size_t i = 0; i < kMetricIntervalsMs.size(); ++i)
     addChecked(*every, kActionIntervalFirst + static_cast<int>(i),
@@ -490,22 +516,47 @@ void CMetricsPanel::showContextMenu(QPoint screen) {
   for (int mode = 0; mode < 3; ++mode)
     addChecked(*names, kMenuNamesFirst + mode, nameTexts[mode], true, display == mode);
   int chosen = 0;
+  // Items of the submenus report through the top menu's signal as well.
+  QObject::connect(&menu, &QMenu::triggered, &menu,
+                   [&chosen](QAction* action) { chosen = action->data().toInt(); });
   if (callbacks_.menuRunner) {
-    chosen = callbacks_.menuRunner(menu, screen);
-  } else if (const QAction* action = menu.exec(screen)) {
-    chosen = action->data().toInt();
+    if (const int answered = callbacks_.menuRunner(menu, screen); answered != 0) chosen = answered;
+  } else {
+    menu.exec(screen);
   }
-  runMenuCommand(chosen);
+  runMenuCommand(chosen, views);
 }
 
-void CMetricsPanel::runMenuCommand(int id) {
-  if (id == kMenuRemoveStopped) return removeStoppedMetrics();
+void CMetricsPanel::runMenuCommand(int id,
+                                   const std::vector<std::pair<std::uint32_t, std::u16string>>& views) {
+  switch (id) {
+    case kMenuOpen:
+      return openSelection();
+    case kMenuRemove:
+      return removeSelected();
+    case kMenuCopy:
+      copy();
+      return;
+    case kMenuAddCounters:
+      return runHeaderAction(kActionAddCounters);
+    case kMenuHostBasics:
+      return runHeaderAction(kActionHostBasics);
+    case kMenuProcessDiagnostics:
+      return runHeaderAction(kActionProcessDiagnostics);
+    case kMenuRemoveStopped:
+      return removeStoppedMetrics();
+    case kMenuAddToActive:
+      return addSelectionToMetricsView(std::nullopt);
+    default:
+      break;
+  }
   if (id >= kMenuNamesFirst && id < kMenuNamesFirst + 3) {
     if (callbacks_.setNameDisplay) callbacks_.setNameDisplay(static_cast<std::uint8_t>(id - kMenuNamesFirst));
     return;
   }
-  if (id > 100) return runHeaderAction(id - 100);
-  if (id > 0) runHeaderAction(id);
+  if (id >= kMenuViewFirst && static_cast<std::size_t>(id - kMenuViewFirst) < views.size())
+    return addSelectionToMetricsView(views[static_cast<std::size_t>(id - kMenuViewFirst)].first);
+  if (id >= kActionIntervalFirst) runHeaderAction(id);
 }
 
 }  // namespace qv::app

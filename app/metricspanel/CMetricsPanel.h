@@ -69,6 +69,7 @@ class CMetricsPanel : public IToolView, public QWidget {
   void removeMetrics(const std::vector<std::u16string>& keys);
   void removeStoppedMetrics();
   void openSelection();
+  void addSelectionToMetricsView(std::optional<std::uint32_t> viewId);
   void showContextMenu(QPoint screen);
 
   // What the panel shows, for its owner and its tests.
@@ -91,7 +92,7 @@ class CMetricsPanel : public IToolView, public QWidget {
   std::int64_t panelTime() const;
   std::vector<MetricDefinition> selectedMetrics() const;
   std::vector<std::u16string> stoppedKeys() const;
-  void runMenuCommand(int id);
+  void runMenuCommand(int id, const std::vector<std::pair<std::uint32_t, std::u16string>>& views);
   int statusHeight() const;
 
   MetricsPanelCallbacks callbacks_;

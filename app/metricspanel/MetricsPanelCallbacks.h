@@ -29,6 +29,10 @@ struct MetricsPanelCallbacks {
   std::function<void()> addProcessDiagnostics;
   std::function<void(const std::u16string&, const std::vector<MetricDefinition>&, std::int64_t)>
       openMetricsView;
+  // The Metrics Views open in the window: view id and tab caption.
+  std::function<std::vector<std::pair<std::uint32_t, std::u16string>>()> openMetricsViews;
+  // Into that view; without one, the active or last used Metrics View, else a new one.
+  std::function<void(std::optional<std::uint32_t>, const std::vector<MetricDefinition>&)> addToMetricsView;
   std::function<void(std::uint32_t)> setRetention;
   std::function<std::uint8_t()> nameDisplay;
   std::function<void(std::uint8_t)> setNameDisplay;

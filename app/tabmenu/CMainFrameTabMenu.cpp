@@ -6,6 +6,7 @@
 #include "app/aiaccess/AiAccessContextMenu.h"
 #include "app/commands/ShortcutTable.h"
 #include "app/frame/CMainFrame.h"
+#include "app/transfer/WindowMenuIds.h"
 #include "app/transfer/TransferTargets.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -20,10 +21,6 @@ namespace {
 constexpr int kFirstPaneEntry = 57344;
 constexpr std::size_t kMaxPaneEntries = 64;
 constexpr int kSaveWholeFileAsEvidence = 59296;
-// The Move to Window items, one per window of the group (the frame's transfer commands read them back).
-constexpr int kFirstWindowEntry = 57600;
-constexpr std::size_t kMaxWindowEntries = 33;
-constexpr int kMoveToNewWindow = 40748;
 
 QAction* addItem(QMenu& menu, std::u16string_view label, int id, bool enabled) {
   QAction* action = ui::addMenuCommand(menu, id, menuTextWithShortcut(label, static_cast<std::uint32_t>(id)));
@@ -137,7 +134,7 @@ std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu&
   addItem(menu, u"Move to New &Window", kMoveToNewWindow, role_ != WindowRole::Standalone);
   QMenu* windows = menu.addMenu(ui::toQString(u"Move to Win&dow"));
   const std::vector<TransferWindow> targets = transferTargets();
-  for (std::size_t i = 0; i < targets.size() && i < kMaxWindowEntries; ++i)
+  for (std::size_t i = 0; i < targets.size() && i < static_cast<std::size_t>(kMaxWindowEntries); ++i)
     ui::addMenuCommand(*windows, kFirstWindowEntry + static_cast<int>(i),
                        escapeMenuAmpersands(transferTargetTitle(targets[i])));
   windows->setEnabled(!targets.empty());

@@ -9,6 +9,7 @@
 #include "app/frame/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/transfer/TransferTargets.h"
+#include "app/transfer/WindowMenuIds.h"
 #include "core/base/Format.h"
 #include "core/ids/Identifier.h"
 #include "core/log/AppLog.h"
@@ -23,10 +24,6 @@ namespace {
 
 constexpr std::uint32_t kTransferTimeoutMs = 10'000;
 constexpr std::size_t kMaxTransferCaption = 512;
-// The Move to Window items of a tab's menu: one id per window of the group.
-constexpr int kFirstWindowEntry = 57600;
-constexpr int kMaxWindowEntries = 33;
-constexpr int kMoveToNewWindow = 40748;
 constexpr int kOpenCopyInNewWindow = 40695;
 constexpr char16_t kStandaloneMove[] =
     u"This window was started separately (--new-instance) - it has no linked windows to move tabs to";

@@ -210,6 +210,73 @@ TEST_F(FrameMetricsTest, ThePanelListsEveryCollectedCounterLive) {
             u"Metrics: Host Basics \u00B7 every 1 s");
 }
 
+TEST_F(FrameMetricsTest, ThePanelsMenuAddsSelectedMetricsToAnOpenViewAndCopiesThem) {
+  CMetricsView* chart = openHostBasics();
+  ASSERT_NE(chart, nullptr);
+  const std::uint32_t hostView = frame->workspace()->activeView()->viewId;
+  MetricsDocument* host = activeDocument();
+  ASSERT_NE(host, nullptr);
+  // A second view collects what Host Basics does not: paging among it.
+  const MetricSet* pressure = findMetricSet(u"builtin:system-pressure");
+  ASSERT_NE(pressure, nullptr);
+  frame->openMetricsViewFor(pressure->name, pressure->metrics, 1000);
+  chooseFromMenu(40648);
+  CMetricsPanel* panel = frame->metricsPanel();
+  ASSERT_NE(panel, nullptr);
+  const auto rowOf = [&](std::u16string_view counter) {
+    const auto& rows = panel->model()->rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].info.definition.counter == counter) return static_cast<int>(i);
+    return -1;
+  };
+  ASSERT_TRUE(test::waitForQtCondition([&] { return rowOf(u"Pages/sec") >= 0; }, 10s));
+  const auto selectRows = [&](std::initializer_list<std::u16string_view> counters) {
+    panel->list()->clearSelection();
+    for (const std::u16string_view counter : counters)
+      panel->list()->selectionModel()->select(panel->list()->model()->index(rowOf(counter), 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  };
+  const auto runPanelMenu = [&](const QString& text) {
+    ui::test::whenMenuOpens([text](QMenu& menu) {
+      std::function<QAction*(QMenu&)> find = [&](QMenu& popup) -> QAction* {
+        for (QAction* action : popup.actions()) {
+          if (action->menu() != nullptr) {
+            if (QAction* inner = find(*action->menu())) return inner;
+          } else if (action->text() == text) {
+            return action;
+          }
+        }
+        return nullptr;
+      };
+      QAction* item = find(menu);
+      ASSERT_NE(item, nullptr) << text.toStdString();
+      ASSERT_TRUE(item->isEnabled()) << text.toStdString();
+      menu.setActiveAction(item);
+      item->trigger();
+      menu.close();
+    });
+    const QPoint inside(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, panel->list()->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(panel->list()->viewport(), &event);
+  };
+
+  selectRows({u"Pages/sec", u"Available Bytes"});
+  const std::u16string hostName = frame->workspace()->displayNameOf(hostView);
+  runPanelMenu(ui::toQString(hostName));
+  ASSERT_EQ(host->metrics().size(), 5u);
+  EXPECT_EQ(host->metrics()[4].counter, u"Pages/sec");
+  EXPECT_EQ(frame->statusText(), u"Added 1 metric to " + hostName + u" - 1 was there already.");
+
+  // Copy copies the rows; it never removes anything.
+  const std::size_t rows = panel->model()->rows().size();
+  selectRows({u"Pages/sec"});
+  QApplication::clipboard()->clear();
+  runPanelMenu(QStringLiteral("&Copy\tCtrl+C"));
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Paging")))
+      << QApplication::clipboard()->text().toStdString();
+  EXPECT_EQ(panel->model()->rows().size(), rows);
+}
+
 TEST_F(FrameMetricsTest, TheViewMenuHoldsOnlyTheChartsCommandsAndEachDoesWhatItSays) {
   CMetricsView* chart = openHostBasics();
   ASSERT_NE(chart, nullptr);
