@@ -12,6 +12,7 @@
 #include "app/metricsframe/MetricsTitle.h"
 #include "app/metricsframe/MetricsViewMenu.h"
 #include "app/metricsframe/MetricsViewRequest.h"
+#include "app/metricspicker/CustomColor.h"
 #include "app/views/menu/LogViewMenu.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "app/views/metrics/MetricsTimeWindow.h"
@@ -330,6 +331,22 @@ bool CMainFrame::onMetricsCommand(std::uint16_t id) {
         SeriesStyles styles = active.document->styles();
         styles.setColor(active.document->metrics()[*selected].key, std::nullopt);
         active.document->setStyles(std::move(styles));
+        refreshMetricsDisplays();
+      }
+      return true;
+    case 40685:
+      if (selected) {
+        const std::u16string key = active.document->metrics()[*selected].key;
+        const std::uint32_t documentId = active.view->documentId;
+        const std::uint32_t own = active.document->styles().get(key).color;
+        const std::optional<std::uint32_t> chosen =
+            chooseCustomColor(this, own != 0 ? std::optional<std::uint32_t>(own) : std::nullopt);
+        // The dialog ran its own loop: the view may have been closed meanwhile.
+        MetricsDocument* document = workspace_ ? workspace_->documentById(documentId) : nullptr;
+        if (!chosen || document == nullptr) return true;
+        SeriesStyles styles = document->styles();
+        styles.setColor(key, *chosen);
+        document->setStyles(std::move(styles));
         refreshMetricsDisplays();
       }
       return true;

@@ -46,6 +46,7 @@ void addColorMenu(QMenu& menu, const MetricsViewMenuFacts& facts) {
   for (std::size_t i = 0; i < palette.size(); ++i)
     addItem(*colors, 40732 + static_cast<std::uint32_t>(i), palette[i].name, selected,
             facts.selectedColor == palette[i].color);
+  addItem(*colors, 40685, u"&Custom...", selected);
   colors->addSeparator();
   addItem(*colors, 40686, u"&Reset All Series to Auto", facts.anyStyle);
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -285,14 +286,14 @@ TEST_F(FrameMetricsTest, TheViewMenuHoldsOnlyTheChartsCommandsAndEachDoesWhatItS
   for (const MenuItem& item : items) ids.insert(item.id);
   const std::set<int> offered = {40041, 40656, 40657, 40658, 40659, 40660, 40661, 40654, 40655, 40653, 40668,
                                  40664, 40662, 40663, 40684, 40732, 40733, 40734, 40735, 40736, 40737, 40738,
-                                 40739, 40740, 40741, 40686, 40742, 40687, 40688, 40689, 40665, 40666, 40667,
-                                 40649, 40670, 40671, 40672, 40673, 40674, 40675, 40683};
+                                 40739, 40740, 40741, 40685, 40686, 40742, 40687, 40688, 40689, 40665, 40666,
+                                 40667, 40649, 40670, 40671, 40672, 40673, 40674, 40675, 40683};
   EXPECT_EQ(ids, offered);
   for (const MenuItem& item : items) {
     // Nothing needs a selected series, a range or a cursor yet: those items are disabled.
     const bool needsMore = item.id == 40653 || item.id == 40664 || item.id == 40742 || item.id == 40665 ||
                            item.id == 40666 || item.id == 40667 || item.id == 40686 || item.id == 40683 ||
-                           (item.id >= 40732 && item.id <= 40741) || item.id == 40684;
+                           (item.id >= 40732 && item.id <= 40741) || item.id == 40684 || item.id == 40685;
     EXPECT_EQ(item.enabled, !needsMore) << item.id;
   }
 
@@ -323,6 +324,17 @@ TEST_F(FrameMetricsTest, TheViewMenuHoldsOnlyTheChartsCommandsAndEachDoesWhatItS
   EXPECT_TRUE(activeState().hidden.empty());
   chooseFromContextMenu(*chart, 40733);
   EXPECT_TRUE(document->styles().get(document->metrics()[1].key).hasColor);
+  {
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      auto* colors = qobject_cast<QColorDialog*>(&dialog);
+      ASSERT_NE(colors, nullptr);
+      colors->setCurrentColor(QColor(0x12, 0x34, 0x56));
+      colors->accept();
+    }});
+    chooseFromContextMenu(*chart, 40685);
+    EXPECT_EQ(answers.unanswered(), 0u);
+    EXPECT_EQ(document->styles().get(document->metrics()[1].key).color, 0x123456u);
+  }
   const std::u16string removed = document->metrics()[1].key;
   chooseFromContextMenu(*chart, 40667);
   ASSERT_EQ(document->metrics().size(), 3u);
