@@ -159,6 +159,10 @@ void CWorkspaceView::focusActiveView() {
     if (CEventLogView* view = found->second.eventView->eventView()) view->setFocus();
     return;
   }
+  if (found->second.group->kindShown() == DocumentKind::Metrics) {
+    if (CMetricsView* view = found->second.metricsView->metricsView()) view->setFocus();
+    return;
+  }
   if (CTailView* view = found->second.logView->tailView()) view->setFocus();
 }
 

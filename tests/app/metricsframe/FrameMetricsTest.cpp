@@ -503,6 +503,9 @@ TEST_F(FrameMetricsTest, DiskAndNetworkSetsAskForTheirInstanceAndChartIt) {
   MetricsDocument* disk = activeDocument();
   ASSERT_NE(disk, nullptr);
   EXPECT_EQ(disk->title(), u"Disk & I/O");
+  // The new chart takes the keyboard, so its keys work at once.
+  ASSERT_NE(frame->activeMetricsView(), nullptr);
+  EXPECT_EQ(frame->focusWidget(), frame->activeMetricsView());
   ASSERT_EQ(disk->metrics().size(), 7u);
   EXPECT_EQ(disk->metrics()[4].name, u"Read latency");
   EXPECT_EQ(disk->metrics()[4].instance, u"_Total");
