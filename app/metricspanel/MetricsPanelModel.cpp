@@ -1,5 +1,6 @@
 #include "app/metricspanel/MetricsPanelModel.h"
 
+#include "app/metricspicker/CounterNameTooltip.h"
 #include "core/base/Format.h"
 #include "metrics/definition/MetricNames.h"
 #include "search/describe/MetricValueText.h"
@@ -62,10 +63,7 @@ std::u16string MetricsPanelModel::cellText(int rowIndex, int column) const {
 std::u16string MetricsPanelModel::tooltipOf(const MetricsPanelRow& row) const {
   const MetricDefinition& metric = row.info.definition;
   std::u16string text = labelOf(row);
-  const CounterNames& local = row.info.localNames;
-  if (!local.counter.empty() && local.counter != metric.counter)
-    text += u"\n" + local.object + u" \\ " + local.counter + u" (" + metric.object + u" \\ " +
-            metric.counter + u")";
+  text += u"\n" + counterNameTooltip(metric, row.info.localNames);
   text += u"\n" + counterPath(metric);
   if (metric.policy == MetricPolicy::FollowName)
     text += u"\nfollows the process by its name (a restart continues the series, marked)";

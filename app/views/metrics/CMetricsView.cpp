@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/metricspicker/CounterNameTooltip.h"
 #include "app/views/logview/IViewHost.h"
 #include "app/views/metrics/MetricsTimeWindow.h"
 #include "core/settings/Settings.h"
@@ -181,11 +182,13 @@ std::u16string CMetricsView::tooltipText(std::optional<std::size_t> series) cons
   const Target t = target();
   if (!series || t.document == nullptr || *series >= t.document->metrics().size()) return {};
   const MetricDefinition& metric = t.document->metrics()[*series];
-  std::u16string text = seriesLabel(*series) + u"\n" + counterPath(metric);
+  const auto info = t.service->series(metric.key);
+  std::u16string text = seriesLabel(*series) + u"\n" +
+                        counterNameTooltip(metric, info ? info->localNames : CounterNames{}) + u"\n" +
+                        counterPath(metric);
   if (const std::u16string alias = t.document->styles().get(metric.key).alias; !alias.empty()) {
     MetricLocalNames local;
-    if (const auto info = t.service->series(metric.key))
-      local = {info->localNames.object, info->localNames.counter};
+    if (info) local = {info->localNames.object, info->localNames.counter};
     text +=
         u"\nSeries name (alias) - the counter: " +
         metricLabel(metric, {}, local, static_cast<MetricNameDisplay>(host_.settings().metrics.counterNames));

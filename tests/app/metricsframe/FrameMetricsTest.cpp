@@ -316,6 +316,10 @@ TEST_F(FrameMetricsTest, TheViewMenuHoldsOnlyTheChartsCommandsAndEachDoesWhatItS
     EXPECT_TRUE(step.done()) << step.id;
   }
 
+  // A hovered series names its counter in English and by its path.
+  EXPECT_EQ(chart->tooltipText(1).substr(chart->tooltipText(1).find(u'\n') + 1),
+            u"English: Memory \\ Available Bytes\n\\Memory\\Available Bytes");
+
   // A series selected by a click: hide it, show all, colour it, remove it.
   activeState().selected = 1;
   chooseFromContextMenu(*chart, 40665);

@@ -9,7 +9,7 @@
 namespace qv::app {
 namespace {
 
-constexpr std::int64_t kSecond = 10'000'000;
+constexpr std::int64_t kRecentSecond = 10'000'000;
 constexpr std::int64_t kT0 = 133'000'000'000'000'000;  // some day in 2022
 
 class RecentSave : public ::testing::Test {
@@ -58,7 +58,7 @@ TEST_F(RecentSave, TwoWindowsKeepBothFilesNewestFirst) {
   RecentListState a{{RecentList(50), RecentList(30)}, {RecentList(50), RecentList(30)}};
   RecentListState b = a;
   a.current.files.note(u"/a.log", kT0);
-  b.current.files.note(u"/b.log", kT0 + kSecond);
+  b.current.files.note(u"/b.log", kT0 + kRecentSecond);
   ASSERT_TRUE(saveRecentList(a, settings, request()).written);
   const RecentSaveOutcome second = saveRecentList(b, settings, request());
   ASSERT_TRUE(second.written);
@@ -70,7 +70,7 @@ TEST_F(RecentSave, TwoWindowsKeepBothFilesNewestFirst) {
 TEST_F(RecentSave, RemovalInOtherWindowStaysRemoved) {
   RecentListState seed{{RecentList(50), RecentList(30)}, {RecentList(50), RecentList(30)}};
   seed.current.files.note(u"/a.log", kT0);
-  seed.current.files.note(u"/b.log", kT0 + kSecond);
+  seed.current.files.note(u"/b.log", kT0 + kRecentSecond);
   ASSERT_TRUE(saveRecentList(seed, settings, request()).written);
 
   RecentListState a = windowFromDisk();
@@ -85,7 +85,7 @@ TEST_F(RecentSave, LimitsComeFromSettings) {
   settings.privacy.recentFilesLimit = 3;
   RecentListState state{{RecentList(50), RecentList(30)}, {RecentList(50), RecentList(30)}};
   for (int i = 0; i < 5; ++i)
-    state.current.files.note(u"/f" + std::u16string(1, u'0' + i), kT0 + i * kSecond);
+    state.current.files.note(u"/f" + std::u16string(1, u'0' + i), kT0 + i * kRecentSecond);
   ASSERT_TRUE(saveRecentList(state, settings, request()).written);
   EXPECT_EQ(filesOnDisk(), (std::vector<std::u16string>{u"/f4", u"/f3", u"/f2"}));
   EXPECT_EQ(state.current.files.limit(), 3u);
