@@ -114,7 +114,15 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
   if (catalog_) {
     auto objects = catalog_->objects();
     if (objects) {
-      for (const CatalogEntry& entry : *objects) objects_->addItem(ui::toQString(entry.name));
+      for (const CatalogEntry& entry : *objects) {
+        objects_->addItem(ui::toQString(entry.name));
+        catalogState_.objects.push_back(CatalogState::Object{entry.name, entry.englishName, false, {}, {}});
+      }
+      catalogState_.ready = true;
+      if (auto processes = catalog_->listProcesses()) {
+        catalogState_.processes = std::move(*processes);
+        catalogState_.processesReady = true;
+      }
     } else {
       status_->setText(ui::toQString(u"The counters could not be listed: " + errorText(objects.error())));
     }
@@ -225,10 +233,24 @@ void CMetricPickerDlg::loadSet(const MetricSet& set) {
                                         context_.addMode ? u"Add it" : u"Open it")));
 }
 
+void CMetricPickerDlg::loadCatalogFor(const std::vector<MetricDefinition>& metrics) {
+  if (!catalog_) return;
+  for (const std::u16string& name : objectsToList(metrics, catalogState_)) {
+    auto object = std::find_if(catalogState_.objects.begin(), catalogState_.objects.end(),
+                               [&](const CatalogState::Object& o) { return o.name == name; });
+    if (object == catalogState_.objects.end()) continue;
+    // A listing that fails leaves the object unloaded: its rows keep saying "checking".
+    if (catalog_->items(name, object->counters, object->instances)) object->loaded = true;
+  }
+}
+
 void CMetricPickerDlg::refreshSelected() {
   selectedList_->clear();
+  loadCatalogFor(selected_);
   for (const MetricDefinition& metric : selected_)
-    selectedList_->addItem(ui::toQString(metric.name + u"  \u00B7  " + counterPath(metric)));
+    selectedList_->addItem(
+        ui::toQString(metric.name + u"  \u00B7  " + counterPath(metric) + u"  \u00B7  " +
+                      std::u16string(metricAvailabilityText(metricAvailability(metric, catalogState_)))));
   remove_->setEnabled(!selected_.empty());
   ok_->setEnabled(!selected_.empty() || !listedMetrics().empty());
 }

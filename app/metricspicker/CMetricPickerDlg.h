@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/metricspicker/MetricPick.h"
+#include "metrics/availability/MetricAvailability.h"
 #include "metrics/provider/IMetricCatalog.h"
 #include "metrics/sets/BuiltinMetricSets.h"
 
@@ -45,6 +46,7 @@ class CMetricPickerDlg : public QDialog {
   QListWidget* objectList() const { return objects_; }
   QListWidget* counterList() const { return counters_; }
   QTreeWidget* instanceList() const { return instances_; }
+  QListWidget* selectedList() const { return selectedList_; }
   QRadioButton* pinButton() const { return pin_; }
   QPushButton* addButton() const { return add_; }
   QPushButton* okButton() const { return ok_; }
@@ -58,10 +60,14 @@ class CMetricPickerDlg : public QDialog {
   void onObjectChanged();
   void onListsChanged();
   void refreshSelected();
+  // Lists the objects the selection names that were not listed yet, so each row can say whether this
+  // computer has its metric.
+  void loadCatalogFor(const std::vector<MetricDefinition>& metrics);
   void finish();
 
   MetricPickerContext context_;
   std::unique_ptr<IMetricCatalog> catalog_;
+  CatalogState catalogState_;
   std::u16string object_;
   std::vector<MetricDefinition> selected_;
   SeriesStyles styles_;

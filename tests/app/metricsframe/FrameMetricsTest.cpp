@@ -418,6 +418,9 @@ TEST_F(FrameMetricsTest, ThePickerChartsAProcesssProcessorAndMemoryAndMarksItGon
       item->setSelected(true);
     QTest::mouseClick(picker->addButton(), Qt::LeftButton);
     EXPECT_EQ(picker->selection().size(), 2u);
+    // Each selected row says whether this computer has it before anything is collected.
+    ASSERT_EQ(picker->selectedList()->count(), 2);
+    EXPECT_TRUE(picker->selectedList()->item(0)->text().endsWith(QStringLiteral("available")));
     QTest::mouseClick(picker->okButton(), Qt::LeftButton);
   }});
   chooseFromMenu(40649);
