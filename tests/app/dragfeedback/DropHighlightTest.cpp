@@ -39,7 +39,7 @@ TEST(DropHighlightTest, FillAndFrameBlendPremultiplied) {
 }
 
 // Files dragged over the window light up the pane they would open in; moving inside it paints nothing
-// again, and leaving hides the highlight.
+// again, near its edge the split zones show, and leaving hides the highlight.
 TEST(DropHighlightTest, FrameHighlightsThePaneUnderDraggedFiles) {
   test::TempFolder folder;
   WindowStartRequest start;
@@ -63,6 +63,14 @@ TEST(DropHighlightTest, FrameHighlightsThePaneUnderDraggedFiles) {
   QDragMoveEvent move(inside + QPoint(3, 2), Qt::CopyAction, &data, Qt::LeftButton, {});
   QCoreApplication::sendEvent(frame.get(), &move);
   EXPECT_EQ(highlight->paintCount(), painted);
+  // Near the pane's left edge the drop makes a new split: the label says so and the hint shows the zones.
+  QDragMoveEvent nearLeft(pane->mapTo(frame.get(), QPoint(8, pane->height() / 2)), Qt::CopyAction, &data,
+                          Qt::LeftButton, {});
+  QCoreApplication::sendEvent(frame.get(), &nearLeft);
+  EXPECT_EQ(frame->statusText(), u"Open dragged.log in a new split on the left");
+  ASSERT_TRUE(highlight->splitHint());
+  EXPECT_TRUE(highlight->splitHint()->narrowHorizontally);
+  EXPECT_TRUE(highlight->isVisible());
 
   QDragLeaveEvent leave;
   QCoreApplication::sendEvent(frame.get(), &leave);
@@ -89,32 +97,6 @@ TEST(DropHighlightTest, TheSplitHintIsPaintedBehindTheTarget) {
       paintDropHighlight(QSize(80, 40), QRect(), accent, 96, SplitHint{QRect(0, 0, 80, 40), true, true});
   EXPECT_EQ(qAlpha(narrow.pixel(10, 5)), 70);  // the corner line from (0, 0) to (20, 10)
   EXPECT_EQ(qAlpha(narrow.pixel(30, 10)), 110);
-}
-
-// Files dragged near the left edge of a pane that can split: the label names the new split and the
-// highlight shows the split zones.
-TEST(DropHighlightTest, AtAPanesEdgeTheLabelAndTheHintShowTheNewSplit) {
-  test::TempFolder folder;
-  WindowStartRequest start;
-  auto frame = test::makeShownFrame(start, folder);
-  ASSERT_NE(frame, nullptr);
-  CTabGroupView* pane = frame->workspaceView()->groupOf(frame->workspace()->activePaneId());
-  ASSERT_NE(pane, nullptr);
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.write("dragged.log", "x\n")))});
-  const QPoint nearLeft = pane->mapTo(frame.get(), QPoint(8, pane->height() / 2));
-  QDragEnterEvent enter(nearLeft, Qt::CopyAction, &data, Qt::LeftButton, {});
-  QCoreApplication::sendEvent(frame.get(), &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  EXPECT_EQ(frame->statusText(), u"Open dragged.log in a new split on the left");
-  DropHighlight* highlight = frame->dropHighlight();
-  ASSERT_NE(highlight, nullptr);
-  ASSERT_TRUE(highlight->splitHint());
-  EXPECT_TRUE(highlight->splitHint()->narrowHorizontally);
-  EXPECT_TRUE(highlight->isVisible());
-  QDragLeaveEvent leave;
-  QCoreApplication::sendEvent(frame.get(), &leave);
-  EXPECT_FALSE(highlight->isVisible());
 }
 
 }  // namespace
