@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "ui/base/DpiScale.h"
 #include "ui/theme/Theme.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr int kFillAlpha = 64;
 constexpr int kFrameAlpha = 200;
 constexpr int kFrameWidth = 2;
+constexpr int kHintFrameAlpha = 110;
+constexpr int kHintLineAlpha = 70;
 
 // Blends the colour at `alpha` over one premultiplied pixel: old × (255 − a) / 255 + new × a / 255.
 QRgb blend(QRgb old, const QColor& colour, int alpha) {
@@ -29,11 +32,68 @@ void blendRect(QImage& image, const QRect& rect, const QColor& colour, int alpha
   }
 }
 
+void blendPixel(QImage& image, int x, int y, const QColor& colour, int alpha) {
+  if (!image.rect().contains(x, y)) return;
+  auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+  row[x] = blend(row[x], colour, alpha);
+}
+
+// A one-pixel frame; its corners are blended once.
+void blendFrame(QImage& image, const QRect& rect, const QColor& colour, int alpha) {
+  if (rect.isEmpty()) return;
+  blendRect(image, QRect(rect.left(), rect.top(), rect.width(), 1), colour, alpha);
+  if (rect.height() > 1) blendRect(image, QRect(rect.left(), rect.bottom(), rect.width(), 1), colour, alpha);
+  if (rect.height() > 2) {
+    blendRect(image, QRect(rect.left(), rect.top() + 1, 1, rect.height() - 2), colour, alpha);
+    if (rect.width() > 1)
+      blendRect(image, QRect(rect.right(), rect.top() + 1, 1, rect.height() - 2), colour, alpha);
+  }
+}
+
+// Bresenham, both end points included.
+void blendLine(QImage& image, QPoint from, QPoint to, const QColor& colour, int alpha) {
+  const int dx = std::abs(to.x() - from.x());
+  const int dy = -std::abs(to.y() - from.y());
+  const int sx = from.x() < to.x() ? 1 : -1;
+  const int sy = from.y() < to.y() ? 1 : -1;
+  int error = dx + dy;
+  QPoint at = from;
+  while (true) {
+    blendPixel(image, at.x(), at.y(), colour, alpha);
+    if (at == to) return;
+    const int twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      at.rx() += sx;
+    }
+    if (twice <= dx) {
+      error += dx;
+      at.ry() += sy;
+    }
+  }
+}
+
+void paintSplitHint(QImage& image, const SplitHint& hint, const QColor& colour) {
+  const QRect& outer = hint.rect;
+  blendFrame(image, outer, colour, kHintFrameAlpha);
+  if (!hint.narrowHorizontally && !hint.narrowVertically) return;
+  QRect inner = outer;
+  if (hint.narrowHorizontally) inner.adjust(outer.width() / 4, 0, -outer.width() / 4, 0);
+  if (hint.narrowVertically) inner.adjust(0, outer.height() / 4, 0, -outer.height() / 4);
+  blendFrame(image, inner, colour, kHintFrameAlpha);
+  blendLine(image, outer.topLeft(), inner.topLeft(), colour, kHintLineAlpha);
+  blendLine(image, outer.topRight(), inner.topRight(), colour, kHintLineAlpha);
+  blendLine(image, outer.bottomLeft(), inner.bottomLeft(), colour, kHintLineAlpha);
+  blendLine(image, outer.bottomRight(), inner.bottomRight(), colour, kHintLineAlpha);
+}
+
 }  // namespace
 
-QImage paintDropHighlight(QSize size, const QRect& target, const QColor& colour, std::uint32_t dpi) {
+QImage paintDropHighlight(QSize size, const QRect& target, const QColor& colour, std::uint32_t dpi,
+                          const std::optional<SplitHint>& hint) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
+  if (hint) paintSplitHint(image, *hint, colour);
   blendRect(image, target, colour, kFillAlpha);
   const int l = std::max(kFrameWidth, ui::scalePixels(kFrameWidth, dpi));
   const QRect inner = target.adjusted(l, l, -l, -l);
@@ -53,18 +113,23 @@ DropHighlight::DropHighlight(QWidget* parent) : QWidget(parent) {
   QWidget::hide();
 }
 
-void DropHighlight::showOver(const QRect& target, const QColor& colour) {
-  if (target.isEmpty()) {
+void DropHighlight::showOver(const QRect& target, const QColor& colour,
+                             const std::optional<SplitHint>& hint) {
+  const QRect bounds = hint ? target.united(hint->rect) : target;
+  if (bounds.isEmpty()) {
     hideHighlight();
     return;
   }
-  if (target == target_ && colour == colour_ && isVisible()) return;
+  if (target == target_ && hint == hint_ && colour == colour_ && isVisible()) return;
   target_ = target;
+  hint_ = hint;
   colour_ = colour;
-  picture_ =
-      paintDropHighlight(target.size(), QRect(QPoint(0, 0), target.size()), colour, ui::currentTheme().dpi);
+  std::optional<SplitHint> local = hint;
+  if (local) local->rect.translate(-bounds.topLeft());
+  picture_ = paintDropHighlight(bounds.size(), target.translated(-bounds.topLeft()), colour,
+                                ui::currentTheme().dpi, local);
   ++paintCount_;
-  setGeometry(target);
+  setGeometry(bounds);
   raise();
   show();
   update();
@@ -73,6 +138,7 @@ void DropHighlight::showOver(const QRect& target, const QColor& colour) {
 void DropHighlight::hideHighlight() {
   if (isVisible()) QWidget::hide();
   target_ = QRect();
+  hint_.reset();
 }
 
 void DropHighlight::paintEvent(QPaintEvent*) {

@@ -64,6 +64,15 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
     if (!opened && explorerPanel_ != nullptr && opened.error().kind == ErrorKind::AccessDenied)
       explorerPanel_->markChannelDenied(source.channel);
   };
+  call.openEventLogWithFilter = [this](const EventLogSource& source) { editEventFilter(source); };
+  call.openEventLogInNewSplit = [this](const EventLogSource& source) {
+    if (!workspace_) return;
+    openInTarget(workspace_->activePaneId(), TabPlacement::RightOf, [&](std::uint32_t) {
+      const auto opened = openEventSourceInTab(eventLogOpenTarget(source, EventOptions{}), OpenOptions{});
+      if (!opened && explorerPanel_ != nullptr && opened.error().kind == ErrorKind::AccessDenied)
+        explorerPanel_->markChannelDenied(source.channel);
+    });
+  };
   call.showEventLogProperties = [this](const EventLogSource& source) {
     const std::u16string text = eventPropertiesText(readChannelProperties(source), source);
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Properties"),

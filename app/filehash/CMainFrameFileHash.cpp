@@ -2,25 +2,18 @@
 // of files (this file, the Explorer's selection), the "File SHA-256" window, its export and the
 // job-list entries of hash batches.
 
-#include <QFileDialog>
-
 #include <algorithm>
 #include <filesystem>
 
 #include "app/filehash/CFileHashDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
-#include "core/base/Error.h"
-#include "core/base/Format.h"
-#include "core/export/FileExportSink.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "evidence/filehash/FileHashExport.h"
 #include "evidence/filehash/FileHashService.h"
 #include "jobs/joblist/JobList.h"
-#include "ui/base/QtText.h"
-#include "ui/dialogs/FileChooser.h"
 
 namespace qv::app {
 
@@ -96,28 +89,9 @@ void CMainFrame::showFileHashResults(std::uint64_t batchId) {
   context.service = fileHashService_.get();
   context.batchId = batchId;
   context.exportResults = [this](QWidget* owner, const std::vector<FileHashResult>& results) {
-    QFileDialog dialog(owner, QStringLiteral("Export SHA-256"), QString(),
-                       QStringLiteral("SHA-256 list (*.sha256);;CSV (*.csv);;JSON (*.json)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("sha256"));
-    if (!ui::prepareFileDialog(owner, dialog) || dialog.exec() != QDialog::Accepted ||
-        dialog.selectedFiles().isEmpty())
-      return;
-    const std::u16string path = ui::fromQString(dialog.selectedFiles().front());
-    const HashExportFormat exportFormat = path.ends_with(u".csv")    ? HashExportFormat::csv
-                                          : path.ends_with(u".json") ? HashExportFormat::json
-                                                                     : HashExportFormat::sha256List;
-    auto sink = FileExportSink::create(path);
-    Status written =
-        sink ? writeHashExport(results, exportFormat,
-                               {start_->build.version, preciseNow(), start_->build.commit}, **sink)
-             : Status(sink.error());
-    if (written && sink) written = (*sink)->commit();
-    setStatus(written ? format(u"{} SHA-256 result{} exported to {}", results.size(),
-                               results.size() == 1 ? u"" : u"s", path)
-                      : u"The SHA-256 results could not be exported: " + errorText(written.error()),
-              !written);
+    // Written in the background as a job of the job list, into a file that appears only once complete.
+    tableExport().exportFileHashes(
+        owner, HashExportRequest{results, {start_->build.version, preciseNow(), start_->build.commit}});
   };
   showFileHashDialog(this, context);
   refreshEvidenceJobs();

@@ -76,6 +76,7 @@
 #include "sources/descriptor/EventLogSource.h"
 #include "sources/file/FileIdentity.h"
 #include "ui/tabgroup/ITabGroupHost.h"
+#include "workspace/drag/ViewDropTicket.h"
 #include "workspace/layout/WorkspaceTarget.h"
 #include "workspace/open/OpenOptions.h"
 #include "workspace/transfer/LayoutSnapshotNode.h"
@@ -164,6 +165,7 @@ class CSearchBar;
 class CTailView;
 class CShellLayout;
 class CTopChrome;
+class DragGhost;
 class DropHighlight;
 enum class TitleSearchScope : int;
 class CStatusStrip;
@@ -327,6 +329,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void answerTransferQuestion(const IpcCommand& command) override;
   void adoptLinkedWindowList(const IpcCommand& command) override;
   void adoptMainWindowSettings(const IpcCommand& command) override;
+  void takeViewDrop(const IpcCommand& command) override;
   void refillExplorerGroups() override;
   void scheduleSettingsSave() override;
   void openMonitoredSources() override;
@@ -366,6 +369,13 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void pushPeers();
   // WM_APP + 17: the low byte says what happened, the rest carries its value.
   void OnLinkedDoorbell(std::uint64_t value);
+  // Succession (app/linked/CMainFrameSuccession.cpp): the main window is gone, an attempt to take its
+  // place (timer 15), its result (doorbell 4), and taking the place.
+  void primaryGone();
+  void trySuccession();
+  void onSuccessionResult();
+  void promoteToPrimary();
+  void startPrimaryServices();
   void openCopyInNewWindow(std::uint32_t viewId);
   std::optional<LinkedSource> linkedSourceOfView(std::uint32_t viewId, bool copyViewState);
   void newLinkedWindow();
@@ -994,7 +1004,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void startSearchRequest(SearchRequest request);
 
   // --- Drop feedback (app/dragfeedback/CMainFrameDropFeedback.cpp) ---
-  // Hides the highlight of the area a drag over the window would fill.
+  // Shows the highlight of the area a drop would fill, with the split zones of the pane, or hides it when
+  // the answer has none; hides it.
+  void showDropFeedback(const DragAnswer& answer);
   void hideDropFeedback();
   DropHighlight* dropHighlight() const { return dropHighlight_; }
   // --- Tab drags (app/tabdrag/CMainFrameTabDrag.cpp) ---
@@ -1003,6 +1015,16 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Runs in place of the platform's drag loop (tests); true when the tab was dropped.
   using ViewDragRunner = std::function<bool(std::unique_ptr<QMimeData>)>;
   void setViewDragRunner(ViewDragRunner runner) { viewDragRunner_ = std::move(runner); }
+  // --- Tabs dropped between windows (app/dragout/CMainFrameViewDrop.cpp) ---
+  // While a tab is dragged: moves the ghost to the pointer with the hint of a release there ("Release: in a
+  // new window" where no window takes the tab); true when the hint was given.
+  bool tabDragFeedback(QPoint screen, bool accepted);
+  DragGhost* dragGhost() const { return dragGhost_; }
+  // A tab of another window that may move here: a window of this group that can hear the answer.
+  bool takesGroupTab(const DragRequest& request) const;
+  // The drop of such a tab: a ticket for the place, sent to the dragging window, which moves the tab
+  // here with it. The drop reply text when the dragging window took it, else nothing.
+  std::optional<std::u16string> answerViewDrop(const DragRequest& request);
   // Sources dragged onto the window (app/tabdrag/CMainFrameSourceDrop.cpp): what a drop would do, and the
   // drop itself; files and event logs open in the pane under the pointer or in a new split at its edge.
   DragAnswer answerSourceDrag(const DragRequest& request);
@@ -1496,6 +1518,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CExplorerPanel* explorerPanel_ = nullptr;
   CTopChrome* topChrome_ = nullptr;
   DropHighlight* dropHighlight_ = nullptr;
+  DragGhost* dragGhost_ = nullptr;
+  std::u16string tabDragCaption_;
   // A dragged tab over this window: the answer, its highlight and label; on a drop, the move recorded.
   // The tab menu's move entries (app/tabmenu): Move to New Split, Move to Pane (the menu ids of its
   // entries and their panes), Move to New Window, Move to Window.
@@ -1512,6 +1536,10 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   };
   std::optional<PendingTabMove> pendingTabMove_;
   bool tabDragActive_ = false;
+  // The id a tab drag of this window carries and the place another window answered it with.
+  std::u16string issueTabDragId();
+  std::optional<ViewDropTicket> takeTabDropReply();
+  std::u16string viewDropPipe(const std::u16string& instance) const;
   ViewDragRunner viewDragRunner_;
 
   // Searches: the tool views (owned by the panel), the search list's

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "app/dragout/MainFrameAt.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/frame/CMainFrame.h"
 #include "app/shell/CShellLayout.h"
@@ -66,6 +67,8 @@ bool CMainFrame::event(QEvent* event) {
   }
   // The window's own changes are noted and then take their usual course.
   const bool handled = QMainWindow::event(event);
+  // Other processes of the program tell this window from the desktop by its mark (tab drags).
+  if (event->type() == QEvent::Show) markAsMainFrame(*this);
   switch (event->type()) {
     case QEvent::WindowStateChange:
       OnSize(isMinimized() ? 1 : isMaximized() ? 2 : 0);

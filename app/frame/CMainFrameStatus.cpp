@@ -260,7 +260,8 @@ void CMainFrame::updateWindowTitle() {
   }
   if (const ForensicSession& forensic = forensicSession(); forensic.active)
     title = u"[" + forensicBanner(forensic) + u"] " + title;
-  if (role_ == WindowRole::Linked) title += format(u" [Window {}]", windowNumber());
+  // A linked window keeps its number when it becomes the main window.
+  if (role_ == WindowRole::Linked || start_->linked) title += format(u" [Window {}]", windowNumber());
   setWindowTitle(ui::toQString(title));
   scheduleLinkedRefresh();
 }

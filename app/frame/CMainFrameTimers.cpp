@@ -65,6 +65,9 @@ void CMainFrame::OnTimer(int number) {
     case 14:
       reportToPrimary();
       break;
+    case 15:
+      trySuccession();
+      break;
     case 16:
       exitWithLinkedWindows();
       break;

@@ -22,7 +22,7 @@ namespace {
 constexpr std::uint32_t kOwnElectionMs = 3000;
 
 // The kinds a linked window takes on its own socket: show, exit, tabs moved in and questions about
-// them, the group's window list and the settings notice.
+// them, the group's window list, the settings notice and the places where its dragged tabs were dropped.
 bool linkedWindowTakes(const IpcCommand& command) {
   switch (command.kind) {
     case IpcKind::Activate:
@@ -31,6 +31,7 @@ bool linkedWindowTakes(const IpcCommand& command) {
     case IpcKind::LinkedWindowList:
     case IpcKind::TransferQuestion:
     case IpcKind::SettingsNotice:
+    case IpcKind::ViewDrop:
       return true;
     default:
       return false;

@@ -25,7 +25,7 @@ constexpr std::uint32_t kListTimeoutMs = 1500;
 constexpr std::uint32_t kClosingTimeoutMs = 300;
 constexpr std::uint32_t kForwardTimeoutMs = 3000;
 
-enum DoorbellRing : std::uint64_t { kLinkedEnded = 1, kMainEnded = 2, kReportSent = 3 };
+enum DoorbellRing : std::uint64_t { kLinkedEnded = 1, kMainEnded = 2, kReportSent = 3, kSuccessionEnded = 4 };
 
 std::uint64_t doorbell(DoorbellRing ring, std::uint64_t value = 0) {
   return ring | (value << 8);
@@ -94,15 +94,9 @@ void CMainFrame::OnLinkedDoorbell(std::uint64_t value) {
     sweepEndedLinkedWindows();
     if (state.closing) exitWithLinkedWindows();
   } else if (ring == kMainEnded) {
-    state.mainWatch.reset();
-    if (role_ == WindowRole::Linked && !state.noMainWindow) {
-      state.noMainWindow = true;
-      logToOutput(LogCategory::Application,
-                  format(u"The main Varnek window is gone; window {} keeps working", state.number.number));
-      setStatus(format(u"The main Varnek window closed - Window {} keeps its files and positions",
-                       state.number.number),
-                true);
-    }
+    primaryGone();
+  } else if (ring == kSuccessionEnded) {
+    onSuccessionResult();
   } else if (ring == kReportSent) {
     state.reportInFlight = false;
     if (process != 0) {

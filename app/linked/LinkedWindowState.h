@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "ipc/instance/ProcessWatch.h"
 #include "ipc/instance/WindowNumberLock.h"
 #include "workspace/drag/DropTicketList.h"
+#include "workspace/drag/ViewDropTicket.h"
 #include "workspace/transfer/PendingTransferList.h"
 #include "workspace/transfer/TransferAnswerMemory.h"
 #include "workspace/transfer/ViewTransferExchange.h"
@@ -48,6 +50,11 @@ struct CMainFrame::LinkedWindowState {
   bool reportAgain = false;
   bool noMainWindow = false;
   std::u16string lastReportedTitle;
+  // Succession after the main window is gone: attempts made, the one under way, and the coordinator of
+  // the attempt that won (it holds the instance lock and serves the main socket).
+  std::uint32_t attempts = 0;
+  std::shared_ptr<InstanceCoordinator> pendingAttempt;
+  std::shared_ptr<InstanceCoordinator> keptCoordinator;
   // Exiting the main window while its linked windows close.
   bool closing = false;
   std::chrono::steady_clock::time_point closeStart;
@@ -57,6 +64,13 @@ struct CMainFrame::LinkedWindowState {
   PendingTransferList pending;
   TransferAnswerMemory answers;
   DropTicketList dropTickets;
+  // A tab drag of this window: its id, used once, the tab, and the place another window answered with.
+  // The desktop may end the drag before the window dropped on has answered, so an answer is still taken
+  // for a moment after a release over another window (until `dragAnswerBy`).
+  std::u16string activeDragId;
+  std::uint32_t dragView = 0;
+  std::chrono::steady_clock::time_point dragAnswerBy = std::chrono::steady_clock::time_point::max();
+  std::optional<ViewDropTicket> dropReply;
 };
 
 }  // namespace qv::app

@@ -157,13 +157,7 @@ void CMainFrame::onSourceDragEvent(QDropEvent& event, bool drop) {
   } else {
     event.ignore();
   }
-  if (answer.accepts && answer.highlight) {
-    if (dropHighlight_ == nullptr) dropHighlight_ = new DropHighlight(this);
-    dropHighlight_->showOver(QRect(mapFromGlobal(answer.highlight->topLeft()), answer.highlight->size()),
-                             ui::currentTheme().accent);
-  } else if (dropHighlight_ != nullptr) {
-    dropHighlight_->hideHighlight();
-  }
+  showDropFeedback(answer);
   const std::u16string label = answer.label.empty() ? std::u16string(u"Nothing to drop here.") : answer.label;
   if (label != lastDragLabel_) {
     lastDragLabel_ = label;

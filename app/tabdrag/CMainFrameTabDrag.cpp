@@ -7,9 +7,13 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTimer>
 
 #include "app/dragfeedback/DropHighlight.h"
+#include "app/dragout/DragGhost.h"
+#include "app/dragout/MainFrameAt.h"
 #include "app/frame/CMainFrame.h"
+#include "app/linked/LinkedWindowState.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "ui/theme/Theme.h"
 #include "workspace/drag/DropZone.h"
@@ -19,6 +23,9 @@ namespace qv::app {
 namespace {
 
 constexpr std::size_t kMaxDragCaption = 512;
+constexpr int kGhostFollowMs = 30;
+// How long after the release an answer of the window dropped on is still taken; it waits 2 s for ours.
+constexpr std::chrono::milliseconds kLateDropAnswer{2'500};
 
 std::uint32_t ownProcess() {
   return static_cast<std::uint32_t>(::getpid());
@@ -44,17 +51,48 @@ void CMainFrame::OnTabDrag(std::uint32_t viewId) {
 
   tabDragActive_ = true;
   pendingTabMove_.reset();
+  const std::u16string dragId = issueTabDragId();
+  if (linkedState_) linkedState_->dragView = viewId;
+  tabDragCaption_ = ticket.caption;
   bool dropped = false;
   if (viewDragRunner_) {
-    dropped = viewDragRunner_(makeViewDragData(ticket));
+    dropped = viewDragRunner_(makeViewDragData(ticket, dragId));
   } else {
-    // QDrag owns its data; the drag loop runs until the tab is dropped or the drag is cancelled.
+    // QDrag owns its data; the drag loop runs until the tab is dropped or the drag is cancelled. The
+    // ghost follows the pointer on a timer, as the loop reports only changes of the offered action.
     auto* drag = new QDrag(this);
-    drag->setMimeData(makeViewDragData(ticket).release());
+    drag->setMimeData(makeViewDragData(ticket, dragId).release());
+    bool accepted = false;
+    connect(drag, &QDrag::actionChanged, this,
+            [&accepted](Qt::DropAction action) { accepted = action != Qt::IgnoreAction; });
+    QTimer follow;
+    connect(&follow, &QTimer::timeout, this,
+            [this, &accepted] { tabDragFeedback(QCursor::pos(), accepted); });
+    follow.start(kGhostFollowMs);
     dropped = drag->exec(Qt::MoveAction) == Qt::MoveAction;
   }
   tabDragActive_ = false;
+  const QPoint released = QCursor::pos();
+  const std::optional<ViewDropTicket> reply = takeTabDropReply();
+  // Over another window of the program its answer may still be on its way.
+  const bool answerMayFollow = !reply && !pendingTabMove_ && !frameGeometry().contains(released) &&
+                               (dropped || isMainFrameAt(released));
+  if (linkedState_) {
+    if (answerMayFollow) {
+      linkedState_->dragAnswerBy = std::chrono::steady_clock::now() + kLateDropAnswer;
+    } else {
+      linkedState_->activeDragId.clear();
+    }
+  }
+  if (dragGhost_ != nullptr) dragGhost_->hide();
   endViewDragHover();
+  if (reply && !pendingTabMove_) {
+    if (workspace_->findView(viewId) != nullptr && !exiting_)
+      transferView(viewId,
+                   TransferWindow{reply->instance, reply->primary, reply->primary ? 1 : reply->window, 0},
+                   reply->ticket, true);
+    return;
+  }
   if (pendingTabMove_) {
     const PendingTabMove move = *pendingTabMove_;
     pendingTabMove_.reset();
@@ -66,10 +104,9 @@ void CMainFrame::OnTabDrag(std::uint32_t viewId) {
     }
     return;
   }
-  if (dropped) return;
-  // Released outside this window and every other window of this process: the tab opens in a new
-  // linked window there.
-  const QPoint released = QCursor::pos();
+  if (dropped || answerMayFollow) return;
+  // Released outside this window and every other window of the program: the tab opens in a new linked
+  // window there.
   if (!frameGeometry().contains(released) && QApplication::widgetAt(released) == nullptr) {
     if (workspace_->findView(viewId) != nullptr && !exiting_) moveTabToNewWindow(viewId, released, true);
   } else {
@@ -82,8 +119,7 @@ DragAnswer CMainFrame::answerViewDrag(const DragRequest& request) {
   if (!workspace_ || exiting_ || workspaceView_ == nullptr || !request.view) return answer;
   const ViewDragTicket& ticket = *request.view;
   const bool local = ticket.instance == windowId_ && ticket.process == ownProcess();
-  if (!local) {
-    // Tabs move only between linked windows, and this build opens none.
+  if (!local && !takesGroupTab(request)) {
     answer.label = u"This Varnek window is not linked to the one the tab comes from - it cannot move here.";
     return answer;
   }
@@ -92,7 +128,9 @@ DragAnswer CMainFrame::answerViewDrag(const DragRequest& request) {
     workspaceView_->showTabDropMarker(0, -1, false);
     return answer;
   }
-  const TabMoveResult judged = workspace_->layout().canMoveTab(ticket.view, drop.target);
+  // Another window's view ids mean nothing here: its tab can go anywhere a split fits.
+  const TabMoveResult judged =
+      local ? workspace_->layout().canMoveTab(ticket.view, drop.target) : TabMoveResult::Moved;
   if (judged == TabMoveResult::Refused) return answer;
   if (judged == TabMoveResult::NothingToDo) {
     workspaceView_->showTabDropMarker(0, -1, false);
@@ -119,7 +157,7 @@ DragAnswer CMainFrame::answerViewDrag(const DragRequest& request) {
                            : drop.highlight;
     answer.marker = DropZoneFrame{pane, drop.splitSideBySide, drop.splitStacked, drop.target.placement};
   }
-  const bool samePane = workspace_->layout().findLeafOf(ticket.view).paneId == drop.target.paneId;
+  const bool samePane = local && workspace_->layout().findLeafOf(ticket.view).paneId == drop.target.paneId;
   answer.label = moveLabel(ticket.caption, drop.target.placement, samePane);
   return answer;
 }
@@ -136,6 +174,18 @@ void CMainFrame::onViewDragEvent(QDropEvent& event, bool drop) {
     if (drop) endViewDragHover();
     return;
   }
+  const bool foreign = request->view->instance != windowId_ || request->view->process != ownProcess();
+  if (drop && foreign) {
+    // Taken only when the dragging window heard where the tab goes; it moves the tab over the socket.
+    if (answerViewDrop(*request)) {
+      event.setDropAction(Qt::MoveAction);
+      event.accept();
+    } else {
+      event.ignore();
+    }
+    setStatus(std::u16string(), false);
+    return;
+  }
   event.setDropAction(Qt::MoveAction);
   event.accept();
   if (drop) {
@@ -147,13 +197,7 @@ void CMainFrame::onViewDragEvent(QDropEvent& event, bool drop) {
     setStatus(std::u16string(), false);
     return;
   }
-  if (answer.highlight) {
-    if (dropHighlight_ == nullptr) dropHighlight_ = new DropHighlight(this);
-    dropHighlight_->showOver(QRect(mapFromGlobal(answer.highlight->topLeft()), answer.highlight->size()),
-                             ui::currentTheme().accent);
-  } else if (dropHighlight_ != nullptr) {
-    dropHighlight_->hideHighlight();
-  }
+  showDropFeedback(answer);
   setStatus(answer.label, false);
 }
 

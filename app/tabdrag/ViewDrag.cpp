@@ -4,13 +4,15 @@
 #include <QUrl>
 
 #include "ui/base/QtText.h"
+#include "workspace/drag/TicketLines.h"
 
 namespace qv::app {
 
-std::unique_ptr<QMimeData> makeViewDragData(const ViewDragTicket& ticket) {
+std::unique_ptr<QMimeData> makeViewDragData(const ViewDragTicket& ticket, const std::u16string& dragId) {
   auto data = std::make_unique<QMimeData>();
   const QString text = ui::toQString(formatViewDragTicket(ticket));
   data->setData(QString::fromLatin1(kViewDragFormat), text.toUtf8());
+  if (!dragId.empty()) data->setData(QString::fromLatin1(kViewDragIdFormat), ui::toQString(dragId).toUtf8());
   return data;
 }
 
@@ -30,6 +32,13 @@ std::optional<DragRequest> viewDragRequestOf(const QMimeData& data, QPoint scree
   request.process = ticket->process;
   request.view = std::move(ticket);
   request.point = screen;
+  // An id that is not one (another program, a damaged drag) only keeps the tab from moving between
+  // windows.
+  const QByteArray dragId = data.data(QString::fromLatin1(kViewDragIdFormat));
+  if (dragId.size() == 32) {
+    std::u16string id = ui::fromQString(QString::fromLatin1(dragId));
+    if (isTicketId(id)) request.dragId = std::move(id);
+  }
   return request;
 }
 

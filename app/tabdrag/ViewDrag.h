@@ -25,6 +25,7 @@ struct DragRequest {
   std::uint32_t process = 0;
   std::vector<DragItem> items;  // dragged sources, in order; empty for a tab
   std::optional<ViewDragTicket> view;
+  std::u16string dragId;   // 32 hex digits: the dragging window's id of this drag; empty when not given
   bool fromShell = false;  // the items are the desktop's file list
   QPoint point;            // screen coordinates
 };
@@ -44,8 +45,12 @@ struct DragAnswer {
   std::u16string label;
 };
 
-// The data a tab drag carries: its ticket in the view drag format.
-std::unique_ptr<QMimeData> makeViewDragData(const ViewDragTicket& ticket);
+// The format of the drag's id, by which the window a tab is dropped on answers the dragging window over
+// the request socket.
+inline constexpr char kViewDragIdFormat[] = "Varnek.WorkspaceViewDragId.1";
+
+// The data a tab drag carries: its ticket in the view drag format, and the drag's id when given.
+std::unique_ptr<QMimeData> makeViewDragData(const ViewDragTicket& ticket, const std::u16string& dragId = {});
 bool carriesViewDrag(const QMimeData* data);
 // Nothing for data without a readable ticket (too large, not a ticket of this version).
 std::optional<DragRequest> viewDragRequestOf(const QMimeData& data, QPoint screen);

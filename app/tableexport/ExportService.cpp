@@ -358,6 +358,56 @@ void ExportService::exportReport(ReportExportRequest request) {
   launch(running, std::move(job));
 }
 
+void ExportService::exportFileHashes(QWidget* owner, HashExportRequest request) {
+  if (!mayStart()) return;
+  if (request.results.empty()) {
+    if (setStatus_) setStatus_(u"Nothing to export - there are no SHA-256 results.", false);
+    return;
+  }
+  if (current_) {
+    if (setStatus_) setStatus_(std::u16string(kAlreadyRunning), true);
+    return;
+  }
+  if (jobs_ == nullptr || executor_ == nullptr) return;
+  ExportFileQuestion question;
+  question.defaultName = u"SHA-256";
+  question.folder = lastFolder_.empty() ? documentsFolder() : lastFolder_;
+  question.types = {{u"SHA-256 list - sha256sum format (*.sha256)", u"*.sha256"},
+                    {u"Text (*.txt)", u"*.txt"},
+                    {u"CSV - for Excel (*.csv)", u"*.csv"},
+                    {u"JSON - for tools (*.json)", u"*.json"}};
+  const std::optional<ExportChoice> chosen =
+      askFile ? askFile(question) : askExportFile(owner != nullptr ? owner : owner_, question);
+  if (!chosen || chosen->path.empty()) return;
+  lastFolder_ = parentPath(chosen->path);
+  Result<std::unique_ptr<FileExportSink>> sink = FileExportSink::create(chosen->path);
+  if (!sink) {
+    if (setStatus_) setStatus_(u"Export failed: " + errorText(sink.error()), true);
+    return;
+  }
+  // The list and the text type both write the sha256sum list.
+  const HashExportFormat format = chosen->typeIndex == 2   ? HashExportFormat::csv
+                                  : chosen->typeIndex == 3 ? HashExportFormat::json
+                                                           : HashExportFormat::sha256List;
+  const std::size_t count = request.results.size();
+  const std::u16string plural = count == 1 ? u"" : u"s";
+  auto running = std::make_shared<Running>();
+  running->sink = std::move(*sink);
+  running->report = [results = std::move(request.results), context = std::move(request.context), format](
+                        ExportSink& target, bool, const std::atomic<bool>& cancel) {
+    return !cancel.load() && static_cast<bool>(writeHashExport(results, format, context, target));
+  };
+  running->target = chosen->path;
+  running->doneText =
+      qv::format(u"Exported {} SHA-256 result{} to {}", formatThousands(count), plural, chosen->path);
+
+  JobSpec job;
+  job.title = u"Export";
+  job.generatedDescription = qv::format(u"Export {} SHA-256 result{}", count, plural);
+  job.scope = {JobScopeKind::None, qv::format(u"{} file{}", count, plural), {}, 0};
+  launch(running, std::move(job));
+}
+
 void ExportService::launch(const std::shared_ptr<Running>& running, JobSpec job) {
   job.type = JobType::Export;
   job.origin.kind = JobRequester::User;

@@ -17,6 +17,7 @@
 #include "app/tableexport/ExportChoice.h"
 #include "app/views/recordpane/LineViewHost.h"
 #include "core/export/FileExportSink.h"
+#include "evidence/filehash/FileHashExport.h"
 #include "jobs/export/RowTable.h"
 #include "jobs/export/RowTableWriter.h"
 #include "jobs/jobexport/JobsExport.h"
@@ -78,6 +79,12 @@ struct ReportExportRequest {
   std::function<bool(ExportSink& sink, bool json, const std::atomic<bool>& cancel)> write;
 };
 
+// SHA-256 results to export, with what the SHA-256 writer puts into the file's header.
+struct HashExportRequest {
+  std::vector<FileHashResult> results;
+  HashExportContext context;
+};
+
 // "Varnek-Jobs-2026-11-11-030500" in local time (UTC when the context has no conversion).
 std::u16string jobsExportFileName(std::int64_t now, const JobExportContext& context);
 
@@ -134,6 +141,8 @@ class ExportService final : public IExportService {
   // The setting export.lineEndings at the time of an export.
   std::function<ExportLineEndings()> lineEndings;
   void exportReport(ReportExportRequest request);
+  // SHA-256 results as a sha256sum list, text, CSV or JSON; the dialog over `owner` (the window when null).
+  void exportFileHashes(QWidget* owner, HashExportRequest request);
   // Follows the running export: ends its job once its task has ended.
   void poll();
 

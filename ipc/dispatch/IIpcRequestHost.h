@@ -55,6 +55,8 @@ class IIpcRequestHost {
   virtual void answerTransferQuestion(const IpcCommand& command) = 0;
   virtual void adoptLinkedWindowList(const IpcCommand& command) = 0;
   virtual void adoptMainWindowSettings(const IpcCommand& command) = 0;
+  // Where the window a tab of this window was dropped on wants it; answers through the answer.
+  virtual void takeViewDrop(const IpcCommand& command) = 0;
 
   virtual void refillExplorerGroups() = 0;
   virtual void setStatus(const std::u16string& text) = 0;

@@ -198,6 +198,9 @@ void handleIpcCommand(IIpcRequestHost& host, const IpcCommand& command) {
     case IpcKind::SettingsNotice:
       host.adoptMainWindowSettings(command);
       return;
+    case IpcKind::ViewDrop:
+      host.takeViewDrop(command);
+      return;
     default:
       return;
   }

@@ -47,6 +47,10 @@ class InstanceCoordinator {
   // Becomes the primary, or hands the commands to the one that runs. A lock that cannot be made at all
   // (no private runtime folder) fails the election rather than passing for another primary.
   ElectionResult elect(const std::vector<IpcCommand>& commands, std::uint32_t timeoutMs);
+  // The election with one command to hand over (a linked window's report when its main window is gone).
+  ElectionResult electWith(const IpcCommand& command, std::uint32_t timeoutMs) {
+    return elect(std::vector<IpcCommand>{command}, timeoutMs);
+  }
   // Whether some process holds the instance lock; never takes it for long nor creates it.
   bool primaryExists() const;
 

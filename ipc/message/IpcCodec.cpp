@@ -322,6 +322,8 @@ Status checkAcrossFields(const IpcCommand& c, const IpcKindRules& rules) {
   if ((kind == IpcKind::ViewTransfer || kind == IpcKind::TransferQuestion) &&
       (c.instanceId.empty() || c.groupId.empty() || c.queryArguments.empty()))
     return invalid("ipc: a view transfer needs its window, group and descriptor");
+  if (kind == IpcKind::ViewDrop && (c.instanceId.empty() || c.groupId.empty() || c.queryArguments.empty()))
+    return invalid("ipc: a tab drop needs its window, group and place");
   if (kind == IpcKind::LinkedWindowList && (c.groupId.empty() || c.queryArguments.empty()))
     return invalid("ipc: the linked windows need their group and list");
   if (kind == IpcKind::SettingsNotice && c.groupId.empty())

@@ -34,6 +34,8 @@ enum class IpcKind : std::uint16_t {
   LinkedWindowList = 21,
   TransferQuestion = 22,
   SettingsNotice = 23,
+  // The window a tab of the group was dropped on tells the dragging window where it is to go.
+  ViewDrop = 24,
 };
 
 // Bits of IpcCommand::flags.

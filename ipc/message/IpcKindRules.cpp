@@ -19,7 +19,8 @@ constexpr std::uint32_t fieldSet(std::initializer_list<int> ids) {
 }  // namespace
 
 bool isIpcQueryKind(IpcKind kind) {
-  return kind == IpcKind::ToolCall || kind == IpcKind::ViewTransfer || kind == IpcKind::TransferQuestion;
+  return kind == IpcKind::ToolCall || kind == IpcKind::ViewTransfer || kind == IpcKind::TransferQuestion ||
+         kind == IpcKind::ViewDrop;
 }
 
 std::optional<IpcKindRules> ipcKindRules(std::uint16_t kind) {
@@ -60,6 +61,7 @@ std::optional<IpcKindRules> ipcKindRules(std::uint16_t kind) {
       return IpcKindRules{fieldSet({21, 22}), 0, false, false, 0, 0};
     case IpcKind::ViewTransfer:
     case IpcKind::TransferQuestion:
+    case IpcKind::ViewDrop:
       return IpcKindRules{fieldSet({15, 16, 22}), 0, false, false, 0, 0};
     case IpcKind::LinkedWindowList:
       return IpcKindRules{fieldSet({16, 22}), 0, false, false, 0, 0};

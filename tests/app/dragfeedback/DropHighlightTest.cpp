@@ -39,7 +39,7 @@ TEST(DropHighlightTest, FillAndFrameBlendPremultiplied) {
 }
 
 // Files dragged over the window light up the pane they would open in; moving inside it paints nothing
-// again, and leaving hides the highlight.
+// again, near its edge the split zones show, and leaving hides the highlight.
 TEST(DropHighlightTest, FrameHighlightsThePaneUnderDraggedFiles) {
   test::TempFolder folder;
   WindowStartRequest start;
@@ -63,11 +63,40 @@ TEST(DropHighlightTest, FrameHighlightsThePaneUnderDraggedFiles) {
   QDragMoveEvent move(inside + QPoint(3, 2), Qt::CopyAction, &data, Qt::LeftButton, {});
   QCoreApplication::sendEvent(frame.get(), &move);
   EXPECT_EQ(highlight->paintCount(), painted);
+  // Near the pane's left edge the drop makes a new split: the label says so and the hint shows the zones.
+  QDragMoveEvent nearLeft(pane->mapTo(frame.get(), QPoint(8, pane->height() / 2)), Qt::CopyAction, &data,
+                          Qt::LeftButton, {});
+  QCoreApplication::sendEvent(frame.get(), &nearLeft);
+  EXPECT_EQ(frame->statusText(), u"Open dragged.log in a new split on the left");
+  ASSERT_TRUE(highlight->splitHint());
+  EXPECT_TRUE(highlight->splitHint()->narrowHorizontally);
+  EXPECT_TRUE(highlight->isVisible());
 
   QDragLeaveEvent leave;
   QCoreApplication::sendEvent(frame.get(), &leave);
   EXPECT_FALSE(highlight->isVisible());
   ui::currentTheme().apply(false, 96);
+}
+
+// Behind the target, the pane's split zones: its frame and its middle's frame at alpha 110, lines from
+// corner to corner at 70; the target's fill blends over them.
+TEST(DropHighlightTest, TheSplitHintIsPaintedBehindTheTarget) {
+  const QColor accent(0x3B, 0x8E, 0xEA);
+  const SplitHint hint{QRect(0, 0, 80, 40), true, false};
+  const QImage image = paintDropHighlight(QSize(80, 40), QRect(55, 10, 10, 10), accent, 96, hint);
+  EXPECT_EQ(qAlpha(image.pixel(0, 20)), 110);   // the pane's frame
+  EXPECT_EQ(qAlpha(image.pixel(20, 20)), 110);  // the middle's frame, a quarter in from the left
+  EXPECT_EQ(qAlpha(image.pixel(10, 20)), 0);    // between the two
+  // Where the corner line runs along the pane's frame the two blend: 110 × 185 / 255 (79) plus 70.
+  EXPECT_EQ(qAlpha(image.pixel(10, 0)), 149);
+  EXPECT_EQ(qAlpha(image.pixel(40, 20)), 0);    // inside the middle
+  EXPECT_EQ(qAlpha(image.pixel(59, 20)), 110);  // the middle's right frame, below the target
+  // 110 × 191 / 255 (82) plus 64 where the target's fill lies over the middle's frame.
+  EXPECT_EQ(qAlpha(image.pixel(59, 15)), 146);
+  const QImage narrow =
+      paintDropHighlight(QSize(80, 40), QRect(), accent, 96, SplitHint{QRect(0, 0, 80, 40), true, true});
+  EXPECT_EQ(qAlpha(narrow.pixel(10, 5)), 70);  // the corner line from (0, 0) to (20, 10)
+  EXPECT_EQ(qAlpha(narrow.pixel(30, 10)), 110);
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "app/dragout/DragGhost.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
@@ -25,6 +27,7 @@
 #include "support/TempFolder.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
+#include "workspace/drag/ViewDropNotice.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -259,6 +262,89 @@ TEST_F(FrameTabsTest, FilesDroppedAtAPanesEdgeOpenInANewSplitAndTheDragSaysSo) {
   QCoreApplication::sendEvent(frame.get(), &overForeign);
   EXPECT_FALSE(overForeign.isAccepted());
   EXPECT_EQ(frame->statusText().rfind(u"Dragged from another Varnek window's panel", 0), 0u);
+}
+
+// A tab dragged onto another window of the group: that window's answer comes over the request socket, is
+// taken once and only for the drag under way, and the tab then moves as Move to Window moves it.
+class TabDropAnswerTest : public FrameTabsTest {
+ protected:
+  static inline const std::u16string kOtherWindow = std::u16string(32, u'b');
+  static inline const std::u16string kDropTicket = std::u16string(32, u'c');
+
+  // What the window the tab was dropped on sends: `drag` is the id it read from the drag.
+  std::string answerOfDrop(const std::u16string& drag, const std::u16string& group) {
+    IpcCommand command;
+    command.kind = IpcKind::ViewDrop;
+    command.instanceId = kOtherWindow;
+    command.groupId = group;
+    command.queryArguments =
+        writeViewDropNotice(ViewDropNotice{drag, ViewDropTicket{kDropTicket, kOtherWindow, false, 3}});
+    command.answer = std::make_shared<IpcAnswer>();
+    frame->takeViewDrop(command);
+    std::string text;
+    command.answer->waitFor(std::chrono::milliseconds(0), text);
+    return text;
+  }
+
+  // Drags the only tab out of its strip; `duringDrag` plays the other window while the drag runs.
+  void dragTheTab(const std::function<bool(const QMimeData&)>& duringDrag) {
+    frame->setViewDragRunner([&](std::unique_ptr<QMimeData> data) { return duringDrag(*data); });
+    CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
+    const QPoint from = strip.tabRects()[0].center();
+    QTest::mousePress(&strip, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(&strip, from + QPoint(0, strip.height() + 40));
+    QTest::mouseRelease(&strip, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, strip.height() + 40));
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST_F(TabDropAnswerTest, TheAnswerToTheDragUnderWayIsTakenOnceAndTheTabMovesToThatWindow) {
+  open("a.log");
+  std::u16string dragId;
+  std::string wrongGroup, stranger, taken, again;
+  dragTheTab([&](const QMimeData& data) {
+    dragId = ui::fromQString(QString::fromLatin1(data.data(QStringLiteral("Varnek.WorkspaceViewDragId.1"))));
+    wrongGroup = answerOfDrop(dragId, std::u16string(32, u'e'));
+    stranger = answerOfDrop(std::u16string(32, u'f'), frame->groupId());
+    taken = answerOfDrop(dragId, frame->groupId());
+    again = answerOfDrop(dragId, frame->groupId());
+    return true;
+  });
+  EXPECT_EQ(dragId.size(), 32u);
+  EXPECT_EQ(wrongGroup, "refused: the window is not linked to this one");
+  EXPECT_EQ(stranger, "refused: no such drag under way");
+  EXPECT_EQ(taken, "taken");
+  EXPECT_EQ(again, "refused: no such drag under way");
+  // The move goes to the window that answered, by the transfer of Move to Window.
+  EXPECT_EQ(frame->statusText(), u"Moving a.log to Window 3…");
+  // After the drag its id is worth nothing.
+  EXPECT_EQ(answerOfDrop(dragId, frame->groupId()), "refused: no such drag under way");
+}
+
+// The ghost follows the pointer with the tab's title; where no window takes the tab, outside this one, it
+// says that a release opens a new window. It goes when the drag ends.
+TEST_F(TabDropAnswerTest, TheGhostFollowsThePointerAndNamesANewWindowOutsideEveryWindow) {
+  open("a.log");
+  std::u16string inside, outside;
+  bool hintGiven = false;
+  QPoint shownAt;
+  dragTheTab([&](const QMimeData&) {
+    frame->tabDragFeedback(frame->geometry().center(), true);
+    DragGhost* ghost = frame->dragGhost();
+    if (ghost == nullptr || !ghost->isVisible() || ghost->title() != u"a.log") return false;
+    inside = ghost->secondLine();
+    const QPoint beyond = frame->frameGeometry().bottomRight() + QPoint(300, 300);
+    hintGiven = frame->tabDragFeedback(beyond, false);
+    outside = ghost->secondLine();
+    shownAt = ghost->pos() - beyond;
+    return true;
+  });
+  EXPECT_EQ(inside, u"");
+  EXPECT_TRUE(hintGiven);
+  EXPECT_EQ(outside, u"Release: in a new window");
+  EXPECT_EQ(shownAt, QPoint(14, 18));
+  ASSERT_NE(frame->dragGhost(), nullptr);
+  EXPECT_FALSE(frame->dragGhost()->isVisible());
 }
 
 }  // namespace

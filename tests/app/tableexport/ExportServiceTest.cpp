@@ -150,5 +150,32 @@ TEST(ExportServiceTest, NothingToExportAndAFileThatCannotBeMadeAreTold) {
   EXPECT_TRUE(rig.jobs.jobs().empty());
 }
 
+// The SHA-256 results go out through the same service: four types, the text type writing the sha256sum
+// list, as a job whose file appears once complete.
+TEST(ExportServiceTest, FileHashesAreExportedAsAJobInTheChosenType) {
+  ExportRig rig;
+  rig.service.exportFileHashes(nullptr, HashExportRequest{});
+  EXPECT_EQ(toUtf8(rig.status), "Nothing to export - there are no SHA-256 results.");
+  EXPECT_FALSE(rig.asked);
+
+  FileHashResult result;
+  result.path = u"/logs/app.log";
+  result.status = FileHashStatus::completed;
+  result.digest.fill(0xab);
+  rig.target = rig.folder.path("hashes.txt");
+  rig.service.exportFileHashes(nullptr, HashExportRequest{{result}, {u"1.0", 0, u"abc"}});
+  ASSERT_TRUE(rig.asked);
+  EXPECT_EQ(rig.asked->types.size(), 4u);
+  EXPECT_EQ(rig.asked->defaultName, u"SHA-256");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !rig.service.running(); }));
+  std::string hex;
+  for (int i = 0; i < 32; ++i) hex += "ab";
+  const std::string written = readAll(rig.target);
+  EXPECT_NE(written.find(hex + " */logs/app.log\r\n"), std::string::npos) << written;
+  EXPECT_EQ(toUtf8(rig.status), "Exported 1 SHA-256 result to " + rig.target);
+  ASSERT_EQ(rig.jobs.jobs().size(), 1u);
+  EXPECT_EQ(rig.jobs.jobs()[0].status, JobStatus::Completed);
+}
+
 }  // namespace
 }  // namespace qv::app

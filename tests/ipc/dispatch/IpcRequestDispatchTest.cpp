@@ -48,6 +48,7 @@ class FakeFrame : public IIpcRequestHost {
   void answerTransferQuestion(const IpcCommand&) override { note("question"); }
   void adoptLinkedWindowList(const IpcCommand&) override { note("list"); }
   void adoptMainWindowSettings(const IpcCommand&) override { note("notice"); }
+  void takeViewDrop(const IpcCommand&) override { note("drop"); }
   void refillExplorerGroups() override { note("refill"); }
   void setStatus(const std::u16string& text) override { status = text; }
   void scheduleSettingsSave() override { note("save-later"); }
@@ -111,6 +112,7 @@ TEST(IpcRequestDispatch, EachKindReachesItsFrameOperation) {
       {command(IpcKind::TransferQuestion), "question"},
       {command(IpcKind::LinkedWindowList), "list"},
       {command(IpcKind::SettingsNotice), "notice"},
+      {command(IpcKind::ViewDrop), "drop"},
   };
   FakeFrame frame;
   for (const Case& c : cases) {

@@ -142,7 +142,7 @@ TEST(IpcCodec, HeaderAndFramingFaults) {
   ASSERT_TRUE(length);
   EXPECT_EQ(*length, shortBody.size() + 1);
 
-  for (const std::uint16_t kind : {0, 7, 8, 24}) {
+  for (const std::uint16_t kind : {0, 7, 8, 25}) {
     Bytes unknown = message;
     unknown[6] = static_cast<std::uint8_t>(kind);
     EXPECT_EQ(failureOf(unknown), "ipc: unknown command") << kind;
@@ -313,6 +313,14 @@ TEST(IpcCodec, RulesAcrossFields) {
       {command(IpcKind::LinkedWindowList, [](IpcCommand& c) { c.groupId = kId; }),
        "ipc: the linked windows need their group and list"},
       {command(IpcKind::SettingsNotice, [](IpcCommand&) {}), "ipc: a settings notice needs its group"},
+      {command(IpcKind::ViewDrop, [](IpcCommand& c) { c.instanceId = c.groupId = kId; }),
+       "ipc: a tab drop needs its window, group and place"},
+      {command(IpcKind::ViewDrop,
+               [](IpcCommand& c) {
+                 c.instanceId = c.groupId = kId;
+                 c.queryArguments = "drag";
+               }),
+       "decoded"},
   };
   for (const Case& c : cases) EXPECT_EQ(failureOf(encodeIpcCommand(c.command)), c.expected) << c.expected;
 }

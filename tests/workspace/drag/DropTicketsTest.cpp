@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "workspace/drag/DropTicketList.h"
+#include "workspace/drag/ViewDropNotice.h"
 #include "workspace/drag/ViewDropTicket.h"
 
 namespace qv {
@@ -71,6 +72,36 @@ TEST(DropTicketList, ATicketIsRedeemedOnceWithinThirtySecondsAndSixteenAreKept) 
   EXPECT_FALSE(tickets.redeem(issued.front(), start));
   EXPECT_TRUE(tickets.redeem(issued[1], start));
   EXPECT_TRUE(tickets.redeem(issued.back(), start));
+}
+
+TEST(ViewDropNotice, CarriesTheDragIdAndTheDropTicketAndRefusesAnythingElse) {
+  const std::u16string drag(32, u'd');
+  const ViewDropNotice written{drag, ViewDropTicket{kTicket, kInstance, true, 3}};
+  std::u16string message;
+  const auto read = readViewDropNotice(writeViewDropNotice(written), &message);
+  ASSERT_TRUE(read) << std::string(message.begin(), message.end());
+  EXPECT_EQ(read->drag, drag);
+  EXPECT_EQ(read->drop.ticket, kTicket);
+  EXPECT_TRUE(read->drop.primary);
+  EXPECT_EQ(read->drop.window, 3u);
+
+  const std::string ticketText = writeViewDropNotice(written).substr(38);
+  struct Case {
+    std::string bytes;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {"drag " + std::string(31, 'd') + "D\n" + ticketText, u"no drag id"},
+      {"drag " + std::string(32, 'd') + ticketText, u"no drag id"},
+      {"dreg " + std::string(32, 'd') + "\n" + ticketText, u"no drag id"},
+      {"drag " + std::string(32, 'd') + "\n" + ticketText + std::string(1100, 'x'), u"too long"},
+      {"drag " + std::string(32, 'd') + "\n", u"not a Varnek drag of this version"},
+  };
+  for (const Case& c : cases) {
+    message.clear();
+    EXPECT_FALSE(readViewDropNotice(c.bytes, &message)) << c.bytes;
+    EXPECT_EQ(message, c.message) << c.bytes;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+// A linked window whose main window is gone: it tries, after a wait that grows with its number, to
+// become the main window itself; the instance lock decides, and a window that loses reports to the winner.
+// The one that wins serves the main socket and starts what runs only once (tray, alerts, monitoring).
+
+#include <algorithm>
+
+#include "app/eventtab/EventIpcChecks.h"
+#include "app/frame/FrameMessages.h"
+#include "app/linked/LinkedWindowState.h"
+#include "core/base/Format.h"
+#include "core/files/FileHelpers.h"
+#include "core/log/AppLog.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsSave.h"
+#include "core/tasks/TaskExecutor.h"
+#include "ipc/handover/LinkedPeerList.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint32_t kSuccessionTimer = 15;
+constexpr std::uint32_t kSuccessionElectionMs = 3'000;
+constexpr std::int64_t kRetryDelayMs = 5'000;
+constexpr std::uint32_t kMaxAttempts = 5;
+constexpr std::uint64_t kMaxSettingsBytes = 16ull << 20;
+constexpr std::uint64_t kSuccessionRing = 4;
+constexpr std::int64_t kTrayRefreshMs = 250;
+
+// Window 2 tries first, 250 ms after it saw the main window end; each further window 750 ms later, up to
+// window 42 and beyond at 30,250 ms, so that the lowest number usually wins without a contest.
+std::int64_t successionDelayMs(std::uint32_t windowNumber) {
+  const std::int64_t steps =
+      std::min<std::int64_t>(std::max<std::int64_t>(static_cast<std::int64_t>(windowNumber) - 2, 0), 40);
+  return 250 + 750 * steps;
+}
+
+}  // namespace
+
+void CMainFrame::primaryGone() {
+  if (role_ != WindowRole::Linked || destroyed_) return;
+  LinkedWindowState& state = linkedState();
+  state.mainWatch.reset();
+  if (!state.noMainWindow) {
+    state.noMainWindow = true;
+    logToOutput(LogCategory::Application,
+                format(u"The main Varnek window is gone; window {} keeps working", state.number.number));
+    setStatus(format(u"The main Varnek window closed - Window {} keeps its files and positions",
+                     state.number.number),
+              true);
+  }
+  // An attempt under way ends with its own doorbell.
+  if (state.pendingAttempt) return;
+  state.attempts = 0;
+  timers_.start(kSuccessionTimer, successionDelayMs(state.number.number));
+}
+
+void CMainFrame::trySuccession() {
+  timers_.kill(kSuccessionTimer);
+  if (role_ != WindowRole::Linked || destroyed_ || !backgroundExecutor_) return;
+  LinkedWindowState& state = linkedState();
+  if (state.pendingAttempt) return;
+  ++state.attempts;
+  auto attempt = std::make_shared<InstanceCoordinator>(start_->productName);
+  state.pendingAttempt = attempt;
+  IpcCommand report = buildLinkedReport(windowId_, groupId_, state.number.number, state.lastReportedTitle, {},
+                                        0, static_cast<std::uint64_t>(winId()), {});
+  backgroundExecutor_->post(
+      [frame = this, alive = alive_, attempt, report = std::move(report)] {
+        (void)attempt->electWith(report, kSuccessionElectionMs);
+        if (alive->load()) postFrameMessage(frame, FrameMessage::LinkedDoorbell, kSuccessionRing);
+        return false;
+      },
+      "linked succession");
+}
+
+void CMainFrame::onSuccessionResult() {
+  if (!linkedState_) return;
+  LinkedWindowState& state = *linkedState_;
+  const std::shared_ptr<InstanceCoordinator> attempt = std::move(state.pendingAttempt);
+  state.pendingAttempt.reset();
+  if (!attempt || role_ != WindowRole::Linked || destroyed_) return;
+  switch (attempt->electionResult()) {
+    case ElectionResult::Primary:
+      state.keptCoordinator = attempt;
+      promoteToPrimary();
+      return;
+    case ElectionResult::Forwarded:
+      // The report reached the new main window; the regular report watches its process.
+      reportToPrimary();
+      return;
+    case ElectionResult::Failed:
+      break;
+  }
+  if (state.attempts > kMaxAttempts) {
+    setStatus(format(u"No main Varnek window answers - Window {} works on its own (alerts and background "
+                     u"monitoring are not running)",
+                     state.number.number),
+              true);
+    return;
+  }
+  timers_.start(kSuccessionTimer, kRetryDelayMs);
+}
+
+void CMainFrame::promoteToPrimary() {
+  LinkedWindowState& state = linkedState();
+  if (!state.keptCoordinator) return;
+  role_ = WindowRole::Main;
+  state.noMainWindow = false;
+  state.mainWatch.reset();
+  state.groupList.clear();
+  // The kept coordinator holds the instance lock now: the exit stops it, and every kind comes in on the
+  // main socket, as in a main window.
+  start_->coordinator = state.keptCoordinator.get();
+  start_->coordinator->setValueChecks(eventLogIpcValueChecks());
+  start_->coordinator->startServer([frame = this, alive = alive_] {
+    if (alive->load()) postFrameMessage(frame, FrameMessage::IpcRequests);
+  });
+  if (state.ownCoordinator) {
+    state.ownCoordinator->stop();
+    state.ownCoordinator.reset();
+  }
+  // Saved from now on as the main window saves (its placement included).
+  settingsSaver_.reset();
+  // The parts that only the main window acts on are taken from the file: a linked window kept none.
+  if (!start_->global.safeMode) {
+    if (Result<std::string> text = readFileBytes(start_->paths.settingsFile, kMaxSettingsBytes)) {
+      Settings read = readSettings(*text, nullptr);
+      settings_.alertRules = std::move(read.alertRules);
+      settings_.alerts.definitionsMigrated = read.alerts.definitionsMigrated;
+      settings_.monitoredSources = std::move(read.monitoredSources);
+    }
+  }
+  startPrimaryServices();
+  updateWindowTitle();
+  appLog(LogCategory::Application, format(u"Window {} is the main Varnek window now", state.number.number));
+  setStatus(format(u"Window {} is the main Varnek window now: alerts, background monitoring and the tray "
+                   u"icon run here",
+                   state.number.number),
+            false);
+}
+
+void CMainFrame::startPrimaryServices() {
+  updateTrayIcon();
+  startAlertServices();
+  openMonitoredSources();
+  refreshMetricsPanelCollection();
+  startAppLogFile(false);
+  applyMcpHttp();
+  timers_.start(7, kTrayRefreshMs);
+  updateStatusStrip();
+}
+
+}  // namespace qv::app
