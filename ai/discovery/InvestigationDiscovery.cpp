@@ -3,26 +3,12 @@
 #include <sys/stat.h>
 
 #include "ai/access/AccessMasks.h"
+#include "core/text/CharClass.h"
+#include "core/text/SplitList.h"
 
 namespace qv {
 
 namespace {
-
-// Split at ";" and ",", each piece trimmed of spaces and tabs; empty pieces dropped.
-std::vector<std::u16string> splitDiscoveryMasks(std::u16string_view text) {
-  std::vector<std::u16string> masks;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find_first_of(u";,", start);
-    if (end == std::u16string_view::npos) end = text.size();
-    std::u16string_view piece = text.substr(start, end - start);
-    while (!piece.empty() && (piece.front() == u' ' || piece.front() == u'\t')) piece.remove_prefix(1);
-    while (!piece.empty() && (piece.back() == u' ' || piece.back() == u'\t')) piece.remove_suffix(1);
-    if (!piece.empty()) masks.emplace_back(piece);
-    start = end + 1;
-  }
-  return masks;
-}
 
 // A mask that names a folder part is matched against "/" and the path below the root; any other
 // against the file name alone.
@@ -42,8 +28,8 @@ bool anyMaskMatches(const std::vector<std::u16string>& masks, std::u16string_vie
 
 InvestigationDiscovery::InvestigationDiscovery(DiscoveryRequest request)
     : request_(std::move(request)),
-      include_(splitDiscoveryMasks(request_.include)),
-      exclude_(splitDiscoveryMasks(request_.exclude)),
+      include_(splitTrimmedList(request_.include, u";,", isSpaceOrTab)),
+      exclude_(splitTrimmedList(request_.exclude, u";,", isSpaceOrTab)),
       walk_(makeFolderWalk(request_.folder, request_.recursive)) {}
 
 bool InvestigationDiscovery::step() {
