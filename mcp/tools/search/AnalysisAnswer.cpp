@@ -7,7 +7,10 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 #include "documents/session/DocumentSession.h"
-#include "mcp/tools/search/InterimBlocks.h"
+#include "mcp/tools/blocks/EvidenceRef.h"
+#include "mcp/tools/blocks/RecordWriters.h"
+#include "mcp/tools/blocks/SearchNumbers.h"
+#include "mcp/tools/blocks/SourceIds.h"
 #include "search/service/SearchService.h"
 #include "sources/descriptor/SourceStillMatches.h"
 #include "workspace/model/Workspace.h"
@@ -47,7 +50,8 @@ void writeGroupReference(JsonOut& out, const InvestigationEnvironment& environme
   if (searchId != 0 && sourceStillMatches(source.isArchiveMember() ? source.archivePath : source.path,
                                           source.identity, source.size)) {
     out.key("evidenceRef");
-    writeSearchedRecordRef(out, searchId, entry.source, entry.recordStart, entry.lineStart);
+    writeSearchedRecordRef(out, searchId, static_cast<std::uint32_t>(entry.source), entry.recordStart,
+                           entry.lineStart);
   }
 }
 

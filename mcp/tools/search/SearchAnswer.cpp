@@ -9,8 +9,12 @@
 #include "core/time/TimeText.h"
 #include "documents/session/DocumentSession.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/blocks/EvidenceRef.h"
+#include "mcp/tools/blocks/RecordReading.h"
+#include "mcp/tools/blocks/RecordWriters.h"
+#include "mcp/tools/blocks/SearchNumbers.h"
+#include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/search/AnalysisAnswer.h"
-#include "mcp/tools/search/InterimBlocks.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/describe/RequestDescription.h"
@@ -157,7 +161,9 @@ void writeCounts(JsonOut& out, const SessionSummary& summary) {
   out.endObject();
 }
 
-void writeSearchState(JsonOut& out, const SessionSummary& summary) {
+// `withPage`: the page's list of sources follows, so the text naming them is left out (an object never
+// holds one name twice).
+void writeSearchState(JsonOut& out, const SessionSummary& summary, bool withPage) {
   const bool finished = static_cast<std::uint8_t>(summary.state) > 1;
   out.numberMember("searchId", summary.id)
       .textMember("state", searchStateName(summary.state))
@@ -175,7 +181,7 @@ void writeSearchState(JsonOut& out, const SessionSummary& summary) {
   if (summary.parent != 0) out.numberMember("parentSearchId", summary.parent);
   out.member("query", describeQuery(summary.request, summary.regexDialect));
   if (const auto& definition = summary.request.definition) {
-    out.member("sources", describeSources(*definition));
+    if (!withPage) out.member("sources", describeSources(*definition));
     const std::string json = utf16ToUtf8(writeSearchDefinitionJson(*definition));
     if (json.size() <= kDefinitionBytes) out.key("definition").raw(json);
     if (hasDiskSources(*definition)) writeScope(out, summary, *definition);
@@ -259,8 +265,48 @@ class SourceStates {
   std::map<std::int32_t, State> states_;
 };
 
+// Records are parsed for their fields only up to this many bytes of record text per answer.
+constexpr std::uint64_t kFieldReadBytes = 8'388'608;
+constexpr ContextLimits kResultFieldLimits{0, 256, 8'192};
+
+struct FieldReading {
+  std::uint64_t bytesRead = 0;
+  bool skipped = false;
+};
+
+// "severity" and the record's fields, or only the named ones as "values", while the read budget lasts.
+void writeResultFields(JsonOut& out, DocumentSession& document, const ResultEntry& hit,
+                       const PagingOptions& paging, FieldReading& reading) {
+  if (reading.bytesRead > kFieldReadBytes) {
+    reading.skipped = true;
+    return;
+  }
+  const RecordSnapshot record = readRecordAt(document, hit.recordStart);
+  if (!record.ok) return;
+  reading.bytesRead += record.rangeEnd - record.rangeStart;
+  const std::u16string severity = recordSeverity(record);
+  if (!severity.empty()) out.member("severity", severity);
+  if (paging.fields.empty()) {
+    writeFields(out, record.fields, kResultFieldLimits);
+    return;
+  }
+  out.key("values").beginObject();
+  for (const std::u16string& name : paging.fields) {
+    out.key(utf16ToUtf8(name));
+    const auto field = std::find_if(record.fields.begin(), record.fields.end(),
+                                    [&name](const RecordSnapshot::Field& f) { return f.name == name; });
+    if (field == record.fields.end()) {
+      out.null();
+    } else {
+      out.string(field->value);
+    }
+  }
+  out.endObject();
+}
+
 void writeResult(JsonOut& out, const InvestigationEnvironment& environment, const ResultEntry& hit,
-                 const SourceStates::State& state, std::uint64_t number, const PagingOptions& paging) {
+                 const SourceStates::State& state, std::uint64_t number, const PagingOptions& paging,
+                 FieldReading& reading) {
   out.beginObject().numberMember("index", hit.index).intMember("source", hit.source);
   bool stale = false;
   if (state.record.event) {
@@ -282,13 +328,14 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
           .endObject();
     }
     if (state.open) {
-      if (const auto line = state.open->lineNumberAt(hit.lineStart)) out.numberMember("line", *line + 1);
+      if (const auto line = state.open->lineNumberAt(hit.lineStart)) out.numberMember("line", *line);
       out.key("evidenceRef");
       writeRecordRef(out, environment, static_cast<std::uint32_t>(state.record.documentId),
                      state.open->generation(), hit.recordStart, hit.lineStart);
     } else if (!state.openNow && state.fileStillMatches) {
       out.key("evidenceRef");
-      writeSearchedRecordRef(out, number, hit.source, hit.recordStart, hit.lineStart);
+      writeSearchedRecordRef(out, number, static_cast<std::uint32_t>(hit.source), hit.recordStart,
+                             hit.lineStart);
     } else {
       stale = true;
     }
@@ -301,6 +348,8 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
     out.member("preview", cutText(hit.text, kPreviewBytes, cut));
     if (cut) out.boolMember("previewTruncated", true);
   }
+  if (state.open && (paging.withFields || !paging.fields.empty()))
+    writeResultFields(out, *state.open, hit, paging, reading);
   out.endObject();
 }
 
@@ -332,17 +381,19 @@ void writeResultPage(JsonOut& out, const InvestigationEnvironment& environment, 
   SourceStates states(service, workspace, summary.id);
   std::map<std::int32_t, SourceStates::State> written;
   std::uint64_t returned = 0;
+  FieldReading reading;
   out.key("results").beginArray();
   for (const ResultEntry& hit : page.hits) {
     if (returned >= paging.maxResults || out.text.size() > kResultPageBytes) break;
     const SourceStates::State* state = states.of(hit.source);
     if (!state) continue;
-    writeResult(out, environment, hit, *state, summary.id, paging);
+    writeResult(out, environment, hit, *state, summary.id, paging, reading);
     written.emplace(hit.source, *state);
     ++returned;
   }
   out.endArray();
   writePageSources(out, environment, written);
+  if (reading.skipped) out.boolMember("fieldsSkipped", true);
   const std::uint64_t next = paging.offset + returned;
   out.numberMember("offset", paging.offset)
       .numberMember("returnedCount", returned)
@@ -362,12 +413,12 @@ void writeSearchAnswer(ToolOutcome& outcome, const InvestigationEnvironment& env
   SearchService& service = workspace.searchService();
   const std::optional<SessionSummary> summary = service.summaryText(number);
   if (!summary) {
-    searchByNumber(outcome, workspace, number);
+    outcome = toolErrorFromError(searchByNumber(workspace, number));
     return;
   }
   JsonOut out;
   out.beginObject();
-  writeSearchState(out, *summary);
+  writeSearchState(out, *summary, paging.maxResults > 0);
   writeClosures(out, service, number);
   if (const auto analysis = service.analysisSnapshot(number)) {
     out.key("aggregate").beginObject();

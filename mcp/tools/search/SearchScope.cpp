@@ -8,7 +8,10 @@
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "mcp/outcome/ToolErrors.h"
-#include "mcp/tools/search/InterimBlocks.h"
+#include "mcp/tools/blocks/EvidenceRef.h"
+#include "mcp/tools/blocks/RecordWriters.h"
+#include "mcp/tools/blocks/SearchNumbers.h"
+#include "mcp/tools/blocks/SourceIds.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/service/SearchService.h"
 #include "sources/descriptor/EventLogSource.h"
@@ -100,8 +103,14 @@ std::optional<std::u16string> checkSearchScope(std::u16string_view pathOrSourceI
                                                const InvestigationEnvironment& environment,
                                                Workspace* workspace, ToolOutcome& outcome) {
   if (pathOrSourceId.starts_with(u"src-")) {
-    const std::optional<std::uint32_t> document = findSource(environment, workspace, pathOrSourceId, outcome);
-    if (!document) return std::nullopt;
+    ToolFailure failure;
+    const std::optional<std::uint32_t> document =
+        workspace ? findSource(environment, *workspace, pathOrSourceId, failure) : std::nullopt;
+    if (!document) {
+      outcome = workspace ? toolErrorFromError(failure)
+                          : makeToolError("unavailable", u"No Varnek window is running.");
+      return std::nullopt;
+    }
     if (const DocumentSession* file = workspace->findEntryById(*document)) return file->path();
     if (const EventLogSession* events = workspace->findEntry(*document))
       return eventLogSourceUri(events->source());
