@@ -310,7 +310,9 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
   out.beginObject().numberMember("index", hit.index).intMember("source", hit.source);
   bool stale = false;
   if (state.record.event) {
+    constexpr std::string_view kEventFields[] = {"message", "provider", "eventId", "level"};
     out.numberMember("recordId", hit.eventId);
+    if (hit.eventField < std::size(kEventFields)) out.textMember("field", kEventFields[hit.eventField]);
     stale = !state.openNow;
     if (state.openNow) {
       writeEventRef(out.key("evidenceRef"), environment, static_cast<std::uint32_t>(state.record.documentId),
