@@ -1,6 +1,7 @@
 #include "mcp/args/ToolArguments.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/ToolSpec.h"
+#include "mcp/tools/search/SearchTools.h"
 
 #include <utility>
 
@@ -44,6 +45,12 @@ ToolStart callHandler(std::string_view tool, std::string_view arguments,
   }
   if (tool == "varnek_list_saved_searches") return listSavedSearches(arguments, environment);
   if (tool == "varnek_get_saved_search") return getSavedSearch(arguments, environment);
+  if (tool == "varnek_search") return search(arguments, environment, workspace);
+  if (tool == "varnek_get_search") return getSearch(arguments, environment, workspace);
+  if (tool == "varnek_get_search_results") return getSearchResults(arguments, environment, workspace);
+  if (tool == "varnek_cancel_search") return cancelSearch(arguments, environment, workspace);
+  if (tool == "varnek_pin_search") return pinSearch(arguments, environment, workspace);
+  if (tool == "varnek_aggregate") return aggregate(arguments, environment, workspace);
   if (!findTool(tool))
     return ToolStart(makeToolError("invalid_arguments",
                                    u"Varnek does not answer that question (a tool of another version)."));

@@ -14,10 +14,12 @@
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "mcp/answer/WindowAnswer.h"
+#include "search/service/SearchService.h"
 #include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
+#include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
@@ -81,6 +83,33 @@ TEST(FrameMcpCalls, TheMainWindowAnswersToolCallsOnlyWithAiAccessOn) {
   const mcp::ToolOutcome unknown = callOverSocket(coordinator, u"tool_of_another_version");
   EXPECT_EQ(unknown.category, "invalid_arguments");
   EXPECT_EQ(unknown.message, u"Varnek does not answer that question (a tool of another version).");
+  EXPECT_EQ(frame->pendingToolCount(), 0u);
+}
+
+TEST(FrameMcpCalls, AnAiClientsSearchRunsInTheWindowAndIsListedThere) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("data"));
+  std::filesystem::create_directories(folder.path("run"));
+  ::chmod(folder.path("run").c_str(), 0700);
+  InstanceCoordinator coordinator(u"VarnekMcpSearchTest", Result<std::u16string>(folder.wide("run")));
+  ASSERT_EQ(coordinator.elect({}, 1000), ElectionResult::Primary);
+  WindowStartRequest start;
+  start.coordinator = &coordinator;
+  auto frame = test::makeShownFrame(start, folder);
+  ASSERT_TRUE(frame);
+  frame->settings().mcp.allowWindow = true;
+  test::openFileInFrame(*frame, folder.write("app.log", "one error\ntwo ok\nthree error\n"));
+
+  // The window waits for the search (a pending call) and answers once it has finished.
+  const mcp::ToolOutcome found = callOverSocket(
+      coordinator, u"search",
+      R"({"definition":{"sources":[{"kind":"open"}],"predicate":{"text":"error"}},"waitMs":5000,"maxResults":5})");
+  ASSERT_FALSE(found.isError()) << utf16ToUtf8(found.message);
+  EXPECT_EQ(memberAt(found.answer, {u"state"}), u"completed");
+  EXPECT_EQ(memberAt(found.answer, {u"counts", u"matches"}), u"2");
+  EXPECT_EQ(memberAt(found.answer, {u"returnedCount"}), u"2");
+  const std::u16string number = memberAt(found.answer, {u"searchId"});
+  ASSERT_TRUE(frame->workspace()->searchService().findSession(std::stoull(utf16ToUtf8(number))));
   EXPECT_EQ(frame->pendingToolCount(), 0u);
 }
 
