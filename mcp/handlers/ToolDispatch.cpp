@@ -39,6 +39,7 @@ ToolStart callHandler(std::string_view tool, std::string_view arguments,
       {"varnek_list_archive_entries", &listArchiveEntries},
       {"varnek_save_search", &saveSearch},
       {"varnek_delete_saved_search", &deleteSavedSearch},
+      {"varnek_run_saved_search", &runSavedSearch},
   };
   for (const auto& [name, handler] : kFileTools) {
     if (tool == name) return handler(arguments, environment, workspace);

@@ -44,5 +44,7 @@ ToolStart saveSearch(std::string_view arguments, const InvestigationEnvironment&
                      Workspace* workspace);
 ToolStart deleteSavedSearch(std::string_view arguments, const InvestigationEnvironment& environment,
                             Workspace* workspace);
+ToolStart runSavedSearch(std::string_view arguments, const InvestigationEnvironment& environment,
+                         Workspace* workspace);
 
 }  // namespace qv::mcp::detail

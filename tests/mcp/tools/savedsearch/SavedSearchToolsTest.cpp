@@ -4,9 +4,11 @@
 
 #include "core/text/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
+#include "mcp/pending/PendingTool.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/saved/SavedSearchStore.h"
+#include "search/service/SearchService.h"
 #include "support/ParsedJson.h"
 
 namespace qv {
@@ -37,7 +39,16 @@ class SavedSearchTools : public test::ToolWorkspace {
   }
 
   mcp::ToolOutcome call(std::string_view tool, const std::string& arguments) {
-    return std::move(mcp::detail::callHandler(tool, arguments, environment_, workspace_.get()).outcome);
+    mcp::ToolStart start = mcp::detail::callHandler(tool, arguments, environment_, workspace_.get());
+    if (!start.pending) return std::move(start.outcome);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      workspace_->searchService().pump();
+      if (auto outcome = start.pending->poll(workspace_.get(), false)) return std::move(*outcome);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "the pending tool did not finish";
+    return {};
   }
 
   JsonNode answer(std::string_view tool, const std::string& arguments) {
@@ -175,6 +186,26 @@ TEST_F(SavedSearchTools, SaveChangeAndDeleteFollowTheVersionTheClientRead) {
   EXPECT_EQ(JsonNode::textAt(&deleted, {u"deleted"}), u"true");
   EXPECT_EQ(store_.findById(utf8ToUtf16(id)), nullptr);
   EXPECT_EQ(announced_.back(), u"An AI client deleted the Saved Search \"Slow calls\".");
+}
+
+TEST_F(SavedSearchTools, RunningASavedSearchFindsWhatItsDefinitionFindsAndNamesTheEntry) {
+  openFile("app.log", "10:00 started\n10:01 request timed out\n10:02 ok\n10:03 timed out again\n");
+  const SavedSearch saved = addSearch(u"Timeouts", utf8ToUtf16(kTimeouts));
+  const JsonNode ran =
+      answer("varnek_run_saved_search", R"({"id":")" + toUtf8(saved.id) + R"(","waitMs":5000})");
+  EXPECT_EQ(JsonNode::textAt(&ran, {u"savedSearch", u"id"}), saved.id);
+  EXPECT_EQ(JsonNode::textAt(&ran, {u"savedSearch", u"version"}), u"1");
+  const std::u16string text = JsonNode::toText(ran);
+  EXPECT_NE(text.find(u"request timed out"), std::u16string::npos);
+  EXPECT_NE(text.find(u"timed out again"), std::u16string::npos);
+  EXPECT_EQ(text.find(u"10:02 ok"), std::u16string::npos);
+
+  const SavedSearch folder = addSearch(u"Everywhere",
+                                       u"{\"sources\":[{\"kind\":\"folder\",\"path\":\"/srv/"
+                                       u"forbidden\"}],\"predicate\":{\"all\":[{\"text\":\"x\"}]}}");
+  EXPECT_TRUE(call("varnek_run_saved_search", R"({"id":")" + toUtf8(folder.id) + R"("})").isError());
+  EXPECT_EQ(call("varnek_run_saved_search", R"({"id":"s-none"})").category, "not_found");
+  EXPECT_EQ(call("varnek_run_saved_search", R"({"id":"x","waitMs":5001})").category, "invalid_arguments");
 }
 
 TEST_F(SavedSearchTools, ChangesNeedAWindowWithItsStore) {
