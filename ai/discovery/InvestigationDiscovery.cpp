@@ -67,7 +67,7 @@ void InvestigationDiscovery::offerFile(const std::u16string& path, const FileEnt
     ++skippedLinks_;
     return;
   }
-  if (request_.accessFilter && !request_.accessFilter->allows(path)) return;
+  if (request_.accessFilter && !request_.accessFilter(path)) return;
   std::u16string_view relative = path;
   if (relative.size() > request_.folder.size() && relative.starts_with(request_.folder)) {
     relative.remove_prefix(request_.folder.size());

@@ -4,12 +4,12 @@
 // that one worker serves other tasks between them and the caller can cancel between slices.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ai/access/FileAccessFilter.h"
 #include "core/files/FolderWalk.h"
 
 namespace qv {
@@ -21,7 +21,9 @@ struct DiscoveryRequest {
   std::u16string exclude;
   std::uint64_t maxFiles = 200;
   std::uint64_t maxDirectories = 5'000;
-  std::shared_ptr<const FileAccessFilter> accessFilter;  // none: no filtering
+  // May this file be read for AI clients? Unset: no filtering. A plain callable rather than the access
+  // filter class: the search engine declares a class of that name too, and tool code sees both.
+  std::function<bool(std::u16string_view path)> accessFilter;
 };
 
 struct DiscoveredFile {

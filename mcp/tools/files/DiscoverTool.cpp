@@ -30,18 +30,6 @@ std::optional<ToolOutcome> refuseMaskSyntax(std::u16string_view masks) {
   return outcome;
 }
 
-// A file rule lists its own folder, filtered to that one file.
-class OneFileFilter final : public FileAccessFilter {
- public:
-  OneFileFilter(std::shared_ptr<const FileAccessFilter> rules, std::u16string file)
-      : rules_(std::move(rules)), file_(std::move(file)) {}
-  bool allows(std::u16string_view path) const override { return path == file_ && rules_->allows(path); }
-
- private:
-  std::shared_ptr<const FileAccessFilter> rules_;
-  std::u16string file_;
-};
-
 }  // namespace
 
 ToolStart discoverFiles(std::string_view text, const InvestigationEnvironment& environment,
@@ -108,11 +96,12 @@ ToolStart discoverFiles(std::string_view text, const InvestigationEnvironment& e
   request.include = *include;
   request.exclude = *exclude;
   request.maxFiles = static_cast<std::uint64_t>(*maxFiles);
-  request.accessFilter = AccessFilter::makeShared(states);
+  request.accessFilter = fileAccessTest(states);
   if (fileRule) {
+    // A file rule lists its own folder, filtered to that one file.
     request.recursive = false;
-    request.accessFilter =
-        std::make_shared<const OneFileFilter>(std::move(request.accessFilter), rule->resolvedPath);
+    request.accessFilter = [rules = std::move(request.accessFilter), file = rule->resolvedPath](
+                               std::u16string_view path) { return path == file && rules(path); };
   }
   auto job = std::make_shared<DiscoveryJob>(std::move(request));
   job->probe = *probe;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/access/AiAccessDecision.h"
 #include "ai/access/AiPathRequest.h"
 #include "core/text/CaseText.h"
 #include "documents/session/DocumentSession.h"
@@ -54,6 +55,12 @@ std::optional<std::u16string> textArgument(const Arguments& arguments, std::stri
   if (!node) return std::u16string();
   if (node->kind != JsonKind::String || node->text.size() > 1'024) return std::nullopt;
   return node->text;
+}
+
+std::function<bool(std::u16string_view path)> fileAccessTest(std::vector<AiAccessRuleState> states) {
+  return [states = std::move(states)](std::u16string_view path) {
+    return decideAiFileAccess(states, path, AiAllowRoots::ResolvedOnly).allowed;
+  };
 }
 
 std::vector<AiAccessRuleState> ruleStatesOf(const InvestigationEnvironment& environment) {

@@ -2,6 +2,7 @@
 // The preconditions and checks the tools that read from disk share: a window runs and the AI access rules
 // are in force, a bounded text argument, a named file the rules allow, and the rule looked up by id.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@ std::optional<ToolOutcome> requireDiskListing(const InvestigationEnvironment& en
 
 // Absent: empty and ok; a string of at most 1,024 characters: its text; anything else: nothing.
 std::optional<std::u16string> textArgument(const Arguments& arguments, std::string_view name);
+
+// The per-file test of background listings: may this file be read for AI clients, judged by where the
+// rules of `states` really lead.
+std::function<bool(std::u16string_view path)> fileAccessTest(std::vector<AiAccessRuleState> states);
 
 // The states of the environment's rules as they stand now.
 std::vector<AiAccessRuleState> ruleStatesOf(const InvestigationEnvironment& environment);

@@ -72,7 +72,7 @@ ToolStart getLogHistory(std::string_view text, const InvestigationEnvironment& e
                          u"The log's folder is not inside the files the user allows AI clients to read.");
   }
   job->path = std::move(file.path);
-  job->accessFilter = AccessFilter::makeShared(std::move(states));
+  job->accessFilter = fileAccessTest(std::move(states));
   job->wake = environment.wakePendingTools;
   environment.executor->post([job] { return job->run(); }, "mcp log history");
   return ToolStart(std::make_unique<PendingHistory>(std::move(job), std::move(file.rootId)));

@@ -81,7 +81,7 @@ bool HistoryJob::run() {
         folder, mask,
         [&](const FileEntry& entry) {
           if (S_ISDIR(entry.attributes) || S_ISLNK(entry.attributes)) return true;
-          if (accessFilter && !accessFilter->allows(joinPath(folder, entry.name))) return true;
+          if (accessFilter && !accessFilter(joinPath(folder, entry.name))) return true;
           scan.offerName(entry.name);
           return true;
         },

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "ai/access/FileAccessFilter.h"
 #include "mcp/pending/PendingTool.h"
 #include "series/history/LogHistory.h"
 #include "series/patterns/NamePattern.h"
@@ -24,7 +23,7 @@ struct HistoryJob {
   std::u16string_view patternFrom = u"names";
   std::atomic<bool> cancelRequested{false};
   std::function<void()> wake;
-  std::shared_ptr<const FileAccessFilter> accessFilter;
+  std::function<bool(std::u16string_view path)> accessFilter;  // may the name be read for AI clients
 
   std::mutex mutex;
   bool done = false;

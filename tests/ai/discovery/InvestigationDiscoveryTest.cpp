@@ -12,15 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RefuseNamed final : public FileAccessFilter {
- public:
-  explicit RefuseNamed(std::u16string name) : name_(std::move(name)) {}
-  bool allows(std::u16string_view path) const override { return !path.ends_with(name_); }
-
- private:
-  std::u16string name_;
-};
-
 std::uint64_t runToEnd(InvestigationDiscovery& discovery) {
   std::uint64_t slices = 0;
   while (discovery.step()) ++slices;
@@ -52,7 +43,7 @@ TEST(InvestigationDiscovery, KeepsMatchingFilesBelowTheRootAndLeavesOutLinksHidd
   request.folder = root.wide();
   request.include = u"*.log";
   request.exclude = u" old* ";
-  request.accessFilter = std::make_shared<RefuseNamed>(u"secret.log");
+  request.accessFilter = [](std::u16string_view path) { return !path.ends_with(u"secret.log"); };
   InvestigationDiscovery discovery(std::move(request));
   runToEnd(discovery);
 
