@@ -156,7 +156,7 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.savedSearches = savedSearches();
   environment.announceChange = [frame](std::u16string_view message) {
     if (!frame) return;
-    appLog(LogCategory::Application, message);
+    appLog(LogCategory::Application, std::u16string(message));
     frame->setStatus(std::u16string(message), false);
     if (frame->advancedSearchView_ != nullptr) frame->advancedSearchView_->savedSearchesChanged();
   };
