@@ -4,7 +4,7 @@
 
 #include "core/text/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
-#include "mcp/pending/PendingTool.h"
+#include "mcp/tools/FinishToolCall.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/ParsedJson.h"
@@ -44,15 +44,8 @@ class FilesTools : public test::ToolWorkspace {
 
   // The outcome of a call, waiting for a pending one as the window's poll does.
   mcp::ToolOutcome call(std::string_view tool, const std::string& arguments) {
-    mcp::ToolStart start = mcp::detail::callHandler(tool, arguments, environment_, workspace_.get());
-    if (!start.pending) return std::move(start.outcome);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (auto outcome = start.pending->poll(workspace_.get(), false)) return std::move(*outcome);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ADD_FAILURE() << "the pending tool did not finish";
-    return {};
+    return test::finishToolCall(mcp::detail::callHandler(tool, arguments, environment_, workspace_.get()),
+                                workspace_.get());
   }
 
   JsonNode answer(std::string_view tool, const std::string& arguments) {

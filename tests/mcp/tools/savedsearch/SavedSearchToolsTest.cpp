@@ -4,7 +4,7 @@
 
 #include "core/text/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
-#include "mcp/pending/PendingTool.h"
+#include "mcp/tools/FinishToolCall.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/saved/SavedSearchStore.h"
@@ -39,16 +39,10 @@ class SavedSearchTools : public test::ToolWorkspace {
   }
 
   mcp::ToolOutcome call(std::string_view tool, const std::string& arguments) {
-    mcp::ToolStart start = mcp::detail::callHandler(tool, arguments, environment_, workspace_.get());
-    if (!start.pending) return std::move(start.outcome);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      workspace_->searchService().pump();
-      if (auto outcome = start.pending->poll(workspace_.get(), false)) return std::move(*outcome);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ADD_FAILURE() << "the pending tool did not finish";
-    return {};
+    return test::finishToolCall(mcp::detail::callHandler(tool, arguments, environment_, workspace_.get()),
+                                workspace_.get(), [this] {
+                                  if (workspace_) workspace_->searchService().pump();
+                                });
   }
 
   JsonNode answer(std::string_view tool, const std::string& arguments) {
