@@ -88,7 +88,7 @@ assert.equal(listed.files.find((file) => file.relativePath === "app.log").source
 const history = await answer("varnek_get_log_history", { path: opened.sourceId });
 assert.equal(history.grammar, "numbered");
 assert.deepEqual(history.generations.map((generation) => generation.name), ["app.log", "app.log.1", "app.log.2.gz"]);
-assert.equal(history.generations[2].storage, "gzip");
+assert.equal(history.generations[2].storage, "gzipStream");
 assert.equal(history.searchScope.kind, "history");
 
 // The archive's entries, one page at a time.
