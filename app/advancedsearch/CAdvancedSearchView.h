@@ -102,6 +102,10 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   void focus() override;
   // Becoming active refills the Preset list: another window may have changed the saved searches.
   void setActive(bool active) override;
+  // Another writer (an AI client) changed the saved searches: the Preset list shows them now.
+  void savedSearchesChanged() {
+    if (created_) fillSavedSearchCombo();
+  }
 
   // Search button and Enter.
   void runSearch();

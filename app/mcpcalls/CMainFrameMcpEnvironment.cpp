@@ -9,11 +9,15 @@
 #include "ai/access/AiAccessRuleState.h"
 #include "ai/access/AiPathRequest.h"
 #include "ai/protection/AiDataProtection.h"
+#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcprelay/McpRelay.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
+#include "core/text/CaseText.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "ipc/message/IpcCommand.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/identity/NodeId.h"
 #include "workspace/model/Workspace.h"
@@ -147,6 +151,34 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   QPointer<CMainFrame> frame(this);
   environment.wakePendingTools = [frame] {
     if (frame) postFrameMessage(frame, FrameMessage::PollToolCalls);
+  };
+
+  environment.savedSearches = savedSearches();
+  environment.announceChange = [frame](std::u16string_view message) {
+    if (!frame) return;
+    appLog(LogCategory::Application, std::u16string(message));
+    frame->setStatus(std::u16string(message), false);
+    if (frame->advancedSearchView_ != nullptr) frame->advancedSearchView_->savedSearchesChanged();
+  };
+  // The file opens by the road of any file the window is asked to open; the tool needs its document.
+  environment.openFile = [frame](std::u16string_view path) -> std::optional<std::uint32_t> {
+    if (!frame || !frame->workspace_) return std::nullopt;
+    IpcCommand command;
+    command.kind = IpcKind::OpenFiles;
+    command.paths.emplace_back(path);
+    frame->openFiles(command);
+    std::vector<std::uint32_t> ids = frame->workspace_->fileDocumentIds();
+    std::sort(ids.begin(), ids.end());
+    for (const std::uint32_t id : ids) {
+      const DocumentSession* session = frame->workspace_->findEntryById(id);
+      if (session && equalsIgnoreCase(session->path(), path)) return id;
+    }
+    return std::nullopt;
+  };
+
+  environment.seriesInfo = [frame](std::uint32_t documentId) -> std::optional<SeriesInfo> {
+    if (!frame) return std::nullopt;
+    return frame->seriesInfoForMcp(documentId);
   };
 
   mcp::InvestigationEnvironment::WindowEntry self;

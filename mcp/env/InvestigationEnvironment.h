@@ -7,16 +7,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ai/access/AiAccessRule.h"
 #include "mcp/answer/SourceRecord.h"
+#include "series/info/SeriesInfo.h"
 
 namespace qv {
 struct AiDataProtection;
 class TaskExecutor;
 class InvestigationTraceService;
+class SavedSearchStore;
 }  // namespace qv
 
 namespace qv::mcp {
@@ -79,6 +82,14 @@ struct InvestigationEnvironment {
   InvestigationTraceService* traceService = nullptr;
   std::u16string investigationId;
   std::function<std::u16string(std::u16string_view title)> startInvestigation;
+  // The window's Saved Searches; null without a window.
+  SavedSearchStore* savedSearches = nullptr;
+  // Tells the user in the window of a change an AI client made.
+  std::function<void(std::u16string_view message)> announceChange;
+  // Opens a file in a tab as the window opens any file; the id of the document showing it, or nothing.
+  std::function<std::optional<std::uint32_t>(std::u16string_view path)> openFile;
+  // How an open document follows rotation; nothing when it does not.
+  std::function<std::optional<SeriesInfo>(std::uint32_t documentId)> seriesInfo;
 
   // The AI access decision for a path or channel; refused when no check is set.
   AiPathCheck judgeAccess(std::u16string_view pathOrChannel) const;

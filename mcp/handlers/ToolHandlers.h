@@ -25,4 +25,26 @@ ToolOutcome status(std::string_view arguments, const InvestigationEnvironment& e
                    Workspace* workspace);
 ToolOutcome listInstances(std::string_view arguments, const InvestigationEnvironment& environment);
 
+// Files below the user's AI access rules: rules, discovery, opening, a log's history, an archive's entries.
+ToolStart listInvestigationRoots(std::string_view arguments, const InvestigationEnvironment& environment,
+                                 Workspace* workspace);
+ToolStart discoverFiles(std::string_view arguments, const InvestigationEnvironment& environment,
+                        Workspace* workspace);
+ToolStart openSource(std::string_view arguments, const InvestigationEnvironment& environment,
+                     Workspace* workspace);
+ToolStart getLogHistory(std::string_view arguments, const InvestigationEnvironment& environment,
+                        Workspace* workspace);
+ToolStart listArchiveEntries(std::string_view arguments, const InvestigationEnvironment& environment,
+                             Workspace* workspace);
+
+// Saved Searches.
+ToolStart listSavedSearches(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolStart getSavedSearch(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolStart saveSearch(std::string_view arguments, const InvestigationEnvironment& environment,
+                     Workspace* workspace);
+ToolStart deleteSavedSearch(std::string_view arguments, const InvestigationEnvironment& environment,
+                            Workspace* workspace);
+ToolStart runSavedSearch(std::string_view arguments, const InvestigationEnvironment& environment,
+                         Workspace* workspace);
+
 }  // namespace qv::mcp::detail

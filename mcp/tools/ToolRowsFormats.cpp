@@ -209,7 +209,7 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       R"("exclude":{"type":"string"},)"
       R"("recursive":{"type":"boolean"},)"
       R"("maxFiles":{"type":"integer","minimum":1,"maximum":1000},)"
-      R"("probe":{"type":"boolean","description":"Guess each file's format (default false)."})"
+      R"("probe":{"type":"boolean","description":"Guess each file's format (default true)."})"
       R"(},"required":["rootId"],"additionalProperties":false})"));
   rows.push_back(toolRow(
       "varnek_open_source", "open_source", "Open a log the AI access rules allow", kAreaSources,

@@ -11,7 +11,7 @@
 #include "core/text/PathText.h"
 #include "search/definition/SearchDefinition.h"
 #include "search/folderscan/FolderRoot.h"
-#include "search/folderscan/FolderWalk.h"
+#include "core/files/FolderWalk.h"
 #include "search/scan/FileAccessFilter.h"
 #include "series/history/LogHistory.h"
 #include "sources/archive/ArchiveEntryListing.h"

@@ -22,7 +22,7 @@
 #include "formats/probe/SourceProbe.h"
 #include "search/filescan/FileScan.h"
 #include "search/folderscan/FolderRoot.h"
-#include "search/folderscan/FolderWalk.h"
+#include "core/files/FolderWalk.h"
 #include "search/folderscan/ProbeAhead.h"
 #include "search/scan/FileAccessFilter.h"
 #include "search/scan/Scan.h"

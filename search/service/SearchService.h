@@ -209,6 +209,7 @@ class SearchService {
   std::vector<ResultsOutcome> finishedResults;             // taken whole by the window
   std::uint64_t nextResultsTask = 1;
   std::vector<std::shared_ptr<AnalysisTask>> analyses;
+  std::map<std::uint64_t, std::uint64_t> analysisSearches;  // analysis number -> the search it reads
   std::uint64_t nextAnalysis = 1;
   std::map<std::uint64_t, std::uint64_t> pinnedSaves;  // results task number -> session id
   std::set<std::uint64_t> pinnedRestores;              // opens that bring pinned sessions back

@@ -461,6 +461,7 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
     std::erase_if(analyses, [this](const std::shared_ptr<AnalysisTask>& task) {
       if (!task->done()) return false;
       analysisJobs.erase(task->id());
+      analysisSearches.erase(task->id());
       return true;
     });
     if (analyses.size() >= kMaxAnalysesHeld)
@@ -521,6 +522,7 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
     analysisJobs[task->id()] = {jobs->add(std::move(newJob), preciseNow()), false};
   }
   analyses.push_back(task);
+  analysisSearches[task->id()] = id;
   if (executor != nullptr) executor->post([task] { return task->slice(); }, kResultAnalysisTaskName);
   return task->id();
 }

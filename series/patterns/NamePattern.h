@@ -45,6 +45,8 @@ struct NamePattern {
   // The fixed name a logging library keeps for the file still being written when it renames finished
   // ones by adding their date: app.log for app-{YYYY-MM-DD}_{HH-mm}.log. Empty when the pattern implies none.
   std::u16string impliedCurrentName() const;
+  // "datetime" with a time token, else "date"; "+sequence" added when it has a counter.
+  std::u16string_view rotationKeyKind() const;
 
   friend bool operator==(const NamePattern&, const NamePattern&) = default;
 };

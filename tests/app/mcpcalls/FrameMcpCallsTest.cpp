@@ -1,5 +1,6 @@
 // Tool calls of AI clients reach the main window over the request socket, as the relay sends them, and
-// come back as answer texts that name the window.
+// come back as answer texts that name the window; the tools that open files and save searches change the
+// window the user sees.
 
 #include <sys/stat.h>
 #include <QRect>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <future>
 
+#include "ai/access/AiAccessRuleList.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
 #include "core/json/JsonParser.h"
@@ -14,10 +16,13 @@
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "mcp/answer/WindowAnswer.h"
+#include "search/saved/SavedSearchStore.h"
+#include "search/service/SearchService.h"
 #include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
+#include "workspace/model/Workspace.h"
 
 namespace qv::app {
 namespace {
@@ -84,6 +89,33 @@ TEST(FrameMcpCalls, TheMainWindowAnswersToolCallsOnlyWithAiAccessOn) {
   EXPECT_EQ(frame->pendingToolCount(), 0u);
 }
 
+TEST(FrameMcpCalls, AnAiClientsSearchRunsInTheWindowAndIsListedThere) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("data"));
+  std::filesystem::create_directories(folder.path("run"));
+  ::chmod(folder.path("run").c_str(), 0700);
+  InstanceCoordinator coordinator(u"VarnekMcpSearchTest", Result<std::u16string>(folder.wide("run")));
+  ASSERT_EQ(coordinator.elect({}, 1000), ElectionResult::Primary);
+  WindowStartRequest start;
+  start.coordinator = &coordinator;
+  auto frame = test::makeShownFrame(start, folder);
+  ASSERT_TRUE(frame);
+  frame->settings().mcp.allowWindow = true;
+  test::openFileInFrame(*frame, folder.write("app.log", "one error\ntwo ok\nthree error\n"));
+
+  // The window waits for the search (a pending call) and answers once it has finished.
+  const mcp::ToolOutcome found = callOverSocket(
+      coordinator, u"search",
+      R"({"definition":{"sources":[{"kind":"open"}],"predicate":{"text":"error"}},"waitMs":5000,"maxResults":5})");
+  ASSERT_FALSE(found.isError()) << utf16ToUtf8(found.message);
+  EXPECT_EQ(memberAt(found.answer, {u"state"}), u"completed");
+  EXPECT_EQ(memberAt(found.answer, {u"counts", u"matches"}), u"2");
+  EXPECT_EQ(memberAt(found.answer, {u"returnedCount"}), u"2");
+  const std::u16string number = memberAt(found.answer, {u"searchId"});
+  ASSERT_TRUE(frame->workspace()->searchService().findSession(std::stoull(utf16ToUtf8(number))));
+  EXPECT_EQ(frame->pendingToolCount(), 0u);
+}
+
 TEST(FrameMcpCalls, AWindowThatIsNotTheMainOneRefusesOverHttpAndStdio) {
   test::TempFolder folder;
   WindowStartRequest start;
@@ -101,6 +133,44 @@ TEST(FrameMcpCalls, AWindowThatIsNotTheMainOneRefusesOverHttpAndStdio) {
   EXPECT_EQ(refused.category, "unavailable");
   EXPECT_EQ(refused.message, u"Only the main Varnek window answers AI clients.");
   EXPECT_NE(refused.source.find(R"("role":"standalone")"), std::string::npos);
+}
+
+TEST(FrameMcpCalls, AnAllowedFileOpensAsATabAndASavedSearchIsToldToTheUser) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("data"));
+  std::filesystem::create_directories(folder.path("run"));
+  std::filesystem::create_directories(folder.path("logs"));
+  ::chmod(folder.path("run").c_str(), 0700);
+  InstanceCoordinator coordinator(u"VarnekMcpFilesTest", Result<std::u16string>(folder.wide("run")));
+  ASSERT_EQ(coordinator.elect({}, 1000), ElectionResult::Primary);
+  WindowStartRequest start;
+  start.coordinator = &coordinator;
+  auto frame = test::makeShownFrame(start, folder);
+  ASSERT_TRUE(frame);
+  frame->settings().mcp.allowWindow = true;
+  frame->settings().mcp.allowSearchSave = true;
+  AiAccessRule rule;
+  rule.id = u"root-1";
+  rule.path = folder.wide("logs");
+  storeAiAccessRules(frame->settings(), {rule});
+  const std::string log = folder.write("logs/app.log", "one timed out\ntwo ok\n");
+
+  const std::size_t tabsBefore = frame->workspace()->fileDocumentIds().size();
+  const mcp::ToolOutcome opened = callOverSocket(coordinator, u"open_source", R"({"path":")" + log + "\"}");
+  ASSERT_FALSE(opened.isError()) << toUtf8(opened.message);
+  EXPECT_EQ(memberAt(opened.answer, {u"alreadyOpen"}), u"false");
+  EXPECT_EQ(frame->workspace()->fileDocumentIds().size(), tabsBefore + 1);
+  const mcp::ToolOutcome again = callOverSocket(coordinator, u"open_source", R"({"path":")" + log + "\"}");
+  EXPECT_EQ(memberAt(again.answer, {u"sourceId"}), memberAt(opened.answer, {u"sourceId"}));
+  EXPECT_EQ(frame->workspace()->fileDocumentIds().size(), tabsBefore + 1);
+
+  const mcp::ToolOutcome saved = callOverSocket(
+      coordinator, u"saved_save",
+      R"({"name":"Timeouts","definition":{"sources":[{"kind":"open"}],"predicate":{"text":"timed out"}}})");
+  ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
+  ASSERT_NE(frame->savedSearches(), nullptr);
+  EXPECT_NE(frame->savedSearches()->findById(memberAt(saved.answer, {u"savedSearchId"})), nullptr);
+  EXPECT_EQ(frame->statusText(), u"An AI client saved the Saved Search \"Timeouts\" (version 1).");
 }
 
 }  // namespace

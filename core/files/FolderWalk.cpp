@@ -1,4 +1,4 @@
-#include "search/folderscan/FolderWalk.h"
+#include "core/files/FolderWalk.h"
 
 #include <sys/stat.h>
 

@@ -1,0 +1,21 @@
+#include "mcp/tools/blocks/ContextLimitArguments.h"
+
+namespace qv::mcp::detail {
+
+std::optional<ContextLimits> readContextLimits(const Arguments& arguments, const ContextLimits& defaults,
+                                               const ContextLimits& maxima, std::u16string& error) {
+  const auto text = arguments.integer("maxTextBytes", static_cast<std::int64_t>(defaults.maxTextBytes), 0,
+                                      static_cast<std::int64_t>(maxima.maxTextBytes), error);
+  if (!text) return std::nullopt;
+  const auto fields = arguments.integer("maxFields", static_cast<std::int64_t>(defaults.maxFields), 0,
+                                        static_cast<std::int64_t>(maxima.maxFields), error);
+  if (!fields) return std::nullopt;
+  const auto fieldBytes =
+      arguments.integer("maxFieldBytes", static_cast<std::int64_t>(defaults.maxFieldBytes), 64,
+                        static_cast<std::int64_t>(maxima.maxFieldBytes), error);
+  if (!fieldBytes) return std::nullopt;
+  return ContextLimits{static_cast<std::uint64_t>(*text), static_cast<std::uint64_t>(*fields),
+                       static_cast<std::uint64_t>(*fieldBytes)};
+}
+
+}  // namespace qv::mcp::detail

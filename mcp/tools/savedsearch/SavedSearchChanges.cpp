@@ -1,0 +1,121 @@
+// varnek_save_search and varnek_delete_saved_search: changes to the user's Saved Searches, allowed by the
+// user's permission and guarded by the version the client read.
+
+#include "core/base/Format.h"
+#include "mcp/handlers/ToolHandlers.h"
+#include "mcp/json/JsonOut.h"
+#include "mcp/outcome/ToolErrors.h"
+#include "mcp/tools/savedsearch/SavedSearchArguments.h"
+#include "mcp/tools/search/DefinitionArgument.h"
+#include "mcp/tools/search/SearchScope.h"
+#include "search/saved/SavedSearchStore.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+void announce(const InvestigationEnvironment& environment, const std::u16string& message) {
+  if (environment.announceChange) environment.announceChange(message);
+}
+
+std::optional<ToolOutcome> refuseChange(const InvestigationEnvironment& environment,
+                                        const Workspace* workspace) {
+  if (!workspace || !environment.savedSearches)
+    return makeToolError("unavailable", std::u16string(kNoSavedSearchWindow));
+  if (!environment.allowSearchSave) return refuseSearchSaving();
+  return std::nullopt;
+}
+
+// The entry a change names; a missing or unknown id is not found.
+const SavedSearch* namedEntry(const InvestigationEnvironment& environment, const JsonNode* id) {
+  if (!id || id->kind != JsonKind::String) return nullptr;
+  return environment.savedSearches->findById(id->text);
+}
+
+}  // namespace
+
+ToolStart saveSearch(std::string_view text, const InvestigationEnvironment& environment,
+                     Workspace* workspace) {
+  std::u16string error;
+  const auto arguments =
+      checkArguments(text, {"definition", "name", "description", "savedSearchId", "expectedVersion"}, error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  if (auto refused = refuseChange(environment, workspace)) return std::move(*refused);
+  const JsonNode* name = arguments->find("name");
+  const JsonNode* description = arguments->find("description");
+  if (!name || name->kind != JsonKind::String || (description && description->kind != JsonKind::String))
+    return makeToolError("invalid_arguments", u"\"name\" (text) is required; \"description\" is text.");
+  const JsonNode* definitionNode = arguments->find("definition");
+  if (!definitionNode) {
+    return makeToolError("invalid_arguments",
+                         u"\"definition\" is the search definition to keep (what varnek_search takes).");
+  }
+  ToolOutcome outcome;
+  std::optional<SearchDefinition> definition =
+      readSavedDefinitionArgument(*definitionNode, environment, workspace, outcome);
+  if (!definition) return outcome;
+  std::vector<std::u16string> paths;
+  if (!checkSavedScope(*definition, environment, workspace, false, paths, outcome)) return outcome;
+
+  SavedSearchStore& store = *environment.savedSearches;
+  const std::u16string descriptionText = description ? description->text : std::u16string();
+  std::u16string message;
+  std::optional<SavedSearch> saved;
+  const JsonNode* id = arguments->find("savedSearchId");
+  if (!id) {
+    auto added = store.add(name->text, descriptionText, *definition, &message);
+    if (added) saved = std::move(*added);
+  } else {
+    const SavedSearch* entry = namedEntry(environment, id);
+    if (!entry) return makeToolError("not_found", std::u16string(kNoSuchSavedSearch));
+    const auto expected = expectedVersionArgument(*arguments, outcome);
+    if (!expected) return outcome;
+    if (entry->version != *expected) {
+      return makeToolError("conflict", format(u"The Saved Search is version {} now, not {} - read it again "
+                                              u"(varnek_get_saved_search). Nothing was saved.",
+                                              entry->version, *expected));
+    }
+    const std::u16string entryId = entry->id;
+    auto updated = store.update(entryId, *definition, &message);
+    if (updated && (updated->name != name->text || updated->description != descriptionText))
+      updated = store.rename(entryId, name->text, descriptionText, &message);
+    if (updated) saved = std::move(*updated);
+  }
+  if (!saved) return makeToolError("invalid_arguments", u"Varnek did not save the search: " + message);
+
+  announce(environment, format(u"An AI client {} the Saved Search \"{}\" (version {}).",
+                               id ? u"changed" : u"saved", saved->name, saved->version));
+  JsonOut out;
+  out.beginObject().boolMember("saved", true).boolMember("created", !id).member("savedSearchId", saved->id);
+  out.member("name", saved->name).numberMember("version", saved->version).endObject();
+  return setToolResult(std::move(out.text));
+}
+
+ToolStart deleteSavedSearch(std::string_view text, const InvestigationEnvironment& environment,
+                            Workspace* workspace) {
+  std::u16string error;
+  const auto arguments = checkArguments(text, {"savedSearchId", "expectedVersion"}, error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  if (auto refused = refuseChange(environment, workspace)) return std::move(*refused);
+  const SavedSearch* entry = namedEntry(environment, arguments->find("savedSearchId"));
+  if (!entry) return makeToolError("not_found", std::u16string(kNoSuchSavedSearch));
+  ToolOutcome outcome;
+  const auto expected = expectedVersionArgument(*arguments, outcome);
+  if (!expected) return outcome;
+  if (entry->version != *expected) {
+    return makeToolError("conflict",
+                         format(u"The Saved Search is version {} now, not {} - nothing was deleted.",
+                                entry->version, *expected));
+  }
+  const std::u16string id = entry->id;
+  const std::u16string name = entry->name;
+  std::u16string message;
+  if (!environment.savedSearches->remove(id, &message))
+    return makeToolError("unavailable", u"Varnek could not delete the Saved Search: " + message);
+  announce(environment, format(u"An AI client deleted the Saved Search \"{}\".", name));
+  JsonOut out;
+  out.beginObject().boolMember("deleted", true).member("savedSearchId", id).endObject();
+  return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail

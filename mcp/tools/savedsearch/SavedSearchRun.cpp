@@ -1,0 +1,48 @@
+// varnek_run_saved_search: a Saved Search run for an AI client as it is stored, under the same scope checks
+// as any search the client starts.
+
+#include "mcp/handlers/ToolHandlers.h"
+#include "mcp/tools/search/SearchAnswer.h"
+#include "mcp/tools/search/SearchArguments.h"
+#include "mcp/tools/search/SearchScope.h"
+#include "mcp/tools/search/SearchTools.h"
+#include "search/saved/SavedSearchStore.h"
+
+namespace qv::mcp::detail {
+
+ToolStart runSavedSearch(std::string_view text, const InvestigationEnvironment& environment,
+                         Workspace* workspace) {
+  std::u16string error;
+  const auto arguments = checkArguments(
+      text, {"id", "waitMs", "maxResults", "withFields", "fields", "preview", "aggregate", "description"},
+      error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto waitMs = arguments->integer("waitMs", 2'000, 0, 5'000, error);
+  if (!waitMs) return makeToolError("invalid_arguments", std::move(error));
+  const PagingOptions paging = readArgumentsFields(*arguments, 20, error);
+  if (!paging.ok) return makeToolError("invalid_arguments", std::move(error));
+  std::optional<AnalysisRequest> analysis;
+  if (!aggregateArgument(*arguments, analysis, error))
+    return makeToolError("invalid_arguments", std::move(error));
+  std::u16string description;
+  if (!descriptionArgument(*arguments, description, error))
+    return makeToolError("invalid_arguments", std::move(error));
+  if (!workspace) return noWindowForSearch();
+  const JsonNode* id = arguments->find("id");
+  const SavedSearch* saved = nullptr;
+  if (id && id->kind == JsonKind::String && environment.savedSearches)
+    saved = environment.savedSearches->findById(id->text);
+  if (!saved) {
+    return makeToolError(id ? "not_found" : "invalid_arguments",
+                         u"Give the \"id\" of a Saved Search (varnek_list_saved_searches).");
+  }
+  // The stored definition as it is: only the scope checks of a run apply, never a rewrite.
+  SearchDefinition definition = saved->definition;
+  ToolOutcome outcome;
+  if (!checkAiScope(definition, environment, workspace, outcome)) return outcome;
+  return startAiSearch(std::move(definition), saved->id, saved->version, paging,
+                       static_cast<std::uint32_t>(*waitMs), environment, *workspace, analysis,
+                       std::move(description));
+}
+
+}  // namespace qv::mcp::detail

@@ -1,0 +1,190 @@
+#include "mcp/tools/search/DefinitionArgument.h"
+
+#include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
+#include "mcp/args/ToolArguments.h"
+#include "mcp/json/JsonOut.h"
+#include "mcp/tools/search/SearchArguments.h"
+#include "mcp/tools/search/SearchScope.h"
+#include "search/definitionjson/SearchDefinitionJson.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+constexpr std::int64_t kDefaultSchemaVersion = 4;
+
+// Where the member being copied lies: what decides how its value is rewritten.
+enum class Place : std::uint8_t { plain, sources, source, time };
+
+bool hasMemberNamed(const JsonNode& node, std::u16string_view name) {
+  for (const JsonNode& child : node.children) {
+    if (child.hasKey && child.key == name) return true;
+    if (hasMemberNamed(child, name)) return true;
+  }
+  return false;
+}
+
+class DefinitionRewriter {
+ public:
+  DefinitionRewriter(const InvestigationEnvironment& environment, Workspace* workspace, bool toRun,
+                     ToolOutcome& outcome)
+      : environment_(environment), workspace_(workspace), toRun_(toRun), outcome_(outcome) {}
+
+  bool writeTop(const JsonNode& root) {
+    out_.beginObject();
+    if (!JsonNode::find(&root, u"schemaVersion")) out_.intMember("schemaVersion", kDefaultSchemaVersion);
+    if (!JsonNode::find(&root, u"regexDialect") && hasMemberNamed(root, u"regex"))
+      out_.textMember("regexDialect", "varnek-regex-1");
+    for (const JsonNode& member : root.children) {
+      out_.key(utf16ToUtf8(member.key));
+      if (member.key == u"predicate" && member.kind == JsonKind::Object && !JsonNode::find(&member, u"all") &&
+          !JsonNode::find(&member, u"any")) {
+        out_.beginObject().key("all").beginArray();
+        if (!writeValue(member, Place::plain)) return false;
+        out_.endArray().endObject();
+        continue;
+      }
+      if (!writeValue(member, placeOfMember(member, Place::plain))) return false;
+    }
+    out_.endObject();
+    return true;
+  }
+
+  std::string text() { return std::move(out_.text); }
+
+ private:
+  static Place placeOfMember(const JsonNode& member, Place inside) {
+    if (member.key == u"sources") return Place::sources;
+    if (member.key == u"time") return Place::time;
+    return inside == Place::time ? Place::time : Place::plain;
+  }
+
+  bool writeValue(const JsonNode& node, Place place) {
+    switch (node.kind) {
+      case JsonKind::Object:
+        return writeObject(node, place == Place::sources ? Place::source : place);
+      case JsonKind::Array:
+        out_.beginArray();
+        for (const JsonNode& item : node.children) {
+          if (!writeValue(item, place)) return false;
+        }
+        out_.endArray();
+        return true;
+      case JsonKind::String:
+        out_.string(node.text);
+        return true;
+      case JsonKind::Number:
+        out_.raw(utf16ToUtf8(node.text));
+        return true;
+      case JsonKind::Boolean:
+        out_.boolValue(node.text == u"true");
+        return true;
+      case JsonKind::Null:
+        out_.null();
+        return true;
+    }
+    return true;
+  }
+
+  bool writeObject(const JsonNode& node, Place place) {
+    const std::u16string kind =
+        place == Place::source ? JsonNode::textOf(JsonNode::find(&node, u"kind")) : u"";
+    out_.beginObject();
+    for (const JsonNode& member : node.children) {
+      out_.key(utf16ToUtf8(member.key));
+      if (place == Place::source && member.key == u"path" && member.kind == JsonKind::String) {
+        if (!writeSourcePath(kind, member.text)) return false;
+        continue;
+      }
+      if (place == Place::time && (member.key == u"from" || member.key == u"to") &&
+          member.kind == JsonKind::String) {
+        if (!writeTime(member)) return false;
+        continue;
+      }
+      if (!writeValue(member, placeOfMember(member, place == Place::time ? Place::time : Place::plain)))
+        return false;
+    }
+    out_.endObject();
+    return true;
+  }
+
+  bool writeSourcePath(std::u16string_view kind, const std::u16string& path) {
+    const bool checked = (kind == u"history" && path.starts_with(u"src-")) ||
+                         (kind == u"source" && (toRun_ || path.starts_with(u"src-")));
+    if (!checked) {
+      out_.string(path);
+      return true;
+    }
+    const auto open = checkSearchScope(path, environment_, workspace_, outcome_);
+    if (!open) return false;
+    out_.string(*open);
+    return true;
+  }
+
+  bool writeTime(const JsonNode& member) {
+    const std::optional<ParsedDateTime> parsed = parseDateTimeText(member.text);
+    if (!parsed) {
+      outcome_ = makeToolError(
+          "invalid_arguments",
+          u"A time condition's \"" + member.key +
+              u"\" is a date and time such as \"2026-10-06T04:49:10\" (wall clock) or with \"Z\" / an offset "
+              u"(an instant).");
+      return false;
+    }
+    std::int64_t ticks = parsed->ticks;
+    if (parsed->utc) ticks = fileTimeToLocal(parsed->ticks).value_or(parsed->ticks);
+    out_.intValue(ticks);
+    return true;
+  }
+
+  const InvestigationEnvironment& environment_;
+  Workspace* workspace_;
+  bool toRun_;
+  ToolOutcome& outcome_;
+  JsonOut out_;
+};
+
+std::optional<SearchDefinition> readDefinition(const JsonNode& node,
+                                               const InvestigationEnvironment& environment,
+                                               Workspace* workspace, bool toRun, ToolOutcome& outcome) {
+  if (node.kind != JsonKind::Object) {
+    outcome = makeToolError("invalid_arguments",
+                            u"\"definition\" is a search definition object: "
+                            u"{\"sources\":[{\"kind\":\"open\"}],\"predicate\":{...}}.");
+    return std::nullopt;
+  }
+  if (argumentsHaveSourceMasks(node, outcome)) return std::nullopt;
+  DefinitionRewriter rewriter(environment, workspace, toRun, outcome);
+  if (!rewriter.writeTop(node)) return std::nullopt;
+  std::u16string message;
+  Result<SearchDefinition> parsed = parseSearchDefinition(utf8ToUtf16(rewriter.text()), &message);
+  if (!parsed) {
+    outcome = makeToolError("invalid_arguments", u"The search definition is not valid: " + message);
+    return std::nullopt;
+  }
+  return std::move(*parsed);
+}
+
+}  // namespace
+
+std::optional<SearchDefinition> readDefinitionArgument(const JsonNode& node,
+                                                       const InvestigationEnvironment& environment,
+                                                       Workspace* workspace, ToolOutcome& outcome) {
+  return readDefinition(node, environment, workspace, true, outcome);
+}
+
+std::optional<SearchDefinition> readSavedDefinitionArgument(const JsonNode& node,
+                                                            const InvestigationEnvironment& environment,
+                                                            Workspace* workspace, ToolOutcome& outcome) {
+  return readDefinition(node, environment, workspace, false, outcome);
+}
+
+bool hasSeriesMember(const JsonNode& object) {
+  for (const JsonNode& member : object.children) {
+    if (member.key == u"series") return true;
+  }
+  return false;
+}
+
+}  // namespace qv::mcp::detail

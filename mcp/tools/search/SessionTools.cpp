@@ -1,0 +1,180 @@
+#include <fmt/format.h>
+
+#include "core/text/Utf.h"
+#include "mcp/json/JsonOut.h"
+#include "mcp/outcome/ToolErrors.h"
+#include "mcp/tools/blocks/EvidenceRef.h"
+#include "mcp/tools/blocks/RecordWriters.h"
+#include "mcp/tools/blocks/SearchNumbers.h"
+#include "mcp/tools/blocks/SourceIds.h"
+#include "mcp/tools/search/AnalysisAnswer.h"
+#include "mcp/tools/search/SearchAnswer.h"
+#include "mcp/tools/search/SearchTools.h"
+#include "search/service/SearchService.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+constexpr std::uint32_t kPinWaitMs = 3'000;
+
+struct Preservation {
+  bool asked = false;
+  std::uint64_t job = 0;
+  std::u16string problem;
+};
+
+// A capture of the pinned search's results runs in the evidence service; the window hands tools no
+// evidence service yet, so none starts and the answer says why.
+std::uint64_t startPinEvidenceCapture(const InvestigationEnvironment& environment, std::u16string& problem) {
+  if (!environment.allowEvidenceSave) {
+    problem =
+        u"Saving evidence is turned off for AI clients (Settings > AI Access > Allow AI to save evidence and "
+        u"pin searches).";
+    return 0;
+  }
+  problem = u"The Evidence Store is not available here.";
+  return 0;
+}
+
+void writePinAnswer(ToolOutcome& outcome, const InvestigationEnvironment& environment, Workspace& workspace,
+                    std::uint64_t number, const Preservation& preservation) {
+  writeSearchAnswer(outcome, environment, workspace, number, PagingOptions{});
+  if (outcome.isError() || outcome.answer.empty() || outcome.answer.back() != '}') return;
+  JsonOut out;
+  out.needComma = true;
+  out.numberMember("pinnedSearches", workspace.searchService().pinnedCount())
+      .numberMember("pinLimit", kPinLimit);
+  if (preservation.asked) {
+    out.key("preservation").beginObject();
+    if (preservation.job != 0) {
+      out.textMember("state", "capturing")
+          .numberMember("jobId", preservation.job)
+          .textMember("packageId", "");
+      out.textMember("note",
+                     "the package is saved in the background - varnek_get_evidence(packageId, waitMs) "
+                     "shows when it is done");
+    } else {
+      out.textMember("state", "notStarted").member("reason", preservation.problem);
+    }
+    out.endObject();
+  }
+  outcome.answer.pop_back();
+  outcome.answer += out.text;
+  outcome.answer += '}';
+}
+
+bool snapshotWritePending(const SearchService& service, std::uint64_t number) {
+  const auto summary = service.summaryText(number);
+  return summary && summary->pinned && !summary->pinnedSaved && summary->pinnedSaving;
+}
+
+class PendingPin final : public PendingTool {
+ public:
+  PendingPin(InvestigationEnvironment environment, std::uint64_t number, Preservation preservation)
+      : PendingTool(kPinWaitMs),
+        environment_(std::move(environment)),
+        number_(number),
+        preservation_(std::move(preservation)) {}
+
+  std::optional<ToolOutcome> poll(Workspace* workspace, bool deadlinePassed) override {
+    if (!workspace) return noWindowForSearch();
+    if (snapshotWritePending(workspace->searchService(), number_) && !deadlinePassed) return std::nullopt;
+    ToolOutcome outcome;
+    writePinAnswer(outcome, environment_, *workspace, number_, preservation_);
+    return outcome;
+  }
+  // The snapshot's write belongs to the search service and goes on; the answer only waited for it.
+  void cancel() override {}
+
+ private:
+  InvestigationEnvironment environment_;
+  std::uint64_t number_;
+  Preservation preservation_;
+};
+
+}  // namespace
+
+ToolStart cancelSearch(std::string_view arguments, const InvestigationEnvironment& environment,
+                       Workspace* workspace) {
+  std::u16string error;
+  const auto args = checkArguments(arguments, {"searchId"}, error);
+  if (!args) return makeToolError("invalid_arguments", std::move(error));
+  const auto number = searchIdArgument(*args, error);
+  if (!number) return makeToolError("invalid_arguments", std::move(error));
+  if (!workspace) return noWindowForSearch();
+  SearchService& service = workspace->searchService();
+  const auto session = service.findSession(*number);
+  ToolOutcome outcome;
+  if (!session) {
+    outcome = toolErrorFromError(searchByNumber(*workspace, *number));
+    return outcome;
+  }
+  if (!session->askedByAiClient()) {
+    return makeToolError(
+        "not_allowed",
+        u"This search is the user's: only searches an AI client started can be cancelled here.");
+  }
+  const bool stopping = session->isRunning();
+  // The answer tells the state before the stop takes effect.
+  writeSearchAnswer(outcome, environment, *workspace, *number, PagingOptions{});
+  if (stopping) {
+    service.cancelSearch(*number);
+    if (!outcome.isError() && !outcome.answer.empty() && outcome.answer.back() == '}') {
+      outcome.answer.pop_back();
+      outcome.answer += ",\"cancelRequested\":true}";
+    }
+  }
+  return outcome;
+}
+
+ToolStart pinSearch(std::string_view arguments, const InvestigationEnvironment& environment,
+                    Workspace* workspace) {
+  std::u16string error;
+  const auto args =
+      checkArguments(arguments, {"searchId", "pinned", "preserveEvidence", "contextRecords"}, error);
+  if (!args) return makeToolError("invalid_arguments", std::move(error));
+  const auto number = searchIdArgument(*args, error);
+  if (!number) return makeToolError("invalid_arguments", std::move(error));
+  const auto pinned = args->boolean("pinned", true, error);
+  if (!pinned) return makeToolError("invalid_arguments", std::move(error));
+  const auto preserve = args->boolean("preserveEvidence", false, error);
+  if (!preserve) return makeToolError("invalid_arguments", std::move(error));
+  const auto contextRecords = args->integer("contextRecords", 20, 0, 1'000, error);
+  if (!contextRecords) return makeToolError("invalid_arguments", std::move(error));
+  if (!workspace) return noWindowForSearch();
+  if (!environment.allowEvidenceSave) {
+    return permissionError(
+        "mcp.allowEvidenceSave",
+        u"Pinning searches and saving evidence are turned off for AI clients (Settings > AI "
+        u"Access > Allow AI to save evidence and pin searches) - ask the user to turn it on.");
+  }
+  SearchService& service = workspace->searchService();
+  const auto session = service.findSession(*number);
+  ToolOutcome outcome;
+  if (!session) {
+    outcome = toolErrorFromError(searchByNumber(*workspace, *number));
+    return outcome;
+  }
+  if (!*pinned && session->pinned && session->pinnedBy == SearchRequest::Requester::user) {
+    return makeToolError(
+        "not_allowed", u"The user pinned this search: only the user unpins it (in Varnek's Search Results).");
+  }
+  std::u16string refusal;
+  if (!service.setPinned(*number, *pinned, SearchRequest::Requester::aiClient, &refusal)) {
+    const bool gone = refusal.find(u"There is no") != std::u16string::npos;
+    return makeToolError(gone ? "not_found" : "busy", std::move(refusal));
+  }
+  Preservation preservation;
+  if (*pinned && *preserve) {
+    preservation.asked = true;
+    preservation.job = startPinEvidenceCapture(environment, preservation.problem);
+  }
+  if (*pinned && snapshotWritePending(service, *number))
+    return ToolStart(std::make_unique<PendingPin>(environment, *number, std::move(preservation)));
+  writePinAnswer(outcome, environment, *workspace, *number, preservation);
+  return outcome;
+}
+
+}  // namespace qv::mcp::detail

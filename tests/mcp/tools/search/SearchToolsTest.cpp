@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "core/text/Utf.h"
+#include "mcp/handlers/ToolHandlers.h"
+#include "mcp/pending/PendingTool.h"
+#include "mcp/tools/blocks/ToolWorkspace.h"
+#include "search/service/SearchService.h"
+#include "support/FinishedSearch.h"
+#include "support/ParsedJson.h"
+
+namespace qv::mcp::detail {
+namespace {
+
+class SearchTools : public test::ToolWorkspace {
+ protected:
+  // The tool's outcome, polling a pending answer as the window does (pumping the searches between polls).
+  ToolOutcome call(std::string_view tool, const std::string& arguments) {
+    ToolStart start = callHandler(tool, arguments, environment_, workspace_.get());
+    if (!start.pending) return std::move(start.outcome);
+    for (;;) {
+      workspace_->searchService().pump();
+      workspace_->searchService().pumpAnalyses();
+      const bool passed = PendingTool::Clock::now() >= start.pending->deadline();
+      if (auto outcome = start.pending->poll(workspace_.get(), passed)) return std::move(*outcome);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  JsonNode answer(std::string_view tool, const std::string& arguments) {
+    const ToolOutcome outcome = call(tool, arguments);
+    EXPECT_FALSE(outcome.isError()) << tool << ": " << outcome.category << " "
+                                    << utf16ToUtf8(outcome.message);
+    return test::parsedJson(utf8ToUtf16(outcome.answer));
+  }
+
+  static std::u16string at(const JsonNode& node, std::initializer_list<std::u16string_view> path) {
+    return JsonNode::textAt(&node, path);
+  }
+
+  // key=value lines where every third is an error: 30 of 90.
+  static std::string levelledLog() {
+    std::string text;
+    for (int n = 0; n < 90; ++n) {
+      text += "n=" + std::to_string(n) + (n % 3 == 0 ? " level=error" : " level=info") + " msg=request" +
+              std::to_string(n % 7) + "\n";
+    }
+    return text;
+  }
+
+  std::string searchFor(std::string_view text, int maxResults, const std::string& more = "") {
+    return R"({"definition":{"sources":[{"kind":"open"}],"predicate":{"text":")" + std::string(text) +
+           R"("}},"waitMs":5000,"maxResults":)" + std::to_string(maxResults) + more + "}";
+  }
+};
+
+TEST_F(SearchTools, EveryToolNamesTheWrongArgument) {
+  struct Case {
+    const char* tool;
+    const char* arguments;
+    const char* named;  // the argument the message must name
+  };
+  const Case cases[] = {
+      {"varnek_search", R"({"waitMs":5001})", "\"waitMs\""},
+      {"varnek_search", R"({"waitMs":"10"})", "\"waitMs\""},
+      {"varnek_search", R"({"maxResults":101})", "\"maxResults\""},
+      {"varnek_search", R"({"withFields":1})", "\"withFields\""},
+      {"varnek_search", R"({"preview":"no"})", "\"preview\""},
+      {"varnek_search", R"({"fields":["a",""]})", "\"fields\""},
+      {"varnek_search", R"({"aggregate":[]})", "\"aggregate\""},
+      {"varnek_search", R"({"aggregate":{"limit":3}})", "unknown member \"limit\""},
+      {"varnek_search", R"({"definition":{},"extra":1})", "\"extra\""},
+      {"varnek_get_search", R"({"searchId":0})", "\"searchId\""},
+      {"varnek_get_search", R"({"offset":1000001})", "\"offset\""},
+      {"varnek_get_search", R"({"waitMs":-1})", "\"waitMs\""},
+      {"varnek_get_search_results", R"({})", "\"searchId\""},
+      {"varnek_get_search_results", R"({"searchId":"3"})", "\"searchId\""},
+      {"varnek_get_search_results", R"({"searchId":3,"fields":"a"})", "\"fields\""},
+      {"varnek_cancel_search", R"({})", "\"searchId\""},
+      {"varnek_cancel_search", R"({"searchId":1,"force":true})", "\"force\""},
+      {"varnek_pin_search", R"({"searchId":1,"pinned":"yes"})", "\"pinned\""},
+      {"varnek_pin_search", R"({"searchId":1,"preserveEvidence":0})", "\"preserveEvidence\""},
+      {"varnek_pin_search", R"({"searchId":1,"contextRecords":1001})", "\"contextRecords\""},
+      {"varnek_aggregate", R"({"waitMs":6000})", "\"waitMs\""},
+      {"varnek_aggregate", R"({"analysisId":2,"groupBy":["a"]})", "\"analysisId\" alone"},
+      {"varnek_aggregate", R"({"searchId":-2})", "\"searchId\""},
+      {"varnek_aggregate", R"({"searchId":2,"limit":2})", "\"limit\""},
+  };
+  environment_.allowEvidenceSave = true;
+  for (const Case& c : cases) {
+    ToolStart start = callHandler(c.tool, c.arguments, environment_, workspace_.get());
+    ASSERT_FALSE(start.pending) << c.tool;
+    EXPECT_EQ(start.outcome.category, "invalid_arguments") << c.tool << " " << c.arguments;
+    EXPECT_NE(utf16ToUtf8(start.outcome.message).find(c.named), std::string::npos)
+        << c.tool << " " << c.arguments << ": " << utf16ToUtf8(start.outcome.message);
+  }
+}
+
+TEST_F(SearchTools, ASearchFindsWhatThePlainCountFindsAndPagesItsResults) {
+  const auto opened = openFile("app.log", levelledLog());
+  const JsonNode first = answer("varnek_search", searchFor("level=error", 12));
+  EXPECT_EQ(at(first, {u"state"}), u"completed");
+  EXPECT_EQ(at(first, {u"requestedBy"}), u"aiClient");
+  EXPECT_EQ(at(first, {u"counts", u"matches"}), u"30");
+  EXPECT_EQ(at(first, {u"returnedCount"}), u"12");
+  EXPECT_EQ(at(first, {u"nextOffset"}), u"12");
+  EXPECT_EQ(at(first, {u"hasMore"}), u"true");
+  const JsonNode* results = JsonNode::find(&first, u"results");
+  ASSERT_TRUE(results && results->children.size() == 12);
+  const JsonNode& hit = results->children[1];
+  EXPECT_EQ(at(hit, {u"preview"}), u"n=3 level=error msg=request3");
+  EXPECT_EQ(at(hit, {u"line"}), u"4");
+  EXPECT_EQ(at(hit, {u"evidenceRef", u"sourceId"}), sourceIdText(opened.documentId));
+  // The page's list of sources stands in for the state's text of them: one member of that name.
+  ASSERT_EQ(std::count_if(first.children.begin(), first.children.end(),
+                          [](const JsonNode& member) { return member.key == u"sources"; }),
+            1);
+  const JsonNode* sources = JsonNode::find(&first, u"sources");
+  ASSERT_TRUE(sources && sources->children.size() == 1);
+  EXPECT_EQ(at(sources->children[0], {u"open"}), u"true");
+
+  const std::u16string number = at(first, {u"searchId"});
+  const JsonNode last = answer("varnek_get_search_results",
+                               R"({"searchId":)" + utf16ToUtf8(number) + R"(,"offset":24,"maxResults":0})");
+  EXPECT_EQ(at(last, {u"returnedCount"}), u"6");
+  EXPECT_EQ(at(last, {u"nextOffset"}), u"30");
+  EXPECT_EQ(at(last, {u"hasMore"}), u"false");
+
+  const JsonNode fields = answer("varnek_get_search_results", R"({"searchId":)" + utf16ToUtf8(number) +
+                                                                  R"(,"maxResults":1,"fields":["nothing"]})");
+  EXPECT_EQ(JsonNode::findPath(&fields, {u"results"})->children.at(0).children.back().key, u"values");
+
+  const JsonNode listed = answer("varnek_get_search", "{}");
+  EXPECT_EQ(at(listed, {u"count"}), u"1");
+  EXPECT_EQ(JsonNode::find(&listed, u"searches")->children.at(0).children.at(0).text, number);
+}
+
+TEST_F(SearchTools, AggregationCountsMatchAPlainCount) {
+  openFile("app.log", levelledLog());
+  const JsonNode searched = answer("varnek_search", searchFor("request", 0));
+  const std::string number = utf16ToUtf8(at(searched, {u"searchId"}));
+  const JsonNode counted =
+      answer("varnek_aggregate", R"({"searchId":)" + number + R"(,"groupBy":["level"],"waitMs":5000})");
+  EXPECT_EQ(at(counted, {u"state"}), u"completed");
+  EXPECT_EQ(at(counted, {u"covers"}), u"storedResults");
+  EXPECT_EQ(at(counted, {u"rowsAnalyzed"}), u"90");
+  const JsonNode* top = JsonNode::find(&counted, u"top");
+  ASSERT_TRUE(top);
+  std::map<std::u16string, std::u16string> counts;
+  for (const JsonNode& group : top->children)
+    counts[JsonNode::find(&group, u"key")->children.at(0).text] = at(group, {u"count"});
+  EXPECT_EQ(counts[u"error"], u"30");
+  EXPECT_EQ(counts[u"info"], u"60");
+
+  const std::string analysis = utf16ToUtf8(at(counted, {u"analysisId"}));
+  const JsonNode again = answer("varnek_aggregate", R"({"analysisId":)" + analysis + "}");
+  EXPECT_EQ(at(again, {u"searchId"}), utf8ToUtf16(number));
+
+  // Counting while searching gives the same groups inside the search's answer.
+  const JsonNode during =
+      answer("varnek_search", searchFor("request", 0, R"(,"aggregate":{"groupBy":["level"]})"));
+  EXPECT_EQ(at(during, {u"aggregate", u"covers"}), u"allMatches");
+  EXPECT_EQ(at(during, {u"aggregate", u"totalMatchedRecords"}), u"90");
+}
+
+TEST_F(SearchTools, TheSixthAiSearchClosesTheOldestAndTheGoneNumberSaysWhy) {
+  openFile("app.log", levelledLog());
+  std::u16string firstNumber;
+  for (int n = 0; n < 5; ++n) {
+    const JsonNode done = answer("varnek_search", searchFor("level", 0));
+    if (n == 0) firstNumber = at(done, {u"searchId"});
+  }
+  const JsonNode sixth = answer("varnek_search", searchFor("level", 0));
+  const JsonNode* closed = JsonNode::find(&sixth, u"closedToMakeRoom");
+  ASSERT_TRUE(closed && closed->children.size() == 1);
+  EXPECT_EQ(at(closed->children[0], {u"searchId"}), firstNumber);
+  EXPECT_EQ(at(closed->children[0], {u"reason"}), u"aiClientUnpinnedLimit");
+
+  const ToolOutcome gone = call("varnek_get_search", R"({"searchId":)" + utf16ToUtf8(firstNumber) + "}");
+  EXPECT_EQ(gone.category, "not_found");
+  const JsonNode details = test::parsedJson(utf8ToUtf16(gone.details));
+  EXPECT_EQ(at(details, {u"state"}), u"evicted");
+  EXPECT_EQ(at(details, {u"closedForSearchId"}), at(sixth, {u"searchId"}));
+}
+
+TEST_F(SearchTools, OnlyAnAiClientsSearchIsCancelledAndPinningNeedsThePermission) {
+  openFile("app.log", levelledLog());
+  SearchRequest mine;
+  mine.query.text = u"level";
+  const auto started = workspace_->searchService().startRequest(mine);
+  ASSERT_NE(started.session, 0u);
+  test::finishedSearch(workspace_->searchService(), started.session);
+  const std::string users = std::to_string(started.session);
+  EXPECT_EQ(call("varnek_cancel_search", R"({"searchId":)" + users + "}").category, "not_allowed");
+
+  const JsonNode ours = answer("varnek_search", searchFor("level", 0));
+  const std::string number = utf16ToUtf8(at(ours, {u"searchId"}));
+  const JsonNode cancelled = answer("varnek_cancel_search", R"({"searchId":)" + number + "}");
+  EXPECT_EQ(JsonNode::find(&cancelled, u"cancelRequested"), nullptr);  // it had finished
+
+  const ToolOutcome refused = call("varnek_pin_search", R"({"searchId":)" + number + "}");
+  EXPECT_EQ(refused.category, "not_allowed");
+  EXPECT_NE(refused.details.find("permission_required"), std::string::npos);
+
+  environment_.allowEvidenceSave = true;
+  const JsonNode pinned =
+      answer("varnek_pin_search", R"({"searchId":)" + number + R"(,"preserveEvidence":true})");
+  EXPECT_EQ(at(pinned, {u"pinned"}), u"true");
+  EXPECT_EQ(at(pinned, {u"pinnedSearches"}), u"1");
+  EXPECT_EQ(at(pinned, {u"preservation", u"state"}), u"notStarted");
+
+  ASSERT_TRUE(workspace_->searchService().setPinned(started.session, true, SearchRequest::Requester::user));
+  EXPECT_EQ(call("varnek_pin_search", R"({"searchId":)" + users + R"(,"pinned":false})").category,
+            "not_allowed");
+  EXPECT_EQ(call("varnek_pin_search", R"({"searchId":999})").category, "not_found");
+}
+
+TEST_F(SearchTools, ScopesOutsideWhatIsOpenAreRefused) {
+  const auto opened = openFile("app.log", levelledLog());
+  const auto refusal = [this](const std::string& source) {
+    return call("varnek_search",
+                R"({"definition":{"sources":[)" + source + R"(],"predicate":{"text":"x"}},"waitMs":0})");
+  };
+  // Safe mode: no folders.
+  EXPECT_EQ(refusal(R"({"kind":"folder","path":"/tmp"})").category, "scope_not_allowed");
+  environment_.extendedAvailable = true;
+  // No rule allows it: the refusal does not tell whether it exists.
+  const ToolOutcome outside = refusal(R"({"kind":"folder","path":"/tmp"})");
+  EXPECT_EQ(outside.category, "outside_investigation_access");
+  EXPECT_TRUE(outside.message.ends_with(u" (varnek_list_investigation_roots)"));
+  EXPECT_EQ(refusal(R"({"kind":"session","session":77})").category, "not_found");
+  EXPECT_EQ(refusal(R"({"kind":"source","path":"src-00000000-1"})").category, "source_not_found");
+
+  const std::string path = utf16ToUtf8(workspace_->findEntryById(opened.documentId)->path());
+  const JsonNode byPath =
+      answer("varnek_search", R"({"definition":{"sources":[{"kind":"source","path":")" + path +
+                                  R"("}],"predicate":{"text":"level=error"}},"waitMs":5000,"maxResults":0})");
+  EXPECT_EQ(at(byPath, {u"counts", u"matches"}), u"30");
+}
+
+}  // namespace
+}  // namespace qv::mcp::detail
