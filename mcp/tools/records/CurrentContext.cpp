@@ -76,15 +76,8 @@ ToolOutcome eventContext(const InvestigationEnvironment& environment, const View
                          const EventLogSession& document, const ContextLimits& limits) {
   JsonOut out;
   writeContextHead(out, environment, "eventlog");
-  out.member("sourceId", sourceIdOf(environment, document.id()));
-  out.member("sourceName", eventChannelDisplayName(document.source()));
-  out.member("uri", eventLogSourceUri(document.source()));
-  if ((document.source().kind == EventLogSourceKind::LogFile)) {
-    out.member("path", document.source().path);
-  } else {
-    out.member("channel", document.source().channel);
-  }
-  out.numberMember("generation", document.generation()).boolMember("live", view.paused == FollowState::Live);
+  writeEventSourceNames(out, environment, document);
+  out.boolMember("live", view.paused == FollowState::Live);
   std::optional<LoadedEvent> event;
   if (view.selectedRow >= 0) event = loadedEvent(document, static_cast<std::uint64_t>(view.selectedRow));
   if (!event) {

@@ -196,17 +196,23 @@ void writeFileRecordHeader(JsonOut& out, const InvestigationEnvironment& environ
       .numberMember("formatGeneration", session.formatRevision());
 }
 
-void writeEventSourceHeader(JsonOut& out, const InvestigationEnvironment& environment,
-                            const EventLogSession& document) {
-  out.textMember("evidenceKind", "event").member("sourceId", sourceIdOf(environment, document.id()));
+void writeEventSourceNames(JsonOut& out, const InvestigationEnvironment& environment,
+                           const EventLogSession& document) {
+  out.member("sourceId", sourceIdOf(environment, document.id()));
   out.member("sourceName", eventChannelDisplayName(document.source()));
   out.member("uri", eventLogSourceUri(document.source()));
-  if ((document.source().kind == EventLogSourceKind::LogFile)) {
+  if (document.source().kind == EventLogSourceKind::LogFile) {
     out.member("path", document.source().path);
   } else {
     out.member("channel", document.source().channel);
   }
   out.numberMember("generation", document.generation());
+}
+
+void writeEventSourceHeader(JsonOut& out, const InvestigationEnvironment& environment,
+                            const EventLogSession& document) {
+  out.textMember("evidenceKind", "event");
+  writeEventSourceNames(out, environment, document);
 }
 
 ToolOutcome writeRecordAnswer(const InvestigationEnvironment& environment, Workspace& workspace,

@@ -50,6 +50,9 @@ ToolOutcome noWindowForRecords();
 // "evidenceKind" "record", sourceId, name, path, format and the document's current generations.
 void writeFileRecordHeader(JsonOut& out, const InvestigationEnvironment& environment,
                            DocumentSession& session, const Workspace& workspace);
+// sourceId, name, URI, path or channel and generation of an event-log tab.
+void writeEventSourceNames(JsonOut& out, const InvestigationEnvironment& environment,
+                           const EventLogSession& document);
 // "evidenceKind" "event", sourceId, name, URI, path or channel and generation.
 void writeEventSourceHeader(JsonOut& out, const InvestigationEnvironment& environment,
                             const EventLogSession& document);
