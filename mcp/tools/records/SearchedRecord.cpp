@@ -220,4 +220,20 @@ ToolStart searchedRecordAnswer(const InvestigationEnvironment& environment, Work
   return ToolStart(std::make_unique<PendingSearchedRecord>(locator, around, limits, std::move(job)));
 }
 
+std::optional<std::uint64_t> findSearchedResultIndex(Workspace& workspace, std::uint64_t searchId,
+                                                     std::uint32_t sourceIndex, std::uint64_t recordStart,
+                                                     std::uint64_t lineStart) {
+  const SearchService& service = workspace.searchService();
+  for (std::uint64_t offset = 0;;) {
+    const SearchService::HitPage page = service.hitPage(searchId, offset);
+    for (const ResultEntry& hit : page.hits) {
+      if (hit.source >= 0 && static_cast<std::uint32_t>(hit.source) == sourceIndex &&
+          hit.recordStart == recordStart && hit.lineStart == lineStart)
+        return hit.index;
+    }
+    if (page.hits.size() < SearchService::HitPage::kMaxHits) return std::nullopt;
+    offset += page.hits.size();
+  }
+}
+
 }  // namespace qv::mcp::detail

@@ -26,4 +26,10 @@ ToolStart searchedRecordAnswer(const InvestigationEnvironment& environment, Work
                                const EvidenceLocator& locator, std::optional<AroundCounts> around,
                                const ContextLimits& limits);
 
+// The index of the search's stored result with that source and positions, read page by page from the
+// start; nothing when no stored result has them.
+std::optional<std::uint64_t> findSearchedResultIndex(Workspace& workspace, std::uint64_t searchId,
+                                                     std::uint32_t sourceIndex, std::uint64_t recordStart,
+                                                     std::uint64_t lineStart);
+
 }  // namespace qv::mcp::detail

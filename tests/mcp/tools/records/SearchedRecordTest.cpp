@@ -4,6 +4,7 @@
 #include "ai/access/AiAccessRuleState.h"
 #include "ai/access/AiPathRequest.h"
 #include "mcp/tools/records/RecordToolCalls.h"
+#include "mcp/tools/records/SearchedRecord.h"
 #include "support/FinishedSearch.h"
 
 namespace qv::mcp::detail {
