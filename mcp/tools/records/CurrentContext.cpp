@@ -13,6 +13,7 @@
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/records/RecordAnchors.h"
 #include "mcp/tools/records/RecordTools.h"
+#include "mcp/tools/records/RecordsAround.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::mcp::detail {
@@ -21,7 +22,6 @@ namespace {
 
 constexpr ContextLimits kContextDefaults{16'384, 64, 2'048};
 constexpr ContextLimits kContextMaxima{65'536, 256, 8'192};
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
 
 ToolOutcome noContext(const InvestigationEnvironment& environment, std::u16string_view reason) {
   JsonOut out;
