@@ -47,6 +47,15 @@ SummaryDigest summaryDigest(const RecordSummary& summary) {
   return digest;
 }
 
+void addSnapshotField(RecordSnapshot& snapshot, std::u16string_view name, std::u16string_view value,
+                      std::u16string_view role) {
+  RecordSnapshot::Field field;
+  field.name = std::u16string(name);
+  field.value = clipToLength(value, kSnapshotValueUnits, &field.valueCut);
+  field.role = std::u16string(role);
+  snapshot.fields.push_back(std::move(field));
+}
+
 RecordSnapshot snapshotRecord(const SnapshotDocument& document, const SnapshotRequest& request,
                               const CurrentRecord& current) {
   RecordSnapshot snapshot;

@@ -82,6 +82,10 @@ struct RecordSnapshot {
   std::u16string error;
 };
 
+// Appends a field whose value is cut to kSnapshotValueUnits (marked when cut); an empty role is none.
+void addSnapshotField(RecordSnapshot& snapshot, std::u16string_view name, std::u16string_view value,
+                      std::u16string_view role);
+
 RecordSnapshot snapshotRecord(const SnapshotDocument& document, const SnapshotRequest& request,
                               const CurrentRecord& current);
 

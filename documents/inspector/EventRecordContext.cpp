@@ -12,15 +12,6 @@ namespace {
 
 constexpr std::u16string_view kEventFormatId = u"windows-event-log";
 
-void addContextField(RecordSnapshot& snapshot, std::u16string_view name, std::u16string_view value,
-                     std::u16string_view role) {
-  RecordSnapshot::Field field;
-  field.name = std::u16string(name);
-  field.value = clipToLength(value, kSnapshotValueUnits, &field.valueCut);
-  field.role = std::u16string(role);
-  snapshot.fields.push_back(std::move(field));
-}
-
 }  // namespace
 
 RecordSnapshot buildEventRecordContext(const EventLogDocumentState& document, const EventInspectorView& view,
@@ -44,12 +35,12 @@ RecordSnapshot buildEventRecordContext(const EventLogDocumentState& document, co
   snapshot.stale = rowGeneration != shownGeneration;
   snapshot.eventRecordId = row.recordId;
   snapshot.time = RecordTime{TimeKind::instant, row.time};
-  addContextField(snapshot, u"TimeCreated", formatLocalTime(row.time, true, true), u"timestamp");
-  addContextField(snapshot, u"Level", eventLevelText(static_cast<std::uint8_t>(row.level)), u"severity");
-  addContextField(snapshot, u"Provider", row.provider, u"logger");
-  addContextField(snapshot, u"EventID", format(u"{}", static_cast<std::int32_t>(row.eventId)), u"");
-  addContextField(snapshot, u"RecordID", format(u"{}", row.recordId), u"");
-  addContextField(snapshot, u"Message", row.text, u"message");
+  addSnapshotField(snapshot, u"TimeCreated", formatLocalTime(row.time, true, true), u"timestamp");
+  addSnapshotField(snapshot, u"Level", eventLevelText(static_cast<std::uint8_t>(row.level)), u"severity");
+  addSnapshotField(snapshot, u"Provider", row.provider, u"logger");
+  addSnapshotField(snapshot, u"EventID", format(u"{}", static_cast<std::int32_t>(row.eventId)), u"");
+  addSnapshotField(snapshot, u"RecordID", format(u"{}", row.recordId), u"");
+  addSnapshotField(snapshot, u"Message", row.text, u"message");
   snapshot.text = clipToLength(row.text, kSnapshotTextUnits, &snapshot.textCut);
   return snapshot;
 }

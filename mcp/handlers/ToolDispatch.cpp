@@ -1,6 +1,7 @@
 #include "mcp/args/ToolArguments.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/ToolSpec.h"
+#include "mcp/tools/records/RecordTools.h"
 #include "mcp/tools/search/SearchTools.h"
 
 #include <utility>
@@ -52,6 +53,11 @@ ToolStart callHandler(std::string_view tool, std::string_view arguments,
   if (tool == "varnek_cancel_search") return cancelSearch(arguments, environment, workspace);
   if (tool == "varnek_pin_search") return pinSearch(arguments, environment, workspace);
   if (tool == "varnek_aggregate") return aggregate(arguments, environment, workspace);
+  if (tool == "varnek_list_sources") return ToolStart(listSources(arguments, environment, workspace));
+  if (tool == "varnek_get_current_context")
+    return ToolStart(getCurrentContext(arguments, environment, workspace));
+  if (tool == "varnek_get_record") return getRecord(arguments, environment, workspace);
+  if (tool == "varnek_get_records_around") return getRecordsAround(arguments, environment, workspace);
   if (!findTool(tool))
     return ToolStart(makeToolError("invalid_arguments",
                                    u"Varnek does not answer that question (a tool of another version)."));

@@ -13,15 +13,6 @@ namespace qv::mcp::detail {
 
 namespace {
 
-void addField(RecordSnapshot& record, std::u16string_view name, std::u16string_view value,
-              std::u16string_view role) {
-  RecordSnapshot::Field field;
-  field.name = std::u16string(name);
-  field.value = clipToLength(value, kSnapshotValueUnits, &field.valueCut);
-  field.role = std::u16string(role);
-  record.fields.push_back(std::move(field));
-}
-
 std::optional<LoadedEvent> eventAt(const EventLogSession& document, std::optional<std::uint64_t> index) {
   if (!index) return std::nullopt;
   const EventRow& row = document.rows()->row(*index);
@@ -50,12 +41,12 @@ RecordSnapshot eventRecordOf(const EventLogSession& document, const LoadedEvent&
   record.generation = document.generation();
   record.eventRecordId = event.row.recordId;
   record.time = RecordTime{TimeKind::instant, event.row.timeCreated};
-  addField(record, u"TimeCreated", formatLocalTime(event.row.timeCreated, true, true), u"timestamp");
-  addField(record, u"Level", eventLevelText(event.row.level), u"severity");
-  addField(record, u"Provider", event.provider, u"logger");
-  addField(record, u"EventID", format(u"{}", event.row.eventId), u"");
-  addField(record, u"RecordID", format(u"{}", event.row.recordId), u"");
-  addField(record, u"Message", event.row.message, u"message");
+  addSnapshotField(record, u"TimeCreated", formatLocalTime(event.row.timeCreated, true, true), u"timestamp");
+  addSnapshotField(record, u"Level", eventLevelText(event.row.level), u"severity");
+  addSnapshotField(record, u"Provider", event.provider, u"logger");
+  addSnapshotField(record, u"EventID", format(u"{}", event.row.eventId), u"");
+  addSnapshotField(record, u"RecordID", format(u"{}", event.row.recordId), u"");
+  addSnapshotField(record, u"Message", event.row.message, u"message");
   record.text = event.row.message;
   return record;
 }

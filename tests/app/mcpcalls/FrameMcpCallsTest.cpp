@@ -11,6 +11,7 @@
 #include "ai/access/AiAccessRuleList.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
+#include "app/views/logview/CTailView.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
@@ -171,6 +172,43 @@ TEST(FrameMcpCalls, AnAllowedFileOpensAsATabAndASavedSearchIsToldToTheUser) {
   ASSERT_NE(frame->savedSearches(), nullptr);
   EXPECT_NE(frame->savedSearches()->findById(memberAt(saved.answer, {u"savedSearchId"})), nullptr);
   EXPECT_EQ(frame->statusText(), u"An AI client saved the Saved Search \"Timeouts\" (version 1).");
+}
+
+
+// The record tools through the real window: the current context follows the caret the user moves with
+// the keys, and the records around it are the file's.
+TEST(FrameRecordTools, TheCurrentContextFollowsTheCaretTheUserMoves) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("run"));
+  ::chmod(folder.path("run").c_str(), 0700);
+  InstanceCoordinator coordinator(u"VarnekRecordToolsTest", Result<std::u16string>(folder.wide("run")));
+  ASSERT_EQ(coordinator.elect({}, 1000), ElectionResult::Primary);
+  WindowStartRequest start;
+  start.coordinator = &coordinator;
+  auto frame = test::makeShownFrame(start, folder);
+  ASSERT_TRUE(frame);
+  frame->settings().mcp.allowWindow = true;
+  test::openFileInFrame(*frame, folder.write("app.log", "alpha line\nbeta line\ngamma line\ndelta line\n"));
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  CTailView* tail = frame->findTailViewOf(view->viewId);
+  ASSERT_NE(tail, nullptr);
+
+  tail->setFocus();
+  QTest::keyClick(tail, Qt::Key_Down);
+  QTest::keyClick(tail, Qt::Key_Down);
+  const mcp::ToolOutcome context = callOverSocket(coordinator, u"context", "{}");
+  ASSERT_FALSE(context.isError()) << toUtf8(context.message);
+  const JsonParseResult parsed = parseJson(utf8ToUtf16(context.answer), kDefaultJsonLimits);
+  ASSERT_TRUE(parsed.node);
+  EXPECT_EQ(JsonNode::textAt(&*parsed.node, {u"record", u"text"}), u"gamma line");
+  EXPECT_EQ(JsonNode::textAt(&*parsed.node, {u"position", u"line"}), u"3");
+
+  const mcp::ToolOutcome around = callOverSocket(coordinator, u"around", R"({"before":1,"after":1})");
+  ASSERT_FALSE(around.isError()) << toUtf8(around.message);
+  EXPECT_NE(around.answer.find(R"("text":"beta line")"), std::string::npos);
+  EXPECT_NE(around.answer.find(R"("text":"delta line")"), std::string::npos);
+  EXPECT_EQ(around.answer.find(R"("text":"alpha line")"), std::string::npos);
 }
 
 }  // namespace

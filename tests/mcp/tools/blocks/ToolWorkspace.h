@@ -28,13 +28,30 @@ class ToolWorkspace : public ::testing::Test {
     environment_.role = u"primary";
     environment_.window = 1;
     environment_.windowAvailable = true;
+    environment_.executor = &second_;
   }
   ~ToolWorkspace() override { workspace_.reset(); }
 
   WorkspaceOpenResult openFile(const std::string& name, std::string_view content) {
     auto opened = workspace_->openDocument(utf8ToUtf16(folder_.write(name, content)), {});
     EXPECT_TRUE(opened) << "open failed";
-    return opened ? *opened : WorkspaceOpenResult{};
+    if (!opened) return {};
+    waitIndexed(opened->documentId);
+    return *opened;
+  }
+
+  // Until the line index has read the whole file, as the window waits for line numbers.
+  void waitIndexed(std::uint32_t documentId) {
+    DocumentSession& session = *workspace_->findEntryById(documentId);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      (void)session.takeChanges();
+      const LineIndexState index = session.lineIndexState();
+      if (index.headComplete && index.tailScannedTo >= index.dataEnd) return;
+      if (std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "the line index did not finish";
   }
 
   // An event tab of the synthetic channel with its 50 events loaded and rendered.

@@ -1,0 +1,152 @@
+// varnek_get_current_context: what the user looks at in the tab in front - the record at the caret of
+// a log, the selected event of an event log, or the state of a Metrics View.
+
+#include "core/time/TimeText.h"
+#include "documents/session/DocumentSession.h"
+#include "eventlog/session/EventLogSession.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "mcp/json/JsonOut.h"
+#include "mcp/tools/blocks/ContextLimitArguments.h"
+#include "mcp/tools/blocks/EventRecords.h"
+#include "mcp/tools/blocks/RecordReading.h"
+#include "mcp/tools/blocks/SourceCapabilities.h"
+#include "mcp/tools/blocks/SourceIds.h"
+#include "mcp/tools/records/RecordAnchors.h"
+#include "mcp/tools/records/RecordTools.h"
+#include "mcp/tools/records/RecordsAround.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+constexpr ContextLimits kContextDefaults{16'384, 64, 2'048};
+constexpr ContextLimits kContextMaxima{65'536, 256, 8'192};
+
+ToolOutcome noContext(const InvestigationEnvironment& environment, std::u16string_view reason) {
+  JsonOut out;
+  writeContextHead(out, environment, "none");
+  out.member("reason", reason).endObject();
+  return setToolResult(std::move(out.text));
+}
+
+ToolOutcome fileContext(const InvestigationEnvironment& environment, Workspace& workspace,
+                        const ViewState& view, DocumentSession& session, const ContextLimits& limits) {
+  const RecordSnapshot record = readRecordAt(session, view.caret);
+  JsonOut out;
+  writeContextHead(out, environment, "file");
+  out.member("sourceId", sourceIdOf(environment, session.id())).member("sourceName", session.fileName());
+  out.member("path", session.path()).member("formatId", session.formatIdText());
+  out.member("formatName", formatNameOf(session, workspace.customFormats().get()));
+  out.numberMember("generation", record.ok ? record.generation : session.generation());
+  out.numberMember("formatGeneration", record.ok ? record.formatRevision : session.formatRevision());
+  out.boolMember("live", view.paused == FollowState::Live);
+
+  out.key("position").beginObject().numberMember("byteOffset", view.caret);
+  std::optional<std::uint64_t> caretLine;
+  if (const Result<CaretPosition> caret = session.caretPosition(view.caret)) {
+    if (caret->lineNumberKnown) caretLine = caret->lineNumber;
+    if (caretLine) out.numberMember("line", *caretLine);
+    if (caret->column != 0) out.numberMember("column", caret->column);
+  }
+  if (!caretLine) caretLine = session.lineNumberAt(view.caret);
+  if (view.anchor != view.caret) {
+    out.key("selection").beginObject().numberMember("byteBegin", std::min(view.anchor, view.caret));
+    out.numberMember("byteEnd", std::max(view.anchor, view.caret)).endObject();
+  }
+  out.endObject();
+
+  if (!record.ok) {
+    out.key("record").null();
+    out.member("reason", record.error.empty() ? std::u16string(u"No record at the caret") : record.error);
+    out.endObject();
+    return setToolResult(std::move(out.text));
+  }
+  out.key("record").beginObject().key("evidenceRef");
+  writeRecordRef(out, environment, session.id(), record.generation, record.rangeStart,
+                 lineStartAtCaret(session, view.caret, record));
+  std::optional<AskedLine> asked;
+  if (caretLine) asked = AskedLine{"caretLineInRecord", *caretLine};
+  writeRecordBody(out, record, limits, asked);
+  out.endObject().endObject();
+  return setToolResult(std::move(out.text));
+}
+
+ToolOutcome eventContext(const InvestigationEnvironment& environment, const ViewState& view,
+                         const EventLogSession& document, const ContextLimits& limits) {
+  JsonOut out;
+  writeContextHead(out, environment, "eventlog");
+  writeEventSourceNames(out, environment, document);
+  out.boolMember("live", view.paused == FollowState::Live);
+  std::optional<LoadedEvent> event;
+  if (view.selectedRow >= 0) event = loadedEvent(document, static_cast<std::uint64_t>(view.selectedRow));
+  if (!event) {
+    out.key("event").null().member("reason", u"No event is selected").endObject();
+    return setToolResult(std::move(out.text));
+  }
+  RecordSnapshot record = eventRecordOf(document, *event);
+  record.stale = document.generation() != view.eventGeneration;
+  out.key("event").beginObject().key("evidenceRef");
+  writeEventRef(out, environment, document.id(), document.generation(), event->row.recordId,
+                event->row.sequence);
+  writeEventRecord(out, *event, record, limits);
+  out.endObject().endObject();
+  return setToolResult(std::move(out.text));
+}
+
+// The series' own members come with the metric answers; here the view's state and the selection.
+ToolOutcome metricsContext(const InvestigationEnvironment& environment, const ViewState& view,
+                           const MetricsDocument& document) {
+  const MetricsViewState& state = view.metrics;
+  JsonOut out;
+  writeContextHead(out, environment, "metrics");
+  out.member("sourceId", sourceIdOf(environment, document.id()));
+  out.member("sourceName", u"Metrics: " + document.title()).member("name", document.title());
+  out.boolMember("live", state.live).numberMember("intervalMs", document.intervalMs());
+  out.numberMember("metricCount", document.metrics().size());
+  out.key("view").beginObject().numberMember("spanSeconds",
+                                             static_cast<std::uint64_t>(state.span / kTicksPerSecond));
+  if (!state.live) out.member("pausedAt", formatIsoUtcMillis(state.end));
+  if (state.cursor) out.member("cursor", formatIsoUtcMillis(*state.cursor));
+  if (state.range) {
+    out.key("range").beginObject().member("from", formatIsoUtcMillis(state.range->first));
+    out.member("to", formatIsoUtcMillis(state.range->second)).endObject();
+  }
+  out.endObject();
+  if (!state.selected || *state.selected >= document.metrics().size()) {
+    out.key("selectedSeries").null().member("reason", u"No series is selected (click a series' name)");
+  } else {
+    out.key("selectedSeries").beginObject().numberMember("index", *state.selected).endObject();
+  }
+  out.endObject();
+  return setToolResult(std::move(out.text));
+}
+
+}  // namespace
+
+ToolOutcome getCurrentContext(std::string_view argumentsText, const InvestigationEnvironment& environment,
+                              Workspace* workspace) {
+  std::u16string error;
+  const std::optional<Arguments> arguments =
+      checkArguments(argumentsText, {"maxTextBytes", "maxFields", "maxFieldBytes"}, error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const std::optional<ContextLimits> limits =
+      readContextLimits(*arguments, kContextDefaults, kContextMaxima, error);
+  if (!limits) return makeToolError("invalid_arguments", std::move(error));
+  if (!workspace)
+    return noContext(environment,
+                     environment.note.empty()
+                         ? std::u16string_view(u"No Varnek window is running: there is no current context.")
+                         : std::u16string_view(environment.note));
+  const ViewState* view = workspace->activeView();
+  if (!view) return noContext(environment, u"No tab is open in the Varnek window.");
+  if (DocumentSession* session = workspace->findEntryById(view->documentId))
+    return fileContext(environment, *workspace, *view, *session, *limits);
+  if (const EventLogSession* document = workspace->findEntry(view->documentId))
+    return eventContext(environment, *view, *document, *limits);
+  if (const MetricsDocument* document = workspace->documentById(view->documentId))
+    return metricsContext(environment, *view, *document);
+  return noContext(environment, u"The focused tab shows no investigation source.");
+}
+
+}  // namespace qv::mcp::detail

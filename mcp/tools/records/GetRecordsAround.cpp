@@ -1,0 +1,133 @@
+// varnek_get_records_around: the records before and after the user's record, an evidenceRef, or a
+// position or time in an open source.
+
+#include "documents/session/DocumentSession.h"
+#include "mcp/tools/blocks/ContextLimitArguments.h"
+#include "mcp/tools/blocks/SourceIds.h"
+#include "mcp/tools/records/RecordTools.h"
+#include "mcp/tools/records/SearchedRecord.h"
+#include "mcp/tools/records/TimeAround.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+constexpr ContextLimits kAroundDefaults{512, 8, 256};
+constexpr ContextLimits kAroundMaxima{8'192, 64, 2'048};
+constexpr std::int64_t kMaxWindowSeconds = 3'600;
+constexpr std::int64_t kMaxAroundCount = 50;
+
+constexpr std::u16string_view kAnchorChoices =
+    u"Anchor the records with one of: \"anchor\": \"current\" (the default - the record the user is on), "
+    u"\"evidenceRef\", or \"sourceId\" with one of \"line\", \"byteOffset\", \"recordId\" or \"time\".";
+
+std::optional<Request> readRequest(const Arguments& arguments, std::u16string& error) {
+  const bool window = arguments.find("beforeSeconds") || arguments.find("afterSeconds");
+  const auto beforeSeconds = arguments.integer("beforeSeconds", 0, 0, kMaxWindowSeconds, error);
+  if (!beforeSeconds) return std::nullopt;
+  const auto afterSeconds = arguments.integer("afterSeconds", 0, 0, kMaxWindowSeconds, error);
+  if (!afterSeconds) return std::nullopt;
+  const std::int64_t countDefault = window ? kMaxAroundCount : 5;
+  const auto before = arguments.integer("before", countDefault, 0, kMaxAroundCount, error);
+  if (!before) return std::nullopt;
+  const auto after = arguments.integer("after", countDefault, 0, kMaxAroundCount, error);
+  if (!after) return std::nullopt;
+  const std::optional<ContextLimits> limits =
+      readContextLimits(arguments, kAroundDefaults, kAroundMaxima, error);
+  if (!limits) return std::nullopt;
+  Request request;
+  request.before = static_cast<std::uint32_t>(*before);
+  request.after = static_cast<std::uint32_t>(*after);
+  request.limits = *limits;
+  if (window) {
+    request.windowBefore = *beforeSeconds * kTicksPerSecond;
+    request.windowAfter = *afterSeconds * kTicksPerSecond;
+  }
+  return request;
+}
+
+bool anchorChoiceValid(const Arguments& arguments) {
+  const JsonNode* anchor = arguments.find("anchor");
+  const bool byReference = arguments.find("evidenceRef") != nullptr;
+  const bool bySource = arguments.find("sourceId") != nullptr;
+  if ((anchor ? 1 : 0) + (byReference ? 1 : 0) + (bySource ? 1 : 0) > 1) return false;
+  if (anchor && (anchor->kind != JsonKind::String || anchor->text != u"current")) return false;
+  const int positions = (arguments.find("line") ? 1 : 0) + (arguments.find("byteOffset") ? 1 : 0) +
+                        (arguments.find("recordId") ? 1 : 0) + (arguments.find("time") ? 1 : 0);
+  return bySource ? positions == 1 : positions == 0;
+}
+
+ToolStart aroundTime(const Arguments& arguments, const InvestigationEnvironment& environment,
+                     Workspace& workspace, const Request& request, bool indexTimes) {
+  const JsonNode* sourceId = arguments.find("sourceId");
+  if (sourceId->kind != JsonKind::String)
+    return makeToolError("invalid_arguments", u"\"sourceId\" must be a string.");
+  ToolFailure failure;
+  const std::optional<std::uint32_t> documentId = findSource(environment, workspace, sourceId->text, failure);
+  if (!documentId) return toolErrorFromError(failure);
+  const JsonNode* time = arguments.find("time");
+  std::optional<ParsedDateTime> parsed;
+  if (time->kind == JsonKind::String) parsed = parseDateTimeText(time->text);
+  std::optional<TimeTarget> target;
+  if (parsed)
+    target = makeTimeTarget(RecordTime{parsed->utc ? TimeKind::instant : TimeKind::local, parsed->ticks});
+  if (!target)
+    return makeToolError(
+        "invalid_arguments",
+        u"\"time\" is a date and time such as \"2026-10-06T04:49:10\" (the wall clock, as most logs "
+        u"write it) or \"2026-10-06T02:49:10Z\" / \"+02:00\" (an instant).");
+  if (workspace.findEntryById(*documentId))
+    return fileAroundTime(environment, workspace, *documentId, *target, request, indexTimes);
+  if (workspace.findEntry(*documentId))
+    return eventAroundTime(environment, workspace, *documentId, *target, request);
+  return makeToolError("unsupported", u"A Metrics View has samples, not records.");
+}
+
+}  // namespace
+
+ToolStart getRecordsAround(std::string_view argumentsText, const InvestigationEnvironment& environment,
+                           Workspace* workspace) {
+  std::u16string error;
+  const std::optional<Arguments> arguments = checkArguments(
+      argumentsText,
+      {"anchor", "evidenceRef", "sourceId", "line", "byteOffset", "recordId", "time", "before", "after",
+       "beforeSeconds", "afterSeconds", "maxTextBytes", "maxFields", "maxFieldBytes", "indexTimes"},
+      error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const std::optional<Request> request = readRequest(*arguments, error);
+  if (!request) return makeToolError("invalid_arguments", std::move(error));
+  const std::optional<bool> indexTimes = arguments->boolean("indexTimes", false, error);
+  if (!indexTimes) return makeToolError("invalid_arguments", std::move(error));
+  if (!workspace) return noWindowForRecords();
+  if (!anchorChoiceValid(*arguments))
+    return makeToolError("invalid_arguments", std::u16string(kAnchorChoices));
+
+  if (arguments->find("time")) return aroundTime(*arguments, environment, *workspace, *request, *indexTimes);
+  ToolFailure failure;
+  std::optional<RecordAnchor> anchor;
+  if (const JsonNode* reference = arguments->find("evidenceRef")) {
+    const std::optional<EvidenceLocator> locator =
+        parseEvidenceRef(reference, environment, *workspace, failure);
+    if (!locator) return toolErrorFromError(failure);
+    if (locator->isSearchedFile()) {
+      if (request->hasWindow())
+        return makeToolError(
+            "invalid_arguments",
+            u"For a record of a file that is not open, ask by count (\"before\" / \"after\") - seconds "
+            u"windows need the file open (varnek_open_source).");
+      return searchedRecordAnswer(environment, *workspace, *locator,
+                                  AroundCounts{request->before, request->after}, request->limits);
+    }
+    anchor = anchorFromEvidenceRef(*locator, *workspace, failure);
+  } else if (arguments->find("sourceId")) {
+    anchor = anchorFromSourceId(*arguments, environment, *workspace, failure);
+  } else {
+    anchor = currentAnchor(*workspace, failure);
+  }
+  if (!anchor) return toolErrorFromError(failure);
+  if (anchor->isEvent) return eventsAround(environment, *workspace, *anchor, *request, {});
+  return recordsAroundInFile(environment, *workspace, *anchor, *request, {});
+}
+
+}  // namespace qv::mcp::detail
