@@ -80,9 +80,12 @@ IncidentState occurrenceState(const AlertOccurrence& occurrence) {
     });
   };
   if (any({ItemState::pending, ItemState::capturing})) return IncidentState::capturing;
+  // A trace with gaps does not prove the firing: such an incident is never Complete.
+  const bool traceIncomplete = occurrence.trace && !occurrence.trace->complete;
   if (!occurrence.trigger.record.text.empty() || occurrence.trigger.withheld)
-    return any({ItemState::partial, ItemState::unavailable, ItemState::failed}) ? IncidentState::partial
-                                                                                : IncidentState::complete;
+    return traceIncomplete || any({ItemState::partial, ItemState::unavailable, ItemState::failed})
+               ? IncidentState::partial
+               : IncidentState::complete;
   if (!occurrence.items.empty() && !any({ItemState::complete, ItemState::partial}))
     return IncidentState::failed;
   return IncidentState::partial;
@@ -98,6 +101,12 @@ OccurrenceCapture::OccurrenceCapture(AlertOccurrence occurrence, std::optional<C
       stop_(std::make_shared<std::atomic<bool>>(false)) {}
 
 OccurrenceCapture::~OccurrenceCapture() = default;
+
+void OccurrenceCapture::setCondition(PredicateNode tree, std::uint32_t sourceMask) {
+  std::lock_guard lock(sliceMutex_);
+  conditionTree_ = std::move(tree);
+  sourceMask_ = sourceMask;
+}
 
 void OccurrenceCapture::setTriggerOnly(std::u16string reason) {
   std::lock_guard lock(sliceMutex_);
@@ -206,6 +215,11 @@ void OccurrenceCapture::start(std::int64_t now) {
                          capturePlural(occurrence_.items.size())),
                   now);
     readTrigger();
+    // A trigger that could not be read leaves the conditions undecided.
+    if (occurrence_.trace && !occurrence_.trigger.readProblem.empty() &&
+        (occurrence_.trace->conditions.empty() || occurrence_.trace->conditions.front().evaluated == 0))
+      occurrence_.trace->addGap(u"the trigger record could not be read (" + occurrence_.trigger.readProblem +
+                                u") - which conditions held is not known");
   }
   for (const OccurrenceItem& item : occurrence_.items) budget_ -= std::min(budget_, item.bytes);
   const std::int64_t trigger = occurrence_.triggered;
@@ -279,6 +293,7 @@ void OccurrenceCapture::readTrigger() {
     trigger.readProblem = u"the record could not be read: " + errorText(span.error());
     return;
   }
+  explainTriggerLine(**reader, span->start);
   KeptRecord record = keptRecordOf(*span, **reader, 0, 1);
   record.trigger = true;
   if (auto range = (*reader)->matchInRecord(span->start, trigger.matchBegin, trigger.matchEnd);

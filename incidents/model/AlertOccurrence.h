@@ -3,6 +3,7 @@
 // evidence items its capture policy asked for, and the summary that lists of incidents hold.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "alerts/definitions/CaptureItem.h"
 #include "core/files/FileIdentity.h"
 #include "core/time/TimeValue.h"
+#include "incidents/trace/EvaluationTrace.h"
 
 namespace qv {
 
@@ -131,6 +133,7 @@ struct AlertOccurrence {
   std::uint64_t totalBytes = 0;
   std::u16string nodeId;
   std::u16string instanceId;
+  std::optional<AlertEvaluationTrace> trace;
 
   friend bool operator==(const AlertOccurrence&, const AlertOccurrence&) = default;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <span>
 
 #include "alerts/definitions/CapturePolicy.h"
 #include "core/base/Format.h"
@@ -14,6 +15,7 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 #include "incidents/model/OccurrenceNames.h"
+#include "incidents/trace/TraceJson.h"
 
 namespace qv {
 namespace {
@@ -24,7 +26,7 @@ constexpr JsonLimits kPayloadLineLimits{262'144, 128, 100'000};
 constexpr std::size_t kMaxMatchRanges = 64;
 constexpr std::size_t kMaxRecordFields = 256;
 
-constexpr std::array<std::u16string_view, 25> kOccurrenceMembers = {
+constexpr std::array<std::u16string_view, 26> kOccurrenceMembers = {
     u"kind",      u"schemaVersion", u"id",
     u"alertId",   u"alertNumber",   u"alertVersion",
     u"alertName", u"severity",      u"triggered",
@@ -33,7 +35,7 @@ constexpr std::array<std::u16string_view, 25> kOccurrenceMembers = {
     u"pinned",    u"historyRecord", u"conditionText",
     u"condition", u"capture",       u"trigger",
     u"items",     u"diagnostics",   u"totalBytes",
-    u"origin"};
+    u"origin",    u"trace"};
 constexpr std::array<std::u16string_view, 12> kTriggerMembers = {
     u"kind", u"description", u"source",   u"record", u"matchBegin", u"matchEnd",
     u"line", u"readProblem", u"withheld", u"metric", u"observed",   u"window"};
@@ -220,7 +222,10 @@ bool readOccurrence(const JsonNode& root, AlertOccurrence& occurrence, std::u16s
   if (version < 1 || version > kOccurrenceSchemaVersion)
     return fail(error, format(u"occurrence schema version {} is not supported (this Varnek reads {} to {})",
                               version, 1, kOccurrenceSchemaVersion));
-  if (!json::checkMembers(root, kOccurrenceMembers, u"occurrence", error)) return false;
+  // Version 1 records were written before the evaluation trace was kept.
+  const std::span<const std::u16string_view> known(kOccurrenceMembers.data(),
+                                                   kOccurrenceMembers.size() - (version == 1 ? 1 : 0));
+  if (!json::checkMembers(root, known, u"occurrence", error)) return false;
   std::u16string severity;
   std::u16string state;
   if (!requireJsonText(root, u"id", occurrence.id, error, true) ||
@@ -261,6 +266,11 @@ bool readOccurrence(const JsonNode& root, AlertOccurrence& occurrence, std::u16s
   const JsonNode* trigger = JsonNode::member(root, u"trigger");
   if (trigger == nullptr) return fail(error, u"no \"trigger\"");
   if (!readTrigger(*trigger, occurrence.trigger, error)) return false;
+  if (const JsonNode* trace = JsonNode::member(root, u"trace")) {
+    AlertEvaluationTrace read;
+    if (!readTraceJson(*trace, read, error)) return false;
+    occurrence.trace = std::move(read);
+  }
   const JsonNode* items = JsonNode::member(root, u"items");
   if (items == nullptr || items->kind != JsonKind::Array || items->children.size() > kMaxOccurrenceItems)
     return fail(error, format(u"\"items\" must be a list of at most {} items", kMaxOccurrenceItems));
@@ -476,6 +486,7 @@ std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
     writer.text += u'}';
     writer.first = false;
   }
+  if (occurrence.trace) writeTraceJson(writer, *occurrence.trace);
   writer.text += u'}';
   return std::move(writer.text);
 }

@@ -10,6 +10,7 @@
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "incidents/model/OccurrenceNames.h"
+#include "incidents/report/EvaluationTraceText.h"
 #include "incidents/store/IncidentStore.h"
 
 namespace qv {
@@ -142,9 +143,7 @@ std::u16string incidentReportText(const AlertOccurrence& occurrence) {
       begin = end + 1;
     }
   }
-  reportLine(out, u"");
-  reportLine(out, u"EVALUATION TRACE");
-  reportLine(out, u"  (not recorded: this incident was captured by a Varnek that kept no evaluation trace)");
+  evaluationTraceText(out, occurrence);
   reportLine(out, u"");
   reportLine(out, u"EVIDENCE");
   if (occurrence.items.empty()) reportLine(out, u"  (the alert keeps no evidence besides its trigger)");

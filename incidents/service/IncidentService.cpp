@@ -13,6 +13,8 @@
 #include "incidents/service/CaptureLabels.h"
 #include "incidents/service/OccurrenceId.h"
 #include "incidents/store/IncidentStore.h"
+#include "incidents/trace/TraceSkeleton.h"
+#include "alerts/live/LiveAlertsForFile.h"
 #include "search/definition/ConditionIds.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/describe/DefinitionDescription.h"
@@ -123,6 +125,7 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
     occurrence.condition = std::move(json);
   if (std::u16string json = writeCapturePolicyJson(definition.capture); json.size() <= kMaxConditionText)
     occurrence.capture = std::move(json);
+  occurrence.trace = traceSkeleton(condition, trigger);
 
   OccurrenceTrigger& triggerRecord = occurrence.trigger;
   triggerRecord.matchBegin = event.location.offset;
@@ -154,8 +157,18 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
   }
   occurrence.diagnostics.push_back(diagnosticLine(u"triggered in " + triggerRecord.source.name, now));
 
+  // The sources of the alert that take in the trigger's file, as the live evaluation gave them.
+  std::uint32_t sourceMask = UINT32_MAX;
+  if (captureFile) {
+    AlertDefinition named = definition;
+    named.condition = condition;
+    const auto live = liveAlertsForFile({named}, captureFile->path, nullptr);
+    if (!live.empty()) sourceMask = live.front().sourceMask;
+  }
+  PredicateNode tree = condition.predicate;
   auto capture =
       std::make_shared<OccurrenceCapture>(std::move(occurrence), std::move(captureFile), environment_, false);
+  capture->setCondition(std::move(tree), sourceMask);
   const std::size_t collecting = static_cast<std::size_t>(
       std::count_if(runners_.begin(), runners_.end(), [](const std::shared_ptr<Runner>& runner) {
         return !runner->finished.load() && !runner->capture->stopFlag()->load();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -272,6 +273,79 @@ TEST_F(CaptureFixture, WithoutItsFileTheTriggerOnlyIncidentFails) {
   EXPECT_EQ(occurrence->trigger.readProblem, u"the file was not available when the alert fired");
   EXPECT_EQ(occurrence->items[0].reason, u"the alert's file was not available");
   EXPECT_EQ(occurrence->state, IncidentState::failed);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+AlertDefinition nestedAlert(AlertDefinition definition) {
+  definition.condition.predicate = PredicateNode::group(
+      {PredicateNode::textNode(u"error", false),
+       PredicateNode::anyGroup({PredicateNode::textNode(u"disk", false), PredicateNode::textNode(u"memory", false)})});
+  return definition;
+}
+
+const TraceCondition& conditionById(const AlertEvaluationTrace& trace, std::u16string_view id) {
+  static const TraceCondition none;
+  for (const TraceCondition& condition : trace.conditions)
+    if (condition.id == id) return condition;
+  ADD_FAILURE() << "no condition " << utf16ToUtf8(std::u16string(id));
+  return none;
+}
+
+TEST_F(CaptureFixture, TheTriggerLineExplainsWhichConditionsHeld) {
+  temp.write("app.log", "one\nerror: disk full on sda\n");
+  const std::u16string id = service->onAlert(nestedAlert(alert(1, 0)), eventAt("disk full"), captureFile(), 5, nullptr);
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  ASSERT_TRUE(occurrence->trace);
+  const AlertEvaluationTrace& trace = *occurrence->trace;
+  EXPECT_EQ(trace.expression, u"C1 AND (C2 OR C3)");
+  EXPECT_TRUE(trace.complete) << utf16ToUtf8(trace.gaps.empty() ? u"" : trace.gaps.front());
+  for (std::u16string_view held : {u"G1", u"C1", u"G2", u"C2"}) {
+    SCOPED_TRACE(utf16ToUtf8(std::u16string(held)));
+    EXPECT_EQ(conditionById(trace, held).result, TraceResult::trueResult);
+    EXPECT_TRUE(conditionById(trace, held).contributed);
+  }
+  EXPECT_EQ(conditionById(trace, u"C3").result, TraceResult::falseResult);
+  EXPECT_FALSE(conditionById(trace, u"C3").contributed);
+  const TraceCondition& first = conditionById(trace, u"C1");
+  ASSERT_TRUE(first.range);
+  EXPECT_EQ(occurrence->trigger.record.text.substr(first.range->begin, first.range->end - first.range->begin),
+            u"error");
+  EXPECT_EQ(first.source, u"app.log");
+  EXPECT_EQ(occurrence->state, IncidentState::complete);
+}
+
+TEST_F(CaptureFixture, ALineChangedBeforeTheCaptureReadItLeavesTheIncidentPartial) {
+  temp.write("app.log", "one\nerror: disk full on sda\n");
+  const AlertEvent event = eventAt("disk full");
+  temp.write("app.log", "one\nerror: fine now on sda\n");
+  const std::u16string id = service->onAlert(nestedAlert(alert(1, 0)), event, captureFile(), 5, nullptr);
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence && occurrence->trace);
+  EXPECT_FALSE(occurrence->trace->complete);
+  EXPECT_NE(std::find(occurrence->trace->gaps.begin(), occurrence->trace->gaps.end(),
+                      u"the trigger line, decided again, does not satisfy the condition - the file changed at "
+                      u"that place before it was read"),
+            occurrence->trace->gaps.end());
+  EXPECT_EQ(occurrence->state, IncidentState::partial);
+}
+
+TEST_F(CaptureFixture, WithoutPreviewTextResultsAreDecidedButNoRangeIsKept) {
+  service = makeService(2);
+  temp.write("app.log", "one\nerror: disk full on sda\n");
+  const std::u16string id = service->onAlert(nestedAlert(alert(1, 0)), eventAt("disk full"), captureFile(), 5, nullptr);
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence && occurrence->trace);
+  EXPECT_EQ(conditionById(*occurrence->trace, u"C1").result, TraceResult::trueResult);
+  for (const TraceCondition& condition : occurrence->trace->conditions) EXPECT_FALSE(condition.range);
 }
 
 }  // namespace
