@@ -82,7 +82,7 @@ IncidentState occurrenceState(const AlertOccurrence& occurrence) {
   if (any({ItemState::pending, ItemState::capturing})) return IncidentState::capturing;
   // A trace with gaps does not prove the firing: such an incident is never Complete.
   const bool traceIncomplete = occurrence.trace && !occurrence.trace->complete;
-  if (!occurrence.trigger.record.text.empty() || occurrence.trigger.withheld)
+  if (occurrence.trigger.metric || !occurrence.trigger.record.text.empty() || occurrence.trigger.withheld)
     return traceIncomplete || any({ItemState::partial, ItemState::unavailable, ItemState::failed})
                ? IncidentState::partial
                : IncidentState::complete;
@@ -263,6 +263,8 @@ void OccurrenceCapture::start(std::int64_t now) {
 
 void OccurrenceCapture::readTrigger() {
   OccurrenceTrigger& trigger = occurrence_.trigger;
+  // A metric trigger keeps its samples from the firing; there is no record to read.
+  if (trigger.metric) return;
   if (!captureFile_) {
     if (trigger.readProblem.empty()) trigger.readProblem = u"the file was not available when the alert fired";
     return;

@@ -12,6 +12,7 @@
 #include "alerts/definitions/CaptureItem.h"
 #include "core/files/FileIdentity.h"
 #include "core/time/TimeValue.h"
+#include "incidents/model/SampleJson.h"
 #include "incidents/trace/EvaluationTrace.h"
 
 namespace qv {
@@ -94,8 +95,9 @@ struct OccurrenceItem {
   friend bool operator==(const OccurrenceItem&, const OccurrenceItem&) = default;
 };
 
-// The record that matched. Only file-record triggers exist: the alert engine fires on records.
+// What fired the alert: a record that matched in a file, or a metric condition that held.
 struct OccurrenceTrigger {
+  bool metric = false;  // a metric trigger: the members below the record's are set instead
   std::u16string description;
   SourceReference source;
   KeptRecord record;
@@ -104,6 +106,9 @@ struct OccurrenceTrigger {
   std::uint64_t line = 0;
   std::u16string readProblem;
   bool withheld = false;
+  MetricEntry metricEntry;
+  std::optional<double> observed;
+  std::vector<MetricSample> window;  // the samples that decided it, at most 600
 
   friend bool operator==(const OccurrenceTrigger&, const OccurrenceTrigger&) = default;
 };

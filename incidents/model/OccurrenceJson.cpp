@@ -129,6 +129,21 @@ void writeItem(JsonWriter& writer, const OccurrenceItem& item) {
   writer.first = false;
 }
 
+void writeOccurrenceRecordTrigger(JsonWriter& writer, const OccurrenceTrigger& trigger) {
+  writeSourceJson(writer, u"source", trigger.source);
+  writer.key(u"record");
+  writer.text += u'{';
+  writer.first = true;
+  writeKeptRecordMembers(writer, trigger.record);
+  writer.text += u'}';
+  writer.first = false;
+  writer.numberMember(u"matchBegin", trigger.matchBegin);
+  writer.numberMember(u"matchEnd", trigger.matchEnd);
+  if (trigger.line != 0) writer.numberMember(u"line", trigger.line);
+  writer.memberIfNotEmpty(u"readProblem", trigger.readProblem);
+  if (trigger.withheld) writer.boolMemberText(u"withheld", true);
+}
+
 // --- reading ---------------------------------------------------------------------------------------
 
 bool readPairList(const JsonNode* list, std::size_t maxCount, std::size_t elementKind,
@@ -154,7 +169,15 @@ bool readTrigger(const JsonNode& object, OccurrenceTrigger& trigger, std::u16str
       !requireJsonText(object, u"description", trigger.description, error))
     return false;
   return prefixed(error, u"trigger: ", true, [&](std::u16string& inner) {
-    if (kind == u"metric") return fail(inner, u"metric triggers are not kept by this Varnek");
+    if (kind == u"metric") {
+      trigger.metric = true;
+      const JsonNode* metric = JsonNode::member(object, u"metric");
+      if (metric == nullptr) return fail(inner, u"no \"metric\"");
+      return readMetricEntry(*metric, trigger.metricEntry, inner) &&
+             readOptionalDouble(object, u"observed", trigger.observed, inner) &&
+             readSampleList(JsonNode::member(object, u"window"), kMaxKeptSamples,
+                            format(u"\"window\" holds at most {} samples", kMaxKeptSamples), trigger.window, inner);
+    }
     if (kind != u"fileRecord") return fail(inner, u"unknown \"kind\"");
     const JsonNode* source = JsonNode::member(object, u"source");
     const JsonNode* record = JsonNode::member(object, u"record");
@@ -449,22 +472,18 @@ std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
   writer.key(u"trigger");
   writer.text += u'{';
   writer.first = true;
-  writer.member(u"kind", u"fileRecord");
+  writer.member(u"kind", trigger.metric ? u"metric" : u"fileRecord");
   writer.member(u"description", trigger.description);
-  writeSourceJson(writer, u"source", trigger.source);
-  writer.key(u"record");
-  writer.text += u'{';
-  writer.first = true;
-  writeKeptRecordMembers(writer, trigger.record);
+  if (trigger.metric) {
+    writeMetricEntry(writer, u"metric", trigger.metricEntry);
+    if (trigger.observed) writeDoubleMember(writer, u"observed", *trigger.observed);
+    writeSamplesMember(writer, u"window", trigger.window);
+  } else {
+    writeOccurrenceRecordTrigger(writer, trigger);
+  }
   writer.text += u'}';
   writer.first = false;
-  writer.numberMember(u"matchBegin", trigger.matchBegin);
-  writer.numberMember(u"matchEnd", trigger.matchEnd);
-  if (trigger.line != 0) writer.numberMember(u"line", trigger.line);
-  writer.memberIfNotEmpty(u"readProblem", trigger.readProblem);
-  if (trigger.withheld) writer.boolMemberText(u"withheld", true);
-  writer.text += u'}';
-  writer.first = false;
+
 
   writer.key(u"items");
   writer.text += u'[';

@@ -8,6 +8,7 @@
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "incidents/store/IncidentStore.h"
+#include "search/describe/MetricValueText.h"
 
 namespace qv {
 namespace {
@@ -36,6 +37,31 @@ std::u16string_view resultWords(TraceResult result) {
   }
 }
 
+std::u16string traceRecordTime(std::int64_t ticks) {
+  if (ticks <= 0) return u"(unknown)";
+  return formatRecordTime(RecordTime{TimeKind::instant, ticks});
+}
+
+// The observed value, the samples' span, the decision's time and the summary of a metric condition.
+std::u16string metricProofText(const TraceCondition& condition) {
+  const MetricUnit unit = condition.metric.unit;
+  std::u16string text;
+  if (condition.observed) text += u": observed " + formatMetricValue(*condition.observed, unit);
+  if (condition.from != 0 || condition.to != 0)
+    text += format(u"; samples {} to {}", traceRecordTime(condition.from), traceRecordTime(condition.to));
+  if (condition.evaluated != 0) text += u"; evaluated " + traceRecordTime(condition.evaluated);
+  const TraceSummary& summary = condition.summary;
+  if (summary.count != 0) {
+    text += format(u" ({} sample{}", summary.count, summary.count == 1 ? u"" : u"s");
+    if (summary.valid != 0)
+      text += format(u": min {}, max {}, avg {}, last {}", formatMetricValue(summary.min, unit),
+                     formatMetricValue(summary.max, unit), formatMetricValue(summary.avg, unit),
+                     formatMetricValue(summary.last, unit));
+    text += u")";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::vector<std::u16string> traceConditionLines(const AlertEvaluationTrace& trace) {
@@ -61,6 +87,8 @@ std::vector<std::u16string> traceConditionLines(const AlertEvaluationTrace& trac
     if (!condition.reason.empty()) line += u" (" + condition.reason + u")";
     if (condition.ref == TraceReference::logRecord && condition.range)
       line += format(u" [characters {}-{} of the trigger record]", condition.range->begin, condition.range->end);
+    if (condition.ref == TraceReference::metricSample || condition.ref == TraceReference::metricWindow)
+      line += metricProofText(condition);
     lines.push_back(std::move(line));
   }
   return lines;
@@ -79,6 +107,9 @@ void evaluationTraceText(std::u16string& out, const AlertOccurrence& occurrence)
   traceLine(out, trace.complete ? u"  proof: complete" : u"  proof: INCOMPLETE - the incident is Partial");
   for (const std::u16string& gap : trace.gaps) traceLine(out, u"    missing: " + gap);
   for (const std::u16string& line : traceConditionLines(trace)) traceLine(out, u"  " + line);
+  for (const TraceSeries& series : trace.series)
+    traceLine(out, format(u"  samples of {}: {} in manifest.json (trace.series){}", series.condition,
+                          series.samples.size(), series.truncated ? u", the newest kept" : u""));
 }
 
 std::u16string evaluationTraceReport(const IncidentStore& store, std::u16string_view id) {

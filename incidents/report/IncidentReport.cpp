@@ -11,6 +11,8 @@
 #include "core/time/TimeText.h"
 #include "incidents/model/OccurrenceNames.h"
 #include "incidents/report/EvaluationTraceText.h"
+#include "incidents/report/SampleChart.h"
+#include "search/describe/MetricValueText.h"
 #include "incidents/store/IncidentStore.h"
 
 namespace qv {
@@ -88,6 +90,50 @@ void appendRecordPreview(std::u16string& out, const std::vector<KeptRecord>& rec
   if (n > last) reportLine(out, format(u"     ... {} later record{}", n - last, reportPlural(n - last)));
 }
 
+void appendRecordTrigger(std::u16string& out, const OccurrenceTrigger& trigger) {
+  reportLine(out, u"  source: " + sourceDescription(trigger.source));
+  if (trigger.record.time.kind != TimeKind::none)
+    reportLine(out, u"  record time: " + formatRecordTime(trigger.record.time));
+  if (!trigger.readProblem.empty()) reportLine(out, u"  record: " + trigger.readProblem);
+  if (trigger.record.text.empty()) return;
+  reportLine(out, u"  record:");
+  std::size_t begin = 0;
+  const std::u16string& text = trigger.record.text;
+  while (begin <= text.size()) {
+    std::size_t end = text.find(u'\n', begin);
+    if (end == std::u16string::npos) end = text.size();
+    reportLine(out, u"    " + text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+}
+
+// The charts of the samples that decided the trigger: the trace's series, else a metric trigger's window.
+void appendTriggerSamples(std::u16string& out, const AlertOccurrence& occurrence) {
+  const OccurrenceTrigger& trigger = occurrence.trigger;
+  if (occurrence.trace && !occurrence.trace->series.empty()) {
+    const AlertEvaluationTrace& trace = *occurrence.trace;
+    reportLine(out, u"");
+    reportLine(out, u"TRIGGER SAMPLES");
+    for (const TraceSeries& series : trace.series) {
+      const auto condition = std::find_if(trace.conditions.begin(), trace.conditions.end(),
+                                          [&](const TraceCondition& c) { return c.id == series.condition; });
+      if (condition == trace.conditions.end() || series.samples.empty()) continue;
+      const std::int64_t first = series.samples.front().time;
+      const std::int64_t last = std::max({series.samples.back().time, trace.activated, first + 1});
+      out += sampleChartText(occurrence, condition->id + u" " + condition->label, condition->metric,
+                             series.samples, first, last,
+                             chartMarks(occurrence, instanceIdentity(condition->metric)));
+    }
+  } else if (trigger.metric && !trigger.window.empty()) {
+    reportLine(out, u"");
+    reportLine(out, u"TRIGGER SAMPLES");
+    const std::int64_t first = trigger.window.front().time;
+    const std::int64_t last = std::max(trigger.window.back().time, occurrence.triggered);
+    out += sampleChartText(occurrence, trigger.metricEntry.label, trigger.metricEntry.definition, trigger.window,
+                           first, last, chartMarks(occurrence, instanceIdentity(trigger.metricEntry.definition)));
+  }
+}
+
 }  // namespace
 
 std::u16string sanitizeFileName(std::u16string_view text, std::size_t maxChars) {
@@ -128,20 +174,13 @@ std::u16string incidentReportText(const AlertOccurrence& occurrence) {
   reportLine(out, u"TRIGGER");
   const OccurrenceTrigger& trigger = occurrence.trigger;
   reportLine(out, u"  " + trigger.description);
-  reportLine(out, u"  source: " + sourceDescription(trigger.source));
-  if (trigger.record.time.kind != TimeKind::none)
-    reportLine(out, u"  record time: " + formatRecordTime(trigger.record.time));
-  if (!trigger.readProblem.empty()) reportLine(out, u"  record: " + trigger.readProblem);
-  if (!trigger.record.text.empty()) {
-    reportLine(out, u"  record:");
-    std::size_t begin = 0;
-    const std::u16string& text = trigger.record.text;
-    while (begin <= text.size()) {
-      std::size_t end = text.find(u'\n', begin);
-      if (end == std::u16string::npos) end = text.size();
-      reportLine(out, u"    " + text.substr(begin, end - begin));
-      begin = end + 1;
-    }
+  if (trigger.metric) {
+    if (trigger.observed)
+      reportLine(out, u"  observed: " + formatMetricValue(*trigger.observed, trigger.metricEntry.definition.unit));
+    reportLine(out, format(u"  decided on {} sample{} of {}", trigger.window.size(),
+                           reportPlural(trigger.window.size()), trigger.metricEntry.label));
+  } else {
+    appendRecordTrigger(out, trigger);
   }
   evaluationTraceText(out, occurrence);
   reportLine(out, u"");
@@ -170,6 +209,7 @@ std::u16string incidentDetailText(const IncidentStore& store, std::u16string_vie
   std::u16string out = incidentReportText(*occurrence);
   if (const std::size_t closing = out.find(u"manifest.json is"); closing != std::u16string::npos)
     out.resize(closing);
+  appendTriggerSamples(out, *occurrence);
   bool headed = false;
   for (const OccurrenceItem& item : occurrence->items) {
     if (item.payload.empty()) continue;

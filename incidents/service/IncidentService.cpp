@@ -13,6 +13,7 @@
 #include "incidents/service/CaptureLabels.h"
 #include "incidents/service/OccurrenceId.h"
 #include "incidents/store/IncidentStore.h"
+#include "incidents/trace/MetricDecisions.h"
 #include "incidents/trace/TraceSkeleton.h"
 #include "alerts/live/LiveAlertsForFile.h"
 #include "search/definition/ConditionIds.h"
@@ -128,23 +129,38 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
   occurrence.trace = traceSkeleton(condition, trigger);
 
   OccurrenceTrigger& triggerRecord = occurrence.trigger;
-  triggerRecord.matchBegin = event.location.offset;
-  triggerRecord.matchEnd = event.location.offset + event.location.length;
-  if (captureFile && (captureFile->identity != event.location.fileIdentity ||
-                      captureFile->generation != event.location.fileGeneration)) {
-    triggerRecord.readProblem = u"the file was replaced before the record could be read";
-    triggerRecord.source.name = captureFile->name;
-    triggerRecord.source.path = captureFile->path;
+  if (const AlertMetricHit* hit = event.location.hit.get()) {
+    // A metric alert: its samples are the trigger and its decisions the trace; no file was read.
+    triggerRecord.metric = true;
+    triggerRecord.metricEntry.definition = hit->metric;
+    triggerRecord.metricEntry.label = hit->metricName.empty() ? metricLabelOf(hit->metric) : hit->metricName;
+    if (hit->hasValue) triggerRecord.observed = hit->value;
+    const std::size_t keep = std::min(hit->samples.size(), kMaxKeptSamples);
+    triggerRecord.window.assign(hit->samples.end() - static_cast<std::ptrdiff_t>(keep), hit->samples.end());
+    triggerRecord.description = cutText(hit->text.empty() ? occurrence.conditionText : hit->text, 200);
+    triggerRecord.source.name = triggerRecord.metricEntry.label;
+    fillTraceFromMetricDecisions(*occurrence.trace, *hit);
     captureFile.reset();
-  } else if (captureFile) {
-    triggerRecord.source =
-        SourceReference{captureFile->name,       captureFile->path,     captureFile->identity,
-                        captureFile->generation, captureFile->formatId, captureFile->encodingName};
-  } else {
-    triggerRecord.source.name = event.file;
   }
-  triggerRecord.description =
-      cutText(format(u"{} - {}", triggerRecord.source.name, occurrence.conditionText), 200);
+  if (!triggerRecord.metric) {
+    triggerRecord.matchBegin = event.location.offset;
+    triggerRecord.matchEnd = event.location.offset + event.location.length;
+    if (captureFile && (captureFile->identity != event.location.fileIdentity ||
+                        captureFile->generation != event.location.fileGeneration)) {
+      triggerRecord.readProblem = u"the file was replaced before the record could be read";
+      triggerRecord.source.name = captureFile->name;
+      triggerRecord.source.path = captureFile->path;
+      captureFile.reset();
+    } else if (captureFile) {
+      triggerRecord.source =
+          SourceReference{captureFile->name,       captureFile->path,     captureFile->identity,
+                          captureFile->generation, captureFile->formatId, captureFile->encodingName};
+    } else {
+      triggerRecord.source.name = event.file;
+    }
+    triggerRecord.description =
+        cutText(format(u"{} - {}", triggerRecord.source.name, occurrence.conditionText), 200);
+  }
 
   const std::u16string ownFile =
       triggerRecord.source.name.empty() ? std::u16string(u"the trigger's file") : triggerRecord.source.name;

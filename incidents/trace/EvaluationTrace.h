@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "metrics/definition/MetricDefinition.h"
+#include "metrics/series/MetricSample.h"
+#include "search/definition/PredicateNode.h"
+
 namespace qv {
 
 enum class TraceResult : std::uint8_t { falseResult = 0, trueResult = 1, unknown = 2 };
@@ -29,6 +33,17 @@ struct TraceRange {
   friend bool operator==(const TraceRange&, const TraceRange&) = default;
 };
 
+struct TraceSummary {
+  std::uint32_t count = 0;
+  std::uint32_t valid = 0;
+  double min = 0;
+  double max = 0;
+  double avg = 0;
+  double last = 0;
+
+  friend bool operator==(const TraceSummary&, const TraceSummary&) = default;
+};
+
 struct TraceCondition {
   std::u16string id;
   std::u16string parent;
@@ -41,11 +56,34 @@ struct TraceCondition {
   std::u16string reason;
   TraceReference ref = TraceReference::none;
   std::optional<TraceRange> range;
+  // Metric conditions only.
+  MetricDefinition metric;
+  std::u16string label;
+  CompareOp op = CompareOp::gt;
+  double threshold = 0;
+  MetricAggregate aggregate = MetricAggregate::latest;
+  std::int64_t windowMs = 0;
+  std::int64_t forMs = 0;
+  std::optional<double> observed;
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  std::uint32_t intervalMs = 0;
+  TraceSummary summary;
+  std::uint32_t series = 0;  // 1-based number of the series with its samples; 0 none
 
   friend bool operator==(const TraceCondition&, const TraceCondition&) = default;
 };
 
+struct TraceSeries {
+  std::u16string condition;
+  std::vector<MetricSample> samples;
+  bool truncated = false;
+
+  friend bool operator==(const TraceSeries&, const TraceSeries&) = default;
+};
+
 struct AlertEvaluationTrace {
+  static constexpr std::size_t kMaxSeriesSamples = 4'800;
   static constexpr std::size_t kMaxConditions = 64;
   static constexpr std::size_t kMaxGaps = 16;
   static constexpr std::size_t kMaxText = 512;
@@ -53,6 +91,7 @@ struct AlertEvaluationTrace {
   std::int64_t activated = 0;
   std::u16string expression;
   std::vector<TraceCondition> conditions;
+  std::vector<TraceSeries> series;
   bool complete = true;
   std::vector<std::u16string> gaps;
   bool recordEvaluation = false;

@@ -40,7 +40,14 @@ void addSkeletonNode(AlertEvaluationTrace& trace, const SearchDefinition& defini
              definition.sources[node.source].kind == SourceKind::metric) {
     const MetricDefinition& metric = definition.sources[node.source].metric;
     condition.description = describeMetricCondition(node, metric);
-    condition.source = metric.name.empty() ? counterPath(metric) : metric.name;
+    condition.metric = metric;
+    condition.label = metric.name.empty() ? counterPath(metric) : metric.name;
+    condition.source = condition.label;
+    condition.op = node.metricOp;
+    condition.threshold = node.metricValue;
+    condition.aggregate = node.aggregate;
+    condition.windowMs = static_cast<std::int64_t>(node.windowMs);
+    condition.forMs = static_cast<std::int64_t>(node.forMs);
     condition.ref =
         node.windowMs != 0 || node.forMs != 0 ? TraceReference::metricWindow : TraceReference::metricSample;
   } else {

@@ -6,6 +6,7 @@
 #include "core/text/Utf.h"
 #include "incidents/model/OccurrenceJson.h"
 #include "incidents/report/EvaluationTraceText.h"
+#include "incidents/trace/MetricDecisions.h"
 #include "incidents/trace/TraceSkeleton.h"
 #include "search/definition/ConditionIds.h"
 
@@ -158,6 +159,96 @@ TEST(EvaluationTraceTest, ConditionLinesIndentByGroupAndNameTheirProof) {
   EXPECT_NE(section.find(u"  condition: C1 AND (C2 OR C3)\r\n  activated: "), std::u16string::npos);
   EXPECT_NE(section.find(u"  proof: INCOMPLETE - the incident is Partial\r\n    missing: something is missing\r\n"),
             std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TraceCondition decidedMetric(std::u16string id) {
+  TraceCondition condition;
+  condition.id = std::move(id);
+  condition.parent = u"G1";
+  condition.kind = kTraceKindMetric;
+  condition.ref = TraceReference::metricWindow;
+  condition.metric.object = u"Memory";
+  condition.metric.counter = u"Available Bytes";
+  condition.metric.name = u"Available memory";
+  condition.label = u"Available memory";
+  condition.threshold = 100;
+  condition.windowMs = 60'000;
+  return condition;
+}
+
+MetricConditionProof proofOf(std::u16string id, std::size_t samples, bool truncated) {
+  MetricConditionProof proof;
+  proof.id = std::move(id);
+  proof.result = kConditionTrue;
+  proof.hasValue = true;
+  proof.value = 120;
+  proof.samplesInWindow = samples + (truncated ? 10 : 0);
+  proof.truncated = truncated;
+  proof.statistics = {static_cast<std::uint32_t>(samples), static_cast<std::uint32_t>(samples), 100, 140, 120, 130};
+  for (std::size_t i = 0; i < samples; ++i)
+    proof.samples.push_back({static_cast<std::int64_t>(134'000'000'000'000'000 + i * 10'000'000), 120.0,
+                             static_cast<std::uint32_t>(i + 1), MetricQuality::Valid, 0});
+  return proof;
+}
+
+TEST(MetricDecisionsTest, DecisionsFillTheTraceWithinTheSampleBudget) {
+  AlertEvaluationTrace trace;
+  TraceCondition root;
+  root.id = u"G1";
+  trace.conditions = {root, decidedMetric(u"C1"), decidedMetric(u"C2")};
+  AlertMetricHit hit;
+  hit.decisionTime = 77;
+  hit.conditions = {proofOf(u"C1", 3'000, false), proofOf(u"C2", 3'000, true), proofOf(u"C9", 1, false)};
+  fillTraceFromMetricDecisions(trace, hit);
+  ASSERT_EQ(trace.series.size(), 1u);
+  EXPECT_EQ(trace.conditions[1].series, 1u);
+  EXPECT_EQ(trace.conditions[2].series, 0u);
+  EXPECT_EQ(trace.conditions[1].evaluated, 77);
+  EXPECT_EQ(trace.conditions[0].result, TraceResult::trueResult);
+  EXPECT_TRUE(trace.conditions[2].contributed);
+  EXPECT_FALSE(trace.complete);
+  const std::vector<std::u16string> gaps = {
+      u"C2: its samples were not kept (the trace keeps at most 4,800 samples)",
+      u"C2: 3010 samples decided it - the newest 3000 are kept (its summary covers all of them)",
+      u"a decided metric condition (C9) is not in the condition that fired"};
+  EXPECT_EQ(trace.gaps, gaps);
+}
+
+TEST(MetricDecisionsTest, AMetricTraceAndTriggerReadBack) {
+  AlertOccurrence occurrence = tracedOccurrence();
+  AlertEvaluationTrace& trace = *occurrence.trace;
+  trace.conditions.push_back(decidedMetric(u"C9"));
+  AlertMetricHit hit;
+  hit.conditions = {proofOf(u"C9", 5, false)};
+  fillTraceFromMetricDecisions(trace, hit);
+  occurrence.trigger.metric = true;
+  occurrence.trigger.metricEntry.definition = trace.conditions.back().metric;
+  occurrence.trigger.metricEntry.label = u"Available memory";
+  occurrence.trigger.observed = 120;
+  occurrence.trigger.window = trace.series.front().samples;
+  occurrence.trigger.window[1].quality = MetricQuality::NotRunning;
+  occurrence.trigger.window[1].value = 0;
+  const std::u16string json = writeOccurrenceJson(occurrence);
+  std::u16string message;
+  auto read = parseOccurrenceJson(json, &message);
+  ASSERT_TRUE(read) << utf16ToUtf8(message);
+  read->trigger.metricEntry.definition.key.clear();
+  read->trace->conditions.back().metric.key.clear();
+  EXPECT_EQ(read->trigger, occurrence.trigger);
+  EXPECT_EQ(read->trace->series, occurrence.trace->series);
+  EXPECT_EQ(read->trace->conditions.back(), occurrence.trace->conditions.back());
+
+  std::u16string tooLong = json;
+  tooLong.replace(tooLong.find(u"\"windowMs\":60000"), 16, u"\"windowMs\":86400001");
+  message.clear();
+  EXPECT_FALSE(parseOccurrenceJson(tooLong, &message));
+  EXPECT_EQ(message, u"trace condition: unknown \"op\" / \"aggregate\", or no \"threshold\"");
 }
 
 }  // namespace
