@@ -1,4 +1,5 @@
 #include "incidents/capture/OccurrenceCapture.h"
+#include "incidents/capture/OccurrenceItemCapture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -22,7 +23,7 @@ namespace {
 constexpr std::u16string_view kPreviewReason =
     u"log text is not kept for alerts (the alert history keeps the match only or no text - alerts.preview)";
 constexpr std::u16string_view kNotBuiltReason =
-    u"Varnek keeps no event-log or metric evidence for incidents on this system";
+    u"Varnek keeps no event-log evidence for incidents on this system";
 
 std::u16string capturePlural(std::uint64_t count) {
   return count == 1 ? std::u16string() : std::u16string(u"s");
@@ -49,29 +50,6 @@ std::u16string captureFileNameOf(std::u16string_view path) {
 
 }  // namespace
 
-struct OccurrenceCapture::ItemCapture {
-  std::size_t index = 0;  // into the occurrence's items
-  CaptureItem request;
-  bool sameFileAsTrigger = false;
-  std::uint64_t bytes = 0;
-  std::vector<std::string> beforeLines;
-  std::vector<std::string> afterLines;
-  std::vector<std::u16string> problems;
-  std::u16string unavailableReason;
-  std::u16string error;
-  bool done = false;
-  std::int64_t windowEnd = 0;
-  std::int64_t deadline = 0;
-  std::uint32_t records = 0;
-  std::unique_ptr<RecordFileReader> reader;
-  std::u16string path;
-  std::uint64_t position = 0;
-  std::uint32_t afterCount = 0;
-  bool windowPassed = false;
-  std::uint32_t generation = 1;
-  bool resumedCapturing = false;
-  bool limited = false;
-};
 
 IncidentState occurrenceState(const AlertOccurrence& occurrence) {
   const auto any = [&](std::initializer_list<ItemState> states) {
@@ -250,9 +228,14 @@ void OccurrenceCapture::start(std::int64_t now) {
     } else if (resumed_ && evidence.state == ItemState::pending) {
       item->unavailableReason = u"Varnek stopped before this evidence was captured";
       item->done = true;
-    } else if (request.kind != CaptureKind::file) {
+    } else if (request.kind == CaptureKind::eventLog) {
       item->unavailableReason = kNotBuiltReason;
       item->done = true;
+    } else if (request.kind == CaptureKind::metrics) {
+      // Samples after the trigger are read once its window has passed, 2 s later.
+      item->samples = evidence.samples;
+      item->resumedCapturing = resumed_;
+      if (item->windowEnd != 0) item->deadline = item->windowEnd + 2 * kTicksPerSecond;
     } else if (resumed_) {
       item->resumedCapturing = true;
     }
@@ -467,6 +450,7 @@ void OccurrenceCapture::openItemFile(ItemCapture& item) {
 
 void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
   if (item.done) return;
+  if (item.request.kind == CaptureKind::metrics) return readMetricsBefore(item);
   openItemFile(item);
   if (item.done || item.resumedCapturing) return;
   OccurrenceItem& evidence = occurrence_.items[item.index];
@@ -573,6 +557,7 @@ void OccurrenceCapture::persistBeforeParts(std::int64_t now) {
         item->error = u"the evidence could not be written: " + errorText(written.error());
     }
     item->beforeLines.clear();
+    evidence.samples = item->samples;
     evidence.records = item->records;
     evidence.bytes = item->bytes;
   }
@@ -679,6 +664,7 @@ void OccurrenceCapture::readAfterTrigger(ItemCapture& item, bool final) {
 }
 
 void OccurrenceCapture::advanceItem(ItemCapture& item, std::int64_t now) {
+  if (item.request.kind == CaptureKind::metrics) return advanceMetrics(item, now);
   if (!item.reader) {
     item.done = true;
     return;
@@ -779,6 +765,7 @@ void OccurrenceCapture::finish(std::int64_t now) {
       }
     }
     evidence.records = item->records;
+    evidence.samples = item->samples;
     evidence.bytes = item->bytes;
     if (item->request.kind == CaptureKind::file && item->reader)
       evidence.source.generation = item->generation;

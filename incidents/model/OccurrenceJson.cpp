@@ -25,6 +25,7 @@ constexpr JsonLimits kOccurrenceLimits{4'194'304, 128, 100'000};
 constexpr JsonLimits kPayloadLineLimits{262'144, 128, 100'000};
 constexpr std::size_t kMaxMatchRanges = 64;
 constexpr std::size_t kMaxRecordFields = 256;
+constexpr std::size_t kMaxItemMetrics = 256;
 
 constexpr std::array<std::u16string_view, 26> kOccurrenceMembers = {
     u"kind",      u"schemaVersion", u"id",
@@ -123,6 +124,18 @@ void writeItem(JsonWriter& writer, const OccurrenceItem& item) {
   writer.numberMember(u"samples", item.samples);
   writer.numberMember(u"bytes", item.bytes);
   writer.stringArrayMember(u"notes", item.notes);
+  if (!item.metrics.empty()) {
+    writer.key(u"metrics");
+    writer.text += u'[';
+    writer.first = true;
+    for (const MetricEntry& entry : item.metrics) {
+      writer.comma();
+      writer.first = true;
+      writeMetricEntry(writer, {}, entry);
+    }
+    writer.text += u']';
+    writer.first = false;
+  }
   writer.memberIfNotEmpty(u"payload", item.payload);
   if (item.resume != 0) writer.numberMember(u"resume", item.resume);
   writer.text += u'}';
@@ -225,9 +238,15 @@ bool readItem(const JsonNode& object, OccurrenceItem& item, std::u16string& erro
     item.request = std::move(policy->front());
     if (const JsonNode* source = JsonNode::member(object, u"source"))
       if (!readSourceJson(inner, *source, item.source)) return false;
-    if (const JsonNode* metrics = JsonNode::member(object, u"metrics"))
-      if (metrics->kind != JsonKind::Array || !metrics->children.empty())
+    if (const JsonNode* metrics = JsonNode::member(object, u"metrics")) {
+      if (metrics->kind != JsonKind::Array || metrics->children.size() > kMaxItemMetrics)
         return fail(inner, u"\"metrics\" must be a list");
+      for (const JsonNode& element : metrics->children) {
+        MetricEntry entry;
+        if (!readMetricEntry(element, entry, inner)) return false;
+        item.metrics.push_back(std::move(entry));
+      }
+    }
     const std::u16string& payload = item.payload;
     if (payload.find_first_of(u"\\/:") != std::u16string::npos || payload.find(u"..") != std::u16string::npos)
       return fail(inner, u"\"payload\" must be a file name in the occurrence's folder");
@@ -544,6 +563,15 @@ std::string generationLineJson(const GenerationLine& line) {
   return utf16ToUtf8(writer.text);
 }
 
+std::string sampleLineJson(std::uint32_t metric, const MetricSample& sample) {
+  JsonWriter writer;
+  writer.text += u"{\"smp\":{";
+  writer.numberMember(u"m", metric);
+  writeSampleMembers(writer, sample);
+  writer.text += u"}}";
+  return utf16ToUtf8(writer.text);
+}
+
 std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {
   JsonParseResult parsed = parseJson(utf8ToUtf16(utf8Line), kPayloadLineLimits);
   if (!parsed.node || parsed.node->kind != JsonKind::Object || parsed.node->children.size() != 1)
@@ -554,6 +582,15 @@ std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {
     KeptRecord record;
     if (!readKeptRecordMembers(member, record, error)) return std::nullopt;
     return PayloadLine{std::move(record)};
+  }
+  if (member.key == u"smp") {
+    KeptSample kept;
+    if (!readNarrow(member, u"m", kept.metric, error, true)) return std::nullopt;
+    // The sample reader refuses members it does not know: "m" is taken out of a copy first.
+    JsonNode copy = member;
+    std::erase_if(copy.children, [](const JsonNode& child) { return child.key == u"m"; });
+    if (!parseSampleJson(copy, kept.sample, error)) return std::nullopt;
+    return PayloadLine{kept};
   }
   if (member.key == u"gen") {
     GenerationLine line;

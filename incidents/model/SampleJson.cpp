@@ -116,7 +116,7 @@ bool readSampleList(const JsonNode* list, std::size_t limit, std::u16string_view
 }
 
 void writeMetricEntry(JsonWriter& writer, std::u16string_view name, const MetricEntry& entry) {
-  writer.key(name);
+  if (!name.empty()) writer.key(name);
   writer.text += u'{';
   writer.first = true;
   writer.key(u"definition");

@@ -41,6 +41,7 @@ struct MetricEntry {
   friend bool operator==(const MetricEntry&, const MetricEntry&) = default;
 };
 
+// As the member `name`, or as an array element when `name` is empty.
 void writeMetricEntry(JsonWriter& writer, std::u16string_view name, const MetricEntry& entry);
 // Check name "metric".
 bool readMetricEntry(const JsonNode& object, MetricEntry& entry, std::u16string& error);

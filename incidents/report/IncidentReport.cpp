@@ -134,6 +134,22 @@ void appendTriggerSamples(std::u16string& out, const AlertOccurrence& occurrence
   }
 }
 
+// One chart per metric of a metrics item over the item's window, also for a metric without samples.
+void appendItemCharts(std::u16string& out, const AlertOccurrence& occurrence, const OccurrenceItem& item,
+                      const std::vector<PayloadLine>& lines) {
+  std::vector<std::vector<MetricSample>> perMetric(item.metrics.size());
+  for (const PayloadLine& entry : lines)
+    if (const auto* kept = std::get_if<KeptSample>(&entry.content); kept && kept->metric < perMetric.size())
+      perMetric[kept->metric].push_back(kept->sample);
+  const std::int64_t first = item.from != 0 ? item.from : occurrence.triggered;
+  const std::int64_t last = std::max(item.to != 0 ? item.to : occurrence.triggered, first + 1);
+  for (std::size_t i = 0; i < item.metrics.size(); ++i) {
+    const MetricEntry& metric = item.metrics[i];
+    out += sampleChartText(occurrence, metric.label, metric.definition, perMetric[i], first, last,
+                           chartMarks(occurrence, instanceIdentity(metric.definition)));
+  }
+}
+
 }  // namespace
 
 std::u16string sanitizeFileName(std::u16string_view text, std::size_t maxChars) {
@@ -147,8 +163,9 @@ std::u16string sanitizeFileName(std::u16string_view text, std::size_t maxChars) 
 }
 
 std::u16string readableItemFileName(const OccurrenceItem& item) {
-  if (item.payload.empty() || item.request.kind != CaptureKind::file) return {};
+  if (item.payload.empty() || item.request.kind == CaptureKind::eventLog) return {};
   const std::u16string base = sanitizeFileName(item.source.name.empty() ? item.label : item.source.name, 40);
+  if (item.request.kind == CaptureKind::metrics) return format(u"item-{} {}.csv", item.index, base);
   return format(u"item-{} {}.log", item.index, base);
 }
 
@@ -225,6 +242,10 @@ std::u16string incidentDetailText(const IncidentStore& store, std::u16string_vie
     }
     reportLine(out,
                format(u"  {}. {}", item.index, item.source.name.empty() ? item.label : item.source.name));
+    if (item.request.kind == CaptureKind::metrics) {
+      appendItemCharts(out, *occurrence, item, lines->lines);
+      continue;
+    }
     if (item.request.kind != CaptureKind::file) continue;
     std::vector<KeptRecord> records;
     for (PayloadLine& entry : lines->lines)

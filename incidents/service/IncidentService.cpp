@@ -10,6 +10,7 @@
 #include "core/text/SizeText.h"
 #include "core/time/TimeValue.h"
 #include "incidents/report/IncidentBundle.h"
+#include "incidents/capture/MetricHistoryAccess.h"
 #include "incidents/service/CaptureLabels.h"
 #include "incidents/service/OccurrenceId.h"
 #include "incidents/store/IncidentStore.h"
@@ -47,6 +48,7 @@ IncidentService::~IncidentService() {
 void IncidentService::shutdown() {
   if (closing_) return;
   closing_ = true;
+  if (environment_.metricHistory) environment_.metricHistory->detach();
   // A capture stopped here stays Capturing on disk and is resumed at the next start.
   for (const auto& runner : runners_) runner->capture->stopFlag()->store(true);
   for (auto& [number, incident] : open_) incident.capture->stopFlag()->store(true);
@@ -169,6 +171,15 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
     item.index = static_cast<std::uint32_t>(i + 1);
     item.request = definition.capture[i];
     item.label = captureItemLabel(item.request, ownFile);
+    if (item.request.kind == CaptureKind::metrics && environment_.metricDefinitions) {
+      // The item's metrics as they are now; their problem waits in the reason for the capture.
+      std::u16string problem;
+      for (MetricDefinition& metric : environment_.metricDefinitions(item.request, &problem)) {
+        if (metric.key.empty()) metric.key = instanceIdentity(metric);
+        item.metrics.push_back(MetricEntry{metric, metricLabelOf(metric), {}});
+      }
+      item.reason = std::move(problem);
+    }
     occurrence.items.push_back(std::move(item));
   }
   occurrence.diagnostics.push_back(diagnosticLine(u"triggered in " + triggerRecord.source.name, now));

@@ -10,7 +10,9 @@
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "formats/probe/SourceProbe.h"
+#include "incidents/capture/MetricHistoryAccess.h"
 #include "incidents/service/IncidentService.h"
+#include "incidents/report/IncidentReport.h"
 #include "incidents/store/IncidentStore.h"
 #include "support/AlertDefinitions.h"
 #include "support/TempFolder.h"
@@ -346,6 +348,89 @@ TEST_F(CaptureFixture, WithoutPreviewTextResultsAreDecidedButNoRangeIsKept) {
   ASSERT_TRUE(occurrence && occurrence->trace);
   EXPECT_EQ(conditionById(*occurrence->trace, u"C1").result, TraceResult::trueResult);
   for (const TraceCondition& condition : occurrence->trace->conditions) EXPECT_FALSE(condition.range);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+MetricDefinition counterNamed(std::u16string name, std::u16string counter) {
+  MetricDefinition metric;
+  metric.object = u"Processor";
+  metric.counter = std::move(counter);
+  metric.name = std::move(name);
+  return metric;
+}
+
+TEST_F(CaptureFixture, AMetricsItemKeepsTheSamplesAroundTheTriggerAndNamesWhatWasNotCollected) {
+  const MetricDefinition cpu = counterNamed(u"CPU", u"% Processor Time");
+  const MetricDefinition idle = counterNamed(u"Idle", u"% Idle Time");
+  // CPU was collected from 30 s before the trigger, every 5 s; Idle never.
+  std::vector<MetricSample> history;
+  for (std::int64_t at = -30; at <= 700; at += 5)
+    history.push_back({kT + at * kSecond, 40.0 + static_cast<double>(at % 7), 1, MetricQuality::Valid, 0});
+  CaptureEnvironment environment;
+  environment.store = store;
+  environment.metricDefinitions = [&](const CaptureItem&, std::u16string*) {
+    return std::vector<MetricDefinition>{cpu, idle};
+  };
+  environment.metricHistory = std::make_shared<MetricHistoryAccess>(
+      [&](std::u16string_view key, std::int64_t from, std::int64_t to) {
+        MetricReadResult read;
+        if (key != instanceIdentity(cpu)) return read;
+        read.code = MetricReadResult::kRead;
+        read.intervalMs = 5'000;
+        for (const MetricSample& sample : history)
+          if (from <= sample.time && sample.time <= to) read.samples.push_back(sample);
+        return read;
+      });
+  service = std::make_unique<IncidentService>(environment, nullptr, [this] { return now; }, nullptr);
+
+  temp.write("app.log", "error: disk full on sda\n");
+  AlertDefinition definition = alert(0, 0);
+  CaptureItem metrics;
+  metrics.kind = CaptureKind::metrics;
+  metrics.beforeMs = 300'000;
+  metrics.afterMs = 600'000;
+  metrics.metrics = {cpu, idle};
+  definition.capture = {metrics};
+  const std::u16string id = service->onAlert(definition, eventAt("disk full"), captureFile(), 5, nullptr);
+  ASSERT_FALSE(id.empty());
+  runNow();
+  EXPECT_EQ(store->find(id)->state, IncidentState::capturing);
+  // The part after the trigger is read once its window has passed, 2 s later.
+  now = kT + 601 * kSecond;
+  runNow();
+  EXPECT_EQ(store->find(id)->state, IncidentState::capturing);
+  now = kT + 602 * kSecond;
+  runNow();
+  std::u16string message;
+  auto occurrence = store->readOccurrenceManifest(id, &message);
+  ASSERT_TRUE(occurrence) << utf16ToUtf8(message);
+  const OccurrenceItem& item = occurrence->items.at(0);
+  EXPECT_EQ(item.state, ItemState::partial);
+  EXPECT_EQ(item.source.name, u"CPU");
+  ASSERT_EQ(item.metrics.size(), 2u);
+  EXPECT_EQ(item.metrics[1].problem, u"not collected before the trigger");
+  EXPECT_NE(item.reason.find(u" - 30 s before the trigger: CPU"), std::u16string::npos) << utf16ToUtf8(item.reason);
+  EXPECT_NE(item.reason.find(u"not collected before the trigger: Idle"), std::u16string::npos);
+  EXPECT_NE(item.reason.find(u"not collected after the trigger: Idle"), std::u16string::npos);
+  // 7 samples from -30 s to the trigger, then 120 after it up to the window's end.
+  EXPECT_EQ(item.samples, 127u);
+  auto lines = store->readPayloadRecords(id, item.payload, 0, 1000, 1 << 20);
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->lines.size(), 127u);
+  const auto* firstAfter = std::get_if<KeptSample>(&lines->lines[7].content);
+  ASSERT_NE(firstAfter, nullptr);
+  EXPECT_EQ(firstAfter->sample.time, kT + 5 * kSecond);
+  EXPECT_EQ(firstAfter->metric, 0u);
+
+  // The details chart each metric of the item, the one without samples too.
+  const std::u16string details = incidentDetailText(*store, id);
+  EXPECT_NE(details.find(u"     CPU: min "), std::u16string::npos) << utf16ToUtf8(details);
+  EXPECT_NE(details.find(u"     Idle: no valid sample"), std::u16string::npos);
 }
 
 }  // namespace
