@@ -28,7 +28,8 @@ struct CaptureEnvironment {
   std::u16string nodeId;
   std::u16string instanceId;
   // The metrics a metrics item names, resolved when the alert fires; `problem` tells what is missing.
-  std::function<std::vector<MetricDefinition>(const CaptureItem& item, std::u16string* problem)> metricDefinitions;
+  std::function<std::vector<MetricDefinition>(const CaptureItem& item, std::u16string* problem)>
+      metricDefinitions;
   // Where metrics items read their samples; none: metrics are not available.
   std::shared_ptr<MetricHistoryAccess> metricHistory;
 };

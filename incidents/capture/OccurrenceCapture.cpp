@@ -50,7 +50,6 @@ std::u16string captureFileNameOf(std::u16string_view path) {
 
 }  // namespace
 
-
 IncidentState occurrenceState(const AlertOccurrence& occurrence) {
   const auto any = [&](std::initializer_list<ItemState> states) {
     return std::any_of(occurrence.items.begin(), occurrence.items.end(), [&](const OccurrenceItem& item) {

@@ -75,7 +75,8 @@ class OccurrenceCapture {
   // A metrics item: its samples before the trigger, then after its window has passed.
   void readMetricsBefore(ItemCapture& item);
   void advanceMetrics(ItemCapture& item, std::int64_t now);
-  void captureMetrics(ItemCapture& item, std::int64_t from, std::int64_t to, std::uint64_t limit, bool before);
+  void captureMetrics(ItemCapture& item, std::int64_t from, std::int64_t to, std::uint64_t limit,
+                      bool before);
   bool changeGeneration(ItemCapture& item, const std::u16string& reason, std::int64_t now);
   void finish(std::int64_t now);
   std::int64_t nextDue(std::int64_t now) const;

@@ -15,7 +15,8 @@ namespace {
 constexpr std::u16string_view kLineUnreadable =
     u"the trigger line could not be read again - which conditions held is not known";
 constexpr std::u16string_view kRecordUnreadable =
-    u"the trigger record could not be read again - the whole-record conditions are decided on the trigger line "
+    u"the trigger record could not be read again - the whole-record conditions are decided on the trigger "
+    u"line "
     u"only";
 
 TraceResult traceResultOf(Truth truth) {
@@ -81,9 +82,10 @@ void OccurrenceCapture::explainTriggerLine(RecordFileReader& reader, std::uint64
       trace.truncated = span->textTruncated || span->status == RecordSpanStatus::split;
       recordCache.reset(recordText, trace.truncated);
       if (trace.truncated)
-        trace.addGap(format(u"only the first {} characters of the trigger record were evaluated (the "
-                            u"whole-record bound): a whole-record condition not found in them is not known",
-                            recordText.size()));
+        trace.addGap(
+            format(u"only the first {} characters of the trigger record were evaluated (the "
+                   u"whole-record bound): a whole-record condition not found in them is not known",
+                   recordText.size()));
     } else {
       trace.addGap(kRecordUnreadable);
     }
@@ -154,11 +156,13 @@ void OccurrenceCapture::explainTriggerLine(RecordFileReader& reader, std::uint64
   if (trace.conditions.size() != verdicts.size())
     trace.addGap(u"the condition that fired and its trace do not have the same conditions");
   trace.computeContributions();
-  const TraceResult root = trace.conditions.empty() ? TraceResult::falseResult : trace.conditions.front().result;
+  const TraceResult root =
+      trace.conditions.empty() ? TraceResult::falseResult : trace.conditions.front().result;
   if (trace.conditions.empty() ||
       (root != TraceResult::trueResult && !(root == TraceResult::unknown && someNotFound)))
     trace.addGap(
-        u"the trigger line, decided again, does not satisfy the condition - the file changed at that place before "
+        u"the trigger line, decided again, does not satisfy the condition - the file changed at that place "
+        u"before "
         u"it was read");
 }
 

@@ -49,8 +49,8 @@ void OccurrenceCapture::readMetricsBefore(ItemCapture& item) {
   const CaptureItem& request = item.request;
   const bool after = request.afterMs > 0;
   if (request.beforeMs > 0)
-    captureMetrics(item, occurrence_.triggered - request.beforeMs * kTicksPerMillisecond, occurrence_.triggered,
-                   after ? kBeforeLimitWithAfter : kItemLimit, true);
+    captureMetrics(item, occurrence_.triggered - request.beforeMs * kTicksPerMillisecond,
+                   occurrence_.triggered, after ? kBeforeLimitWithAfter : kItemLimit, true);
   if (!after) item.done = true;
 }
 
@@ -61,8 +61,8 @@ void OccurrenceCapture::advanceMetrics(ItemCapture& item, std::int64_t now) {
   item.done = true;
 }
 
-void OccurrenceCapture::captureMetrics(ItemCapture& item, std::int64_t from, std::int64_t to, std::uint64_t limit,
-                                       bool before) {
+void OccurrenceCapture::captureMetrics(ItemCapture& item, std::int64_t from, std::int64_t to,
+                                       std::uint64_t limit, bool before) {
   if (!environment_.metricHistory) {
     item.unavailableReason = u"metrics are not available";
     return;
@@ -93,13 +93,15 @@ void OccurrenceCapture::captureMetrics(ItemCapture& item, std::int64_t from, std
     const MetricSample& first = read.samples.front();
     const MetricSample& last = read.samples.back();
     if (before && first.time > from + 2 * interval)
-      noteMissing(entry, format(u"collected from {} - {} before the trigger", formatLocalTime(first.time, false, true),
-                                sampleGapText(trigger - first.time)));
+      noteMissing(entry,
+                  format(u"collected from {} - {} before the trigger",
+                         formatLocalTime(first.time, false, true), sampleGapText(trigger - first.time)));
     else if (!before && last.time < to - 3 * interval)
-      noteMissing(entry, format(u"collected until {} - the window ends at {}", formatLocalTime(last.time, false, true),
-                                formatLocalTime(to, false, true)));
+      noteMissing(entry, format(u"collected until {} - the window ends at {}",
+                                formatLocalTime(last.time, false, true), formatLocalTime(to, false, true)));
     for (const MetricSample& sample : read.samples)
-      if (before || sample.time > trigger) lines[i].push_back(sampleLineJson(static_cast<std::uint32_t>(i), sample));
+      if (before || sample.time > trigger)
+        lines[i].push_back(sampleLineJson(static_cast<std::uint32_t>(i), sample));
   }
 
   // One problem per text, naming every metric that had it.
@@ -128,7 +130,8 @@ void OccurrenceCapture::captureMetrics(ItemCapture& item, std::int64_t from, std
   if (needed > room) {
     stride = room == 0 ? count + 1 : (needed + room - 1) / room;
     item.problems.push_back(format(u"every {} sample kept {} the trigger (evidence is limited to {})",
-                                   strideOrdinal(stride), before ? u"before" : u"after", formatByteSize(limit)));
+                                   strideOrdinal(stride), before ? u"before" : u"after",
+                                   formatByteSize(limit)));
   }
   std::vector<std::string>& kept = before ? item.beforeLines : item.afterLines;
   for (const auto& metricLines : lines) {

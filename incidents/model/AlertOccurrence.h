@@ -90,7 +90,7 @@ struct OccurrenceItem {
   std::uint64_t bytes = 0;
   std::vector<std::u16string> notes;
   std::vector<MetricEntry> metrics;  // a metrics item's metrics, by their place in its "smp" lines
-  std::u16string payload;  // file name of the item's lines in the incident's folder
+  std::u16string payload;            // file name of the item's lines in the incident's folder
   std::uint64_t resume = 0;
 
   friend bool operator==(const OccurrenceItem&, const OccurrenceItem&) = default;

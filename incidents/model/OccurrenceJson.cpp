@@ -189,7 +189,8 @@ bool readTrigger(const JsonNode& object, OccurrenceTrigger& trigger, std::u16str
       return readMetricEntry(*metric, trigger.metricEntry, inner) &&
              readOptionalDouble(object, u"observed", trigger.observed, inner) &&
              readSampleList(JsonNode::member(object, u"window"), kMaxKeptSamples,
-                            format(u"\"window\" holds at most {} samples", kMaxKeptSamples), trigger.window, inner);
+                            format(u"\"window\" holds at most {} samples", kMaxKeptSamples), trigger.window,
+                            inner);
     }
     if (kind != u"fileRecord") return fail(inner, u"unknown \"kind\"");
     const JsonNode* source = JsonNode::member(object, u"source");
@@ -502,7 +503,6 @@ std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
   }
   writer.text += u'}';
   writer.first = false;
-
 
   writer.key(u"items");
   writer.text += u'[';

@@ -14,7 +14,7 @@ namespace qv {
 namespace {
 
 constexpr std::array<std::u16string_view, 5> kQualityNames = {u"valid", u"warmup", u"missing", u"denied",
-                                                                u"error"};
+                                                              u"error"};
 constexpr std::array<std::u16string_view, 5> kSampleMembers = {u"t", u"v", u"q", u"f", u"o"};
 constexpr std::array<std::u16string_view, 3> kMetricEntryMembers = {u"definition", u"label", u"problem"};
 
@@ -66,8 +66,9 @@ bool parseSampleJson(const JsonNode& object, MetricSample& sample, std::u16strin
   std::u16string quality;
   std::uint64_t flags = 0;
   std::optional<double> value;
-  if (!readJsonUtcTimeField(object, u"t", sample.time, inner) || !readOptionalDouble(object, u"v", value, inner) ||
-      !requireJsonText(object, u"q", quality, inner) || !readJsonIntegerField(object, u"f", flags, inner) ||
+  if (!readJsonUtcTimeField(object, u"t", sample.time, inner) ||
+      !readOptionalDouble(object, u"v", value, inner) || !requireJsonText(object, u"q", quality, inner) ||
+      !readJsonIntegerField(object, u"f", flags, inner) ||
       !readJsonInt32Member(object, u"o", sample.sequence, inner))
     return sampleFail(error, u"sample: " + inner);
   if (flags > 255) return sampleFail(error, u"sample: \"f\" is too large");
@@ -86,7 +87,8 @@ bool parseSampleJson(const JsonNode& object, MetricSample& sample, std::u16strin
   return true;
 }
 
-void writeSamplesMember(JsonWriter& writer, std::u16string_view name, const std::vector<MetricSample>& samples) {
+void writeSamplesMember(JsonWriter& writer, std::u16string_view name,
+                        const std::vector<MetricSample>& samples) {
   writer.key(name);
   writer.text += u'[';
   writer.first = true;

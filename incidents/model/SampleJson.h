@@ -21,7 +21,8 @@ void writeSampleMembers(JsonWriter& writer, const MetricSample& sample);
 // Check name "sample"; the first problem goes to `error`.
 bool parseSampleJson(const JsonNode& object, MetricSample& sample, std::u16string& error);
 // An array of sample objects as the member `name`.
-void writeSamplesMember(JsonWriter& writer, std::u16string_view name, const std::vector<MetricSample>& samples);
+void writeSamplesMember(JsonWriter& writer, std::u16string_view name,
+                        const std::vector<MetricSample>& samples);
 // A list of at most `limit` sample objects; `tooMany` is the message beyond it.
 bool readSampleList(const JsonNode* list, std::size_t limit, std::u16string_view tooMany,
                     std::vector<MetricSample>& samples, std::u16string& error);

@@ -86,7 +86,8 @@ std::vector<std::u16string> traceConditionLines(const AlertEvaluationTrace& trac
     if (condition.contributed) line += u", contributed";
     if (!condition.reason.empty()) line += u" (" + condition.reason + u")";
     if (condition.ref == TraceReference::logRecord && condition.range)
-      line += format(u" [characters {}-{} of the trigger record]", condition.range->begin, condition.range->end);
+      line +=
+          format(u" [characters {}-{} of the trigger record]", condition.range->begin, condition.range->end);
     if (condition.ref == TraceReference::metricSample || condition.ref == TraceReference::metricWindow)
       line += metricProofText(condition);
     lines.push_back(std::move(line));
@@ -103,7 +104,8 @@ void evaluationTraceText(std::u16string& out, const AlertOccurrence& occurrence)
   }
   const AlertEvaluationTrace& trace = *occurrence.trace;
   traceLine(out, u"  condition: " + trace.expression);
-  traceLine(out, format(u"  activated: {} (UTC {})", traceLocalText(trace.activated), traceUtcText(trace.activated)));
+  traceLine(out, format(u"  activated: {} (UTC {})", traceLocalText(trace.activated),
+                        traceUtcText(trace.activated)));
   traceLine(out, trace.complete ? u"  proof: complete" : u"  proof: INCOMPLETE - the incident is Partial");
   for (const std::u16string& gap : trace.gaps) traceLine(out, u"    missing: " + gap);
   for (const std::u16string& line : traceConditionLines(trace)) traceLine(out, u"  " + line);

@@ -10,11 +10,11 @@
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
-#include "metrics/provider/MetricReading.h"
 #include "incidents/model/OccurrenceJson.h"
 #include "incidents/model/OccurrenceNames.h"
 #include "incidents/report/IncidentReport.h"
 #include "incidents/store/IncidentStore.h"
+#include "metrics/provider/MetricReading.h"
 
 namespace qv {
 namespace {
@@ -164,7 +164,7 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
       if (const auto* kept = std::get_if<KeptSample>(&entry.content)) {
         if (readable.empty()) readable = u"time_utc,metric,value,quality\r\n";
         const std::u16string metric = kept->metric < item.metrics.size() ? item.metrics[kept->metric].label
-                                                                          : format(u"{}", kept->metric);
+                                                                         : format(u"{}", kept->metric);
         readable += format(u"{},{},{}\r\n", bundleTimeText(kept->sample.time), csvQuote(metric),
                            sampleCsvFields(kept->sample));
       }

@@ -12,8 +12,8 @@
 #include "incidents/model/OccurrenceNames.h"
 #include "incidents/report/EvaluationTraceText.h"
 #include "incidents/report/SampleChart.h"
-#include "search/describe/MetricValueText.h"
 #include "incidents/store/IncidentStore.h"
+#include "search/describe/MetricValueText.h"
 
 namespace qv {
 namespace {
@@ -129,8 +129,9 @@ void appendTriggerSamples(std::u16string& out, const AlertOccurrence& occurrence
     reportLine(out, u"TRIGGER SAMPLES");
     const std::int64_t first = trigger.window.front().time;
     const std::int64_t last = std::max(trigger.window.back().time, occurrence.triggered);
-    out += sampleChartText(occurrence, trigger.metricEntry.label, trigger.metricEntry.definition, trigger.window,
-                           first, last, chartMarks(occurrence, instanceIdentity(trigger.metricEntry.definition)));
+    out += sampleChartText(occurrence, trigger.metricEntry.label, trigger.metricEntry.definition,
+                           trigger.window, first, last,
+                           chartMarks(occurrence, instanceIdentity(trigger.metricEntry.definition)));
   }
 }
 
@@ -193,7 +194,8 @@ std::u16string incidentReportText(const AlertOccurrence& occurrence) {
   reportLine(out, u"  " + trigger.description);
   if (trigger.metric) {
     if (trigger.observed)
-      reportLine(out, u"  observed: " + formatMetricValue(*trigger.observed, trigger.metricEntry.definition.unit));
+      reportLine(out,
+                 u"  observed: " + formatMetricValue(*trigger.observed, trigger.metricEntry.definition.unit));
     reportLine(out, format(u"  decided on {} sample{} of {}", trigger.window.size(),
                            reportPlural(trigger.window.size()), trigger.metricEntry.label));
   } else {

@@ -76,17 +76,18 @@ std::vector<ChartMark> chartMarks(const AlertOccurrence& occurrence, std::u16str
   if (!occurrence.trace) return marks;
   const AlertEvaluationTrace& trace = *occurrence.trace;
   for (const TraceCondition& condition : trace.conditions) {
-    if (!condition.contributed || condition.kind == kTraceKindAll || condition.kind == kTraceKindAny) continue;
+    if (!condition.contributed || condition.kind == kTraceKindAll || condition.kind == kTraceKindAny)
+      continue;
     const bool metric = condition.kind == kTraceKindMetric;
     if (metric && instanceIdentity(condition.metric) != metricKey) continue;
-    marks.push_back(
-        {u"^" + condition.id, metric && condition.to != 0 ? condition.to : condition.evaluated});
+    marks.push_back({u"^" + condition.id, metric && condition.to != 0 ? condition.to : condition.evaluated});
   }
   marks.push_back({alertMarkOf(occurrence), trace.activated != 0 ? trace.activated : occurrence.triggered});
   return marks;
 }
 
-std::vector<std::u16string> markLines(std::int64_t first, std::int64_t last, const std::vector<ChartMark>& marks) {
+std::vector<std::u16string> markLines(std::int64_t first, std::int64_t last,
+                                      const std::vector<ChartMark>& marks) {
   std::vector<std::u16string> lines;
   if (first >= last) return lines;
   for (const ChartMark& mark : marks) {
@@ -97,7 +98,8 @@ std::vector<std::u16string> markLines(std::int64_t first, std::int64_t last, con
     std::u16string* chosen = nullptr;
     for (std::u16string& line : lines) {
       bool free = true;
-      for (std::size_t at = from; at < column + width && at < line.size(); ++at) free = free && line[at] == u' ';
+      for (std::size_t at = from; at < column + width && at < line.size(); ++at)
+        free = free && line[at] == u' ';
       if (free) {
         chosen = &line;
         break;
@@ -112,8 +114,9 @@ std::vector<std::u16string> markLines(std::int64_t first, std::int64_t last, con
   return lines;
 }
 
-std::vector<std::u16string> chartLegendText(const AlertOccurrence& occurrence, const std::vector<ChartMark>& marks,
-                                            std::int64_t first, std::int64_t last) {
+std::vector<std::u16string> chartLegendText(const AlertOccurrence& occurrence,
+                                            const std::vector<ChartMark>& marks, std::int64_t first,
+                                            std::int64_t last) {
   std::vector<std::u16string> lines;
   const std::u16string alertMark = alertMarkOf(occurrence);
   for (const ChartMark& mark : marks) {
@@ -128,15 +131,17 @@ std::vector<std::u16string> chartLegendText(const AlertOccurrence& occurrence, c
         description = condition.description;
         if (!metric && !condition.source.empty()) description += u" in " + condition.source;
         if (metric && (condition.from != 0 || condition.to != 0))
-          description += format(u" - decided at {} on the samples {} to {}", chartLocalTime(condition.evaluated),
-                                chartLocalTime(condition.from), chartLocalTime(condition.to));
+          description +=
+              format(u" - decided at {} on the samples {} to {}", chartLocalTime(condition.evaluated),
+                     chartLocalTime(condition.from), chartLocalTime(condition.to));
         else
           description += u" - decided at " + chartLocalTime(mark.time);
         break;
       }
     }
     const bool outside = first >= last || !insideSpan(mark.time, first, last);
-    lines.push_back(format(u"       {:<6} {}{}", mark.label, description, outside ? u" (outside this chart)" : u""));
+    lines.push_back(
+        format(u"       {:<6} {}{}", mark.label, description, outside ? u" (outside this chart)" : u""));
   }
   return lines;
 }

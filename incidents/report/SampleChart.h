@@ -22,7 +22,7 @@ struct ChartMark {
 };
 
 struct Sparkline {
-  std::u16string text;                      // 60 characters; empty when the span is empty
+  std::u16string text;                        // 60 characters; empty when the span is empty
   std::size_t triggerColumn = kChartColumns;  // 60: the trigger is not in the span
 };
 
@@ -35,9 +35,11 @@ Sparkline sparkline(const std::vector<MetricSample>& samples, std::int64_t first
 // The contributing conditions of the trace (metric ones only of this metric) and the alert's mark.
 std::vector<ChartMark> chartMarks(const AlertOccurrence& occurrence, std::u16string_view metricKey);
 // Labels placed at their columns, a label that would touch another going one line down.
-std::vector<std::u16string> markLines(std::int64_t first, std::int64_t last, const std::vector<ChartMark>& marks);
-std::vector<std::u16string> chartLegendText(const AlertOccurrence& occurrence, const std::vector<ChartMark>& marks,
-                                            std::int64_t first, std::int64_t last);
+std::vector<std::u16string> markLines(std::int64_t first, std::int64_t last,
+                                      const std::vector<ChartMark>& marks);
+std::vector<std::u16string> chartLegendText(const AlertOccurrence& occurrence,
+                                            const std::vector<ChartMark>& marks, std::int64_t first,
+                                            std::int64_t last);
 
 // "*A" and the alert's number.
 std::u16string alertMarkOf(const AlertOccurrence& occurrence);

@@ -65,8 +65,9 @@ void AlertEvaluationTrace::computeContributions() {
   conditions.front().contributed = conditions.front().result == TraceResult::trueResult;
   for (std::size_t i = 1; i < conditions.size(); ++i) {
     TraceCondition& condition = conditions[i];
-    const auto parent = std::find_if(conditions.begin(), conditions.begin() + static_cast<std::ptrdiff_t>(i),
-                                     [&](const TraceCondition& earlier) { return earlier.id == condition.parent; });
+    const auto parent =
+        std::find_if(conditions.begin(), conditions.begin() + static_cast<std::ptrdiff_t>(i),
+                     [&](const TraceCondition& earlier) { return earlier.id == condition.parent; });
     condition.contributed = parent != conditions.begin() + static_cast<std::ptrdiff_t>(i) &&
                             parent->contributed && condition.result == TraceResult::trueResult;
   }

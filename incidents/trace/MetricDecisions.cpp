@@ -11,11 +11,12 @@ void fillTraceFromMetricDecisions(AlertEvaluationTrace& trace, const AlertMetric
   std::size_t kept = 0;
   for (const TraceSeries& series : trace.series) kept += series.samples.size();
   for (const MetricConditionProof& proof : hit.conditions) {
-    const auto found = std::find_if(trace.conditions.begin(), trace.conditions.end(), [&](const TraceCondition& c) {
-      return c.kind == kTraceKindMetric && c.id == proof.id;
-    });
+    const auto found =
+        std::find_if(trace.conditions.begin(), trace.conditions.end(),
+                     [&](const TraceCondition& c) { return c.kind == kTraceKindMetric && c.id == proof.id; });
     if (found == trace.conditions.end()) {
-      trace.addGap(u"a decided metric condition (" + (proof.id.empty() ? std::u16string(u"no id") : proof.id) +
+      trace.addGap(u"a decided metric condition (" +
+                   (proof.id.empty() ? std::u16string(u"no id") : proof.id) +
                    u") is not in the condition that fired");
       continue;
     }
@@ -26,9 +27,11 @@ void fillTraceFromMetricDecisions(AlertEvaluationTrace& trace, const AlertMetric
     condition.observed = proof.hasValue ? std::optional<double>(proof.value) : std::nullopt;
     condition.from = proof.firstTime;
     condition.to = proof.lastTime;
-    condition.intervalMs = static_cast<std::uint32_t>(std::clamp<std::int64_t>(proof.intervalMs, 0, UINT32_MAX));
-    condition.summary = TraceSummary{proof.statistics.samples, proof.statistics.valid, proof.statistics.minimum,
-                                     proof.statistics.maximum, proof.statistics.average, proof.statistics.last};
+    condition.intervalMs =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(proof.intervalMs, 0, UINT32_MAX));
+    condition.summary =
+        TraceSummary{proof.statistics.samples, proof.statistics.valid,   proof.statistics.minimum,
+                     proof.statistics.maximum, proof.statistics.average, proof.statistics.last};
     if (kept + proof.samples.size() > AlertEvaluationTrace::kMaxSeriesSamples) {
       trace.addGap(format(u"{}: its samples were not kept (the trace keeps at most {} samples)", proof.id,
                           formatThousands(AlertEvaluationTrace::kMaxSeriesSamples)));
@@ -38,8 +41,9 @@ void fillTraceFromMetricDecisions(AlertEvaluationTrace& trace, const AlertMetric
       condition.series = static_cast<std::uint32_t>(trace.series.size());
     }
     if (proof.truncated)
-      trace.addGap(format(u"{}: {} samples decided it - the newest {} are kept (its summary covers all of them)",
-                          proof.id, proof.samplesInWindow, proof.samples.size()));
+      trace.addGap(
+          format(u"{}: {} samples decided it - the newest {} are kept (its summary covers all of them)",
+                 proof.id, proof.samplesInWindow, proof.samples.size()));
   }
   if (hit.conditions.empty()) trace.addGap(u"the metric runtime reported no decision per condition");
   trace.computeGroupResults();

@@ -18,10 +18,10 @@ constexpr std::array<std::u16string_view, 7> kTraceMembers = {
     u"activated", u"expression", u"complete", u"gaps", u"recordEvaluation", u"conditions", u"series"};
 constexpr std::array<std::u16string_view, 2> kRecordEvaluationMembers = {u"evaluatedChars", u"truncated"};
 constexpr std::array<std::u16string_view, 24> kConditionMembers = {
-    u"id",        u"parent",    u"kind",      u"description", u"source",   u"evaluated",
-    u"result",    u"contributed", u"reason",  u"ref",         u"range",    u"metric",
-    u"label",     u"op",        u"threshold", u"aggregate",   u"windowMs", u"forMs",
-    u"observed",  u"from",      u"to",        u"intervalMs",  u"summary",  u"series"};
+    u"id",       u"parent",      u"kind",      u"description", u"source",   u"evaluated",
+    u"result",   u"contributed", u"reason",    u"ref",         u"range",    u"metric",
+    u"label",    u"op",          u"threshold", u"aggregate",   u"windowMs", u"forMs",
+    u"observed", u"from",        u"to",        u"intervalMs",  u"summary",  u"series"};
 constexpr std::array<std::u16string_view, 6> kSummaryMembers = {u"count", u"valid", u"min",
                                                                 u"max",   u"avg",   u"last"};
 constexpr std::array<std::u16string_view, 3> kSeriesMembers = {u"condition", u"truncated", u"samples"};
@@ -40,9 +40,9 @@ bool readTraceSummary(const JsonNode& object, TraceSummary& summary, std::u16str
   std::optional<double> avg;
   std::optional<double> last;
   if (!readJsonInt32Member(object, u"count", summary.count, inner) ||
-      !readJsonInt32Member(object, u"valid", summary.valid, inner) || !readOptionalDouble(object, u"min", min, inner) ||
-      !readOptionalDouble(object, u"max", max, inner) || !readOptionalDouble(object, u"avg", avg, inner) ||
-      !readOptionalDouble(object, u"last", last, inner))
+      !readJsonInt32Member(object, u"valid", summary.valid, inner) ||
+      !readOptionalDouble(object, u"min", min, inner) || !readOptionalDouble(object, u"max", max, inner) ||
+      !readOptionalDouble(object, u"avg", avg, inner) || !readOptionalDouble(object, u"last", last, inner))
     return traceFail(error, u"trace condition: " + inner);
   summary.min = min.value_or(0);
   summary.max = max.value_or(0);
@@ -167,11 +167,13 @@ bool readTraceSeries(const JsonNode* list, AlertEvaluationTrace& trace, std::u16
         !readJsonBoolField(element, u"truncated", series.truncated, inner))
       return traceFail(error, u"trace series: " + inner);
     if (!readSampleList(JsonNode::member(element, u"samples"), kMaxKeptSamples,
-                        format(u"\"samples\" holds at most {} samples", kMaxKeptSamples), series.samples, inner))
+                        format(u"\"samples\" holds at most {} samples", kMaxKeptSamples), series.samples,
+                        inner))
       return traceFail(error, u"trace series: " + inner);
     total += series.samples.size();
     if (total > AlertEvaluationTrace::kMaxSeriesSamples)
-      return traceFail(error, format(u"trace: at most {} samples together", AlertEvaluationTrace::kMaxSeriesSamples));
+      return traceFail(
+          error, format(u"trace: at most {} samples together", AlertEvaluationTrace::kMaxSeriesSamples));
     trace.series.push_back(std::move(series));
   }
   return true;

@@ -6,7 +6,8 @@ namespace qv {
 namespace {
 
 std::u16string cutDescription(std::u16string text) {
-  if (text.size() > AlertEvaluationTrace::kMaxText) text = text.substr(0, AlertEvaluationTrace::kMaxText - 3) + u"...";
+  if (text.size() > AlertEvaluationTrace::kMaxText)
+    text = text.substr(0, AlertEvaluationTrace::kMaxText - 3) + u"...";
   return text;
 }
 
@@ -23,8 +24,8 @@ std::u16string conditionIdsOf(const PredicateNode& node, bool topLevel) {
   return u"(" + text + u")";
 }
 
-void addSkeletonNode(AlertEvaluationTrace& trace, const SearchDefinition& definition, const PredicateNode& node,
-                     const std::u16string& parent) {
+void addSkeletonNode(AlertEvaluationTrace& trace, const SearchDefinition& definition,
+                     const PredicateNode& node, const std::u16string& parent) {
   if (trace.conditions.size() >= AlertEvaluationTrace::kMaxConditions) return;
   TraceCondition condition;
   condition.id = node.id;

@@ -13,7 +13,7 @@
 namespace qv {
 namespace {
 
-PredicateNode text(std::u16string value) {
+PredicateNode textCondition(std::u16string value) {
   return PredicateNode::textNode(std::move(value), false);
 }
 
@@ -35,12 +35,15 @@ TEST(TraceSkeletonTest, ExpressionsAndDescriptionsFollowTheTree) {
     std::size_t conditions;
   };
   const Case cases[] = {
-      {"nested any", PredicateNode::group({text(u"a"), PredicateNode::anyGroup({text(u"b"), text(u"c")})}),
+      {"nested any",
+       PredicateNode::group(
+           {textCondition(u"a"), PredicateNode::anyGroup({textCondition(u"b"), textCondition(u"c")})}),
        u"C1 AND (C2 OR C3)", u"ALL of C1 AND (C2 OR C3)", 5},
       {"empty all", PredicateNode::group({}), u"(always)", u"ALL (empty: always)", 1},
       {"empty any", PredicateNode::anyGroup({}), u"(never)", u"ANY (empty: never)", 1},
-      {"group of one", PredicateNode::group({PredicateNode::anyGroup({text(u"a")}), text(u"b")}), u"C1 AND C2",
-       u"ALL of C1 AND C2", 4},
+      {"group of one",
+       PredicateNode::group({PredicateNode::anyGroup({textCondition(u"a")}), textCondition(u"b")}),
+       u"C1 AND C2", u"ALL of C1 AND C2", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -50,13 +53,14 @@ TEST(TraceSkeletonTest, ExpressionsAndDescriptionsFollowTheTree) {
     EXPECT_TRUE(trace.complete);
     ASSERT_EQ(trace.conditions.size(), c.conditions);
     EXPECT_EQ(trace.conditions[0].description, c.rootDescription);
-    for (const TraceCondition& condition : trace.conditions) EXPECT_EQ(condition.result, TraceResult::unknown);
+    for (const TraceCondition& condition : trace.conditions)
+      EXPECT_EQ(condition.result, TraceResult::unknown);
   }
 }
 
 TEST(TraceSkeletonTest, KeepsTheFirst64ConditionsOfTheWalkWithTheirParents) {
   std::vector<PredicateNode> children;
-  for (int i = 0; i < 69; ++i) children.push_back(text(u"t" + asciiToUtf16(std::to_string(i))));
+  for (int i = 0; i < 69; ++i) children.push_back(textCondition(u"t" + asciiToUtf16(std::to_string(i))));
   const AlertEvaluationTrace trace = traceSkeleton(withIds(PredicateNode::group(std::move(children))), 1);
   ASSERT_EQ(trace.conditions.size(), 64u);
   EXPECT_EQ(trace.conditions[0].parent, u"");
@@ -97,7 +101,9 @@ TEST(EvaluationTraceTest, GroupResultsAndContributionsFromTheLeaves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AlertEvaluationTrace trace = traceSkeleton(
-        withIds(PredicateNode::group({text(u"a"), PredicateNode::anyGroup({text(u"b"), text(u"c")})})), 1);
+        withIds(PredicateNode::group(
+            {textCondition(u"a"), PredicateNode::anyGroup({textCondition(u"b"), textCondition(u"c")})})),
+        1);
     trace.conditions[1].result = c.c1;
     trace.conditions[3].result = c.c2;
     trace.conditions[4].result = c.c3;
@@ -115,7 +121,9 @@ AlertOccurrence tracedOccurrence() {
   occurrence.id = u"0123456789abcdef";
   occurrence.alertId = u"a1";
   occurrence.trace = traceSkeleton(
-      withIds(PredicateNode::group({text(u"a"), PredicateNode::anyGroup({text(u"b"), text(u"c")})})), 1);
+      withIds(PredicateNode::group(
+          {textCondition(u"a"), PredicateNode::anyGroup({textCondition(u"b"), textCondition(u"c")})})),
+      1);
   AlertEvaluationTrace& trace = *occurrence.trace;
   trace.conditions[1].result = TraceResult::trueResult;
   trace.conditions[1].range = TraceRange{4, 5};
@@ -157,8 +165,9 @@ TEST(EvaluationTraceTest, ConditionLinesIndentByGroupAndNameTheirProof) {
   std::u16string section;
   evaluationTraceText(section, tracedOccurrence());
   EXPECT_NE(section.find(u"  condition: C1 AND (C2 OR C3)\r\n  activated: "), std::u16string::npos);
-  EXPECT_NE(section.find(u"  proof: INCOMPLETE - the incident is Partial\r\n    missing: something is missing\r\n"),
-            std::u16string::npos);
+  EXPECT_NE(
+      section.find(u"  proof: INCOMPLETE - the incident is Partial\r\n    missing: something is missing\r\n"),
+      std::u16string::npos);
 }
 
 }  // namespace
@@ -190,7 +199,8 @@ MetricConditionProof proofOf(std::u16string id, std::size_t samples, bool trunca
   proof.value = 120;
   proof.samplesInWindow = samples + (truncated ? 10 : 0);
   proof.truncated = truncated;
-  proof.statistics = {static_cast<std::uint32_t>(samples), static_cast<std::uint32_t>(samples), 100, 140, 120, 130};
+  proof.statistics = {
+      static_cast<std::uint32_t>(samples), static_cast<std::uint32_t>(samples), 100, 140, 120, 130};
   for (std::size_t i = 0; i < samples; ++i)
     proof.samples.push_back({static_cast<std::int64_t>(134'000'000'000'000'000 + i * 10'000'000), 120.0,
                              static_cast<std::uint32_t>(i + 1), MetricQuality::Valid, 0});

@@ -11,8 +11,8 @@
 #include "core/text/Utf.h"
 #include "formats/probe/SourceProbe.h"
 #include "incidents/capture/MetricHistoryAccess.h"
-#include "incidents/service/IncidentService.h"
 #include "incidents/report/IncidentReport.h"
+#include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
 #include "support/AlertDefinitions.h"
 #include "support/TempFolder.h"
@@ -284,9 +284,10 @@ namespace qv {
 namespace {
 
 AlertDefinition nestedAlert(AlertDefinition definition) {
-  definition.condition.predicate = PredicateNode::group(
-      {PredicateNode::textNode(u"error", false),
-       PredicateNode::anyGroup({PredicateNode::textNode(u"disk", false), PredicateNode::textNode(u"memory", false)})});
+  definition.condition.predicate =
+      PredicateNode::group({PredicateNode::textNode(u"error", false),
+                            PredicateNode::anyGroup({PredicateNode::textNode(u"disk", false),
+                                                     PredicateNode::textNode(u"memory", false)})});
   return definition;
 }
 
@@ -300,7 +301,8 @@ const TraceCondition& conditionById(const AlertEvaluationTrace& trace, std::u16s
 
 TEST_F(CaptureFixture, TheTriggerLineExplainsWhichConditionsHeld) {
   temp.write("app.log", "one\nerror: disk full on sda\n");
-  const std::u16string id = service->onAlert(nestedAlert(alert(1, 0)), eventAt("disk full"), captureFile(), 5, nullptr);
+  const std::u16string id =
+      service->onAlert(nestedAlert(alert(1, 0)), eventAt("disk full"), captureFile(), 5, nullptr);
   runNow();
   auto occurrence = store->readOccurrenceManifest(id);
   ASSERT_TRUE(occurrence);
@@ -332,17 +334,19 @@ TEST_F(CaptureFixture, ALineChangedBeforeTheCaptureReadItLeavesTheIncidentPartia
   auto occurrence = store->readOccurrenceManifest(id);
   ASSERT_TRUE(occurrence && occurrence->trace);
   EXPECT_FALSE(occurrence->trace->complete);
-  EXPECT_NE(std::find(occurrence->trace->gaps.begin(), occurrence->trace->gaps.end(),
-                      u"the trigger line, decided again, does not satisfy the condition - the file changed at "
-                      u"that place before it was read"),
-            occurrence->trace->gaps.end());
+  EXPECT_NE(
+      std::find(occurrence->trace->gaps.begin(), occurrence->trace->gaps.end(),
+                u"the trigger line, decided again, does not satisfy the condition - the file changed at "
+                u"that place before it was read"),
+      occurrence->trace->gaps.end());
   EXPECT_EQ(occurrence->state, IncidentState::partial);
 }
 
 TEST_F(CaptureFixture, WithoutPreviewTextResultsAreDecidedButNoRangeIsKept) {
   service = makeService(2);
   temp.write("app.log", "one\nerror: disk full on sda\n");
-  const std::u16string id = service->onAlert(nestedAlert(alert(1, 0)), eventAt("disk full"), captureFile(), 5, nullptr);
+  const std::u16string id =
+      service->onAlert(nestedAlert(alert(1, 0)), eventAt("disk full"), captureFile(), 5, nullptr);
   runNow();
   auto occurrence = store->readOccurrenceManifest(id);
   ASSERT_TRUE(occurrence && occurrence->trace);
@@ -376,8 +380,8 @@ TEST_F(CaptureFixture, AMetricsItemKeepsTheSamplesAroundTheTriggerAndNamesWhatWa
   environment.metricDefinitions = [&](const CaptureItem&, std::u16string*) {
     return std::vector<MetricDefinition>{cpu, idle};
   };
-  environment.metricHistory = std::make_shared<MetricHistoryAccess>(
-      [&](std::u16string_view key, std::int64_t from, std::int64_t to) {
+  environment.metricHistory =
+      std::make_shared<MetricHistoryAccess>([&](std::u16string_view key, std::int64_t from, std::int64_t to) {
         MetricReadResult read;
         if (key != instanceIdentity(cpu)) return read;
         read.code = MetricReadResult::kRead;
@@ -386,7 +390,8 @@ TEST_F(CaptureFixture, AMetricsItemKeepsTheSamplesAroundTheTriggerAndNamesWhatWa
           if (from <= sample.time && sample.time <= to) read.samples.push_back(sample);
         return read;
       });
-  service = std::make_unique<IncidentService>(environment, nullptr, [this] { return now; }, nullptr);
+  service = std::make_unique<IncidentService>(
+      environment, nullptr, [this] { return now; }, nullptr);
 
   temp.write("app.log", "error: disk full on sda\n");
   AlertDefinition definition = alert(0, 0);
@@ -414,7 +419,8 @@ TEST_F(CaptureFixture, AMetricsItemKeepsTheSamplesAroundTheTriggerAndNamesWhatWa
   EXPECT_EQ(item.source.name, u"CPU");
   ASSERT_EQ(item.metrics.size(), 2u);
   EXPECT_EQ(item.metrics[1].problem, u"not collected before the trigger");
-  EXPECT_NE(item.reason.find(u" - 30 s before the trigger: CPU"), std::u16string::npos) << utf16ToUtf8(item.reason);
+  EXPECT_NE(item.reason.find(u" - 30 s before the trigger: CPU"), std::u16string::npos)
+      << utf16ToUtf8(item.reason);
   EXPECT_NE(item.reason.find(u"not collected before the trigger: Idle"), std::u16string::npos);
   EXPECT_NE(item.reason.find(u"not collected after the trigger: Idle"), std::u16string::npos);
   // 7 samples from -30 s to the trigger, then 120 after it up to the window's end.

@@ -9,12 +9,12 @@
 namespace qv {
 namespace {
 
-constexpr std::int64_t kFirst = 134'000'000'000'000'000;
-constexpr std::int64_t kSecond = 10'000'000;
+constexpr std::int64_t kChartFirst = 134'000'000'000'000'000;
+constexpr std::int64_t kChartSecond = 10'000'000;
 
 MetricSample sampleAt(std::int64_t seconds, double value, MetricQuality quality = MetricQuality::Valid) {
   MetricSample sample;
-  sample.time = kFirst + seconds * kSecond;
+  sample.time = kChartFirst + seconds * kChartSecond;
   sample.value = value;
   sample.quality = quality;
   return sample;
@@ -34,12 +34,12 @@ std::vector<std::u16string> chartLines(const std::u16string& text) {
 AlertOccurrence plainOccurrence(std::int64_t triggerSeconds) {
   AlertOccurrence occurrence;
   occurrence.alertNumber = 3;
-  occurrence.triggered = kFirst + triggerSeconds * kSecond;
+  occurrence.triggered = kChartFirst + triggerSeconds * kChartSecond;
   return occurrence;
 }
 
 TEST(SampleChartTest, SummaryAndSparklineCountOnlyValidSamples) {
-  const std::int64_t last = kFirst + 59 * kSecond;
+  const std::int64_t last = kChartFirst + 59 * kChartSecond;
   const std::u16string middleDots(58, u'\u00B7');
   struct Case {
     const char* name;
@@ -52,36 +52,41 @@ TEST(SampleChartTest, SummaryAndSparklineCountOnlyValidSamples) {
       {"one sample",
        {sampleAt(0, 5)},
        last,
-       {u"     cpu: min 5, average 5, max 5 (1 sample)", u"     \u2584" + middleDots + u"\u00B7", u"     ^ trigger"}},
+       {u"     cpu: min 5, average 5, max 5 (1 sample)", u"     \u2584" + middleDots + u"\u00B7",
+        u"     ^ trigger"}},
       {"outside the span and not valid",
        {sampleAt(0, 1), sampleAt(59, 8), sampleAt(120, 9), sampleAt(30, 100, MetricQuality::NotRunning)},
        last,
        {u"     cpu: min 1, average 6, max 9 (3 samples)", u"     \u2581" + middleDots + u"\u2588",
         u"     ^ trigger"}},
-      {"empty span", {sampleAt(0, 5)}, kFirst, {u"     cpu: min 5, average 5, max 5 (1 sample)", u"     "}},
+      {"empty span",
+       {sampleAt(0, 5)},
+       kChartFirst,
+       {u"     cpu: min 5, average 5, max 5 (1 sample)", u"     "}},
   };
   MetricDefinition metric;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(chartLines(sampleChartText(plainOccurrence(0), u"cpu", metric, c.samples, kFirst, c.last, {})),
-              c.lines);
+    EXPECT_EQ(
+        chartLines(sampleChartText(plainOccurrence(0), u"cpu", metric, c.samples, kChartFirst, c.last, {})),
+        c.lines);
   }
 }
 
 TEST(SampleChartTest, MarksMoveDownWhenTheyWouldTouchAndKeepTheirLegend) {
-  const std::int64_t last = kFirst + 59 * kSecond;
-  const std::vector<ChartMark> marks = {{u"^C1", kFirst + 10 * kSecond},
-                                        {u"^C2", kFirst + 10 * kSecond},
-                                        {u"^C3", kFirst + 13 * kSecond},
-                                        {u"*A3", kFirst + 20 * kSecond},
-                                        {u"^C4", kFirst + 200 * kSecond}};
-  const std::vector<std::u16string> lines = markLines(kFirst, last, marks);
+  const std::int64_t last = kChartFirst + 59 * kChartSecond;
+  const std::vector<ChartMark> marks = {{u"^C1", kChartFirst + 10 * kChartSecond},
+                                        {u"^C2", kChartFirst + 10 * kChartSecond},
+                                        {u"^C3", kChartFirst + 13 * kChartSecond},
+                                        {u"*A3", kChartFirst + 20 * kChartSecond},
+                                        {u"^C4", kChartFirst + 200 * kChartSecond}};
+  const std::vector<std::u16string> lines = markLines(kChartFirst, last, marks);
   // ^C3 would start right after the last character of ^C1 and of ^C2: it goes below both.
   const std::vector<std::u16string> expected = {
       std::u16string(10, u' ') + u"^C1" + std::u16string(7, u' ') + u"*A3", std::u16string(10, u' ') + u"^C2",
       std::u16string(13, u' ') + u"^C3"};
   EXPECT_EQ(lines, expected);
-  EXPECT_TRUE(markLines(kFirst, kFirst, marks).empty());
+  EXPECT_TRUE(markLines(kChartFirst, kChartFirst, marks).empty());
 
   AlertOccurrence occurrence = plainOccurrence(20);
   occurrence.trace = AlertEvaluationTrace{};
@@ -91,9 +96,11 @@ TEST(SampleChartTest, MarksMoveDownWhenTheyWouldTouchAndKeepTheirLegend) {
   condition.description = u"\"disk full\"";
   condition.source = u"app.log";
   occurrence.trace->conditions.push_back(condition);
-  const std::vector<std::u16string> legend = chartLegendText(occurrence, {marks[4], marks[3]}, kFirst, last);
+  const std::vector<std::u16string> legend =
+      chartLegendText(occurrence, {marks[4], marks[3]}, kChartFirst, last);
   ASSERT_EQ(legend.size(), 2u);
-  EXPECT_TRUE(legend[0].starts_with(u"       ^C4    \"disk full\" in app.log - decided at ")) << utf16ToUtf8(legend[0]);
+  EXPECT_TRUE(legend[0].starts_with(u"       ^C4    \"disk full\" in app.log - decided at "))
+      << utf16ToUtf8(legend[0]);
   EXPECT_TRUE(legend[0].ends_with(u" (outside this chart)"));
   EXPECT_TRUE(legend[1].starts_with(u"       *A3    the occurrence of alert #3 (activated "));
   EXPECT_FALSE(legend[1].ends_with(u" (outside this chart)"));

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QMenu>
 #include <QDialog>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -22,14 +22,14 @@
 #include <string>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
-#include "app/alertsnotify/TrayNotifier.h"
-#include "documents/session/DocumentSession.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
 #include "support/AlertDefinitions.h"
@@ -42,6 +42,7 @@
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/menus/PopupMenu.h"
+#include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
@@ -108,7 +109,10 @@ class FrameIncidentsTest : public ::testing::Test {
         offered.emplace_back(action->text(), action->isEnabled());
         if (ui::menuCommandOf(action) == command) chosen = action;
       }
-      if (chosen == nullptr) return menu.close();
+      if (chosen == nullptr) {
+        menu.close();
+        return;
+      }
       menu.setActiveAction(chosen);
       QTest::keyClick(&menu, Qt::Key_Return);
     });
