@@ -12,12 +12,19 @@ constexpr std::array<std::u16string_view, 3> kResultNames = {u"false", u"true", 
 constexpr std::array<std::u16string_view, 6> kReferenceNames = {
     u"none", u"logRecord", u"metricSample", u"metricWindow", u"eventLogRecord", u"aggregateWindow"};
 
+// The name at `index`, the one at `fallback` for a value outside the table.
 template <std::size_t N>
-std::optional<std::size_t> traceNameIndex(const std::array<std::u16string_view, N>& names,
-                                          std::u16string_view name) {
+std::u16string_view traceWireName(const std::array<std::u16string_view, N>& names, std::size_t index,
+                                  std::size_t fallback) {
+  return index < N ? names[index] : names[fallback];
+}
+
+template <typename Value, std::size_t N>
+std::optional<Value> traceFromWireName(const std::array<std::u16string_view, N>& names,
+                                       std::u16string_view name) {
   const auto found = std::find(names.begin(), names.end(), name);
   if (found == names.end()) return std::nullopt;
-  return static_cast<std::size_t>(found - names.begin());
+  return static_cast<Value>(found - names.begin());
 }
 
 bool isGroupKind(std::uint8_t kind) {
@@ -74,35 +81,27 @@ void AlertEvaluationTrace::computeContributions() {
 }
 
 std::u16string_view traceKindWireName(std::uint8_t kind) {
-  return kind < kKindNames.size() ? kKindNames[kind] : kKindNames[0];
+  return traceWireName(kKindNames, kind, 0);
 }
 
 std::optional<std::uint8_t> traceKindFromWireName(std::u16string_view name) {
-  const auto index = traceNameIndex(kKindNames, name);
-  if (!index) return std::nullopt;
-  return static_cast<std::uint8_t>(*index);
+  return traceFromWireName<std::uint8_t>(kKindNames, name);
 }
 
 std::u16string_view traceResultWireName(TraceResult result) {
-  const auto index = static_cast<std::size_t>(result);
-  return index < kResultNames.size() ? kResultNames[index] : kResultNames[2];
+  return traceWireName(kResultNames, static_cast<std::size_t>(result), 2);
 }
 
 std::optional<TraceResult> traceResultFromWireName(std::u16string_view name) {
-  const auto index = traceNameIndex(kResultNames, name);
-  if (!index) return std::nullopt;
-  return static_cast<TraceResult>(*index);
+  return traceFromWireName<TraceResult>(kResultNames, name);
 }
 
 std::u16string_view traceReferenceWireName(TraceReference reference) {
-  const auto index = static_cast<std::size_t>(reference);
-  return index < kReferenceNames.size() ? kReferenceNames[index] : kReferenceNames[0];
+  return traceWireName(kReferenceNames, static_cast<std::size_t>(reference), 0);
 }
 
 std::optional<TraceReference> traceReferenceFromWireName(std::u16string_view name) {
-  const auto index = traceNameIndex(kReferenceNames, name);
-  if (!index) return std::nullopt;
-  return static_cast<TraceReference>(*index);
+  return traceFromWireName<TraceReference>(kReferenceNames, name);
 }
 
 }  // namespace qv

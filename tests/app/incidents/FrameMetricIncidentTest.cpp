@@ -61,7 +61,11 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
 
   const std::u16string trace = evaluationTraceReport(*store, summary.id);
   EXPECT_NE(trace.find(u"  proof: complete"), std::u16string::npos) << utf16ToUtf8(trace);
-  EXPECT_NE(trace.find(u" - held, contributed: observed "), std::u16string::npos) << utf16ToUtf8(trace);
+  const std::size_t condition = trace.find(u"  C1 ");
+  ASSERT_NE(condition, std::u16string::npos) << utf16ToUtf8(trace);
+  const std::u16string line = trace.substr(condition, trace.find(u"\r\n", condition) - condition);
+  EXPECT_NE(line.find(u" - held, contributed"), std::u16string::npos) << utf16ToUtf8(line);
+  EXPECT_NE(line.find(u": observed "), std::u16string::npos) << utf16ToUtf8(line);
   EXPECT_NE(trace.find(u"  samples of C1: "), std::u16string::npos);
 }
 
