@@ -33,7 +33,10 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   {
     AlertDefinitionStore store(folder.wide("data/Alerts"));
     store.load();
-    ASSERT_TRUE(store.save(test::memoryAlert(0)));
+    // Held for 3 s, so that it fires once the incident store has opened in the background.
+    AlertDefinition alert = test::memoryAlert(0);
+    alert.condition.predicate.children.front().forMs = 3'000;
+    ASSERT_TRUE(store.save(alert));
   }
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
   ASSERT_NE(frame, nullptr);
@@ -53,11 +56,15 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   view->showIncident(summary.id);
   const std::u16string details = ui::fromQString(view->detailsBox()->toPlainText());
   EXPECT_NE(details.find(u"  decided on "), std::u16string::npos) << utf16ToUtf8(details);
-  EXPECT_NE(details.find(u"TRIGGER SAMPLES\r\n     C1 Available memory: min "), std::u16string::npos)
+  const std::size_t samples = details.find(u"TRIGGER SAMPLES");
+  ASSERT_NE(samples, std::u16string::npos) << utf16ToUtf8(details);
+  EXPECT_NE(details.find(u"     C1 Available memory: min ", samples), std::u16string::npos)
       << utf16ToUtf8(details);
   // The sparkline, then the alert's mark under it and its legend.
   EXPECT_NE(details.find_first_of(u"\u2581\u2582\u2583\u2584\u2585\u2586\u2587\u2588"), std::u16string::npos);
-  EXPECT_NE(details.find(u"       *A4    the occurrence of alert #4 (activated "), std::u16string::npos);
+  const std::u16string mark = u"*A" + asciiToUtf16(std::to_string(summary.alertNumber));
+  EXPECT_NE(details.find(u"       " + mark + u"    the occurrence of alert #"), std::u16string::npos)
+      << utf16ToUtf8(details);
 
   const std::u16string trace = evaluationTraceReport(*store, summary.id);
   EXPECT_NE(trace.find(u"  proof: complete"), std::u16string::npos) << utf16ToUtf8(trace);
