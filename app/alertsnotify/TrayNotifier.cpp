@@ -88,9 +88,7 @@ QSystemTrayIcon* TrayNotifier::ensureIcon() {
   icon_ = new QSystemTrayIcon(trayImage(image_), parent_);
   icon_->setToolTip(trayText(toolTip_));
   icon_->setContextMenu(&contextMenu());
-  QObject::connect(icon_, &QSystemTrayIcon::messageClicked, icon_, [this] {
-    if (onClicked_) onClicked_(lastTarget_);
-  });
+  QObject::connect(icon_, &QSystemTrayIcon::messageClicked, icon_, [this] { messageClicked(lastTarget_); });
   QObject::connect(
       icon_, &QSystemTrayIcon::activated, icon_, [this](QSystemTrayIcon::ActivationReason reason) {
         if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) && activate_)

@@ -28,6 +28,10 @@ class TrayNotifier final : public INotificationService {
   TrayNotifier& operator=(const TrayNotifier&) = delete;
 
   bool notify(const NotificationRequest& request) override;
+  // A click on a shown message, with the target it carried.
+  void messageClicked(std::uint64_t target) {
+    if (onClicked_) onClicked_(target);
+  }
 
   // Replaces the icon's messages; an empty sink gives them back to the icon.
   void setSink(Sink sink) { sink_ = std::move(sink); }

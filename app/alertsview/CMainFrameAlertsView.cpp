@@ -191,6 +191,9 @@ AlertEventLinks CMainFrame::alertEventLinks(const AlertRow& row) const {
     for (const OccurrenceSummary& summary : incidentStore_->summaries(IncidentQuery{}).summaries)
       if (summary.historyRecord == row.id) links.incidentId = summary.id;
   }
+  if (!links.incidentId.empty() && incidentStore_)
+    if (const auto summary = incidentStore_->find(links.incidentId))
+      links.evidenceAsLog = isFinishedState(summary->state) && summary->items > 0;
   if (!alertStore_ || row.alertNumber == 0) return links;
   if (const std::optional<AlertDefinition> alert = alertStore_->findByNumber(row.alertNumber)) {
     links.alertId = alert->id;
@@ -209,8 +212,11 @@ bool CMainFrame::alertEventActionAvailable(AlertEventAction action) const {
       return true;
     case AlertEventAction::viewIncident:
       return incidentStore_ != nullptr && incidentsView_ != nullptr;
+    case AlertEventAction::evaluationTrace:
+      return incidentStore_ != nullptr;
+    case AlertEventAction::openEvidenceAsLog:
+      return incidentService_ != nullptr;
     default:
-      // Incidents, their evaluation traces and evidence are not kept by this window yet.
       return false;
   }
 }
@@ -225,6 +231,19 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, AlertEventAction actio
     }
     showToolView(incidentsView_->toolKey(), true);
     incidentsView_->showIncident(links.incidentId);
+    return;
+  }
+  if (action == AlertEventAction::evaluationTrace || action == AlertEventAction::openEvidenceAsLog) {
+    if (links.incidentId.empty()) {
+      setStatus(
+          u"This alert event has no incident (none was kept, or the alert history is off): its "
+          u"evaluation trace and evidence were not recorded.",
+          true);
+      return;
+    }
+    if (action == AlertEventAction::evaluationTrace) return showEvaluationTrace(links.incidentId);
+    if (const auto summary = incidentStore_ ? incidentStore_->find(links.incidentId) : std::nullopt)
+      openIncident(*summary);
     return;
   }
   const std::optional<AlertDefinition> alert =

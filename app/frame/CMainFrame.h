@@ -560,6 +560,17 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CIncidentsView* incidentsView() const { return incidentsView_; }
   // The incident each recent alert event (by sequence) started or joined; at most 200.
   std::u16string incidentOfEvent(std::uint64_t sequence) const;
+  // Open Evidence as Log: a finished incident exported into the temporary evidence folder, its readable
+  // copies opened as tabs when the export is done (app/incidents/CMainFrameIncidentsOpen.cpp).
+  void openIncident(const OccurrenceSummary& summary);
+  // Takes the finished operations of the incident service: opens the copies of Open Evidence as Log and
+  // shows every other result as a status.
+  void onOperationsFinished();
+  // The Evaluation Trace window of one incident: why its alert fired (app/incidentstrace/).
+  void showEvaluationTrace(const std::u16string& id);
+  // A click on an alert notification: the incident of the notified event in the Incidents view; false
+  // when the event has none.
+  bool showNotifiedIncident(std::uint64_t sequence);
 
   // --- Evidence and file fingerprints (app/evidence/, app/filehash/) ---
   // The Evidence Store of the data folder opens in the background; the capture service follows it.
@@ -1636,6 +1647,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::array<std::uint64_t, 4> incidentCounts_{};
   std::vector<std::pair<std::uint64_t, std::u16string>> eventIncidents_;
   std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
+  std::vector<std::uint64_t> pendingEvidenceLogs_;  // operation numbers of Open Evidence as Log
   std::u16string alertHistoryHealthShown_;                              // the history's failure last reported
   // Evidence (app/evidence/CMainFrameEvidence.cpp) and file fingerprints (app/filehash/).
   std::shared_ptr<EvidenceStore> evidenceStore_;

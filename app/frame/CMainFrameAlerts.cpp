@@ -45,7 +45,9 @@ struct FileAlertOccurrence {
 void CMainFrame::startAlertServices() {
   if (!alertNotifier_)
     alertNotifier_ = std::make_unique<TrayNotifier>(this, [this](std::uint64_t sequence) {
-      // A click on a message opens the newest alert event the history keeps, else the one notified.
+      // A click on a message shows the incident of the event notified; without one it opens the newest
+      // alert event the history keeps, else the one notified.
+      if (showNotifiedIncident(sequence)) return;
       if (const std::vector<AlertRow> rows = alertHistory_ ? alertRows() : std::vector<AlertRow>{};
           !rows.empty()) {
         bringToFront();

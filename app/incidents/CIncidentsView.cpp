@@ -1,10 +1,12 @@
 #include "app/incidents/CIncidentsView.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QToolButton>
@@ -20,6 +22,7 @@
 #include "incidents/model/OccurrenceNames.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
@@ -116,6 +119,8 @@ void CIncidentsView::OnCreate() {
     list_->header()->resizeSection(column, theme.scale(kIncidentColumnWidths[column]));
   list_->headerItem()->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
   list_->installEventFilter(this);
+  // A right click reaches the list as a context menu request on its viewport.
+  list_->viewport()->installEventFilter(this);
   details_ = new QPlainTextEdit(splitter);
   details_->setReadOnly(true);
   details_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -147,6 +152,13 @@ std::vector<HeaderAction> CIncidentsView::headerActions() const {
   const bool finished = selected != nullptr && isFinishedState(selected->state);
   return {
       {kActionOpenRecord, 0xE8A5, u"Open the trigger record (Enter)", selected != nullptr, false, false, {}},
+      {kActionOpenEvidence,
+       0xE8A7,
+       u"Open the kept evidence as a log",
+       finished && openEvidence != nullptr,
+       false,
+       false,
+       {}},
       {kActionAcknowledge,
        0xE73E,
        u"Acknowledge the selected incidents",
@@ -183,6 +195,9 @@ void CIncidentsView::runHeaderAction(std::int32_t id) {
     case kActionOpenRecord:
       if (selected != nullptr && openTriggerRecord) openTriggerRecord(OccurrenceSummary(*selected));
       return;
+    case kActionOpenEvidence:
+      if (selected != nullptr && openEvidence) openEvidence(OccurrenceSummary(*selected));
+      return;
     case kActionAcknowledge:
       if (selected != nullptr && acknowledge) acknowledge(selectedIds());
       return;
@@ -192,10 +207,18 @@ void CIncidentsView::runHeaderAction(std::int32_t id) {
     case kActionPin:
       if (selected != nullptr && pin) pin(selected->id, !selected->pinned);
       return;
-    case kActionExport:
-      if (selected != nullptr && isFinishedState(selected->state) && exportIncidents)
-        exportIncidents(selectedIds());
+    case kActionExport: {
+      if (selected == nullptr || !exportIncidents) return;
+      // Only finished incidents have something to export.
+      std::vector<std::u16string> finished;
+      for (const std::u16string& id : selectedIds()) {
+        const auto row =
+            std::find_if(rows_.begin(), rows_.end(), [&](const OccurrenceSummary& s) { return s.id == id; });
+        if (row != rows_.end() && isFinishedState(row->state)) finished.push_back(id);
+      }
+      if (!finished.empty()) exportIncidents(finished);
       return;
+    }
     case kActionDelete:
       if (selected != nullptr && deleteIncidents) deleteIncidents(selectedIds());
       return;
@@ -295,6 +318,7 @@ void CIncidentsView::applyFilter(const std::u16string& selectId) {
       item->setText(column, ui::toQString(texts[static_cast<std::size_t>(column)]));
     item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     item->setData(0, kIncidentRowRole, QVariant::fromValue<qulonglong>(index));
+    colourRow(*item, row);
     if (!selectId.empty() && row.id == selectId) chosen = item;
   }
   if (chosen != nullptr) {
@@ -417,7 +441,103 @@ void CIncidentsView::copySelectedRows() {
   if (!text.empty()) ui::copyTextToClipboard(text, u"incidents", false, false);
 }
 
+void CIncidentsView::colourRow(QTreeWidgetItem& item, const OccurrenceSummary& row) const {
+  const ui::Theme& theme = ui::currentTheme();
+  for (int column = 0; column < kColumnCount; ++column) item.setForeground(column, theme.listText);
+  if (row.severity == AlertSeverity::error || row.severity == AlertSeverity::critical)
+    item.setForeground(2, theme.error);
+  if (row.state == IncidentState::partial || row.state == IncidentState::failed)
+    item.setForeground(3, theme.textMuted);
+  if (!row.acknowledged) item.setForeground(5, theme.error);
+}
+
+void CIncidentsView::showContextMenu(QPoint screen) {
+  if (list_ == nullptr) return;
+  const OccurrenceSummary* selected = selectedSummary();
+  const bool any = selected != nullptr;
+  const bool finished = any && isFinishedState(selected->state);
+  QMenu menu(this);
+  const auto item = [&](int id, std::u16string_view text, bool enabled) {
+    ui::addMenuCommand(menu, id, text)->setEnabled(enabled);
+  };
+  item(kMenuOpenRecord, u"&Open Trigger Record\tEnter", any && openTriggerRecord);
+  item(kMenuOpenEvidence, u"Open &Evidence as Log", finished && openEvidence);
+  item(kMenuEvaluationTrace, u"View Evaluation Trace (&Why It Fired)", any && evaluationTrace);
+  item(kMenuEditAlert, u"Edit Alert Defi&nition...", any && editAlertDefinition);
+  item(kMenuRelationships, u"Show Alert Relations&hips", any && showRelationships);
+  menu.addSeparator();
+  item(kMenuAcknowledge, u"&Acknowledge", any && !selected->acknowledged && acknowledge);
+  item(kMenuAcknowledgeAll, u"Acknowledge A&ll", newCount_ != 0 && acknowledge);
+  QAction* pinItem = ui::addMenuCommand(menu, kMenuPin, u"&Pin (Keep)");
+  pinItem->setEnabled(any && pin);
+  pinItem->setCheckable(true);
+  pinItem->setChecked(any && selected->pinned);
+  menu.addSeparator();
+  item(kMenuCopy, u"&Copy\tCtrl+C", any);
+  item(kMenuCopyDetails, u"Copy &Details", any && details);
+  item(kMenuSelectAll, u"&Select All\tCtrl+A", !visible_.empty());
+  item(kMenuExport, u"E&xport...", finished && exportIncidents);
+  menu.addSeparator();
+  item(kMenuDelete, u"&Delete...", any && deleteIncidents);
+  item(kMenuClear, u"Clear &History...", !rows_.empty() && clearHistory);
+  const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
+  if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;
+  runMenuCommand(chosen);
+}
+
+void CIncidentsView::runMenuCommand(int command) {
+  const OccurrenceSummary* selected = selectedSummary();
+  switch (command) {
+    case kMenuOpenRecord:
+      return runHeaderAction(kActionOpenRecord);
+    case kMenuOpenEvidence:
+      return runHeaderAction(kActionOpenEvidence);
+    case kMenuAcknowledge:
+      return runHeaderAction(kActionAcknowledge);
+    case kMenuAcknowledgeAll:
+      return runHeaderAction(kActionAcknowledgeAll);
+    case kMenuPin:
+      return runHeaderAction(kActionPin);
+    case kMenuCopy:
+      return copySelectedRows();
+    case kMenuCopyDetails:
+      if (selected != nullptr && details)
+        ui::copyTextToClipboard(details(selected->id), u"the incident details", false, false);
+      return;
+    case kMenuSelectAll:
+      list_->selectAll();
+      return;
+    case kMenuExport:
+      return runHeaderAction(kActionExport);
+    case kMenuDelete:
+      return runHeaderAction(kActionDelete);
+    case kMenuClear:
+      return runHeaderAction(kActionClear);
+    case kMenuEditAlert:
+      if (selected != nullptr && editAlertDefinition) editAlertDefinition(OccurrenceSummary(*selected));
+      return;
+    case kMenuRelationships:
+      if (selected != nullptr && showRelationships) showRelationships(OccurrenceSummary(*selected));
+      return;
+    case kMenuEvaluationTrace:
+      if (selected != nullptr && evaluationTrace) evaluationTrace(OccurrenceSummary(*selected));
+      return;
+    default:
+      return;
+  }
+}
+
 bool CIncidentsView::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == list_ || (list_ != nullptr && watched == list_->viewport())) &&
+      event->type() == QEvent::ContextMenu) {
+    const auto* menu = static_cast<QContextMenuEvent*>(event);
+    const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+    showContextMenu(ui::listContextMenuPoint(
+        *menu, *list_,
+        selected.isEmpty() ? QModelIndex()
+                           : list_->model()->index(list_->indexOfTopLevelItem(selected.front()), 1)));
+    return true;
+  }
   if (watched == list_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Delete) {

@@ -3,6 +3,7 @@
 // a filter bar above and the selected incident's details beside the list. The view owns no incident
 // data: it reads and acts through hooks the main frame sets when it builds the panel.
 
+#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
@@ -18,12 +19,14 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace qv::app {
 
 class CIncidentsView : public IToolView, public QWidget {
  public:
   static constexpr std::int32_t kActionOpenRecord = 1;
+  static constexpr std::int32_t kActionOpenEvidence = 2;
   static constexpr std::int32_t kActionAcknowledge = 3;
   static constexpr std::int32_t kActionAcknowledgeAll = 4;
   static constexpr std::int32_t kActionPin = 5;
@@ -31,6 +34,21 @@ class CIncidentsView : public IToolView, public QWidget {
   static constexpr std::int32_t kActionDelete = 7;
   static constexpr std::int32_t kActionClear = 8;
   static constexpr int kColumnCount = 7;
+  // Context menu commands beyond the actions.
+  static constexpr int kMenuOpenRecord = 1;
+  static constexpr int kMenuOpenEvidence = 2;
+  static constexpr int kMenuAcknowledge = 3;
+  static constexpr int kMenuAcknowledgeAll = 4;
+  static constexpr int kMenuPin = 5;
+  static constexpr int kMenuCopy = 6;
+  static constexpr int kMenuCopyDetails = 7;
+  static constexpr int kMenuSelectAll = 8;
+  static constexpr int kMenuExport = 9;
+  static constexpr int kMenuDelete = 10;
+  static constexpr int kMenuClear = 11;
+  static constexpr int kMenuEditAlert = 12;
+  static constexpr int kMenuRelationships = 13;
+  static constexpr int kMenuEvaluationTrace = 14;
 
   CIncidentsView();
   ~CIncidentsView() override;
@@ -39,11 +57,15 @@ class CIncidentsView : public IToolView, public QWidget {
   std::function<std::vector<OccurrenceSummary>()> incidents;
   std::function<std::u16string(const std::u16string& id)> details;
   std::function<void(const OccurrenceSummary&)> openTriggerRecord;
+  std::function<void(const OccurrenceSummary&)> openEvidence;
   std::function<void(const std::vector<std::u16string>& ids)> acknowledge;  // empty: all
   std::function<void(const std::u16string& id, bool pin)> pin;
   std::function<void(const std::vector<std::u16string>& ids)> exportIncidents;
   std::function<void(const std::vector<std::u16string>& ids)> deleteIncidents;
   std::function<void()> clearHistory;
+  std::function<void(const OccurrenceSummary&)> editAlertDefinition;
+  std::function<void(const OccurrenceSummary&)> showRelationships;
+  std::function<void(const OccurrenceSummary&)> evaluationTrace;
 
   std::u16string_view toolKey() const override { return u"incidents"; }
   std::u16string title() const override { return u"Incidents"; }
@@ -82,6 +104,8 @@ class CIncidentsView : public IToolView, public QWidget {
   std::vector<std::u16string> selectedIds() const;
   // The texts of one shown row's cells.
   static std::vector<std::u16string> rowTexts(const OccurrenceSummary& summary);
+  // The context menu of the list at a screen point; runs the chosen command.
+  void showContextMenu(QPoint screen);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +117,8 @@ class CIncidentsView : public IToolView, public QWidget {
   void sortVisible();
   const OccurrenceSummary* selectedSummary() const;
   void copySelectedRows();
+  void runMenuCommand(int command);
+  void colourRow(QTreeWidgetItem& item, const OccurrenceSummary& row) const;
 
   QLineEdit* filter_ = nullptr;
   QComboBox* severity_ = nullptr;

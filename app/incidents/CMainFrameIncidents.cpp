@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "alerts/history/AlertHistory.h"
+#include "alerts/metrics/AlertEvaluator.h"
+#include "app/alertsview/AlertRow.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
@@ -16,6 +18,7 @@
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/FormatReference.h"
+#include "incidents/capture/MetricHistoryAccess.h"
 #include "incidents/report/IncidentReport.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
@@ -98,6 +101,15 @@ void CMainFrame::onIncidentServices() {
         CaptureEnvironment environment;
         environment.store = incidentStore_;
         environment.previewMode = settings_.alerts.historyPreview;
+        // Metrics items read the window's metric history; their metrics are resolved as the alerts run.
+        environment.metricHistory = MetricHistoryAccess::of(workspace_->metricService());
+        environment.metricDefinitions = [this](const CaptureItem& item, std::u16string* problem) {
+          if (!alertEvaluator_) {
+            if (problem != nullptr) *problem = u"metrics are not available";
+            return std::vector<MetricDefinition>{};
+          }
+          return alertEvaluator_->metricsForCaptureItem(item, problem);
+        };
         std::shared_ptr<std::atomic<bool>> alive = alive_;
         incidentService_ = std::make_shared<IncidentService>(
             std::move(environment), backgroundExecutor_.get(), [] { return preciseNow(); },
@@ -114,11 +126,7 @@ void CMainFrame::onIncidentServices() {
   }
   refreshIncidentCounts();
   refreshIncidentJobs();
-  if (!incidentService_) return;
-  for (const IncidentService::Operation& operation : incidentService_->takeFinished()) {
-    setStatus(operation.message, !operation.ok);
-    if (!operation.ok) logToOutput(LogCategory::Alerts, operation.message, operation.path);
-  }
+  onOperationsFinished();
 }
 
 void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
@@ -251,6 +259,20 @@ void CMainFrame::addIncidentsView() {
   view->exportIncidents = [this](const std::vector<std::u16string>& ids) { exportIncidents(ids); };
   view->deleteIncidents = [this](const std::vector<std::u16string>& ids) { deleteIncidents(ids); };
   view->clearHistory = [this] { clearIncidentHistory(); };
+  view->openEvidence = [this](const OccurrenceSummary& summary) { openIncident(summary); };
+  view->evaluationTrace = [this](const OccurrenceSummary& summary) { showEvaluationTrace(summary.id); };
+  // The alert's own commands act on an alert event made of the incident's summary.
+  const auto alertAction = [this](AlertEventAction action) {
+    return [this, action](const OccurrenceSummary& summary) {
+      AlertRow row;
+      row.alertName = summary.alertName;
+      row.alertNumber = summary.alertNumber;
+      row.id = summary.historyRecord;
+      runAlertEventAction(row, action);
+    };
+  };
+  view->editAlertDefinition = alertAction(AlertEventAction::editDefinition);
+  view->showRelationships = alertAction(AlertEventAction::showRelationships);
   const std::array<std::uint64_t, 4>& counts = incidentCounts_;
   view->setNewCount(counts[0] + counts[1] + counts[2] + counts[3]);
   toolPanel_->addView(std::move(view));
@@ -268,7 +290,8 @@ void CMainFrame::openIncidentRecord(const OccurrenceSummary& summary) {
   acknowledgeIncidents({summary.id});
   const OccurrenceTrigger& trigger = occurrence->trigger;
   if (trigger.source.path.empty()) {
-    setStatus(u"The incident's trigger names no file: " + trigger.description, true);
+    // Nothing to open in a file: what the incident kept is opened instead.
+    openIncident(summarizeOccurrence(*occurrence));
     return;
   }
   IpcCommand open;

@@ -6,10 +6,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "alerts/definitions/CaptureItem.h"
+#include "metrics/definition/MetricDefinition.h"
 
 namespace qv {
 
 class IncidentStore;
+class MetricHistoryAccess;
 
 struct CaptureEnvironment {
   std::shared_ptr<IncidentStore> store;
@@ -22,6 +27,11 @@ struct CaptureEnvironment {
   // Where incidents are captured: 32 lower-case hex digits each, or both empty.
   std::u16string nodeId;
   std::u16string instanceId;
+  // The metrics a metrics item names, resolved when the alert fires; `problem` tells what is missing.
+  std::function<std::vector<MetricDefinition>(const CaptureItem& item, std::u16string* problem)>
+      metricDefinitions;
+  // Where metrics items read their samples; none: metrics are not available.
+  std::shared_ptr<MetricHistoryAccess> metricHistory;
 };
 
 }  // namespace qv

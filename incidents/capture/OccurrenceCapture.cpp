@@ -1,4 +1,5 @@
 #include "incidents/capture/OccurrenceCapture.h"
+#include "incidents/capture/OccurrenceItemCapture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -22,7 +23,7 @@ namespace {
 constexpr std::u16string_view kPreviewReason =
     u"log text is not kept for alerts (the alert history keeps the match only or no text - alerts.preview)";
 constexpr std::u16string_view kNotBuiltReason =
-    u"Varnek keeps no event-log or metric evidence for incidents on this system";
+    u"Varnek keeps no event-log evidence for incidents on this system";
 
 std::u16string capturePlural(std::uint64_t count) {
   return count == 1 ? std::u16string() : std::u16string(u"s");
@@ -49,30 +50,6 @@ std::u16string captureFileNameOf(std::u16string_view path) {
 
 }  // namespace
 
-struct OccurrenceCapture::ItemCapture {
-  std::size_t index = 0;  // into the occurrence's items
-  CaptureItem request;
-  bool sameFileAsTrigger = false;
-  std::uint64_t bytes = 0;
-  std::vector<std::string> beforeLines;
-  std::vector<std::string> afterLines;
-  std::vector<std::u16string> problems;
-  std::u16string unavailableReason;
-  std::u16string error;
-  bool done = false;
-  std::int64_t windowEnd = 0;
-  std::int64_t deadline = 0;
-  std::uint32_t records = 0;
-  std::unique_ptr<RecordFileReader> reader;
-  std::u16string path;
-  std::uint64_t position = 0;
-  std::uint32_t afterCount = 0;
-  bool windowPassed = false;
-  std::uint32_t generation = 1;
-  bool resumedCapturing = false;
-  bool limited = false;
-};
-
 IncidentState occurrenceState(const AlertOccurrence& occurrence) {
   const auto any = [&](std::initializer_list<ItemState> states) {
     return std::any_of(occurrence.items.begin(), occurrence.items.end(), [&](const OccurrenceItem& item) {
@@ -80,9 +57,12 @@ IncidentState occurrenceState(const AlertOccurrence& occurrence) {
     });
   };
   if (any({ItemState::pending, ItemState::capturing})) return IncidentState::capturing;
-  if (!occurrence.trigger.record.text.empty() || occurrence.trigger.withheld)
-    return any({ItemState::partial, ItemState::unavailable, ItemState::failed}) ? IncidentState::partial
-                                                                                : IncidentState::complete;
+  // A trace with gaps does not prove the firing: such an incident is never Complete.
+  const bool traceIncomplete = occurrence.trace && !occurrence.trace->complete;
+  if (occurrence.trigger.metric || !occurrence.trigger.record.text.empty() || occurrence.trigger.withheld)
+    return traceIncomplete || any({ItemState::partial, ItemState::unavailable, ItemState::failed})
+               ? IncidentState::partial
+               : IncidentState::complete;
   if (!occurrence.items.empty() && !any({ItemState::complete, ItemState::partial}))
     return IncidentState::failed;
   return IncidentState::partial;
@@ -98,6 +78,12 @@ OccurrenceCapture::OccurrenceCapture(AlertOccurrence occurrence, std::optional<C
       stop_(std::make_shared<std::atomic<bool>>(false)) {}
 
 OccurrenceCapture::~OccurrenceCapture() = default;
+
+void OccurrenceCapture::setCondition(PredicateNode tree, std::uint32_t sourceMask) {
+  std::lock_guard lock(sliceMutex_);
+  conditionTree_ = std::move(tree);
+  sourceMask_ = sourceMask;
+}
 
 void OccurrenceCapture::setTriggerOnly(std::u16string reason) {
   std::lock_guard lock(sliceMutex_);
@@ -206,6 +192,11 @@ void OccurrenceCapture::start(std::int64_t now) {
                          capturePlural(occurrence_.items.size())),
                   now);
     readTrigger();
+    // A trigger that could not be read leaves the conditions undecided.
+    if (occurrence_.trace && !occurrence_.trigger.readProblem.empty() &&
+        (occurrence_.trace->conditions.empty() || occurrence_.trace->conditions.front().evaluated == 0))
+      occurrence_.trace->addGap(u"the trigger record could not be read (" + occurrence_.trigger.readProblem +
+                                u") - which conditions held is not known");
   }
   for (const OccurrenceItem& item : occurrence_.items) budget_ -= std::min(budget_, item.bytes);
   const std::int64_t trigger = occurrence_.triggered;
@@ -236,9 +227,14 @@ void OccurrenceCapture::start(std::int64_t now) {
     } else if (resumed_ && evidence.state == ItemState::pending) {
       item->unavailableReason = u"Varnek stopped before this evidence was captured";
       item->done = true;
-    } else if (request.kind != CaptureKind::file) {
+    } else if (request.kind == CaptureKind::eventLog) {
       item->unavailableReason = kNotBuiltReason;
       item->done = true;
+    } else if (request.kind == CaptureKind::metrics) {
+      // Samples after the trigger are read once its window has passed, 2 s later.
+      item->samples = evidence.samples;
+      item->resumedCapturing = resumed_;
+      if (item->windowEnd != 0) item->deadline = item->windowEnd + 2 * kTicksPerSecond;
     } else if (resumed_) {
       item->resumedCapturing = true;
     }
@@ -249,6 +245,8 @@ void OccurrenceCapture::start(std::int64_t now) {
 
 void OccurrenceCapture::readTrigger() {
   OccurrenceTrigger& trigger = occurrence_.trigger;
+  // A metric trigger keeps its samples from the firing; there is no record to read.
+  if (trigger.metric) return;
   if (!captureFile_) {
     if (trigger.readProblem.empty()) trigger.readProblem = u"the file was not available when the alert fired";
     return;
@@ -279,6 +277,7 @@ void OccurrenceCapture::readTrigger() {
     trigger.readProblem = u"the record could not be read: " + errorText(span.error());
     return;
   }
+  explainTriggerLine(**reader, span->start);
   KeptRecord record = keptRecordOf(*span, **reader, 0, 1);
   record.trigger = true;
   if (auto range = (*reader)->matchInRecord(span->start, trigger.matchBegin, trigger.matchEnd);
@@ -450,6 +449,7 @@ void OccurrenceCapture::openItemFile(ItemCapture& item) {
 
 void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
   if (item.done) return;
+  if (item.request.kind == CaptureKind::metrics) return readMetricsBefore(item);
   openItemFile(item);
   if (item.done || item.resumedCapturing) return;
   OccurrenceItem& evidence = occurrence_.items[item.index];
@@ -556,6 +556,7 @@ void OccurrenceCapture::persistBeforeParts(std::int64_t now) {
         item->error = u"the evidence could not be written: " + errorText(written.error());
     }
     item->beforeLines.clear();
+    evidence.samples = item->samples;
     evidence.records = item->records;
     evidence.bytes = item->bytes;
   }
@@ -662,6 +663,7 @@ void OccurrenceCapture::readAfterTrigger(ItemCapture& item, bool final) {
 }
 
 void OccurrenceCapture::advanceItem(ItemCapture& item, std::int64_t now) {
+  if (item.request.kind == CaptureKind::metrics) return advanceMetrics(item, now);
   if (!item.reader) {
     item.done = true;
     return;
@@ -762,6 +764,7 @@ void OccurrenceCapture::finish(std::int64_t now) {
       }
     }
     evidence.records = item->records;
+    evidence.samples = item->samples;
     evidence.bytes = item->bytes;
     if (item->request.kind == CaptureKind::file && item->reader)
       evidence.source.generation = item->generation;

@@ -17,6 +17,7 @@
 #include "incidents/capture/CaptureFile.h"
 #include "incidents/capture/RecordFileReader.h"
 #include "incidents/model/AlertOccurrence.h"
+#include "search/definition/PredicateNode.h"
 
 namespace qv {
 
@@ -42,6 +43,9 @@ class OccurrenceCapture {
   OccurrenceCapture& operator=(const OccurrenceCapture&) = delete;
 
   StepResult step(std::int64_t now);
+  // The alert's condition tree with its ids and the sources it applies to in the trigger's file: the
+  // trigger line is decided again with it to explain the firing.
+  void setCondition(PredicateNode tree, std::uint32_t sourceMask);
   // Keeps the trigger only, with the reason on every item.
   void setTriggerOnly(std::u16string reason);
   // Returns whether the capture had already finished (then an update is due).
@@ -60,12 +64,19 @@ class OccurrenceCapture {
 
   void start(std::int64_t now);
   void readTrigger();
+  // Decides every condition of the trace again on the trigger line that holds the match.
+  void explainTriggerLine(RecordFileReader& reader, std::uint64_t recordBegin);
   void openItemFile(ItemCapture& item);
   void readBeforeTrigger(ItemCapture& item);
   void persistBeforeParts(std::int64_t now);
   void advanceItem(ItemCapture& item, std::int64_t now);
   bool checkItemFile(ItemCapture& item, std::int64_t now);
   void readAfterTrigger(ItemCapture& item, bool final);
+  // A metrics item: its samples before the trigger, then after its window has passed.
+  void readMetricsBefore(ItemCapture& item);
+  void advanceMetrics(ItemCapture& item, std::int64_t now);
+  void captureMetrics(ItemCapture& item, std::int64_t from, std::int64_t to, std::uint64_t limit,
+                      bool before);
   bool changeGeneration(ItemCapture& item, const std::u16string& reason, std::int64_t now);
   void finish(std::int64_t now);
   std::int64_t nextDue(std::int64_t now) const;
@@ -101,6 +112,8 @@ class OccurrenceCapture {
   std::size_t nextBeforeItem_ = 0;
   std::uint64_t budget_ = kCaptureBudget;
   bool moreDiagnosticsNoted_ = false;
+  std::optional<PredicateNode> conditionTree_;
+  std::uint32_t sourceMask_ = 0;
 };
 
 // The state of an incident from its items and its trigger.

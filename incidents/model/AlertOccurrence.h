@@ -3,6 +3,7 @@
 // evidence items its capture policy asked for, and the summary that lists of incidents hold.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "alerts/definitions/CaptureItem.h"
 #include "core/files/FileIdentity.h"
 #include "core/time/TimeValue.h"
+#include "incidents/model/SampleJson.h"
+#include "incidents/trace/EvaluationTrace.h"
 
 namespace qv {
 
@@ -86,14 +89,16 @@ struct OccurrenceItem {
   std::uint32_t samples = 0;
   std::uint64_t bytes = 0;
   std::vector<std::u16string> notes;
-  std::u16string payload;  // file name of the item's lines in the incident's folder
+  std::vector<MetricEntry> metrics;  // a metrics item's metrics, by their place in its "smp" lines
+  std::u16string payload;            // file name of the item's lines in the incident's folder
   std::uint64_t resume = 0;
 
   friend bool operator==(const OccurrenceItem&, const OccurrenceItem&) = default;
 };
 
-// The record that matched. Only file-record triggers exist: the alert engine fires on records.
+// What fired the alert: a record that matched in a file, or a metric condition that held.
 struct OccurrenceTrigger {
+  bool metric = false;  // a metric trigger: the members below the record's are set instead
   std::u16string description;
   SourceReference source;
   KeptRecord record;
@@ -102,6 +107,9 @@ struct OccurrenceTrigger {
   std::uint64_t line = 0;
   std::u16string readProblem;
   bool withheld = false;
+  MetricEntry metricEntry;
+  std::optional<double> observed;
+  std::vector<MetricSample> window;  // the samples that decided it, at most 600
 
   friend bool operator==(const OccurrenceTrigger&, const OccurrenceTrigger&) = default;
 };
@@ -131,6 +139,7 @@ struct AlertOccurrence {
   std::uint64_t totalBytes = 0;
   std::u16string nodeId;
   std::u16string instanceId;
+  std::optional<AlertEvaluationTrace> trace;
 
   friend bool operator==(const AlertOccurrence&, const AlertOccurrence&) = default;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <span>
 
 #include "alerts/definitions/CapturePolicy.h"
 #include "core/base/Format.h"
@@ -14,6 +15,7 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 #include "incidents/model/OccurrenceNames.h"
+#include "incidents/trace/TraceJson.h"
 
 namespace qv {
 namespace {
@@ -23,8 +25,9 @@ constexpr JsonLimits kOccurrenceLimits{4'194'304, 128, 100'000};
 constexpr JsonLimits kPayloadLineLimits{262'144, 128, 100'000};
 constexpr std::size_t kMaxMatchRanges = 64;
 constexpr std::size_t kMaxRecordFields = 256;
+constexpr std::size_t kMaxItemMetrics = 256;
 
-constexpr std::array<std::u16string_view, 25> kOccurrenceMembers = {
+constexpr std::array<std::u16string_view, 26> kOccurrenceMembers = {
     u"kind",      u"schemaVersion", u"id",
     u"alertId",   u"alertNumber",   u"alertVersion",
     u"alertName", u"severity",      u"triggered",
@@ -33,7 +36,7 @@ constexpr std::array<std::u16string_view, 25> kOccurrenceMembers = {
     u"pinned",    u"historyRecord", u"conditionText",
     u"condition", u"capture",       u"trigger",
     u"items",     u"diagnostics",   u"totalBytes",
-    u"origin"};
+    u"origin",    u"trace"};
 constexpr std::array<std::u16string_view, 12> kTriggerMembers = {
     u"kind", u"description", u"source",   u"record", u"matchBegin", u"matchEnd",
     u"line", u"readProblem", u"withheld", u"metric", u"observed",   u"window"};
@@ -121,10 +124,37 @@ void writeItem(JsonWriter& writer, const OccurrenceItem& item) {
   writer.numberMember(u"samples", item.samples);
   writer.numberMember(u"bytes", item.bytes);
   writer.stringArrayMember(u"notes", item.notes);
+  if (!item.metrics.empty()) {
+    writer.key(u"metrics");
+    writer.text += u'[';
+    writer.first = true;
+    for (const MetricEntry& entry : item.metrics) {
+      writer.comma();
+      writer.first = true;
+      writeMetricEntry(writer, {}, entry);
+    }
+    writer.text += u']';
+    writer.first = false;
+  }
   writer.memberIfNotEmpty(u"payload", item.payload);
   if (item.resume != 0) writer.numberMember(u"resume", item.resume);
   writer.text += u'}';
   writer.first = false;
+}
+
+void writeOccurrenceRecordTrigger(JsonWriter& writer, const OccurrenceTrigger& trigger) {
+  writeSourceJson(writer, u"source", trigger.source);
+  writer.key(u"record");
+  writer.text += u'{';
+  writer.first = true;
+  writeKeptRecordMembers(writer, trigger.record);
+  writer.text += u'}';
+  writer.first = false;
+  writer.numberMember(u"matchBegin", trigger.matchBegin);
+  writer.numberMember(u"matchEnd", trigger.matchEnd);
+  if (trigger.line != 0) writer.numberMember(u"line", trigger.line);
+  writer.memberIfNotEmpty(u"readProblem", trigger.readProblem);
+  if (trigger.withheld) writer.boolMemberText(u"withheld", true);
 }
 
 // --- reading ---------------------------------------------------------------------------------------
@@ -152,7 +182,16 @@ bool readTrigger(const JsonNode& object, OccurrenceTrigger& trigger, std::u16str
       !requireJsonText(object, u"description", trigger.description, error))
     return false;
   return prefixed(error, u"trigger: ", true, [&](std::u16string& inner) {
-    if (kind == u"metric") return fail(inner, u"metric triggers are not kept by this Varnek");
+    if (kind == u"metric") {
+      trigger.metric = true;
+      const JsonNode* metric = JsonNode::member(object, u"metric");
+      if (metric == nullptr) return fail(inner, u"no \"metric\"");
+      return readMetricEntry(*metric, trigger.metricEntry, inner) &&
+             readOptionalDouble(object, u"observed", trigger.observed, inner) &&
+             readSampleList(JsonNode::member(object, u"window"), kMaxKeptSamples,
+                            format(u"\"window\" holds at most {} samples", kMaxKeptSamples), trigger.window,
+                            inner);
+    }
     if (kind != u"fileRecord") return fail(inner, u"unknown \"kind\"");
     const JsonNode* source = JsonNode::member(object, u"source");
     const JsonNode* record = JsonNode::member(object, u"record");
@@ -200,9 +239,15 @@ bool readItem(const JsonNode& object, OccurrenceItem& item, std::u16string& erro
     item.request = std::move(policy->front());
     if (const JsonNode* source = JsonNode::member(object, u"source"))
       if (!readSourceJson(inner, *source, item.source)) return false;
-    if (const JsonNode* metrics = JsonNode::member(object, u"metrics"))
-      if (metrics->kind != JsonKind::Array || !metrics->children.empty())
+    if (const JsonNode* metrics = JsonNode::member(object, u"metrics")) {
+      if (metrics->kind != JsonKind::Array || metrics->children.size() > kMaxItemMetrics)
         return fail(inner, u"\"metrics\" must be a list");
+      for (const JsonNode& element : metrics->children) {
+        MetricEntry entry;
+        if (!readMetricEntry(element, entry, inner)) return false;
+        item.metrics.push_back(std::move(entry));
+      }
+    }
     const std::u16string& payload = item.payload;
     if (payload.find_first_of(u"\\/:") != std::u16string::npos || payload.find(u"..") != std::u16string::npos)
       return fail(inner, u"\"payload\" must be a file name in the occurrence's folder");
@@ -220,7 +265,10 @@ bool readOccurrence(const JsonNode& root, AlertOccurrence& occurrence, std::u16s
   if (version < 1 || version > kOccurrenceSchemaVersion)
     return fail(error, format(u"occurrence schema version {} is not supported (this Varnek reads {} to {})",
                               version, 1, kOccurrenceSchemaVersion));
-  if (!json::checkMembers(root, kOccurrenceMembers, u"occurrence", error)) return false;
+  // Version 1 records were written before the evaluation trace was kept.
+  const std::span<const std::u16string_view> known(kOccurrenceMembers.data(),
+                                                   kOccurrenceMembers.size() - (version == 1 ? 1 : 0));
+  if (!json::checkMembers(root, known, u"occurrence", error)) return false;
   std::u16string severity;
   std::u16string state;
   if (!requireJsonText(root, u"id", occurrence.id, error, true) ||
@@ -261,6 +309,11 @@ bool readOccurrence(const JsonNode& root, AlertOccurrence& occurrence, std::u16s
   const JsonNode* trigger = JsonNode::member(root, u"trigger");
   if (trigger == nullptr) return fail(error, u"no \"trigger\"");
   if (!readTrigger(*trigger, occurrence.trigger, error)) return false;
+  if (const JsonNode* trace = JsonNode::member(root, u"trace")) {
+    AlertEvaluationTrace read;
+    if (!readTraceJson(*trace, read, error)) return false;
+    occurrence.trace = std::move(read);
+  }
   const JsonNode* items = JsonNode::member(root, u"items");
   if (items == nullptr || items->kind != JsonKind::Array || items->children.size() > kMaxOccurrenceItems)
     return fail(error, format(u"\"items\" must be a list of at most {} items", kMaxOccurrenceItems));
@@ -439,20 +492,15 @@ std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
   writer.key(u"trigger");
   writer.text += u'{';
   writer.first = true;
-  writer.member(u"kind", u"fileRecord");
+  writer.member(u"kind", trigger.metric ? u"metric" : u"fileRecord");
   writer.member(u"description", trigger.description);
-  writeSourceJson(writer, u"source", trigger.source);
-  writer.key(u"record");
-  writer.text += u'{';
-  writer.first = true;
-  writeKeptRecordMembers(writer, trigger.record);
-  writer.text += u'}';
-  writer.first = false;
-  writer.numberMember(u"matchBegin", trigger.matchBegin);
-  writer.numberMember(u"matchEnd", trigger.matchEnd);
-  if (trigger.line != 0) writer.numberMember(u"line", trigger.line);
-  writer.memberIfNotEmpty(u"readProblem", trigger.readProblem);
-  if (trigger.withheld) writer.boolMemberText(u"withheld", true);
+  if (trigger.metric) {
+    writeMetricEntry(writer, u"metric", trigger.metricEntry);
+    if (trigger.observed) writeDoubleMember(writer, u"observed", *trigger.observed);
+    writeSamplesMember(writer, u"window", trigger.window);
+  } else {
+    writeOccurrenceRecordTrigger(writer, trigger);
+  }
   writer.text += u'}';
   writer.first = false;
 
@@ -476,6 +524,7 @@ std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
     writer.text += u'}';
     writer.first = false;
   }
+  if (occurrence.trace) writeTraceJson(writer, *occurrence.trace);
   writer.text += u'}';
   return std::move(writer.text);
 }
@@ -514,6 +563,15 @@ std::string generationLineJson(const GenerationLine& line) {
   return utf16ToUtf8(writer.text);
 }
 
+std::string sampleLineJson(std::uint32_t metric, const MetricSample& sample) {
+  JsonWriter writer;
+  writer.text += u"{\"smp\":{";
+  writer.numberMember(u"m", metric);
+  writeSampleMembers(writer, sample);
+  writer.text += u"}}";
+  return utf16ToUtf8(writer.text);
+}
+
 std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {
   JsonParseResult parsed = parseJson(utf8ToUtf16(utf8Line), kPayloadLineLimits);
   if (!parsed.node || parsed.node->kind != JsonKind::Object || parsed.node->children.size() != 1)
@@ -524,6 +582,15 @@ std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {
     KeptRecord record;
     if (!readKeptRecordMembers(member, record, error)) return std::nullopt;
     return PayloadLine{std::move(record)};
+  }
+  if (member.key == u"smp") {
+    KeptSample kept;
+    if (!readNarrow(member, u"m", kept.metric, error, true)) return std::nullopt;
+    // The sample reader refuses members it does not know: "m" is taken out of a copy first.
+    JsonNode copy = member;
+    std::erase_if(copy.children, [](const JsonNode& child) { return child.key == u"m"; });
+    if (!parseSampleJson(copy, kept.sample, error)) return std::nullopt;
+    return PayloadLine{kept};
   }
   if (member.key == u"gen") {
     GenerationLine line;

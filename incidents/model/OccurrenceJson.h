@@ -44,14 +44,23 @@ struct GenerationLine {
   friend bool operator==(const GenerationLine&, const GenerationLine&) = default;
 };
 
+// One kept sample of a metrics item: `metric` is the place of its metric in the item's metrics.
+struct KeptSample {
+  std::uint32_t metric = 0;
+  MetricSample sample;
+
+  friend bool operator==(const KeptSample&, const KeptSample&) = default;
+};
+
 struct PayloadLine {
-  std::variant<KeptRecord, GenerationLine> content;
+  std::variant<KeptRecord, GenerationLine, KeptSample> content;
 };
 
 // One line of an item file, UTF-8 without its line end.
 std::string recordLineJson(const KeptRecord& record);
 std::string generationLineJson(const GenerationLine& line);
-// Nothing when the line is not a readable "rec" or "gen" line.
+std::string sampleLineJson(std::uint32_t metric, const MetricSample& sample);
+// Nothing when the line is not a readable "rec", "gen" or "smp" line.
 std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line);
 
 // The 49-character text of a file identity, and its reader (empty text: the zero identity).

@@ -10,9 +10,11 @@
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
+#include "incidents/model/OccurrenceJson.h"
 #include "incidents/model/OccurrenceNames.h"
 #include "incidents/report/IncidentReport.h"
 #include "incidents/store/IncidentStore.h"
+#include "metrics/provider/MetricReading.h"
 
 namespace qv {
 namespace {
@@ -48,7 +50,36 @@ std::u16string jsonEscaped(std::u16string_view text) {
   return out + u"\"";
 }
 
+std::u16string bundleTimeText(std::int64_t ticks) {
+  return asciiToUtf16(formatIsoUtc(ticks));
+}
+
+// The value (only of a valid sample) and the quality's name.
+std::u16string sampleCsvFields(const MetricSample& sample) {
+  const bool valid = sample.quality == MetricQuality::Valid;
+  return format(u"{},{}", valid ? format(u"{}", sample.value) : std::u16string(),
+                metricValueStateName(sample.quality));
+}
+
 }  // namespace
+
+std::u16string csvQuote(std::u16string_view text) {
+  if (text.find_first_of(u",\"\r\n") == std::u16string_view::npos) return std::u16string(text);
+  std::u16string quoted = u"\"";
+  for (char16_t c : text) {
+    if (c == u'"') quoted += u'"';
+    quoted += c;
+  }
+  return quoted + u"\"";
+}
+
+std::u16string traceCsvFileName(const AlertOccurrence& occurrence, const TraceSeries& series) {
+  std::u16string text = series.condition;
+  if (occurrence.trace)
+    for (const TraceCondition& condition : occurrence.trace->conditions)
+      if (condition.id == series.condition && !condition.label.empty()) text += u" " + condition.label;
+  return u"trace-" + sanitizeFileName(text, 48) + u".csv";
+}
 
 Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16string_view id,
                                             std::u16string_view destination, std::u16string_view exportedBy,
@@ -128,13 +159,33 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
     auto lines = store.readPayloadRecords(id, item.payload, 0, 1'000'000, 67'108'864);
     if (!lines) continue;
     std::u16string readable;
-    for (const PayloadLine& entry : lines->lines)
+    for (const PayloadLine& entry : lines->lines) {
       if (const auto* record = std::get_if<KeptRecord>(&entry.content)) readable += record->text + u"\r\n";
+      if (const auto* kept = std::get_if<KeptSample>(&entry.content)) {
+        if (readable.empty()) readable = u"time_utc,metric,value,quality\r\n";
+        const std::u16string metric = kept->metric < item.metrics.size() ? item.metrics[kept->metric].label
+                                                                         : format(u"{}", kept->metric);
+        readable += format(u"{},{},{}\r\n", bundleTimeText(kept->sample.time), csvQuote(metric),
+                           sampleCsvFields(kept->sample));
+      }
+    }
     const std::u16string name = readableItemFileName(item);
     if (name.empty() || readable.empty()) continue;
     if (Status written = write(name, utf16ToUtf8(readable)); !written)
       return failed(u"writing the bundle failed: ", written.error());
     files += format(u",{{\"name\":{},\"role\":\"readable\",\"item\":{}}}", jsonEscaped(name), item.index);
+  }
+  if (occurrence->trace) {
+    for (const TraceSeries& series : occurrence->trace->series) {
+      std::u16string text = u"time_utc,value,quality\r\n";
+      for (const MetricSample& sample : series.samples)
+        text += format(u"{},{}\r\n", bundleTimeText(sample.time), sampleCsvFields(sample));
+      const std::u16string name = traceCsvFileName(*occurrence, series);
+      if (Status written = write(name, utf16ToUtf8(text)); !written)
+        return failed(u"writing the bundle failed: ", written.error());
+      files += format(u",{{\"name\":{},\"role\":\"trace\",\"condition\":{}}}", jsonEscaped(name),
+                      jsonEscaped(series.condition));
+    }
   }
   if (Status written = write(u"README.txt", utf16ToUtf8(incidentReportText(*occurrence))); !written)
     return failed(u"writing the bundle failed: ", written.error());

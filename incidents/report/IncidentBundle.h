@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/base/Result.h"
+#include "incidents/model/AlertOccurrence.h"
 
 namespace qv {
 
@@ -26,5 +27,10 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
                                             std::u16string_view destination, std::u16string_view exportedBy,
                                             std::int64_t exportTime, std::u16string& message,
                                             std::optional<std::u16string> folderName = std::nullopt);
+
+// One CSV field: quoted, with inner quotes doubled, when it holds a comma, a quote or a line break.
+std::u16string csvQuote(std::u16string_view text);
+// "trace-", the series' condition id and its label made safe, ".csv".
+std::u16string traceCsvFileName(const AlertOccurrence& occurrence, const TraceSeries& series);
 
 }  // namespace qv

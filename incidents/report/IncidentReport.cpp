@@ -10,7 +10,10 @@
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
 #include "incidents/model/OccurrenceNames.h"
+#include "incidents/report/EvaluationTraceText.h"
+#include "incidents/report/SampleChart.h"
 #include "incidents/store/IncidentStore.h"
+#include "search/describe/MetricValueText.h"
 
 namespace qv {
 namespace {
@@ -87,6 +90,67 @@ void appendRecordPreview(std::u16string& out, const std::vector<KeptRecord>& rec
   if (n > last) reportLine(out, format(u"     ... {} later record{}", n - last, reportPlural(n - last)));
 }
 
+void appendRecordTrigger(std::u16string& out, const OccurrenceTrigger& trigger) {
+  reportLine(out, u"  source: " + sourceDescription(trigger.source));
+  if (trigger.record.time.kind != TimeKind::none)
+    reportLine(out, u"  record time: " + formatRecordTime(trigger.record.time));
+  if (!trigger.readProblem.empty()) reportLine(out, u"  record: " + trigger.readProblem);
+  if (trigger.record.text.empty()) return;
+  reportLine(out, u"  record:");
+  std::size_t begin = 0;
+  const std::u16string& text = trigger.record.text;
+  while (begin <= text.size()) {
+    std::size_t end = text.find(u'\n', begin);
+    if (end == std::u16string::npos) end = text.size();
+    reportLine(out, u"    " + text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+}
+
+// The charts of the samples that decided the trigger: the trace's series, else a metric trigger's window.
+void appendTriggerSamples(std::u16string& out, const AlertOccurrence& occurrence) {
+  const OccurrenceTrigger& trigger = occurrence.trigger;
+  if (occurrence.trace && !occurrence.trace->series.empty()) {
+    const AlertEvaluationTrace& trace = *occurrence.trace;
+    reportLine(out, u"");
+    reportLine(out, u"TRIGGER SAMPLES");
+    for (const TraceSeries& series : trace.series) {
+      const auto condition = std::find_if(trace.conditions.begin(), trace.conditions.end(),
+                                          [&](const TraceCondition& c) { return c.id == series.condition; });
+      if (condition == trace.conditions.end() || series.samples.empty()) continue;
+      const std::int64_t first = series.samples.front().time;
+      const std::int64_t last = std::max({series.samples.back().time, trace.activated, first + 1});
+      out += sampleChartText(occurrence, condition->id + u" " + condition->label, condition->metric,
+                             series.samples, first, last,
+                             chartMarks(occurrence, instanceIdentity(condition->metric)));
+    }
+  } else if (trigger.metric && !trigger.window.empty()) {
+    reportLine(out, u"");
+    reportLine(out, u"TRIGGER SAMPLES");
+    const std::int64_t first = trigger.window.front().time;
+    const std::int64_t last = std::max(trigger.window.back().time, occurrence.triggered);
+    out += sampleChartText(occurrence, trigger.metricEntry.label, trigger.metricEntry.definition,
+                           trigger.window, first, last,
+                           chartMarks(occurrence, instanceIdentity(trigger.metricEntry.definition)));
+  }
+}
+
+// One chart per metric of a metrics item over the item's window, also for a metric without samples.
+void appendItemCharts(std::u16string& out, const AlertOccurrence& occurrence, const OccurrenceItem& item,
+                      const std::vector<PayloadLine>& lines) {
+  std::vector<std::vector<MetricSample>> perMetric(item.metrics.size());
+  for (const PayloadLine& entry : lines)
+    if (const auto* kept = std::get_if<KeptSample>(&entry.content); kept && kept->metric < perMetric.size())
+      perMetric[kept->metric].push_back(kept->sample);
+  const std::int64_t first = item.from != 0 ? item.from : occurrence.triggered;
+  const std::int64_t last = std::max(item.to != 0 ? item.to : occurrence.triggered, first + 1);
+  for (std::size_t i = 0; i < item.metrics.size(); ++i) {
+    const MetricEntry& metric = item.metrics[i];
+    out += sampleChartText(occurrence, metric.label, metric.definition, perMetric[i], first, last,
+                           chartMarks(occurrence, instanceIdentity(metric.definition)));
+  }
+}
+
 }  // namespace
 
 std::u16string sanitizeFileName(std::u16string_view text, std::size_t maxChars) {
@@ -100,8 +164,9 @@ std::u16string sanitizeFileName(std::u16string_view text, std::size_t maxChars) 
 }
 
 std::u16string readableItemFileName(const OccurrenceItem& item) {
-  if (item.payload.empty() || item.request.kind != CaptureKind::file) return {};
+  if (item.payload.empty() || item.request.kind == CaptureKind::eventLog) return {};
   const std::u16string base = sanitizeFileName(item.source.name.empty() ? item.label : item.source.name, 40);
+  if (item.request.kind == CaptureKind::metrics) return format(u"item-{} {}.csv", item.index, base);
   return format(u"item-{} {}.log", item.index, base);
 }
 
@@ -127,24 +192,16 @@ std::u16string incidentReportText(const AlertOccurrence& occurrence) {
   reportLine(out, u"TRIGGER");
   const OccurrenceTrigger& trigger = occurrence.trigger;
   reportLine(out, u"  " + trigger.description);
-  reportLine(out, u"  source: " + sourceDescription(trigger.source));
-  if (trigger.record.time.kind != TimeKind::none)
-    reportLine(out, u"  record time: " + formatRecordTime(trigger.record.time));
-  if (!trigger.readProblem.empty()) reportLine(out, u"  record: " + trigger.readProblem);
-  if (!trigger.record.text.empty()) {
-    reportLine(out, u"  record:");
-    std::size_t begin = 0;
-    const std::u16string& text = trigger.record.text;
-    while (begin <= text.size()) {
-      std::size_t end = text.find(u'\n', begin);
-      if (end == std::u16string::npos) end = text.size();
-      reportLine(out, u"    " + text.substr(begin, end - begin));
-      begin = end + 1;
-    }
+  if (trigger.metric) {
+    if (trigger.observed)
+      reportLine(out,
+                 u"  observed: " + formatMetricValue(*trigger.observed, trigger.metricEntry.definition.unit));
+    reportLine(out, format(u"  decided on {} sample{} of {}", trigger.window.size(),
+                           reportPlural(trigger.window.size()), trigger.metricEntry.label));
+  } else {
+    appendRecordTrigger(out, trigger);
   }
-  reportLine(out, u"");
-  reportLine(out, u"EVALUATION TRACE");
-  reportLine(out, u"  (not recorded: this incident was captured by a Varnek that kept no evaluation trace)");
+  evaluationTraceText(out, occurrence);
   reportLine(out, u"");
   reportLine(out, u"EVIDENCE");
   if (occurrence.items.empty()) reportLine(out, u"  (the alert keeps no evidence besides its trigger)");
@@ -171,6 +228,7 @@ std::u16string incidentDetailText(const IncidentStore& store, std::u16string_vie
   std::u16string out = incidentReportText(*occurrence);
   if (const std::size_t closing = out.find(u"manifest.json is"); closing != std::u16string::npos)
     out.resize(closing);
+  appendTriggerSamples(out, *occurrence);
   bool headed = false;
   for (const OccurrenceItem& item : occurrence->items) {
     if (item.payload.empty()) continue;
@@ -186,6 +244,10 @@ std::u16string incidentDetailText(const IncidentStore& store, std::u16string_vie
     }
     reportLine(out,
                format(u"  {}. {}", item.index, item.source.name.empty() ? item.label : item.source.name));
+    if (item.request.kind == CaptureKind::metrics) {
+      appendItemCharts(out, *occurrence, item, lines->lines);
+      continue;
+    }
     if (item.request.kind != CaptureKind::file) continue;
     std::vector<KeptRecord> records;
     for (PayloadLine& entry : lines->lines)

@@ -3,16 +3,20 @@
 #include <algorithm>
 
 #include "alerts/definitions/CapturePolicy.h"
+#include "alerts/live/LiveAlertsForFile.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/SizeText.h"
 #include "core/time/TimeValue.h"
+#include "incidents/capture/MetricHistoryAccess.h"
 #include "incidents/report/IncidentBundle.h"
 #include "incidents/service/CaptureLabels.h"
 #include "incidents/service/OccurrenceId.h"
 #include "incidents/store/IncidentStore.h"
+#include "incidents/trace/MetricDecisions.h"
+#include "incidents/trace/TraceSkeleton.h"
 #include "search/definition/ConditionIds.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/describe/DefinitionDescription.h"
@@ -44,6 +48,7 @@ IncidentService::~IncidentService() {
 void IncidentService::shutdown() {
   if (closing_) return;
   closing_ = true;
+  if (environment_.metricHistory) environment_.metricHistory->detach();
   // A capture stopped here stays Capturing on disk and is resumed at the next start.
   for (const auto& runner : runners_) runner->capture->stopFlag()->store(true);
   for (auto& [number, incident] : open_) incident.capture->stopFlag()->store(true);
@@ -123,25 +128,41 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
     occurrence.condition = std::move(json);
   if (std::u16string json = writeCapturePolicyJson(definition.capture); json.size() <= kMaxConditionText)
     occurrence.capture = std::move(json);
+  occurrence.trace = traceSkeleton(condition, trigger);
 
   OccurrenceTrigger& triggerRecord = occurrence.trigger;
-  triggerRecord.matchBegin = event.location.offset;
-  triggerRecord.matchEnd = event.location.offset + event.location.length;
-  if (captureFile && (captureFile->identity != event.location.fileIdentity ||
-                      captureFile->generation != event.location.fileGeneration)) {
-    triggerRecord.readProblem = u"the file was replaced before the record could be read";
-    triggerRecord.source.name = captureFile->name;
-    triggerRecord.source.path = captureFile->path;
+  if (const AlertMetricHit* hit = event.location.hit.get()) {
+    // A metric alert: its samples are the trigger and its decisions the trace; no file was read.
+    triggerRecord.metric = true;
+    triggerRecord.metricEntry.definition = hit->metric;
+    triggerRecord.metricEntry.label = hit->metricName.empty() ? metricLabelOf(hit->metric) : hit->metricName;
+    if (hit->hasValue) triggerRecord.observed = hit->value;
+    const std::size_t keep = std::min(hit->samples.size(), kMaxKeptSamples);
+    triggerRecord.window.assign(hit->samples.end() - static_cast<std::ptrdiff_t>(keep), hit->samples.end());
+    triggerRecord.description = cutText(hit->text.empty() ? occurrence.conditionText : hit->text, 200);
+    triggerRecord.source.name = triggerRecord.metricEntry.label;
+    fillTraceFromMetricDecisions(*occurrence.trace, *hit);
     captureFile.reset();
-  } else if (captureFile) {
-    triggerRecord.source =
-        SourceReference{captureFile->name,       captureFile->path,     captureFile->identity,
-                        captureFile->generation, captureFile->formatId, captureFile->encodingName};
-  } else {
-    triggerRecord.source.name = event.file;
   }
-  triggerRecord.description =
-      cutText(format(u"{} - {}", triggerRecord.source.name, occurrence.conditionText), 200);
+  if (!triggerRecord.metric) {
+    triggerRecord.matchBegin = event.location.offset;
+    triggerRecord.matchEnd = event.location.offset + event.location.length;
+    if (captureFile && (captureFile->identity != event.location.fileIdentity ||
+                        captureFile->generation != event.location.fileGeneration)) {
+      triggerRecord.readProblem = u"the file was replaced before the record could be read";
+      triggerRecord.source.name = captureFile->name;
+      triggerRecord.source.path = captureFile->path;
+      captureFile.reset();
+    } else if (captureFile) {
+      triggerRecord.source =
+          SourceReference{captureFile->name,       captureFile->path,     captureFile->identity,
+                          captureFile->generation, captureFile->formatId, captureFile->encodingName};
+    } else {
+      triggerRecord.source.name = event.file;
+    }
+    triggerRecord.description =
+        cutText(format(u"{} - {}", triggerRecord.source.name, occurrence.conditionText), 200);
+  }
 
   const std::u16string ownFile =
       triggerRecord.source.name.empty() ? std::u16string(u"the trigger's file") : triggerRecord.source.name;
@@ -150,12 +171,31 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
     item.index = static_cast<std::uint32_t>(i + 1);
     item.request = definition.capture[i];
     item.label = captureItemLabel(item.request, ownFile);
+    if (item.request.kind == CaptureKind::metrics && environment_.metricDefinitions) {
+      // The item's metrics as they are now; their problem waits in the reason for the capture.
+      std::u16string problem;
+      for (MetricDefinition& metric : environment_.metricDefinitions(item.request, &problem)) {
+        if (metric.key.empty()) metric.key = instanceIdentity(metric);
+        item.metrics.push_back(MetricEntry{metric, metricLabelOf(metric), {}});
+      }
+      item.reason = std::move(problem);
+    }
     occurrence.items.push_back(std::move(item));
   }
   occurrence.diagnostics.push_back(diagnosticLine(u"triggered in " + triggerRecord.source.name, now));
 
+  // The sources of the alert that take in the trigger's file, as the live evaluation gave them.
+  std::uint32_t sourceMask = UINT32_MAX;
+  if (captureFile) {
+    AlertDefinition named = definition;
+    named.condition = condition;
+    const auto live = liveAlertsForFile({named}, captureFile->path, nullptr);
+    if (!live.empty()) sourceMask = live.front().sourceMask;
+  }
+  PredicateNode tree = condition.predicate;
   auto capture =
       std::make_shared<OccurrenceCapture>(std::move(occurrence), std::move(captureFile), environment_, false);
+  capture->setCondition(std::move(tree), sourceMask);
   const std::size_t collecting = static_cast<std::size_t>(
       std::count_if(runners_.begin(), runners_.end(), [](const std::shared_ptr<Runner>& runner) {
         return !runner->finished.load() && !runner->capture->stopFlag()->load();

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "formats/probe/SourceProbe.h"
+#include "incidents/capture/MetricHistoryAccess.h"
+#include "incidents/report/IncidentReport.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
 #include "support/AlertDefinitions.h"
@@ -272,6 +275,168 @@ TEST_F(CaptureFixture, WithoutItsFileTheTriggerOnlyIncidentFails) {
   EXPECT_EQ(occurrence->trigger.readProblem, u"the file was not available when the alert fired");
   EXPECT_EQ(occurrence->items[0].reason, u"the alert's file was not available");
   EXPECT_EQ(occurrence->state, IncidentState::failed);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+AlertDefinition nestedAlert(AlertDefinition definition) {
+  definition.condition.predicate =
+      PredicateNode::group({PredicateNode::textNode(u"error", false),
+                            PredicateNode::anyGroup({PredicateNode::textNode(u"disk", false),
+                                                     PredicateNode::textNode(u"memory", false)})});
+  return definition;
+}
+
+const TraceCondition& conditionById(const AlertEvaluationTrace& trace, std::u16string_view id) {
+  static const TraceCondition none;
+  for (const TraceCondition& condition : trace.conditions)
+    if (condition.id == id) return condition;
+  ADD_FAILURE() << "no condition " << utf16ToUtf8(std::u16string(id));
+  return none;
+}
+
+TEST_F(CaptureFixture, TheTriggerLineExplainsWhichConditionsHeld) {
+  temp.write("app.log", "one\nerror: disk full on sda\n");
+  const std::u16string id =
+      service->onAlert(nestedAlert(alert(1, 0)), eventAt("disk full"), captureFile(), 5, nullptr);
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence);
+  ASSERT_TRUE(occurrence->trace);
+  const AlertEvaluationTrace& trace = *occurrence->trace;
+  EXPECT_EQ(trace.expression, u"C1 AND (C2 OR C3)");
+  EXPECT_TRUE(trace.complete) << utf16ToUtf8(trace.gaps.empty() ? u"" : trace.gaps.front());
+  for (std::u16string_view held : {u"G1", u"C1", u"G2", u"C2"}) {
+    SCOPED_TRACE(utf16ToUtf8(std::u16string(held)));
+    EXPECT_EQ(conditionById(trace, held).result, TraceResult::trueResult);
+    EXPECT_TRUE(conditionById(trace, held).contributed);
+  }
+  EXPECT_EQ(conditionById(trace, u"C3").result, TraceResult::falseResult);
+  EXPECT_FALSE(conditionById(trace, u"C3").contributed);
+  const TraceCondition& first = conditionById(trace, u"C1");
+  ASSERT_TRUE(first.range);
+  EXPECT_EQ(occurrence->trigger.record.text.substr(first.range->begin, first.range->end - first.range->begin),
+            u"error");
+  EXPECT_EQ(first.source, u"app.log");
+  EXPECT_EQ(occurrence->state, IncidentState::complete);
+}
+
+TEST_F(CaptureFixture, ALineChangedBeforeTheCaptureReadItLeavesTheIncidentPartial) {
+  temp.write("app.log", "one\nerror: disk full on sda\n");
+  const AlertEvent event = eventAt("disk full");
+  temp.write("app.log", "one\nerror: fine now on sda\n");
+  const std::u16string id = service->onAlert(nestedAlert(alert(1, 0)), event, captureFile(), 5, nullptr);
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence && occurrence->trace);
+  EXPECT_FALSE(occurrence->trace->complete);
+  EXPECT_NE(
+      std::find(occurrence->trace->gaps.begin(), occurrence->trace->gaps.end(),
+                u"the trigger line, decided again, does not satisfy the condition - the file changed at "
+                u"that place before it was read"),
+      occurrence->trace->gaps.end());
+  EXPECT_EQ(occurrence->state, IncidentState::partial);
+}
+
+TEST_F(CaptureFixture, WithoutPreviewTextResultsAreDecidedButNoRangeIsKept) {
+  service = makeService(2);
+  temp.write("app.log", "one\nerror: disk full on sda\n");
+  const std::u16string id =
+      service->onAlert(nestedAlert(alert(1, 0)), eventAt("disk full"), captureFile(), 5, nullptr);
+  runNow();
+  auto occurrence = store->readOccurrenceManifest(id);
+  ASSERT_TRUE(occurrence && occurrence->trace);
+  EXPECT_EQ(conditionById(*occurrence->trace, u"C1").result, TraceResult::trueResult);
+  for (const TraceCondition& condition : occurrence->trace->conditions) EXPECT_FALSE(condition.range);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+MetricDefinition counterNamed(std::u16string name, std::u16string counter) {
+  MetricDefinition metric;
+  metric.object = u"Processor";
+  metric.counter = std::move(counter);
+  metric.name = std::move(name);
+  return metric;
+}
+
+TEST_F(CaptureFixture, AMetricsItemKeepsTheSamplesAroundTheTriggerAndNamesWhatWasNotCollected) {
+  const MetricDefinition cpu = counterNamed(u"CPU", u"% Processor Time");
+  const MetricDefinition idle = counterNamed(u"Idle", u"% Idle Time");
+  // CPU was collected from 30 s before the trigger, every 5 s; Idle never.
+  std::vector<MetricSample> history;
+  for (std::int64_t at = -30; at <= 700; at += 5)
+    history.push_back({kT + at * kSecond, 40.0 + static_cast<double>(at % 7), 1, MetricQuality::Valid, 0});
+  CaptureEnvironment environment;
+  environment.store = store;
+  environment.metricDefinitions = [&](const CaptureItem&, std::u16string*) {
+    return std::vector<MetricDefinition>{cpu, idle};
+  };
+  environment.metricHistory =
+      std::make_shared<MetricHistoryAccess>([&](std::u16string_view key, std::int64_t from, std::int64_t to) {
+        MetricReadResult read;
+        if (key != instanceIdentity(cpu)) return read;
+        read.code = MetricReadResult::kRead;
+        read.intervalMs = 5'000;
+        for (const MetricSample& sample : history)
+          if (from <= sample.time && sample.time <= to) read.samples.push_back(sample);
+        return read;
+      });
+  service = std::make_unique<IncidentService>(
+      environment, nullptr, [this] { return now; }, nullptr);
+
+  temp.write("app.log", "error: disk full on sda\n");
+  AlertDefinition definition = alert(0, 0);
+  CaptureItem metrics;
+  metrics.kind = CaptureKind::metrics;
+  metrics.beforeMs = 300'000;
+  metrics.afterMs = 600'000;
+  metrics.metrics = {cpu, idle};
+  definition.capture = {metrics};
+  const std::u16string id = service->onAlert(definition, eventAt("disk full"), captureFile(), 5, nullptr);
+  ASSERT_FALSE(id.empty());
+  runNow();
+  EXPECT_EQ(store->find(id)->state, IncidentState::capturing);
+  // The part after the trigger is read once its window has passed, 2 s later.
+  now = kT + 601 * kSecond;
+  runNow();
+  EXPECT_EQ(store->find(id)->state, IncidentState::capturing);
+  now = kT + 602 * kSecond;
+  runNow();
+  std::u16string message;
+  auto occurrence = store->readOccurrenceManifest(id, &message);
+  ASSERT_TRUE(occurrence) << utf16ToUtf8(message);
+  const OccurrenceItem& item = occurrence->items.at(0);
+  EXPECT_EQ(item.state, ItemState::partial);
+  EXPECT_EQ(item.source.name, u"CPU");
+  ASSERT_EQ(item.metrics.size(), 2u);
+  EXPECT_EQ(item.metrics[1].problem, u"not collected before the trigger");
+  EXPECT_NE(item.reason.find(u" - 30 s before the trigger: CPU"), std::u16string::npos)
+      << utf16ToUtf8(item.reason);
+  EXPECT_NE(item.reason.find(u"not collected before the trigger: Idle"), std::u16string::npos);
+  EXPECT_NE(item.reason.find(u"not collected after the trigger: Idle"), std::u16string::npos);
+  // 7 samples from -30 s to the trigger, then 120 after it up to the window's end.
+  EXPECT_EQ(item.samples, 127u);
+  auto lines = store->readPayloadRecords(id, item.payload, 0, 1000, 1 << 20);
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->lines.size(), 127u);
+  const auto* firstAfter = std::get_if<KeptSample>(&lines->lines[7].content);
+  ASSERT_NE(firstAfter, nullptr);
+  EXPECT_EQ(firstAfter->sample.time, kT + 5 * kSecond);
+  EXPECT_EQ(firstAfter->metric, 0u);
+
+  // The details chart each metric of the item, the one without samples too.
+  const std::u16string details = incidentDetailText(*store, id);
+  EXPECT_NE(details.find(u"     CPU: min "), std::u16string::npos) << utf16ToUtf8(details);
+  EXPECT_NE(details.find(u"     Idle: no valid sample"), std::u16string::npos);
 }
 
 }  // namespace

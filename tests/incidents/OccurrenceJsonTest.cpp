@@ -123,7 +123,8 @@ TEST(OccurrenceJsonTest, FaultsAreNamedByTheFirstFailedCheck) {
        u"trigger: record: a match range is outside its text"},
       {with(u"\"payload\":\"item-1.jsonl\"", u"\"payload\":\"..\""),
        u"item: \"payload\" must be a file name in the occurrence's folder"},
-      {with(u"\"totalBytes\"", u"\"trace\":{},\"totalBytes\""), u"occurrence: unknown member \"trace\""},
+      {with(u"\"totalBytes\"", u"\"trace\":{},\"totalBytes\""),
+       u"trace: \"conditions\" must be a list of at most 64"},
   };
   for (const auto& entry : cases) {
     const std::u16string message = messageOf(entry.text);

@@ -28,6 +28,28 @@ inline AlertDefinition diskFullAlert(std::uint32_t number, std::u16string path) 
   return alert;
 }
 
+// An alert on the machine's available memory that holds while it is above `threshold` bytes.
+inline AlertDefinition memoryAlert(double threshold) {
+  AlertDefinition alert;
+  alert.id = u"a0000000000000004";
+  alert.number = 4;
+  alert.name = u"Memory left";
+  alert.triggerKind = TriggerKind::everyMatch;
+  SearchSource source;
+  source.kind = SourceKind::metric;
+  source.metric.object = u"Memory";
+  source.metric.counter = u"Available Bytes";
+  source.metric.name = u"Available memory";
+  source.metric.unit = MetricUnit::Bytes;
+  alert.condition.sources.push_back(source);
+  PredicateNode node;
+  node.kind = PredicateKind::metric;
+  node.metricOp = CompareOp::gt;
+  node.metricValue = threshold;
+  alert.condition.predicate = PredicateNode::group({node});
+  return alert;
+}
+
 // `text` with its first `from` replaced by `to`; the test fails when `from` is not there.
 inline std::u16string alertTextWith(std::u16string text, std::u16string_view from, std::u16string_view to) {
   const auto at = text.find(from);

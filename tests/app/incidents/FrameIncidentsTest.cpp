@@ -2,9 +2,12 @@
 // fires the alert, an incident opens with the records before and after the trigger, the Incidents tab
 // lists it, Enter opens its trigger record and acknowledging it clears the status strip's count.
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -19,12 +22,14 @@
 #include <string>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
 #include "support/AlertDefinitions.h"
@@ -33,8 +38,11 @@
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
+#include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/menus/PopupMenu.h"
+#include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
 
@@ -75,6 +83,48 @@ class FrameIncidentsTest : public ::testing::Test {
     for (const StatusField& field : frame->statusStrip()->fields())
       if (field.id == kFieldAlerts) return field.tooltip;
     return u"(none)";
+  }
+
+  // The incident of one appended matching line, once its capture has finished.
+  OccurrenceSummary finishedIncident() {
+    append("disk full on /var\ncleanup started\n");
+    const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
+    EXPECT_TRUE(test::waitForQtCondition([&] {
+      const auto listed = store->summaries(IncidentQuery{}).summaries;
+      return listed.size() == 1 && isFinishedState(listed[0].state);
+    }));
+    const auto listed = store->summaries(IncidentQuery{}).summaries;
+    return listed.empty() ? OccurrenceSummary{} : listed.front();
+  }
+
+  // Right-clicks the first row of the Incidents list and chooses `command`; gives the items offered
+  // with whether each was enabled.
+  std::vector<std::pair<QString, bool>> chooseFromMenu(int command) {
+    CIncidentsView* view = frame->incidentsView();
+    std::vector<std::pair<QString, bool>> offered;
+    ui::test::whenMenuOpens([&offered, command](QMenu& menu) {
+      QAction* chosen = nullptr;
+      for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) continue;
+        offered.emplace_back(action->text(), action->isEnabled());
+        if (ui::menuCommandOf(action) == command) chosen = action;
+      }
+      if (chosen == nullptr) {
+        menu.close();
+        return;
+      }
+      menu.setActiveAction(chosen);
+      QTest::keyClick(&menu, Qt::Key_Return);
+    });
+    QWidget* viewport = view->list()->viewport();
+    const QPoint at = view->list()->visualItemRect(view->list()->topLevelItem(0)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    // The offscreen platform turns no right click into a context menu request; it is sent as the window
+    // system would after the click.
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &request);
+    return offered;
   }
 
   test::TempFolder folder;
@@ -185,6 +235,92 @@ TEST_F(FrameIncidentsTest, PinningAndDeletingGoThroughTheViewsActions) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText() == u"1 incident deleted"; }));
   EXPECT_EQ(store->count(), 0u);
   ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 0; }));
+}
+
+TEST_F(FrameIncidentsTest, TheIncidentExplainsWhyItsAlertFiredInItsDetailsAndTraceWindow) {
+  const OccurrenceSummary summary = finishedIncident();
+  ASSERT_EQ(summary.state, IncidentState::complete);
+  frame->showToolView(u"incidents", true);
+  CIncidentsView* view = frame->incidentsView();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
+
+  std::u16string shown;
+  QString title;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    title = dialog.windowTitle();
+    if (auto* text = dialog.findChild<QPlainTextEdit*>()) shown = ui::fromQString(text->toPlainText());
+    static_cast<QDialog&>(dialog).reject();
+  }});
+  const auto offered = chooseFromMenu(CIncidentsView::kMenuEvaluationTrace);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  const std::vector<std::pair<QString, bool>> expected = {
+      {QStringLiteral("&Open Trigger Record\tEnter"), true},
+      {QStringLiteral("Open &Evidence as Log"), true},
+      {QStringLiteral("View Evaluation Trace (&Why It Fired)"), true},
+      {QStringLiteral("Edit Alert Defi&nition..."), true},
+      {QStringLiteral("Show Alert Relations&hips"), true},
+      {QStringLiteral("&Acknowledge"), true},
+      {QStringLiteral("Acknowledge A&ll"), true},
+      {QStringLiteral("&Pin (Keep)"), true},
+      {QStringLiteral("&Copy\tCtrl+C"), true},
+      {QStringLiteral("Copy &Details"), true},
+      {QStringLiteral("&Select All\tCtrl+A"), true},
+      {QStringLiteral("E&xport..."), true},
+      {QStringLiteral("&Delete..."), true},
+      {QStringLiteral("Clear &History..."), true},
+  };
+  EXPECT_EQ(offered, expected);
+  EXPECT_EQ(title, QStringLiteral("Evaluation Trace - why the alert fired"));
+  EXPECT_TRUE(shown.starts_with(u"Why alert \"Disk full\" (#1, version")) << utf16ToUtf8(shown);
+  const std::u16string held =
+      u"  C1 \"disk full\" in app.log - held, contributed [characters 0-9 of the trigger record]";
+  EXPECT_NE(shown.find(held), std::u16string::npos) << utf16ToUtf8(shown);
+  EXPECT_NE(shown.find(u"  proof: complete"), std::u16string::npos);
+
+  // The details beside the list carry the same explanation; a new incident's Status cell is coloured.
+  const std::u16string details = ui::fromQString(view->detailsBox()->toPlainText());
+  EXPECT_NE(details.find(held), std::u16string::npos) << utf16ToUtf8(details);
+  EXPECT_EQ(details.find(u"not recorded"), std::u16string::npos);
+  EXPECT_EQ(view->list()->topLevelItem(0)->foreground(5).color(), ui::currentTheme().error);
+  EXPECT_EQ(view->list()->topLevelItem(0)->foreground(1).color(), ui::currentTheme().listText);
+
+  // Pin from the menu: the item shows its check mark afterwards.
+  chooseFromMenu(CIncidentsView::kMenuPin);
+  ASSERT_TRUE(frame->incidentStore()->find(summary.id)->pinned);
+}
+
+TEST_F(FrameIncidentsTest, OpenEvidenceAsLogOpensTheKeptRecordsAsATab) {
+  const OccurrenceSummary summary = finishedIncident();
+  frame->showToolView(u"incidents", true);
+  CIncidentsView* view = frame->incidentsView();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
+  chooseFromMenu(CIncidentsView::kMenuOpenEvidence);
+  const auto opened = [&] {
+    const DocumentSession* document = frame->activeDocument();
+    return document != nullptr && document->path().ends_with(summary.id + u"/item-1 app.log.log");
+  };
+  ASSERT_TRUE(test::waitForQtCondition(opened)) << utf16ToUtf8(frame->statusText());
+  // A second time reuses the bundle and opens the same copy.
+  view->runHeaderAction(CIncidentsView::kActionOpenEvidence);
+  ASSERT_TRUE(test::waitForQtCondition(opened));
+  const ViewState* active = frame->workspace()->activeView();
+  ASSERT_NE(active, nullptr);
+}
+
+TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
+  std::uint64_t notified = 0;
+  frame->alertNotifier().setSink([&](const NotificationRequest& request) {
+    notified = request.target;
+    return true;
+  });
+  const OccurrenceSummary summary = finishedIncident();
+  ASSERT_NE(notified, 0u);
+  frame->showToolView(u"alerts", true);
+  frame->alertNotifier().messageClicked(notified);
+  CIncidentsView* view = frame->incidentsView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->active());
+  EXPECT_EQ(view->selectedIncidentId(), summary.id);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
+#include "support/AlertDefinitions.h"
 #include "support/FrameTestPaths.h"
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
@@ -21,26 +22,7 @@
 namespace qv::app {
 namespace {
 
-AlertDefinition memoryAlert(double threshold) {
-  AlertDefinition alert;
-  alert.id = u"a0000000000000004";
-  alert.number = 4;
-  alert.name = u"Memory left";
-  alert.triggerKind = TriggerKind::everyMatch;
-  SearchSource source;
-  source.kind = SourceKind::metric;
-  source.metric.object = u"Memory";
-  source.metric.counter = u"Available Bytes";
-  source.metric.name = u"Available memory";
-  source.metric.unit = MetricUnit::Bytes;
-  alert.condition.sources.push_back(source);
-  PredicateNode node;
-  node.kind = PredicateKind::metric;
-  node.metricOp = CompareOp::gt;
-  node.metricValue = threshold;
-  alert.condition.predicate = PredicateNode::group({node});
-  return alert;
-}
+using test::memoryAlert;
 
 TEST(FrameMetricAlertsTest, ACounterAlertThatHoldsFiresOnceIntoTheHistory) {
   test::TempFolder folder;

@@ -1,0 +1,20 @@
+// The Evaluation Trace window: why an incident's alert fired, condition by condition, as a read-only
+// text.
+
+#include "app/dialogs/TextViewDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "incidents/report/EvaluationTraceText.h"
+#include "incidents/store/IncidentStore.h"
+
+namespace qv::app {
+
+void CMainFrame::showEvaluationTrace(const std::u16string& id) {
+  if (!incidentStore_ || id.empty()) {
+    setStatus(u"This alert event has no incident: its evaluation trace was not recorded.", true);
+    return;
+  }
+  showTextViewDlg(this, u"Evaluation Trace - why the alert fired",
+                  evaluationTraceReport(*incidentStore_, id));
+}
+
+}  // namespace qv::app

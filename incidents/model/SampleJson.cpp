@@ -1,0 +1,151 @@
+#include "incidents/model/SampleJson.h"
+
+#include <array>
+#include <cmath>
+
+#include "core/base/Format.h"
+#include "core/json/JsonMembers.h"
+#include "core/json/JsonNode.h"
+#include "core/json/JsonWriter.h"
+#include "metrics/definition/MetricDefinitionJson.h"
+#include "metrics/definition/MetricJsonMembers.h"
+
+namespace qv {
+namespace {
+
+constexpr std::array<std::u16string_view, 5> kQualityNames = {u"valid", u"warmup", u"missing", u"denied",
+                                                              u"error"};
+constexpr std::array<std::u16string_view, 5> kSampleMembers = {u"t", u"v", u"q", u"f", u"o"};
+constexpr std::array<std::u16string_view, 3> kMetricEntryMembers = {u"definition", u"label", u"problem"};
+
+bool sampleFail(std::u16string& error, std::u16string message) {
+  if (error.empty()) error = std::move(message);
+  return false;
+}
+
+}  // namespace
+
+void writeDoubleMember(JsonWriter& writer, std::u16string_view name, double value) {
+  writer.key(name);
+  writer.text += std::isfinite(value) ? format(u"{}", value) : std::u16string(u"null");
+}
+
+bool readOptionalDouble(const JsonNode& object, std::u16string_view name, std::optional<double>& value,
+                        std::u16string& error) {
+  const JsonNode* node = JsonNode::member(object, name);
+  if (node == nullptr) return true;
+  if (node->kind == JsonKind::Null) {
+    value.reset();
+    return true;
+  }
+  if (node->kind != JsonKind::Number) return sampleFail(error, format(u"\"{}\" must be a number", name));
+  std::u16string ignored;
+  const auto read = json::readNumberMember(*node, name, ignored);
+  if (!read) return sampleFail(error, format(u"\"{}\" must be a finite number", name));
+  value = *read;
+  return true;
+}
+
+void writeSampleMembers(JsonWriter& writer, const MetricSample& sample) {
+  writer.timeMember(u"t", sample.time);
+  if (sample.quality == MetricQuality::Valid) {
+    writeDoubleMember(writer, u"v", sample.value);
+  } else {
+    writer.key(u"v");
+    writer.text += u"null";
+    const auto quality = static_cast<std::size_t>(sample.quality);
+    writer.member(u"q", kQualityNames[quality < kQualityNames.size() ? quality : kQualityNames.size() - 1]);
+  }
+  if (sample.flags != 0) writer.numberMember(u"f", sample.flags);
+  writer.numberMember(u"o", sample.sequence);
+}
+
+bool parseSampleJson(const JsonNode& object, MetricSample& sample, std::u16string& error) {
+  if (!json::checkMembers(object, kSampleMembers, u"sample", error)) return false;
+  std::u16string inner;
+  std::u16string quality;
+  std::uint64_t flags = 0;
+  std::optional<double> value;
+  if (!readJsonUtcTimeField(object, u"t", sample.time, inner) ||
+      !readOptionalDouble(object, u"v", value, inner) || !requireJsonText(object, u"q", quality, inner) ||
+      !readJsonIntegerField(object, u"f", flags, inner) ||
+      !readJsonInt32Member(object, u"o", sample.sequence, inner))
+    return sampleFail(error, u"sample: " + inner);
+  if (flags > 255) return sampleFail(error, u"sample: \"f\" is too large");
+  sample.flags = static_cast<std::uint8_t>(flags);
+  if (value) {
+    sample.value = *value;
+    sample.quality = MetricQuality::Valid;
+    return true;
+  }
+  std::size_t index = 0;
+  while (index < kQualityNames.size() && kQualityNames[index] != quality) ++index;
+  if (index == 0 || index == kQualityNames.size())
+    return sampleFail(error, u"sample: a null value needs its reason (\"q\")");
+  sample.value = 0;
+  sample.quality = static_cast<MetricQuality>(index);
+  return true;
+}
+
+void writeSamplesMember(JsonWriter& writer, std::u16string_view name,
+                        const std::vector<MetricSample>& samples) {
+  writer.key(name);
+  writer.text += u'[';
+  writer.first = true;
+  for (const MetricSample& sample : samples) {
+    writer.comma();
+    writer.text += u'{';
+    writer.first = true;
+    writeSampleMembers(writer, sample);
+    writer.text += u'}';
+    writer.first = false;
+  }
+  writer.text += u']';
+  writer.first = false;
+}
+
+bool readSampleList(const JsonNode* list, std::size_t limit, std::u16string_view tooMany,
+                    std::vector<MetricSample>& samples, std::u16string& error) {
+  if (list == nullptr) return true;
+  if (list->kind != JsonKind::Array) return sampleFail(error, std::u16string(tooMany));
+  if (list->children.size() > limit) return sampleFail(error, std::u16string(tooMany));
+  for (const JsonNode& element : list->children) {
+    MetricSample sample;
+    if (!parseSampleJson(element, sample, error)) return false;
+    samples.push_back(sample);
+  }
+  return true;
+}
+
+void writeMetricEntry(JsonWriter& writer, std::u16string_view name, const MetricEntry& entry) {
+  if (!name.empty()) writer.key(name);
+  writer.text += u'{';
+  writer.first = true;
+  writer.key(u"definition");
+  writer.text += metricDefinitionJson(entry.definition);
+  writer.memberIfNotEmpty(u"label", entry.label);
+  writer.memberIfNotEmpty(u"problem", entry.problem);
+  writer.text += u'}';
+  writer.first = false;
+}
+
+bool readMetricEntry(const JsonNode& object, MetricEntry& entry, std::u16string& error) {
+  if (!json::checkMembers(object, kMetricEntryMembers, u"metric", error)) return false;
+  const JsonNode* definition = JsonNode::member(object, u"definition");
+  if (definition == nullptr) return sampleFail(error, u"metric: no \"definition\"");
+  std::u16string message;
+  auto read = parseMetricDefinition(*definition, &message);
+  if (!read) return sampleFail(error, u"metric: " + message);
+  entry.definition = std::move(*read);
+  std::u16string inner;
+  if (!requireJsonText(object, u"label", entry.label, inner) ||
+      !requireJsonText(object, u"problem", entry.problem, inner))
+    return sampleFail(error, u"metric: " + inner);
+  return true;
+}
+
+std::u16string metricLabelOf(const MetricDefinition& definition) {
+  return definition.name.empty() ? counterPath(definition) : definition.name;
+}
+
+}  // namespace qv

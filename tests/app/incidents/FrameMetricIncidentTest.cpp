@@ -1,0 +1,80 @@
+// A counter alert that fires in the window starts an incident whose trigger is the samples that decided
+// it: the Incidents tab's details chart them with the decision and the alert marked, and the trace says
+// which condition held on which value.
+
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
+#include "core/text/Utf.h"
+#include "incidents/report/EvaluationTraceText.h"
+#include "incidents/service/IncidentService.h"
+#include "incidents/store/IncidentStore.h"
+#include "support/AlertDefinitions.h"
+#include "support/FrameTestPaths.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
+#include "ui/base/QtText.h"
+
+namespace qv::app {
+namespace {
+
+TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  start.restoreSession = false;
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    // Held for 3 s, so that it fires once the incident store has opened in the background.
+    AlertDefinition alert = test::memoryAlert(0);
+    alert.condition.predicate.children.front().forMs = 3'000;
+    ASSERT_TRUE(store.save(alert));
+  }
+  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
+  ASSERT_NE(frame, nullptr);
+  frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
+  const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto listed = store->summaries(IncidentQuery{}).summaries;
+    return !listed.empty() && isFinishedState(listed.back().state);
+  }));
+  const OccurrenceSummary summary = store->summaries(IncidentQuery{}).summaries.back();
+  EXPECT_EQ(summary.state, IncidentState::complete);
+
+  frame->showToolView(u"incidents", true);
+  CIncidentsView* view = frame->incidentsView();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() >= 1; }));
+  view->showIncident(summary.id);
+  const std::u16string details = ui::fromQString(view->detailsBox()->toPlainText());
+  EXPECT_NE(details.find(u"  decided on "), std::u16string::npos) << utf16ToUtf8(details);
+  const std::size_t samples = details.find(u"TRIGGER SAMPLES");
+  ASSERT_NE(samples, std::u16string::npos) << utf16ToUtf8(details);
+  EXPECT_NE(details.find(u"     C1 Available memory: min ", samples), std::u16string::npos)
+      << utf16ToUtf8(details);
+  // The sparkline, then the alert's mark under it and its legend.
+  EXPECT_NE(details.find_first_of(u"\u2581\u2582\u2583\u2584\u2585\u2586\u2587\u2588"), std::u16string::npos);
+  const std::u16string mark = u"*A" + asciiToUtf16(std::to_string(summary.alertNumber));
+  EXPECT_NE(details.find(u"       " + mark + u"    the occurrence of alert #"), std::u16string::npos)
+      << utf16ToUtf8(details);
+
+  const std::u16string trace = evaluationTraceReport(*store, summary.id);
+  EXPECT_NE(trace.find(u"  proof: complete"), std::u16string::npos) << utf16ToUtf8(trace);
+  const std::size_t condition = trace.find(u"  C1 ");
+  ASSERT_NE(condition, std::u16string::npos) << utf16ToUtf8(trace);
+  const std::u16string line = trace.substr(condition, trace.find(u"\r\n", condition) - condition);
+  EXPECT_NE(line.find(u" - held, contributed"), std::u16string::npos) << utf16ToUtf8(line);
+  EXPECT_NE(line.find(u": observed "), std::u16string::npos) << utf16ToUtf8(line);
+  EXPECT_NE(trace.find(u"  samples of C1: "), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace qv::app

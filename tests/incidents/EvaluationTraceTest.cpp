@@ -1,0 +1,265 @@
+// The evaluation trace's own rules: the skeleton of a condition tree, its expression by ids, gaps, group
+// results and contributions, and its stored form.
+
+#include <gtest/gtest.h>
+
+#include "core/text/Utf.h"
+#include "incidents/model/OccurrenceJson.h"
+#include "incidents/report/EvaluationTraceText.h"
+#include "incidents/trace/MetricDecisions.h"
+#include "incidents/trace/TraceSkeleton.h"
+#include "search/definition/ConditionIds.h"
+
+namespace qv {
+namespace {
+
+PredicateNode textCondition(std::u16string value) {
+  return PredicateNode::textNode(std::move(value), false);
+}
+
+SearchDefinition withIds(PredicateNode root) {
+  SearchDefinition definition;
+  definition.predicate = std::move(root);
+  std::uint32_t conditions = 0;
+  std::uint32_t groups = 0;
+  assignConditionIds(definition.predicate, conditions, groups);
+  return definition;
+}
+
+TEST(TraceSkeletonTest, ExpressionsAndDescriptionsFollowTheTree) {
+  struct Case {
+    const char* name;
+    PredicateNode root;
+    std::u16string expression;
+    std::u16string rootDescription;
+    std::size_t conditions;
+  };
+  const Case cases[] = {
+      {"nested any",
+       PredicateNode::group(
+           {textCondition(u"a"), PredicateNode::anyGroup({textCondition(u"b"), textCondition(u"c")})}),
+       u"C1 AND (C2 OR C3)", u"ALL of C1 AND (C2 OR C3)", 5},
+      {"empty all", PredicateNode::group({}), u"(always)", u"ALL (empty: always)", 1},
+      {"empty any", PredicateNode::anyGroup({}), u"(never)", u"ANY (empty: never)", 1},
+      {"group of one",
+       PredicateNode::group({PredicateNode::anyGroup({textCondition(u"a")}), textCondition(u"b")}),
+       u"C1 AND C2", u"ALL of C1 AND C2", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AlertEvaluationTrace trace = traceSkeleton(withIds(c.root), 42);
+    EXPECT_EQ(trace.expression, c.expression);
+    EXPECT_EQ(trace.activated, 42);
+    EXPECT_TRUE(trace.complete);
+    ASSERT_EQ(trace.conditions.size(), c.conditions);
+    EXPECT_EQ(trace.conditions[0].description, c.rootDescription);
+    for (const TraceCondition& condition : trace.conditions)
+      EXPECT_EQ(condition.result, TraceResult::unknown);
+  }
+}
+
+TEST(TraceSkeletonTest, KeepsTheFirst64ConditionsOfTheWalkWithTheirParents) {
+  std::vector<PredicateNode> children;
+  for (int i = 0; i < 69; ++i) children.push_back(textCondition(u"t" + asciiToUtf16(std::to_string(i))));
+  const AlertEvaluationTrace trace = traceSkeleton(withIds(PredicateNode::group(std::move(children))), 1);
+  ASSERT_EQ(trace.conditions.size(), 64u);
+  EXPECT_EQ(trace.conditions[0].parent, u"");
+  EXPECT_EQ(trace.conditions[1].id, u"C1");
+  EXPECT_EQ(trace.conditions[1].parent, trace.conditions[0].id);
+  EXPECT_EQ(trace.conditions[1].ref, TraceReference::logRecord);
+  EXPECT_EQ(trace.conditions[63].id, u"C63");
+}
+
+TEST(EvaluationTraceTest, GapsAreKeptOnceAmongSixteenAndCut) {
+  AlertEvaluationTrace trace;
+  trace.addGap(u"one");
+  trace.addGap(u"one");
+  trace.addGap(std::u16string(600, u'x'));
+  EXPECT_FALSE(trace.complete);
+  ASSERT_EQ(trace.gaps.size(), 2u);
+  EXPECT_EQ(trace.gaps[1].size(), 512u);
+  EXPECT_TRUE(trace.gaps[1].ends_with(u"x..."));
+  for (int i = 0; i < 20; ++i) trace.addGap(u"gap " + asciiToUtf16(std::to_string(i)));
+  EXPECT_EQ(trace.gaps.size(), 16u);
+}
+
+TEST(EvaluationTraceTest, GroupResultsAndContributionsFromTheLeaves) {
+  // G1 = C1 AND G2, G2 = C2 OR C3.
+  struct Case {
+    const char* name;
+    TraceResult c1, c2, c3;
+    TraceResult g2, g1;
+    bool c2Contributed;
+  };
+  using R = TraceResult;
+  const Case cases[] = {
+      {"held", R::trueResult, R::trueResult, R::falseResult, R::trueResult, R::trueResult, true},
+      {"any unknown", R::trueResult, R::falseResult, R::unknown, R::unknown, R::unknown, false},
+      {"all false", R::falseResult, R::trueResult, R::trueResult, R::trueResult, R::falseResult, false},
+      {"any false", R::trueResult, R::falseResult, R::falseResult, R::falseResult, R::falseResult, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AlertEvaluationTrace trace = traceSkeleton(
+        withIds(PredicateNode::group(
+            {textCondition(u"a"), PredicateNode::anyGroup({textCondition(u"b"), textCondition(u"c")})})),
+        1);
+    trace.conditions[1].result = c.c1;
+    trace.conditions[3].result = c.c2;
+    trace.conditions[4].result = c.c3;
+    trace.computeGroupResults();
+    trace.computeContributions();
+    EXPECT_EQ(trace.conditions[2].result, c.g2);
+    EXPECT_EQ(trace.conditions[0].result, c.g1);
+    EXPECT_EQ(trace.conditions[3].contributed, c.c2Contributed);
+    EXPECT_FALSE(trace.conditions[4].contributed);
+  }
+}
+
+AlertOccurrence tracedOccurrence() {
+  AlertOccurrence occurrence;
+  occurrence.id = u"0123456789abcdef";
+  occurrence.alertId = u"a1";
+  occurrence.trace = traceSkeleton(
+      withIds(PredicateNode::group(
+          {textCondition(u"a"), PredicateNode::anyGroup({textCondition(u"b"), textCondition(u"c")})})),
+      1);
+  AlertEvaluationTrace& trace = *occurrence.trace;
+  trace.conditions[1].result = TraceResult::trueResult;
+  trace.conditions[1].range = TraceRange{4, 5};
+  trace.conditions[1].source = u"app.log";
+  trace.conditions[4].reason = u"the matcher hit its resource limit on this line";
+  trace.recordEvaluation = true;
+  trace.evaluatedChars = 12;
+  trace.addGap(u"something is missing");
+  return occurrence;
+}
+
+TEST(EvaluationTraceTest, StoredFormReadsBackAndVersionOneRefusesIt) {
+  const AlertOccurrence occurrence = tracedOccurrence();
+  const std::u16string json = writeOccurrenceJson(occurrence);
+  auto read = parseOccurrenceJson(json);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->trace, occurrence.trace);
+
+  std::u16string versionOne = json;
+  versionOne.replace(versionOne.find(u"\"schemaVersion\":2"), 17, u"\"schemaVersion\":1");
+  std::u16string message;
+  EXPECT_FALSE(parseOccurrenceJson(versionOne, &message));
+  EXPECT_NE(message.find(u"trace"), std::u16string::npos) << utf16ToUtf8(message);
+
+  std::u16string badRange = json;
+  badRange.replace(badRange.find(u"[4,5]"), 5, u"[5,4]");
+  message.clear();
+  EXPECT_FALSE(parseOccurrenceJson(badRange, &message));
+  EXPECT_EQ(message, u"trace condition: \"range\" ends before it begins");
+}
+
+TEST(EvaluationTraceTest, ConditionLinesIndentByGroupAndNameTheirProof) {
+  const std::vector<std::u16string> lines = traceConditionLines(*tracedOccurrence().trace);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], u"G1 ALL of C1 AND (C2 OR C3) - undecided");
+  EXPECT_EQ(lines[1], u"  C1 \"a\" in app.log - held [characters 4-5 of the trigger record]");
+  EXPECT_EQ(lines[2], u"  G2 ANY of C2 OR C3 - undecided");
+  EXPECT_EQ(lines[4], u"    C3 \"c\" - undecided (the matcher hit its resource limit on this line)");
+  std::u16string section;
+  evaluationTraceText(section, tracedOccurrence());
+  EXPECT_NE(section.find(u"  condition: C1 AND (C2 OR C3)\r\n  activated: "), std::u16string::npos);
+  EXPECT_NE(
+      section.find(u"  proof: INCOMPLETE - the incident is Partial\r\n    missing: something is missing\r\n"),
+      std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TraceCondition decidedMetric(std::u16string id) {
+  TraceCondition condition;
+  condition.id = std::move(id);
+  condition.parent = u"G1";
+  condition.kind = kTraceKindMetric;
+  condition.ref = TraceReference::metricWindow;
+  condition.metric.object = u"Memory";
+  condition.metric.counter = u"Available Bytes";
+  condition.metric.name = u"Available memory";
+  condition.label = u"Available memory";
+  condition.threshold = 100;
+  condition.windowMs = 60'000;
+  return condition;
+}
+
+MetricConditionProof proofOf(std::u16string id, std::size_t samples, bool truncated) {
+  MetricConditionProof proof;
+  proof.id = std::move(id);
+  proof.result = kConditionTrue;
+  proof.hasValue = true;
+  proof.value = 120;
+  proof.samplesInWindow = samples + (truncated ? 10 : 0);
+  proof.truncated = truncated;
+  proof.statistics = {
+      static_cast<std::uint32_t>(samples), static_cast<std::uint32_t>(samples), 100, 140, 120, 130};
+  for (std::size_t i = 0; i < samples; ++i)
+    proof.samples.push_back({static_cast<std::int64_t>(134'000'000'000'000'000 + i * 10'000'000), 120.0,
+                             static_cast<std::uint32_t>(i + 1), MetricQuality::Valid, 0});
+  return proof;
+}
+
+TEST(MetricDecisionsTest, DecisionsFillTheTraceWithinTheSampleBudget) {
+  AlertEvaluationTrace trace;
+  TraceCondition root;
+  root.id = u"G1";
+  trace.conditions = {root, decidedMetric(u"C1"), decidedMetric(u"C2")};
+  AlertMetricHit hit;
+  hit.decisionTime = 77;
+  hit.conditions = {proofOf(u"C1", 3'000, false), proofOf(u"C2", 3'000, true), proofOf(u"C9", 1, false)};
+  fillTraceFromMetricDecisions(trace, hit);
+  ASSERT_EQ(trace.series.size(), 1u);
+  EXPECT_EQ(trace.conditions[1].series, 1u);
+  EXPECT_EQ(trace.conditions[2].series, 0u);
+  EXPECT_EQ(trace.conditions[1].evaluated, 77);
+  EXPECT_EQ(trace.conditions[0].result, TraceResult::trueResult);
+  EXPECT_TRUE(trace.conditions[2].contributed);
+  EXPECT_FALSE(trace.complete);
+  const std::vector<std::u16string> gaps = {
+      u"C2: its samples were not kept (the trace keeps at most 4,800 samples)",
+      u"C2: 3010 samples decided it - the newest 3000 are kept (its summary covers all of them)",
+      u"a decided metric condition (C9) is not in the condition that fired"};
+  EXPECT_EQ(trace.gaps, gaps);
+}
+
+TEST(MetricDecisionsTest, AMetricTraceAndTriggerReadBack) {
+  AlertOccurrence occurrence = tracedOccurrence();
+  AlertEvaluationTrace& trace = *occurrence.trace;
+  trace.conditions.push_back(decidedMetric(u"C9"));
+  AlertMetricHit hit;
+  hit.conditions = {proofOf(u"C9", 5, false)};
+  fillTraceFromMetricDecisions(trace, hit);
+  occurrence.trigger.metric = true;
+  occurrence.trigger.metricEntry.definition = trace.conditions.back().metric;
+  occurrence.trigger.metricEntry.label = u"Available memory";
+  occurrence.trigger.observed = 120;
+  occurrence.trigger.window = trace.series.front().samples;
+  occurrence.trigger.window[1].quality = MetricQuality::NotRunning;
+  occurrence.trigger.window[1].value = 0;
+  const std::u16string json = writeOccurrenceJson(occurrence);
+  std::u16string message;
+  auto read = parseOccurrenceJson(json, &message);
+  ASSERT_TRUE(read) << utf16ToUtf8(message);
+  read->trigger.metricEntry.definition.key.clear();
+  read->trace->conditions.back().metric.key.clear();
+  EXPECT_EQ(read->trigger, occurrence.trigger);
+  EXPECT_EQ(read->trace->series, occurrence.trace->series);
+  EXPECT_EQ(read->trace->conditions.back(), occurrence.trace->conditions.back());
+
+  std::u16string tooLong = json;
+  tooLong.replace(tooLong.find(u"\"windowMs\":60000"), 16, u"\"windowMs\":86400001");
+  message.clear();
+  EXPECT_FALSE(parseOccurrenceJson(tooLong, &message));
+  EXPECT_EQ(message, u"trace condition: unknown \"op\" / \"aggregate\", or no \"threshold\"");
+}
+
+}  // namespace
+}  // namespace qv
