@@ -529,6 +529,26 @@ void CAdvancedSearchView::searchArchive(const std::u16string& archive, const std
   focus();
 }
 
+void CAdvancedSearchView::searchLogHistory(const std::u16string& logPath,
+                                           const std::u16string& rotationPattern) {
+  if (!created_ || logPath.empty()) return;
+  pinnedSession_ = 0;
+  if (binding_) binding_->unbind();
+  SearchSource source;
+  source.kind = SourceKind::history;
+  source.path = logPath;
+  source.series = rotationPattern;
+  SearchDraft draft;
+  draft.sources.push_back(std::move(source));
+  enterBuilder(std::move(draft));
+  fillSavedSearchCombo();
+  setStateText(
+      u"Add a condition and run: the log's current and previous generations, compressed ones "
+      u"too, are searched as one source.",
+      false);
+  focus();
+}
+
 void CAdvancedSearchView::searchWithin(std::uint64_t session) {
   if (!created_) return;
   pinnedSession_ = session;

@@ -122,6 +122,9 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   // take, or one entry; the entries are read where they lie.
   void searchArchive(const std::u16string& archive, const std::u16string& entryMasks,
                      const std::u16string& entry);
+  // A log's current and previous generations, compressed ones too, as one source in the builder; the
+  // dated pattern names the generations when the log has one.
+  void searchLogHistory(const std::u16string& logPath, const std::u16string& rotationPattern);
 
   // The form as the controls hold it now.
   SearchForm form() const;

@@ -80,5 +80,49 @@ TEST(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTheT
       << toUtf8(frame->statusText());
 }
 
+// A paused tab on a log that rotated while Varnek was not running: its saved place meant bytes of the old
+// file, so the tab opens at the start of the new one and the window says the place was not kept.
+TEST(FrameSeriesRestoreTest, APositionInAFileThatRotatedMeanwhileIsNotKeptAndTheWindowSaysSo) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.path("data"));
+  std::filesystem::create_directories(folder.path("run"));
+  ::chmod(folder.path("run").c_str(), 0700);
+  InstanceCoordinator coordinator(u"VarnekPositionRestoreTest", Result<std::u16string>(folder.wide("run")));
+  WindowStartRequest start;
+  start.coordinator = &coordinator;
+  test::useTestDataFolder(start, folder);
+  const std::string log = folder.write("app.log", "one\ntwo\nthree\n");
+  const std::string unchanged = folder.write("other.log", "first\nsecond\n");
+  {
+    auto frame = startRestoringWindow(start);
+    for (const std::string& path : {unchanged, log}) {
+      IpcCommand open;
+      open.kind = IpcKind::OpenFiles;
+      open.paths.push_back(utf8ToUtf16(path));
+      frame->openFiles(open);
+      IpcCommand at;
+      at.offset = path == log ? 8 : 6;  // paused on the second or third line
+      frame->goToLine(frame->activeView()->viewId, at);
+    }
+    frame->saveWorkspace();
+  }
+  // Renamed aside and written again, longer than before: only its identity tells.
+  std::filesystem::rename(log, folder.path("app.log.1"));
+  folder.write("app.log", "new one\nnew two\nnew three\n");
+
+  auto frame = startRestoringWindow(start);
+  EXPECT_EQ(
+      frame->statusText(),
+      u"Workspace restored: 2 tabs; 1 of the positions could not be kept: the file changed since (rotated "
+      u"or rewritten)");
+  EXPECT_TRUE(frame->statusIsProblem());
+  Workspace& workspace = *frame->workspace();
+  const auto rotated = workspace.findOpenDocument(folder.wide("app.log"));
+  const auto kept = workspace.findOpenDocument(utf8ToUtf16(unchanged));
+  ASSERT_TRUE(rotated && kept);
+  EXPECT_EQ(workspace.findView(workspace.viewsOfDocument(*rotated).front())->caret, 0u);
+  EXPECT_EQ(workspace.findView(workspace.viewsOfDocument(*kept).front())->caret, 6u);
+}
+
 }  // namespace
 }  // namespace qv::app

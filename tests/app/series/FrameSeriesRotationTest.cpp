@@ -193,7 +193,12 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
     if (!c.statusStart.empty())
       EXPECT_TRUE(frame->statusText().starts_with(c.statusStart)) << toUtf8(frame->statusText());
     // The tab's notice names the file event: replaced or truncated.
-    if (!dated) EXPECT_NE(frame->activeDocument()->lastEvent(), SourceStatus::None);
+    if (!dated) {
+      const std::u16string notice = frame->currentDocument(frame->activeView()->viewId).statusBanner;
+      EXPECT_TRUE(notice == u"File was replaced (rotation) \u2014 following the new file" ||
+                  notice == u"File was truncated \u2014 showing the new content")
+          << toUtf8(notice);
+    }
 
     ASSERT_TRUE(test::waitForQtCondition([&] { return historyNames() == c.previousNames; }))
         << ::testing::PrintToString(historyNames());
@@ -312,6 +317,7 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
       {ui::toQString(u"app.log.2.gz\t#2"), true, false},
       {ui::toQString(u"Open a Previous File in a &New Tab"), true, false},
       {ui::toQString(u"&Pin This Generation (a tab that stays on app.log)"), true, false},
+      {ui::toQString(u"&Search the Rotation History..."), true, false},
       {ui::toQString(u"Stop &Following Rotation (stay on this file)"), true, false},
   };
   EXPECT_EQ(first.size(), expected.size());
