@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -215,6 +216,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The builder with one source from elsewhere, unbound, and a hint of what to do next.
+  void searchOneSource(SearchSource source, std::u16string_view hint);
   void OnCreate();
   SearchService* service() const;
   void startCheck();
