@@ -85,6 +85,7 @@ TEST_F(FrameRotationHistorySearchTest, TheRotationMenuSearchesTheLogsHistoryAndF
   const Row* header = pane->findRow(RowKind::WhereHeader, -1, nullptr);
   ASSERT_NE(header, nullptr);
   QTest::mouseClick(header->slots[kFirstButtonSlot], Qt::LeftButton);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   const DraftPath first{0};
   const Row* row = pane->findRow(RowKind::Condition, -1, &first);
   ASSERT_NE(row, nullptr);
