@@ -35,15 +35,25 @@ std::unique_ptr<CMainFrame> startRestoringWindow(WindowStartRequest& start) {
   return frame;
 }
 
-TEST(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTheTabIsRestored) {
+// The main window of a coordinator, the one that keeps the session, over a test data folder.
+class FrameSeriesRestoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder.path("data"));
+    std::filesystem::create_directories(folder.path("run"));
+    ::chmod(folder.path("run").c_str(), 0700);
+    coordinator = std::make_unique<InstanceCoordinator>(u"VarnekSeriesRestoreTest",
+                                                        Result<std::u16string>(folder.wide("run")));
+    start.coordinator = coordinator.get();
+    test::useTestDataFolder(start, folder);
+  }
+
   test::TempFolder folder;
-  std::filesystem::create_directories(folder.path("data"));
-  std::filesystem::create_directories(folder.path("run"));
-  ::chmod(folder.path("run").c_str(), 0700);
-  InstanceCoordinator coordinator(u"VarnekSeriesRestoreTest", Result<std::u16string>(folder.wide("run")));
+  std::unique_ptr<InstanceCoordinator> coordinator;
   WindowStartRequest start;
-  start.coordinator = &coordinator;
-  test::useTestDataFolder(start, folder);
+};
+
+TEST_F(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTheTabIsRestored) {
   folder.write("logs-app-2026-12-14.log", "");  // a neighbour of another series: never listed
   std::filesystem::create_directories(folder.path("logs"));
   folder.write("logs/app-2026-12-14.log", "oldest\n");
@@ -82,15 +92,7 @@ TEST(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTheT
 
 // A paused tab on a log that rotated while Varnek was not running: its saved place meant bytes of the old
 // file, so the tab opens at the start of the new one and the window says the place was not kept.
-TEST(FrameSeriesRestoreTest, APositionInAFileThatRotatedMeanwhileIsNotKeptAndTheWindowSaysSo) {
-  test::TempFolder folder;
-  std::filesystem::create_directories(folder.path("data"));
-  std::filesystem::create_directories(folder.path("run"));
-  ::chmod(folder.path("run").c_str(), 0700);
-  InstanceCoordinator coordinator(u"VarnekPositionRestoreTest", Result<std::u16string>(folder.wide("run")));
-  WindowStartRequest start;
-  start.coordinator = &coordinator;
-  test::useTestDataFolder(start, folder);
+TEST_F(FrameSeriesRestoreTest, APositionInAFileThatRotatedMeanwhileIsNotKeptAndTheWindowSaysSo) {
   const std::string log = folder.write("app.log", "one\ntwo\nthree\n");
   const std::string unchanged = folder.write("other.log", "first\nsecond\n");
   {
