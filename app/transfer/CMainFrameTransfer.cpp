@@ -24,9 +24,9 @@ namespace {
 constexpr std::uint32_t kTransferTimeoutMs = 10'000;
 constexpr std::size_t kMaxTransferCaption = 512;
 // The Move to Window items of a tab's menu: one id per window of the group.
-constexpr int kFirstWindowEntry = 57600;
-constexpr int kMaxWindowEntries = 33;
-constexpr int kMoveToNewWindow = 40748;
+constexpr int kFirstMoveWindowEntry = 57600;
+constexpr int kMaxMoveWindowEntries = 33;
+constexpr int kMoveTabToNewWindow = 40748;
 constexpr int kOpenCopyInNewWindow = 40695;
 constexpr char16_t kStandaloneMove[] =
     u"This window was started separately (--new-instance) - it has no linked windows to move tabs to";
@@ -143,7 +143,7 @@ void CMainFrame::moveTabToNewWindow(std::uint32_t viewId, std::optional<QPoint> 
 }
 
 bool CMainFrame::onMoveTabCommand(int commandId, std::uint32_t viewId) {
-  if (commandId == kMoveToNewWindow) {
+  if (commandId == kMoveTabToNewWindow) {
     moveTabToNewWindow(viewId, std::nullopt, false);
     return true;
   }
@@ -151,9 +151,10 @@ bool CMainFrame::onMoveTabCommand(int commandId, std::uint32_t viewId) {
     openCopyInNewWindow(viewId);
     return true;
   }
-  if (commandId < kFirstWindowEntry || commandId >= kFirstWindowEntry + kMaxWindowEntries) return false;
+  if (commandId < kFirstMoveWindowEntry || commandId >= kFirstMoveWindowEntry + kMaxMoveWindowEntries)
+    return false;
   const std::vector<TransferWindow> targets = transferTargets();
-  const auto index = static_cast<std::size_t>(commandId - kFirstWindowEntry);
+  const auto index = static_cast<std::size_t>(commandId - kFirstMoveWindowEntry);
   if (index >= targets.size()) return false;
   transferView(viewId, targets[index], {}, false);
   return true;
