@@ -509,23 +509,38 @@ void CAdvancedSearchView::searchFolder(const std::u16string& folder, bool conten
 void CAdvancedSearchView::searchArchive(const std::u16string& archive, const std::u16string& entryMasks,
                                         const std::u16string& entry) {
   if (!created_ || archive.empty()) return;
-  pinnedSession_ = 0;
-  if (binding_) binding_->unbind();
   SearchSource source;
   source.kind = SourceKind::archive;
   source.path = archive;
   source.entry = entry;
   source.include = entryMasks;
+  searchOneSource(std::move(source),
+                  entry.empty() ? u"Add a condition and run: the archive's entries are searched together, "
+                                  u"each where it lies, nothing unpacked."
+                                : u"Add a condition and run: this entry is searched where it lies, nothing "
+                                  u"unpacked.");
+}
+
+void CAdvancedSearchView::searchLogHistory(const std::u16string& logPath,
+                                           const std::u16string& rotationPattern) {
+  if (!created_ || logPath.empty()) return;
+  SearchSource source;
+  source.kind = SourceKind::history;
+  source.path = logPath;
+  source.series = rotationPattern;
+  searchOneSource(std::move(source),
+                  u"Add a condition and run: the log's current and previous generations, compressed ones "
+                  u"too, are searched as one source.");
+}
+
+void CAdvancedSearchView::searchOneSource(SearchSource source, std::u16string_view hint) {
+  pinnedSession_ = 0;
+  if (binding_) binding_->unbind();
   SearchDraft draft;
   draft.sources.push_back(std::move(source));
   enterBuilder(std::move(draft));
   fillSavedSearchCombo();
-  setStateText(entry.empty()
-                   ? std::u16string(u"Add a condition and run: the archive's entries are searched together, "
-                                    u"each where it lies, nothing unpacked.")
-                   : std::u16string(
-                         u"Add a condition and run: this entry is searched where it lies, nothing unpacked."),
-               false);
+  setStateText(std::u16string(hint), false);
   focus();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,9 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   // take, or one entry; the entries are read where they lie.
   void searchArchive(const std::u16string& archive, const std::u16string& entryMasks,
                      const std::u16string& entry);
+  // A log's current and previous generations, compressed ones too, as one source in the builder; the
+  // dated pattern names the generations when the log has one.
+  void searchLogHistory(const std::u16string& logPath, const std::u16string& rotationPattern);
 
   // The form as the controls hold it now.
   SearchForm form() const;
@@ -216,6 +220,8 @@ class CAdvancedSearchView : public IToolView, public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The builder with one source from elsewhere, unbound, and a hint of what to do next.
+  void searchOneSource(SearchSource source, std::u16string_view hint);
   void OnCreate();
   SearchService* service() const;
   void startCheck();

@@ -217,6 +217,8 @@ struct RestoreResult {
   std::size_t restored = 0;
   std::vector<NotRestoredTab> notAvailable;
   std::vector<MovedView> moved;
+  // Paused tabs whose file changed since and that saved no time to go to: they open at the start.
+  std::size_t positionsNotKept = 0;
   std::vector<RestoredEventSelection> eventSelections;
   std::optional<std::uint32_t> activeView;
 };
@@ -520,6 +522,23 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   bool onBackgroundDocumentChanged(std::uint32_t documentId);
   // At exit: the jobs stop first (`release` false), the documents go before the executors (true).
   void stopBackgroundDocuments(bool release);
+  // (app/monitoring/CMainFrameMonitorSeries.cpp) A background document whose name reads as dated (or
+  // whose source names a pattern) is followed as a series without a tab; `seriesTag` names the series a
+  // next file was opened for. A monitored dated file that does not exist yet is registered too.
+  void trackDocumentSeries(std::uint32_t sessionId, const std::u16string& path, const MonitoredSource& source,
+                           const std::optional<std::u16string>& seriesTag);
+  void registerSeriesWatch(const std::u16string& path, const MonitoredSource& source);
+  std::uint32_t registerMonitorSeries(const std::u16string& path, const MonitoredSource& source,
+                                      std::uint32_t documentKey);
+  // Registrations of files that no longer wait go.
+  void pruneSeriesWatches();
+  // A series that no tab shows moved to its next file: the alert or monitored source goes with it.
+  void followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding, const SeriesSwitch& next);
+  // Alert watch entries whose dated series moved on name the file their series reads now.
+  void followMovedMonitorPaths(std::vector<MonitoredSource>& entries) const;
+  // A previous file of such a series, still read until the rotation tick closes it.
+  bool isPreviousSeriesFile(const std::u16string& path) const;
+  void closeReadBackgroundPreviousFiles(std::int64_t now);
   // (app/monitoring/CMainFrameMetricAlerts.cpp) The metric conditions of the alerts: collected from the
   // start, decided after every metric update, released before the metric service.
   void startMetricAlerts();
@@ -725,6 +744,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // WM_APP + 24: finished scans are applied, their switches made and their notes logged.
   void OnSeriesResults();
   void applySeriesSwitch(const SeriesSwitch& next);
+  // A series followed without a tab: its document's alerts take the series pattern once it is known.
+  void followedWithoutTab(SeriesBinding& binding, const FileSeriesTracker::Series& series, bool following);
   void detachSeries(std::uint32_t documentId);
   // When a document closes: its series, its rotation history and its previous-file mark go.
   void forgetSeriesDocument(std::uint32_t documentId);
@@ -757,6 +778,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void openPreviousFileInNewTab(std::uint32_t viewId, const std::u16string& path);
   void pinThisGeneration(std::uint32_t viewId);
   void toggleFollowRotation(std::uint32_t viewId);
+  // 40836: the log of the tab, with its earlier generations, as the one source of Advanced Search.
+  void searchRotationHistory(std::uint32_t viewId);
   void applySeriesChoice(std::uint32_t documentId, const SeriesChoice& choice);
   // (CMainFrameFollowModeMenu.cpp) The Inspector's dated-rotation menu of the active document and its
   // commands 40796-40830.

@@ -139,7 +139,11 @@ void CMainFrame::restoreSession() {
   }
   if (!result.moved.empty())
     status += format(u"; {} changed since - shown at the nearest time", result.moved.size());
-  setStatus(status, !result.notAvailable.empty());
+  if (result.positionsNotKept != 0)
+    status +=
+        format(u"; {} of the positions could not be kept: the file changed since (rotated or rewritten)",
+               result.positionsNotKept);
+  setStatus(status, !result.notAvailable.empty() || result.positionsNotKept != 0);
 }
 
 RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, const RestoreOpener& open) {
@@ -199,9 +203,12 @@ RestoreResult CMainFrame::restoreLayout(const LayoutSnapshotNode& snapshot, cons
         if (tab.events.selectedRecord)
           result.eventSelections.push_back(RestoredEventSelection{view->viewId, *tab.events.selectedRecord});
       }
-      if (tab.kind == ViewKind::File && !applySavedFilePosition(*view, tab.file) && tab.file.time &&
-          tab.file.time->kind != 0)
-        result.moved.push_back(MovedView{view->viewId, *tab.file.time});
+      if (tab.kind == ViewKind::File && !applySavedFilePosition(*view, tab.file)) {
+        if (tab.file.time && tab.file.time->kind != 0)
+          result.moved.push_back(MovedView{view->viewId, *tab.file.time});
+        else
+          ++result.positionsNotKept;
+      }
       ++result.restored;
       if (j == pane.active || selected[i] == 0) selected[i] = view->viewId;
     }

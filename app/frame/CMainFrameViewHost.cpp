@@ -7,6 +7,7 @@
 
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
+#include "app/series/TailNotice.h"
 #include "app/tabfacts/FileTabTooltip.h"
 #include "app/views/logview/CTailView.h"
 #include "app/views/menu/LogViewMenu.h"
@@ -14,6 +15,7 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/log/AppLog.h"
+#include "core/time/TimeValue.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "ui/fonts/ViewFonts.h"
 #include "workspace/model/Workspace.h"
@@ -83,6 +85,8 @@ TailViewTarget CMainFrame::currentDocument(std::uint32_t viewId) {
   target.tabWidth = settings_.viewer.tabWidth;
   target.offline = session->liveStatus() == LiveStatus::Offline;
   target.lastStatusTime = session->lastEventTime();
+  target.statusBanner =
+      noticeText(session->liveStatus(), session->lastEvent(), session->lastEventTime(), preciseNow());
   return target;
 }
 

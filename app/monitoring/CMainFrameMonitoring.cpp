@@ -70,6 +70,7 @@ void CMainFrame::openMonitoredSources() {
   BackgroundDocuments& background = backgroundDocuments();
   const bool safeMode = start_->global.safeMode;
   alertWatchList_ = safeMode ? std::vector<MonitoredSource>() : alertWatchList(alertDefinitions_);
+  followMovedMonitorPaths(alertWatchList_);
 
   WantedMonitoringInput input;
   input.safeMode = safeMode;
@@ -79,7 +80,8 @@ void CMainFrame::openMonitoredSources() {
     if (const DocumentSession* session = workspace_->findEntryById(id);
         session != nullptr && !session->options().archiveMember)
       input.tabPaths.push_back(session->path());
-  input.backgroundPaths = background.documentPaths();
+  for (std::u16string& path : background.documentPaths())
+    if (!isPreviousSeriesFile(path)) input.backgroundPaths.push_back(std::move(path));
   const std::vector<WantedSource> wanted = wantedMonitoredSources(input);
   const auto isWanted = [&](const std::u16string& path) {
     return std::any_of(wanted.begin(), wanted.end(),
@@ -87,7 +89,7 @@ void CMainFrame::openMonitoredSources() {
   };
 
   for (const std::u16string& path : background.documentPaths())
-    if (!isWanted(path)) closeBackgroundDocument(path);
+    if (!isWanted(path) && !isPreviousSeriesFile(path)) closeBackgroundDocument(path);
   const std::map<std::u16string, std::uint64_t> waiting = background.waiting();
   for (const auto& [path, watch] : waiting) {
     if (isWanted(path)) continue;
@@ -113,7 +115,9 @@ void CMainFrame::openMonitoredSources() {
     // Still asking its share, or refused for what it is: nothing to wait for here.
     if (background.waiting().count(entry.path) != 0 || refused.count(entry.path) != 0) continue;
     background.wait(entry.path, tailMonitor_->addFile(entry.path, entry.source.refresh));
+    registerSeriesWatch(entry.path, entry.source);
   }
+  pruneSeriesWatches();
   updateTrayIcon();
 }
 
@@ -209,8 +213,9 @@ bool CMainFrame::openBackgroundSource(const std::u16string& path, std::uint64_t 
   if (const auto waited = background.stopWaiting(path); waited && *waited != 0 && *waited != watch)
     tailMonitor_->remove(*waited);
   const std::uint64_t key = watch != 0 ? watch : tailMonitor_->addFile(path, source->refresh);
-  BackgroundDocument document{std::move(session), key, path, std::move(seriesTag)};
+  BackgroundDocument document{std::move(session), key, path, seriesTag};
   if (const auto replaced = background.add(path, std::move(document))) tailMonitor_->remove(*replaced);
+  trackDocumentSeries(sessionId, path, *source, seriesTag);
   appLog(LogCategory::Monitoring, u"Monitoring in the background", path);
   return true;
 }
@@ -235,6 +240,7 @@ void CMainFrame::closeBackgroundDocument(const std::u16string& path) {
   if (tailMonitor_ && document->watch != 0) tailMonitor_->remove(document->watch);
   if (document->session) {
     const std::uint32_t id = document->session->id();
+    forgetSeriesDocument(id);
     liveAlertScanners_.erase(id);
     pendingReads_.erase(id);
     document->session->teardown();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/series/SeriesFrameState.h"
@@ -25,6 +26,7 @@ constexpr std::uint16_t kGoToCurrentGeneration = 40832;
 constexpr std::uint16_t kPinThisGeneration = 40833;
 constexpr std::uint16_t kFollowRotationToggle = 40834;
 constexpr std::uint16_t kOpenRotationMenu = 40835;
+constexpr std::uint16_t kSearchRotationHistory = 40836;
 constexpr std::uint16_t kShowPreviousFirst = 40837;
 constexpr std::uint16_t kOpenPreviousFirst = 40853;
 constexpr std::size_t kMaxMenuPaths = 16;
@@ -85,6 +87,7 @@ bool CMainFrame::rotationCommandAvailable(std::uint32_t id) const {
     case kFollowRotationToggle:
       return state != 3;
     case kOpenRotationMenu:
+    case kSearchRotationHistory:
       return true;
     default:
       break;
@@ -151,6 +154,7 @@ void CMainFrame::showRotationMenu(std::uint32_t viewId, QPoint screen) {
   }
   addRotationItem(menu, kPinThisGeneration,
                   u"&Pin This Generation (a tab that stays on " + menuSafeText(ownName) + u")", state != 3);
+  addRotationItem(menu, kSearchRotationHistory, u"&Search the Rotation History...", true);
   menu.addSeparator();
   addRotationItem(menu, kFollowRotationToggle,
                   state == 1 || state == 2 ? u"Stop &Following Rotation (stay on this file)"
@@ -171,6 +175,7 @@ void CMainFrame::onRotationCommand(std::uint16_t id) {
   if (id == kGoToCurrentGeneration) return goToCurrentGeneration(target);
   if (id == kPinThisGeneration) return pinThisGeneration(target);
   if (id == kFollowRotationToggle) return toggleFollowRotation(target);
+  if (id == kSearchRotationHistory) return searchRotationHistory(target);
   if (id == kOpenRotationMenu) {
     const QPoint corner =
         workspaceView_ != nullptr ? workspaceView_->mapToGlobal(QPoint(40, 4)) : QPoint(40, 4);
@@ -339,6 +344,17 @@ void CMainFrame::toggleFollowRotation(std::uint32_t viewId) {
   setStatus(on ? std::u16string(u"This tab follows the log's rotation - the newest file")
                : u"This tab stays on " + std::u16string(fileNameOfPath(document->path())),
             false);
+}
+
+void CMainFrame::searchRotationHistory(std::uint32_t viewId) {
+  const ViewState* view = workspace_->findView(viewId);
+  const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+  if (session == nullptr) return;
+  const std::optional<NamePattern> pattern = seriesPatternOf(view->documentId);
+  const std::u16string path = session->path();
+  showToolView(u"advanced", false);
+  if (advancedSearchView_ != nullptr)
+    advancedSearchView_->searchLogHistory(path, pattern ? pattern->text() : u"");
 }
 
 void CMainFrame::applySeriesChoice(std::uint32_t documentId, const SeriesChoice& choice) {

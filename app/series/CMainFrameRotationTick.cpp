@@ -20,14 +20,12 @@ constexpr std::int64_t kHistoryRefreshTicks = 150'000'000;   // 15 s
 constexpr std::int64_t kQuietBeforeCloseTicks = 30'000'000;  // 3 s
 constexpr std::uint32_t kMaxHistoryDepth = 50;
 
-// A previous file is closed once it is gone or unavailable, or once it has been quiet for 3 seconds
-// since it was queued and since it last grew.
+}  // namespace
+
 bool isReadToEnd(std::int64_t now, const DocumentSession* session, std::int64_t queuedAt) {
   if (session == nullptr || session->liveStatus() != LiveStatus::Live) return true;
   return now - std::max(session->lastGrowthAt(), queuedAt) >= kQuietBeforeCloseTicks;
 }
-
-}  // namespace
 
 std::uint32_t CMainFrame::historyDepthOf(const SeriesChoice& choice) const {
   return std::min(choice.historyDepth.value_or(settings_.rotation.seriesHistory), kMaxHistoryDepth);
@@ -89,7 +87,7 @@ void CMainFrame::onRotationTick() {
     series_->lastHistoryRefresh = now;
     std::vector<std::uint32_t> documents;
     for (const auto& [seriesId, binding] : series_->bindings) {
-      documents.push_back(binding.documentKey);
+      if (!binding.monitorOnly) documents.push_back(binding.documentKey);
       // A file created before its folder's watch was in place is found by this read at the latest.
       series_->tracker->requestScan(seriesId);
     }
@@ -114,6 +112,7 @@ void CMainFrame::onRotationTick() {
     appLog(LogCategory::Monitoring, u"Rotation: the previous file's handle is closed");
   }
   series_->previousFilesToClose = std::move(waiting);
+  closeReadBackgroundPreviousFiles(now);
 }
 
 }  // namespace qv::app

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "alerts/live/DocumentLiveAlerts.h"
 #include "app/frame/CMainFrame.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -19,6 +20,8 @@
 #include "documents/session/DocumentSession.h"
 #include "series/readings/NameReading.h"
 #include "series/rotation/RotationHistory.h"
+#include "sources/file/FileIdentity.h"
+#include "sources/file/PathHelpers.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
@@ -168,9 +171,14 @@ void CMainFrame::OnSeriesResults() {
   bool refresh = false;
   for (auto& [seriesId, binding] : series_->bindings) {
     const FileSeriesTracker::Series* series = tracker.findSeries(seriesId);
-    if (series == nullptr || workspace_->findEntryById(binding.documentKey) == nullptr) continue;
+    if (series == nullptr) continue;
     const bool following = series->state == FileSeriesTracker::SeriesState::Following ||
                            series->state == FileSeriesTracker::SeriesState::Switching;
+    if (binding.monitorOnly) {
+      followedWithoutTab(binding, *series, following);
+      continue;
+    }
+    if (workspace_->findEntryById(binding.documentKey) == nullptr) continue;
     const std::uint32_t tab = seriesViewOf(binding);
     if (ViewState* view = workspace_->findView(tab); view != nullptr && view->seriesManaged != following) {
       // Saved with the tab, so that a restored tab goes on following from an older file.
@@ -193,12 +201,54 @@ void CMainFrame::OnSeriesResults() {
   }
 }
 
+void CMainFrame::followedWithoutTab(SeriesBinding& binding, const FileSeriesTracker::Series& series,
+                                    bool following) {
+  DocumentSession* session = findAnySession(binding.documentKey);
+  if (session == nullptr) return;
+  std::u16string patternText = following && series.pattern ? series.pattern->text() : std::u16string();
+  if (patternText == binding.patternText) return;
+  binding.patternText = std::move(patternText);
+  // Alerts that name another file of the series apply to this one once its pattern is known.
+  const std::optional<NamePattern> pattern = seriesPatternOf(binding.documentKey);
+  takeLiveAlertMatches(session->id());
+  if (std::shared_ptr<LiveAlertScanner> scanner =
+          applyLiveAlerts(*session, alertDefinitions_, pattern ? &*pattern : nullptr))
+    liveAlertScanners_[session->id()] = std::move(scanner);
+  else
+    liveAlertScanners_.erase(session->id());
+}
+
 void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
   if (!series_ || !series_->tracker || !workspace_) return;
   FileSeriesTracker& tracker = *series_->tracker;
   const auto found = series_->bindings.find(next.seriesId);
   if (found == series_->bindings.end()) return;
+  // A next file on a share that does not answer at once is taken when it answers, never holding the
+  // window; one that is not there goes to the tracker's retries.
+  if (probeNetworkPath(fullPathName(next.toPath), [this, next](const PathObservation& seen) {
+        if (!series_ || !series_->tracker) return;
+        if (!seen.exists) {
+          series_->tracker->retryOpen(next.seriesId, seen.error != 0 ? seen.error : ENOENT);
+          return;
+        }
+        const bool answering = probeRetry_;
+        probeRetry_ = true;
+        applySeriesSwitch(next);
+        probeRetry_ = answering;
+      }))
+    return;
   SeriesBinding& binding = found->second;
+  if (binding.monitorOnly) {
+    const DocumentSession* live = findAnySession(binding.documentKey);
+    if (live != nullptr && live->path() == next.toPath) {
+      tracker.moveLive(next.seriesId, next.toPath);
+    } else if (const std::uint32_t refused = irregularFileError(next.toPath); refused != 0) {
+      tracker.retryOpen(next.seriesId, refused);
+    } else {
+      followSeriesForMonitors(next.seriesId, binding, next);
+    }
+    return;
+  }
   const DocumentSession* previous = workspace_->findEntryById(binding.documentKey);
   if (previous != nullptr && previous->path() == next.toPath) {
     tracker.moveLive(next.seriesId, next.toPath);

@@ -18,10 +18,15 @@
 #include "series/tracker/FileSeriesTracker.h"
 #include "series/tracker/SeriesLineage.h"
 
+namespace qv {
+class DocumentSession;
+}  // namespace qv
+
 namespace qv::app {
 
 struct SeriesBinding {
   std::uint32_t documentKey = 0;  // the open document that is the series' LIVE file
+  bool monitorOnly = false;       // followed for alerts or background monitoring, without a tab
   std::uint64_t folderWatchId = 0;
   std::set<std::uint32_t> views;  // views taken over when the next file was open in a tab already
   std::u16string patternText;
@@ -49,6 +54,18 @@ struct PreviousFileToClose {
   std::int64_t queuedAt = 0;  // 100-ns ticks
 };
 
+// A background document of a series followed without a tab, left behind by a switch: read on until
+// its last lines are in, then closed.
+struct BackgroundPreviousFile {
+  std::u16string path;
+  std::uint32_t sessionId = 0;
+  std::int64_t queuedAt = 0;  // 100-ns ticks
+};
+
+// Whether a previous file can be closed: it is gone or unavailable, or it has been quiet for 3 seconds
+// since it was queued and since it last grew.
+bool isReadToEnd(std::int64_t now, const DocumentSession* session, std::int64_t queuedAt);
+
 // The document's choice as the tracker takes it: the pattern read from its text.
 inline FileSeriesTracker::Choice trackerChoiceOf(const SeriesChoice& choice) {
   FileSeriesTracker::Choice converted;
@@ -72,6 +89,12 @@ struct SeriesFrameState {
   std::uint32_t menuView = 0;
   std::vector<std::u16string> menuPaths;
   std::vector<NamePattern> menuReadings;  // the patterns the last follow-mode menu offered
+  // Series followed without a tab: those registered for a monitored file that does not exist yet, by
+  // its path; the files the watchers moved on from, to the file they read now; and the previous files
+  // of those series still being read.
+  std::map<std::u16string, std::uint32_t> seriesOfWaitingPath;
+  std::map<std::u16string, std::u16string> movedMonitorPaths;
+  std::vector<BackgroundPreviousFile> backgroundPreviousFiles;
 };
 
 }  // namespace qv::app

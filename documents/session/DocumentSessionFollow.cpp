@@ -195,7 +195,10 @@ ObserveResult DocumentSession::onTruncated(std::uint64_t newSize) {
   setSourceStatus(SourceStatus::Truncated);
   captureTailSignature();
   forgetMarkupState();
-  const std::uint64_t alertStart = size_ > scanner_->dataStart() ? liveAlertStart() : scanner_->dataStart();
+  // Whatever the file holds now was written after the truncation (copy and truncate): the alerts read it
+  // from its start, as they read a replacement, unless it is too large to be new.
+  const std::uint64_t alertStart =
+      size_ <= options_.alertsFromStartLimit ? scanner_->dataStart() : liveAlertStart();
   restartIndex(alertStart, false);
   return {.changed = true, .restarted = true};
 }

@@ -372,6 +372,8 @@ void CTailView::OnTimer(int number) {
       const Bound bound = currentDocument();
       if (!bound || preciseNow() - bound.target.lastStatusTime > kStatusShownTicks) {
         timers_[kStatusTimer - 1]->stop();
+        // Once more, so that a notice whose time is over goes.
+        if (bound) invalidateLogView();
         return;
       }
       invalidateLogView();

@@ -35,15 +35,25 @@ std::unique_ptr<CMainFrame> startRestoringWindow(WindowStartRequest& start) {
   return frame;
 }
 
-TEST(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTheTabIsRestored) {
+// The main window of a coordinator, the one that keeps the session, over a test data folder.
+class FrameSeriesRestoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder.path("data"));
+    std::filesystem::create_directories(folder.path("run"));
+    ::chmod(folder.path("run").c_str(), 0700);
+    coordinator = std::make_unique<InstanceCoordinator>(u"VarnekSeriesRestoreTest",
+                                                        Result<std::u16string>(folder.wide("run")));
+    start.coordinator = coordinator.get();
+    test::useTestDataFolder(start, folder);
+  }
+
   test::TempFolder folder;
-  std::filesystem::create_directories(folder.path("data"));
-  std::filesystem::create_directories(folder.path("run"));
-  ::chmod(folder.path("run").c_str(), 0700);
-  InstanceCoordinator coordinator(u"VarnekSeriesRestoreTest", Result<std::u16string>(folder.wide("run")));
+  std::unique_ptr<InstanceCoordinator> coordinator;
   WindowStartRequest start;
-  start.coordinator = &coordinator;
-  test::useTestDataFolder(start, folder);
+};
+
+TEST_F(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTheTabIsRestored) {
   folder.write("logs-app-2026-12-14.log", "");  // a neighbour of another series: never listed
   std::filesystem::create_directories(folder.path("logs"));
   folder.write("logs/app-2026-12-14.log", "oldest\n");
@@ -78,6 +88,42 @@ TEST(FrameSeriesRestoreTest, ARotationWhileVarnekWasNotRunningIsFollowedWhenTheT
   EXPECT_EQ(history.placeLabels, (std::vector<std::u16string>{u"2026-12-15", u"2026-12-14"}));
   EXPECT_TRUE(frame->statusText().starts_with(u"Switched to app-2026-12-16.log"))
       << toUtf8(frame->statusText());
+}
+
+// A paused tab on a log that rotated while Varnek was not running: its saved place meant bytes of the old
+// file, so the tab opens at the start of the new one and the window says the place was not kept.
+TEST_F(FrameSeriesRestoreTest, APositionInAFileThatRotatedMeanwhileIsNotKeptAndTheWindowSaysSo) {
+  const std::string log = folder.write("app.log", "one\ntwo\nthree\n");
+  const std::string unchanged = folder.write("other.log", "first\nsecond\n");
+  {
+    auto frame = startRestoringWindow(start);
+    for (const std::string& path : {unchanged, log}) {
+      IpcCommand open;
+      open.kind = IpcKind::OpenFiles;
+      open.paths.push_back(utf8ToUtf16(path));
+      frame->openFiles(open);
+      IpcCommand at;
+      at.offset = path == log ? 8 : 6;  // paused on the second or third line
+      frame->goToLine(frame->activeView()->viewId, at);
+    }
+    frame->saveWorkspace();
+  }
+  // Renamed aside and written again, longer than before: only its identity tells.
+  std::filesystem::rename(log, folder.path("app.log.1"));
+  folder.write("app.log", "new one\nnew two\nnew three\n");
+
+  auto frame = startRestoringWindow(start);
+  EXPECT_EQ(
+      frame->statusText(),
+      u"Workspace restored: 2 tabs; 1 of the positions could not be kept: the file changed since (rotated "
+      u"or rewritten)");
+  EXPECT_TRUE(frame->statusIsProblem());
+  Workspace& workspace = *frame->workspace();
+  const auto rotated = workspace.findOpenDocument(folder.wide("app.log"));
+  const auto kept = workspace.findOpenDocument(utf8ToUtf16(unchanged));
+  ASSERT_TRUE(rotated && kept);
+  EXPECT_EQ(workspace.findView(workspace.viewsOfDocument(*rotated).front())->caret, 0u);
+  EXPECT_EQ(workspace.findView(workspace.viewsOfDocument(*kept).front())->caret, 6u);
 }
 
 }  // namespace

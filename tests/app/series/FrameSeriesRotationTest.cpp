@@ -28,6 +28,7 @@
 #include "documents/session/DocumentSession.h"
 #include "series/info/SeriesInfo.h"
 #include "series/patterns/NameDigits.h"
+#include "sources/file/SlowIo.h"
 #include "support/OpenFrameFixture.h"
 #include "support/QtWaitFor.h"
 #include "ui/MenuDriver.h"
@@ -193,7 +194,12 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
     if (!c.statusStart.empty())
       EXPECT_TRUE(frame->statusText().starts_with(c.statusStart)) << toUtf8(frame->statusText());
     // The tab's notice names the file event: replaced or truncated.
-    if (!dated) EXPECT_NE(frame->activeDocument()->lastEvent(), SourceStatus::None);
+    if (!dated) {
+      const std::u16string notice = frame->currentDocument(frame->activeView()->viewId).statusBanner;
+      EXPECT_TRUE(notice == u"File was replaced (rotation) \u2014 following the new file" ||
+                  notice == u"File was truncated \u2014 showing the new content")
+          << toUtf8(notice);
+    }
 
     ASSERT_TRUE(test::waitForQtCondition([&] { return historyNames() == c.previousNames; }))
         << ::testing::PrintToString(historyNames());
@@ -312,6 +318,7 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
       {ui::toQString(u"app.log.2.gz\t#2"), true, false},
       {ui::toQString(u"Open a Previous File in a &New Tab"), true, false},
       {ui::toQString(u"&Pin This Generation (a tab that stays on app.log)"), true, false},
+      {ui::toQString(u"&Search the Rotation History..."), true, false},
       {ui::toQString(u"Stop &Following Rotation (stay on this file)"), true, false},
   };
   EXPECT_EQ(first.size(), expected.size());
@@ -357,6 +364,31 @@ TEST_F(FrameSeriesRotationTest, ANextFileThatIsAFifoOrALinkLoopIsRetriedAndNever
   }));
   EXPECT_EQ(frame->activeDocument()->path(), folder.wide("app-2026-12-15.log"));
   EXPECT_EQ(tabText(), "b\n");
+}
+
+// The next file of a series on a share that answers late: the switch waits for the share without holding
+// the window, then the tab moves on as it would on a local disk.
+TEST_F(FrameSeriesRotationTest, ANextFileOnAShareThatAnswersLateIsTakenOnceItAnswers) {
+  frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  ASSERT_EQ(::mkdir(folder.path("share").c_str(), 0700), 0);
+  folder.write("share/app-2026-12-14.log", "a\n");
+  openLogInFrame("share/app-2026-12-15.log", "b\n");
+  const std::uint32_t documentId = frame->activeView()->documentId;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const FileSeriesTracker::Series* series = frame->seriesOf(documentId);
+    return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
+  }));
+  setSlowIoSimulation(folder.wide("share"), 1000);
+  folder.write("share/app-2026-12-16.log", "c\n");
+  bool waited = false;
+  const bool switched = test::waitForQtCondition([&] {
+    waited = waited || frame->statusText().starts_with(u"Waiting for the network share: ");
+    const DocumentSession* shown = frame->activeDocument();
+    return shown != nullptr && shown->path() == folder.wide("share/app-2026-12-16.log") && tabText() == "c\n";
+  });
+  setSlowIoSimulation(u"", 0);
+  ASSERT_TRUE(switched) << toUtf8(frame->statusText());
+  EXPECT_TRUE(waited);
 }
 
 }  // namespace

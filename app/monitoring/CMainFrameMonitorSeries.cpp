@@ -1,0 +1,232 @@
+// Dated series that no tab shows: a file kept open in the background (for an alert or as a monitored
+// source) whose name reads as dated is followed by the series tracker as a tab's file is. When the next
+// day's file appears, the next file opens in the background under the same watcher, the alert or the
+// monitored source names it from then on, and the previous file is read to its end before it closes.
+// A dated file that does not exist yet is registered too, so that a newer file of its series is taken.
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+
+#include "alerts/live/DocumentLiveAlerts.h"
+#include "app/frame/CMainFrame.h"
+#include "app/monitoring/BackgroundDocuments.h"
+#include "app/series/SeriesFrameState.h"
+#include "core/base/Format.h"
+#include "core/log/AppLog.h"
+#include "core/text/DisplayText.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "series/readings/NameReading.h"
+#include "series/rotation/RotationHistory.h"
+#include "sources/file/PathHelpers.h"
+#include "sources/watch/TailMonitor.h"
+
+namespace qv::app {
+namespace {
+
+std::u16string seriesTagOf(std::uint32_t seriesId) {
+  return utf8ToUtf16(std::to_string(seriesId));
+}
+
+std::optional<std::uint32_t> seriesIdOfTag(const std::optional<std::u16string>& tag) {
+  if (!tag || tag->empty()) return std::nullopt;
+  const std::string text = toUtf8(*tag);
+  std::uint32_t id = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return id;
+}
+
+// Whether the source asks for its file to be followed as a dated series.
+bool followsDatedSeries(const std::u16string& path, const MonitoredSource& source) {
+  if (source.series == SeriesMode::Off) return false;
+  if (source.seriesPattern && !source.seriesPattern->empty()) return true;
+  return !readingsOfName(fileNameOfPath(path)).empty();
+}
+
+}  // namespace
+
+std::uint32_t CMainFrame::registerMonitorSeries(const std::u16string& path, const MonitoredSource& source,
+                                                std::uint32_t documentKey) {
+  if (!series_ || !series_->tracker) return 0;
+  FileSeriesTracker::Choice choice;
+  choice.mode = source.series;
+  if (source.seriesPattern && !source.seriesPattern->empty())
+    choice.chosenPattern = parseNamePattern(*source.seriesPattern);
+  choice.historyDepth = source.seriesHistory;
+  // Kept following even while a newer file exists: a watcher that starts late takes the newest file.
+  const std::uint32_t seriesId = series_->tracker->addSeries(path, choice, true);
+  SeriesBinding& binding = series_->bindings[seriesId];
+  binding.documentKey = documentKey;
+  binding.monitorOnly = true;
+  if (tailMonitor_) {
+    const std::u16string mask = seriesScanWildcard(fileNameOfPath(path), choice.chosenPattern);
+    if (!mask.empty()) {
+      binding.folderWatchId = tailMonitor_->addFolder(folderOfLogPath(path), mask, RefreshMode{});
+      series_->seriesOfWatch[binding.folderWatchId] = seriesId;
+    }
+  }
+  if (documentKey != 0) series_->seriesOfDocument[documentKey] = seriesId;
+  return seriesId;
+}
+
+void CMainFrame::trackDocumentSeries(std::uint32_t sessionId, const std::u16string& path,
+                                     const MonitoredSource& source,
+                                     const std::optional<std::u16string>& seriesTag) {
+  if (!series_ || !series_->tracker || series_->seriesOfDocument.count(sessionId) != 0) return;
+  // A next file opened for a series already followed: the switch binds it.
+  if (const std::optional<std::uint32_t> seriesId = seriesIdOfTag(seriesTag);
+      seriesId && series_->bindings.count(*seriesId) != 0)
+    return;
+  // A series registered while its file was missing binds the file now that it opened.
+  if (const auto waiting = series_->seriesOfWaitingPath.find(path);
+      waiting != series_->seriesOfWaitingPath.end()) {
+    const std::uint32_t seriesId = waiting->second;
+    series_->seriesOfWaitingPath.erase(waiting);
+    if (const auto binding = series_->bindings.find(seriesId);
+        binding != series_->bindings.end() && binding->second.documentKey == 0) {
+      binding->second.documentKey = sessionId;
+      series_->seriesOfDocument[sessionId] = seriesId;
+      return;
+    }
+  }
+  if (!followsDatedSeries(path, source)) return;
+  registerMonitorSeries(path, source, sessionId);
+}
+
+void CMainFrame::registerSeriesWatch(const std::u16string& path, const MonitoredSource& source) {
+  if (!series_ || !series_->tracker || series_->seriesOfWaitingPath.count(path) != 0) return;
+  if (!followsDatedSeries(path, source)) return;
+  if (const std::uint32_t seriesId = registerMonitorSeries(path, source, 0); seriesId != 0)
+    series_->seriesOfWaitingPath[path] = seriesId;
+}
+
+void CMainFrame::pruneSeriesWatches() {
+  if (!series_ || !backgroundDocuments_) return;
+  for (auto it = series_->seriesOfWaitingPath.begin(); it != series_->seriesOfWaitingPath.end();) {
+    const auto binding = series_->bindings.find(it->second);
+    const bool stillWaiting = backgroundDocuments_->waiting().count(it->first) != 0;
+    if (stillWaiting && binding != series_->bindings.end()) {
+      ++it;
+      continue;
+    }
+    if (binding != series_->bindings.end() && binding->second.documentKey == 0) {
+      if (binding->second.folderWatchId != 0) {
+        if (tailMonitor_) tailMonitor_->remove(binding->second.folderWatchId);
+        series_->seriesOfWatch.erase(binding->second.folderWatchId);
+      }
+      if (series_->tracker) series_->tracker->remove(binding->first);
+      series_->bindings.erase(binding);
+    }
+    it = series_->seriesOfWaitingPath.erase(it);
+  }
+}
+
+void CMainFrame::followMovedMonitorPaths(std::vector<MonitoredSource>& entries) const {
+  if (!series_ || series_->movedMonitorPaths.empty()) return;
+  std::vector<MonitoredSource> followed;
+  for (MonitoredSource& entry : entries) {
+    // Each step names a newer file; the bound guards a chain that someone made circular.
+    for (int step = 0; step < 64; ++step) {
+      const auto moved = series_->movedMonitorPaths.find(entry.path);
+      if (moved == series_->movedMonitorPaths.end() || moved->second == entry.path) break;
+      entry.path = moved->second;
+    }
+    if (std::none_of(followed.begin(), followed.end(),
+                     [&](const MonitoredSource& kept) { return kept.path == entry.path; }))
+      followed.push_back(std::move(entry));
+  }
+  entries = std::move(followed);
+}
+
+bool CMainFrame::isPreviousSeriesFile(const std::u16string& path) const {
+  if (!series_) return false;
+  return std::any_of(series_->backgroundPreviousFiles.begin(), series_->backgroundPreviousFiles.end(),
+                     [&](const BackgroundPreviousFile& file) { return file.path == path; });
+}
+
+void CMainFrame::followSeriesForMonitors(std::uint32_t seriesId, SeriesBinding& binding,
+                                         const SeriesSwitch& next) {
+  if (!series_ || !series_->tracker || !backgroundDocuments_) return;
+  FileSeriesTracker& tracker = *series_->tracker;
+  BackgroundDocuments& background = *backgroundDocuments_;
+  const std::u16string previousPath = fullPathName(next.fromPath);
+  const std::u16string nextPath = fullPathName(next.toPath);
+
+  DocumentSession* previous = binding.documentKey != 0 ? background.session(binding.documentKey) : nullptr;
+  MonitoredSource* settingsSource = nullptr;
+  for (MonitoredSource& source : settings_.monitoredSources) {
+    if (fullPathName(source.path) == previousPath) {
+      settingsSource = &source;
+      break;
+    }
+  }
+  const MonitoredSource* alertEntry = nullptr;
+  if (settingsSource == nullptr)
+    for (const MonitoredSource& entry : alertWatchList_)
+      if (entry.path == previousPath) alertEntry = &entry;
+  if ((previous == nullptr && binding.documentKey != 0) ||
+      (settingsSource == nullptr && alertEntry == nullptr)) {
+    detachSeries(binding.documentKey);
+    return;
+  }
+
+  MonitoredSource moved = settingsSource != nullptr ? *settingsSource : *alertEntry;
+  moved.path = nextPath;
+  // The pattern the tracker confirmed goes with the file, so that the alerts of the series match it.
+  if (const FileSeriesTracker::Series* series = tracker.findSeries(seriesId);
+      series != nullptr && series->pattern && (!moved.seriesPattern || moved.seriesPattern->empty()))
+    moved.seriesPattern = series->pattern->text();
+  // The format carries on while the next file has too little content to tell.
+  std::optional<FormatReference> format;
+  if (previous != nullptr && moved.format.empty()) format = previous->formatReference();
+  if (!openBackgroundSource(nextPath, 0, &moved, seriesTagOf(seriesId), format)) {
+    tracker.retryOpen(seriesId, EBUSY);
+    return;
+  }
+  const std::u16string nextName(fileNameOfPath(nextPath));
+  series_->movedMonitorPaths[previousPath] = nextPath;
+  if (alertEntry != nullptr) {
+    appLog(LogCategory::Alerts, u"An alert follows its dated series to " + nextName, nextPath);
+  } else {
+    settingsSource->path = nextPath;
+    scheduleSettingsSave();
+  }
+  DocumentSession* opened = nullptr;
+  if (const auto found = background.documents().find(nextPath); found != background.documents().end())
+    opened = found->second.session.get();
+  if (previous != nullptr) {
+    series_->lineage->record(previousPath, nextPath);
+    // The previous file keeps being read, and its last lines reach the alerts, until the tick closes it.
+    series_->backgroundPreviousFiles.push_back({previousPath, previous->id(), preciseNow()});
+    series_->seriesOfDocument.erase(binding.documentKey);
+    appLog(LogCategory::Monitoring, u"Monitored file follows its dated series to " + nextName, nextPath);
+  }
+  tracker.moveLive(seriesId, nextPath);
+  binding.documentKey = opened != nullptr ? opened->id() : 0;
+  if (opened != nullptr) series_->seriesOfDocument[opened->id()] = seriesId;
+  binding.patternText.clear();
+  series_->seriesOfWaitingPath.erase(previousPath);
+  scheduleMonitoringUpdate();
+}
+
+void CMainFrame::closeReadBackgroundPreviousFiles(std::int64_t now) {
+  if (!series_ || !backgroundDocuments_) return;
+  std::vector<BackgroundPreviousFile> waiting;
+  for (BackgroundPreviousFile& file : std::exchange(series_->backgroundPreviousFiles, {})) {
+    const DocumentSession* session = backgroundDocuments_->session(file.sessionId);
+    if (session != nullptr && !isReadToEnd(now, session, file.queuedAt)) {
+      waiting.push_back(std::move(file));
+      continue;
+    }
+    if (session == nullptr) continue;
+    // Matches of its last lines that the alerts have not taken yet go to them first.
+    takeLiveAlertMatches(file.sessionId);
+    closeBackgroundDocument(file.path);
+  }
+  series_->backgroundPreviousFiles = std::move(waiting);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,179 @@
+// Every kind of rotation a real system does, against a file the window watches without a tab (an alert
+// names it): the alert fires once for a line written before the rotation and once for a line written
+// just after it, whatever the rotation did to the file, and never again for either.
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/frame/CMainFrame.h"
+#include "app/monitoring/BackgroundDocuments.h"
+#include "core/text/Utf.h"
+#include "series/patterns/NameDigits.h"
+#include "support/AlertDefinitions.h"
+#include "support/FrameTestPaths.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+void appendLine(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+// Lets the window take whatever its watches report for a while: a line read twice would show by then.
+void settle(int milliseconds) {
+  for (int i = 0; i < milliseconds / 10; ++i) {
+    QCoreApplication::processEvents();
+    QTest::qWait(10);
+  }
+}
+
+struct MonitorRotationCase {
+  const char* title;
+  std::string logName;
+  std::function<void(const test::TempFolder&)> rotate;
+  std::string currentName;  // the file written after the rotation
+};
+
+class FrameMonitorSeriesRotationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    start.settings.monitoring.pollInterval = 50;
+  }
+
+  void makeFrameWithAlertOn(const std::u16string& path) {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, path);
+    alert.triggerKind = TriggerKind::everyMatch;
+    ASSERT_TRUE(store.save(alert));
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+    frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+    // The clock says it is the day after the watched file's date.
+    frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  bool inBackground(const std::string& name) {
+    return frame->backgroundDocuments().hasDocument(folder.wide(name));
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceAfterEachRotation) {
+  const auto gzip = [](const std::string& path) {
+    ASSERT_EQ(std::system(("gzip -n -f '" + path + "'").c_str()), 0);
+  };
+  const std::vector<MonitorRotationCase> cases = {
+      {"rename and re-create", "app.log",
+       [](const test::TempFolder& f) {
+         std::filesystem::rename(f.path("app.log"), f.path("app.log.1"));
+         f.write("app.log", "");
+       },
+       "app.log"},
+      {"copy and truncate", "app.log",
+       [](const test::TempFolder& f) {
+         std::filesystem::copy_file(f.path("app.log"), f.path("app.log.1"));
+         std::filesystem::resize_file(f.path("app.log"), 0);
+       },
+       "app.log"},
+      {"rename and compress at once", "app.log",
+       [&gzip](const test::TempFolder& f) {
+         std::filesystem::rename(f.path("app.log"), f.path("app.log.1"));
+         gzip(f.path("app.log.1"));
+         f.write("app.log", "");
+       },
+       "app.log"},
+      {"a new dated name at midnight", "app-2026-12-15.log",
+       [](const test::TempFolder& f) {
+         f.write("app-2026-12-16.log", "");
+         // The writer's last line of the old day lands after the new file exists.
+         appendLine(f.path("app-2026-12-15.log"), "late DISK FULL of the old day\n");
+       },
+       "app-2026-12-16.log"},
+  };
+  for (const MonitorRotationCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    frame.reset();
+    std::filesystem::remove_all(folder.path("data"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      if (entry.is_regular_file()) std::filesystem::remove(entry.path());
+    folder.write(c.logName, "service started\n");
+    makeFrameWithAlertOn(folder.wide(c.logName));
+    ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(c.logName); }));
+    const bool dated = c.currentName != c.logName;
+    if (dated) {
+      ASSERT_TRUE(test::waitForQtCondition([&] {
+        for (const auto& [id, series] : frame->seriesTracker()->series())
+          if (series.state == FileSeriesTracker::SeriesState::Following) return true;
+        return false;
+      }));
+    }
+    appendLine(folder.path(c.logName), "DISK FULL before the rotation\n");
+    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+
+    c.rotate(folder);
+    const std::uint64_t expected = dated ? 3 : 2;
+    if (dated) ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(c.currentName); }));
+    appendLine(folder.path(c.currentName), "DISK FULL just after the rotation\n");
+    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == expected; }))
+        << frame->unreadAlertCount();
+    settle(1500);
+    EXPECT_EQ(frame->unreadAlertCount(), expected);
+    EXPECT_TRUE(frame->workspace()->fileDocumentIds().empty());
+    if (dated) {
+      // The previous file is closed once read; the alert watches the new day's file from now on.
+      ASSERT_TRUE(
+          test::waitForQtCondition([&] { return !inBackground(c.logName); }, std::chrono::seconds(10)));
+      EXPECT_TRUE(inBackground(c.currentName));
+      appendLine(folder.path(c.currentName), "DISK FULL later on\n");
+      ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == expected + 1; }));
+    }
+  }
+}
+
+// A monitored source of the settings on a dated file moves to the next day's file, and the settings say so.
+TEST_F(FrameMonitorSeriesRotationTest, AMonitoredDatedFileMovesToTheNextDaysFile) {
+  folder.write("app-2026-12-15.log", "one\n");
+  MonitoredSource source;
+  source.path = folder.wide("app-2026-12-15.log");
+  start.settings.monitoredSources = {source};
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+  frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (const auto& [id, series] : frame->seriesTracker()->series())
+      if (series.state == FileSeriesTracker::SeriesState::Following) return true;
+    return false;
+  }));
+  folder.write("app-2026-12-16.log", "two\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground("app-2026-12-16.log"); }));
+  ASSERT_EQ(frame->settings().monitoredSources.size(), 1u);
+  EXPECT_EQ(frame->settings().monitoredSources[0].path, folder.wide("app-2026-12-16.log"));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !inBackground("app-2026-12-15.log"); },
+                                       std::chrono::seconds(10)));
+  EXPECT_EQ(frame->backgroundMonitoredCount(), 1u);
+}
+
+}  // namespace
+}  // namespace qv::app
