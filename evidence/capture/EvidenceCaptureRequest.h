@@ -4,13 +4,16 @@
 // what the window has open; the capture reads the files again on its own.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ai/redaction/RedactionRule.h"
 #include "core/files/FileIdentity.h"
 #include "core/time/TimeValue.h"
+#include "eventlog/range/EventRangeRead.h"
 #include "evidence/package/EvidenceManifest.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/text/TextEncoding.h"
@@ -22,10 +25,12 @@ struct EvidenceCaptureHit {
   std::uint64_t recordStart = 0, lineStart = 0;
   std::uint64_t matchBegin = 0, matchEnd = 0;
   RecordTime time;
+  std::uint64_t recordId = 0;  // of an event hit
 };
 
 struct EvidenceCaptureSource {
-  std::u16string role = u"hits";  // "file" for a whole file
+  // "hits", "file" for a whole file, "correlated" for a log kept for the hits' time window
+  std::u16string role = u"hits";
   std::u16string name, path, formatId, sourceId;
   FileIdentity identity;  // all zero: not checked
   std::uint64_t lengthAtCapture = 0;
@@ -34,9 +39,20 @@ struct EvidenceCaptureSource {
   std::vector<EvidenceCaptureHit> hits;
 };
 
+// An event log of the package: a saved log or a channel, with the events that are hits in it.
+struct EvidenceEventSource {
+  std::u16string role = u"hits";  // or "correlated"
+  std::u16string sourceText;      // the log's address, as the event-log reader takes it
+  std::u16string name;
+  std::vector<EvidenceCaptureHit> hits;  // record id and time of each
+  // When the log is open in a tab: a hit event still in the tab's buffer; read on the capture's thread.
+  std::function<std::optional<CapturedEvent>(std::uint64_t recordId)> eventInTab;
+};
+
 struct EvidenceCaptureRequest {
   EvidenceManifest manifest;  // id, creation, requester, note, reason, search and context filled in
   std::vector<EvidenceCaptureSource> sources;
+  std::vector<EvidenceEventSource> eventSources;  // after the file sources in the manifest
   bool wholeFile = false;
   std::vector<RedactionRule> userRules;
 };
