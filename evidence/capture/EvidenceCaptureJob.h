@@ -73,6 +73,8 @@ class EvidenceCaptureJob {
   enum Phase : std::uint8_t { plan = 0, create = 1, sources = 2, events = 3, finishing = 6, done = 7 };
 
   void prepareSources();
+  // Hits the search gave no time are placed by their record's time, read once.
+  void readMissingHitTimes();
   // Opens the source again and checks it is still the file that was searched; a source found again
   // under another name is followed there.
   Reopen reopenSource(PlanEntry& entry, std::unique_ptr<RecordFileReader>& reader);

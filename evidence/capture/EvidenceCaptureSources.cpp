@@ -82,6 +82,7 @@ void EvidenceCaptureJob::prepareSources() {
   }
   if (request_.wholeFile) return;
 
+  if (correlated_) readMissingHitTimes();
   std::optional<std::int64_t> earliest, latest;
   const auto addHitTime = [&](const RecordTime& time) {
     if (const std::optional<std::int64_t> utc = utcTicksOf(time)) {
@@ -107,6 +108,21 @@ void EvidenceCaptureJob::prepareSources() {
     m.limitations.push_back(
         u"No hit has a date and time: the correlated sources could not be placed in time and were not "
         u"captured.");
+}
+
+void EvidenceCaptureJob::readMissingHitTimes() {
+  for (EvidenceCaptureSource& source : request_.sources) {
+    const auto untimed = [](const EvidenceCaptureHit& hit) { return !utcTicksOf(hit.time); };
+    if (!source.format || std::none_of(source.hits.begin(), source.hits.end(), untimed)) continue;
+    auto reader = RecordFileReader::open(source.path, source.encoding, source.format);
+    if (!reader) continue;  // the source's own reopening reports it
+    (*reader)->setDataEnd(source.lengthAtCapture);
+    for (EvidenceCaptureHit& hit : source.hits) {
+      if (cancelled()) return;
+      if (!untimed(hit) || hit.recordStart >= source.lengthAtCapture) continue;
+      if (auto record = (*reader)->recordAt(hit.recordStart)) hit.time = (*reader)->timeOf(record->text);
+    }
+  }
 }
 
 EvidenceCaptureJob::Reopen EvidenceCaptureJob::markUnavailable(PlanEntry& entry, std::u16string text) {
