@@ -134,9 +134,12 @@ bool EvidenceCaptureJob::runSlice() {
         ++cursor_;
         return true;
       }
-      phase_ = finishing;
+      phase_ = request_.manifest.scope.present ? scope : finishing;
       cursor_ = 0;
       return true;
+    case scope:
+      phase_ = finishing;
+      return writeScopeInventory();
     case finishing:
       phase_ = done;
       return finishPackage();
@@ -144,6 +147,22 @@ bool EvidenceCaptureJob::runSlice() {
       break;
   }
   return false;
+}
+
+bool EvidenceCaptureJob::writeScopeInventory() {
+  EvidenceManifest& m = request_.manifest;
+  setPhase(u"writing the scope inventory");
+  if (!beginMember(m.scope.artifact)) return false;
+  m.scope.counts = {};
+  for (ScopeInventoryLine& line : request_.scope) {
+    if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
+    addToScopeCounts(m.scope.counts, line);
+    if (!writeHashed(writeScopeInventoryLine(line) + "\n")) return false;
+  }
+  ManifestArtifact artifact;
+  artifact.role = u"scope";
+  artifact.redacted = false;
+  return endMember(std::move(artifact));
 }
 
 bool EvidenceCaptureJob::waitIfRetrying() {

@@ -70,7 +70,7 @@ class EvidenceCaptureJob {
     std::uint32_t retries = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // [start, end) of the source
   };
-  enum Phase : std::uint8_t { plan = 0, create = 1, sources = 2, events = 3, finishing = 6, done = 7 };
+  enum Phase : std::uint8_t { plan = 0, create = 1, sources = 2, events = 3, scope = 5, finishing = 6, done = 7 };
 
   void prepareSources();
   // Hits the search gave no time are placed by their record's time, read once.
@@ -84,6 +84,7 @@ class EvidenceCaptureJob {
   void captureTimeWindow(PlanEntry& entry, RecordFileReader& reader);
   bool writeRecords(PlanEntry& entry, RecordFileReader& reader);
   bool writeEvents(std::size_t index);
+  bool writeScopeInventory();
   bool waitIfRetrying();
   bool createPackage();
   bool writeSource(PlanEntry& entry);

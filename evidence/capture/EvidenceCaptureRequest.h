@@ -15,6 +15,7 @@
 #include "core/time/TimeValue.h"
 #include "eventlog/range/EventRangeRead.h"
 #include "evidence/package/EvidenceManifest.h"
+#include "evidence/package/ScopeInventory.h"
 #include "formats/profile/FormatContext.h"
 #include "sources/text/TextEncoding.h"
 
@@ -37,6 +38,7 @@ struct EvidenceCaptureSource {
   TextEncoding encoding;
   std::shared_ptr<const FormatContext> format;
   std::vector<EvidenceCaptureHit> hits;
+  std::uint64_t scopeEntry = 0;  // the scope inventory's line of this source, 0 when none
 };
 
 // An event log of the package: a saved log or a channel, with the events that are hits in it.
@@ -47,12 +49,16 @@ struct EvidenceEventSource {
   std::vector<EvidenceCaptureHit> hits;  // record id and time of each
   // When the log is open in a tab: a hit event still in the tab's buffer; read on the capture's thread.
   std::function<std::optional<CapturedEvent>(std::uint64_t recordId)> eventInTab;
+  std::uint64_t scopeEntry = 0;
 };
 
 struct EvidenceCaptureRequest {
   EvidenceManifest manifest;  // id, creation, requester, note, reason, search and context filled in
   std::vector<EvidenceCaptureSource> sources;
   std::vector<EvidenceEventSource> eventSources;  // after the file sources in the manifest
+  // What the search's scope reached, numbered from 1, when the manifest's scope is present; the
+  // capture points each line at the package source that holds its evidence.
+  std::vector<ScopeInventoryLine> scope;
   bool wholeFile = false;
   std::vector<RedactionRule> userRules;
 };

@@ -67,6 +67,7 @@ void EvidenceCaptureJob::prepareSources() {
     const EvidenceCaptureSource& source = request_.sources[i];
     plan_.push_back({i, number, true, false, 0, {}});
     m.sources.push_back(manifestSourceOf(source, number++));
+    m.sources.back().scopeEntry = source.scopeEntry;
     if (source.role == u"correlated") correlated_ = true;
   }
   for (const EvidenceEventSource& log : request_.eventSources) {
@@ -77,9 +78,13 @@ void EvidenceCaptureJob::prepareSources() {
     entry.name = log.name;
     entry.path = log.sourceText;
     entry.state = u"complete";
+    entry.scopeEntry = log.scopeEntry;
     m.sources.push_back(std::move(entry));
     if (log.role == u"correlated") correlated_ = true;
   }
+  for (const ManifestSource& listed : m.sources)
+    if (listed.scopeEntry != 0 && listed.scopeEntry <= request_.scope.size())
+      request_.scope[listed.scopeEntry - 1].evidenceSource = listed.index;
   if (request_.wholeFile) return;
 
   if (correlated_) readMissingHitTimes();

@@ -266,5 +266,43 @@ TEST_F(EvidenceCaptureSourcesTest, ALogMovedSinceTheSearchIsFoundAgainOrReported
   }
 }
 
+// The scope inventory lists what the search reached; the line of the hits' log and the package's source
+// name each other, and verification checks the counts.
+TEST_F(EvidenceCaptureSourcesTest, TheScopeInventoryIsAMemberBoundToItsSources) {
+  const std::string text = timedLog("app", 10, 10);
+  EvidenceCaptureRequest request = newRequest();
+  request.manifest.scope.present = true;
+  request.manifest.scope.inventory = u"complete";
+  request.manifest.scope.searchState = u"completed";
+  request.manifest.scope.matches = request.manifest.scope.stored = 1;
+  EvidenceCaptureSource source = logSource("app.log", text, u"hits");
+  source.hits.push_back(hitAt(text, "app line 5"));
+  source.scopeEntry = 1;
+  request.sources.push_back(std::move(source));
+  ScopeInventoryLine searched;
+  searched.n = 1;
+  searched.name = u"app.log";
+  searched.searchedBytes = text.size();
+  searched.matches = 1;
+  ScopeInventoryLine skipped;
+  skipped.n = 2;
+  skipped.outcome = ScopeOutcome::skipped;
+  skipped.name = u"big.bin";
+  skipped.reason = u"not text";
+  request.scope = {searched, skipped};
+  const std::u16string id = capture(std::move(request));
+  expectValid(id);
+
+  const std::string inventory = member(id, "scope/sources.jsonl");
+  EXPECT_NE(inventory.find("\"evidenceSource\":1"), std::string::npos) << inventory;
+  EXPECT_NE(inventory.find("\"outcome\":\"skipped\""), std::string::npos);
+  const EvidenceManifest m = manifestOf(id);
+  EXPECT_EQ(m.sources[0].scopeEntry, 1u);
+  EXPECT_EQ(m.scope.counts.entries, 2u);
+  EXPECT_EQ(m.scope.counts.skipped, 1u);
+  EXPECT_EQ(m.scope.counts.withMatches, 1u);
+  EXPECT_EQ(m.scope.counts.evidenceSources, 1u);
+}
+
 }  // namespace
 }  // namespace qv
