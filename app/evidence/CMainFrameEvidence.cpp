@@ -6,9 +6,11 @@
 #include <mutex>
 #include <set>
 
+#include "app/advancedsearch/SearchProgressText.h"
 #include "app/entry/DataFolder.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/CSaveEvidenceDlg.h"
+#include "app/evidence/EvidenceScopeOfSearch.h"
 #include "app/evidence/EvidenceSourcesOfTabs.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
@@ -33,6 +35,9 @@
 #include "formats/catalogue/FormatReference.h"
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
+#include "metrics/service/MetricService.h"
+#include "metrics/service/MetricServiceState.h"
+#include "search/inventory/SearchScopeReader.h"
 #include "search/service/SearchService.h"
 #include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageDlg.h"
@@ -61,6 +66,8 @@ struct EvidenceOutcome {
 struct CMainFrame::EvidenceOutcomes {
   std::mutex mutex;
   std::vector<EvidenceOutcome> waiting;
+  // The workspace's metric history for captures on worker threads; cleared when the window closes.
+  MetricService* metrics = nullptr;
 };
 
 namespace {
@@ -204,6 +211,27 @@ void CMainFrame::onEvidenceServices() {
         EvidenceService::Environment environment;
         environment.store = evidenceStore_;
         environment.eventChannels = openEventLogChannel;
+        {
+          std::lock_guard lock(evidenceOutcomes_->mutex);
+          evidenceOutcomes_->metrics = &workspace_->metricService();
+        }
+        environment.metricHistory = [outcomes = evidenceOutcomes_](const MetricDefinition& metric,
+                                                                   std::int64_t from, std::int64_t to) {
+          EvidenceMetricRead read;
+          std::lock_guard lock(outcomes->mutex);
+          if (outcomes->metrics == nullptr) {
+            read.code = EvidenceMetricRead::Code::closing;
+            return read;
+          }
+          const std::u16string key = metric.key.empty() ? metricSeriesKey(metric) : metric.key;
+          if (!outcomes->metrics->series(key)) {
+            read.code = EvidenceMetricRead::Code::notInHistory;
+            return read;
+          }
+          read.samples = outcomes->metrics->samplesBetween(key, from, to);
+          if (const auto span = outcomes->metrics->timeSpan(key)) read.collectionStart = span->first;
+          return read;
+        };
         evidenceService_ = std::make_shared<EvidenceService>(
             std::move(environment), backgroundExecutor_.get(), [frame = this, alive] {
               if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
@@ -260,6 +288,10 @@ void CMainFrame::onEvidenceServices() {
 
 void CMainFrame::beginEvidenceShutdown() {
   if (evidenceService_) evidenceService_->beginShutdown();
+  if (evidenceOutcomes_) {
+    std::lock_guard lock(evidenceOutcomes_->mutex);
+    evidenceOutcomes_->metrics = nullptr;
+  }
   shutdownFileHashes();
 }
 
@@ -407,8 +439,9 @@ void CMainFrame::addEvidenceView() {
     }
     ui::MessageDlgOptions options;
     options.title = u"Delete Evidence";
-    options.heading = row.deletionRequested ? u"An AI client asked to delete this evidence package. Delete it?"
-                                            : u"Delete evidence package " + row.id + u"?";
+    options.heading = row.deletionRequested
+                          ? u"An AI client asked to delete this evidence package. Delete it?"
+                          : u"Delete evidence package " + row.id + u"?";
     options.text =
         u"The package and its SHA-256 file are removed from the Evidence Library; this cannot be undone.";
     options.icon = 2;
@@ -525,7 +558,8 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
         document != nullptr && covered.count(documentId) == 0)
       input.otherSources.emplace_back(documentId, document->fileName() + u"  -  " + document->path());
   for (const std::uint32_t documentId : workspace_->eventDocumentIds())
-    if (EventLogSession* tab = workspace_->findEntry(documentId); tab != nullptr && covered.count(documentId) == 0)
+    if (EventLogSession* tab = workspace_->findEntry(documentId);
+        tab != nullptr && covered.count(documentId) == 0)
       input.otherSources.emplace_back(documentId, u"Event log: " + eventLogSourceUri(tab->source()));
   input.headline = format(u"{} result{} of search #{}: {}", chosen.size(), evidencePlural(chosen.size()),
                           searchId, summary->summary);
@@ -622,8 +656,26 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
     m.limitations.push_back(format(u"{} result{} from archive entries could not be captured", archiveHits,
                                    evidencePlural(archiveHits)));
   if (request.sources.empty() && request.eventSources.empty()) {
-    setStatus(u"Evidence not saved: only results in log files and event logs are saved as evidence here.", true);
+    setStatus(u"Evidence not saved: only results in log files and event logs are saved as evidence here.",
+              true);
     return;
+  }
+  if (const std::shared_ptr<SearchScopeReader> reader = searches.resultsForCapture(searchId)) {
+    EvidenceScope scope = evidenceScopeOf(*reader);
+    for (const auto& [source, at] : fileOf)
+      if (const auto line = scope.lineOfSource.find(source); line != scope.lineOfSource.end())
+        request.sources[at].scopeEntry = line->second;
+    for (const auto& [source, at] : eventOf)
+      if (const auto line = scope.lineOfSource.find(source); line != scope.lineOfSource.end())
+        request.eventSources[at].scopeEntry = line->second;
+    m.scope.present = true;
+    m.scope.inventory = scope.inventory;
+    m.scope.searchState = std::u16string(stateWord(summary->state));
+    m.scope.message = summary->statusText;
+    m.scope.matches = summary->totals.counters[scan::Counter::matches];
+    m.scope.stored = summary->stored;
+    m.scope.truncated = truncated;
+    request.scope = std::move(scope.lines);
   }
   addCorrelatedEvidenceSources(request, choices.extraSources);
   std::u16string refusal;
@@ -691,11 +743,10 @@ void CMainFrame::addCorrelatedEvidenceSources(EvidenceCaptureRequest& request,
                                               const std::vector<std::uint32_t>& documentIds) {
   for (const std::uint32_t documentId : documentIds) {
     if (DocumentSession* document = workspace_->findEntryById(documentId)) {
-      const bool present = std::any_of(request.sources.begin(), request.sources.end(),
-                                       [&](const EvidenceCaptureSource& source) {
-                                         return source.identity == document->identity() &&
-                                                source.path == document->path();
-                                       });
+      const bool present = std::any_of(
+          request.sources.begin(), request.sources.end(), [&](const EvidenceCaptureSource& source) {
+            return source.identity == document->identity() && source.path == document->path();
+          });
       if (!present) request.sources.push_back(fileSourceOfTab(*document, u"correlated"));
     } else if (EventLogSession* tab = workspace_->findEntry(documentId)) {
       request.eventSources.push_back(

@@ -40,9 +40,9 @@ void CMainFrame::linkEvidenceToIncident(const std::u16string& packageId) {
   menu.setObjectName(QStringLiteral("linkIncidentMenu"));
   for (std::size_t i = 0; i < incidents.size(); ++i) {
     const OccurrenceSummary& incident = incidents[i];
-    QAction* item = menu.addAction(ui::toQString(format(u"{}  {} - {}", formatLocalTime(incident.triggered, true, false),
-                                                        incident.alertName,
-                                                        incident.trigger.substr(0, kTriggerChars))));
+    QAction* item =
+        menu.addAction(ui::toQString(format(u"{}  {} - {}", formatLocalTime(incident.triggered, true, false),
+                                            incident.alertName, incident.trigger.substr(0, kTriggerChars))));
     item->setData(static_cast<int>(i + 1));
     item->setCheckable(true);
     item->setChecked(incident.id == entry->incident);
@@ -61,9 +61,10 @@ void CMainFrame::linkEvidenceToIncident(const std::u16string& packageId) {
     setStatus(u"The link could not be saved: " + errorText(linked.error()), true);
     return;
   }
-  setStatus(removing ? u"The incident link was removed (the package itself never changes)."
-                     : u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never "
-                       u"changes).",
+  setStatus(removing
+                ? u"The incident link was removed (the package itself never changes)."
+                : u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never "
+                  u"changes).",
             false);
   evidenceChanged();
   if (incidentsView_ != nullptr) {
@@ -77,7 +78,8 @@ void CMainFrame::answerEvidenceDeletionRequest(const std::u16string& packageId) 
   // What a failed Keep should say is not settled: the package is gone or the catalog cannot be
   // written, and either shows in the list itself.
   if (!evidenceStore_->clearDeletionRequest(packageId)) return;
-  appLog(LogCategory::Application, u"The AI client's request to delete " + packageId + u" was rejected by the user");
+  appLog(LogCategory::Application,
+         u"The AI client's request to delete " + packageId + u" was rejected by the user");
   setStatus(u"Kept: the AI client's deletion request for " + packageId + u" was rejected.", false);
   evidenceChanged();
 }

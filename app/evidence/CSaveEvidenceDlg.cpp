@@ -45,19 +45,22 @@ bool askSaveEvidence(QWidget* owner, const SaveEvidenceInput& input, SaveEvidenc
 
   auto* context = new QGroupBox(QStringLiteral("Context around each hit"), &dialog);
   auto* form = new QFormLayout(context);
-  QSpinBox* before = numberBox(context, choices.recordsBefore, SaveEvidenceChoices::kMaxRecords, "recordsBefore");
-  QSpinBox* after = numberBox(context, choices.recordsAfter, SaveEvidenceChoices::kMaxRecords, "recordsAfter");
+  QSpinBox* before =
+      numberBox(context, choices.recordsBefore, SaveEvidenceChoices::kMaxRecords, "recordsBefore");
+  QSpinBox* after =
+      numberBox(context, choices.recordsAfter, SaveEvidenceChoices::kMaxRecords, "recordsAfter");
   QSpinBox* secondsBefore =
       numberBox(context, choices.secondsBefore, SaveEvidenceChoices::kMaxSeconds, "secondsBefore");
-  QSpinBox* secondsAfter = numberBox(context, choices.secondsAfter, SaveEvidenceChoices::kMaxSeconds, "secondsAfter");
+  QSpinBox* secondsAfter =
+      numberBox(context, choices.secondsAfter, SaveEvidenceChoices::kMaxSeconds, "secondsAfter");
   form->addRow(QStringLiteral("Records &before:"), before);
   form->addRow(QStringLiteral("Records &after:"), after);
   form->addRow(QStringLiteral("Seconds b&efore:"), secondsBefore);
   form->addRow(QStringLiteral("Seconds a&fter:"), secondsAfter);
   layout->addWidget(context);
 
-  layout->addWidget(new QLabel(QStringLiteral("Al&so keep these sources for the same time (click to choose):"),
-                               &dialog));
+  layout->addWidget(
+      new QLabel(QStringLiteral("Al&so keep these sources for the same time (click to choose):"), &dialog));
   auto* others = new QListWidget(&dialog);
   others->setObjectName(QStringLiteral("otherSources"));
   others->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -65,8 +68,8 @@ bool askSaveEvidence(QWidget* owner, const SaveEvidenceInput& input, SaveEvidenc
   others->setEnabled(!input.otherSources.empty());
   layout->addWidget(others);
 
-  auto* parsed = new QCheckBox(QStringLiteral("Include &parsed records (records.jsonl) beside the original text"),
-                               &dialog);
+  auto* parsed = new QCheckBox(
+      QStringLiteral("Include &parsed records (records.jsonl) beside the original text"), &dialog);
   parsed->setObjectName(QStringLiteral("includeParsedRecords"));
   parsed->setChecked(choices.includeParsedRecords);
   layout->addWidget(parsed);

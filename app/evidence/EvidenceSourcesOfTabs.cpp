@@ -24,8 +24,8 @@ EvidenceCaptureSource fileSourceOfTab(const DocumentSession& document, std::u16s
   return source;
 }
 
-EvidenceEventSource eventSourceOf(std::u16string_view address, std::u16string name, const EventLogSession* tab,
-                                  std::u16string role) {
+EvidenceEventSource eventSourceOf(std::u16string_view address, std::u16string name,
+                                  const EventLogSession* tab, std::u16string role) {
   EvidenceEventSource log;
   log.role = std::move(role);
   log.name = std::move(name);

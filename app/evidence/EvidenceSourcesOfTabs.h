@@ -15,7 +15,7 @@ namespace qv::app {
 
 EvidenceCaptureSource fileSourceOfTab(const DocumentSession& document, std::u16string role);
 // The event log at `address` (an event-log URI, a saved log's path or a channel); `tab` may be null.
-EvidenceEventSource eventSourceOf(std::u16string_view address, std::u16string name, const EventLogSession* tab,
-                                  std::u16string role);
+EvidenceEventSource eventSourceOf(std::u16string_view address, std::u16string name,
+                                  const EventLogSession* tab, std::u16string role);
 
 }  // namespace qv::app

@@ -558,7 +558,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void saveSearchResultsAsEvidence(std::uint64_t searchId, const std::vector<std::uint64_t>& results);
   void saveWholeFileAsEvidence(std::uint32_t documentId);
   // The open tabs the user chose to keep for the hits' time, as correlated sources of the request.
-  void addCorrelatedEvidenceSources(EvidenceCaptureRequest& request, const std::vector<std::uint32_t>& documentIds);
+  void addCorrelatedEvidenceSources(EvidenceCaptureRequest& request,
+                                    const std::vector<std::uint32_t>& documentIds);
   // The Evidence Library's Link to Incident menu, the Keep answer to an AI client's deletion request,
   // and the notice of such a request (app/evidence/CMainFrameEvidenceLibrary.cpp).
   void linkEvidenceToIncident(const std::u16string& packageId);

@@ -14,7 +14,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::int64_t kTicksPerMs = 10'000;
 constexpr std::uint64_t kMaxContextSteps = 200'000;
 constexpr std::uint64_t kMaxContextSpan = 536'870'912;
 constexpr std::uint32_t kMaxNoTimeRun = 1'000;
@@ -80,15 +79,17 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
   const auto& context = request_.manifest.context;
   const bool timeContext = context.timeBeforeMs > 0 || context.timeAfterMs > 0;
   const std::uint64_t searched = source.lengthAtCapture;
-  std::sort(source.hits.begin(), source.hits.end(),
-            [](const EvidenceCaptureHit& a, const EvidenceCaptureHit& b) { return a.recordStart < b.recordStart; });
+  std::sort(
+      source.hits.begin(), source.hits.end(),
+      [](const EvidenceCaptureHit& a, const EvidenceCaptureHit& b) { return a.recordStart < b.recordStart; });
   std::vector<ByteRange> found;
   bool cut = false;
   bool noTimeNoted = false;
   for (EvidenceCaptureHit& hit : source.hits) {
     if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
     if (hit.recordStart >= searched) {
-      listed.notes.push_back(format(u"hit {} lies beyond the bytes searched - not captured", hit.resultIndex));
+      listed.notes.push_back(
+          format(u"hit {} lies beyond the bytes searched - not captured", hit.resultIndex));
       continue;
     }
     auto record = reader.recordAt(hit.recordStart);
@@ -100,12 +101,13 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
     std::optional<CaptureWindow> window;
     if (timeContext) {
       if (!utcTicksOf(hit.time)) hit.time = reader.timeOf(record->text);
-      window = CaptureWindow::around(hit.time, context.timeBeforeMs * kTicksPerMs,
-                                     context.timeAfterMs * kTicksPerMs);
+      window = CaptureWindow::around(hit.time, context.timeBeforeMs * kTicksPerMillisecond,
+                                     context.timeAfterMs * kTicksPerMillisecond);
       if (!window && !noTimeNoted) {
         noTimeNoted = true;
         listed.notes.push_back(
-            u"a hit has no date and time: its time context could not be placed (its record context was kept)");
+            u"a hit has no date and time: its time context could not be placed (its record context was "
+            u"kept)");
       }
     }
     std::uint64_t start = record->start;
@@ -145,9 +147,9 @@ bool EvidenceCaptureJob::captureHitContext(PlanEntry& entry, RecordFileReader& r
     if (end > start) found.emplace_back(start, end);
   }
   if (cut)
-    request_.manifest.limitations.push_back(format(u"{}: a hit's context was cut at {} records or {} on one side",
-                                                   source.name, formatThousands(kMaxContextSteps),
-                                                   formatByteSize(kMaxContextSpan)));
+    request_.manifest.limitations.push_back(
+        format(u"{}: a hit's context was cut at {} records or {} on one side", source.name,
+               formatThousands(kMaxContextSteps), formatByteSize(kMaxContextSpan)));
   mergeRanges(std::move(found), entry.ranges);
   return true;
 }
@@ -168,7 +170,8 @@ void EvidenceCaptureJob::captureTimeWindow(PlanEntry& entry, RecordFileReader& r
   // Bisection down to a region of a few blocks before the window starts.
   std::uint64_t low = reader.dataStart();
   std::uint64_t high = searched;
-  for (int probes = 0; high > low && high - low > kBisectStop && probes < kMaxProbes && !cancelled(); ++probes) {
+  for (int probes = 0; high > low && high - low > kBisectStop && probes < kMaxProbes && !cancelled();
+       ++probes) {
     std::uint64_t position = low + (high - low) / 2;
     auto probe = reader.recordAt(position);
     if (!probe) break;
@@ -230,7 +233,8 @@ void EvidenceCaptureJob::captureTimeWindow(PlanEntry& entry, RecordFileReader& r
   }
   if (outOfOrder)
     listed.notes.push_back(
-        u"the file's times are not in order: records written out of order inside the window were kept, others "
+        u"the file's times are not in order: records written out of order inside the window were kept, "
+        u"others "
         u"may be missing");
   if (keptStart)
     entry.ranges.emplace_back(*keptStart, keptEnd);

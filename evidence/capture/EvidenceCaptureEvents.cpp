@@ -12,12 +12,6 @@
 
 namespace qv {
 
-namespace {
-
-constexpr std::int64_t kTicksPerMs = 10'000;
-
-}  // namespace
-
 bool EvidenceCaptureJob::writeEvents(std::size_t index) {
   const EvidenceEventSource& log = request_.eventSources[index];
   const auto number = static_cast<std::uint32_t>(request_.sources.size() + index + 1);
@@ -48,8 +42,8 @@ bool EvidenceCaptureJob::writeEvents(std::size_t index) {
       to = *window_.utcTo - 1;
     }
   } else if (earliest && (context.timeBeforeMs > 0 || context.timeAfterMs > 0)) {
-    from = *earliest - context.timeBeforeMs * kTicksPerMs;
-    to = *latest + context.timeAfterMs * kTicksPerMs;
+    from = *earliest - context.timeBeforeMs * kTicksPerMillisecond;
+    to = *latest + context.timeAfterMs * kTicksPerMillisecond;
   }
 
   std::vector<CapturedEvent> kept;
@@ -57,9 +51,9 @@ bool EvidenceCaptureJob::writeEvents(std::size_t index) {
     listed.from = from;
     listed.to = to;
     // The reader leaves out events at `from` itself when reading after it.
-    EventRangeResult result = readEventRange(environment_.eventChannels, log.sourceText, EventFilter{},
-                                             from - 1, to, EventRangeDirection::AfterTrigger,
-                                             kMaxWindowEvents, cancel_.get(), true);
+    EventRangeResult result =
+        readEventRange(environment_.eventChannels, log.sourceText, EventFilter{}, from - 1, to,
+                       EventRangeDirection::AfterTrigger, kMaxWindowEvents, cancel_.get(), true);
     if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
     for (const std::u16string* problem : {&result.error, &result.filterError})
       if (!problem->empty()) {
@@ -99,7 +93,8 @@ bool EvidenceCaptureJob::writeEvents(std::size_t index) {
   if (kept.empty()) return true;
 
   std::u16string redactionProblem;
-  auto redactor = compileRedactionRules(request_.userRules, u"builtin:eventlog", log.sourceText, &redactionProblem);
+  auto redactor =
+      compileRedactionRules(request_.userRules, u"builtin:eventlog", log.sourceText, &redactionProblem);
   if (!redactor)
     return fail(u"Capture failed due to a redaction error: " + redactionProblem,
                 EvidenceFailureKind::captureFailed);

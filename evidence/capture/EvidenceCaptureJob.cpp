@@ -23,6 +23,7 @@ constexpr std::uint64_t kBaseEstimate = 65'536;
 constexpr std::uint64_t kRangeOverhead = 4'096;
 constexpr std::uint64_t kWholeFileOverhead = 1'048'576;
 constexpr std::uint64_t kEventEstimate = 1'024;  // a JSON line of an event with a typical message
+constexpr std::uint64_t kSampleEstimate = 96;
 
 std::u16string plural(std::uint64_t count) {
   return count == 1 ? std::u16string() : std::u16string(u"s");
@@ -134,6 +135,15 @@ bool EvidenceCaptureJob::runSlice() {
         ++cursor_;
         return true;
       }
+      phase_ = metrics;
+      cursor_ = 0;
+      return true;
+    case metrics:
+      if (cursor_ < request_.metricSets.size()) {
+        if (!writeMetrics(cursor_)) return false;
+        ++cursor_;
+        return true;
+      }
       phase_ = request_.manifest.scope.present ? scope : finishing;
       cursor_ = 0;
       return true;
@@ -183,7 +193,8 @@ std::uint64_t EvidenceCaptureJob::estimatePackageSize() const {
   const std::uint64_t factor = request_.manifest.context.parsedRecords ? 4 : 1;
   for (const PlanEntry& entry : plan_)
     for (const auto& [start, end] : entry.ranges) estimate += kRangeOverhead + factor * (end - start);
-  return estimate + request_.eventSources.size() * kMaxWindowEvents * kEventEstimate;
+  return estimate + request_.eventSources.size() * kMaxWindowEvents * kEventEstimate +
+         request_.metricSets.size() * kMaxSetSamples * kSampleEstimate;
 }
 
 std::uint64_t EvidenceCaptureJob::packageLimit() const {

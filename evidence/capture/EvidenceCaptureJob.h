@@ -32,7 +32,8 @@ struct RedactionSet;
 struct EvidenceCaptureEnvironment {
   std::shared_ptr<EvidenceStore> store;
   std::uint64_t fullFileReadRate = kDefaultWholeFileReadRate;  // bytes per second; 0 is unpaced
-  EventChannelFactory eventChannels;  // empty: event logs cannot be read here
+  EventChannelFactory eventChannels;                           // empty: event logs cannot be read here
+  EvidenceMetricHistory metricHistory;                         // empty: metrics are not available here
 };
 
 class EvidenceCaptureJob {
@@ -41,6 +42,7 @@ class EvidenceCaptureJob {
   static constexpr std::uint32_t kRecordTextLimit = 16'384;
   static constexpr std::uint32_t kMaxSourceRetries = 100;
   static constexpr std::size_t kMaxWindowEvents = 5'000;
+  static constexpr std::uint64_t kMaxSetSamples = 20'000;
   enum class Reopen : std::uint8_t { ready = 0, retryLater = 1, unavailable = 2 };
 
   EvidenceCaptureJob(std::uint64_t jobId, EvidenceCaptureRequest request,
@@ -66,11 +68,20 @@ class EvidenceCaptureJob {
     std::size_t source = 0;    // in the request
     std::uint32_t number = 0;  // the manifest source's, 1-based
     bool content = true;
-    bool opened = false;        // found on disk once during this capture
+    bool opened = false;  // found on disk once during this capture
     std::uint32_t retries = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // [start, end) of the source
   };
-  enum Phase : std::uint8_t { plan = 0, create = 1, sources = 2, events = 3, scope = 5, finishing = 6, done = 7 };
+  enum Phase : std::uint8_t {
+    plan = 0,
+    create = 1,
+    sources = 2,
+    events = 3,
+    metrics = 4,
+    scope = 5,
+    finishing = 6,
+    done = 7
+  };
 
   void prepareSources();
   // Hits the search gave no time are placed by their record's time, read once.
@@ -84,6 +95,7 @@ class EvidenceCaptureJob {
   void captureTimeWindow(PlanEntry& entry, RecordFileReader& reader);
   bool writeRecords(PlanEntry& entry, RecordFileReader& reader);
   bool writeEvents(std::size_t index);
+  bool writeMetrics(std::size_t index);
   bool writeScopeInventory();
   bool waitIfRetrying();
   bool createPackage();
@@ -133,6 +145,8 @@ class EvidenceCaptureJob {
 
 // Redacts a multi-line text line by line, keeping carriage returns; the number of replacements.
 std::size_t redactTextBlock(std::u16string& text, RedactionSet& redactor);
+// One "smp" line of metrics.jsonl without its "\n": the metric's position in its set and the sample.
+std::string metricSampleLine(std::uint32_t metric, const MetricSample& sample);
 // The redactor's counts per rule, as the manifest lists them.
 std::vector<RedactionTally> redactionTalliesOf(const RedactionSet& redactor);
 

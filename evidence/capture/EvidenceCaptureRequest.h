@@ -17,6 +17,8 @@
 #include "evidence/package/EvidenceManifest.h"
 #include "evidence/package/ScopeInventory.h"
 #include "formats/profile/FormatContext.h"
+#include "metrics/definition/MetricDefinition.h"
+#include "metrics/series/MetricSample.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {
@@ -52,10 +54,28 @@ struct EvidenceEventSource {
   std::uint64_t scopeEntry = 0;
 };
 
+// A Metric Set whose samples in the capture's window are kept.
+struct EvidenceMetricsInput {
+  std::u16string name, setId;
+  std::vector<MetricDefinition> metrics;
+  std::u16string error;  // why the set could not be resolved; empty when it was
+};
+
+// What the metric history holds of one metric in a window.
+struct EvidenceMetricRead {
+  enum class Code : std::uint8_t { read = 0, notInHistory = 1, closing = 2 };
+  Code code = Code::read;
+  std::vector<MetricSample> samples;
+  std::int64_t collectionStart = 0;  // UTC ticks; 0 when not known
+};
+using EvidenceMetricHistory =
+    std::function<EvidenceMetricRead(const MetricDefinition& metric, std::int64_t from, std::int64_t to)>;
+
 struct EvidenceCaptureRequest {
   EvidenceManifest manifest;  // id, creation, requester, note, reason, search and context filled in
   std::vector<EvidenceCaptureSource> sources;
   std::vector<EvidenceEventSource> eventSources;  // after the file sources in the manifest
+  std::vector<EvidenceMetricsInput> metricSets;   // after the event logs
   // What the search's scope reached, numbered from 1, when the manifest's scope is present; the
   // capture points each line at the package source that holds its evidence.
   std::vector<ScopeInventoryLine> scope;

@@ -16,7 +16,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::int64_t kTicksPerMs = 10'000;
 constexpr std::int64_t kDefaultCorrelationMs = 15'000;
 constexpr std::size_t kMaxFolderTries = 500;
 
@@ -82,6 +81,17 @@ void EvidenceCaptureJob::prepareSources() {
     m.sources.push_back(std::move(entry));
     if (log.role == u"correlated") correlated_ = true;
   }
+  for (const EvidenceMetricsInput& set : request_.metricSets) {
+    ManifestSource entry;
+    entry.index = number++;
+    entry.kind = ManifestSourceKind::metrics;
+    entry.role = u"correlated";
+    entry.name = set.name;
+    entry.metricSet = set.setId;
+    entry.state = u"complete";
+    m.sources.push_back(std::move(entry));
+    correlated_ = true;
+  }
   for (const ManifestSource& listed : m.sources)
     if (listed.scopeEntry != 0 && listed.scopeEntry <= request_.scope.size())
       request_.scope[listed.scopeEntry - 1].evidenceSource = listed.index;
@@ -107,8 +117,8 @@ void EvidenceCaptureJob::prepareSources() {
                kDefaultCorrelationMs / 1000));
   }
   if (earliest)
-    window_ = CaptureWindow::utc(*earliest - m.context.timeBeforeMs * kTicksPerMs,
-                                 *latest + m.context.timeAfterMs * kTicksPerMs + 1);
+    window_ = CaptureWindow::utc(*earliest - m.context.timeBeforeMs * kTicksPerMillisecond,
+                                 *latest + m.context.timeAfterMs * kTicksPerMillisecond + 1);
   else if (correlated_)
     m.limitations.push_back(
         u"No hit has a date and time: the correlated sources could not be placed in time and were not "
@@ -140,7 +150,7 @@ EvidenceCaptureJob::Reopen EvidenceCaptureJob::markUnavailable(PlanEntry& entry,
 }
 
 EvidenceCaptureJob::Reopen EvidenceCaptureJob::reopenSource(PlanEntry& entry,
-                                                             std::unique_ptr<RecordFileReader>& reader) {
+                                                            std::unique_ptr<RecordFileReader>& reader) {
   EvidenceCaptureSource& source = request_.sources[entry.source];
   ManifestSource& listed = request_.manifest.sources[entry.number - 1];
   if (!source.format) return markUnavailable(entry, u"the file cannot be read");
@@ -188,7 +198,8 @@ EvidenceCaptureJob::Reopen EvidenceCaptureJob::reopenSource(PlanEntry& entry,
   }
   listed.encoding = encodingDisplayName(source.encoding);
   if (foundAt != source.path) {
-    listed.notes.push_back(u"found again by its file identity as " + foundAt + u" (renamed since the search)");
+    listed.notes.push_back(u"found again by its file identity as " + foundAt +
+                           u" (renamed since the search)");
     listed.path = foundAt;
     source.path = foundAt;
   }

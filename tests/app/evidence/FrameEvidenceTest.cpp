@@ -6,8 +6,8 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -246,8 +246,8 @@ std::string timedLines(const std::string& name, int lines, int step, int hitLine
     const int at = i * step;
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "2026-03-01T08:%02d:%02dZ", at / 60, at % 60);
-    text += std::string(stamp) + " INFO " + name + " line " + std::to_string(i) + (i == hitLine ? " ZEBRA" : "") +
-            "\n";
+    text += std::string(stamp) + " INFO " + name + " line " + std::to_string(i) +
+            (i == hitLine ? " ZEBRA" : "") + "\n";
   }
   return text;
 }
@@ -297,14 +297,16 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceKeepsAChosenOpenLogForTheHitsSeconds) {
   EXPECT_EQ(test::commandOutput("unzip -p '" + zip + "' sources/source-002/original.txt"),
             "2026-03-01T08:01:31Z INFO b line 13\n2026-03-01T08:01:38Z INFO b line 14\n"
             "2026-03-01T08:01:45Z INFO b line 15\n2026-03-01T08:01:52Z INFO b line 16\n");
-  EXPECT_NE(test::commandOutput("unzip -p '" + zip + "' sources/source-001/records.jsonl").find("\"hit\":true"),
-            std::string::npos);
+  EXPECT_NE(
+      test::commandOutput("unzip -p '" + zip + "' sources/source-001/records.jsonl").find("\"hit\":true"),
+      std::string::npos);
 }
 
 // Link to Incident in the Evidence view: the package's catalogue line names the incident, and the
 // Incidents view shows the package among the incident's details.
 TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentStore() && frame->incidentStore()->isOpen(); }));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->incidentStore() && frame->incidentStore()->isOpen(); }));
   AlertOccurrence incident;
   incident.id = u"00000000000000a1";
   incident.alertName = u"Disk full";
@@ -340,16 +342,18 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
   view->runHeaderAction(CEvidenceView::kActionLinkIncident);
   EXPECT_TRUE(offered);
   EXPECT_EQ(store().find(entry.id)->incident, u"00000000000000a1");
-  EXPECT_EQ(frame->statusText(),
-            u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never changes).");
+  EXPECT_EQ(
+      frame->statusText(),
+      u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never changes).");
 
   frame->showToolView(u"incidents", true);
   CIncidentsView* incidents = frame->incidentsView();
   ASSERT_NE(incidents, nullptr);
   incidents->refresh();
   incidents->showIncident(u"00000000000000a1");
-  EXPECT_NE(incidents->detailsBox()->toPlainText().toStdU16String().find(u"Linked evidence package: " + entry.id),
-            std::u16string::npos)
+  EXPECT_NE(
+      incidents->detailsBox()->toPlainText().toStdU16String().find(u"Linked evidence package: " + entry.id),
+      std::u16string::npos)
       << incidents->detailsBox()->toPlainText().toStdString();
 }
 
@@ -364,7 +368,7 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
   ASSERT_TRUE(store().requestDeletion(entry.id, u"aiClient", preciseNow()));
   frame->evidenceDeletionRequested(entry.id);
   EXPECT_EQ(frame->statusText(), u"An AI client asked to delete the evidence package " + entry.id +
-                                      u" - confirm or reject it in the Evidence Library.");
+                                     u" - confirm or reject it in the Evidence Library.");
 
   CEvidenceView* view = frame->evidenceView();
   frame->showToolView(u"evidence", true);
@@ -378,11 +382,13 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
     return false;
   };
   EXPECT_TRUE(keep());
-  EXPECT_NE(view->detailsBox()->toPlainText().toStdU16String().find(u"An AI client asked to delete this package"),
-            std::u16string::npos);
+  EXPECT_NE(
+      view->detailsBox()->toPlainText().toStdU16String().find(u"An AI client asked to delete this package"),
+      std::u16string::npos);
   view->runHeaderAction(CEvidenceView::kActionKeep);
   EXPECT_TRUE(store().find(entry.id)->delReq.empty());
-  EXPECT_EQ(frame->statusText(), u"Kept: the AI client's deletion request for " + entry.id + u" was rejected.");
+  EXPECT_EQ(frame->statusText(),
+            u"Kept: the AI client's deletion request for " + entry.id + u" was rejected.");
   view->refresh();
   ASSERT_TRUE(view->selectRow(entry.id));
   EXPECT_FALSE(keep());

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <map>
 
+#include "core/json/JsonMembers.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "eventlog/synthetic/EventChannelFactory.h"
@@ -32,7 +34,8 @@ std::string stamp(int seconds) {
 // One line every `step` seconds from 08:00:00.
 std::string timedLog(const std::string& name, int lines, int step) {
   std::string text;
-  for (int i = 0; i < lines; ++i) text += stamp(i * step) + " INFO " + name + " line " + std::to_string(i) + "\n";
+  for (int i = 0; i < lines; ++i)
+    text += stamp(i * step) + " INFO " + name + " line " + std::to_string(i) + "\n";
   return text;
 }
 
@@ -79,6 +82,12 @@ class EvidenceCaptureSourcesTest : public ::testing::Test {
     EvidenceCaptureEnvironment environment;
     environment.store = store;
     environment.eventChannels = openEventLogChannel;
+    environment.metricHistory = [this](const MetricDefinition& metric, std::int64_t from, std::int64_t to) {
+      EvidenceMetricRead read;
+      for (const MetricSample& sample : history[metric.name])
+        if (sample.time >= from && sample.time <= to) read.samples.push_back(sample);
+      return read;
+    };
     EvidenceCaptureJob job(1, std::move(request), std::move(environment));
     for (int slices = 0; slices < 1000 && job.runSlice();) ++slices;
     status = job.status();
@@ -87,7 +96,8 @@ class EvidenceCaptureSourcesTest : public ::testing::Test {
   }
 
   std::string member(const std::u16string& id, const std::string& path) {
-    const std::string command = "unzip -p '" + toUtf8(store->packagePath(id)) + "' '" + path + "' 2>/dev/null";
+    const std::string command =
+        "unzip -p '" + toUtf8(store->packagePath(id)) + "' '" + path + "' 2>/dev/null";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
       char buffer[4096];
@@ -114,6 +124,7 @@ class EvidenceCaptureSourcesTest : public ::testing::Test {
   test::TempFolder folder;
   std::shared_ptr<EvidenceStore> store;
   EvidenceJobStatus status;
+  std::map<std::u16string, std::vector<MetricSample>> history;  // by the metric's name
 };
 
 // The hit at 08:01:40 with 15 s on each side: in its own log (a line every 10 s) the lines of 08:01:30
@@ -172,12 +183,14 @@ TEST_F(EvidenceCaptureSourcesTest, CorrelatedLogsWithoutATimeContextOrWithoutHit
     const EvidenceManifest m = manifestOf(capture(std::move(request)));
     ASSERT_EQ(m.sources.size(), 2u);
     EXPECT_EQ(m.sources[1].state, u"unavailable");
-    EXPECT_EQ(m.sources[1].notes, std::vector<std::u16string>{u"no time window: the hits have no date and time"});
+    EXPECT_EQ(m.sources[1].notes,
+              std::vector<std::u16string>{u"no time window: the hits have no date and time"});
     EXPECT_FALSE(m.completeness.complete);
   }
 }
 
-// A package with a log's parsed records and an event log's events around a hit event reads back VALID.
+// A package with a log's parsed records, an event log's events around a hit event and a Metric Set's
+// samples of the hits' window reads back VALID.
 TEST_F(EvidenceCaptureSourcesTest, EventsAndParsedRecordsAreMembersOfAValidPackage) {
   const std::string evtx = test::sharedFixture("evtx/sysmon.evtx");
   const EventRangeResult all = readEventRange(openEventLogChannel, utf8ToUtf16(evtx), {}, 0,
@@ -205,6 +218,22 @@ TEST_F(EvidenceCaptureSourcesTest, EventsAndParsedRecordsAreMembersOfAValidPacka
   eventHit.resultIndex = 1;
   log.hits.push_back(eventHit);
   request.eventSources.push_back(std::move(log));
+  // Samples around the log's hit at 08:00:50, the last hit: two in the window (one not valid), one after.
+  const std::int64_t hitTicks = *parseUtcTimeText(utf8ToUtf16(stamp(50)));
+  MetricDefinition cpu;
+  cpu.name = u"CPU";
+  cpu.object = u"Processor";
+  cpu.counter = u"% Processor Time";
+  cpu.instance = u"_Total";
+  history[u"CPU"] = {{hitTicks, 42.5, 2, MetricQuality::Valid, 0},
+                     {hitTicks + 5'000'000, 0, 3, MetricQuality::AccessDenied, 0},
+                     {hitTicks + 20 * kTicksPerSecond, 1.0, 4, MetricQuality::Valid, 0}};
+  EvidenceMetricsInput set;
+  set.name = u"Host";
+  set.setId = u"host";
+  set.metrics = {cpu, MetricDefinition{}};
+  set.metrics[1].name = u"Disk";
+  request.metricSets.push_back(std::move(set));
   const std::u16string id = capture(std::move(request));
   expectValid(id);
 
@@ -218,13 +247,23 @@ TEST_F(EvidenceCaptureSourcesTest, EventsAndParsedRecordsAreMembersOfAValidPacka
   EXPECT_NE(events.find("\"hit\":true"), std::string::npos);
   EXPECT_EQ(events.back(), '\n');
 
+  EXPECT_EQ(member(id, "sources/source-003/metrics.jsonl"),
+            "{\"smp\":{\"m\":0,\"t\":\"2026-03-01T08:00:50.0000000Z\",\"v\":42.5,\"o\":2}}\n"
+            "{\"smp\":{\"m\":0,\"t\":\"2026-03-01T08:00:50.5000000Z\",\"v\":null,\"q\":\"access "
+            "denied\",\"o\":3}}\n");
+
   const EvidenceManifest m = manifestOf(id);
-  ASSERT_EQ(m.sources.size(), 2u);
+  ASSERT_EQ(m.sources.size(), 3u);
   EXPECT_EQ(m.sources[1].kind, ManifestSourceKind::eventLog);
+  EXPECT_EQ(m.sources[2].kind, ManifestSourceKind::metrics);
+  EXPECT_EQ(m.sources[2].samples, 2u);
+  ASSERT_EQ(m.sources[2].metrics.size(), 2u);
+  EXPECT_EQ(m.sources[2].metrics[1].problem, u"no samples were collected in the window");
+  EXPECT_EQ(m.sources[2].state, u"partial");
   EXPECT_GE(m.sources[1].events, 1u);
   std::vector<std::u16string> roles;
   for (const ManifestArtifact& artifact : m.artifacts) roles.push_back(artifact.role);
-  EXPECT_EQ(roles, (std::vector<std::u16string>{u"original", u"records", u"events", u"readme"}));
+  EXPECT_EQ(roles, (std::vector<std::u16string>{u"original", u"records", u"events", u"metrics", u"readme"}));
   EXPECT_EQ(status.hits, 2u);
 }
 
@@ -242,8 +281,8 @@ TEST_F(EvidenceCaptureSourcesTest, ALogMovedSinceTheSearchIsFoundAgainOrReported
     ASSERT_EQ(m.sources.size(), 1u);
     EXPECT_EQ(m.sources[0].path, folder.wide("rotated.log.1"));
     EXPECT_EQ(m.sources[0].notes,
-              std::vector<std::u16string>{u"found again by its file identity as " + folder.wide("rotated.log.1") +
-                                          u" (renamed since the search)"});
+              std::vector<std::u16string>{u"found again by its file identity as " +
+                                          folder.wide("rotated.log.1") + u" (renamed since the search)"});
     EXPECT_TRUE(m.completeness.complete);
   }
   {
