@@ -92,12 +92,8 @@ bool EvidenceCaptureJob::writeEvents(std::size_t index) {
   });
   if (kept.empty()) return true;
 
-  std::u16string redactionProblem;
-  auto redactor =
-      compileRedactionRules(request_.userRules, u"builtin:eventlog", log.sourceText, &redactionProblem);
-  if (!redactor)
-    return fail(u"Capture failed due to a redaction error: " + redactionProblem,
-                EvidenceFailureKind::captureFailed);
+  std::optional<RedactionSet> redactor = memberRedactor(u"builtin:eventlog", log.sourceText);
+  if (!redactor) return false;
   if (!beginMember(packageMemberPath(number, "events.jsonl"))) return false;
   std::uint64_t replacements = 0;
   for (CapturedEvent& event : kept) {
@@ -106,16 +102,7 @@ bool EvidenceCaptureJob::writeEvents(std::size_t index) {
     if (!writeHashed(eventRecordJson(event) + "\n")) return false;
     ++listed.events;
   }
-  ManifestArtifact artifact;
-  artifact.role = u"events";
-  artifact.source = number;
-  artifact.redacted = true;
-  artifact.replacements = replacements;
-  if (!endMember(std::move(artifact))) return false;
-  addRedactionTallies(request_.manifest, redactionTalliesOf(*redactor));
-  std::lock_guard lock(mutex_);
-  status_.replacements += replacements;
-  return true;
+  return endRedactedMember(u"events", number, replacements, *redactor);
 }
 
 }  // namespace qv

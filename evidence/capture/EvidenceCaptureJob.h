@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/redaction/RedactionSet.h"
 #include "core/ids/Sha256.h"
 #include "eventlog/channel/IEventChannel.h"
 #include "evidence/capture/CaptureWindow.h"
@@ -27,7 +28,6 @@ class PackageFileSink;
 class RecordFileReader;
 class FileSource;
 class ZipWriter;
-struct RedactionSet;
 
 struct EvidenceCaptureEnvironment {
   std::shared_ptr<EvidenceStore> store;
@@ -113,6 +113,11 @@ class EvidenceCaptureJob {
   bool beginMember(const std::string& path);
   bool writeHashed(std::string_view bytes);
   bool endMember(ManifestArtifact artifact);
+  // The redactor of one member; nothing when the rules cannot be used, and then the job has failed.
+  std::optional<RedactionSet> memberRedactor(std::u16string_view formatId, std::u16string_view path);
+  // Ends a redacted member and adds its replacements and rule tallies to the package's.
+  bool endRedactedMember(std::u16string role, std::uint32_t source, std::uint64_t replacements,
+                         const RedactionSet& redactor);
   bool failWrite(const Error& error);
   std::uint64_t packageLimit() const;
   bool cancelled() const { return cancel_->load(); }

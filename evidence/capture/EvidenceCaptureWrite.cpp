@@ -94,11 +94,8 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
     if (reopened == Reopen::unavailable) addHits(false);
     return true;
   }
-  std::u16string redactionProblem;
-  auto redactor = compileRedactionRules(request_.userRules, source.formatId, source.path, &redactionProblem);
-  if (!redactor)
-    return fail(u"Capture failed due to a redaction error: " + redactionProblem,
-                EvidenceFailureKind::captureFailed);
+  std::optional<RedactionSet> redactor = memberRedactor(source.formatId, source.path);
+  if (!redactor) return false;
   setPhase(u"writing " + source.name);
   if (!beginMember(packageMemberPath(entry.number, "original.txt"))) return false;
   std::uint64_t replacements = 0;
@@ -148,11 +145,8 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
 
 bool EvidenceCaptureJob::writeRecords(PlanEntry& entry, RecordFileReader& reader) {
   const EvidenceCaptureSource& source = request_.sources[entry.source];
-  std::u16string redactionProblem;
-  auto redactor = compileRedactionRules(request_.userRules, source.formatId, source.path, &redactionProblem);
-  if (!redactor)
-    return fail(u"Capture failed due to a redaction error: " + redactionProblem,
-                EvidenceFailureKind::captureFailed);
+  std::optional<RedactionSet> redactor = memberRedactor(source.formatId, source.path);
+  if (!redactor) return false;
   if (!beginMember(packageMemberPath(entry.number, "records.jsonl"))) return false;
   std::uint64_t replacements = 0;
   ParsedRecord parsed;
@@ -181,13 +175,29 @@ bool EvidenceCaptureJob::writeRecords(PlanEntry& entry, RecordFileReader& reader
       position = record->end;
     }
   }
+  return endRedactedMember(u"records", entry.number, replacements, *redactor);
+}
+
+std::optional<RedactionSet> EvidenceCaptureJob::memberRedactor(std::u16string_view formatId,
+                                                               std::u16string_view path) {
+  std::u16string problem;
+  auto redactor = compileRedactionRules(request_.userRules, formatId, path, &problem);
+  if (!redactor) {
+    fail(u"Capture failed due to a redaction error: " + problem, EvidenceFailureKind::captureFailed);
+    return std::nullopt;
+  }
+  return std::move(*redactor);
+}
+
+bool EvidenceCaptureJob::endRedactedMember(std::u16string role, std::uint32_t source,
+                                           std::uint64_t replacements, const RedactionSet& redactor) {
   ManifestArtifact artifact;
-  artifact.role = u"records";
-  artifact.source = entry.number;
+  artifact.role = std::move(role);
+  artifact.source = source;
   artifact.redacted = true;
   artifact.replacements = replacements;
   if (!endMember(std::move(artifact))) return false;
-  addRedactionTallies(request_.manifest, redactionTalliesOf(*redactor));
+  addRedactionTallies(request_.manifest, redactionTalliesOf(redactor));
   std::lock_guard lock(mutex_);
   status_.replacements += replacements;
   return true;
@@ -202,10 +212,8 @@ bool EvidenceCaptureJob::writeWholeFile() {
       return fail(u"The file cannot be read: " + errorText(file.error()),
                   EvidenceFailureKind::sourceUnavailable);
     wholeFile_ = std::move(*file);
-    std::u16string problem;
-    auto redactor = compileRedactionRules(request_.userRules, source.formatId, source.path, &problem);
-    if (!redactor)
-      return fail(u"Capture failed due to a redaction error: " + problem, EvidenceFailureKind::captureFailed);
+    std::optional<RedactionSet> redactor = memberRedactor(source.formatId, source.path);
+    if (!redactor) return false;
     WholeFileMember::Input input;
     input.file = wholeFile_.get();
     input.displayName = source.name;
