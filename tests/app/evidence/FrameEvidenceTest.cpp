@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -182,11 +183,17 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   EXPECT_EQ(view->selectedRow()->id, entry.id);
   const std::size_t before = frame->workspace()->fileDocumentIds().size();
   QTest::keyClick(list, Qt::Key_Return);
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() == before + 1; }));
-  const DocumentSession* opened = frame->activeDocument();
-  ASSERT_NE(opened, nullptr);
-  EXPECT_NE(toUtf8(opened->fileName()).find("app.log"), std::string::npos);
+  // The log's kept text, and the search's scope inventory beside it.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->workspace()->fileDocumentIds().size() == before + 2;
+  })) << toUtf8(frame->statusText());
+  std::vector<std::string> names;
+  for (const std::uint32_t id : frame->workspace()->fileDocumentIds())
+    names.push_back(toUtf8(frame->workspace()->findEntryById(id)->fileName()));
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& name) { return name.find("app.log") != std::string::npos; }),
+            2);  // the log itself and its kept text
+  EXPECT_EQ(std::count(names.begin(), names.end(), "scope-inventory.jsonl"), 1);
 
   view->runHeaderAction(CEvidenceView::kActionVerify);
   ASSERT_TRUE(
