@@ -312,8 +312,8 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceKeepsAChosenOpenLogForTheHitsSeconds) {
 // Link to Incident in the Evidence view: the package's catalogue line names the incident, and the
 // Incidents view shows the package among the incident's details.
 TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->incidentStore() && frame->incidentStore()->isOpen(); }));
+  // The incident store the window settles on once its incident service runs.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
   AlertOccurrence incident;
   incident.id = u"00000000000000a1";
   incident.alertName = u"Disk full";
@@ -331,13 +331,17 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
 
   CEvidenceView* view = frame->evidenceView();
   frame->showToolView(u"evidence", true);
+  // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
-    return view->selectRow(entry.id);
+    return view->selectRow(entry.id) && view->selectedRow()->kind == EvidenceRow::Kind::package;
   }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentStore()->summaries({}).total == 1; }));
   bool offered = false;
-  ui::test::whenMenuOpens([&offered](QMenu& menu) {
+  QStringList shown;
+  ui::test::whenMenuOpens([&](QMenu& menu) {
     for (QAction* action : menu.actions()) {
+      shown.push_back(action->text());
       if (!action->text().contains(QStringLiteral("Disk full - disk full on /var"))) continue;
       offered = true;
       menu.setActiveAction(action);
@@ -347,7 +351,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
     menu.close();
   });
   view->runHeaderAction(CEvidenceView::kActionLinkIncident);
-  EXPECT_TRUE(offered);
+  EXPECT_TRUE(offered) << shown.join(QStringLiteral(" | ")).toStdString();
   EXPECT_EQ(store().find(entry.id)->incident, u"00000000000000a1");
   EXPECT_EQ(
       frame->statusText(),
@@ -379,9 +383,10 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
 
   CEvidenceView* view = frame->evidenceView();
   frame->showToolView(u"evidence", true);
+  // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
-    return view->selectRow(entry.id);
+    return view->selectRow(entry.id) && view->selectedRow()->kind == EvidenceRow::Kind::package;
   }));
   const auto keep = [&] {
     for (const HeaderAction& action : view->headerActions())
