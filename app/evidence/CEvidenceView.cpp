@@ -94,6 +94,11 @@ std::vector<HeaderAction> CEvidenceView::headerActions() const {
       action(kActionShareableCopy, 0xE72D,
              u"Create Shareable Copy - without local paths, file ids or this computer",
              package && static_cast<bool>(shareableCopy)),
+      action(kActionLinkIncident, 0xE71B,
+             u"Link to Incident - kept in the catalog, the package never changes",
+             package && static_cast<bool>(linkIncident)),
+      action(kActionKeep, 0xE72E, u"Keep - reject the AI client's request to delete the package",
+             package && row->deletionRequested && static_cast<bool>(keepPackage)),
       action(kActionDelete, 0xE74D, u"Delete from the Evidence Library",
              row != nullptr && row->kind != EvidenceRow::Kind::capture && static_cast<bool>(deleteRow)),
       action(kActionRefresh, 0xE72C, u"Refresh", true),
@@ -129,6 +134,13 @@ void CEvidenceView::runHeaderAction(std::int32_t id) {
       break;
     case kActionDelete:
       if (row != nullptr && row->kind != EvidenceRow::Kind::capture && deleteRow) deleteRow(*row);
+      break;
+    case kActionLinkIncident:
+      if (row != nullptr && row->kind == EvidenceRow::Kind::package && linkIncident) linkIncident(row->id);
+      break;
+    case kActionKeep:
+      if (row != nullptr && row->kind == EvidenceRow::Kind::package && row->deletionRequested && keepPackage)
+        keepPackage(row->id);
       break;
     case kActionRefresh:
       refresh();

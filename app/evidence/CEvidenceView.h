@@ -27,6 +27,7 @@ struct EvidenceRow {
   std::u16string what;  // the note, the sources or the failure's reason
   std::u16string size;
   std::u16string details;
+  bool deletionRequested = false;  // an AI client asked to delete the package
 };
 
 class CEvidenceView : public IToolView, public QWidget {
@@ -37,6 +38,8 @@ class CEvidenceView : public IToolView, public QWidget {
   static constexpr std::int32_t kActionRefresh = 4;
   static constexpr std::int32_t kActionShareableCopy = 5;
   static constexpr std::int32_t kActionDelete = 6;
+  static constexpr std::int32_t kActionLinkIncident = 7;
+  static constexpr std::int32_t kActionKeep = 8;
   static constexpr int kColumnCount = 5;
 
   CEvidenceView();
@@ -49,6 +52,9 @@ class CEvidenceView : public IToolView, public QWidget {
   std::function<void(const std::u16string& id)> shareableCopy;
   // A package, or the record of a capture that saved nothing.
   std::function<void(const EvidenceRow& row)> deleteRow;
+  std::function<void(const std::u16string& id)> linkIncident;
+  // Rejects an AI client's request to delete the package.
+  std::function<void(const std::u16string& id)> keepPackage;
 
   std::u16string_view toolKey() const override { return u"evidence"; }
   std::u16string title() const override { return u"Evidence"; }

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 
+#include "app/advancedsearch/SearchProgressText.h"
 #include "app/entry/DataFolder.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/CSaveEvidenceDlg.h"
+#include "app/evidence/EvidenceScopeOfSearch.h"
+#include "app/evidence/EvidenceSourcesOfTabs.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "core/base/Error.h"
@@ -19,6 +23,8 @@
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "eventlog/session/EventLogSession.h"
+#include "eventlog/synthetic/EventChannelFactory.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/redactionrules/RedactionRulesFile.h"
@@ -29,6 +35,9 @@
 #include "formats/catalogue/FormatReference.h"
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
+#include "metrics/service/MetricService.h"
+#include "metrics/service/MetricServiceState.h"
+#include "search/inventory/SearchScopeReader.h"
 #include "search/service/SearchService.h"
 #include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageDlg.h"
@@ -57,6 +66,8 @@ struct EvidenceOutcome {
 struct CMainFrame::EvidenceOutcomes {
   std::mutex mutex;
   std::vector<EvidenceOutcome> waiting;
+  // The workspace's metric history for captures on worker threads; cleared when the window closes.
+  MetricService* metrics = nullptr;
 };
 
 namespace {
@@ -76,8 +87,11 @@ bool searchFinished(SessionState state) {
 }
 
 std::u16string packageDetails(const EvidenceEntry& entry, const std::u16string& path) {
-  std::u16string text =
-      format(u"Package {}\nSaved {}\n", entry.id, formatLocalTime(entry.created, true, false));
+  std::u16string text;
+  if (!entry.delReq.empty())
+    text += u"An AI client asked to delete this package - Delete confirms it, Keep rejects it.\n\n";
+  text += format(u"Package {}\nSaved {}\n", entry.id, formatLocalTime(entry.created, true, false));
+  if (!entry.incident.empty()) text += u"Linked incident: " + entry.incident + u"\n";
   if (!entry.note.empty()) text += u"Note: " + entry.note + u"\n";
   text += format(u"{} hit{} from {} source{}, {} artifact{}, {}\n", entry.hits, evidencePlural(entry.hits),
                  entry.nSources, evidencePlural(entry.nSources), entry.artifacts,
@@ -194,9 +208,32 @@ void CMainFrame::onEvidenceServices() {
                         evidencePlural(recovered)),
                  folder);
         std::shared_ptr<std::atomic<bool>> alive = alive_;
+        EvidenceService::Environment environment;
+        environment.store = evidenceStore_;
+        environment.eventChannels = openEventLogChannel;
+        {
+          std::lock_guard lock(evidenceOutcomes_->mutex);
+          evidenceOutcomes_->metrics = &workspace_->metricService();
+        }
+        environment.metricHistory = [outcomes = evidenceOutcomes_](const MetricDefinition& metric,
+                                                                   std::int64_t from, std::int64_t to) {
+          EvidenceMetricRead read;
+          std::lock_guard lock(outcomes->mutex);
+          if (outcomes->metrics == nullptr) {
+            read.code = EvidenceMetricRead::Code::closing;
+            return read;
+          }
+          const std::u16string key = metric.key.empty() ? metricSeriesKey(metric) : metric.key;
+          if (!outcomes->metrics->series(key)) {
+            read.code = EvidenceMetricRead::Code::notInHistory;
+            return read;
+          }
+          read.samples = outcomes->metrics->samplesBetween(key, from, to);
+          if (const auto span = outcomes->metrics->timeSpan(key)) read.collectionStart = span->first;
+          return read;
+        };
         evidenceService_ = std::make_shared<EvidenceService>(
-            EvidenceService::Environment{evidenceStore_, kDefaultWholeFileReadRate},
-            backgroundExecutor_.get(), [frame = this, alive] {
+            std::move(environment), backgroundExecutor_.get(), [frame = this, alive] {
               if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
             });
       }
@@ -251,6 +288,10 @@ void CMainFrame::onEvidenceServices() {
 
 void CMainFrame::beginEvidenceShutdown() {
   if (evidenceService_) evidenceService_->beginShutdown();
+  if (evidenceOutcomes_) {
+    std::lock_guard lock(evidenceOutcomes_->mutex);
+    evidenceOutcomes_->metrics = nullptr;
+  }
   shutdownFileHashes();
 }
 
@@ -347,6 +388,7 @@ void CMainFrame::addEvidenceView() {
       row.what = entry.note.empty() ? sources : entry.note + u" - " + sources;
       row.size = formatByteSize(entry.bytes);
       row.details = packageDetails(entry, evidenceStore_->packagePath(entry.id));
+      row.deletionRequested = !entry.delReq.empty();
       rows.push_back(std::move(row));
     }
     for (const EvidenceFailureRecord& failure : evidenceStore_->failures()) {
@@ -386,6 +428,8 @@ void CMainFrame::addEvidenceView() {
                        return outcome;
                      });
   };
+  view->linkIncident = [this](const std::u16string& id) { linkEvidenceToIncident(id); };
+  view->keepPackage = [this](const std::u16string& id) { answerEvidenceDeletionRequest(id); };
   view->deleteRow = [this](const EvidenceRow& row) {
     if (!evidenceStore_) return;
     if (row.kind == EvidenceRow::Kind::failure) {
@@ -395,7 +439,9 @@ void CMainFrame::addEvidenceView() {
     }
     ui::MessageDlgOptions options;
     options.title = u"Delete Evidence";
-    options.heading = u"Delete evidence package " + row.id + u"?";
+    options.heading = row.deletionRequested
+                          ? u"An AI client asked to delete this evidence package. Delete it?"
+                          : u"Delete evidence package " + row.id + u"?";
     options.text =
         u"The package and its SHA-256 file are removed from the Evidence Library; this cannot be undone.";
     options.icon = 2;
@@ -404,8 +450,12 @@ void CMainFrame::addEvidenceView() {
     if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
     if (const Status removed = evidenceStore_->remove(row.id); !removed)
       setStatus(u"The evidence package could not be deleted: " + errorText(removed.error()), true);
-    else
+    else {
+      appLog(LogCategory::Application,
+             format(u"Evidence package {} deleted by the user{}", row.id,
+                    row.deletionRequested ? u" (confirming an AI client's request)" : u""));
       setStatus(u"Evidence package " + row.id + u" deleted.", false);
+    }
     evidenceChanged();
   };
   toolPanel_->addView(std::move(view));
@@ -491,7 +541,26 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
     return;
   }
 
+  // The search's sources by its own index, and the open tabs that it does not cover.
+  std::map<std::int32_t, SourceRecord> searched;
+  std::set<std::uint32_t> covered;
+  for (const std::uint64_t index : chosen) {
+    const std::int32_t source = hits[index].source;
+    if (searched.count(source) != 0) continue;
+    if (std::optional<SourceRecord> record = session->storage->source(source)) {
+      covered.insert(static_cast<std::uint32_t>(record->documentId));
+      searched.emplace(source, std::move(*record));
+    }
+  }
   SaveEvidenceInput input;
+  for (const std::uint32_t documentId : workspace_->fileDocumentIds())
+    if (DocumentSession* document = workspace_->findEntryById(documentId);
+        document != nullptr && covered.count(documentId) == 0)
+      input.otherSources.emplace_back(documentId, document->fileName() + u"  -  " + document->path());
+  for (const std::uint32_t documentId : workspace_->eventDocumentIds())
+    if (EventLogSession* tab = workspace_->findEntry(documentId);
+        tab != nullptr && covered.count(documentId) == 0)
+      input.otherSources.emplace_back(documentId, u"Event log: " + eventLogSourceUri(tab->source()));
   input.headline = format(u"{} result{} of search #{}: {}", chosen.size(), evidencePlural(chosen.size()),
                           searchId, summary->summary);
   if (truncated) input.headline += u" (the search is not complete: what it did not store is not saved)";
@@ -506,9 +575,15 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
   SaveEvidenceChoices choices;
   choices.recordsBefore = evidenceRecordsBefore_;
   choices.recordsAfter = evidenceRecordsAfter_;
+  choices.secondsBefore = evidenceSecondsBefore_;
+  choices.secondsAfter = evidenceSecondsAfter_;
+  choices.includeParsedRecords = evidenceParsedRecords_;
   if (!askSaveEvidence(this, input, choices)) return;
   evidenceRecordsBefore_ = choices.recordsBefore;
   evidenceRecordsAfter_ = choices.recordsAfter;
+  evidenceSecondsBefore_ = choices.secondsBefore;
+  evidenceSecondsAfter_ = choices.secondsAfter;
+  evidenceParsedRecords_ = choices.includeParsedRecords;
   if (!rules) {
     setStatus(u"Evidence not saved: " + rulesError, true);
     return;
@@ -526,28 +601,44 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
   m.search.query = summary->summary;
   m.context.recordsBefore = choices.recordsBefore;
   m.context.recordsAfter = choices.recordsAfter;
+  m.context.timeBeforeMs = static_cast<std::int64_t>(choices.secondsBefore) * 1000;
+  m.context.timeAfterMs = static_cast<std::int64_t>(choices.secondsAfter) * 1000;
+  m.context.parsedRecords = choices.includeParsedRecords;
   if (truncated)
     m.limitations.push_back(u"The search stored only part of what it found; the rest is not here.");
   request.userRules = *rules;
-  std::map<std::int32_t, std::size_t> sourceOf;  // the search's source index to the request's
-  std::size_t eventHits = 0;
+  std::map<std::int32_t, std::size_t> fileOf, eventOf;  // the search's source index to the request's
+  std::size_t archiveHits = 0;
   for (const std::uint64_t index : chosen) {
     const ResultEntry hit = ResultEntry::of(hits[index], index);
-    const std::optional<SourceRecord> record = session->storage->source(hit.source);
-    if (!record || record->event || record->isArchiveMember()) {
-      ++eventHits;
+    const auto record = searched.find(hit.source);
+    if (record == searched.end() || record->second.isArchiveMember()) {
+      ++archiveHits;
       continue;
     }
-    auto [at, added] = sourceOf.emplace(hit.source, request.sources.size());
+    const SourceRecord& origin = record->second;
+    const auto documentId = static_cast<std::uint32_t>(origin.documentId);
+    EvidenceCaptureHit captured;
+    captured.resultIndex = index;
+    captured.time = hit.time;
+    if (origin.event) {
+      auto [at, added] = eventOf.emplace(hit.source, request.eventSources.size());
+      if (added)
+        request.eventSources.push_back(
+            eventSourceOf(origin.path, origin.displayName, workspace_->findEntry(documentId), u"hits"));
+      captured.recordId = hit.eventId;
+      request.eventSources[at->second].hits.push_back(captured);
+      continue;
+    }
+    auto [at, added] = fileOf.emplace(hit.source, request.sources.size());
     if (added) {
       EvidenceCaptureSource source;
-      source.name = record->displayName;
-      source.path = record->path;
-      source.identity = record->identity;
-      source.lengthAtCapture = record->size;
-      source.formatId = record->formatId;
-      if (DocumentSession* document = findAnySession(static_cast<std::uint32_t>(record->documentId));
-          document != nullptr && document->format()) {
+      source.name = origin.displayName;
+      source.path = origin.path;
+      source.identity = origin.identity;
+      source.lengthAtCapture = origin.size;
+      source.formatId = origin.formatId;
+      if (DocumentSession* document = findAnySession(documentId); document != nullptr && document->format()) {
         source.format = document->format();
         source.encoding = document->encoding();
       } else {
@@ -555,22 +646,38 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
       }
       request.sources.push_back(std::move(source));
     }
-    EvidenceCaptureHit captured;
-    captured.resultIndex = index;
     captured.recordStart = hit.recordStart;
     captured.lineStart = hit.lineStart;
     captured.matchBegin = hit.begin;
     captured.matchEnd = hit.end;
-    captured.time = hit.time;
     request.sources[at->second].hits.push_back(captured);
   }
-  if (eventHits != 0)
-    m.limitations.push_back(format(u"{} result{} from event logs or archive entries could not be captured",
-                                   eventHits, evidencePlural(eventHits)));
-  if (request.sources.empty()) {
-    setStatus(u"Evidence not saved: only results in log files are saved as evidence here.", true);
+  if (archiveHits != 0)
+    m.limitations.push_back(format(u"{} result{} from archive entries could not be captured", archiveHits,
+                                   evidencePlural(archiveHits)));
+  if (request.sources.empty() && request.eventSources.empty()) {
+    setStatus(u"Evidence not saved: only results in log files and event logs are saved as evidence here.",
+              true);
     return;
   }
+  if (const std::shared_ptr<SearchScopeReader> reader = searches.resultsForCapture(searchId)) {
+    EvidenceScope scope = evidenceScopeOf(*reader);
+    for (const auto& [source, at] : fileOf)
+      if (const auto line = scope.lineOfSource.find(source); line != scope.lineOfSource.end())
+        request.sources[at].scopeEntry = line->second;
+    for (const auto& [source, at] : eventOf)
+      if (const auto line = scope.lineOfSource.find(source); line != scope.lineOfSource.end())
+        request.eventSources[at].scopeEntry = line->second;
+    m.scope.present = true;
+    m.scope.inventory = scope.inventory;
+    m.scope.searchState = std::u16string(stateWord(summary->state));
+    m.scope.message = summary->statusText;
+    m.scope.matches = summary->totals.counters[scan::Counter::matches];
+    m.scope.stored = summary->stored;
+    m.scope.truncated = truncated;
+    request.scope = std::move(scope.lines);
+  }
+  addCorrelatedEvidenceSources(request, choices.extraSources);
   std::u16string refusal;
   if (evidenceService_->admit(std::move(request), &refusal) == 0) {
     setStatus(u"Evidence not saved: " + refusal, true);
@@ -618,15 +725,7 @@ void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
   request.manifest.product.version = start_->build.version;
   request.wholeFile = true;
   request.userRules = *rules;
-  EvidenceCaptureSource source;
-  source.role = u"file";
-  source.name = document->fileName();
-  source.path = document->path();
-  source.identity = document->identity();
-  source.lengthAtCapture = document->size();
-  source.formatId = formatIdText(document->detected().format);
-  source.encoding = document->encoding();
-  source.format = document->format();
+  EvidenceCaptureSource source = fileSourceOfTab(*document, u"file");
   request.sources.push_back(std::move(source));
   std::u16string refusal;
   if (evidenceService_->admit(std::move(request), &refusal) == 0) {
@@ -638,6 +737,22 @@ void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
             false);
   showToolView(u"evidence", false);
   evidenceChanged();
+}
+
+void CMainFrame::addCorrelatedEvidenceSources(EvidenceCaptureRequest& request,
+                                              const std::vector<std::uint32_t>& documentIds) {
+  for (const std::uint32_t documentId : documentIds) {
+    if (DocumentSession* document = workspace_->findEntryById(documentId)) {
+      const bool present = std::any_of(
+          request.sources.begin(), request.sources.end(), [&](const EvidenceCaptureSource& source) {
+            return source.identity == document->identity() && source.path == document->path();
+          });
+      if (!present) request.sources.push_back(fileSourceOfTab(*document, u"correlated"));
+    } else if (EventLogSession* tab = workspace_->findEntry(documentId)) {
+      request.eventSources.push_back(
+          eventSourceOf({}, eventChannelDisplayName(tab->source()), tab, u"correlated"));
+    }
+  }
 }
 
 }  // namespace qv::app

@@ -1,9 +1,12 @@
 #pragma once
-// The Save as Evidence dialog: how many records around each hit to keep, and a note for whoever reads
-// the package later. What is redacted and where the package goes are shown, not chosen.
+// The Save as Evidence dialog: how many records and seconds around each hit to keep, other open logs to
+// keep for the same time, whether the parsed records go with the text, and a note for whoever reads the
+// package later. What is redacted and where the package goes are shown, not chosen.
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -13,12 +16,19 @@ struct SaveEvidenceInput {
   std::u16string headline;
   std::u16string redactionText;
   std::u16string storeText;
+  // The open logs and event logs the search does not cover: (document id, label).
+  std::vector<std::pair<std::uint32_t, std::u16string>> otherSources;
 };
 
 struct SaveEvidenceChoices {
   static constexpr std::uint32_t kMaxRecords = 1000;
+  static constexpr std::uint32_t kMaxSeconds = 21'600;
   std::uint32_t recordsBefore = 20;
   std::uint32_t recordsAfter = 20;
+  std::uint32_t secondsBefore = 0;
+  std::uint32_t secondsAfter = 0;
+  std::vector<std::uint32_t> extraSources;  // document ids, in list order
+  bool includeParsedRecords = true;
   std::u16string note;
 };
 

@@ -123,6 +123,7 @@ class IncidentService;
 class IncidentStore;
 class EvidenceService;
 class EvidenceStore;
+struct EvidenceCaptureRequest;
 class FileHashService;
 class InvestigationTraceService;
 class TracedCallRecorder;
@@ -602,6 +603,16 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // An empty list keeps every stored result of the search.
   void saveSearchResultsAsEvidence(std::uint64_t searchId, const std::vector<std::uint64_t>& results);
   void saveWholeFileAsEvidence(std::uint32_t documentId);
+  // The open tabs the user chose to keep for the hits' time, as correlated sources of the request.
+  void addCorrelatedEvidenceSources(EvidenceCaptureRequest& request,
+                                    const std::vector<std::uint32_t>& documentIds);
+  // The Evidence Library's Link to Incident menu, the Keep answer to an AI client's deletion request,
+  // and the notice of such a request (app/evidence/CMainFrameEvidenceLibrary.cpp).
+  void linkEvidenceToIncident(const std::u16string& packageId);
+  void answerEvidenceDeletionRequest(const std::u16string& packageId);
+  void evidenceDeletionRequested(const std::u16string& packageId);
+  // The lines of the evidence packages linked to an incident, for the incident's details.
+  std::u16string linkedEvidenceText(const std::u16string& incidentId) const;
   void openEvidencePackage(const std::u16string& id);
   void verifyEvidencePackage(const std::u16string& id);
   void evidenceChanged();
@@ -1682,6 +1693,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   CEvidenceView* evidenceView_ = nullptr;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> evidenceJobs_;  // capture job id, job-list id
   std::uint32_t evidenceRecordsBefore_ = 20, evidenceRecordsAfter_ = 20;
+  std::uint32_t evidenceSecondsBefore_ = 0, evidenceSecondsAfter_ = 0;
+  bool evidenceParsedRecords_ = true;
   std::shared_ptr<FileHashService> fileHashService_;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> hashJobs_;  // batch id, job-list id
   // Conditional monitoring: shared with the background task that writes the service's files.

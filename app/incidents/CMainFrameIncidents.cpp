@@ -250,7 +250,7 @@ void CMainFrame::addIncidentsView() {
                           : std::vector<OccurrenceSummary>{};
   };
   view->details = [this](const std::u16string& id) {
-    return incidentStore_ ? incidentDetailText(*incidentStore_, id)
+    return incidentStore_ ? incidentDetailText(*incidentStore_, id) + linkedEvidenceText(id)
                           : std::u16string(u"Incidents are kept by the main Varnek window.");
   };
   view->openTriggerRecord = [this](const OccurrenceSummary& summary) { openIncidentRecord(summary); };

@@ -1,6 +1,8 @@
 // The end of a capture: completeness, README and manifest, the archive read back and verified, then
 // committed into the store with its SHA-256 file and catalogue line.
 
+#include <algorithm>
+
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
@@ -23,6 +25,9 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
 }
 
 void establishCompleteness(EvidenceManifest& m) {
+  // Written one source after another; the manifest lists them as the search numbered them.
+  std::stable_sort(m.hits.begin(), m.hits.end(),
+                   [](const ManifestHit& a, const ManifestHit& b) { return a.resultIndex < b.resultIndex; });
   m.completeness.established = true;
   m.completeness.reasons.clear();
   for (const ManifestSource& source : m.sources)

@@ -22,6 +22,8 @@ namespace {
 constexpr std::uint64_t kBaseEstimate = 65'536;
 constexpr std::uint64_t kRangeOverhead = 4'096;
 constexpr std::uint64_t kWholeFileOverhead = 1'048'576;
+constexpr std::uint64_t kEventEstimate = 1'024;  // a JSON line of an event with a typical message
+constexpr std::uint64_t kSampleEstimate = 96;
 
 std::u16string plural(std::uint64_t count) {
   return count == 1 ? std::u16string() : std::u16string(u"s");
@@ -44,6 +46,7 @@ EvidenceCaptureJob::EvidenceCaptureJob(std::uint64_t jobId, EvidenceCaptureReque
   status_.linkedIncident = m.linkedIncident;
   if (request_.wholeFile && !request_.sources.empty()) status_.wholeFileName = request_.sources.front().name;
   for (const EvidenceCaptureSource& source : request_.sources) status_.hits += source.hits.size();
+  for (const EvidenceEventSource& log : request_.eventSources) status_.hits += log.hits.size();
   status_.started = preciseNow();
 }
 
@@ -89,14 +92,11 @@ bool EvidenceCaptureJob::runSlice() {
   }
   switch (phase_) {
     case plan:
-      if (plan_.empty() && cursor_ == 0) {
-        std::uint32_t number = 1;
-        for (std::size_t i = 0; i < request_.sources.size(); ++i) plan_.push_back({i, number++, true, {}});
-      }
+      if (plan_.empty() && cursor_ == 0 && request_.manifest.sources.empty()) prepareSources();
       if (cursor_ < plan_.size()) {
         if (!planSource(plan_[cursor_])) return false;
-        ++cursor_;
-        return true;
+        if (!retry_) ++cursor_;
+        return waitIfRetrying();
       }
       phase_ = create;
       cursor_ = 0;
@@ -121,14 +121,35 @@ bool EvidenceCaptureJob::runSlice() {
       if (request_.wholeFile) return writeWholeFile();
       if (cursor_ < plan_.size()) {
         if (!writeSource(plan_[cursor_])) return false;
-        ++cursor_;
+        if (!retry_) ++cursor_;
         std::lock_guard lock(mutex_);
         if (status_.firstData == 0 && !request_.manifest.artifacts.empty()) status_.firstData = preciseNow();
+      } else {
+        phase_ = events;
+        cursor_ = 0;
+      }
+      return waitIfRetrying();
+    case events:
+      if (cursor_ < request_.eventSources.size()) {
+        if (!writeEvents(cursor_)) return false;
+        ++cursor_;
         return true;
       }
-      phase_ = finishing;
+      phase_ = metrics;
       cursor_ = 0;
       return true;
+    case metrics:
+      if (cursor_ < request_.metricSets.size()) {
+        if (!writeMetrics(cursor_)) return false;
+        ++cursor_;
+        return true;
+      }
+      phase_ = request_.manifest.scope.present ? scope : finishing;
+      cursor_ = 0;
+      return true;
+    case scope:
+      phase_ = finishing;
+      return writeScopeInventory();
     case finishing:
       phase_ = done;
       return finishPackage();
@@ -136,6 +157,30 @@ bool EvidenceCaptureJob::runSlice() {
       break;
   }
   return false;
+}
+
+bool EvidenceCaptureJob::writeScopeInventory() {
+  EvidenceManifest& m = request_.manifest;
+  setPhase(u"writing the scope inventory");
+  if (!beginMember(m.scope.artifact)) return false;
+  m.scope.counts = {};
+  for (ScopeInventoryLine& line : request_.scope) {
+    if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
+    addToScopeCounts(m.scope.counts, line);
+    if (!writeHashed(writeScopeInventoryLine(line) + "\n")) return false;
+  }
+  ManifestArtifact artifact;
+  artifact.role = u"scope";
+  artifact.redacted = false;
+  return endMember(std::move(artifact));
+}
+
+bool EvidenceCaptureJob::waitIfRetrying() {
+  if (!retry_) return true;
+  retry_ = false;
+  std::lock_guard lock(mutex_);
+  delayMs_ = kSourceWaitMs;
+  return true;
 }
 
 std::uint64_t EvidenceCaptureJob::estimatePackageSize() const {
@@ -148,7 +193,8 @@ std::uint64_t EvidenceCaptureJob::estimatePackageSize() const {
   const std::uint64_t factor = request_.manifest.context.parsedRecords ? 4 : 1;
   for (const PlanEntry& entry : plan_)
     for (const auto& [start, end] : entry.ranges) estimate += kRangeOverhead + factor * (end - start);
-  return estimate;
+  return estimate + request_.eventSources.size() * kMaxWindowEvents * kEventEstimate +
+         request_.metricSets.size() * kMaxSetSamples * kSampleEstimate;
 }
 
 std::uint64_t EvidenceCaptureJob::packageLimit() const {
@@ -184,6 +230,33 @@ bool EvidenceCaptureJob::writeMember(std::string_view bytes) {
   const Status written =
       writer_->write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   return written ? true : failWrite(written.error());
+}
+
+bool EvidenceCaptureJob::beginMember(const std::string& path) {
+  if (const Status begun = writer_->beginEntry(path); !begun) return failWrite(begun.error());
+  memberPath_ = path;
+  memberHash_ = std::make_unique<Sha256>();
+  memberBytes_ = 0;
+  return true;
+}
+
+bool EvidenceCaptureJob::writeHashed(std::string_view bytes) {
+  memberHash_->update(bytes);
+  memberBytes_ += bytes.size();
+  return writeMember(bytes);
+}
+
+bool EvidenceCaptureJob::endMember(ManifestArtifact artifact) {
+  if (auto ended = writer_->endEntry(); !ended) return failWrite(ended.error());
+  auto digest = memberHash_->finish();
+  memberHash_.reset();
+  if (!digest) return failWrite(digest.error());
+  artifact.path = memberPath_;
+  artifact.bytes = memberBytes_;
+  artifact.sha256 = digestHex(*digest);
+  if (artifact.storedEncoding.empty()) artifact.storedEncoding = u"UTF-8";
+  request_.manifest.artifacts.push_back(std::move(artifact));
+  return true;
 }
 
 bool EvidenceCaptureJob::failWrite(const Error& error) {

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "ai/redaction/RedactionSet.h"
+#include "core/ids/Sha256.h"
+#include "eventlog/channel/IEventChannel.h"
+#include "evidence/capture/CaptureWindow.h"
 #include "evidence/capture/EvidenceCaptureRequest.h"
 #include "evidence/capture/EvidenceJobStatus.h"
 #include "evidence/wholefile/WholeFileMember.h"
@@ -24,17 +28,22 @@ class PackageFileSink;
 class RecordFileReader;
 class FileSource;
 class ZipWriter;
-struct RedactionSet;
 
 struct EvidenceCaptureEnvironment {
   std::shared_ptr<EvidenceStore> store;
   std::uint64_t fullFileReadRate = kDefaultWholeFileReadRate;  // bytes per second; 0 is unpaced
+  EventChannelFactory eventChannels;                           // empty: event logs cannot be read here
+  EvidenceMetricHistory metricHistory;                         // empty: metrics are not available here
 };
 
 class EvidenceCaptureJob {
  public:
   static constexpr std::int64_t kSourceWaitMs = 50;
   static constexpr std::uint32_t kRecordTextLimit = 16'384;
+  static constexpr std::uint32_t kMaxSourceRetries = 100;
+  static constexpr std::size_t kMaxWindowEvents = 5'000;
+  static constexpr std::uint64_t kMaxSetSamples = 20'000;
+  enum class Reopen : std::uint8_t { ready = 0, retryLater = 1, unavailable = 2 };
 
   EvidenceCaptureJob(std::uint64_t jobId, EvidenceCaptureRequest request,
                      EvidenceCaptureEnvironment environment);
@@ -59,11 +68,36 @@ class EvidenceCaptureJob {
     std::size_t source = 0;    // in the request
     std::uint32_t number = 0;  // the manifest source's, 1-based
     bool content = true;
+    bool opened = false;  // found on disk once during this capture
+    std::uint32_t retries = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // [start, end) of the source
   };
-  enum Phase : std::uint8_t { plan = 0, create = 1, sources = 2, finishing = 6, done = 7 };
+  enum Phase : std::uint8_t {
+    plan = 0,
+    create = 1,
+    sources = 2,
+    events = 3,
+    metrics = 4,
+    scope = 5,
+    finishing = 6,
+    done = 7
+  };
 
+  void prepareSources();
+  // Hits the search gave no time are placed by their record's time, read once.
+  void readMissingHitTimes();
+  // Opens the source again and checks it is still the file that was searched; a source found again
+  // under another name is followed there.
+  Reopen reopenSource(PlanEntry& entry, std::unique_ptr<RecordFileReader>& reader);
+  Reopen markUnavailable(PlanEntry& entry, std::u16string text);
   bool planSource(PlanEntry& entry);
+  bool captureHitContext(PlanEntry& entry, RecordFileReader& reader);
+  void captureTimeWindow(PlanEntry& entry, RecordFileReader& reader);
+  bool writeRecords(PlanEntry& entry, RecordFileReader& reader);
+  bool writeEvents(std::size_t index);
+  bool writeMetrics(std::size_t index);
+  bool writeScopeInventory();
+  bool waitIfRetrying();
   bool createPackage();
   bool writeSource(PlanEntry& entry);
   bool writeWholeFile();
@@ -74,6 +108,16 @@ class EvidenceCaptureJob {
   void discardWork();
   // Writes through the package-size guard; on failure the job has failed.
   bool writeMember(std::string_view bytes);
+  // A streamed member: begun, written piece by piece with its SHA-256, and ended into its artifact
+  // record, which gets the member's path, size and hash. False when the job has failed.
+  bool beginMember(const std::string& path);
+  bool writeHashed(std::string_view bytes);
+  bool endMember(ManifestArtifact artifact);
+  // The redactor of one member; nothing when the rules cannot be used, and then the job has failed.
+  std::optional<RedactionSet> memberRedactor(std::u16string_view formatId, std::u16string_view path);
+  // Ends a redacted member and adds its replacements and rule tallies to the package's.
+  bool endRedactedMember(std::u16string role, std::uint32_t source, std::uint64_t replacements,
+                         const RedactionSet& redactor);
   bool failWrite(const Error& error);
   std::uint64_t packageLimit() const;
   bool cancelled() const { return cancel_->load(); }
@@ -91,6 +135,12 @@ class EvidenceCaptureJob {
   std::unique_ptr<FileSource> wholeFile_;
   std::unique_ptr<WholeFileMember> wholeMember_;
   std::uint64_t plannedBytes_ = 0;
+  std::string memberPath_;
+  std::unique_ptr<Sha256> memberHash_;
+  std::uint64_t memberBytes_ = 0;
+  CaptureWindow window_;  // of correlated sources; unbounded when the hits have no time
+  bool correlated_ = false;
+  bool retry_ = false;  // the current source asked to be tried again after kSourceWaitMs
 
   mutable std::mutex mutex_;
   EvidenceJobStatus status_;
@@ -100,5 +150,9 @@ class EvidenceCaptureJob {
 
 // Redacts a multi-line text line by line, keeping carriage returns; the number of replacements.
 std::size_t redactTextBlock(std::u16string& text, RedactionSet& redactor);
+// One "smp" line of metrics.jsonl without its "\n": the metric's position in its set and the sample.
+std::string metricSampleLine(std::uint32_t metric, const MetricSample& sample);
+// The redactor's counts per rule, as the manifest lists them.
+std::vector<RedactionTally> redactionTalliesOf(const RedactionSet& redactor);
 
 }  // namespace qv

@@ -4,15 +4,21 @@
 // what the window has open; the capture reads the files again on its own.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ai/redaction/RedactionRule.h"
 #include "core/files/FileIdentity.h"
 #include "core/time/TimeValue.h"
+#include "eventlog/range/EventRangeRead.h"
 #include "evidence/package/EvidenceManifest.h"
+#include "evidence/package/ScopeInventory.h"
 #include "formats/profile/FormatContext.h"
+#include "metrics/definition/MetricDefinition.h"
+#include "metrics/series/MetricSample.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {
@@ -22,21 +28,57 @@ struct EvidenceCaptureHit {
   std::uint64_t recordStart = 0, lineStart = 0;
   std::uint64_t matchBegin = 0, matchEnd = 0;
   RecordTime time;
+  std::uint64_t recordId = 0;  // of an event hit
 };
 
 struct EvidenceCaptureSource {
-  std::u16string role = u"hits";  // "file" for a whole file
+  // "hits", "file" for a whole file, "correlated" for a log kept for the hits' time window
+  std::u16string role = u"hits";
   std::u16string name, path, formatId, sourceId;
   FileIdentity identity;  // all zero: not checked
   std::uint64_t lengthAtCapture = 0;
   TextEncoding encoding;
   std::shared_ptr<const FormatContext> format;
   std::vector<EvidenceCaptureHit> hits;
+  std::uint64_t scopeEntry = 0;  // the scope inventory's line of this source, 0 when none
 };
+
+// An event log of the package: a saved log or a channel, with the events that are hits in it.
+struct EvidenceEventSource {
+  std::u16string role = u"hits";  // or "correlated"
+  std::u16string sourceText;      // the log's address, as the event-log reader takes it
+  std::u16string name;
+  std::vector<EvidenceCaptureHit> hits;  // record id and time of each
+  // When the log is open in a tab: a hit event still in the tab's buffer; read on the capture's thread.
+  std::function<std::optional<CapturedEvent>(std::uint64_t recordId)> eventInTab;
+  std::uint64_t scopeEntry = 0;
+};
+
+// A Metric Set whose samples in the capture's window are kept.
+struct EvidenceMetricsInput {
+  std::u16string name, setId;
+  std::vector<MetricDefinition> metrics;
+  std::u16string error;  // why the set could not be resolved; empty when it was
+};
+
+// What the metric history holds of one metric in a window.
+struct EvidenceMetricRead {
+  enum class Code : std::uint8_t { read = 0, notInHistory = 1, closing = 2 };
+  Code code = Code::read;
+  std::vector<MetricSample> samples;
+  std::int64_t collectionStart = 0;  // UTC ticks; 0 when not known
+};
+using EvidenceMetricHistory =
+    std::function<EvidenceMetricRead(const MetricDefinition& metric, std::int64_t from, std::int64_t to)>;
 
 struct EvidenceCaptureRequest {
   EvidenceManifest manifest;  // id, creation, requester, note, reason, search and context filled in
   std::vector<EvidenceCaptureSource> sources;
+  std::vector<EvidenceEventSource> eventSources;  // after the file sources in the manifest
+  std::vector<EvidenceMetricsInput> metricSets;   // after the event logs
+  // What the search's scope reached, numbered from 1, when the manifest's scope is present; the
+  // capture points each line at the package source that holds its evidence.
+  std::vector<ScopeInventoryLine> scope;
   bool wholeFile = false;
   std::vector<RedactionRule> userRules;
 };

@@ -11,28 +11,12 @@
 
 #include "core/base/Result.h"
 #include "evidence/package/EvidenceManifest.h"
+#include "search/ledger/ScopeEntry.h"
 
 namespace qv {
 
 inline constexpr std::size_t kMaxInventoryLineBytes = 65'536;
 inline constexpr std::uint64_t kMaxInventoryLines = 100'000;
-
-enum class ScopeEntryKind : std::uint8_t {
-  file = 0,
-  compressed = 1,
-  archiveEntry = 2,
-  archive = 3,
-  folder = 4,
-  eventLog = 5
-};
-enum class ScopeOutcome : std::uint8_t {
-  searched = 0,
-  incomplete = 1,
-  failed = 2,
-  skipped = 3,
-  excluded = 4,
-  notRead = 5
-};
 
 struct ScopeInventoryLine {
   std::uint64_t n = 0;

@@ -5,13 +5,16 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,7 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -29,6 +33,7 @@
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/filehash/FileHashService.h"
 #include "evidence/store/EvidenceStore.h"
+#include "incidents/store/IncidentStore.h"
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
 #include "search/service/SearchService.h"
@@ -178,11 +183,17 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   EXPECT_EQ(view->selectedRow()->id, entry.id);
   const std::size_t before = frame->workspace()->fileDocumentIds().size();
   QTest::keyClick(list, Qt::Key_Return);
-  ASSERT_TRUE(
-      test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() == before + 1; }));
-  const DocumentSession* opened = frame->activeDocument();
-  ASSERT_NE(opened, nullptr);
-  EXPECT_NE(toUtf8(opened->fileName()).find("app.log"), std::string::npos);
+  // The log's kept text, and the search's scope inventory beside it.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->workspace()->fileDocumentIds().size() == before + 2;
+  })) << toUtf8(frame->statusText());
+  std::vector<std::string> names;
+  for (const std::uint32_t id : frame->workspace()->fileDocumentIds())
+    names.push_back(toUtf8(frame->workspace()->findEntryById(id)->fileName()));
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& name) { return name.find("app.log") != std::string::npos; }),
+            2);  // the log itself and its kept text
+  EXPECT_EQ(std::count(names.begin(), names.end(), "scope-inventory.jsonl"), 1);
 
   view->runHeaderAction(CEvidenceView::kActionVerify);
   ASSERT_TRUE(
@@ -233,6 +244,166 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
   EXPECT_EQ(confirm.unanswered(), 0u);
   EXPECT_EQ(store().list(0, 10).total, 0u);
   EXPECT_FALSE(std::filesystem::exists(toUtf8(store().packagePath(entry.id))));
+}
+
+// 2026-03-01T08:00:00Z plus `seconds`, one line every `step` seconds.
+std::string timedLines(const std::string& name, int lines, int step, int hitLine = -1) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    const int at = i * step;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "2026-03-01T08:%02d:%02dZ", at / 60, at % 60);
+    text += std::string(stamp) + " INFO " + name + " line " + std::to_string(i) +
+            (i == hitLine ? " ZEBRA" : "") + "\n";
+  }
+  return text;
+}
+
+// The dialog's seconds and its list of other open logs: the hit's log keeps the lines of its 15 s on
+// each side, and the chosen log those of the same window.
+TEST_F(FrameEvidenceTest, SaveAsEvidenceKeepsAChosenOpenLogForTheHitsSeconds) {
+  test::openFileInFrame(*frame, folder.write("a.log", timedLines("a", 20, 10, 10)));
+  test::openFileInFrame(*frame, folder.write("b.log", timedLines("b", 30, 7)));
+  SearchService& searches = frame->workspace()->searchService();
+  SearchRequest request;
+  request.query.text = u"ZEBRA";
+  const SearchService::Started started = searches.startRequest(request);
+  ASSERT_NE(started.session, 0u);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto summary = searches.summaryText(started.session);
+    return summary && summary->state != SessionState::running;
+  }));
+
+  std::vector<QString> offered;
+  test::ModalAnswers answers({[&offered](QWidget& dialog) {
+    for (const char* name : {"recordsBefore", "recordsAfter", "secondsBefore", "secondsAfter"}) {
+      auto* box = dialog.findChild<QAbstractSpinBox*>(QString::fromLatin1(name));
+      ASSERT_NE(box, nullptr) << name;
+      box->setFocus();
+      QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(box, QString::fromLatin1(name[0] == 'r' ? "0" : "15"));
+    }
+    auto* others = dialog.findChild<QListWidget*>(QStringLiteral("otherSources"));
+    ASSERT_NE(others, nullptr);
+    for (int row = 0; row < others->count(); ++row) offered.push_back(others->item(row)->text());
+    const QList<QListWidgetItem*> found = others->findItems(QStringLiteral("b.log"), Qt::MatchStartsWith);
+    ASSERT_EQ(found.size(), 1);
+    QTest::mouseClick(others->viewport(), Qt::LeftButton, {}, others->visualItemRect(found[0]).center());
+    QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
+  }});
+  frame->saveSearchResultsAsEvidence(started.session, {});
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(offered.size(), 2u);  // app.log and b.log; a.log holds the hit
+
+  const EvidenceEntry entry = savedPackage();
+  EXPECT_EQ(store().verify(entry.id)->verdict, EvidenceVerdict::valid);
+  const std::string zip = toUtf8(store().packagePath(entry.id));
+  EXPECT_EQ(test::commandOutput("unzip -p '" + zip + "' sources/source-001/original.txt"),
+            "2026-03-01T08:01:30Z INFO a line 9\n2026-03-01T08:01:40Z INFO a line 10 ZEBRA\n"
+            "2026-03-01T08:01:50Z INFO a line 11\n");
+  EXPECT_EQ(test::commandOutput("unzip -p '" + zip + "' sources/source-002/original.txt"),
+            "2026-03-01T08:01:31Z INFO b line 13\n2026-03-01T08:01:38Z INFO b line 14\n"
+            "2026-03-01T08:01:45Z INFO b line 15\n2026-03-01T08:01:52Z INFO b line 16\n");
+  EXPECT_NE(
+      test::commandOutput("unzip -p '" + zip + "' sources/source-001/records.jsonl").find("\"hit\":true"),
+      std::string::npos);
+}
+
+// Link to Incident in the Evidence view: the package's catalogue line names the incident, and the
+// Incidents view shows the package among the incident's details.
+TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
+  // The incident store the window settles on once its incident service runs.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
+  AlertOccurrence incident;
+  incident.id = u"00000000000000a1";
+  incident.alertName = u"Disk full";
+  incident.triggered = preciseNow();
+  incident.state = IncidentState::complete;
+  incident.trigger.record.text = u"disk full on /var";
+  ASSERT_TRUE(frame->incidentStore()->writeManifest(incident));
+
+  test::ModalAnswers save({[](QWidget& dialog) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("&Save Whole File")) QTest::mouseClick(button, Qt::LeftButton);
+  }});
+  frame->saveWholeFileAsEvidence(frame->activeDocument()->id());
+  const EvidenceEntry entry = savedPackage();
+
+  CEvidenceView* view = frame->evidenceView();
+  frame->showToolView(u"evidence", true);
+  // Until the window has taken the ended capture, the package is listed as a running capture too.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->refresh();
+    return view->selectRow(entry.id) && view->selectedRow()->kind == EvidenceRow::Kind::package;
+  }));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentStore()->summaries({}).total == 1; }));
+  bool offered = false;
+  QStringList shown;
+  ui::test::whenMenuOpens([&](QMenu& menu) {
+    for (QAction* action : menu.actions()) {
+      shown.push_back(action->text());
+      if (!action->text().contains(QStringLiteral("Disk full - disk full on /var"))) continue;
+      offered = true;
+      menu.setActiveAction(action);
+      QTest::keyClick(&menu, Qt::Key_Return);
+      return;
+    }
+    menu.close();
+  });
+  view->runHeaderAction(CEvidenceView::kActionLinkIncident);
+  EXPECT_TRUE(offered) << shown.join(QStringLiteral(" | ")).toStdString();
+  EXPECT_EQ(store().find(entry.id)->incident, u"00000000000000a1");
+  EXPECT_EQ(
+      frame->statusText(),
+      u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never changes).");
+
+  frame->showToolView(u"incidents", true);
+  CIncidentsView* incidents = frame->incidentsView();
+  ASSERT_NE(incidents, nullptr);
+  incidents->refresh();
+  incidents->showIncident(u"00000000000000a1");
+  EXPECT_NE(
+      incidents->detailsBox()->toPlainText().toStdU16String().find(u"Linked evidence package: " + entry.id),
+      std::u16string::npos)
+      << incidents->detailsBox()->toPlainText().toStdString();
+}
+
+// An AI client's request to delete a package: the window says so, and Keep rejects it.
+TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
+  test::ModalAnswers save({[](QWidget& dialog) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("&Save Whole File")) QTest::mouseClick(button, Qt::LeftButton);
+  }});
+  frame->saveWholeFileAsEvidence(frame->activeDocument()->id());
+  const EvidenceEntry entry = savedPackage();
+  ASSERT_TRUE(store().requestDeletion(entry.id, u"aiClient", preciseNow()));
+  frame->evidenceDeletionRequested(entry.id);
+  EXPECT_EQ(frame->statusText(), u"An AI client asked to delete the evidence package " + entry.id +
+                                     u" - confirm or reject it in the Evidence Library.");
+
+  CEvidenceView* view = frame->evidenceView();
+  frame->showToolView(u"evidence", true);
+  // Until the window has taken the ended capture, the package is listed as a running capture too.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->refresh();
+    return view->selectRow(entry.id) && view->selectedRow()->kind == EvidenceRow::Kind::package;
+  }));
+  const auto keep = [&] {
+    for (const HeaderAction& action : view->headerActions())
+      if (action.id == CEvidenceView::kActionKeep) return action.enabled;
+    return false;
+  };
+  EXPECT_TRUE(keep());
+  EXPECT_NE(
+      view->detailsBox()->toPlainText().toStdU16String().find(u"An AI client asked to delete this package"),
+      std::u16string::npos);
+  view->runHeaderAction(CEvidenceView::kActionKeep);
+  EXPECT_TRUE(store().find(entry.id)->delReq.empty());
+  EXPECT_EQ(frame->statusText(),
+            u"Kept: the AI client's deletion request for " + entry.id + u" was rejected.");
+  view->refresh();
+  ASSERT_TRUE(view->selectRow(entry.id));
+  EXPECT_FALSE(keep());
 }
 
 TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {

@@ -18,6 +18,13 @@
 namespace qv {
 namespace {
 
+EvidenceCaptureEnvironment environmentOf(std::shared_ptr<EvidenceStore> store, std::uint64_t readRate) {
+  EvidenceCaptureEnvironment environment;
+  environment.store = std::move(store);
+  environment.fullFileReadRate = readRate;
+  return environment;
+}
+
 // Twenty lines; line 10 holds the hit, its neighbours the planted secrets.
 std::string plantedLog() {
   std::string text;
@@ -98,7 +105,7 @@ class EvidenceCaptureTest : public ::testing::Test {
 TEST_F(EvidenceCaptureTest, HitsWithContextBecomeAVerifiedRedactedPackage) {
   EvidenceCaptureRequest request = hitRequest();
   const std::u16string id = request.manifest.packageId;
-  EvidenceCaptureJob job(1, std::move(request), {store, kDefaultWholeFileReadRate});
+  EvidenceCaptureJob job(1, std::move(request), environmentOf(store, kDefaultWholeFileReadRate));
   runToEnd(job);
   const EvidenceJobStatus status = job.status();
   ASSERT_EQ(status.state, EvidenceJobState::saved) << toUtf8(status.message);
@@ -128,7 +135,7 @@ TEST_F(EvidenceCaptureTest, HitsWithContextBecomeAVerifiedRedactedPackage) {
 TEST_F(EvidenceCaptureTest, WholeFileIsKeptRedactedAndVerifies) {
   EvidenceCaptureRequest request = wholeFileRequest();
   const std::u16string id = request.manifest.packageId;
-  EvidenceCaptureJob job(1, std::move(request), {store, 0});
+  EvidenceCaptureJob job(1, std::move(request), environmentOf(store, 0));
   runToEnd(job);
   ASSERT_EQ(job.status().state, EvidenceJobState::saved) << toUtf8(job.status().message);
   EXPECT_EQ(store->verify(id)->verdict, EvidenceVerdict::valid);
@@ -145,7 +152,7 @@ TEST_F(EvidenceCaptureTest, AStopAtAnyStepLeavesOnlyAFailureRecord) {
       SCOPED_TRACE(testing::Message() << "whole " << whole << " stop before slice " << stopAt);
       EvidenceCaptureRequest request = whole ? wholeFileRequest() : hitRequest();
       const std::u16string id = request.manifest.packageId;
-      EvidenceCaptureJob job(1, std::move(request), {store, 0});
+      EvidenceCaptureJob job(1, std::move(request), environmentOf(store, 0));
       bool more = true;
       for (int slice = 0; more && slice < stopAt; ++slice) more = job.runSlice();
       if (!more) continue;  // finished before the stop: covered above
@@ -177,7 +184,7 @@ TEST_F(EvidenceCaptureTest, ACaptureKilledMidWayIsMarkedFailedAtTheNextStart) {
     config.root = folder.wide("Evidence");
     auto own = std::make_shared<EvidenceStore>(config, [] {});
     if (!own->open()) ::_exit(3);
-    EvidenceCaptureJob job(1, std::move(request), {own, 0});
+    EvidenceCaptureJob job(1, std::move(request), environmentOf(own, 0));
     // Planned, created and the whole file written: the package waits only for its manifest.
     for (int slice = 0; slice < 3; ++slice) (void)job.runSlice();
     ::raise(SIGKILL);
@@ -204,7 +211,7 @@ TEST_F(EvidenceCaptureTest, ACaptureKilledMidWayIsMarkedFailedAtTheNextStart) {
 TEST_F(EvidenceCaptureTest, ASourceReplacedSinceTheSearchIsReportedNotInvented) {
   EvidenceCaptureRequest request = hitRequest();
   request.sources.front().identity.volumeSerial = 1;  // not the file's identity any more
-  EvidenceCaptureJob job(1, std::move(request), {store, kDefaultWholeFileReadRate});
+  EvidenceCaptureJob job(1, std::move(request), environmentOf(store, kDefaultWholeFileReadRate));
   runToEnd(job);
   EXPECT_EQ(job.status().state, EvidenceJobState::failed);
   EXPECT_EQ(job.status().failureKind, EvidenceFailureKind::sourceUnavailable);
@@ -216,7 +223,7 @@ TEST_F(EvidenceCaptureTest, AStoreLimitRefusesBeforeAnythingIsWritten) {
   config.maxPackageBytes = 1000;
   auto small = std::make_shared<EvidenceStore>(config, [] {});
   ASSERT_TRUE(small->open());
-  EvidenceCaptureJob job(1, hitRequest(), {small, kDefaultWholeFileReadRate});
+  EvidenceCaptureJob job(1, hitRequest(), environmentOf(small, kDefaultWholeFileReadRate));
   runToEnd(job);
   EXPECT_EQ(job.status().failureKind, EvidenceFailureKind::quotaExceeded);
   EXPECT_TRUE(job.status().message.starts_with(u"Not saved: The package would be up to"));
@@ -229,12 +236,12 @@ TEST(EvidenceServiceTest, AdmissionRefusesWithItsSentences) {
   auto store = std::make_shared<EvidenceStore>(config, [] {});
   std::u16string error;
   {
-    EvidenceService closed({store, kDefaultWholeFileReadRate}, nullptr, {});
+    EvidenceService closed(environmentOf(store, kDefaultWholeFileReadRate), nullptr, {});
     EXPECT_EQ(closed.admit({}, &error), 0u);
     EXPECT_EQ(error, u"The Evidence Store is not open (safe mode, or another Varnek uses this data folder)");
   }
   ASSERT_TRUE(store->open());
-  EvidenceService service({store, kDefaultWholeFileReadRate}, nullptr,
+  EvidenceService service(environmentOf(store, kDefaultWholeFileReadRate), nullptr,
                           {});  // nothing runs: every admitted capture stays running
   for (int i = 0; i < 4; ++i) {
     EvidenceCaptureRequest request;

@@ -1,0 +1,104 @@
+// The Evidence Library's commands that change a package's catalogue line, never the package: its link
+// to an incident, and the answer to an AI client's request to delete it.
+
+#include <QCursor>
+#include <QMenu>
+
+#include "app/evidence/CEvidenceView.h"
+#include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
+#include "core/base/Error.h"
+#include "core/base/Format.h"
+#include "core/log/AppLog.h"
+#include "core/time/LocalTime.h"
+#include "evidence/store/EvidenceStore.h"
+#include "incidents/store/IncidentStore.h"
+#include "ui/base/QtText.h"
+
+namespace qv::app {
+
+namespace {
+
+constexpr std::uint64_t kLinkableIncidents = 15;
+constexpr std::size_t kTriggerChars = 60;
+constexpr int kRemoveLinkId = 1000;
+constexpr std::uint64_t kLinkedPackagesRead = 500;
+
+}  // namespace
+
+void CMainFrame::linkEvidenceToIncident(const std::u16string& packageId) {
+  if (!evidenceStore_) return;
+  std::vector<OccurrenceSummary> incidents;
+  if (incidentStore_) {
+    IncidentQuery query;
+    query.limit = kLinkableIncidents;
+    incidents = incidentStore_->summaries(query).summaries;
+  }
+  const std::optional<EvidenceEntry> entry = evidenceStore_->find(packageId);
+  if (!entry) return;
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("linkIncidentMenu"));
+  for (std::size_t i = 0; i < incidents.size(); ++i) {
+    const OccurrenceSummary& incident = incidents[i];
+    QAction* item =
+        menu.addAction(ui::toQString(format(u"{}  {} - {}", formatLocalTime(incident.triggered, true, false),
+                                            incident.alertName, incident.trigger.substr(0, kTriggerChars))));
+    item->setData(static_cast<int>(i + 1));
+    item->setCheckable(true);
+    item->setChecked(incident.id == entry->incident);
+  }
+  if (incidents.empty()) menu.addAction(QStringLiteral("No incidents to link"))->setEnabled(false);
+  menu.addSeparator();
+  QAction* remove = menu.addAction(QStringLiteral("Remove the Link"));
+  remove->setData(kRemoveLinkId);
+  remove->setEnabled(!entry->incident.empty());
+  const QAction* chosen = menu.exec(QCursor::pos());
+  if (chosen == nullptr || !chosen->data().isValid()) return;
+  const int choice = chosen->data().toInt();
+  const bool removing = choice == kRemoveLinkId;
+  std::u16string incident = removing ? std::u16string() : incidents[static_cast<std::size_t>(choice - 1)].id;
+  if (const Status linked = evidenceStore_->linkIncident(packageId, std::move(incident)); !linked) {
+    setStatus(u"The link could not be saved: " + errorText(linked.error()), true);
+    return;
+  }
+  setStatus(removing
+                ? u"The incident link was removed (the package itself never changes)."
+                : u"Linked to the incident (kept in the Evidence Store's catalog - the package itself never "
+                  u"changes).",
+            false);
+  evidenceChanged();
+  if (incidentsView_ != nullptr) {
+    incidentsView_->markStale();
+    if (incidentsView_->active()) incidentsView_->refresh();
+  }
+}
+
+void CMainFrame::answerEvidenceDeletionRequest(const std::u16string& packageId) {
+  if (!evidenceStore_) return;
+  // What a failed Keep should say is not settled: the package is gone or the catalog cannot be
+  // written, and either shows in the list itself.
+  if (!evidenceStore_->clearDeletionRequest(packageId)) return;
+  appLog(LogCategory::Application,
+         u"The AI client's request to delete " + packageId + u" was rejected by the user");
+  setStatus(u"Kept: the AI client's deletion request for " + packageId + u" was rejected.", false);
+  evidenceChanged();
+}
+
+void CMainFrame::evidenceDeletionRequested(const std::u16string& packageId) {
+  const std::u16string text = u"An AI client asked to delete the evidence package " + packageId +
+                              u" - confirm or reject it in the Evidence Library.";
+  logToOutput(LogCategory::Application, text);
+  setStatus(text, true);
+  evidenceChanged();
+}
+
+std::u16string CMainFrame::linkedEvidenceText(const std::u16string& incidentId) const {
+  if (!evidenceStore_ || evidenceStoreOpening_) return {};
+  std::u16string text;
+  for (const EvidenceEntry& entry : evidenceStore_->list(0, kLinkedPackagesRead).entries)
+    if (entry.incident == incidentId)
+      text += u"\nLinked evidence package: " + entry.id + (entry.note.empty() ? u"" : u" - " + entry.note);
+  return text;
+}
+
+}  // namespace qv::app

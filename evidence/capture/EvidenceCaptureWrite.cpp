@@ -1,0 +1,261 @@
+// The capture's writing: the kept ranges of each log as its original.txt, their records as
+// records.jsonl when parsed records are kept, and a whole file kept entire; all of it redacted.
+
+#include <algorithm>
+
+#include "ai/redaction/RedactionSet.h"
+#include "core/base/Error.h"
+#include "core/text/Utf.h"
+#include "evidence/capture/EvidenceCaptureJob.h"
+#include "evidence/package/EvidencePackageId.h"
+#include "evidence/zip/PackageFileSink.h"
+#include "evidence/zip/ZipWriter.h"
+#include "formats/record/ParsedRecord.h"
+#include "incidents/capture/RecordFileReader.h"
+#include "incidents/model/OccurrenceJson.h"
+#include "sources/file/FileSource.h"
+#include "sources/text/TextEncoding.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kMaxRecordFields = 64;
+constexpr std::size_t kMaxFieldNameChars = 256;
+constexpr std::size_t kMaxFieldValueChars = 1'024;
+
+void addTime(ManifestSource& source, const RecordTime& time) {
+  if (time.kind != TimeKind::instant) return;
+  if (source.from == 0 || time.ticks < source.from) source.from = time.ticks;
+  if (time.ticks > source.to) source.to = time.ticks;
+}
+
+}  // namespace
+
+std::vector<RedactionTally> redactionTalliesOf(const RedactionSet& redactor) {
+  std::vector<RedactionTally> tallies;
+  for (const RedactionRuleStats& stats : redactor.statistics)
+    tallies.push_back({stats.id, stats.name, static_cast<std::uint32_t>(stats.version), stats.builtin,
+                       stats.replacements, stats.uncheckedLines});
+  return tallies;
+}
+
+std::size_t redactTextBlock(std::u16string& text, RedactionSet& redactor) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t replacements = 0;
+  std::size_t begin = 0;
+  while (begin <= text.size()) {
+    const std::size_t newline = text.find(u'\n', begin);
+    const std::size_t end = newline == std::u16string::npos ? text.size() : newline;
+    std::u16string line = text.substr(begin, end - begin);
+    const bool carriageReturn = !line.empty() && line.back() == u'\r';
+    if (carriageReturn) line.pop_back();
+    replacements += redactor.redactLine(line);
+    out += line;
+    if (carriageReturn) out += u'\r';
+    if (newline == std::u16string::npos) break;
+    out += u'\n';
+    begin = newline + 1;
+  }
+  text = std::move(out);
+  return replacements;
+}
+
+bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
+  const EvidenceCaptureSource& source = request_.sources[entry.source];
+  ManifestSource& listed = request_.manifest.sources[entry.number - 1];
+  const auto addHits = [&](bool captured) {
+    for (const EvidenceCaptureHit& hit : source.hits) {
+      ManifestHit m;
+      m.source = entry.number;
+      m.resultIndex = hit.resultIndex;
+      m.recordStart = hit.recordStart;
+      m.lineStart = hit.lineStart;
+      m.matchBegin = hit.matchBegin;
+      m.matchEnd = hit.matchEnd;
+      m.time = hit.time;
+      m.captured = false;
+      for (std::size_t r = 0; captured && r < entry.ranges.size(); ++r)
+        if (hit.recordStart >= entry.ranges[r].first && hit.recordStart < entry.ranges[r].second) {
+          m.captured = true;
+          m.range = static_cast<std::uint32_t>(r);
+        }
+      request_.manifest.hits.push_back(m);
+    }
+  };
+  if (!entry.content || entry.ranges.empty()) {
+    addHits(false);
+    return true;
+  }
+  std::unique_ptr<RecordFileReader> reader;
+  // Rotated or replaced between planning and writing: the package says so and goes on.
+  if (const Reopen reopened = reopenSource(entry, reader); reopened != Reopen::ready) {
+    if (reopened == Reopen::unavailable) addHits(false);
+    return true;
+  }
+  std::optional<RedactionSet> redactor = memberRedactor(source.formatId, source.path);
+  if (!redactor) return false;
+  setPhase(u"writing " + source.name);
+  if (!beginMember(packageMemberPath(entry.number, "original.txt"))) return false;
+  std::uint64_t replacements = 0;
+  for (const auto& [start, end] : entry.ranges) {
+    ManifestRange range;
+    range.sourceStart = start;
+    range.sourceEnd = end;
+    range.artifactOffset = memberBytes_;
+    for (std::uint64_t position = start; position < end;) {
+      if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
+      auto record = reader->recordAt(position);
+      if (!record || record->end <= position) break;
+      const RecordTime time = reader->timeOf(record->text);
+      if (time.kind != TimeKind::none) {
+        if (range.firstTime.kind == TimeKind::none) range.firstTime = time;
+        range.lastTime = time;
+        addTime(listed, time);
+      }
+      std::u16string text = record->text.substr(0, kRecordTextLimit);
+      replacements += redactTextBlock(text, *redactor);
+      if (!writeHashed(utf16ToUtf8(text) + "\n")) return false;
+      ++range.records;
+      range.lines += static_cast<std::uint32_t>(std::max<std::uint64_t>(record->lineCount, 1));
+      ++listed.records;
+      addReadBytes(record->end - position);
+      position = record->end;
+    }
+    range.artifactLength = memberBytes_ - range.artifactOffset;
+    listed.ranges.push_back(range);
+  }
+  ManifestArtifact artifact;
+  artifact.role = u"original";
+  artifact.source = entry.number;
+  artifact.sourceEncoding = encodingDisplayName(source.encoding);
+  artifact.redacted = true;
+  artifact.replacements = replacements;
+  if (!endMember(std::move(artifact))) return false;
+  addRedactionTallies(request_.manifest, redactionTalliesOf(*redactor));
+  addHits(true);
+  {
+    std::lock_guard lock(mutex_);
+    status_.records += listed.records;
+    status_.replacements += replacements;
+  }
+  return !request_.manifest.context.parsedRecords || writeRecords(entry, *reader);
+}
+
+bool EvidenceCaptureJob::writeRecords(PlanEntry& entry, RecordFileReader& reader) {
+  const EvidenceCaptureSource& source = request_.sources[entry.source];
+  std::optional<RedactionSet> redactor = memberRedactor(source.formatId, source.path);
+  if (!redactor) return false;
+  if (!beginMember(packageMemberPath(entry.number, "records.jsonl"))) return false;
+  std::uint64_t replacements = 0;
+  ParsedRecord parsed;
+  for (const auto& [start, end] : entry.ranges) {
+    for (std::uint64_t position = start; position < end;) {
+      if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
+      auto record = reader.recordAt(position);
+      if (!record || record->end <= position) break;
+      KeptRecord kept;
+      kept.start = record->start;
+      kept.lines = static_cast<std::uint32_t>(std::max<std::uint64_t>(record->lineCount, 1));
+      kept.time = reader.timeOf(record->text);
+      kept.cut = record->textTruncated || record->text.size() > kRecordTextLimit;
+      kept.text = record->text.substr(0, kRecordTextLimit);
+      replacements += redactTextBlock(kept.text, *redactor);
+      kept.hit = std::any_of(source.hits.begin(), source.hits.end(),
+                             [&](const EvidenceCaptureHit& hit) { return hit.recordStart == record->start; });
+      // Fields come from the redacted text, so a secret never reaches the package through them.
+      if (source.format && source.format->parseLine(kept.text, parsed))
+        for (const RecordField& field : parsed.fields) {
+          if (kept.fields.size() == kMaxRecordFields) break;
+          kept.fields.emplace_back(std::u16string(field.name.substr(0, kMaxFieldNameChars)),
+                                   std::u16string(field.value.substr(0, kMaxFieldValueChars)));
+        }
+      if (!writeHashed(recordLineJson(kept) + "\n")) return false;
+      position = record->end;
+    }
+  }
+  return endRedactedMember(u"records", entry.number, replacements, *redactor);
+}
+
+std::optional<RedactionSet> EvidenceCaptureJob::memberRedactor(std::u16string_view formatId,
+                                                               std::u16string_view path) {
+  std::u16string problem;
+  auto redactor = compileRedactionRules(request_.userRules, formatId, path, &problem);
+  if (!redactor) {
+    fail(u"Capture failed due to a redaction error: " + problem, EvidenceFailureKind::captureFailed);
+    return std::nullopt;
+  }
+  return std::move(*redactor);
+}
+
+bool EvidenceCaptureJob::endRedactedMember(std::u16string role, std::uint32_t source,
+                                           std::uint64_t replacements, const RedactionSet& redactor) {
+  ManifestArtifact artifact;
+  artifact.role = std::move(role);
+  artifact.source = source;
+  artifact.redacted = true;
+  artifact.replacements = replacements;
+  if (!endMember(std::move(artifact))) return false;
+  addRedactionTallies(request_.manifest, redactionTalliesOf(redactor));
+  std::lock_guard lock(mutex_);
+  status_.replacements += replacements;
+  return true;
+}
+
+bool EvidenceCaptureJob::writeWholeFile() {
+  const EvidenceCaptureSource& source = request_.sources.front();
+  ManifestSource& listed = request_.manifest.sources.front();
+  if (!wholeMember_) {
+    auto file = FileSource::open(source.path);
+    if (!file)
+      return fail(u"The file cannot be read: " + errorText(file.error()),
+                  EvidenceFailureKind::sourceUnavailable);
+    wholeFile_ = std::move(*file);
+    std::optional<RedactionSet> redactor = memberRedactor(source.formatId, source.path);
+    if (!redactor) return false;
+    WholeFileMember::Input input;
+    input.file = wholeFile_.get();
+    input.displayName = source.name;
+    input.lengthAtCapture = source.lengthAtCapture;
+    input.sourceIndex = 1;
+    input.readRate = environment_.fullFileReadRate;
+    input.packageLimit = packageLimit();
+    wholeMember_ = std::make_unique<WholeFileMember>(input, std::move(*redactor));
+    setPhase(u"reading " + source.name);
+  }
+  const std::uint64_t before = sink_->size();
+  const bool more = wholeMember_->step(*writer_, cancel_.get());
+  addReadBytes(sink_->size() - before);
+  if (const auto& failure = wholeMember_->failure()) {
+    const EvidenceFailureKind kind =
+        failure->code == "source_unavailable"        ? EvidenceFailureKind::sourceUnavailable
+        : failure->code == "evidence_limit_exceeded" ? EvidenceFailureKind::limitExceeded
+        : failure->code == "cancelled"               ? EvidenceFailureKind::cancelled
+                                                     : EvidenceFailureKind::packageWriteFailed;
+    return fail(failure->message, kind);
+  }
+  if (more) {
+    std::lock_guard lock(mutex_);
+    delayMs_ = wholeMember_->delay().count();
+    return true;
+  }
+  ManifestArtifact artifact = wholeMember_->artifact();
+  listed.ranges.push_back(wholeMember_->range());
+  listed.exactSourceBytes = artifact.exactSourceBytes;
+  listed.records = wholeMember_->lines();
+  request_.manifest.artifacts.push_back(artifact);
+  addRedactionTallies(request_.manifest, redactionTalliesOf(wholeMember_->redactor()));
+  {
+    std::lock_guard lock(mutex_);
+    status_.records = wholeMember_->lines();
+    status_.replacements = artifact.replacements;
+    status_.firstData = preciseNow();
+  }
+  wholeMember_.reset();
+  wholeFile_.reset();
+  phase_ = finishing;
+  return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,347 @@
+// What a capture keeps of each kind of source: the records of a time window in logs kept beside the
+// hits, the events of an event log, parsed records, and a log that moved since the search.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <map>
+
+#include "core/json/JsonMembers.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "eventlog/synthetic/EventChannelFactory.h"
+#include "evidence/capture/EvidenceCaptureJob.h"
+#include "evidence/package/EvidenceManifestText.h"
+#include "evidence/package/EvidencePackageId.h"
+#include "evidence/store/EvidenceStore.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "sources/file/FileSource.h"
+#include "support/SharedFixtures.h"
+#include "support/TempFolder.h"
+
+namespace qv {
+namespace {
+
+// 2026-03-01T08:00:00Z plus `seconds`, as a log line's timestamp.
+std::string stamp(int seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "2026-03-01T08:%02d:%02dZ", seconds / 60, seconds % 60);
+  return text;
+}
+
+// One line every `step` seconds from 08:00:00.
+std::string timedLog(const std::string& name, int lines, int step) {
+  std::string text;
+  for (int i = 0; i < lines; ++i)
+    text += stamp(i * step) + " INFO " + name + " line " + std::to_string(i) + "\n";
+  return text;
+}
+
+class EvidenceCaptureSourcesTest : public ::testing::Test {
+ protected:
+  EvidenceCaptureSourcesTest() {
+    EvidenceStoreConfig config;
+    config.root = folder.wide("Evidence");
+    store = std::make_shared<EvidenceStore>(config, [] {});
+    EXPECT_TRUE(store->open());
+  }
+
+  EvidenceCaptureSource logSource(const std::string& name, const std::string& text, std::u16string role) {
+    const std::string path = folder.write(name, text);
+    EvidenceCaptureSource source;
+    source.role = std::move(role);
+    source.name = utf8ToUtf16(name);
+    source.path = utf8ToUtf16(path);
+    source.lengthAtCapture = text.size();
+    source.format = makeSharedFormatContext(makeFormatContext(kFormatAppLog, utf8ToUtf16(text), {}));
+    if (auto file = FileSource::open(source.path))
+      if (auto identity = (*file)->identity()) source.identity = *identity;
+    return source;
+  }
+
+  static EvidenceCaptureHit hitAt(const std::string& text, const std::string& line) {
+    EvidenceCaptureHit hit;
+    hit.recordStart = text.rfind('\n', text.find(line)) + 1;  // npos + 1 is the first line
+    return hit;
+  }
+
+  static EvidenceCaptureRequest newRequest() {
+    EvidenceCaptureRequest request;
+    const std::int64_t now = preciseNow();
+    request.manifest.packageId = newEvidencePackageId(now);
+    request.manifest.created = now;
+    request.manifest.createdBy = {u"user", u"ui", u""};
+    return request;
+  }
+
+  // The capture run to its end; the package's id when it was saved.
+  std::u16string capture(EvidenceCaptureRequest request) {
+    const std::u16string id = request.manifest.packageId;
+    EvidenceCaptureEnvironment environment;
+    environment.store = store;
+    environment.eventChannels = openEventLogChannel;
+    environment.metricHistory = [this](const MetricDefinition& metric, std::int64_t from, std::int64_t to) {
+      EvidenceMetricRead read;
+      for (const MetricSample& sample : history[metric.name])
+        if (sample.time >= from && sample.time <= to) read.samples.push_back(sample);
+      return read;
+    };
+    EvidenceCaptureJob job(1, std::move(request), std::move(environment));
+    for (int slices = 0; slices < 1000 && job.runSlice();) ++slices;
+    status = job.status();
+    EXPECT_EQ(status.state, EvidenceJobState::saved) << toUtf8(status.message);
+    return id;
+  }
+
+  std::string member(const std::u16string& id, const std::string& path) {
+    const std::string command =
+        "unzip -p '" + toUtf8(store->packagePath(id)) + "' '" + path + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+      ::pclose(pipe);
+    }
+    return out;
+  }
+
+  void expectValid(const std::u16string& id) {
+    const auto verification = store->verify(id);
+    ASSERT_TRUE(verification);
+    EXPECT_EQ(verification->verdict, EvidenceVerdict::valid)
+        << (verification->problems.empty() ? std::string() : toUtf8(verification->problems.front()));
+    EXPECT_EQ(std::system(("unzip -tqq '" + toUtf8(store->packagePath(id)) + "' >/dev/null").c_str()), 0);
+  }
+
+  EvidenceManifest manifestOf(const std::u16string& id) {
+    auto parsed = parseEvidenceManifest(utf8ToUtf16(member(id, "manifest.json")), nullptr);
+    EXPECT_TRUE(parsed);
+    return parsed ? *parsed : EvidenceManifest{};
+  }
+
+  test::TempFolder folder;
+  std::shared_ptr<EvidenceStore> store;
+  EvidenceJobStatus status;
+  std::map<std::u16string, std::vector<MetricSample>> history;  // by the metric's name
+};
+
+// The hit at 08:01:40 with 15 s on each side: in its own log (a line every 10 s) the lines of 08:01:30
+// to 08:01:50, in the correlated log (a line every 7 s) those of 08:01:31 to 08:01:52, and nothing else.
+TEST_F(EvidenceCaptureSourcesTest, ATimeWindowKeepsExactlyTheLinesOfItsSecondsInEachLog) {
+  const std::string hitsText = timedLog("app", 20, 10);
+  const std::string otherText = timedLog("db", 30, 7);
+  EvidenceCaptureRequest request = newRequest();
+  request.manifest.context.timeBeforeMs = 15'000;
+  request.manifest.context.timeAfterMs = 15'000;
+  EvidenceCaptureSource hits = logSource("app.log", hitsText, u"hits");
+  hits.hits.push_back(hitAt(hitsText, "app line 10"));  // its time is read from its record
+  request.sources.push_back(std::move(hits));
+  request.sources.push_back(logSource("db.log", otherText, u"correlated"));
+  const std::u16string id = capture(std::move(request));
+  expectValid(id);
+
+  std::string expectedHits, expectedOther;
+  for (int i : {9, 10, 11}) expectedHits += stamp(i * 10) + " INFO app line " + std::to_string(i) + "\n";
+  for (int j : {13, 14, 15, 16}) expectedOther += stamp(j * 7) + " INFO db line " + std::to_string(j) + "\n";
+  EXPECT_EQ(member(id, "sources/source-001/original.txt"), expectedHits);
+  EXPECT_EQ(member(id, "sources/source-002/original.txt"), expectedOther);
+  const EvidenceManifest m = manifestOf(id);
+  ASSERT_EQ(m.sources.size(), 2u);
+  EXPECT_EQ(m.sources[1].role, u"correlated");
+  EXPECT_EQ(m.sources[1].state, u"complete");
+  EXPECT_TRUE(m.completeness.complete);
+}
+
+// Without seconds, correlated logs take 15 s around the hits and say so; a hit without any time leaves
+// them out and says why.
+TEST_F(EvidenceCaptureSourcesTest, CorrelatedLogsWithoutATimeContextOrWithoutHitTimes) {
+  const std::string hitsText = timedLog("app", 20, 10);
+  const std::string otherText = timedLog("db", 30, 7);
+  {
+    EvidenceCaptureRequest request = newRequest();
+    EvidenceCaptureSource hits = logSource("app.log", hitsText, u"hits");
+    hits.hits.push_back(hitAt(hitsText, "app line 10"));
+    request.sources.push_back(std::move(hits));
+    request.sources.push_back(logSource("db.log", otherText, u"correlated"));
+    const EvidenceManifest m = manifestOf(capture(std::move(request)));
+    ASSERT_FALSE(m.limitations.empty());
+    EXPECT_EQ(m.limitations.front(),
+              u"No time context was given: correlated sources were captured 15 s before the first hit and "
+              u"after the last.");
+    EXPECT_EQ(m.context.timeBeforeMs, 15'000);
+  }
+  {
+    const std::string plain = "no time here\nthe failure\nnothing after\n";
+    EvidenceCaptureRequest request = newRequest();
+    EvidenceCaptureSource hits = logSource("plain.log", plain, u"hits");
+    hits.format = makeSharedFormatContext(makeFormatContext(kFormatText, {}, {}));
+    hits.hits.push_back(hitAt(plain, "the failure"));
+    request.sources.push_back(std::move(hits));
+    request.sources.push_back(logSource("db.log", otherText, u"correlated"));
+    const EvidenceManifest m = manifestOf(capture(std::move(request)));
+    ASSERT_EQ(m.sources.size(), 2u);
+    EXPECT_EQ(m.sources[1].state, u"unavailable");
+    EXPECT_EQ(m.sources[1].notes,
+              std::vector<std::u16string>{u"no time window: the hits have no date and time"});
+    EXPECT_FALSE(m.completeness.complete);
+  }
+}
+
+// A package with a log's parsed records, an event log's events around a hit event and a Metric Set's
+// samples of the hits' window reads back VALID.
+TEST_F(EvidenceCaptureSourcesTest, EventsAndParsedRecordsAreMembersOfAValidPackage) {
+  const std::string evtx = test::sharedFixture("evtx/sysmon.evtx");
+  const EventRangeResult all = readEventRange(openEventLogChannel, utf8ToUtf16(evtx), {}, 0,
+                                              std::numeric_limits<std::int64_t>::max() / 2,
+                                              EventRangeDirection::AfterTrigger, 3, nullptr, false);
+  ASSERT_TRUE(all.error.empty()) << toUtf8(all.error);
+  ASSERT_FALSE(all.events.empty());
+  const CapturedEvent& target = all.events.back();
+
+  const std::string logText = timedLog("app", 5, 10) + stamp(50) + " ERROR password=Hunter2Secret\n";
+  EvidenceCaptureRequest request = newRequest();
+  request.manifest.context.recordsBefore = 1;
+  request.manifest.context.parsedRecords = true;
+  request.manifest.context.timeBeforeMs = 1'000;
+  request.manifest.context.timeAfterMs = 1'000;
+  EvidenceCaptureSource hits = logSource("app.log", logText, u"hits");
+  hits.hits.push_back(hitAt(logText, stamp(50)));
+  request.sources.push_back(std::move(hits));
+  EvidenceEventSource log;
+  log.sourceText = utf8ToUtf16(evtx);
+  log.name = u"sysmon.evtx";
+  EvidenceCaptureHit eventHit;
+  eventHit.recordId = target.recordId;
+  eventHit.time = {TimeKind::instant, target.time};
+  eventHit.resultIndex = 1;
+  log.hits.push_back(eventHit);
+  request.eventSources.push_back(std::move(log));
+  // Samples around the log's hit at 08:00:50, the last hit: two in the window (one not valid), one after.
+  const std::int64_t hitTicks = *parseUtcTimeText(utf8ToUtf16(stamp(50)));
+  MetricDefinition cpu;
+  cpu.name = u"CPU";
+  cpu.object = u"Processor";
+  cpu.counter = u"% Processor Time";
+  cpu.instance = u"_Total";
+  history[u"CPU"] = {{hitTicks, 42.5, 2, MetricQuality::Valid, 0},
+                     {hitTicks + 5'000'000, 0, 3, MetricQuality::AccessDenied, 0},
+                     {hitTicks + 20 * kTicksPerSecond, 1.0, 4, MetricQuality::Valid, 0}};
+  EvidenceMetricsInput set;
+  set.name = u"Host";
+  set.setId = u"host";
+  set.metrics = {cpu, MetricDefinition{}};
+  set.metrics[1].name = u"Disk";
+  request.metricSets.push_back(std::move(set));
+  const std::u16string id = capture(std::move(request));
+  expectValid(id);
+
+  const std::string records = member(id, "sources/source-001/records.jsonl");
+  EXPECT_NE(records.find("\"rec\""), std::string::npos);
+  EXPECT_NE(records.find("\"hit\":true"), std::string::npos);
+  EXPECT_NE(records.find("app line 4"), std::string::npos);
+  EXPECT_EQ(records.find("Hunter2Secret"), std::string::npos);
+  const std::string events = member(id, "sources/source-002/events.jsonl");
+  EXPECT_NE(events.find("\"rid\":" + std::to_string(target.recordId) + ","), std::string::npos);
+  EXPECT_NE(events.find("\"hit\":true"), std::string::npos);
+  EXPECT_EQ(events.back(), '\n');
+
+  EXPECT_EQ(member(id, "sources/source-003/metrics.jsonl"),
+            "{\"smp\":{\"m\":0,\"t\":\"2026-03-01T08:00:50.0000000Z\",\"v\":42.5,\"o\":2}}\n"
+            "{\"smp\":{\"m\":0,\"t\":\"2026-03-01T08:00:50.5000000Z\",\"v\":null,\"q\":\"access "
+            "denied\",\"o\":3}}\n");
+
+  const EvidenceManifest m = manifestOf(id);
+  ASSERT_EQ(m.sources.size(), 3u);
+  EXPECT_EQ(m.sources[1].kind, ManifestSourceKind::eventLog);
+  EXPECT_EQ(m.sources[2].kind, ManifestSourceKind::metrics);
+  EXPECT_EQ(m.sources[2].samples, 2u);
+  ASSERT_EQ(m.sources[2].metrics.size(), 2u);
+  EXPECT_EQ(m.sources[2].metrics[1].problem, u"no samples were collected in the window");
+  EXPECT_EQ(m.sources[2].state, u"partial");
+  EXPECT_GE(m.sources[1].events, 1u);
+  std::vector<std::u16string> roles;
+  for (const ManifestArtifact& artifact : m.artifacts) roles.push_back(artifact.role);
+  EXPECT_EQ(roles, (std::vector<std::u16string>{u"original", u"records", u"events", u"metrics", u"readme"}));
+  EXPECT_EQ(status.hits, 2u);
+}
+
+// A log renamed by rotation is followed to its new name; one replaced by another file is reported.
+TEST_F(EvidenceCaptureSourcesTest, ALogMovedSinceTheSearchIsFoundAgainOrReported) {
+  const std::string text = timedLog("app", 10, 10);
+  {
+    EvidenceCaptureRequest request = newRequest();
+    EvidenceCaptureSource source = logSource("rotated.log", text, u"hits");
+    source.hits.push_back(hitAt(text, "app line 5"));
+    request.sources.push_back(std::move(source));
+    std::filesystem::rename(folder.path("rotated.log"), folder.path("rotated.log.1"));
+    folder.write("rotated.log", "a new generation\n");
+    const EvidenceManifest m = manifestOf(capture(std::move(request)));
+    ASSERT_EQ(m.sources.size(), 1u);
+    EXPECT_EQ(m.sources[0].path, folder.wide("rotated.log.1"));
+    EXPECT_EQ(m.sources[0].notes,
+              std::vector<std::u16string>{u"found again by its file identity as " +
+                                          folder.wide("rotated.log.1") + u" (renamed since the search)"});
+    EXPECT_TRUE(m.completeness.complete);
+  }
+  {
+    EvidenceCaptureRequest request = newRequest();
+    EvidenceCaptureSource gone = logSource("gone.log", text, u"hits");
+    gone.hits.push_back(hitAt(text, "app line 5"));
+    EvidenceCaptureSource kept = logSource("kept.log", text, u"hits");
+    kept.hits.push_back(hitAt(text, "app line 2"));
+    request.sources.push_back(std::move(gone));
+    request.sources.push_back(std::move(kept));
+    std::filesystem::remove(folder.path("gone.log"));
+    folder.write("gone.log", text);  // the same bytes, but another file
+    const EvidenceManifest m = manifestOf(capture(std::move(request)));
+    ASSERT_EQ(m.sources.size(), 2u);
+    EXPECT_EQ(m.sources[0].state, u"unavailable");
+    ASSERT_EQ(m.sources[0].notes.size(), 1u);
+    EXPECT_TRUE(m.sources[0].notes[0].starts_with(u"the file searched is gone"));
+    EXPECT_FALSE(m.completeness.complete);
+    EXPECT_EQ(m.sources[1].state, u"complete");
+  }
+}
+
+// The scope inventory lists what the search reached; the line of the hits' log and the package's source
+// name each other, and verification checks the counts.
+TEST_F(EvidenceCaptureSourcesTest, TheScopeInventoryIsAMemberBoundToItsSources) {
+  const std::string text = timedLog("app", 10, 10);
+  EvidenceCaptureRequest request = newRequest();
+  request.manifest.scope.present = true;
+  request.manifest.scope.inventory = u"complete";
+  request.manifest.scope.searchState = u"completed";
+  request.manifest.scope.matches = request.manifest.scope.stored = 1;
+  EvidenceCaptureSource source = logSource("app.log", text, u"hits");
+  source.hits.push_back(hitAt(text, "app line 5"));
+  source.scopeEntry = 1;
+  request.sources.push_back(std::move(source));
+  ScopeInventoryLine searched;
+  searched.n = 1;
+  searched.name = u"app.log";
+  searched.searchedBytes = text.size();
+  searched.matches = 1;
+  ScopeInventoryLine skipped;
+  skipped.n = 2;
+  skipped.outcome = ScopeOutcome::skipped;
+  skipped.name = u"big.bin";
+  skipped.reason = u"not text";
+  request.scope = {searched, skipped};
+  const std::u16string id = capture(std::move(request));
+  expectValid(id);
+
+  const std::string inventory = member(id, "scope/sources.jsonl");
+  EXPECT_NE(inventory.find("\"evidenceSource\":1"), std::string::npos) << inventory;
+  EXPECT_NE(inventory.find("\"outcome\":\"skipped\""), std::string::npos);
+  const EvidenceManifest m = manifestOf(id);
+  EXPECT_EQ(m.sources[0].scopeEntry, 1u);
+  EXPECT_EQ(m.scope.counts.entries, 2u);
+  EXPECT_EQ(m.scope.counts.skipped, 1u);
+  EXPECT_EQ(m.scope.counts.withMatches, 1u);
+  EXPECT_EQ(m.scope.counts.evidenceSources, 1u);
+}
+
+}  // namespace
+}  // namespace qv
