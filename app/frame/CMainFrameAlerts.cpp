@@ -87,6 +87,7 @@ void CMainFrame::startAlertServices() {
   alertEngine_->setDefinitions(alertDefinitions_);
   refreshAlertDefinitionProblems();
   loadMonitoring();
+  disableUnapprovedAiAlerts();
   // Forensic Mode writes nothing of its own, and safe mode runs without the user's alerts.
   if (alertHistory_ || start_->global.safeMode || !settings_.alerts.history || forensicSession().active)
     return;
@@ -169,6 +170,8 @@ void CMainFrame::takeLiveAlertMatches(std::uint32_t documentId) {
 
 void CMainFrame::showAlertEventRecord(const AlertEvent& event) {
   DocumentSession* session = workspace_ ? workspace_->findEntryById(event.location.docId) : nullptr;
+  // A match of a file watched without a tab opens that file in one.
+  if (session == nullptr) session = openBackgroundEventFile(event);
   if (session == nullptr) return;
   const std::vector<std::uint32_t> views = workspace_->viewsOfDocument(session->id());
   if (views.empty() || !workspace_->activateDocument(views.front())) return;
