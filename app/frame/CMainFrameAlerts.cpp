@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "alerts/definitions/CapturePolicy.h"
+#include "alerts/history/FileFingerprint.h"
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/alertsnotify/FunctionAction.h"
 #include "app/alertsnotify/FunctionNotifier.h"
@@ -238,8 +239,14 @@ std::uint64_t CMainFrame::recordAlertEvent(const AlertEvent& event) {
     record.path = session->path();
     record.encoding = encodingDisplayName(session->encoding());
     // A document reloaded with another file since the match no longer knows the match's line.
-    if (session->generation() == event.location.fileGeneration)
+    if (session->generation() == event.location.fileGeneration) {
       record.line = session->lineNumberAt(event.location.offset);
+      const FileFingerprint around = fileFingerprint(*session, event.location.offset, event.location.length);
+      record.fingerprint = around.fingerprint;
+      record.fpBefore = around.fpBefore;
+      record.fpMatch = around.fpMatch;
+      record.fpAfter = around.fpAfter;
+    }
   }
   // Only the full line is kept here; "match" keeps no preview rather than more than the user allowed.
   if (settings_.alerts.historyPreview == 0) record.preview = event.location.text;

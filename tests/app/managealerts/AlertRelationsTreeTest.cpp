@@ -106,7 +106,8 @@ TEST(AlertRelationsTree, NothingForAnAlertThatWasNotRead) {
 TEST(AlertRelationsTree, ShowsWhyTheAlertRunsNowAndItsSessionActivations) {
   const std::vector<AlertDefinitionEntry> entries = {entry(u"a", 1, u"Errors")};
   TargetRelations relations;
-  relations.target = {ActivationTarget::alert, u"a", true, u"Errors", true, 1};
+  relations.target.id = u"a";
+  relations.target.exists = true;
   relations.activation.base = ActivationBase::whenActivated;
   relations.status.active = true;
   ActivationLease byAlert;

@@ -1,8 +1,10 @@
 // Manage Alerts in the real window: an alert event's relationships lead to its incident in the
 // Incidents view, and a metric alert added from the counter picker fires on its counter.
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 
