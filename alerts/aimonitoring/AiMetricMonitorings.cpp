@@ -36,8 +36,9 @@ std::vector<AiMetricMonitoring> AiMetricMonitorings::expire(const std::vector<Ac
   std::vector<AiMetricMonitoring> ended;
   for (AiMetricMonitoring& entry : entries_) {
     if (entry.state != AiMonitoringState::active) continue;
-    const auto lease = std::find_if(leases.begin(), leases.end(),
-                                    [&entry](const ActivationLease& held) { return held.id == entry.leaseId; });
+    const auto lease = std::find_if(leases.begin(), leases.end(), [&entry](const ActivationLease& held) {
+      return held.id == entry.leaseId;
+    });
     if (lease != leases.end() && leaseRuns(*lease, now)) continue;
     const bool ranOut = lease == leases.end() || lease->state == LeaseState::expired ||
                         (lease->state == LeaseState::active && lease->expires != 0 && now >= lease->expires);

@@ -27,9 +27,11 @@ std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
 
 FileFingerprint fileFingerprint(DocumentSession& session, std::uint64_t offset, std::uint32_t length) {
   LineScanner& scanner = session.scanner();
-  const std::uint64_t start = std::max(offset > kContextBytes ? offset - kContextBytes : 0, scanner.dataStart());
+  const std::uint64_t start =
+      std::max(offset > kContextBytes ? offset - kContextBytes : 0, scanner.dataStart());
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  const std::uint64_t wanted = offset > kMax - length - kContextBytes ? kMax : offset + length + kContextBytes;
+  const std::uint64_t wanted =
+      offset > kMax - length - kContextBytes ? kMax : offset + length + kContextBytes;
   const std::uint64_t end = std::min(wanted, session.size());
   if (start >= end || offset < start) return {};
   std::vector<std::uint8_t> bytes;

@@ -55,8 +55,7 @@ bool watchesMetric(const AlertDefinition& definition) {
 
 }  // namespace
 
-AlertEditorContext CMainFrame::alertEditorContext(std::u16string_view fileName,
-                                                  std::u16string_view alertId) {
+AlertEditorContext CMainFrame::alertEditorContext(std::u16string_view fileName, std::u16string_view alertId) {
   AlertEditorContext context;
   context.fileName = std::u16string(fileName);
   if (alertStore_)
@@ -301,7 +300,8 @@ std::u16string CMainFrame::alertEvaluationText(const AlertDefinition& definition
     if (status.state == AlertRuntimeState::waitingForFile) return u"Waiting - " + status.reason;
     if (!status.watches.empty()) {
       const AlertWatchedFile& first = status.watches.front();
-      return u"Yes - " + std::u16string(fileNameOfPath(first.path)) + (first.via == u"background" ? u" (no tab)" : u"");
+      return u"Yes - " + std::u16string(fileNameOfPath(first.path)) +
+             (first.via == u"background" ? u" (no tab)" : u"");
     }
     break;
   }

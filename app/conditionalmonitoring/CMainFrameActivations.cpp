@@ -73,8 +73,9 @@ void CMainFrame::syncActivationTargets() {
                          monitorResourceClass(monitor, monitorMetricCount(monitor)), monitor.enabled});
   for (const AiMetricMonitoring& entry : aiMonitorings_.entries())
     if (entry.state == AiMonitoringState::active)
-      targets.push_back({ActivationTarget::monitor, entry.monitor.id, entry.monitor.name, entry.monitor.activation,
-                         monitorResourceClass(entry.monitor, entry.metrics.size()), true});
+      targets.push_back({ActivationTarget::monitor, entry.monitor.id, entry.monitor.name,
+                         entry.monitor.activation, monitorResourceClass(entry.monitor, entry.metrics.size()),
+                         true});
   activationService_->setTargets(std::move(targets), preciseNow());
   applyMonitorCollections();
   rescheduleMonitorTick();
@@ -248,7 +249,8 @@ void CMainFrame::manageConditionalMonitoring(QWidget* parent, std::u16string_vie
   };
   host.saveMonitor = [this](MonitorDefinition& monitor, std::u16string* message) {
     if (isAiMonitoring(monitor.id)) {
-      if (message != nullptr) *message = u"An AI client's monitoring is temporary - it cannot be edited, only stopped.";
+      if (message != nullptr)
+        *message = u"An AI client's monitoring is temporary - it cannot be edited, only stopped.";
       return false;
     }
     const Result<MonitorDefinition> stored = monitorStore_->add(monitor, message);

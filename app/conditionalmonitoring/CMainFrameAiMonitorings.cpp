@@ -35,7 +35,8 @@ AiMonitoringRefusal refusal(std::u16string category, std::u16string message, std
 
 AiMonitoringOutcome CMainFrame::startAiMetricMonitoring(const AiMonitoringRequest& request) {
   if (!activationService_ || !workspace_ || exiting_)
-    return refusal(u"unavailable", u"Metric monitoring runs in the main Varnek window - it cannot start now.");
+    return refusal(u"unavailable",
+                   u"Metric monitoring runs in the main Varnek window - it cannot start now.");
   MetricSetStore& sets = metricSets();
   sets.load();
   const std::optional<MetricSet> set = sets.find(request.setId);
@@ -47,21 +48,23 @@ AiMonitoringOutcome CMainFrame::startAiMetricMonitoring(const AiMonitoringReques
   std::u16string why;
   const Result<std::vector<MetricDefinition>> metrics = checkProcessChoice(*set, binding, &why);
   if (!metrics || metrics->empty())
-    return refusal(u"invalid_arguments",
-                   u"The Metric Set cannot be applied: " + (why.empty() ? std::u16string(u"it has no metrics") : why));
+    return refusal(u"invalid_arguments", u"The Metric Set cannot be applied: " +
+                                             (why.empty() ? std::u16string(u"it has no metrics") : why));
   if (metrics->size() > AiMetricMonitorings::kMaxMetrics)
-    return refusal(u"resource_budget_denied",
-                   format(u"The set has {} metrics - an AI client's monitoring collects at most {}; only the user "
-                          u"starts a larger one.",
-                          metrics->size(), AiMetricMonitorings::kMaxMetrics),
-                   format(u"{{\"bound\":\"metricsPerMonitoring\",\"limit\":{}}}", AiMetricMonitorings::kMaxMetrics));
+    return refusal(
+        u"resource_budget_denied",
+        format(u"The set has {} metrics - an AI client's monitoring collects at most {}; only the user "
+               u"starts a larger one.",
+               metrics->size(), AiMetricMonitorings::kMaxMetrics),
+        format(u"{{\"bound\":\"metricsPerMonitoring\",\"limit\":{}}}", AiMetricMonitorings::kMaxMetrics));
   const std::int64_t now = preciseNow();
   if (activationService_->activeClientLeaseCount(now) >= AiMetricMonitorings::kMaxActive)
-    return refusal(u"resource_budget_denied",
-                   format(u"{} AI monitorings run now - at most {} at once; stop one (varnek_stop_metric_monitoring) "
-                          u"or wait for one to end.",
-                          AiMetricMonitorings::kMaxActive, AiMetricMonitorings::kMaxActive),
-                   format(u"{{\"bound\":\"concurrentAiMonitorings\",\"limit\":{}}}", AiMetricMonitorings::kMaxActive));
+    return refusal(
+        u"resource_budget_denied",
+        format(u"{} AI monitorings run now - at most {} at once; stop one (varnek_stop_metric_monitoring) "
+               u"or wait for one to end.",
+               AiMetricMonitorings::kMaxActive, AiMetricMonitorings::kMaxActive),
+        format(u"{{\"bound\":\"concurrentAiMonitorings\",\"limit\":{}}}", AiMetricMonitorings::kMaxActive));
   if (request.durationMs < 1 || request.durationMs > AiMetricMonitorings::kMaxDurationMs)
     return refusal(u"invalid_arguments", u"A monitoring lasts from 1 ms to 60 minutes.");
 
@@ -79,7 +82,8 @@ AiMonitoringOutcome CMainFrame::startAiMetricMonitoring(const AiMonitoringReques
   entry.transport = request.transport;
   entry.resourceClass = monitorResourceClass(entry.monitor, entry.metrics.size());
   if (entry.resourceClass == ResourceClass::heavy)
-    return refusal(u"resource_budget_denied", u"This monitoring would be a Heavy collection - only the user starts one.",
+    return refusal(u"resource_budget_denied",
+                   u"This monitoring would be a Heavy collection - only the user starts one.",
                    u"{\"bound\":\"heavyCollection\",\"resourceClass\":\"heavy\"}");
   aiMonitorings_.add(entry);
   syncActivationTargets();
@@ -115,14 +119,16 @@ AiMonitoringOutcome CMainFrame::startAiMetricMonitoring(const AiMonitoringReques
   applyMonitorCollections();
   rescheduleMonitorTick();
   flushActivationSoon();
-  const std::u16string started = format(u"An AI client started metric monitoring: {} every {} s until {} (job {}).",
-                                        name, seconds, localSecond(held.expiresAt), held.jobId);
+  const std::u16string started =
+      format(u"An AI client started metric monitoring: {} every {} s until {} (job {}).", name, seconds,
+             localSecond(held.expiresAt), held.jobId);
   appLog(LogCategory::Application, started);
   setStatus(started + u" Jobs and Tools > Conditional Monitoring show it; Cancel stops it.", false);
   return held;
 }
 
-AiMonitoringOutcome CMainFrame::stopAiMetricMonitoring(const std::u16string& id, const std::u16string& reason) {
+AiMonitoringOutcome CMainFrame::stopAiMetricMonitoring(const std::u16string& id,
+                                                       const std::u16string& reason) {
   const AiMetricMonitoring* entry = aiMonitorings_.find(id);
   if (entry == nullptr)
     return refusal(u"not_found",
@@ -144,12 +150,13 @@ void CMainFrame::expireAiMonitorings() {
     const bool expired = entry.state == AiMonitoringState::expired;
     if (entry.jobId != 0)
       jobList_.finish(entry.jobId, expired ? JobStatus::Completed : JobStatus::Cancelled,
-                      expired ? format(u"collected every {} s until its end ({})", entry.monitor.intervalMs / 1'000,
-                                       localSecond(entry.expiresAt))
+                      expired ? format(u"collected every {} s until its end ({})",
+                                       entry.monitor.intervalMs / 1'000, localSecond(entry.expiresAt))
                               : entry.endedBy,
                       now);
-    appLog(LogCategory::Application, format(u"Metric monitoring \"{}\" (an AI client's) {}.", aiMonitoringLabel(entry),
-                                            expired ? std::u16string(u"ended at its time") : entry.endedBy));
+    appLog(LogCategory::Application,
+           format(u"Metric monitoring \"{}\" (an AI client's) {}.", aiMonitoringLabel(entry),
+                  expired ? std::u16string(u"ended at its time") : entry.endedBy));
   }
   if (ended.empty()) return;
   refreshJobViews();
@@ -187,8 +194,8 @@ void CMainFrame::applyMonitorCollections() {
     service.unregisterConsumer(it->second);
     it = monitorCollections_.erase(it);
   }
-  const auto collect = [&](const std::u16string& id, std::u16string label, std::vector<MetricDefinition> metrics,
-                           std::uint32_t intervalMs) {
+  const auto collect = [&](const std::u16string& id, std::u16string label,
+                           std::vector<MetricDefinition> metrics, std::uint32_t intervalMs) {
     if (metrics.empty() || monitorCollections_.count(id) != 0 || !activeNow(id)) return;
     if (metrics.size() > kMaxCollectedMetrics) metrics.resize(kMaxCollectedMetrics);
     // A refused registration (an interval the service does not offer) is tried again at the next pass.
@@ -211,15 +218,17 @@ void CMainFrame::applyMonitorCollections() {
 
 void CMainFrame::stopMonitorCollections() {
   if (workspace_)
-    for (const auto& [id, consumer] : monitorCollections_) workspace_->metricService().unregisterConsumer(consumer);
+    for (const auto& [id, consumer] : monitorCollections_)
+      workspace_->metricService().unregisterConsumer(consumer);
   monitorCollections_.clear();
 }
 
 void CMainFrame::disableUnapprovedAiAlerts() {
   if (!alertStore_ || start_->global.safeMode) return;
   const auto approved = [this](const std::u16string& root) {
-    return std::any_of(settings_.mcp.accessRules.begin(), settings_.mcp.accessRules.end(),
-                       [&root](const StoredAiAccessRule& rule) { return rule.id == root && rule.enabled && !rule.deny; });
+    return std::any_of(
+        settings_.mcp.accessRules.begin(), settings_.mcp.accessRules.end(),
+        [&root](const StoredAiAccessRule& rule) { return rule.id == root && rule.enabled && !rule.deny; });
   };
   std::vector<AlertDefinition> disabled;
   for (const AlertDefinition& alert : alertStore_->definitions()) {
@@ -237,9 +246,10 @@ void CMainFrame::disableUnapprovedAiAlerts() {
   reevaluateAlerts();
   const std::int64_t now = preciseNow();
   for (const AlertDefinition& alert : disabled) {
-    const std::u16string text = format(u"Alert \"{}\" (made by an AI client) was disabled: an Investigation Root it "
-                                       u"reads is no longer approved. Edit it in Manage Alerts to keep it.",
-                                       alert.name);
+    const std::u16string text = format(
+        u"Alert \"{}\" (made by an AI client) was disabled: an Investigation Root it "
+        u"reads is no longer approved. Edit it in Manage Alerts to keep it.",
+        alert.name);
     AppLog::instance().add(LogCategory::Alerts, LogLevel::Warn, text, {});
     Problem problem;
     problem.key = format(u"alertscope|{}", alert.number);
@@ -249,8 +259,10 @@ void CMainFrame::disableUnapprovedAiAlerts() {
   }
   problemsChanged();
   setStatus(disabled.size() == 1
-                ? format(u"Alert \"{}\" was disabled: its Investigation Root is no longer approved.", disabled.front().name)
-                : format(u"{} alerts made by AI clients were disabled: their Investigation Roots are no longer approved.",
+                ? format(u"Alert \"{}\" was disabled: its Investigation Root is no longer approved.",
+                         disabled.front().name)
+                : format(u"{} alerts made by AI clients were disabled: their Investigation Roots are no "
+                         u"longer approved.",
                          disabled.size()),
             true);
 }

@@ -34,9 +34,9 @@
 #include "ai/access/AiAccessRuleState.h"
 #include "ai/protection/AiProtectionRule.h"
 #include "alerts/activation/MonitorStore.h"
-#include "alerts/aimonitoring/AiMetricMonitorings.h"
 #include "alerts/activationservice/ActivationService.h"
 #include "alerts/activationservice/TargetRelations.h"
+#include "alerts/aimonitoring/AiMetricMonitorings.h"
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
@@ -667,8 +667,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // empty without the alert engine or store.
   std::vector<AlertRuntimeStatus> alertRuntimeStatuses();
   // The state, reason and watched files of an enabled alert.
-  void fillRuntimeState(const AlertDefinition& definition, const std::vector<MetricAlertStatus>& metricStatuses,
-                        AlertRuntimeStatus& status);
+  void fillRuntimeState(const AlertDefinition& definition,
+                        const std::vector<MetricAlertStatus>& metricStatuses, AlertRuntimeStatus& status);
   // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
   void toggleAllMonitoring();
   // How the document notices new data, for its watch and, when it is a monitored file, in the settings.

@@ -72,7 +72,8 @@ class TreeBuilder {
     const RelationNodeKind kind =
         context_.eventIncidentId.empty() ? RelationNodeKind::line : RelationNodeKind::incident;
     const int header = nodes_.add(context_.eventHeader, kind, context_.eventIncidentId, root, true);
-    for (const std::u16string& line : context_.eventPath) nodes_.add(line, kind, context_.eventIncidentId, header);
+    for (const std::u16string& line : context_.eventPath)
+      nodes_.add(line, kind, context_.eventIncidentId, header);
   }
 
   void addActivationNow(int root) {
@@ -86,16 +87,18 @@ class TreeBuilder {
       nodes_.add(u"Blocked: the schedule's time zone is not known on this computer - it never starts",
                  RelationNodeKind::line, {}, now);
     if (relations_.state == ActivationState::disabled) {
-      nodes_.add(u"Disabled: it does not run, whatever activates it (Enable)", RelationNodeKind::line, {}, now);
+      nodes_.add(u"Disabled: it does not run, whatever activates it (Enable)", RelationNodeKind::line, {},
+                 now);
     } else if (!status.active) {
       if (status.nextWindowStart != 0)
-        nodes_.add(u"Next scheduled window starts " + timeText(status.nextWindowStart), RelationNodeKind::line,
-                   {}, now);
-      else if (relations_.activation.base == ActivationBase::whenActivated)
-        nodes_.add(relations_.triggeredBy.empty()
-                       ? u"Dormant: nothing activates it yet - another alert's Activation... can, or Start by hand"
-                       : u"Dormant: waits for an alert under Triggered by to fire",
+        nodes_.add(u"Next scheduled window starts " + timeText(status.nextWindowStart),
                    RelationNodeKind::line, {}, now);
+      else if (relations_.activation.base == ActivationBase::whenActivated)
+        nodes_.add(
+            relations_.triggeredBy.empty()
+                ? u"Dormant: nothing activates it yet - another alert's Activation... can, or Start by hand"
+                : u"Dormant: waits for an alert under Triggered by to fire",
+            RelationNodeKind::line, {}, now);
     }
   }
 
@@ -131,8 +134,9 @@ class TreeBuilder {
     const std::size_t shown = std::min(leases.size(), kMaxSessionActivations);
     for (std::size_t i = 0; i < shown; ++i) addLease(header, leases[i]);
     if (leases.size() > shown)
-      nodes_.add(format(u"... and {} earlier (Tools > Conditional Monitoring > History...)", leases.size() - shown),
-                 RelationNodeKind::line, {}, header);
+      nodes_.add(
+          format(u"... and {} earlier (Tools > Conditional Monitoring > History...)", leases.size() - shown),
+          RelationNodeKind::line, {}, header);
   }
 
   NodeList& nodes() { return nodes_; }
@@ -167,8 +171,8 @@ class TreeBuilder {
     const TargetInfo& info = target.other;
     const bool monitor = info.kind == ActivationTarget::monitor;
     if (!info.exists) {
-      nodes_.add(format(u"Missing {} {} (deleted since) - nothing is activated", monitor ? u"monitor" : u"alert",
-                        info.id),
+      nodes_.add(format(u"Missing {} {} (deleted since) - nothing is activated",
+                        monitor ? u"monitor" : u"alert", info.id),
                  RelationNodeKind::line, info.id, parent);
       return;
     }
@@ -176,13 +180,14 @@ class TreeBuilder {
     const std::u16string now =
         context_.relations ? u" - now: " + activationStateLabel(context_.relations(info.kind, info.id)) : u"";
     if (!monitor) {
-      nodes_.add(format(u"Alert: {} (#{}) - {}{}", info.name, info.number, duration, now), RelationNodeKind::alert,
-                 info.id, parent);
+      nodes_.add(format(u"Alert: {} (#{}) - {}{}", info.name, info.number, duration, now),
+                 RelationNodeKind::alert, info.id, parent);
     } else if (info.monitorKind == MonitorKind::source) {
       nodes_.add(format(u"Source monitor: {} - {} - {}{}", info.name, info.path, duration, now),
                  RelationNodeKind::monitor, info.id, parent);
     } else {
-      const std::u16string setName = context_.metricSetName ? context_.metricSetName(info.metricSet) : info.metricSet;
+      const std::u16string setName =
+          context_.metricSetName ? context_.metricSetName(info.metricSet) : info.metricSet;
       nodes_.add(format(u"Metric Set monitor: {} - {} every {} - {}{}", info.name, setName,
                         intervalText(info.intervalMs), duration, now),
                  RelationNodeKind::monitor, info.id, parent);
@@ -249,7 +254,8 @@ std::u16string_view goToText(RelationNodeKind kind) {
 }
 
 std::vector<RelationNode> buildRelationNodes(const std::vector<AlertDefinitionEntry>& entries,
-                                             std::u16string_view selectedId, const ManageAlertsContext& context) {
+                                             std::u16string_view selectedId,
+                                             const ManageAlertsContext& context) {
   const AlertDefinition* alert = findRead(entries, selectedId);
   if (alert == nullptr || !context.relations) return {};
   const TargetRelations relations = context.relations(ActivationTarget::alert, alert->id);

@@ -25,7 +25,8 @@ struct RelationNode {
 // Nodes in insertion order, parents before children, all read from the context's `relations`; empty when
 // `selectedId` names no entry that was read or the context has no `relations`.
 std::vector<RelationNode> buildRelationNodes(const std::vector<AlertDefinitionEntry>& entries,
-                                             std::u16string_view selectedId, const ManageAlertsContext& context);
+                                             std::u16string_view selectedId,
+                                             const ManageAlertsContext& context);
 
 // At most this many session activations are listed under an alert.
 inline constexpr std::size_t kMaxSessionActivations = 20;

@@ -20,8 +20,8 @@
 #include "documents/session/DocumentSession.h"
 #include "incidents/model/AlertOccurrence.h"
 #include "incidents/store/IncidentStore.h"
-#include "search/describe/DefinitionDescription.h"
 #include "metrics/sets/MetricSetStore.h"
+#include "search/describe/DefinitionDescription.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
@@ -35,8 +35,8 @@ constexpr std::u16string_view kHostMetricSet = u"builtin:host";
 
 std::optional<MetricDefinition> CMainFrame::pickCounterForAlert(QWidget* owner) {
   if (!workspace_) return std::nullopt;
-  const std::optional<MetricPick> pick =
-      showMetricPicker(owner != nullptr ? owner : this, MetricPickerContext{workspace_->metricProvider(), false});
+  const std::optional<MetricPick> pick = showMetricPicker(
+      owner != nullptr ? owner : this, MetricPickerContext{workspace_->metricProvider(), false});
   if (!pick || pick->metrics.empty()) return std::nullopt;
   return pick->metrics.front();
 }
@@ -90,7 +90,9 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
   context.listAlerts = [this] {
     return alertStore_ ? alertStore_->entries() : std::vector<AlertDefinitionEntry>{};
   };
-  context.evaluationText = [this](const AlertDefinition& definition) { return alertEvaluationText(definition); };
+  context.evaluationText = [this](const AlertDefinition& definition) {
+    return alertEvaluationText(definition);
+  };
   context.editAlert = [this](QWidget* dialog, AlertDefinition definition) {
     return editAlert(dialog, std::move(definition));
   };
@@ -98,7 +100,9 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
   context.addAlert = [this](QWidget* dialog, bool thisLog) { return addAlertFromManage(dialog, thisLog); };
   if (workspace_ && workspace_->metricProvider())
     context.addMetricAlert = [this](QWidget* dialog) { return addMetricAlert(dialog); };
-  context.setEnabled = [this](const std::u16string& id, bool enabled) { return setAlertEnabled(id, enabled); };
+  context.setEnabled = [this](const std::u16string& id, bool enabled) {
+    return setAlertEnabled(id, enabled);
+  };
   context.deleteAlert = [this](QWidget* dialog, const std::u16string& id) { return deleteAlert(dialog, id); };
   context.metricSetName = [this](std::u16string_view setId) {
     const std::optional<MetricSet> set = metricSets().find(setId);
@@ -121,7 +125,9 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
       return ended;
     };
   }
-  context.relations = [this](ActivationTarget kind, std::u16string_view id) { return targetRelations(kind, id); };
+  context.relations = [this](ActivationTarget kind, std::u16string_view id) {
+    return targetRelations(kind, id);
+  };
   context.formatTime = [](std::int64_t time) { return formatLocalTime(time, true, false); };
   if (monitorStore_)
     context.openMonitor = [this](QWidget* dialog, const std::u16string& monitorId) {

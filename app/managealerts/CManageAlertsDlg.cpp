@@ -202,7 +202,8 @@ void CManageAlertsDlg::loadList(const std::u16string& selectId) {
       item->setCheckState(0, definition.enabled ? Qt::Checked : Qt::Unchecked);
       item->setText(0, qs(alertColumn(definition)));
       if (context_.relations)
-        item->setText(1, qs(activationStateLabel(context_.relations(ActivationTarget::alert, definition.id))));
+        item->setText(1,
+                      qs(activationStateLabel(context_.relations(ActivationTarget::alert, definition.id))));
       item->setText(2, qs(describeDefinition(definition.condition)));
       item->setText(3, definition.capture.empty()
                            ? QStringLiteral("the trigger")
@@ -533,7 +534,8 @@ const RelationNode* CManageAlertsDlg::currentNode() const {
   QTreeWidgetItem* item = tree_->currentItem();
   if (item == nullptr) return nullptr;
   const int index = item->data(0, kNodeRole).toInt();
-  return index >= 0 && index < static_cast<int>(nodes_.size()) ? &nodes_[static_cast<std::size_t>(index)] : nullptr;
+  return index >= 0 && index < static_cast<int>(nodes_.size()) ? &nodes_[static_cast<std::size_t>(index)]
+                                                               : nullptr;
 }
 
 void CManageAlertsDlg::copyNode() {

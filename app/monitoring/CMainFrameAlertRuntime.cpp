@@ -107,7 +107,8 @@ std::vector<AlertRuntimeStatus> CMainFrame::alertRuntimeStatuses() {
     }
     const bool conditional = definition.activation.base != ActivationBase::always;
     if (conditional && activationService_) {
-      const ActivationStatus activation = activationService_->status(ActivationTarget::alert, definition.id, now);
+      const ActivationStatus activation =
+          activationService_->status(ActivationTarget::alert, definition.id, now);
       status.hasActivation = true;
       status.reasons = activation.reasons;
       status.nextStart = activation.nextWindowStart;
@@ -120,7 +121,8 @@ std::vector<AlertRuntimeStatus> CMainFrame::alertRuntimeStatuses() {
 }
 
 void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
-                                  const std::vector<MetricAlertStatus>& metricStatuses, AlertRuntimeStatus& status) {
+                                  const std::vector<MetricAlertStatus>& metricStatuses,
+                                  AlertRuntimeStatus& status) {
   if (definition.activation.base != ActivationBase::always && !alertActiveNow(definition)) {
     status.state = AlertRuntimeState::dormant;
     status.reason = activationText(ActivationTarget::alert, definition.id);
@@ -151,7 +153,8 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
     }
   if (backgroundDocuments_)
     for (const auto& [path, document] : backgroundDocuments_->documents()) {
-      if (!document.session || !watchesDocument(alertDefinitions_, *document.session, nullptr, definition.number))
+      if (!document.session ||
+          !watchesDocument(alertDefinitions_, *document.session, nullptr, definition.number))
         continue;
       AlertWatchedFile watch = runtimeWatchOf(*document.session, u"background");
       if (tailMonitor_)
@@ -167,7 +170,8 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
   }
   status.state = AlertRuntimeState::waitingForFile;
   status.reason = std::u16string(kWaitingReason);
-  if (status.path.empty() || findMonitoredSource(status.path) == nullptr || seriesTracker() == nullptr) return;
+  if (status.path.empty() || findMonitoredSource(status.path) == nullptr || seriesTracker() == nullptr)
+    return;
   for (const auto& [id, series] : seriesTracker()->series())
     if (series.livePath == status.path) {
       status.reason = u"its series has no file to open yet (" +

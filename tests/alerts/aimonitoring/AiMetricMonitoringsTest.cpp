@@ -81,7 +81,8 @@ TEST(AiMetricMonitorings, SaysWhoStartedItWhatItCollectsAndUntilWhen) {
   entry.startedAt = 1;
   entry.expiresAt = 2;
   const auto text = [](std::int64_t time) { return format(u"T{}", time); };
-  EXPECT_EQ(aiMonitoringText(entry, text), u"Started by an AI client (MCP HTTP) at T1: Host of this computer every 5 s, until T2.");
+  EXPECT_EQ(aiMonitoringText(entry, text),
+            u"Started by an AI client (MCP HTTP) at T1: Host of this computer every 5 s, until T2.");
   entry.transport = u"stdio";
   EXPECT_NE(aiMonitoringText(entry, text).find(u"(MCP stdio)"), std::u16string::npos);
   EXPECT_EQ(aiMonitoringLabel(entry), u"Host");

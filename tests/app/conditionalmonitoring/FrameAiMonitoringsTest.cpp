@@ -77,14 +77,16 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
   EXPECT_TRUE(frame->isAiMonitoring(first.monitor.id));
   EXPECT_FALSE(frame->isAiMonitoring(u"m0000000000000000"));
   EXPECT_TRUE(frame->isActivationActive(ActivationTarget::monitor, first.monitor.id, preciseNow()));
-  EXPECT_TRUE(frame->aiMonitoringText(first.monitor.id).starts_with(u"Started by an AI client (MCP HTTP) at "));
+  EXPECT_TRUE(
+      frame->aiMonitoringText(first.monitor.id).starts_with(u"Started by an AI client (MCP HTTP) at "));
   ASSERT_NE(jobOf(first), nullptr);
   EXPECT_EQ(jobOf(first)->status, JobStatus::Running);
 
   const AiMonitoringOutcome fourth = frame->startAiMetricMonitoring(hostRequest());
   ASSERT_TRUE(std::holds_alternative<AiMonitoringRefusal>(fourth));
   EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).category, u"resource_budget_denied");
-  EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).details, u"{\"bound\":\"concurrentAiMonitorings\",\"limit\":3}");
+  EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).details,
+            u"{\"bound\":\"concurrentAiMonitorings\",\"limit\":3}");
   AiMonitoringRequest unknown = hostRequest();
   unknown.setId = u"set-none";
   const AiMonitoringOutcome missing = frame->startAiMetricMonitoring(unknown);
@@ -112,7 +114,8 @@ TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne)
 
   // One place is free again.
   EXPECT_TRUE(std::holds_alternative<AiMetricMonitoring>(frame->startAiMetricMonitoring(hostRequest())));
-  const AiMonitoringOutcome byClient = frame->stopAiMetricMonitoring(started[1].monitor.id, u"stopped by the AI client");
+  const AiMonitoringOutcome byClient =
+      frame->stopAiMetricMonitoring(started[1].monitor.id, u"stopped by the AI client");
   ASSERT_TRUE(std::holds_alternative<AiMetricMonitoring>(byClient));
   EXPECT_EQ(std::get<AiMetricMonitoring>(byClient).endedBy, u"stopped by the AI client");
 }
@@ -160,7 +163,8 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertOverARootNoLongerApprovedIsDisabledAtSta
   const Problem* problem = frame->problems().find(u"alertscope|2");
   ASSERT_NE(problem, nullptr);
   EXPECT_TRUE(problem->description.starts_with(u"Alert \"Orphan\" (made by an AI client) was disabled"));
-  EXPECT_EQ(frame->statusText(), u"Alert \"Orphan\" was disabled: its Investigation Root is no longer approved.");
+  EXPECT_EQ(frame->statusText(),
+            u"Alert \"Orphan\" was disabled: its Investigation Root is no longer approved.");
 }
 
 }  // namespace

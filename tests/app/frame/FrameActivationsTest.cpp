@@ -319,7 +319,8 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
     EXPECT_EQ(overheatItem->text(4).left(6), "Yes - ") << overheatItem->text(4).toStdString();
     bool triggeredLine = false;
     for (QTreeWidgetItemIterator it(manageDlg->relationsTree()); *it != nullptr; ++it)
-      triggeredLine = triggeredLine || (*it)->text(0).startsWith("Triggered by alert \"Disk full\" (#1) - its incident ");
+      triggeredLine =
+          triggeredLine || (*it)->text(0).startsWith("Triggered by alert \"Disk full\" (#1) - its incident ");
     EXPECT_TRUE(triggeredLine);
     ASSERT_TRUE(manageDlg->stopActivationButton()->isEnabled());
     QTest::mouseClick(manageDlg->stopActivationButton(), Qt::LeftButton);

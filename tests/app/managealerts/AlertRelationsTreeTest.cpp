@@ -127,10 +127,10 @@ TEST(AlertRelationsTree, ShowsWhyTheAlertRunsNowAndItsSessionActivations) {
   relations.leases = {byAlert, byUser};
   for (int i = 0; i < 23; ++i) relations.leases.push_back(byUser);
   relations.state = ActivationState::activeMultipleReasons;
-  TargetInfo monitor{ActivationTarget::monitor, u"m1", true, u"Host", true, 0, MonitorKind::metricSet,
-                     u"builtin:host", 2'500, {}};
-  TargetInfo source{ActivationTarget::monitor, u"m2", true, u"Syslog", true, 0, MonitorKind::source, {}, 0,
-                    u"/var/log/syslog"};
+  TargetInfo monitor{ActivationTarget::monitor, u"m1",           true,  u"Host", true, 0,
+                     MonitorKind::metricSet,    u"builtin:host", 2'500, {}};
+  TargetInfo source{ActivationTarget::monitor, u"m2", true, u"Syslog",         true, 0,
+                    MonitorKind::source,       {},    0,    u"/var/log/syslog"};
   relations.activates = {{monitor, 3'600'000, 0}, {source, 0, 1}};
 
   ManageAlertsContext context;
@@ -172,8 +172,9 @@ TEST(AlertRelationsTree, ShowsWhyTheAlertRunsNowAndItsSessionActivations) {
   EXPECT_EQ(nodes[8].id, u"m1");
   EXPECT_EQ(lines[12], u"t100 - Stopped by you: stopped by the user");
   // 20 activations are listed under their header, then how many are left out.
-  EXPECT_EQ(std::count_if(nodes.begin(), nodes.end(), [](const RelationNode& node) { return node.parent == 10; }),
-            21);
+  EXPECT_EQ(
+      std::count_if(nodes.begin(), nodes.end(), [](const RelationNode& node) { return node.parent == 10; }),
+      21);
   EXPECT_EQ(lines.back(), u"... and 5 earlier (Tools > Conditional Monitoring > History...)");
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/alertsview/AlertRow.h"
@@ -22,7 +23,6 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/managealerts/CManageAlertsDlg.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
-#include "alerts/engine/AlertRuntimeStatus.h"
 #include "core/text/Utf.h"
 #include "incidents/store/IncidentStore.h"
 #include "support/AlertDefinitions.h"
@@ -96,7 +96,8 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
     EXPECT_NE(treeNode(manage, "Always: its base activation"), nullptr);
     QTreeWidgetItem* event = treeNode(manage, ui::toQString(u"This alert event: incident " + incident));
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event->child(0)->text(0), "Ran because: its base activation (no conditional activation recorded)");
+    EXPECT_EQ(event->child(0)->text(0),
+              "Ran because: its base activation (no conditional activation recorded)");
     manage.relationsTree()->setCurrentItem(event);
     QTest::mouseClick(manage.goToButton(), Qt::LeftButton);
   }});

@@ -41,11 +41,13 @@ class FrameBackgroundMonitoringTest : public ::testing::Test {
   }
   void TearDown() override { setSlowIoSimulation(u"", 0); }
 
-  void saveAlertOn(const std::u16string& path) {
+  void saveAlertOn(const std::u16string& path,
+                   std::vector<AlertActionKind> actions = {AlertActionKind::notify, AlertActionKind::tray}) {
     AlertDefinitionStore store(folder.wide("data/Alerts"));
     store.load();
     AlertDefinition alert = test::diskFullAlert(1, path);
     alert.triggerKind = TriggerKind::everyMatch;
+    alert.actions = std::move(actions);
     ASSERT_TRUE(store.save(alert));
   }
 
@@ -110,14 +112,7 @@ TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBac
 // it waits and while it watches, and its match opens the file in a tab at the matching line.
 TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLine) {
   const std::u16string path = folder.wide("bg.log");
-  {
-    AlertDefinitionStore store(folder.wide("data/Alerts"));
-    store.load();
-    AlertDefinition alert = test::diskFullAlert(1, path);
-    alert.triggerKind = TriggerKind::everyMatch;
-    alert.actions = {AlertActionKind::notify, AlertActionKind::foreground};
-    ASSERT_TRUE(store.save(alert));
-  }
+  saveAlertOn(path, {AlertActionKind::notify, AlertActionKind::foreground});
   makeFrame();
   std::vector<AlertRuntimeStatus> runtime = frame->alertRuntimeStatuses();
   ASSERT_EQ(runtime.size(), 1u);
