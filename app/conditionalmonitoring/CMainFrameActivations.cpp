@@ -67,6 +67,10 @@ void CMainFrame::syncActivationTargets() {
       targets.push_back({ActivationTarget::alert, alert.id, alert.name, alert.activation,
                          usesMetricSource(alert.condition) ? ResourceClass::moderate : ResourceClass::light,
                          alert.enabled});
+  if (monitorStore_ &&
+      std::any_of(monitorStore_->monitors().begin(), monitorStore_->monitors().end(),
+                  [](const MonitorDefinition& monitor) { return monitor.kind == MonitorKind::metricSet; }))
+    metricSets().load();  // a set's size decides its monitor's resource class
   if (monitorStore_)
     for (const MonitorDefinition& monitor : monitorStore_->monitors())
       targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name, monitor.activation,

@@ -3,6 +3,7 @@
 // stopped. Also the AI-made alerts that read Investigation Roots the user no longer approves.
 
 #include <algorithm>
+#include <utility>
 
 #include "alerts/activation/MonitorsFile.h"
 #include "alerts/activation/PrefixedId.h"
@@ -202,11 +203,14 @@ void CMainFrame::applyMonitorCollections() {
     if (const Result<std::uint64_t> consumer = service.addConsumer(std::move(label), metrics, intervalMs))
       monitorCollections_[id] = *consumer;
   };
+  bool setsRead = false;
   if (monitorStore_)
     for (const MonitorDefinition& monitor : monitorStore_->monitors()) {
       if (monitor.kind != MonitorKind::metricSet || monitorCollections_.count(monitor.id) != 0 ||
           !activeNow(monitor.id))
         continue;
+      // The user's sets as the file has them now, read once per pass and only when a monitor needs one.
+      if (!std::exchange(setsRead, true)) metricSets().load();
       const std::optional<MetricSet> set = metricSets().find(monitor.metricSet);
       if (set) collect(monitor.id, u"monitor: " + monitor.name, set->metrics, monitor.intervalMs);
     }

@@ -104,6 +104,8 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
     return setAlertEnabled(id, enabled);
   };
   context.deleteAlert = [this](QWidget* dialog, const std::u16string& id) { return deleteAlert(dialog, id); };
+  // The user's sets are named as the file has them now.
+  metricSets().load();
   context.metricSetName = [this](std::u16string_view setId) {
     const std::optional<MetricSet> set = metricSets().find(setId);
     return set ? set->name : std::u16string(setId);

@@ -18,7 +18,9 @@ void CMainFrame::startMetricAlerts() {
         workspace_->metricService(),
         // The frame owns the evaluator, so it outlives every lookup.
         [this](std::u16string_view id) -> std::optional<std::vector<MetricDefinition>> {
-          std::optional<MetricSet> set = metricSets().find(id);
+          MetricSetStore& sets = metricSets();
+          sets.load();
+          std::optional<MetricSet> set = sets.find(id);
           if (!set) return std::nullopt;
           return std::move(set->metrics);
         });
