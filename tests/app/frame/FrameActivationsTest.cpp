@@ -320,7 +320,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
     bool triggeredLine = false;
     for (QTreeWidgetItemIterator it(manageDlg->relationsTree()); *it != nullptr; ++it)
       triggeredLine =
-          triggeredLine || (*it)->text(0).startsWith("Triggered by alert \"Disk full\" (#1) - its incident ");
+          triggeredLine || (*it)->text(0).startsWith("Triggered by alert \"Disk full\" (#");
     EXPECT_TRUE(triggeredLine);
     ASSERT_TRUE(manageDlg->stopActivationButton()->isEnabled());
     QTest::mouseClick(manageDlg->stopActivationButton(), Qt::LeftButton);

@@ -51,6 +51,12 @@ class FrameManageAlertsTest : public ::testing::Test {
     frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
   }
 
+  // Closes the dialog when a step ends early on a failed assertion, so that the command returns.
+  struct CloseAtEnd {
+    QWidget& dialog;
+    ~CloseAtEnd() { dialog.close(); }
+  };
+
   static CManageAlertsDlg& manageDialog(QWidget& dialog) {
     auto* manage = dynamic_cast<CManageAlertsDlg*>(&dialog);
     EXPECT_NE(manage, nullptr);
@@ -84,11 +90,14 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
   const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
   ASSERT_TRUE(test::waitForQtCondition([&] { return store->count() == 1; }));
   const std::u16string incident = store->summaries(IncidentQuery{}).summaries.front().id;
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return static_cast<bool>(store->readOccurrenceManifest(incident)); }));
   const std::vector<AlertRow> rows = frame->alertRows();
   ASSERT_EQ(rows.size(), 1u);
 
   QString activationNow;
   test::ModalAnswers answers({[&](QWidget& dialog) {
+    const CloseAtEnd closer{dialog};
     CManageAlertsDlg& manage = manageDialog(dialog);
     ASSERT_EQ(manage.alertList()->topLevelItemCount(), 1);
     activationNow = manage.alertList()->topLevelItem(0)->text(1);
@@ -113,14 +122,17 @@ TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {
   makeFrame();
   std::size_t nestedLeft = 0;
   test::ModalAnswers answers({[&](QWidget& dialog) {
+    const CloseAtEnd closer{dialog};
     CManageAlertsDlg& manage = manageDialog(dialog);
     ASSERT_TRUE(manage.addMetricButton()->isEnabled());
     test::ModalAnswers editor({[&](QWidget& shown) {
+      const CloseAtEnd editorCloser{shown};
       auto* edit = dynamic_cast<CAlertEditorDlg*>(&shown);
       ASSERT_NE(edit, nullptr);
       EXPECT_TRUE(edit->counterChoice()->isChecked());
       ASSERT_TRUE(edit->chooseButton()->isEnabled());
       test::ModalAnswers picker({[](QWidget& pickerShown) {
+        const CloseAtEnd pickerCloser{pickerShown};
         auto* pick = dynamic_cast<CMetricPickerDlg*>(&pickerShown);
         ASSERT_NE(pick, nullptr);
         pick->selectObject(u"Memory");
