@@ -70,10 +70,10 @@ std::optional<std::u16string> CMainFrame::addMetricAlert(QWidget* owner) {
 }
 
 void CMainFrame::openIncidentInView(const std::u16string& incidentId) {
-  if (incidentsView_ == nullptr) return;
   bringToFront();
-  showToolView(incidentsView_->toolKey(), true);
-  incidentsView_->showIncident(incidentId);
+  // Showing the tool view makes the panel and its views when the window has none yet.
+  showToolView(u"incidents", true);
+  if (incidentsView_ != nullptr) incidentsView_->showIncident(incidentId);
 }
 
 void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
@@ -115,8 +115,8 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
       showToolView(incidentsView_->toolKey(), true);
       incidentsView_->filterBox()->setText(ui::toQString(definition.name));
     };
-    context.openIncident = [this](const std::u16string& id) { openIncidentInView(id); };
   }
+  if (incidentStore_) context.openIncident = [this](const std::u16string& id) { openIncidentInView(id); };
   if (activationService_) {
     context.stopActivation = [this](const std::u16string& id) {
       const std::size_t ended = activationService_->stopByUser(ActivationTarget::alert, id, preciseNow());
