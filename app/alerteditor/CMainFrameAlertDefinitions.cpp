@@ -12,6 +12,7 @@
 #include "alerts/checks/LegacyAlertRule.h"
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/engine/AlertRuleFromDefinition.h"
+#include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/alerteditor/AlertEditorContext.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
@@ -54,8 +55,7 @@ bool watchesMetric(const AlertDefinition& definition) {
 
 }  // namespace
 
-AlertEditorContext CMainFrame::alertEditorContext(std::u16string_view fileName,
-                                                  std::u16string_view alertId) const {
+AlertEditorContext CMainFrame::alertEditorContext(std::u16string_view fileName, std::u16string_view alertId) {
   AlertEditorContext context;
   context.fileName = std::u16string(fileName);
   if (alertStore_)
@@ -66,8 +66,9 @@ AlertEditorContext CMainFrame::alertEditorContext(std::u16string_view fileName,
     for (const MonitorDefinition& monitor : monitorStore_->monitors())
       context.targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name});
   context.timeZones = timeZoneRules_.get();
-  // No counter picker and no Metric Set list exist in this window yet: Choose... stays unavailable and
-  // the evidence offers no set.
+  if (workspace_ && workspace_->metricProvider())
+    context.chooseCounter = [this](QWidget* owner) { return pickCounterForAlert(owner); };
+  for (const MetricSet& set : evidenceMetricSets()) context.metricSets.push_back({set.id, set.name});
   return context;
 }
 
@@ -283,68 +284,28 @@ std::optional<std::u16string> CMainFrame::addAlertFromManage(QWidget* owner, boo
                          FindSettings{});
 }
 
-std::u16string CMainFrame::alertEvaluationText(const AlertDefinition& definition) const {
+std::u16string CMainFrame::alertEvaluationText(const AlertDefinition& definition) {
   if (!definition.enabled) return u"No - disabled";
   const std::vector<std::u16string> problems =
       liveAlertProblems(definition.condition, checkCapturePolicy(definition.capture));
   if (!problems.empty()) return u"No - " + problems.front();
-  if (watchesMetric(definition)) return u"Yes";
-  const AlertRule rule = alertRuleFromDefinition(definition);
-  if (rule.path.empty() || !workspace_) return u"Yes";
-  for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
-    const auto scanner = liveAlertScanners_.find(documentId);
-    const DocumentSession* session = workspace_->findEntryById(documentId);
-    if (scanner != liveAlertScanners_.end() && session != nullptr && session->path() == rule.path)
-      return u"Yes - " + session->fileName();
+  const bool metric = watchesMetric(definition);
+  if (definition.activation.base != ActivationBase::always) {
+    if (!alertActiveNow(definition)) return u"No - " + activationText(ActivationTarget::alert, definition.id);
+    if (metric) return u"Yes - " + activationText(ActivationTarget::alert, definition.id);
   }
-  return format(u"Waiting - {} is not open", fileNameOfPath(rule.path));
-}
-
-void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId) {
-  if (role_ == WindowRole::Linked) {
-    setStatus(u"Alerts run in the main Varnek window: manage them there.", true);
-    return;
+  if (metric) return u"Yes";
+  for (const AlertRuntimeStatus& status : alertRuntimeStatuses()) {
+    if (status.number != definition.number) continue;
+    if (status.state == AlertRuntimeState::waitingForFile) return u"Waiting - " + status.reason;
+    if (!status.watches.empty()) {
+      const AlertWatchedFile& first = status.watches.front();
+      return u"Yes - " + std::u16string(fileNameOfPath(first.path)) +
+             (first.via == u"background" ? u" (no tab)" : u"");
+    }
+    break;
   }
-  if (!alertStore_) {
-    setStatus(u"Alerts are off in safe mode.", true);
-    return;
-  }
-  ManageAlertsContext context;
-  context.listAlerts = [this] {
-    return alertStore_ ? alertStore_->entries() : std::vector<AlertDefinitionEntry>{};
-  };
-  context.evaluationText = [this](const AlertDefinition& definition) {
-    return alertEvaluationText(definition);
-  };
-  context.editAlert = [this](QWidget* dialog, AlertDefinition definition) {
-    return editAlert(dialog, std::move(definition));
-  };
-  if (const DocumentSession* session = activeDocument()) context.activeFileName = session->fileName();
-  context.addAlert = [this](QWidget* dialog, bool thisLog) { return addAlertFromManage(dialog, thisLog); };
-  context.setEnabled = [this](const std::u16string& id, bool enabled) {
-    return setAlertEnabled(id, enabled);
-  };
-  context.deleteAlert = [this](QWidget* dialog, const std::u16string& id) { return deleteAlert(dialog, id); };
-  if (incidentStore_ && incidentsView_ != nullptr) {
-    context.showIncidents = [this](const AlertDefinition& definition) {
-      showToolView(incidentsView_->toolKey(), true);
-      incidentsView_->filterBox()->setText(ui::toQString(definition.name));
-    };
-  }
-  if (activationService_) {
-    context.stopActivation = [this](const std::u16string& id) {
-      const std::size_t ended = activationService_->stopByUser(ActivationTarget::alert, id, preciseNow());
-      if (ended != 0) {
-        reevaluateActivations();
-        rescheduleMonitorTick();
-        flushActivationSoon();
-      }
-      return ended;
-    };
-  }
-  context.forensic = forensicSession().active;
-  context.selectAlertId = alertId;
-  runManageAlerts(owner != nullptr ? owner : this, context);
+  return u"Yes";
 }
 
 bool CMainFrame::dispatchAlertDefinitionCommand(std::uint16_t id) {
@@ -353,7 +314,7 @@ bool CMainFrame::dispatchAlertDefinitionCommand(std::uint16_t id) {
       showAddAlert(nullptr);
       return true;
     case cmd::kManageAlerts:
-      showManageAlerts(nullptr, {});
+      showManageAlerts(nullptr, {}, {});
       return true;
     default:
       return false;

@@ -257,10 +257,10 @@ void CMainFrame::runAlertEventAction(const AlertRow& row, AlertEventAction actio
       editAlert(this, *alert);
       return;
     case AlertEventAction::manageAlert:
-      showManageAlerts(nullptr, alert->id);
+      showManageAlerts(nullptr, alert->id, {});
       return;
     case AlertEventAction::showRelationships:
-      showManageAlerts(nullptr, alert->id);
+      showManageAlerts(nullptr, alert->id, links.incidentId);
       return;
     case AlertEventAction::toggleEnabled:
       setAlertEnabled(alert->id, !alert->enabled);

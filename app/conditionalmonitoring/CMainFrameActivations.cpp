@@ -19,6 +19,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
+#include "metrics/sets/MetricSetStore.h"
 #include "os/timezones/WindowsTimeZoneRules.h"
 #include "search/launch/RequestDefinition.h"
 #include "ui/dialogs/MessageDlg.h"
@@ -66,20 +67,40 @@ void CMainFrame::syncActivationTargets() {
       targets.push_back({ActivationTarget::alert, alert.id, alert.name, alert.activation,
                          usesMetricSource(alert.condition) ? ResourceClass::moderate : ResourceClass::light,
                          alert.enabled});
+  if (monitorStore_ &&
+      std::any_of(monitorStore_->monitors().begin(), monitorStore_->monitors().end(),
+                  [](const MonitorDefinition& monitor) { return monitor.kind == MonitorKind::metricSet; }))
+    metricSets().load();  // a set's size decides its monitor's resource class
   if (monitorStore_)
     for (const MonitorDefinition& monitor : monitorStore_->monitors())
-      // The program keeps no Metric Sets of its own yet: a Metric Set monitor counts no metrics.
       targets.push_back({ActivationTarget::monitor, monitor.id, monitor.name, monitor.activation,
-                         monitorResourceClass(monitor, 0), monitor.enabled});
+                         monitorResourceClass(monitor, monitorMetricCount(monitor)), monitor.enabled});
+  for (const AiMetricMonitoring& entry : aiMonitorings_.entries())
+    if (entry.state == AiMonitoringState::active)
+      targets.push_back({ActivationTarget::monitor, entry.monitor.id, entry.monitor.name,
+                         entry.monitor.activation, monitorResourceClass(entry.monitor, entry.metrics.size()),
+                         true});
   activationService_->setTargets(std::move(targets), preciseNow());
+  applyMonitorCollections();
   rescheduleMonitorTick();
   flushActivationSoon();
+}
+
+std::size_t CMainFrame::monitorMetricCount(const MonitorDefinition& monitor) {
+  if (const AiMetricMonitoring* entry = aiMonitorings_.find(monitor.id)) return entry->metrics.size();
+  if (monitor.kind != MonitorKind::metricSet) return 0;
+  const std::optional<MetricSet> set = metricSets().find(monitor.metricSet);
+  return set ? set->metrics.size() : 0;
 }
 
 void CMainFrame::monitorTick() {
   timers_.kill(kMonitorTimer);
   if (!activationService_) return;
-  if (activationService_->evaluate(preciseNow())) reevaluateActivations();
+  if (activationService_->evaluate(preciseNow())) {
+    reevaluateActivations();
+    applyMonitorCollections();
+  }
+  expireAiMonitorings();
   rescheduleMonitorTick();
   flushActivationSoon();
 }
@@ -123,7 +144,11 @@ std::vector<ActivationLease> CMainFrame::applyAlertOnFire(const AlertDefinition&
 }
 
 void CMainFrame::refreshMonitoring() {
-  reevaluateActivations();
+  if (alertEngine_ && alertStore_)
+    reevaluateActivations();
+  else
+    syncActivationTargets();
+  expireAiMonitorings();
 }
 
 bool CMainFrame::isActivationActive(ActivationTarget kind, std::u16string_view id, std::int64_t now) {
@@ -150,6 +175,7 @@ void CMainFrame::flushActivationSoon() {
 
 void CMainFrame::stopMonitoring() {
   timers_.kill(kMonitorTimer);
+  stopMonitorCollections();
   // The background executor is gone: what is still pending is written here, once.
   if (activationService_) (void)activationService_->flush();
 }
@@ -216,11 +242,21 @@ void CMainFrame::manageConditionalMonitoring(QWidget* parent, std::u16string_vie
     return;
   }
   MonitorsDlgHost host;
-  host.listMonitors = [this] { return monitorStore_->monitors(); };
+  host.listMonitors = [this] {
+    std::vector<MonitorDefinition> monitors = monitorStore_->monitors();
+    for (const AiMetricMonitoring& entry : aiMonitorings_.entries())
+      if (entry.state == AiMonitoringState::active) monitors.push_back(entry.monitor);
+    return monitors;
+  };
   host.nowText = [this](const MonitorDefinition& monitor) {
     return activationText(ActivationTarget::monitor, monitor.id);
   };
   host.saveMonitor = [this](MonitorDefinition& monitor, std::u16string* message) {
+    if (isAiMonitoring(monitor.id)) {
+      if (message != nullptr)
+        *message = u"An AI client's monitoring is temporary - it cannot be edited, only stopped.";
+      return false;
+    }
     const Result<MonitorDefinition> stored = monitorStore_->add(monitor, message);
     if (!stored) return false;
     monitor = *stored;
@@ -228,12 +264,21 @@ void CMainFrame::manageConditionalMonitoring(QWidget* parent, std::u16string_vie
     return true;
   };
   host.removeMonitor = [this](const std::u16string& id, std::u16string* message) {
+    if (isAiMonitoring(id)) {
+      if (message != nullptr) *message = u"An AI client's monitoring is temporary - Stop ends it.";
+      return false;
+    }
     activationService_->stopByUser(ActivationTarget::monitor, id, preciseNow());
     const bool removed = static_cast<bool>(monitorStore_->remove(id, message));
     refreshMonitoring();
     return removed;
   };
   host.startMonitor = [this](const std::u16string& id, std::int64_t durationMs, std::u16string* message) {
+    if (isAiMonitoring(id)) {
+      if (message != nullptr)
+        *message = u"An AI client's monitoring is temporary - it runs until its end or until it is stopped.";
+      return false;
+    }
     const bool started =
         static_cast<bool>(activationService_->startByUser(id, durationMs, preciseNow(), message));
     refreshMonitoring();
@@ -245,7 +290,11 @@ void CMainFrame::manageConditionalMonitoring(QWidget* parent, std::u16string_vie
     return ended;
   };
   host.historyText = [this] { return sessionActivationsText(); };
-  host.resourceClassOf = [](const MonitorDefinition& monitor) { return monitorResourceClass(monitor, 0); };
+  host.resourceClassOf = [this](const MonitorDefinition& monitor) {
+    return monitorResourceClass(monitor, monitorMetricCount(monitor));
+  };
+  host.temporaryText = [this](const std::u16string& id) { return aiMonitoringText(id); };
+  for (const MetricSet& set : evidenceMetricSets()) host.metricSets.push_back({set.id, set.name});
   host.timeZoneRules = timeZoneRules_.get();
   if (!monitorStore_->loadError().empty())
     host.headerText = u"monitors.json cannot be read (" + monitorStore_->loadError() +

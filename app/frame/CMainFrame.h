@@ -28,6 +28,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "ai/access/AiAccessRuleState.h"
@@ -35,6 +36,7 @@
 #include "alerts/activation/MonitorStore.h"
 #include "alerts/activationservice/ActivationService.h"
 #include "alerts/activationservice/TargetRelations.h"
+#include "alerts/aimonitoring/AiMetricMonitorings.h"
 #include "alerts/engine/AlertEngine.h"
 #include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
@@ -71,6 +73,7 @@
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
 #include "metrics/definition/MetricDefinition.h"
+#include "metrics/sets/MetricSet.h"
 #include "search/matchers/SearchQuery.h"
 #include "series/tracker/FileSeriesTracker.h"
 #include "sources/descriptor/EventLogSource.h"
@@ -108,6 +111,8 @@ class MetricsDocument;
 class MetricSetStore;
 struct MetricsDocumentInit;
 class AlertEvaluator;
+struct AlertRuntimeStatus;
+struct MetricAlertStatus;
 class CustomFormatStore;
 class DocumentSession;
 class IArchiveJobHost;
@@ -138,6 +143,8 @@ struct ViewState;
 }  // namespace qv
 
 namespace qv::app {
+
+using AiMonitoringOutcome = std::variant<AiMetricMonitoring, AiMonitoringRefusal>;
 
 struct DocumentExportPart;
 struct RotationResult;
@@ -639,6 +646,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void rescheduleSummaries();
   // The alert's tab comes to the front with its match selected, and the window with it.
   void showAlertEventRecord(const AlertEvent& event);
+  // (app/monitoring/CMainFrameBackgroundRecord.cpp) The background document of the event's match opened in a
+  // tab; null when there is none or the tab's file is no longer the one that matched.
+  DocumentSession* openBackgroundEventFile(const AlertEvent& event);
   // Whether the user sees the window, so that new events count as read in the engine's list.
   bool isUserLooking() const;
   TrayNotifier& alertNotifier() { return *alertNotifier_; }
@@ -681,7 +691,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // --- Alert definitions (app/alerteditor/CMainFrameAlertDefinitions.cpp) ---
   AlertDefinitionStore* alertStore() { return alertStore_.get(); }
   // What the alert editor offers besides the definition; `alertId` is left out of the targets.
-  AlertEditorContext alertEditorContext(std::u16string_view fileName, std::u16string_view alertId) const;
+  AlertEditorContext alertEditorContext(std::u16string_view fileName, std::u16string_view alertId);
   // Runs the editor over a copy and stores the result; true when saved.
   bool editAlert(QWidget* owner, AlertDefinition definition);
   bool setAlertEnabled(const std::u16string& id, bool enabled);
@@ -697,9 +707,25 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::optional<std::u16string> addAlertForFile(QWidget* owner, const std::u16string& path,
                                                 const std::u16string& fileName, const FindSettings& text);
   std::optional<std::u16string> addAlertFromManage(QWidget* owner, bool thisLog);
-  void showManageAlerts(QWidget* owner, const std::u16string& alertId);
+  // (app/managealerts/CMainFrameManageAlerts.cpp) With an incident id, at that alert event's activation
+  // path.
+  void showManageAlerts(QWidget* owner, const std::u16string& alertId, const std::u16string& incidentId);
+  // The metric picker over `owner` for an alert's counter: the first metric picked, or none.
+  std::optional<MetricDefinition> pickCounterForAlert(QWidget* owner);
+  // A new alert on a performance counter through the editor; its id once stored.
+  std::optional<std::u16string> addMetricAlert(QWidget* owner);
+  // The Metric Sets an alert's evidence can keep: those that need no process chosen and hold metrics.
+  std::vector<MetricSet> evidenceMetricSets();
+  // The window in front with the Incidents view showing that incident selected.
+  void openIncidentInView(const std::u16string& incidentId);
   // Manage Alerts' "Evaluated" column.
-  std::u16string alertEvaluationText(const AlertDefinition& definition) const;
+  std::u16string alertEvaluationText(const AlertDefinition& definition);
+  // (app/monitoring/CMainFrameAlertRuntime.cpp) What every stored alert does now, in the store's order;
+  // empty without the alert engine or store.
+  std::vector<AlertRuntimeStatus> alertRuntimeStatuses();
+  // The state, reason and watched files of an enabled alert.
+  void fillRuntimeState(const AlertDefinition& definition,
+                        const std::vector<MetricAlertStatus>& metricStatuses, AlertRuntimeStatus& status);
   // Pause All Monitoring: the tail monitor stops looking at every watched file, or starts again.
   void toggleAllMonitoring();
   // How the document notices new data, for its watch and, when it is a monitored file, in the settings.
@@ -738,6 +764,23 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   MonitorStore* monitorStore() { return monitorStore_.get(); }
   // "Closing Varnek stops 2 active alerts".
   static std::u16string closingAlertsText(std::size_t activeAlerts);
+  // (app/conditionalmonitoring/CMainFrameAiMonitorings.cpp) AI clients' metric monitorings: a temporary
+  // monitor held by the client's lease, with its job; the started or stopped monitoring, or the refusal.
+  AiMonitoringOutcome startAiMetricMonitoring(const AiMonitoringRequest& request);
+  AiMonitoringOutcome stopAiMetricMonitoring(const std::u16string& id, const std::u16string& reason);
+  // Ends the monitorings whose lease no longer runs, with their jobs.
+  void expireAiMonitorings();
+  bool isAiMonitoring(std::u16string_view id) const;
+  // Who started the monitoring, when, what, how often and until when; empty for any other monitor.
+  std::u16string aiMonitoringText(std::u16string_view id) const;
+  const AiMetricMonitorings& aiMonitorings() const { return aiMonitorings_; }
+  // The metric service collects the Metric Sets of exactly the monitors that run now.
+  void applyMonitorCollections();
+  void stopMonitorCollections();
+  // AI-made alerts whose Investigation Roots are no longer all approved are disabled and reported.
+  void disableUnapprovedAiAlerts();
+  // The number of metrics of a Metric Set monitor's set, or of an AI monitoring; 0 for a file monitor.
+  std::size_t monitorMetricCount(const MonitorDefinition& monitor);
   // (CMainFrameRotation.cpp) 40317, 40318: the active document follows its pathname (0) or its original
   // file (1) through a rotation.
   void setRotationFollowMode(std::uint8_t mode);
@@ -1700,6 +1743,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Conditional monitoring: shared with the background task that writes the service's files.
   std::shared_ptr<ActivationService> activationService_;
   std::unique_ptr<MonitorStore> monitorStore_;
+  AiMetricMonitorings aiMonitorings_;
+  std::map<std::u16string, std::uint64_t> monitorCollections_;  // monitor id, metric consumer
   std::shared_ptr<const TimeZoneRules> timeZoneRules_;
   // Background monitoring (app/monitoring/CMainFrameMonitoring.cpp): the documents without a tab, the files
   // waiting to be opened, and the files the running alerts watch.

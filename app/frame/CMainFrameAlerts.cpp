@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "alerts/definitions/CapturePolicy.h"
+#include "alerts/history/FileFingerprint.h"
 #include "alerts/live/DocumentLiveAlerts.h"
 #include "app/alertsnotify/FunctionAction.h"
 #include "app/alertsnotify/FunctionNotifier.h"
@@ -89,6 +90,7 @@ void CMainFrame::startAlertServices() {
   alertEngine_->setDefinitions(alertDefinitions_);
   refreshAlertDefinitionProblems();
   loadMonitoring();
+  disableUnapprovedAiAlerts();
   // Forensic Mode writes nothing of its own, and safe mode runs without the user's alerts.
   if (alertHistory_ || start_->global.safeMode || !settings_.alerts.history || forensicSession().active)
     return;
@@ -171,6 +173,8 @@ void CMainFrame::takeLiveAlertMatches(std::uint32_t documentId) {
 
 void CMainFrame::showAlertEventRecord(const AlertEvent& event) {
   DocumentSession* session = workspace_ ? workspace_->findEntryById(event.location.docId) : nullptr;
+  // A match of a file watched without a tab opens that file in one.
+  if (session == nullptr) session = openBackgroundEventFile(event);
   if (session == nullptr) return;
   const std::vector<std::uint32_t> views = workspace_->viewsOfDocument(session->id());
   if (views.empty() || !workspace_->activateDocument(views.front())) return;
@@ -237,8 +241,14 @@ std::uint64_t CMainFrame::recordAlertEvent(const AlertEvent& event) {
     record.path = session->path();
     record.encoding = encodingDisplayName(session->encoding());
     // A document reloaded with another file since the match no longer knows the match's line.
-    if (session->generation() == event.location.fileGeneration)
+    if (session->generation() == event.location.fileGeneration) {
       record.line = session->lineNumberAt(event.location.offset);
+      const FileFingerprint around = fileFingerprint(*session, event.location.offset, event.location.length);
+      record.fingerprint = around.fingerprint;
+      record.fpBefore = around.fpBefore;
+      record.fpMatch = around.fpMatch;
+      record.fpAfter = around.fpAfter;
+    }
   }
   // Only the full line is kept here; "match" keeps no preview rather than more than the user allowed.
   if (settings_.alerts.historyPreview == 0) record.preview = event.location.text;

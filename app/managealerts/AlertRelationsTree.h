@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/managealerts/ManageAlertsContext.h"
 
 namespace qv::app {
 
@@ -21,10 +22,14 @@ struct RelationNode {
   bool expanded = false;
 };
 
-// Nodes in insertion order, parents before children; empty when `selectedId` names no entry that was
-// read.
+// Nodes in insertion order, parents before children, all read from the context's `relations`; empty when
+// `selectedId` names no entry that was read or the context has no `relations`.
 std::vector<RelationNode> buildRelationNodes(const std::vector<AlertDefinitionEntry>& entries,
-                                             std::u16string_view selectedId, bool forensic);
+                                             std::u16string_view selectedId,
+                                             const ManageAlertsContext& context);
+
+// At most this many session activations are listed under an alert.
+inline constexpr std::size_t kMaxSessionActivations = 20;
 
 // "until revoked", "for 2 h", "for 90 min", "for 90 s".
 std::u16string leaseDurationText(std::int64_t ms);

@@ -1,5 +1,7 @@
 #include "app/managealerts/CManageAlertsDlg.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,10 +29,13 @@ constexpr int kColumnShares[] = {26, 16, 22, 16, 20};
 constexpr int kMenuEdit = 1;
 constexpr int kMenuToggle = 2;
 constexpr int kMenuDelete = 3;
+constexpr int kMenuIncidents = 4;
 constexpr int kMenuRelationships = 5;
+constexpr int kMenuStopActivation = 6;
 constexpr int kMenuAdd = 7;
 constexpr int kMenuAddMetric = 8;
 constexpr int kMenuOffset = 8;
+constexpr std::size_t kMaxCopiedNode = 1'023;
 
 QString qs(std::u16string_view text) {
   return ui::toQString(text);
@@ -130,7 +135,12 @@ void CManageAlertsDlg::buildControls() {
                                       ? nodes_[static_cast<std::size_t>(index)].kind
                                       : RelationNodeKind::line;
     goTo_->setText(qs(goToText(kind)));
-    goTo_->setEnabled(kind == RelationNodeKind::self || kind == RelationNodeKind::alert);
+    goTo_->setEnabled(kind != RelationNodeKind::line);
+  });
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (QTreeWidgetItem* item = tree_->itemAt(at)) tree_->setCurrentItem(item);
+    showTreeMenu(tree_->viewport()->mapToGlobal(at));
   });
   // A node that leads somewhere goes there on a double-click; only plain lines open and close.
   tree_->setExpandsOnDoubleClick(false);
@@ -191,6 +201,9 @@ void CManageAlertsDlg::loadList(const std::u16string& selectId) {
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(0, definition.enabled ? Qt::Checked : Qt::Unchecked);
       item->setText(0, qs(alertColumn(definition)));
+      if (context_.relations)
+        item->setText(1,
+                      qs(activationStateLabel(context_.relations(ActivationTarget::alert, definition.id))));
       item->setText(2, qs(describeDefinition(definition.condition)));
       item->setText(3, definition.capture.empty()
                            ? QStringLiteral("the trigger")
@@ -277,7 +290,7 @@ void CManageAlertsDlg::rebuildTree() {
   tree_->setUpdatesEnabled(false);
   tree_->clear();
   const AlertDefinitionEntry* entry = readSelection();
-  nodes_ = entry != nullptr ? buildRelationNodes(entries_, entry->definition.id, context_.forensic)
+  nodes_ = entry != nullptr ? buildRelationNodes(entries_, entry->definition.id, context_)
                             : std::vector<RelationNode>{};
   std::vector<QTreeWidgetItem*> items;
   for (std::size_t i = 0; i < nodes_.size(); ++i) {
@@ -372,6 +385,19 @@ void CManageAlertsDlg::onGoTo() {
   if (item == nullptr) return;
   const RelationNode node = nodes_[static_cast<std::size_t>(item->data(0, kNodeRole).toInt())];
   if (node.kind == RelationNodeKind::self) return onEdit();
+  if (node.kind == RelationNodeKind::monitor && context_.openMonitor) {
+    const AlertDefinitionEntry* entry = readSelection();
+    const std::u16string keep = entry != nullptr ? entry->definition.id : std::u16string();
+    context_.openMonitor(this, node.id);
+    loadList(keep);
+    tree_->setFocus();
+    return;
+  }
+  if (node.kind == RelationNodeKind::incident && context_.openIncident) {
+    reject();
+    context_.openIncident(node.id);
+    return;
+  }
   if (node.kind != RelationNodeKind::alert) return;
   for (int row = 0; row < list_->topLevelItemCount(); ++row) {
     const auto index = static_cast<std::size_t>(list_->topLevelItem(row)->data(0, kEntryRole).toInt());
@@ -399,7 +425,11 @@ QMenu* CManageAlertsDlg::makeListMenu() {
       kMenuToggle, read);
   add(QStringLiteral("De&lete...\tDel"), kMenuDelete, read);
   menu->addSeparator();
+  add(QStringLiteral("&Incidents"), kMenuIncidents, read);
   add(QStringLiteral("Show &Relationships"), kMenuRelationships, read);
+  add(QStringLiteral("&Stop Activation"), kMenuStopActivation,
+      read && entry->definition.activation.base != ActivationBase::always &&
+          static_cast<bool>(context_.stopActivation));
   menu->addSeparator();
   add(QStringLiteral("&Add Alert..."), kMenuAdd, static_cast<bool>(context_.addAlert));
   add(QStringLiteral("Add &Metric Alert..."), kMenuAddMetric, static_cast<bool>(context_.addMetricAlert));
@@ -411,8 +441,12 @@ QMenu* CManageAlertsDlg::makeListMenu() {
         return onToggle();
       case kMenuDelete:
         return onDelete();
+      case kMenuIncidents:
+        return onIncidents();
       case kMenuRelationships:
         return tree_->setFocus();
+      case kMenuStopActivation:
+        return onStopActivation();
       case kMenuAdd:
         return onAdd();
       case kMenuAddMetric:
@@ -456,6 +490,19 @@ bool CManageAlertsDlg::eventFilter(QObject* watched, QEvent* event) {
     onGoTo();
     return true;
   }
+  if (watched == tree_ && key->matches(QKeySequence::Copy)) {
+    copyNode();
+    return true;
+  }
+  if (watched == tree_ &&
+      (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier))) {
+    QTreeWidgetItem* item = tree_->currentItem();
+    const QRect rect = item != nullptr ? tree_->visualItemRect(item) : QRect();
+    const QPoint at =
+        item != nullptr ? QPoint(rect.left() + kMenuOffset, rect.bottom()) : QPoint(kMenuOffset, kMenuOffset);
+    showTreeMenu(tree_->viewport()->mapToGlobal(at));
+    return true;
+  }
   return QDialog::eventFilter(watched, event);
 }
 
@@ -481,6 +528,55 @@ void CManageAlertsDlg::onStopActivation() {
   if (ended == 0)
     status_->setText(QStringLiteral(
         "Nothing activated it: a scheduled alert runs in its windows (Edit... > Activation...)."));
+}
+
+const RelationNode* CManageAlertsDlg::currentNode() const {
+  QTreeWidgetItem* item = tree_->currentItem();
+  if (item == nullptr) return nullptr;
+  const int index = item->data(0, kNodeRole).toInt();
+  return index >= 0 && index < static_cast<int>(nodes_.size()) ? &nodes_[static_cast<std::size_t>(index)]
+                                                               : nullptr;
+}
+
+void CManageAlertsDlg::copyNode() {
+  const RelationNode* node = currentNode();
+  if (node == nullptr) return;
+  QApplication::clipboard()->setText(qs(std::u16string_view(node->text).substr(0, kMaxCopiedNode)));
+  status_->setText(QStringLiteral("Copied the relationship."));
+}
+
+QMenu* CManageAlertsDlg::makeTreeMenu() {
+  const RelationNode* node = currentNode();
+  const RelationNodeKind kind = node != nullptr ? node->kind : RelationNodeKind::line;
+  auto* menu = new QMenu(this);
+  QAction* goTo = menu->addAction(qs(std::u16string(goToText(kind)) + u"\tEnter"));
+  goTo->setEnabled(kind != RelationNodeKind::line);
+  QAction* edit = menu->addAction(QStringLiteral("&Edit That Alert..."));
+  edit->setEnabled(kind == RelationNodeKind::self || kind == RelationNodeKind::alert);
+  menu->addSeparator();
+  QAction* copy = menu->addAction(QStringLiteral("&Copy\tCtrl+C"));
+  copy->setEnabled(node != nullptr);
+  connect(goTo, &QAction::triggered, this, [this] { onGoTo(); });
+  connect(copy, &QAction::triggered, this, [this] { copyNode(); });
+  connect(edit, &QAction::triggered, this, [this] {
+    const RelationNode* chosen = currentNode();
+    if (chosen == nullptr) return;
+    // Another alert is selected in the list first (which rebuilds the tree), so that its editor opens.
+    const RelationNodeKind kind = chosen->kind;
+    const std::u16string id = chosen->id;
+    if (kind == RelationNodeKind::alert) {
+      onGoTo();
+      if (readSelection() == nullptr || readSelection()->definition.id != id) return;
+    }
+    onEdit();
+  });
+  return menu;
+}
+
+void CManageAlertsDlg::showTreeMenu(const QPoint& global) {
+  QMenu* menu = makeTreeMenu();
+  menu->exec(global);
+  menu->deleteLater();
 }
 
 }  // namespace qv::app

@@ -38,6 +38,8 @@ class CManageAlertsDlg : public QDialog {
   QLabel* statusLine() const { return status_; }
   // The list's context menu as the keyboard opens it; the caller runs and deletes it.
   QMenu* makeListMenu();
+  // The relationships tree's context menu for its selected node; the caller runs and deletes it.
+  QMenu* makeTreeMenu();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +65,9 @@ class CManageAlertsDlg : public QDialog {
   void onIncidents();
   void onStopActivation();
   void showListMenu(const QPoint& global);
+  void showTreeMenu(const QPoint& global);
+  const RelationNode* currentNode() const;
+  void copyNode();
   void reloadSelecting(const std::optional<std::u16string>& id);
 
   const ManageAlertsContext& context_;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "alerts/activationservice/TargetRelations.h"
 #include "alerts/store/AlertDefinitionStore.h"
 
 class QWidget;
@@ -30,8 +31,17 @@ struct ManageAlertsContext {
   std::function<void(const AlertDefinition&)> showIncidents;
   // Ends what other alerts and the user started for the alert; how many activations it ended.
   std::function<std::size_t(const std::u16string& id)> stopActivation;
+  // Why an alert or a monitor runs now: the "Activation now" column and the relationships tree.
+  std::function<TargetRelations(ActivationTarget kind, std::u16string_view id)> relations;
+  std::function<std::u16string(std::int64_t time)> formatTime;  // 100-ns ticks; the tick count without it
+  std::function<void(QWidget* owner, const std::u16string& monitorId)> openMonitor;
+  std::function<void(const std::u16string& incidentId)> openIncident;  // the dialog closes first
   bool forensic = false;
   std::u16string selectAlertId;  // selected when the dialog opens; may be empty
+  // Opened from an alert event: the line naming it, its incident and the lines of its activation path.
+  std::u16string eventHeader;
+  std::u16string eventIncidentId;
+  std::vector<std::u16string> eventPath;
 };
 
 }  // namespace qv::app

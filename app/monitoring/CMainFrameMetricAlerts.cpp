@@ -5,15 +5,25 @@
 #include "app/frame/CMainFrame.h"
 #include "core/time/TimeValue.h"
 #include "metrics/service/MetricService.h"
+#include "metrics/sets/MetricSetStore.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
 
 void CMainFrame::startMetricAlerts() {
   if (!workspace_) return;
-  // No Metric Set store exists in this window: a set named by an alert's evidence is missing.
+  // The evidence of an alert names its Metric Set by id; the set's metrics are read when it fires.
   if (!alertEvaluator_)
-    alertEvaluator_ = std::make_shared<AlertEvaluator>(workspace_->metricService(), nullptr);
+    alertEvaluator_ = std::make_shared<AlertEvaluator>(
+        workspace_->metricService(),
+        // The frame owns the evaluator, so it outlives every lookup.
+        [this](std::u16string_view id) -> std::optional<std::vector<MetricDefinition>> {
+          MetricSetStore& sets = metricSets();
+          sets.load();
+          std::optional<MetricSet> set = sets.find(id);
+          if (!set) return std::nullopt;
+          return std::move(set->metrics);
+        });
   alertEvaluator_->setDefinitions(alertDefinitions_);
 }
 

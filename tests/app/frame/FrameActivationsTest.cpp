@@ -308,11 +308,23 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
     auto* manageDlg = dynamic_cast<CManageAlertsDlg*>(&dialog);
     ASSERT_NE(manageDlg, nullptr);
     QTreeWidget* list = manageDlg->alertList();
+    QTreeWidgetItem* overheatItem = nullptr;
     for (int row = 0; row < list->topLevelItemCount(); ++row)
       if (list->topLevelItem(row)->text(0).contains(QStringLiteral("Overheat")))
-        list->setCurrentItem(list->topLevelItem(row));
+        overheatItem = list->topLevelItem(row);
+    ASSERT_NE(overheatItem, nullptr);
+    list->setCurrentItem(overheatItem);
+    // What the other alert started shows in the list and, with its incident, in the relationships.
+    EXPECT_EQ(overheatItem->text(1), "Triggered Active");
+    EXPECT_EQ(overheatItem->text(4).left(6), "Yes - ") << overheatItem->text(4).toStdString();
+    bool triggeredLine = false;
+    for (QTreeWidgetItemIterator it(manageDlg->relationsTree()); *it != nullptr; ++it)
+      triggeredLine =
+          triggeredLine || (*it)->text(0).startsWith("Triggered by alert \"Disk full\" (#");
+    EXPECT_TRUE(triggeredLine);
     ASSERT_TRUE(manageDlg->stopActivationButton()->isEnabled());
     QTest::mouseClick(manageDlg->stopActivationButton(), Qt::LeftButton);
+    EXPECT_EQ(list->currentItem()->text(1), "Inactive");
     stopped = true;
     dialog.close();
   }});

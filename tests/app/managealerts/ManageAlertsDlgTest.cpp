@@ -41,6 +41,12 @@ class ManageAlertsDlgTest : public ::testing::Test {
       return true;
     };
     context.setEnabled = [](const std::u16string&, bool) { return true; };
+    context.relations = [this](ActivationTarget kind, std::u16string_view id) {
+      std::vector<AlertDefinition> alerts;
+      for (const AlertDefinitionEntry& entry : entries)
+        if (entry.loaded) alerts.push_back(entry.definition);
+      return computeTargetRelations(kind, id, alerts, {}, nullptr, 0);
+    };
   }
 
   QTreeWidgetItem* treeNode(CManageAlertsDlg& dialog, const QString& start) {
@@ -63,6 +69,7 @@ TEST_F(ManageAlertsDlgTest, TheSelectionDrivesTheButtonsStatusAndRelationships) 
   EXPECT_FALSE(dialog.addButton()->isEnabled()) << "no addAlert callback";
   EXPECT_TRUE(dialog.statusLine()->text().startsWith("Enter: Edit"));
   EXPECT_EQ(list->topLevelItem(2)->text(4), "Cannot be read: not JSON");
+  EXPECT_EQ(list->topLevelItem(1)->text(1), "Inactive") << "nothing runs without an activation service";
 
   // "Errors" activates "Slow": Go To on that node selects "Errors" in the list.
   QTreeWidgetItem* errors = treeNode(dialog, "Alert: Errors (#1)");
@@ -97,6 +104,36 @@ TEST_F(ManageAlertsDlgTest, DeletingTheLastItemSelectsTheNewLastOne) {
   EXPECT_EQ(dialog.alertList()->topLevelItemCount(), 0);
   EXPECT_TRUE(dialog.statusLine()->text().startsWith("No alerts yet."));
   EXPECT_FALSE(dialog.editButton()->isEnabled());
+}
+
+// Nodes that lead out of the dialog: a monitor opens Conditional Monitoring and comes back, an incident
+// closes the dialog first.
+TEST_F(ManageAlertsDlgTest, GoToAMonitorOrAnIncidentUsesItsCallback) {
+  entries = {stored(u"a", 1, u"Errors", {{ActivationTarget::monitor, u"m1", 0}})};
+  context.selectAlertId = u"a";
+  context.eventHeader = u"This alert event: incident 00000000000000bb at noon - its activation path";
+  context.eventIncidentId = u"00000000000000bb";
+  std::u16string monitorOpened;
+  std::u16string incidentOpened;
+  context.openMonitor = [&](QWidget*, const std::u16string& id) { monitorOpened = id; };
+  context.openIncident = [&](const std::u16string& id) { incidentOpened = id; };
+  CManageAlertsDlg dialog(nullptr, context);
+  dialog.show();
+
+  // A monitor that no longer exists leads nowhere.
+  QTreeWidgetItem* missing = treeNode(dialog, "Missing monitor m1");
+  ASSERT_NE(missing, nullptr);
+  dialog.relationsTree()->setCurrentItem(missing);
+  EXPECT_FALSE(dialog.goToButton()->isEnabled());
+
+  QTreeWidgetItem* event = treeNode(dialog, "This alert event: incident 00000000000000bb");
+  ASSERT_NE(event, nullptr);
+  dialog.relationsTree()->setCurrentItem(event);
+  EXPECT_EQ(dialog.goToButton()->text(), "&Go to Incident");
+  QTest::mouseClick(dialog.goToButton(), Qt::LeftButton);
+  EXPECT_EQ(incidentOpened, u"00000000000000bb");
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(monitorOpened.empty());
 }
 
 }  // namespace

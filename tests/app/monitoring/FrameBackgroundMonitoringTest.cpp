@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "alerts/engine/AlertRuntimeStatus.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
@@ -40,11 +41,13 @@ class FrameBackgroundMonitoringTest : public ::testing::Test {
   }
   void TearDown() override { setSlowIoSimulation(u"", 0); }
 
-  void saveAlertOn(const std::u16string& path) {
+  void saveAlertOn(const std::u16string& path,
+                   std::vector<AlertActionKind> actions = {AlertActionKind::notify, AlertActionKind::tray}) {
     AlertDefinitionStore store(folder.wide("data/Alerts"));
     store.load();
     AlertDefinition alert = test::diskFullAlert(1, path);
     alert.triggerKind = TriggerKind::everyMatch;
+    alert.actions = std::move(actions);
     ASSERT_TRUE(store.save(alert));
   }
 
@@ -103,6 +106,51 @@ TEST_F(FrameBackgroundMonitoringTest, AnAlertedFileThatAppearsLaterOpensInTheBac
   EXPECT_NE(history.find("DISK FULL on /var"), std::string::npos) << history;
   EXPECT_NE(history.find(folder.path("later.log")), std::string::npos) << history;
   EXPECT_NE(history.find("\"line\":3"), std::string::npos) << history;
+}
+
+// An alert that brings its record to the front, on a file read without a tab: what it does is told while
+// it waits and while it watches, and its match opens the file in a tab at the matching line.
+TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLine) {
+  const std::u16string path = folder.wide("bg.log");
+  saveAlertOn(path, {AlertActionKind::notify, AlertActionKind::foreground});
+  makeFrame();
+  std::vector<AlertRuntimeStatus> runtime = frame->alertRuntimeStatuses();
+  ASSERT_EQ(runtime.size(), 1u);
+  EXPECT_EQ(runtime[0].state, AlertRuntimeState::waitingForFile);
+  EXPECT_EQ(runtime[0].path, path);
+  EXPECT_TRUE(runtime[0].reason.starts_with(u"its file is not there")) << utf16ToUtf8(runtime[0].reason);
+  const AlertDefinition alert = frame->alertStore()->definitions().front();
+  EXPECT_TRUE(frame->alertEvaluationText(alert).starts_with(u"Waiting - its file is not there"));
+
+  const std::string start = "service started\nok\n";
+  folder.write("bg.log", start);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(path); }));
+  runtime = frame->alertRuntimeStatuses();
+  EXPECT_EQ(runtime[0].state, AlertRuntimeState::watching);
+  ASSERT_EQ(runtime[0].watches.size(), 1u);
+  EXPECT_EQ(runtime[0].watches[0].via, u"background");
+  EXPECT_EQ(runtime[0].watches[0].fileState, u"ok");
+  EXPECT_FALSE(runtime[0].watches[0].fileIdentity.empty());
+  EXPECT_EQ(frame->alertEvaluationText(alert), u"Yes - bg.log (no tab)");
+  ASSERT_TRUE(frame->workspace()->fileDocumentIds().empty());
+
+  std::ofstream(folder.path("bg.log"), std::ios::binary | std::ios::app) << "DISK FULL on /var\n";
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() == 1; }));
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(std::min(view->caret, view->anchor), start.size());
+  EXPECT_EQ(std::max(view->caret, view->anchor), start.size() + 9);
+  // The history keeps a fingerprint of the bytes around the match: all 19 before it, the 9 of the match
+  // and the 9 after it, up to the end of the file.
+  frame->alertHistory()->waitIdle();
+  std::ifstream in(folder.path("data/alerts.jsonl"), std::ios::binary);
+  const std::string history{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(history.find("\"fpb\":19,\"fpm\":9,\"fpa\":9"), std::string::npos) << history;
+  // Open in a tab now: the alert reads it there first.
+  runtime = frame->alertRuntimeStatuses();
+  ASSERT_FALSE(runtime[0].watches.empty());
+  EXPECT_EQ(runtime[0].watches[0].via, u"tab");
+  EXPECT_EQ(runtime[0].state, AlertRuntimeState::watching);
 }
 
 TEST_F(FrameBackgroundMonitoringTest, AMonitoredFileMovesBetweenATabAndTheBackgroundAndStopsWhenRemoved) {

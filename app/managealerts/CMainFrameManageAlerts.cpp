@@ -1,0 +1,152 @@
+// Manage Alerts in the window: the dialog's callbacks over the alert store, the activation service, the
+// Metric Sets and the incidents, adding an alert on a performance counter, and the counter picker the
+// alert editor offers.
+
+#include <QLineEdit>
+
+#include <algorithm>
+
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
+#include "app/managealerts/CManageAlertsDlg.h"
+#include "app/managealerts/ManageAlertsContext.h"
+#include "app/metricspicker/CMetricPickerDlg.h"
+#include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "incidents/model/AlertOccurrence.h"
+#include "incidents/store/IncidentStore.h"
+#include "metrics/sets/MetricSetStore.h"
+#include "search/describe/DefinitionDescription.h"
+#include "ui/base/QtText.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::int64_t kMetricEvidenceMs = 300'000;
+constexpr std::u16string_view kHostMetricSet = u"builtin:host";
+
+}  // namespace
+
+std::optional<MetricDefinition> CMainFrame::pickCounterForAlert(QWidget* owner) {
+  if (!workspace_) return std::nullopt;
+  const std::optional<MetricPick> pick = showMetricPicker(
+      owner != nullptr ? owner : this, MetricPickerContext{workspace_->metricProvider(), false});
+  if (!pick || pick->metrics.empty()) return std::nullopt;
+  return pick->metrics.front();
+}
+
+std::vector<MetricSet> CMainFrame::evidenceMetricSets() {
+  MetricSetStore& store = metricSets();
+  store.load();
+  std::vector<MetricSet> sets = store.allSets();
+  std::erase_if(sets, [](const MetricSet& set) { return set.binding != 0 || set.metrics.empty(); });
+  return sets;
+}
+
+std::optional<std::u16string> CMainFrame::addMetricAlert(QWidget* owner) {
+  if (!alertStore_) return std::nullopt;
+  AlertDefinition definition;
+  definition.severity = AlertSeverity::warning;
+  definition.triggerKind = TriggerKind::firstMatch;
+  CaptureItem host;
+  host.kind = CaptureKind::metrics;
+  host.set = std::u16string(kHostMetricSet);
+  host.beforeMs = kMetricEvidenceMs;
+  host.afterMs = kMetricEvidenceMs;
+  definition.capture.push_back(std::move(host));
+  QWidget* over = owner != nullptr ? owner : this;
+  if (!runAlertEditor(over, definition, alertEditorContext({}, {}))) return std::nullopt;
+  std::u16string message;
+  const Result<AlertDefinition> saved = alertStore_->save(definition, &message);
+  if (!finishAlertSave(over, static_cast<bool>(saved), message)) return std::nullopt;
+  setStatus(format(u"Alert \"{}\" is watching {}", saved->name, describeDefinition(saved->condition)), false);
+  return saved->id;
+}
+
+void CMainFrame::openIncidentInView(const std::u16string& incidentId) {
+  bringToFront();
+  // Showing the tool view makes the panel and its views when the window has none yet.
+  showToolView(u"incidents", true);
+  if (incidentsView_ != nullptr) incidentsView_->showIncident(incidentId);
+}
+
+void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
+                                  const std::u16string& incidentId) {
+  if (role_ == WindowRole::Linked) {
+    setStatus(u"Alerts run in the main Varnek window: manage them there.", true);
+    return;
+  }
+  if (!alertStore_) {
+    setStatus(u"Alerts are off in safe mode.", true);
+    return;
+  }
+  ManageAlertsContext context;
+  context.listAlerts = [this] {
+    return alertStore_ ? alertStore_->entries() : std::vector<AlertDefinitionEntry>{};
+  };
+  context.evaluationText = [this](const AlertDefinition& definition) {
+    return alertEvaluationText(definition);
+  };
+  context.editAlert = [this](QWidget* dialog, AlertDefinition definition) {
+    return editAlert(dialog, std::move(definition));
+  };
+  if (const DocumentSession* session = activeDocument()) context.activeFileName = session->fileName();
+  context.addAlert = [this](QWidget* dialog, bool thisLog) { return addAlertFromManage(dialog, thisLog); };
+  if (workspace_ && workspace_->metricProvider())
+    context.addMetricAlert = [this](QWidget* dialog) { return addMetricAlert(dialog); };
+  context.setEnabled = [this](const std::u16string& id, bool enabled) {
+    return setAlertEnabled(id, enabled);
+  };
+  context.deleteAlert = [this](QWidget* dialog, const std::u16string& id) { return deleteAlert(dialog, id); };
+  // The user's sets are named as the file has them now.
+  metricSets().load();
+  context.metricSetName = [this](std::u16string_view setId) {
+    const std::optional<MetricSet> set = metricSets().find(setId);
+    return set ? set->name : std::u16string(setId);
+  };
+  if (incidentStore_ && incidentsView_ != nullptr) {
+    context.showIncidents = [this](const AlertDefinition& definition) {
+      showToolView(incidentsView_->toolKey(), true);
+      incidentsView_->filterBox()->setText(ui::toQString(definition.name));
+    };
+  }
+  if (incidentStore_) context.openIncident = [this](const std::u16string& id) { openIncidentInView(id); };
+  if (activationService_) {
+    context.stopActivation = [this](const std::u16string& id) {
+      const std::size_t ended = activationService_->stopByUser(ActivationTarget::alert, id, preciseNow());
+      refreshMonitoring();
+      rescheduleMonitorTick();
+      flushActivationSoon();
+      updateStatusStrip();
+      return ended;
+    };
+  }
+  context.relations = [this](ActivationTarget kind, std::u16string_view id) {
+    return targetRelations(kind, id);
+  };
+  context.formatTime = [](std::int64_t time) { return formatLocalTime(time, true, false); };
+  if (monitorStore_)
+    context.openMonitor = [this](QWidget* dialog, const std::u16string& monitorId) {
+      manageConditionalMonitoring(dialog, monitorId);
+    };
+  context.forensic = forensicSession().active;
+  context.selectAlertId = alertId;
+  if (!incidentId.empty() && incidentStore_) {
+    if (const Result<AlertOccurrence> occurrence = incidentStore_->readOccurrenceManifest(incidentId)) {
+      context.eventIncidentId = incidentId;
+      context.eventHeader = format(u"This alert event: incident {} at {} - its activation path", incidentId,
+                                   formatLocalTime(occurrence->triggered, true, false));
+      // Incidents keep no record of the activation they ran under.
+      context.eventPath = {u"Ran because: its base activation (no conditional activation recorded)"};
+    }
+  }
+  runManageAlerts(owner != nullptr ? owner : this, context);
+}
+
+}  // namespace qv::app

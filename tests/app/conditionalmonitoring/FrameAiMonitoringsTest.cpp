@@ -1,0 +1,171 @@
+// AI clients' metric monitorings in the real window: at most three run at once, each with its job; the
+// Conditional Monitoring window lists one as temporary and its Stop ends it; one whose time is up ends
+// by itself; and an AI-made alert over a root the user no longer approves is disabled at start.
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/conditionalmonitoring/CMonitorsDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "support/AlertDefinitions.h"
+#include "support/FrameTestPaths.h"
+#include "support/ModalAnswers.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
+#include "ui/base/QtText.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint16_t kConditionalMonitoringCommand = 40871;
+
+class FrameAiMonitoringsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+  }
+
+  void makeFrame() {
+    frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
+    ASSERT_NE(frame, nullptr);
+  }
+
+  static AiMonitoringRequest hostRequest(std::int64_t durationMs = 600'000) {
+    AiMonitoringRequest request;
+    request.setId = u"builtin:host";
+    request.intervalMs = 5'000;
+    request.durationMs = durationMs;
+    request.transport = u"http";
+    request.description = u"memory while the build runs";
+    return request;
+  }
+
+  const Job* jobOf(const AiMetricMonitoring& monitoring) const {
+    return frame->jobList().entryOf(monitoring.jobId);
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameAiMonitoringsTest, ThreeRunAtOnceEachWithItsJobAndTheWindowStopsOne) {
+  makeFrame();
+  std::vector<AiMetricMonitoring> started;
+  for (int i = 0; i < 3; ++i) {
+    AiMonitoringOutcome outcome = frame->startAiMetricMonitoring(hostRequest());
+    ASSERT_TRUE(std::holds_alternative<AiMetricMonitoring>(outcome))
+        << utf16ToUtf8(std::get<AiMonitoringRefusal>(outcome).message);
+    started.push_back(std::get<AiMetricMonitoring>(outcome));
+  }
+  const AiMetricMonitoring& first = started.front();
+  EXPECT_EQ(first.monitor.name, u"AI: Host Basics");
+  EXPECT_EQ(first.metrics.size(), 4u);
+  EXPECT_TRUE(frame->isAiMonitoring(first.monitor.id));
+  EXPECT_FALSE(frame->isAiMonitoring(u"m0000000000000000"));
+  EXPECT_TRUE(frame->isActivationActive(ActivationTarget::monitor, first.monitor.id, preciseNow()));
+  EXPECT_TRUE(
+      frame->aiMonitoringText(first.monitor.id).starts_with(u"Started by an AI client (MCP HTTP) at "));
+  ASSERT_NE(jobOf(first), nullptr);
+  EXPECT_EQ(jobOf(first)->status, JobStatus::Running);
+
+  const AiMonitoringOutcome fourth = frame->startAiMetricMonitoring(hostRequest());
+  ASSERT_TRUE(std::holds_alternative<AiMonitoringRefusal>(fourth));
+  EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).category, u"resource_budget_denied");
+  EXPECT_EQ(std::get<AiMonitoringRefusal>(fourth).details,
+            u"{\"bound\":\"concurrentAiMonitorings\",\"limit\":3}");
+  AiMonitoringRequest unknown = hostRequest();
+  unknown.setId = u"set-none";
+  const AiMonitoringOutcome missing = frame->startAiMetricMonitoring(unknown);
+  ASSERT_TRUE(std::holds_alternative<AiMonitoringRefusal>(missing));
+  EXPECT_EQ(std::get<AiMonitoringRefusal>(missing).category, u"not_found");
+
+  // The Conditional Monitoring window lists it as temporary: no Edit, and Stop ends it and its job.
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* monitors = dynamic_cast<CMonitorsDlg*>(&dialog);
+    ASSERT_NE(monitors, nullptr);
+    ASSERT_EQ(monitors->list()->topLevelItemCount(), 3);
+    monitors->list()->setCurrentItem(monitors->list()->topLevelItem(0));
+    EXPECT_FALSE(monitors->editButton()->isEnabled());
+    EXPECT_TRUE(monitors->details()->toPlainText().contains("It stops by itself at its end"));
+    QTest::mouseClick(monitors->stopButton(), Qt::LeftButton);
+    dialog.close();
+  }});
+  frame->dispatchCommand(kConditionalMonitoringCommand);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  const AiMetricMonitoring* stopped = frame->aiMonitorings().find(first.monitor.id);
+  ASSERT_NE(stopped, nullptr);
+  EXPECT_EQ(stopped->state, AiMonitoringState::stopped);
+  EXPECT_EQ(stopped->endedBy, u"stopped by the user");
+  EXPECT_EQ(jobOf(*stopped)->status, JobStatus::Cancelled);
+
+  // One place is free again.
+  EXPECT_TRUE(std::holds_alternative<AiMetricMonitoring>(frame->startAiMetricMonitoring(hostRequest())));
+  const AiMonitoringOutcome byClient =
+      frame->stopAiMetricMonitoring(started[1].monitor.id, u"stopped by the AI client");
+  ASSERT_TRUE(std::holds_alternative<AiMetricMonitoring>(byClient));
+  EXPECT_EQ(std::get<AiMetricMonitoring>(byClient).endedBy, u"stopped by the AI client");
+}
+
+TEST_F(FrameAiMonitoringsTest, AMonitoringWhoseTimeIsUpEndsByItselfWithItsJobCompleted) {
+  makeFrame();
+  const AiMonitoringOutcome outcome = frame->startAiMetricMonitoring(hostRequest(300));
+  ASSERT_TRUE(std::holds_alternative<AiMetricMonitoring>(outcome));
+  const std::u16string id = std::get<AiMetricMonitoring>(outcome).monitor.id;
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return frame->aiMonitorings().find(id)->state == AiMonitoringState::expired; }));
+  EXPECT_FALSE(frame->isActivationActive(ActivationTarget::monitor, id, preciseNow()));
+  const Job* job = jobOf(*frame->aiMonitorings().find(id));
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->status, JobStatus::Completed);
+}
+
+TEST_F(FrameAiMonitoringsTest, AnAiAlertOverARootNoLongerApprovedIsDisabledAtStart) {
+  StoredAiAccessRule kept;
+  kept.id = u"root-1";
+  kept.path = folder.wide("logs");
+  start.settings.mcp.accessRules = {kept};
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition approved = test::diskFullAlert(1, folder.wide("logs/a.log"));
+    approved.provenance.author = u"ai";
+    approved.provenance.roots = {u"root-1"};
+    ASSERT_TRUE(store.save(approved));
+    AlertDefinition orphan = test::diskFullAlert(2, folder.wide("other/b.log"));
+    orphan.name = u"Orphan";
+    orphan.provenance.author = u"ai";
+    orphan.provenance.roots = {u"root-1", u"root-2"};
+    ASSERT_TRUE(store.save(orphan));
+    AlertDefinition rootless = test::diskFullAlert(3, folder.wide("other/c.log"));
+    rootless.provenance.author = u"ai";
+    ASSERT_TRUE(store.save(rootless));
+  }
+  makeFrame();
+  const std::vector<AlertDefinition> alerts = frame->alertStore()->definitions();
+  ASSERT_EQ(alerts.size(), 3u);
+  EXPECT_TRUE(frame->alertStore()->findByNumber(1)->enabled);
+  EXPECT_FALSE(frame->alertStore()->findByNumber(2)->enabled);
+  EXPECT_TRUE(frame->alertStore()->findByNumber(3)->enabled) << "an AI alert without roots is never disabled";
+  const Problem* problem = frame->problems().find(u"alertscope|2");
+  ASSERT_NE(problem, nullptr);
+  EXPECT_TRUE(problem->description.starts_with(u"Alert \"Orphan\" (made by an AI client) was disabled"));
+  EXPECT_EQ(frame->statusText(),
+            u"Alert \"Orphan\" was disabled: its Investigation Root is no longer approved.");
+}
+
+}  // namespace
+}  // namespace qv::app

@@ -1,0 +1,178 @@
+// Manage Alerts in the real window: an alert event's relationships lead to its incident in the
+// Incidents view, and a metric alert added from the counter picker fires on its counter.
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "alerts/engine/AlertRuntimeStatus.h"
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/alerteditor/CAlertEditorDlg.h"
+#include "app/alertsview/AlertRow.h"
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
+#include "app/managealerts/CManageAlertsDlg.h"
+#include "app/metricspicker/CMetricPickerDlg.h"
+#include "core/text/Utf.h"
+#include "incidents/store/IncidentStore.h"
+#include "support/AlertDefinitions.h"
+#include "support/FrameTestPaths.h"
+#include "support/ModalAnswers.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
+#include "ui/base/QtText.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+class FrameManageAlertsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    start.settings.monitoring.pollInterval = 50;
+  }
+
+  void makeFrame() {
+    frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
+    ASSERT_NE(frame, nullptr);
+    frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  }
+
+  // Closes the dialog when a step ends early on a failed assertion, so that the command returns.
+  struct CloseAtEnd {
+    QWidget& dialog;
+    ~CloseAtEnd() { dialog.close(); }
+  };
+
+  static CManageAlertsDlg& manageDialog(QWidget& dialog) {
+    auto* manage = dynamic_cast<CManageAlertsDlg*>(&dialog);
+    EXPECT_NE(manage, nullptr);
+    return *manage;
+  }
+
+  static QTreeWidgetItem* treeNode(CManageAlertsDlg& dialog, const QString& start) {
+    for (QTreeWidgetItemIterator it(dialog.relationsTree()); *it != nullptr; ++it)
+      if ((*it)->text(0).startsWith(start)) return *it;
+    return nullptr;
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
+  const std::string logPath = folder.write("app.log", "service started\n");
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    AlertDefinition alert = test::diskFullAlert(1, utf8ToUtf16(logPath));
+    alert.triggerKind = TriggerKind::everyMatch;
+    ASSERT_TRUE(store.save(alert));
+  }
+  makeFrame();
+  test::openFileInFrame(*frame, logPath);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
+  std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full on /var\n";
+  const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return store->count() == 1; }));
+  const std::u16string incident = store->summaries(IncidentQuery{}).summaries.front().id;
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return static_cast<bool>(store->readOccurrenceManifest(incident)); }));
+  const std::vector<AlertRow> rows = frame->alertRows();
+  ASSERT_EQ(rows.size(), 1u);
+
+  QString activationNow;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    const CloseAtEnd closer{dialog};
+    CManageAlertsDlg& manage = manageDialog(dialog);
+    ASSERT_EQ(manage.alertList()->topLevelItemCount(), 1);
+    activationNow = manage.alertList()->topLevelItem(0)->text(1);
+    EXPECT_EQ(manage.alertList()->topLevelItem(0)->text(4), "Yes - app.log");
+    EXPECT_NE(treeNode(manage, "Always: its base activation"), nullptr);
+    QTreeWidgetItem* event = treeNode(manage, ui::toQString(u"This alert event: incident " + incident));
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->child(0)->text(0),
+              "Ran because: its base activation (no conditional activation recorded)");
+    manage.relationsTree()->setCurrentItem(event);
+    QTest::mouseClick(manage.goToButton(), Qt::LeftButton);
+  }});
+  frame->runAlertEventAction(rows.front(), AlertEventAction::showRelationships);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(activationNow, "Always Active");
+  ASSERT_NE(frame->incidentsView(), nullptr);
+  EXPECT_TRUE(frame->incidentsView()->isVisible());
+  EXPECT_EQ(frame->incidentsView()->selectedIncidentId(), incident);
+}
+
+TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {
+  makeFrame();
+  std::size_t nestedLeft = 0;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    const CloseAtEnd closer{dialog};
+    CManageAlertsDlg& manage = manageDialog(dialog);
+    ASSERT_TRUE(manage.addMetricButton()->isEnabled());
+    test::ModalAnswers editor({[&](QWidget& shown) {
+      const CloseAtEnd editorCloser{shown};
+      auto* edit = dynamic_cast<CAlertEditorDlg*>(&shown);
+      ASSERT_NE(edit, nullptr);
+      EXPECT_TRUE(edit->counterChoice()->isChecked());
+      ASSERT_TRUE(edit->chooseButton()->isEnabled());
+      test::ModalAnswers picker({[](QWidget& pickerShown) {
+        const CloseAtEnd pickerCloser{pickerShown};
+        auto* pick = dynamic_cast<CMetricPickerDlg*>(&pickerShown);
+        ASSERT_NE(pick, nullptr);
+        pick->selectObject(u"Memory");
+        for (QListWidgetItem* item : pick->counterList()->findItems("Available Bytes", Qt::MatchExactly))
+          item->setSelected(true);
+        QTest::mouseClick(pick->addButton(), Qt::LeftButton);
+        ASSERT_EQ(pick->selection().size(), 1u);
+        QTest::mouseClick(pick->okButton(), Qt::LeftButton);
+      }});
+      QTest::mouseClick(edit->chooseButton(), Qt::LeftButton);
+      nestedLeft += picker.unanswered();
+      edit->nameBox()->setText(QStringLiteral("Memory left"));
+      edit->thresholdBox()->setText(QStringLiteral("0"));
+      QTest::mouseClick(edit->okButton(), Qt::LeftButton);
+    }});
+    QTest::mouseClick(manage.addMetricButton(), Qt::LeftButton);
+    nestedLeft += editor.unanswered();
+    ASSERT_EQ(manage.alertList()->topLevelItemCount(), 1);
+    EXPECT_EQ(manage.alertList()->currentItem(), manage.alertList()->topLevelItem(0));
+    manage.reject();
+  }});
+  frame->dispatchCommand(cmd::kManageAlerts);
+  EXPECT_EQ(answers.unanswered() + nestedLeft, 0u);
+
+  const std::vector<AlertDefinition> stored = frame->alertStore()->definitions();
+  ASSERT_EQ(stored.size(), 1u);
+  const AlertDefinition& alert = stored.front();
+  ASSERT_EQ(alert.condition.sources.size(), 1u);
+  EXPECT_EQ(alert.condition.sources[0].kind, SourceKind::metric);
+  EXPECT_EQ(alert.condition.sources[0].metric.counter, u"Available Bytes");
+  ASSERT_EQ(alert.capture.size(), 1u);
+  EXPECT_EQ(alert.capture[0].set, u"builtin:host");
+  EXPECT_EQ(alert.capture[0].beforeMs, 300'000);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  EXPECT_EQ(frame->statusText().rfind(u"Alert: Memory left", 0), 0u) << utf16ToUtf8(frame->statusText());
+  const std::vector<AlertRuntimeStatus> runtime = frame->alertRuntimeStatuses();
+  ASSERT_EQ(runtime.size(), 1u);
+  EXPECT_EQ(runtime[0].state, AlertRuntimeState::collecting);
+  EXPECT_TRUE(runtime[0].watches.empty());
+}
+
+}  // namespace
+}  // namespace qv::app
