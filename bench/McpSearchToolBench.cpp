@@ -33,7 +33,7 @@ struct OpenLog {
     environment.instanceId = u"bench000-0000";
     environment.windowAvailable = true;
     environment.executor = &second;
-    opened = workspace->openDocument(qv::utf8ToUtf16(path), {}).has_value();
+    opened = static_cast<bool>(workspace->openDocument(qv::utf8ToUtf16(path), {}));
   }
   ~OpenLog() { workspace.reset(); }
 

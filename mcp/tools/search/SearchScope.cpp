@@ -69,6 +69,15 @@ void addPathOnce(std::vector<std::u16string>& paths, const std::u16string& path)
   if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
 }
 
+// The rules' grant of a path to save, when they are in force and allow it; null otherwise.
+std::optional<AiPathGrant> savedGrant(const std::vector<AiAccessRuleState>& rules, bool inForce,
+                                      std::u16string_view path) {
+  if (!inForce) return std::nullopt;
+  const auto decision = checkAiPathRequest(rules, path);
+  const AiPathGrant* grant = grantOf(decision);
+  return grant ? std::optional(*grant) : std::nullopt;
+}
+
 bool checkFolderToRun(SearchSource& source, const std::vector<AiAccessRuleState>& rules, bool inForce,
                       ToolOutcome& outcome) {
   if (!inForce) {
@@ -234,8 +243,7 @@ bool checkSavedScope(SearchDefinition& definition, const InvestigationEnvironmen
           outcome = ignored;
           return false;
         }
-        const auto decision = inForce ? std::optional(checkAiPathRequest(rules, source.path)) : std::nullopt;
-        const AiPathGrant* grant = decision ? grantOf(*decision) : nullptr;
+        const std::optional<AiPathGrant> grant = savedGrant(rules, inForce, source.path);
         if (!grant || grant->isFolder) {
           refuse(
               outcome, "scope_not_allowed",
@@ -249,8 +257,7 @@ bool checkSavedScope(SearchDefinition& definition, const InvestigationEnvironmen
         break;
       }
       case SourceKind::folder: {
-        const auto decision = inForce ? std::optional(checkAiPathRequest(rules, source.path)) : std::nullopt;
-        const AiPathGrant* grant = decision ? grantOf(*decision) : nullptr;
+        const std::optional<AiPathGrant> grant = savedGrant(rules, inForce, source.path);
         if (!grant || !grant->isFolder) {
           refuse(outcome, "scope_not_allowed",
                  u"A folder may be named only where the user's AI access rules allow it "

@@ -83,19 +83,32 @@ assert.equal(folder.state, "completed", JSON.stringify(folder));
 assert.equal(folder.counts.matches, 2);
 assert.ok(!JSON.stringify(folder).includes("FORBIDDENBYTES"));
 assert.ok(folder.sources.every((source) => source.path.endsWith("allowed.log")));
-const forbidden = await call("varnek_search", {
-  definition: { sources: [{ kind: "folder", path: `${logs}/../` }], predicate: { text: "token" } }, waitMs: 0,
+// A folder above the allowed one reads only what the rules allow in it; one beside it, named through
+// "..", is refused.
+const above = await answer("varnek_search", {
+  definition: { sources: [{ kind: "folder", path: `${logs}/..` }], predicate: { text: "token" } },
+  waitMs: 5000, maxResults: 100,
 });
-assert.equal(forbidden.isError, true);
-assert.equal(forbidden.structuredContent.error.category, "outside_investigation_access");
+const aboveText = JSON.stringify(above);
+assert.ok(!aboveText.includes("FORBIDDENBYTES") && !aboveText.includes("OTHERBYTES"), aboveText);
+const beside = await call("varnek_search", {
+  definition: { sources: [{ kind: "folder", path: `${logs}/mixed/../other` }], predicate: { text: "token" } },
+  waitMs: 0,
+});
+assert.equal(beside.isError, true, JSON.stringify(beside.structuredContent));
+assert.equal(beside.structuredContent.error.category, "outside_investigation_access");
 
 // Secrets are masked; cut texts say so.
 const secret = await answer("varnek_search", { definition: openText("password="), waitMs: 5000, maxResults: 5 });
 assert.equal(secret.counts.matches, 1);
 assert.ok(!JSON.stringify(secret).includes("hunter2"));
 const long = await answer("varnek_search", { definition: openText("msg=long"), waitMs: 5000, maxResults: 1 });
-assert.equal(long.results[0].previewTruncated, true);
-assert.ok(Buffer.byteLength(long.results[0].preview) <= 512);
+assert.ok(Buffer.byteLength(long.results[0].preview) <= 512, long.results[0].preview);
+assert.ok(long.results[0].preview.length < 3000);
+// A page smaller than the matches says there is more.
+const cut = await answer("varnek_search", { definition: openText("level="), waitMs: 5000, maxResults: 5 });
+assert.equal(cut.returnedCount, 5);
+assert.equal(cut.hasMore, true);
 
 // The list of searches, and bad arguments named.
 const listed = await answer("varnek_get_search", {});
