@@ -81,7 +81,7 @@ void appendStatusAndSearchTools(std::vector<ToolSpec>& rows) {
   rows.push_back(toolRow(
       "varnek_search", "search", "Search the open sources", kAreaSearch,
       "Starts a search over the open sources with a search definition (text, regular expression or field "
-      "predicates, sources, time range) and waits up to waitMs (default 1000, at most 5000) for first "
+      "predicates, sources, time range) and waits up to waitMs (default 2000, at most 5000) for first "
       "results. Answers a searchId, the state and up to maxResults results with evidenceRefs; page further "
       "with varnek_get_search_results. estimateOnly counts without keeping results; aggregate groups the "
       "results at once. At most 5 AI searches run at a time. Read-only: it changes no file.",
@@ -89,7 +89,7 @@ void appendStatusAndSearchTools(std::vector<ToolSpec>& rows) {
       R"("definition":{"type":"object","description":"The search definition: query, mode, sources, time range."},)"
       R"("estimateOnly":{"type":"boolean","description":"Only estimate the number of hits (default false)."},)"
       R"("description":{"type":"string","maxLength":200,"description":"A label shown in Varnek's Jobs."},)"
-      R"("waitMs":{"type":"integer","minimum":0,"maximum":5000,"description":"How long to wait for results (default 1000)."},)"
+      R"("waitMs":{"type":"integer","minimum":0,"maximum":5000,"description":"How long to wait for results (default 2000)."},)"
       R"("maxResults":{"type":"integer","minimum":0,"maximum":100,"description":"Results in this answer (default 20)."},)"
       R"("withFields":{"type":"boolean","description":"Add each result's parsed fields (default false)."},)"
       R"("fields":{"type":"array","items":{"type":"string"},"maxItems":32,"description":"Only these fields."},)"
@@ -100,12 +100,12 @@ void appendStatusAndSearchTools(std::vector<ToolSpec>& rows) {
   rows.push_back(toolRow(
       "varnek_get_search", "search_get", "Get a search's state", kAreaSearchResults,
       "Tells the state of a search an AI client started (running, completed, cancelled, failed), its hit "
-      "count and progress, and returns a page of its results from offset. Without searchId it answers the "
-      "most recent search. waitMs waits for more results (at most 5000). Read-only.",
+      "count and progress, and returns a page of its results from offset. Without searchId it lists the "
+      "searches, newest first. waitMs waits for more results (at most 5000). Read-only.",
       R"({"type":"object","properties":{)"
-      R"("searchId":{"type":"integer","minimum":1,"description":"The search (default: the most recent)."},)"
+      R"("searchId":{"type":"integer","minimum":1,"description":"The search; without it, the list of searches."},)"
       R"("waitMs":{"type":"integer","minimum":0,"maximum":5000,"description":"Wait for more results (default 0)."},)"
-      R"("maxResults":{"type":"integer","minimum":0,"maximum":100,"description":"Results in this answer (default 20)."},)"
+      R"("maxResults":{"type":"integer","minimum":0,"maximum":100,"description":"Results in this answer (default 0)."},)"
       R"("offset":{"type":"integer","minimum":0,"description":"First result to return (default 0)."},)"
       R"("withFields":{"type":"boolean"},)"
       R"("fields":{"type":"array","items":{"type":"string"},"maxItems":32},)"

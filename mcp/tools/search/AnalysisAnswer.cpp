@@ -264,7 +264,7 @@ std::optional<ToolOutcome> PendingAnalysis::poll(Workspace* workspace, bool dead
         "not_found",
         utf8ToUtf16(fmt::format("Analysis {} is no longer kept - run varnek_aggregate again.", analysis_)));
   }
-  if (!snapshot->finished && !deadlinePassed) return std::nullopt;
+  if (!snapshot->finished && !deadlinePassed && !stopWaiting_) return std::nullopt;
   const auto search = service.analysisSearches.find(analysis_);
   ToolOutcome outcome;
   writeAnalysisAnswer(outcome, environment_, *workspace, *snapshot,
@@ -272,6 +272,8 @@ std::optional<ToolOutcome> PendingAnalysis::poll(Workspace* workspace, bool dead
   return outcome;
 }
 
-void PendingAnalysis::cancel() {}
+void PendingAnalysis::cancel() {
+  stopWaiting_ = true;
+}
 
 }  // namespace qv::mcp::detail

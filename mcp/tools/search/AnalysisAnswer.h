@@ -38,12 +38,14 @@ class PendingAnalysis final : public PendingTool {
  public:
   PendingAnalysis(InvestigationEnvironment environment, std::uint64_t analysis, std::uint32_t waitMs);
   std::optional<ToolOutcome> poll(Workspace* workspace, bool deadlinePassed) override;
-  // The analysis runs on in the window (its Jobs entry stops it); the client reads it by its number.
+  // Only the wait ends: the analysis runs on in the window (its Jobs entry stops it) and the client
+  // reads it by its number; the next poll answers its state now.
   void cancel() override;
 
  private:
   InvestigationEnvironment environment_;
   std::uint64_t analysis_;
+  bool stopWaiting_ = false;
 };
 
 }  // namespace qv::mcp::detail

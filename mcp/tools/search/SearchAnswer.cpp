@@ -452,12 +452,14 @@ PendingSearch::PendingSearch(InvestigationEnvironment environment, std::uint64_t
 std::optional<ToolOutcome> PendingSearch::poll(Workspace* workspace, bool deadlinePassed) {
   if (!workspace) return noWindowForSearch();
   const auto session = workspace->searchService().findSession(number_);
-  if (session && session->isRunning() && !deadlinePassed) return std::nullopt;
+  if (session && session->isRunning() && !deadlinePassed && !stopWaiting_) return std::nullopt;
   ToolOutcome outcome;
   writeSearchAnswer(outcome, environment_, *workspace, number_, paging_);
   return outcome;
 }
 
-void PendingSearch::cancel() {}
+void PendingSearch::cancel() {
+  stopWaiting_ = true;
+}
 
 }  // namespace qv::mcp::detail

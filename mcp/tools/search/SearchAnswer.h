@@ -41,13 +41,15 @@ class PendingSearch final : public PendingTool {
   PendingSearch(InvestigationEnvironment environment, std::uint64_t number, PagingOptions paging,
                 std::uint32_t waitMs);
   std::optional<ToolOutcome> poll(Workspace* workspace, bool deadlinePassed) override;
-  // The search itself runs on: the client finds it again by its number.
+  // Only the wait ends: the search runs on and the client finds it again by its number; the next poll
+  // answers its state now.
   void cancel() override;
 
  private:
   InvestigationEnvironment environment_;
   std::uint64_t number_;
   PagingOptions paging_;
+  bool stopWaiting_ = false;
 };
 
 }  // namespace qv::mcp::detail

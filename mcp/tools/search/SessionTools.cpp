@@ -80,18 +80,20 @@ class PendingPin final : public PendingTool {
 
   std::optional<ToolOutcome> poll(Workspace* workspace, bool deadlinePassed) override {
     if (!workspace) return noWindowForSearch();
-    if (snapshotWritePending(workspace->searchService(), number_) && !deadlinePassed) return std::nullopt;
+    if (snapshotWritePending(workspace->searchService(), number_) && !deadlinePassed && !stopWaiting_)
+      return std::nullopt;
     ToolOutcome outcome;
     writePinAnswer(outcome, environment_, *workspace, number_, preservation_);
     return outcome;
   }
-  // The snapshot's write belongs to the search service and goes on; the answer only waited for it.
-  void cancel() override {}
+  // The snapshot's write belongs to the search service and goes on: only the wait for it ends.
+  void cancel() override { stopWaiting_ = true; }
 
  private:
   InvestigationEnvironment environment_;
   std::uint64_t number_;
   Preservation preservation_;
+  bool stopWaiting_ = false;
 };
 
 }  // namespace

@@ -100,6 +100,22 @@ TEST_F(SearchTools, EveryToolNamesTheWrongArgument) {
   }
 }
 
+TEST_F(SearchTools, AnEndedWaitAnswersTheRunningStateAndLeavesTheSearchRunning) {
+  ASSERT_NE(openFile("app.log", levelledLog()).documentId, 0u);
+  ToolStart start = callHandler("varnek_search", searchFor("level=error", 5), environment_, workspace_.get());
+  ASSERT_TRUE(start.pending);
+  // Nothing pumps the search: it is still running, so the wait goes on until it is ended.
+  EXPECT_FALSE(start.pending->poll(workspace_.get(), false).has_value());
+  start.pending->cancel();
+  const std::optional<ToolOutcome> ended = start.pending->poll(workspace_.get(), false);
+  ASSERT_TRUE(ended.has_value());
+  const JsonNode state = test::parsedJson(utf8ToUtf16(ended->answer));
+  EXPECT_EQ(at(state, {u"state"}), u"running");
+  const std::string searchId = utf16ToUtf8(at(state, {u"searchId"}));
+  EXPECT_EQ(at(answer("varnek_get_search", R"({"searchId":)" + searchId + R"(,"waitMs":5000})"), {u"state"}),
+            u"completed");
+}
+
 TEST_F(SearchTools, ASearchFindsWhatThePlainCountFindsAndPagesItsResults) {
   const auto opened = openFile("app.log", levelledLog());
   const JsonNode first = answer("varnek_search", searchFor("level=error", 12));

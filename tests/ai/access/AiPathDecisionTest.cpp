@@ -1,5 +1,3 @@
-#include "ai/access/FileAccessFilter.h"
-
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -16,6 +14,15 @@ namespace {
 using Kind = AiAccessRule::Kind;
 
 enum class Answer { Grant, Outside, Unusable };
+
+// The per-file test folder searches and discoveries run for AI clients: where each path really leads.
+struct FileTest {
+  explicit FileTest(std::vector<AiAccessRuleState> states) : states(std::move(states)) {}
+  bool allows(std::u16string_view path) const {
+    return decideAiFileAccess(states, path, AiAllowRoots::ResolvedOnly).allowed;
+  }
+  std::vector<AiAccessRuleState> states;
+};
 
 struct PathCase {
   const char* name;
@@ -89,13 +96,13 @@ TEST_F(PathRequestTest, GrantsNameTheFinalPath) {
   EXPECT_EQ(std::get<AiPathGrant>(answer).ruleRoot, tree_.wide("logs"));
 }
 
-TEST(FileAccessFilterTest, DecidesFilesByTheRules) {
+TEST(ResolvedFileAccessTest, DecidesFilesByTheRules) {
   test::AccessTree tree;
   std::vector<AiAccessRule> rules = {
       tree.rule("logs", Kind::Folder, false, false), tree.rule("outside/win.ini", Kind::File),
       tree.rule("logs/sub", Kind::Filter), tree.rule("outside", Kind::Folder, true)};
   rules[2].masks = {u"*.LOG"};
-  const auto filter = AccessFilter::makeShared(aiAccessRuleState(rules));
+  const FileTest filter(aiAccessRuleState(rules));
   const struct {
     const char* path;
     bool allowed;
@@ -107,10 +114,10 @@ TEST(FileAccessFilterTest, DecidesFilesByTheRules) {
       {"outside/win.ini", false},  // a Deny anywhere wins over the file's own Allow
       {"logs", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(filter->allows(tree.wide(c.path)), c.allowed) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(filter.allows(tree.wide(c.path)), c.allowed) << c.path;
 }
 
-TEST(FileAccessFilterTest, RuleProblemsAllowNothingButExclusionsStillHold) {
+TEST(ResolvedFileAccessTest, RuleProblemsAllowNothingButExclusionsStillHold) {
   test::AccessTree tree;
   std::vector<AiAccessRule> rules = {tree.rule("gone", Kind::Folder), tree.rule("logs/link-out", Kind::File),
                                      tree.rule("logs/app.log", Kind::Folder), tree.rule("logs", Kind::Folder),
@@ -123,13 +130,13 @@ TEST(FileAccessFilterTest, RuleProblemsAllowNothingButExclusionsStillHold) {
   EXPECT_EQ(states[2].problem, u"not a folder");
   EXPECT_TRUE(states[3].problem.empty());
   EXPECT_EQ(states[5].problem, u"disabled by the user");
-  const auto filter = AccessFilter::makeShared(states);
-  EXPECT_FALSE(filter->allows(tree.wide("gone/a.log")));
-  EXPECT_FALSE(filter->allows(tree.wide("logs/old/gone/a.log")));  // the missing folder's Deny still excludes
-  EXPECT_TRUE(filter->allows(tree.wide("logs/sub/a.log")));        // through logs, not the disabled rule
+  const FileTest filter(states);
+  EXPECT_FALSE(filter.allows(tree.wide("gone/a.log")));
+  EXPECT_FALSE(filter.allows(tree.wide("logs/old/gone/a.log")));  // the missing folder's Deny still excludes
+  EXPECT_TRUE(filter.allows(tree.wide("logs/sub/a.log")));        // through logs, not the disabled rule
 }
 
-TEST(FileAccessFilterTest, DamagedSettingsFailClosed) {
+TEST(ResolvedFileAccessTest, DamagedSettingsFailClosed) {
   test::AccessTree tree;
   Settings settings;
   StoredAiAccessRule allow;
@@ -149,10 +156,10 @@ TEST(FileAccessFilterTest, DamagedSettingsFailClosed) {
   const auto rules = effectiveAiAccessRules(settings);
   ASSERT_EQ(rules.size(), 2u);             // the Allow with a bad id is dropped
   EXPECT_EQ(rules[1].kind, Kind::Folder);  // the Deny with unusable masks excludes its whole folder
-  const auto filter = AccessFilter::makeShared(aiAccessRuleState(rules));
-  EXPECT_TRUE(filter->allows(tree.wide("logs/app.log")));
-  EXPECT_FALSE(filter->allows(tree.wide("logs/sub/a.log")));
-  EXPECT_FALSE(filter->allows(tree.wide("outside/x.log")));
+  const FileTest filter(aiAccessRuleState(rules));
+  EXPECT_TRUE(filter.allows(tree.wide("logs/app.log")));
+  EXPECT_FALSE(filter.allows(tree.wide("logs/sub/a.log")));
+  EXPECT_FALSE(filter.allows(tree.wide("outside/x.log")));
 
   settings.mcp.unreadAccessRules = {u"root-9|1|allow|someday|1|0|/|"};
   EXPECT_TRUE(effectiveAiAccessRules(settings).empty());
