@@ -35,7 +35,7 @@ xcb_atom_t classAtom(xcb_connection_t* c) {
   Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
       c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(kClassProperty)), kClassProperty),
       nullptr));
-  return reply ? reply->atom : XCB_ATOM_NONE;
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 bool carriesMark(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom, int depth) {

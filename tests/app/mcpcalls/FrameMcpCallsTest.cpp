@@ -49,17 +49,35 @@ std::u16string memberAt(const std::string& json, std::initializer_list<std::u16s
   return parsed.node ? JsonNode::textAt(&*parsed.node, path) : u"(not JSON)";
 }
 
-TEST(FrameMcpCalls, TheMainWindowAnswersToolCallsOnlyWithAiAccessOn) {
+// A main window that answers tool calls on its request socket, in a private run folder.
+struct McpWindow {
+  explicit McpWindow(std::u16string name)
+      : prepared(prepareFolders(folder)),
+        coordinator(std::move(name), Result<std::u16string>(folder.wide("run"))) {}
+  static bool prepareFolders(test::TempFolder& folder) {
+    std::filesystem::create_directories(folder.path("data"));
+    std::filesystem::create_directories(folder.path("run"));
+    return ::chmod(folder.path("run").c_str(), 0700) == 0;
+  }
+  bool start() {
+    if (!prepared || coordinator.elect({}, 1000) != ElectionResult::Primary) return false;
+    request.coordinator = &coordinator;
+    frame = test::makeShownFrame(request, folder);
+    return frame != nullptr;
+  }
   test::TempFolder folder;
-  std::filesystem::create_directories(folder.path("data"));
-  std::filesystem::create_directories(folder.path("run"));
-  ::chmod(folder.path("run").c_str(), 0700);
-  InstanceCoordinator coordinator(u"VarnekMcpCallsTest", Result<std::u16string>(folder.wide("run")));
-  ASSERT_EQ(coordinator.elect({}, 1000), ElectionResult::Primary);
-  WindowStartRequest start;
-  start.coordinator = &coordinator;
-  auto frame = test::makeShownFrame(start, folder);
-  ASSERT_TRUE(frame);
+  bool prepared;
+  InstanceCoordinator coordinator;
+  WindowStartRequest request;  // the window keeps it for its whole life
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST(FrameMcpCalls, TheMainWindowAnswersToolCallsOnlyWithAiAccessOn) {
+  McpWindow window(u"VarnekMcpCallsTest");
+  ASSERT_TRUE(window.start());
+  test::TempFolder& folder = window.folder;
+  InstanceCoordinator& coordinator = window.coordinator;
+  std::unique_ptr<CMainFrame>& frame = window.frame;
   test::openFileInFrame(*frame, folder.write("app.log", "2024-03-11T08:00:00Z INFO one\n"));
 
   const mcp::ToolOutcome off = callOverSocket(coordinator, u"status");
@@ -91,16 +109,11 @@ TEST(FrameMcpCalls, TheMainWindowAnswersToolCallsOnlyWithAiAccessOn) {
 }
 
 TEST(FrameMcpCalls, AnAiClientsSearchRunsInTheWindowAndIsListedThere) {
-  test::TempFolder folder;
-  std::filesystem::create_directories(folder.path("data"));
-  std::filesystem::create_directories(folder.path("run"));
-  ::chmod(folder.path("run").c_str(), 0700);
-  InstanceCoordinator coordinator(u"VarnekMcpSearchTest", Result<std::u16string>(folder.wide("run")));
-  ASSERT_EQ(coordinator.elect({}, 1000), ElectionResult::Primary);
-  WindowStartRequest start;
-  start.coordinator = &coordinator;
-  auto frame = test::makeShownFrame(start, folder);
-  ASSERT_TRUE(frame);
+  McpWindow window(u"VarnekMcpSearchTest");
+  ASSERT_TRUE(window.start());
+  test::TempFolder& folder = window.folder;
+  InstanceCoordinator& coordinator = window.coordinator;
+  std::unique_ptr<CMainFrame>& frame = window.frame;
   frame->settings().mcp.allowWindow = true;
   test::openFileInFrame(*frame, folder.write("app.log", "one error\ntwo ok\nthree error\n"));
 
@@ -137,17 +150,12 @@ TEST(FrameMcpCalls, AWindowThatIsNotTheMainOneRefusesOverHttpAndStdio) {
 }
 
 TEST(FrameMcpCalls, AnAllowedFileOpensAsATabAndASavedSearchIsToldToTheUser) {
-  test::TempFolder folder;
-  std::filesystem::create_directories(folder.path("data"));
-  std::filesystem::create_directories(folder.path("run"));
+  McpWindow window(u"VarnekMcpFilesTest");
+  ASSERT_TRUE(window.start());
+  test::TempFolder& folder = window.folder;
+  InstanceCoordinator& coordinator = window.coordinator;
+  std::unique_ptr<CMainFrame>& frame = window.frame;
   std::filesystem::create_directories(folder.path("logs"));
-  ::chmod(folder.path("run").c_str(), 0700);
-  InstanceCoordinator coordinator(u"VarnekMcpFilesTest", Result<std::u16string>(folder.wide("run")));
-  ASSERT_EQ(coordinator.elect({}, 1000), ElectionResult::Primary);
-  WindowStartRequest start;
-  start.coordinator = &coordinator;
-  auto frame = test::makeShownFrame(start, folder);
-  ASSERT_TRUE(frame);
   frame->settings().mcp.allowWindow = true;
   frame->settings().mcp.allowSearchSave = true;
   AiAccessRule rule;
@@ -174,19 +182,14 @@ TEST(FrameMcpCalls, AnAllowedFileOpensAsATabAndASavedSearchIsToldToTheUser) {
   EXPECT_EQ(frame->statusText(), u"An AI client saved the Saved Search \"Timeouts\" (version 1).");
 }
 
-
 // The record tools through the real window: the current context follows the caret the user moves with
 // the keys, and the records around it are the file's.
 TEST(FrameRecordTools, TheCurrentContextFollowsTheCaretTheUserMoves) {
-  test::TempFolder folder;
-  std::filesystem::create_directories(folder.path("run"));
-  ::chmod(folder.path("run").c_str(), 0700);
-  InstanceCoordinator coordinator(u"VarnekRecordToolsTest", Result<std::u16string>(folder.wide("run")));
-  ASSERT_EQ(coordinator.elect({}, 1000), ElectionResult::Primary);
-  WindowStartRequest start;
-  start.coordinator = &coordinator;
-  auto frame = test::makeShownFrame(start, folder);
-  ASSERT_TRUE(frame);
+  McpWindow window(u"VarnekRecordToolsTest");
+  ASSERT_TRUE(window.start());
+  test::TempFolder& folder = window.folder;
+  InstanceCoordinator& coordinator = window.coordinator;
+  std::unique_ptr<CMainFrame>& frame = window.frame;
   frame->settings().mcp.allowWindow = true;
   test::openFileInFrame(*frame, folder.write("app.log", "alpha line\nbeta line\ngamma line\ndelta line\n"));
   const ViewState* view = frame->workspace()->activeView();
