@@ -90,6 +90,8 @@ void CMetricsPanel::OnCreate() {
   list_->setItemDelegate(new MetricsSparklineDelegate(*model_, callbacks_.metricService, list_));
   list_->setEmptyText(ui::toQString(kMetricsEmptyText));
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setDragEnabled(true);
+  list_->setDragDropMode(QAbstractItemView::DragOnly);
   list_->horizontalHeader()->setSectionsMovable(true);
   list_->installEventFilter(this);
   list_->viewport()->installEventFilter(this);

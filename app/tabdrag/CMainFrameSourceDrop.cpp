@@ -1,5 +1,6 @@
-// Files, folders and event logs dragged onto the window: they open in the pane under the pointer, or in
-// a new split at one of its edges; a folder is shown in the Explorer.
+// Files, folders, event logs and metrics dragged onto the window: they open in the pane under the
+// pointer, or in a new split at one of its edges; a folder is shown in the Explorer; metrics dropped on a
+// Metrics View join it.
 
 #include <unistd.h>
 #include <QDropEvent>
@@ -10,6 +11,7 @@
 #include "app/dragfeedback/DropHighlight.h"
 #include "app/drop/DroppedPaths.h"
 #include "app/frame/CMainFrame.h"
+#include "app/views/metrics/CMetricsView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
@@ -35,6 +37,12 @@ bool onlyOfKind(const std::vector<DragItem>& items, DragItemKind kind) {
   return !items.empty();
 }
 
+// The Metrics View the pane shows now, when it shows one.
+CMetricsView* shownMetricsView(const CWorkspaceView& view, std::uint32_t paneId) {
+  CMetricsView* chart = view.metricsViewOf(paneId);
+  return chart != nullptr && chart->isVisible() ? chart : nullptr;
+}
+
 }  // namespace
 
 DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
@@ -47,21 +55,28 @@ DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
         u"drag the tab).";
     return answer;
   }
-  // Metrics open in Metrics Views, which take no drops in this window yet.
-  if (onlyOfKind(request.items, DragItemKind::Metric)) return answer;
   const WorkspaceDropTarget drop = workspaceView_->dropTargetAt(request.point);
   if (!drop.present) return answer;
   answer.accepts = true;
   const std::u16string payload = describeDragPayload(request.items);
+  const bool onlyMetrics = onlyOfKind(request.items, DragItemKind::Metric);
+  // Over a strip the sources open in that pane, as over its middle.
+  const TabPlacement zone = drop.overStrip ? TabPlacement::Into : drop.target.placement;
+  if (onlyMetrics && zone == TabPlacement::Into) {
+    if (const CMetricsView* chart = shownMetricsView(*workspaceView_, drop.target.paneId)) {
+      answer.highlight = drop.highlight;
+      answer.label = format(u"Add {} to {}", payload, workspace_->displayNameOf(chart->viewId()));
+      return answer;
+    }
+  }
   if (onlyOfKind(request.items, DragItemKind::Folder)) {
     answer.label = u"Show " + payload + u" in the Explorer";
     return answer;
   }
-  // Over a strip the sources open in that pane, as over its middle.
-  const TabPlacement zone = drop.overStrip ? TabPlacement::Into : drop.target.placement;
   answer.highlight = drop.highlight;
   answer.marker = DropZoneFrame{drop.highlight, drop.splitSideBySide, drop.splitStacked, zone};
-  answer.label = format(u"Open {} {}", payload, dropZoneText(zone));
+  answer.label =
+      format(u"Open {}{} {}", payload, onlyMetrics ? u" in a new Metrics View" : u"", dropZoneText(zone));
   std::size_t files = 0;
   for (const DragItem& item : request.items) files += item.kind == DragItemKind::File ? 1 : 0;
   if (files > kMaxDroppedFiles)
@@ -77,9 +92,20 @@ void CMainFrame::dropSources(const DragRequest& request) {
   if (!drop.present) return;
   std::vector<std::u16string> paths;
   std::vector<std::u16string> channels;
+  std::vector<std::u16string> metricKeys;
   for (const DragItem& item : request.items) {
     if (item.kind == DragItemKind::File || item.kind == DragItemKind::Folder) paths.push_back(item.text);
     if (item.kind == DragItemKind::EventLog) channels.push_back(item.text);
+    if (item.kind == DragItemKind::Metric) metricKeys.push_back(item.text);
+  }
+  const TabPlacement placement = drop.overStrip ? TabPlacement::Into : drop.target.placement;
+  // Only metrics over a Metrics View join that view.
+  if (metricKeys.size() == request.items.size() && placement == TabPlacement::Into) {
+    if (const CMetricsView* chart = shownMetricsView(*workspaceView_, drop.target.paneId)) {
+      const ResolvedMetrics resolved = resolveMetrics(metricKeys);
+      addMetricsToView(chart->viewId(), resolved.metrics, resolved.unresolved);
+      return;
+    }
   }
   // The folder test is the items' own kind: the desktop's list was sorted when it was read.
   const DroppedPaths dropped = sortDroppedPaths(paths, [&request](std::u16string_view path) {
@@ -88,9 +114,8 @@ void CMainFrame::dropSources(const DragRequest& request) {
     return false;
   });
   std::u16string messages;
-  if (!dropped.files.empty() || !channels.empty()) {
-    const TabPlacement zone = drop.overStrip ? TabPlacement::Into : drop.target.placement;
-    openInTarget(drop.target.paneId, zone, [&](std::uint32_t) {
+  if (!dropped.files.empty() || !channels.empty() || !metricKeys.empty()) {
+    openInTarget(drop.target.paneId, placement, [&](std::uint32_t) {
       if (!dropped.files.empty()) {
         IpcCommand open;
         open.kind = IpcKind::OpenFiles;
@@ -104,6 +129,16 @@ void CMainFrame::dropSources(const DragRequest& request) {
         events.eventSource = channel;
         events.eventHistory = u"last:1000";
         openEventLog(events);
+      }
+      if (!metricKeys.empty()) {
+        const ResolvedMetrics resolved = resolveMetrics(metricKeys);
+        if (resolved.unresolved > 0)
+          messages += format(u"{}{} of the metrics are no longer collected.", messages.empty() ? u"" : u" ",
+                             resolved.unresolved);
+        if (!resolved.metrics.empty())
+          openMetricsViewFor(
+              resolved.metrics.size() == 1 ? resolved.metrics.front().name : std::u16string(u"Selection"),
+              resolved.metrics, settings_.metrics.interval * 1000);
       }
     });
   }

@@ -6,10 +6,12 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -276,6 +278,34 @@ TEST_F(FrameMetricsTest, ThePanelsMenuAddsSelectedMetricsToAnOpenViewAndCopiesTh
   EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Paging")))
       << QApplication::clipboard()->text().toStdString();
   EXPECT_EQ(panel->model()->rows().size(), rows);
+
+  // A row dragged onto the chart in front joins it; dragged to the pane's edge it opens a new split.
+  selectRows({u"Disk Bytes/sec"});
+  std::unique_ptr<QMimeData> dragged(
+      panel->list()->model()->mimeData(panel->list()->selectionModel()->selectedIndexes()));
+  ASSERT_NE(dragged, nullptr);
+  CMetricsView* front = frame->activeMetricsView();
+  ASSERT_NE(front, nullptr);
+  MetricsDocument* shown = activeDocument();
+  const std::size_t before = shown->metrics().size();
+  const auto dropAt = [&](QPoint at) {
+    QDragEnterEvent over(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.get(), &over);
+    const std::u16string label = frame->statusText();
+    QDropEvent drop(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.get(), &drop);
+    return label;
+  };
+  const std::u16string shownName =
+      frame->workspace()->displayNameOf(frame->workspace()->activeView()->viewId);
+  EXPECT_EQ(dropAt(front->mapTo(frame.get(), front->rect().center())), u"Add 1 metric to " + shownName);
+  ASSERT_EQ(shown->metrics().size(), before + 1);
+  EXPECT_EQ(shown->metrics().back().counter, u"Disk Bytes/sec");
+  const QPoint edge = front->mapTo(frame.get(), QPoint(front->width() - 5, front->height() / 2));
+  EXPECT_EQ(dropAt(edge), u"Open 1 metric in a new Metrics View in a new split on the right");
+  ASSERT_EQ(frame->workspace()->layout().paneIds().size(), 2u);
+  ASSERT_NE(activeDocument(), nullptr);
+  EXPECT_EQ(activeDocument()->metrics().size(), 1u);
 }
 
 TEST_F(FrameMetricsTest, TheViewMenuHoldsOnlyTheChartsCommandsAndEachDoesWhatItSays) {
