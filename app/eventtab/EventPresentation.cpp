@@ -126,6 +126,8 @@ std::shared_ptr<const CurrentRecord> buildEventPresentation(const EventDetails& 
     if (messageIsFallback != nullptr) *messageIsFallback = false;
     return current;
   }
+  // The event's own time is the record's time: what Show Metrics Around and the record answers use.
+  if (fields.timeCreated) current->time = RecordTime{TimeKind::instant, *fields.timeCreated};
   FieldWriter out(*current, fields);
   if (fields.timeCreated)
     out.add(u"TimeCreated", formatLocalTimestamp(*fields.timeCreated) + u" (local)", u"TimeCreated",

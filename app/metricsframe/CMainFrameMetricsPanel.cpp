@@ -222,10 +222,16 @@ void CMainFrame::searchMetricsRange() {
 void CMainFrame::showMetricsAround() {
   const ViewState* active = activeView();
   if (!workspace_ || active == nullptr || workspace_->documentById(active->documentId) != nullptr) return;
-  const std::shared_ptr<const CurrentRecord> record =
-      workspace_->findEntry(active->documentId) != nullptr ? selectedEventRecord() : currentRecord();
+  const bool eventTab = workspace_->findEntry(active->documentId) != nullptr;
+  const std::shared_ptr<const CurrentRecord> record = eventTab ? selectedEventRecord() : currentRecord();
   std::optional<std::int64_t> utc;
-  const RecordTime time = record != nullptr ? record->time : RecordTime{};
+  RecordTime time = record != nullptr ? record->time : RecordTime{};
+  if (eventTab && time.kind == TimeKind::none) {
+    // The event's details may still be on their way; its row already carries its time.
+    const SelectedEvent selected = selectedEvent();
+    if (selected.valid && selected.row.isEvent() && selected.row.timeCreated != 0)
+      time = RecordTime{TimeKind::instant, selected.row.timeCreated};
+  }
   if (time.kind == TimeKind::instant) utc = time.ticks;
   if (time.kind == TimeKind::local) utc = localTimeToUtcTicks(time.ticks);
   if (!utc) {

@@ -101,5 +101,33 @@ TEST_F(FrameEventExportTest, FileExportWritesTheEventsOfASavedLog) {
   EXPECT_EQ(lines[1].split(QLatin1Char('\t'))[0], cells[0]) << "the oldest event";
 }
 
+TEST_F(FrameEventExportTest, ShowMetricsAroundAnEventOpensAMetricsViewAtItsTime) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  const std::string path = test::sharedFixture("evtx/new-user-security.evtx");
+  ASSERT_FALSE(path.empty()) << "the shared fixtures folder (../shared/fixtures) is missing";
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(path));
+  frame->openFiles(open);
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_NE(view, nullptr);
+  EventLogSession* session = frame->workspace()->findEntry(view->documentId);
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->state() == EventLogState::History; }));
+  CEventLogView* shown = frame->workspaceView()->findEventView(view->viewId);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(shown->goToRow(session->rows()->firstSequence()));
+
+  QAction* item = test::openedMenuItem(*frame->menuBar(), 40652);
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  // The saved log's events are far older than the metrics kept in memory: the view opens there and says so.
+  ASSERT_NE(frame->activeMetricsView(), nullptr) << utf16ToUtf8(frame->statusText());
+  EXPECT_NE(frame->statusText().find(u"is older than the"), std::u16string::npos)
+      << utf16ToUtf8(frame->statusText());
+  EXPECT_FALSE(frame->workspace()->findView(frame->workspace()->activeView()->viewId)->metrics.live);
+}
+
 }  // namespace
 }  // namespace qv::app
