@@ -15,6 +15,8 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
+#include "metrics/definition/MetricUnits.h"
+#include "metrics/document/MetricsDocument.h"
 #include "ui/theme/Theme.h"
 #include "workspace/drag/DropZone.h"
 #include "workspace/model/Workspace.h"
@@ -66,6 +68,25 @@ DragAnswer CMainFrame::answerSourceDrag(const DragRequest& request) {
     if (const CMetricsView* chart = shownMetricsView(*workspaceView_, drop.target.paneId)) {
       answer.highlight = drop.highlight;
       answer.label = format(u"Add {} to {}", payload, workspace_->displayNameOf(chart->viewId()));
+      const auto lane = chart->laneRectAt(request.point);
+      const ResolvedMetrics first = resolveMetrics({request.items.front().text});
+      const ViewState* shown = workspace_->findView(chart->viewId());
+      const MetricsDocument* document =
+          shown != nullptr ? workspace_->documentById(shown->documentId) : nullptr;
+      if (lane && !first.metrics.empty() && document != nullptr) {
+        answer.highlight = lane->screen;
+        const MetricUnit unit = first.metrics.front().unit;
+        const auto unitText = [](MetricUnit of) {
+          const std::u16string_view text = metricUnitText(of);
+          return text.empty() ? std::u16string(u"count") : std::u16string(text);
+        };
+        if (unit == lane->unit)
+          answer.label += document->styles().overlay ? u" - it joins this lane"
+                                                     : u" - its own lane (One Lane per Unit is off)";
+        else
+          answer.label +=
+              format(u" - its own {} lane, not on this {} axis", unitText(unit), unitText(lane->unit));
+      }
       return answer;
     }
   }

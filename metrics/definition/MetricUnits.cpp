@@ -57,4 +57,22 @@ MetricDefinition makeMetricDefinition(std::u16string_view object, std::u16string
   return definition;
 }
 
+std::u16string_view metricUnitText(MetricUnit unit) {
+  switch (unit) {
+    case MetricUnit::Percent:
+      return u"%";
+    case MetricUnit::Bytes:
+      return u"bytes";
+    case MetricUnit::BytesPerSecond:
+      return u"bytes/s";
+    case MetricUnit::PerSecond:
+      return u"/s";
+    case MetricUnit::Seconds:
+      return u"s";
+    case MetricUnit::Count:
+      break;
+  }
+  return {};
+}
+
 }  // namespace qv

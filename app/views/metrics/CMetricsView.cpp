@@ -157,6 +157,19 @@ std::optional<std::size_t> CMetricsView::seriesAt(double x, double y) const {
   return std::nullopt;
 }
 
+std::optional<CMetricsView::LaneAt> CMetricsView::laneRectAt(QPoint screen) const {
+  const QPointF point = viewport()->mapFromGlobal(QPointF(screen));
+  if (point.y() < plot_.top() || point.y() > plot_.bottom()) return std::nullopt;
+  for (const LaneRecord& lane : lanes_) {
+    if (!lane.rect.contains(point)) continue;
+    const QRectF clipped(QPointF(lane.rect.left(), std::max(lane.rect.top(), plot_.top())),
+                         QPointF(lane.rect.right(), std::min(lane.rect.bottom(), plot_.bottom())));
+    const QRect local = clipped.toAlignedRect();
+    return LaneAt{QRect(viewport()->mapToGlobal(local.topLeft()), local.size()), lane.unit};
+  }
+  return std::nullopt;
+}
+
 std::optional<std::pair<std::int64_t, std::int64_t>> CMetricsView::searchWindow() const {
   const Target t = target();
   if (t.view == nullptr) return std::nullopt;

@@ -77,6 +77,13 @@ class CMetricsView : public QAbstractScrollArea {
   std::int64_t windowStart() const { return windowStart_; }
   std::int64_t windowEnd() const { return windowEnd_; }
   bool repaintTimerRunning() const;
+  // The lane under a screen point, in screen coordinates clipped to the plot's height, with its unit;
+  // none off the plot's height or between lanes. A drop of metrics says whether they join it.
+  struct LaneAt {
+    QRect screen;
+    MetricUnit unit = MetricUnit::Count;
+  };
+  std::optional<LaneAt> laneRectAt(QPoint screen) const;
   // The hovered series' tooltip: its label and counter path, and its name without the alias.
   std::u16string tooltipText(std::optional<std::size_t> series) const;
 

@@ -34,6 +34,7 @@
 #include "app/metricspanel/MetricsPanelModel.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/views/metrics/CMetricsView.h"
+#include "metrics/definition/MetricUnits.h"
 #include "metrics/document/MetricsDocument.h"
 #include "metrics/service/MetricService.h"
 #include "metrics/sets/BuiltinMetricSets.h"
@@ -298,7 +299,20 @@ TEST_F(FrameMetricsTest, ThePanelsMenuAddsSelectedMetricsToAnOpenViewAndCopiesTh
   };
   const std::u16string shownName =
       frame->workspace()->displayNameOf(frame->workspace()->activeView()->viewId);
-  EXPECT_EQ(dropAt(front->mapTo(frame.get(), front->rect().center())), u"Add 1 metric to " + shownName);
+  // Over a lane the label says whether the metric joins it: a rate of bytes never shares another unit's axis.
+  const QPoint center = front->mapTo(frame.get(), front->rect().center());
+  front->repaint();
+  const auto lane = front->laneRectAt(frame->mapToGlobal(center));
+  ASSERT_TRUE(lane.has_value()) << "the chart's middle lies on a lane";
+  std::u16string expected = u"Add 1 metric to " + shownName;
+  {
+    const std::u16string laneUnit(metricUnitText(lane->unit));
+    expected +=
+        lane->unit == MetricUnit::BytesPerSecond
+            ? u" - its own lane (One Lane per Unit is off)"
+            : u" - its own bytes/s lane, not on this " + (laneUnit.empty() ? u"count" : laneUnit) + u" axis";
+  }
+  EXPECT_EQ(dropAt(center), expected);
   ASSERT_EQ(shown->metrics().size(), before + 1);
   EXPECT_EQ(shown->metrics().back().counter, u"Disk Bytes/sec");
   const QPoint edge = front->mapTo(frame.get(), QPoint(front->width() - 5, front->height() / 2));
