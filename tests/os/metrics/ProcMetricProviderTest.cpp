@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -100,7 +103,25 @@ TEST_F(ProcMetricProviderTest, MachineFiguresArePlausible) {
   EXPECT_EQ(query->counterInfo(3), (CounterNames{u"Memory", u"Available Bytes"}));
 }
 
+// Gives this process a name no other process has for the length of a test: the test runner starts
+// several copies of this executable at once, and following a shared name follows the first of them.
+class UniqueProcessName {
+ public:
+  UniqueProcessName() {
+    ::prctl(PR_GET_NAME, saved_, 0, 0, 0);
+    const std::string unique = "vnkself" + std::to_string(::getpid());
+    ::prctl(PR_SET_NAME, unique.c_str(), 0, 0, 0);
+  }
+  ~UniqueProcessName() { ::prctl(PR_SET_NAME, saved_, 0, 0, 0); }
+  UniqueProcessName(const UniqueProcessName&) = delete;
+  UniqueProcessName& operator=(const UniqueProcessName&) = delete;
+
+ private:
+  char saved_[17] = {};
+};
+
 TEST_F(ProcMetricProviderTest, OwnProcessIsReadByName) {
+  const UniqueProcessName named;
   const std::u16string self = ownProcessName();
   const auto query = provider.createQuery();
   ASSERT_TRUE(
