@@ -9,6 +9,7 @@
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"
 #include "mcp/pending/PendingTool.h"
+#include "mcp/tools/search/AiRulesFileFilter.h"
 #include "search/ledger/StorageKind.h"
 #include "search/reread/SearchedRecordRead.h"
 #include "search/service/SearchService.h"
@@ -21,16 +22,6 @@ namespace {
 constexpr std::uint32_t kSearchedRecordDeadlineMs = 8'000;
 
 // Checks every path again where the reader opens it, by the rules of the call.
-class EnvironmentAccessFilter final : public FileAccessFilter {
- public:
-  explicit EnvironmentAccessFilter(InvestigationEnvironment environment)
-      : environment_(std::move(environment)) {}
-  bool mayRead(std::u16string_view path) const override { return environment_.judgeAccess(path).allowed; }
-
- private:
-  InvestigationEnvironment environment_;
-};
-
 struct SearchedRecordJob {
   explicit SearchedRecordJob(qv::SourceRecord record) : read(std::move(record), &stop) {}
 
@@ -214,7 +205,7 @@ ToolStart searchedRecordAnswer(const InvestigationEnvironment& environment, Work
     job->read.recordsAfter = around->after;
   }
   job->read.textLimit = std::max<std::uint64_t>(limits.maxTextBytes, SearchedRecordRead::kMinTextLimit);
-  job->read.accessFilter = std::make_shared<EnvironmentAccessFilter>(environment);
+  job->read.accessFilter = aiAccessFilter(environment);
   job->wake = environment.wakePendingTools;
   searchedRecordSlice(job, *environment.executor);
   return ToolStart(std::make_unique<PendingSearchedRecord>(locator, around, limits, std::move(job)));

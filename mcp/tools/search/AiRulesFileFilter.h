@@ -8,6 +8,10 @@
 #include "ai/access/AiAccessRuleState.h"
 #include "search/scan/FileAccessFilter.h"
 
+namespace qv::mcp {
+struct InvestigationEnvironment;
+}
+
 namespace qv::mcp::detail {
 
 class AiRulesFileFilter final : public FileAccessFilter {
@@ -19,5 +23,8 @@ class AiRulesFileFilter final : public FileAccessFilter {
  private:
   const std::vector<AiAccessRuleState> rules_;
 };
+
+// The filter of the rules in force for this call; none in force (safe mode, unusable rules) reads nothing.
+std::shared_ptr<const FileAccessFilter> aiAccessFilter(const InvestigationEnvironment& environment);
 
 }  // namespace qv::mcp::detail

@@ -73,12 +73,6 @@ class PendingEstimate final : public PendingTool {
   std::shared_ptr<EstimateJob> job_;
 };
 
-std::shared_ptr<const FileAccessFilter> aiAccessFilter(const InvestigationEnvironment& environment) {
-  return std::make_shared<const AiRulesFileFilter>(accessRulesInForce(environment)
-                                                       ? aiAccessRuleState(environment.accessRules)
-                                                       : std::vector<AiAccessRuleState>{});
-}
-
 ToolStart startEstimate(SearchDefinition definition, const InvestigationEnvironment& environment) {
   if (!environment.executor) return makeToolError("unavailable", u"Varnek cannot estimate now.");
   auto job = std::make_shared<EstimateJob>();

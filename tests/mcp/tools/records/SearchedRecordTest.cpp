@@ -30,6 +30,7 @@ class SearchedRecords : public test::RecordToolCalls {
     AiAccessRule rule;
     rule.id = u"root-1";
     rule.path = utf8ToUtf16(folder);
+    environment_.accessRules = {rule};
     environment_.checkAccess = [states = aiAccessRuleState({rule})](std::u16string_view path) {
       const auto decision = checkAiPathRequest(states, path);
       if (std::holds_alternative<AiPathGrant>(decision)) return AiPathCheck{true, false, {}};
