@@ -3,15 +3,23 @@
 #include "metrics/definition/MetricUnits.h"
 
 namespace qv {
+namespace {
+
+MetricSet builtinSet(std::u16string id, std::u16string name, std::u16string description) {
+  MetricSet set;
+  set.id = std::move(id);
+  set.name = std::move(name);
+  set.description = std::move(description);
+  set.builtin = true;
+  return set;
+}
+
+}  // namespace
 
 MetricSet hostBasicsSet() {
-  MetricSet set;
-  set.id = u"builtin:host";
-  set.name = u"Host Basics";
-  set.description =
-      u"A quick health check of this computer: total CPU, available memory, committed memory and disk "
-      u"throughput.";
-  set.builtin = true;
+  MetricSet set = builtinSet(u"builtin:host", u"Host Basics",
+                             u"A quick health check of this computer: total CPU, available memory, committed "
+                             u"memory and disk throughput.");
   set.metrics = {
       makeMetricDefinition(u"Processor Information", u"% Processor Time", u"_Total", u"CPU (total)"),
       makeMetricDefinition(u"Memory", u"Available Bytes", u"", u"Available memory"),
@@ -29,11 +37,7 @@ using CounterRow = std::pair<std::u16string_view, std::u16string_view>;  // labe
 MetricSet instanceSet(std::u16string id, std::u16string name, std::u16string description,
                       std::u16string_view object, std::u16string defaultInstance,
                       std::initializer_list<CounterRow> counters) {
-  MetricSet set;
-  set.id = std::move(id);
-  set.name = std::move(name);
-  set.description = std::move(description);
-  set.builtin = true;
+  MetricSet set = builtinSet(std::move(id), std::move(name), std::move(description));
   set.binding = 2;
   set.bindingObject = object;
   set.defaultInstance = std::move(defaultInstance);
@@ -43,14 +47,10 @@ MetricSet instanceSet(std::u16string id, std::u16string name, std::u16string des
 }
 
 MetricSet systemPressureSet() {
-  MetricSet set;
-  set.id = u"builtin:system-pressure";
-  set.name = u"System Pressure";
   // The queue and context switches come from /proc/stat here, which costs nothing extra to read.
-  set.description =
-      u"Is the system itself under pressure? CPU, the processor queue, memory, paging and context "
-      u"switches.";
-  set.builtin = true;
+  MetricSet set = builtinSet(
+      u"builtin:system-pressure", u"System Pressure",
+      u"Is the system itself under pressure? CPU, the processor queue, memory, paging and context switches.");
   set.metrics = {
       makeMetricDefinition(u"Processor Information", u"% Processor Time", u"_Total", u"CPU (total)"),
       makeMetricDefinition(u"System", u"Processor Queue Length", u"", u"Processor queue length"),
@@ -90,17 +90,14 @@ MetricSet networkSet() {
 }  // namespace
 
 MetricSet processDiagnosticsSet() {
-  MetricSet set;
-  set.id = u"builtin:process";
-  set.name = u"Process Diagnostics";
-  set.description =
+  MetricSet set = builtinSet(
+      u"builtin:process", u"Process Diagnostics",
       u"One process, chosen when the set is applied: CPU (a share of the machine), private bytes, working "
       u"set, threads, handles and I/O throughput. Followed by its name (a restart continues the series) "
-      u"or pinned to one PID.";
-  set.builtin = true;
+      u"or pinned to one PID.");
   set.binding = 1;
   set.bindingObject = u"Process";
-  const std::pair<std::u16string_view, std::u16string_view> counters[] = {
+  const CounterRow counters[] = {
       {u"CPU", u"% Processor Time"},    {u"private bytes", u"Private Bytes"},
       {u"working set", u"Working Set"}, {u"threads", u"Thread Count"},
       {u"handles", u"Handle Count"},    {u"I/O throughput", u"IO Data Bytes/sec"},
