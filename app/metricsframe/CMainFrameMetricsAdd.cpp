@@ -29,12 +29,15 @@ ResolvedMetrics CMainFrame::resolveMetrics(const std::vector<std::u16string>& ke
     resolved.unresolved = keys.size();
     return resolved;
   }
-  const std::vector<MetricDefinition> saved = panelMetrics();
+  // The saved definitions are parsed only when a key is no longer collected: a drag asks on every move.
+  std::optional<std::vector<MetricDefinition>> savedList;
   for (const std::u16string& key : keys) {
     if (const auto series = workspace_->metricService().series(key)) {
       resolved.metrics.push_back(series->definition);
       continue;
     }
+    if (!savedList) savedList = panelMetrics();
+    const std::vector<MetricDefinition>& saved = *savedList;
     const auto known =
         std::find_if(saved.begin(), saved.end(), [&](const MetricDefinition& m) { return m.key == key; });
     if (known != saved.end())
