@@ -15,6 +15,16 @@ set(VARNEK_PCH_HEADERS
 set(VARNEK_TEST_PCH_HEADERS ${VARNEK_PCH_HEADERS} <filesystem> <gtest/gtest.h> <gmock/gmock.h>)
 # The Qt classes nearly every widget source uses; the whole module would map some 300 MB into each unit.
 set(VARNEK_QT_PCH_HEADERS <QObject> <QString> <QWidget> <QPainter>)
+# The main frame's header brings most of the engines' interfaces and is included by most window
+# sources and window tests; parsing it once per library saves it in every batch that names it. Only
+# with clang: it lists a precompiled header's own headers in each unit's dependency file, which is
+# what the compiler cache hashes; g++ leaves them out, and a changed header would hit a stale object.
+# The compiler cache hashes the list by these relative names, so that clones share its entries.
+set(VARNEK_APP_PCH_NAMES "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VARNEK_APP_PCH_NAMES app/frame/CMainFrame.h)
+endif()
+list(TRANSFORM VARNEK_APP_PCH_NAMES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE VARNEK_APP_PCH_HEADERS)
 set_property(GLOBAL PROPERTY VARNEK_PCH_OWNER "")
 
 function(varnek_library_pch target)
@@ -109,7 +119,11 @@ function(varnek_library name)
       # Qt's lower-case keywords are macros that break engine headers with members named "slots".
       target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
       if(VARNEK_PCH)
-        target_precompile_headers(${name} PRIVATE ${VARNEK_PCH_HEADERS} ${VARNEK_QT_PCH_HEADERS})
+        set(own_headers "")
+        if(name STREQUAL "app")
+          set(own_headers ${VARNEK_APP_PCH_HEADERS})
+        endif()
+        target_precompile_headers(${name} PRIVATE ${VARNEK_PCH_HEADERS} ${VARNEK_QT_PCH_HEADERS} ${own_headers})
       endif()
     elseif(VARNEK_PCH)
       varnek_library_pch(${name})
@@ -214,7 +228,11 @@ function(varnek_tests folder)
     target_link_libraries(${target} PRIVATE Qt6::Test)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     if(VARNEK_PCH)
-      target_precompile_headers(${target} PRIVATE ${VARNEK_TEST_PCH_HEADERS} ${VARNEK_QT_PCH_HEADERS})
+      set(own_headers "")
+      if(folder STREQUAL "app")
+        set(own_headers ${VARNEK_APP_PCH_HEADERS})
+      endif()
+      target_precompile_headers(${target} PRIVATE ${VARNEK_TEST_PCH_HEADERS} ${VARNEK_QT_PCH_HEADERS} ${own_headers})
     endif()
   elseif(TARGET varnek_test_pch)
     target_precompile_headers(${target} REUSE_FROM varnek_test_pch)

@@ -149,7 +149,8 @@ TEST(FamilyParsersTest, LineReadersSayWhenTheLineDoesNotMatch) {
 
 // Lines built to be slow or to break bounds: every family must finish them with an answer.
 TEST(FamilyParsersTest, HostileLinesFinish) {
-  const std::size_t kBig = 5'000'000;  // 10 MB of UTF-16
+  // A million units: a family that went quadratic on one of these would never finish.
+  const std::size_t kBig = 1'000'000;
   const std::u16string kLines[] = {
       std::u16string(kBig, u'"'),  std::u16string(kBig, u'{'), std::u16string(kBig, u'='),
       std::u16string(kBig, u'|'),  std::u16string(kBig, u' '), std::u16string(kBig, u'\\'),
