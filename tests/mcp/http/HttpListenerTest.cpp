@@ -258,7 +258,7 @@ TEST_F(HttpListenerTest, AnObserverHearsEachConnectionWithItsRequestsTraceText) 
 
   // A request the listener itself refuses is heard with its status; stopping is heard by a kept one.
   HttpTestClient oversized(port_);
-  ASSERT_TRUE(oversized.send("POST /b HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n"));
+  ASSERT_TRUE(oversized.send("POST /b HTTP/1.1\r\nContent-Length: 4194305\r\n\r\n"));
   EXPECT_EQ(oversized.readResponse().status, 413);
   ASSERT_TRUE(heard.closed(3));
   EXPECT_EQ(heard.of(3).at(1).status, 413);
