@@ -36,6 +36,8 @@ void HttpListener::ConnectionLoop::notify(EventKind kind, int status, std::uint6
 }
 
 void HttpListener::ConnectionLoop::noteReadEnd(ReadOutcome outcome, int error) {
+  // The stop shuts reads down, which a read sees as the peer's end.
+  if (outcome != ReadOutcome::Data && listener_.stopping_.load()) return notify(EventKind::Stopping);
   switch (outcome) {
     case ReadOutcome::Closed:
       return notify(EventKind::PeerClosed, 0, buffer_.size());
@@ -61,7 +63,9 @@ bool HttpListener::ConnectionLoop::sendResponse(const HttpResponse& response) {
 }
 
 void HttpListener::ConnectionLoop::run() {
-  while (!listener_.stopping_.load() && serveOne() == Step::Next) {
+  for (;;) {
+    if (listener_.stopping_.load()) return notify(EventKind::Stopping);
+    if (serveOne() == Step::Close) return;
   }
 }
 
