@@ -130,9 +130,11 @@ TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnI
 TEST_F(McpHttpWindowTest, AskedForATraceTheConnectionsGoToTheTraceFileWithTheirTraceTexts) {
   ::setenv("VARNEK_TRACE", "5", 1);
   makeMainWindow();
+  std::filesystem::create_directories(folder.path("data/logs"));
+  frame->startTraceSession();  // as the window does once its log file is open
   ::unsetenv("VARNEK_TRACE");
   ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening) << toUtf8(frame->mcpHttpStatus().text);
-  ASSERT_TRUE(test::waitForQtCondition([] { return traceEventsEnabled(); }));
+  ASSERT_TRUE(traceEventsEnabled());
   const std::string token = *frame->mcpHttpToken();
   std::string request = mcpPost(port(), token, kInitialize);
   request.insert(request.find("\r\n") + 2, "X-Qv-Trace: case-4711\r\n");

@@ -137,7 +137,7 @@ TEST_F(EvidenceCaptureTest, AnAiInvestigationsActivityIsEmbeddedHashCoveredOrNam
   const auto capture = [&](bool kept, std::u16string warning) {
     EvidenceCaptureRequest request = hitRequest();
     request.manifest.investigation.present = true;
-    request.manifest.investigation.id = u"inv-1";
+    request.manifest.investigation.id = u"inv-0123456789abcdef";
     request.activity = [kept, warning](std::string& json, std::string& text, std::u16string& note) {
       json = R"({"investigation":"inv-1"})";
       text = "AI Investigation Report\n";
@@ -161,14 +161,14 @@ TEST_F(EvidenceCaptureTest, AnAiInvestigationsActivityIsEmbeddedHashCoveredOrNam
   EXPECT_EQ(member(zip, "ai/activity.json"), R"({"investigation":"inv-1"})");
   EXPECT_EQ(member(zip, "ai/activity.txt"), "AI Investigation Report\n");
   const std::string manifest = member(zip, "manifest.json");
-  EXPECT_NE(manifest.find(R"("activityEmbedded":true)"), std::string::npos) << manifest;
-  EXPECT_NE(manifest.find(R"("role":"aiActivity")"), std::string::npos);
+  EXPECT_NE(manifest.find(R"("activityEmbedded": true)"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find(R"("role": "aiActivity")"), std::string::npos);
   EXPECT_NE(manifest.find("only the summary fits"), std::string::npos);
 
   const std::string gone = toUtf8(store->packagePath(capture(false, u"")));
   EXPECT_EQ(member(gone, "ai/activity.json"), "");
   const std::string named = member(gone, "manifest.json");
-  EXPECT_NE(named.find(R"("activityEmbedded":false)"), std::string::npos) << named;
+  EXPECT_NE(named.find(R"("activityEmbedded": false)"), std::string::npos) << named;
   EXPECT_NE(named.find("the package names the investigation only"), std::string::npos);
 }
 
