@@ -2,7 +2,13 @@
 // investigation, the tools reach the trace through their environment, and each answered or refused call
 // is recorded once.
 
+#include <QPointer>
+
+#include "ai/access/DenyRuleOfRefusal.h"
+#include "ai/reports/InvestigationActivityEmbed.h"
+#include "ai/reports/InvestigationReportContext.h"
 #include "ai/trace/CallTraceEvent.h"
+#include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/InvestigationTraceService.h"
 #include "ai/trace/TracedCallRecorder.h"
 #include "app/frame/CMainFrame.h"
@@ -40,6 +46,27 @@ void CMainFrame::prepareTraceEnvironment(mcp::InvestigationEnvironment& environm
                                     origin = call.origin](std::u16string_view title) {
     return service->findOrStartInvestigation(origin, true, title);
   };
+  if (call.investigationId.empty()) return;
+  // A package the call saves names its investigation; its activity goes in only while the user allows it
+  // at the moment the package is asked for.
+  QPointer<CMainFrame> frame(this);
+  environment.traceEvidence = [frame, service = investigationTrace_, id = call.investigationId,
+                               client = transportText(call.origin),
+                               policy = call.accessPolicyIdentity](mcp::EvidenceAsk& ask) {
+    ask.investigationId = id;
+    ask.client = client;
+    ask.accessPolicy = policy;
+    if (!frame || !frame->settings().mcp.traceEmbedInEvidence) return;
+    ask.activity = [service, id, context = frame->investigationReportContext()](
+                       std::string& json, std::string& text, std::u16string& warning) {
+      std::optional<InvestigationActivityTexts> texts = embeddedInvestigationActivity(*service, id, context);
+      if (!texts) return false;
+      json = std::move(texts->json);
+      text = std::move(texts->text);
+      warning = std::move(texts->note);
+      return true;
+    };
+  };
 }
 
 void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::ToolOutcome& outcome,
@@ -65,6 +92,10 @@ void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::T
   call.accessSummary = trace.accessSummary;
   call.protection = trace.dataProtection;
   call.protectionUnavailable = trace.dataProtectionUnavailable;
+  if (outcome.isError() && outcome.category == "outside_investigation_access") {
+    if (const std::optional<AiAccessRule> rule = decidingDenyRule(aiAccessRuleStates(), trace.paths))
+      call.denyRuleId = rule->id;
+  }
   tracedCalls_->record(*investigationTrace_, call, std::move(event), preciseNow());
 }
 

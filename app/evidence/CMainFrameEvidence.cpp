@@ -12,6 +12,7 @@
 #include "app/evidence/CSaveEvidenceDlg.h"
 #include "app/evidence/EvidenceScopeOfSearch.h"
 #include "app/evidence/EvidenceSourcesOfTabs.h"
+#include "app/evidence/SearchEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "core/base/Error.h"
@@ -506,6 +507,43 @@ void CMainFrame::verifyEvidencePackage(const std::u16string& id) {
   });
 }
 
+bool collectSearchEvidence(CMainFrame& frame, std::uint64_t searchId,
+                           const std::vector<std::uint64_t>& results, SearchEvidence& found,
+                           std::u16string& problem) {
+  SearchService& searches = frame.workspace()->searchService();
+  found.searchId = searchId;
+  found.session = searches.findSession(searchId);
+  const std::optional<SessionSummary> summary = searches.summaryText(searchId);
+  if (!found.session || !summary || !searchFinished(summary->state)) {
+    problem = u"Wait for the search to finish, then save its evidence.";
+    return false;
+  }
+  found.summary = *summary;
+  {
+    std::lock_guard lock(found.session->mutex);
+    found.hits = found.session->hits;
+    found.truncated = found.session->truncated;
+  }
+  found.chosen = results;
+  if (found.chosen.empty())
+    for (std::uint64_t i = 0; i < found.hits.size(); ++i) found.chosen.push_back(i);
+  std::erase_if(found.chosen, [&](std::uint64_t index) { return index >= found.hits.size(); });
+  if (found.chosen.empty()) {
+    problem = u"Evidence not saved: The search has no result to save (or none of the results asked for).";
+    return false;
+  }
+  // The search's sources by its own index.
+  for (const std::uint64_t index : found.chosen) {
+    const std::int32_t source = found.hits[index].source;
+    if (found.searched.count(source) != 0) continue;
+    if (std::optional<SourceRecord> record = found.session->storage->source(source)) {
+      found.covered.insert(static_cast<std::uint32_t>(record->documentId));
+      found.searched.emplace(source, std::move(*record));
+    }
+  }
+  return true;
+}
+
 void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
                                              const std::vector<std::uint64_t>& results) {
   if (!evidenceService_) {
@@ -517,53 +555,25 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
         true);
     return;
   }
-  SearchService& searches = workspace_->searchService();
-  const std::shared_ptr<SearchSession> session = searches.findSession(searchId);
-  const std::optional<SessionSummary> summary = searches.summaryText(searchId);
-  if (!session || !summary || !searchFinished(summary->state)) {
-    setStatus(u"Wait for the search to finish, then save its evidence.", true);
+  SearchEvidence found;
+  std::u16string problem;
+  if (!collectSearchEvidence(*this, searchId, results, found, problem)) {
+    setStatus(problem, true);
     return;
   }
-  std::vector<scan::Stored> hits;
-  bool truncated = false;
-  {
-    std::lock_guard lock(session->mutex);
-    hits = session->hits;
-    truncated = session->truncated;
-  }
-  std::vector<std::uint64_t> chosen = results;
-  if (chosen.empty())
-    for (std::uint64_t i = 0; i < hits.size(); ++i) chosen.push_back(i);
-  std::erase_if(chosen, [&](std::uint64_t index) { return index >= hits.size(); });
-  if (chosen.empty()) {
-    setStatus(u"Evidence not saved: The search has no result to save (or none of the results asked for).",
-              true);
-    return;
-  }
-
-  // The search's sources by its own index, and the open tabs that it does not cover.
-  std::map<std::int32_t, SourceRecord> searched;
-  std::set<std::uint32_t> covered;
-  for (const std::uint64_t index : chosen) {
-    const std::int32_t source = hits[index].source;
-    if (searched.count(source) != 0) continue;
-    if (std::optional<SourceRecord> record = session->storage->source(source)) {
-      covered.insert(static_cast<std::uint32_t>(record->documentId));
-      searched.emplace(source, std::move(*record));
-    }
-  }
+  // The open tabs that the search does not cover.
   SaveEvidenceInput input;
   for (const std::uint32_t documentId : workspace_->fileDocumentIds())
     if (DocumentSession* document = workspace_->findEntryById(documentId);
-        document != nullptr && covered.count(documentId) == 0)
+        document != nullptr && found.covered.count(documentId) == 0)
       input.otherSources.emplace_back(documentId, document->fileName() + u"  -  " + document->path());
   for (const std::uint32_t documentId : workspace_->eventDocumentIds())
     if (EventLogSession* tab = workspace_->findEntry(documentId);
-        tab != nullptr && covered.count(documentId) == 0)
+        tab != nullptr && found.covered.count(documentId) == 0)
       input.otherSources.emplace_back(documentId, u"Event log: " + eventLogSourceUri(tab->source()));
-  input.headline = format(u"{} result{} of search #{}: {}", chosen.size(), evidencePlural(chosen.size()),
-                          searchId, summary->summary);
-  if (truncated) input.headline += u" (the search is not complete: what it did not store is not saved)";
+  input.headline = format(u"{} result{} of search #{}: {}", found.chosen.size(),
+                          evidencePlural(found.chosen.size()), searchId, found.summary.summary);
+  if (found.truncated) input.headline += u" (the search is not complete: what it did not store is not saved)";
   std::u16string rulesError;
   const std::optional<std::vector<RedactionRule>> rules =
       loadEvidenceRedactionRules(redactionRulesFilePath(start_->paths.dataFolder), rulesError);
@@ -588,31 +598,49 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
     setStatus(u"Evidence not saved: " + rulesError, true);
     return;
   }
+  std::optional<EvidenceCaptureRequest> request = searchEvidenceRequest(*this, found, choices, problem);
+  if (!request) {
+    setStatus(u"Evidence not saved: " + problem, true);
+    return;
+  }
+  request->manifest.createdBy = {u"user", u"ui", u""};
+  request->userRules = *rules;
+  addCorrelatedEvidenceSources(*request, choices.extraSources);
+  std::u16string refusal;
+  if (evidenceService_->admit(std::move(*request), &refusal) == 0) {
+    setStatus(u"Evidence not saved: " + refusal, true);
+    return;
+  }
+  setStatus(format(u"Saving evidence of search #{} - the Evidence tab shows it when it is done.", searchId),
+            false);
+  evidenceChanged();
+}
 
+std::optional<EvidenceCaptureRequest> searchEvidenceRequest(CMainFrame& frame, const SearchEvidence& found,
+                                                            const SaveEvidenceChoices& choices,
+                                                            std::u16string& problem) {
   EvidenceCaptureRequest request;
   const std::int64_t now = preciseNow();
   EvidenceManifest& m = request.manifest;
   m.packageId = newEvidencePackageId(now);
   m.created = now;
-  m.createdBy = {u"user", u"ui", u""};
-  m.product.version = start_->build.version;
+  m.product.version = frame.startRequest().build.version;
   m.note = choices.note;
-  m.search.searchId = searchId;
-  m.search.query = summary->summary;
+  m.search.searchId = found.searchId;
+  m.search.query = found.summary.summary;
   m.context.recordsBefore = choices.recordsBefore;
   m.context.recordsAfter = choices.recordsAfter;
   m.context.timeBeforeMs = static_cast<std::int64_t>(choices.secondsBefore) * 1000;
   m.context.timeAfterMs = static_cast<std::int64_t>(choices.secondsAfter) * 1000;
   m.context.parsedRecords = choices.includeParsedRecords;
-  if (truncated)
+  if (found.truncated)
     m.limitations.push_back(u"The search stored only part of what it found; the rest is not here.");
-  request.userRules = *rules;
   std::map<std::int32_t, std::size_t> fileOf, eventOf;  // the search's source index to the request's
   std::size_t archiveHits = 0;
-  for (const std::uint64_t index : chosen) {
-    const ResultEntry hit = ResultEntry::of(hits[index], index);
-    const auto record = searched.find(hit.source);
-    if (record == searched.end() || record->second.isArchiveMember()) {
+  for (const std::uint64_t index : found.chosen) {
+    const ResultEntry hit = ResultEntry::of(found.hits[index], index);
+    const auto record = found.searched.find(hit.source);
+    if (record == found.searched.end() || record->second.isArchiveMember()) {
       ++archiveHits;
       continue;
     }
@@ -624,8 +652,8 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
     if (origin.event) {
       auto [at, added] = eventOf.emplace(hit.source, request.eventSources.size());
       if (added)
-        request.eventSources.push_back(
-            eventSourceOf(origin.path, origin.displayName, workspace_->findEntry(documentId), u"hits"));
+        request.eventSources.push_back(eventSourceOf(origin.path, origin.displayName,
+                                                     frame.workspace()->findEntry(documentId), u"hits"));
       captured.recordId = hit.eventId;
       request.eventSources[at->second].hits.push_back(captured);
       continue;
@@ -638,7 +666,8 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
       source.identity = origin.identity;
       source.lengthAtCapture = origin.size;
       source.formatId = origin.formatId;
-      if (DocumentSession* document = findAnySession(documentId); document != nullptr && document->format()) {
+      if (DocumentSession* document = frame.findAnySession(documentId);
+          document != nullptr && document->format()) {
         source.format = document->format();
         source.encoding = document->encoding();
       } else {
@@ -656,11 +685,11 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
     m.limitations.push_back(format(u"{} result{} from archive entries could not be captured", archiveHits,
                                    evidencePlural(archiveHits)));
   if (request.sources.empty() && request.eventSources.empty()) {
-    setStatus(u"Evidence not saved: only results in log files and event logs are saved as evidence here.",
-              true);
-    return;
+    problem = u"only results in log files and event logs are saved as evidence here.";
+    return std::nullopt;
   }
-  if (const std::shared_ptr<SearchScopeReader> reader = searches.resultsForCapture(searchId)) {
+  if (const std::shared_ptr<SearchScopeReader> reader =
+          frame.workspace()->searchService().resultsForCapture(found.searchId)) {
     EvidenceScope scope = evidenceScopeOf(*reader);
     for (const auto& [source, at] : fileOf)
       if (const auto line = scope.lineOfSource.find(source); line != scope.lineOfSource.end())
@@ -670,22 +699,14 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
         request.eventSources[at].scopeEntry = line->second;
     m.scope.present = true;
     m.scope.inventory = scope.inventory;
-    m.scope.searchState = std::u16string(stateWord(summary->state));
-    m.scope.message = summary->statusText;
-    m.scope.matches = summary->totals.counters[scan::Counter::matches];
-    m.scope.stored = summary->stored;
-    m.scope.truncated = truncated;
+    m.scope.searchState = std::u16string(stateWord(found.summary.state));
+    m.scope.message = found.summary.statusText;
+    m.scope.matches = found.summary.totals.counters[scan::Counter::matches];
+    m.scope.stored = found.summary.stored;
+    m.scope.truncated = found.truncated;
     request.scope = std::move(scope.lines);
   }
-  addCorrelatedEvidenceSources(request, choices.extraSources);
-  std::u16string refusal;
-  if (evidenceService_->admit(std::move(request), &refusal) == 0) {
-    setStatus(u"Evidence not saved: " + refusal, true);
-    return;
-  }
-  setStatus(format(u"Saving evidence of search #{} - the Evidence tab shows it when it is done.", searchId),
-            false);
-  evidenceChanged();
+  return request;
 }
 
 void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {

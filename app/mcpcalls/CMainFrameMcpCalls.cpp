@@ -3,11 +3,13 @@
 
 #include <fmt/format.h>
 
+#include "ai/access/AiAccessState.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "mcp/answer/WindowAnswer.h"
+#include "mcp/args/ArgumentPaths.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/run/ToolRunner.h"
 #include "mcp/tools/ToolSpec.h"
@@ -129,6 +131,10 @@ CMainFrame::McpTraceCall CMainFrame::makeTraceCall(const IpcCommand& command, co
   trace.tool = utf8ToUtf16(tool.name);
   trace.started = preciseNow();
   trace.investigationId = investigationOfCall(trace.origin);
+  trace.paths = mcp::pathsOfArguments(command.queryArguments);
+  const AiAccessState access = aiAccessStateNow();
+  trace.accessPolicyIdentity = aiAccessPolicyId(access);
+  trace.accessSummary = summarizeAiAccess(access);
   trace.dataProtection = protection;
   if (protection && !command.queryArguments.empty()) {
     mcp::ToolOutcome arguments = mcp::protectAnswer(mcp::setToolResult(command.queryArguments), *protection);

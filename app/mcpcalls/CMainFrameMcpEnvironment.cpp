@@ -11,6 +11,7 @@
 #include "ai/protection/AiDataProtection.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/mcpcalls/McpCallState.h"
+#include "app/mcpcalls/McpEvidenceCapture.h"
 #include "app/mcprelay/McpRelay.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
@@ -175,6 +176,15 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
     }
     return std::nullopt;
   };
+
+  if (evidenceService_) {
+    environment.captureEvidence = [frame](const mcp::EvidenceAsk& ask) {
+      if (frame) return captureSearchEvidenceForAi(*frame, ask);
+      mcp::EvidenceStart closed;
+      closed.problem = u"The Evidence Store is not available here.";
+      return closed;
+    };
+  }
 
   environment.seriesInfo = [frame](std::uint32_t documentId) -> std::optional<SeriesInfo> {
     if (!frame) return std::nullopt;

@@ -5,6 +5,7 @@
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "core/base/Format.h"
+#include "core/diagnostics/TraceProvider.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/text/Utf.h"
@@ -20,6 +21,11 @@ void logHttpActivity(const mcp::McpHttpActivity& activity) {
   if (std::optional<std::u16string> line = mcp::httpActivityLogLine(activity)) {
     appLog(LogCategory::Application, std::move(*line));
   }
+}
+
+void traceListenerEvent(const os::HttpListener::Event& event) {
+  traceHttpConnection(event.connection, static_cast<std::uint32_t>(event.kind), event.peer, event.trace,
+                      event.status, event.bytes, event.error);
 }
 
 }  // namespace
@@ -75,6 +81,9 @@ void CMainFrame::applyMcpHttp() {
   options.addresses =
       network ? std::vector<std::string>{"0.0.0.0", "::"} : std::vector<std::string>{"127.0.0.1", "::1"};
   options.port = port;
+  // Asked for a trace (VARNEK_TRACE), the connections' events go to the trace file with the requests'
+  // "x-qv-trace" texts.
+  if (requestedTraceLevel()) options.observer = traceListenerEvent;
   http.listener = std::make_unique<os::HttpListener>();
   const Status started = http.listener->start(
       options,

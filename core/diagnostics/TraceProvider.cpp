@@ -142,4 +142,19 @@ void traceMcpCall(std::string_view toolUtf8, std::uint64_t requestBytes, std::ui
   writeEvent(writer);
 }
 
+void traceHttpConnection(std::uint64_t connection, std::uint32_t kind, std::string_view peer,
+                         std::string_view trace, std::int32_t status, std::uint64_t bytes,
+                         std::int32_t error) {
+  if (!traceEventsEnabled()) return;
+  JsonObjectWriter writer = eventHead("HttpConnection");
+  writer.unsignedMember("Connection", connection);
+  writer.unsignedMember("Kind", kind);
+  writer.member("Peer", peer);
+  writer.member("Trace", trace);
+  writer.intMember("Status", status);
+  writer.unsignedMember("Bytes", bytes);
+  writer.intMember("Error", error);
+  writeEvent(writer);
+}
+
 }  // namespace qv

@@ -1,7 +1,8 @@
 #pragma once
-// The "Varnek" event provider: four events about searches, evidence capture and MCP calls. There is no
-// kernel tracing here; a trace session is the program's own trace file, enabled with a level and
-// keyword masks, and each event is one JSON line in it with the event's fields in order.
+// The "Varnek" event provider: events about searches, evidence capture, MCP calls and the MCP HTTP
+// listener's connections. There is no kernel tracing here; a trace session is the program's own trace
+// file, enabled with a level and keyword masks, and each event is one JSON line in it with the event's
+// fields in order.
 
 #include <atomic>
 #include <cstdint>
@@ -50,5 +51,10 @@ void traceSearchSlice(std::uint64_t session, std::int32_t outcome, std::uint64_t
 void traceEvidenceSlice(std::uint64_t micros, bool more);
 void traceMcpCall(std::string_view toolUtf8, std::uint64_t requestBytes, std::uint64_t responseBytes,
                   std::uint64_t micros, bool ok);
+// One event of the MCP HTTP listener: the connection's number, the event kind (0 accepted to 9 closed),
+// the peer, the request's trace text, a status, a byte count and an error number.
+void traceHttpConnection(std::uint64_t connection, std::uint32_t kind, std::string_view peer,
+                         std::string_view trace, std::int32_t status, std::uint64_t bytes,
+                         std::int32_t error);
 
 }  // namespace qv

@@ -45,7 +45,40 @@ void establishCompleteness(EvidenceManifest& m) {
   }
 }
 
+ManifestArtifact wholeTextArtifact(std::string path, std::u16string role, const std::string& bytes) {
+  ManifestArtifact artifact;
+  artifact.path = std::move(path);
+  artifact.role = std::move(role);
+  artifact.bytes = bytes.size();
+  artifact.sha256 = sha256Hex(bytesOf(bytes));
+  artifact.storedEncoding = u"UTF-8";
+  artifact.redacted = false;
+  return artifact;
+}
+
 }  // namespace
+
+bool EvidenceCaptureJob::embedAiActivity() {
+  EvidenceManifest& m = request_.manifest;
+  if (!m.investigation.present || !request_.activity) return true;
+  std::string json, text;
+  std::u16string warning;
+  if (!request_.activity(json, text, warning)) {
+    m.limitations.push_back(
+        u"the AI investigation's activity could not be embedded (it is no longer kept) - the package names "
+        u"the investigation only");
+    return true;
+  }
+  const std::pair<const char*, const std::string*> members[] = {{"ai/activity.json", &json},
+                                                                {"ai/activity.txt", &text}};
+  for (const auto& [path, bytes] : members) {
+    if (auto added = writer_->addEntry(path, bytesOf(*bytes)); !added) return failWrite(added.error());
+    m.artifacts.push_back(wholeTextArtifact(path, u"aiActivity", *bytes));
+  }
+  m.investigation.activityEmbedded = true;
+  if (!warning.empty()) m.limitations.push_back(std::move(warning));
+  return true;
+}
 
 bool EvidenceCaptureJob::finishPackage() {
   EvidenceManifest& m = request_.manifest;
@@ -55,15 +88,9 @@ bool EvidenceCaptureJob::finishPackage() {
                 EvidenceFailureKind::sourceUnavailable);
   establishCompleteness(m);
   m.redaction.applied = true;
+  if (!embedAiActivity()) return false;
   const std::string readme = "\xEF\xBB\xBF" + utf16ToUtf8(writeEvidenceReadme(m));
-  ManifestArtifact readmeRecord;
-  readmeRecord.path = "README.txt";
-  readmeRecord.role = u"readme";
-  readmeRecord.bytes = readme.size();
-  readmeRecord.sha256 = sha256Hex(bytesOf(readme));
-  readmeRecord.storedEncoding = u"UTF-8";
-  readmeRecord.redacted = false;
-  m.artifacts.push_back(std::move(readmeRecord));
+  m.artifacts.push_back(wholeTextArtifact("README.txt", u"readme", readme));
   std::u16string problem;
   auto manifestText = buildEvidenceManifest(m, &problem);
   if (!manifestText)

@@ -102,6 +102,8 @@ class EvidenceCaptureJob {
   bool writeSource(PlanEntry& entry);
   bool writeWholeFile();
   bool finishPackage();
+  // The AI investigation's activity as two members, when the package names one; false when it failed.
+  bool embedAiActivity();
   void finish(EvidenceJobState state);
   void setPhase(std::u16string text);
   void addReadBytes(std::uint64_t bytes);

@@ -81,6 +81,9 @@ struct EvidenceCaptureRequest {
   std::vector<ScopeInventoryLine> scope;
   bool wholeFile = false;
   std::vector<RedactionRule> userRules;
+  // For a package that names an AI investigation: fills its activity as JSON, as text and a warning;
+  // false when the activity is no longer kept. Runs on the capture's thread. Unset: no activity.
+  std::function<bool(std::string& json, std::string& text, std::u16string& warning)> activity;
 };
 
 }  // namespace qv

@@ -31,6 +31,27 @@ struct AiPathCheck {
   std::u16string message;  // the refusal, which never tells whether the path exists
 };
 
+// An evidence capture of a search's results that an AI client asks for.
+struct EvidenceAsk {
+  std::uint64_t searchNumber = 0;
+  std::uint32_t recordsBefore = 0, recordsAfter = 0;
+  std::u16string reason;
+  std::u16string requestedBy = u"aiClient";
+  std::u16string via = u"mcp-stdio";  // or "mcp-http"
+  // The investigation the package names; empty: none.
+  std::u16string investigationId, client, accessPolicy;
+  // Fills the investigation's activity as JSON, text and a warning; false when it is no longer kept.
+  // Unset: the package names the investigation only.
+  std::function<bool(std::string& json, std::string& text, std::u16string& warning)> activity;
+};
+
+// The start of such a capture: its job number and package id, or why it did not start (job 0).
+struct EvidenceStart {
+  std::uint64_t jobId = 0;
+  std::u16string packageId;
+  std::u16string problem;
+};
+
 struct InvestigationEnvironment {
   struct WindowEntry {
     std::u16string instanceId;
@@ -82,6 +103,10 @@ struct InvestigationEnvironment {
   InvestigationTraceService* traceService = nullptr;
   std::u16string investigationId;
   std::function<std::u16string(std::u16string_view title)> startInvestigation;
+  // Starts an evidence capture in the window's Evidence Store; unset where there is none.
+  std::function<EvidenceStart(const EvidenceAsk&)> captureEvidence;
+  // Gives a package this call saves its investigation members; set only for a call with an investigation.
+  std::function<void(EvidenceAsk&)> traceEvidence;
   // The window's Saved Searches; null without a window.
   SavedSearchStore* savedSearches = nullptr;
   // Tells the user in the window of a change an AI client made.

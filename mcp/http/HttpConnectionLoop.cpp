@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <exception>
 
 #include "mcp/http/HttpRequestParser.h"
@@ -13,11 +14,58 @@ namespace {
 constexpr std::size_t kReadPiece = 16'384;
 constexpr std::uint64_t kMaxGracefulDiscardBytes = 8'388'608;
 constexpr std::int64_t kGracefulCloseMs = 2'000;
+constexpr std::size_t kTraceTextBytes = 64;
+
+// The request's trace text as an event carries it: printable ASCII only, so no client byte can break
+// the line it is written into.
+std::string traceTextOf(const HttpRequest& request) {
+  const std::string* value = request.first("x-qv-trace");
+  if (value == nullptr) return {};
+  std::string text = value->substr(0, kTraceTextBytes);
+  for (char& c : text)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return text;
+}
 
 }  // namespace
 
+void HttpListener::ConnectionLoop::notify(EventKind kind, int status, std::uint64_t bytes, int error) const {
+  const bool ofRequest =
+      kind == EventKind::RequestRead || kind == EventKind::ResponseSent || kind == EventKind::ResponseNotSent;
+  listener_.notify({number_, kind, peer_, ofRequest ? trace_ : std::string(), status, bytes, error});
+}
+
+void HttpListener::ConnectionLoop::noteReadEnd(ReadOutcome outcome, int error) {
+  // The stop shuts reads down, which a read sees as the peer's end.
+  if (outcome != ReadOutcome::Data && listener_.stopping_.load()) return notify(EventKind::Stopping);
+  switch (outcome) {
+    case ReadOutcome::Closed:
+      return notify(EventKind::PeerClosed, 0, buffer_.size());
+    case ReadOutcome::Failed:
+      return notify(EventKind::ReceiveFailed, 0, buffer_.size(), error);
+    case ReadOutcome::TimedOut:
+      return notify(EventKind::ReadTimedOut, 0, buffer_.size());
+    case ReadOutcome::Stopping:
+      return notify(EventKind::Stopping);
+    case ReadOutcome::Data:
+      return;
+  }
+}
+
+bool HttpListener::ConnectionLoop::sendResponse(const HttpResponse& response) {
+  const std::string bytes = writeHttpResponse(response, framing_);
+  if (!sendAllBytes(socket_, bytes)) {
+    notify(EventKind::ResponseNotSent, response.status, 0, errno);
+    return false;
+  }
+  notify(EventKind::ResponseSent, response.status, bytes.size());
+  return true;
+}
+
 void HttpListener::ConnectionLoop::run() {
-  while (!listener_.stopping_.load() && serveOne() == Step::Next) {
+  for (;;) {
+    if (listener_.stopping_.load()) return notify(EventKind::Stopping);
+    if (serveOne() == Step::Close) return;
   }
 }
 
@@ -31,6 +79,7 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::readHead(std::s
     if (buffer_.size() > options.maxHeadBytes) return refuse(431, "The request head is too large");
     const ReadOutcome outcome =
         readWithDeadline(socket_, buffer_, kReadPiece, deadlineMs_, listener_.stopping_);
+    const int error = errno;
     if (outcome == ReadOutcome::Data) {
       if (!requestStarted_) {
         requestStarted_ = true;
@@ -38,6 +87,7 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::readHead(std::s
       }
       continue;
     }
+    noteReadEnd(outcome, error);
     if (outcome == ReadOutcome::Closed || outcome == ReadOutcome::Stopping || !requestStarted_) {
       return Step::Close;
     }
@@ -50,7 +100,9 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::readBody(const 
     const std::size_t missing = static_cast<std::size_t>(request.contentLength) - buffer_.size();
     const ReadOutcome outcome =
         readWithDeadline(socket_, buffer_, std::min(missing, kReadPiece), deadlineMs_, listener_.stopping_);
+    const int error = errno;
     if (outcome == ReadOutcome::Data) continue;
+    noteReadEnd(outcome, error);
     if (outcome == ReadOutcome::Closed || outcome == ReadOutcome::Stopping) return Step::Close;
     return refuse(408, "The request body did not arrive in time");
   }
@@ -58,12 +110,14 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::readBody(const 
 }
 
 HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::serveOne() {
+  trace_.clear();
   const auto& options = listener_.options_;
   std::size_t headEnd = 0;
   if (readHead(headEnd) == Step::Close) return Step::Close;
   if (headEnd > options.maxHeadBytes) return refuse(431, "The request head is too large");
   HttpRequest request = parseHttpRequestHead(std::string_view(buffer_).substr(0, headEnd));
   buffer_.erase(0, headEnd + 4);
+  trace_ = listener_.options_.observer ? traceTextOf(request) : std::string();
   if (!request.method.empty()) {
     framing_.chunked = request.http11;
   }
@@ -76,9 +130,10 @@ HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::serveOne() {
   request.body = buffer_.substr(0, static_cast<std::size_t>(request.contentLength));
   buffer_.erase(0, static_cast<std::size_t>(request.contentLength));
   request.peer = peer_;
+  notify(EventKind::RequestRead, 0, headEnd + 4 + request.contentLength);
   const HttpResponse response = callHandler(request);
   framing_.keep = request.keepAlive && !response.close && !listener_.stopping_.load();
-  if (!sendAllBytes(socket_, writeHttpResponse(response, framing_))) return Step::Close;
+  if (!sendResponse(response)) return Step::Close;
   if (framing_.keep) return Step::Next;
   closeGracefully();
   return Step::Close;
@@ -94,7 +149,8 @@ HttpResponse HttpListener::ConnectionLoop::callHandler(const HttpRequest& reques
 
 HttpListener::ConnectionLoop::Step HttpListener::ConnectionLoop::refuse(int status, const char* text) {
   framing_.keep = false;
-  if (sendAllBytes(socket_, writeHttpResponse(plainHttpResponse(status, text), framing_))) closeGracefully();
+  if (sendResponse(plainHttpResponse(status, text))) closeGracefully();
+  trace_.clear();
   return Step::Close;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <system_error>
 
 #include "core/base/Format.h"
@@ -58,6 +59,7 @@ void setNonBlocking(int socket, bool on) {
 
 struct HttpListener::Connection {
   int socket = -1;  // guarded by the listener's mutex once listed; -1 when closed
+  std::uint64_t number = 0;
   std::string peer;
   std::thread thread;
   std::atomic<bool> done{false};
@@ -72,6 +74,7 @@ Status HttpListener::start(Options options, Handler handler) {
   options_ = std::move(options);
   handler_ = std::move(handler);
   stopping_ = false;
+  connectionCount_ = 0;
   if (Status opened = openSockets(); !opened) {
     closeListeningSockets();
     return opened;
@@ -193,7 +196,7 @@ void HttpListener::acceptPending(int listening) {
     if (live < options_.maxConnections) {
       admit(socket, peerText(address));
     } else {
-      refuseOverCap(socket);
+      refuseOverCap(socket, peerText(address));
     }
   }
 }
@@ -201,34 +204,50 @@ void HttpListener::acceptPending(int listening) {
 void HttpListener::admit(int socket, std::string peer) {
   auto connection = std::make_shared<Connection>();
   connection->socket = socket;
+  connection->number = connectionCount_.fetch_add(1) + 1;
   connection->peer = std::move(peer);
+  notify({connection->number, EventKind::Accepted, connection->peer, {}, 0, 0, 0});
   std::lock_guard lock(mutex_);
   try {
     connection->thread = std::thread([this, connection] {
-      ConnectionLoop loop(*this, connection->socket, connection->peer);
+      ConnectionLoop loop(*this, connection->socket, connection->number, connection->peer);
       loop.run();
       closeConnection(*connection);
     });
   } catch (const std::system_error&) {
     ::close(socket);  // no thread to serve it: the client sees the connection end
+    notify({connection->number, EventKind::Closed, connection->peer, {}, 0, 0, 0});
     return;
   }
   connections_.push_back(std::move(connection));
 }
 
-void HttpListener::refuseOverCap(int socket) {
+void HttpListener::refuseOverCap(int socket, std::string peer) {
   refused_.fetch_add(1);
+  const std::uint64_t number = connectionCount_.fetch_add(1) + 1;
   HttpResponse response = plainHttpResponse(503, "Too many connections - try again in a moment");
   response.headers.emplace_back("Retry-After", "1");
-  const bool sent = sendAllBytes(socket, writeHttpResponse(response, HttpFraming{true, false}));
+  const std::string bytes = writeHttpResponse(response, HttpFraming{true, false});
+  const bool sent = sendAllBytes(socket, bytes);
+  notify({number, EventKind::Refused, peer, {}, 503, bytes.size(), sent ? 0 : errno});
   if (sent && draining_.size() < kMaxDraining) {
     ::shutdown(socket, SHUT_WR);
     setNonBlocking(socket, true);
-    draining_.push_back({socket, monotonicMs() + kDrainMs, 0});
+    draining_.push_back({socket, monotonicMs() + kDrainMs, 0, number, std::move(peer)});
     return;
   }
   ::shutdown(socket, SHUT_RDWR);
   ::close(socket);
+  notify({number, EventKind::Closed, peer, {}, 0, 0, 0});
+}
+
+void HttpListener::notify(Event event) const {
+  if (!options_.observer) return;
+  try {
+    options_.observer(event);
+  } catch (const std::exception&) {
+    // A failing observer must not take a connection or the accept loop down with it.
+  }
 }
 
 void HttpListener::drainStep(bool final) {
@@ -247,6 +266,7 @@ void HttpListener::drainStep(bool final) {
     }
     if (finished || it->discarded >= kMaxDrainDiscardBytes) {
       ::close(it->socket);
+      notify({it->number, EventKind::Closed, it->peer, {}, 0, it->discarded, 0});
       it = draining_.erase(it);
     } else {
       ++it;
@@ -282,6 +302,7 @@ void HttpListener::closeConnection(Connection& connection) {
     }
   }
   connection.done = true;
+  notify({connection.number, EventKind::Closed, connection.peer, {}, 0, 0, 0});
 }
 
 std::u16string describeListenError(const Error& error, std::uint16_t port) {

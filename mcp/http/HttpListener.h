@@ -21,6 +21,31 @@ namespace qv::os {
 
 class HttpListener {
  public:
+  // What happened on a connection, for an observer that traces the listener.
+  enum class EventKind : std::uint8_t {
+    Accepted = 0,
+    Refused = 1,          // over the cap: status 503, bytes of that response, the send's error
+    RequestRead = 2,      // bytes of head and body
+    ResponseSent = 3,     // status, bytes written
+    ResponseNotSent = 4,  // status, the send's error
+    PeerClosed = 5,       // bytes buffered
+    ReceiveFailed = 6,    // bytes buffered, the error
+    ReadTimedOut = 7,     // bytes buffered
+    Stopping = 8,
+    Closed = 9,  // for a refused connection: the bytes discarded
+  };
+  struct Event {
+    std::uint64_t connection = 0;  // from 1; refused connections take numbers too
+    EventKind kind = EventKind::Accepted;
+    std::string peer;
+    std::string trace;  // of a request's events: its first "x-qv-trace" header, at most 64 bytes
+    int status = 0;
+    std::uint64_t bytes = 0;
+    int error = 0;  // errno
+  };
+  // Called on the accept thread and on connection threads, several at once.
+  using Observer = std::function<void(const Event&)>;
+
   struct Options {
     std::vector<std::string> addresses{"127.0.0.1", "::1"};  // a text holding ":" is IPv6
     std::uint16_t port = 0;                                  // 0: the system picks one
@@ -30,6 +55,7 @@ class HttpListener {
     int requestTimeoutMs = 10'000;  // counted from a request's first byte
     int idleTimeoutMs = 60'000;     // waiting for the first byte of the next request
     int sendTimeoutMs = 10'000;     // each send of a response piece
+    Observer observer;              // none: no events, and the trace header is not read
   };
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
@@ -53,6 +79,8 @@ class HttpListener {
     int socket = -1;
     std::int64_t deadlineMs = 0;
     std::uint64_t discarded = 0;
+    std::uint64_t number = 0;
+    std::string peer;
   };
   class ConnectionLoop;
 
@@ -61,7 +89,8 @@ class HttpListener {
   void acceptLoop();
   void acceptPending(int listening);
   void admit(int socket, std::string peer);
-  void refuseOverCap(int socket);
+  void refuseOverCap(int socket, std::string peer);
+  void notify(Event event) const;
   void drainStep(bool final);
   void reapFinished();
   void closeConnection(Connection& connection);
@@ -77,6 +106,7 @@ class HttpListener {
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<std::uint64_t> refused_{0};
+  std::atomic<std::uint64_t> connectionCount_{0};
   std::uint16_t port_ = 0;
 };
 

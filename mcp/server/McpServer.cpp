@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 
+#include "core/diagnostics/TraceProvider.h"
 #include "core/json/JsonEscape.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr JsonLimits kMessageLimits{kMaxMcpMessageBytes, 128, 200'000};
 constexpr JsonLimits kIdKeyLimits{1'048'576, 128, 100'000};
+constexpr std::size_t kTracedNameBytes = 64;
 constexpr std::string_view kStatelessRevision = "2026-07-28";
 constexpr std::array<std::string_view, 4> kHandshakeRevisions = {"2025-11-25", "2025-06-18", "2025-03-26",
                                                                  "2024-11-05"};
@@ -58,6 +60,17 @@ std::string McpServer::handleMessage(std::string_view message) noexcept {
             .count();
     activity.bytes = reply.size();
     if (activity_) activity_(activity);
+    if (traceEventsEnabled()) {
+      std::string_view name = activity.tool.empty() ? activity.method : activity.tool;
+      if (name.size() > kTracedNameBytes) {
+        name = name.substr(0, kTracedNameBytes);
+        while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80)
+          name.remove_suffix(1);
+        if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.remove_suffix(1);
+      }
+      traceMcpCall(name, message.size(), reply.size(), static_cast<std::uint64_t>(activity.microseconds),
+                   activity.status == "ok");
+    }
     return reply;
   } catch (...) {
     try {

@@ -22,20 +22,33 @@ constexpr std::uint32_t kPinWaitMs = 3'000;
 struct Preservation {
   bool asked = false;
   std::uint64_t job = 0;
+  std::u16string packageId;
   std::u16string problem;
 };
 
-// A capture of the pinned search's results runs in the evidence service; the window hands tools no
-// evidence service yet, so none starts and the answer says why.
-std::uint64_t startPinEvidenceCapture(const InvestigationEnvironment& environment, std::u16string& problem) {
+std::uint64_t startPinEvidenceCapture(const InvestigationEnvironment& environment, std::uint64_t number,
+                                      std::uint32_t contextRecords, Preservation& preservation) {
+  if (!environment.captureEvidence) {
+    preservation.problem = u"The Evidence Store is not available here.";
+    return 0;
+  }
   if (!environment.allowEvidenceSave) {
-    problem =
+    preservation.problem =
         u"Saving evidence is turned off for AI clients (Settings > AI Access > Allow AI to save evidence and "
         u"pin searches).";
     return 0;
   }
-  problem = u"The Evidence Store is not available here.";
-  return 0;
+  EvidenceAsk ask;
+  ask.searchNumber = number;
+  ask.recordsBefore = contextRecords;
+  ask.recordsAfter = contextRecords;
+  ask.reason = u"preserved when the search was pinned";
+  ask.via = environment.transport == u"http" ? u"mcp-http" : u"mcp-stdio";
+  if (environment.traceEvidence) environment.traceEvidence(ask);
+  EvidenceStart started = environment.captureEvidence(ask);
+  preservation.problem = std::move(started.problem);
+  preservation.packageId = std::move(started.packageId);
+  return started.jobId;
 }
 
 void writePinAnswer(ToolOutcome& outcome, const InvestigationEnvironment& environment, Workspace& workspace,
@@ -51,7 +64,7 @@ void writePinAnswer(ToolOutcome& outcome, const InvestigationEnvironment& enviro
     if (preservation.job != 0) {
       out.textMember("state", "capturing")
           .numberMember("jobId", preservation.job)
-          .textMember("packageId", "");
+          .member("packageId", preservation.packageId);
       out.textMember("note",
                      "the package is saved in the background - varnek_get_evidence(packageId, waitMs) "
                      "shows when it is done");
@@ -171,7 +184,8 @@ ToolStart pinSearch(std::string_view arguments, const InvestigationEnvironment& 
   Preservation preservation;
   if (*pinned && *preserve) {
     preservation.asked = true;
-    preservation.job = startPinEvidenceCapture(environment, preservation.problem);
+    preservation.job = startPinEvidenceCapture(environment, *number,
+                                               static_cast<std::uint32_t>(*contextRecords), preservation);
   }
   if (*pinned && snapshotWritePending(service, *number))
     return ToolStart(std::make_unique<PendingPin>(environment, *number, std::move(preservation)));

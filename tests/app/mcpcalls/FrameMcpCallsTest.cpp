@@ -20,6 +20,7 @@
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
 #include "support/FrameTestPaths.h"
+#include "support/McpWindow.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
@@ -28,49 +29,9 @@
 namespace qv::app {
 namespace {
 
-// Sends one tool call as the relay does and keeps the window's event loop running until it is answered.
-mcp::ToolOutcome callOverSocket(const InstanceCoordinator& coordinator, std::u16string shortId,
-                                std::string arguments = {}) {
-  IpcCommand query;
-  query.kind = IpcKind::ToolCall;
-  query.queryName = std::move(shortId);
-  query.queryArguments = std::move(arguments);
-  auto reply =
-      std::async(std::launch::async, [&] { return sendIpcQuery(coordinator.pipeName(), query, 15'000); });
-  EXPECT_TRUE(test::waitForQtCondition(
-      [&] { return reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
-  auto text = reply.get();
-  EXPECT_TRUE(text);
-  return text ? mcp::parseWindowAnswer(*text) : mcp::ToolOutcome{};
-}
-
-std::u16string memberAt(const std::string& json, std::initializer_list<std::u16string_view> path) {
-  const JsonParseResult parsed = parseJson(utf8ToUtf16(json), kDefaultJsonLimits);
-  return parsed.node ? JsonNode::textAt(&*parsed.node, path) : u"(not JSON)";
-}
-
-// A main window that answers tool calls on its request socket, in a private run folder.
-struct McpWindow {
-  explicit McpWindow(std::u16string name)
-      : prepared(prepareFolders(folder)),
-        coordinator(std::move(name), Result<std::u16string>(folder.wide("run"))) {}
-  static bool prepareFolders(test::TempFolder& folder) {
-    std::filesystem::create_directories(folder.path("data"));
-    std::filesystem::create_directories(folder.path("run"));
-    return ::chmod(folder.path("run").c_str(), 0700) == 0;
-  }
-  bool start() {
-    if (!prepared || coordinator.elect({}, 1000) != ElectionResult::Primary) return false;
-    request.coordinator = &coordinator;
-    frame = test::makeShownFrame(request, folder);
-    return frame != nullptr;
-  }
-  test::TempFolder folder;
-  bool prepared;
-  InstanceCoordinator coordinator;
-  WindowStartRequest request;  // the window keeps it for its whole life
-  std::unique_ptr<CMainFrame> frame;
-};
+using test::callOverSocket;
+using test::McpWindow;
+using test::memberAt;
 
 TEST(FrameMcpCalls, TheMainWindowAnswersToolCallsOnlyWithAiAccessOn) {
   McpWindow window(u"VarnekMcpCallsTest");

@@ -11,12 +11,14 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "app/mcphttp/McpHttpRuntime.h"
+#include "core/diagnostics/TraceProvider.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "support/FrameTestPaths.h"
@@ -123,6 +125,33 @@ TEST_F(McpHttpWindowTest, TheMainWindowListensWithItsTokenAndAnswersToolCallsOnI
   EXPECT_EQ(frame->regenerateMcpHttpToken(), u"");
   EXPECT_NE(*frame->mcpHttpToken(), token);
   EXPECT_EQ(exchange(mcpPost(port(), token, kStatusCall, session)).status, 401);
+}
+
+TEST_F(McpHttpWindowTest, AskedForATraceTheConnectionsGoToTheTraceFileWithTheirTraceTexts) {
+  ::setenv("VARNEK_TRACE", "5", 1);
+  makeMainWindow();
+  std::filesystem::create_directories(folder.path("data/logs"));
+  frame->startTraceSession();  // as the window does once its log file is open
+  ::unsetenv("VARNEK_TRACE");
+  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening) << toUtf8(frame->mcpHttpStatus().text);
+  ASSERT_TRUE(traceEventsEnabled());
+  const std::string token = *frame->mcpHttpToken();
+  std::string request = mcpPost(port(), token, kInitialize);
+  request.insert(request.find("\r\n") + 2, "X-Qv-Trace: case-4711\r\n");
+  EXPECT_EQ(exchange(request).status, 200);
+  disableTraceSession();
+
+  const std::string trace = folder.read("data/logs/varnek-trace.jsonl");
+  std::size_t answered = 0;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(R"("event":"HttpConnection")") == std::string::npos) continue;
+    if (line.find(R"("Kind":3)") != std::string::npos && line.find(R"("Status":200)") != std::string::npos &&
+        line.find(R"("Trace":"case-4711")") != std::string::npos)
+      ++answered;
+  }
+  EXPECT_EQ(answered, 1u) << trace;
+  EXPECT_EQ(trace.find(token), std::string::npos);  // the token never reaches the file
 }
 
 TEST_F(McpHttpWindowTest, StoppingAnswersTheCallsStillWaitingForTheWindow) {

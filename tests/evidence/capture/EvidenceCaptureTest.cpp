@@ -13,6 +13,7 @@
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/store/EvidenceStore.h"
 #include "formats/catalogue/BuiltinFormats.h"
+#include "support/CommandOutput.h"
 #include "support/TempFolder.h"
 
 namespace qv {
@@ -130,6 +131,45 @@ TEST_F(EvidenceCaptureTest, HitsWithContextBecomeAVerifiedRedactedPackage) {
        {"Hunter2Secret", "secretkeybody", "eyJhbGciOiJIUzI1NiJ9", "c2lnbmF0dXJlc2VjcmV0"})
     EXPECT_EQ(text.find(secret), std::string::npos) << secret;
   EXPECT_TRUE(workFolderEmpty());
+}
+
+TEST_F(EvidenceCaptureTest, AnAiInvestigationsActivityIsEmbeddedHashCoveredOrNamedAsMissing) {
+  const auto capture = [&](bool kept, std::u16string warning) {
+    EvidenceCaptureRequest request = hitRequest();
+    request.manifest.investigation.present = true;
+    request.manifest.investigation.id = u"inv-0123456789abcdef";
+    request.activity = [kept, warning](std::string& json, std::string& text, std::u16string& note) {
+      json = R"({"investigation":"inv-1"})";
+      text = "AI Investigation Report\n";
+      note = warning;
+      return kept;
+    };
+    const std::u16string id = request.manifest.packageId;
+    EvidenceCaptureJob job(1, std::move(request), environmentOf(store, kDefaultWholeFileReadRate));
+    runToEnd(job);
+    EXPECT_EQ(job.status().state, EvidenceJobState::saved) << toUtf8(job.status().message);
+    return id;
+  };
+  const std::u16string embedded = capture(true, u"only the summary fits");
+  const auto verification = store->verify(embedded);
+  ASSERT_TRUE(verification);
+  EXPECT_EQ(verification->verdict, EvidenceVerdict::valid);
+  const std::string zip = toUtf8(store->packagePath(embedded));
+  const auto member = [&](const std::string& path, const std::string& name) {
+    return test::commandOutput("unzip -p '" + path + "' " + name + " 2>/dev/null");
+  };
+  EXPECT_EQ(member(zip, "ai/activity.json"), R"({"investigation":"inv-1"})");
+  EXPECT_EQ(member(zip, "ai/activity.txt"), "AI Investigation Report\n");
+  const std::string manifest = member(zip, "manifest.json");
+  EXPECT_NE(manifest.find(R"("activityEmbedded": true)"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find(R"("role": "aiActivity")"), std::string::npos);
+  EXPECT_NE(manifest.find("only the summary fits"), std::string::npos);
+
+  const std::string gone = toUtf8(store->packagePath(capture(false, u"")));
+  EXPECT_EQ(member(gone, "ai/activity.json"), "");
+  const std::string named = member(gone, "manifest.json");
+  EXPECT_NE(named.find(R"("activityEmbedded": false)"), std::string::npos) << named;
+  EXPECT_NE(named.find("the package names the investigation only"), std::string::npos);
 }
 
 TEST_F(EvidenceCaptureTest, WholeFileIsKeptRedactedAndVerifies) {

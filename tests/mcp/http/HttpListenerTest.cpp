@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "core/text/Utf.h"
 #include "support/HttpTestClient.h"
@@ -180,6 +184,89 @@ TEST_F(HttpListenerTest, RefusesConnectionsBeyondTheCapWhileTheOthersGoOn) {
 
   ASSERT_TRUE(first.send("GET /again HTTP/1.1\r\n\r\n"));
   EXPECT_EQ(first.readResponse().status, 200);
+}
+
+// What an observer heard, by connection; the listener calls it from several threads.
+class HeardEvents {
+ public:
+  HttpListener::Observer observer() {
+    return [this](const HttpListener::Event& event) {
+      std::lock_guard lock(mutex_);
+      events_.push_back(event);
+    };
+  }
+  std::vector<HttpListener::Event> of(std::uint64_t connection) {
+    std::lock_guard lock(mutex_);
+    std::vector<HttpListener::Event> found;
+    for (const HttpListener::Event& event : events_)
+      if (event.connection == connection) found.push_back(event);
+    return found;
+  }
+  bool closed(std::uint64_t connection) {
+    for (int waited = 0; waited < 300; ++waited) {
+      const auto events = of(connection);
+      if (!events.empty() && events.back().kind == HttpListener::EventKind::Closed) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<HttpListener::Event> events_;
+};
+
+std::vector<HttpListener::EventKind> kindsOf(const std::vector<HttpListener::Event>& events) {
+  std::vector<HttpListener::EventKind> kinds;
+  for (const HttpListener::Event& event : events) kinds.push_back(event.kind);
+  return kinds;
+}
+
+TEST_F(HttpListenerTest, AnObserverHearsEachConnectionWithItsRequestsTraceText) {
+  using Kind = HttpListener::EventKind;
+  HeardEvents heard;
+  HttpListener::Options options;
+  options.maxConnections = 1;
+  options.observer = heard.observer();
+  start(options);
+  const std::string trace(80, 't');
+  const std::string head = "POST /a HTTP/1.1\r\nX-Qv-Trace: " + trace + "\r\nContent-Length: 3\r\n\r\n";
+  {
+    HttpTestClient client(port_);
+    ASSERT_TRUE(client.send(head + "abc"));
+    ASSERT_EQ(client.readResponse().status, 200);
+    HttpTestClient over(port_);
+    EXPECT_EQ(over.readResponse().status, 503);
+    EXPECT_TRUE(over.closedWithin(4'000));
+  }
+  ASSERT_TRUE(heard.closed(1));
+  ASSERT_TRUE(heard.closed(2));
+
+  const auto served = heard.of(1);
+  ASSERT_EQ(kindsOf(served), (std::vector<Kind>{Kind::Accepted, Kind::RequestRead, Kind::ResponseSent,
+                                                Kind::PeerClosed, Kind::Closed}));
+  EXPECT_EQ(served[1].bytes, head.size() + 3);
+  EXPECT_EQ(served[1].trace, trace.substr(0, 64));
+  EXPECT_EQ(served[2].status, 200);
+  EXPECT_EQ(served[2].trace, trace.substr(0, 64));
+  EXPECT_EQ(served[3].trace, "");  // not a request's event
+  EXPECT_EQ(served[0].peer.rfind("127.0.0.1:", 0), 0u) << served[0].peer;
+  const auto refused = heard.of(2);
+  ASSERT_EQ(kindsOf(refused), (std::vector<Kind>{Kind::Refused, Kind::Closed}));
+  EXPECT_EQ(refused[0].status, 503);
+  EXPECT_GT(refused[0].bytes, 0u);
+
+  // A request the listener itself refuses is heard with its status; stopping is heard by a kept one.
+  HttpTestClient oversized(port_);
+  ASSERT_TRUE(oversized.send("POST /b HTTP/1.1\r\nContent-Length: 4194305\r\n\r\n"));
+  EXPECT_EQ(oversized.readResponse().status, 413);
+  ASSERT_TRUE(heard.closed(3));
+  EXPECT_EQ(heard.of(3).at(1).status, 413);
+  HttpTestClient kept(port_);
+  ASSERT_TRUE(kept.send("GET /k HTTP/1.1\r\n\r\n"));
+  ASSERT_EQ(kept.readResponse().status, 200);
+  listener_.stop();
+  EXPECT_EQ(kindsOf(heard.of(4)).at(3), Kind::Stopping);
 }
 
 TEST_F(HttpListenerTest, APortHeldByAnotherListenerFailsWithTheUsersText) {

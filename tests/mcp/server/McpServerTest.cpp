@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "core/diagnostics/TraceProvider.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "mcp/server/RecordingBackend.h"
+#include "support/TempFolder.h"
 
 namespace qv::mcp {
 namespace {
@@ -152,6 +156,32 @@ TEST_F(McpServerTest, ToolCallsReachTheBackendWithCompactArguments) {
   backend.answer = makeToolError("busy", u"later");
   send(R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"varnek_status"}})");
   EXPECT_EQ(lastStatus(), "busy");
+}
+
+TEST_F(McpServerTest, AskedForATraceEachMessageIsOneMcpCallEvent) {
+  test::TempFolder folder;
+  ASSERT_TRUE(enableTraceSession(folder.wide("trace.jsonl"), 5));
+  send(kInitialize);
+  const std::string call =
+      R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"varnek_status"}})";
+  const std::string reply = send(call);
+  backend.answer = makeToolError("busy", u"later");
+  send(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"varnek_status"}})");
+  disableTraceSession();
+  send(R"({"jsonrpc":"2.0","id":4,"method":"ping"})");  // no session: nothing written
+
+  std::vector<std::string> lines;
+  std::istringstream in(folder.read("trace.jsonl"));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find(R"("event":"McpCall","channel":11,"level":5)"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(R"("Tool":"initialize")"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find(R"("Tool":"varnek_status","RequestBytes":)" + std::to_string(call.size()) +
+                          R"(,"ResponseBytes":)" + std::to_string(reply.size())),
+            std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[1].find(R"("Ok":true)"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find(R"("Ok":false)"), std::string::npos) << lines[2];
 }
 
 TEST_F(McpServerTest, RefusesBadToolCallsAndUnknownMethodsAfterInitialize) {

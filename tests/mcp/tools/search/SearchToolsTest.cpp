@@ -229,6 +229,31 @@ TEST_F(SearchTools, OnlyAnAiClientsSearchIsCancelledAndPinningNeedsThePermission
   EXPECT_EQ(at(pinned, {u"pinnedSearches"}), u"1");
   EXPECT_EQ(at(pinned, {u"preservation", u"state"}), u"notStarted");
 
+  // The window's Evidence Store takes the capture; what it answers is the client's answer.
+  EvidenceAsk asked;
+  environment_.transport = u"http";
+  environment_.captureEvidence = [&asked](const EvidenceAsk& ask) {
+    asked = ask;
+    return EvidenceStart{7, u"EV-1", {}};
+  };
+  const JsonNode capturing = answer(
+      "varnek_pin_search", R"({"searchId":)" + number + R"(,"preserveEvidence":true,"contextRecords":3})");
+  EXPECT_EQ(at(capturing, {u"preservation", u"state"}), u"capturing");
+  EXPECT_EQ(at(capturing, {u"preservation", u"jobId"}), u"7");
+  EXPECT_EQ(at(capturing, {u"preservation", u"packageId"}), u"EV-1");
+  EXPECT_EQ(asked.searchNumber, std::stoull(number));
+  EXPECT_EQ(asked.recordsBefore, 3u);
+  EXPECT_EQ(asked.recordsAfter, 3u);
+  EXPECT_EQ(asked.via, u"mcp-http");
+  EXPECT_EQ(asked.requestedBy, u"aiClient");
+  environment_.captureEvidence = [](const EvidenceAsk&) {
+    return EvidenceStart{0, {}, u"The store is full."};
+  };
+  const JsonNode refusedCapture =
+      answer("varnek_pin_search", R"({"searchId":)" + number + R"(,"preserveEvidence":true})");
+  EXPECT_EQ(at(refusedCapture, {u"pinned"}), u"true");  // the pin stands
+  EXPECT_EQ(at(refusedCapture, {u"preservation", u"reason"}), u"The store is full.");
+
   ASSERT_TRUE(workspace_->searchService().setPinned(started.session, true, SearchRequest::Requester::user));
   EXPECT_EQ(call("varnek_pin_search", R"({"searchId":)" + users + R"(,"pinned":false})").category,
             "not_allowed");

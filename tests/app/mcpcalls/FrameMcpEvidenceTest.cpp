@@ -1,0 +1,102 @@
+// An AI client pins its search and asks for its evidence over the window's request socket: the package is
+// saved in the Evidence Store in the background, names the client and its investigation, and carries the
+// investigation's activity only while the user allows that.
+
+#include <gtest/gtest.h>
+
+#include "ai/trace/InvestigationTraceService.h"
+#include "app/frame/CMainFrame.h"
+#include "core/text/Utf.h"
+#include "evidence/store/EvidenceStore.h"
+#include "support/CommandOutput.h"
+#include "support/McpWindow.h"
+
+namespace qv::app {
+namespace {
+
+using test::memberAt;
+
+class FrameMcpEvidenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(window.start());
+    frame().settings().mcp.allowWindow = true;
+    frame().settings().mcp.allowEvidenceSave = true;
+    test::openFileInFrame(frame(),
+                          window.folder.write("app.log", "one error\ntwo ok\nthree error\nfour ok\n"));
+    ASSERT_TRUE(test::waitForQtCondition([&] { return frame().evidenceService() != nullptr; }));
+  }
+
+  CMainFrame& frame() { return *window.frame; }
+
+  std::string searchForErrors() {
+    const mcp::ToolOutcome found = test::callOverSocket(
+        window.coordinator, u"search",
+        R"({"definition":{"sources":[{"kind":"open"}],"predicate":{"text":"error"}},"waitMs":5000})");
+    EXPECT_FALSE(found.isError()) << toUtf8(found.message);
+    return toUtf8(memberAt(found.answer, {u"searchId"}));
+  }
+
+  mcp::ToolOutcome pinWithEvidence(const std::string& number) {
+    return test::callOverSocket(
+        window.coordinator, u"search_pin",
+        R"({"searchId":)" + number + R"(,"preserveEvidence":true,"contextRecords":1})");
+  }
+
+  // The member of the saved package, once its capture has ended.
+  std::string packageMember(const std::u16string& packageId, const std::string& member) {
+    EvidenceStore& store = *frame().evidenceStore();
+    EXPECT_TRUE(test::waitForQtCondition([&] { return store.find(packageId).has_value(); }))
+        << toUtf8(frame().statusText());
+    return test::commandOutput("unzip -p '" + toUtf8(store.packagePath(packageId)) + "' " + member +
+                               " 2>/dev/null");
+  }
+
+  test::McpWindow window{u"VarnekMcpEvidenceTest"};
+};
+
+TEST_F(FrameMcpEvidenceTest, APinnedSearchsEvidenceNamesTheClientsInvestigationAndCarriesItsActivity) {
+  frame().settings().mcp.traceEmbedInEvidence = true;
+  const mcp::ToolOutcome pinned = pinWithEvidence(searchForErrors());
+  ASSERT_FALSE(pinned.isError()) << toUtf8(pinned.message);
+  EXPECT_EQ(memberAt(pinned.answer, {u"preservation", u"state"}), u"capturing");
+  const std::u16string packageId = memberAt(pinned.answer, {u"preservation", u"packageId"});
+  ASSERT_FALSE(packageId.empty()) << pinned.answer;
+  EXPECT_NE(memberAt(pinned.answer, {u"preservation", u"jobId"}), u"");
+
+  const std::string manifest = packageMember(packageId, "manifest.json");
+  EXPECT_EQ(memberAt(manifest, {u"createdBy", u"requestedBy"}), u"aiClient");
+  EXPECT_EQ(memberAt(manifest, {u"createdBy", u"via"}), u"mcp-stdio");
+  EXPECT_EQ(memberAt(manifest, {u"reason"}), u"preserved when the search was pinned");
+  EXPECT_EQ(memberAt(manifest, {u"context", u"recordsBefore"}), u"1");
+  const auto investigations = frame().investigationTrace()->investigations();
+  ASSERT_EQ(investigations.size(), 1u);
+  EXPECT_EQ(memberAt(manifest, {u"investigation", u"id"}), investigations[0].id);
+  EXPECT_EQ(memberAt(manifest, {u"investigation", u"activityEmbedded"}), u"true");
+  EXPECT_EQ(memberAt(manifest, {u"investigation", u"accessPolicy"}).rfind(u"ap-", 0), 0u) << manifest;
+  EXPECT_NE(manifest.find("\"ai/activity.json\""), std::string::npos);
+  // The activity holds the client's search, the call before the pin.
+  EXPECT_NE(packageMember(packageId, "ai/activity.json").find("varnek_search"), std::string::npos);
+  EXPECT_NE(packageMember(packageId, "ai/activity.txt").find("varnek_search"), std::string::npos);
+}
+
+TEST_F(FrameMcpEvidenceTest, WithoutTheUsersLeaveThePackageNamesTheInvestigationOnly) {
+  const mcp::ToolOutcome pinned = pinWithEvidence(searchForErrors());
+  ASSERT_FALSE(pinned.isError()) << toUtf8(pinned.message);
+  const std::u16string packageId = memberAt(pinned.answer, {u"preservation", u"packageId"});
+  ASSERT_FALSE(packageId.empty()) << pinned.answer;
+  const std::string manifest = packageMember(packageId, "manifest.json");
+  EXPECT_NE(memberAt(manifest, {u"investigation", u"id"}), u"");
+  EXPECT_EQ(memberAt(manifest, {u"investigation", u"activityEmbedded"}), u"false");
+  EXPECT_EQ(packageMember(packageId, "ai/activity.json"), "");
+
+  // Pinning without evidence asked starts no capture and says nothing of it.
+  const mcp::ToolOutcome plain =
+      test::callOverSocket(window.coordinator, u"search_pin", R"({"searchId":)" + searchForErrors() + "}");
+  ASSERT_FALSE(plain.isError()) << toUtf8(plain.message);
+  EXPECT_EQ(plain.answer.find("preservation"), std::string::npos);
+  EXPECT_EQ(frame().evidenceStore()->list(0, 10).total, 1u);
+}
+
+}  // namespace
+}  // namespace qv::app
