@@ -8,11 +8,11 @@
 namespace qv {
 namespace {
 
-constexpr std::int64_t kSecond = 10'000'000;
+constexpr std::int64_t kGapSecond = 10'000'000;
 
 MetricSample sampleAt(std::int64_t seconds, bool valid = true, std::uint8_t flags = 0) {
   MetricSample sample;
-  sample.time = seconds * kSecond;
+  sample.time = seconds * kGapSecond;
   sample.value = valid ? 1 : 0;
   sample.quality = valid ? MetricQuality::Valid : MetricQuality::NotRunning;
   sample.flags = flags;
@@ -33,9 +33,9 @@ TEST(SampleGapsTest, PausesRestartsAndMissingValuesAreGaps) {
   };
   const std::vector<SampleGap> gaps = sampleQualityName(samples, 1000);
   const std::vector<SampleGap> expected = {
-      {1 * kSecond, 5 * kSecond, u"noSamples"}, {5 * kSecond, 6 * kSecond, u"processRestarted"},
-      {8 * kSecond, 9 * kSecond, u"noSamples"}, {7 * kSecond, 9 * kSecond, u"noValue"},
-      {11 * kSecond, 11 * kSecond, u"noValue"},
+      {1 * kGapSecond, 5 * kGapSecond, u"noSamples"}, {5 * kGapSecond, 6 * kGapSecond, u"processRestarted"},
+      {8 * kGapSecond, 9 * kGapSecond, u"noSamples"}, {7 * kGapSecond, 9 * kGapSecond, u"noValue"},
+      {11 * kGapSecond, 11 * kGapSecond, u"noValue"},
   };
   EXPECT_EQ(gaps, expected);
 }
@@ -45,7 +45,7 @@ TEST(SampleGapsTest, TheLimitFollowsTheIntervalRaisedToOneSecond) {
   // Every 5 s: 12 s is within two and a half intervals.
   EXPECT_TRUE(sampleQualityName(samples, 5000).empty());
   // An interval of 100 ms counts as 1 s: 2 s is within the limit, 12 s is not.
-  EXPECT_EQ(sampleQualityName(samples, 100), (std::vector<SampleGap>{{0, 12 * kSecond, u"noSamples"}}));
+  EXPECT_EQ(sampleQualityName(samples, 100), (std::vector<SampleGap>{{0, 12 * kGapSecond, u"noSamples"}}));
   EXPECT_TRUE(sampleQualityName({}, 1000).empty());
 }
 
@@ -54,7 +54,7 @@ TEST(SampleGapsTest, TheListStopsAtSixtyFourGaps) {
   for (int i = 0; i < 200; ++i) samples.push_back(sampleAt(i * 10));
   const std::vector<SampleGap> gaps = sampleQualityName(samples, 1000);
   ASSERT_EQ(gaps.size(), kMaxSampleGaps);
-  EXPECT_EQ(gaps.back().end, 640 * kSecond);
+  EXPECT_EQ(gaps.back().end, 640 * kGapSecond);
 }
 
 }  // namespace
