@@ -132,6 +132,12 @@ TEST(CatalogStateTest, AvailabilityAnswersTheObjectsThatCouldBeReadAndAClosedDia
   }
   state->close();
   queueObjectsRead(executor, state);
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] {
+        std::lock_guard lock(state->resultsLock);
+        return state->objectsRead;
+      },
+      5s));
   executor.shutdown(2000);
   EXPECT_EQ(notices.count(), 1u);
   std::lock_guard lock(state->resultsLock);
