@@ -266,28 +266,26 @@ void CMetricPickerDlg::showRowMenu(const QPoint& at) {
   QAction* process = menu.addAction(QStringLiteral("C&hoose Process..."));
   process->setEnabled(chooseProcess_->isEnabled());
   QAction* remove = menu.addAction(QStringLiteral("&Remove\tDelete"));
-  const QAction* chosen = menu.exec(selectedList_->viewport()->mapToGlobal(at));
-  std::optional<std::optional<std::uint32_t>> color;  // outer: a colour command; inner: none is Auto
-  if (chosen == automatic) color = std::optional<std::uint32_t>();
-  for (const auto& [item, value] : palette)
-    if (chosen == item) color = value;
-  if (chosen == custom)
-    if (const std::optional<std::uint32_t> picked = chooseCustomColor(
-            this, current.hasColor ? std::optional<std::uint32_t>(current.color) : std::nullopt))
-      color = picked;
-  if (color) {
-    for (std::size_t row : rows) selection_.styles().setColor(metrics[row].key, *color);
-    status_->setText(ui::toQString(*color ? u"Color " + seriesColorName(**color) +
-                                                u" - kept with the set when you save it."
-                                          : std::u16string(u"Auto color - the palette's.")));
+  // Each item acts when it is triggered, from the menu or a submenu alike.
+  const auto applyColor = [this, rows](std::optional<std::uint32_t> color) {
+    for (std::size_t row : rows) selection_.styles().setColor(selection_.metrics()[row].key, color);
+    status_->setText(
+        ui::toQString(color ? u"Color " + seriesColorName(*color) + u" - kept with the set when you save it."
+                            : std::u16string(u"Auto color - the palette's.")));
     refreshSelected();
-  } else if (chosen == name) {
-    nameSelectedRow();
-  } else if (chosen == process) {
-    chooseProcessForRows();
-  } else if (chosen == remove) {
-    remove_->click();
-  }
+  };
+  connect(automatic, &QAction::triggered, this, [applyColor] { applyColor(std::nullopt); });
+  for (const auto& [item, value] : palette)
+    connect(item, &QAction::triggered, this, [applyColor, color = value] { applyColor(color); });
+  const std::optional<std::uint32_t> currentColor =
+      current.hasColor ? std::optional<std::uint32_t>(current.color) : std::nullopt;
+  connect(custom, &QAction::triggered, this, [this, applyColor, currentColor] {
+    if (const std::optional<std::uint32_t> picked = chooseCustomColor(this, currentColor)) applyColor(picked);
+  });
+  connect(name, &QAction::triggered, this, [this] { nameSelectedRow(); });
+  connect(process, &QAction::triggered, this, [this] { chooseProcessForRows(); });
+  connect(remove, &QAction::triggered, remove_, &QPushButton::click);
+  menu.exec(selectedList_->viewport()->mapToGlobal(at));
 }
 
 void CMetricPickerDlg::nameSelectedRow() {

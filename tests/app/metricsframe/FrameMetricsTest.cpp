@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QLabel>
@@ -726,6 +727,25 @@ TEST_F(FrameMetricsTest, ThePickersSetListLoadsASetAndItsSelectionIsSavedAsANewS
     EXPECT_EQ(sets->currentText(), QStringLiteral("Picked host"));
     EXPECT_GT(sets->findText(QStringLiteral("\u2500\u2500  My Metric Sets  \u2500\u2500")), 0);
     EXPECT_FALSE(picker->metricSelection().isChanged());
+    // The row menu colours the first row; the set of the user's own is then saved to.
+    picker->selectedList()->clearSelection();
+    picker->selectedList()->item(0)->setSelected(true);
+    ui::test::whenMenuOpens([](QMenu& menu) {
+      for (QAction* action : menu.actions())
+        if (action->menu() != nullptr)
+          for (QAction* color : action->menu()->actions())
+            if (color->text() == QStringLiteral("Blue")) color->trigger();
+      menu.close();
+    });
+    const QPoint rowCenter = picker->selectedList()->visualItemRect(picker->selectedList()->item(0)).center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, rowCenter,
+                                 picker->selectedList()->viewport()->mapToGlobal(rowCenter));
+    QApplication::sendEvent(picker->selectedList()->viewport(), &rightClick);
+    EXPECT_EQ(picker->statusLine()->text(),
+              QStringLiteral("Color Blue - kept with the set when you save it."));
+    ASSERT_TRUE(picker->saveButton()->isEnabled());
+    QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(picker->statusLine()->text(), QStringLiteral("Saved \"Picked host\"."));
     QTest::mouseClick(picker->okButton(), Qt::LeftButton);
   }});
   chooseFromMenu(40649);
@@ -743,6 +763,7 @@ TEST_F(FrameMetricsTest, ThePickersSetListLoadsASetAndItsSelectionIsSavedAsANewS
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->name, u"Picked host");
   EXPECT_EQ(saved->metrics, document->metrics());
+  EXPECT_EQ(saved->styles.get(saved->metrics[0].key).color, 0x4E79A7u);
 }
 
 }  // namespace
