@@ -10,6 +10,7 @@
 #include "app/alerteditor/MetricThreshold.h"
 #include "core/base/Format.h"
 #include "metrics/definition/MetricNames.h"
+#include "metrics/units/MetricUnitParse.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/describe/DescriptionTexts.h"
 #include "search/describe/MetricValueText.h"
@@ -140,7 +141,7 @@ std::uint32_t boxCount(std::u16string_view box) {
 std::optional<AlertEditorRefusal> applyMetricTrigger(const AlertEditorForm& form, AlertDefinition& edited) {
   if (!form.counter)
     return AlertEditorRefusal{u"Choose the performance counter to watch.", AlertEditorField::chooseCounter};
-  const std::optional<double> threshold = parseMetricThreshold(limited(form.threshold), form.counter->unit);
+  const std::optional<double> threshold = parseMetricUnit(limited(form.threshold), form.counter->unit);
   if (!threshold) {
     const std::u16string_view unit = metricUnitSymbol(form.counter->unit);
     return AlertEditorRefusal{format(u"Enter the threshold as a number{}.",

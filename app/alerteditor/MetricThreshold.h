@@ -1,17 +1,13 @@
 #pragma once
-// A metric alert's threshold as people type it in the counter's unit: "90", "90 %", "4 GiB", "250 ms".
+// The unit symbol shown beside a metric alert's threshold; the threshold itself is read by
+// parseMetricUnit.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "metrics/definition/MetricDefinition.h"
 
 namespace qv::app {
-
-// The value in the unit's own scale (bytes, seconds, percent); nothing when the text is no number or
-// carries a suffix of another unit.
-std::optional<double> parseMetricThreshold(std::u16string_view text, MetricUnit unit);
 
 // "%", "B", "B/s", "/s", "s"; empty for a plain count.
 std::u16string_view metricUnitSymbol(MetricUnit unit);

@@ -165,6 +165,7 @@ class COutputView;
 class CProblemsView;
 class CMetricsPanel;
 struct MetricPick;
+struct MetricPickerContext;
 class CMetricsView;
 class CIncidentsView;
 class CEvidenceView;
@@ -1197,6 +1198,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void showMetricsAround();
   // The user's Metric Sets (metric-sets.json of the data folder; nothing is saved in safe mode).
   MetricSetStore& metricSets();
+  // What the metric picker reads from: the provider, the executor of its catalogue tasks, the sets.
+  MetricPickerContext metricPickerContext(bool addMode);
   // The Open Metric Set menu: the built-in and the user's sets; the chosen one opens in a view.
   void showMetricSetMenu();
   // A new Metrics View of a picker's or chooser's result, belonging to its Metric Set.

@@ -35,8 +35,8 @@ constexpr std::u16string_view kHostMetricSet = u"builtin:host";
 
 std::optional<MetricDefinition> CMainFrame::pickCounterForAlert(QWidget* owner) {
   if (!workspace_) return std::nullopt;
-  const std::optional<MetricPick> pick = showMetricPicker(
-      owner != nullptr ? owner : this, MetricPickerContext{workspace_->metricProvider(), false});
+  const std::optional<MetricPick> pick =
+      showMetricPicker(owner != nullptr ? owner : this, metricPickerContext(false));
   if (!pick || pick->metrics.empty()) return std::nullopt;
   return pick->metrics.front();
 }

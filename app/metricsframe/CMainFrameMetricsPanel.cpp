@@ -50,8 +50,7 @@ void CMainFrame::addMetricsPanel() {
   };
   callbacks.panelMessage = [this] { return panelMessage_; };
   callbacks.addCounters = [this] {
-    const std::optional<MetricPick> pick = showMetricPicker(
-        this, MetricPickerContext{workspace_ ? workspace_->metricProvider() : nullptr, true});
+    const std::optional<MetricPick> pick = showMetricPicker(this, metricPickerContext(true));
     if (pick && metricsPanel_ != nullptr) metricsPanel_->addToPanelList(pick->metrics);
     scheduleSettingsSave();
   };
@@ -149,8 +148,7 @@ void CMainFrame::setCounterNameDisplay(std::uint8_t mode) {
 void CMainFrame::pickCounters() {
   if (!workspace_) return;
   CMetricsView* chart = activeMetricsView();
-  const std::optional<MetricPick> pick =
-      showMetricPicker(this, MetricPickerContext{workspace_->metricProvider(), chart != nullptr});
+  const std::optional<MetricPick> pick = showMetricPicker(this, metricPickerContext(chart != nullptr));
   scheduleSettingsSave();
   if (!pick) return;
   chart = activeMetricsView();

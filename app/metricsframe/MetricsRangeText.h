@@ -1,7 +1,7 @@
 #pragma once
 // What Copy puts on the clipboard from a Metrics View: the statistics of every series over the selected
-// range, or the value of every series at the cursor (at the present without one). Hidden series are
-// listed too, in the document's order.
+// range with the gaps in it, or the value of every series at the cursor (at the present without one).
+// Hidden series are listed too, in the document's order.
 
 #include <cstddef>
 #include <functional>

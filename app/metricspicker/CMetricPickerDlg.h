@@ -1,20 +1,24 @@
 #pragma once
 // The counter picker: the objects this system can read, their counters and instances (the running
-// processes with their PIDs for Process), a Selected list built up from them or from a built-in set,
-// and Open (or Add, when the pick goes into an existing list).
+// processes with their PIDs for Process), read on the task executor while the dialog stays usable; a
+// Selected list built up from them or from a Metric Set, which can be saved as a set of its own; and
+// Open (or Add, when the pick goes into an existing list).
 
 #include <QDialog>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/metricsets/MetricSelection.h"
 #include "app/metricspicker/MetricPick.h"
 #include "metrics/availability/MetricAvailability.h"
 #include "metrics/provider/IMetricCatalog.h"
-#include "metrics/sets/BuiltinMetricSets.h"
+#include "metrics/sets/MetricSetStore.h"
 
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -23,13 +27,19 @@ class QTreeWidget;
 
 namespace qv {
 class IMetricProvider;
-}
+class TaskExecutor;
+}  // namespace qv
 
 namespace qv::app {
 
+struct CatalogState;
+enum class CatalogNotice : std::uint8_t;
+
 struct MetricPickerContext {
   std::shared_ptr<IMetricProvider> provider;
-  bool addMode = false;  // the OK button reads "Add" instead of "Open"
+  TaskExecutor* executor = nullptr;  // where the catalogue is read
+  MetricSetStore* store = nullptr;   // none: the built-in sets only
+  bool addMode = false;              // the OK button reads "Add" instead of "Open"
 };
 
 class CMetricPickerDlg : public QDialog {
@@ -41,52 +51,101 @@ class CMetricPickerDlg : public QDialog {
   const std::optional<MetricPick>& pick() const { return pick_; }
   // The metrics the chosen counters and instances describe now.
   std::vector<MetricDefinition> listedMetrics() const;
-  const std::vector<MetricDefinition>& selection() const { return selected_; }
+  const std::vector<MetricDefinition>& selection() const { return selection_.metrics(); }
+  const MetricSelection& metricSelection() const { return selection_; }
 
+  QComboBox* setList() const { return sets_; }
+  QPushButton* loadButton() const { return load_; }
+  QPushButton* saveButton() const { return save_; }
+  QPushButton* saveAsButton() const { return saveAs_; }
+  QPushButton* manageButton() const { return manage_; }
   QListWidget* objectList() const { return objects_; }
   QListWidget* counterList() const { return counters_; }
   QTreeWidget* instanceList() const { return instances_; }
   QListWidget* selectedList() const { return selectedList_; }
+  QLabel* selectedCaption() const { return selectedCaption_; }
   QRadioButton* pinButton() const { return pin_; }
   QPushButton* addButton() const { return add_; }
   QPushButton* okButton() const { return ok_; }
   QLabel* statusLine() const { return status_; }
+  QLabel* hintLine() const { return hint_; }
 
   void selectObject(const std::u16string& name);
   void addListed();
-  void loadSet(const MetricSet& set);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void onCatalogNotice(CatalogNotice notice, std::uint64_t generation);
+  void onCatalogObjects();
+  void onCatalogItems(std::uint64_t generation);
+  void onAvailability();
   void onObjectChanged();
   void onListsChanged();
   void refreshSelected();
-  // Lists the objects the selection names that were not listed yet, so each row can say whether this
-  // computer has its metric.
-  void loadCatalogFor(const std::vector<MetricDefinition>& metrics);
+  void updateButtons();
+  // Asks the executor for the objects of selected metrics still "checking", 16 at a time.
+  void requestAvailability();
+
+  // The Metric Set list and what works on the loaded set.
+  void fillSetList(const std::u16string& selectId);
+  void onSetChanged(int index);
+  void showSetDescription();
+  std::optional<MetricSet> chosenSet();
+  // Binds the set to a process or an instance when it asks for one and loads it; true when loaded.
+  bool loadSet(const MetricSet& set);
+  void loadChosenSet();
+  void saveLoadedSet();
+  void saveSelectionAs();
+  void showManageMenu();
+  void renameChosenSet(const MetricSet& set);
+  void duplicateChosenSet(const MetricSet& set);
+  void deleteChosenSet(const MetricSet& set);
+  void showRowMenu(const QPoint& at);
+  void nameSelectedRow();
+  void chooseProcessForRows();
+
   void finish();
+  void finishWithSelection();
 
   MetricPickerContext context_;
-  std::unique_ptr<IMetricCatalog> catalog_;
-  CatalogState catalogState_;
+  std::unique_ptr<MetricSetStore> ownStore_;
+  MetricSelection selection_;
+  std::shared_ptr<CatalogState> catalog_;
+  qv::CatalogState known_;  // what is known for the availability of selected metrics
+  std::vector<std::u16string> askedObjects_;
+  bool processesAsked_ = false;
   std::u16string object_;
-  std::vector<MetricDefinition> selected_;
-  SeriesStyles styles_;
-  SavedSetState loaded_;
-  std::u16string loadedTitle_;
+  std::vector<CatalogEntry> counterEntries_;
+  std::vector<std::u16string> instanceNames_;
+  std::vector<ProcessEntry> processes_;
+  std::vector<std::u16string> setIds_;
+  int setPosition_ = 1;
   std::optional<MetricPick> pick_;
+  QComboBox* sets_ = nullptr;
+  QPushButton* load_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QPushButton* saveAs_ = nullptr;
+  QPushButton* manage_ = nullptr;
   QListWidget* objects_ = nullptr;
   QListWidget* counters_ = nullptr;
   QTreeWidget* instances_ = nullptr;
   QRadioButton* follow_ = nullptr;
   QRadioButton* pin_ = nullptr;
   QPushButton* add_ = nullptr;
+  QLabel* selectedCaption_ = nullptr;
   QListWidget* selectedList_ = nullptr;
+  QPushButton* chooseProcess_ = nullptr;
   QPushButton* remove_ = nullptr;
+  QPushButton* clear_ = nullptr;
+  QLabel* hint_ = nullptr;
   QLabel* status_ = nullptr;
   QPushButton* ok_ = nullptr;
 };
 
-// Runs the picker modally; the pick after OK, else none.
+// Runs the picker modally; the pick after OK, else none. Without a provider or an executor there is
+// nothing to pick from and no dialog.
 std::optional<MetricPick> showMetricPicker(QWidget* parent, const MetricPickerContext& context);
 
 }  // namespace qv::app

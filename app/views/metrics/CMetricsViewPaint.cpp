@@ -24,6 +24,7 @@
 #include "core/time/TimeValue.h"
 #include "metrics/document/MetricsDocument.h"
 #include "metrics/service/MetricService.h"
+#include "metrics/units/TimeAxisTicks.h"
 #include "search/describe/MetricValueText.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/ViewState.h"
@@ -224,7 +225,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
   const auto buckets = static_cast<std::uint32_t>(
       std::clamp(static_cast<std::int64_t>(plotWidth * ratio), std::int64_t{1}, std::int64_t{4000}));
   const double bucketWidth = plotWidth / buckets;
-  const MetricTimeTicks ticks = metricTimeTicks(window.start, window.end, plotWidth, 78);
+  const std::vector<std::int64_t> ticks = timeAxisTicks(window.start, window.end, plotWidth, 78);
   const double span = static_cast<double>(window.end - window.start);
   const auto xOf = [&](std::int64_t time) {
     return column + static_cast<double>(time - window.start) / span * plotWidth;
@@ -294,7 +295,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
                       formatMetricValue(v, lane.unit));
     }
     painter.setPen(QPen(metricsFaded(colors.grid, 0.45), 1));
-    for (std::int64_t tick : ticks.ticks)
+    for (std::int64_t tick : ticks)
       painter.drawLine(QPointF(xOf(tick), area.top()), QPointF(xOf(tick), area.bottom()));
     if (state.range) {
       const double a = std::clamp(xOf(state.range->first), area.left(), area.right());
@@ -431,8 +432,8 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
   const double axisTop = height - kMetricsAxisHeight;
   painter.setPen(QPen(colors.grid, 1));
   painter.drawLine(QPointF(column, axisTop), QPointF(plotRight, axisTop));
-  const bool withSeconds = ticks.ticks.size() < 2 || ticks.stepSeconds % 60 != 0;
-  for (std::int64_t tick : ticks.ticks) {
+  const bool withSeconds = ticks.size() < 2 || (ticks[1] - ticks[0]) % (60 * kTicksPerSecond) != 0;
+  for (std::int64_t tick : ticks) {
     const double tx = xOf(tick);
     painter.setPen(QPen(colors.secondary, 1));
     painter.drawLine(QPointF(tx, axisTop), QPointF(tx, axisTop + 4));

@@ -40,23 +40,4 @@ MetricAxis metricValueAxis(MetricUnit unit, double lo, double hi, bool hasData, 
   return axis;
 }
 
-MetricTimeTicks metricTimeTicks(std::int64_t start, std::int64_t end, double plotWidth, double minSpacing) {
-  static constexpr std::array<std::int64_t, 13> kSteps = {1,   2,   5,   10,  15,   30,  60,
-                                                          120, 300, 600, 900, 1800, 3600};
-  MetricTimeTicks result;
-  result.stepSeconds = 3600;
-  if (plotWidth > 0) {
-    const double wanted = static_cast<double>(end - start) / kTicksPerSecond / plotWidth * minSpacing;
-    for (const std::int64_t s : kSteps)
-      if (static_cast<double>(s) >= wanted) {
-        result.stepSeconds = s;
-        break;
-      }
-  }
-  const std::int64_t step = result.stepSeconds * kTicksPerSecond;
-  std::int64_t tick = start >= 0 ? (start + step - 1) / step * step : start / step * step;
-  for (; tick <= end; tick += step) result.ticks.push_back(tick);
-  return result;
-}
-
 }  // namespace qv::app

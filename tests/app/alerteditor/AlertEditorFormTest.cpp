@@ -11,6 +11,7 @@
 #include "app/alerteditor/AlertEditorForm.h"
 #include "app/alerteditor/MetricThreshold.h"
 #include "core/text/Utf.h"
+#include "metrics/units/MetricUnitParse.h"
 #include "support/AlertDefinitions.h"
 
 namespace qv::app {
@@ -137,7 +138,7 @@ TEST(AlertEditorForm, ThresholdsReadInTheCountersUnit) {
       {u"5 %", MetricUnit::Count, std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::optional<double> value = parseMetricThreshold(c.text, c.unit);
+    const std::optional<double> value = parseMetricUnit(c.text, c.unit);
     ASSERT_EQ(value.has_value(), c.value.has_value()) << utf16ToUtf8(c.text);
     if (value) {
       EXPECT_DOUBLE_EQ(*value, *c.value) << utf16ToUtf8(c.text);

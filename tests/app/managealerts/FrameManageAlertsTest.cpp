@@ -135,7 +135,12 @@ TEST_F(FrameManageAlertsTest, AMetricAlertAddedFromThePickerFiresOnItsCounter) {
         const CloseAtEnd pickerCloser{pickerShown};
         auto* pick = dynamic_cast<CMetricPickerDlg*>(&pickerShown);
         ASSERT_NE(pick, nullptr);
+        ASSERT_TRUE(test::waitForQtCondition([&] { return pick->objectList()->count() > 0; },
+                                             std::chrono::seconds(10)));
         pick->selectObject(u"Memory");
+        ASSERT_TRUE(test::waitForQtCondition(
+            [&] { return !pick->counterList()->findItems("Available Bytes", Qt::MatchExactly).isEmpty(); },
+            std::chrono::seconds(10)));
         for (QListWidgetItem* item : pick->counterList()->findItems("Available Bytes", Qt::MatchExactly))
           item->setSelected(true);
         QTest::mouseClick(pick->addButton(), Qt::LeftButton);

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -14,6 +17,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -38,6 +42,7 @@
 #include "metrics/document/MetricsDocument.h"
 #include "metrics/service/MetricService.h"
 #include "metrics/sets/BuiltinMetricSets.h"
+#include "metrics/sets/MetricSetStore.h"
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
@@ -437,8 +442,14 @@ TEST_F(FrameMetricsTest, ARangeIsCopiedAsTextWithTheStatisticsOfEverySeries) {
   ASSERT_TRUE(activeState().range.has_value());
   QApplication::clipboard()->clear();
   QTest::keyClick(chart->viewport(), Qt::Key_C, Qt::ControlModifier);
-  const QStringList lines =
-      QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  // A series' gaps in the range (a counter warming up has no value at first) follow its statistics.
+  const QRegularExpression gapLine(
+      QStringLiteral("\tgap .+ - .+ \\(.+\\)\t(noSamples|processRestarted|noValue)$"));
+  for (const QString& line : lines)
+    if (line.contains(QStringLiteral("\tgap ")))
+      EXPECT_TRUE(gapLine.match(line).hasMatch()) << line.toStdString();
+  lines.removeIf([](const QString& line) { return line.contains(QStringLiteral("\tgap ")); });
   ASSERT_EQ(lines.size(), 5) << QApplication::clipboard()->text().toStdString();
   EXPECT_TRUE(lines[0].contains(QStringLiteral(" - ")) && lines[0].endsWith(QStringLiteral(")")));
   EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Available memory\tmin "))) << lines[2].toStdString();
@@ -451,7 +462,17 @@ TEST_F(FrameMetricsTest, ThePickerChartsAProcesssProcessorAndMemoryAndMarksItGon
   test::ModalAnswers answers({[child](QWidget& dialog) {
     auto* picker = dynamic_cast<CMetricPickerDlg*>(&dialog);
     ASSERT_NE(picker, nullptr);
+    // The catalogue is read on the executor: the lists fill when its answers arrive.
+    ASSERT_TRUE(test::waitForQtCondition([&] { return picker->objectList()->count() > 0; }, 10s));
     picker->selectObject(u"Process");
+    ASSERT_TRUE(test::waitForQtCondition(
+        [&] {
+          return !picker->counterList()
+                      ->findItems(QStringLiteral("Working Set"), Qt::MatchExactly)
+                      .isEmpty() &&
+                 !picker->instanceList()->findItems(QString::number(child), Qt::MatchExactly, 1).isEmpty();
+        },
+        10s));
     for (const char* counter : {"% Processor Time", "Working Set"})
       for (QListWidgetItem* item :
            picker->counterList()->findItems(QString::fromLatin1(counter), Qt::MatchExactly))
@@ -663,6 +684,86 @@ TEST_F(FrameMetricsTest, AMetricSetIsSavedRevertedSavedToAndOpenedAgainAtTheNext
   EXPECT_EQ(reopened->title(), u"My host");
   EXPECT_EQ(reopened->metrics().size(), 2u);
   EXPECT_EQ(reopened->origin().setId, setId);
+}
+
+TEST_F(FrameMetricsTest, ThePickersSetListLoadsASetAndItsSelectionIsSavedAsANewSet) {
+  std::size_t nestedLeft = 0;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* picker = dynamic_cast<CMetricPickerDlg*>(&dialog);
+    ASSERT_NE(picker, nullptr);
+    QComboBox* sets = picker->setList();
+    // The built-in heading, then the built-in sets; no heading of the user's sets while there are none.
+    EXPECT_EQ(sets->itemText(0), QStringLiteral("\u2500\u2500  Built-in  \u2500\u2500"));
+    EXPECT_EQ(sets->currentIndex(), 1);
+    EXPECT_EQ(sets->findText(QStringLiteral("\u2500\u2500  My Metric Sets  \u2500\u2500")), -1);
+    EXPECT_EQ(sets->findText(QStringLiteral("Process Diagnostics\u2026")) > 0, true);
+    sets->setCurrentIndex(sets->findText(QStringLiteral("Host Basics")));
+    EXPECT_TRUE(picker->hintLine()->text().endsWith(
+        QString::fromStdString(" (" + std::to_string(hostBasicsSet().metrics.size()) + " counters)")));
+    QTest::mouseClick(picker->loadButton(), Qt::LeftButton);
+    ASSERT_EQ(picker->selection().size(), hostBasicsSet().metrics.size());
+    EXPECT_EQ(picker->statusLine()->text(),
+              QStringLiteral("Loaded Host Basics - adjust the selection, or Open it."));
+    EXPECT_TRUE(picker->selectedCaption()->text().startsWith(QStringLiteral("Selec&ted - Host Basics (")));
+    // A built-in set is never saved to; dropping a row changes the selection.
+    picker->selectedList()->item(1)->setSelected(true);
+    QTest::keyClick(picker->selectedList(), Qt::Key_Delete);
+    EXPECT_EQ(picker->selection().size(), hostBasicsSet().metrics.size() - 1);
+    EXPECT_TRUE(picker->selectedCaption()->text().startsWith(QStringLiteral("Selec&ted - Host Basics * (")));
+    EXPECT_FALSE(picker->saveButton()->isEnabled());
+    ASSERT_TRUE(picker->saveAsButton()->isEnabled());
+    test::ModalAnswers prompt({[](QWidget& nameDialog) {
+      auto* name = nameDialog.findChild<QLineEdit*>(QStringLiteral("name"));
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(name->text(), QStringLiteral("Host Basics (copy)"));
+      name->setText(QStringLiteral("Picked host"));
+      QTest::mouseClick(nameDialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                        Qt::LeftButton);
+    }});
+    QTest::mouseClick(picker->saveAsButton(), Qt::LeftButton);
+    nestedLeft += prompt.unanswered();
+    EXPECT_EQ(picker->statusLine()->text(),
+              QStringLiteral("Saved \"Picked host\" - reopen it from the Metric Set list."));
+    EXPECT_EQ(sets->currentText(), QStringLiteral("Picked host"));
+    EXPECT_GT(sets->findText(QStringLiteral("\u2500\u2500  My Metric Sets  \u2500\u2500")), 0);
+    EXPECT_FALSE(picker->metricSelection().isChanged());
+    // The row menu colours the first row; the set of the user's own is then saved to.
+    picker->selectedList()->clearSelection();
+    picker->selectedList()->item(0)->setSelected(true);
+    ui::test::whenMenuOpens([](QMenu& menu) {
+      for (QAction* action : menu.actions())
+        if (action->menu() != nullptr)
+          for (QAction* color : action->menu()->actions())
+            if (color->text() == QStringLiteral("Blue")) color->trigger();
+      menu.close();
+    });
+    const QPoint rowCenter = picker->selectedList()->visualItemRect(picker->selectedList()->item(0)).center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, rowCenter,
+                                 picker->selectedList()->viewport()->mapToGlobal(rowCenter));
+    QApplication::sendEvent(picker->selectedList()->viewport(), &rightClick);
+    EXPECT_EQ(picker->statusLine()->text(),
+              QStringLiteral("Color Blue - kept with the set when you save it."));
+    ASSERT_TRUE(picker->saveButton()->isEnabled());
+    QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(picker->statusLine()->text(), QStringLiteral("Saved \"Picked host\"."));
+    QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+  }});
+  chooseFromMenu(40649);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(nestedLeft, 0u);
+  MetricsDocument* document = activeDocument();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->title(), u"Picked host");
+  EXPECT_EQ(document->metrics().size(), hostBasicsSet().metrics.size() - 1);
+  ASSERT_TRUE(document->origin().hasSet());
+  EXPECT_FALSE(document->origin().builtIn);
+  MetricSetStore& store = frame->metricSets();
+  store.load();
+  const std::optional<MetricSet> saved = store.find(document->origin().setId);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->name, u"Picked host");
+  EXPECT_EQ(saved->metrics, document->metrics());
+  EXPECT_EQ(saved->styles.get(saved->metrics[0].key).color, 0x4E79A7u);
 }
 
 }  // namespace

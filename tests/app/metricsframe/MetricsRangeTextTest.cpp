@@ -43,6 +43,10 @@ TEST(MetricsRangeTextTest, ARangeGivesStatisticsAndACursorGivesValues) {
   std::u16string text = metricsRangeText(service, *document, state, label);
   EXPECT_NE(text.find(u" (60 s)\r\nLoad\tmin 7\tavg 7\tmax 7\tdelta 0\r\nGone\tno valid samples\r\n"),
             std::u16string::npos);
+  // The refused counter's samples are one run without a value; the valid series has no gap.
+  EXPECT_NE(text.find(u"\r\nGone\tgap "), std::u16string::npos);
+  EXPECT_NE(text.find(u"\tnoValue\r\n"), std::u16string::npos);
+  EXPECT_EQ(text.find(u"Load\tgap"), std::u16string::npos);
 
   state.range.reset();
   state.cursor = service.now() - 36'000'000'000;

@@ -120,15 +120,6 @@ TEST(MetricValueAxisTest, AxesOfPercentBytesAndEmptyLanes) {
   EXPECT_EQ(niceStep(-1), 1);
 }
 
-TEST(MetricValueAxisTest, TimeTicksAreMultiplesOfTheFirstWideEnoughStep) {
-  const std::int64_t start = 1000 * kChartSecond + 3;
-  const MetricTimeTicks ticks = metricTimeTicks(start, start + 300 * kChartSecond, 780, 78);
-  EXPECT_EQ(ticks.stepSeconds, 30);
-  ASSERT_FALSE(ticks.ticks.empty());
-  EXPECT_EQ(ticks.ticks.front(), 1020 * kChartSecond);
-  for (std::int64_t t : ticks.ticks) EXPECT_EQ(t % (30 * kChartSecond), 0);
-}
-
 MetricDefinition chartMetric(std::u16string key, MetricUnit unit) {
   MetricDefinition metric;
   metric.key = std::move(key);

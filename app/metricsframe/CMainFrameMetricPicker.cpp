@@ -1,0 +1,19 @@
+// The context the main window gives every metric picker it opens.
+
+#include "app/frame/CMainFrame.h"
+#include "app/metricspicker/CMetricPickerDlg.h"
+#include "core/tasks/TaskExecutor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+MetricPickerContext CMainFrame::metricPickerContext(bool addMode) {
+  MetricPickerContext context;
+  context.provider = workspace_ ? workspace_->metricProvider() : nullptr;
+  context.executor = normalExecutor_.get();
+  context.store = &metricSets();
+  context.addMode = addMode;
+  return context;
+}
+
+}  // namespace qv::app
