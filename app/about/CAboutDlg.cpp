@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,18 +10,24 @@
 #include <QVBoxLayout>
 #include <QtGlobal>
 
+#include "app/about/ProgramIcon.h"
+#include "app/help/ShellOpen.h"
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
+#include "core/help/ProductWebAddress.h"
 #include "core/text/Utf.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/dialogs/MessageDlg.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
 namespace {
 
 constexpr int kAboutTitlePointsExtra = 6;
+// The desktop's icon size at 96 dpi; About shows the program icon at one and a half times it.
+constexpr int kSystemIconPixels = 32;
 
 QLabel* secondaryLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -52,6 +59,10 @@ CAboutDlg::CAboutDlg(const BuildIdentity& build, const DataPaths& paths, QWidget
   ui::currentTheme().registerThemedWindow(this);
   auto* layout = new QVBoxLayout(this);
 
+  icon_ = new QLabel(this);
+  const int iconSide = ui::currentTheme().scale(kSystemIconPixels) * 3 / 2;
+  icon_->setPixmap(programIcon().pixmap(iconSide, iconSide));
+  layout->addWidget(icon_);
   auto* name = new QLabel(QStringLiteral("Varnek"), this);
   QFont nameFont = name->font();
   nameFont.setPointSize(nameFont.pointSize() + kAboutTitlePointsExtra);
@@ -60,6 +71,15 @@ CAboutDlg::CAboutDlg(const BuildIdentity& build, const DataPaths& paths, QWidget
   layout->addWidget(name);
   layout->addWidget(new QLabel(ui::toQString(u"Version " + build.version), this));
   layout->addWidget(secondaryLabel(QStringLiteral("Log investigation workstation for Linux"), this));
+  if (const std::u16string address = productWebAddress(kHomeAddress); !address.empty()) {
+    website_ = new QLabel(this);
+    website_->setTextFormat(Qt::RichText);
+    website_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    website_->setText(
+        QStringLiteral("Website: <a href=\"#\">%1</a>").arg(ui::toQString(address).toHtmlEscaped()));
+    connect(website_, &QLabel::linkActivated, this, [this] { openWebsite(); });
+    layout->addWidget(website_);
+  }
 
   details_ = new QPlainTextEdit(this);
   details_->setReadOnly(true);
@@ -83,6 +103,21 @@ CAboutDlg::CAboutDlg(const BuildIdentity& build, const DataPaths& paths, QWidget
   connect(dataFolder, &QPushButton::clicked, this, [this] { openFolder(paths_.dataFolder, true); });
   connect(close_, &QPushButton::clicked, this, &QDialog::accept);
   close_->setFocus();
+}
+
+void CAboutDlg::openWebsite() {
+  const std::u16string address = productWebAddress(kHomeAddress);
+  const std::u16string failure = shellOpen(address);
+  if (failure.empty()) return;
+  ui::MessageDlgOptions options;
+  options.title = u"Varnek";
+  options.heading = u"The Varnek website could not be opened";
+  options.text = failure + u"\n\nThe address: " + address;
+  options.icon = 2;
+  options.buttons = {{ui::kIdOk, u"OK"}};
+  options.defaultButton = ui::kIdOk;
+  options.addCancel = false;
+  ui::showMessageDlg(this, options);
 }
 
 void CAboutDlg::openFolder(const std::u16string& folder, bool create) {

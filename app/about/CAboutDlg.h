@@ -9,6 +9,7 @@
 #include "cli/run/DataPaths.h"
 #include "cli/text/HelpText.h"
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -28,12 +29,20 @@ class CAboutDlg : public QDialog {
   QPlainTextEdit* details() const { return details_; }
   QPushButton* copyVersionButton() const { return copyVersion_; }
   QPushButton* closeButton() const { return close_; }
+  QLabel* iconLabel() const { return icon_; }
+  // Null when the build names no website.
+  QLabel* websiteLink() const { return website_; }
+
+  // The website link's action: the product website in the browser, or a message saying why not.
+  void openWebsite();
 
  private:
   void openFolder(const std::u16string& folder, bool create);
 
   BuildIdentity build_;
   DataPaths paths_;
+  QLabel* icon_ = nullptr;
+  QLabel* website_ = nullptr;
   QPlainTextEdit* details_ = nullptr;
   QPushButton* copyVersion_ = nullptr;
   QPushButton* close_ = nullptr;

@@ -432,6 +432,22 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // A popup of the main menu is about to open: refills the recent lists and sets every known item's
   // grayed and checked state from the active tab, the settings and the window's role.
   void OnInitMenuPopup(QMenu* popup);
+  // --- Help (app/help) ---
+  // Opens the topic's page ("index" for an unknown topic): the local copy beside the executable, else
+  // the online page; the outcome is the status text.
+  void openHelpTopic(std::u16string_view topic);
+  // The online help's home (true) or the product's website (false) in the browser.
+  void openWebsite(bool onlineHelp);
+  // The topic of the part of the window that has the keyboard focus.
+  std::u16string contextHelpTopic() const;
+  // F1: a dialog of this window asks for the topic its title names, the window itself for the focused
+  // part's.
+  void OnHelp(const QWidget* requester);
+  bool dispatchHelpCommand(std::uint16_t id);
+  static bool isHelpCommand(std::uint32_t id);
+  bool helpCommandAvailable(std::uint32_t id) const;
+  // Opens the find bar with this text (wrap on, a plain text) and finds forward in the active document.
+  void findText(const std::u16string& text);
   // The active tab's view and its document; null without one.
   ViewState* activeView() const;
   DocumentSession* activeDocument() const;
@@ -476,6 +492,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Runs for every key of the application before it reaches its widget or a shortcut; true when the
   // frame consumed it. Keys of other top-level windows and every other event pass untouched.
   bool PreTranslateMessage(QObject* target, QEvent* event);
+  // Whether the widget lies in a dialog owned (at any depth) by this window.
+  bool ownsDialogOf(const QWidget* widget) const;
 
   // --- Timers (CMainFrameTimers.cpp) ---
   void OnTimer(int number);
@@ -1728,7 +1746,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::vector<std::pair<std::uint64_t, std::u16string>> eventIncidents_;
   std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
   std::vector<std::uint64_t> pendingEvidenceLogs_;  // operation numbers of Open Evidence as Log
-  std::u16string alertHistoryHealthShown_;                              // the history's failure last reported
+  std::u16string alertHistoryHealthShown_;          // the history's failure last reported
   // Evidence (app/evidence/CMainFrameEvidence.cpp) and file fingerprints (app/filehash/).
   std::shared_ptr<EvidenceStore> evidenceStore_;
   struct EvidenceStoreOpening;

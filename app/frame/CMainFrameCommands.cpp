@@ -132,6 +132,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (isAiAccessCommand(id)) return true;
   if (isEvidenceCommand(id)) return true;
   if (isMetricsCommand(id)) return true;
+  if (isHelpCommand(id)) return helpCommandAvailable(id);
   if (isChromeCommand(id)) return true;
   if (id == cmd::kNextAlert || id == cmd::kPreviousAlert) return true;
   if (id == 40871) return true;  // Conditional Monitoring: the window, or why it cannot run here
@@ -170,6 +171,7 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchActivationCommand(id)) return;
   if (dispatchInvestigationCommand(id)) return;
   if (dispatchLinkedCommand(id)) return;
+  if (dispatchHelpCommand(id)) return;
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

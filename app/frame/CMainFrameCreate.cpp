@@ -2,6 +2,7 @@
 // the theme and the workspace view, and finally the start-up continuation posted to itself.
 
 #include <QApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "app/about/ProgramIcon.h"
 #include "app/archivehost/FrameArchiveHost.h"
 #include "app/commands/Accelerators.h"
 #include "app/entry/ForcedDpi.h"
@@ -66,6 +68,9 @@ bool CMainFrame::createWindow(const std::optional<QRect>& rect) {
 }
 
 int CMainFrame::OnCreate() {
+  // Every window of the program, dialogs included, shows the program's icon.
+  QApplication::setWindowIcon(programIcon());
+  setWindowIcon(programIcon());
   // The window role: linked with a linked-window group, main with the won election, else standalone.
   if (start_->linked) {
     role_ = WindowRole::Linked;

@@ -4,6 +4,7 @@
 // it unaccepted lets the window's shortcuts translate it.
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 
 #include "app/commands/MessageFilterKeys.h"
@@ -27,14 +28,32 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+bool CMainFrame::ownsDialogOf(const QWidget* widget) const {
+  const QWidget* top = widget->window();
+  if (qobject_cast<const QDialog*>(top) == nullptr) return false;
+  for (const QWidget* owner = top->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
+    if (owner == this) return true;
+  }
+  return false;
+}
+
 bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
   const QEvent::Type type = event->type();
   // Only keys are routed; everything else passes untouched.
   if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
     return false;
-  // Keys for another top-level window of the process (a dialog, a popup) are not the frame's.
   const auto* widget = qobject_cast<const QWidget*>(target);
-  if (widget == nullptr || widget->window() != this) return false;
+  if (widget == nullptr) return false;
+  // F1 in a dialog of this window is the window's help request: the dialog's title picks the page.
+  if (type == QEvent::KeyPress && widget->window() != this && ownsDialogOf(widget)) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
+      OnHelp(widget);
+      return true;
+    }
+  }
+  // Keys for another top-level window of the process (a dialog, a popup) are not the frame's.
+  if (widget->window() != this) return false;
   // The key press itself follows the decision made on its override.
   if (type != QEvent::ShortcutOverride) return false;
 

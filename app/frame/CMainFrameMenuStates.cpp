@@ -251,6 +251,11 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.enabled = role_ != WindowRole::Linked;
         state.checked = std::uint32_t(settings_.general.linkedWindowsOnExit) == id - 40696;
         return state;
+      case 40143:
+      case 40144:
+        // Online Help and Website follow the web addresses the build names.
+        state.enabled = commandAvailable(id);
+        return state;
       case 40695:
       case 40748:
         // Open a Copy and Move Tab to New Window follow the active tab.

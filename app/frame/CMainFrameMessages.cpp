@@ -11,6 +11,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/entry/ForcedDpi.h"
 #include "app/frame/CMainFrame.h"
@@ -21,6 +22,7 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveMemberJobs.h"
+#include "ui/base/CommandEvent.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/MenuBarStyle.h"
 #include "ui/tabgroup/CTabGroupView.h"
@@ -36,6 +38,14 @@ bool CMainFrame::event(QEvent* event) {
   if (const int number = frameMessageNumber(event->type()); number != 0) {
     const auto* message = static_cast<FrameMessageEvent*>(event);
     OnFrameMessage(message->message(), message->value());
+    return true;
+  }
+  // A command another window of the program sends or posts, as a button of a dialog does (Help).
+  if (event->type() == ui::CommandEvent::eventType()) {
+    const int id = static_cast<ui::CommandEvent*>(event)->command();
+    if (id > 0 && isDispatchedCommand(static_cast<std::uint32_t>(id)) &&
+        commandAvailable(static_cast<std::uint32_t>(id)))
+      dispatchCommand(static_cast<std::uint16_t>(id));
     return true;
   }
   switch (event->type()) {

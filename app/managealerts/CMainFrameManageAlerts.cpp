@@ -117,6 +117,7 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
     };
   }
   if (incidentStore_) context.openIncident = [this](const std::u16string& id) { openIncidentInView(id); };
+  context.showHelp = [this] { openHelpTopic(u"alerts-and-monitoring"); };
   if (activationService_) {
     context.stopActivation = [this](const std::u16string& id) {
       const std::size_t ended = activationService_->stopByUser(ActivationTarget::alert, id, preciseNow());

@@ -175,6 +175,13 @@ void CManageAlertsDlg::buildControls() {
   ui::setTextRole(status_, ui::TextRole::Muted);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(status_, 1);
+  help_ = new QPushButton(QStringLiteral("&Help"), this);
+  help_->setAutoDefault(false);
+  help_->setVisible(static_cast<bool>(context_.showHelp));
+  connect(help_, &QPushButton::clicked, this, [this] {
+    if (context_.showHelp) context_.showHelp();
+  });
+  bottom->addWidget(help_);
   auto* close = new QPushButton(QStringLiteral("Close"), this);
   close->setAutoDefault(false);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);

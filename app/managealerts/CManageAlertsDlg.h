@@ -35,6 +35,7 @@ class CManageAlertsDlg : public QDialog {
   QPushButton* goToButton() const { return goTo_; }
   QPushButton* incidentsButton() const { return incidents_; }
   QPushButton* stopActivationButton() const { return stopActivation_; }
+  QPushButton* helpButton() const { return help_; }
   QLabel* statusLine() const { return status_; }
   // The list's context menu as the keyboard opens it; the caller runs and deletes it.
   QMenu* makeListMenu();
@@ -84,6 +85,7 @@ class CManageAlertsDlg : public QDialog {
   QPushButton* delete_ = nullptr;
   QPushButton* goTo_ = nullptr;
   QPushButton* incidents_ = nullptr;
+  QPushButton* help_ = nullptr;
   QPushButton* stopActivation_ = nullptr;
   QLabel* status_ = nullptr;
 };

@@ -36,6 +36,7 @@ struct ManageAlertsContext {
   std::function<std::u16string(std::int64_t time)> formatTime;  // 100-ns ticks; the tick count without it
   std::function<void(QWidget* owner, const std::u16string& monitorId)> openMonitor;
   std::function<void(const std::u16string& incidentId)> openIncident;  // the dialog closes first
+  std::function<void()> showHelp;  // the alerts help page; the Help button is hidden without it
   bool forensic = false;
   std::u16string selectAlertId;  // selected when the dialog opens; may be empty
   // Opened from an alert event: the line naming it, its incident and the lines of its activation path.

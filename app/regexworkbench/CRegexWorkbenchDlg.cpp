@@ -17,9 +17,11 @@
 #include <mutex>
 #include <set>
 
+#include "app/commands/CommandIds.h"
 #include "app/regexworkbench/RegexTestRun.h"
 #include "core/base/Format.h"
 #include "ui/base/QtText.h"
+#include "ui/base/RootOwnerCommand.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
@@ -134,10 +136,11 @@ CRegexWorkbenchDlg::CRegexWorkbenchDlg(RegexWorkbenchRequest request, QWidget* p
   layout->addWidget(note_);
 
   auto* buttons = new QHBoxLayout;
-  // Help opens the window's "search" help topic; the program ships no help topics yet, so it stays grey.
+  // Help asks the main window for its "search" help page.
   help_ = new QPushButton(QStringLiteral("&Help"), this);
-  help_->setEnabled(false);
   help_->setAutoDefault(false);
+  connect(help_, &QPushButton::clicked, this,
+          [this] { ui::postCommandToRootOwner(this, cmd::kHelpSearchTopic); });
   buttons->addWidget(help_);
   buttons->addStretch();
   use_ = new QPushButton(QStringLiteral("&Use Expression"), this);

@@ -196,11 +196,28 @@ void CMainFrame::applyOpenSearch(std::uint32_t viewId, const IpcCommand& command
   query.wrap = true;
   // Without a place to start from, the find starts at the top of the file.
   if (!positioned) showDataStart(viewId);
+  // A plain text in the tab the user sees is the window's find of a text.
+  const ViewState* active = activeView();
+  if (!query.matchCase && !query.regex && active != nullptr && active->viewId == viewId)
+    return findText(query.text);
   ensureFindBar();
   searchBar_->open(query.text, query, settings_.search.history);
   findBarView_ = viewId;
   placeFindBar();
   runFindIn(viewId, query, SearchDirection::next);
+}
+
+void CMainFrame::findText(const std::u16string& text) {
+  const ViewState* view = activeView();
+  if (!findWorksIn(view) || text.empty()) return;
+  FindSettings query;
+  query.text = text.substr(0, CSearchBar::kMaxQueryChars);
+  query.wrap = true;
+  ensureFindBar();
+  searchBar_->open(query.text, query, settings_.search.history);
+  findBarView_ = view->viewId;
+  placeFindBar();
+  runFind(query, SearchDirection::next);
 }
 
 }  // namespace qv::app

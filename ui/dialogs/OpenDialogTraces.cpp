@@ -3,12 +3,16 @@
 #include <atomic>
 
 #include "core/forensic/ForensicSession.h"
+#include "ui/base/RootOwnerCommand.h"
 #include "ui/dialogs/MessageDlg.h"
 
 namespace qv {
 namespace {
 
 constexpr int kIdUseDialog = 1001;
+constexpr int kIdForensicHelp = 100;
+// The main window's Help > Forensic Mode.
+constexpr int kForensicModeHelpCommand = 40878;
 
 std::atomic<bool>& doNotAskAgain() {
   static std::atomic<bool> flag{false};
@@ -28,10 +32,11 @@ bool warnOpenDialogTraces(QWidget* owner) {
       u"cannot stop every desktop from doing that.\n\nWithout the dialog: name the files on the command "
       u"line (the launch command), or drop them onto Varnek's window.";
   options.icon = 2;
-  options.buttons = {{kIdUseDialog, u"&Use the Open Dialog"}};
+  options.buttons = {{kIdUseDialog, u"&Use the Open Dialog"}, {kIdForensicHelp, u"Forensic Mode &Help"}};
   options.defaultButton = ui::kIdCancel;
   options.checkboxText = u"&Do not ask again in this session";
   const ui::MessageDlgResult result = ui::showMessageDlg(owner, options);
+  if (result.button == kIdForensicHelp) ui::postCommandToRootOwner(owner, kForensicModeHelpCommand);
   if (result.button != kIdUseDialog) return false;
   if (result.ticked) doNotAskAgain().store(true);
   return true;

@@ -1,8 +1,10 @@
 // The About box: its version line and build details for a portable and a per-user data folder, and
-// Copy Version putting the one-line version text on the clipboard.
+// Copy Version putting the one-line version text on the clipboard; the program icon, and the website
+// link shown only when the build names a website.
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -10,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "app/about/CAboutDlg.h"
+#include "app/help/ShellOpen.h"
+#include "core/help/ProductWebAddress.h"
+#include "support/ModalAnswers.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 
@@ -49,6 +54,52 @@ TEST(CAboutDlgTest, CopyVersionCopiesTheOneLineVersionText) {
   ui::clipboardHost() = ui::ClipboardHost{};
   QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(CAboutDlgTest, ShowsTheIconAndTheWebsiteLinkOnlyWhenTheBuildNamesOne) {
+  setProductWebAddresses(u"", u"");
+  {
+    CAboutDlg dialog(releaseBuild(), DataPaths{}, nullptr);
+    ASSERT_NE(dialog.iconLabel(), nullptr);
+    EXPECT_FALSE(dialog.iconLabel()->pixmap().isNull());
+    EXPECT_EQ(dialog.websiteLink(), nullptr);
+  }
+
+  setProductWebAddresses(u"", u"https://varnek.example/");
+  std::vector<std::u16string> opened;
+  std::u16string failure;
+  ShellOpener previous = setShellOpener([&](std::u16string_view target) {
+    opened.emplace_back(target);
+    return failure;
+  });
+  CAboutDlg dialog(releaseBuild(), DataPaths{}, nullptr);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QLabel* link = dialog.websiteLink();
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->text().contains(QStringLiteral("https://varnek.example/")));
+  // A click on the address, past "Website: ".
+  const QPoint onAddress(link->fontMetrics().horizontalAdvance(QStringLiteral("Website: https://")),
+                         link->height() / 2);
+  QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, onAddress);
+  EXPECT_EQ(opened, std::vector<std::u16string>{u"https://varnek.example/"});
+
+  failure = u"no browser";
+  QString title;
+  bool saysWhy = false;
+  test::ModalAnswers answers({[&](QWidget& message) {
+    title = message.windowTitle();
+    for (const QLabel* label : message.findChildren<QLabel*>())
+      saysWhy = saysWhy || label->text().contains(QStringLiteral("The Varnek website could not be opened"));
+    message.close();
+  }});
+  dialog.openWebsite();
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(title, QStringLiteral("Varnek"));
+  EXPECT_TRUE(saysWhy);
+  EXPECT_EQ(opened.size(), 2u);
+  setShellOpener(std::move(previous));
+  setProductWebAddresses(u"", u"");
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// Opening the user Help from the main window: the Help menu, F1 (the focused part's page, or a dialog's
+// page by its title), the help buttons of dialogs, and the online help and website in the browser.
+
+#include <QApplication>
+#include <QDialog>
+
+#include "app/commands/CommandIds.h"
+#include "app/explorer/CExplorerPanel.h"
+#include "app/frame/CMainFrame.h"
+#include "app/help/HelpTopicForTitle.h"
+#include "app/help/ShellOpen.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "core/base/Format.h"
+#include "core/help/HelpTopics.h"
+#include "core/help/ProductWebAddress.h"
+#include "core/log/AppLog.h"
+#include "core/system/FileFacts.h"
+#include "ui/base/QtText.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "workspace/model/ViewState.h"
+
+namespace qv::app {
+namespace {
+
+using cmd::kForensicModeHelp;
+using cmd::kKeyboardShortcutsHelp;
+constexpr CommandId kHelpCommand = cmd::kHelp;
+constexpr CommandId kOnlineHelpCommand = cmd::kOnlineHelp;
+constexpr CommandId kWebsiteCommand = cmd::kWebsite;
+constexpr CommandId kSearchHelp = cmd::kHelpSearchTopic;
+
+bool holdsFocus(const QWidget* part, const QWidget* focus) {
+  return part != nullptr && focus != nullptr && (part == focus || part->isAncestorOf(focus));
+}
+
+std::u16string_view toolViewTopic(std::u16string_view key) {
+  if (key == u"alerts" || key == u"incidents") return u"alerts-and-monitoring";
+  if (key == u"evidence") return u"saving-evidence";
+  if (key == u"metrics") return u"metrics";
+  if (key == u"search" || key == u"advanced") return u"search";
+  return u"bottom-panel";
+}
+
+}  // namespace
+
+bool CMainFrame::isHelpCommand(std::uint32_t id) {
+  return id == kHelpCommand || id == kKeyboardShortcutsHelp || id == kOnlineHelpCommand ||
+         id == kWebsiteCommand || id == kForensicModeHelp || id == kSearchHelp;
+}
+
+bool CMainFrame::helpCommandAvailable(std::uint32_t id) const {
+  // Without an address in the build there is nothing to open in the browser.
+  if (id == kOnlineHelpCommand) return !productWebAddress(kOnlineHelpAddress).empty();
+  if (id == kWebsiteCommand) return !productWebAddress(kHomeAddress).empty();
+  return isHelpCommand(id);
+}
+
+bool CMainFrame::dispatchHelpCommand(std::uint16_t id) {
+  switch (id) {
+    case kHelpCommand:
+      openHelpTopic(contextHelpTopic());
+      return true;
+    case kKeyboardShortcutsHelp:
+      openHelpTopic(u"keyboard-shortcuts");
+      return true;
+    case kForensicModeHelp:
+      openHelpTopic(u"forensic-mode");
+      return true;
+    case kSearchHelp:
+      openHelpTopic(u"search");
+      return true;
+    case kOnlineHelpCommand:
+    case kWebsiteCommand:
+      openWebsite(id == kOnlineHelpCommand);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::openHelpTopic(std::u16string_view topic) {
+  const std::u16string_view page = isKnownHelpTopic(topic) ? topic : u"index";
+  for (const std::u16string& path : helpFileCandidates(start_->paths.executableFolder, page)) {
+    if (!sys::factsOfPath(path, true, "help page")) continue;
+    // A page that is there but does not open is reported as it is; the online copy is no remedy.
+    if (const std::u16string failure = shellOpen(path); !failure.empty())
+      return setStatus(format(u"Varnek Help could not be opened: {} ({})", failure, path), true);
+    return setStatus(u"Varnek Help opened in your browser.");
+  }
+  const std::u16string address = onlineHelpAddress(productWebAddress(kOnlineHelpAddress), page);
+  const std::u16string failure =
+      address.empty() ? std::u16string(u"this build names no online Help address") : shellOpen(address);
+  if (failure.empty())
+    return setStatus(u"Varnek Help is not beside varnek - the online Help opened in your browser.");
+  setStatus(format(u"Varnek Help could not be opened: {} ({})", failure, address), true);
+  logToOutput(LogCategory::Application,
+              u"Varnek Help: no help folder beside varnek and the online Help did not open", address);
+}
+
+void CMainFrame::openWebsite(bool onlineHelp) {
+  const std::u16string_view name = onlineHelp ? u"The online Varnek Help" : u"The Varnek website";
+  const std::u16string address = productWebAddress(onlineHelp ? kOnlineHelpAddress : kHomeAddress);
+  const std::u16string failure =
+      address.empty() ? std::u16string(u"this build names no web address") : shellOpen(address);
+  if (failure.empty()) return setStatus(format(u"{} opened in your browser ({}).", name, address));
+  setStatus(format(u"{} could not be opened: {} ({})", name, failure, address), true);
+  logToOutput(LogCategory::Application, format(u"{} could not be opened", name), address);
+}
+
+std::u16string CMainFrame::contextHelpTopic() const {
+  const QWidget* focus = QApplication::focusWidget();
+  if (holdsFocus(explorerPanel_, focus)) return u"explorer";
+  if (holdsFocus(inspectorPanel_, focus)) return u"inspector";
+  if (holdsFocus(toolPanel_, focus)) return std::u16string(toolViewTopic(toolPanel_->currentKey()));
+  const ViewState* view = activeView();
+  if (view == nullptr) return u"index";
+  if (eventViewOf(view->viewId) != nullptr) return u"windows-event-log";
+  if (activeMetricsView() != nullptr) return u"metrics";
+  return u"viewing-logs";
+}
+
+void CMainFrame::OnHelp(const QWidget* requester) {
+  const QWidget* top = requester != nullptr ? requester->window() : nullptr;
+  if (top != nullptr && top != this)
+    return openHelpTopic(helpTopicForWindowTitle(ui::fromQString(top->windowTitle())));
+  openHelpTopic(contextHelpTopic());
+}
+
+}  // namespace qv::app
