@@ -59,7 +59,7 @@ bool CMainFrame::decideExitWithLinkedWindows(bool interactive) {
     options.heading = count == 1 ? std::u16string(u"A linked window is open")
                                  : format(u"{} linked windows are open", count);
     options.text =
-        describeLinkedWindows(state.peers.peers()) +
+        describeLinkedWindows(linkedWindowsSnapshot()) +
         u"\n\nLeft running, they keep their files and positions; the lowest-numbered one becomes the "
         u"main window (alerts, background monitoring, the tray icon).";
     options.buttons = {{kFirstButton, u"&Close Linked Windows"}, {kSecondButton, u"&Leave Them Running"}};
@@ -126,7 +126,7 @@ void CMainFrame::exitWithLinkedWindows() {
   options.heading = left == 1 ? format(u"Window {} has not closed", state.peers.peers().front().window)
                               : format(u"{} linked windows have not closed", left);
   options.text =
-      describeLinkedWindows(state.peers.peers()) +
+      describeLinkedWindows(linkedWindowsSnapshot()) +
       u"\n\nA window may be busy or waiting for an answer. Force Close ends it at once - what it was "
       u"doing is lost.";
   options.buttons = {
