@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
@@ -66,17 +67,12 @@ void CMainFrame::noticeLinkedWindowsOfSettings() {
     return;
   std::vector<std::u16string> pipes;
   for (const LinkedPeer& peer : linkedState_->peers.peers())
-    pipes.push_back(InstanceCoordinator(windowInstanceScope(start_->productName, peer.instance)).pipeName());
+    pipes.push_back(linkedWindowPipe(start_->productName, peer.instance));
   IpcCommand notice;
   notice.kind = IpcKind::SettingsNotice;
   notice.groupId = groupId_;
-  backgroundExecutor_->post(
-      [pipes = std::move(pipes), notice = std::move(notice)] {
-        // A window that cannot be reached reads the file when it saves next; nothing to retry.
-        for (const std::u16string& pipe : pipes) (void)sendIpcCommand(pipe, notice, kNoticeTimeoutMs);
-        return false;
-      },
-      "settings notice");
+  postToLinkedWindows(*backgroundExecutor_, std::move(pipes), std::move(notice), kNoticeTimeoutMs,
+                      "settings notice");
 }
 
 void CMainFrame::adoptMainWindowSettings(const IpcCommand& command) {
@@ -128,8 +124,7 @@ std::vector<LinkedPeer> CMainFrame::linkedWindowsSnapshot() {
       answers.emplace_back();  // starting: not answering yet is no sign of a hang
       continue;
     }
-    const std::u16string pipe =
-        InstanceCoordinator(windowInstanceScope(start_->productName, peer.instance)).pipeName();
+    const std::u16string pipe = linkedWindowPipe(start_->productName, peer.instance);
     answers.push_back(std::async(std::launch::async, pingIpcPeer, pipe, groupId_, kRespondingWaitMs));
   }
   for (std::size_t i = 0; i < peers.size(); ++i)

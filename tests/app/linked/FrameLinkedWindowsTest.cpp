@@ -104,6 +104,10 @@ TEST_F(FrameLinkedWindowsTest, SettingsSavedInTheMainWindowAreNoticedToItsLinked
 TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOnlyFromItsOwnGroup) {
   const std::u16string group(32, u'a');
   const std::u16string instance(32, u'd');
+  // The main window's socket takes the linked window's reports, so that it stays a linked window.
+  InstanceCoordinator main(kScope);
+  ASSERT_EQ(main.elect({}, 1000), ElectionResult::Primary);
+  ASSERT_TRUE(main.startServer([] {}));
   LinkedGroupRequest linked;
   linked.group = group;
   linked.instance = instance;
@@ -138,6 +142,7 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
   for (const LogEntry& entry : logged.entries)
     adopted = adopted || entry.text == u"Settings adopted from the main window: 2 changed";
   EXPECT_TRUE(adopted);
+  main.stop();
 }
 
 TEST_F(FrameLinkedWindowsTest, TheExitQuestionMarksALinkedWindowThatDoesNotAnswerAsNotResponding) {
