@@ -91,13 +91,14 @@ TEST_F(FrameLinkedWindowsTest, SettingsSavedInTheMainWindowAreNoticedToItsLinked
   ASSERT_TRUE(peer.startServer([] {}));
 
   frame->dispatchCommand(kDarkThemeCommand);
-  std::vector<IpcCommand> arrived;
+  // The group's window list reaches it too; the notice comes once the save is done.
+  std::optional<IpcCommand> notice;
   ASSERT_TRUE(test::waitForQtCondition([&] {
-    for (IpcCommand& command : peer.takeRequests()) arrived.push_back(std::move(command));
-    return !arrived.empty();
+    for (IpcCommand& command : peer.takeRequests())
+      if (command.kind == IpcKind::SettingsNotice) notice = std::move(command);
+    return notice.has_value();
   }));
-  EXPECT_EQ(arrived[0].kind, IpcKind::SettingsNotice);
-  EXPECT_EQ(arrived[0].groupId, frame->groupId());
+  EXPECT_EQ(notice->groupId, frame->groupId());
   peer.stop();
 }
 
