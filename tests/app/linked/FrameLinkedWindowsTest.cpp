@@ -37,6 +37,7 @@ constexpr char16_t kScope[] = u"VarnekLinkedWindowsTest";
 constexpr std::uint16_t kDarkThemeCommand = 40055;
 const std::u16string kPeer(32, u'b');
 const std::u16string kOtherPeer(32, u'c');
+const std::u16string kGonePeer(32, u'f');
 
 // A runtime folder of the test's own, so that the sockets of the test never meet a running Varnek.
 class FrameLinkedWindowsTest : public ::testing::Test {
@@ -150,7 +151,9 @@ TEST_F(FrameLinkedWindowsTest, TheExitQuestionMarksALinkedWindowThatDoesNotAnswe
   startMainWindow();
   joinPeer(kPeer, 2);
   joinPeer(kOtherPeer, 3);
-  // Window 2 takes requests but its window never answers; window 3 answers every ping.
+  joinPeer(kGonePeer, 4);
+  // Window 2 takes requests but its window never answers; window 3 answers every ping; window 4 has no
+  // socket (gone, which its process watch tells), so nothing says it hangs.
   InstanceCoordinator hung(windowInstanceScope(kScope, kPeer));
   ASSERT_EQ(hung.elect({}, 1000), ElectionResult::Primary);
   ASSERT_TRUE(hung.startServer([] {}));
@@ -178,6 +181,7 @@ TEST_F(FrameLinkedWindowsTest, TheExitQuestionMarksALinkedWindowThatDoesNotAnswe
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_TRUE(shown.contains(QStringLiteral("Window 2 - x.log (not responding)"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QStringLiteral("Window 3 - x.log\n"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Window 4 - x.log\n"))) << shown.toStdString();
   EXPECT_FALSE(frame->closing());
   hung.stop();
   answering.stop();
