@@ -56,6 +56,8 @@ class AlertEngine {
   const AlertDefinition* findDefinition(std::uint32_t number) const;
   std::size_t liveRuleCount() const;
   std::vector<AlertRule> rulesForPath(std::u16string_view path) const;
+  // Copies of the definitions whose condition names the file `path` as a source, in the engine's order.
+  std::vector<AlertDefinition> alertsWatchingPath(std::u16string_view path) const;
   const std::vector<AlertDefinition>& definitions() const { return definitions_; }
   const std::deque<AlertEvent>& recentEvents() const { return recent_; }
   // Every recent event loses its unread mark.

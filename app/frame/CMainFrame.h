@@ -91,6 +91,7 @@ class QMenuBar;
 class QShortcut;
 
 namespace qv {
+struct LinkedPeer;
 struct SeriesChoice;
 struct SeriesInfo;
 struct AiDataProtection;
@@ -105,6 +106,7 @@ struct ToolSpec;
 
 namespace qv {
 enum class InspectorAction : std::uint8_t;
+struct InspectorContext;
 struct InspectorModel;
 class ArchiveMemberJobs;
 class MetricsDocument;
@@ -339,7 +341,17 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void receiveViewTransfer(const IpcCommand& command) override;
   void answerTransferQuestion(const IpcCommand& command) override;
   void adoptLinkedWindowList(const IpcCommand& command) override;
+  // (app/linked/CMainFrameLinkedSettings.cpp) Kind 23 in a linked window: the settings the main window
+  // saved are read and applied here.
   void adoptMainWindowSettings(const IpcCommand& command) override;
+  // The main window tells its linked windows that its settings changed, after each save.
+  void noticeLinkedWindowsOfSettings();
+  // A settings record read from the file takes the place of this window's; gives how many settings
+  // changed.
+  std::size_t applySettings(Settings read);
+  // The linked windows as the exit dialogs describe them: one that does not answer a ping in time is
+  // marked as not responding.
+  std::vector<LinkedPeer> linkedWindowsSnapshot();
   void takeViewDrop(const IpcCommand& command) override;
   void refillExplorerGroups() override;
   void scheduleSettingsSave() override;
@@ -582,6 +594,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::uint64_t recordAlertEvent(const AlertEvent& event);
   // Unread events of the history, or of the engine's recent events without a history.
   std::uint64_t unreadAlertCount() const;
+  // (app/inspectoralerts/) The Inspector's Alerts section: the alerts that watch the file, their unread
+  // events and the last one.
+  void fillInspectorAlerts(InspectorContext& context, const std::u16string& path) const;
 
   // --- Incidents (app/incidents/CMainFrameIncidents.cpp) ---
   // The incident store of the data folder, opened in the background when the alert history is kept.
@@ -831,6 +846,14 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // `keepDocument`, or while another view shows it.
   void closeHelperView(std::uint32_t viewId, bool keepDocument);
   void closePreviousFileLater(std::uint32_t documentId);
+  // (CMainFrameOlderViews.cpp) A tab opened on an older file of a series a tab follows: its views are
+  // marked and wait for the series, which adopts them and closes each once its file is read.
+  bool markOlderFileViews(std::uint32_t documentId);
+  void adoptOlderViews(std::uint32_t seriesId, SeriesBinding& binding,
+                       const FileSeriesTracker::Series& series);
+  void queueOlderViews(std::uint32_t seriesId);
+  // The rotation tick's step: older-file views whose file is read are closed. True when one closed.
+  bool closeReadOlderViews(std::int64_t now);
   // (CMainFrameRotationTick.cpp) Timer 1: retries, the 15-second history refresh, previous files closed.
   void onRotationTick();
   std::uint32_t historyDepthOf(const SeriesChoice& choice) const;

@@ -16,13 +16,6 @@
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
-namespace {
-
-constexpr char kNotALinkedWindow[] =
-    R"({"error":"unavailable","message":"This Varnek window is no linked window."})";
-
-}  // namespace
-
 InstanceCoordinator* CMainFrame::mainCoordinator() {
   return role_ == WindowRole::Main ? start_->coordinator : nullptr;
 }
@@ -120,12 +113,6 @@ void CMainFrame::sendToTray() {
     return;
   }
   showMinimized();
-}
-
-// A linked window would take the main window's settings again; this build does not, so the window
-// keeps its own settings and says so.
-void CMainFrame::adoptMainWindowSettings(const IpcCommand& command) {
-  if (command.answer) command.answer->set(kNotALinkedWindow);
 }
 
 void CMainFrame::refillExplorerGroups() {

@@ -82,7 +82,10 @@ bool CMainFrame::saveSettings(bool force) {
   for (int attempt = 1; force && outcome == SettingsSaveOutcome::Postponed && attempt < kForcedSaveAttempts;
        ++attempt)
     outcome = saver.save(settings_, false);
-  if (outcome == SettingsSaveOutcome::Saved) settingsBaseline_ = saver.base();
+  if (outcome == SettingsSaveOutcome::Saved) {
+    settingsBaseline_ = saver.base();
+    noticeLinkedWindowsOfSettings();
+  }
   if (force && outcome == SettingsSaveOutcome::Postponed) {
     logToOutput(LogCategory::Application,
                 u"Settings were not saved: another Varnek kept the configuration lock until Varnek closed",

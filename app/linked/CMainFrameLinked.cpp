@@ -32,6 +32,7 @@ bool linkedWindowTakes(const IpcCommand& command) {
     case IpcKind::TransferQuestion:
     case IpcKind::SettingsNotice:
     case IpcKind::ViewDrop:
+    case IpcKind::Ping:
       return true;
     default:
       return false;

@@ -2,6 +2,7 @@
 // ask; a window that does not close within 5 seconds is listed with the choice to wait, end it or leave
 // it. The same watches notice a linked window that ends without saying so.
 
+#include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -59,7 +60,7 @@ bool CMainFrame::decideExitWithLinkedWindows(bool interactive) {
     options.heading = count == 1 ? std::u16string(u"A linked window is open")
                                  : format(u"{} linked windows are open", count);
     options.text =
-        describeLinkedWindows(state.peers.peers()) +
+        describeLinkedWindows(linkedWindowsSnapshot()) +
         u"\n\nLeft running, they keep their files and positions; the lowest-numbered one becomes the "
         u"main window (alerts, background monitoring, the tray icon).";
     options.buttons = {{kFirstButton, u"&Close Linked Windows"}, {kSecondButton, u"&Leave Them Running"}};
@@ -89,17 +90,13 @@ void CMainFrame::closeLinkedWindows() {
   state.closing = true;
   std::vector<std::u16string> pipes;
   for (const LinkedPeer& peer : state.peers.peers())
-    pipes.push_back(InstanceCoordinator(windowInstanceScope(start_->productName, peer.instance)).pipeName());
+    pipes.push_back(linkedWindowPipe(start_->productName, peer.instance));
   setStatus(format(u"Closing {} linked window(s)…", pipes.size()), false);
   if (backgroundExecutor_) {
-    backgroundExecutor_->post(
-        [pipes = std::move(pipes)] {
-          IpcCommand exit;
-          exit.kind = IpcKind::Exit;
-          for (const std::u16string& pipe : pipes) (void)sendIpcCommand(pipe, exit, kExitRequestTimeoutMs);
-          return false;
-        },
-        "close linked windows");
+    IpcCommand exit;
+    exit.kind = IpcKind::Exit;
+    postToLinkedWindows(*backgroundExecutor_, std::move(pipes), std::move(exit), kExitRequestTimeoutMs,
+                        "close linked windows");
   }
   timers_.start(16, kExitPollMs);
 }
@@ -126,7 +123,7 @@ void CMainFrame::exitWithLinkedWindows() {
   options.heading = left == 1 ? format(u"Window {} has not closed", state.peers.peers().front().window)
                               : format(u"{} linked windows have not closed", left);
   options.text =
-      describeLinkedWindows(state.peers.peers()) +
+      describeLinkedWindows(linkedWindowsSnapshot()) +
       u"\n\nA window may be busy or waiting for an answer. Force Close ends it at once - what it was "
       u"doing is lost.";
   options.buttons = {

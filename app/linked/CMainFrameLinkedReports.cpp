@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "app/frame/FrameMessages.h"
+#include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
@@ -173,19 +174,15 @@ void CMainFrame::pushPeers() {
   for (const LinkedPeer& peer : linkedState().peers.peers()) {
     if (peer.window == 0) continue;
     windows.push_back(LinkedWindowInfo{peer.instance, peer.window, peer.title, false});
-    pipes.push_back(InstanceCoordinator(windowInstanceScope(start_->productName, peer.instance)).pipeName());
+    pipes.push_back(linkedWindowPipe(start_->productName, peer.instance));
   }
   if (pipes.empty()) return;
   IpcCommand list;
   list.kind = IpcKind::LinkedWindowList;
   list.groupId = groupId_;
   list.queryArguments = writeLinkedWindowList(windows);
-  backgroundExecutor_->post(
-      [pipes = std::move(pipes), list = std::move(list)] {
-        for (const std::u16string& pipe : pipes) (void)sendIpcCommand(pipe, list, kListTimeoutMs);
-        return false;
-      },
-      "linked window list");
+  postToLinkedWindows(*backgroundExecutor_, std::move(pipes), std::move(list), kListTimeoutMs,
+                      "linked window list");
 }
 
 void CMainFrame::adoptLinkedWindowList(const IpcCommand& command) {

@@ -361,12 +361,29 @@ void CMainFrame::applySeriesChoice(std::uint32_t documentId, const SeriesChoice&
   DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
   if (session == nullptr || !series_) return;
   session->setRotationInfo(choice);
+  if (choice.mode == SeriesMode::On)
+    for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId))
+      series_->olderFileViews.erase(viewId);
   const auto mapped = series_->seriesOfDocument.find(documentId);
   if (mapped == series_->seriesOfDocument.end()) {
     followDocumentSeries(documentId);
   } else if (series_->tracker) {
     series_->tracker->setSeriesChoice(mapped->second, trackerChoiceOf(choice));
   }
+  // A file also monitored in the background keeps the same choice there.
+  bool monitoredChanged = false;
+  for (MonitoredSource& source : settings_.monitoredSources) {
+    if (source.path != session->path()) continue;
+    if (source.series == choice.mode && source.seriesPattern == choice.chosenPattern &&
+        source.seriesHistory == choice.historyDepth)
+      continue;
+    source.series = choice.mode;
+    source.seriesPattern = choice.chosenPattern;
+    source.seriesHistory = choice.historyDepth;
+    monitoredChanged = true;
+  }
+  if (monitoredChanged) scheduleSettingsSave();
+  if (mapped != series_->seriesOfDocument.end()) queueOlderViews(mapped->second);
   requestRotationHistory(documentId);
   appLog(LogCategory::Monitoring,
          format(u"Dated rotation: {}{}", seriesModeName(choice.mode),

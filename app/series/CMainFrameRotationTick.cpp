@@ -96,6 +96,7 @@ void CMainFrame::onRotationTick() {
         documents.push_back(documentId);
     for (const std::uint32_t documentId : documents) requestRotationHistory(documentId);
   }
+  if (closeReadOlderViews(now)) requestStatusStripRefresh();
   std::vector<PreviousFileToClose> waiting;
   for (const PreviousFileToClose& queued : std::exchange(series_->previousFilesToClose, {})) {
     const DocumentSession* session = workspace_->findEntryById(queued.documentId);

@@ -70,6 +70,8 @@ void CMainFrame::followDocumentSeries(std::uint32_t documentId, bool force) {
   for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId))
     if (const ViewState* view = workspace_->findView(viewId); view != nullptr && view->seriesManaged)
       keepFollowing = true;
+  // An older file of a series a tab follows already is read, not followed.
+  if (!keepFollowing && markOlderFileViews(documentId)) return;
   const FileSeriesTracker::Choice converted = trackerChoiceOf(choice);
   const std::uint32_t seriesId = series_->tracker->addSeries(session->path(), converted, keepFollowing);
   SeriesBinding& binding = series_->bindings[seriesId];
@@ -104,6 +106,7 @@ void CMainFrame::detachSeries(std::uint32_t documentId) {
   if (binding == series_->bindings.end() || binding->second.documentKey != documentId) return;
   if (ViewState* tab = workspace_ ? workspace_->findView(binding->second.seriesView) : nullptr)
     tab->generationPath.clear();
+  for (const std::uint32_t viewId : binding->second.olderViews) series_->olderFileViews.erase(viewId);
   if (binding->second.folderWatchId != 0) {
     if (tailMonitor_) tailMonitor_->remove(binding->second.folderWatchId);
     series_->seriesOfWatch.erase(binding->second.folderWatchId);
@@ -179,6 +182,7 @@ void CMainFrame::OnSeriesResults() {
       continue;
     }
     if (workspace_->findEntryById(binding.documentKey) == nullptr) continue;
+    if (series->pattern) adoptOlderViews(seriesId, binding, *series);
     const std::uint32_t tab = seriesViewOf(binding);
     if (ViewState* view = workspace_->findView(tab); view != nullptr && view->seriesManaged != following) {
       // Saved with the tab, so that a restored tab goes on following from an older file.

@@ -28,7 +28,8 @@ struct SeriesBinding {
   std::uint32_t documentKey = 0;  // the open document that is the series' LIVE file
   bool monitorOnly = false;       // followed for alerts or background monitoring, without a tab
   std::uint64_t folderWatchId = 0;
-  std::set<std::uint32_t> views;  // views taken over when the next file was open in a tab already
+  std::set<std::uint32_t> views;          // views taken over when the next file was open in a tab already
+  std::vector<std::uint32_t> olderViews;  // views of older files of the series, adopted
   std::u16string patternText;
   std::uint32_t seriesView = 0;  // the series tab
   std::uint64_t scansSeen = 0;
@@ -47,6 +48,12 @@ struct RotationResult {
 struct RotationResultQueue {
   std::mutex mutex;
   std::vector<RotationResult> results;
+};
+
+// A view of an older file of a series, closed by the rotation tick once its file is read.
+struct OlderViewToClose {
+  std::uint32_t viewId = 0;
+  std::int64_t queuedAt = 0;  // 100-ns ticks
 };
 
 struct PreviousFileToClose {
@@ -81,6 +88,9 @@ struct SeriesFrameState {
   std::map<std::uint32_t, std::uint32_t> seriesOfDocument;  // document id -> series id
   std::map<std::uint64_t, std::uint32_t> seriesOfWatch;     // folder watch -> series id
   std::vector<PreviousFileToClose> previousFilesToClose;
+  std::set<std::uint32_t> olderFileViews;      // views marked as showing an older file of a series
+  std::set<std::uint32_t> pendingSeriesViews;  // older-file views no series has adopted yet
+  std::vector<OlderViewToClose> viewsToCloseWhenRead;
   std::set<std::uint32_t> previousFileDocuments;  // opened as previous files: never a series of their own
   std::shared_ptr<SeriesLineage> lineage = std::make_shared<SeriesLineage>();
   std::shared_ptr<RotationResultQueue> rotationResults = std::make_shared<RotationResultQueue>();

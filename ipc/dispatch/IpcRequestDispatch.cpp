@@ -201,6 +201,10 @@ void handleIpcCommand(IIpcRequestHost& host, const IpcCommand& command) {
     case IpcKind::ViewDrop:
       host.takeViewDrop(command);
       return;
+    case IpcKind::Ping:
+      // Answered here, on the window thread: the answer says that thread takes its requests.
+      if (command.answer) command.answer->set("ok");
+      return;
     default:
       return;
   }

@@ -36,6 +36,8 @@ enum class IpcKind : std::uint16_t {
   SettingsNotice = 23,
   // The window a tab of the group was dropped on tells the dragging window where it is to go.
   ViewDrop = 24,
+  // The main window asks a linked window whether its window thread answers; the answer is "ok".
+  Ping = 25,
 };
 
 // Bits of IpcCommand::flags.

@@ -20,7 +20,7 @@ constexpr std::uint32_t fieldSet(std::initializer_list<int> ids) {
 
 bool isIpcQueryKind(IpcKind kind) {
   return kind == IpcKind::ToolCall || kind == IpcKind::ViewTransfer || kind == IpcKind::TransferQuestion ||
-         kind == IpcKind::ViewDrop;
+         kind == IpcKind::ViewDrop || kind == IpcKind::Ping;
 }
 
 std::optional<IpcKindRules> ipcKindRules(std::uint16_t kind) {
@@ -66,6 +66,7 @@ std::optional<IpcKindRules> ipcKindRules(std::uint16_t kind) {
     case IpcKind::LinkedWindowList:
       return IpcKindRules{fieldSet({16, 22}), 0, false, false, 0, 0};
     case IpcKind::SettingsNotice:
+    case IpcKind::Ping:
       return IpcKindRules{fieldSet({16}), 0, false, false, 0, 0};
   }
   return std::nullopt;

@@ -17,7 +17,7 @@ struct IpcKindRules {
   bool allowsField(std::uint16_t id) const { return id < 32 && (fields >> id & 1u) != 0; }
 };
 
-// Nothing for a kind outside the table (0, 7, 8 and above 23).
+// Nothing for a kind outside the table (0, 7, 8 and above 25).
 std::optional<IpcKindRules> ipcKindRules(std::uint16_t kind);
 
 }  // namespace qv

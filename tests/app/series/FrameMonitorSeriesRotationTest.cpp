@@ -175,5 +175,28 @@ TEST_F(FrameMonitorSeriesRotationTest, AMonitoredDatedFileMovesToTheNextDaysFile
   EXPECT_EQ(frame->backgroundMonitoredCount(), 1u);
 }
 
+// The log moved on to the next day's file while Varnek was not running: at the start the monitored
+// source and the alert that names the old file move to the newest file, and a line written there fires.
+TEST_F(FrameMonitorSeriesRotationTest, ADatedFileThatRotatedWhileVarnekWasNotRunningIsFollowedAtTheStart) {
+  folder.write("app-2026-12-14.log", "two days ago\n");
+  folder.write("app-2026-12-15.log", "DISK FULL read before, while Varnek ran\n");
+  folder.write("app-2026-12-16.log", "written while Varnek was not running\n");
+  MonitoredSource source;
+  source.path = folder.wide("app-2026-12-15.log");
+  start.settings.monitoredSources = {source};
+  makeFrameWithAlertOn(folder.wide("app-2026-12-15.log"));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground("app-2026-12-16.log"); }));
+  ASSERT_EQ(frame->settings().monitoredSources.size(), 1u);
+  EXPECT_EQ(frame->settings().monitoredSources[0].path, folder.wide("app-2026-12-16.log"));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !inBackground("app-2026-12-15.log"); },
+                                       std::chrono::seconds(10)));
+  EXPECT_FALSE(inBackground("app-2026-12-14.log"));
+  EXPECT_EQ(frame->unreadAlertCount(), 0u);
+  appendLine(folder.path("app-2026-12-16.log"), "DISK FULL on the new day\n");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
+  settle(1000);
+  EXPECT_EQ(frame->unreadAlertCount(), 1u);
+}
+
 }  // namespace
 }  // namespace qv::app

@@ -142,7 +142,7 @@ TEST(IpcCodec, HeaderAndFramingFaults) {
   ASSERT_TRUE(length);
   EXPECT_EQ(*length, shortBody.size() + 1);
 
-  for (const std::uint16_t kind : {0, 7, 8, 25}) {
+  for (const std::uint16_t kind : {0, 7, 8, 26}) {
     Bytes unknown = message;
     unknown[6] = static_cast<std::uint8_t>(kind);
     EXPECT_EQ(failureOf(unknown), "ipc: unknown command") << kind;

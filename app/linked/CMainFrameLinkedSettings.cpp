@@ -1,0 +1,135 @@
+// Settings across the windows of a group: after each save the main window tells its linked windows,
+// and a linked window reads the file and applies what changed (its own unsaved changes are saved and
+// merged first). The exit dialogs describe the linked windows with whether each still answers.
+
+#include <future>
+#include <map>
+#include <string_view>
+
+#include "app/linked/LinkedPipes.h"
+#include "app/linked/LinkedWindowState.h"
+#include "app/views/render/RenderContext.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "core/files/FileHelpers.h"
+#include "core/log/AppLog.h"
+#include "core/settings/SettingsFile.h"
+#include "core/settings/SettingsSave.h"
+#include "core/settings/SettingsText.h"
+#include "core/tasks/TaskExecutor.h"
+#include "ipc/instance/ObjectNames.h"
+#include "ipc/pipe/PipeClient.h"
+#include "ipc/pipe/PipePing.h"
+#include "ui/fonts/ViewFonts.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint32_t kNoticeTimeoutMs = 2000;
+// A linked window that has not answered a ping after this long counts as not responding; the same
+// time-out as the exit request the main window sends it.
+constexpr std::uint32_t kRespondingWaitMs = 2000;
+constexpr std::uint64_t kMaxAdoptedSettingsBytes = 16ull << 20;
+
+// key -> value of each line of a settings text.
+std::map<std::string_view, std::string_view> settingLines(std::string_view text) {
+  std::map<std::string_view, std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const std::size_t equals = line.find('=');
+    if (line.empty() || line.front() == '#' || equals == std::string_view::npos) continue;
+    lines[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return lines;
+}
+
+std::size_t changedSettingCount(const std::string& before, const std::string& after) {
+  const auto old = settingLines(before);
+  const auto now = settingLines(after);
+  std::size_t changed = 0;
+  for (const auto& [key, value] : old) {
+    const auto found = now.find(key);
+    if (found == now.end() || found->second != value) ++changed;
+  }
+  for (const auto& [key, value] : now)
+    if (old.count(key) == 0) ++changed;
+  return changed;
+}
+
+}  // namespace
+
+void CMainFrame::noticeLinkedWindowsOfSettings() {
+  if (role_ != WindowRole::Main || exiting_ || !linkedState_ || linkedState_->peers.empty() ||
+      !backgroundExecutor_)
+    return;
+  std::vector<std::u16string> pipes;
+  for (const LinkedPeer& peer : linkedState_->peers.peers())
+    pipes.push_back(linkedWindowPipe(start_->productName, peer.instance));
+  IpcCommand notice;
+  notice.kind = IpcKind::SettingsNotice;
+  notice.groupId = groupId_;
+  postToLinkedWindows(*backgroundExecutor_, std::move(pipes), std::move(notice), kNoticeTimeoutMs,
+                      "settings notice");
+}
+
+void CMainFrame::adoptMainWindowSettings(const IpcCommand& command) {
+  if (role_ != WindowRole::Linked || command.groupId != groupId_) return;
+  saveSettings(false);
+  Result<std::string> text = readFileBytes(start_->paths.settingsFile, kMaxAdoptedSettingsBytes);
+  if (!text) return;
+  const std::size_t changed = applySettings(readSettings(*text, nullptr));
+  settingsBaseline_ = writeSettingsText(settings_);
+  settingsSaver().setBase(settingsBaseline_);
+  if (changed != 0)
+    appLog(LogCategory::Application, format(u"Settings adopted from the main window: {} changed", changed));
+}
+
+std::size_t CMainFrame::applySettings(Settings read) {
+  // Where this window stands on the screen is its own.
+  read.window.placement = settings_.window.placement;
+  const std::size_t changed = changedSettingCount(writeSettingsText(settings_), writeSettingsText(read));
+  if (changed == 0) return 0;
+  const Settings before = std::move(settings_);
+  settings_ = std::move(read);
+  if (before.rotation.followDatedNames != settings_.rotation.followDatedNames && seriesTracker() != nullptr)
+    seriesTracker()->setFollowAutomatically(settings_.rotation.followDatedNames);
+  const Settings::Appearance& look = settings_.appearance;
+  if (renderContext_ &&
+      (before.appearance.fontFamily != look.fontFamily || before.appearance.fontSize != look.fontSize ||
+       before.appearance.lineSpacing != look.lineSpacing)) {
+    if (auto fonts = ui::createViewFonts(*renderContext_, look.fontFamily, look.fontSize, look.lineSpacing);
+        !fonts)
+      setStatus(u"Font could not be applied: " + errorText(fonts.error()), true);
+  }
+  if (before.appearance != look) applyTheme();
+  if (workspaceView_ != nullptr) {
+    workspaceView_->arrange();
+    for (const std::uint32_t documentId :
+         workspace_ ? workspace_->fileDocumentIds() : std::vector<std::uint32_t>{})
+      workspaceView_->refreshViewsOfDocument(documentId);
+  }
+  refreshWorkspaceView();
+  return changed;
+}
+
+std::vector<LinkedPeer> CMainFrame::linkedWindowsSnapshot() {
+  std::vector<LinkedPeer> peers = linkedState_ ? linkedState_->peers.peers() : std::vector<LinkedPeer>{};
+  // Asked all at once, so that the wait is one time-out however many windows do not answer.
+  std::vector<std::future<PingOutcome>> answers;
+  for (const LinkedPeer& peer : peers) {
+    if (peer.window == 0) {
+      answers.emplace_back();  // starting: not answering yet is no sign of a hang
+      continue;
+    }
+    const std::u16string pipe = linkedWindowPipe(start_->productName, peer.instance);
+    answers.push_back(std::async(std::launch::async, pingIpcPeer, pipe, groupId_, kRespondingWaitMs));
+  }
+  for (std::size_t i = 0; i < peers.size(); ++i)
+    if (answers[i].valid()) peers[i].responding = answers[i].get() != PingOutcome::NoAnswer;
+  return peers;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,123 @@
+// Tabs opened on an older file of a dated series that another tab follows (yesterday's file opened from
+// the Open dialog, the recent list or a search hit): such a file never becomes a series of its own. Its
+// views carry the older-file mark until the series adopts them; the rotation tick then closes each once
+// its file has been read, unless it is the tab the user is reading.
+
+#include <algorithm>
+
+#include "app/frame/CMainFrame.h"
+#include "app/series/SeriesFrameState.h"
+#include "core/text/DisplayText.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "series/evidence/SeriesEvidence.h"
+#include "sources/file/PathHelpers.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+// Whether the file is a member of the series older than its LIVE file.
+bool isOlderMember(const std::u16string& path, const FileSeriesTracker::Series& series) {
+  if (!series.pattern || parentPath(path) != series.folder) return false;
+  const NameMatch read = series.pattern->match(fileNameOfPath(path));
+  if (read.status != NameMatch::Status::Match) return false;
+  return compareNameValues(NameValues{read.day, read.secondOfDay, read.counter}, series.liveValues) < 0;
+}
+
+}  // namespace
+
+bool CMainFrame::markOlderFileViews(std::uint32_t documentId) {
+  if (!series_ || !series_->tracker || !workspace_) return false;
+  const DocumentSession* session = workspace_->findEntryById(documentId);
+  // A file the user asked to follow is not only read.
+  if (session == nullptr || session->rotationInfo().mode == SeriesMode::On) return false;
+  const bool older = std::any_of(series_->bindings.begin(), series_->bindings.end(), [&](const auto& entry) {
+    const FileSeriesTracker::Series* series = series_->tracker->findSeries(entry.first);
+    return !entry.second.monitorOnly && series != nullptr && isOlderMember(session->path(), *series);
+  });
+  if (!older) return false;
+  bool marked = false;
+  for (const std::uint32_t viewId : workspace_->viewsOfDocument(documentId)) {
+    ViewState* view = workspace_->findView(viewId);
+    if (view == nullptr || view->pinnedGeneration || view->seriesManaged) continue;
+    series_->olderFileViews.insert(viewId);
+    // A finished file has nothing to follow: the view rests where it is, so that the tab the user is
+    // reading is never closed under them.
+    view->paused = FollowState::Paused;
+    view->pausePoint = session->size();
+    if (const auto tail = tailStates_.find(viewId); tail != tailStates_.end()) {
+      tail->second.paused = true;
+      tail->second.pausedAt = session->size();
+    }
+    series_->pendingSeriesViews.insert(viewId);
+    marked = true;
+  }
+  return marked;
+}
+
+void CMainFrame::adoptOlderViews(std::uint32_t seriesId, SeriesBinding& binding,
+                                 const FileSeriesTracker::Series& series) {
+  if (!workspace_) return;
+  bool adopted = false;
+  for (auto it = series_->pendingSeriesViews.begin(); it != series_->pendingSeriesViews.end();) {
+    const ViewState* view = workspace_->findView(*it);
+    const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
+    if (session == nullptr || series_->olderFileViews.count(*it) == 0) {
+      it = series_->pendingSeriesViews.erase(it);
+      continue;
+    }
+    if (!isOlderMember(session->path(), series)) {
+      ++it;
+      continue;
+    }
+    binding.olderViews.push_back(*it);
+    it = series_->pendingSeriesViews.erase(it);
+    adopted = true;
+  }
+  if (adopted) queueOlderViews(seriesId);
+}
+
+void CMainFrame::queueOlderViews(std::uint32_t seriesId) {
+  if (!series_ || !workspace_) return;
+  const auto found = series_->bindings.find(seriesId);
+  if (found == series_->bindings.end()) return;
+  std::vector<std::uint32_t>& older = found->second.olderViews;
+  std::erase_if(older, [this](std::uint32_t viewId) {
+    const ViewState* view = workspace_->findView(viewId);
+    return view == nullptr || series_->olderFileViews.count(viewId) == 0;
+  });
+  const std::int64_t now = preciseNow();
+  for (const std::uint32_t viewId : older) {
+    const bool queued =
+        std::any_of(series_->viewsToCloseWhenRead.begin(), series_->viewsToCloseWhenRead.end(),
+                    [viewId](const OlderViewToClose& entry) { return entry.viewId == viewId; });
+    if (!queued) series_->viewsToCloseWhenRead.push_back({viewId, now});
+  }
+  older.clear();
+}
+
+bool CMainFrame::closeReadOlderViews(std::int64_t now) {
+  if (!series_ || !workspace_) return false;
+  bool closed = false;
+  std::vector<OlderViewToClose> waiting;
+  for (const OlderViewToClose& entry : std::exchange(series_->viewsToCloseWhenRead, {})) {
+    const ViewState* view = workspace_->findView(entry.viewId);
+    if (view == nullptr || series_->olderFileViews.count(entry.viewId) == 0) continue;
+    const ViewState* active = workspace_->activeView();
+    const bool beingRead = active != nullptr && active->viewId == entry.viewId && !tabLive(entry.viewId);
+    if (beingRead || !isReadToEnd(now, workspace_->findEntryById(view->documentId), entry.queuedAt)) {
+      waiting.push_back(entry);
+      continue;
+    }
+    series_->olderFileViews.erase(entry.viewId);
+    closeView(entry.viewId);
+    closed = true;
+  }
+  // What a close queued meanwhile stays queued.
+  waiting.insert(waiting.end(), series_->viewsToCloseWhenRead.begin(), series_->viewsToCloseWhenRead.end());
+  series_->viewsToCloseWhenRead = std::move(waiting);
+  return closed;
+}
+
+}  // namespace qv::app

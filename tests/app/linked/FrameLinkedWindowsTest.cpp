@@ -1,0 +1,191 @@
+// The windows of a linked group through real frames and real sockets: settings the main window saves
+// reach its linked windows, a linked window takes them from the file, and the exit question marks a
+// linked window that does not answer as not responding.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QLabel>
+#include <QTest>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/frame/CMainFrame.h"
+#include "core/log/AppLog.h"
+#include "core/settings/SettingsText.h"
+#include "core/text/Utf.h"
+#include "ipc/handover/LinkedPeerList.h"
+#include "ipc/instance/InstanceCoordinator.h"
+#include "ipc/instance/ObjectNames.h"
+#include "ipc/pipe/PipeClient.h"
+#include "support/FrameTestPaths.h"
+#include "support/ModalAnswers.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+
+namespace qv::app {
+namespace {
+
+constexpr char16_t kScope[] = u"VarnekLinkedWindowsTest";
+constexpr std::uint16_t kDarkThemeCommand = 40055;
+const std::u16string kPeer(32, u'b');
+const std::u16string kOtherPeer(32, u'c');
+const std::u16string kGonePeer(32, u'f');
+
+// A runtime folder of the test's own, so that the sockets of the test never meet a running Varnek.
+class FrameLinkedWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder.path("data"));
+    std::filesystem::create_directories(folder.path("run"));
+    ::chmod(folder.path("run").c_str(), 0700);
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime = old;
+    ::setenv("XDG_RUNTIME_DIR", folder.path("run").c_str(), 1);
+    start.productName = kScope;
+    start.restoreSession = false;
+    test::useTestDataFolder(start, folder);
+  }
+  void TearDown() override {
+    frame.reset();
+    if (savedRuntime) {
+      ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+
+  void startMainWindow() {
+    coordinator = std::make_unique<InstanceCoordinator>(kScope);
+    ASSERT_EQ(coordinator->elect({}, 1000), ElectionResult::Primary);
+    start.coordinator = coordinator.get();
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+  }
+
+  // A linked window that joined the main window: its report, as if it came from another process.
+  void joinPeer(const std::u16string& instance, std::uint32_t number) {
+    IpcCommand report =
+        buildLinkedReport(instance, frame->groupId(), number, u"linked", {u"x.log"}, 0, 0, {});
+    report.clientProcessId = static_cast<std::uint32_t>(::getppid());
+    frame->handleIpcCommand(report);
+  }
+
+  test::TempFolder folder;
+  std::optional<std::string> savedRuntime;
+  std::unique_ptr<InstanceCoordinator> coordinator;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameLinkedWindowsTest, SettingsSavedInTheMainWindowAreNoticedToItsLinkedWindows) {
+  startMainWindow();
+  joinPeer(kPeer, 2);
+  InstanceCoordinator peer(windowInstanceScope(kScope, kPeer));
+  ASSERT_EQ(peer.elect({}, 1000), ElectionResult::Primary);
+  ASSERT_TRUE(peer.startServer([] {}));
+
+  frame->dispatchCommand(kDarkThemeCommand);
+  // The group's window list reaches it too; the notice comes once the save is done.
+  std::optional<IpcCommand> notice;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (IpcCommand& command : peer.takeRequests())
+      if (command.kind == IpcKind::SettingsNotice) notice = std::move(command);
+    return notice.has_value();
+  }));
+  EXPECT_EQ(notice->groupId, frame->groupId());
+  peer.stop();
+}
+
+TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOnlyFromItsOwnGroup) {
+  const std::u16string group(32, u'a');
+  const std::u16string instance(32, u'd');
+  // The main window's socket takes the linked window's reports, so that it stays a linked window.
+  InstanceCoordinator main(kScope);
+  ASSERT_EQ(main.elect({}, 1000), ElectionResult::Primary);
+  ASSERT_TRUE(main.startServer([] {}));
+  LinkedGroupRequest linked;
+  linked.group = group;
+  linked.instance = instance;
+  linked.parentPid = static_cast<std::uint32_t>(::getpid());
+  start.linked = linked;
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+  ASSERT_EQ(frame->settings().appearance.theme, 0);
+
+  // The main window saved a dark theme and a longer rotation history.
+  Settings saved = frame->settings();
+  saved.appearance.theme = 2;
+  saved.rotation.seriesHistory = frame->settings().rotation.seriesHistory + 3;
+  std::ofstream(folder.path("data/settings.ini"), std::ios::binary) << writeSettingsText(saved);
+
+  const std::u16string pipe = InstanceCoordinator(windowInstanceScope(kScope, instance)).pipeName();
+  IpcCommand notice;
+  notice.kind = IpcKind::SettingsNotice;
+  notice.groupId = std::u16string(32, u'e');
+  ASSERT_TRUE(sendIpcCommand(pipe, notice, 2000));
+  QTest::qWait(300);
+  EXPECT_EQ(frame->settings().appearance.theme, 0) << "a notice of another group";
+
+  const std::uint64_t before = AppLog::instance().entriesSince(0, std::nullopt, LogLevel::Debug).lastSequence;
+  notice.groupId = group;
+  ASSERT_TRUE(sendIpcCommand(pipe, notice, 2000));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->settings().appearance.theme == 2; }));
+  EXPECT_EQ(frame->settings().rotation.seriesHistory, saved.rotation.seriesHistory);
+  const AppLog::Batch logged =
+      AppLog::instance().entriesSince(before, LogCategory::Application, LogLevel::Info);
+  bool adopted = false;
+  for (const LogEntry& entry : logged.entries)
+    adopted = adopted || entry.text == u"Settings adopted from the main window: 2 changed";
+  EXPECT_TRUE(adopted);
+  main.stop();
+}
+
+TEST_F(FrameLinkedWindowsTest, TheExitQuestionMarksALinkedWindowThatDoesNotAnswerAsNotResponding) {
+  startMainWindow();
+  joinPeer(kPeer, 2);
+  joinPeer(kOtherPeer, 3);
+  joinPeer(kGonePeer, 4);
+  // Window 2 takes requests but its window never answers; window 3 answers every ping; window 4 has no
+  // socket (gone, which its process watch tells), so nothing says it hangs.
+  InstanceCoordinator hung(windowInstanceScope(kScope, kPeer));
+  ASSERT_EQ(hung.elect({}, 1000), ElectionResult::Primary);
+  ASSERT_TRUE(hung.startServer([] {}));
+  InstanceCoordinator answering(windowInstanceScope(kScope, kOtherPeer));
+  ASSERT_EQ(answering.elect({}, 1000), ElectionResult::Primary);
+  ASSERT_TRUE(answering.startServer([] {}));
+  std::atomic<bool> stop{false};
+  std::thread answerer([&] {
+    while (!stop.load()) {
+      for (IpcCommand& command : answering.takeRequests())
+        if (command.kind == IpcKind::Ping && command.answer) command.answer->set("ok");
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+
+  frame->settings().general.linkedWindowsOnExit = 0;
+  QString shown;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) shown += label->text() + QStringLiteral("\n");
+    dialog.close();
+  }});
+  frame->exitApplication(true);
+  stop = true;
+  answerer.join();
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_TRUE(shown.contains(QStringLiteral("Window 2 - x.log (not responding)"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Window 3 - x.log\n"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Window 4 - x.log\n"))) << shown.toStdString();
+  EXPECT_FALSE(frame->closing());
+  hung.stop();
+  answering.stop();
+}
+
+}  // namespace
+}  // namespace qv::app
