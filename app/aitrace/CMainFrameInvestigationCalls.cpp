@@ -93,10 +93,14 @@ void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::T
   call.protection = trace.dataProtection;
   call.protectionUnavailable = trace.dataProtectionUnavailable;
   if (outcome.isError() && outcome.category == "outside_investigation_access") {
-    if (const std::optional<AiAccessRule> rule = decidingDenyRule(aiAccessRuleStates(), trace.paths))
+    if (const std::optional<AiAccessRule> rule = decidingDenyRule(trace.paths))
       call.denyRuleId = rule->id;
   }
   tracedCalls_->record(*investigationTrace_, call, std::move(event), preciseNow());
+}
+
+std::optional<AiAccessRule> CMainFrame::decidingDenyRule(const std::vector<std::u16string>& paths) {
+  return qv::decidingDenyRule(aiAccessRuleStates(), paths);
 }
 
 }  // namespace qv::app

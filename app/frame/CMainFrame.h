@@ -1434,6 +1434,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
                         std::u16string_view place);
   AiAccessView aiAccessView(const std::u16string& path, bool isFolder);
   const std::vector<AiAccessRuleState>& aiAccessRuleStates();
+  // (app/aitrace/CMainFrameInvestigationCalls.cpp) The Deny rule that excluded one of a refused call's
+  // paths, by the rules in force; none when no exclusion covers them.
+  std::optional<AiAccessRule> decidingDenyRule(const std::vector<std::u16string>& paths);
   std::u16string aiAccessNotice() const;
   std::vector<AiProtectionRule> loadAiProtectionRules(std::u16string* problem);
   void editAiDataProtection();

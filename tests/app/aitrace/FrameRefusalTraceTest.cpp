@@ -61,10 +61,10 @@ TEST(FrameRefusalTrace, ARefusedPathIsRecordedWithTheDenyRuleThatExcludedIt) {
   EXPECT_EQ(events[1].decisionDetail, u"");
 
   // A bare name is an event-log channel, judged by the channel rules only.
-  const std::optional<AiAccessRule> channelRule = decidingDenyRule(frame.aiAccessRuleStates(), {u"Security"});
+  const std::optional<AiAccessRule> channelRule = frame.decidingDenyRule({u"Security"});
   ASSERT_TRUE(channelRule);
   EXPECT_EQ(channelRule->id, u"root-3");
-  EXPECT_FALSE(decidingDenyRule(frame.aiAccessRuleStates(), {u"Application", utf8ToUtf16(elsewhere)}));
+  EXPECT_FALSE(frame.decidingDenyRule({u"Application", utf8ToUtf16(elsewhere)}));
 }
 
 }  // namespace

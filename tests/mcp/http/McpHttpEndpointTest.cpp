@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::uint16_t kPort = 47711;
 constexpr const char* kToken = "vnk_AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
-constexpr const char* kInitialize = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})";
+constexpr const char* kInitializeRequest = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})";
 constexpr const char* kList = R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})";
 
 // Answers by method, and tells in every result which client identity it was given.
@@ -80,7 +80,7 @@ class McpHttpEndpointTest : public ::testing::Test {
         [this](const McpHttpActivity& activity) { activities_.push_back(activity); });
   }
   std::string initialize() {
-    const HttpResponse response = endpoint_.handle(post(kInitialize));
+    const HttpResponse response = endpoint_.handle(post(kInitializeRequest));
     EXPECT_EQ(response.status, 200);
     return headerOf(response, "Mcp-Session-Id");
   }
@@ -149,7 +149,7 @@ TEST_F(McpHttpEndpointTest, ChecksPathHostOriginTokenMethodAndMediaBeforeTheMess
       {"number", [](HttpRequest& r) { r.body = "7"; }, 400, "protocol-error -32600"},
   };
   for (const Refusal& refusal : cases) {
-    HttpRequest request = post(kInitialize);
+    HttpRequest request = post(kInitializeRequest);
     refusal.change(request);
     activities_.clear();
     const HttpResponse response = endpoint_.handle(request);
@@ -164,7 +164,7 @@ TEST_F(McpHttpEndpointTest, ChecksPathHostOriginTokenMethodAndMediaBeforeTheMess
 }
 
 TEST_F(McpHttpEndpointTest, TellsAClientWithoutATokenHowToAuthenticate) {
-  HttpRequest request = post(kInitialize);
+  HttpRequest request = post(kInitializeRequest);
   dropHeader(request, "authorization");
   HttpResponse response = endpoint_.handle(request);
   EXPECT_EQ(response.status, 401);
