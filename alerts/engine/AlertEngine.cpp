@@ -204,4 +204,17 @@ std::vector<AlertRule> AlertEngine::rulesForPath(std::u16string_view path) const
   return out;
 }
 
+std::vector<AlertDefinition> AlertEngine::alertsWatchingPath(std::u16string_view path) const {
+  std::vector<AlertDefinition> out;
+  for (const AlertDefinition& definition : definitions_) {
+    const auto& sources = definition.condition.sources;
+    if (std::any_of(sources.begin(), sources.end(), [&](const SearchSource& source) {
+          return source.kind == SourceKind::source && equalsIgnoreCase(source.path, path);
+        })) {
+      out.push_back(definition);
+    }
+  }
+  return out;
+}
+
 }  // namespace qv

@@ -56,6 +56,9 @@ class AlertEngine {
   const AlertDefinition* findDefinition(std::uint32_t number) const;
   std::size_t liveRuleCount() const;
   std::vector<AlertRule> rulesForPath(std::u16string_view path) const;
+  // Copies of the definitions, enabled or not, with a file source whose path is `path` (ignoring case),
+  // in the engine's order: the rules the Inspector lists for a file.
+  std::vector<AlertDefinition> alertsWatchingPath(std::u16string_view path) const;
   const std::vector<AlertDefinition>& definitions() const { return definitions_; }
   const std::deque<AlertEvent>& recentEvents() const { return recent_; }
   // Every recent event loses its unread mark.

@@ -105,6 +105,7 @@ struct ToolSpec;
 
 namespace qv {
 enum class InspectorAction : std::uint8_t;
+struct InspectorContext;
 struct InspectorModel;
 class ArchiveMemberJobs;
 class MetricsDocument;
@@ -1240,6 +1241,14 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void refreshActiveViewState();
   // A value link or section action of the Inspector, clicked at `screen`.
   void onInspectorAction(InspectorAction action, QPoint screen);
+  // The Inspector's facts of the file that other services keep (app/inspectorfacts): background
+  // monitoring, the file's alert rules, unread and last alert, and its dated series.
+  void addInspectorWatchFacts(const DocumentSession& session, std::uint32_t viewId,
+                              InspectorContext& context) const;
+  // The file is an enabled background-monitored source of the settings.
+  bool isMonitoredInBackground(const std::u16string& path) const;
+  // 40309: background monitoring of the active document on or off.
+  void toggleBackgroundMonitoring();
   CShellLayout* shellLayout() const { return shellLayout_; }
   CInspectorPanel* inspectorPanel() const { return inspectorPanel_; }
 
@@ -1725,7 +1734,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::vector<std::pair<std::uint64_t, std::u16string>> eventIncidents_;
   std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
   std::vector<std::uint64_t> pendingEvidenceLogs_;  // operation numbers of Open Evidence as Log
-  std::u16string alertHistoryHealthShown_;                              // the history's failure last reported
+  std::u16string alertHistoryHealthShown_;          // the history's failure last reported
   // Evidence (app/evidence/CMainFrameEvidence.cpp) and file fingerprints (app/filehash/).
   std::shared_ptr<EvidenceStore> evidenceStore_;
   struct EvidenceStoreOpening;
