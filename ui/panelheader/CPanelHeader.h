@@ -12,8 +12,6 @@ namespace qv::ui {
 class CIconButton;
 
 class CPanelHeader : public QWidget {
-  Q_OBJECT
-
  public:
   static constexpr const char* kWindowClass = "Varnek.PanelHeader";
   static constexpr int kCollapseId = 900;

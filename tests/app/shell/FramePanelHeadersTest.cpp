@@ -65,7 +65,8 @@ TEST_F(FramePanelHeadersTest, TheInspectorHeaderCollapsesExpandsAndHides) {
 TEST_F(FramePanelHeadersTest, TheExplorerHeaderCollapsesAndHides) {
   CExplorerPanel* panel = frame->explorerPanel();
   ASSERT_NE(panel, nullptr);
-  const auto* header = panel->findChild<ui::CPanelHeader*>();
+  auto* header = static_cast<ui::CPanelHeader*>(
+      panel->findChild<QWidget*>(QString::fromLatin1(ui::CPanelHeader::kWindowClass)));
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->title(), u"Explorer");
   click(header->collapseButton());
@@ -74,7 +75,7 @@ TEST_F(FramePanelHeadersTest, TheExplorerHeaderCollapsesAndHides) {
   EXPECT_EQ(header->collapseButton()->glyph(), ui::CPanelHeader::kChevronRight);
   EXPECT_EQ(header->height(), panel->height());
 
-  QTest::mouseDClick(const_cast<ui::CPanelHeader*>(header), Qt::LeftButton, {}, QPoint(10, 100));
+  QTest::mouseDClick(header, Qt::LeftButton, {}, QPoint(10, 100));
   EXPECT_FALSE(frame->settings().explorer.collapsed);
   click(header->closeButton());
   EXPECT_FALSE(frame->settings().explorer.visible);
