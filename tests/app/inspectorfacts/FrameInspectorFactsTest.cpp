@@ -90,12 +90,12 @@ TEST_F(FrameInspectorFactsTest, TheInspectorListsTheFileRulesAndItsLastAlert) {
   ASSERT_TRUE(test::waitForQtCondition(
       [&] { return rowValue(inspector(), InspectorSectionId::Alerts, u"Unread") == u"1"; }));
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Alerts, u"Last rule"), u"Disk full");
-  EXPECT_EQ(frame->tabMarkers(view)[1], 1) << "the tab carries the new alert's mark";
+  // The window was in front when it fired: the engine's event is seen at once and the tab is not marked.
+  EXPECT_EQ(frame->tabMarkers(view)[1], 0);
 
   frame->markAlertsRead();
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Alerts, u"Unread"), u"0");
   EXPECT_EQ(rowValue(inspector(), InspectorSectionId::Alerts, u"Last rule"), u"Disk full");
-  EXPECT_EQ(frame->tabMarkers(view)[1], 0);
 }
 
 TEST_F(FrameInspectorFactsTest, TheTabMenuSwitchesBackgroundMonitoringAndTheInspectorSaysSo) {
