@@ -266,8 +266,11 @@ TEST_F(FrameSearchResultsCommandsTest, ForensicModeKeepsSavedResultsBelowTheOutp
     return [path](QWidget& dialog) {
       auto& files = static_cast<QFileDialog&>(dialog);
       EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
-      files.selectFile(QString::fromStdString(path));
-      files.accept();
+      // Typed as a user would: a whole path, whatever folder the dialog shows.
+      auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(QString::fromStdString(path));
+      static_cast<QDialog&>(files).accept();  // QFileDialog::accept, which checks the name
     };
   };
   std::u16string outsideTitle;
