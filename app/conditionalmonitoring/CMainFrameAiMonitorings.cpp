@@ -259,6 +259,7 @@ void CMainFrame::disableUnapprovedAiAlerts() {
     problem.key = format(u"alertscope|{}", alert.number);
     problem.source = static_cast<std::uint8_t>(ProblemSource::Alerts);
     problem.description = text;
+    problem.target.kind = ProblemTargetKind::ManageAlerts;  // where the alert is edited to keep it
     problems_.add(std::move(problem), now);
   }
   problemsChanged();

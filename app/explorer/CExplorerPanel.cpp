@@ -27,6 +27,7 @@
 #include "ui/base/CommandEvent.h"
 #include "ui/base/QtText.h"
 #include "ui/iconbutton/CIconButton.h"
+#include "ui/panelheader/CPanelHeader.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
@@ -72,12 +73,7 @@ CExplorerPanel::CExplorerPanel(Settings& settings, const RecentList& recentFolde
     : QWidget(parent), settings_(settings), recentFolders_(recentFolders) {
   setObjectName(QStringLiteral("ExplorerPanel"));
   timers_ = std::make_unique<NumberedTimers>(*this, [this](int number) { onTimer(number); });
-  header_ = new QWidget(this);
-  header_->setProperty("windowClass", QStringLiteral("Varnek.PanelHeader"));
-  title_ = new QLabel(QStringLiteral("EXPLORER"), header_);
-  auto* collapse = new ui::CIconButton(this, kCollapseBtn, 0xE76B, u"Collapse Explorer");
-  auto* close = new ui::CIconButton(this, kCloseBtn, 0xE711, u"Hide the Explorer");
-  buttons_ = {collapse, close};
+  header_ = new ui::CPanelHeader(this, u"Explorer", true, u"Collapse Explorer", u"Hide the Explorer");
 }
 
 CExplorerPanel::~CExplorerPanel() {
@@ -347,9 +343,9 @@ void CExplorerPanel::onButton(int id) {
     case kClearFilter:
       if (filter_ != nullptr) filter_->setEditText(QString());
       return applyFilter();
-    case kCollapseBtn:
+    case ui::CPanelHeader::kCollapseId:
       return sendFrameCommand(kCmdCollapse);
-    case kCloseBtn:
+    case ui::CPanelHeader::kCloseId:
       return sendFrameCommand(kCmdExplorer);
     default:
       return;
@@ -390,14 +386,10 @@ void CExplorerPanel::updateNavButtons() {
 void CExplorerPanel::setCollapsed(bool collapsed) {
   collapsed_ = collapsed;
   if (controlsReady_) {
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (child == header_) continue;
-      auto* button = qobject_cast<ui::CIconButton*>(child);
-      const bool headerButton =
-          button != nullptr && (button->id() == kCollapseBtn || button->id() == kCloseBtn);
-      child->setVisible(!collapsed || headerButton);
-    }
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (child != header_) child->setVisible(!collapsed);
   }
+  header_->setCollapsed(collapsed);
   layoutControls();
 }
 
@@ -407,11 +399,7 @@ void CExplorerPanel::applyTheme() {
   palette.setColor(QPalette::Window, theme.panel);
   palette.setColor(QPalette::WindowText, theme.text);
   setPalette(palette);
-  if (title_ != nullptr) {
-    QPalette muted = title_->palette();
-    muted.setColor(QPalette::WindowText, theme.textMuted);
-    title_->setPalette(muted);
-  }
+  header_->update();
   update();
 }
 
@@ -424,13 +412,7 @@ void CExplorerPanel::layoutControls() {
   const ui::Theme& theme = ui::currentTheme();
   const int w = width();
   const int header = theme.scale(kHeaderHeight);
-  const int button = theme.scale(24);
-  header_->setGeometry(0, 0, w, header);
-  title_->setGeometry(theme.scale(8), 0, std::max(0, w - 3 * button), header);
-  if (ui::CIconButton* close = navButton(kCloseBtn))
-    close->setGeometry(w - button - theme.scale(4), (header - button) / 2, button, button);
-  if (ui::CIconButton* collapse = navButton(kCollapseBtn))
-    collapse->setGeometry(w - 2 * button - theme.scale(6), (header - button) / 2, button, button);
+  header_->setGeometry(0, 0, w, collapsed_ ? height() : header);
   if (!controlsReady_ || collapsed_) return;
 
   const int gap = theme.scale(kGap);
@@ -479,7 +461,6 @@ void CExplorerPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const ui::Theme& theme = ui::currentTheme();
   painter.fillRect(rect(), theme.panel);
-  painter.fillRect(QRect(0, 0, width(), theme.scale(kHeaderHeight)), theme.header);
 }
 
 void CExplorerPanel::setTreeShareFromDrag(int y) {

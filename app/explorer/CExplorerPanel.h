@@ -45,7 +45,8 @@ class TaskExecutor;
 
 namespace qv::ui {
 class CIconButton;
-}
+class CPanelHeader;
+}  // namespace qv::ui
 
 namespace qv::app {
 
@@ -252,8 +253,6 @@ class CExplorerPanel : public QWidget {
     kMore,
     kBrowse,
     kClearFilter,
-    kCollapseBtn,
-    kCloseBtn
   };
 
  protected:
@@ -330,8 +329,7 @@ class CExplorerPanel : public QWidget {
   Settings& settings_;
   const RecentList& recentFolders_;
 
-  QWidget* header_ = nullptr;
-  QLabel* title_ = nullptr;
+  ui::CPanelHeader* header_ = nullptr;
   std::vector<ui::CIconButton*> buttons_;
   QComboBox* address_ = nullptr;
   QComboBox* filter_ = nullptr;

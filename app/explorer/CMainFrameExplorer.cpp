@@ -38,7 +38,8 @@ constexpr std::int64_t kRecentFoldersSaveDelayMs = 2000;
 
 CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
   explorerPanel_ = new CExplorerPanel(settings_, recent_.current.folders, parent);
-  explorerPanel_->commandTarget = this;
+  // The shell layout turns the panel's commands (header, Browse) into the frame's.
+  explorerPanel_->commandTarget = parent;
   CExplorerPanel::Callbacks& call = explorerPanel_->callbacks;
   call.onCommand = [this](const IpcCommand& command) { handleIpcCommand(command); };
   call.onSettingsChanged = [this] { timers_.start(4, kSettingsSaveDelayMs); };

@@ -1284,6 +1284,14 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void refreshActiveViewState();
   // A value link or section action of the Inspector, clicked at `screen`.
   void onInspectorAction(InspectorAction action, QPoint screen);
+  // The Inspector's facts of the file that other services keep (app/inspectorfacts): background
+  // monitoring, the file's alert rules, unread and last alert, and its dated series.
+  void addInspectorWatchFacts(const DocumentSession& session, std::uint32_t viewId,
+                              InspectorContext& context) const;
+  // The file is an enabled background-monitored source of the settings.
+  bool isMonitoredInBackground(const std::u16string& path) const;
+  // 40309: background monitoring of the active document on or off.
+  void toggleBackgroundMonitoring();
   CShellLayout* shellLayout() const { return shellLayout_; }
   CInspectorPanel* inspectorPanel() const { return inspectorPanel_; }
 

@@ -139,6 +139,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id == cmd::kMarkAlertsRead) return unreadAlertCount() > 0;
   if (id == cmd::kShowAlerts) return true;
   if (id == cmd::kAddAlert) return activeDocument() != nullptr;
+  if (id == 40309) return activeDocument() != nullptr && role_ != WindowRole::Linked;
   if (id == cmd::kManageAlerts) return true;
   if (isInvestigationCommand(id)) return investigationTrace_ != nullptr;
   if (FormatCommands::isBuilt(id)) return true;
@@ -175,6 +176,8 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();
+    case 40309:
+      return toggleBackgroundMonitoring();
     case cmd::kOpenFolder:
       return showOpenFolderDialog();
     case cmd::kClose:

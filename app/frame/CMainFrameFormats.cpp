@@ -13,6 +13,7 @@
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/resolution/FormatResolutionText.h"
 #include "workspace/model/Workspace.h"
+#include "workspace/open/OpenOptions.h"
 
 namespace qv::app {
 
@@ -75,6 +76,18 @@ void CMainFrame::trackCommandMenu(QMenu& menu, QPoint screen) {
 
 void CMainFrame::updateRecordPaneFormat() {
   if (lineView_ == nullptr) return;
+  // A source that defines its own structure (an event log) has no format to choose.
+  if (const ViewState* view = activeView();
+      view != nullptr && workspace_ && workspace_->documentKind(view->documentId) != qv::DocumentKind::File) {
+    const std::u16string kind(documentKindName(workspace_->documentKind(view->documentId)));
+    lineView_->setFormatButton(
+        kind,
+        kind +
+            u"\nThe source defines its structure: Varnek reads the fields of each record "
+            u"from the record itself - there is no format to choose.",
+        false);
+    return;
+  }
   const DocumentSession* session = activeDocument();
   if (session == nullptr || !session->isOpen()) {
     lineView_->setFormatButton({}, {}, false);

@@ -33,8 +33,7 @@ namespace {
 
 constexpr std::int64_t kInspectorRefreshDelayMs = 150;
 
-// The Inspector's actions that run a command; the refresh, monitoring and dated-series menus belong to
-// features this window does not have yet, and those actions only refresh.
+// The Inspector's actions that run a command; the others open menus of their own (onInspectorAction).
 std::optional<CommandId> inspectorActionCommand(InspectorAction action) {
   switch (action) {
     case InspectorAction::ExplainFormatResolution:
@@ -47,6 +46,8 @@ std::optional<CommandId> inspectorActionCommand(InspectorAction action) {
       return cmd::kBuildFullLineIndex;
     case InspectorAction::AddAlert:
       return cmd::kAddAlert;
+    case InspectorAction::BackgroundMonitoring:
+      return 40309;
     case InspectorAction::GoToLineOrOffset:
       return cmd::kGoToLine;
     case InspectorAction::RevealInExplorer:
@@ -119,10 +120,7 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
 void CMainFrame::applyPanelLayout() {
   if (shellLayout_ == nullptr) return;
   const bool collapsed = settings_.window.inspectorCollapsed;
-  if (inspectorPanel_ != nullptr) {
-    inspectorPanel_->view()->setVisible(!collapsed);
-    inspectorPanel_->update();
-  }
+  if (inspectorPanel_ != nullptr) inspectorPanel_->setCollapsed(collapsed);
   shellLayout_->setPanelState(
       CShellLayout::kLeftSide,
       {settings_.explorer.visible, settings_.explorer.collapsed, settings_.explorer.width});
@@ -188,6 +186,7 @@ void CMainFrame::refreshActiveViewState() {
   InspectorDocument document =
       inspectorDocumentOf(*session, view, settings_.viewer.tabWidth, workspace_->customFormats().get());
   InspectorContext context;
+  addInspectorWatchFacts(*session, active->viewId, context);
   context.now = preciseNow();
   context.typeName = fileTypeName(session->path());
   context.monitoringPaused = tailMonitor_ && tailMonitor_->paused();

@@ -135,6 +135,8 @@ StatusStripState CMainFrame::gatherStatusStripState() {
     if (file.paused) file.linesSincePause = session->newLinesSince(view.pausedAt);
     file.shareUnreachable = session->liveStatus() == LiveStatus::Offline;
     file.monitor = monitorStateOf(*session);
+    if (const std::optional<NamePattern> pattern = seriesPatternOf(session->id()))
+      file.datedSeriesPattern = pattern->text();
     const std::int64_t now = preciseNow();
     if (now - session->rateMeter().last().time > kGrowthSampleStaleTicks) updateGrowthMeter(*session, now);
     const RateReading& growth = session->rateMeter().last();

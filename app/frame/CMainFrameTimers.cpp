@@ -94,8 +94,7 @@ void CMainFrame::OnTimer(int number) {
       monitorTick();
       break;
     default:
-      // Timers of services this window does not have yet (alerts, linked windows) start and run with
-      // those services.
+      // The export service's progress (11) runs on a timer of its own.
       break;
   }
 }

@@ -229,6 +229,7 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
 void CMainFrame::refreshRecordPane() {
   if (lineView_ == nullptr) return;
   const NonBlockingReadScope noWaiting;  // a slow share answers later, never holding the window
+  updateRecordPaneFormat();
   const ViewState* active = activeView();
   if (active != nullptr && workspace_->findEntry(active->documentId) != nullptr) {
     const EventPaneText text = eventDetailsText();
@@ -244,7 +245,6 @@ void CMainFrame::refreshRecordPane() {
     lineView_->showEventRecord(details);
     return;
   }
-  updateRecordPaneFormat();
   lineView_->refresh();
 }
 

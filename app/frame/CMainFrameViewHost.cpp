@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "alerts/engine/AlertEngine.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/frame/CMainFrame.h"
 #include "app/series/TailNotice.h"
@@ -209,10 +210,18 @@ std::array<std::uint8_t, 3> CMainFrame::tabMarkers(std::uint32_t viewId) const {
   if (view == nullptr) return markers;
   const DocumentSession* session = workspace_->findEntryById(view->documentId);
   if (session == nullptr) return markers;
-  // Monitored: the tab's file is an enabled background source of the settings. Alerts have no engine
-  // in this window yet, so their marker stays 0.
-  for (const MonitoredSource& source : settings_.monitoredSources)
-    if (source.enabled && source.path == session->path()) markers[0] = 1;
+  // Monitored: the tab's file is an enabled background source of the settings. Alert: a new alert
+  // event of the engine belongs to the tab's document.
+  markers[0] = isMonitoredInBackground(session->path()) ? 1 : 0;
+  if (alertEngine_) {
+    const auto& recent = alertEngine_->recentEvents();
+    markers[1] = std::any_of(recent.begin(), recent.end(),
+                             [&](const AlertEvent& event) {
+                               return event.unread && event.location.docId == session->id();
+                             })
+                     ? 1
+                     : 0;
+  }
   markers[2] = rotationStateOf(viewId);
   return markers;
 }

@@ -4,20 +4,26 @@
 
 #include <vector>
 
+#include "app/dialogs/ForensicSave.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
 
 std::u16string pickSearchFile(QWidget* owner, bool save, const SearchFileKind& kind,
                               const std::u16string& suggested) {
+  // "*.vnksearch.json" proposes "vnksearch.json".
+  const std::u16string extension =
+      kind.pattern.starts_with(u"*.") ? kind.pattern.substr(2) : std::u16string();
+  if (save) {
+    if (ForensicSaveDecision forensic = chooseForensicSaveLocation(owner, suggested, extension);
+        forensic.decided)
+      return std::move(forensic.path);
+  }
   const QString filter = QStringLiteral("%1 (%2);;All files (*)")
                              .arg(ui::toQString(kind.filterName), ui::toQString(kind.pattern));
   QFileDialog dialog(owner, save ? QStringLiteral("Save As") : QStringLiteral("Open"), QString(), filter);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  // "*.vnksearch.json" proposes "vnksearch.json".
-  const std::u16string extension =
-      kind.pattern.starts_with(u"*.") ? kind.pattern.substr(2) : std::u16string();
   if (!extension.empty()) dialog.setDefaultSuffix(ui::toQString(extension));
   if (!suggested.empty()) dialog.selectFile(ui::toQString(suggested));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

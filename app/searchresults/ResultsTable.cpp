@@ -3,7 +3,8 @@
 #include <QHeaderView>
 #include <QPainter>
 
-#include "ui/theme/Theme.h"
+#include "ui/base/QtText.h"
+#include "ui/lists/ListEmptyText.h"
 
 namespace qv::app {
 
@@ -34,9 +35,7 @@ void ResultsTable::paintEvent(QPaintEvent* event) {
   QTableView::paintEvent(event);
   if (model() == nullptr || model()->rowCount() != 0 || emptyText_.isEmpty()) return;
   QPainter painter(viewport());
-  painter.setPen(ui::currentTheme().textMuted);
-  const QRect area = viewport()->rect().adjusted(16, 12, -16, -12);
-  painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyText_);
+  ui::paintListEmptyText(*this, painter, ui::fromQString(emptyText_));
 }
 
 }  // namespace qv::app

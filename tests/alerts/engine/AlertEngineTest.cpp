@@ -133,6 +133,25 @@ TEST(AlertEngineTest, DisabledOrUnknownRulesFireNothing) {
   EXPECT_TRUE(fixture.batch(1, 0).empty());
 }
 
+// The Inspector lists a file's rules, switched off ones too; another file or a folder of the same name
+// is not the file.
+TEST(AlertEngineTest, AlertsWatchingPathAreTheFileBoundOnesInOrder) {
+  EngineFixture fixture(TriggerKind::everyMatch);
+  AlertDefinition off = test::diskFullAlert(5, u"/var/log/app.log");
+  off.enabled = false;
+  AlertDefinition second = test::diskFullAlert(6, u"eventlog://System");
+  second.condition.sources.push_back(test::alertFileSource(u"/var/log/app.log"));
+  // File names differ by case here: APP.log is another file.
+  fixture.engine.setDefinitions({test::diskFullAlert(7, u"/var/log/other.log"), off, second,
+                                 test::diskFullAlert(8, u"/var/log/app.log/"),
+                                 test::diskFullAlert(9, u"/var/log/APP.log")});
+  std::vector<std::uint32_t> numbers;
+  for (const AlertDefinition& definition : fixture.engine.alertsWatchingPath(u"/var/log/app.log"))
+    numbers.push_back(definition.number);
+  EXPECT_EQ(numbers, (std::vector<std::uint32_t>{5, 6}));
+  EXPECT_TRUE(fixture.engine.alertsWatchingPath(u"/var/log").empty());
+}
+
 TEST(AlertRuleFromDefinitionTest, PatternPathAndActions) {
   AlertDefinition alert = test::diskFullAlert(4, u"eventlog://System");
   alert.condition.sources.push_back(test::alertFileSource(u"/var/log/app.log"));

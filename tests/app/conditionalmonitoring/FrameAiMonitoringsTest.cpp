@@ -2,8 +2,10 @@
 // Conditional Monitoring window lists one as temporary and its Stop ends it; one whose time is up ends
 // by itself; and an AI-made alert over a root the user no longer approves is disabled at start.
 
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -14,8 +16,11 @@
 #include <variant>
 
 #include "alerts/store/AlertDefinitionStore.h"
+#include "app/commands/CommandIds.h"
 #include "app/conditionalmonitoring/CMonitorsDlg.h"
 #include "app/frame/CMainFrame.h"
+#include "app/managealerts/CManageAlertsDlg.h"
+#include "app/problems/CProblemsView.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "support/AlertDefinitions.h"
@@ -165,6 +170,26 @@ TEST_F(FrameAiMonitoringsTest, AnAiAlertOverARootNoLongerApprovedIsDisabledAtSta
   EXPECT_TRUE(problem->description.starts_with(u"Alert \"Orphan\" (made by an AI client) was disabled"));
   EXPECT_EQ(frame->statusText(),
             u"Alert \"Orphan\" was disabled: its Investigation Root is no longer approved.");
+
+  // Opening the problem brings up Manage Alerts, where the alert can be kept.
+  frame->dispatchCommand(cmd::kShowProblems);
+  CProblemsView* view = frame->problemsView();
+  ASSERT_NE(view, nullptr);
+  const QAbstractItemModel* rows = view->list()->model();
+  int orphanRow = -1;
+  for (int row = 0; row < rows->rowCount(); ++row)
+    for (int column = 0; column < rows->columnCount(); ++column)
+      if (rows->data(rows->index(row, column)).toString().contains(QStringLiteral("Orphan"))) orphanRow = row;
+  ASSERT_GE(orphanRow, 0);
+  view->selectRow(orphanRow);
+  bool managed = false;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    managed = dynamic_cast<CManageAlertsDlg*>(&dialog) != nullptr;
+    static_cast<QDialog&>(dialog).reject();
+  }});
+  QTest::keyClick(view->list(), Qt::Key_Return);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_TRUE(managed);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/views/eventlog/CEventLogView.h"
+#include "app/views/recordpane/CLineView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
@@ -81,6 +82,21 @@ TEST_F(FrameEventTabTest, TheSyntheticChannelOpensAsALiveTabThatPaintsItsEvents)
   EXPECT_EQ(tooltip.rfind("Windows Event Log \u00b7 Varnek-Synthetic", 0), 0u) << tooltip;
   EXPECT_NE(tooltip.find("\nLIVE  \u00b7  50 events"), std::string::npos) << tooltip;
   EXPECT_EQ(tooltip.find("Filter:"), std::string::npos);
+}
+
+// An event log brings its own structure: the Record pane's Format button names the source and offers
+// no format to choose, and a file tab gets its format back.
+TEST_F(FrameEventTabTest, TheRecordPaneSaysAnEventLogHasNoFormatToChoose) {
+  openLogInFrame("app.log", "one line\n");
+  frame->dispatchCommand(40332);  // Inspect Record: the Record pane
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return pane->formatButtonText().ends_with(u" \u25BE"); }))
+      << toUtf8(pane->formatButtonText());
+  ASSERT_NE(openChannel(), 0u);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return pane->formatButtonText() == u"Format: Windows Event Log";
+  })) << toUtf8(pane->formatButtonText());
 }
 
 TEST_F(FrameEventTabTest, TheTabsCommandsPauseSelectAndFilter) {

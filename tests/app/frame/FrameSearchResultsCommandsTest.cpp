@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,14 +28,17 @@
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
 #include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
 #include "ipc/message/IpcCommand.h"
 #include "search/saved/SavedSearchRules.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
+#include "support/ModalAnswers.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
+#include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolpanel/ToolPanelButton.h"
@@ -228,6 +233,61 @@ TEST_F(FrameSearchResultsCommandsTest, ExportWritesAllOrTheSelectedRowsInTheBack
   const std::string all = readAll(target);
   EXPECT_NE(all.find("\t11\r\n"), std::string::npos) << all;
   EXPECT_NE(all.find("\t32\r\n"), std::string::npos) << all;
+}
+
+// In Forensic Mode results are never saved in memory-only mode, and in restricted output only below the
+// output root: a place elsewhere is refused and the dialog comes back.
+TEST_F(FrameSearchResultsCommandsTest, ForensicModeKeepsSavedResultsBelowTheOutputRoot) {
+  const std::uint64_t session = searchFolder("needle");
+  ASSERT_NE(session, 0u);
+  struct NormalAgain {
+    ~NormalAgain() { startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {}); }
+  } normalAgain;
+
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, folder.wide("data"), {});
+  std::u16string refusal;
+  {
+    test::ModalAnswers answers({[&](QWidget& dialog) {
+      refusal = ui::fromQString(dialog.windowTitle());
+      static_cast<QDialog&>(dialog).accept();
+    }});
+    moreAction(QStringLiteral("Save Results..."));
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EXPECT_EQ(refusal, u"Forensic Mode - Memory Only");
+  EXPECT_FALSE(frame->statusText().starts_with(u"Saving the results")) << toUtf8(frame->statusText());
+
+  const std::string root = folder.path("evidence");
+  std::filesystem::create_directories(root);
+  const std::u16string rootPath = utf8ToUtf16(root);
+  startForensicSession(PersistenceMode::RestrictedOutput, OutputRootPair{rootPath, rootPath},
+                       folder.wide("data"), {});
+  const auto chooseFile = [](const std::string& path) {
+    return [path](QWidget& dialog) {
+      auto& files = static_cast<QFileDialog&>(dialog);
+      EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+      // Typed as a user would: a whole path, whatever folder the dialog shows.
+      auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(QString::fromStdString(path));
+      static_cast<QDialog&>(files).accept();  // QFileDialog::accept, which checks the name
+    };
+  };
+  std::u16string outsideTitle;
+  {
+    test::ModalAnswers answers({chooseFile(folder.path("outside.vnkresults")),
+                                [&](QWidget& dialog) {
+                                  outsideTitle = ui::fromQString(dialog.windowTitle());
+                                  static_cast<QDialog&>(dialog).accept();
+                                },
+                                chooseFile(root + "/inside.vnkresults")});
+    moreAction(QStringLiteral("Save Results..."));
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EXPECT_EQ(outsideTitle, u"Forensic Mode - Restricted Output");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return std::filesystem::exists(root + "/inside.vnkresults"); }))
+      << toUtf8(frame->statusText());
+  EXPECT_FALSE(std::filesystem::exists(folder.path("outside.vnkresults")));
 }
 
 TEST_F(FrameSearchResultsCommandsTest, SavedResultsOpenAgainAsANewSearchShownWithItsRows) {

@@ -22,6 +22,10 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/series/SeriesFrameState.h"
+#include "app/status/CStatusStrip.h"
+#include "app/status/StatusField.h"
+#include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/CInspectorView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
@@ -228,6 +232,49 @@ TEST_F(FrameSeriesRotationTest, AFolloweDatedSeriesIsDescribedForAiClients) {
   EXPECT_TRUE(info.followsRotation);
   EXPECT_TRUE(info.thisIsCurrentGeneration);
   EXPECT_EQ(info.previousGenerations, std::vector<std::u16string>{folder.wide("app-2026-12-14.log")});
+}
+
+// A tab that follows a dated series says so in its strip field and in the Inspector's Dated Series
+// section, with the folder watch that waits for the next file.
+TEST_F(FrameSeriesRotationTest, AFollowedDatedSeriesIsShownInTheStripAndTheInspector) {
+  frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  folder.write("app-2026-12-14.log", "a\n");
+  openLogInFrame("app-2026-12-15.log", "b\n");
+  const std::uint32_t documentId = frame->activeView()->documentId;
+  const auto liveField = [&] {
+    frame->updateStatusStrip();
+    for (const StatusField& field : frame->statusStrip()->fields())
+      if (field.id == kFieldLive) return field;
+    return StatusField{};
+  };
+  EXPECT_EQ(liveField().text.find(u"SERIES"), std::u16string::npos);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const FileSeriesTracker::Series* series = frame->seriesOf(documentId);
+    return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
+  }));
+  const StatusField live = liveField();
+  EXPECT_TRUE(live.text.ends_with(u" · SERIES")) << toUtf8(live.text);
+  EXPECT_NE(live.tooltip.find(u"A dated series (app-{YYYY-MM-DD}.log): when the next file appears"),
+            std::u16string::npos)
+      << toUtf8(live.tooltip);
+
+  frame->togglePanel(true);
+  frame->refreshActiveViewState();
+  const InspectorModel& model = frame->inspectorPanel()->view()->model();
+  const auto value = [&](InspectorSectionId id, std::u16string_view label) {
+    for (const InspectorSection& section : model.sections) {
+      if (section.id != id) continue;
+      for (const InspectorRow& row : section.rows)
+        if (row.label == label) return row.value;
+    }
+    return std::u16string(u"(none)");
+  };
+  EXPECT_EQ(value(InspectorSectionId::Product, u"Dated rotation"), u"Following - app-{YYYY-MM-DD}.log");
+  EXPECT_EQ(value(InspectorSectionId::DatedSeries, u"State"), u"Following");
+  EXPECT_EQ(value(InspectorSectionId::DatedSeries, u"Pattern"), u"app-{YYYY-MM-DD}.log");
+  EXPECT_EQ(value(InspectorSectionId::DatedSeries, u"Current"), u"2026-12-15");
+  EXPECT_EQ(value(InspectorSectionId::DatedSeries, u"Next file"), u"Waiting");
+  EXPECT_NE(value(InspectorSectionId::DatedSeries, u"Folder"), u"(none)");
 }
 
 // Debian's logrotate (rename, re-create, compress one rotation later) runs twice over a log a writer

@@ -6,26 +6,12 @@
 
 #include <vector>
 
+#include "ui/CommandSink.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::ui {
 namespace {
-
-// A parent that records the commands its buttons send.
-class CommandSink : public QWidget {
- public:
-  std::vector<int> commands;
-
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() == CommandEvent::eventType()) {
-      commands.push_back(static_cast<CommandEvent*>(event)->command());
-      return true;
-    }
-    return QWidget::event(event);
-  }
-};
 
 class IconButtonTest : public ::testing::Test {
  protected:
@@ -37,7 +23,7 @@ class IconButtonTest : public ::testing::Test {
     parent.show();
   }
 
-  CommandSink parent;
+  test::CommandSink parent;
   CIconButton* button = nullptr;
 };
 

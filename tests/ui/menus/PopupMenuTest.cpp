@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/text/Utf.h"
+#include "ui/CommandSink.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/menus/MenuItemData.h"
@@ -22,20 +23,6 @@
 
 namespace qv::ui {
 namespace {
-
-class MenuCommandSink : public QWidget {
- public:
-  std::vector<int> commands;
-
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() == CommandEvent::eventType()) {
-      commands.push_back(static_cast<CommandEvent*>(event)->command());
-      return true;
-    }
-    return QWidget::event(event);
-  }
-};
 
 using test::whenMenuOpens;
 
@@ -69,7 +56,7 @@ TEST(MenuItemDataTest, TextShortcutAndMnemonic) {
 
 TEST_F(PopupMenuTest, DarkMenuSendsTheChosenCommandToTheOwner) {
   currentTheme().apply(true, 96);
-  MenuCommandSink owner;
+  test::CommandSink owner;
   QMenu menu;
   addMenuCommand(menu, 7, u"&Open\tCtrl+O");
   addMenuCommand(menu, 9, u"&Close");
@@ -85,7 +72,7 @@ TEST_F(PopupMenuTest, DarkMenuSendsTheChosenCommandToTheOwner) {
 }
 
 TEST_F(PopupMenuTest, ReturnCommandOnlyReturnsIt) {
-  MenuCommandSink owner;
+  test::CommandSink owner;
   QMenu menu;
   addMenuCommand(menu, 3, u"&Open");
   whenMenuOpens([](QMenu& open) { QTest::keyClick(&open, Qt::Key_O); });
@@ -94,7 +81,7 @@ TEST_F(PopupMenuTest, ReturnCommandOnlyReturnsIt) {
 }
 
 TEST_F(PopupMenuTest, DismissedMenuChoosesNothing) {
-  MenuCommandSink owner;
+  test::CommandSink owner;
   QMenu menu;
   addMenuCommand(menu, 3, u"&Open");
   whenMenuOpens([](QMenu& open) { QTest::keyClick(&open, Qt::Key_Escape); });

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/views/inspector/CInspectorPanel.h"
+#include "ui/iconbutton/CIconButton.h"
+#include "ui/panelheader/CPanelHeader.h"
 #include "core/text/Utf.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/CommandEvent.h"
@@ -417,9 +419,11 @@ TEST_F(CInspectorViewTest, ThePanelsHeaderButtonsSendTheInspectorCommands) {
   panel.commandTarget = &sink;
   panel.resize(300, 500);
   panel.show();
-  EXPECT_EQ(panel.view()->geometry().top(), 28);
-  QTest::mouseClick(panel.button(CInspectorPanel::kCollapseButton), Qt::LeftButton);
-  QTest::mouseClick(panel.button(CInspectorPanel::kHideButton), Qt::LeftButton);
+  EXPECT_EQ(panel.view()->geometry().top(), 30);
+  ui::CIconButton* collapse = panel.header()->collapseButton();
+  ui::CIconButton* hide = panel.header()->closeButton();
+  QTest::mouseClick(collapse, Qt::LeftButton, {}, collapse->rect().center());
+  QTest::mouseClick(hide, Qt::LeftButton, {}, hide->rect().center());
   EXPECT_EQ(sink.commands, (std::vector<int>{40301, 40051}));
 }
 

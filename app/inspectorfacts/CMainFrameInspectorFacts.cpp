@@ -1,0 +1,131 @@
+// The Inspector's facts of a file tab that live outside the document: whether the file is monitored in
+// the background, the alert rules that watch it with its unread and last alert, and the dated series
+// it belongs to with the folder watch that follows it.
+
+#include <algorithm>
+
+#include "alerts/engine/AlertEngine.h"
+#include "alerts/history/AlertHistory.h"
+#include "app/frame/CMainFrame.h"
+#include "app/series/SeriesFrameState.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/text/CaseText.h"
+#include "core/text/DisplayText.h"
+#include "documents/inspector/InspectorContext.h"
+#include "documents/session/DocumentSession.h"
+#include "ipc/message/IpcCommand.h"
+#include "sources/watch/TailMonitor.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+InspectorSeriesMode inspectorModeOf(SeriesMode mode) {
+  switch (mode) {
+    case SeriesMode::On:
+      return InspectorSeriesMode::On;
+    case SeriesMode::Off:
+      return InspectorSeriesMode::Off;
+    case SeriesMode::Auto:
+      break;
+  }
+  return InspectorSeriesMode::Auto;
+}
+
+// The tracker's states and the Inspector's are the same eight, in the same order.
+InspectorSeriesState inspectorStateOf(FileSeriesTracker::SeriesState state) {
+  return static_cast<InspectorSeriesState>(static_cast<std::uint8_t>(state));
+}
+
+InspectorSeries inspectorSeriesOf(const FileSeriesTracker::Series& series) {
+  InspectorSeries shown;
+  shown.state = inspectorStateOf(series.state);
+  shown.mode = inspectorModeOf(series.mode);
+  shown.reason = series.why;
+  if (series.pattern) {
+    shown.pattern = series.pattern->text();
+    if (series.liveValues.day != 0) shown.currentDay = series.liveValues.day;
+  }
+  shown.patternChosen = series.chosenPattern.has_value();
+  shown.filesFitting = series.confirmedByFolder ? series.matchingNames : 0;
+  if (series.nextPath) shown.nextFile = fileNameOfPath(*series.nextPath);
+  shown.nextCannotOpenYet = series.openFailures > 0;
+  shown.lastSwitch = series.lastSwitch;
+  shown.previousFile = std::u16string(fileNameOfPath(series.previousPath));
+  shown.ignoredFile = series.aheadName.value_or(std::u16string());
+  shown.currentPath = series.livePath;
+  return shown;
+}
+
+}  // namespace
+
+bool CMainFrame::isMonitoredInBackground(const std::u16string& path) const {
+  return std::any_of(settings_.monitoredSources.begin(), settings_.monitoredSources.end(),
+                     [&](const MonitoredSource& source) { return source.enabled && source.path == path; });
+}
+
+void CMainFrame::toggleBackgroundMonitoring() {
+  const DocumentSession* document = activeDocument();
+  if (document == nullptr) return;
+  IpcCommand command;
+  command.kind = isMonitoredInBackground(document->path()) ? IpcKind::UnmonitorFiles : IpcKind::MonitorFiles;
+  command.paths.push_back(document->path());
+  handleIpcCommand(command);
+  if (workspaceView_ != nullptr) workspaceView_->refreshTabStrips();
+  scheduleInspectorRefresh();
+}
+
+void CMainFrame::addInspectorWatchFacts(const DocumentSession& session, std::uint32_t viewId,
+                                        InspectorContext& context) const {
+  const std::u16string& path = session.path();
+  context.background = isMonitoredInBackground(path);
+  context.followDatedNames = settings_.rotation.followDatedNames;
+
+  if (alertEngine_) {
+    for (const AlertDefinition& definition : alertEngine_->alertsWatchingPath(path))
+      context.alertRules.push_back(InspectorAlertRule{definition.name, definition.enabled});
+  }
+  if (alertHistory_) {
+    AlertHistoryFilter filter;
+    filter.text = path;  // a part of the path: the exact path is checked below
+    for (const AlertHistoryEntry& entry : alertHistory_->query(filter)) {
+      if (!equalsIgnoreCase(alertHistory_->textAt(entry.path), path)) continue;
+      if (!context.lastAlert)
+        context.lastAlert = InspectorLastAlert{entry.utc, alertHistory_->textAt(entry.ruleName)};
+      if (!entry.acked) ++context.unreadAlerts;
+    }
+  }
+
+  if (!series_ || !series_->tracker) return;
+  const FileSeriesTracker::Series* series = seriesOf(session.id());
+  const SeriesBinding* binding = nullptr;
+  if (const auto mapped = series_->seriesOfDocument.find(session.id());
+      mapped != series_->seriesOfDocument.end()) {
+    if (const auto found = series_->bindings.find(mapped->second); found != series_->bindings.end())
+      binding = &found->second;
+  }
+  if (series == nullptr) {
+    // The series tab showing an earlier file than the series' LIVE one.
+    for (const auto& [seriesId, candidate] : series_->bindings) {
+      if (candidate.seriesView != viewId || candidate.documentKey == session.id()) continue;
+      series = series_->tracker->findSeries(seriesId);
+      binding = &candidate;
+      context.isPreviousFile = series != nullptr;
+    }
+  }
+  if (series == nullptr) return;
+  context.series = inspectorSeriesOf(*series);
+  if (const RotationResult* history =
+          rotationHistoryOf(binding != nullptr ? binding->documentKey : session.id()))
+    context.previousFilesListed = history->previousPaths.size();
+  if (binding == nullptr || binding->folderWatchId == 0 || !tailMonitor_) return;
+  const std::optional<TailWatchStatus> folder = tailMonitor_->status(binding->folderWatchId);
+  if (!folder) return;
+  context.hasFolderWatch = true;
+  context.folderOffline = folder->unavailable;
+  context.folderNotifications = folder->notificationsExpected && !folder->folderWatchFailed;
+  context.folderPolled = folder->polled;
+  context.folderPollMs = folder->pollIntervalMs > 0 ? static_cast<std::uint64_t>(folder->pollIntervalMs) : 0;
+}
+
+}  // namespace qv::app
