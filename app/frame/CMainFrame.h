@@ -594,9 +594,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::uint64_t recordAlertEvent(const AlertEvent& event);
   // Unread events of the history, or of the engine's recent events without a history.
   std::uint64_t unreadAlertCount() const;
-  // (app/inspectoralerts/) The Inspector's Alerts section: the alerts that watch the file, their unread
-  // events and the last one.
-  void fillInspectorAlerts(InspectorContext& context, const std::u16string& path) const;
 
   // --- Incidents (app/incidents/CMainFrameIncidents.cpp) ---
   // The incident store of the data folder, opened in the background when the alert history is kept.

@@ -197,7 +197,6 @@ void CMainFrame::refreshActiveViewState() {
       document.refreshMode = status->refresh;
     }
   }
-  fillInspectorAlerts(context, session->path());
   InspectorPosition position;
   position.viewId = active->viewId;
   position.caret = view.caret;
