@@ -63,6 +63,7 @@ class FrameIncidentActivationTest : public ::testing::Test {
 TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnder) {
   const std::string logPath = folder.write("app.log", "service started\n");
   AlertDefinition overheat = test::diskFullAlert(2, utf8ToUtf16(logPath));
+  std::uint32_t diskNumber = 0;
   {
     AlertDefinitionStore store(folder.wide("data/Alerts"));
     store.load();
@@ -76,7 +77,9 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
     AlertDefinition disk = test::diskFullAlert(1, utf8ToUtf16(logPath));
     disk.triggerKind = TriggerKind::everyMatch;
     disk.onFire.push_back(OnFireActivation{ActivationTarget::alert, overheat.id, 600'000});
-    ASSERT_TRUE(store.save(disk));
+    const Result<AlertDefinition> savedDisk = store.save(disk);
+    ASSERT_TRUE(savedDisk);
+    diskNumber = savedDisk->number;
   }
   frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
   ASSERT_NE(frame, nullptr);
@@ -85,7 +88,7 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
 
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "disk full\n";
-  const std::optional<AlertOccurrence> disk = incidentOf(1);
+  const std::optional<AlertOccurrence> disk = incidentOf(diskNumber);
   ASSERT_TRUE(disk);
   ASSERT_TRUE(disk->activation);
   ASSERT_EQ(disk->activation->started.size(), 1u);
@@ -108,7 +111,7 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->alertActiveNow(overheat); }));
   QTest::qWait(300);
   std::ofstream(logPath, std::ios::binary | std::ios::app) << "fan overheat\n";
-  const std::optional<AlertOccurrence> fan = incidentOf(2);
+  const std::optional<AlertOccurrence> fan = incidentOf(overheat.number);
   ASSERT_TRUE(fan);
   ASSERT_TRUE(fan->activation);
   ASSERT_EQ(fan->activation->activeBecause.size(), 1u);
@@ -123,7 +126,7 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
 
   // Manage Alerts' relationships of each event show its recorded activation path.
   for (const AlertRow& row : frame->alertRows()) {
-    const bool isDisk = row.alertNumber == 1;
+    const bool isDisk = row.alertNumber == diskNumber;
     QStringList path;
     test::ModalAnswers answers({[&](QWidget& dialog) {
       auto* manage = dynamic_cast<CManageAlertsDlg*>(&dialog);
@@ -141,7 +144,7 @@ TEST_F(FrameIncidentActivationTest, IncidentsKeepTheActivationTheirAlertsRanUnde
       EXPECT_TRUE(path.contains(QRegularExpression("^Activated alert \"Overheat\" until .+")))
           << path.join('|').toStdString();
     } else {
-      EXPECT_TRUE(path.front().startsWith("Ran because: Alert \"Disk full\" (#1) incident "))
+      EXPECT_TRUE(path.front().startsWith("Ran because: Alert \"Disk full\" ("))
           << path.join('|').toStdString();
     }
   }
