@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "alerts/activationservice/ActivationService.h"
 #include "alerts/history/AlertHistory.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/alertsview/AlertRow.h"
@@ -159,10 +160,27 @@ void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
       captureFile = std::move(file);
     }
     bool started = false;
-    const std::u16string id =
-        incidentService_->onAlert(*definition, event, std::move(captureFile),
-                                  i < historyRecords.size() ? historyRecords[i] : 0, &started);
-    (void)applyAlertOnFire(*definition, id);
+    // Why the alert ran, kept with its incident, and what its firing starts.
+    std::optional<IncidentService::ActivationHook> hook;
+    if (activationService_ &&
+        (definition->activation.base != ActivationBase::always || !definition->onFire.empty())) {
+      hook.emplace();
+      for (const ActivationReason& reason :
+           activationService_->status(ActivationTarget::alert, definition->id, preciseNow()).reasons)
+        hook->decisions.push_back({reason.kind != ActivationReasonKind::always, reason});
+      hook->namesOnFire = !definition->onFire.empty();
+      if (hook->namesOnFire)
+        hook->fire = [this, definition](const std::u16string& occurrenceId) {
+          return applyAlertOnFire(*definition, occurrenceId);
+        };
+    }
+    const std::u16string id = incidentService_->onAlert(*definition, event, std::move(captureFile),
+                                                        i < historyRecords.size() ? historyRecords[i] : 0,
+                                                        &started, hook ? &*hook : nullptr);
+    // A new incident started the onFire targets itself; a joined one finds its leases again.
+    if (!started)
+      (void)applyAlertOnFire(*definition,
+                             id.empty() ? format(u"event-{}-{}", preciseNow(), event.sequence) : id);
     if (id.empty()) continue;
     if (started) trackIncidentJob(id, definition->name, false);
     eventIncidents_.emplace_back(event.sequence, id);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "alerts/activation/ActivationJson.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/alerteditor/CAlertEditorDlg.h"
 #include "app/frame/CMainFrame.h"
@@ -30,6 +31,25 @@ namespace {
 
 constexpr std::int64_t kMetricEvidenceMs = 300'000;
 constexpr std::u16string_view kHostMetricSet = u"builtin:host";
+
+// The activation an incident's alert ran under and what its firing started, one line each.
+std::vector<std::u16string> activationPathLines(const AlertOccurrence& occurrence) {
+  if (!occurrence.activation)
+    return {u"Ran because: its base activation (no conditional activation recorded)"};
+  std::vector<std::u16string> lines;
+  for (const ActivationReason& reason : occurrence.activation->activeBecause)
+    lines.push_back(u"Ran because: " + reason.text);
+  for (const StartedActivation& started : occurrence.activation->started) {
+    const bool refused = !started.refused.empty();
+    lines.push_back(
+        format(u"{} {} \"{}\"{}", refused ? u"Not activated:" : u"Activated",
+               activationTargetName(started.target), started.name.empty() ? started.targetId : started.name,
+               refused ? u" - " + started.refused
+                       : (started.until != 0 ? u" until " + formatLocalTime(started.until, true, false)
+                                             : std::u16string(u" until revoked"))));
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -143,8 +163,7 @@ void CMainFrame::showManageAlerts(QWidget* owner, const std::u16string& alertId,
       context.eventIncidentId = incidentId;
       context.eventHeader = format(u"This alert event: incident {} at {} - its activation path", incidentId,
                                    formatLocalTime(occurrence->triggered, true, false));
-      // Incidents keep no record of the activation they ran under.
-      context.eventPath = {u"Ran because: its base activation (no conditional activation recorded)"};
+      context.eventPath = activationPathLines(*occurrence);
     }
   }
   runManageAlerts(owner != nullptr ? owner : this, context);

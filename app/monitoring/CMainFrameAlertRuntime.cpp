@@ -10,6 +10,7 @@
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/series/SeriesFrameState.h"
 #include "core/base/Format.h"
 #include "core/time/TimeValue.h"
 #include "documents/index/DocumentJob.h"
@@ -19,6 +20,7 @@
 #include "incidents/store/IncidentStore.h"
 #include "search/checks/DefinitionChecks.h"
 #include "search/launch/RequestDefinition.h"
+#include "search/livealerts/LiveAlertScanner.h"
 #include "series/tracker/FileSeriesTracker.h"
 #include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
@@ -141,6 +143,26 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
       if (metric.number == definition.number && !metric.reason.empty()) status.reason = metric.reason;
     return;
   }
+  // Previous files of rotated logs still read to their end are listed last, as "previous".
+  std::vector<std::pair<const DocumentSession*, std::uint64_t>> previousFiles;
+  // The scanner's count of lines and the background monitor's checks of the file.
+  const auto checksOf = [this](AlertWatchedFile& watch, const DocumentSession& session,
+                               std::uint64_t watchKey) {
+    if (const auto scanner = liveAlertScanners_.find(session.id()); scanner != liveAlertScanners_.end())
+      watch.linesEvaluated = scanner->second->linesEvaluated();
+    if (!tailMonitor_ || watchKey == 0) return;
+    if (const std::optional<TailWatchStatus> checked = tailMonitor_->status(watchKey)) {
+      watch.lastCheckAt = checked->lastLook;
+      watch.failedChecks = checked->errorLevel;
+    }
+  };
+  // A tab's earlier file of a rotated log, no longer shown, read to its end before it closes.
+  const auto isHeldPreviousFile = [this](std::uint32_t documentId) {
+    if (!series_ || !workspace_->viewsOfDocument(documentId).empty()) return false;
+    return std::any_of(
+        series_->previousFilesToClose.begin(), series_->previousFilesToClose.end(),
+        [documentId](const PreviousFileToClose& queued) { return queued.documentId == documentId; });
+  };
   if (workspace_)
     for (const std::uint32_t documentId : workspace_->fileDocumentIds()) {
       const DocumentSession* session = workspace_->findEntryById(documentId);
@@ -148,7 +170,15 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
       if (session == nullptr ||
           !watchesDocument(alertDefinitions_, *session, pattern ? &*pattern : nullptr, definition.number))
         continue;
-      takeWatch(status, runtimeWatchOf(*session, u"tab"));
+      const auto watched = documentWatches_.find(documentId);
+      const std::uint64_t watchKey = watched != documentWatches_.end() ? watched->second : 0;
+      if (isHeldPreviousFile(documentId)) {
+        previousFiles.emplace_back(session, watchKey);
+        continue;
+      }
+      AlertWatchedFile watch = runtimeWatchOf(*session, u"tab");
+      checksOf(watch, *session, watchKey);
+      takeWatch(status, std::move(watch));
       if (const FileSeriesTracker::Series* series = seriesOf(documentId)) takeSeries(status, *series);
     }
   if (backgroundDocuments_)
@@ -156,14 +186,19 @@ void CMainFrame::fillRuntimeState(const AlertDefinition& definition,
       if (!document.session ||
           !watchesDocument(alertDefinitions_, *document.session, nullptr, definition.number))
         continue;
+      if (isPreviousSeriesFile(path)) {
+        previousFiles.emplace_back(document.session.get(), document.watch);
+        continue;
+      }
       AlertWatchedFile watch = runtimeWatchOf(*document.session, u"background");
-      if (tailMonitor_)
-        if (const std::optional<TailWatchStatus> checked = tailMonitor_->status(document.watch)) {
-          watch.lastCheckAt = checked->lastLook;
-          watch.failedChecks = checked->errorLevel;
-        }
+      checksOf(watch, *document.session, document.watch);
       takeWatch(status, std::move(watch));
     }
+  for (const auto& [session, watchKey] : previousFiles) {
+    AlertWatchedFile watch = runtimeWatchOf(*session, u"previous");
+    checksOf(watch, *session, watchKey);
+    takeWatch(status, std::move(watch));
+  }
   if (!status.watches.empty()) {
     status.state = AlertRuntimeState::watching;
     return;

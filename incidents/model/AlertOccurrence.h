@@ -12,6 +12,7 @@
 #include "alerts/definitions/CaptureItem.h"
 #include "core/files/FileIdentity.h"
 #include "core/time/TimeValue.h"
+#include "incidents/model/OccurrenceActivation.h"
 #include "incidents/model/SampleJson.h"
 #include "incidents/trace/EvaluationTrace.h"
 
@@ -140,6 +141,7 @@ struct AlertOccurrence {
   std::u16string nodeId;
   std::u16string instanceId;
   std::optional<AlertEvaluationTrace> trace;
+  std::optional<OccurrenceActivation> activation;  // why it ran, when it took part in activation
 
   friend bool operator==(const AlertOccurrence&, const AlertOccurrence&) = default;
 };

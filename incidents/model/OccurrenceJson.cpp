@@ -14,6 +14,7 @@
 #include "core/json/JsonWriter.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
+#include "incidents/model/OccurrenceActivationJson.h"
 #include "incidents/model/OccurrenceNames.h"
 #include "incidents/trace/TraceJson.h"
 
@@ -27,7 +28,7 @@ constexpr std::size_t kMaxMatchRanges = 64;
 constexpr std::size_t kMaxRecordFields = 256;
 constexpr std::size_t kMaxItemMetrics = 256;
 
-constexpr std::array<std::u16string_view, 26> kOccurrenceMembers = {
+constexpr std::array<std::u16string_view, 27> kOccurrenceMembers = {
     u"kind",      u"schemaVersion", u"id",
     u"alertId",   u"alertNumber",   u"alertVersion",
     u"alertName", u"severity",      u"triggered",
@@ -36,7 +37,7 @@ constexpr std::array<std::u16string_view, 26> kOccurrenceMembers = {
     u"pinned",    u"historyRecord", u"conditionText",
     u"condition", u"capture",       u"trigger",
     u"items",     u"diagnostics",   u"totalBytes",
-    u"origin",    u"trace"};
+    u"origin",    u"trace",         u"activation"};
 constexpr std::array<std::u16string_view, 12> kTriggerMembers = {
     u"kind", u"description", u"source",   u"record", u"matchBegin", u"matchEnd",
     u"line", u"readProblem", u"withheld", u"metric", u"observed",   u"window"};
@@ -265,9 +266,9 @@ bool readOccurrence(const JsonNode& root, AlertOccurrence& occurrence, std::u16s
   if (version < 1 || version > kOccurrenceSchemaVersion)
     return fail(error, format(u"occurrence schema version {} is not supported (this Varnek reads {} to {})",
                               version, 1, kOccurrenceSchemaVersion));
-  // Version 1 records were written before the evaluation trace was kept.
+  // Version 1 records were written before the evaluation trace and the activation were kept.
   const std::span<const std::u16string_view> known(kOccurrenceMembers.data(),
-                                                   kOccurrenceMembers.size() - (version == 1 ? 1 : 0));
+                                                   kOccurrenceMembers.size() - (version == 1 ? 2 : 0));
   if (!json::checkMembers(root, known, u"occurrence", error)) return false;
   std::u16string severity;
   std::u16string state;
@@ -313,6 +314,11 @@ bool readOccurrence(const JsonNode& root, AlertOccurrence& occurrence, std::u16s
     AlertEvaluationTrace read;
     if (!readTraceJson(*trace, read, error)) return false;
     occurrence.trace = std::move(read);
+  }
+  if (const JsonNode* activation = JsonNode::member(root, u"activation")) {
+    OccurrenceActivation read;
+    if (!readOccurrenceActivationJson(*activation, read, error)) return false;
+    occurrence.activation = std::move(read);
   }
   const JsonNode* items = JsonNode::member(root, u"items");
   if (items == nullptr || items->kind != JsonKind::Array || items->children.size() > kMaxOccurrenceItems)
@@ -525,6 +531,7 @@ std::u16string writeOccurrenceJson(const AlertOccurrence& occurrence) {
     writer.first = false;
   }
   if (occurrence.trace) writeTraceJson(writer, *occurrence.trace);
+  if (occurrence.activation) writeOccurrenceActivationJson(writer, *occurrence.activation);
   writer.text += u'}';
   return std::move(writer.text);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "alerts/activation/ActivationJson.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
@@ -62,6 +63,33 @@ std::u16string metricProofText(const TraceCondition& condition) {
   return text;
 }
 
+// Why the alert was running when it fired and what its firing activated.
+void activationSectionText(std::u16string& out, const OccurrenceActivation& activation) {
+  traceLine(out, u"");
+  traceLine(out, u"ACTIVATION");
+  traceLine(out, u"  running because:");
+  for (const ActivationReason& reason : activation.activeBecause) {
+    std::u16string line = u"    " + reason.text;
+    if (reason.since != 0) line += u" - since " + formatLocalTime(reason.since, true, true);
+    if (reason.until != 0)
+      line += u", until " + formatLocalTime(reason.until, true, true);
+    else if (reason.kind != ActivationReasonKind::always)
+      line += u", no end";
+    if (!reason.occurrenceId.empty()) line += u" (incident " + reason.occurrenceId + u")";
+    traceLine(out, line);
+  }
+  for (const StartedActivation& started : activation.started) {
+    const std::u16string target = std::u16string(activationTargetName(started.target)) + u" \"" +
+                                  (started.name.empty() ? started.targetId : started.name) + u"\"";
+    if (!started.refused.empty())
+      traceLine(out, u"  not activated: " + target + u" - " + started.refused);
+    else
+      traceLine(out, u"  activated: " + target +
+                         (started.until != 0 ? u" until " + formatLocalTime(started.until, true, true)
+                                             : std::u16string(u" until revoked")));
+  }
+}
+
 }  // namespace
 
 std::vector<std::u16string> traceConditionLines(const AlertEvaluationTrace& trace) {
@@ -100,18 +128,19 @@ void evaluationTraceText(std::u16string& out, const AlertOccurrence& occurrence)
   traceLine(out, u"EVALUATION TRACE");
   if (!occurrence.trace) {
     traceLine(out, u"  (not recorded: this incident was captured by a Varnek that kept no evaluation trace)");
-    return;
+  } else {
+    const AlertEvaluationTrace& trace = *occurrence.trace;
+    traceLine(out, u"  condition: " + trace.expression);
+    traceLine(out, format(u"  activated: {} (UTC {})", traceLocalText(trace.activated),
+                          traceUtcText(trace.activated)));
+    traceLine(out, trace.complete ? u"  proof: complete" : u"  proof: INCOMPLETE - the incident is Partial");
+    for (const std::u16string& gap : trace.gaps) traceLine(out, u"    missing: " + gap);
+    for (const std::u16string& line : traceConditionLines(trace)) traceLine(out, u"  " + line);
+    for (const TraceSeries& series : trace.series)
+      traceLine(out, format(u"  samples of {}: {} in manifest.json (trace.series){}", series.condition,
+                            series.samples.size(), series.truncated ? u", the newest kept" : u""));
   }
-  const AlertEvaluationTrace& trace = *occurrence.trace;
-  traceLine(out, u"  condition: " + trace.expression);
-  traceLine(out, format(u"  activated: {} (UTC {})", traceLocalText(trace.activated),
-                        traceUtcText(trace.activated)));
-  traceLine(out, trace.complete ? u"  proof: complete" : u"  proof: INCOMPLETE - the incident is Partial");
-  for (const std::u16string& gap : trace.gaps) traceLine(out, u"    missing: " + gap);
-  for (const std::u16string& line : traceConditionLines(trace)) traceLine(out, u"  " + line);
-  for (const TraceSeries& series : trace.series)
-    traceLine(out, format(u"  samples of {}: {} in manifest.json (trace.series){}", series.condition,
-                          series.samples.size(), series.truncated ? u", the newest kept" : u""));
+  if (occurrence.activation) activationSectionText(out, *occurrence.activation);
 }
 
 std::u16string evaluationTraceReport(const IncidentStore& store, std::u16string_view id) {

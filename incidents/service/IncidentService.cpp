@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "alerts/activation/ActivationJson.h"
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/live/LiveAlertsForFile.h"
 #include "core/base/Error.h"
@@ -73,9 +74,41 @@ void IncidentService::pruneOpenIncidents(std::int64_t now) {
   }
 }
 
+void IncidentService::recordActivation(AlertOccurrence& occurrence, const ActivationHook& hook,
+                                       std::int64_t now) {
+  const bool flagged = std::any_of(hook.decisions.begin(), hook.decisions.end(),
+                                   [](const ActivationDecision& decision) { return decision.flagged; });
+  if (!flagged && !hook.namesOnFire) return;
+  OccurrenceActivation& activation = occurrence.activation.emplace();
+  for (const ActivationDecision& decision : hook.decisions) {
+    if (activation.activeBecause.size() == OccurrenceActivation::kMaxActiveBecause) break;
+    activation.activeBecause.push_back(decision.reason);
+  }
+  if (!hook.fire) return;
+  for (const ActivationLease& lease : hook.fire(occurrence.id)) {
+    if (activation.started.size() == OccurrenceActivation::kMaxStarted) break;
+    StartedActivation started;
+    started.target = lease.target;
+    started.targetId = lease.targetId;
+    started.name = lease.targetName;
+    const std::u16string_view kind = activationTargetName(lease.target);
+    const std::u16string& shown = started.name.empty() ? started.targetId : started.name;
+    if (lease.state == LeaseState::refused) {
+      started.refused = lease.reason;
+      occurrence.diagnostics.push_back(
+          diagnosticLine(format(u"not activated {}: {} - {}", kind, shown, started.refused), now));
+    } else {
+      started.leaseId = lease.id;
+      started.until = lease.expires;
+      occurrence.diagnostics.push_back(diagnosticLine(format(u"activated {}: {}", kind, shown), now));
+    }
+    activation.started.push_back(std::move(started));
+  }
+}
+
 std::u16string IncidentService::onAlert(const AlertDefinition& definition, const AlertEvent& event,
                                         std::optional<CaptureFile> captureFile, std::uint64_t historyRecord,
-                                        bool* started) {
+                                        bool* started, const ActivationHook* activation) {
   if (!usable()) return {};
   const std::int64_t now = clock_();
   std::erase_if(runners_, [](const std::shared_ptr<Runner>& runner) { return runner->finished.load(); });
@@ -183,6 +216,7 @@ std::u16string IncidentService::onAlert(const AlertDefinition& definition, const
     occurrence.items.push_back(std::move(item));
   }
   occurrence.diagnostics.push_back(diagnosticLine(u"triggered in " + triggerRecord.source.name, now));
+  if (activation != nullptr) recordActivation(occurrence, *activation, now);
 
   // The sources of the alert that take in the trigger's file, as the live evaluation gave them.
   std::uint32_t sourceMask = UINT32_MAX;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "alerts/activation/ActivationLease.h"
+#include "alerts/activation/ActivationStatus.h"
 #include "alerts/definitions/AlertDefinition.h"
 #include "alerts/engine/AlertEvent.h"
 #include "incidents/capture/CaptureEnvironment.h"
@@ -40,6 +42,18 @@ class IncidentService {
     std::uint64_t count = 0;
   };
   using Clock = std::function<std::int64_t()>;
+  // Given when the alert takes part in conditional monitoring or names onFire targets: why it is active
+  // now, each decision flagged when it is more than the alert's base activation, and what starts its
+  // onFire targets for the new incident's id.
+  struct ActivationDecision {
+    bool flagged = false;
+    ActivationReason reason;
+  };
+  struct ActivationHook {
+    std::vector<ActivationDecision> decisions;
+    bool namesOnFire = false;
+    std::function<std::vector<ActivationLease>(const std::u16string& occurrenceId)> fire;
+  };
 
   // Without an executor, operations run inline and captures wait for runDue.
   IncidentService(CaptureEnvironment environment, TaskExecutor* executor, Clock clock,
@@ -50,7 +64,8 @@ class IncidentService {
 
   // The id of the incident started or joined; empty when none is kept. `started` is set for a new one.
   std::u16string onAlert(const AlertDefinition& definition, const AlertEvent& event,
-                         std::optional<CaptureFile> captureFile, std::uint64_t historyRecord, bool* started);
+                         std::optional<CaptureFile> captureFile, std::uint64_t historyRecord, bool* started,
+                         const ActivationHook* activation = nullptr);
   std::size_t resumeUnfinished(std::vector<OccurrenceSummary>* resumed);
 
   // Operation numbers; 0 when refused.
@@ -86,6 +101,8 @@ class IncidentService {
   };
 
   bool usable() const;
+  // Keeps why the alert ran and starts its onFire targets for the new incident.
+  static void recordActivation(AlertOccurrence& occurrence, const ActivationHook& hook, std::int64_t now);
   void startRunner(std::shared_ptr<OccurrenceCapture> capture);
   static void schedule(const std::shared_ptr<Runner>& runner, TaskExecutor* executor, const Clock& clock,
                        std::int64_t due);

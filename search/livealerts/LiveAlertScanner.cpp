@@ -87,6 +87,7 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
   std::map<std::uint32_t, LiveAlertMatch> found;
   std::uint64_t position = std::max(input.from, dataStart);
   std::uint64_t consumed = 0;
+  std::uint64_t lines = 0;
   bool failed = false;
   while (position < dataEnd && consumed < DocumentJob::kAlertSliceBytes &&
          !input.stop.load(std::memory_order_acquire)) {
@@ -151,7 +152,9 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
     });
     consumed += extent->nextStart - extent->start;
     position = extent->nextStart;
+    ++lines;
   }
+  stagedLines_ = lines;
   staged_.clear();
   staged_.reserve(found.size());
   for (auto& [id, match] : found) staged_.push_back(std::move(match));
@@ -162,6 +165,7 @@ std::optional<std::uint64_t> LiveAlertScanner::evaluateSlice(const DocumentJob::
 
 bool LiveAlertScanner::commitSlice(bool kept) {
   std::vector<LiveAlertMatch> slice = std::exchange(staged_, {});
+  if (kept) linesEvaluated_.fetch_add(std::exchange(stagedLines_, 0), std::memory_order_relaxed);
   if (!kept || slice.empty()) return false;
   std::lock_guard lock(matchesMutex_);
   bool appended = false;

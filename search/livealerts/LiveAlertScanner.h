@@ -4,6 +4,7 @@
 // reads fields, times or record text), with the matches kept for the alert engine. The job prepares it
 // for the present moment and runs its slices on its worker; the window thread takes the matches.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,8 @@ class LiveAlertScanner final : public DocumentAlertEvaluator {
   std::vector<LiveAlertMatch> takeMatches();
   // Occurrences that found no room because `kMaxMatches` records were waiting.
   std::uint64_t droppedMatches() const;
+  // Lines evaluated by the slices the job kept (any thread).
+  std::uint64_t linesEvaluated() const { return linesEvaluated_.load(std::memory_order_relaxed); }
 
  private:
   struct RecordState {
@@ -68,6 +71,8 @@ class LiveAlertScanner final : public DocumentAlertEvaluator {
   std::vector<std::uint32_t> lineOffsets_;
 
   std::vector<LiveAlertMatch> staged_;  // the last slice's, until the job commits or drops it
+  std::uint64_t stagedLines_ = 0;
+  std::atomic<std::uint64_t> linesEvaluated_{0};
 
   mutable std::mutex matchesMutex_;
   std::vector<LiveAlertMatch> matches_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
 #include "incidents/model/OccurrenceJson.h"
 #include "incidents/report/EvaluationTraceText.h"
 #include "incidents/trace/MetricDecisions.h"
@@ -135,6 +136,32 @@ AlertOccurrence tracedOccurrence() {
   return occurrence;
 }
 
+AlertOccurrence activatedOccurrence() {
+  AlertOccurrence occurrence;
+  occurrence.id = u"00000000000000ff";
+  occurrence.alertId = u"a";
+  occurrence.trigger.record.lines = 1;
+  OccurrenceActivation& activation = occurrence.activation.emplace();
+  const std::int64_t since = 133'000'000'000'000'000;
+  activation.activeBecause = {
+      {ActivationReasonKind::window,
+       u"Scheduled window Mon 09:00-17:00",
+       since,
+       since + 36'000'000'000,
+       {},
+       {}},
+      {ActivationReasonKind::lease, u"Started by the user", since, 0, u"l0000000000000001", {}},
+      {ActivationReasonKind::lease, u"Alert \"Disk\" (#1) incident 0000000000000abc", since, 0,
+       u"l0000000000000002", u"0000000000000abc"},
+  };
+  activation.started = {
+      {u"l0000000000000003", ActivationTarget::monitor, u"m1", u"Disk metrics", since + 6'000'000'000, {}},
+      {u"l0000000000000004", ActivationTarget::alert, u"a2", {}, 0, {}},
+      {{}, ActivationTarget::alert, u"a3", u"Fan", 0, u"a cycle: Fan is already in the chain"},
+  };
+  return occurrence;
+}
+
 TEST(EvaluationTraceTest, StoredFormReadsBackAndVersionOneRefusesIt) {
   const AlertOccurrence occurrence = tracedOccurrence();
   const std::u16string json = writeOccurrenceJson(occurrence);
@@ -147,6 +174,13 @@ TEST(EvaluationTraceTest, StoredFormReadsBackAndVersionOneRefusesIt) {
   std::u16string message;
   EXPECT_FALSE(parseOccurrenceJson(versionOne, &message));
   EXPECT_NE(message.find(u"trace"), std::u16string::npos) << utf16ToUtf8(message);
+  // Version 1 records kept no activation either.
+  const std::u16string activated = writeOccurrenceJson(activatedOccurrence());
+  std::u16string activatedOne = activated;
+  activatedOne.replace(activatedOne.find(u"\"schemaVersion\":2"), 17, u"\"schemaVersion\":1");
+  message.clear();
+  EXPECT_FALSE(parseOccurrenceJson(activatedOne, &message));
+  EXPECT_NE(message.find(u"activation"), std::u16string::npos) << utf16ToUtf8(message);
 
   std::u16string badRange = json;
   badRange.replace(badRange.find(u"[4,5]"), 5, u"[5,4]");
@@ -259,6 +293,33 @@ TEST(MetricDecisionsTest, AMetricTraceAndTriggerReadBack) {
   message.clear();
   EXPECT_FALSE(parseOccurrenceJson(tooLong, &message));
   EXPECT_EQ(message, u"trace condition: unknown \"op\" / \"aggregate\", or no \"threshold\"");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(OccurrenceActivationTest, TheTraceSectionNamesEveryReasonAndStart) {
+  const AlertOccurrence occurrence = activatedOccurrence();
+  // Without a trace the section still follows the not-recorded line.
+  std::u16string text;
+  evaluationTraceText(text, occurrence);
+  const std::int64_t since = occurrence.activation->activeBecause.front().since;
+  const auto local = [](std::int64_t ticks) { return formatLocalTime(ticks, true, true); };
+  const std::u16string expected =
+      u"\r\nEVALUATION TRACE\r\n"
+      u"  (not recorded: this incident was captured by a Varnek that kept no evaluation trace)\r\n"
+      u"\r\nACTIVATION\r\n  running because:\r\n"
+      u"    Scheduled window Mon 09:00-17:00 - since " +
+      local(since) + u", until " + local(since + 36'000'000'000) + u"\r\n" +
+      u"    Started by the user - since " + local(since) + u", no end\r\n" +
+      u"    Alert \"Disk\" (#1) incident 0000000000000abc - since " + local(since) +
+      u", no end (incident 0000000000000abc)\r\n" + u"  activated: monitor \"Disk metrics\" until " +
+      local(since + 6'000'000'000) + u"\r\n" + u"  activated: alert \"a2\" until revoked\r\n" +
+      u"  not activated: alert \"Fan\" - a cycle: Fan is already in the chain\r\n";
+  EXPECT_EQ(text, expected) << utf16ToUtf8(text);
 }
 
 }  // namespace

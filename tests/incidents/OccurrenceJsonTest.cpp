@@ -68,6 +68,18 @@ AlertOccurrence fullOccurrence() {
   occurrence.totalBytes = 2048;
   occurrence.nodeId = std::u16string(32, u'a');
   occurrence.instanceId = std::u16string(32, u'b');
+  OccurrenceActivation& activation = occurrence.activation.emplace();
+  activation.activeBecause = {{ActivationReasonKind::window,
+                               u"Scheduled window",
+                               133'000'000'000'000'000,
+                               133'000'036'000'000'000,
+                               {},
+                               {}},
+                              {ActivationReasonKind::lease, u"Started by the user", 133'000'000'000'000'000,
+                               0, u"l0000000000000001", u"0000000000000abc"}};
+  activation.started = {
+      {u"l0000000000000002", ActivationTarget::monitor, u"m1", u"Disk metrics", 133'000'006'000'000'000, {}},
+      {{}, ActivationTarget::alert, u"a3", {}, 0, u"a cycle"}};
   return occurrence;
 }
 
@@ -125,6 +137,9 @@ TEST(OccurrenceJsonTest, FaultsAreNamedByTheFirstFailedCheck) {
        u"item: \"payload\" must be a file name in the occurrence's folder"},
       {with(u"\"totalBytes\"", u"\"trace\":{},\"totalBytes\""),
        u"trace: \"conditions\" must be a list of at most 64"},
+      {with(u"\"kind\":\"schedule\"", u"\"kind\":\"forever\""), u"activation: unknown reason \"forever\""},
+      {with(u"\"target\":\"monitor\"", u"\"target\":\"tab\""), u"activation: unknown target \"tab\""},
+      {with(u"\"targetId\":\"m1\",", u""), u"activation: "},
   };
   for (const auto& entry : cases) {
     const std::u16string message = messageOf(entry.text);

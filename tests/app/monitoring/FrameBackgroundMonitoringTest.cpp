@@ -133,6 +133,11 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLin
   EXPECT_FALSE(runtime[0].watches[0].fileIdentity.empty());
   EXPECT_EQ(frame->alertEvaluationText(alert), u"Yes - bg.log (no tab)");
   ASSERT_TRUE(frame->workspace()->fileDocumentIds().empty());
+  // The background watch says when the monitor last checked the file.
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    const std::vector<AlertRuntimeStatus> now = frame->alertRuntimeStatuses();
+    return now[0].watches.size() == 1 && now[0].watches[0].lastCheckAt > 0;
+  }));
 
   std::ofstream(folder.path("bg.log"), std::ios::binary | std::ios::app) << "DISK FULL on /var\n";
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->fileDocumentIds().size() == 1; }));
@@ -151,6 +156,12 @@ TEST_F(FrameBackgroundMonitoringTest, ABackgroundAlertsRecordOpensInATabAtItsLin
   ASSERT_FALSE(runtime[0].watches.empty());
   EXPECT_EQ(runtime[0].watches[0].via, u"tab");
   EXPECT_EQ(runtime[0].state, AlertRuntimeState::watching);
+  // A tab's file is checked by the monitor too, and its new lines are counted.
+  std::ofstream(folder.path("bg.log"), std::ios::binary | std::ios::app) << "ok\nok\n";
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    const AlertWatchedFile tab = frame->alertRuntimeStatuses()[0].watches[0];
+    return tab.lastCheckAt > 0 && tab.linesEvaluated >= 2;
+  }));
 }
 
 TEST_F(FrameBackgroundMonitoringTest, AMonitoredFileMovesBetweenATabAndTheBackgroundAndStopsWhenRemoved) {
