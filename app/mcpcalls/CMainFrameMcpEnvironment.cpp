@@ -176,6 +176,12 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
     return std::nullopt;
   };
 
+  environment.openEventLog = [frame](const EventLogSource& source, const EventHistory& history,
+                                     const EventFilter& filter) -> std::optional<std::uint32_t> {
+    if (!frame) return std::nullopt;
+    return frame->openEventLogForAiClient(source, history, filter);
+  };
+
   environment.seriesInfo = [frame](std::uint32_t documentId) -> std::optional<SeriesInfo> {
     if (!frame) return std::nullopt;
     return frame->seriesInfoForMcp(documentId);
