@@ -69,7 +69,6 @@
 #include "eventlog/channel/EventRow.h"
 #include "eventlog/export/PendingEventCopy.h"
 #include "eventlog/filter/EventFilter.h"
-#include "eventlog/history/EventHistory.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
@@ -846,11 +845,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // neither part of a dated series nor a log with a numbered history, nor a pinned generation of one.
   std::optional<SeriesInfo> seriesInfoForMcp(std::uint32_t documentId) const;
   void fillSeriesHistoryInfo(std::uint32_t documentId, SeriesInfo& info, std::uint32_t viewId) const;
-  // (CMainFrameEventOpenAi.cpp) Opens an event log for an AI client: a tab reading that history under
-  // that filter, not following new events; its document id, or none when it did not open.
-  std::optional<std::uint32_t> openEventLogForAiClient(const EventLogSource& source,
-                                                       const EventHistory& history,
-                                                       const EventFilter& filter);
   // Removes the "missing", "access" and "offline" entries of the path.
   void clearSourceProblems(const std::u16string& path);
   // The folder configuration files the open documents were read with that are ignored or say something
@@ -1731,7 +1725,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::vector<std::pair<std::uint64_t, std::u16string>> eventIncidents_;
   std::vector<std::pair<std::u16string, std::uint64_t>> incidentJobs_;  // occurrence id, job id
   std::vector<std::uint64_t> pendingEvidenceLogs_;  // operation numbers of Open Evidence as Log
-  std::u16string alertHistoryHealthShown_;          // the history's failure last reported
+  std::u16string alertHistoryHealthShown_;                              // the history's failure last reported
   // Evidence (app/evidence/CMainFrameEvidence.cpp) and file fingerprints (app/filehash/).
   std::shared_ptr<EvidenceStore> evidenceStore_;
   struct EvidenceStoreOpening;

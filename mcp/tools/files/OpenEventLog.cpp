@@ -81,11 +81,8 @@ std::uint32_t openSavedLogDocument(const Workspace& workspace, std::u16string_vi
   return 0;
 }
 
-ToolOutcome openSavedLog(const InvestigationEnvironment& environment, Workspace& workspace,
-                         std::u16string_view path, std::u16string_view rootId, const EventHistory& history,
-                         const EventFilter& filter) {
-  if (const std::uint32_t open = openSavedLogDocument(workspace, path))
-    return alreadyOpen(environment, open, path);
+ToolOutcome openSavedLog(const InvestigationEnvironment& environment, std::u16string_view path,
+                         std::u16string_view rootId, const EventHistory& history, const EventFilter& filter) {
   EventLogSource source;
   source.kind = EventLogSourceKind::LogFile;
   source.path = std::u16string(path);
@@ -111,14 +108,16 @@ ToolOutcome savedLogByPath(const Arguments& arguments, const InvestigationEnviro
   std::u16string error;
   const auto history = historyArgument(arguments, error);
   if (!history) return makeToolError("invalid_arguments", std::move(error));
-  return openSavedLog(environment, *workspace, file.path, file.rootId, *history, filter);
+  return openSavedLog(environment, file.path, file.rootId, *history, filter);
 }
 
 }  // namespace
 
 ToolOutcome openSavedEventLog(const InvestigationEnvironment& environment, Workspace& workspace,
                               std::u16string_view path, std::u16string_view rootId) {
-  return openSavedLog(environment, workspace, path, rootId, EventHistory{}, EventFilter{});
+  if (const std::uint32_t open = openSavedLogDocument(workspace, path))
+    return alreadyOpen(environment, open, path);
+  return openSavedLog(environment, path, rootId, EventHistory{}, EventFilter{});
 }
 
 ToolOutcome openEventLogSource(const Arguments& arguments, const InvestigationEnvironment& environment,
