@@ -5,27 +5,12 @@
 //
 // usage: node events-tools.mjs VARNEK SCOPE FIXTURES LOGS FAILURES
 import assert from "node:assert/strict";
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { connectToWindow } from "./window-client.mjs";
 
 const [varnek, scope, fixtures, logs, failures] = process.argv.slice(2);
-const client = new Client({ name: "varnek-events-test", version: "1.0.0" });
-await client.connect(new StdioClientTransport({
-  command: varnek, args: ["--internal-instance-scope", scope, "mcp", "--stdio"], stderr: "inherit",
-  env: { HOME: process.env.HOME, PATH: process.env.PATH, XDG_RUNTIME_DIR: process.env.XDG_RUNTIME_DIR },
-}));
-
-const call = (name, args) => client.callTool({ name, arguments: args });
-async function answer(name, args) {
-  const result = await call(name, args);
-  assert.equal(result.isError, false, `${name}: ${JSON.stringify(result.structuredContent)}`);
-  return result.structuredContent;
-}
+const { client, answer, refused: refusedAs } = await connectToWindow(varnek, scope, "varnek-events-test");
 async function refused(name, args, category, words) {
-  const result = await call(name, args);
-  assert.equal(result.isError, true, `${name} ${JSON.stringify(args)} was answered`);
-  const error = result.structuredContent.error;
-  assert.equal(error.category, category, JSON.stringify(error));
+  const { error } = await refusedAs(name, args, category);
   if (words) assert.ok(error.message.includes(words), error.message);
   return error;
 }
