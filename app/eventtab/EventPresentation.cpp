@@ -187,7 +187,7 @@ std::shared_ptr<const CurrentRecord> buildEventPresentation(const EventDetails& 
     while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' ||
                                 message.back() == u' ' || message.back() == u'\t'))
       message.pop_back();
-    if (message.empty()) message = eventDataPairs(fields.dataFields);
+    if (message.empty()) message = eventDataText(fields);
     fallback = !message.empty();
   }
   out.add(u"Message", message, u"", SemanticRole::Message);

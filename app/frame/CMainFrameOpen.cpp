@@ -18,6 +18,7 @@
 #include "core/text/PathText.h"
 #include "core/time/TimeValue.h"
 #include "documents/navigation/RecordNavigation.h"
+#include "eventlog/history/EventSourceNames.h"
 #include "formats/catalogue/FormatReference.h"
 #include "sources/archive/ArchiveMemberJobs.h"
 #include "sources/archive/ArchiveMemberRef.h"
@@ -30,21 +31,9 @@ namespace {
 
 constexpr double kOpenSplitRatio = 0.5;
 constexpr std::int64_t kRecentSaveDelayMs = 2000;
-constexpr std::u16string_view kEventLogSuffix = u".evtx";
-constexpr std::u16string_view kJournalFileSuffix = u".journal";
 
 bool hasFlag(const IpcCommand& command, std::uint32_t flag) {
   return (command.flags & flag) != 0;
-}
-
-// A saved event log, by the last five characters of the absolute path, ignoring case; a journal file
-// (".journal") is read as the journal's entries.
-bool isSavedEventLogPath(std::u16string_view absolute) {
-  if (absolute.size() > kJournalFileSuffix.size() && absolute.ends_with(kJournalFileSuffix)) return true;
-  if (absolute.size() <= kEventLogSuffix.size()) return false;
-  const std::u16string_view tail = absolute.substr(absolute.size() - kEventLogSuffix.size());
-  return std::equal(tail.begin(), tail.end(), kEventLogSuffix.begin(),
-                    [](char16_t a, char16_t b) { return (a >= u'A' && a <= u'Z' ? a + 32 : a) == b; });
 }
 
 // The key of a path's "open" problem. Linux paths are case-sensitive, so the path is kept as it is.

@@ -18,6 +18,10 @@
 #include "core/text/CaseText.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "eventlog/filter/EventFilter.h"
+#include "eventlog/history/EventHistory.h"
+#include "eventlog/history/EventHistoryText.h"
+#include "eventlog/session/EventLogSession.h"
 #include "ipc/message/IpcCommand.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/identity/NodeId.h"
@@ -185,6 +189,35 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
       return closed;
     };
   }
+
+  // The event log opens by the road of an open request for it, not following new events; the tool needs
+  // the document of the tab it made.
+  environment.openEventLog = [frame](const EventLogSource& source, const EventHistory& history,
+                                     const EventFilter& filter) -> std::optional<std::uint32_t> {
+    if (!frame || !frame->workspace_) return std::nullopt;
+    IpcCommand command;
+    command.kind = IpcKind::OpenEventLog;
+    command.eventSource = eventLogSourceUri(source);
+    EventHistorySpec asked;
+    asked.kind = history.kind;
+    asked.count = history.count;
+    asked.sinceKind = static_cast<std::uint8_t>(EventSinceKind::Utc);
+    asked.utcTicks = history.since;
+    command.eventHistory = eventHistoryText(asked);
+    if (filter.levels != 0) command.eventLevels = filter.levels;
+    command.eventProviders = filter.providers;
+    if (!filter.eventIds.empty()) command.eventIds = filter.eventIds;
+    command.flags |= IpcFlag::NoMonitor;
+    const std::vector<std::uint32_t> before = frame->workspace_->eventDocumentIds();
+    frame->openEventLog(command);
+    for (const std::uint32_t id : frame->workspace_->eventDocumentIds()) {
+      const EventLogSession* session = frame->workspace_->findEntry(id);
+      if (std::find(before.begin(), before.end(), id) == before.end() && session != nullptr &&
+          sameEventLogSource(session->source(), source))
+        return id;
+    }
+    return std::nullopt;
+  };
 
   environment.seriesInfo = [frame](std::uint32_t documentId) -> std::optional<SeriesInfo> {
     if (!frame) return std::nullopt;

@@ -78,8 +78,8 @@ std::optional<SeriesInfo> CMainFrame::seriesInfoForMcp(std::uint32_t documentId)
     info.seriesMode = std::u16string(seriesModeName(series->mode));
     if (series->pattern) {
       info.pattern = series->pattern->text();
-      info.parsedTimestamp = datedPlaceText(*series->pattern, series->liveValues.day,
-                                            series->liveValues.secondOfDay, series->liveValues.counter);
+      info.parsedTimestamp = formatDayNumber(*series->pattern, series->liveValues.day,
+                                             series->liveValues.secondOfDay, series->liveValues.counter);
     }
     info.patternChosen = series->chosenPattern.has_value();
     info.activePath = series->livePath;

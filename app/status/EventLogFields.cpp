@@ -106,16 +106,13 @@ StatusField eventsField(const EventLogTabStatus& tab) {
   return field;
 }
 
-StatusField filterField(const EventLogTabStatus& tab) {
+void appendFilterField(std::vector<StatusField>& fields, const EventLogTabStatus& tab) {
   const std::u16string description = tab.filterDescription.empty() ? u"All events" : tab.filterDescription;
-  StatusField field;
-  field.id = kFieldFormat;
-  field.text = description;
-  field.tooltip = tab.sourceTitle + u"\nFilter: " + description +
-                  u"\n\nClick to change the filter (right-click an event for quick filters and the history)";
-  field.clickable = true;
-  field.chevron = true;
-  return field;
+  appendStatusField(
+      fields, kFieldFormat, description,
+      tab.sourceTitle + u"\nFilter: " + description +
+          u"\n\nClick to change the filter (right-click an event for quick filters and the history)",
+      true, true, kDefaultStatusColour);
 }
 
 }  // namespace
@@ -125,7 +122,7 @@ void appendEventLogFields(std::vector<StatusField>& fields, const EventLogTabSta
   fields.push_back(stateField(tab, colours));
   if (tab.selectedRow) fields.push_back(eventPositionField(tab));
   fields.push_back(eventsField(tab));
-  fields.push_back(filterField(tab));
+  appendFilterField(fields, tab);
 }
 
 }  // namespace qv::app

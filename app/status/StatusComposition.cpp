@@ -8,14 +8,6 @@ namespace {
 
 constexpr const char16_t* kSeverityNames[] = {u"Info", u"Warning", u"Error", u"Critical"};
 
-StatusField messageField(const StatusStripState& state, const StatusColours& colours) {
-  StatusField field;
-  field.id = kFieldMessage;
-  field.text = state.message.empty() ? u"Ready" : state.message;
-  field.colour = state.messageIsProblem ? colours.error : kDefaultStatusColour;
-  return field;
-}
-
 StatusField forensicField(const ForensicStatus& forensic, const StatusColours& colours) {
   StatusField field;
   field.id = kFieldForensic;
@@ -27,16 +19,6 @@ StatusField forensicField(const ForensicStatus& forensic, const StatusColours& c
   field.compactText = forensic.restrictedOutput ? u"FORENSIC — RESTRICTED OUTPUT" : u"FORENSIC — MEMORY ONLY";
   field.maxWidthSample =
       u"FORENSIC MODE (RESTRICTED OUTPUT) — OUTPUT RESTRICTED TO X:\\XXXXXXXXXXXXXXXXXXXXXXXX";
-  return field;
-}
-
-StatusField monitoringPausedField(const StatusColours& colours) {
-  StatusField field;
-  field.id = kFieldMonitoringPaused;
-  field.text = u"Monitoring paused";
-  field.tooltip = u"All monitoring is paused - click to resume (Tools > Pause All Monitoring)";
-  field.clickable = true;
-  field.colour = colours.warning;
   return field;
 }
 
@@ -76,27 +58,31 @@ StatusField alertsField(const StatusStripState& state, const StatusColours& colo
   return field;
 }
 
-StatusField problemsField(const StatusStripState& state, const StatusColours& colours) {
+void appendProblemsField(std::vector<StatusField>& fields, const StatusStripState& state,
+                         const StatusColours& colours) {
   const std::uint64_t total = state.problemErrors + state.problemWarnings;
-  StatusField field;
-  field.id = kFieldProblems;
-  field.text = format(u"⚠ {} problem{}", total, pluralSuffix(total));
-  field.tooltip = state.problemErrors > 0 ? format(u"{} error{}, {} warning{} - click to show Problems",
-                                                   state.problemErrors, pluralSuffix(state.problemErrors),
-                                                   state.problemWarnings, pluralSuffix(state.problemWarnings))
-                                          : u"Warnings - click to show Problems";
-  field.colour = state.problemErrors > 0 ? colours.error : colours.warning;
-  field.clickable = true;
-  return field;
+  if (total == 0) return;
+  appendStatusField(fields, kFieldProblems, format(u"⚠ {} problem{}", total, pluralSuffix(total)),
+                    state.problemErrors > 0
+                        ? format(u"{} error{}, {} warning{} - click to show Problems", state.problemErrors,
+                                 pluralSuffix(state.problemErrors), state.problemWarnings,
+                                 pluralSuffix(state.problemWarnings))
+                        : u"Warnings - click to show Problems",
+                    true, false, state.problemErrors > 0 ? colours.error : colours.warning);
 }
 
 }  // namespace
 
 std::vector<StatusField> composeStatusFields(const StatusStripState& state, const StatusColours& colours) {
   std::vector<StatusField> fields;
-  fields.push_back(messageField(state, colours));
+  appendStatusField(fields, kFieldMessage, state.message.empty() ? u"Ready" : state.message, {}, false, false,
+                    state.messageIsProblem ? colours.error : kDefaultStatusColour);
   if (state.forensic) fields.push_back(forensicField(*state.forensic, colours));
-  if (state.monitoringPaused) fields.push_back(monitoringPausedField(colours));
+  if (state.monitoringPaused) {
+    appendStatusField(fields, kFieldMonitoringPaused, u"Monitoring paused",
+                      u"All monitoring is paused - click to resume (Tools > Pause All Monitoring)", true,
+                      false, colours.warning);
+  }
   switch (state.tab) {
     case StatusTabKind::File:
       appendFileTabFields(fields, state, colours);
@@ -112,7 +98,7 @@ std::vector<StatusField> composeStatusFields(const StatusStripState& state, cons
       break;
   }
   fields.push_back(alertsField(state, colours));
-  if (state.problemErrors + state.problemWarnings > 0) fields.push_back(problemsField(state, colours));
+  appendProblemsField(fields, state, colours);
   return fields;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv::app {
 
@@ -45,6 +46,12 @@ struct StatusField {
 
   friend bool operator==(const StatusField&, const StatusField&) = default;
 };
+
+// Appends a field with that number, text, tooltip, colour and click and menu flags; its further texts are
+// empty, it is never hidden and not right-aligned. The caller may add what the field shows when short of
+// room.
+StatusField& appendStatusField(std::vector<StatusField>& fields, std::int32_t id, std::u16string text,
+                               std::u16string tooltip, bool clickable, bool menu, ColourRef colour);
 
 // The theme's status colours (the theme chooses them for light and dark).
 struct StatusColours {

@@ -1,6 +1,7 @@
 #include "eventlog/history/EventHistoryText.h"
 
 #include "core/base/Format.h"
+#include "core/base/FormatThreeInts.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
 
@@ -95,7 +96,9 @@ std::u16string eventHistoryText(const EventHistorySpec& history) {
   if (history.sinceKind == static_cast<std::uint8_t>(EventSinceKind::Ago))
     return format(u"since-ago:{}", history.spanMs);
   if (history.sinceKind == static_cast<std::uint8_t>(EventSinceKind::LocalDate))
-    return format(u"since-date:{:04}-{:02}-{:02}", history.year, history.month, history.day);
+    return u"since-date:" + formatThreeInts(u"{:04}-{:02}-{:02}", static_cast<std::int32_t>(history.year),
+                                            static_cast<std::int32_t>(history.month),
+                                            static_cast<std::int32_t>(history.day));
   return format(u"since-utc:{}", history.utcTicks);
 }
 

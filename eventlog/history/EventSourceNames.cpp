@@ -20,6 +20,14 @@ EventLogSource eventSourceFromText(std::u16string_view text) {
   return source;
 }
 
+bool isSavedEventLogPath(std::u16string_view path) {
+  constexpr std::u16string_view kSavedLogExtension = u".evtx";
+  constexpr std::u16string_view kJournalFileExtension = u".journal";
+  if (path.size() > kJournalFileExtension.size() && path.ends_with(kJournalFileExtension)) return true;
+  return path.size() > kSavedLogExtension.size() &&
+         equalsIgnoreCase(path.substr(path.size() - kSavedLogExtension.size()), kSavedLogExtension);
+}
+
 std::u16string eventLogSourceTitle(const EventLogSource& source) {
   if (source.kind == EventLogSourceKind::LogFile)
     return u"Saved Event Log · " + std::u16string(fileNameOfPath(source.path));

@@ -14,6 +14,9 @@ namespace qv {
 // A text ending in ".evtx" (any case, longer than 4 characters) is a saved log at that path; any other
 // text names a channel of this computer.
 EventLogSource eventSourceFromText(std::u16string_view text);
+// A path read as an event log rather than as text: a saved log (".evtx", any case) or a journal file
+// (".journal"), with a name before the suffix.
+bool isSavedEventLogPath(std::u16string_view path);
 // "Saved Event Log · file.evtx" or "Windows Event Log · channel".
 std::u16string eventLogSourceTitle(const EventLogSource& source);
 // The host, or "Local Computer".

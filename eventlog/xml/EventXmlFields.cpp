@@ -229,9 +229,9 @@ std::optional<std::uint64_t> parseEventNumber(std::u16string_view text) {
   return value;
 }
 
-std::u16string eventDataPairs(const std::vector<EventDataField>& fields) {
+std::u16string eventDataText(const EventXmlFields& fields) {
   std::u16string out;
-  for (const EventDataField& field : fields) {
+  for (const EventDataField& field : fields.dataFields) {
     if (field.isGroup || field.value.empty()) continue;
     if (!out.empty()) out += u"; ";
     out += field.name + u": " + field.value;

@@ -60,7 +60,8 @@ bool eventSystemFields(const EventXmlDocument& document, EventXmlFields& fields)
 // Optional spaces and tabs around 1 to 20 decimal digits, without overflow.
 std::optional<std::uint64_t> parseEventNumber(std::u16string_view text);
 
-// The event data as "name: value" pairs joined by "; " (groups and empty values skipped).
-std::u16string eventDataPairs(const std::vector<EventDataField>& fields);
+// The event data as "name: value" pairs joined by "; " (groups and empty values skipped): the text of an
+// event whose log holds no message.
+std::u16string eventDataText(const EventXmlFields& fields);
 
 }  // namespace qv

@@ -55,7 +55,7 @@ std::u16string eventFallbackMessage(const EventXmlFields& fields) {
   std::u16string message = fields.renderedMessage;
   while (!message.empty() && isTrailingJunk(message.back())) message.pop_back();
   if (!message.empty()) return message;
-  return eventDataPairs(fields.dataFields);
+  return eventDataText(fields);
 }
 
 void setEventRowMessage(EventRow& row, std::u16string message, bool fallback) {

@@ -57,7 +57,7 @@ bool readTraceMetric(const JsonNode& object, const JsonNode& metric, TraceCondit
   auto definition = parseMetricDefinition(metric, &message);
   if (!definition) return traceFail(error, u"trace condition: " + message);
   condition.metric = std::move(*definition);
-  const auto op = compareOpByName(JsonNode::textOf(JsonNode::member(object, u"op")));
+  const auto op = comparisonOpFromText(JsonNode::textOf(JsonNode::member(object, u"op")));
   const auto aggregate = metricAggregateByName(JsonNode::textOf(JsonNode::member(object, u"aggregate")));
   std::optional<double> threshold;
   std::u16string inner;
@@ -129,7 +129,7 @@ void writeTraceMetric(JsonWriter& writer, const TraceCondition& condition) {
   writer.key(u"metric");
   writer.text += metricDefinitionJson(condition.metric);
   writer.memberIfNotEmpty(u"label", condition.label);
-  writer.member(u"op", compareOpName(condition.op));
+  writer.member(u"op", comparisonOpText(condition.op));
   writeDoubleMember(writer, u"threshold", condition.threshold);
   writer.member(u"aggregate", metricAggregateName(condition.aggregate));
   writer.numberMember(u"windowMs", static_cast<std::uint64_t>(std::max<std::int64_t>(condition.windowMs, 0)));

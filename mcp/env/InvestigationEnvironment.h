@@ -17,6 +17,9 @@
 
 namespace qv {
 struct AiDataProtection;
+struct EventLogSource;
+struct EventHistory;
+struct EventFilter;
 class TaskExecutor;
 class InvestigationTraceService;
 class SavedSearchStore;
@@ -113,6 +116,11 @@ struct InvestigationEnvironment {
   std::function<void(std::u16string_view message)> announceChange;
   // Opens a file in a tab as the window opens any file; the id of the document showing it, or nothing.
   std::function<std::optional<std::uint32_t>(std::u16string_view path)> openFile;
+  // Opens an event log in a tab that reads that history under that filter and does not follow new
+  // events; the id of its document, or nothing.
+  std::function<std::optional<std::uint32_t>(const EventLogSource& source, const EventHistory& history,
+                                             const EventFilter& filter)>
+      openEventLog;
   // How an open document follows rotation; nothing when it does not.
   std::function<std::optional<SeriesInfo>(std::uint32_t documentId)> seriesInfo;
 

@@ -218,7 +218,8 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       "sourceId. A path outside the rules is refused (outside_investigation_access). Reads; changes no file.",
       R"({"type":"object","properties":{)"
       R"("path":{"type":"string"},)"
-      R"("channel":{"type":"string"},)"
+      R"("channel":{"type":"string","description":"\"Journal\" (the system journal, by an Event Log rule), or )"
+      R"(the absolute path of a saved .evtx or .journal file (by the file rules)."},)"
       R"("since":{"type":"string"},)"
       R"("lastEvents":{"type":"integer","minimum":1,"maximum":100000},)"
       R"("levels":{"type":"array","items":{"type":"string","enum":["critical","error","warning","information","verbose"]}},)"

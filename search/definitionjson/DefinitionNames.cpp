@@ -51,10 +51,10 @@ std::optional<FieldOp> fieldOpByName(std::u16string_view name) {
   return byName<FieldOp>(kFieldOps, name);
 }
 
-std::u16string_view compareOpName(CompareOp op) {
+std::u16string_view comparisonOpText(CompareOp op) {
   return nameOf(kCompareOps, op);
 }
-std::optional<CompareOp> compareOpByName(std::u16string_view name) {
+std::optional<CompareOp> comparisonOpFromText(std::u16string_view name) {
   return byName<CompareOp>(kCompareOps, name);
 }
 

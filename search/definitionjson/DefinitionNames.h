@@ -15,8 +15,8 @@ std::optional<SourceKind> sourceKindByName(std::u16string_view name);
 std::u16string_view fieldOpName(FieldOp op);
 std::optional<FieldOp> fieldOpByName(std::u16string_view name);
 
-std::u16string_view compareOpName(CompareOp op);
-std::optional<CompareOp> compareOpByName(std::u16string_view name);
+std::u16string_view comparisonOpText(CompareOp op);
+std::optional<CompareOp> comparisonOpFromText(std::u16string_view name);
 
 std::u16string_view metricAggregateName(MetricAggregate aggregate);
 std::optional<MetricAggregate> metricAggregateByName(std::u16string_view name);

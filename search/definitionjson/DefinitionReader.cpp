@@ -8,9 +8,9 @@
 #include "core/settings/SettingValues.h"
 #include "core/time/TimeValue.h"
 #include "formats/extraction/FieldExtractionJson.h"
+#include "metrics/definition/MetricDefinitionJson.h"
 #include "search/definition/ConditionIds.h"
 #include "search/definitionjson/DefinitionNames.h"
-#include "metrics/definition/MetricDefinitionJson.h"
 
 namespace qv {
 
@@ -538,7 +538,7 @@ bool DefinitionReader::readMetricCondition(const JsonNode& object, PredicateNode
   if (*index < 0 || *index > kMaxSourceIndex)
     return fail(u"metric: \"source\" is an index of the definition's sources");
   node.source = static_cast<std::uint32_t>(*index);
-  const auto compare = compareOpByName(op->text);
+  const auto compare = comparisonOpFromText(op->text);
   if (!compare) return fail(format(u"metric: unknown operator \"{}\"", op->text));
   node.metricOp = *compare;
   const auto number = finiteMember(*value, u"value");
@@ -570,7 +570,7 @@ bool DefinitionReader::readNumberCondition(const JsonNode& object, PredicateNode
   if (!op || !threshold) return fail(u"number: \"op\" and \"value\" are required");
   constexpr std::u16string_view kOwn[] = {u"op", u"value", u"scale"};
   if (!readFieldExtraction(withoutMembers(*value, kOwn), u"number", node.number.extraction)) return false;
-  const auto compare = compareOpByName(op->text);
+  const auto compare = comparisonOpFromText(op->text);
   if (!compare) return fail(format(u"number: unknown operator \"{}\" (gt ge lt le eq ne)", op->text));
   node.number.op = *compare;
   for (const std::u16string_view name : {u"value", u"scale"}) {

@@ -4,9 +4,9 @@
 #include "core/json/JsonParser.h"
 #include "core/time/TimeValue.h"
 #include "formats/extraction/FieldExtractionJson.h"
+#include "metrics/definition/MetricDefinitionJson.h"
 #include "search/definitionjson/DefinitionNames.h"
 #include "search/definitionjson/DefinitionReader.h"
-#include "metrics/definition/MetricDefinitionJson.h"
 
 namespace qv {
 
@@ -83,7 +83,7 @@ void writeMetric(JsonWriter& writer, const PredicateNode& node) {
   valueKey(writer, u"metric");
   open(writer, u'{');
   writer.numberMember(u"source", node.source);
-  writer.member(u"op", compareOpName(node.metricOp));
+  writer.member(u"op", comparisonOpText(node.metricOp));
   numberValue(writer, u"value", node.metricValue);
   if (node.aggregate != MetricAggregate::latest) {
     writer.member(u"aggregate", metricAggregateName(node.aggregate));
@@ -102,7 +102,7 @@ void writeNumber(JsonWriter& writer, const NumberCondition& number) {
   extraction.text.pop_back();
   writer.text += extraction.text;
   writer.first = false;
-  writer.member(u"op", compareOpName(number.op));
+  writer.member(u"op", comparisonOpText(number.op));
   numberValue(writer, u"value", number.value);
   if (number.scale != 1.0) numberValue(writer, u"scale", number.scale);
   close(writer, u'}');

@@ -402,7 +402,7 @@ void FolderScan::beginTarget(ScanContext& context, std::int32_t index, const std
   context.ledger->markStarted(index);
   if (auto found = provenance_.find(path); found != provenance_.end()) {
     const Provenance& p = found->second;
-    context.ledger->setProvenance(index, p.series, p.generation, p.rotationKey, p.current);
+    context.ledger->setFileHistoryInfo(index, p.series, p.generation, p.rotationKey, p.current);
   }
 }
 

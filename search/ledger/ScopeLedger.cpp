@@ -51,8 +51,9 @@ void ScopeLedger::finishTarget(std::int32_t source, bool searched, std::u16strin
   t->reason = std::u16string(reason);
 }
 
-void ScopeLedger::setProvenance(std::int32_t source, std::u16string_view series, std::uint32_t generation,
-                                std::u16string_view rotationKey, bool current) {
+void ScopeLedger::setFileHistoryInfo(std::int32_t source, std::u16string_view series,
+                                     std::uint32_t generation, std::u16string_view rotationKey,
+                                     bool current) {
   std::lock_guard lock(mutex_);
   ScopeTarget* t = touch(source);
   if (!t) return;

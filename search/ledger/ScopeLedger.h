@@ -43,8 +43,8 @@ class ScopeLedger {
   void addMatches(std::int32_t source, std::uint64_t count);
   // Searched gives the outcome searched, otherwise incomplete; `reason` says why.
   void finishTarget(std::int32_t source, bool searched, std::u16string_view reason);
-  void setProvenance(std::int32_t source, std::u16string_view series, std::uint32_t generation,
-                     std::u16string_view rotationKey, bool current);
+  void setFileHistoryInfo(std::int32_t source, std::u16string_view series, std::uint32_t generation,
+                          std::u16string_view rotationKey, bool current);
   // A search that ends early: every target in scope not yet finished becomes incomplete with
   // `startedReason` (when started) or notRead with `unreadReason`.
   void finishUnfinished(std::u16string_view startedReason, std::u16string_view unreadReason);

@@ -16,8 +16,8 @@ std::u16string folderOfLogPath(std::u16string_view path) {
   return std::u16string(path.substr(0, slash == 0 ? 1 : slash));
 }
 
-std::u16string datedPlaceText(const NamePattern& pattern, std::int32_t day, std::int32_t secondOfDay,
-                              std::uint64_t counter) {
+std::u16string formatDayNumber(const NamePattern& pattern, std::int32_t day, std::int32_t secondOfDay,
+                               std::uint64_t counter) {
   const CivilDate date = civilFromDays(day);
   std::u16string text = format(u"{:04}-{:02}-{:02}", date.year, date.month, date.day);
   bool hasCounter = false;
@@ -47,7 +47,8 @@ RotationHistory rotationHistoryOf(const LogHistory& history, std::u16string_view
     if (history.kind == LogHistory::Kind::Numbered) {
       label = format(u"#{}", generation->number);
     } else if (history.kind == LogHistory::Kind::Dated && history.pattern) {
-      label = datedPlaceText(*history.pattern, generation->day, generation->secondOfDay, generation->counter);
+      label =
+          formatDayNumber(*history.pattern, generation->day, generation->secondOfDay, generation->counter);
     }
     result.previousPaths.push_back(std::move(full));
     result.placeLabels.push_back(std::move(label));

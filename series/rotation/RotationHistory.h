@@ -37,7 +37,7 @@ std::u16string folderOfLogPath(std::u16string_view path);
 
 // "2026-10-14", then " 23" and ":00" (and ":00") for the pattern's time token when the second of the
 // day is known, then " #3" when the pattern has a counter.
-std::u16string datedPlaceText(const NamePattern& pattern, std::int32_t day, std::int32_t secondOfDay,
-                              std::uint64_t counter);
+std::u16string formatDayNumber(const NamePattern& pattern, std::int32_t day, std::int32_t secondOfDay,
+                               std::uint64_t counter);
 
 }  // namespace qv

@@ -1,7 +1,8 @@
-// varnek_open_source: opens, as a tab the user sees, a file the AI access rules allow.
+// varnek_open_source: opens, as a tab the user sees, a file the AI access rules allow, or an event log.
 
 #include "ai/access/AiPathRequest.h"
 #include "documents/session/DocumentSession.h"
+#include "eventlog/history/EventSourceNames.h"
 #include "formats/catalogue/FormatReference.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/probe/SourceProbe.h"
@@ -11,6 +12,7 @@
 #include "mcp/tools/blocks/SourceCapabilities.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/files/DiskToolChecks.h"
+#include "mcp/tools/files/OpenEventLog.h"
 #include "sources/file/FileSource.h"
 #include "workspace/model/Workspace.h"
 
@@ -58,7 +60,7 @@ ToolStart openSource(std::string_view text, const InvestigationEnvironment& envi
       return makeToolError("invalid_arguments",
                            u"Give \"path\" (a file) or \"channel\" (an event log) - one of them.");
     if (!workspace) return makeToolError("unavailable", u"No Varnek window is running.");
-    return makeToolError("unavailable", u"Varnek cannot open event logs for AI clients here.");
+    return openEventLogSource(*arguments, environment, workspace);
   }
   for (const std::string_view name : {"since", "lastEvents", "levels", "providers", "eventIds"}) {
     if (arguments->find(name)) {
@@ -80,6 +82,9 @@ ToolStart openSource(std::string_view text, const InvestigationEnvironment& envi
   const AiPathGrant& grant = std::get<AiPathGrant>(decision);
   if (grant.isFolder)
     return makeToolError("invalid_arguments", u"This is a folder - varnek_discover_files lists its files.");
+  // A saved event log opens as an event-log tab, not as a text file.
+  if (isSavedEventLogPath(grant.path))
+    return openSavedEventLog(environment, *workspace, grant.path, grant.ruleId);
   if (auto open = openDocumentOfPath(workspace, grant.path))
     return alreadyOpenAnswer(environment, *open, grant.path, grant.ruleId);
   if (auto refused = refuseUnreadableOrBinary(grant.path, *workspace)) return std::move(*refused);

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <fmt/format.h>
-
 #include "ai/access/AiAccessPaths.h"
+#include "core/base/Format.h"
+#include "core/base/FormatThreeInts.h"
 #include "core/files/FolderListing.h"
 #include "core/text/CaseText.h"
 #include "core/text/PathText.h"
@@ -12,6 +12,7 @@
 #include "core/time/TimeValue.h"
 #include "mcp/json/JsonOut.h"
 #include "search/ledger/StorageKind.h"
+#include "series/rotation/RotationHistory.h"
 
 namespace qv::mcp::detail {
 
@@ -24,30 +25,9 @@ bool hasToken(const NamePattern& pattern, NamePattern::TokenKind kind) {
   return false;
 }
 
-std::uint8_t timePrecision(const NamePattern& pattern) {
-  for (const NamePattern::Token& token : pattern.tokens) {
-    if (token.kind == NamePattern::TokenKind::Time) return token.precision;
-  }
-  return 0;
-}
-
-std::string dayText(std::int32_t day) {
+std::u16string dayText(std::int32_t day) {
   const CivilDate date = civilFromDays(day);
-  return fmt::format("{:04}-{:02}-{:02}", date.year, date.month, date.day);
-}
-
-// The date, the time as far as the pattern's time token reaches, and the counter.
-std::string placeText(const LogGeneration& generation, const NamePattern& pattern) {
-  std::string place = dayText(generation.day);
-  const std::uint8_t precision = timePrecision(pattern);
-  if (precision > 0 && generation.secondOfDay >= 0) {
-    const int second = generation.secondOfDay;
-    place += fmt::format(" {:02}", second / 3600);
-    if (precision >= 2) place += fmt::format(":{:02}", second / 60 % 60);
-    if (precision >= 3) place += fmt::format(":{:02}", second % 60);
-  }
-  if (hasToken(pattern, NamePattern::TokenKind::Counter)) place += fmt::format(" #{}", generation.counter);
-  return place;
+  return formatThreeInts(u"{:04}-{:02}-{:02}", date.year, date.month, date.day);
 }
 
 void writeRotationKey(JsonOut& out, const LogGeneration& generation, const LogHistory& history) {
@@ -57,10 +37,10 @@ void writeRotationKey(JsonOut& out, const LogGeneration& generation, const LogHi
   } else if (generation.isCurrent) {
     out.textMember("kind", "current");
   } else if (history.kind == LogHistory::Kind::Dated && history.pattern) {
-    out.member("kind", history.pattern->rotationKeyKind()).textMember("date", dayText(generation.day));
+    out.member("kind", history.pattern->rotationKeyKind()).member("date", dayText(generation.day));
     if (generation.secondOfDay >= 0 && hasToken(*history.pattern, NamePattern::TokenKind::Time)) {
       const int second = generation.secondOfDay;
-      out.textMember("time", fmt::format("{:02}:{:02}:{:02}", second / 3600, second / 60 % 60, second % 60));
+      out.member("time", formatThreeInts(u"{:02}:{:02}:{:02}", second / 3600, second / 60 % 60, second % 60));
     }
     if (hasToken(*history.pattern, NamePattern::TokenKind::Counter))
       out.numberMember("sequence", generation.counter);
@@ -140,7 +120,8 @@ std::optional<ToolOutcome> PendingHistory::poll(Workspace*, bool deadlinePassed)
     if (numbered) {
       out.numberMember("generation", generation.number);
     } else if (dated && history.pattern && !generation.isCurrent) {
-      out.textMember("place", placeText(generation, *history.pattern));
+      out.member("place", formatDayNumber(*history.pattern, generation.day, generation.secondOfDay,
+                                          generation.counter));
     }
     if (equalsIgnoreCase(stripCompressionSuffix(generation.name), named)) out.boolMember("named", true);
     out.endObject();

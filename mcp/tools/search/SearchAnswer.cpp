@@ -5,10 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 #include "documents/session/DocumentSession.h"
+#include "eventlog/session/EventLogSession.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/blocks/EventRecords.h"
 #include "mcp/tools/blocks/EvidenceRef.h"
 #include "mcp/tools/blocks/RecordReading.h"
 #include "mcp/tools/blocks/RecordWriters.h"
@@ -20,6 +23,8 @@
 #include "search/describe/RequestDescription.h"
 #include "search/service/SearchService.h"
 #include "sources/descriptor/SourceStillMatches.h"
+#include "sources/lines/LineScanner.h"
+#include "sources/text/TextEncoding.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::mcp::detail {
@@ -225,7 +230,8 @@ class SourceStates {
 
   struct State {
     qv::SourceRecord record;
-    DocumentSession* open = nullptr;  // the tab that still shows what was searched
+    DocumentSession* open = nullptr;          // the tab that still shows what was searched
+    const EventLogSession* events = nullptr;  // the event-log tab that was searched, while open
     bool openNow = false;
     bool changed = false;
     bool fileStillMatches = false;
@@ -245,8 +251,9 @@ class SourceStates {
       state.changed = state.openNow && document->generation() != state.record.contentGeneration;
       if (state.openNow && !state.changed) state.open = document;
     } else if (state.record.event) {
-      state.openNow = state.record.documentId != 0 &&
-                      workspace_.findEntry(static_cast<std::uint32_t>(state.record.documentId)) != nullptr;
+      if (state.record.documentId != 0)
+        state.events = workspace_.findEntry(static_cast<std::uint32_t>(state.record.documentId));
+      state.openNow = state.events != nullptr;
     }
     if (!state.openNow && !state.record.event) {
       state.fileStillMatches =
@@ -304,6 +311,18 @@ void writeResultFields(JsonOut& out, DocumentSession& document, const ResultEntr
   out.endObject();
 }
 
+// The matched bytes of an open, unchanged file decoded as the tab decodes them; empty for a match
+// longer than a preview may be or one that cannot be read.
+std::u16string matchedText(DocumentSession& document, const ResultEntry& hit) {
+  if (hit.end <= hit.begin || hit.end - hit.begin > kPreviewBytes) return {};
+  std::vector<std::uint8_t> bytes;
+  LineScanner& scanner = document.scanner();
+  if (!scanner.readBytes(hit.begin, hit.end, bytes) || bytes.size() != hit.end - hit.begin) return {};
+  std::u16string text;
+  decodeLineBytes(scanner.encoding(), bytes, text);
+  return text;
+}
+
 void writeResult(JsonOut& out, const InvestigationEnvironment& environment, const ResultEntry& hit,
                  const SourceStates::State& state, std::uint64_t number, const PagingOptions& paging,
                  FieldReading& reading) {
@@ -313,8 +332,17 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
     constexpr std::string_view kEventFields[] = {"message", "provider", "eventId", "level"};
     out.numberMember("recordId", hit.eventId);
     if (hit.eventField < std::size(kEventFields)) out.textMember("field", kEventFields[hit.eventField]);
-    stale = !state.openNow;
-    if (state.openNow) {
+    if (!hit.extraText.empty()) {
+      bool cut = false;
+      out.member("matchText", cutText(hit.extraText, kPreviewBytes, cut));
+    }
+    // The event's own members only while the tab still holds it; an event gone from the tab is stale.
+    const std::optional<LoadedEvent> event =
+        state.events != nullptr ? loadedEvent(*state.events, hit.eventSeq) : std::nullopt;
+    stale = !event || event->row.recordId != hit.eventId;
+    if (!stale) {
+      out.numberMember("eventId", event->row.eventId).numberMember("level", event->row.level);
+      out.member("levelName", eventLevelText(event->row.level)).member("provider", event->provider);
       writeEventRef(out.key("evidenceRef"), environment, static_cast<std::uint32_t>(state.record.documentId),
                     state.record.contentGeneration, hit.eventId, hit.eventSeq);
     }
@@ -330,6 +358,8 @@ void writeResult(JsonOut& out, const InvestigationEnvironment& environment, cons
           .endObject();
     }
     if (state.open) {
+      const std::u16string matched = textMatch ? matchedText(*state.open, hit) : std::u16string();
+      if (!matched.empty()) out.member("matchText", matched);
       if (const auto line = state.open->lineNumberAt(hit.lineStart)) out.numberMember("line", *line);
       out.key("evidenceRef");
       writeRecordRef(out, environment, static_cast<std::uint32_t>(state.record.documentId),

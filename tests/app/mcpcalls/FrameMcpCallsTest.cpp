@@ -14,6 +14,7 @@
 #include "app/views/logview/CTailView.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
+#include "eventlog/session/EventLogSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "mcp/answer/WindowAnswer.h"
@@ -21,6 +22,7 @@
 #include "search/service/SearchService.h"
 #include "support/FrameTestPaths.h"
 #include "support/McpWindow.h"
+#include "support/JournalFiles.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
@@ -141,6 +143,46 @@ TEST(FrameMcpCalls, AnAllowedFileOpensAsATabAndASavedSearchIsToldToTheUser) {
   ASSERT_NE(frame->savedSearches(), nullptr);
   EXPECT_NE(frame->savedSearches()->findById(memberAt(saved.answer, {u"savedSearchId"})), nullptr);
   EXPECT_EQ(frame->statusText(), u"An AI client saved the Saved Search \"Timeouts\" (version 1).");
+}
+
+// An event log an AI client opens: a tab of its own, reading the asked history under the asked filter,
+// not following new events; asked again, the same tab.
+TEST(FrameMcpCalls, AnAllowedJournalFileOpensAsAnEventTabThatDoesNotFollow) {
+  McpWindow window(u"VarnekMcpEventsTest");
+  ASSERT_TRUE(window.start());
+  std::unique_ptr<CMainFrame>& frame = window.frame;
+  std::filesystem::create_directories(window.folder.path("logs"));
+  const std::string journal = window.folder.path("logs/app.journal");
+  std::vector<test::JournalTestEntry> entries;
+  for (int n = 1; n <= 9; ++n)
+    entries.push_back({"app", n % 3 == 0 ? 3 : 6, "entry " + std::to_string(n), 42});
+  if (!test::writeJournalFile(journal, entries)) GTEST_SKIP() << "systemd-journal-remote is not installed";
+  frame->settings().mcp.allowWindow = true;
+  AiAccessRule rule;
+  rule.id = u"root-1";
+  rule.path = window.folder.wide("logs");
+  storeAiAccessRules(frame->settings(), {rule});
+
+  const std::string arguments = R"({"channel":")" + journal + R"(","levels":["error"],"lastEvents":2})";
+  const mcp::ToolOutcome opened = callOverSocket(window.coordinator, u"open_source", arguments);
+  ASSERT_FALSE(opened.isError()) << toUtf8(opened.message);
+  EXPECT_EQ(memberAt(opened.answer, {u"rootId"}), u"root-1");
+  ASSERT_EQ(frame->workspace()->eventDocumentIds().size(), 1u);
+  const std::uint32_t document = frame->workspace()->eventDocumentIds().front();
+  EventLogSession* session = frame->workspace()->findEntry(document);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(frame->workspace()->activeView()->documentId, document);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session->state() == EventLogState::History; }))
+      << toUtf8(session->stateText());
+  // The newest two errors of the three and nothing else; the tab reads its history and stops there.
+  ASSERT_EQ(session->rows()->count(), 2u);
+  EXPECT_EQ(session->rows()->row(0).message, u"entry 6");
+  EXPECT_EQ(session->rows()->row(1).message, u"entry 9");
+
+  const mcp::ToolOutcome again = callOverSocket(window.coordinator, u"open_source", arguments);
+  EXPECT_EQ(memberAt(again.answer, {u"alreadyOpen"}), u"true");
+  EXPECT_EQ(memberAt(again.answer, {u"sourceId"}), memberAt(opened.answer, {u"sourceId"}));
+  EXPECT_EQ(frame->workspace()->eventDocumentIds().size(), 1u);
 }
 
 // The record tools through the real window: the current context follows the caret the user moves with

@@ -7,29 +7,15 @@
 //
 // usage: node files-tools.mjs VARNEK SCOPE LOGS off|on
 import assert from "node:assert/strict";
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { connectToWindow } from "./window-client.mjs";
 
 const [varnek, scope, logs, permission] = process.argv.slice(2);
-const client = new Client({ name: "varnek-files-test", version: "1.0.0" });
-await client.connect(new StdioClientTransport({
-  command: varnek, args: ["--internal-instance-scope", scope, "mcp", "--stdio"], stderr: "inherit",
-  env: { HOME: process.env.HOME, PATH: process.env.PATH, XDG_RUNTIME_DIR: process.env.XDG_RUNTIME_DIR },
-}));
-
-const call = (name, args) => client.callTool({ name, arguments: args });
-async function answer(name, args) {
-  const result = await call(name, args);
-  assert.equal(result.isError, false, `${name}: ${JSON.stringify(result.structuredContent)}`);
-  return result.structuredContent;
-}
+const { client, call, answer, refused: refusedAs } = await connectToWindow(varnek, scope, "varnek-files-test");
 async function refused(name, args, category) {
-  const result = await call(name, args);
-  assert.equal(result.isError, true, `${name} ${JSON.stringify(args)} was answered`);
-  assert.equal(result.structuredContent.error.category, category, JSON.stringify(result.structuredContent));
+  const { error, result } = await refusedAs(name, args, category);
   assert.ok(!JSON.stringify(result).includes("FORBIDDENBYTES"));
   assert.ok(!JSON.stringify(result).includes("keys.log"));
-  return result.structuredContent.error;
+  return error;
 }
 const allowed = `${logs}/allowed`;
 const timeouts = { sources: [{ kind: "open" }], predicate: { text: "timed out" } };

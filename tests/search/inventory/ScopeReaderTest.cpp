@@ -53,7 +53,7 @@ struct InventorySession {
     ledger->markStarted(0);
     ledger->addMatches(0, 12);
     ledger->finishTarget(0, true, u"");
-    ledger->setProvenance(0, u"app.log", 3, u"app", true);
+    ledger->setFileHistoryInfo(0, u"app.log", 3, u"app", true);
     ledger->markStarted(1);
     ledger->addMatches(1, 2);
     ledger->finishTarget(1, false, u"System: the tab has 1 gap in its events");

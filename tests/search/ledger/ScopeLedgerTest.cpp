@@ -85,7 +85,7 @@ TEST(ScopeLedgerTest, TargetBookkeeping) {
 
 TEST(ScopeLedgerTest, ProvenanceIsKeptPerTarget) {
   ScopeLedger ledger;
-  ledger.setProvenance(1, u"app", 3, u"numbered", true);
+  ledger.setFileHistoryInfo(1, u"app", 3, u"numbered", true);
   const auto targets = ledger.targets();
   ASSERT_EQ(targets.size(), 2u);
   EXPECT_EQ(targets[1].series, u"app");

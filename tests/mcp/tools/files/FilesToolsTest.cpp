@@ -251,6 +251,25 @@ TEST_F(FilesTools, LogHistoryNamesTheGenerationsNewestFirstAndSkipsSecondCopies)
       "outside_investigation_access");
 }
 
+TEST_F(FilesTools, DatedHistoryGivesEachGenerationsDateTimeAndPlace) {
+  folder_.write("logs/web_2026-11-12_08-30-15_2.log", "x");
+  folder_.write("logs/web_2026-11-12_08-30-15_1.log", "x");
+  folder_.write("logs/web_2026-01-05_23-04-09_1.log", "x");
+  const JsonNode history =
+      answer("varnek_get_log_history", R"({"path":)" + quoted(logs("web_2026-11-12_08-30-15_2.log")) +
+                                           R"(,"series":"web_{YYYY-MM-DD}_{HH-mm-ss}_{N}.log"})");
+  EXPECT_EQ(JsonNode::textAt(&history, {u"grammar"}), u"dated");
+  EXPECT_EQ(JsonNode::textAt(&history, {u"rotationKeyKind"}), u"datetime+sequence");
+  const JsonNode* generations = JsonNode::find(&history, u"generations");
+  ASSERT_EQ(generations->children.size(), 3u);
+  // The oldest is no current file: its key and its place say when it was written, to the second.
+  const JsonNode& oldest = generations->children[2];
+  EXPECT_EQ(JsonNode::textAt(&oldest, {u"rotationKey", u"date"}), u"2026-01-05");
+  EXPECT_EQ(JsonNode::textAt(&oldest, {u"rotationKey", u"time"}), u"23:04:09");
+  EXPECT_EQ(JsonNode::textAt(&oldest, {u"rotationKey", u"sequence"}), u"1");
+  EXPECT_EQ(JsonNode::textAt(&oldest, {u"place"}), u"2026-01-05 23:04:09 #1");
+}
+
 TEST_F(FilesTools, ArchiveListingPagesEntriesAndAnswersACompressedLogAtOnce) {
   std::vector<test::FixtureEntry> entries;
   for (int i = 0; i < 450; ++i) entries.push_back({"var/log/e" + std::to_string(i) + ".log", "x"});

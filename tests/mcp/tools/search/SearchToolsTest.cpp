@@ -5,7 +5,9 @@
 #include <string>
 #include <thread>
 
+#include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
+#include "eventlog/session/EventLogSession.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/pending/PendingTool.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
@@ -129,6 +131,7 @@ TEST_F(SearchTools, ASearchFindsWhatThePlainCountFindsAndPagesItsResults) {
   ASSERT_TRUE(results && results->children.size() == 12);
   const JsonNode& hit = results->children[1];
   EXPECT_EQ(at(hit, {u"preview"}), u"n=3 level=error msg=request3");
+  EXPECT_EQ(at(hit, {u"matchText"}), u"level=error");
   EXPECT_EQ(at(hit, {u"line"}), u"4");
   EXPECT_EQ(at(hit, {u"evidenceRef", u"sourceId"}), sourceIdText(opened.documentId));
   // The page's list of sources stands in for the state's text of them: one member of that name.
@@ -153,6 +156,40 @@ TEST_F(SearchTools, ASearchFindsWhatThePlainCountFindsAndPagesItsResults) {
   const JsonNode listed = answer("varnek_get_search", "{}");
   EXPECT_EQ(at(listed, {u"count"}), u"1");
   EXPECT_EQ(JsonNode::find(&listed, u"searches")->children.at(0).children.at(0).text, number);
+}
+
+TEST_F(SearchTools, EventResultsCarryTheEventWhileItsTabHoldsItAndAreStaleAfter) {
+  const WorkspaceOpenResult events = openEvents();
+  const std::string definition = R"({"definition":{"sources":[{"kind":"source","path":")" +
+                                 utf16ToUtf8(sourceIdText(events.documentId)) +
+                                 R"("}],"predicate":{"text":"synthetic-provider"}},"waitMs":5000,"maxResults":50})";
+  const JsonNode found = answer("varnek_search", definition);
+  EXPECT_EQ(at(found, {u"counts", u"matches"}), u"50");
+  const JsonNode* results = JsonNode::find(&found, u"results");
+  ASSERT_TRUE(results && results->children.size() == 50);
+  const EventLogSession& session = *workspace_->findEntry(events.documentId);
+  for (const JsonNode& result : results->children) {
+    EXPECT_EQ(at(result, {u"field"}), u"provider");
+    EXPECT_EQ(at(result, {u"matchText"}), u"Synthetic-Provider");
+    EXPECT_EQ(at(result, {u"stale"}), u"false");
+    const auto index = findEventRow(*session.rows(), std::stoull(utf16ToUtf8(at(result, {u"recordId"}))));
+    ASSERT_TRUE(index);
+    const EventRow& row = session.rows()->row(*index);
+    EXPECT_EQ(at(result, {u"eventId"}), utf8ToUtf16(std::to_string(row.eventId)));
+    EXPECT_EQ(at(result, {u"level"}), utf8ToUtf16(std::to_string(row.level)));
+    EXPECT_EQ(at(result, {u"levelName"}), eventLevelText(row.level));
+    EXPECT_EQ(at(result, {u"provider"}), session.providerName(row));
+    EXPECT_EQ(at(result, {u"evidenceRef", u"sourceId"}), sourceIdText(events.documentId));
+  }
+
+  workspace_->closeView(events.viewId);
+  const JsonNode gone = answer("varnek_get_search_results",
+                               R"({"searchId":)" + utf16ToUtf8(at(found, {u"searchId"})) + R"(,"maxResults":1})");
+  const JsonNode& stale = JsonNode::find(&gone, u"results")->children.at(0);
+  EXPECT_EQ(at(stale, {u"stale"}), u"true");
+  EXPECT_EQ(at(stale, {u"matchText"}), u"Synthetic-Provider");
+  EXPECT_EQ(JsonNode::find(&stale, u"eventId"), nullptr);
+  EXPECT_EQ(JsonNode::find(&stale, u"evidenceRef"), nullptr);
 }
 
 TEST_F(SearchTools, AggregationCountsMatchAPlainCount) {

@@ -1,0 +1,123 @@
+#include "mcp/tools/eventlog/EventFilterArguments.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "eventlog/filter/EventFilterText.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+constexpr std::u16string_view kLevelsMessage =
+    u"\"levels\" is a list of critical, error, warning, information, verbose.";
+constexpr std::u16string_view kProvidersMessage =
+    u"\"providers\" is a list of provider names (\"Service Control Manager\", \".NET Runtime\").";
+constexpr std::u16string_view kEventIdRangeMessage = u"\"eventIds\" holds event IDs 0 to 65535.";
+constexpr std::u16string_view kEventIdsExample = u"\"7031, 7034-7036, -1000\" or [7031, 7036]";
+constexpr std::u16string_view kTextMessage =
+    u"\"text\": 1 to 200 characters, found in the message, the provider or the event ID (any case).";
+constexpr std::size_t kMaxFilterText = 200;
+
+struct LevelName {
+  std::u16string_view name;
+  std::uint32_t bits;
+};
+constexpr std::array<LevelName, 5> kLevelNames{{{u"critical", kEventLevelCritical},
+                                                {u"error", kEventLevelError},
+                                                {u"warning", kEventLevelWarning},
+                                                {u"information", kEventLevelInformation},
+                                                {u"verbose", kEventLevelVerbose}}};
+
+bool readProviders(const JsonNode* node, EventFilter& filter, std::u16string& message) {
+  if (node == nullptr) return true;
+  if (node->kind != JsonKind::Array || node->children.empty()) {
+    message = kProvidersMessage;
+    return false;
+  }
+  std::u16string joined;
+  for (const JsonNode& element : node->children) {
+    if (!joined.empty()) joined += u"; ";
+    joined += element.kind == JsonKind::String ? element.text : std::u16string(u"\"\"");
+  }
+  std::u16string error;
+  auto providers = parseEventProviders(joined, error);
+  if (!providers) {
+    message = error.empty() ? std::u16string(kProvidersMessage) : std::move(error);
+    return false;
+  }
+  filter.providers = std::move(*providers);
+  return true;
+}
+
+bool readEventIds(const JsonNode* node, EventFilter& filter, std::u16string& message) {
+  if (node == nullptr) return true;
+  std::u16string text;
+  if (node->kind == JsonKind::String) {
+    text = node->text;
+  } else if (node->kind == JsonKind::Array) {
+    for (const JsonNode& element : node->children) {
+      const auto id = parseDigits(&element);
+      if (!id || *id > 65'535) {
+        message = kEventIdRangeMessage;
+        return false;
+      }
+      if (!text.empty()) text += u", ";
+      const std::string digits = std::to_string(*id);
+      text.append(digits.begin(), digits.end());
+    }
+  }
+  std::u16string parserMessage;
+  if (!text.empty()) {
+    auto parsed = parseEventIdList(text);
+    if (std::holds_alternative<EventIdList>(parsed)) {
+      filter.eventIds = std::move(text);
+      return true;
+    }
+    parserMessage = std::get<std::u16string>(std::move(parsed));
+  }
+  message = u"\"eventIds\": " + (parserMessage.empty() ? std::u16string(kEventIdsExample) : parserMessage);
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parseEventLevels(const Arguments& arguments, std::u16string& message) {
+  const JsonNode* node = arguments.find("levels");
+  if (node == nullptr) return 0u;
+  std::uint32_t mask = 0;
+  bool named = node->kind == JsonKind::Array && !node->children.empty();
+  for (std::size_t i = 0; named && i < node->children.size(); ++i) {
+    const JsonNode& element = node->children[i];
+    const auto level = std::find_if(kLevelNames.begin(), kLevelNames.end(), [&](const LevelName& known) {
+      return element.kind == JsonKind::String && known.name == element.text;
+    });
+    named = level != kLevelNames.end();
+    if (named) mask |= level->bits;
+  }
+  if (named) return mask;
+  message = kLevelsMessage;
+  return std::nullopt;
+}
+
+std::optional<EventFilter> parseEventFilterArguments(const Arguments& arguments, std::u16string& message) {
+  EventFilter filter;
+  const auto levels = parseEventLevels(arguments, message);
+  if (!levels) return std::nullopt;
+  filter.levels = *levels;
+  if (!readProviders(arguments.find("providers"), filter, message)) return std::nullopt;
+  if (!readEventIds(arguments.find("eventIds"), filter, message)) return std::nullopt;
+  if (const JsonNode* text = arguments.find("text")) {
+    if (text->kind != JsonKind::String || text->text.empty() || text->text.size() > kMaxFilterText) {
+      message = kTextMessage;
+      return std::nullopt;
+    }
+    filter.text = text->text;
+  }
+  return filter;
+}
+
+}  // namespace qv::mcp::detail

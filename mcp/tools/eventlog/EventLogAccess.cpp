@@ -1,0 +1,79 @@
+#include "mcp/tools/eventlog/EventLogAccess.h"
+
+#include "ai/access/AccessMasks.h"
+#include "ai/access/AiAccessDecision.h"
+#include "ai/access/AiAccessRuleState.h"
+#include "core/text/CaseText.h"
+#include "eventlog/session/EventLogSession.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+constexpr std::u16string_view kNotOneChannel =
+    u"\"channel\" is one Windows Event Log channel by name (\"Application\", \"System\", "
+    u"\"Microsoft-Windows-PowerShell/Operational\") - no wildcard, never a path (a saved .evtx is read when "
+    u"it is open in Varnek: its sourceId).";
+
+// The first event-log tab of a channel of this computer with that name, case ignored.
+std::uint32_t openChannelDocument(const Workspace* workspace, std::u16string_view channel) {
+  if (workspace == nullptr) return 0;
+  for (const std::uint32_t id : workspace->eventDocumentIds()) {
+    const EventLogSession* session = workspace->findEntry(id);
+    if (session == nullptr) continue;
+    const EventLogSource& source = session->source();
+    if (source.kind == EventLogSourceKind::Channel && source.computer.empty() &&
+        equalsIgnoreCase(source.channel, channel))
+      return id;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<EventLogAccess> checkEventLogAccess(const InvestigationEnvironment& environment,
+                                                  const Workspace* workspace, std::u16string_view channel,
+                                                  ToolFailure& error) {
+  const auto name = checkEventChannelName(channel);
+  if (!name || name->find_first_of(u"*?") != std::u16string::npos || name->starts_with(u'/')) {
+    error = ToolFailure{"invalid_arguments", std::u16string(kNotOneChannel), {}};
+    return std::nullopt;
+  }
+  EventLogAccess access;
+  access.channel = *name;
+  access.documentId = openChannelDocument(workspace, *name);
+  if (access.documentId != 0) return access;
+  if (!environment.extendedAvailable) {
+    error = ToolFailure{"scope_not_allowed",
+                        u"\"" + *name +
+                            u"\" is not open in Varnek. Reading an event log that is not open needs an AI "
+                            u"access rule of the user (not in safe mode); the user can also open it in "
+                            u"Varnek (Explorer > Event Logs).",
+                        R"({"code":"event_log_not_open"})"};
+    return std::nullopt;
+  }
+  if (!environment.eventLogRulesProblem.empty()) {
+    error = ToolFailure{"scope_not_allowed", environment.eventLogRulesProblem,
+                        R"({"code":"event_log_rules_blocked","operatorAction":"In Varnek: Tools > AI Access )"
+                        R"(Rules... - review the rules"})"};
+    return std::nullopt;
+  }
+  const std::vector<AiAccessRuleState> states = aiAccessRuleState(environment.accessRules);
+  const AiChannelDecision decision = decideEventLogAccess(states, *name);
+  if (decision.allowed) {
+    access.rootId = decision.allowingRule->rule.id;
+    return access;
+  }
+  error = ToolFailure{
+      "outside_investigation_access",
+      u"The Windows Event Log \"" + *name +
+          u"\" is not available to AI clients: no AI access rule of the user allows it. Only the user can "
+          u"allow it, in Varnek: Tools > AI Access Rules... > Add Event Log..." +
+          (isSecurityChannel(*name) ? u" (the Security log only by a rule that names it)." : u"."),
+      R"({"code":"event_log_not_allowed","operatorAction":"In Varnek: Tools > AI Access Rules... > Add Event )"
+      R"(Log... - allow the channel"})"};
+  return std::nullopt;
+}
+
+}  // namespace qv::mcp::detail

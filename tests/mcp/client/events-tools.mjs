@@ -1,0 +1,102 @@
+// Event logs as an AI client opens and searches them, through the official TypeScript SDK's client and
+// `varnek mcp --stdio`, against a main window: saved .evtx logs opened by path with their history and
+// filter, a journal file, the journal channel by an Event Log rule, the refusals of the access checks and
+// of bad filter arguments, and search results that carry each event's id, level and provider.
+//
+// usage: node events-tools.mjs VARNEK SCOPE FIXTURES LOGS FAILURES
+import assert from "node:assert/strict";
+import { connectToWindow } from "./window-client.mjs";
+
+const [varnek, scope, fixtures, logs, failures] = process.argv.slice(2);
+const { client, answer, refused: refusedAs } = await connectToWindow(varnek, scope, "varnek-events-test");
+async function refused(name, args, category, words) {
+  const { error } = await refusedAs(name, args, category);
+  if (words) assert.ok(error.message.includes(words), error.message);
+  return error;
+}
+// Searches one open source for a text until the tab has read what it will read.
+async function searchSource(sourceId, text, expected) {
+  const definition = { sources: [{ kind: "source", path: sourceId }], predicate: { text } };
+  let found;
+  for (let tries = 0; tries < 100; tries++) {
+    found = await answer("varnek_search", { definition, waitMs: 5000, maxResults: 100 });
+    if (found.state === "completed" && found.counts.matches === expected) break;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  assert.equal(found.counts.matches, expected, `${text} in ${sourceId}: ${JSON.stringify(found.counts)}`);
+  return found;
+}
+
+// Bad arguments and refusals, before anything opens.
+await refused("varnek_open_source", { channel: "Journal", path: `${fixtures}/sysmon.evtx` }, "invalid_arguments", "one of them");
+await refused("varnek_open_source", { path: `${fixtures}/sysmon.evtx`, levels: ["error"] }, "invalid_arguments", "go with");
+await refused("varnek_open_source", { channel: "Journal", levels: ["fatal"] }, "invalid_arguments", "\"levels\"");
+await refused("varnek_open_source", { channel: "Journal", levels: [] }, "invalid_arguments", "\"levels\"");
+await refused("varnek_open_source", { channel: "Journal", eventIds: [70000] }, "invalid_arguments", "0 to 65535");
+await refused("varnek_open_source", { channel: "Journal", eventIds: "x-y" }, "invalid_arguments", "\"eventIds\": ");
+await refused("varnek_open_source", { channel: "Journal", providers: [] }, "invalid_arguments", "\"providers\"");
+await refused("varnek_open_source", { channel: 7 }, "invalid_arguments", "\"channel\"");
+await refused("varnek_open_source", { channel: "Journal", lastEvents: 0 }, "invalid_arguments", "\"lastEvents\"");
+await refused("varnek_open_source", { channel: "Journal", since: "yesterday" }, "invalid_arguments", "\"since\"");
+await refused("varnek_open_source", { channel: "Sys*" }, "invalid_arguments", "no wildcard");
+const notAllowed = await refused("varnek_open_source", { channel: "System" }, "outside_investigation_access");
+assert.equal(notAllowed.details.code, "event_log_not_allowed");
+await refused("varnek_open_source", { channel: `${logs}/forbidden/copy.evtx` }, "outside_investigation_access");
+await refused("varnek_open_source", { path: `${logs}/forbidden/copy.evtx` }, "outside_investigation_access");
+await refused("varnek_open_source", { channel: `${fixtures}/README.md` }, "invalid_arguments", "saved event log");
+
+// A saved log by its path as the channel: every event read, each result with the event's members.
+const security = await answer("varnek_open_source", { channel: `${fixtures}/Security_short_selected.evtx` });
+assert.equal(security.alreadyOpen, false);
+assert.equal(security.rootId, "root-1");
+assert.ok(security.sourceId.startsWith("src-"));
+const audits = await searchSource(security.sourceId, "Security-Auditing", 7);
+for (const result of audits.results) {
+  assert.equal(result.provider, "Microsoft-Windows-Security-Auditing");
+  assert.equal(typeof result.eventId, "number");
+  assert.equal(typeof result.level, "number");
+  assert.equal(typeof result.levelName, "string");
+  assert.equal(result.stale, false);
+  assert.equal(result.matchText.toLowerCase(), "security-auditing");
+  assert.ok(result.evidenceRef);
+}
+assert.deepEqual(audits.results.map((result) => result.eventId).sort(), [4611, 4625, 4673, 4776, 5152, 5152, 5157]);
+const twice = await answer("varnek_open_source", { channel: `${fixtures}/Security_short_selected.evtx`, lastEvents: 1 });
+assert.equal(twice.alreadyOpen, true);
+assert.equal(twice.sourceId, security.sourceId);
+
+// The filter and the history bound reach the tab.
+const users = await answer("varnek_open_source", { channel: `${fixtures}/new-user-security.evtx`, eventIds: [4732] });
+const groupAdds = await searchSource(users.sourceId, "Security-Auditing", 2);
+assert.ok(groupAdds.results.every((result) => result.eventId === 4732));
+const sysmon = await answer("varnek_open_source", { channel: `${fixtures}/sysmon.evtx`, lastEvents: 10 });
+await searchSource(sysmon.sourceId, "Microsoft-Windows-Sysmon", 10);
+
+// A saved log asked by "path" opens as an event log too.
+const application = await answer("varnek_open_source", { path: `${fixtures}/Application_no_crc32.evtx` });
+assert.equal(application.alreadyOpen, false);
+const esent = await searchSource(application.sourceId, "ESENT", 3);
+assert.ok(esent.results.every((result) => result.provider === "ESENT"));
+
+// A journal file with a level filter: only its errors, with the journal's priority as the level.
+const journal = await answer("varnek_open_source", { channel: `${logs}/journal/app.journal`, levels: ["error"] });
+assert.equal(journal.rootId, "root-2");
+const disk = await searchSource(journal.sourceId, "disk failure", Number(failures));
+for (const result of disk.results) {
+  assert.equal(result.provider, "app");
+  assert.equal(result.level, 2);
+  assert.equal(result.levelName, "Error");
+  assert.equal(result.matchText, "disk failure");
+}
+await searchSource(journal.sourceId, "routine", 0);
+
+// The journal channel by the Event Log rule; a second call finds its tab.
+const live = await answer("varnek_open_source", { channel: "journal", lastEvents: 5 });
+assert.equal(live.alreadyOpen, false);
+assert.equal(live.rootId, "evt-1");
+const liveAgain = await answer("varnek_open_source", { channel: "Journal", levels: ["error"] });
+assert.equal(liveAgain.alreadyOpen, true);
+assert.equal(liveAgain.sourceId, live.sourceId);
+
+console.log("events-tools: passed");
+await client.close();

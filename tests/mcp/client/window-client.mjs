@@ -1,0 +1,29 @@
+// The official TypeScript SDK's client connected through `varnek mcp --stdio` to the window of an
+// instance scope, with the two checks every tool test makes: a call answered, and a call refused with its
+// error category.
+import assert from "node:assert/strict";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+
+export async function connectToWindow(varnek, scope, name) {
+  const client = new Client({ name, version: "1.0.0" });
+  await client.connect(new StdioClientTransport({
+    command: varnek, args: ["--internal-instance-scope", scope, "mcp", "--stdio"], stderr: "inherit",
+    env: { HOME: process.env.HOME, PATH: process.env.PATH, XDG_RUNTIME_DIR: process.env.XDG_RUNTIME_DIR },
+  }));
+  const call = (tool, args) => client.callTool({ name: tool, arguments: args });
+  // The answer's structured content; fails the test on an error.
+  async function answer(tool, args) {
+    const result = await call(tool, args);
+    assert.equal(result.isError, false, `${tool}: ${JSON.stringify(result.structuredContent)}`);
+    return result.structuredContent;
+  }
+  // The error of a refused call, after checking its category.
+  async function refused(tool, args, category) {
+    const result = await call(tool, args);
+    assert.equal(result.isError, true, `${tool} ${JSON.stringify(args)} was answered`);
+    assert.equal(result.structuredContent.error.category, category, JSON.stringify(result.structuredContent));
+    return { error: result.structuredContent.error, result };
+  }
+  return { client, call, answer, refused };
+}
