@@ -19,6 +19,7 @@
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/outcome/ToolOutcome.h"
 #include "mcp/tools/ToolSpec.h"
+#include "mcp/tools/search/DefinitionSourcesText.h"
 
 namespace qv::app {
 
@@ -76,6 +77,7 @@ void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::T
   TraceEvent event = callTraceEvent(trace.tool, tool != nullptr ? tool->area : kTraceOperationCount,
                                     trace.arguments, {outcome.isError(), outcome.category, outcome.message});
   event.paths = trace.paths;
+  mcp::describeSearchScope(trace.tool, trace.arguments, event);
   for (const std::uint64_t number : startedJobs) {
     for (const Job& job : jobList_.jobs()) {
       if (job.number != number) continue;

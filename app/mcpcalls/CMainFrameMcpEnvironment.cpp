@@ -25,6 +25,7 @@
 #include "ipc/message/IpcCommand.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/identity/NodeId.h"
+#include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -222,6 +223,14 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.seriesInfo = [frame](std::uint32_t documentId) -> std::optional<SeriesInfo> {
     if (!frame) return std::nullopt;
     return frame->seriesInfoForMcp(documentId);
+  };
+  environment.fileProbe = [frame](std::uint32_t documentId) -> std::optional<mcp::FileWatchProbe> {
+    if (!frame || !frame->tailMonitor_) return std::nullopt;
+    const auto watch = frame->documentWatches_.find(documentId);
+    if (watch == frame->documentWatches_.end()) return std::nullopt;
+    const std::optional<TailWatchStatus> status = frame->tailMonitor_->status(watch->second);
+    if (!status) return std::nullopt;
+    return mcp::fileWatchProbeOf(*status);
   };
 
   mcp::InvestigationEnvironment::WindowEntry self;

@@ -13,6 +13,7 @@
 
 #include "ai/access/AiAccessRule.h"
 #include "mcp/answer/SourceRecord.h"
+#include "mcp/env/FileWatchProbe.h"
 #include "series/info/SeriesInfo.h"
 
 namespace qv {
@@ -123,6 +124,8 @@ struct InvestigationEnvironment {
       openEventLog;
   // How an open document follows rotation; nothing when it does not.
   std::function<std::optional<SeriesInfo>(std::uint32_t documentId)> seriesInfo;
+  // How the window keeps an open file live; nothing when it does not watch the document.
+  std::function<std::optional<FileWatchProbe>(std::uint32_t documentId)> fileProbe;
 
   // The AI access decision for a path or channel; refused when no check is set.
   AiPathCheck judgeAccess(std::u16string_view pathOrChannel) const;

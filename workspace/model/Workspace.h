@@ -36,6 +36,7 @@
 namespace qv {
 
 class TaskExecutor;
+struct RecordSnapshot;
 
 struct WorkspaceOpenResult {
   std::uint32_t documentId = 0;
@@ -98,6 +99,10 @@ class Workspace {
   DocumentKind documentKind(std::uint32_t documentId) const;
   ViewState* findView(std::uint32_t viewId);
   const ViewState* findView(std::uint32_t viewId) const;
+  // The record a view shows: the selected event of an event tab (stale when the tab was reloaded since
+  // the view last showed it; "No event is selected" when none is, or it is gone or a marker row), the
+  // record at a file view's caret, or a record that is not `ok` for any other view.
+  RecordSnapshot currentRecordOfView(std::uint32_t viewId);
   ViewState* activeView();
   std::u16string displayNameOf(std::uint32_t viewId) const;
   std::vector<std::uint32_t> viewsOfDocument(std::uint32_t documentId) const;

@@ -75,10 +75,72 @@ void writeTimeRange(JsonOut& out, DocumentSession& session) {
   out.boolMember("complete", span.state == TimeSpanState::complete).endObject();
 }
 
+std::string_view effectiveRefresh(const FileWatchProbe& probe, const RefreshMode& refresh, bool offline) {
+  if (offline) return "offline";
+  if (refresh.kind == RefreshKind::Event && probe.eventModeWithoutNotice) return "none";
+  if (probe.polls &&
+      (refresh.kind == RefreshKind::Poll || probe.location == ProbeLocation::network || !probe.notifications))
+    return refresh.kind == RefreshKind::Poll ? "poll" : "auto";
+  return "live";
+}
+
+void writeProbe(JsonOut& out, const FileWatchProbe& probe, const RefreshMode& refresh, bool offline) {
+  out.textMember("effective", effectiveRefresh(probe, refresh, offline));
+  out.boolMember("notifications", probe.notifications);
+  if (probe.polls) out.numberMember("checkIntervalMs", probe.checkIntervalMs);
+  out.textMember("location", probe.location == ProbeLocation::network ? "network"
+                             : probe.location == ProbeLocation::local ? "local"
+                                                                      : "unknown");
+  out.textMember("connection", probe.connection == ProbeConnection::offline        ? "offline"
+                               : probe.connection == ProbeConnection::reconnecting ? "reconnecting"
+                                                                                   : "online");
+}
+
+void writeSeriesMembers(JsonOut& out, const SeriesInfo& info) {
+  out.boolMember("followsRotation", info.followsRotation).member("logicalSource", info.logicalSource);
+  out.member("currentGeneration", info.currentGeneration);
+  out.boolMember("thisIsCurrentGeneration", info.thisIsCurrentGeneration);
+  if (info.pinnedGeneration) out.boolMember("pinnedGeneration", true);
+  out.key("history").beginObject().numberMember("generationsKnown", info.generationsKnown);
+  out.numberMember("depth", info.depth).key("previousGenerations").beginArray();
+  for (const std::u16string& path : info.previousGenerations) out.string(path);
+  out.endArray().endObject();
+}
+
+void writeDatedSeries(JsonOut& out, const SeriesInfo& info) {
+  out.member("state", info.state).boolMember("following", info.following);
+  out.member("seriesMode", info.seriesMode)
+      .textMember("thisFile", info.thisFileIsPrevious ? "previous" : "live");
+  if (!info.pattern.empty())
+    out.member("pattern", info.pattern).boolMember("patternChosen", info.patternChosen);
+  out.member("activePath", info.activePath);
+  if (!info.parsedTimestamp.empty()) out.member("parsedTimestamp", info.parsedTimestamp);
+  if (!info.previousPath.empty()) out.member("previousPath", info.previousPath);
+  if (info.lastSwitch != 0) out.member("lastSwitch", formatIsoUtcMillis(info.lastSwitch));
+  if (!info.newerPath.empty()) out.member("newerPath", info.newerPath);
+  out.numberMember("historyKept", info.historyKept).numberMember("switches", info.switches);
+  if (!info.reason.empty()) out.member("reason", info.reason);
+}
+
+// A numbered history (or none) rotates under the same name; a dated series moves to new names.
+void writeRotation(JsonOut& out, const DocumentSession& session,
+                   const InvestigationEnvironment& environment) {
+  std::optional<SeriesInfo> info;
+  if (environment.seriesInfo) info = environment.seriesInfo(session.id());
+  const bool dated = info && info->historyKind != u"numbered";
+  out.key("rotation").beginObject().textMember("mode", dated ? "dated-series" : "same-name");
+  out.textMember("sameNamePolicy", session.rotationFollowMode() == DocumentSession::kFollowOriginalFile
+                                       ? "follow-original"
+                                       : "follow-name");
+  if (info) writeSeriesMembers(out, *info);
+  if (dated) writeDatedSeries(out, *info);
+  out.endObject();
+}
+
 }  // namespace
 
-void writeFileMetadata(JsonOut& out, DocumentSession& session,
-                       const InvestigationEnvironment& /*environment*/, const Workspace& workspace) {
+void writeFileMetadata(JsonOut& out, DocumentSession& session, const InvestigationEnvironment& environment,
+                       const Workspace& workspace) {
   out.key("file").beginObject().member("path", session.path()).member("fileName", session.fileName());
   const std::u16string identity = formatIdShort(session.identity());
   if (!identity.empty()) out.member("fileIdentity", identity);
@@ -92,18 +154,17 @@ void writeFileMetadata(JsonOut& out, DocumentSession& session,
   out.member("encoding", encodingDisplayName(session.encoding())).numberMember("sizeBytes", session.size());
   out.textMember("state", fileStateText(session.liveStatus()));
 
-  out.key("monitoring").beginObject();
-  out.member("refresh", pollModeText(workspace.refreshModeOf(session.id()).value_or(RefreshMode{})));
+  const RefreshMode refresh = workspace.refreshModeOf(session.id()).value_or(RefreshMode{});
+  out.key("monitoring").beginObject().member("refresh", pollModeText(refresh));
+  if (environment.fileProbe) {
+    if (const std::optional<FileWatchProbe> probe = environment.fileProbe(session.id()))
+      writeProbe(out, *probe, refresh, session.liveStatus() == LiveStatus::Offline);
+  }
   out.endObject();
 
   writeTimeRange(out, session);
-
-  // Without a series lookup in this window every file rotates under its own name.
-  out.key("rotation").beginObject().textMember("mode", "same-name");
-  out.textMember("sameNamePolicy", session.rotationFollowMode() == DocumentSession::kFollowOriginalFile
-                                       ? "follow-original"
-                                       : "follow-name");
-  out.endObject().endObject();
+  writeRotation(out, session, environment);
+  out.endObject();
 }
 
 }  // namespace qv::mcp::detail

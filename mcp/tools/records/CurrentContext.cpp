@@ -2,12 +2,14 @@
 // a log, the selected event of an event log, or the state of a Metrics View.
 
 #include "core/time/TimeText.h"
+#include "documents/current/RecordSnapshot.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/blocks/ContextLimitArguments.h"
 #include "mcp/tools/blocks/EventRecords.h"
+#include "mcp/tools/blocks/MetricBlocks.h"
 #include "mcp/tools/blocks/RecordReading.h"
 #include "mcp/tools/blocks/SourceCapabilities.h"
 #include "mcp/tools/blocks/SourceIds.h"
@@ -32,7 +34,7 @@ ToolOutcome noContext(const InvestigationEnvironment& environment, std::u16strin
 
 ToolOutcome fileContext(const InvestigationEnvironment& environment, Workspace& workspace,
                         const ViewState& view, DocumentSession& session, const ContextLimits& limits) {
-  const RecordSnapshot record = readRecordAt(session, view.caret);
+  const RecordSnapshot record = workspace.currentRecordOfView(view.viewId);
   JsonOut out;
   writeContextHead(out, environment, "file");
   out.member("sourceId", sourceIdOf(environment, session.id())).member("sourceName", session.fileName());
@@ -72,20 +74,22 @@ ToolOutcome fileContext(const InvestigationEnvironment& environment, Workspace& 
   return setToolResult(std::move(out.text));
 }
 
-ToolOutcome eventContext(const InvestigationEnvironment& environment, const ViewState& view,
-                         const EventLogSession& document, const ContextLimits& limits) {
+ToolOutcome eventContext(const InvestigationEnvironment& environment, Workspace& workspace,
+                         const ViewState& view, const EventLogSession& document,
+                         const ContextLimits& limits) {
   JsonOut out;
   writeContextHead(out, environment, "eventlog");
   writeEventSourceNames(out, environment, document);
   out.boolMember("live", view.paused == FollowState::Live);
+  const RecordSnapshot record = workspace.currentRecordOfView(view.viewId);
   std::optional<LoadedEvent> event;
-  if (view.selectedRow >= 0) event = loadedEvent(document, static_cast<std::uint64_t>(view.selectedRow));
+  if (record.ok) event = loadedEvent(document, static_cast<std::uint64_t>(view.selectedRow));
   if (!event) {
-    out.key("event").null().member("reason", u"No event is selected").endObject();
+    out.key("event").null();
+    out.member("reason", record.error.empty() ? std::u16string(u"No event is selected") : record.error);
+    out.endObject();
     return setToolResult(std::move(out.text));
   }
-  RecordSnapshot record = eventRecordOf(document, *event);
-  record.stale = document.generation() != view.eventGeneration;
   out.key("event").beginObject().key("evidenceRef");
   writeEventRef(out, environment, document.id(), document.generation(), event->row.recordId,
                 event->row.sequence);
@@ -94,14 +98,44 @@ ToolOutcome eventContext(const InvestigationEnvironment& environment, const View
   return setToolResult(std::move(out.text));
 }
 
-// The series' own members come with the metric answers; here the view's state and the selection.
-ToolOutcome metricsContext(const InvestigationEnvironment& environment, const ViewState& view,
-                           const MetricsDocument& document) {
+// The selected series: its identity, its latest sample, the sample at the cursor and the statistics of
+// the selected range, as the metric service keeps them.
+void writeSelectedSeries(JsonOut& out, const InvestigationEnvironment& environment,
+                         const MetricService& service, const MetricsViewState& state,
+                         const MetricsDocument& document) {
+  const MetricDefinition& definition = document.metrics()[*state.selected];
+  const std::optional<MetricSeriesInfo> series = service.series(definition.key);
+  out.key("selectedSeries").beginObject();
+  writeMetricDescriptor(out, definition, &document.styles(), series ? series->localNames : CounterNames{},
+                        environment);
+  if (series) {
+    writeSample(out, "latest", series->newest, definition.unit);
+    if (!series->statusText.empty()) out.member("problem", series->statusText);
+  }
+  if (state.cursor)
+    writeSample(out, "atCursor", service.sampleAtOrBefore(definition.key, *state.cursor), definition.unit);
+  if (state.range) {
+    const MetricStatistics statistics =
+        service.rangeStatistics(definition.key, state.range->first, state.range->second);
+    out.key("rangeStatistics").beginObject().numberMember("validSamples", statistics.withValue);
+    out.numberMember("invalidSamples", statistics.withoutValue);
+    if (statistics.withValue > 0) {
+      out.key("min").real(statistics.minimum).key("avg").real(statistics.average);
+      out.key("max").real(statistics.maximum).key("delta").real(statistics.last - statistics.first);
+    }
+    out.endObject();
+  }
+  out.endObject();
+}
+
+ToolOutcome metricsContext(const InvestigationEnvironment& environment, Workspace& workspace,
+                           const ViewState& view, const MetricsDocument& document) {
   const MetricsViewState& state = view.metrics;
   JsonOut out;
   writeContextHead(out, environment, "metrics");
   out.member("sourceId", sourceIdOf(environment, document.id()));
   out.member("sourceName", u"Metrics: " + document.title()).member("name", document.title());
+  writeMetricSetOrigin(out, document);
   out.boolMember("live", state.live).numberMember("intervalMs", document.intervalMs());
   out.numberMember("metricCount", document.metrics().size());
   out.key("view").beginObject().numberMember("spanSeconds",
@@ -116,7 +150,7 @@ ToolOutcome metricsContext(const InvestigationEnvironment& environment, const Vi
   if (!state.selected || *state.selected >= document.metrics().size()) {
     out.key("selectedSeries").null().member("reason", u"No series is selected (click a series' name)");
   } else {
-    out.key("selectedSeries").beginObject().numberMember("index", *state.selected).endObject();
+    writeSelectedSeries(out, environment, workspace.metricService(), state, document);
   }
   out.endObject();
   return setToolResult(std::move(out.text));
@@ -143,9 +177,9 @@ ToolOutcome getCurrentContext(std::string_view argumentsText, const Investigatio
   if (DocumentSession* session = workspace->findEntryById(view->documentId))
     return fileContext(environment, *workspace, *view, *session, *limits);
   if (const EventLogSession* document = workspace->findEntry(view->documentId))
-    return eventContext(environment, *view, *document, *limits);
+    return eventContext(environment, *workspace, *view, *document, *limits);
   if (const MetricsDocument* document = workspace->documentById(view->documentId))
-    return metricsContext(environment, *view, *document);
+    return metricsContext(environment, *workspace, *view, *document);
   return noContext(environment, u"The focused tab shows no investigation source.");
 }
 

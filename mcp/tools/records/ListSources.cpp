@@ -11,6 +11,7 @@
 #include "mcp/args/ToolArguments.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/blocks/FileMetadata.h"
+#include "mcp/tools/blocks/MetricBlocks.h"
 #include "mcp/tools/blocks/SourceCapabilities.h"
 #include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/records/RecordTools.h"
@@ -115,6 +116,8 @@ void writeEntry(JsonOut& out, const InvestigationEnvironment& environment, Works
   } else if (kind == DocumentKind::EventLog) {
     writeEventLogSource(out, *workspace.findEntry(documentId), preciseNow(),
                         workspace.rowsLeftByPausedViews(documentId));
+  } else if (const MetricsDocument* metrics = workspace.documentById(documentId)) {
+    writeMetricsViewStatus(out, *metrics, workspace.metricService(), environment);
   }
   out.endObject();
 }

@@ -4,6 +4,8 @@
 #include "core/time/LocalTime.h"
 #include "mcp/args/ToolArguments.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/tools/blocks/MetricBlocks.h"
+#include "mcp/tools/blocks/SourceIds.h"
 #include "mcp/tools/search/SearchArguments.h"
 #include "mcp/tools/search/SearchScope.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
@@ -91,10 +93,16 @@ class DefinitionRewriter {
     const std::u16string kind =
         place == Place::source ? JsonNode::textOf(JsonNode::find(&node, u"kind")) : u"";
     out_.beginObject();
+    std::u16string savedSourceId;
     for (const JsonNode& member : node.children) {
       out_.key(utf16ToUtf8(member.key));
+      if (place == Place::source && kind == u"metric" && member.key == u"metric") {
+        out_.raw(utf16ToUtf8(metricDefinitionJson(member)));
+        continue;
+      }
       if (place == Place::source && member.key == u"path" && member.kind == JsonKind::String) {
         if (!writeSourcePath(kind, member.text)) return false;
+        if (!toRun_ && kind == u"source" && member.text.starts_with(u"src-")) savedSourceId = member.text;
         continue;
       }
       if (place == Place::time && (member.key == u"from" || member.key == u"to") &&
@@ -105,8 +113,23 @@ class DefinitionRewriter {
       if (!writeValue(member, placeOfMember(member, place == Place::time ? Place::time : Place::plain)))
         return false;
     }
+    if (!savedSourceId.empty() && !hasSeriesMember(node)) writeSeriesOfSource(savedSourceId);
     out_.endObject();
     return true;
+  }
+
+  // A saved search of a tab that follows a dated series searches the series' newest file when it runs,
+  // not the file the tab showed when it was saved.
+  void writeSeriesOfSource(std::u16string_view sourceId) {
+    if (!environment_.seriesInfo || !workspace_) return;
+    ToolFailure ignored;
+    const std::optional<std::uint32_t> documentId = findSource(environment_, *workspace_, sourceId, ignored);
+    if (!documentId) return;
+    const std::optional<SeriesInfo> series = environment_.seriesInfo(*documentId);
+    if (!series || (series->state != u"following" && series->state != u"switching") ||
+        series->pinnedGeneration || series->pattern.empty())
+      return;
+    out_.key("series").string(series->pattern);
   }
 
   bool writeSourcePath(std::u16string_view kind, const std::u16string& path) {

@@ -21,6 +21,7 @@
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/describe/DefinitionDescription.h"
 #include "search/describe/RequestDescription.h"
+#include "search/ledger/StorageKind.h"
 #include "search/service/SearchService.h"
 #include "sources/descriptor/SourceStillMatches.h"
 #include "sources/lines/LineScanner.h"
@@ -323,10 +324,22 @@ std::u16string matchedText(DocumentSession& document, const ResultEntry& hit) {
   return text;
 }
 
+// A result of a plain search, a result of a sequence search listed by index, or a member of a sequence.
+enum class ResultRole : std::uint8_t { plain, ofSequenceSearch, sequenceMember };
+
 void writeResult(JsonOut& out, const InvestigationEnvironment& environment, const ResultEntry& hit,
                  const SourceStates::State& state, std::uint64_t number, const PagingOptions& paging,
-                 FieldReading& reading) {
-  out.beginObject().numberMember("index", hit.index).intMember("source", hit.source);
+                 FieldReading& reading, ResultRole role) {
+  out.beginObject();
+  if (role == ResultRole::sequenceMember) {
+    out.numberMember("step", hit.step + 1u)
+        .textMember("evidenceKind", state.record.event ? "event" : "record");
+  } else {
+    out.numberMember("index", hit.index);
+  }
+  out.intMember("source", hit.source);
+  if (role == ResultRole::ofSequenceSearch && hit.group >= 0)
+    out.intMember("sequence", hit.group).numberMember("step", hit.step + 1u);
   bool stale = false;
   if (state.record.event) {
     constexpr std::string_view kEventFields[] = {"message", "provider", "eventId", "level"};
@@ -392,9 +405,11 @@ void writePageSources(JsonOut& out, const InvestigationEnvironment& environment,
     const qv::SourceRecord& record = state.record;
     out.beginObject().intMember("index", index).textMember("kind", record.event ? "eventlog" : "file");
     out.member("name", record.displayName).member(record.event ? "uri" : "path", record.path);
-    if (record.isArchiveMember()) {
-      out.member("container", record.archivePath);
-      if (!record.entryName.empty()) out.member("entry", record.entryName);
+    if (const std::optional<SourceStorage> storage = resultSourceStorage(record)) {
+      out.member("storageKind", storageKindName(storage->kind));
+      out.member("archiveFormat", archiveFormatName(storage->archive));
+      out.member("container", storage->container);
+      if (!storage->entry.empty()) out.member("entry", storage->entry);
     }
     if (!record.formatId.empty()) out.member("formatId", record.formatId);
     out.boolMember("open", state.openNow);
@@ -419,7 +434,8 @@ void writeResultPage(JsonOut& out, const InvestigationEnvironment& environment, 
     if (returned >= paging.maxResults || out.text.size() > kResultPageBytes) break;
     const SourceStates::State* state = states.of(hit.source);
     if (!state) continue;
-    writeResult(out, environment, hit, *state, summary.id, paging, reading);
+    writeResult(out, environment, hit, *state, summary.id, paging, reading,
+                summary.sequenceSearch ? ResultRole::ofSequenceSearch : ResultRole::plain);
     written.emplace(hit.source, *state);
     ++returned;
   }
@@ -434,7 +450,65 @@ void writeResultPage(JsonOut& out, const InvestigationEnvironment& environment, 
       .boolMember("hasMore", next < page.total || summary.state == SessionState::running);
 }
 
+// Sequences stop once the answer passes this many bytes.
+constexpr std::size_t kSequencePageBytes = 229'376;
+
+void writeSequencePage(JsonOut& out, const InvestigationEnvironment& environment, Workspace& workspace,
+                       const SessionSummary& summary, const PagingOptions& paging) {
+  const SearchService& service = workspace.searchService();
+  const SequencePage page = service.resultPage(summary.id, paging.offset, paging.maxResults);
+  SourceStates states(service, workspace, summary.id);
+  std::map<std::int32_t, SourceStates::State> written;
+  std::uint64_t returned = 0;
+  bool cut = false;
+  FieldReading reading;
+  out.key("sequences").beginArray();
+  for (const SequencePageEntry& sequence : page.sequences) {
+    if (returned >= paging.maxResults) break;
+    if (out.text.size() > kSequencePageBytes) {
+      cut = true;
+      break;
+    }
+    out.beginObject().numberMember("index", sequence.index);
+    out.member("start", formatIsoUtcMillis(sequence.start)).member("end", formatIsoUtcMillis(sequence.end));
+    out.intMember("durationMs", (sequence.end - sequence.start) / 10'000);
+    out.key("correlation").beginArray();
+    for (const std::u16string& key : sequence.keys) out.string(key);
+    out.endArray().key("members").beginArray();
+    for (const ResultEntry& member : sequence.members) {
+      const SourceStates::State* state = states.of(member.source);
+      if (!state) continue;
+      writeResult(out, environment, member, *state, summary.id, paging, reading, ResultRole::sequenceMember);
+      written.emplace(member.source, *state);
+    }
+    out.endArray().endObject();
+    ++returned;
+  }
+  out.endArray();
+  writePageSources(out, environment, written);
+  if (reading.skipped) out.boolMember("fieldsSkipped", true);
+  const std::uint64_t next = paging.offset + returned;
+  out.numberMember("offset", paging.offset)
+      .numberMember("returnedCount", returned)
+      .numberMember("storedSequences", page.total)
+      .numberMember("nextOffset", next)
+      .boolMember("hasMore", next < page.total || summary.state == SessionState::running);
+  if (cut) out.boolMember("truncatedByResponseBudget", true);
+}
+
 }  // namespace
+
+std::optional<SourceStorage> resultSourceStorage(const qv::SourceRecord& source) {
+  if (source.event || !source.isArchiveMember()) return std::nullopt;
+  SourceStorage storage;
+  storage.kind = storageKindOfArchive(source.archiveKind);
+  storage.archive = source.archiveKind;
+  storage.container = source.archivePath;
+  storage.entry = source.entryName;
+  storage.containerIdentity = source.containerIdentity;
+  storage.size = source.size;
+  return storage;
+}
 
 ToolOutcome noWindowForSearch() {
   return makeToolError("unavailable", u"No Varnek window is running: there are no open sources to search.");
@@ -457,7 +531,13 @@ void writeSearchAnswer(ToolOutcome& outcome, const InvestigationEnvironment& env
     writeAnalysis(out, environment, workspace, *analysis, true);
     out.endObject();
   }
-  if (paging.maxResults > 0) writeResultPage(out, environment, workspace, *summary, paging);
+  if (paging.maxResults > 0) {
+    if (summary->sequenceSearch) {
+      writeSequencePage(out, environment, workspace, *summary, paging);
+    } else {
+      writeResultPage(out, environment, workspace, *summary, paging);
+    }
+  }
   out.endObject();
   outcome = setToolResult(std::move(out.text));
 }

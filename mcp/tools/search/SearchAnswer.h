@@ -9,6 +9,8 @@
 #include "mcp/outcome/ToolOutcome.h"
 #include "mcp/pending/PendingTool.h"
 #include "mcp/tools/search/SearchArguments.h"
+#include "search/ledger/StorageKind.h"
+#include "search/scan/SourceRecord.h"
 #include "search/service/SearchSession.h"
 
 namespace qv {
@@ -31,6 +33,19 @@ void writeSearchAnswer(ToolOutcome& outcome, const InvestigationEnvironment& env
 ToolStart answerOrWait(const InvestigationEnvironment& environment, Workspace& workspace,
                        std::uint64_t number, const PagingOptions& paging, std::uint32_t waitMs);
 ToolOutcome noWindowForSearch();
+
+// How a result source that is a file read through a container (a compressed file or an archive entry)
+// is stored.
+struct SourceStorage {
+  StorageKind kind = StorageKind::plainFile;
+  ArchiveKind archive = ArchiveKind::None;
+  std::u16string container;
+  std::u16string entry;  // empty for a compressed file
+  FileIdentity containerIdentity;
+  std::uint64_t size = 0;  // bytes searched
+};
+// Nothing for an event log or a plain file.
+std::optional<SourceStorage> resultSourceStorage(const qv::SourceRecord& source);
 // "running", "completed", "cancelled", "failed", "incomplete" or "notRun".
 std::string_view searchStateName(SessionState state);
 // "aiClient" or "user".

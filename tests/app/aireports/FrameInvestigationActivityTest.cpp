@@ -198,6 +198,20 @@ TEST(FrameInvestigationCallsTest, AnAnsweredToolCallIsRecordedInItsClientsInvest
   EXPECT_EQ(events[0].operation, TraceOperation::status);
   EXPECT_TRUE(answer.starts_with("ok\n")) << answer;
   EXPECT_EQ(events[0].status, TraceStatus::completed);
+
+  // A search's event tells what it was to search, and the folders it named join the event's paths,
+  // also when the search is refused.
+  call.queryName = utf8ToUtf16(mcp::findTool("varnek_search")->shortId);
+  call.queryArguments = R"({"definition":{"sources":[{"kind":"open"},{"kind":"folder","path":"/srv/logs",)"
+                        R"("recursive":true}],"predicate":{"text":"x"}},"waitMs":0})";
+  call.answer = std::make_shared<IpcAnswer>();
+  frame.answerIpcQuery(call);
+  ASSERT_TRUE(call.answer->waitFor(std::chrono::milliseconds(5000), answer));
+  const auto searched = frame.investigationTrace()->recentEvents(investigations[0].id, 10);
+  ASSERT_EQ(searched.size(), 2u);
+  const TraceEvent& search = searched[0].tool == u"varnek_search" ? searched[0] : searched[1];
+  EXPECT_EQ(search.scope, u"open sources; folder /srv/logs (recursive)");
+  EXPECT_EQ(search.paths, std::vector<std::u16string>{u"/srv/logs"});
 }
 
 }  // namespace

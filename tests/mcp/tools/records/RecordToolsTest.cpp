@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "documents/current/RecordSnapshot.h"
 #include "documents/session/DocumentSession.h"
 #include "mcp/tools/records/RecordToolCalls.h"
 #include "mcp/tools/records/RecordsAround.h"
@@ -152,6 +153,30 @@ TEST_F(RecordTools, EventsAroundARecordIdAndCurrentContextOfTheEventTab) {
 
   const JsonNode context = answer("varnek_get_current_context", "{}");
   EXPECT_EQ(text(context, {u"contextKind"}), u"eventlog");
+}
+
+TEST_F(RecordTools, TheRecordOfAViewFollowsItsCaretOrItsSelectedEvent) {
+  EXPECT_FALSE(workspace_->currentRecordOfView(999).ok);
+  const WorkspaceOpenResult file = openFile("a.log", tenRecords());
+  workspace_->findView(file.viewId)->caret = tenRecords().find("record 6");
+  const RecordSnapshot record = workspace_->currentRecordOfView(file.viewId);
+  ASSERT_TRUE(record.ok);
+  EXPECT_EQ(record.lineNumber, 7u);
+  EXPECT_NE(record.text.find(u"record 6"), std::u16string::npos);
+
+  const WorkspaceOpenResult events = openEvents();
+  ViewState& view = *workspace_->findView(events.viewId);
+  view.selectedRow = -1;
+  EXPECT_EQ(workspace_->currentRecordOfView(events.viewId).error, u"No event is selected");
+  view.selectedRow = 3;
+  view.eventGeneration = workspace_->findEntry(events.documentId)->generation();
+  EXPECT_TRUE(workspace_->currentRecordOfView(events.viewId).ok);
+  EXPECT_FALSE(workspace_->currentRecordOfView(events.viewId).stale);
+  // A tab reloaded since the view last showed it makes the record stale.
+  view.eventGeneration += 1;
+  EXPECT_TRUE(workspace_->currentRecordOfView(events.viewId).stale);
+  const JsonNode context = answer("varnek_get_current_context", "{}");
+  EXPECT_EQ(text(context, {u"event", u"stale"}), u"true");
 }
 
 TEST_F(RecordTools, CurrentContextReadsTheRecordAtTheCaretWithTheSelection) {

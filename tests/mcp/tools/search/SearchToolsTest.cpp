@@ -11,6 +11,7 @@
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/pending/PendingTool.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
+#include "mcp/tools/search/SearchAnswer.h"
 #include "search/service/SearchService.h"
 #include "support/FinishedSearch.h"
 #include "support/ParsedJson.h"
@@ -318,6 +319,66 @@ TEST_F(SearchTools, ScopesOutsideWhatIsOpenAreRefused) {
       answer("varnek_search", R"({"definition":{"sources":[{"kind":"source","path":")" + path +
                                   R"("}],"predicate":{"text":"level=error"}},"waitMs":5000,"maxResults":0})");
   EXPECT_EQ(at(byPath, {u"counts", u"matches"}), u"30");
+}
+
+TEST_F(SearchTools, ASequenceSearchPagesItsSequencesWithTheirMembers) {
+  // Four requests, each answered half a second after it began; the third answer never comes.
+  std::string log;
+  for (int n = 0; n < 4; ++n) {
+    log += "{\"time\":\"2026-03-01T10:00:0" + std::to_string(2 * n) + ".000Z\",\"msg\":\"begin " +
+           std::to_string(n) + "\"}\n";
+    if (n != 2)
+      log += "{\"time\":\"2026-03-01T10:00:0" + std::to_string(2 * n) + ".500Z\",\"msg\":\"end " +
+             std::to_string(n) + "\"}\n";
+  }
+  openFile("app.log", log);
+  const std::string sequence =
+      R"({"definition":{"sources":[{"kind":"open"}],"predicate":{"all":[]},"sequence":{"steps":[)"
+      R"({"predicate":{"all":[{"text":"begin"}]}},{"predicate":{"all":[{"text":"end"}]},)"
+      R"("window":{"after":"previous","earliestMs":0,"latestMs":1000}}]}},"waitMs":5000,"maxResults":2})";
+  const JsonNode first = answer("varnek_search", sequence);
+  EXPECT_EQ(at(first, {u"state"}), u"completed");
+  EXPECT_EQ(at(first, {u"storedSequences"}), u"3");
+  EXPECT_EQ(at(first, {u"returnedCount"}), u"2");
+  EXPECT_EQ(at(first, {u"hasMore"}), u"true");
+  EXPECT_EQ(JsonNode::find(&first, u"results"), nullptr);
+  const JsonNode& one = JsonNode::find(&first, u"sequences")->children.at(1);
+  EXPECT_EQ(at(one, {u"index"}), u"1");
+  EXPECT_EQ(at(one, {u"start"}), u"2026-03-01T10:00:02.000Z");
+  EXPECT_EQ(at(one, {u"durationMs"}), u"500");
+  const JsonNode& members = *JsonNode::find(&one, u"members");
+  ASSERT_EQ(members.children.size(), 2u);
+  EXPECT_EQ(at(members.children[1], {u"step"}), u"2");
+  EXPECT_EQ(at(members.children[1], {u"evidenceKind"}), u"record");
+  EXPECT_NE(at(members.children[1], {u"preview"}).find(u"end 1"), std::u16string::npos);
+  EXPECT_EQ(JsonNode::find(&first, u"sources")->children.size(), 1u);
+
+  const JsonNode rest = answer("varnek_get_search_results",
+                               R"({"searchId":)" + utf16ToUtf8(at(first, {u"searchId"})) + R"(,"offset":2})");
+  EXPECT_EQ(at(rest, {u"returnedCount"}), u"1");
+  EXPECT_EQ(at(rest, {u"nextOffset"}), u"3");
+  EXPECT_EQ(at(rest, {u"hasMore"}), u"false");
+  EXPECT_NE(
+      at(JsonNode::find(&rest, u"sequences")->children.at(0).children.back().children.at(0), {u"preview"})
+          .find(u"begin 3"),
+      std::u16string::npos);
+}
+
+TEST(ResultSourceStorage, NamesTheContainerOfACompressedFileOrAnArchiveEntryOnly) {
+  qv::SourceRecord plain;
+  plain.path = u"/logs/app.log";
+  EXPECT_FALSE(resultSourceStorage(plain));
+  qv::SourceRecord entry = plain;
+  entry.archivePath = u"/logs/old.tar.lz4";
+  entry.entryName = u"app.log";
+  entry.archiveKind = ArchiveKind::TarLz4;
+  const auto storage = resultSourceStorage(entry);
+  ASSERT_TRUE(storage);
+  EXPECT_EQ(storage->kind, StorageKind::tarEntry);
+  EXPECT_EQ(storage->container, u"/logs/old.tar.lz4");
+  EXPECT_EQ(storage->entry, u"app.log");
+  entry.event = true;
+  EXPECT_FALSE(resultSourceStorage(entry));
 }
 
 }  // namespace
