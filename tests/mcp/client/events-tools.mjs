@@ -93,7 +93,7 @@ await searchSource(journal.sourceId, "routine", 0);
 // The journal channel by the Event Log rule; a second call finds its tab.
 const live = await answer("varnek_open_source", { channel: "journal", lastEvents: 5 });
 assert.equal(live.alreadyOpen, false);
-assert.equal(live.rootId, "evt-1");
+assert.equal(live.rootId, "root-3");
 const liveAgain = await answer("varnek_open_source", { channel: "Journal", levels: ["error"] });
 assert.equal(liveAgain.alreadyOpen, true);
 assert.equal(liveAgain.sourceId, live.sourceId);
