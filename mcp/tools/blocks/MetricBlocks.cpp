@@ -8,6 +8,7 @@
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/json/JsonOut.h"
 #include "metrics/definition/MetricDefinitionJson.h"
+#include "metrics/definition/MetricJsonMembers.h"
 #include "metrics/definition/MetricNames.h"
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/document/MetricsDocument.h"
@@ -41,7 +42,7 @@ std::u16string metricDefinitionJson(const JsonNode& value) {
                                                        instance && instance->kind == JsonKind::String
                                                            ? std::u16string_view(instance->text)
                                                            : std::u16string_view());
-    text += u",\"unit\":\"" + asciiToUtf16(detail::metricUnitName(made.unit)) + u"\"";
+    text += u",\"unit\":\"" + std::u16string(metricUnitWord(made.unit)) + u"\"";
   }
   text += u'}';
   return text;
@@ -58,22 +59,8 @@ const JsonNode* findMember(const JsonNode& object, std::u16string_view key) {
   return nullptr;
 }
 
-std::string_view metricUnitName(MetricUnit unit) {
-  switch (unit) {
-    case MetricUnit::Percent:
-      return "percent";
-    case MetricUnit::Bytes:
-      return "bytes";
-    case MetricUnit::BytesPerSecond:
-      return "bytesPerSecond";
-    case MetricUnit::PerSecond:
-      return "perSecond";
-    case MetricUnit::Seconds:
-      return "seconds";
-    case MetricUnit::Count:
-      break;
-  }
-  return "count";
+std::string metricUnitName(MetricUnit unit) {
+  return utf16ToUtf8(metricUnitWord(unit));
 }
 
 std::string_view qualityName(MetricQuality quality) {

@@ -29,7 +29,7 @@ std::u16string metricDefinitionJson(const JsonNode& value);
 namespace qv::mcp::detail {
 
 // "count", "percent", "bytes", "bytesPerSecond", "perSecond" or "seconds".
-std::string_view metricUnitName(MetricUnit unit);
+std::string metricUnitName(MetricUnit unit);
 // "valid", "warmup", "missing", "denied" or "error".
 std::string_view qualityName(MetricQuality quality);
 // The object, " \ " and the counter; the instance is no part of it.

@@ -421,6 +421,28 @@ void writePageSources(JsonOut& out, const InvestigationEnvironment& environment,
   out.endArray();
 }
 
+// Where a page stands among what the search stored: its first position, what it holds, the total.
+struct PageCounts {
+  std::uint64_t offset = 0;
+  std::uint64_t returned = 0;
+  std::string_view storedName;
+  std::uint64_t stored = 0;
+};
+
+// The page's sources, then its counts and whether more follows.
+void writePageEnd(JsonOut& out, const InvestigationEnvironment& environment,
+                  const std::map<std::int32_t, SourceStates::State>& written, const FieldReading& reading,
+                  const PageCounts& counts, bool running) {
+  writePageSources(out, environment, written);
+  if (reading.skipped) out.boolMember("fieldsSkipped", true);
+  const std::uint64_t next = counts.offset + counts.returned;
+  out.numberMember("offset", counts.offset)
+      .numberMember("returnedCount", counts.returned)
+      .numberMember(counts.storedName, counts.stored)
+      .numberMember("nextOffset", next)
+      .boolMember("hasMore", next < counts.stored || running);
+}
+
 void writeResultPage(JsonOut& out, const InvestigationEnvironment& environment, Workspace& workspace,
                      const SessionSummary& summary, const PagingOptions& paging) {
   const SearchService& service = workspace.searchService();
@@ -440,14 +462,8 @@ void writeResultPage(JsonOut& out, const InvestigationEnvironment& environment, 
     ++returned;
   }
   out.endArray();
-  writePageSources(out, environment, written);
-  if (reading.skipped) out.boolMember("fieldsSkipped", true);
-  const std::uint64_t next = paging.offset + returned;
-  out.numberMember("offset", paging.offset)
-      .numberMember("returnedCount", returned)
-      .numberMember("stored", page.total)
-      .numberMember("nextOffset", next)
-      .boolMember("hasMore", next < page.total || summary.state == SessionState::running);
+  writePageEnd(out, environment, written, reading, {paging.offset, returned, "stored", page.total},
+               summary.state == SessionState::running);
 }
 
 // Sequences stop once the answer passes this many bytes.
@@ -485,14 +501,8 @@ void writeSequencePage(JsonOut& out, const InvestigationEnvironment& environment
     ++returned;
   }
   out.endArray();
-  writePageSources(out, environment, written);
-  if (reading.skipped) out.boolMember("fieldsSkipped", true);
-  const std::uint64_t next = paging.offset + returned;
-  out.numberMember("offset", paging.offset)
-      .numberMember("returnedCount", returned)
-      .numberMember("storedSequences", page.total)
-      .numberMember("nextOffset", next)
-      .boolMember("hasMore", next < page.total || summary.state == SessionState::running);
+  writePageEnd(out, environment, written, reading, {paging.offset, returned, "storedSequences", page.total},
+               summary.state == SessionState::running);
   if (cut) out.boolMember("truncatedByResponseBudget", true);
 }
 

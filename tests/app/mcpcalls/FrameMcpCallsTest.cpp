@@ -12,12 +12,15 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
 #include "app/views/logview/CTailView.h"
+#include "app/views/metrics/CMetricsView.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "mcp/answer/WindowAnswer.h"
+#include "metrics/document/MetricsDocument.h"
+#include "metrics/sets/BuiltinMetricSets.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
 #include "support/FrameTestPaths.h"
@@ -215,6 +218,46 @@ TEST(FrameRecordTools, TheCurrentContextFollowsTheCaretTheUserMoves) {
   EXPECT_NE(around.answer.find(R"("text":"beta line")"), std::string::npos);
   EXPECT_NE(around.answer.find(R"("text":"delta line")"), std::string::npos);
   EXPECT_EQ(around.answer.find(R"("text":"alpha line")"), std::string::npos);
+}
+
+// The metric members through the real window: the series the user clicks in a chart is the one the
+// current context describes, and the source list carries the chart's series.
+TEST(FrameRecordTools, TheSelectedSeriesIsTheOneTheUserClickedInTheChart) {
+  McpWindow window(u"VarnekMetricContextTest");
+  ASSERT_TRUE(window.start());
+  InstanceCoordinator& coordinator = window.coordinator;
+  std::unique_ptr<CMainFrame>& frame = window.frame;
+  frame->settings().mcp.allowWindow = true;
+  const MetricSet host = hostBasicsSet();
+  frame->openMetricsViewFor(host.name, host.metrics, 1000);
+  CMetricsView* chart = nullptr;
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return (chart = frame->activeMetricsView()) != nullptr && chart->isVisible(); }));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    (void)chart->grab();
+    return chart->lanes().size() >= 2;
+  }));
+  const QRectF plot = chart->plotRect();
+  QTest::mouseClick(
+      chart->viewport(), Qt::LeftButton, {},
+      QPoint(static_cast<int>(plot.center().x()), static_cast<int>(chart->lanes()[1].rect.center().y())));
+  const ViewState* view = frame->workspace()->activeView();
+  ASSERT_TRUE(view != nullptr && view->metrics.selected.has_value());
+  const MetricsDocument* document = frame->workspace()->documentById(view->documentId);
+  ASSERT_NE(document, nullptr);
+  const MetricDefinition& clicked = document->metrics().at(*view->metrics.selected);
+
+  const mcp::ToolOutcome context = callOverSocket(coordinator, u"context", "{}");
+  ASSERT_FALSE(context.isError()) << toUtf8(context.message);
+  EXPECT_EQ(memberAt(context.answer, {u"contextKind"}), u"metrics");
+  EXPECT_EQ(memberAt(context.answer, {u"selectedSeries", u"metricId"}), clicked.key);
+  EXPECT_EQ(memberAt(context.answer, {u"selectedSeries", u"counter"}), clicked.counter);
+
+  const mcp::ToolOutcome sources = callOverSocket(coordinator, u"sources", R"({"kinds":["metrics"]})");
+  ASSERT_FALSE(sources.isError()) << toUtf8(sources.message);
+  EXPECT_NE(sources.answer.find(R"("metricCount":)" + std::to_string(document->metrics().size())),
+            std::string::npos);
+  EXPECT_NE(sources.answer.find(R"("counter":")" + toUtf8(clicked.counter) + "\""), std::string::npos);
 }
 
 }  // namespace

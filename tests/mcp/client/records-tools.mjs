@@ -62,6 +62,23 @@ assert.equal(source.kind, "file");
 assert.equal(source.file.fileName, "app.log");
 const sourceId = source.sourceId;
 
+// The window's tail monitor watches the log: how it stays live, and that it rotates under its name.
+const watched = await until("the log is watched", () => answer("varnek_list_sources", {}),
+  (got) => got.sources[0].file.monitoring.effective !== undefined);
+const monitoring = watched.sources[0].file.monitoring;
+assert.equal(monitoring.refresh, "auto");
+assert.ok(["live", "auto"].includes(monitoring.effective), JSON.stringify(monitoring));
+assert.equal(monitoring.connection, "online");
+assert.notEqual(monitoring.location, "network");
+assert.equal(typeof monitoring.notifications, "boolean");
+assert.equal(watched.sources[0].file.rotation.mode, "same-name");
+
+// The tab in front is the log: the context's record is one of its lines, named by the same source.
+const context = await answer("varnek_get_current_context", {});
+assert.equal(context.contextKind, "file");
+assert.equal(context.record.evidenceRef.sourceId, sourceId);
+assert.ok(lines(RECORDS).includes(context.record.text), JSON.stringify(context.record));
+
 // The records returned are the ones in the file.
 const record = (n) => until(`line ${n}`, () => call("varnek_get_record", { sourceId, line: n }),
   (got) => got.error?.category !== "unavailable");

@@ -98,6 +98,16 @@ const beside = await call("varnek_search", {
 assert.equal(beside.isError, true, JSON.stringify(beside.structuredContent));
 assert.equal(beside.structuredContent.error.category, "outside_investigation_access");
 
+// A compressed log's results say how its bytes are stored and in which container.
+const packed = await answer("varnek_search", {
+  definition: { sources: [{ kind: "folder", path: `${logs}/packed` }], predicate: { text: "token" } },
+  waitMs: 5000, maxResults: 10,
+});
+assert.equal(packed.counts.matches, 1, JSON.stringify(packed));
+assert.equal(packed.sources[0].storageKind, "gzipStream", JSON.stringify(packed.sources));
+assert.equal(packed.sources[0].archiveFormat, "gzip");
+assert.ok(packed.sources[0].container.endsWith("/packed/old.log.gz"), packed.sources[0].container);
+
 // Secrets are masked; cut texts say so.
 const secret = await answer("varnek_search", { definition: openText("password="), waitMs: 5000, maxResults: 5 });
 assert.equal(secret.counts.matches, 1);
