@@ -179,6 +179,10 @@ TEST(FrameMcpCalls, AnAllowedJournalFileOpensAsAnEventTabThatDoesNotFollow) {
       << toUtf8(session->stateText());
   // The newest two errors of the three and nothing else; the tab reads its history and stops there.
   ASSERT_EQ(session->rows()->count(), 2u);
+  // Messages are rendered after the rows arrive.
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return !session->rows()->row(0).messagePending() && !session->rows()->row(1).messagePending();
+  }));
   EXPECT_EQ(session->rows()->row(0).message, u"entry 6");
   EXPECT_EQ(session->rows()->row(1).message, u"entry 9");
 
