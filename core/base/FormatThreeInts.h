@@ -1,5 +1,5 @@
 #pragma once
-// Three numbers into a pattern of three `{}` fields, each with an optional format spec: a time
+// Three numbers into a pattern of three `{}` fields, each with optional format options: a time
 // "{:02}:{:02}:{:02}" or a date "{:04}-{:02}-{:02}". The pattern is the program's own, never outside text.
 
 #include <cstdint>
