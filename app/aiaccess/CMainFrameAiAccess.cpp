@@ -39,15 +39,7 @@ std::uint64_t nowForRule() {
 }
 
 void showAiAccessMessage(QWidget* owner, std::u16string heading, std::u16string text, std::uint8_t icon) {
-  ui::MessageDlgOptions options;
-  options.title = kAiAccessTitle;
-  options.heading = std::move(heading);
-  options.text = std::move(text);
-  options.icon = icon;
-  options.buttons = {{ui::kIdOk, u"OK"}};
-  options.defaultButton = ui::kIdOk;
-  options.addCancel = false;
-  ui::showMessageDlg(owner, options);
+  ui::showOkMessage(owner, kAiAccessTitle, heading, text, icon);
 }
 
 }  // namespace

@@ -78,15 +78,7 @@ bool CMainFrame::finishAlertSave(QWidget* owner, bool saved, const std::u16strin
     updateStatusStrip();
     return true;
   }
-  ui::MessageDlgOptions options;
-  options.title = u"Alert";
-  options.heading = u"The alert could not be saved";
-  options.text = message;
-  options.icon = 3;
-  options.buttons = {{ui::kIdOk, u"OK"}};
-  options.defaultButton = ui::kIdOk;
-  options.addCancel = false;
-  ui::showMessageDlg(owner != nullptr ? owner : this, options);
+  ui::showOkMessage(owner != nullptr ? owner : this, u"Alert", u"The alert could not be saved", message, 3);
   return false;
 }
 

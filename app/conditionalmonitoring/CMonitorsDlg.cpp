@@ -164,13 +164,7 @@ void CMonitorsDlg::showSelection() {
 }
 
 void CMonitorsDlg::failed(const std::u16string& message) {
-  ui::MessageDlgOptions options;
-  options.title = u"Conditional Monitoring";
-  options.text = message;
-  options.buttons = {{ui::kIdOk, u"OK"}};
-  options.defaultButton = ui::kIdOk;
-  options.addCancel = false;
-  ui::showMessageDlg(this, options);
+  ui::showOkMessage(this, u"Conditional Monitoring", u"", message, 0);
 }
 
 void CMonitorsDlg::runMonitorDlg(MonitorDefinition monitor) {

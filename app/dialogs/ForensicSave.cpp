@@ -14,15 +14,7 @@ namespace {
 
 // A warning with an OK button only: the user can only take note.
 void showForensicNotice(QWidget* owner, std::u16string title, std::u16string heading, std::u16string text) {
-  ui::MessageDlgOptions options;
-  options.title = std::move(title);
-  options.heading = std::move(heading);
-  options.text = std::move(text);
-  options.icon = 2;
-  options.buttons = {{ui::kIdOk, u"OK"}};
-  options.defaultButton = ui::kIdOk;
-  options.addCancel = false;
-  ui::showMessageDlg(owner, options);
+  ui::showOkMessage(owner, title, heading, text, 2);
 }
 
 }  // namespace

@@ -29,15 +29,7 @@ namespace {
 
 void showRefusal(QWidget* owner, std::u16string_view title, std::u16string_view heading,
                  std::u16string_view text) {
-  ui::MessageDlgOptions options;
-  options.title = title;
-  options.heading = heading;
-  options.text = text;
-  options.icon = 2;
-  options.buttons = {{ui::kIdOk, u"OK"}};
-  options.defaultButton = ui::kIdOk;
-  options.addCancel = false;
-  ui::showMessageDlg(owner, options);
+  ui::showOkMessage(owner, title, heading, text, 2);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "metrics/units/SampleGaps.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace qv {
 
@@ -9,7 +8,9 @@ std::vector<SampleGap> sampleQualityName(std::span<const MetricSample> samples, 
   std::vector<SampleGap> gaps;
   // Two and a half intervals, in 100-ns ticks.
   const auto limit = static_cast<std::int64_t>(std::max<std::uint64_t>(intervalMs, 1000)) * 25'000;
-  std::optional<std::int64_t> missingSince;
+  // A flag and a time rather than an optional: g++ 12 at -O3 takes the optional's value for unset.
+  bool missing = false;
+  std::int64_t missingSince = 0;
   const auto full = [&gaps] { return gaps.size() >= kMaxSampleGaps; };
   for (std::size_t i = 0; i < samples.size() && !full(); ++i) {
     const MetricSample& sample = samples[i];
@@ -22,14 +23,15 @@ std::vector<SampleGap> sampleQualityName(std::span<const MetricSample> samples, 
       if (full()) break;
     }
     if (sample.quality != MetricQuality::Valid) {
-      if (!missingSince) missingSince = sample.time;
-    } else if (missingSince) {
-      gaps.push_back({*missingSince, sample.time, u"noValue"});
-      missingSince.reset();
+      if (!missing) missingSince = sample.time;
+      missing = true;
+    } else if (missing) {
+      gaps.push_back({missingSince, sample.time, u"noValue"});
+      missing = false;
     }
   }
-  if (missingSince && !full() && !samples.empty())
-    gaps.push_back({*missingSince, samples.back().time, u"noValue"});
+  if (missing && !full() && !samples.empty())
+    gaps.push_back({missingSince, samples.back().time, u"noValue"});
   return gaps;
 }
 

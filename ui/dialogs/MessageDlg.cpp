@@ -226,4 +226,17 @@ MessageDlgResult showMessageDlg(QWidget* owner, const MessageDlgOptions& options
   return dialog.result();
 }
 
+void showOkMessage(QWidget* owner, std::u16string_view title, std::u16string_view heading,
+                   std::u16string_view text, std::uint8_t icon) {
+  MessageDlgOptions options;
+  options.title = title;
+  options.heading = heading;
+  options.text = text;
+  options.icon = icon;
+  options.buttons = {{kIdOk, u"OK"}};
+  options.defaultButton = kIdOk;
+  options.addCancel = false;
+  showMessageDlg(owner, options);
+}
+
 }  // namespace qv::ui

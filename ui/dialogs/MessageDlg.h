@@ -98,4 +98,8 @@ class CMessageDlg : public QDialog {
 // Runs the dialog modally over `owner`; Cancel, Esc and the close box give {2, ticked}.
 MessageDlgResult showMessageDlg(QWidget* owner, const MessageDlgOptions& options);
 
+// A message the user can only take note of: OK and nothing else. `icon` as in the options.
+void showOkMessage(QWidget* owner, std::u16string_view title, std::u16string_view heading,
+                   std::u16string_view text, std::uint8_t icon);
+
 }  // namespace qv::ui
