@@ -146,7 +146,7 @@ std::vector<AlertEvent> AlertEngine::onMetricHit(std::uint32_t number,
   return events;
 }
 
-std::vector<AlertEvent> AlertEngine::dueSummaries(std::int64_t now, bool foreground) {
+std::vector<AlertEvent> AlertEngine::takeDueWindows(std::int64_t now, bool foreground) {
   std::vector<std::pair<std::uint32_t, Firing>> firings;
   for (auto& [number, state] : states_) {
     if (!state.summaryOpen || state.summaryDue > now) continue;

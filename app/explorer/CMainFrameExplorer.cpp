@@ -132,7 +132,7 @@ bool CMainFrame::dispatchExplorerCommand(std::uint16_t id) {
 void CMainFrame::showFolderInExplorer(const std::u16string& folder) {
   if (explorerPanel_ == nullptr || folder.empty()) return;
   const std::u16string absolute = absolutePath(folder);
-  if (settings_.privacy.recentFolders && recent_.current.folders.note(absolute, preciseNow())) {
+  if (settings_.privacy.recentFolders && recent_.current.folders.add(absolute, preciseNow())) {
     timers_.start(5, kRecentFoldersSaveDelayMs);
     refillExplorerGroups();
   }

@@ -328,7 +328,7 @@ void CMainFrame::stepAlertInFile(bool next) {
 
 void CMainFrame::onSummaryTimer() {
   timers_.kill(2);
-  if (alertEngine_) onAlertsFired(alertEngine_->dueSummaries(preciseNow(), isUserLooking()));
+  if (alertEngine_) onAlertsFired(alertEngine_->takeDueWindows(preciseNow(), isUserLooking()));
   rescheduleSummaries();
 }
 

@@ -273,8 +273,8 @@ void CMainFrame::goToLine(std::uint32_t viewId, const IpcCommand& command) {
 void CMainFrame::rememberRecentFile(const std::u16string& path) {
   const std::int64_t now = preciseNow();
   bool changed = false;
-  if (settings_.privacy.recentFiles) changed |= recent_.current.files.note(path, now);
-  if (settings_.privacy.recentFolders) changed |= recent_.current.folders.note(parentPath(path), now);
+  if (settings_.privacy.recentFiles) changed |= recent_.current.files.add(path, now);
+  if (settings_.privacy.recentFolders) changed |= recent_.current.folders.add(parentPath(path), now);
   if (changed) timers_.start(5, kRecentSaveDelayMs);
   if (changed) refillExplorerGroups();
 }

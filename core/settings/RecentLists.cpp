@@ -43,7 +43,7 @@ void RecentList::assign(const std::vector<RecentItem>& items) {
   }
 }
 
-bool RecentList::note(std::u16string_view path, std::int64_t time, std::optional<FileIdentity> fileId) {
+bool RecentList::add(std::u16string_view path, std::int64_t time, std::optional<FileIdentity> fileId) {
   if (path.empty()) return false;
   RecentItem noted{std::u16string(path), time, 1, fileId};
   auto previous =

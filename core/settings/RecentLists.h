@@ -40,7 +40,7 @@ class RecentList {
   // Records one use of `path` at `time`: the item moves to the front with its count raised by one
   // (keeping its file identity when none is given) and the list is cut to its limit. An empty path
   // notes nothing and gives false.
-  bool note(std::u16string_view path, std::int64_t time, std::optional<FileIdentity> fileId = std::nullopt);
+  bool add(std::u16string_view path, std::int64_t time, std::optional<FileIdentity> fileId = std::nullopt);
 
   friend bool operator==(const RecentList&, const RecentList&) = default;
 

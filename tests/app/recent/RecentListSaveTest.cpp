@@ -43,8 +43,8 @@ TEST_F(RecentSave, FileTextStartsWithHeaderEvenWhenEmpty) {
   EXPECT_EQ(writeRecentLists(RecentLists{RecentList(50), RecentList(30)}),
             "{\"v\":1,\"t\":\"varnek-recent\"}\n");
   RecentLists lists{RecentList(50), RecentList(30)};
-  lists.files.note(u"/var/log/a.log", kT0);
-  lists.folders.note(u"/var/log", kT0);
+  lists.files.add(u"/var/log/a.log", kT0);
+  lists.folders.add(u"/var/log", kT0);
   const std::string text = writeRecentLists(lists);
   EXPECT_EQ(text.find("{\"v\":1,\"t\":\"varnek-recent\"}\n{\"t\":\"file\",\"path\":\"/var/log/a.log\""), 0u);
   EXPECT_NE(text.find("\n{\"t\":\"folder\",\"path\":\"/var/log\""), std::string::npos);
@@ -57,8 +57,8 @@ TEST_F(RecentSave, FileTextStartsWithHeaderEvenWhenEmpty) {
 TEST_F(RecentSave, TwoWindowsKeepBothFilesNewestFirst) {
   RecentListState a{{RecentList(50), RecentList(30)}, {RecentList(50), RecentList(30)}};
   RecentListState b = a;
-  a.current.files.note(u"/a.log", kT0);
-  b.current.files.note(u"/b.log", kT0 + kRecentSecond);
+  a.current.files.add(u"/a.log", kT0);
+  b.current.files.add(u"/b.log", kT0 + kRecentSecond);
   ASSERT_TRUE(saveRecentList(a, settings, request()).written);
   const RecentSaveOutcome second = saveRecentList(b, settings, request());
   ASSERT_TRUE(second.written);
@@ -69,8 +69,8 @@ TEST_F(RecentSave, TwoWindowsKeepBothFilesNewestFirst) {
 
 TEST_F(RecentSave, RemovalInOtherWindowStaysRemoved) {
   RecentListState seed{{RecentList(50), RecentList(30)}, {RecentList(50), RecentList(30)}};
-  seed.current.files.note(u"/a.log", kT0);
-  seed.current.files.note(u"/b.log", kT0 + kRecentSecond);
+  seed.current.files.add(u"/a.log", kT0);
+  seed.current.files.add(u"/b.log", kT0 + kRecentSecond);
   ASSERT_TRUE(saveRecentList(seed, settings, request()).written);
 
   RecentListState a = windowFromDisk();
@@ -85,7 +85,7 @@ TEST_F(RecentSave, LimitsComeFromSettings) {
   settings.privacy.recentFilesLimit = 3;
   RecentListState state{{RecentList(50), RecentList(30)}, {RecentList(50), RecentList(30)}};
   for (int i = 0; i < 5; ++i)
-    state.current.files.note(u"/f" + std::u16string(1, u'0' + i), kT0 + i * kRecentSecond);
+    state.current.files.add(u"/f" + std::u16string(1, u'0' + i), kT0 + i * kRecentSecond);
   ASSERT_TRUE(saveRecentList(state, settings, request()).written);
   EXPECT_EQ(filesOnDisk(), (std::vector<std::u16string>{u"/f4", u"/f3", u"/f2"}));
   EXPECT_EQ(state.current.files.limit(), 3u);
@@ -94,7 +94,7 @@ TEST_F(RecentSave, LimitsComeFromSettings) {
 TEST_F(RecentSave, UnreadableFileCountsAsNothingOnDisk) {
   folder.write("data/recent.txt", "not json\n{\"t\":\"file\",\"path\":\"\"}\n");
   RecentListState state{{RecentList(50), RecentList(30)}, {RecentList(50), RecentList(30)}};
-  state.current.files.note(u"/a.log", kT0);
+  state.current.files.add(u"/a.log", kT0);
   const RecentSaveOutcome outcome = saveRecentList(state, settings, request());
   EXPECT_TRUE(outcome.written);
   EXPECT_FALSE(outcome.listsChanged);
@@ -103,7 +103,7 @@ TEST_F(RecentSave, UnreadableFileCountsAsNothingOnDisk) {
 
 TEST_F(RecentSave, SafeModeWritesNothingAndForensicModeDoesNotRead) {
   RecentListState state{{RecentList(50), RecentList(30)}, {RecentList(50), RecentList(30)}};
-  state.current.files.note(u"/a.log", kT0);
+  state.current.files.add(u"/a.log", kT0);
   RecentSaveRequest safe = request();
   safe.safeMode = true;
   EXPECT_FALSE(saveRecentList(state, settings, safe).written);
@@ -123,7 +123,7 @@ TEST_F(RecentSave, FailedWriteKeepsOldBase) {
   RecentSaveRequest blocked = request();
   blocked.recentFile = folder.wide("data/recent.txt/inside");  // a file where a folder should be
   RecentListState state{{RecentList(50), RecentList(30)}, {RecentList(50), RecentList(30)}};
-  state.current.files.note(u"/a.log", kT0);
+  state.current.files.add(u"/a.log", kT0);
   const RecentSaveOutcome outcome = saveRecentList(state, settings, blocked);
   EXPECT_FALSE(outcome.written);
   EXPECT_FALSE(outcome.writeStatus);
@@ -137,7 +137,7 @@ TEST_F(RecentSave, AHeldLockPostponesTheSaveAndKeepsTheChange) {
   RecentSaveRequest busy = request();
   busy.lockTimeoutMs = 20;
   RecentListState state{{RecentList(50), RecentList(30)}, {RecentList(50), RecentList(30)}};
-  state.current.files.note(u"/kept.log", kT0);
+  state.current.files.add(u"/kept.log", kT0);
   const RecentSaveOutcome outcome = saveRecentList(state, settings, busy);
   EXPECT_TRUE(outcome.postponed);
   EXPECT_FALSE(outcome.written);

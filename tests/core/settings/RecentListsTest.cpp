@@ -37,15 +37,15 @@ TEST(RecentListsTest, AssignSkipsEmptyAndRepeatedPathsAndKeepsTheLimit) {
 TEST(RecentListsTest, NoteMovesToFrontCountsAndKeepsIdentity) {
   FileIdentity id{7, {1}};
   RecentList l(2);
-  EXPECT_TRUE(l.note(u"/a", 10, id));
-  EXPECT_TRUE(l.note(u"/b", 20));
-  EXPECT_TRUE(l.note(u"/a", 30));
-  EXPECT_FALSE(l.note(u"", 40));
+  EXPECT_TRUE(l.add(u"/a", 10, id));
+  EXPECT_TRUE(l.add(u"/b", 20));
+  EXPECT_TRUE(l.add(u"/a", 30));
+  EXPECT_FALSE(l.add(u"", 40));
   ASSERT_EQ(paths(l), (Paths{u"/a", u"/b"}));
   EXPECT_EQ(l.items()[0].count, 2u);
   EXPECT_EQ(l.items()[0].time, 30);
   EXPECT_EQ(l.items()[0].fileId, id);
-  EXPECT_TRUE(l.note(u"/c", 50));
+  EXPECT_TRUE(l.add(u"/c", 50));
   EXPECT_EQ(paths(l), (Paths{u"/c", u"/a"}));
 }
 
