@@ -50,7 +50,7 @@ std::u16string captureFileNameOf(std::u16string_view path) {
 
 }  // namespace
 
-IncidentState occurrenceState(const AlertOccurrence& occurrence) {
+IncidentState captureStateOfItems(const AlertOccurrence& occurrence) {
   const auto any = [&](std::initializer_list<ItemState> states) {
     return std::any_of(occurrence.items.begin(), occurrence.items.end(), [&](const OccurrenceItem& item) {
       return std::find(states.begin(), states.end(), item.state) != states.end();
@@ -796,7 +796,7 @@ void OccurrenceCapture::finish(std::int64_t now) {
     if (evidence.state == ItemState::complete) ++complete;
   }
   occurrence_.totalBytes = total;
-  occurrence_.state = occurrenceState(occurrence_);
+  occurrence_.state = captureStateOfItems(occurrence_);
   occurrence_.completed = now;
   addDiagnostic(
       format(u"capture finished: {} ({} of {} items complete, {})", incidentStateName(occurrence_.state),

@@ -117,6 +117,6 @@ class OccurrenceCapture {
 };
 
 // The state of an incident from its items and its trigger.
-IncidentState occurrenceState(const AlertOccurrence& occurrence);
+IncidentState captureStateOfItems(const AlertOccurrence& occurrence);
 
 }  // namespace qv
