@@ -72,13 +72,19 @@ TEST_F(AlertEvaluatorTest, AnAlertFiresWhenItsConditionTurnsTrueAndAgainOnlyAfte
   ASSERT_TRUE(evaluator.collects(7));
   EXPECT_EQ(service.series(cpu.key)->consumers, std::vector<std::u16string>{u"alert: CPU"});
 
-  // Before any sample the alert is undecided and does not fire.
-  if (!service.series(cpu.key)->newest) {
-    EXPECT_TRUE(evaluator.evaluate(service.now()).empty());
+  // Before any sample the alert is undecided and does not fire. The service samples on its own threads,
+  // so a sample may come in while this is asked: only a series still empty afterwards proves none was seen.
+  std::vector<AlertEvaluator::Hit> hits = evaluator.evaluate(service.now());
+  if (const auto series = service.series(cpu.key); !series->newest) {
+    EXPECT_TRUE(hits.empty());
     EXPECT_EQ(evaluator.statuses().at(0).result, kConditionUnknown);
   }
-  ASSERT_TRUE(waitForNewSample());
-  std::vector<AlertEvaluator::Hit> hits = evaluator.evaluate(service.now());
+  if (hits.empty()) {
+    ASSERT_TRUE(waitForNewSample());
+    hits = evaluator.evaluate(service.now());
+  } else {
+    lastSeen = service.series(cpu.key)->newest->time;
+  }
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].first, 7u);
   const AlertMetricHit& hit = *hits[0].second;
