@@ -95,8 +95,7 @@ void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::T
   call.protection = trace.dataProtection;
   call.protectionUnavailable = trace.dataProtectionUnavailable;
   if (outcome.isError() && outcome.category == "outside_investigation_access") {
-    if (const std::optional<AiAccessRule> rule = decidingDenyRule(trace.paths))
-      call.denyRuleId = rule->id;
+    if (const std::optional<AiAccessRule> rule = decidingDenyRule(trace.paths)) call.denyRuleId = rule->id;
   }
   tracedCalls_->record(*investigationTrace_, call, std::move(event), preciseNow());
 }

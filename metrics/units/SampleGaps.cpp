@@ -30,8 +30,7 @@ std::vector<SampleGap> sampleQualityName(std::span<const MetricSample> samples, 
       missing = false;
     }
   }
-  if (missing && !full() && !samples.empty())
-    gaps.push_back({missingSince, samples.back().time, u"noValue"});
+  if (missing && !full() && !samples.empty()) gaps.push_back({missingSince, samples.back().time, u"noValue"});
   return gaps;
 }
 

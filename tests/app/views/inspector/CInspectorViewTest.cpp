@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "app/views/inspector/CInspectorPanel.h"
-#include "ui/iconbutton/CIconButton.h"
-#include "ui/panelheader/CPanelHeader.h"
 #include "core/text/Utf.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/CommandEvent.h"
+#include "ui/iconbutton/CIconButton.h"
+#include "ui/panelheader/CPanelHeader.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {

@@ -161,9 +161,10 @@ TEST_F(SearchTools, ASearchFindsWhatThePlainCountFindsAndPagesItsResults) {
 
 TEST_F(SearchTools, EventResultsCarryTheEventWhileItsTabHoldsItAndAreStaleAfter) {
   const WorkspaceOpenResult events = openEvents();
-  const std::string definition = R"({"definition":{"sources":[{"kind":"source","path":")" +
-                                 utf16ToUtf8(sourceIdText(events.documentId)) +
-                                 R"("}],"predicate":{"text":"synthetic-provider"}},"waitMs":5000,"maxResults":50})";
+  const std::string definition =
+      R"({"definition":{"sources":[{"kind":"source","path":")" +
+      utf16ToUtf8(sourceIdText(events.documentId)) +
+      R"("}],"predicate":{"text":"synthetic-provider"}},"waitMs":5000,"maxResults":50})";
   const JsonNode found = answer("varnek_search", definition);
   EXPECT_EQ(at(found, {u"counts", u"matches"}), u"50");
   const JsonNode* results = JsonNode::find(&found, u"results");
@@ -184,8 +185,9 @@ TEST_F(SearchTools, EventResultsCarryTheEventWhileItsTabHoldsItAndAreStaleAfter)
   }
 
   workspace_->closeView(events.viewId);
-  const JsonNode gone = answer("varnek_get_search_results",
-                               R"({"searchId":)" + utf16ToUtf8(at(found, {u"searchId"})) + R"(,"maxResults":1})");
+  const JsonNode gone =
+      answer("varnek_get_search_results",
+             R"({"searchId":)" + utf16ToUtf8(at(found, {u"searchId"})) + R"(,"maxResults":1})");
   const JsonNode& stale = JsonNode::find(&gone, u"results")->children.at(0);
   EXPECT_EQ(at(stale, {u"stale"}), u"true");
   EXPECT_EQ(at(stale, {u"matchText"}), u"Synthetic-Provider");
