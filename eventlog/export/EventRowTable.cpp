@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/base/Format.h"
-#include "core/export/FileExportSink.h"
 #include "core/text/DisplayText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
@@ -58,16 +57,6 @@ std::u16string eventExportFileName(const EventLogSource& source) {
     if (c < 0x20 || kExportFileNameReserved.find(c) != std::u16string_view::npos) c = u'-';
   }
   return name + u"-events";
-}
-
-Status exportEventRows(const EventRowsShared& rows, std::u16string_view logName, std::uint64_t first,
-                       std::uint64_t last, std::u16string_view path, RowTableFormat format,
-                       ExportEncoding encoding, const std::atomic<bool>* cancel) {
-  Result<std::unique_ptr<FileExportSink>> sink = FileExportSink::create(path);
-  if (!sink) return sink.error();
-  const RowTable table = eventRowTable(rows, rows.providers, logName, first, last);
-  if (Status written = writeRowTable(table, format, encoding, **sink, cancel); !written) return written;
-  return (*sink)->commit();
 }
 
 }  // namespace qv

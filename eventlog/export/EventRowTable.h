@@ -2,16 +2,13 @@
 // The events of a tab as the table an export writes, and the file name an export proposes.
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "core/base/Result.h"
 #include "eventlog/rows/EventProviderTable.h"
 #include "eventlog/rows/EventRowsShared.h"
 #include "jobs/export/RowTable.h"
-#include "jobs/export/RowTableWriter.h"
 #include "sources/descriptor/EventLogSource.h"
 
 namespace qv {
@@ -29,11 +26,5 @@ RowTable eventRowTable(const EventRowsShared& rows, const EventProviderTable& pr
 
 // The log's display name with control characters and < > : " / \ | ? * as "-", then "-events".
 std::u16string eventExportFileName(const EventLogSource& source);
-
-// An export without a window: the rows from `first` to `last` written to `path` in one atomic
-// replacement; a failed or cancelled export leaves `path` as it was.
-Status exportEventRows(const EventRowsShared& rows, std::u16string_view logName, std::uint64_t first,
-                       std::uint64_t last, std::u16string_view path, RowTableFormat format,
-                       ExportEncoding encoding, const std::atomic<bool>* cancel);
 
 }  // namespace qv

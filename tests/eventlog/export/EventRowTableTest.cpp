@@ -4,9 +4,13 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 
 #include "EventExportRows.h"
+#include "core/base/Result.h"
+#include "core/export/FileExportSink.h"
 #include "core/text/Utf.h"
+#include "jobs/export/RowTableWriter.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempFolder.h"
 
@@ -16,6 +20,18 @@ namespace {
 constexpr std::string_view kEventTsvHeader =
     "Time\tTimeUtc\tLevel\tProvider\tEventID\tRecordID\tTask\tOpcode\tKeywords\tProcessID\tThreadID\tLog\t"
     "Message\r\n";
+
+// The rows from `first` to `last` written to `path` as the export service writes a table: one atomic
+// replacement, none when it fails or is cancelled.
+Status exportEventRows(const EventRowsShared& rows, std::u16string_view logName, std::uint64_t first,
+                       std::uint64_t last, std::u16string_view path, RowTableFormat format,
+                       ExportEncoding encoding, const std::atomic<bool>* cancel) {
+  Result<std::unique_ptr<FileExportSink>> sink = FileExportSink::create(path);
+  if (!sink) return sink.error();
+  const RowTable table = eventRowTable(rows, rows.providers, logName, first, last);
+  if (Status written = writeRowTable(table, format, encoding, **sink, cancel); !written) return written;
+  return (*sink)->commit();
+}
 
 std::string exportedEvents(const EventRowsShared& rows, std::uint64_t first, std::uint64_t last,
                            RowTableFormat format, ExportEncoding encoding) {
