@@ -59,7 +59,9 @@ TEST(MetricUnitParseTest, ReadsTheNumberAndTheSuffixOfEachUnit) {
     const std::u16string text = c.text;
     SCOPED_TRACE(std::string(text.begin(), text.end()));
     ASSERT_EQ(value.has_value(), c.value.has_value());
-    if (value) EXPECT_DOUBLE_EQ(*value, *c.value);
+    if (value) {
+      EXPECT_DOUBLE_EQ(*value, *c.value);
+    }
   }
 }
 

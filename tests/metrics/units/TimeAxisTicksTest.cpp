@@ -44,7 +44,9 @@ TEST(TimeAxisTicksTest, TheStepIsTheFirstWideEnoughAndTicksAreItsMultiples) {
       EXPECT_EQ(ticks[i] % (c.step * kSecond), 0);
       EXPECT_GE(ticks[i], c.from);
       EXPECT_LE(ticks[i], c.to);
-      if (i > 0) EXPECT_EQ(ticks[i] - ticks[i - 1], c.step * kSecond);
+      if (i > 0) {
+        EXPECT_EQ(ticks[i] - ticks[i - 1], c.step * kSecond);
+      }
     }
   }
 }
