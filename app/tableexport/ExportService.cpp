@@ -101,18 +101,14 @@ void ExportService::exportTable(TableExportRequest request) {
         qv::format(u"Selected {} ({})", request.name, formatThousands(request.selectedCount)));
   // A partial selection proposes the selected rows.
   question.choiceIndex = question.choices.size() - 1;
-  const std::optional<ExportChoice> chosen = askFile ? askFile(question) : askExportFile(owner_, question);
-  if (!chosen || chosen->path.empty()) return;
-  lastFolder_ = parentPath(chosen->path);
+  const std::optional<ExportChoice> chosen = askTarget(owner_, question);
+  if (!chosen) return;
 
-  Result<std::unique_ptr<FileExportSink>> sink = FileExportSink::create(chosen->path);
-  if (!sink) {
-    status(u"Export failed: " + errorText(sink.error()), true);
-    return;
-  }
+  std::unique_ptr<FileExportSink> sink = createSink(chosen->path);
+  if (!sink) return;
   const bool selectedOnly = chosen->choiceIndex == 1 && question.choices.size() == 2;
   auto running = std::make_shared<Running>();
-  running->sink = std::move(*sink);
+  running->sink = std::move(sink);
   running->rows = request.makeTable(selectedOnly);
   running->rowFormat = static_cast<RowTableFormat>(std::min<std::size_t>(chosen->typeIndex, 2));
   running->encoding = encoding_ ? encoding_() : ExportEncoding::Utf8;
@@ -195,9 +191,8 @@ void ExportService::exportDocument(DocumentSession& session, const DocumentExpor
   question.choiceIndex = std::min(request.defaultPart, request.parts.size() - 1);
   question.defaultName = documentExportName(fileName);
   question.folder = std::u16string(parentPath(session.path()));
-  const std::optional<ExportChoice> chosen = askFile ? askFile(question) : askExportFile(owner_, question);
-  if (!chosen || chosen->path.empty()) return;
-  lastFolder_ = parentPath(chosen->path);
+  const std::optional<ExportChoice> chosen = askTarget(owner_, question);
+  if (!chosen) return;
 
   const DocumentExportPart& part = request.parts[std::min(chosen->choiceIndex, request.parts.size() - 1)];
   Result<std::unique_ptr<FileSource>> duplicate = session.duplicateSource();
@@ -205,11 +200,8 @@ void ExportService::exportDocument(DocumentSession& session, const DocumentExpor
     status(u"Export failed: " + errorText(duplicate.error()), true);
     return;
   }
-  Result<std::unique_ptr<FileExportSink>> sink = FileExportSink::create(chosen->path);
-  if (!sink) {
-    status(u"Export failed: " + errorText(sink.error()), true);
-    return;
-  }
+  std::unique_ptr<FileExportSink> sink = createSink(chosen->path);
+  if (!sink) return;
   RecordExportSource input;
   input.source = std::move(*duplicate);
   input.encoding = session.encoding();
@@ -224,7 +216,7 @@ void ExportService::exportDocument(DocumentSession& session, const DocumentExpor
   options.documentName = fileName;
 
   auto running = std::make_shared<Running>();
-  running->sink = std::move(*sink);
+  running->sink = std::move(sink);
   running->records =
       part.linesMatching && request.find
           ? std::make_unique<RecordExport>(std::move(input), *request.find, options, *running->sink)
@@ -289,19 +281,15 @@ void ExportService::exportJobs(JobExportRequest request) {
                     {u"JSON - the complete provenance, for tools (*.json)", u"*.json"}};
   question.defaultName = jobsExportFileName(preciseNow(), request.contextFor(proposed));
   question.folder = lastFolder_.empty() ? documentsFolder() : lastFolder_;
-  const std::optional<ExportChoice> chosen = askFile ? askFile(question) : askExportFile(owner_, question);
-  if (!chosen || chosen->path.empty()) return;
-  lastFolder_ = parentPath(chosen->path);
+  const std::optional<ExportChoice> chosen = askTarget(owner_, question);
+  if (!chosen) return;
 
-  Result<std::unique_ptr<FileExportSink>> sink = FileExportSink::create(chosen->path);
-  if (!sink) {
-    status(u"Export failed: " + errorText(sink.error()), true);
-    return;
-  }
+  std::unique_ptr<FileExportSink> sink = createSink(chosen->path);
+  if (!sink) return;
   const JobExportScope scope = scopes[std::min(chosen->choiceIndex, scopes.size() - 1)];
   const std::u16string_view word = jobExportScopeWord(scope);
   auto running = std::make_shared<Running>();
-  running->sink = std::move(*sink);
+  running->sink = std::move(sink);
   running->jobs = request.jobsFor(scope);
   running->jobContext = request.contextFor(scope);
   running->jobsAsJson = chosen->typeIndex == 1;
@@ -323,6 +311,20 @@ void ExportService::exportJobs(JobExportRequest request) {
   launch(running, std::move(job));
 }
 
+std::optional<ExportChoice> ExportService::askTarget(QWidget* owner, const ExportFileQuestion& question) {
+  std::optional<ExportChoice> chosen = askFile ? askFile(question) : askExportFile(owner, question);
+  if (!chosen || chosen->path.empty()) return std::nullopt;
+  lastFolder_ = parentPath(chosen->path);
+  return chosen;
+}
+
+std::unique_ptr<FileExportSink> ExportService::createSink(const std::u16string& path) {
+  Result<std::unique_ptr<FileExportSink>> sink = FileExportSink::create(path);
+  if (sink) return std::move(*sink);
+  if (setStatus_) setStatus_(u"Export failed: " + errorText(sink.error()), true);
+  return nullptr;
+}
+
 void ExportService::exportReport(ReportExportRequest request) {
   if (!mayStart() || !request.write) return;
   if (current_) {
@@ -334,17 +336,13 @@ void ExportService::exportReport(ReportExportRequest request) {
   question.defaultName = request.suggestedName;
   question.folder = lastFolder_.empty() ? documentsFolder() : lastFolder_;
   question.types = {{u"Text - for people (*.txt)", u"*.txt"}, {u"JSON - for tools (*.json)", u"*.json"}};
-  const std::optional<ExportChoice> chosen = askFile ? askFile(question) : askExportFile(owner_, question);
-  if (!chosen || chosen->path.empty()) return;
-  lastFolder_ = parentPath(chosen->path);
+  const std::optional<ExportChoice> chosen = askTarget(owner_, question);
+  if (!chosen) return;
 
-  Result<std::unique_ptr<FileExportSink>> sink = FileExportSink::create(chosen->path);
-  if (!sink) {
-    if (setStatus_) setStatus_(u"Export failed: " + errorText(sink.error()), true);
-    return;
-  }
+  std::unique_ptr<FileExportSink> sink = createSink(chosen->path);
+  if (!sink) return;
   auto running = std::make_shared<Running>();
-  running->sink = std::move(*sink);
+  running->sink = std::move(sink);
   running->report = std::move(request.write);
   running->reportAsJson = chosen->typeIndex == 1;
   running->target = chosen->path;
@@ -376,15 +374,10 @@ void ExportService::exportFileHashes(QWidget* owner, HashExportRequest request) 
                     {u"Text (*.txt)", u"*.txt"},
                     {u"CSV - for Excel (*.csv)", u"*.csv"},
                     {u"JSON - for tools (*.json)", u"*.json"}};
-  const std::optional<ExportChoice> chosen =
-      askFile ? askFile(question) : askExportFile(owner != nullptr ? owner : owner_, question);
-  if (!chosen || chosen->path.empty()) return;
-  lastFolder_ = parentPath(chosen->path);
-  Result<std::unique_ptr<FileExportSink>> sink = FileExportSink::create(chosen->path);
-  if (!sink) {
-    if (setStatus_) setStatus_(u"Export failed: " + errorText(sink.error()), true);
-    return;
-  }
+  const std::optional<ExportChoice> chosen = askTarget(owner != nullptr ? owner : owner_, question);
+  if (!chosen) return;
+  std::unique_ptr<FileExportSink> sink = createSink(chosen->path);
+  if (!sink) return;
   // The list and the text type both write the sha256sum list.
   const HashExportFormat format = chosen->typeIndex == 2   ? HashExportFormat::csv
                                   : chosen->typeIndex == 3 ? HashExportFormat::json
@@ -392,7 +385,7 @@ void ExportService::exportFileHashes(QWidget* owner, HashExportRequest request) 
   const std::size_t count = request.results.size();
   const std::u16string plural = count == 1 ? u"" : u"s";
   auto running = std::make_shared<Running>();
-  running->sink = std::move(*sink);
+  running->sink = std::move(sink);
   running->report = [results = std::move(request.results), context = std::move(request.context), format](
                         ExportSink& target, bool, const std::atomic<bool>& cancel) {
     return !cancel.load() && static_cast<bool>(writeHashExport(results, format, context, target));

@@ -155,6 +155,11 @@ class ExportService final : public IExportService {
   void launch(const std::shared_ptr<Running>& running, JobSpec job);
   // The refusals every export shares; false when the export may not start.
   bool mayStart();
+  // The file the user picks for an export, remembered as the next export's folder; none when cancelled.
+  std::optional<ExportChoice> askTarget(QWidget* owner, const ExportFileQuestion& question);
+  // The file an export writes into, appearing only at its commit; null, with the failure shown, when it
+  // cannot be made.
+  std::unique_ptr<FileExportSink> createSink(const std::u16string& path);
   static bool step(Running& running);
 
   QWidget* owner_ = nullptr;
