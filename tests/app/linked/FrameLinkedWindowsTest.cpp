@@ -27,6 +27,7 @@
 #include "ipc/pipe/PipeClient.h"
 #include "support/FrameTestPaths.h"
 #include "support/ModalAnswers.h"
+#include "support/PrivateRuntime.h"
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
 
@@ -44,21 +45,14 @@ class FrameLinkedWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(folder.path("data"));
-    std::filesystem::create_directories(folder.path("run"));
-    ::chmod(folder.path("run").c_str(), 0700);
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime = old;
-    ::setenv("XDG_RUNTIME_DIR", folder.path("run").c_str(), 1);
+    runtime.enter(folder.path("run"));
     start.productName = kScope;
     start.restoreSession = false;
     test::useTestDataFolder(start, folder);
   }
   void TearDown() override {
     frame.reset();
-    if (savedRuntime) {
-      ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    runtime.leave();
   }
 
   void startMainWindow() {
@@ -78,7 +72,7 @@ class FrameLinkedWindowsTest : public ::testing::Test {
   }
 
   test::TempFolder folder;
-  std::optional<std::string> savedRuntime;
+  test::PrivateRuntime runtime;
   std::unique_ptr<InstanceCoordinator> coordinator;
   WindowStartRequest start;
   std::unique_ptr<CMainFrame> frame;

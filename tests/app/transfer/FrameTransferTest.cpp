@@ -22,6 +22,7 @@
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/instance/ObjectNames.h"
 #include "support/FrameTestPaths.h"
+#include "support/PrivateRuntime.h"
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
 #include "ui/MenuDriver.h"
@@ -39,10 +40,7 @@ class FrameTransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(folder.path("data"));
-    std::filesystem::create_directories(folder.path("run"));
-    ::chmod(folder.path("run").c_str(), 0700);
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime = old;
-    ::setenv("XDG_RUNTIME_DIR", folder.path("run").c_str(), 1);
+    runtime.enter(folder.path("run"));
     coordinator = std::make_unique<InstanceCoordinator>(kScope);
     ASSERT_EQ(coordinator->elect({}, 1000), ElectionResult::Primary);
     start.coordinator = coordinator.get();
@@ -54,11 +52,7 @@ class FrameTransferTest : public ::testing::Test {
   }
   void TearDown() override {
     frame.reset();
-    if (savedRuntime) {
-      ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
+    runtime.leave();
   }
 
   std::uint32_t open(const std::string& name) {
@@ -113,7 +107,7 @@ class FrameTransferTest : public ::testing::Test {
   }
 
   test::TempFolder folder;
-  std::optional<std::string> savedRuntime;
+  test::PrivateRuntime runtime;
   std::unique_ptr<InstanceCoordinator> coordinator;
   WindowStartRequest start;
   std::unique_ptr<CMainFrame> frame;
