@@ -9,7 +9,6 @@
 #include "app/frame/CMainFrame.h"
 #include "app/series/SeriesFrameState.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "core/text/CaseText.h"
 #include "core/text/DisplayText.h"
 #include "documents/inspector/InspectorContext.h"
 #include "documents/session/DocumentSession.h"
@@ -87,9 +86,9 @@ void CMainFrame::addInspectorWatchFacts(const DocumentSession& session, std::uin
   }
   if (alertHistory_) {
     AlertHistoryFilter filter;
-    filter.text = path;  // a part of the path: the exact path is checked below
+    filter.text = path;  // a part of the path: the exact path (Linux names differ by case) is checked below
     for (const AlertHistoryEntry& entry : alertHistory_->query(filter)) {
-      if (!equalsIgnoreCase(alertHistory_->textAt(entry.path), path)) continue;
+      if (alertHistory_->textAt(entry.path) != path) continue;
       if (!context.lastAlert)
         context.lastAlert = InspectorLastAlert{entry.utc, alertHistory_->textAt(entry.ruleName)};
       if (!entry.acked) ++context.unreadAlerts;
