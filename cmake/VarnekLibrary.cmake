@@ -20,16 +20,30 @@ set(VARNEK_QT_PCH_HEADERS <QObject> <QString> <QWidget> <QPainter>)
 # with clang: it lists a precompiled header's own headers in each unit's dependency file, which is
 # what the compiler cache hashes; g++ leaves them out, and a changed header would hit a stale object.
 # The compiler cache hashes the list by these relative names, so that clones share its entries.
+# The workspace's and the search service's headers come next: the main frame's header only declares
+# them, but most window units and the MCP tools include both (3.4 s of each batch's 21 s).
 set(VARNEK_APP_PCH_NAMES "")
+set(VARNEK_MCP_PCH_NAMES "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(VARNEK_APP_PCH_NAMES app/frame/CMainFrame.h)
+  set(VARNEK_MCP_PCH_NAMES workspace/model/Workspace.h search/service/SearchService.h)
+  set(VARNEK_APP_PCH_NAMES app/frame/CMainFrame.h ${VARNEK_MCP_PCH_NAMES})
 endif()
 list(TRANSFORM VARNEK_APP_PCH_NAMES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE VARNEK_APP_PCH_HEADERS)
+list(TRANSFORM VARNEK_MCP_PCH_NAMES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE VARNEK_MCP_PCH_HEADERS)
+# Window tests drive widgets with QTest, whose headers every batch of them parses.
+set(VARNEK_QT_TEST_PCH_HEADERS <QTest>)
+# Inner loops that tests run over tens of megabytes (DEFLATE, CRC-32, SHA-256): at -O0 under the
+# sanitizers they took minutes of a test run. In an unoptimised tree they are optimised, still with
+# the sanitizers, outside the batches and the shared precompiled header (its flags must match).
+set(VARNEK_HOT_SOURCES evidence/deflate/DeflateEncoder.cpp evidence/deflate/HuffmanLengths.cpp
+                       evidence/deflate/Inflate.cpp evidence/zip/Crc32.cpp core/ids/Sha256.cpp)
 set_property(GLOBAL PROPERTY VARNEK_PCH_OWNER "")
 
 function(varnek_library_pch target)
   get_property(owner GLOBAL PROPERTY VARNEK_PCH_OWNER)
-  if(owner)
+  if(target STREQUAL "mcp" AND VARNEK_MCP_PCH_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${VARNEK_PCH_HEADERS} ${VARNEK_MCP_PCH_HEADERS})
+  elseif(owner)
     target_precompile_headers(${target} REUSE_FROM ${owner})
   else()
     target_precompile_headers(${target} PRIVATE ${VARNEK_PCH_HEADERS})
@@ -56,7 +70,9 @@ endfunction()
 # their sources by absolute path, which gives every clone its own compiler-cache keys; these name them
 # relative to the source folder, so a clone elsewhere hits what an earlier build stored. A source that
 # declares a Qt object stays a unit of its own, for the meta-object compiler to find it.
-set(VARNEK_UNITY_BATCH_SIZE 8)
+# Sixteen: two batches of eight cost a quarter more than one of sixteen, mostly the inline functions
+# and templates each batch instantiates and emits again.
+set(VARNEK_UNITY_BATCH_SIZE 16)
 function(varnek_batch_sources out tag)
   set(result "")
   set(batch "")
@@ -64,11 +80,11 @@ function(varnek_batch_sources out tag)
   set(index 0)
   foreach(src ${ARGN})
     file(STRINGS ${src} qt_object REGEX "Q_OBJECT|Q_GADGET" LIMIT_COUNT 1)
-    if(qt_object)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    if(qt_object OR (VARNEK_OPTIMIZE_HOT AND rel IN_LIST VARNEK_HOT_SOURCES))
       list(APPEND result ${src})
       continue()
     endif()
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
     string(APPEND batch "#include \"${rel}\"\n")
     math(EXPR count "${count} + 1")
     if(count EQUAL VARNEK_UNITY_BATCH_SIZE)
@@ -97,6 +113,14 @@ function(varnek_library name)
   # A main.cpp at the top of the folder is the program's entry, built into the executable.
   list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${name}/main\\.cpp$")
   if(srcs)
+    if(VARNEK_OPTIMIZE_HOT)
+      foreach(src ${srcs})
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+        if(rel IN_LIST VARNEK_HOT_SOURCES)
+          set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      endforeach()
+    endif()
     if(VARNEK_UNITY)
       varnek_batch_sources(srcs ${name} ${srcs})
       if(name IN_LIST VARNEK_QT_FOLDERS)
@@ -232,7 +256,8 @@ function(varnek_tests folder)
       if(folder STREQUAL "app")
         set(own_headers ${VARNEK_APP_PCH_HEADERS})
       endif()
-      target_precompile_headers(${target} PRIVATE ${VARNEK_TEST_PCH_HEADERS} ${VARNEK_QT_PCH_HEADERS} ${own_headers})
+      target_precompile_headers(${target} PRIVATE ${VARNEK_TEST_PCH_HEADERS} ${VARNEK_QT_PCH_HEADERS}
+                                ${VARNEK_QT_TEST_PCH_HEADERS} ${own_headers})
     endif()
   elseif(TARGET varnek_test_pch)
     target_precompile_headers(${target} REUSE_FROM varnek_test_pch)
