@@ -185,7 +185,6 @@ class FolderScan final : public Scan {
   std::uint64_t unlistedFolders_ = 0;
   bool tooMany_ = false;
   bool historyTruncated_ = false;
-  bool waitRequested_ = false;
   std::unordered_set<std::u16string> missing_;
   std::vector<Problem> problems_;
   std::vector<std::u16string> foldersNotFound_;
