@@ -1,6 +1,5 @@
 #include "evidence/zip/ZipWriter.h"
 
-#include <algorithm>
 #include <string>
 
 #include "core/export/ExportSink.h"
@@ -48,9 +47,9 @@ Status ZipWriter::checkNewEntry(std::string_view name) const {
   if (entryOpen_ || finished_) return makeError(ErrorKind::Internal, "zip: entry order");
   if (!isSafeZipEntryName(name)) return makeError(ErrorKind::InvalidArgument, "zip: entry name");
   if (written_.size() >= kMaxZipEntries) return makeError(ErrorKind::LimitExceeded, "zip: too many entries");
-  const bool taken =
-      std::any_of(written_.begin(), written_.end(), [&](const ZipEntryInfo& e) { return e.name == name; });
-  if (taken) return makeError(ErrorKind::InvalidArgument, "zip: duplicate entry name");
+  // A set, not a walk over the entries written: ten thousand members made the walk quadratic.
+  if (names_.count(std::string(name)) != 0)
+    return makeError(ErrorKind::InvalidArgument, "zip: duplicate entry name");
   return ok();
 }
 
