@@ -18,6 +18,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
+#include "eventlog/synthetic/EventChannelFactory.h"
 #include "formats/catalogue/FormatReference.h"
 #include "incidents/capture/MetricHistoryAccess.h"
 #include "incidents/report/IncidentReport.h"
@@ -104,6 +105,8 @@ void CMainFrame::onIncidentServices() {
         environment.previewMode = settings_.alerts.historyPreview;
         // Metrics items read the window's metric history; their metrics are resolved as the alerts run.
         environment.metricHistory = MetricHistoryAccess::of(workspace_->metricService());
+        // Event-log items read channels and saved logs as the window's event tabs open them.
+        environment.eventChannels = openEventLogChannel;
         environment.metricDefinitions = [this](const CaptureItem& item, std::u16string* problem) {
           if (!alertEvaluator_) {
             if (problem != nullptr) *problem = u"metrics are not available";

@@ -9,9 +9,7 @@ namespace qv {
 
 EventLogSource eventSourceFromText(std::u16string_view text) {
   EventLogSource source;
-  constexpr std::u16string_view kSavedLogExtension = u".evtx";
-  if (text.size() > kSavedLogExtension.size() &&
-      equalsIgnoreCase(text.substr(text.size() - kSavedLogExtension.size()), kSavedLogExtension)) {
+  if (isSavedEventLogPath(text)) {
     source.kind = EventLogSourceKind::LogFile;
     source.path = std::u16string(text);
   } else {

@@ -11,8 +11,8 @@
 
 namespace qv {
 
-// A text ending in ".evtx" (any case, longer than 4 characters) is a saved log at that path; any other
-// text names a channel of this computer.
+// A saved log's path (see isSavedEventLogPath) names that log; any other text names a channel of this
+// computer.
 EventLogSource eventSourceFromText(std::u16string_view text);
 // A path read as an event log rather than as text: a saved log (".evtx", any case) or a journal file
 // (".journal"), with a name before the suffix.

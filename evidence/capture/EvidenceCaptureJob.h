@@ -20,6 +20,7 @@
 #include "evidence/capture/EvidenceCaptureRequest.h"
 #include "evidence/capture/EvidenceJobStatus.h"
 #include "evidence/wholefile/WholeFileMember.h"
+#include "formats/probe/SourceProbe.h"
 
 namespace qv {
 
@@ -34,6 +35,8 @@ struct EvidenceCaptureEnvironment {
   std::uint64_t fullFileReadRate = kDefaultWholeFileReadRate;  // bytes per second; 0 is unpaced
   EventChannelFactory eventChannels;                           // empty: event logs cannot be read here
   EvidenceMetricHistory metricHistory;                         // empty: metrics are not available here
+  // How a file that no tab holds is detected again: the user's custom formats and folder rules when set.
+  ProbeOptions probeOptions;
 };
 
 class EvidenceCaptureJob {
@@ -69,6 +72,8 @@ class EvidenceCaptureJob {
     std::uint32_t number = 0;  // the manifest source's, 1-based
     bool content = true;
     bool opened = false;  // found on disk once during this capture
+    // A file found on disk: the format id its first opening detected; the second must detect the same.
+    std::u16string firstFormatId;
     std::uint32_t retries = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // [start, end) of the source
   };
@@ -87,7 +92,8 @@ class EvidenceCaptureJob {
   // Hits the search gave no time are placed by their record's time, read once.
   void readMissingHitTimes();
   // Opens the source again and checks it is still the file that was searched; a source found again
-  // under another name is followed there.
+  // under another name is followed there. A source that no tab held is read as detection says, and the
+  // same way at its second opening.
   Reopen reopenSource(PlanEntry& entry, std::unique_ptr<RecordFileReader>& reader);
   Reopen markUnavailable(PlanEntry& entry, std::u16string text);
   bool planSource(PlanEntry& entry);

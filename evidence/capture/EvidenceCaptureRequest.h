@@ -41,6 +41,9 @@ struct EvidenceCaptureSource {
   std::shared_ptr<const FormatContext> format;
   std::vector<EvidenceCaptureHit> hits;
   std::uint64_t scopeEntry = 0;  // the scope inventory's line of this source, 0 when none
+  // No tab had the file open when the capture was asked for: `format` and `encoding` are not what a
+  // reader of the file chose, so the capture detects them again when it finds the file on disk.
+  bool findOnDisk = false;
 };
 
 // An event log of the package: a saved log or a channel, with the events that are hits in it.

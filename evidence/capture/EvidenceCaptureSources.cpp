@@ -9,7 +9,9 @@
 #include "core/base/Format.h"
 #include "core/files/FolderListing.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
+#include "formats/catalogue/FormatReference.h"
 #include "incidents/capture/RecordFileReader.h"
+#include "sources/file/FileSource.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {
@@ -48,13 +50,13 @@ bool transient(const Error& error) {
          error.kind == ErrorKind::TimedOut;
 }
 
-// The file at `path` when it is the searched file, still holding the bytes searched.
-std::unique_ptr<RecordFileReader> sameFileAt(std::u16string_view path, const EvidenceCaptureSource& source) {
-  auto reader = RecordFileReader::open(path, source.encoding, source.format);
-  if (!reader) return nullptr;
-  auto identity = (*reader)->identity();
-  if (!identity || *identity != source.identity) return nullptr;
-  return std::move(*reader);
+// The file at `path` when it is the searched file (any file when the identity was not recorded).
+std::unique_ptr<FileSource> sameFileAt(std::u16string_view path, const FileIdentity& recorded) {
+  auto file = FileSource::open(path);
+  if (!file) return nullptr;
+  auto identity = (*file)->identity();
+  if (!identity || (recorded != FileIdentity{} && *identity != recorded)) return nullptr;
+  return std::move(*file);
 }
 
 }  // namespace
@@ -64,7 +66,10 @@ void EvidenceCaptureJob::prepareSources() {
   std::uint32_t number = 1;
   for (std::size_t i = 0; i < request_.sources.size(); ++i) {
     const EvidenceCaptureSource& source = request_.sources[i];
-    plan_.push_back({i, number, true, false, 0, {}});
+    PlanEntry entry;
+    entry.source = i;
+    entry.number = number;
+    plan_.push_back(std::move(entry));
     m.sources.push_back(manifestSourceOf(source, number++));
     m.sources.back().scopeEntry = source.scopeEntry;
     if (source.role == u"correlated") correlated_ = true;
@@ -153,48 +158,63 @@ EvidenceCaptureJob::Reopen EvidenceCaptureJob::reopenSource(PlanEntry& entry,
                                                             std::unique_ptr<RecordFileReader>& reader) {
   EvidenceCaptureSource& source = request_.sources[entry.source];
   ManifestSource& listed = request_.manifest.sources[entry.number - 1];
-  if (!source.format) return markUnavailable(entry, u"the file cannot be read");
-  auto opened = RecordFileReader::open(source.path, source.encoding, source.format);
+  if (!source.findOnDisk && !source.format) return markUnavailable(entry, u"the file cannot be read");
+  auto opened = FileSource::open(source.path);
   if (!opened && transient(opened.error()) && entry.retries < kMaxSourceRetries) {
     ++entry.retries;
     retry_ = true;
     return Reopen::retryLater;
   }
   std::u16string foundAt = source.path;
+  std::unique_ptr<FileSource> file;
   if (opened) {
     auto identity = (*opened)->identity();
     if (identity && (source.identity == FileIdentity{} || *identity == source.identity))
-      reader = std::move(*opened);
+      file = std::move(*opened);
   }
-  if (!reader && source.identity != FileIdentity{}) {
+  if (!file && source.identity != FileIdentity{}) {
     // Rotated or renamed: the same file may lie in the same folder under another name.
     const std::size_t slash = source.path.rfind(u'/');
     if (slash != std::u16string::npos) {
       const std::u16string folder = source.path.substr(0, std::max<std::size_t>(slash, 1));
       auto entries = listDirectory(folder, true);
       std::size_t tried = 0;
-      for (const FileEntry& file : entries ? *entries : std::vector<FileEntry>{}) {
+      for (const FileEntry& candidate : entries ? *entries : std::vector<FileEntry>{}) {
         if (cancelled() || tried >= kMaxFolderTries) break;
-        if (!S_ISREG(file.attributes) || file.size < source.lengthAtCapture) continue;
+        if (!S_ISREG(candidate.attributes) || candidate.size < source.lengthAtCapture) continue;
         ++tried;
-        const std::u16string candidate = (slash == 0 ? u"" : folder) + u"/" + file.name;
-        if (candidate == source.path) continue;
-        if ((reader = sameFileAt(candidate, source))) {
-          foundAt = candidate;
+        const std::u16string path = (slash == 0 ? u"" : folder) + u"/" + candidate.name;
+        if (path == source.path) continue;
+        if ((file = sameFileAt(path, source.identity))) {
+          foundAt = path;
           break;
         }
       }
     }
   }
-  if (!reader) {
+  if (!file) {
     std::u16string note(kGoneNote);
     if (entry.opened) note += u" (it was there when its records were found)";
     return markUnavailable(entry, std::move(note));
   }
-  auto size = reader->fileSize();
-  if (!size || *size < source.lengthAtCapture) {
-    reader.reset();
-    return markUnavailable(entry, std::u16string(kShorterNote));
+  auto size = file->size();
+  if (!size || *size < source.lengthAtCapture) return markUnavailable(entry, std::u16string(kShorterNote));
+  if (source.findOnDisk) {
+    // No reader chose how this file is read: it is detected now as a tab would detect it.
+    auto probe = probeSource(*file, foundAt, environment_.probeOptions);
+    if (!probe || probe->isBinary || !probe->context || probe->size < source.lengthAtCapture)
+      return markUnavailable(entry, std::u16string(kShorterNote));
+    const std::u16string detected = formatIdText(probe->format.format);
+    if (!entry.firstFormatId.empty()) {
+      if (detected != entry.firstFormatId)
+        return markUnavailable(entry, u"the file is read differently now than when its records were found");
+    } else {
+      entry.firstFormatId = detected;
+      source.format = probe->context;
+      source.encoding = probe->encoding;
+      if (detected != source.formatId)
+        listed.notes.push_back(u"read as " + detected + u" (it was searched as " + source.formatId + u")");
+    }
   }
   listed.encoding = encodingDisplayName(source.encoding);
   if (foundAt != source.path) {
@@ -204,7 +224,8 @@ EvidenceCaptureJob::Reopen EvidenceCaptureJob::reopenSource(PlanEntry& entry,
     source.path = foundAt;
   }
   entry.opened = true;
-  reader->setDataEnd(source.lengthAtCapture);
+  reader = std::make_unique<RecordFileReader>(std::move(file), source.encoding, source.format,
+                                              source.lengthAtCapture);
   return Reopen::ready;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alerts/definitions/CaptureItem.h"
+#include "eventlog/channel/IEventChannel.h"
 #include "metrics/definition/MetricDefinition.h"
 
 namespace qv {
@@ -32,6 +33,8 @@ struct CaptureEnvironment {
       metricDefinitions;
   // Where metrics items read their samples; none: metrics are not available.
   std::shared_ptr<MetricHistoryAccess> metricHistory;
+  // Opens the logs that event-log items read; empty: event logs cannot be read here.
+  EventChannelFactory eventChannels;
 };
 
 }  // namespace qv

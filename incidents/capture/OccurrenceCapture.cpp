@@ -22,8 +22,6 @@ namespace {
 
 constexpr std::u16string_view kPreviewReason =
     u"log text is not kept for alerts (the alert history keeps the match only or no text - alerts.preview)";
-constexpr std::u16string_view kNotBuiltReason =
-    u"Varnek keeps no event-log evidence for incidents on this system";
 
 std::u16string capturePlural(std::uint64_t count) {
   return count == 1 ? std::u16string() : std::u16string(u"s");
@@ -177,7 +175,10 @@ std::int64_t OccurrenceCapture::nextDue(std::int64_t now) const {
       now + static_cast<std::int64_t>(environment_.pollIntervalMs) * kTicksPerMillisecond;
   for (const auto& item : items_) {
     if (item->done) continue;
-    const std::int64_t at = std::min(std::max(item->deadline, now), poll);
+    // Event-log and metrics items have nothing to look at before their window has passed.
+    const std::int64_t at = item->request.kind == CaptureKind::file
+                                ? std::min(std::max(item->deadline, now), poll)
+                                : item->deadline;
     due = due ? std::min(*due, at) : at;
   }
   return std::max(due.value_or(now), now);
@@ -224,16 +225,15 @@ void OccurrenceCapture::start(std::int64_t now) {
     } else if (environment_.previewMode != 0 && request.kind != CaptureKind::metrics) {
       item->unavailableReason = kPreviewReason;
       item->done = true;
-    } else if (resumed_ && evidence.state == ItemState::pending) {
+    } else if (resumed_ && evidence.state == ItemState::pending && request.kind != CaptureKind::eventLog) {
+      // The event log still holds what happened meanwhile; files and metric history may not.
       item->unavailableReason = u"Varnek stopped before this evidence was captured";
       item->done = true;
-    } else if (request.kind == CaptureKind::eventLog) {
-      item->unavailableReason = kNotBuiltReason;
-      item->done = true;
-    } else if (request.kind == CaptureKind::metrics) {
-      // Samples after the trigger are read once its window has passed, 2 s later.
+    } else if (request.kind == CaptureKind::metrics || request.kind == CaptureKind::eventLog) {
+      // What follows the trigger is read once its window has passed, 2 s later.
       item->samples = evidence.samples;
-      item->resumedCapturing = resumed_;
+      item->events = evidence.events;
+      item->resumedCapturing = resumed_ && evidence.state == ItemState::capturing;
       if (item->windowEnd != 0) item->deadline = item->windowEnd + 2 * kTicksPerSecond;
     } else if (resumed_) {
       item->resumedCapturing = true;
@@ -450,6 +450,7 @@ void OccurrenceCapture::openItemFile(ItemCapture& item) {
 void OccurrenceCapture::readBeforeTrigger(ItemCapture& item) {
   if (item.done) return;
   if (item.request.kind == CaptureKind::metrics) return readMetricsBefore(item);
+  if (item.request.kind == CaptureKind::eventLog) return readEventsBefore(item);
   openItemFile(item);
   if (item.done || item.resumedCapturing) return;
   OccurrenceItem& evidence = occurrence_.items[item.index];
@@ -557,6 +558,7 @@ void OccurrenceCapture::persistBeforeParts(std::int64_t now) {
     }
     item->beforeLines.clear();
     evidence.samples = item->samples;
+    evidence.events = item->events;
     evidence.records = item->records;
     evidence.bytes = item->bytes;
   }
@@ -664,6 +666,7 @@ void OccurrenceCapture::readAfterTrigger(ItemCapture& item, bool final) {
 
 void OccurrenceCapture::advanceItem(ItemCapture& item, std::int64_t now) {
   if (item.request.kind == CaptureKind::metrics) return advanceMetrics(item, now);
+  if (item.request.kind == CaptureKind::eventLog) return advanceEvents(item, now);
   if (!item.reader) {
     item.done = true;
     return;
@@ -765,6 +768,7 @@ void OccurrenceCapture::finish(std::int64_t now) {
     }
     evidence.records = item->records;
     evidence.samples = item->samples;
+    evidence.events = item->events;
     evidence.bytes = item->bytes;
     if (item->request.kind == CaptureKind::file && item->reader)
       evidence.source.generation = item->generation;

@@ -1,6 +1,6 @@
 #pragma once
 // Collects the evidence of one incident in slices: reads the trigger record again from the alert's
-// file, keeps the records before and after it for every file item of the alert's capture policy, writes
+// file, keeps the records, events or samples around it for every item of the alert's capture policy, writes
 // the occurrence at fixed points so that a capture cut short by a restart resumes, and decides the
 // states. A step runs on an executor thread holding the slice mutex; the window thread only adds the
 // matches of joined firings.
@@ -30,6 +30,9 @@ class OccurrenceCapture {
   static constexpr std::uint32_t kMaxGenerations = 8;
   static constexpr std::int64_t kMinAfterWaitMs = 300'000;
   static constexpr std::size_t kMaxDiagnostics = 50;
+  // Events per query: fewer when the item reads both sides of the trigger.
+  static constexpr std::size_t kEventsOneSide = 2'000;
+  static constexpr std::size_t kEventsEachSide = 1'000;
 
   struct StepResult {
     bool finished = false;
@@ -77,6 +80,10 @@ class OccurrenceCapture {
   void advanceMetrics(ItemCapture& item, std::int64_t now);
   void captureMetrics(ItemCapture& item, std::int64_t from, std::int64_t to, std::uint64_t limit,
                       bool before);
+  // An event-log item: the events before the trigger at once, those after it once its window has passed.
+  void readEventsBefore(ItemCapture& item);
+  void advanceEvents(ItemCapture& item, std::int64_t now);
+  void captureEvents(ItemCapture& item, bool before, std::int64_t from, std::int64_t to, std::uint64_t limit);
   bool changeGeneration(ItemCapture& item, const std::u16string& reason, std::int64_t now);
   void finish(std::int64_t now);
   std::int64_t nextDue(std::int64_t now) const;

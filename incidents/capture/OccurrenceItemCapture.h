@@ -34,6 +34,7 @@ struct OccurrenceCapture::ItemCapture {
   bool resumedCapturing = false;
   bool limited = false;
   std::uint32_t samples = 0;
+  std::uint32_t events = 0;
 };
 
 }  // namespace qv

@@ -76,6 +76,21 @@ struct KeptRecord {
   friend bool operator==(const KeptRecord&, const KeptRecord&) = default;
 };
 
+// One kept event of an event log. `hit` marks an evidence package's hit events; an incident leaves it false.
+struct KeptEvent {
+  std::uint64_t recordId = 0;
+  std::int64_t time = 0;   // UTC ticks; 0 when the event has none
+  std::uint8_t level = 0;  // 1 Critical, 2 Error, 3 Warning, 4 Information, 5 Verbose
+  std::uint32_t eventId = 0;
+  std::uint16_t task = 0;
+  std::u16string provider;
+  std::u16string message;
+  bool cut = false;  // the message was cut
+  bool hit = false;
+
+  friend bool operator==(const KeptEvent&, const KeptEvent&) = default;
+};
+
 struct OccurrenceItem {
   std::uint32_t index = 0;  // from 1; names the item files
   CaptureItem request;

@@ -52,6 +52,8 @@ constexpr std::array<std::u16string_view, 13> kRecordMembers = {
 constexpr std::array<std::u16string_view, 2> kOriginMembers = {u"nodeId", u"instanceId"};
 constexpr std::array<std::u16string_view, 4> kGenerationMembers = {u"generation", u"note", u"path",
                                                                    u"fileId"};
+constexpr std::array<std::u16string_view, 9> kEventMembers = {
+    u"rid", u"time", u"level", u"id", u"task", u"provider", u"message", u"cut", u"hit"};
 
 bool isLowerHex(std::u16string_view text, std::size_t length) {
   if (text.size() != length) return false;
@@ -579,6 +581,22 @@ std::string sampleLineJson(std::uint32_t metric, const MetricSample& sample) {
   return utf16ToUtf8(writer.text);
 }
 
+std::string eventLineJson(const KeptEvent& event) {
+  JsonWriter writer;
+  writer.text += u"{\"evt\":{";
+  writer.numberMember(u"rid", event.recordId);
+  writer.timeMember(u"time", event.time);
+  writer.numberMember(u"level", event.level);
+  writer.numberMember(u"id", event.eventId);
+  writer.numberMember(u"task", event.task);
+  writer.member(u"provider", event.provider);
+  writer.member(u"message", event.message);
+  if (event.cut) writer.boolMemberText(u"cut", true);
+  if (event.hit) writer.boolMemberText(u"hit", true);
+  writer.text += u"}}";
+  return utf16ToUtf8(writer.text);
+}
+
 std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {
   JsonParseResult parsed = parseJson(utf8ToUtf16(utf8Line), kPayloadLineLimits);
   if (!parsed.node || parsed.node->kind != JsonKind::Object || parsed.node->children.size() != 1)
@@ -612,6 +630,20 @@ std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {
     if (!identity) return std::nullopt;
     line.identity = *identity;
     return PayloadLine{std::move(line)};
+  }
+  if (member.key == u"evt") {
+    KeptEvent event;
+    if (!json::checkMembers(member, kEventMembers, u"event", error) ||
+        !readUnsigned(member, u"rid", UINT64_MAX, event.recordId, error) ||
+        !readJsonUtcTimeField(member, u"time", event.time, error) ||
+        !readNarrow(member, u"level", event.level, error) ||
+        !readNarrow(member, u"id", event.eventId, error) || !readNarrow(member, u"task", event.task, error) ||
+        !requireJsonText(member, u"provider", event.provider, error) ||
+        !requireJsonText(member, u"message", event.message, error) ||
+        !readJsonBoolField(member, u"cut", event.cut, error) ||
+        !readJsonBoolField(member, u"hit", event.hit, error))
+      return std::nullopt;
+    return PayloadLine{std::move(event)};
   }
   return std::nullopt;
 }

@@ -53,14 +53,17 @@ struct KeptSample {
 };
 
 struct PayloadLine {
-  std::variant<KeptRecord, GenerationLine, KeptSample> content;
+  std::variant<KeptRecord, GenerationLine, KeptSample, KeptEvent> content;
 };
 
 // One line of an item file, UTF-8 without its line end.
 std::string recordLineJson(const KeptRecord& record);
 std::string generationLineJson(const GenerationLine& line);
 std::string sampleLineJson(std::uint32_t metric, const MetricSample& sample);
-// Nothing when the line is not a readable "rec", "gen" or "smp" line.
+// {"evt":{"rid":…,"time":…,"level":…,"id":…,"task":…,"provider":…,"message":…}} with "time" only when set
+// and "cut" and "hit" only when true.
+std::string eventLineJson(const KeptEvent& event);
+// Nothing when the line is not a readable "rec", "gen", "smp" or "evt" line.
 std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line);
 
 // The 49-character text of a file identity, and its reader (empty text: the zero identity).

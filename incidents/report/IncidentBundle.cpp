@@ -7,6 +7,7 @@
 #include "core/base/Format.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
+#include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeText.h"
@@ -161,6 +162,10 @@ Result<IncidentBundle> exportIncidentBundle(const IncidentStore& store, std::u16
     std::u16string readable;
     for (const PayloadLine& entry : lines->lines) {
       if (const auto* record = std::get_if<KeptRecord>(&entry.content)) readable += record->text + u"\r\n";
+      if (const auto* event = std::get_if<KeptEvent>(&entry.content))
+        readable += format(u"{}  {:<11}  {}  {}  {}\r\n", formatLocalTime(event->time, true, true),
+                           eventLevelText(event->level), event->provider, event->eventId,
+                           collapseWhitespace(event->message));
       if (const auto* kept = std::get_if<KeptSample>(&entry.content)) {
         if (readable.empty()) readable = u"time_utc,metric,value,quality\r\n";
         const std::u16string metric = kept->metric < item.metrics.size() ? item.metrics[kept->metric].label

@@ -4,6 +4,7 @@
 
 #include "core/base/Error.h"
 #include "core/base/Format.h"
+#include "core/text/DisplayText.h"
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
 #include "core/text/Utf.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr std::u16string_view kEnd = u"\r\n";
 constexpr std::size_t kPreviewRecords = 40;
+constexpr std::size_t kPreviewEvents = 40;
+constexpr std::size_t kPreviewMessageChars = 160;
 
 std::u16string reportLocalText(std::int64_t ticks) {
   return ticks == 0 ? std::u16string(u"-") : formatLocalTime(ticks, true, true);
@@ -88,6 +91,25 @@ void appendRecordPreview(std::u16string& out, const std::vector<KeptRecord>& rec
     reportLine(out, text);
   }
   if (n > last) reportLine(out, format(u"     ... {} later record{}", n - last, reportPlural(n - last)));
+}
+
+void appendEventPreview(std::u16string& out, const std::vector<PayloadLine>& lines) {
+  std::size_t shown = 0;
+  std::size_t more = 0;
+  for (const PayloadLine& entry : lines) {
+    const auto* event = std::get_if<KeptEvent>(&entry.content);
+    if (event == nullptr) continue;
+    if (shown == kPreviewEvents) {
+      ++more;
+      continue;
+    }
+    std::u16string message = collapseWhitespace(event->message);
+    if (message.size() > kPreviewMessageChars) message = message.substr(0, kPreviewMessageChars - 3) + u"...";
+    reportLine(out, format(u"     {}  {:<11}  {}  {}  {}", reportLocalText(event->time),
+                           eventLevelText(event->level), event->provider, event->eventId, message));
+    ++shown;
+  }
+  if (more > 0) reportLine(out, format(u"     ... {} more event{}", more, reportPlural(more)));
 }
 
 void appendRecordTrigger(std::u16string& out, const OccurrenceTrigger& trigger) {
@@ -164,10 +186,30 @@ std::u16string sanitizeFileName(std::u16string_view text, std::size_t maxChars) 
 }
 
 std::u16string readableItemFileName(const OccurrenceItem& item) {
-  if (item.payload.empty() || item.request.kind == CaptureKind::eventLog) return {};
+  if (item.payload.empty()) return {};
   const std::u16string base = sanitizeFileName(item.source.name.empty() ? item.label : item.source.name, 40);
-  if (item.request.kind == CaptureKind::metrics) return format(u"item-{} {}.csv", item.index, base);
-  return format(u"item-{} {}.log", item.index, base);
+  switch (item.request.kind) {
+    case CaptureKind::file:
+      return format(u"item-{} {}.log", item.index, base);
+    case CaptureKind::eventLog:
+      return format(u"item-{} {}.txt", item.index, base);
+    case CaptureKind::metrics:
+      return format(u"item-{} {}.csv", item.index, base);
+  }
+  return {};
+}
+
+std::u16string collapseWhitespace(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  bool inRun = false;
+  for (const char16_t c : text) {
+    const bool blank = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    if (blank && inRun) continue;
+    out += blank ? u' ' : c;
+    inRun = blank;
+  }
+  return out;
 }
 
 std::u16string incidentReportText(const AlertOccurrence& occurrence) {
@@ -246,6 +288,10 @@ std::u16string incidentDetailText(const IncidentStore& store, std::u16string_vie
                format(u"  {}. {}", item.index, item.source.name.empty() ? item.label : item.source.name));
     if (item.request.kind == CaptureKind::metrics) {
       appendItemCharts(out, *occurrence, item, lines->lines);
+      continue;
+    }
+    if (item.request.kind == CaptureKind::eventLog) {
+      appendEventPreview(out, lines->lines);
       continue;
     }
     if (item.request.kind != CaptureKind::file) continue;

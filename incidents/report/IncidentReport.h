@@ -20,5 +20,7 @@ std::u16string incidentDetailText(const IncidentStore& store, std::u16string_vie
 std::u16string sanitizeFileName(std::u16string_view text, std::size_t maxChars);
 // "item-{} {}.log" for a records item with a payload; empty otherwise.
 std::u16string readableItemFileName(const OccurrenceItem& item);
+// Every run of tab, line feed, carriage return and space made one space; nothing trimmed.
+std::u16string collapseWhitespace(std::u16string_view text);
 
 }  // namespace qv

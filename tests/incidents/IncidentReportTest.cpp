@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
 #include "incidents/report/IncidentBundle.h"
 #include "incidents/store/IncidentStore.h"
 #include "support/TempFolder.h"
@@ -108,6 +109,66 @@ TEST(IncidentReportTest, ExportWritesACompleteBundleFolderUnderAFreeName) {
   ASSERT_TRUE(store.writeManifest(capturing));
   EXPECT_FALSE(exportIncidentBundle(store, capturing.id, temp.wide("out"), u"Varnek", 0, message));
   EXPECT_EQ(message, u"the incident is still capturing its evidence - export it when it has finished");
+}
+
+// An event-log item of 41 events: the details show 40 with their messages on one line and cut, the
+// bundle copies all of them whole as a readable text beside the kept lines.
+TEST(IncidentReportTest, EventsArePreviewedInTheDetailsAndCopiedWholeIntoTheBundle) {
+  test::TempFolder temp;
+  IncidentStore store(temp.wide("Incidents"), 1000, 90, 1 << 30, nullptr);
+  ASSERT_TRUE(store.open());
+  AlertOccurrence occurrence = finishedIncident();
+  occurrence.items.clear();
+  OccurrenceItem item;
+  item.index = 2;
+  item.request.kind = CaptureKind::eventLog;
+  item.request.path = u"/cases/Security.evtx";
+  item.request.beforeMs = 60'000;
+  item.label = u"Security.evtx: 1 min before";
+  item.state = ItemState::complete;
+  item.source = {u"Security.evtx", u"/cases/Security.evtx", {}, 0, {}, {}};
+  item.events = 41;
+  item.payload = u"item-2.jsonl";
+  occurrence.items.push_back(item);
+  const std::u16string longMessage =
+      u"An account failed\tto log on.\r\n\r\n  Subject:" + std::u16string(180, u'x');
+  std::vector<std::string> lines;
+  for (std::uint32_t n = 0; n < 41; ++n) {
+    KeptEvent event{n + 1,
+                    occurrence.triggered - (41 - n) * 10'000'000LL,
+                    2,
+                    4625,
+                    0,
+                    u"Security-Auditing",
+                    n == 0 ? longMessage : u"event " + utf8ToUtf16(std::to_string(n + 1)),
+                    false,
+                    false};
+    lines.push_back(eventLineJson(event));
+  }
+  ASSERT_TRUE(store.writePayload(occurrence.id, u"item-2.jsonl", lines));
+  ASSERT_TRUE(store.writeManifest(occurrence));
+
+  const std::u16string firstTime = formatLocalTime(occurrence.triggered - 41 * 10'000'000LL, true, true);
+  const std::u16string collapsed = u"An account failed to log on. Subject:" + std::u16string(180, u'x');
+  const std::u16string details = incidentDetailText(store, occurrence.id);
+  EXPECT_NE(details.find(u"     files: item-2 Security.evtx.txt, item-2.jsonl\r\n"), std::u16string::npos)
+      << utf16ToUtf8(details);
+  EXPECT_NE(details.find(u"  2. Security.evtx\r\n     " + firstTime +
+                         u"  Error        Security-Auditing  4625  " + collapsed.substr(0, 157) + u"...\r\n"),
+            std::u16string::npos)
+      << utf16ToUtf8(details);
+  EXPECT_NE(details.find(u"  4625  event 40\r\n     ... 1 more event\r\n"), std::u16string::npos);
+  EXPECT_EQ(details.find(u"event 41"), std::u16string::npos);
+
+  std::u16string message;
+  auto bundle = exportIncidentBundle(store, occurrence.id, temp.wide("out"), u"Varnek 1.0", 0, message);
+  ASSERT_TRUE(bundle) << utf16ToUtf8(message);
+  std::ifstream copy(utf16ToUtf8(bundle->folder) + "/item-2 Security.evtx.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(copy)), {});
+  EXPECT_TRUE(text.starts_with(
+      utf16ToUtf8(firstTime + u"  Error        Security-Auditing  4625  " + collapsed + u"\r\n")))
+      << text;
+  EXPECT_TRUE(text.ends_with("  4625  event 41\r\n")) << text;
 }
 
 }  // namespace

@@ -161,8 +161,27 @@ TEST(OccurrenceJsonTest, ItemLinesReadBackAndOddLinesAreUnreadable) {
   ASSERT_TRUE(gen);
   EXPECT_EQ(std::get<GenerationLine>(gen->content), generation);
 
-  for (const char* line : {"", "{}", R"({"rec":{"rel":1},"gen":{"generation":2,"note":""}})",
-                           R"({"smp":{"t":"2026-01-01T00:00:00Z","v":1,"o":1}})", R"({"rec":{"rel":"x"}})"})
+  // An event line as a saved log gives it: a message with a line end and a quote, cut, at level 5.
+  KeptEvent event{
+      4242, occurrence.triggered, 5, 4625, 12544, u"sshd", u"failed \"root\"\r\nfrom 10.0.0.7", true, false};
+  const std::string eventLine = eventLineJson(event);
+  EXPECT_TRUE(eventLine.starts_with(R"({"evt":{"rid":4242,"time":")")) << eventLine;
+  const auto evt = parsePayloadLine(eventLine);
+  ASSERT_TRUE(evt);
+  EXPECT_EQ(std::get<KeptEvent>(evt->content), event);
+  // Without a time the member is left out and the event reads back without one.
+  event.time = 0;
+  event.cut = false;
+  EXPECT_EQ(eventLineJson(event).find("\"time\""), std::string::npos);
+  EXPECT_EQ(std::get<KeptEvent>(parsePayloadLine(eventLineJson(event))->content), event);
+
+  for (const char* line :
+       {"", "{}", R"({"rec":{"rel":1},"gen":{"generation":2,"note":""}})",
+        R"({"smp":{"t":"2026-01-01T00:00:00Z","v":1,"o":1}})", R"({"rec":{"rel":"x"}})",
+        R"({"evt":{"rid":1,"level":256,"id":1,"task":0,"provider":"a","message":"m"}})",
+        R"({"evt":{"rid":1,"level":2,"id":1,"task":65536,"provider":"a","message":"m"}})",
+        R"({"evt":{"rid":1,"level":2,"id":1,"task":0,"provider":"a","message":"m","opcode":1}})",
+        R"({"evt":{"rid":1,"time":"yesterday","level":2,"id":1,"task":0,"provider":"a","message":"m"}})"})
     EXPECT_FALSE(parsePayloadLine(line)) << line;
 }
 

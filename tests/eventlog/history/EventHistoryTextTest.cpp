@@ -93,6 +93,8 @@ TEST(EventSourceNamesTest, TextsNameSavedLogsAndChannels) {
   const EventLogSource evtx = eventSourceFromText(u"evtx");
   EXPECT_EQ(evtx.kind, EventLogSourceKind::Channel);
   EXPECT_EQ(eventSourceFromText(u".evtx").kind, EventLogSourceKind::Channel);
+  // A journal file is a saved log too, as the tab that opened it reads it.
+  EXPECT_EQ(eventSourceFromText(u"/var/log/journal/system.journal").kind, EventLogSourceKind::LogFile);
   EXPECT_EQ(eventLogSourceTitle(eventSourceFromText(u"System")), u"Windows Event Log · System");
   EXPECT_EQ(eventComputerName(evtx), u"Local Computer");
   EventLogSource remote = evtx;

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -17,6 +19,7 @@
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/store/EvidenceStore.h"
 #include "formats/catalogue/BuiltinFormats.h"
+#include "formats/catalogue/FormatReference.h"
 #include "sources/file/FileSource.h"
 #include "support/SharedFixtures.h"
 #include "support/TempFolder.h"
@@ -77,7 +80,7 @@ class EvidenceCaptureSourcesTest : public ::testing::Test {
   }
 
   // The capture run to its end; the package's id when it was saved.
-  std::u16string capture(EvidenceCaptureRequest request) {
+  std::u16string capture(EvidenceCaptureRequest request, const std::function<void()>& afterFirstSlice = {}) {
     const std::u16string id = request.manifest.packageId;
     EvidenceCaptureEnvironment environment;
     environment.store = store;
@@ -89,7 +92,9 @@ class EvidenceCaptureSourcesTest : public ::testing::Test {
       return read;
     };
     EvidenceCaptureJob job(1, std::move(request), std::move(environment));
-    for (int slices = 0; slices < 1000 && job.runSlice();) ++slices;
+    bool more = job.runSlice();
+    if (afterFirstSlice) afterFirstSlice();
+    for (int slices = 0; slices < 1000 && more; ++slices) more = job.runSlice();
     status = job.status();
     EXPECT_EQ(status.state, EvidenceJobState::saved) << toUtf8(status.message);
     return id;
@@ -302,6 +307,69 @@ TEST_F(EvidenceCaptureSourcesTest, ALogMovedSinceTheSearchIsFoundAgainOrReported
     EXPECT_TRUE(m.sources[0].notes[0].starts_with(u"the file searched is gone"));
     EXPECT_FALSE(m.completeness.complete);
     EXPECT_EQ(m.sources[1].state, u"complete");
+  }
+}
+
+// How a source is read: as the tab that held it chose (a View As choice stays), else as its format is
+// detected when the capture finds it on disk, and then the same way when its records are written.
+TEST_F(EvidenceCaptureSourcesTest, ASourceIsReadAsItsTabChoseOrAsItIsDetectedAgain) {
+  std::string json;
+  for (int i = 0; i < 10; ++i)
+    json +=
+        R"({"time":")" + stamp(i * 10) + R"(","level":"INFO","msg":"app line )" + std::to_string(i) + "\"}\n";
+  const std::u16string searchedAs = formatIdText(FormatReference{kFormatText, {}});
+  const auto source = [&](const std::string& name, bool findOnDisk) {
+    EvidenceCaptureSource made = logSource(name, json, u"hits");
+    made.format = makeSharedFormatContext(makeFormatContext(kFormatText, {}, {}));
+    made.formatId = searchedAs;
+    made.findOnDisk = findOnDisk;
+    made.hits.push_back(hitAt(json, "app line 5"));
+    return made;
+  };
+  // Parsed records show the format each was read with: fields for JSON lines, none for plain text.
+  const auto newParsedRequest = [] {
+    EvidenceCaptureRequest request = newRequest();
+    request.manifest.context.parsedRecords = true;
+    return request;
+  };
+  {
+    EvidenceCaptureRequest request = newParsedRequest();
+    request.sources.push_back(source("viewas.log", false));
+    const std::u16string id = capture(std::move(request));
+    EXPECT_TRUE(manifestOf(id).sources.at(0).notes.empty());
+    const std::string records = member(id, "sources/source-001/records.jsonl");
+    EXPECT_NE(records.find(R"("text":"{\"time\")"), std::string::npos) << records;
+    EXPECT_EQ(records.find("\"msg\""), std::string::npos) << records;
+  }
+  {
+    EvidenceCaptureRequest request = newParsedRequest();
+    request.sources.push_back(source("closed.log", true));
+    const std::u16string id = capture(std::move(request));
+    const EvidenceManifest m = manifestOf(id);
+    EXPECT_EQ(m.sources.at(0).notes,
+              std::vector<std::u16string>{u"read as " + formatIdText(FormatReference{kFormatJsonl, {}}) +
+                                          u" (it was searched as " + searchedAs + u")"});
+    EXPECT_NE(member(id, "sources/source-001/records.jsonl").find(R"(["msg","app line 5"])"),
+              std::string::npos);
+    EXPECT_TRUE(m.completeness.complete);
+  }
+  {
+    EvidenceCaptureRequest request = newRequest();
+    request.sources.push_back(source("rewritten.log", true));
+    EvidenceCaptureSource kept = logSource("kept.log", timedLog("app", 10, 10), u"hits");
+    kept.hits.push_back(hitAt(timedLog("app", 10, 10), "app line 2"));
+    request.sources.push_back(std::move(kept));
+    // Rewritten in place (the same file) as plain text once its records were found.
+    const EvidenceManifest m = manifestOf(capture(std::move(request), [&] {
+      std::ofstream(folder.path("rewritten.log"), std::ios::binary | std::ios::trunc)
+          << std::string(json.size() / 20 + 1, 'x').append("\n") + std::string(json.size(), 'p') + "\n";
+    }));
+    ASSERT_EQ(m.sources.size(), 2u);
+    EXPECT_EQ(m.sources[0].state, u"unavailable");
+    EXPECT_EQ(m.sources[0].notes.back(),
+              u"the file is read differently now than when its records were found");
+    EXPECT_EQ(m.sources[1].state, u"complete");
+    EXPECT_FALSE(m.completeness.complete);
   }
 }
 
