@@ -71,7 +71,8 @@ void CMainFrame::showMetricSetMenu() {
   const int index = chosen != nullptr ? chosen->data().toInt() : 0;
   if (index < 1 || static_cast<std::size_t>(index) > sets.size()) return;
   const MetricSet& set = sets[static_cast<std::size_t>(index - 1)];
-  if (const std::optional<MetricPick> pick = bindMetricSet(this, set, workspace_->metricProvider()))
+  if (const std::optional<MetricPick> pick =
+          bindMetricSet(this, set, workspace_->metricProvider(), normalExecutor_.get()))
     openMetricPick(*pick);
 }
 

@@ -13,6 +13,12 @@ MetricPickerContext CMainFrame::metricPickerContext(bool addMode) {
   context.executor = normalExecutor_.get();
   context.store = &metricSets();
   context.addMode = addMode;
+  context.placement = &settings_.metrics.pickerPlacement;
+  context.nameDisplay = static_cast<MetricNameDisplay>(settings_.metrics.counterNames);
+  // Every open view follows a change of Show names at once.
+  context.onNameDisplay = [this](MetricNameDisplay mode) {
+    setCounterNameDisplay(static_cast<std::uint8_t>(mode));
+  };
   return context;
 }
 

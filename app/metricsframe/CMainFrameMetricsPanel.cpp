@@ -174,7 +174,7 @@ void CMainFrame::pickCounters() {
 void CMainFrame::collectProcessMetrics(bool toPanel) {
   if (!workspace_) return;
   const std::optional<MetricPick> pick =
-      bindMetricSet(this, processDiagnosticsSet(), workspace_->metricProvider());
+      bindMetricSet(this, processDiagnosticsSet(), workspace_->metricProvider(), normalExecutor_.get());
   if (!pick) return;
   if (toPanel && metricsPanel_ != nullptr) {
     metricsPanel_->addToPanelList(pick->metrics);

@@ -9,10 +9,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <mutex>
+
+#include "app/metricspicker/CatalogState.h"
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
 #include "metrics/definition/ProcessNames.h"
-#include "metrics/provider/IMetricProvider.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -25,8 +27,8 @@ bool endsInInstanceNumber(const std::u16string& name) {
 }  // namespace
 
 CMetricChooseDlg::CMetricChooseDlg(const MetricSet& set, std::shared_ptr<IMetricProvider> provider,
-                                   QWidget* parent)
-    : QDialog(parent), set_(set), provider_(std::move(provider)) {
+                                   TaskExecutor* executor, QWidget* parent)
+    : QDialog(parent), set_(set), catalog_(std::make_shared<CatalogState>(std::move(provider))) {
   setWindowTitle(
       ui::toQString(set_.name + (processMode() ? u" - Choose a Process" : u" - Choose an Instance")));
   setMinimumSize(330, 300);
@@ -56,9 +58,7 @@ CMetricChooseDlg::CMetricChooseDlg(const MetricSet& set, std::shared_ptr<IMetric
   layout->addWidget(pin_);
   follow_->setVisible(processMode());
   pin_->setVisible(processMode());
-  status_ = new QLabel(processMode() ? QStringLiteral("Reading the running processes\u2026")
-                                     : QStringLiteral("Reading the instances\u2026"),
-                       this);
+  status_ = new QLabel(ui::toQString(countText()), this);
   status_->setWordWrap(true);
   status_->setForegroundRole(QPalette::PlaceholderText);
   layout->addWidget(status_);
@@ -71,40 +71,48 @@ CMetricChooseDlg::CMetricChooseDlg(const MetricSet& set, std::shared_ptr<IMetric
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { updateHint(); });
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { acceptChoice(); });
   connect(follow_, &QRadioButton::toggled, this, [this] { updateHint(); });
-  readEntries();
+  // The answer arrives on a worker thread; the window hears of it through its own queue, and only
+  // until it closes the state.
+  catalog_->notify = [this](CatalogNotice, std::uint64_t) {
+    QMetaObject::invokeMethod(
+        this, [this] { onEntries(); }, Qt::QueuedConnection);
+  };
   fillList();
-  if (!processMode()) {
-    // The set's preselected instance ("_Total" for disks) is chosen once the entries are there.
-    for (int i = 0; i < list_->topLevelItemCount(); ++i)
-      if (ui::fromQString(list_->topLevelItem(i)->text(0)) == set_.defaultInstance)
-        list_->setCurrentItem(list_->topLevelItem(i));
+  if (executor != nullptr) {
+    queueChoicesRead(*executor, catalog_, processMode(),
+                     processMode() ? std::u16string() : set_.bindingObject);
+  } else {
+    entriesRead_ = true;
+    readMessage_ = u"The counters of this computer could not be read.";
+    status_->setText(ui::toQString(readMessage_));
   }
   filter_->setFocus();
 }
 
-void CMetricChooseDlg::readEntries() {
-  if (!processMode()) {
-    // The instances of one object: a few names read from /proc and /sys.
-    std::unique_ptr<IMetricCatalog> catalog = provider_ ? provider_->createCatalog() : nullptr;
-    std::vector<CatalogEntry> counters;
-    std::vector<std::u16string> instances;
-    const Status listed = catalog ? catalog->items(set_.bindingObject, counters, instances)
-                                  : makeError(ErrorKind::Unsupported, "metric catalogue");
-    if (!listed) {
-      readMessage_ = u"The instances could not be read: " + errorText(listed.error());
-      return;
-    }
-    for (std::u16string& instance : instances) entries_.push_back(ProcessEntry{std::move(instance), 0});
-    return;
+CMetricChooseDlg::~CMetricChooseDlg() {
+  catalog_->close();
+}
+
+void CMetricChooseDlg::done(int result) {
+  catalog_->close();
+  QDialog::done(result);
+}
+
+void CMetricChooseDlg::onEntries() {
+  {
+    std::lock_guard lock(catalog_->resultsLock);
+    entries_ = catalog_->choices;
+    readMessage_ = catalog_->message;
   }
-  // /proc is read at once: listing the processes costs a few milliseconds.
-  auto processes =
-      provider_ ? provider_->listProcesses() : Result<std::vector<ProcessEntry>>(std::vector<ProcessEntry>{});
-  if (processes) {
-    entries_ = std::move(*processes);
-  } else {
-    readMessage_ = u"The running processes could not be read: " + errorText(processes.error());
-  }
+  entriesRead_ = true;
+  fillList();
+  status_->setText(ui::toQString(countText()));
+  // The set's preselected instance ("_Total" for disks) is chosen once the entries are there.
+  if (!processMode() && !set_.defaultInstance.empty())
+    for (int i = 0; i < list_->topLevelItemCount(); ++i)
+      if (ui::fromQString(list_->topLevelItem(i)->text(0)) == set_.defaultInstance)
+        list_->setCurrentItem(list_->topLevelItem(i));
+  updateHint();
 }
 
 void CMetricChooseDlg::fillList() {
@@ -122,6 +130,8 @@ void CMetricChooseDlg::fillList() {
 }
 
 std::u16string CMetricChooseDlg::countText() const {
+  if (!entriesRead_)
+    return processMode() ? u"Reading the running processes\u2026" : u"Reading the instances\u2026";
   if (!readMessage_.empty()) return readMessage_;
   return processMode() ? format(u"{} processes running", entries_.size())
                        : format(u"{} instances", entries_.size());

@@ -2,6 +2,7 @@
 // The small dialog that asks what a Metric Set observes. For a process: the running processes with their
 // PIDs, a filter that also takes the name of a process not running yet, and whether to follow the
 // process by its name or pin its PID. For an instance (a disk, an interface): the object's instances.
+// The entries are read by a catalogue task on the executor; the dialog is usable while it runs.
 
 #include <QDialog>
 
@@ -13,6 +14,10 @@
 #include "app/metricspicker/MetricSetBinding.h"
 #include "metrics/provider/IMetricCatalog.h"
 
+namespace qv {
+class TaskExecutor;
+}
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,9 +26,17 @@ class QTreeWidget;
 
 namespace qv::app {
 
+struct CatalogState;
+
 class CMetricChooseDlg : public QDialog {
  public:
-  CMetricChooseDlg(const MetricSet& set, std::shared_ptr<IMetricProvider> provider, QWidget* parent);
+  // Without an executor nothing is read and the status line says so.
+  CMetricChooseDlg(const MetricSet& set, std::shared_ptr<IMetricProvider> provider, TaskExecutor* executor,
+                   QWidget* parent);
+  ~CMetricChooseDlg() override;
+
+  // Closing tells the catalogue task that no window waits for its answer.
+  void done(int result) override;
 
   // Present after OK.
   const std::optional<MetricSetBinding>& binding() const { return binding_; }
@@ -37,16 +50,18 @@ class CMetricChooseDlg : public QDialog {
 
  private:
   bool processMode() const { return set_.binding == 1; }
-  void readEntries();
+  // The task's answer: copied under the results lock, listed, the set's instance preselected.
+  void onEntries();
   void fillList();
   void updateHint();
-  std::u16string countText() const;  // the entries read, or why none could be
+  std::u16string countText() const;  // reading, the entries read, or why none could be
   void acceptChoice();
 
   MetricSet set_;
-  std::shared_ptr<IMetricProvider> provider_;
+  std::shared_ptr<CatalogState> catalog_;
   std::vector<ProcessEntry> entries_;
   std::u16string readMessage_;
+  bool entriesRead_ = false;
   std::optional<MetricSetBinding> binding_;
   QLineEdit* filter_ = nullptr;
   QTreeWidget* list_ = nullptr;

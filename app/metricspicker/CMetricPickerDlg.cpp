@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -16,9 +18,14 @@
 
 #include "app/metricsframe/MetricsTitle.h"
 #include "app/metricspicker/CatalogState.h"
+#include "app/metricspicker/CounterNameTooltip.h"
 #include "app/metricspicker/MetricSetBinding.h"
+#include "app/metricspicker/PickerPlacement.h"
+#include "app/metricspicker/SeriesSwatch.h"
 #include "core/base/Format.h"
+#include "core/text/CaseText.h"
 #include "metrics/definition/MetricDefinitionJson.h"
+#include "metrics/definition/MetricNames.h"
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/definition/ProcessNames.h"
 #include "metrics/provider/IMetricProvider.h"
@@ -37,10 +44,6 @@ QListWidget* makeList(QWidget* parent, QAbstractItemView::SelectionMode mode) {
   return list;
 }
 
-bool hasProcessPolicy(const MetricDefinition& metric) {
-  return metric.policy == MetricPolicy::FollowName || metric.policy == MetricPolicy::PinPid;
-}
-
 }  // namespace
 
 CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
@@ -48,7 +51,8 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
       context_(std::move(context)),
       ownStore_(context_.store != nullptr ? nullptr : std::make_unique<MetricSetStore>(u"")),
       selection_(context_.store != nullptr ? *context_.store : *ownStore_),
-      catalog_(std::make_shared<CatalogState>(context_.provider)) {
+      catalog_(std::make_shared<CatalogState>(context_.provider)),
+      nameMode_(context_.nameDisplay) {
   setWindowTitle(QStringLiteral("Metrics"));
   setMinimumSize(640, 460);
   auto* layout = new QVBoxLayout(this);
@@ -65,6 +69,22 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
   for (QPushButton* button : {load_, save_, saveAs_, manage_}) setRow->addWidget(button);
   layout->addLayout(setRow);
 
+  auto* findRow = new QHBoxLayout();
+  find_ = new QLineEdit(this);
+  auto* findLabel = new QLabel(QStringLiteral("&Find (this Windows's names or English):"), this);
+  findLabel->setBuddy(find_);
+  nameDisplay_ = new QComboBox(this);
+  nameDisplay_->addItems({QStringLiteral("System language"), QStringLiteral("English"),
+                          QStringLiteral("System language + English")});
+  nameDisplay_->setCurrentIndex(static_cast<int>(nameMode_));
+  auto* namesLabel = new QLabel(QStringLiteral("Sho&w names:"), this);
+  namesLabel->setBuddy(nameDisplay_);
+  findRow->addWidget(findLabel);
+  findRow->addWidget(find_, 1);
+  findRow->addWidget(namesLabel);
+  findRow->addWidget(nameDisplay_);
+  layout->addLayout(findRow);
+
   auto* lists = new QHBoxLayout();
   objects_ = makeList(this, QAbstractItemView::SingleSelection);
   counters_ = makeList(this, QAbstractItemView::ExtendedSelection);
@@ -72,17 +92,20 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
   instances_->setRootIsDecorated(false);
   instances_->setHeaderLabels({QStringLiteral("Instance"), QStringLiteral("PID")});
   instances_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  const std::pair<const char*, QWidget*> columns[] = {
-      {"&Object:", objects_}, {"&Counter (Ctrl / Shift: several):", counters_}, {"&Instance:", instances_}};
-  for (const auto& [caption, widget] : columns) {
+  instanceCaption_ = new QLabel(QStringLiteral("&Instance:"), this);
+  const std::pair<QLabel*, QWidget*> columns[] = {
+      {new QLabel(QStringLiteral("&Object:"), this), objects_},
+      {new QLabel(QStringLiteral("&Counter (Ctrl / Shift: several):"), this), counters_},
+      {instanceCaption_, instances_}};
+  const int stretches[] = {34, 38, 28};
+  for (int i = 0; i < 3; ++i) {
     auto* column = new QVBoxLayout();
-    auto* label = new QLabel(QString::fromLatin1(caption), this);
-    label->setBuddy(widget);
-    column->addWidget(label);
-    column->addWidget(widget, 1);
-    lists->addLayout(column, 1);
+    columns[i].first->setBuddy(columns[i].second);
+    column->addWidget(columns[i].first);
+    column->addWidget(columns[i].second, 1);
+    lists->addLayout(column, stretches[i]);
   }
-  layout->addLayout(lists, 3);
+  layout->addLayout(lists, 64);
   auto* radios = new QHBoxLayout();
   follow_ = new QRadioButton(QStringLiteral("Follow by &name (a restart continues)"), this);
   pin_ = new QRadioButton(QStringLiteral("&Pin this process (its PID)"), this);
@@ -90,13 +113,24 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
   radios->addWidget(follow_);
   radios->addWidget(pin_);
   radios->addStretch(1);
-  add_ = new QPushButton(QStringLiteral("Add to S&election"), this);
-  radios->addWidget(add_);
   layout->addLayout(radios);
+  auto* addRow = new QHBoxLayout();
+  add_ = new QPushButton(QStringLiteral("Add to S&election"), this);
+  listedLine_ = new QLabel(this);
+  listedLine_->setForegroundRole(QPalette::PlaceholderText);
+  addRow->addWidget(add_);
+  addRow->addWidget(listedLine_, 1);
+  layout->addLayout(addRow);
   auto* selectedRow = new QHBoxLayout();
   auto* host = new QPushButton(QStringLiteral("Host &Basics"), this);
   auto* process = new QPushButton(QStringLiteral("Process Dia&gnostics..."), this);
-  selectedList_ = makeList(this, QAbstractItemView::ExtendedSelection);
+  selectedList_ = new QTreeWidget(this);
+  selectedList_->setRootIsDecorated(false);
+  selectedList_->setUniformRowHeights(true);
+  selectedList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  selectedList_->setHeaderLabels({QStringLiteral("Color"), QStringLiteral("Metric"),
+                                  QStringLiteral("Counter"), QStringLiteral("State")});
+  selectedList_->setIconSize(QSize(seriesSwatchSide(), seriesSwatchSide()));
   selectedList_->setContextMenuPolicy(Qt::CustomContextMenu);
   selectedCaption_ = new QLabel(QStringLiteral("Selec&ted:"), this);
   selectedCaption_->setBuddy(selectedList_);
@@ -104,7 +138,7 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
   selectedRow->addWidget(host);
   selectedRow->addWidget(process);
   layout->addLayout(selectedRow);
-  layout->addWidget(selectedList_, 2);
+  layout->addWidget(selectedList_, 36);
   auto* rowButtons = new QHBoxLayout();
   chooseProcess_ = new QPushButton(QStringLiteral("C&hoose Process..."), this);
   remove_ = new QPushButton(QStringLiteral("&Remove"), this);
@@ -132,23 +166,31 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
   connect(save_, &QPushButton::clicked, this, [this] { saveLoadedSet(); });
   connect(saveAs_, &QPushButton::clicked, this, [this] { saveSelectionAs(); });
   connect(manage_, &QPushButton::clicked, this, [this] { showManageMenu(); });
+  connect(find_, &QLineEdit::textChanged, this, [this] { fillObjectList(); });
+  connect(nameDisplay_, &QComboBox::currentIndexChanged, this,
+          [this](int index) { onNameDisplayChanged(index); });
   connect(objects_, &QListWidget::itemSelectionChanged, this, [this] { onObjectChanged(); });
   connect(counters_, &QListWidget::itemSelectionChanged, this, [this] { onListsChanged(); });
   connect(instances_, &QTreeWidget::itemSelectionChanged, this, [this] { onListsChanged(); });
+  // A double-click on a counter or an instance adds what the lists describe.
+  connect(counters_, &QListWidget::itemDoubleClicked, this, [this] {
+    if (add_->isEnabled()) addListed();
+  });
+  connect(instances_, &QTreeWidget::itemDoubleClicked, this, [this] {
+    if (add_->isEnabled()) addListed();
+  });
   connect(follow_, &QRadioButton::toggled, this, [this] { onListsChanged(); });
   connect(add_, &QPushButton::clicked, this, [this] { addListed(); });
-  connect(selectedList_, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
-  connect(selectedList_, &QListWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { showRowMenu(at); });
+  connect(selectedList_, &QTreeWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+  connect(selectedList_, &QTreeWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { showRowMenu(selectedList_->viewport()->mapToGlobal(at)); });
   connect(chooseProcess_, &QPushButton::clicked, this, [this] { chooseProcessForRows(); });
   connect(remove_, &QPushButton::clicked, this, [this] {
-    std::vector<std::size_t> rows;
-    for (int row = 0; row < selectedList_->count(); ++row)
-      if (selectedList_->item(row)->isSelected()) rows.push_back(static_cast<std::size_t>(row));
-    selection_.removeAt(std::move(rows));
+    selection_.removeAt(chosenRows());
     refreshSelected();
   });
   selectedList_->installEventFilter(this);
+  selectedList_->viewport()->installEventFilter(this);
   connect(clear_, &QPushButton::clicked, this, [this] {
     selection_.clear();
     refreshSelected();
@@ -168,6 +210,7 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
         this, [this, notice, generation] { onCatalogNotice(notice, generation); }, Qt::QueuedConnection);
   };
   fillSetList({});
+  if (context_.placement != nullptr) restorePickerPlacement(*this, *context_.placement);
   refreshSelected();
   if (context_.executor != nullptr) queueObjectsRead(*context_.executor, catalog_);
   sets_->setFocus();
@@ -177,12 +220,33 @@ CMetricPickerDlg::~CMetricPickerDlg() {
   catalog_->close();
 }
 
+void CMetricPickerDlg::done(int result) {
+  if (context_.placement != nullptr) takePickerPlacement(*this, *context_.placement);
+  catalog_->close();
+  QDialog::done(result);
+}
+
 bool CMetricPickerDlg::eventFilter(QObject* watched, QEvent* event) {
   // Delete in the Selected list removes the chosen rows, as Remove does.
   if (watched == selectedList_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
     remove_->click();
     return true;
+  }
+  // A plain click on a row's swatch opens the colour menu there.
+  if (watched == selectedList_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    const QModelIndex index = selectedList_->indexAt(at);
+    if (mouse->button() == Qt::LeftButton &&
+        (mouse->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) == 0 && index.isValid() &&
+        index.column() == 0 &&
+        at.x() < selectedList_->visualRect(index).left() + selectedList_->iconSize().width() + 8) {
+      QTreeWidgetItem* item = selectedList_->topLevelItem(index.row());
+      if (item != nullptr && !item->isSelected()) selectedList_->setCurrentItem(item);
+      showRowMenu(selectedList_->viewport()->mapToGlobal(at), true);
+      return true;
+    }
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -195,56 +259,144 @@ void CMetricPickerDlg::onCatalogNotice(CatalogNotice notice, std::uint64_t gener
       return onCatalogItems(generation);
     case CatalogNotice::Availability:
       return onAvailability();
+    case CatalogNotice::Choices:
+      return;  // the chooser's
   }
 }
 
 void CMetricPickerDlg::onCatalogObjects() {
-  std::vector<CatalogEntry> objects;
   {
     std::lock_guard lock(catalog_->resultsLock);
-    objects = catalog_->objects;
+    objectEntries_ = catalog_->objects;
     known_.ready = catalog_->objectsRead;
     status_->setText(ui::toQString(catalog_->message.empty()
-                                       ? format(u"{} objects on this computer", objects.size())
+                                       ? format(u"{} objects on this computer", objectEntries_.size())
                                        : catalog_->message));
   }
   known_.objects.clear();
-  for (const CatalogEntry& entry : objects) {
+  for (const CatalogEntry& entry : objectEntries_)
     known_.objects.push_back(qv::CatalogState::Object{entry.name, entry.englishName, false, {}, {}});
-    objects_->addItem(ui::toQString(entry.name));
-  }
-  const auto process = std::find_if(objects.begin(), objects.end(), [](const CatalogEntry& entry) {
-    return entry.englishName == kProcessObject;
-  });
-  if (!objects.empty()) selectObject(process != objects.end() ? process->name : objects.front().name);
+  fillObjectList();
+  const auto process =
+      std::find_if(objectEntries_.begin(), objectEntries_.end(),
+                   [](const CatalogEntry& entry) { return entry.englishName == kProcessObject; });
+  if (!objectEntries_.empty())
+    selectObject(process != objectEntries_.end() ? process->name : objectEntries_.front().name);
   refreshSelected();
 }
 
 void CMetricPickerDlg::selectObject(const std::u16string& name) {
-  const QList<QListWidgetItem*> found = objects_->findItems(ui::toQString(name), Qt::MatchExactly);
-  if (!found.isEmpty()) objects_->setCurrentItem(found.front());
+  for (int row = 0; row < objects_->count(); ++row)
+    if (ui::fromQString(objects_->item(row)->data(Qt::UserRole).toString()) == name) {
+      objects_->setCurrentItem(objects_->item(row));
+      return;
+    }
+}
+
+bool CMetricPickerDlg::matchesFind(const CatalogEntry& entry) const {
+  const std::u16string filter = toLowerCopy(ui::fromQString(find_->text()));
+  return filter.empty() || toLowerCopy(entry.name).find(filter) != std::u16string::npos ||
+         toLowerCopy(entry.englishName).find(filter) != std::u16string::npos;
+}
+
+void CMetricPickerDlg::fillObjectList() {
+  const bool shownCounterMatches =
+      std::any_of(counterEntries_.begin(), counterEntries_.end(),
+                  [this](const CatalogEntry& entry) { return matchesFind(entry); });
+  {
+    // A refill changes no choice: the object chosen before is chosen again when it is still listed.
+    const QSignalBlocker blocker(objects_);
+    objects_->clear();
+    for (const CatalogEntry& entry : objectEntries_) {
+      if (!matchesFind(entry) && !(entry.name == object_ && shownCounterMatches)) continue;
+      auto* item = new QListWidgetItem(
+          ui::toQString(counterNameText(entry.englishName, entry.name, nameMode_)), objects_);
+      item->setData(Qt::UserRole, ui::toQString(entry.name));
+      item->setToolTip(ui::toQString(catalogItemTooltip(entry)));
+      if (entry.name == object_) objects_->setCurrentItem(item);
+    }
+  }
+  fillCounterLists();
+}
+
+void CMetricPickerDlg::fillCounterLists() {
+  const bool process = shownIsProcess();
+  const auto shown = std::find_if(objectEntries_.begin(), objectEntries_.end(),
+                                  [this](const CatalogEntry& entry) { return entry.name == object_; });
+  const bool objectMatches = shown != objectEntries_.end() && matchesFind(*shown);
+  {
+    const QSignalBlocker counterBlocker(counters_);
+    const QSignalBlocker instanceBlocker(instances_);
+    QStringList chosenCounters;
+    for (const QListWidgetItem* item : counters_->selectedItems())
+      chosenCounters << item->data(Qt::UserRole).toString();
+    std::vector<std::pair<QString, std::uint32_t>> chosenInstances;
+    for (const QTreeWidgetItem* item : instances_->selectedItems())
+      chosenInstances.emplace_back(item->text(0), item->data(0, Qt::UserRole).toUInt());
+    counters_->clear();
+    instances_->clear();
+    for (const CatalogEntry& counter : counterEntries_) {
+      if (!objectMatches && !matchesFind(counter)) continue;
+      auto* item = new QListWidgetItem(
+          ui::toQString(counterNameText(counter.englishName, counter.name, nameMode_)), counters_);
+      item->setData(Qt::UserRole, ui::toQString(counter.name));
+      item->setToolTip(ui::toQString(catalogItemTooltip(counter)));
+      item->setSelected(chosenCounters.contains(item->data(Qt::UserRole).toString()));
+    }
+    const auto keepChosen = [&](QTreeWidgetItem* item) {
+      const std::pair<QString, std::uint32_t> key(item->text(0), item->data(0, Qt::UserRole).toUInt());
+      item->setSelected(std::find(chosenInstances.begin(), chosenInstances.end(), key) !=
+                        chosenInstances.end());
+    };
+    if (process) {
+      for (const ProcessEntry& entry : processes_) {
+        auto* item = new QTreeWidgetItem(instances_, {ui::toQString(entry.name), QString::number(entry.pid)});
+        item->setData(0, Qt::UserRole, entry.pid);
+        item->setToolTip(0, ui::toQString(format(u"{}  (PID {})", entry.name, entry.pid)));
+        keepChosen(item);
+      }
+    } else {
+      for (const std::u16string& instance : instanceNames_) {
+        auto* item = new QTreeWidgetItem(instances_, {ui::toQString(instance)});
+        item->setToolTip(0, ui::toQString(instance));
+        keepChosen(item);
+      }
+    }
+  }
+  const bool anyInstance = instances_->topLevelItemCount() > 0;
+  instances_->setEnabled(anyInstance);
+  instanceCaption_->setText(anyInstance ? QStringLiteral("&Instance (Ctrl / Shift: several):")
+                                        : QStringLiteral("Instance: none (one value)"));
+  onListsChanged();
+}
+
+void CMetricPickerDlg::onNameDisplayChanged(int index) {
+  if (index < 0 || index > 2) return;
+  nameMode_ = static_cast<MetricNameDisplay>(index);
+  if (context_.onNameDisplay) context_.onNameDisplay(nameMode_);
+  fillObjectList();
+  refreshSelected();
 }
 
 void CMetricPickerDlg::onObjectChanged() {
   const QList<QListWidgetItem*> chosen = objects_->selectedItems();
-  const std::u16string object = chosen.isEmpty() ? std::u16string() : ui::fromQString(chosen.front()->text());
+  if (chosen.isEmpty()) return;
+  const std::u16string object = ui::fromQString(chosen.front()->data(Qt::UserRole).toString());
   if (object == object_) return;
   object_ = object;
   counterEntries_.clear();
   instanceNames_.clear();
   processes_.clear();
-  counters_->clear();
-  instances_->clear();
   std::uint64_t generation = 0;
   {
     std::lock_guard lock(catalog_->resultsLock);
     generation = ++catalog_->itemGeneration;
   }
-  if (!object_.empty() && context_.executor != nullptr) {
+  if (context_.executor != nullptr) {
     status_->setText(ui::toQString(u"Reading the counters of " + object_ + u"\u2026"));
-    queueItemsRead(*context_.executor, catalog_, object_, object_ == kProcessObject, generation);
+    queueItemsRead(*context_.executor, catalog_, object_, shownIsProcess(), generation);
   }
-  onListsChanged();
+  fillCounterLists();
 }
 
 void CMetricPickerDlg::onCatalogItems(std::uint64_t generation) {
@@ -255,7 +407,7 @@ void CMetricPickerDlg::onCatalogItems(std::uint64_t generation) {
     counterEntries_ = catalog_->counters;
     instanceNames_ = catalog_->instances;
     processes_ = catalog_->processes;
-    const bool process = object_ == kProcessObject;
+    const bool process = shownIsProcess();
     status_->setText(ui::toQString(catalog_->itemMessage.empty()
                                        ? format(u"{} counters, {} instances", counterEntries_.size(),
                                                 process ? processes_.size() : instanceNames_.size())
@@ -273,69 +425,129 @@ void CMetricPickerDlg::onCatalogItems(std::uint64_t generation) {
       }
     }
   }
-  counters_->clear();
-  instances_->clear();
-  for (const CatalogEntry& counter : counterEntries_) counters_->addItem(ui::toQString(counter.name));
-  if (object_ == kProcessObject) {
-    for (const ProcessEntry& process : processes_) {
-      auto* item =
-          new QTreeWidgetItem(instances_, {ui::toQString(process.name), QString::number(process.pid)});
-      item->setData(0, Qt::UserRole, process.pid);
-    }
-  } else {
-    for (const std::u16string& instance : instanceNames_)
-      new QTreeWidgetItem(instances_, {ui::toQString(instance)});
-  }
-  onListsChanged();
+  // The Find text may match one of the new counters: the object list follows.
+  fillObjectList();
   refreshSelected();
+}
+
+MetricDefinition CMetricPickerDlg::makeListedMetric(const CatalogEntry& object, const CatalogEntry& counter,
+                                                    const std::u16string& instance, MetricPolicy policy,
+                                                    std::uint32_t pid, const std::u16string& displayName) {
+  MetricDefinition metric;
+  // English names keep a metric findable whatever the display language; without them it is kept in
+  // this system's own.
+  if (!object.englishName.empty() && !counter.englishName.empty()) {
+    metric.object = object.englishName;
+    metric.counter = counter.englishName;
+    metric.counterSet = object.counterSet;
+  } else {
+    metric.object = object.name;
+    metric.counter = counter.name;
+    metric.localized = true;
+  }
+  metric.instance = instance;
+  metric.policy = policy;
+  metric.pid = pid;
+  unitFromCounterName(metric);
+  metric.name = metricDisplayName(metric, metric.counter);
+  if (object.englishName == kProcessObject && metric.counter == u"% Processor Time") {
+    // A process's share of the whole machine, as a task list shows it.
+    metric.normalize = MetricNormalize::Machine;
+    metric.name = displayName + u" CPU (share of the machine)";
+    if (policy == MetricPolicy::PinPid) metric.name += format(u" [PID {}]", pid);
+  }
+  metric.key = instanceIdentity(metric);
+  return metric;
 }
 
 std::vector<MetricDefinition> CMetricPickerDlg::listedMetrics() const {
   std::vector<MetricDefinition> metrics;
-  if (object_.empty()) return metrics;
-  const bool process = object_ == kProcessObject;
+  const auto shown = std::find_if(objectEntries_.begin(), objectEntries_.end(),
+                                  [this](const CatalogEntry& entry) { return entry.name == object_; });
+  if (object_.empty() || shown == objectEntries_.end()) return metrics;
+  const bool process = shown->englishName == kProcessObject;
   std::vector<std::pair<std::u16string, std::uint32_t>> instances;
   for (const QTreeWidgetItem* item : instances_->selectedItems())
     instances.emplace_back(ui::fromQString(item->text(0)), item->data(0, Qt::UserRole).toUInt());
   // An object without instances takes its counters as they are.
   if (instances.empty() && instances_->topLevelItemCount() == 0) instances.emplace_back(u"", 0);
-  for (const QListWidgetItem* counter : counters_->selectedItems()) {
+  for (const QListWidgetItem* item : counters_->selectedItems()) {
+    const std::u16string name = ui::fromQString(item->data(Qt::UserRole).toString());
+    const auto counter = std::find_if(counterEntries_.begin(), counterEntries_.end(),
+                                      [&](const CatalogEntry& entry) { return entry.name == name; });
+    if (counter == counterEntries_.end()) continue;
     for (const auto& [instance, pid] : instances) {
-      const bool pinned = process && pin_->isChecked() && pid != 0;
-      MetricDefinition metric = makeMetricDefinition(object_, ui::fromQString(counter->text()),
-                                                     pinned ? stripInstanceNumber(instance) : instance);
-      if (pinned) {
-        metric.policy = MetricPolicy::PinPid;
-        metric.pid = pid;
-        metric.key = instanceIdentity(metric);
+      MetricDefinition metric;
+      if (!process) {
+        metric = makeListedMetric(*shown, *counter, instance, MetricPolicy::Fixed, 0, instance);
+      } else if (pin_->isChecked()) {
+        const std::u16string bare = stripInstanceNumber(instance);
+        metric = makeListedMetric(*shown, *counter, bare, MetricPolicy::PinPid, pid, bare);
+      } else {
+        metric = makeListedMetric(*shown, *counter, instance, MetricPolicy::FollowName, 0,
+                                  stripInstanceNumber(instance));
       }
       if (std::none_of(metrics.begin(), metrics.end(),
                        [&](const MetricDefinition& m) { return m.key == metric.key; }))
         metrics.push_back(std::move(metric));
     }
   }
-  if (metrics.size() > kMaxMetricsPerList) metrics.resize(kMaxMetricsPerList);
   return metrics;
 }
 
+std::u16string CMetricPickerDlg::listsHint(const std::vector<MetricDefinition>& metrics,
+                                           bool truncated) const {
+  if (objects_->selectedItems().isEmpty() || object_.empty()) return {};
+  const bool process = shownIsProcess();
+  if (counters_->selectedItems().isEmpty()) return u"Pick one or more counters, or load a Metric Set.";
+  if (instances_->topLevelItemCount() > 0 && instances_->selectedItems().isEmpty())
+    return process ? u"Pick the process(es) to watch - never all of them."
+                   : u"Pick one or more instances (_Total: all of them together).";
+  if (truncated)
+    return format(u"At most {} counters at a time - the first {} are taken.", kMaxMetricsPerList,
+                  kMaxMetricsPerList);
+  if (std::any_of(metrics.begin(), metrics.end(), [](const MetricDefinition& m) { return m.localized; }))
+    return u"No English name was found for this counter: it is kept in this Windows's language and may not "
+           u"be found after a display language change.";
+  if (!process) return {};
+  if (pin_->isChecked())
+    return u"Pinned: the series ends when this process exits (another process with this name is never mixed "
+           u"in).";
+  for (const QTreeWidgetItem* item : instances_->selectedItems()) {
+    const std::u16string name = ui::fromQString(item->text(0));
+    if (stripInstanceNumber(name) != name)
+      return u"Several processes have this name: Windows numbers them (name#1) and renumbers them when one "
+             u"exits. Pin the PID to keep watching one process.";
+  }
+  return u"Followed by name: when the process restarts, the series continues with the new process (the "
+         u"restart is marked).";
+}
+
 void CMetricPickerDlg::onListsChanged() {
-  const bool process = object_ == kProcessObject;
+  const bool process = shownIsProcess();
   follow_->setVisible(process);
   pin_->setVisible(process);
-  instances_->setEnabled(instances_->topLevelItemCount() > 0);
-  const std::vector<MetricDefinition> metrics = listedMetrics();
+  std::vector<MetricDefinition> metrics = listedMetrics();
+  const bool truncated = metrics.size() > kMaxMetricsPerList;
+  if (truncated) metrics.resize(kMaxMetricsPerList);
   add_->setEnabled(!metrics.empty());
+  std::u16string listed;
   if (!metrics.empty()) {
     const std::u16string_view unit = metricUnitText(metrics.front().unit);
-    hint_->setText(ui::toQString(
-        counterPath(metrics.front()) + u"  \u00B7  " + std::u16string(unit.empty() ? u"count" : unit) +
-        (metrics.size() > 1 ? format(u"  \u00B7  {} counters", metrics.size()) : std::u16string())));
+    listed = counterPath(metrics.front()) + u"  \u00B7  " + std::u16string(unit.empty() ? u"count" : unit) +
+             (metrics.size() > 1 ? format(u"  \u00B7  {} counters", metrics.size()) : std::u16string());
   }
+  listedLine_->setText(ui::toQString(listed));
+  // An empty hint keeps what the line says (a set's description, a note on unavailable rows).
+  const std::u16string hint = listsHint(metrics, truncated);
+  if (!hint.empty() && (!metrics.empty() || selection_.metrics().empty()))
+    hint_->setText(ui::toQString(hint));
   updateButtons();
 }
 
 void CMetricPickerDlg::addListed() {
-  const std::vector<MetricDefinition> metrics = listedMetrics();
+  std::vector<MetricDefinition> metrics = listedMetrics();
+  if (metrics.size() > kMaxMetricsPerList) metrics.resize(kMaxMetricsPerList);
   const std::size_t added = selection_.add(metrics);
   status_->setText(ui::toQString(
       added == metrics.size()
@@ -384,58 +596,14 @@ void CMetricPickerDlg::onAvailability() {
   refreshSelected();
 }
 
-void CMetricPickerDlg::refreshSelected() {
-  std::vector<int> selectedRows;
-  for (int row = 0; row < selectedList_->count(); ++row)
-    if (selectedList_->item(row)->isSelected()) selectedRows.push_back(row);
-  selectedList_->clear();
-  const std::vector<MetricDefinition>& metrics = selection_.metrics();
-  std::size_t unavailable = 0;
-  bool checking = false;
-  for (const MetricDefinition& metric : metrics) {
-    const MetricAvailability state = metricAvailability(metric, known_);
-    checking = checking || state == MetricAvailability::Checking;
-    if (static_cast<int>(state) >= static_cast<int>(MetricAvailability::PinnedGone)) ++unavailable;
-    const SeriesStyle style = selection_.styles().get(metric.key);
-    selectedList_->addItem(ui::toQString((style.alias.empty() ? metric.name : style.alias) + u"  \u00B7  " +
-                                         counterPath(metric) + u"  \u00B7  " +
-                                         std::u16string(metricAvailabilityText(state))));
-  }
-  for (int row : selectedRows)
-    if (row < selectedList_->count()) selectedList_->item(row)->setSelected(true);
-  std::u16string caption = u"Selec&ted";
-  if (selection_.hasSet()) {
-    caption += u" - " + ui::escapeMenuText(selection_.title());
-  }
-  if (!metrics.empty()) {
-    caption += format(u" ({} counter{}", metrics.size(), metrics.size() == 1 ? u"" : u"s");
-    if (unavailable > 0) caption += format(u", {} unavailable", unavailable);
-    caption += u")";
-  }
-  selectedCaption_->setText(ui::toQString(caption + u":"));
-  if (unavailable > 0)
-    hint_->setText(
-        QStringLiteral("Unavailable metrics stay in the set (another computer may have them) and are not "
-                       "collected here. A pinned process that is gone needs Choose Process."));
-  updateButtons();
-  if (checking) requestAvailability();
+bool CMetricPickerDlg::shownIsProcess() const {
+  return std::any_of(objectEntries_.begin(), objectEntries_.end(), [this](const CatalogEntry& entry) {
+    return entry.name == object_ && entry.englishName == kProcessObject;
+  });
 }
 
-void CMetricPickerDlg::updateButtons() {
-  const bool empty = selection_.metrics().empty();
-  const bool rowsChosen = !selectedList_->selectedItems().isEmpty();
-  bool processRow = false;
-  for (int row = 0; row < selectedList_->count(); ++row)
-    if (selectedList_->item(row)->isSelected() &&
-        hasProcessPolicy(selection_.metrics()[static_cast<std::size_t>(row)]))
-      processRow = true;
-  remove_->setEnabled(rowsChosen);
-  clear_->setEnabled(!empty);
-  chooseProcess_->setEnabled(processRow);
-  save_->setEnabled(selection_.hasSet() && !selection_.builtIn() && selection_.isChanged() && !empty);
-  saveAs_->setEnabled(!empty);
-  load_->setEnabled(chosenSet().has_value());
-  ok_->setEnabled(!empty || !listedMetrics().empty() || chosenSet().has_value());
+bool CMetricPickerDlg::hasProcessPolicy(const MetricDefinition& metric) {
+  return metric.policy == MetricPolicy::FollowName || metric.policy == MetricPolicy::PinPid;
 }
 
 void CMetricPickerDlg::finishWithSelection() {
@@ -445,18 +613,17 @@ void CMetricPickerDlg::finishWithSelection() {
   pick.styles = selection_.styles();
   pick.origin = selection_.savedState();
   pick_ = std::move(pick);
-  catalog_->close();
   accept();
 }
 
 void CMetricPickerDlg::finish() {
   if (!selection_.metrics().empty()) return finishWithSelection();
   if (std::vector<MetricDefinition> listed = listedMetrics(); !listed.empty()) {
+    if (listed.size() > kMaxMetricsPerList) listed.resize(kMaxMetricsPerList);
     MetricPick pick;
     pick.title = metricsTitle(listed);
     pick.metrics = std::move(listed);
     pick_ = std::move(pick);
-    catalog_->close();
     return accept();
   }
   // Nothing selected or listed: the chosen Metric Set is what to open.

@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include "app/dialogs/TextPromptDlg.h"
@@ -17,6 +17,7 @@
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/metricspicker/CustomColor.h"
 #include "app/metricspicker/MetricSetBinding.h"
+#include "app/metricspicker/SeriesSwatch.h"
 #include "core/base/Format.h"
 #include "metrics/definition/ProcessNames.h"
 #include "metrics/styles/SeriesColors.h"
@@ -100,7 +101,8 @@ void CMetricPickerDlg::showSetDescription() {
 }
 
 bool CMetricPickerDlg::loadSet(const MetricSet& set) {
-  const std::optional<MetricSetBinding> binding = chooseMetricSetBinding(this, set, context_.provider);
+  const std::optional<MetricSetBinding> binding =
+      chooseMetricSetBinding(this, set, context_.provider, context_.executor);
   if (!binding) return false;
   std::u16string message;
   if (!selection_.load(set.id, *binding, &message)) {
@@ -224,16 +226,18 @@ void CMetricPickerDlg::deleteChosenSet(const MetricSet& set) {
     status_->setText(ui::toQString(message));
 }
 
-void CMetricPickerDlg::showRowMenu(const QPoint& at) {
-  std::vector<std::size_t> rows;
-  for (int row = 0; row < selectedList_->count(); ++row)
-    if (selectedList_->item(row)->isSelected()) rows.push_back(static_cast<std::size_t>(row));
+void CMetricPickerDlg::showRowMenu(const QPoint& screen, bool colorsOnly) {
+  const std::vector<std::size_t> rows = chosenRows();
   if (rows.empty()) return;
   const std::vector<MetricDefinition>& metrics = selection_.metrics();
   const SeriesStyle current = selection_.styles().get(metrics[rows.front()].key);
+  const int side = seriesSwatchSide();
+  const auto swatch = [side](std::uint32_t color) { return seriesSwatchIcon(color, side); };
   QMenu menu(this);
-  QMenu* colors = menu.addMenu(rows.size() == 1 ? QStringLiteral("Series &Color")
-                                                : QStringLiteral("Series &Color (the selected rows)"));
+  QMenu* colors = colorsOnly
+                      ? &menu
+                      : menu.addMenu(rows.size() == 1 ? QStringLiteral("Series &Color")
+                                                      : QStringLiteral("Series &Color (the selected rows)"));
   QAction* automatic = colors->addAction(QStringLiteral("&Auto (the palette's color)"));
   automatic->setCheckable(true);
   automatic->setChecked(!current.hasColor);
@@ -241,7 +245,7 @@ void CMetricPickerDlg::showRowMenu(const QPoint& at) {
   std::vector<std::pair<QAction*, std::uint32_t>> palette;
   bool inPalette = !current.hasColor;
   for (const SeriesPaletteColor& entry : seriesPalette()) {
-    QAction* item = colors->addAction(ui::toQString(entry.name));
+    QAction* item = colors->addAction(swatch(entry.color), ui::toQString(entry.name));
     item->setCheckable(true);
     item->setChecked(current.hasColor && current.color == entry.color);
     inPalette = inPalette || item->isChecked();
@@ -252,12 +256,18 @@ void CMetricPickerDlg::showRowMenu(const QPoint& at) {
       inPalette ? std::u16string(u"&Custom...") : format(u"&Custom... ({})", colorHexText(current.color))));
   custom->setCheckable(!inPalette);
   custom->setChecked(!inPalette);
-  QAction* name = menu.addAction(QStringLiteral("Series &Name..."));
-  name->setEnabled(rows.size() == 1);
-  menu.addSeparator();
-  QAction* process = menu.addAction(QStringLiteral("C&hoose Process..."));
-  process->setEnabled(chooseProcess_->isEnabled());
-  QAction* remove = menu.addAction(QStringLiteral("&Remove\tDelete"));
+  if (!inPalette) custom->setIcon(swatch(current.color));
+  QAction* name = nullptr;
+  QAction* process = nullptr;
+  QAction* remove = nullptr;
+  if (!colorsOnly) {
+    name = menu.addAction(QStringLiteral("Series &Name..."));
+    name->setEnabled(rows.size() == 1);
+    menu.addSeparator();
+    process = menu.addAction(QStringLiteral("C&hoose Process..."));
+    process->setEnabled(chooseProcess_->isEnabled());
+    remove = menu.addAction(QStringLiteral("&Remove\tDelete"));
+  }
   // Each item acts when it is triggered, from the menu or a submenu alike.
   const auto applyColor = [this, rows](std::optional<std::uint32_t> color) {
     for (std::size_t row : rows) selection_.styles().setColor(selection_.metrics()[row].key, color);
@@ -274,16 +284,18 @@ void CMetricPickerDlg::showRowMenu(const QPoint& at) {
   connect(custom, &QAction::triggered, this, [this, applyColor, currentColor] {
     if (const std::optional<std::uint32_t> picked = chooseCustomColor(this, currentColor)) applyColor(picked);
   });
-  connect(name, &QAction::triggered, this, [this] { nameSelectedRow(); });
-  connect(process, &QAction::triggered, this, [this] { chooseProcessForRows(); });
-  connect(remove, &QAction::triggered, remove_, &QPushButton::click);
-  menu.exec(selectedList_->viewport()->mapToGlobal(at));
+  if (!colorsOnly) {
+    connect(name, &QAction::triggered, this, [this] { nameSelectedRow(); });
+    connect(process, &QAction::triggered, this, [this] { chooseProcessForRows(); });
+    connect(remove, &QAction::triggered, remove_, &QPushButton::click);
+  }
+  menu.exec(screen);
 }
 
 void CMetricPickerDlg::nameSelectedRow() {
-  const QList<QListWidgetItem*> chosen = selectedList_->selectedItems();
+  const std::vector<std::size_t> chosen = chosenRows();
   if (chosen.size() != 1) return;
-  const auto row = static_cast<std::size_t>(selectedList_->row(chosen.front()));
+  const std::size_t row = chosen.front();
   const MetricDefinition& metric = selection_.metrics()[row];
   const std::u16string current = selection_.styles().get(metric.key).alias;
   const std::u16string label = current.empty() ? metric.name : current;
@@ -297,18 +309,14 @@ void CMetricPickerDlg::nameSelectedRow() {
 
 void CMetricPickerDlg::chooseProcessForRows() {
   std::vector<std::size_t> rows;
-  for (int row = 0; row < selectedList_->count(); ++row)
-    if (selectedList_->item(row)->isSelected()) {
-      const MetricPolicy policy = selection_.metrics()[static_cast<std::size_t>(row)].policy;
-      if (policy == MetricPolicy::FollowName || policy == MetricPolicy::PinPid)
-        rows.push_back(static_cast<std::size_t>(row));
-    }
+  for (std::size_t row : chosenRows())
+    if (hasProcessPolicy(selection_.metrics()[row])) rows.push_back(row);
   if (rows.empty()) return;
   const std::optional<MetricSet> processSet =
       (context_.store != nullptr ? *context_.store : *ownStore_).find(u"builtin:process");
   if (!processSet) return;
   const std::optional<MetricSetBinding> binding =
-      chooseMetricSetBinding(this, *processSet, context_.provider);
+      chooseMetricSetBinding(this, *processSet, context_.provider, context_.executor);
   if (!binding) return;
   const bool pinned = binding->policy == MetricPolicy::PinPid;
   std::size_t changed = 0;

@@ -1,9 +1,11 @@
 #include "app/metricspicker/CatalogState.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 #include "core/tasks/TaskExecutor.h"
+#include "core/text/CaseText.h"
 #include "metrics/provider/IMetricProvider.h"
 
 namespace qv::app {
@@ -91,6 +93,56 @@ void readAvailability(CatalogState& state, const std::vector<std::u16string>& ob
   tellWindow(state, CatalogNotice::Availability, generation);
 }
 
+// The caller holds catalogLock. The entries, or the message that says why there are none.
+std::u16string readChoiceEntries(IMetricCatalog* catalog, bool processes, const std::u16string& object,
+                                 std::vector<ProcessEntry>& entries) {
+  if (catalog == nullptr) return kUnreadable;
+  if (processes) {
+    auto listed = catalog->listProcesses();
+    if (!listed) return u"The running processes could not be read.";
+    entries = std::move(*listed);
+    return {};
+  }
+  auto objects = catalog->objects();
+  if (!objects) return kUnreadable;
+  const auto found = std::find_if(objects->begin(), objects->end(),
+                                  [&](const CatalogEntry& entry) { return entry.englishName == object; });
+  if (found == objects->end()) return u"This computer has no " + object + u" counters.";
+  std::vector<CatalogEntry> counters;
+  std::vector<std::u16string> instances;
+  if (!catalog->items(found->name, counters, instances))
+    return u"The instances of " + found->name + u" could not be read.";
+  for (std::u16string& instance : instances) entries.push_back(ProcessEntry{std::move(instance), 0});
+  return {};
+}
+
+void readChoices(CatalogState& state, bool processes, const std::u16string& object) {
+  std::vector<ProcessEntry> entries;
+  std::u16string message;
+  {
+    std::lock_guard catalogLock(state.catalogLock);
+    message = readChoiceEntries(catalogOf(state), processes, object, entries);
+  }
+  // Sorted outside both locks: the window waits for neither.
+  std::vector<std::pair<std::u16string, std::size_t>> order;
+  order.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) order.emplace_back(toLowerCopy(entries[i].name), i);
+  std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+    const bool aTotal = entries[a.second].name == u"_Total";
+    const bool bTotal = entries[b.second].name == u"_Total";
+    if (aTotal != bTotal) return aTotal;
+    if (a.first != b.first) return a.first < b.first;
+    return entries[a.second].pid < entries[b.second].pid;
+  });
+  std::vector<ProcessEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& [lower, index] : order) sorted.push_back(std::move(entries[index]));
+  std::lock_guard lock(state.resultsLock);
+  state.choices = std::move(sorted);
+  state.message = std::move(message);
+  tellWindow(state, CatalogNotice::Choices, 0);
+}
+
 }  // namespace
 
 CatalogState::CatalogState(std::shared_ptr<IMetricProvider> metricProvider)
@@ -126,6 +178,16 @@ void queueAvailabilityRead(TaskExecutor& executor, const std::shared_ptr<Catalog
   executor.post(
       [state, objects = std::move(objects), withProcesses, generation] {
         readAvailability(*state, objects, withProcesses, generation);
+        return false;
+      },
+      kCatalogTaskName);
+}
+
+void queueChoicesRead(TaskExecutor& executor, const std::shared_ptr<CatalogState>& state, bool processes,
+                      std::u16string object) {
+  executor.post(
+      [state, processes, object = std::move(object)] {
+        readChoices(*state, processes, object);
         return false;
       },
       kCatalogTaskName);

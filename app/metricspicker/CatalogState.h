@@ -20,7 +20,7 @@ class TaskExecutor;
 
 namespace qv::app {
 
-enum class CatalogNotice : std::uint8_t { Objects = 1, Items = 2, Availability = 3 };
+enum class CatalogNotice : std::uint8_t { Objects = 1, Items = 2, Availability = 3, Choices = 4 };
 
 struct CatalogState {
   struct ObjectItems {
@@ -50,6 +50,7 @@ struct CatalogState {
   std::vector<ObjectItems> availabilityResults;
   std::vector<ProcessEntry> availabilityProcesses;
   bool processesKnown = false;
+  std::vector<ProcessEntry> choices;  // the chooser's entries; PID 0 for instances
 
   // Called on a worker thread, under resultsLock and only while not closed, to tell the window that
   // an answer waits; the window must set `closed` under resultsLock before it goes.
@@ -67,5 +68,9 @@ void queueItemsRead(TaskExecutor& executor, const std::shared_ptr<CatalogState>&
                     bool process, std::uint64_t generation);
 void queueAvailabilityRead(TaskExecutor& executor, const std::shared_ptr<CatalogState>& state,
                            std::vector<std::u16string> objects, bool withProcesses, std::uint64_t generation);
+// The chooser's entries: the running processes, or the instances of the object whose English name is
+// `object`; "_Total" first, then by lower-cased name and PID. A failure leaves a message and no entries.
+void queueChoicesRead(TaskExecutor& executor, const std::shared_ptr<CatalogState>& state, bool processes,
+                      std::u16string object);
 
 }  // namespace qv::app

@@ -13,4 +13,14 @@ std::u16string counterNameTooltip(const MetricDefinition& metric, const CounterN
          (local.counter.empty() ? metric.counter : local.counter) + u"\n" + english;
 }
 
+std::u16string catalogItemTooltip(const CatalogEntry& entry) {
+  if (entry.englishName.empty())
+    return u"This Windows: " + entry.name + u"\n(no English name was found: kept in this Windows's language)";
+  std::u16string text = entry.englishName == entry.name
+                            ? u"English: " + entry.englishName
+                            : u"This Windows: " + entry.name + u"\nEnglish: " + entry.englishName;
+  if (!entry.counterSet.empty()) text += u"\nPerfLib V2 counter set {" + entry.counterSet + u"}";
+  return text;
+}
+
 }  // namespace qv::app

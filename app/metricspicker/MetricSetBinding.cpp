@@ -66,9 +66,10 @@ std::u16string processInstanceLabel(const MetricSet& set, const MetricSetBinding
 }
 
 std::optional<MetricSetBinding> chooseMetricSetBinding(QWidget* parent, const MetricSet& set,
-                                                       const std::shared_ptr<IMetricProvider>& provider) {
+                                                       const std::shared_ptr<IMetricProvider>& provider,
+                                                       TaskExecutor* executor) {
   if (set.binding == 0) return MetricSetBinding{};
-  CMetricChooseDlg dialog(set, provider, parent);
+  CMetricChooseDlg dialog(set, provider, executor, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.binding();
 }
@@ -88,8 +89,9 @@ std::optional<MetricPick> pickOfBinding(const MetricSet& set, const MetricSetBin
 }
 
 std::optional<MetricPick> bindMetricSet(QWidget* parent, const MetricSet& set,
-                                        const std::shared_ptr<IMetricProvider>& provider) {
-  const std::optional<MetricSetBinding> binding = chooseMetricSetBinding(parent, set, provider);
+                                        const std::shared_ptr<IMetricProvider>& provider,
+                                        TaskExecutor* executor) {
+  const std::optional<MetricSetBinding> binding = chooseMetricSetBinding(parent, set, provider, executor);
   if (!binding) return std::nullopt;
   return pickOfBinding(set, *binding);
 }

@@ -17,7 +17,8 @@ class QWidget;
 
 namespace qv {
 class IMetricProvider;
-}
+class TaskExecutor;
+}  // namespace qv
 
 namespace qv::app {
 
@@ -34,13 +35,16 @@ Result<std::vector<MetricDefinition>> checkProcessChoice(const MetricSet& set,
                                                          std::u16string* message = nullptr);
 // The title of the bound set: the process name, with " [PID n]" when pinned.
 std::u16string processInstanceLabel(const MetricSet& set, const MetricSetBinding& binding);
-// A set that asks for nothing gives an empty binding at once; otherwise the chooser asks.
+// A set that asks for nothing gives an empty binding at once; otherwise the chooser asks, its entries
+// read on the executor.
 std::optional<MetricSetBinding> chooseMetricSetBinding(QWidget* parent, const MetricSet& set,
-                                                       const std::shared_ptr<IMetricProvider>& provider);
+                                                       const std::shared_ptr<IMetricProvider>& provider,
+                                                       TaskExecutor* executor);
 // The bound set as a pick, with the set's styles moved to the bound metrics; none when the user
 // cancelled or the choice was refused.
 std::optional<MetricPick> bindMetricSet(QWidget* parent, const MetricSet& set,
-                                        const std::shared_ptr<IMetricProvider>& provider);
+                                        const std::shared_ptr<IMetricProvider>& provider,
+                                        TaskExecutor* executor);
 // The same without asking: the pick for a binding already made.
 std::optional<MetricPick> pickOfBinding(const MetricSet& set, const MetricSetBinding& binding);
 

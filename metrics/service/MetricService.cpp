@@ -27,6 +27,16 @@ MetricService::MetricService(std::shared_ptr<IMetricProvider> provider, TaskExec
   state_->clock = clock ? std::move(clock) : Clock(preciseNow);
 }
 
+bool MetricService::appendReadingAt(std::u16string_view key, const MetricReading& reading,
+                                    std::int64_t time) {
+  std::lock_guard lock(state_->mutex);
+  const auto it = state_->series.find(key);
+  if (it == state_->series.end() || it->second.intervalMs == 0) return false;
+  it->second.append(reading, time, it->second.intervalMs, {}, state_->processors);
+  ++state_->changeCounter;
+  return true;
+}
+
 std::int64_t MetricService::now() const {
   return state_->clock();
 }

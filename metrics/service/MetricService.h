@@ -91,6 +91,11 @@ class MetricService {
   std::vector<MetricBucket> buckets(std::u16string_view key, std::int64_t from, std::int64_t to,
                                     std::uint32_t count) const;
 
+  // Stores a reading as taken at `time` in a series a consumer collects, as a pass would store it: for
+  // benchmarks and tests that want a long history without waiting for it. False for a series that is
+  // unknown or stopped.
+  bool appendReadingAt(std::u16string_view key, const MetricReading& reading, std::int64_t time);
+
   // Sets the stopping flag: no further pass is scheduled, no consumer is accepted.
   void stop();
   // stop, then every group is taken out and cancelled; queries of groups not sampling now are

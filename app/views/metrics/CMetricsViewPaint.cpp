@@ -305,13 +305,19 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
                          metricsFaded(colors.selection, 0.55));
     }
 
+    std::vector<QLineF> lines;
+    std::vector<QPointF> dots;
+    const bool denseSamples = interval > 0 && (window.end - window.start) / interval >= buckets;
     for (std::size_t k = 0; k < lane.series.size(); ++k) {
       const std::size_t index = lane.series[k];
       const std::vector<MetricBucket>& bs = laneBuckets[k];
       const double lineWidth = state.selected && *state.selected == index ? 2 : 1.5;
       const std::uint32_t rgb = seriesColors[index];
+      // One batch of lines and one of dots per pass: a 60-minute window at one bucket per pixel
+      // column is thousands of strokes, and flat ends spare the rasteriser a curve at each of them.
       const auto drawPath = [&](const QColor& color, double widthOfLine, double dotRadius) {
-        painter.setPen(QPen(color, widthOfLine, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        lines.clear();
+        dots.clear();
         bool joined = false;
         QPointF previous;
         for (std::size_t j = 0; j < bs.size(); ++j) {
@@ -319,22 +325,27 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
           if (b.breakBefore) joined = false;
           if (b.hasValue) {
             const QPointF point(area.left() + (static_cast<double>(j) + 0.5) * bucketWidth, yOf(b.last));
-            if (joined) painter.drawLine(previous, point);
+            if (joined) lines.emplace_back(previous, point);
             if (b.minimum < b.maximum) {
-              painter.drawLine(QPointF(point.x(), yOf(b.minimum)), QPointF(point.x(), yOf(b.maximum)));
+              lines.emplace_back(QPointF(point.x(), yOf(b.minimum)), QPointF(point.x(), yOf(b.maximum)));
               joined = true;
             } else if (!joined) {
-              painter.save();
-              painter.setPen(Qt::NoPen);
-              painter.setBrush(color);
-              painter.drawEllipse(point, dotRadius, dotRadius);
-              painter.restore();
+              dots.push_back(point);
               joined = true;
             }
             previous = point;
           }
           if (b.breakAfter) joined = false;
         }
+        painter.setPen(QPen(color, widthOfLine, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+        // With a sample or more in every pixel column the strokes are pixel columns already:
+        // smoothing their edges costs most of the paint and shows nothing.
+        painter.setRenderHint(QPainter::Antialiasing, !denseSamples);
+        if (!lines.empty()) painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        for (const QPointF& dot : dots) painter.drawEllipse(dot, dotRadius, dotRadius);
       };
       if (needsOutline(rgb, background)) drawPath(metricsFaded(colors.text, 0.55), lineWidth + 2, 2.6);
       drawPath(metricsRgb(rgb), lineWidth, 1.6);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -36,6 +37,7 @@
 #include "app/menus/MainMenu.h"
 #include "app/metricspanel/CMetricsPanel.h"
 #include "app/metricspanel/MetricsPanelModel.h"
+#include "app/metricspicker/CMetricChooseDlg.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "metrics/definition/MetricUnits.h"
@@ -484,8 +486,8 @@ TEST_F(FrameMetricsTest, ThePickerChartsAProcesssProcessorAndMemoryAndMarksItGon
     QTest::mouseClick(picker->addButton(), Qt::LeftButton);
     EXPECT_EQ(picker->selection().size(), 2u);
     // Each selected row says whether this computer has it before anything is collected.
-    ASSERT_EQ(picker->selectedList()->count(), 2);
-    EXPECT_TRUE(picker->selectedList()->item(0)->text().endsWith(QStringLiteral("available")));
+    ASSERT_EQ(picker->selectedList()->topLevelItemCount(), 2);
+    EXPECT_EQ(picker->selectedList()->topLevelItem(0)->text(3), QStringLiteral("available"));
     QTest::mouseClick(picker->okButton(), Qt::LeftButton);
   }});
   chooseFromMenu(40649);
@@ -497,17 +499,19 @@ TEST_F(FrameMetricsTest, ThePickerChartsAProcesssProcessorAndMemoryAndMarksItGon
   const MetricDefinition memory = document->metrics()[1];
   EXPECT_EQ(cpu.policy, MetricPolicy::PinPid);
   EXPECT_EQ(cpu.pid, static_cast<std::uint32_t>(child));
+  EXPECT_EQ(cpu.normalize, MetricNormalize::Machine);
 
-  // One processor kept busy reads about 100 %; the memory it touched is in its working set.
+  // One processor kept busy reads its share of the machine; the memory it touched is in its working set.
+  const double oneProcessor = 100.0 / frame->workspace()->metricProvider()->processorCount();
   double busiest = 0;
   EXPECT_TRUE(test::waitForQtCondition(
       [&] {
         if (const auto sample = newestOf(cpu.key); sample && sample->quality == MetricQuality::Valid)
           busiest = std::max(busiest, sample->value);
-        return busiest > 60;
+        return busiest > 0.6 * oneProcessor;
       },
       15s));
-  EXPECT_LT(busiest, 150);
+  EXPECT_LT(busiest, 1.5 * oneProcessor);
   const auto held = newestOf(memory.key);
   ASSERT_TRUE(held && held->quality == MetricQuality::Valid);
   EXPECT_GT(held->value, 0.9 * kHoldBytes);
@@ -568,7 +572,8 @@ TEST_F(FrameMetricsTest, DiskAndNetworkSetsAskForTheirInstanceAndChartIt) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Disk & I/O - Choose an Instance"));
     auto* list = dialog.findChild<QTreeWidget*>();
     ASSERT_NE(list, nullptr);
-    ASSERT_FALSE(list->selectedItems().isEmpty());
+    // The instances are read on the executor; "_Total" is chosen when they arrive.
+    ASSERT_TRUE(test::waitForQtCondition([&] { return !list->selectedItems().isEmpty(); }, 10s));
     EXPECT_EQ(list->selectedItems().front()->text(0), QStringLiteral("_Total"));
     QTest::keyClick(dialog.findChild<QLineEdit*>(), Qt::Key_Return);
   });
@@ -595,8 +600,9 @@ TEST_F(FrameMetricsTest, DiskAndNetworkSetsAskForTheirInstanceAndChartIt) {
   openSet(QStringLiteral("Network..."), [](QWidget& dialog) {
     auto* filter = dialog.findChild<QLineEdit*>();
     ASSERT_NE(filter, nullptr);
-    QTest::keyClicks(filter, QStringLiteral("lo"));
     auto* list = dialog.findChild<QTreeWidget*>();
+    ASSERT_TRUE(test::waitForQtCondition([&] { return list->topLevelItemCount() > 0; }, 10s));
+    QTest::keyClicks(filter, QStringLiteral("lo"));
     const QList<QTreeWidgetItem*> picked = list->selectedItems();
     if (picked.isEmpty() || picked.front()->text(0) != QStringLiteral("lo")) {
       for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -696,7 +702,9 @@ TEST_F(FrameMetricsTest, ThePickersSetListLoadsASetAndItsSelectionIsSavedAsANewS
     EXPECT_EQ(sets->itemText(0), QStringLiteral("\u2500\u2500  Built-in  \u2500\u2500"));
     EXPECT_EQ(sets->currentIndex(), 1);
     EXPECT_EQ(sets->findText(QStringLiteral("\u2500\u2500  My Metric Sets  \u2500\u2500")), -1);
-    EXPECT_EQ(sets->findText(QStringLiteral("Process Diagnostics\u2026")) > 0, true);
+    ASSERT_GT(sets->findText(QStringLiteral("Process Diagnostics\u2026")), 0);
+    // Choosing a set shows its description in the hint line.
+    sets->setCurrentIndex(sets->findText(QStringLiteral("Process Diagnostics\u2026")));
     sets->setCurrentIndex(sets->findText(QStringLiteral("Host Basics")));
     EXPECT_TRUE(picker->hintLine()->text().endsWith(
         QString::fromStdString(" (" + std::to_string(hostBasicsSet().metrics.size()) + " counters)")));
@@ -706,7 +714,7 @@ TEST_F(FrameMetricsTest, ThePickersSetListLoadsASetAndItsSelectionIsSavedAsANewS
               QStringLiteral("Loaded Host Basics - adjust the selection, or Open it."));
     EXPECT_TRUE(picker->selectedCaption()->text().startsWith(QStringLiteral("Selec&ted - Host Basics (")));
     // A built-in set is never saved to; dropping a row changes the selection.
-    picker->selectedList()->item(1)->setSelected(true);
+    picker->selectedList()->topLevelItem(1)->setSelected(true);
     QTest::keyClick(picker->selectedList(), Qt::Key_Delete);
     EXPECT_EQ(picker->selection().size(), hostBasicsSet().metrics.size() - 1);
     EXPECT_TRUE(picker->selectedCaption()->text().startsWith(QStringLiteral("Selec&ted - Host Basics * (")));
@@ -729,7 +737,7 @@ TEST_F(FrameMetricsTest, ThePickersSetListLoadsASetAndItsSelectionIsSavedAsANewS
     EXPECT_FALSE(picker->metricSelection().isChanged());
     // The row menu colours the first row; the set of the user's own is then saved to.
     picker->selectedList()->clearSelection();
-    picker->selectedList()->item(0)->setSelected(true);
+    picker->selectedList()->topLevelItem(0)->setSelected(true);
     ui::test::whenMenuOpens([](QMenu& menu) {
       for (QAction* action : menu.actions())
         if (action->menu() != nullptr)
@@ -737,7 +745,8 @@ TEST_F(FrameMetricsTest, ThePickersSetListLoadsASetAndItsSelectionIsSavedAsANewS
             if (color->text() == QStringLiteral("Blue")) color->trigger();
       menu.close();
     });
-    const QPoint rowCenter = picker->selectedList()->visualItemRect(picker->selectedList()->item(0)).center();
+    const QPoint rowCenter =
+        picker->selectedList()->visualItemRect(picker->selectedList()->topLevelItem(0)).center();
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, rowCenter,
                                  picker->selectedList()->viewport()->mapToGlobal(rowCenter));
     QApplication::sendEvent(picker->selectedList()->viewport(), &rightClick);
@@ -764,6 +773,96 @@ TEST_F(FrameMetricsTest, ThePickersSetListLoadsASetAndItsSelectionIsSavedAsANewS
   EXPECT_EQ(saved->name, u"Picked host");
   EXPECT_EQ(saved->metrics, document->metrics());
   EXPECT_EQ(saved->styles.get(saved->metrics[0].key).color, 0x4E79A7u);
+}
+
+TEST_F(FrameMetricsTest, ThePickerOpensWhereItWasLeftFollowsShowNamesAndColoursARowFromItsSwatch) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect work = screen->availableGeometry();
+  const auto dpi = static_cast<std::uint32_t>(std::lround(screen->logicalDotsPerInch()));
+  frame->settings().metrics.pickerPlacement = {
+      work.left() + 20, work.top() + 10, work.left() + 720, work.top() + 510, false, dpi, true};
+  const QRect moved(work.left() + 40, work.top() + 30, 700, 520);
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* picker = dynamic_cast<CMetricPickerDlg*>(&dialog);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->geometry(), QRect(work.left() + 20, work.top() + 10, 700, 500));
+    // Show names is the window's setting: changing it here changes it everywhere.
+    EXPECT_EQ(picker->nameDisplayList()->currentIndex(), 0);
+    picker->nameDisplayList()->setCurrentIndex(1);
+    EXPECT_EQ(frame->settings().metrics.counterNames, 1);
+
+    QComboBox* sets = picker->setList();
+    sets->setCurrentIndex(sets->findText(QStringLiteral("Host Basics")));
+    QTest::mouseClick(picker->loadButton(), Qt::LeftButton);
+    QTreeWidget* rows = picker->selectedList();
+    ASSERT_EQ(rows->topLevelItemCount(), static_cast<int>(hostBasicsSet().metrics.size()));
+    EXPECT_EQ(rows->headerItem()->text(0), QStringLiteral("Color"));
+    EXPECT_EQ(rows->headerItem()->text(3), QStringLiteral("State"));
+    // Each row shows the colour its series would be drawn in: distinct Auto colours of the palette.
+    const auto swatchColor = [&](int row) {
+      const QImage image = rows->topLevelItem(row)->icon(0).pixmap(rows->iconSize()).toImage();
+      return image.pixelColor(image.width() / 2, image.height() / 2).rgb() & 0xFFFFFFu;
+    };
+    EXPECT_EQ(rows->topLevelItem(0)->text(0), QStringLiteral("Auto"));
+    EXPECT_NE(swatchColor(0), swatchColor(1));
+
+    // A plain click on the second row's swatch opens the colours alone; Orange colours that row.
+    QStringList offered;
+    ui::test::whenMenuOpens([&offered](QMenu& menu) {
+      for (QAction* action : menu.actions()) offered << action->text();
+      for (QAction* action : menu.actions())
+        if (action->text() == QStringLiteral("Orange")) action->trigger();
+      menu.close();
+    });
+    const QRect second = rows->visualItemRect(rows->topLevelItem(1));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      QPoint(second.left() + rows->iconSize().width() / 2 + 2, second.center().y()));
+    EXPECT_EQ(offered.value(0), QStringLiteral("&Auto (the palette's color)"));
+    EXPECT_FALSE(offered.contains(QStringLiteral("Series &Name...")));
+    EXPECT_EQ(rows->topLevelItem(1)->text(0), QStringLiteral("Orange"));
+    EXPECT_EQ(swatchColor(1), 0xF28E2Bu);
+    EXPECT_TRUE(rows->topLevelItem(1)->isSelected());
+    EXPECT_EQ(picker->statusLine()->text(),
+              QStringLiteral("Color Orange - kept with the set when you save it."));
+
+    // Moved and resized, then cancelled: the next picker opens there.
+    picker->setGeometry(moved);
+    QTest::keyClick(picker, Qt::Key_Escape);
+  }});
+  chooseFromMenu(40649);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  const WindowPlacement& kept = frame->settings().metrics.pickerPlacement;
+  EXPECT_TRUE(kept.valid);
+  EXPECT_EQ(QRect(QPoint(kept.left, kept.top), QPoint(kept.right - 1, kept.bottom - 1)), moved);
+  EXPECT_FALSE(kept.maximized);
+}
+
+TEST_F(FrameMetricsTest, ProcessDiagnosticsListsTheRunningProcessesOnceTheyAreRead) {
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    auto* chooser = dynamic_cast<CMetricChooseDlg*>(&dialog);
+    ASSERT_NE(chooser, nullptr);
+    QTreeWidget* list = chooser->list();
+    ASSERT_TRUE(test::waitForQtCondition([&] { return list->topLevelItemCount() > 0; }, 10s));
+    EXPECT_EQ(chooser->statusLine()->text(),
+              QString::number(list->topLevelItemCount()) + QStringLiteral(" processes running"));
+    // This test's own process is among them, with its PID.
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QList<QTreeWidgetItem*> self = list->findItems(pid, Qt::MatchExactly, 1);
+    ASSERT_EQ(self.size(), 1);
+    list->setCurrentItem(self.front());
+    QTest::mouseClick(chooser->pinButton(), Qt::LeftButton);
+    EXPECT_EQ(chooser->statusLine()->text(),
+              QStringLiteral("Pinned to PID %1: the series ends when this process exits.").arg(pid));
+    QTest::keyClick(chooser->filterEdit(), Qt::Key_Return);
+  }});
+  chooseFromMenu(40651);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  MetricsDocument* document = activeDocument();
+  ASSERT_NE(document, nullptr);
+  ASSERT_FALSE(document->metrics().empty());
+  EXPECT_EQ(document->metrics()[0].policy, MetricPolicy::PinPid);
+  EXPECT_EQ(document->metrics()[0].pid, static_cast<std::uint32_t>(QCoreApplication::applicationPid()));
 }
 
 }  // namespace

@@ -1,18 +1,23 @@
-// The picker's catalogue tasks: answers for an object the user has left are dropped, a closed dialog
-// hears nothing, a catalogue that cannot be read says so, and the picker stays usable while it waits.
+// The pickers' catalogue tasks: answers for an object the user has left are dropped, a closed dialog
+// hears nothing, a catalogue that cannot be read says so, and the picker and the chooser stay usable
+// while they wait; the chooser's entries are sorted and a failed read says why.
 
 #include "app/metricspicker/CatalogState.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 
+#include "app/metricspicker/CMetricChooseDlg.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "core/tasks/TaskExecutor.h"
+#include "metrics/sets/BuiltinMetricSets.h"
 #include "support/FakeMetricProvider.h"
 #include "support/QtWaitFor.h"
 
@@ -172,7 +177,10 @@ TEST(CatalogStateTest, ThePickerShowsItIsReadingAndFillsItsListsWhenTheAnswersAr
   auto provider = std::make_shared<GatedProvider>();
   TaskExecutor executor(1, false);
   {
-    CMetricPickerDlg picker(MetricPickerContext{provider, &executor, nullptr, false}, nullptr);
+    MetricPickerContext context;
+    context.provider = provider;
+    context.executor = &executor;
+    CMetricPickerDlg picker(context, nullptr);
     EXPECT_EQ(picker.statusLine()->text(), QStringLiteral("Reading the counters of this computer\u2026"));
     EXPECT_EQ(picker.objectList()->count(), 0);
     // The Metric Set list works meanwhile.
@@ -193,6 +201,178 @@ TEST(CatalogStateTest, ThePickerShowsItIsReadingAndFillsItsListsWhenTheAnswersAr
         5s));
   }
   executor.shutdown(2000);
+}
+
+// What the chooser's read meets: the running processes, or the objects with a disk object whose own
+// name differs from its English one; each part can fail.
+struct ChoiceFacts {
+  bool processesFail = false;
+  bool objectsFail = false;
+  bool itemsFail = false;
+};
+
+class ChoiceCatalog : public IMetricCatalog {
+ public:
+  explicit ChoiceCatalog(ChoiceFacts facts) : facts_(facts) {}
+  Result<std::vector<CatalogEntry>> objects() override {
+    if (facts_.objectsFail) return makeError(ErrorKind::AccessDenied, "test catalogue");
+    return std::vector<CatalogEntry>{{u"Disque physique", u"PhysicalDisk", {}}};
+  }
+  Status items(const std::u16string& object, std::vector<CatalogEntry>& counters,
+               std::vector<std::u16string>& instances) override {
+    if (facts_.itemsFail || object != u"Disque physique") return makeError(ErrorKind::NotFound, "test");
+    counters = {{u"Octets lus/s", u"Disk Read Bytes/sec", {}}};
+    instances = {u"sdb", u"_Total", u"Sda"};
+    return ok();
+  }
+  Result<std::vector<ProcessEntry>> listProcesses() override {
+    if (facts_.processesFail) return makeError(ErrorKind::AccessDenied, "test catalogue");
+    return std::vector<ProcessEntry>{{u"b", 2}, {u"A", 9}, {u"a", 3}};
+  }
+
+ private:
+  ChoiceFacts facts_;
+};
+
+class ChoiceProvider : public test::FakeMetricProvider {
+ public:
+  explicit ChoiceProvider(ChoiceFacts facts, bool withCatalog = true) : facts_(facts), with_(withCatalog) {}
+  std::unique_ptr<IMetricCatalog> createCatalog() override {
+    return with_ ? std::make_unique<ChoiceCatalog>(facts_) : nullptr;
+  }
+
+ private:
+  ChoiceFacts facts_;
+  bool with_;
+};
+
+TEST(CatalogStateTest, ChoicesAreSortedAndAFailedReadSaysWhy) {
+  struct Case {
+    const char* what;
+    ChoiceFacts facts;
+    bool withCatalog;
+    bool processes;
+    std::u16string object;
+    std::vector<ProcessEntry> entries;
+    std::u16string message;
+  };
+  const std::vector<Case> cases = {
+      {"processes by name, then PID", {}, true, true, {}, {{u"a", 3}, {u"A", 9}, {u"b", 2}}, {}},
+      {"instances with _Total first",
+       {},
+       true,
+       false,
+       u"PhysicalDisk",
+       {{u"_Total", 0}, {u"Sda", 0}, {u"sdb", 0}},
+       {}},
+      {"no such object",
+       {},
+       true,
+       false,
+       u"Network Interface",
+       {},
+       u"This computer has no Network Interface counters."},
+      {"instances unreadable",
+       {.itemsFail = true},
+       true,
+       false,
+       u"PhysicalDisk",
+       {},
+       u"The instances of Disque physique could not be read."},
+      {"objects unreadable",
+       {.objectsFail = true},
+       true,
+       false,
+       u"PhysicalDisk",
+       {},
+       u"The counters of this computer could not be read."},
+      {"processes unreadable",
+       {.processesFail = true},
+       true,
+       true,
+       {},
+       {},
+       u"The running processes could not be read."},
+      {"no catalogue", {}, false, true, {}, {}, u"The counters of this computer could not be read."},
+  };
+  TaskExecutor executor(1, false);
+  for (const Case& c : cases) {
+    Notices notices;
+    auto state = listeningState(std::make_shared<ChoiceProvider>(c.facts, c.withCatalog), notices);
+    queueChoicesRead(executor, state, c.processes, c.object);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return notices.count() == 1; }, 5s)) << c.what;
+    std::lock_guard lock(state->resultsLock);
+    EXPECT_EQ(notices.heard.front().first, CatalogNotice::Choices) << c.what;
+    EXPECT_EQ(state->choices, c.entries) << c.what;
+    EXPECT_EQ(state->message, c.message) << c.what;
+  }
+  executor.shutdown(2000);
+}
+
+const MetricSet& diskSet() {
+  const MetricSet* set = findMetricSet(u"builtin:disk");
+  if (set == nullptr) std::abort();
+  return *set;
+}
+
+// A catalogue whose every call waits for the gate, over the disk object of ChoiceCatalog.
+class GatedChoiceCatalog : public ChoiceCatalog {
+ public:
+  explicit GatedChoiceCatalog(std::shared_ptr<CatalogGate> gate)
+      : ChoiceCatalog({}), gate_(std::move(gate)) {}
+  Result<std::vector<CatalogEntry>> objects() override {
+    std::unique_lock lock(gate_->mutex);
+    ++gate_->waiting;
+    gate_->changed.notify_all();
+    gate_->changed.wait(lock, [&] { return gate_->open; });
+    return ChoiceCatalog::objects();
+  }
+
+ private:
+  std::shared_ptr<CatalogGate> gate_;
+};
+
+class GatedChoiceProvider : public test::FakeMetricProvider {
+ public:
+  std::unique_ptr<IMetricCatalog> createCatalog() override {
+    return std::make_unique<GatedChoiceCatalog>(gate);
+  }
+  std::shared_ptr<CatalogGate> gate = std::make_shared<CatalogGate>();
+};
+
+TEST(MetricChooserTest, TheInstancesAreReadOnTheExecutorAndTheSetsInstanceIsChosenWhenTheyArrive) {
+  auto provider = std::make_shared<GatedChoiceProvider>();
+  TaskExecutor executor(1, false);
+  {
+    CMetricChooseDlg chooser(diskSet(), provider, &executor, nullptr);
+    EXPECT_EQ(chooser.statusLine()->text(), QStringLiteral("Reading the instances\u2026"));
+    EXPECT_EQ(chooser.list()->topLevelItemCount(), 0);
+    EXPECT_FALSE(chooser.currentBinding().has_value());
+    openGate(*provider->gate);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return chooser.list()->topLevelItemCount() == 3; }, 5s));
+    EXPECT_EQ(chooser.statusLine()->text(), QStringLiteral("3 instances"));
+    EXPECT_EQ(chooser.list()->topLevelItem(0)->text(0), QStringLiteral("_Total"));
+    const std::optional<MetricSetBinding> binding = chooser.currentBinding();
+    ASSERT_TRUE(binding.has_value());
+    EXPECT_EQ(binding->instance, u"_Total");
+    EXPECT_EQ(binding->policy, MetricPolicy::Fixed);
+  }
+  executor.shutdown(2000);
+}
+
+TEST(MetricChooserTest, AChooserClosedWhileItsEntriesAreReadIsToldNothing) {
+  auto provider = std::make_shared<GatedChoiceProvider>();
+  TaskExecutor executor(1, false);
+  {
+    CMetricChooseDlg chooser(diskSet(), provider, &executor, nullptr);
+    std::unique_lock lock(provider->gate->mutex);
+    ASSERT_TRUE(provider->gate->changed.wait_for(lock, 5s, [&] { return provider->gate->waiting == 1; }));
+  }
+  // The task answers after the window is gone: its answer must reach no window.
+  openGate(*provider->gate);
+  executor.shutdown(2000);
+  QApplication::processEvents();
+  EXPECT_EQ(provider->gate->waiting, 1);
 }
 
 }  // namespace
