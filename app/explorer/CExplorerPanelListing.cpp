@@ -54,13 +54,14 @@ void CExplorerPanel::requestFileListing() {
   ensureListingExecutor();
   const std::uint64_t generation = nextGeneration_++;
   newestFileRequest_ = generation;
-  if (!files_.loaded || files_.folder != currentFolder_) {
+  const bool newFolder = !files_.loaded || files_.folder != currentFolder_;
+  if (newFolder) {
     listState_ = ListState::Loading;
     updateListStatus();
   }
-  // In name order a huge folder's first screen is shown before every file of it has been looked at;
-  // sorted by size or time, the list needs them all first.
-  const bool firstPageFirst = files_.sortColumn == ListSortColumn::Name;
+  // In name order a huge new folder's first screen is shown before every file of it has been looked
+  // at; sorted by size or time the list needs them all first, and a refresh keeps the rows it has.
+  const bool firstPageFirst = newFolder && files_.sortColumn == ListSortColumn::Name;
   listingExecutor_->post(
       [io = io_, generation, folder = currentFolder_, hidden = settings_.explorer.showHidden,
        filter = settings_.explorer.filter, firstPageFirst] {
