@@ -158,7 +158,8 @@ TEST(RowTableWriterTest, TrickyCellsGiveTheBytesOfTheLineByLineForm) {
 }
 
 TEST(RowTableWriterTest, RandomCellsGiveTheBytesOfTheLineByLineForm) {
-  // Special characters land at every offset of the eight-unit ASCII steps.
+  // Characters that need quoting, escaping or more than one byte land at every offset of the eight-unit
+  // steps.
   const char16_t alphabet[] = {u'a', u'b', u' ',   u',',   u'"',   u'\r', u'\n', u'\t', u'\\', 0x01,
                                0x7F, 0xE9, 0x4E2D, 0xD83D, 0xDE00, u'=',  u'-',  u'@',  u'+',  u'\''};
   std::mt19937 random(20240501);
