@@ -3,10 +3,13 @@
 // a drop ticket for the place, sent with the id the dragging window gave the drag. The dragging window
 // takes the answer only for its own drag under way, once, and then moves the tab as Move to Window does.
 
+#include <QDrag>
+
 #include "app/dragout/DragGhost.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/frame/CMainFrame.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/tabdrag/TabDragCursor.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/ids/Identifier.h"
 #include "core/log/AppLog.h"
@@ -116,6 +119,12 @@ bool CMainFrame::tabDragFeedback(QPoint screen, bool accepted) {
                          !isMainFrameAt(screen);
   if (dragGhost_ == nullptr) dragGhost_ = new DragGhost(this);
   dragGhost_->showAt(screen, tabDragCaption_, newWindow ? u"Release: in a new window" : u"");
+  // Set only on a change: the drag loop changes the cursor whenever the pixmap is another one.
+  if (tabDrag_ != nullptr && newWindow != tabDragOwnCursor_) {
+    tabDragOwnCursor_ = newWindow;
+    tabDrag_->setDragCursor(newWindow ? newWindowDragCursor(devicePixelRatioF()) : QPixmap(),
+                            Qt::IgnoreAction);
+  }
   return newWindow;
 }
 

@@ -54,14 +54,25 @@ void CExplorerPanel::requestFileListing() {
   ensureListingExecutor();
   const std::uint64_t generation = nextGeneration_++;
   newestFileRequest_ = generation;
-  if (!files_.loaded || files_.folder != currentFolder_) {
+  const bool newFolder = !files_.loaded || files_.folder != currentFolder_;
+  if (newFolder) {
     listState_ = ListState::Loading;
     updateListStatus();
   }
+  // In name order a huge new folder's first screen is shown before every file of it has been looked
+  // at; sorted by size or time the list needs them all first, and a refresh keeps the rows it has.
+  const bool firstPageFirst = newFolder && files_.sortColumn == ListSortColumn::Name;
   listingExecutor_->post(
       [io = io_, generation, folder = currentFolder_, hidden = settings_.explorer.showHidden,
-       filter = settings_.explorer.filter] {
-        ExplorerListing listing = listFolderFiles(folder, hidden, filter);
+       filter = settings_.explorer.filter, firstPageFirst] {
+        ExplorerFirstPage firstPage;
+        if (firstPageFirst) {
+          firstPage = [&io, generation](ExplorerListing first) {
+            first.generation = generation;
+            queueListing(io, std::move(first));
+          };
+        }
+        ExplorerListing listing = listFolderFiles(folder, hidden, filter, kExplorerMaxFiles, firstPage);
         listing.generation = generation;
         queueListing(io, std::move(listing));
         return false;
@@ -346,6 +357,8 @@ std::u16string CExplorerPanel::cellText(int row, int column) const {
     }
   }
   const FileEntry& entry = files_.row(static_cast<std::size_t>(row));
+  // A row past the first screen of a listing still under way has no size or time yet.
+  if (column != 0 && !isDescribed(entry)) return {};
   switch (column) {
     case 0:
       return entry.name;
@@ -360,7 +373,7 @@ std::u16string CExplorerPanel::cellTooltip(int row) const {
   if (archive_.browsing)
     return archiveEntryTooltip(archive_.row(static_cast<std::size_t>(row)), archive_.archivePath);
   const FileEntry& entry = files_.row(static_cast<std::size_t>(row));
-  std::u16string text = fileTooltipText(entry);
+  std::u16string text = isDescribed(entry) ? fileTooltipText(entry) : entry.name;
   const std::u16string path = joinPath(files_.folder, entry.name);
   if (callbacks.isOpen && callbacks.isOpen(path)) text += u"\nOpen in Varnek";
   for (const auto& source : settings_.monitoredSources) {

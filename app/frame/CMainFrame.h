@@ -87,6 +87,7 @@
 
 class QMenu;
 class QDropEvent;
+class QDrag;
 class QMenuBar;
 class QShortcut;
 
@@ -1145,8 +1146,12 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // --- Tabs dropped between windows (app/dragout/CMainFrameViewDrop.cpp) ---
   // While a tab is dragged: moves the ghost to the pointer with the hint of a release there ("Release: in a
   // new window" where no window takes the tab); true when the hint was given.
+  // The drag shows the platform's cursors, except where the hint is given: there, in place of the cursor
+  // of a refused drop, its own cursor of a tab that moves (set on the drag under way).
   bool tabDragFeedback(QPoint screen, bool accepted);
   DragGhost* dragGhost() const { return dragGhost_; }
+  // The tab drag under way (also while the test runner stands in for the platform's loop), else null.
+  QDrag* tabDrag() const { return tabDrag_; }
   // A tab of another window that may move here: a window of this group that can hear the answer.
   bool takesGroupTab(const DragRequest& request) const;
   // The drop of such a tab: a ticket for the place, sent to the dragging window, which moves the tab
@@ -1676,6 +1681,8 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   };
   std::optional<PendingTabMove> pendingTabMove_;
   bool tabDragActive_ = false;
+  QDrag* tabDrag_ = nullptr;
+  bool tabDragOwnCursor_ = false;  // the drag shows the new-window cursor in place of the refused one
   // The id a tab drag of this window carries and the place another window answered it with.
   std::u16string issueTabDragId();
   std::optional<ViewDropTicket> takeTabDropReply();

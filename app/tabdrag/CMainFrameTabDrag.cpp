@@ -55,12 +55,18 @@ void CMainFrame::OnTabDrag(std::uint32_t viewId) {
   if (linkedState_) linkedState_->dragView = viewId;
   tabDragCaption_ = ticket.caption;
   bool dropped = false;
+  // The drag's cursors are set by the feedback while it runs, also under the tests' runner.
+  auto* drag = new QDrag(this);
+  tabDrag_ = drag;
+  tabDragOwnCursor_ = false;
   if (viewDragRunner_) {
     dropped = viewDragRunner_(makeViewDragData(ticket, dragId));
+    tabDrag_ = nullptr;
+    delete drag;  // never run: no drag loop took it
   } else {
-    // QDrag owns its data; the drag loop runs until the tab is dropped or the drag is cancelled. The
-    // ghost follows the pointer on a timer, as the loop reports only changes of the offered action.
-    auto* drag = new QDrag(this);
+    // QDrag owns its data; the drag loop runs until the tab is dropped or the drag is cancelled, and
+    // deletes the drag afterwards. The ghost follows the pointer on a timer, as the loop reports only
+    // changes of the offered action.
     drag->setMimeData(makeViewDragData(ticket, dragId).release());
     bool accepted = false;
     connect(drag, &QDrag::actionChanged, this,
@@ -70,6 +76,7 @@ void CMainFrame::OnTabDrag(std::uint32_t viewId) {
             [this, &accepted] { tabDragFeedback(QCursor::pos(), accepted); });
     follow.start(kGhostFollowMs);
     dropped = drag->exec(Qt::MoveAction) == Qt::MoveAction;
+    tabDrag_ = nullptr;
   }
   tabDragActive_ = false;
   const QPoint released = QCursor::pos();

@@ -1,10 +1,13 @@
 #include "jobs/export/RowTableWriter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/json/JsonEscape.h"
 #include "core/text/CsvField.h"
 #include "core/text/Utf.h"
+#include "jobs/export/ExportBlock.h"
+#include "jobs/export/UnitSearch.h"
 
 namespace qv {
 namespace {
@@ -12,6 +15,122 @@ namespace {
 std::u16string_view rowTableCellAt(const std::vector<std::u16string>& cells, std::size_t column) {
   return column < cells.size() ? std::u16string_view(cells[column]) : std::u16string_view();
 }
+
+bool startsFormula(std::u16string_view text) {
+  return !text.empty() &&
+         (text.front() == u'=' || text.front() == u'+' || text.front() == u'-' || text.front() == u'@');
+}
+
+// Writes rows straight into the export block, byte for byte as rowTableLine and appendExportText would,
+// but without a string per cell or per line: quoting and escaping copy the runs between the characters
+// that need them.
+class RowLineWriter {
+ public:
+  RowLineWriter(const std::vector<std::u16string>& columns, RowTableFormat format, ExportBlock& block)
+      : columns_(columns), format_(format), block_(block) {
+    // What a unit of a cell can grow to: "\u0001" for JSON, a doubled quote for CSV.
+    const std::size_t unitBytes = block.utf16() ? 2 : 1;
+    const std::size_t escaped = format == RowTableFormat::JsonLines ? 6
+                                : format == RowTableFormat::Csv     ? 2
+                                                                    : 1;
+    bytesPerUnit_ = std::max(block.textBytesPerUnit(), escaped * unitBytes);
+    if (format != RowTableFormat::JsonLines) return;
+    // Each member's name, the colon and the value's opening quote, encoded once for every row.
+    ExportBlock names(block.utf16(), 256);
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+      const std::u16string lead = (column > 0 ? u"," : u"") + jsonQuote(columns[column]) + u":\"";
+      names.clear();
+      names.reserve(lead.size() * block.textBytesPerUnit());
+      names.putText(lead);
+      memberLeads_.emplace_back(names.bytes());
+    }
+  }
+
+  void putRow(const std::vector<std::u16string>& cells) const {
+    std::size_t bytes = 8 * block_.asciiBytes(1);
+    for (std::size_t column = 0; column < columns_.size(); ++column) {
+      bytes += rowTableCellAt(cells, column).size() * bytesPerUnit_ + 4 * block_.asciiBytes(1);
+      if (!memberLeads_.empty()) bytes += memberLeads_[column].size();
+    }
+    block_.reserve(bytes);
+    if (format_ == RowTableFormat::JsonLines) block_.putAscii('{');
+    for (std::size_t column = 0; column < columns_.size(); ++column) {
+      const std::u16string_view cell = rowTableCellAt(cells, column);
+      switch (format_) {
+        case RowTableFormat::Tsv:
+          if (column > 0) block_.putAscii('\t');
+          putTsvCell(cell);
+          break;
+        case RowTableFormat::Csv:
+          if (column > 0) block_.putAscii(',');
+          putCsvCell(cell);
+          break;
+        case RowTableFormat::JsonLines:
+          block_.putBytes(memberLeads_[column]);
+          putJsonText(cell);
+          block_.putAscii('"');
+          break;
+      }
+    }
+    if (format_ == RowTableFormat::JsonLines) block_.putAscii('}');
+    block_.putAscii("\r\n");
+  }
+
+ private:
+  // Puts `text` with each unit that `match` picks replaced by what `replace` puts for it.
+  template <typename Match, typename Replace>
+  void putTextReplacing(std::u16string_view text, Match match, Replace replace) const {
+    const char16_t* run = text.data();
+    const char16_t* const end = run + text.size();
+    for (;;) {
+      const char16_t* found = findUnit(run, end, match);
+      block_.putText(std::u16string_view(run, static_cast<std::size_t>(found - run)));
+      if (found == end) return;
+      replace(*found);
+      run = found + 1;
+    }
+  }
+
+  // Tab, line feed and carriage return become spaces.
+  void putTsvCell(std::u16string_view cell) const {
+    putTextReplacing(
+        cell, [](auto u) { return (u == '\t') | (u == '\n') | (u == '\r'); },
+        [this](char16_t) { block_.putAscii(' '); });
+  }
+
+  // As csvField with the comma: quoted when it holds a comma, a quote, CR or LF or begins or ends
+  // with a blank, inner quotes doubled; a formula gets a "'" in front.
+  void putCsvCell(std::u16string_view cell) const {
+    const bool formula = startsFormula(cell);
+    const char16_t* const end = cell.data() + cell.size();
+    const bool quoted = (!cell.empty() && ((!formula && cell.front() == u' ') || cell.back() == u' ')) ||
+                        findUnit(cell.data(), end, [](auto u) {
+                          return (u == ',') | (u == '"') | (u == '\r') | (u == '\n');
+                        }) != end;
+    if (quoted) block_.putAscii('"');
+    if (formula) block_.putAscii('\'');
+    if (!quoted) {
+      block_.putText(cell);
+      return;
+    }
+    putTextReplacing(
+        cell, [](auto u) { return u == '"'; }, [this](char16_t) { block_.putAscii("\"\""); });
+    block_.putAscii('"');
+  }
+
+  // The body of a JSON string in the stored-text style of jsonQuote.
+  void putJsonText(std::u16string_view text) const {
+    putTextReplacing(
+        text, [](auto u) { return (u < 0x20) | (u == '"') | (u == '\\'); },
+        [this](char16_t u) { block_.putAscii(json::escapeOf(u, json::kStoredTextEscapes)); });
+  }
+
+  const std::vector<std::u16string>& columns_;
+  RowTableFormat format_;
+  ExportBlock& block_;
+  std::size_t bytesPerUnit_ = 3;
+  std::vector<std::string> memberLeads_;
+};
 
 }  // namespace
 
@@ -83,23 +202,25 @@ std::u16string rowTableLine(const std::vector<std::u16string>& columns,
 
 Status writeRowTable(const RowTable& table, RowTableFormat format, ExportEncoding encoding, ExportSink& sink,
                      const std::atomic<bool>* cancel) {
-  std::string buffer(exportByteOrderMark(encoding));
-  if (format != RowTableFormat::JsonLines) {
-    appendExportText(buffer, rowTableLine(table.columns, table.columns, format), encoding);
-  }
+  ExportBlock block(encoding == ExportEncoding::Utf16LeWithMark, kRowTableFlushBytes + (64u << 10));
+  const std::string_view mark = exportByteOrderMark(encoding);
+  block.reserve(mark.size());
+  block.putBytes(mark);
+  const RowLineWriter writer(table.columns, format, block);
+  if (format != RowTableFormat::JsonLines) writer.putRow(table.columns);
   std::uint64_t counted = 0;
   for (const std::vector<std::u16string>& row : table.rows) {
     if (++counted % kRowTableCancelRows == 0 && cancel && cancel->load()) {
       return makeError(ErrorKind::Cancelled, "export cancelled");
     }
-    appendExportText(buffer, rowTableLine(table.columns, row, format), encoding);
-    if (buffer.size() >= kRowTableFlushBytes) {
-      if (Status written = sink.write(buffer); !written) return written;
-      buffer.clear();
+    writer.putRow(row);
+    if (block.size() >= kRowTableFlushBytes) {
+      if (Status written = sink.write(block.bytes()); !written) return written;
+      block.clear();
     }
   }
-  if (buffer.empty()) return ok();
-  return sink.write(buffer);
+  if (block.size() == 0) return ok();
+  return sink.write(block.bytes());
 }
 
 }  // namespace qv

@@ -111,6 +111,21 @@ TEST_F(ExplorerPanelTest, TheListFollowsTheFolderOnDiskAndKeepsItsSelection) {
   EXPECT_EQ(panel->selectedPaths(), std::vector<std::u16string>{logs.wide("one.log")});
 }
 
+// A folder larger than two first screens comes in two answers; the list ends with every row's size.
+TEST_F(ExplorerPanelTest, AHugeFolderEndsWithEveryRowDescribed) {
+  const int count = static_cast<int>(3 * kExplorerFirstPageRows);
+  for (int i = 0; i < count; ++i) logs.write("f" + std::to_string(i) + ".log", std::string(i % 5 + 1, 'x'));
+  showPanel();
+  showFolder(logs.wide());
+  const int middle = count / 2;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return panel->rowCount() == count && !panel->cellText(middle, 1).empty();
+  })) << toUtf8(panel->statusText());
+  EXPECT_EQ(nameAt(middle), utf8ToUtf16("f" + std::to_string(middle) + ".log"));
+  EXPECT_EQ(panel->cellText(middle, 1), utf8ToUtf16(std::to_string(middle % 5 + 1) + " B"));
+  EXPECT_FALSE(panel->cellText(middle, 2).empty());
+}
+
 TEST_F(ExplorerPanelTest, TheFilterBoxAndTheHistoryKeys) {
   for (const char* name : {"app.log", "notes.txt"}) logs.write(name, "x");
   std::filesystem::create_directory(logs.path("sub"));

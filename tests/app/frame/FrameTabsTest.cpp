@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <QCoreApplication>
+#include <QDrag>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -322,21 +323,39 @@ TEST_F(TabDropAnswerTest, TheAnswerToTheDragUnderWayIsTakenOnceAndTheTabMovesToT
 }
 
 // The ghost follows the pointer with the tab's title; where no window takes the tab, outside this one, it
-// says that a release opens a new window. It goes when the drag ends.
+// says that a release opens a new window, and the drag shows its own cursor there in place of a refused
+// drop's. It goes when the drag ends.
 TEST_F(TabDropAnswerTest, TheGhostFollowsThePointerAndNamesANewWindowOutsideEveryWindow) {
   open("a.log");
   std::u16string inside, outside;
   bool hintGiven = false;
   QPoint shownAt;
+  // The drag's own cursors: none over a window (the platform's), the new-window one for a refused drop
+  // where the hint is given, and none again back over the window.
+  struct Cursors {
+    bool refused = false;
+    bool move = false;
+    bool copy = false;
+  };
+  const auto cursorsOf = [](const QDrag& drag) {
+    return Cursors{!drag.dragCursor(Qt::IgnoreAction).isNull(), !drag.dragCursor(Qt::MoveAction).isNull(),
+                   !drag.dragCursor(Qt::CopyAction).isNull()};
+  };
+  Cursors overWindow, beyondWindows, backOverWindow;
   dragTheTab([&](const QMimeData&) {
     frame->tabDragFeedback(frame->geometry().center(), true);
     DragGhost* ghost = frame->dragGhost();
-    if (ghost == nullptr || !ghost->isVisible() || ghost->title() != u"a.log") return false;
+    if (ghost == nullptr || !ghost->isVisible() || ghost->title() != u"a.log" || frame->tabDrag() == nullptr)
+      return false;
     inside = ghost->secondLine();
+    overWindow = cursorsOf(*frame->tabDrag());
     const QPoint beyond = frame->frameGeometry().bottomRight() + QPoint(300, 300);
     hintGiven = frame->tabDragFeedback(beyond, false);
     outside = ghost->secondLine();
     shownAt = ghost->pos() - beyond;
+    beyondWindows = cursorsOf(*frame->tabDrag());
+    frame->tabDragFeedback(frame->geometry().center(), true);
+    backOverWindow = cursorsOf(*frame->tabDrag());
     return true;
   });
   EXPECT_EQ(inside, u"");
@@ -345,6 +364,11 @@ TEST_F(TabDropAnswerTest, TheGhostFollowsThePointerAndNamesANewWindowOutsideEver
   EXPECT_EQ(shownAt, QPoint(14, 18));
   ASSERT_NE(frame->dragGhost(), nullptr);
   EXPECT_FALSE(frame->dragGhost()->isVisible());
+  EXPECT_FALSE(overWindow.refused || overWindow.move || overWindow.copy);
+  EXPECT_TRUE(beyondWindows.refused);
+  EXPECT_FALSE(beyondWindows.move || beyondWindows.copy);
+  EXPECT_FALSE(backOverWindow.refused || backOverWindow.move || backOverWindow.copy);
+  EXPECT_EQ(frame->tabDrag(), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <string>
 
 #include "core/text/Utf.h"
@@ -84,6 +85,101 @@ TEST(RowTableWriterTest, Utf16KeepsEveryUnitLowByteFirst) {
             std::string("\xFF\xFE\xE9\x00\r\0\n\0\x3D\xD8\x00\xDE\r\0\n\0", 16));
   EXPECT_EQ(writtenTable(table, RowTableFormat::Csv, ExportEncoding::Utf8),
             "\xC3\xA9\r\n\xF0\x9F\x98\x80\r\n");
+}
+
+// The line-by-line form: each row made as one text, then encoded. The writer encodes cells straight
+// into its block and must give exactly these bytes.
+std::string lineByLineBytes(const RowTable& table, RowTableFormat format, ExportEncoding encoding) {
+  std::string out(exportByteOrderMark(encoding));
+  if (format != RowTableFormat::JsonLines)
+    appendExportText(out, rowTableLine(table.columns, table.columns, format), encoding);
+  for (const auto& row : table.rows)
+    appendExportText(out, rowTableLine(table.columns, row, format), encoding);
+  return out;
+}
+
+void expectLineByLineBytes(const RowTable& table) {
+  for (const RowTableFormat format : {RowTableFormat::Tsv, RowTableFormat::Csv, RowTableFormat::JsonLines}) {
+    for (const ExportEncoding encoding :
+         {ExportEncoding::Utf8, ExportEncoding::Utf8WithMark, ExportEncoding::Utf16LeWithMark}) {
+      EXPECT_EQ(writtenTable(table, format, encoding), lineByLineBytes(table, format, encoding))
+          << "format " << static_cast<int>(format) << ", encoding " << static_cast<int>(encoding);
+    }
+  }
+}
+
+TEST(RowTableWriterTest, TrickyCellsGiveTheBytesOfTheLineByLineForm) {
+  const std::u16string highAlone(1, char16_t(0xD83D));
+  const std::u16string lowAlone(1, char16_t(0xDE00));
+  std::u16string longCell;
+  while (longCell.size() < 400'000) longCell += u"say \"a,b\"\r\n\u00e9\U0001F600\t\\x\x01 plain ascii run ";
+  const std::vector<std::u16string> cells = {u"",
+                                             u"\"",
+                                             u"\"\"",
+                                             u"a\"b",
+                                             u",",
+                                             u"x,y",
+                                             u" lead",
+                                             u"trail ",
+                                             u" ",
+                                             u"=1+2",
+                                             u"-",
+                                             u"@x",
+                                             u"+ ",
+                                             u"'",
+                                             u"\r",
+                                             u"\n",
+                                             u"\r\n",
+                                             u"\t",
+                                             u"a\tb",
+                                             std::u16string(u"\x01\x1f\x7f\0", 4),
+                                             u"\\",
+                                             u"\b\f",
+                                             u"\u00e9\u4e2d\u2028",
+                                             u"\U0001F600",
+                                             highAlone,
+                                             highAlone + u"x",
+                                             lowAlone + u"x",
+                                             u"x" + highAlone,
+                                             u"12345678\u00e9",
+                                             u"1234567\U0001F600abcdefgh",
+                                             longCell};
+  RowTable table;
+  table.columns = {u"Na\"me", u"tab\tcol", u"\u00e9,\U0001F600"};
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    table.rows.push_back({cells[i], cells[(i + 7) % cells.size()]});
+  table.rows.push_back({});
+  expectLineByLineBytes(table);
+  // An unpaired surrogate is U+FFFD in UTF-8, kept as it is in UTF-16.
+  RowTable lone;
+  lone.columns = {u"A"};
+  lone.rows = {{highAlone}};
+  EXPECT_EQ(writtenTable(lone, RowTableFormat::Tsv, ExportEncoding::Utf8), "A\r\n\xEF\xBF\xBD\r\n");
+}
+
+TEST(RowTableWriterTest, RandomCellsGiveTheBytesOfTheLineByLineForm) {
+  // Characters that need quoting, escaping or more than one byte land at every offset of the eight-unit
+  // steps.
+  const char16_t alphabet[] = {u'a', u'b', u' ',   u',',   u'"',   u'\r', u'\n', u'\t', u'\\', 0x01,
+                               0x7F, 0xE9, 0x4E2D, 0xD83D, 0xDE00, u'=',  u'-',  u'@',  u'+',  u'\''};
+  std::mt19937 random(20240501);
+  std::uniform_int_distribution<std::size_t> length(0, 40);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
+  std::uniform_int_distribution<int> plain(0, 3);
+  RowTable table;
+  table.columns = {u"A", u"B", u"C", u"D"};
+  for (int r = 0; r < 2'000; ++r) {
+    std::vector<std::u16string> row;
+    for (int c = 0; c < 4; ++c) {
+      std::u16string cell(length(random), u'x');
+      for (char16_t& unit : cell) {
+        if (plain(random) == 0) unit = alphabet[pick(random)];
+      }
+      row.push_back(std::move(cell));
+    }
+    table.rows.push_back(std::move(row));
+  }
+  expectLineByLineBytes(table);
 }
 
 class CountingExportSink final : public ExportSink {

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
 
+#include "core/text/NaturalOrder.h"
 #include "core/text/Utf.h"
 #include "support/TempFolder.h"
 #include "workspace/explorer/ExplorerListing.h"
+#include "workspace/explorer/NaturalNameKeys.h"
 
 namespace qv {
 namespace {
@@ -73,6 +77,83 @@ TEST(ExplorerListingTest, HiddenEntriesOnlyWhenAskedAndAMissingFolderFails) {
   EXPECT_TRUE(missing.failed);
   EXPECT_EQ(missing.error.kind, ErrorKind::NotFound);
   EXPECT_TRUE(missing.files.empty());
+}
+
+// The keys, made on several threads for a long list and compared by their first bytes first, must give
+// the order of a stable sort by naturalLess.
+TEST(ExplorerListingTest, TheOrderOfALongListIsThatOfAStableNaturalSort) {
+  std::vector<std::u16string> names;
+  const std::u16string longPrefix = u"a-very-long-common-prefix-of-many-names-";
+  for (int i = 0; i < 20'000; ++i) {
+    const std::u16string number = utf8ToUtf16(std::to_string((i * 7'919) % 6'000));
+    switch (i % 5) {
+      case 0:
+        names.push_back(u"app-" + number + u".log");
+        break;
+      case 1:
+        names.push_back(u"APP-" + number + u".LOG");  // the same key as its lower-case twin: kept in order
+        break;
+      case 2:
+        names.push_back(longPrefix + number);
+        break;
+      case 3:
+        names.push_back(u"\u00e9t\u00e9-" + number);
+        break;
+      default:
+        names.push_back(number);
+        break;
+    }
+  }
+  const std::vector<std::u16string_view> views(names.begin(), names.end());
+  std::vector<std::size_t> expected(names.size());
+  std::iota(expected.begin(), expected.end(), std::size_t{0});
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](std::size_t a, std::size_t b) { return naturalLess(names[a], names[b]); });
+  EXPECT_EQ(naturalOrderOf(views), expected);
+}
+
+// A folder of more files than two first screens is answered first with every name in order and only the
+// files at both ends of what the filter shows looked at; the complete listing follows.
+TEST(ExplorerListingTest, AFirstAnswerDescribesTheFirstScreensAndTheCompleteListingFollows) {
+  test::TempFolder folder;
+  const std::size_t count = 5 * kExplorerFirstPageRows + 100;
+  for (std::size_t i = 0; i < count; ++i) {
+    folder.write("f" + std::to_string(i) + (i % 2 == 0 ? ".txt" : ".log"), std::string(i % 7 + 1, 'x'));
+  }
+  std::vector<ExplorerListing> firsts;
+  const ExplorerListing complete = listFolderFiles(folder.wide(), false, u"*.txt", kExplorerMaxFiles,
+                                                   [&](ExplorerListing first) { firsts.push_back(first); });
+  ASSERT_EQ(firsts.size(), 1u);
+  const ExplorerListing& first = firsts.front();
+  EXPECT_TRUE(first.firstPage);
+  EXPECT_FALSE(complete.firstPage);
+  ASSERT_EQ(namesOf(first.files), namesOf(complete.files));
+  ASSERT_EQ(complete.files.size(), count);
+  EXPECT_TRUE(std::all_of(complete.files.begin(), complete.files.end(), isDescribed));
+  EXPECT_EQ(complete.files[5].size, std::filesystem::file_size(folder.path(toUtf8(complete.files[5].name))));
+
+  // The first and the last screens of "*.txt" rows are described; the files between them are not yet.
+  std::vector<std::size_t> shown;
+  for (std::size_t i = 0; i < first.files.size(); ++i) {
+    if (first.files[i].name.ends_with(u".txt")) shown.push_back(i);
+  }
+  ASSERT_GT(shown.size(), 2 * kExplorerFirstPageRows);
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    const bool atAnEnd = k < kExplorerFirstPageRows || k >= shown.size() - kExplorerFirstPageRows;
+    EXPECT_EQ(isDescribed(first.files[shown[k]]), atAnEnd) << k;
+  }
+  EXPECT_EQ(first.files[shown[0]].size, complete.files[shown[0]].size);
+  EXPECT_FALSE(isDescribed(first.files[shown[kExplorerFirstPageRows] + 1])) << "a .log row in the middle";
+
+  // A small folder is answered once.
+  test::TempFolder small;
+  small.write("one.log", "x");
+  bool answeredEarly = false;
+  EXPECT_EQ(listFolderFiles(small.wide(), false, u"", kExplorerMaxFiles,
+                            [&](ExplorerListing) { answeredEarly = true; })
+                .files.size(),
+            1u);
+  EXPECT_FALSE(answeredEarly);
 }
 
 }  // namespace
