@@ -204,7 +204,7 @@ bool readEvent(const JsonNode& root, TraceEvent& event, std::u16string& error) {
       readTextList(root, u"warnings", kKeptWarnings, event.warnings, error) &&
       json::memberString(root, u"error", event.error, error) && readRefs(root, event.refs, error);
   if (!read) return false;
-  event.operation = traceOperationByName(operation).value_or(TraceOperation::other);
+  event.operation = parseActivityKind(operation).value_or(TraceOperation::other);
   event.status = traceStatusByName(status).value_or(TraceStatus::completed);
   event.decision = accessOutcomeByName(decision).value_or(AiAccessOutcome::Allowed);
   return true;

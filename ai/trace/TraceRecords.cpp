@@ -64,7 +64,7 @@ std::optional<TraceStatus> traceStatusByName(std::u16string_view name) {
 std::optional<AiAccessOutcome> accessOutcomeByName(std::u16string_view name) {
   return aiAccessOutcomeByKey(name);
 }
-std::optional<TraceOperation> traceOperationByName(std::u16string_view name) {
+std::optional<TraceOperation> parseActivityKind(std::u16string_view name) {
   return valueIn<TraceOperation>(kOperationNames, name);
 }
 

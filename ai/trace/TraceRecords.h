@@ -133,7 +133,7 @@ std::u16string_view traceOperationName(TraceOperation operation);
 std::optional<InvestigationEndReason> endReasonByName(std::u16string_view name);
 std::optional<TraceStatus> traceStatusByName(std::u16string_view name);
 std::optional<AiAccessOutcome> accessOutcomeByName(std::u16string_view name);
-std::optional<TraceOperation> traceOperationByName(std::u16string_view name);
+std::optional<TraceOperation> parseActivityKind(std::u16string_view name);
 
 // The display name of an activity area ("Current context"); "Other" from 23 on.
 std::u16string_view activityAreaName(std::size_t area);

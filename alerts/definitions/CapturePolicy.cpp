@@ -191,6 +191,10 @@ std::u16string checkCapturePolicy(const std::vector<CaptureItem>& items) {
   return {};
 }
 
+std::u16string_view occurrenceSourceKindName(std::uint8_t kind) {
+  return wireNameOf<CaptureKind>(kCaptureKindNames, static_cast<CaptureKind>(kind), u"metrics");
+}
+
 std::u16string writeCapturePolicyJson(const std::vector<CaptureItem>& items) {
   JsonWriter out;
   out.text = u"{\"items\":[";
@@ -198,7 +202,7 @@ std::u16string writeCapturePolicyJson(const std::vector<CaptureItem>& items) {
     out.comma();
     out.text += u'{';
     out.first = true;
-    out.member(u"kind", wireNameOf<CaptureKind>(kCaptureKindNames, item.kind, u"file"));
+    out.member(u"kind", occurrenceSourceKindName(static_cast<std::uint8_t>(item.kind)));
     out.memberIfNotEmpty(u"path", item.path);
     if (item.recordsBefore != 0) out.numberMember(u"recordsBefore", item.recordsBefore);
     if (item.recordsAfter != 0) out.numberMember(u"recordsAfter", item.recordsAfter);

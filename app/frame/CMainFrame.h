@@ -72,6 +72,7 @@
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
+#include "mcp/env/InvestigationEnvironment.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "metrics/sets/MetricSet.h"
 #include "search/matchers/SearchQuery.h"
@@ -94,12 +95,10 @@ class QShortcut;
 namespace qv {
 struct LinkedPeer;
 struct SeriesChoice;
-struct SeriesInfo;
 struct AiDataProtection;
 struct AiAccessState;
 }  // namespace qv
 namespace qv::mcp {
-struct InvestigationEnvironment;
 struct SourceRecord;
 struct ToolOutcome;
 struct ToolSpec;
@@ -347,8 +346,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void adoptMainWindowSettings(const IpcCommand& command) override;
   // The main window tells its linked windows that its settings changed, after each save.
   void noticeLinkedWindowsOfSettings();
-  // A settings record read from the file takes the place of this window's; gives how many settings
-  // changed.
+  // A settings record read from the file takes the place of this window's, and what changed takes
+  // effect (the theme, the view font, MCP over HTTP for a changed "mcp." key...); gives how many
+  // settings changed.
   std::size_t applySettings(Settings read);
   // The linked windows as the exit dialogs describe them: one that does not answer a ping in time is
   // marked as not responding.
@@ -883,8 +883,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void placeTabAfter(std::uint32_t viewId, std::uint32_t afterViewId);
   // (CMainFrameSeriesInfo.cpp) How the document follows rotation, for AI clients; none when it is
   // neither part of a dated series nor a log with a numbered history, nor a pinned generation of one.
-  std::optional<SeriesInfo> seriesInfoForMcp(std::uint32_t documentId) const;
-  void fillSeriesHistoryInfo(std::uint32_t documentId, SeriesInfo& info, std::uint32_t viewId) const;
+  std::optional<mcp::InvestigationEnvironment::SeriesInfo> seriesInfoForMcp(std::uint32_t documentId) const;
+  void fillSeriesHistoryInfo(std::uint32_t documentId, mcp::InvestigationEnvironment::SeriesInfo& info,
+                             std::uint32_t viewId) const;
   // Removes the "missing", "access" and "offline" entries of the path.
   void clearSourceProblems(const std::u16string& path);
   // The folder configuration files the open documents were read with that are ignored or say something

@@ -1,10 +1,14 @@
 // Settings across the windows of a group: after each save the main window tells its linked windows,
 // and a linked window reads the file and applies what changed (its own unsaved changes are saved and
-// merged first). The exit dialogs describe the linked windows with whether each still answers.
+// merged first). Applying settings also brings MCP over HTTP in line with them. The exit dialogs
+// describe the linked windows with whether each still answers.
 
+#include <algorithm>
 #include <future>
 #include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
@@ -46,16 +50,17 @@ std::map<std::string_view, std::string_view> settingLines(std::string_view text)
   return lines;
 }
 
-std::size_t changedSettingCount(const std::string& before, const std::string& after) {
+// The keys whose lines differ between two settings texts, in key order.
+std::vector<std::string> changedSettingKeys(const std::string& before, const std::string& after) {
   const auto old = settingLines(before);
   const auto now = settingLines(after);
-  std::size_t changed = 0;
+  std::vector<std::string> changed;
   for (const auto& [key, value] : old) {
     const auto found = now.find(key);
-    if (found == now.end() || found->second != value) ++changed;
+    if (found == now.end() || found->second != value) changed.emplace_back(key);
   }
   for (const auto& [key, value] : now)
-    if (old.count(key) == 0) ++changed;
+    if (old.count(key) == 0) changed.emplace_back(key);
   return changed;
 }
 
@@ -90,8 +95,9 @@ void CMainFrame::adoptMainWindowSettings(const IpcCommand& command) {
 std::size_t CMainFrame::applySettings(Settings read) {
   // Where this window stands on the screen is its own.
   read.window.placement = settings_.window.placement;
-  const std::size_t changed = changedSettingCount(writeSettingsText(settings_), writeSettingsText(read));
-  if (changed == 0) return 0;
+  const std::vector<std::string> changed =
+      changedSettingKeys(writeSettingsText(settings_), writeSettingsText(read));
+  if (changed.empty()) return 0;
   const Settings before = std::move(settings_);
   settings_ = std::move(read);
   if (before.rotation.followDatedNames != settings_.rotation.followDatedNames && seriesTracker() != nullptr)
@@ -105,6 +111,11 @@ std::size_t CMainFrame::applySettings(Settings read) {
       setStatus(u"Font could not be applied: " + errorText(fonts.error()), true);
   }
   if (before.appearance != look) applyTheme();
+  // The listener follows its settings at once (it starts, stops or moves to the new port); a linked
+  // window only records why it does not listen.
+  if (std::any_of(changed.begin(), changed.end(),
+                  [](const std::string& key) { return key.starts_with("mcp."); }))
+    applyMcpHttp();
   if (workspaceView_ != nullptr) {
     workspaceView_->arrange();
     for (const std::uint32_t documentId :
@@ -112,7 +123,7 @@ std::size_t CMainFrame::applySettings(Settings read) {
       workspaceView_->refreshViewsOfDocument(documentId);
   }
   refreshWorkspaceView();
-  return changed;
+  return changed.size();
 }
 
 std::vector<LinkedPeer> CMainFrame::linkedWindowsSnapshot() {

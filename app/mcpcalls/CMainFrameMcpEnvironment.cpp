@@ -220,7 +220,8 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
     return std::nullopt;
   };
 
-  environment.seriesInfo = [frame](std::uint32_t documentId) -> std::optional<SeriesInfo> {
+  environment.seriesInfo =
+      [frame](std::uint32_t documentId) -> std::optional<mcp::InvestigationEnvironment::SeriesInfo> {
     if (!frame) return std::nullopt;
     return frame->seriesInfoForMcp(documentId);
   };

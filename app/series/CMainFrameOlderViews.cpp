@@ -1,7 +1,8 @@
 // Tabs opened on an older file of a dated series that another tab follows (yesterday's file opened from
 // the Open dialog, the recent list or a search hit): such a file never becomes a series of its own. Its
 // views carry the older-file mark until the series adopts them; the rotation tick then closes each once
-// its file has been read, unless it is the tab the user is reading.
+// its file has been read, unless it is the tab the user is reading. An adopted view stays on its
+// series' binding until it closes.
 
 #include <algorithm>
 
@@ -71,7 +72,8 @@ void CMainFrame::adoptOlderViews(std::uint32_t seriesId, SeriesBinding& binding,
       ++it;
       continue;
     }
-    binding.olderViews.push_back(*it);
+    if (std::find(binding.olderViews.begin(), binding.olderViews.end(), *it) == binding.olderViews.end())
+      binding.olderViews.push_back(*it);
     it = series_->pendingSeriesViews.erase(it);
     adopted = true;
   }
@@ -94,7 +96,8 @@ void CMainFrame::queueOlderViews(std::uint32_t seriesId) {
                     [viewId](const OlderViewToClose& entry) { return entry.viewId == viewId; });
     if (!queued) series_->viewsToCloseWhenRead.push_back({viewId, now});
   }
-  older.clear();
+  // The adopted views stay listed until they close: the series describes them to AI clients as its
+  // older files.
 }
 
 bool CMainFrame::closeReadOlderViews(std::int64_t now) {
@@ -111,6 +114,7 @@ bool CMainFrame::closeReadOlderViews(std::int64_t now) {
       continue;
     }
     series_->olderFileViews.erase(entry.viewId);
+    for (auto& [seriesId, binding] : series_->bindings) std::erase(binding.olderViews, entry.viewId);
     closeView(entry.viewId);
     closed = true;
   }

@@ -5,12 +5,55 @@
 #include "app/series/SeriesFrameState.h"
 #include "core/text/DisplayText.h"
 #include "documents/session/DocumentSession.h"
-#include "series/info/SeriesInfo.h"
+#include "mcp/env/InvestigationEnvironment.h"
 #include "series/readings/NameReading.h"
 #include "series/rotation/RotationHistory.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
+namespace {
+
+using SeriesInfo = mcp::InvestigationEnvironment::SeriesInfo;
+
+// The series whose binding has adopted a view of the document as an older file; the last such binding.
+std::optional<std::uint32_t> seriesAdoptingDocument(const SeriesFrameState& state, const Workspace& workspace,
+                                                    std::uint32_t documentId) {
+  std::optional<std::uint32_t> found;
+  for (const auto& [seriesId, binding] : state.bindings) {
+    for (const std::uint32_t viewId : binding.olderViews) {
+      const ViewState* view = workspace.findView(viewId);
+      if (view != nullptr && view->documentId == documentId && state.olderFileViews.count(viewId) != 0)
+        found = seriesId;
+    }
+  }
+  return found;
+}
+
+// The series whose series tab shows the document while the series' LIVE file is another document (the
+// tab reads an older generation); the last such binding.
+std::optional<std::uint32_t> seriesReadingDocument(const SeriesFrameState& state, const Workspace& workspace,
+                                                   std::uint32_t documentId) {
+  std::optional<std::uint32_t> found;
+  for (const auto& [seriesId, binding] : state.bindings) {
+    const ViewState* tab = workspace.findView(binding.seriesView);
+    if (tab != nullptr && tab->documentId == documentId && binding.documentKey != documentId)
+      found = seriesId;
+  }
+  return found;
+}
+
+// Among the views of the document, the last one that is not pinned, or the first when all are.
+std::uint32_t ownViewOf(const Workspace& workspace, std::uint32_t documentId) {
+  const std::vector<std::uint32_t> views = workspace.viewsOfDocument(documentId);
+  std::uint32_t own = 0;
+  for (const std::uint32_t viewId : views)
+    if (const ViewState* view = workspace.findView(viewId); view != nullptr && !view->pinnedGeneration)
+      own = viewId;
+  return own == 0 && !views.empty() ? views.front() : own;
+}
+
+}  // namespace
+
 void CMainFrame::fillSeriesHistoryInfo(std::uint32_t documentId, SeriesInfo& info,
                                        std::uint32_t viewId) const {
   const DocumentSession* session = workspace_ ? workspace_->findEntryById(documentId) : nullptr;
@@ -31,46 +74,44 @@ std::optional<SeriesInfo> CMainFrame::seriesInfoForMcp(std::uint32_t documentId)
   if (!workspace_ || !series_) return std::nullopt;
   const DocumentSession* session = workspace_->findEntryById(documentId);
   SeriesInfo info;
+  std::optional<std::uint32_t> seriesId;
+  if (const auto mapped = series_->seriesOfDocument.find(documentId);
+      mapped != series_->seriesOfDocument.end())
+    seriesId = mapped->second;
   const FileSeriesTracker::Series* series = seriesOf(documentId);
-  std::optional<std::uint32_t> bindingDocument;
-  // The document's own view: the last one not pinned, else the first.
-  std::uint32_t ownView = 0;
-  const std::vector<std::uint32_t> views = workspace_->viewsOfDocument(documentId);
-  for (const std::uint32_t viewId : views)
-    if (const ViewState* view = workspace_->findView(viewId); view != nullptr && !view->pinnedGeneration)
-      ownView = viewId;
-  if (ownView == 0 && !views.empty()) ownView = views.front();
-  const ViewState* own = ownView != 0 ? workspace_->findView(ownView) : nullptr;
   if (series == nullptr && series_->tracker) {
-    // A series tab reading another generation than the series' LIVE file.
-    for (const auto& [seriesId, binding] : series_->bindings) {
-      const ViewState* tab = workspace_->findView(binding.seriesView);
-      if (tab == nullptr || tab->documentId != documentId || binding.documentKey == documentId) continue;
-      series = series_->tracker->findSeries(seriesId);
-      bindingDocument = binding.documentKey;
-      info.thisFileIsPrevious = true;
-    }
+    seriesId = seriesAdoptingDocument(*series_, *workspace_, documentId);
+    if (!seriesId) seriesId = seriesReadingDocument(*series_, *workspace_, documentId);
+    series = seriesId ? series_->tracker->findSeries(*seriesId) : nullptr;
+    info.thisFileIsPrevious = series != nullptr;
   }
-  if (series == nullptr && own != nullptr && own->pinnedGeneration && session != nullptr) {
-    info.historyKind = readingsOfName(fileNameOfPath(session->path())).empty() ? u"numbered" : u"dated";
+  const std::uint32_t ownView = ownViewOf(*workspace_, documentId);
+  const ViewState* own = ownView != 0 ? workspace_->findView(ownView) : nullptr;
+  const bool ownPinned = own != nullptr && own->pinnedGeneration;
+
+  if (series == nullptr && ownPinned && session != nullptr) {
+    const std::u16string& path = session->path();
+    info.historyKind = readingsOfName(fileNameOfPath(path)).empty() ? u"numbered" : u"dated";
     info.state = u"off";
     info.seriesMode = u"off";
     info.pinnedGeneration = true;
-    info.currentGeneration = session->path();
+    info.currentGeneration = path;
     if (series_->tracker) {
-      for (const auto& [seriesId, entry] : series_->tracker->series()) {
-        if (!entry.pattern || entry.folder != folderOfLogPath(session->path()) ||
-            entry.pattern->match(fileNameOfPath(session->path())).status != NameMatch::Status::Match) {
+      for (const auto& [id, binding] : series_->bindings) {
+        const FileSeriesTracker::Series* entry = series_->tracker->findSeries(id);
+        if (entry == nullptr || !entry->pattern || entry->folder != folderOfLogPath(path) ||
+            entry->pattern->match(fileNameOfPath(path)).status != NameMatch::Status::Match) {
           continue;
         }
-        info.activePath = info.currentGeneration = entry.livePath;
-        info.logicalSource = entry.pattern->text();
+        info.activePath = info.currentGeneration = entry->livePath;
+        info.logicalSource = entry->pattern->text();
       }
     }
-    info.thisIsCurrentGeneration = session->path() == info.currentGeneration;
+    info.thisIsCurrentGeneration = path == info.currentGeneration;
     fillSeriesHistoryInfo(documentId, info, ownView);
     return info;
   }
+
   if (series != nullptr && series->state != FileSeriesTracker::SeriesState::NotASeries) {
     info.state = std::u16string(seriesStateName(series->state));
     info.following = series->state == FileSeriesTracker::SeriesState::Following ||
@@ -86,25 +127,32 @@ std::optional<SeriesInfo> CMainFrame::seriesInfoForMcp(std::uint32_t documentId)
     info.previousPath = series->previousPath;
     info.newerPath = series->nextPath.value_or(std::u16string());
     info.historyKind = u"dated";
-    info.followsRotation = info.following && !(own != nullptr && own->pinnedGeneration);
+    info.followsRotation = info.following && !ownPinned;
     info.logicalSource = info.pattern;
     info.currentGeneration = series->livePath;
     info.thisIsCurrentGeneration =
         !info.thisFileIsPrevious && session != nullptr && session->path() == series->livePath;
-    fillSeriesHistoryInfo(bindingDocument.value_or(documentId), info, ownView);
+    // The history is the series' own: that of its LIVE document when a binding holds one.
+    std::uint32_t historyDocument = documentId;
+    if (const auto binding = seriesId ? series_->bindings.find(*seriesId) : series_->bindings.end();
+        binding != series_->bindings.end() && binding->second.documentKey != 0)
+      historyDocument = binding->second.documentKey;
+    fillSeriesHistoryInfo(historyDocument, info, ownView);
     info.switches = series->switches;
     info.lastSwitch = series->lastSwitch;
     if (!info.following) info.reason = series->why;
     return info;
   }
+
   const RotationResult* history = rotationHistoryOf(documentId);
   if (session == nullptr || history == nullptr || history->kind != LogHistory::Kind::Numbered)
     return std::nullopt;
+  info = SeriesInfo{};
   info.historyKind = u"numbered";
   info.following = session->rotationFollowMode() != DocumentSession::kFollowOriginalFile;
   info.state = info.following ? u"following" : u"off";
   info.seriesMode = info.following ? u"on" : u"off";
-  info.followsRotation = info.following && !(own != nullptr && own->pinnedGeneration);
+  info.followsRotation = info.following && !ownPinned;
   info.logicalSource = info.currentGeneration = session->path();
   fillSeriesHistoryInfo(documentId, info, ownView);
   return info;

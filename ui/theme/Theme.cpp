@@ -10,6 +10,7 @@
 #include "ui/base/DpiScale.h"
 #include "ui/fonts/SystemFonts.h"
 #include "ui/theme/TextRole.h"
+#include "ui/theme/TooltipWindow.h"
 
 namespace qv::ui {
 namespace {
@@ -44,9 +45,12 @@ void Theme::apply(bool darkTheme, std::uint32_t newDpi) {
     createFonts();
     fontDpi = dpi;
   }
-  // Tooltips are windows of their own: they take the theme's palette here, once for every one.
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+  // Tooltips are windows of their own: they take the theme's palette here, once for every one. The
+  // style that times and wraps them comes first: setting a style resets the tooltip palette.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    installTooltipStyle();
     QToolTip::setPalette(darkTheme ? themePalette(*this) : QApplication::palette());
+  }
   std::erase_if(themedWindows, [](const QPointer<QWidget>& w) { return w.isNull(); });
   for (const QPointer<QWidget>& w : themedWindows) applyWindowStyle(*w, *this);
 }

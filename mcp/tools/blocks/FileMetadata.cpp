@@ -96,7 +96,7 @@ void writeProbe(JsonOut& out, const FileWatchProbe& probe, const RefreshMode& re
                                                                                    : "online");
 }
 
-void writeSeriesMembers(JsonOut& out, const SeriesInfo& info) {
+void writeSeriesMembers(JsonOut& out, const InvestigationEnvironment::SeriesInfo& info) {
   out.boolMember("followsRotation", info.followsRotation).member("logicalSource", info.logicalSource);
   out.member("currentGeneration", info.currentGeneration);
   out.boolMember("thisIsCurrentGeneration", info.thisIsCurrentGeneration);
@@ -107,7 +107,7 @@ void writeSeriesMembers(JsonOut& out, const SeriesInfo& info) {
   out.endArray().endObject();
 }
 
-void writeDatedSeries(JsonOut& out, const SeriesInfo& info) {
+void writeDatedSeries(JsonOut& out, const InvestigationEnvironment::SeriesInfo& info) {
   out.member("state", info.state).boolMember("following", info.following);
   out.member("seriesMode", info.seriesMode)
       .textMember("thisFile", info.thisFileIsPrevious ? "previous" : "live");
@@ -125,7 +125,7 @@ void writeDatedSeries(JsonOut& out, const SeriesInfo& info) {
 // A numbered history (or none) rotates under the same name; a dated series moves to new names.
 void writeRotation(JsonOut& out, const DocumentSession& session,
                    const InvestigationEnvironment& environment) {
-  std::optional<SeriesInfo> info;
+  std::optional<InvestigationEnvironment::SeriesInfo> info;
   if (environment.seriesInfo) info = environment.seriesInfo(session.id());
   const bool dated = info && info->historyKind != u"numbered";
   out.key("rotation").beginObject().textMember("mode", dated ? "dated-series" : "same-name");

@@ -125,7 +125,7 @@ class DefinitionRewriter {
     ToolFailure ignored;
     const std::optional<std::uint32_t> documentId = findSource(environment_, *workspace_, sourceId, ignored);
     if (!documentId) return;
-    const std::optional<SeriesInfo> series = environment_.seriesInfo(*documentId);
+    const std::optional<InvestigationEnvironment::SeriesInfo> series = environment_.seriesInfo(*documentId);
     if (!series || (series->state != u"following" && series->state != u"switching") ||
         series->pinnedGeneration || series->pattern.empty())
       return;

@@ -103,5 +103,35 @@ TEST(CapturePolicyTest, ReaderRefusals) {
   }
 }
 
+// The kind names the writer stores are the ones the reader takes back, and a kind outside the three
+// is stored as "metrics".
+TEST(CapturePolicyTest, SourceKindNamesAreWrittenAndReadBack) {
+  struct Case {
+    std::uint8_t kind;
+    std::u16string_view name;
+  };
+  const Case cases[] = {{0, u"file"}, {1, u"eventLog"}, {2, u"metrics"}, {3, u"metrics"}, {255, u"metrics"}};
+  for (const Case& c : cases) EXPECT_EQ(occurrenceSourceKindName(c.kind), c.name) << int{c.kind};
+
+  for (const CaptureKind kind : {CaptureKind::file, CaptureKind::eventLog, CaptureKind::metrics}) {
+    CaptureItem item = captureOf(kind);
+    item.recordsBefore = kind == CaptureKind::file ? 5 : 0;
+    item.beforeMs = kind == CaptureKind::file ? 0 : 60'000;
+    if (kind == CaptureKind::eventLog) item.path = u"System";
+    if (kind == CaptureKind::metrics) item.set = u"host";
+    const std::u16string json = writeCapturePolicyJson({item});
+    EXPECT_NE(json.find(u"\"kind\":\"" +
+                        std::u16string(occurrenceSourceKindName(static_cast<std::uint8_t>(kind))) + u"\""),
+              std::u16string::npos)
+        << toUtf8(json);
+    const JsonParseResult parsed = parseJson(json, kDefaultJsonLimits);
+    ASSERT_TRUE(parsed.node) << toUtf8(json);
+    const auto read = parseCapturePolicy(*parsed.node);
+    ASSERT_TRUE(read) << toUtf8(json);
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ(read->front(), item) << toUtf8(json);
+  }
+}
+
 }  // namespace
 }  // namespace qv

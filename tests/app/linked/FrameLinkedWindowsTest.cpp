@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/frame/CMainFrame.h"
+#include "app/mcphttp/McpHttpRuntime.h"
 #include "core/log/AppLog.h"
 #include "core/settings/SettingsText.h"
 #include "core/text/Utf.h"
@@ -113,10 +114,11 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
   ASSERT_EQ(frame->settings().appearance.theme, 0);
 
-  // The main window saved a dark theme and a longer rotation history.
+  // The main window saved a dark theme, a longer rotation history and MCP over HTTP turned on.
   Settings saved = frame->settings();
   saved.appearance.theme = 2;
   saved.rotation.seriesHistory = frame->settings().rotation.seriesHistory + 3;
+  saved.mcp.httpEnabled = true;
   std::ofstream(folder.path("data/settings.ini"), std::ios::binary) << writeSettingsText(saved);
 
   const std::u16string pipe = InstanceCoordinator(windowInstanceScope(kScope, instance)).pipeName();
@@ -136,8 +138,11 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
       AppLog::instance().entriesSince(before, LogCategory::Application, LogLevel::Info);
   bool adopted = false;
   for (const LogEntry& entry : logged.entries)
-    adopted = adopted || entry.text == u"Settings adopted from the main window: 2 changed";
+    adopted = adopted || entry.text == u"Settings adopted from the main window: 3 changed";
   EXPECT_TRUE(adopted);
+  // Only the main window listens: the linked window says why it does not.
+  EXPECT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::NotAllowed);
+  EXPECT_EQ(frame->mcpHttpStatus().text, u"The main Varnek window listens for AI clients.");
   main.stop();
 }
 

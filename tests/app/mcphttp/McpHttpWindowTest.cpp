@@ -209,6 +209,34 @@ TEST_F(McpHttpWindowTest, ANewPortRestartsTheListenerAndAHeldPortFailsWithItsTex
   EXPECT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Off);
 }
 
+// Settings applied to the running window (as the settings window and a linked window's adoption do)
+// take effect on the listener at once; a change of no "mcp." key leaves it as it is.
+TEST_F(McpHttpWindowTest, AppliedSettingsStopStartAndMoveTheListener) {
+  makeMainWindow();
+  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening);
+  const std::uint16_t first = port();
+
+  Settings changed = frame->settings();
+  changed.rotation.seriesHistory = frame->settings().rotation.seriesHistory + 1;
+  ASSERT_GT(frame->applySettings(changed), 0u);
+  EXPECT_TRUE(test::HttpTestClient(first).connected());
+
+  changed = frame->settings();
+  changed.mcp.httpEnabled = false;
+  ASSERT_GT(frame->applySettings(changed), 0u);
+  EXPECT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Off);
+  EXPECT_FALSE(test::HttpTestClient(first).connected());
+
+  const std::uint16_t moved = freePort();
+  changed = frame->settings();
+  changed.mcp.httpEnabled = true;
+  changed.mcp.httpPort = moved;
+  ASSERT_GT(frame->applySettings(changed), 0u);
+  ASSERT_EQ(frame->mcpHttpStatus().state, McpHttpStatus::Listening) << toUtf8(frame->mcpHttpStatus().text);
+  EXPECT_EQ(frame->mcpHttpStatus().port, moved);
+  EXPECT_EQ(exchange(mcpPost(moved, *frame->mcpHttpToken(), kInitialize), moved).status, 200);
+}
+
 TEST_F(McpHttpWindowTest, AWindowThatIsNotTheMainOneDoesNotListen) {
   frame = std::make_unique<CMainFrame>(start);  // no coordinator: a standalone window
   ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));

@@ -30,7 +30,7 @@
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
-#include "series/info/SeriesInfo.h"
+#include "mcp/env/InvestigationEnvironment.h"
 #include "series/patterns/NameDigits.h"
 #include "sources/file/SlowIo.h"
 #include "support/OpenFrameFixture.h"
@@ -225,7 +225,7 @@ TEST_F(FrameSeriesRotationTest, AFolloweDatedSeriesIsDescribedForAiClients) {
     const auto info = frame->seriesInfoForMcp(documentId);
     return info && info->state == u"following" && info->generationsKnown == 2;
   }));
-  const SeriesInfo info = *frame->seriesInfoForMcp(documentId);
+  const mcp::InvestigationEnvironment::SeriesInfo info = *frame->seriesInfoForMcp(documentId);
   EXPECT_EQ(info.pattern, u"app-{YYYY-MM-DD}.log");
   EXPECT_EQ(info.parsedTimestamp, u"2026-12-15");
   EXPECT_EQ(info.historyKind, u"dated");

@@ -54,7 +54,7 @@ TEST_F(FileMonitoring, TheEffectiveRefreshFollowsTheModeTheProbeAndTheLocation) 
 
 TEST_F(FileMonitoring, RotationTellsTheSeriesOfADatedLogAndTheHistoryOfANumberedOne) {
   openFile("app-2026-03-01.log", "one\n");
-  SeriesInfo info;
+  InvestigationEnvironment::SeriesInfo info;
   info.historyKind = u"dated";
   info.state = u"following";
   info.following = true;
@@ -68,7 +68,9 @@ TEST_F(FileMonitoring, RotationTellsTheSeriesOfADatedLogAndTheHistoryOfANumbered
   info.depth = 2;
   info.generationsKnown = 3;
   info.previousGenerations = {u"/logs/app-2026-02-28.log"};
-  environment_.seriesInfo = [&info](std::uint32_t) { return std::optional<SeriesInfo>(info); };
+  environment_.seriesInfo = [&info](std::uint32_t) {
+    return std::optional<InvestigationEnvironment::SeriesInfo>(info);
+  };
   const auto rotation = [this] {
     const JsonNode listed = answer("varnek_list_sources", "{}");
     return *JsonNode::find(JsonNode::find(&JsonNode::find(&listed, u"sources")->children.at(0), u"file"),

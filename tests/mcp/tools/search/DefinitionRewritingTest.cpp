@@ -38,10 +38,12 @@ class SavedDefinition : public test::ToolWorkspace {};
 
 TEST_F(SavedDefinition, ASavedTabThatFollowsADatedSeriesKeepsTheSeriesPattern) {
   const std::uint32_t document = openFile("app-2026-03-01.log", "one\n").documentId;
-  SeriesInfo series;
+  InvestigationEnvironment::SeriesInfo series;
   series.state = u"following";
   series.pattern = u"app-{date}.log";
-  environment_.seriesInfo = [&series](std::uint32_t) { return std::optional<SeriesInfo>(series); };
+  environment_.seriesInfo = [&series](std::uint32_t) {
+    return std::optional<InvestigationEnvironment::SeriesInfo>(series);
+  };
   const auto savedSeries = [&](const std::u16string& extra) {
     const JsonNode node =
         test::parsedJson(u"{\"sources\":[{\"kind\":\"source\",\"path\":\"" + sourceIdText(document) + u"\"" +

@@ -1,0 +1,85 @@
+#include "ui/theme/TooltipWindow.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace qv::ui {
+namespace {
+
+constexpr int kUnbounded = 1 << 20;
+constexpr int kTextFlags = Qt::AlignLeft | Qt::TextExpandTabs;
+constexpr const char* kShapedSize = "qvTooltipShapedSize";
+
+bool isTipWindow(const QWidget& widget) {
+  return widget.windowType() == Qt::ToolTip && qobject_cast<const QLabel*>(&widget) != nullptr;
+}
+
+// The label's own room around its text: frame, contents margins, margin and indent (as QLabel sizes
+// itself), and the pixel Qt adds to a tip.
+int roomAroundText(const QLabel& tip) {
+  return 2 * tip.margin() + std::max(0, tip.indent()) + tip.width() - tip.contentsRect().width() + 1;
+}
+
+int textWidth(const QLabel& tip, int wrapAt) {
+  const int flags = wrapAt < kUnbounded ? kTextFlags | Qt::TextWordWrap : kTextFlags;
+  return tip.fontMetrics()
+      .boundingRect(QRect(0, 0, std::max(1, wrapAt), kUnbounded), flags, tip.text())
+      .width();
+}
+
+}  // namespace
+
+TooltipStyle::TooltipStyle(const QString& baseStyleName) : QProxyStyle(baseStyleName) {}
+
+int TooltipStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returnData) const {
+  if (hint == SH_ToolTip_WakeUpDelay) return kTooltipInitialDelayMs;
+  return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void TooltipStyle::polish(QWidget* widget) {
+  QProxyStyle::polish(widget);
+  // Qt sizes a tip again each time it shows a new text: the tip is shaped after every resize.
+  if (widget != nullptr && isTipWindow(*widget)) widget->installEventFilter(this);
+}
+
+bool TooltipStyle::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+    if (auto* tip = qobject_cast<QLabel*>(watched); tip != nullptr && isTipWindow(*tip))
+      createTooltipWindow(*tip);
+  }
+  return QProxyStyle::eventFilter(watched, event);
+}
+
+void createTooltipWindow(QLabel& tip) {
+  // The resize below comes back here: a tip at the size it was given is shaped already.
+  if (tip.property(kShapedSize).toSize() == tip.size()) return;
+  const bool plain = tip.textFormat() == Qt::PlainText ||
+                     (tip.textFormat() == Qt::AutoText && !Qt::mightBeRichText(tip.text()));
+  int width = kTooltipMaxWidth;
+  if (plain) {
+    // Measured on the text, not on the tip: Qt may have wrapped it already at a width of its own.
+    const int room = roomAroundText(tip);
+    if (textWidth(tip, kUnbounded) + room <= kTooltipMaxWidth) return;
+    width = textWidth(tip, kTooltipMaxWidth - room) + room;
+  } else if (tip.width() <= kTooltipMaxWidth) {
+    return;
+  }
+  tip.setWordWrap(true);
+  const QSize size(width, tip.heightForWidth(width));
+  tip.setProperty(kShapedSize, size);
+  tip.resize(size);
+}
+
+void installTooltipStyle() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+  if (dynamic_cast<TooltipStyle*>(QApplication::style()) != nullptr) return;
+  QApplication::setStyle(new TooltipStyle(QApplication::style()->name()));
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,34 @@
+#pragma once
+// Tooltips, the same in every window: a tip appears once the pointer has rested 500 ms, a long tip
+// wraps at 480 pixels, and tips take the theme's colours (Theme::apply hands them its palette). Qt
+// makes the tip windows itself; the application's style shapes each one it polishes.
+
+#include <QProxyStyle>
+
+class QLabel;
+
+namespace qv::ui {
+
+inline constexpr int kTooltipMaxWidth = 480;
+inline constexpr int kTooltipInitialDelayMs = 500;
+
+// The desktop's own style with the tooltip delay, watching the tip windows it polishes.
+class TooltipStyle : public QProxyStyle {
+ public:
+  explicit TooltipStyle(const QString& baseStyleName);
+
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override;
+  using QProxyStyle::polish;
+  void polish(QWidget* widget) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Gives a tip window its width: a tip wider than 480 pixels wraps at that width, except that a word
+// longer than a line (a path) widens it rather than being cut.
+void createTooltipWindow(QLabel& tip);
+
+// Makes TooltipStyle the application's style, once; nothing without a QApplication.
+void installTooltipStyle();
+
+}  // namespace qv::ui
