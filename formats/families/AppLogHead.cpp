@@ -272,6 +272,14 @@ bool appLogLineContinues(const FormatContext& context, std::u16string_view line,
   return false;
 }
 
+bool appLogAsciiLineContinues(const FormatContext& context, std::string_view line) {
+  // The steps of appLogLineContinues after the layout's, which it has not.
+  if (line.empty() || isSpaceOrTab(line[0])) return true;
+  if (!startsWithTimestamp(line)) return true;
+  if (context.appLogLooseHeader) return false;
+  return !lineHeaderComplete(line);
+}
+
 std::size_t addHeadFields(std::u16string_view text, std::size_t lineBegin, std::size_t lineEnd,
                           ParsedRecord& record, const FormatContext& context, const LineHead* known) {
   lineBegin = std::min(lineBegin, text.size());

@@ -42,7 +42,15 @@ constexpr std::u16string_view kTitleHeaderLevels[] = {u"Fatal",   u"Critical", u
                                                       u"Debug",   u"Trace",    u"Verbose"};
 static_assert(std::size(kTitleHeaderLevels) == std::size(kHeaderLevels));
 
-bool equalsAsciiNoCase(std::u16string_view text, std::u16string_view upperWord) {
+// The recognisers of a line's head read UTF-16 text, or the bytes of a line that is ASCII alone (where
+// every byte is the unit it decodes to), so that a scan can frame such lines without decoding them.
+template <class Char>
+using TextOf = std::basic_string_view<Char>;
+
+constexpr std::size_t kNowhere = std::u16string_view::npos;
+
+template <class Char>
+bool equalsAsciiNoCase(TextOf<Char> text, std::u16string_view upperWord) {
   if (text.size() != upperWord.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (upperAsciiUnit(text[i]) != upperWord[i]) return false;
@@ -50,29 +58,63 @@ bool equalsAsciiNoCase(std::u16string_view text, std::u16string_view upperWord) 
   return true;
 }
 
-bool startsWithMonth(std::u16string_view text) {
-  return std::any_of(std::begin(kMonths), std::end(kMonths),
-                     [&](std::u16string_view m) { return text.starts_with(m); });
+template <class Char>
+bool startsWithUnits(TextOf<Char> text, std::u16string_view word) {
+  return text.size() >= word.size() && std::equal(word.begin(), word.end(), text.begin());
 }
 
-bool isTwoDigits(std::u16string_view text, std::size_t at) {
+template <class Char>
+bool startsWithMonth(TextOf<Char> text) {
+  return std::any_of(std::begin(kMonths), std::end(kMonths),
+                     [&](std::u16string_view m) { return startsWithUnits(text, m); });
+}
+
+template <class Char>
+bool isTwoDigits(TextOf<Char> text, std::size_t at) {
   return at + 1 < text.size() && isAsciiDigit(text[at]) && isAsciiDigit(text[at + 1]);
+}
+
+template <class Char>
+bool startsWithIsoDateOf(TextOf<Char> text) {
+  if (text.size() <= 9) return false;
+  auto dash = [](char16_t c) { return c == u'-' || c == u'/'; };
+  return isTwoDigits(text, 0) && isTwoDigits(text, 2) && dash(text[4]) && isTwoDigits(text, 5) &&
+         dash(text[7]) && isTwoDigits(text, 8);
+}
+
+template <class Char>
+bool startsWithTimestampOf(TextOf<Char> text) {
+  if (!text.empty() && text[0] == u'[') text.remove_prefix(1);
+  if (startsWithIsoDateOf(text)) return true;
+  if (text.size() > 7 && isTwoDigits(text, 0) && text[2] == u':' && isTwoDigits(text, 3) && text[5] == u':' &&
+      isTwoDigits(text, 6)) {
+    return true;
+  }
+  return text.size() > 6 && startsWithMonth(text) && text[3] == u' ';
+}
+
+template <class Char>
+std::size_t skipBlanksOf(TextOf<Char> text, std::size_t pos) {
+  while (pos < text.size() && isSpaceOrTab(text[pos])) ++pos;
+  return pos;
 }
 
 // A token "[" ... "]" starting at `open` whose content is at most `limit` units and holds no "[".
 // Gives the position of the "]" or npos.
-std::size_t closeOfToken(std::u16string_view text, std::size_t open, std::size_t limit, bool refuseWhite) {
-  if (open >= text.size() || text[open] != u'[') return std::u16string_view::npos;
+template <class Char>
+std::size_t closeOfToken(TextOf<Char> text, std::size_t open, std::size_t limit, bool refuseWhite) {
+  if (open >= text.size() || text[open] != u'[') return kNowhere;
   std::size_t end = std::min(text.size(), open + 1 + limit + 1);
   for (std::size_t i = open + 1; i < end; ++i) {
-    char16_t c = text[i];
+    const char16_t c = static_cast<char16_t>(text[i]);
     if (c == u']') return i;
-    if (c == u'[' || (refuseWhite && isAsciiSpace(c))) return std::u16string_view::npos;
+    if (c == u'[' || (refuseWhite && isAsciiSpace(c))) return kNowhere;
   }
-  return std::u16string_view::npos;
+  return kNowhere;
 }
 
-TextSpan trimmedSpaces(std::u16string_view text, std::size_t begin, std::size_t end) {
+template <class Char>
+TextSpan trimmedSpaces(TextOf<Char> text, std::size_t begin, std::size_t end) {
   while (begin < end && text[begin] == u' ') ++begin;
   while (end > begin && text[end - 1] == u' ') --end;
   return {u32(begin), u32(end)};
@@ -171,10 +213,11 @@ bool isAfterLevelSeparator(char16_t c) {
 // the words in list order the first with an occurrence between a lead and a trail, at its first such
 // occurrence, into `out` when given. Every word begins with a capital letter after a lead, so only those
 // places are tried.
-bool findHeaderLevel(std::u16string_view text, std::size_t from, std::size_t lastBegin, std::size_t endLimit,
+template <class Char>
+bool findHeaderLevel(TextOf<Char> text, std::size_t from, std::size_t lastBegin, std::size_t endLimit,
                      TextSpan* out) {
   // A word must end by `endLimit`: searching past it would cost a scan of the whole line per word.
-  const std::u16string_view head = text.substr(0, std::min({text.size(), endLimit, kLevelEndLimit}));
+  const TextOf<Char> head = text.substr(0, std::min({text.size(), endLimit, kLevelEndLimit}));
   constexpr std::size_t kWords = std::size(kHeaderLevels);
   const auto wordAt = [](std::size_t index) {
     return index < kWords ? kHeaderLevels[index] : kTitleHeaderLevels[index - kWords];
@@ -187,7 +230,7 @@ bool findHeaderLevel(std::u16string_view text, std::size_t from, std::size_t las
     if (head[at] < u'A' || head[at] > u'Z' || (at > 0 && !isLevelLead(text[at - 1]))) continue;
     for (std::size_t index = 0; index < best; ++index) {
       const std::u16string_view word = wordAt(index);
-      if (word[0] != head[at] || !head.substr(at).starts_with(word)) continue;
+      if (word[0] != head[at] || !startsWithUnits(head.substr(at), word)) continue;
       const std::size_t end = at + word.size();
       if (end < text.size() && !isLevelTrail(text[end])) continue;
       // Without `out` only whether there is a level is asked: the first one found answers it.
@@ -258,13 +301,13 @@ std::size_t readHeaderThread(std::u16string_view text, std::size_t& pos, LineHea
 
 // The timestamp run and the level of a header without a bracketed prefix, which decide `complete`;
 // gives the end of the run.
-std::size_t readHeaderTimeAndLevel(std::u16string_view text, LineHeader& header,
-                                   bool levelSpanWanted = true) {
+template <class Char>
+std::size_t readHeaderTimeAndLevel(TextOf<Char> text, LineHeader& header, bool levelSpanWanted = true) {
   const std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
   std::size_t runEnd = start;
   std::size_t runLimit = std::min(text.size(), start + kTimestampRunLimit);
   while (runEnd < runLimit) {
-    char16_t c = text[runEnd];
+    const char16_t c = static_cast<char16_t>(text[runEnd]);
     if (isRunTimestampChar(c) || (c == u' ' && runEnd + 1 < text.size() && isAsciiDigit(text[runEnd + 1]))) {
       ++runEnd;
     } else {
@@ -282,7 +325,7 @@ std::size_t readHeaderTimeAndLevel(std::u16string_view text, LineHeader& header,
   header.hasLevel = header.hasTimestamp
                         ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, levelSpan)
                         : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, levelSpan);
-  header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestamp(text);
+  header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestampOf(text);
   return runEnd;
 }
 
@@ -345,20 +388,15 @@ std::vector<std::u16string_view> splitSampleLines(std::u16string_view text, std:
 }
 
 bool startsWithIsoDate(std::u16string_view text) {
-  if (text.size() <= 9) return false;
-  auto dash = [](char16_t c) { return c == u'-' || c == u'/'; };
-  return isTwoDigits(text, 0) && isTwoDigits(text, 2) && dash(text[4]) && isTwoDigits(text, 5) &&
-         dash(text[7]) && isTwoDigits(text, 8);
+  return startsWithIsoDateOf(text);
 }
 
 bool startsWithTimestamp(std::u16string_view text) {
-  if (!text.empty() && text[0] == u'[') text.remove_prefix(1);
-  if (startsWithIsoDate(text)) return true;
-  if (text.size() > 7 && isTwoDigits(text, 0) && text[2] == u':' && isTwoDigits(text, 3) && text[5] == u':' &&
-      isTwoDigits(text, 6)) {
-    return true;
-  }
-  return text.size() > 6 && startsWithMonth(text) && text[3] == u' ';
+  return startsWithTimestampOf(text);
+}
+
+bool startsWithTimestamp(std::string_view asciiText) {
+  return startsWithTimestampOf(asciiText);
 }
 
 bool isTimeOfDay(std::u16string_view text) {
@@ -383,31 +421,55 @@ bool recognizeRequestLine(std::u16string_view text) {
   return text.starts_with(u"GET ") || text.starts_with(u"POST ") || text.starts_with(u"HTTP/");
 }
 
-BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxExtras) {
-  BracketedPrefix result;
-  if (text.empty() || text[0] != u'[') return result;
-  std::size_t close = closeOfToken(text, 0, kTimestampBracketLimit - 2, false);
-  if (close == std::u16string_view::npos) return result;
-  TextSpan stamp = trimmedSpaces(text, 1, close);
-  std::u16string_view stampText = text.substr(stamp.begin, stamp.end - stamp.begin);
-  if (stampText.size() <= 7 || !startsWithTimestamp(stampText) ||
-      !std::all_of(stampText.begin(), stampText.end(), isPrefixTimestampChar)) {
-    return result;
-  }
+namespace {
 
-  std::size_t pos = skipBlanks(text, close + 1);
+// The bracketed time and level that open a line ("[time] [LEVEL]"): gives the level's closing bracket, or
+// kNowhere when the line does not open so.
+template <class Char>
+std::size_t readBracketedTimeAndLevel(TextOf<Char> text, TextSpan& stamp, TextSpan& level) {
+  if (text.empty() || text[0] != u'[') return kNowhere;
+  std::size_t close = closeOfToken(text, 0, kTimestampBracketLimit - 2, false);
+  if (close == kNowhere) return kNowhere;
+  stamp = trimmedSpaces(text, 1, close);
+  TextOf<Char> stampText = text.substr(stamp.begin, stamp.end - stamp.begin);
+  if (stampText.size() <= 7 || !startsWithTimestampOf(stampText) ||
+      !std::all_of(stampText.begin(), stampText.end(), isPrefixTimestampChar)) {
+    return kNowhere;
+  }
+  std::size_t pos = skipBlanksOf(text, close + 1);
   std::size_t levelClose = closeOfToken(text, pos, kLevelTokenLimit, false);
-  if (levelClose == std::u16string_view::npos) return result;
-  TextSpan level = trimmedSpaces(text, pos + 1, levelClose);
-  std::u16string_view levelText = text.substr(level.begin, level.end - level.begin);
+  if (levelClose == kNowhere) return kNowhere;
+  level = trimmedSpaces(text, pos + 1, levelClose);
+  TextOf<Char> levelText = text.substr(level.begin, level.end - level.begin);
   if (!std::any_of(std::begin(kBracketLevels), std::end(kBracketLevels),
                    [&](std::u16string_view w) { return equalsAsciiNoCase(levelText, w); })) {
-    return result;
+    return kNowhere;
   }
+  return levelClose;
+}
+
+template <class Char>
+bool lineHeaderCompleteOf(TextOf<Char> text) {
+  TextSpan stamp;
+  TextSpan level;
+  if (readBracketedTimeAndLevel(text, stamp, level) != kNowhere) return true;
+  LineHeader header;
+  readHeaderTimeAndLevel(text, header, false);
+  return header.complete;
+}
+
+}  // namespace
+
+BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxExtras) {
+  BracketedPrefix result;
+  TextSpan stamp;
+  TextSpan level;
+  const std::size_t levelClose = readBracketedTimeAndLevel(text, stamp, level);
+  if (levelClose == kNowhere) return result;
   result.matched = true;
   result.timestamp = stamp;
   result.level = level;
-  pos = levelClose + 1;
+  std::size_t pos = levelClose + 1;
   result.messageStart = u32(skipBlanks(text, pos));
 
   std::size_t loggerOpen = skipBlanks(text, pos);
@@ -434,10 +496,11 @@ BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxEx
 }
 
 bool lineHeaderComplete(std::u16string_view text) {
-  if (parseBracketedPrefix(text, 0).matched) return true;
-  LineHeader header;
-  readHeaderTimeAndLevel(text, header, false);
-  return header.complete;
+  return lineHeaderCompleteOf(text);
+}
+
+bool lineHeaderComplete(std::string_view asciiText) {
+  return lineHeaderCompleteOf(asciiText);
 }
 
 LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {

@@ -80,6 +80,8 @@ inline std::size_t findOrEnd(std::u16string_view text, char16_t c, std::size_t f
 
 bool startsWithIsoDate(std::u16string_view text);
 bool startsWithTimestamp(std::u16string_view text);
+// The same tests of a line that is ASCII alone, read as its bytes.
+bool startsWithTimestamp(std::string_view asciiText);
 bool isTimeOfDay(std::u16string_view text);
 bool isBsdSyslogHeader(std::u16string_view text);
 bool recognizeRequestLine(std::u16string_view text);
@@ -88,6 +90,7 @@ BracketedPrefix parseBracketedPrefix(std::u16string_view text, std::size_t maxEx
 LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras = kMaxPrefixExtras);
 // analyzeLineHeader(text).complete, without reading the thread, the logger and the message start.
 bool lineHeaderComplete(std::u16string_view text);
+bool lineHeaderComplete(std::string_view asciiText);
 ScriptTraceLine classifyScriptTraceLine(std::u16string_view text);
 
 }  // namespace qv

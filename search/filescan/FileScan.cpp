@@ -6,6 +6,10 @@
 #include <span>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/base/Format.h"
 #include "core/regex/Regex.h"
 #include "core/text/Utf.h"
@@ -23,6 +27,25 @@ constexpr std::u16string_view kFileChangedReason = u": the file changed while se
 constexpr std::uint64_t kMinFinderBudget = 4'096;
 constexpr std::uint64_t kStreamLead = 1'048'576;
 constexpr std::uint64_t kSequentialReadBytes = 256 << 10;
+
+bool isAsciiBytes(std::span<const std::uint8_t> bytes) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    if (_mm_movemask_epi8(v) != 0) return false;
+  }
+#endif
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if ((word & 0x8080808080808080ULL) != 0) return false;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (bytes[i] >= 0x80) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -142,6 +165,9 @@ void FileScan::firstStep(ScanContext& context) {
   if (predicate && scanner_.encoding().kind == EncodingKind::Utf8)
     startNeedles_.needles = recordStartNeedles(*predicate, *format_);
   if (sequential_ && !startNeedles_.needles.empty()) startLookahead_.emplace(startNeedles_);
+  framesOnBytes_ = sequential_ && predicate && format_->kind == kFormatAppLog &&
+                   onlyFieldConditions(*predicate) && !context.sequenceStep && !context.analysis &&
+                   !context.hasTimeWindow && !context.timeWindows;
   // A simple query counts undated records of a time window on every line: those lines are tested.
   if (sequential_ && predicate && framing_.multiLine && !recordScope_ && !context.sequenceStep &&
       !context.timeWindows) {
@@ -427,7 +453,9 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
         byteFilter_ && (occurrence == Occurrence::needleMissing || byteFilter_->columnsReject(content));
     // A line without a regular expression's prefix is counted as the evaluation would count it: searched,
     // not matched, but not prefiltered either.
-    if (rejected || occurrence == Occurrence::prefixMissing) {
+    if (framesOnBytes_ && !rejected && frameOnBytes(context, line, content, offset, budget)) {
+      // Counted and framed.
+    } else if (rejected || occurrence == Occurrence::prefixMissing) {
       ++context.counters[Counter::linesSearched];
       ++context.counters[Counter::recordsSearched];
       if (rejected) ++context.counters[Counter::linesPrefiltered];
@@ -449,6 +477,50 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
     if (budget == 0) return ScanOutcome::more;
   }
   return endOfScan(context);
+}
+
+bool FileScan::frameOnBytes(ScanContext& context, const LineExtent& line,
+                            std::span<const std::uint8_t> content, std::uint64_t offset,
+                            std::uint64_t& budget) {
+  // The first line of the data starts a record whatever it holds.
+  if (!havePrevious_) return false;
+  bool first = false;
+  if (!content.empty() && content[0] != ' ' && content[0] != '\t') {
+    // A line that holds the start needles may start a record that must be parsed.
+    if (!startLookahead_ ||
+        startLookahead_->check(offset, offset + content.size()) == NeedleLookahead::Occurrence::all) {
+      return false;
+    }
+    if (format_->appLogLayout.count == 0 && isAsciiBytes(content)) {
+      // Its bytes are its units: the head is read from them as from its text.
+      first = !appLogAsciiLineContinues(*format_,
+                                        {reinterpret_cast<const char*>(content.data()), content.size()});
+    } else {
+      lineText_.clear();
+      decodeLineBytes(scanner_.encoding(), content, lineText_);
+      first = !format_->continuesRecord(lineText_, {});
+    }
+  }
+  // As the record assembly frames and tests the line: a continuation line of a record evaluates as the
+  // record's first line did, and a record whose first line lacks the start needles evaluates false.
+  if (first) {
+    recordStart_ = line.start;
+    firstIsCurrent_ = false;
+    recordRuledOut_ = true;
+    lineHead_.complete = false;
+    firstHead_ = lineHead_;
+    recordTime_.reset();
+    parsedValid_ = false;
+    ++context.counters[Counter::recordsSearched];
+  }
+  ++context.counters[Counter::linesSearched];
+  const std::uint64_t length = line.nextStart - line.start;
+  context.counters[Counter::bytesSearched] += length;
+  budget -= std::min(budget, std::max(length, kMinLineCost));
+  position_ = line.nextStart;
+  previousCut_ = false;
+  context.regexLimit.noteTested();
+  return true;
 }
 
 // --- The line path ----------------------------------------------------------------------------------------

@@ -104,6 +104,10 @@ class FileScan final : public Scan {
   // for a line cut at the line limit.
   Result<std::optional<LineExtent>> bufferedLine();
   Status fillBuffer();
+  // A line of a record framed on its own bytes (see `framesOnBytes_`); false when the record assembly
+  // must read it.
+  bool frameOnBytes(ScanContext& context, const LineExtent& line, std::span<const std::uint8_t> content,
+                    std::uint64_t offset, std::uint64_t& budget);
   ScanOutcome linePathStep(ScanContext& context);
   LineResult lineThroughScanner(ScanContext& context, std::uint64_t& budget);
   ScanOutcome endOfScan(ScanContext& context);
@@ -172,6 +176,11 @@ class FileScan final : public Scan {
   RecordByteFilter lineNeedles_;
   std::optional<NeedleLookahead> lineLookahead_;
   bool lineRuledOut_ = false;
+  // A predicate of field conditions alone over an application log, without windows, sequence or analysis:
+  // a line decides nothing but whether it starts a record, unless it starts one that may match. Blank-led
+  // lines continue their record on their bytes alone, and a line without the start needles is framed by
+  // its head without the record assembly.
+  bool framesOnBytes_ = false;
   // The sequential path's bytes of [bufferStart_, +bufferLength_), never zero-filled.
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::uint64_t bufferCapacity_ = 0;

@@ -1,5 +1,6 @@
 #include "search/prefilter/RecordStartNeedles.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,16 +54,20 @@ std::optional<Needle> lineNeedleOf(std::u16string_view text, bool matchCase) {
 
 }  // namespace
 
+bool onlyFieldConditions(const CompiledPredicate& predicate) {
+  if (!predicate.root) return false;
+  const std::span<const StartNode> conditions = needleConditionsOf(*predicate.root);
+  return !conditions.empty() && std::all_of(conditions.begin(), conditions.end(), [](const StartNode& node) {
+    return node.kind == PredicateKind::field;
+  });
+}
+
 std::vector<Needle> recordStartNeedles(const CompiledPredicate& predicate, const FormatContext& format) {
   std::vector<Needle> needles;
-  // Every field of an application log's first line is a slice of it, with no second text.
-  if (!predicate.root || format.kind != kFormatAppLog) return needles;
-  const std::span<const StartNode> conditions = needleConditionsOf(*predicate.root);
-  for (const StartNode& node : conditions) {
-    // Another kind of condition may count failures or undated records on lines a needle would skip.
-    if (node.kind != PredicateKind::field) return {};
-  }
-  for (const StartNode& node : conditions) {
+  // Every field of an application log's first line is a slice of it, with no second text. Another kind
+  // of condition may count failures or undated records on lines a needle would skip.
+  if (format.kind != kFormatAppLog || !onlyFieldConditions(predicate)) return needles;
+  for (const StartNode& node : needleConditionsOf(*predicate.root)) {
     if (auto needle = startNeedleOf(node)) needles.push_back(std::move(*needle));
   }
   return needles;

@@ -18,6 +18,10 @@ struct FormatContext;
 // condition's value must appear unchanged.
 std::vector<Needle> recordStartNeedles(const CompiledPredicate& predicate, const FormatContext& format);
 
+// Whether the predicate is one field condition, or an all group of field conditions only: it reads
+// nothing but the parsed first line of a record, and never answers unknown.
+bool onlyFieldConditions(const CompiledPredicate& predicate);
+
 // Literals that every line a predicate accepts must hold, whatever record the line belongs to: the texts
 // of its line-scope text conditions, for a predicate made only of those and field conditions. A line
 // without one evaluates false and counts no failure, so it needs no test. Empty for any other predicate.

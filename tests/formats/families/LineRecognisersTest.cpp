@@ -134,6 +134,8 @@ TEST(LineRecognisersTest, HeaderLevelByWordOrderThenPlace) {
   for (const auto& c : kCases) {
     const LineHeader header = analyzeLineHeader(c.line);
     EXPECT_EQ(lineHeaderComplete(c.line), header.complete) << toUtf8(c.line);
+    // An ASCII line read as its bytes gives what its text gives.
+    EXPECT_EQ(lineHeaderComplete(std::string_view(toUtf8(c.line))), header.complete) << toUtf8(c.line);
     EXPECT_EQ(header.hasLevel, !c.level.empty()) << toUtf8(c.line);
     if (!header.hasLevel || c.level.empty()) continue;
     EXPECT_EQ(recognisedSpanText(c.line, header.level), c.level) << toUtf8(c.line);

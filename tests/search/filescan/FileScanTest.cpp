@@ -746,6 +746,103 @@ TEST(FileScanTest, TextConditionsOnAnAppLogGiveWhatTheFullEvaluationGives) {
   }
 }
 
+// An application log whose lines begin in every way the framing tells apart: heads of every level case,
+// heads the layout does not fit, dates that are not dates, trace lines led by a tab, blank lines, lines led
+// by a letter, values with quotes and backslashes, and a thread name that is not ASCII; it opens with a
+// continuation line.
+std::string makeFramingLog(std::size_t bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  const char* levels[] = {"ERROR", "error", "Error", "INFO", "WARN", "ERR"};
+  const char* threads[] = {"main", "a\"b", "pool-1", "C:\\error\\q", "z\xC3\xBCrich"};
+  const char* messages[] = {"plain", "say \"error\" twice", "path C:\\error\\x", "key=\"a\\\"b\"", "error"};
+  const char* follows[] = {"\tat com.acme.Run.go(Run.java:1)",
+                           "  indented error",
+                           "",
+                           "\r",
+                           "java.lang.IllegalStateError: error",
+                           "2024-05-01 10:00:00 error without a level",
+                           "2024-13-45 10:00:00.000 ERROR [main] com.acme.Svc - not a date",
+                           "[2024-05-01 10:00:00] [ERROR] bracketed head error",
+                           "ERROR at the start"};
+  std::string log = "\tat a continuation before any record\n\n";
+  int second = 0;
+  while (log.size() < bytes) {
+    log += "2024-05-01 10:" + std::to_string(10 + second / 60 % 50) + ":" + std::to_string(10 + second % 50) +
+           ".000 " + levels[random() % std::size(levels)] + " [" + threads[random() % std::size(threads)] +
+           "] com.acme.Svc - " + messages[random() % std::size(messages)];
+    ++second;
+    log += random() % 5 == 0 ? "\r\n" : "\n";
+    while (random() % 3 == 0) log += std::string(follows[random() % std::size(follows)]) + "\n";
+  }
+  return log + "\tat the end without a terminator";
+}
+
+// A predicate of field conditions alone frames an application log's lines on their bytes and heads: its
+// hits, excerpts and counts are those of the record assembly of every line (the same condition inside an
+// any group, read by the line path), also for an absent field and for values with quotes.
+TEST(FileScanTest, FieldConditionsFramedOnBytesGiveWhatTheRecordAssemblyGives) {
+  const std::string log = makeFramingLog(400'000, 21);
+  // Without a learnt layout, ASCII lines are framed on their bytes, others on their decoded text; with
+  // one (learnt from another log), every line on its text.
+  auto unlearnt = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 65'536)), FormatContextOptions{}));
+  ASSERT_EQ(unlearnt->appLogLayout.count, 0u);
+  auto learnt = std::make_shared<FormatContext>(*unlearnt);
+  learnt->appLogLayout =
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(makeAppLog(65'536, 11)), FormatContextOptions{})
+          .appLogLayout;
+  ASSERT_GT(learnt->appLogLayout.count, 0u);
+  struct Case {
+    std::u16string_view field;
+    FieldConditionOp op;
+    std::u16string_view value;
+    bool matchCase;
+  };
+  const Case cases[] = {
+      {u"level", FieldConditionOp::Equals, u"error", false},
+      {u"level", FieldConditionOp::Equals, u"Error", true},
+      {u"thread", FieldConditionOp::Equals, u"a\"b", false},
+      {u"thread", FieldConditionOp::Contains, u"\\error\\", false},
+      {u"message", FieldConditionOp::Contains, u"\"error\"", false},
+      {u"user", FieldConditionOp::Equals, u"error", false},  // no record has the field
+      {u"level", FieldConditionOp::NotEquals, u"error", false},
+      {u"thread", FieldConditionOp::Exists, u"", false},
+  };
+  std::uint64_t matched = 0;
+  for (const auto& format : {learnt, unlearnt})
+    for (const Case& c : cases) {
+      const PredicateNode node = PredicateNode::fromCondition(
+          {std::u16string(c.field), c.op, std::u16string(c.value), c.matchCase}, c.matchCase);
+      const std::string label =
+          toUtf8(c.field) + " " + toUtf8(c.value) + (format == learnt ? "" : " unlearnt");
+      FileScanRun runs[2];
+      for (int way = 0; way < 2; ++way) {
+        ScanContext context;
+        context.slotsLeft = 1'000'000;
+        context.prefilterAllowed = way == 0;
+        const PredicateNode tested = way == 0 ? node : PredicateNode::anyGroup({node});
+        context.predicate =
+            std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(tested)));
+        auto scan = scanOverBytes(log, {}, format);
+        runs[way] = runFileScan(*scan, context);
+        EXPECT_EQ(runs[way].outcome, ScanOutcome::done) << label;
+      }
+      EXPECT_EQ(runs[0].totals.counters.values, runs[1].totals.counters.values) << label;
+      EXPECT_EQ(runs[0].excerpts, runs[1].excerpts) << label;
+      ASSERT_EQ(runs[0].stored.size(), runs[1].stored.size()) << label;
+      for (std::size_t i = 0; i < runs[0].stored.size(); ++i) {
+        const Stored& a = runs[0].stored[i];
+        const Stored& b = runs[1].stored[i];
+        EXPECT_TRUE(a.begin == b.begin && a.end == b.end && a.lineStart == b.lineStart &&
+                    a.recordStart == b.recordStart && a.exact == b.exact && a.time == b.time)
+            << label << " hit " << i;
+      }
+      if (c.field == u"user") EXPECT_EQ(runs[0].stored.size(), 0u);
+      matched += runs[0].stored.size();
+    }
+  EXPECT_GT(matched, 5'000u);
+}
+
 TEST(FileScanTest, AFieldConditionOnADelimitedFileParsesOnlyItsColumns) {
   const std::string csv =
       "time,level,status,message\n"
