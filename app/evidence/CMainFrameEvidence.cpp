@@ -10,16 +10,15 @@
 #include "app/entry/DataFolder.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/CSaveEvidenceDlg.h"
-#include "app/evidence/EvidenceScopeOfSearch.h"
-#include "app/evidence/EvidenceSourcesOfTabs.h"
-#include "app/evidence/SearchEvidence.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
+#include "app/mcpcalls/McpCallState.h"
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
+#include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
@@ -29,6 +28,7 @@
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/redactionrules/RedactionRulesFile.h"
+#include "evidence/request/EvidencePackageRequest.h"
 #include "evidence/share/ShareableEvidence.h"
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/store/EvidenceStore.h"
@@ -36,9 +36,13 @@
 #include "formats/catalogue/FormatReference.h"
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
+#include "mcp/env/InvestigationEnvironment.h"
+#include "mcp/tools/files/DiskToolChecks.h"
+#include "mcp/tools/blocks/SourceIds.h"
 #include "metrics/service/MetricService.h"
 #include "metrics/service/MetricServiceState.h"
-#include "search/inventory/SearchScopeReader.h"
+#include "metrics/sets/MetricSetStore.h"
+#include "search/describe/RequestDescription.h"
 #include "search/service/SearchService.h"
 #include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageDlg.h"
@@ -212,6 +216,8 @@ void CMainFrame::onEvidenceServices() {
         EvidenceService::Environment environment;
         environment.store = evidenceStore_;
         environment.eventChannels = openEventLogChannel;
+        // A file no tab holds is detected again as opening it would: custom formats and folder rules.
+        environment.probeOptions = mcp::detail::probeOptionsOfWorkspace(*workspace_);
         {
           std::lock_guard lock(evidenceOutcomes_->mutex);
           evidenceOutcomes_->metrics = &workspace_->metricService();
@@ -233,10 +239,12 @@ void CMainFrame::onEvidenceServices() {
           if (const auto span = outcomes->metrics->timeSpan(key)) read.collectionStart = span->first;
           return read;
         };
-        evidenceService_ = std::make_shared<EvidenceService>(
-            std::move(environment), backgroundExecutor_.get(), [frame = this, alive] {
-              if (alive->load()) postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
-            });
+        evidenceService_ =
+            std::make_shared<EvidenceService>(std::move(environment), backgroundExecutor_.get(),
+                                              evidenceRequestContext(), [frame = this, alive] {
+                                                if (alive->load())
+                                                  postFrameMessage(frame, FrameMessage::AlertHistoryLoaded);
+                                              });
       }
     }
   }
@@ -285,6 +293,34 @@ void CMainFrame::onEvidenceServices() {
     }
   }
   evidenceChanged();
+}
+
+EvidenceRequestContext CMainFrame::evidenceRequestContext() {
+  EvidenceRequestContext context;
+  // Its functions run on the window thread, inside the window's own calls of requestCapture.
+  mcp::InvestigationEnvironment names;
+  names.instanceId = windowId_;
+  context.sourceId = [names](std::uint32_t documentId) { return mcp::detail::sourceIdOf(names, documentId); };
+  context.metricSet = [this](std::u16string_view id) {
+    EvidenceMetricsInput input;
+    input.setId = std::u16string(id);
+    if (const std::optional<MetricSet> set = metricSets().find(id)) {
+      input.name = set->name;
+      input.metrics = set->metrics;
+    } else {
+      input.error = u"no Metric Set has the id " + input.setId;
+    }
+    return input;
+  };
+  context.redactionRules = [path = redactionRulesFilePath(start_->paths.dataFolder)](std::u16string& error) {
+    return loadEvidenceRedactionRules(path, error);
+  };
+  ensureNodeId();
+  context.nodeId = mcpCalls().node.nodeId;
+  context.instanceId = windowId_;
+  context.version = start_->build.version;
+  context.commit = start_->build.commit;
+  return context;
 }
 
 void CMainFrame::beginEvidenceShutdown() {
@@ -507,43 +543,6 @@ void CMainFrame::verifyEvidencePackage(const std::u16string& id) {
   });
 }
 
-bool collectSearchEvidence(CMainFrame& frame, std::uint64_t searchId,
-                           const std::vector<std::uint64_t>& results, SearchEvidence& found,
-                           std::u16string& problem) {
-  SearchService& searches = frame.workspace()->searchService();
-  found.searchId = searchId;
-  found.session = searches.findSession(searchId);
-  const std::optional<SessionSummary> summary = searches.summaryText(searchId);
-  if (!found.session || !summary || !searchFinished(summary->state)) {
-    problem = u"Wait for the search to finish, then save its evidence.";
-    return false;
-  }
-  found.summary = *summary;
-  {
-    std::lock_guard lock(found.session->mutex);
-    found.hits = found.session->hits;
-    found.truncated = found.session->truncated;
-  }
-  found.chosen = results;
-  if (found.chosen.empty())
-    for (std::uint64_t i = 0; i < found.hits.size(); ++i) found.chosen.push_back(i);
-  std::erase_if(found.chosen, [&](std::uint64_t index) { return index >= found.hits.size(); });
-  if (found.chosen.empty()) {
-    problem = u"Evidence not saved: The search has no result to save (or none of the results asked for).";
-    return false;
-  }
-  // The search's sources by its own index.
-  for (const std::uint64_t index : found.chosen) {
-    const std::int32_t source = found.hits[index].source;
-    if (found.searched.count(source) != 0) continue;
-    if (std::optional<SourceRecord> record = found.session->storage->source(source)) {
-      found.covered.insert(static_cast<std::uint32_t>(record->documentId));
-      found.searched.emplace(source, std::move(*record));
-    }
-  }
-  return true;
-}
-
 void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
                                              const std::vector<std::uint64_t>& results) {
   if (!evidenceService_) {
@@ -555,32 +554,56 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
         true);
     return;
   }
-  SearchEvidence found;
-  std::u16string problem;
-  if (!collectSearchEvidence(*this, searchId, results, found, problem)) {
-    setStatus(problem, true);
+  SearchService& searches = workspace_->searchService();
+  const std::shared_ptr<SearchSession> session = searches.findSession(searchId);
+  const std::optional<SessionSummary> summary = searches.summaryText(searchId);
+  if (!session || !summary || !searchFinished(summary->state)) {
+    setStatus(u"Wait for the search to finish, then save its evidence.", true);
     return;
   }
-  // The open tabs that the search does not cover.
+  // The open tabs that hold none of the search's results.
+  std::set<std::int32_t> withHits;
+  {
+    std::lock_guard lock(session->mutex);
+    for (const scan::Stored& hit : session->hits) withHits.insert(hit.source);
+  }
+  std::set<std::uint64_t> covered;
+  for (const std::int32_t source : withHits)
+    if (const std::optional<SourceRecord> record = session->storage->source(source))
+      covered.insert(record->documentId);
   SaveEvidenceInput input;
   for (const std::uint32_t documentId : workspace_->fileDocumentIds())
     if (DocumentSession* document = workspace_->findEntryById(documentId);
-        document != nullptr && found.covered.count(documentId) == 0)
+        document != nullptr && covered.count(documentId) == 0)
       input.otherSources.emplace_back(documentId, document->fileName() + u"  -  " + document->path());
   for (const std::uint32_t documentId : workspace_->eventDocumentIds())
     if (EventLogSession* tab = workspace_->findEntry(documentId);
-        tab != nullptr && found.covered.count(documentId) == 0)
+        tab != nullptr && covered.count(documentId) == 0)
       input.otherSources.emplace_back(documentId, u"Event log: " + eventLogSourceUri(tab->source()));
-  input.headline = format(u"{} result{} of search #{}: {}", found.chosen.size(),
-                          evidencePlural(found.chosen.size()), searchId, found.summary.summary);
-  if (found.truncated) input.headline += u" (the search is not complete: what it did not store is not saved)";
+  for (const MetricSet& set : evidenceMetricSets()) input.metricSets.emplace_back(set.id, set.name);
+  const std::uint64_t count = results.empty() ? summary->stored : results.size();
+  input.headline =
+      format(u"{} {} of search #{}: {}", formatThousands(count), count == 1 ? u"result" : u"results",
+             searchId, describeQuery(summary->request, summary->regexDialect));
+  if (summary->truncated || summary->state != SessionState::completed)
+    input.headline += u" (the search is not complete: what it did not store is not saved)";
+  if (count == 0)
+    input.headline +=
+        u" - nothing was found: the package keeps the search and every source it searched (its scope)";
   std::u16string rulesError;
   const std::optional<std::vector<RedactionRule>> rules =
       loadEvidenceRedactionRules(redactionRulesFilePath(start_->paths.dataFolder), rulesError);
-  input.redactionText = rules ? u"Redaction: ON - Authorization / Bearer headers, JWTs, passwords and "
-                                u"connection-string passwords, "
-                                u"API keys, private keys are replaced before anything is written."
-                              : u"Redaction rules cannot be used: " + rulesError;
+  if (rules) {
+    const auto own = static_cast<std::size_t>(
+        std::count_if(rules->begin(), rules->end(), [](const RedactionRule& rule) { return rule.enabled; }));
+    input.redactionText = format(
+        u"Redaction: ON - Authorization / Bearer headers, JWTs, passwords and connection-string passwords, "
+        u"API "
+        u"keys, private keys{} are replaced before anything is written.",
+        own == 0 ? std::u16string() : format(u" and {} rule{} of yours", own, evidencePlural(own)));
+  } else {
+    input.redactionText = u"Redaction rules cannot be read - nothing will be saved: " + rulesError;
+  }
   input.storeText = u"Saved in the Evidence Store: " + evidenceStore_->config().root;
   SaveEvidenceChoices choices;
   choices.recordsBefore = evidenceRecordsBefore_;
@@ -594,119 +617,32 @@ void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
   evidenceSecondsBefore_ = choices.secondsBefore;
   evidenceSecondsAfter_ = choices.secondsAfter;
   evidenceParsedRecords_ = choices.includeParsedRecords;
-  if (!rules) {
-    setStatus(u"Evidence not saved: " + rulesError, true);
-    return;
-  }
-  std::optional<EvidenceCaptureRequest> request = searchEvidenceRequest(*this, found, choices, problem);
-  if (!request) {
-    setStatus(u"Evidence not saved: " + problem, true);
-    return;
-  }
-  request->manifest.createdBy = {u"user", u"ui", u""};
-  request->userRules = *rules;
-  addCorrelatedEvidenceSources(*request, choices.extraSources);
-  std::u16string refusal;
-  if (evidenceService_->admit(std::move(*request), &refusal) == 0) {
-    setStatus(u"Evidence not saved: " + refusal, true);
-    return;
-  }
+  EvidencePackageRequest request;
+  request.searchId = searchId;
+  request.resultIndexes = results;
+  request.recordsBefore = choices.recordsBefore;
+  request.recordsAfter = choices.recordsAfter;
+  request.timeBeforeMs = static_cast<std::int64_t>(choices.secondsBefore) * 1000;
+  request.timeAfterMs = static_cast<std::int64_t>(choices.secondsAfter) * 1000;
+  request.parsedRecords = choices.includeParsedRecords;
+  request.correlatedSources = choices.extraSources;
+  request.metricSets = choices.metricSets;
+  request.note = choices.note;
+  if (!startEvidenceCapture(std::move(request))) return;
   setStatus(format(u"Saving evidence of search #{} - the Evidence tab shows it when it is done.", searchId),
             false);
   evidenceChanged();
 }
 
-std::optional<EvidenceCaptureRequest> searchEvidenceRequest(CMainFrame& frame, const SearchEvidence& found,
-                                                            const SaveEvidenceChoices& choices,
-                                                            std::u16string& problem) {
-  EvidenceCaptureRequest request;
-  const std::int64_t now = preciseNow();
-  EvidenceManifest& m = request.manifest;
-  m.packageId = newEvidencePackageId(now);
-  m.created = now;
-  m.product.version = frame.startRequest().build.version;
-  m.note = choices.note;
-  m.search.searchId = found.searchId;
-  m.search.query = found.summary.summary;
-  m.context.recordsBefore = choices.recordsBefore;
-  m.context.recordsAfter = choices.recordsAfter;
-  m.context.timeBeforeMs = static_cast<std::int64_t>(choices.secondsBefore) * 1000;
-  m.context.timeAfterMs = static_cast<std::int64_t>(choices.secondsAfter) * 1000;
-  m.context.parsedRecords = choices.includeParsedRecords;
-  if (found.truncated)
-    m.limitations.push_back(u"The search stored only part of what it found; the rest is not here.");
-  std::map<std::int32_t, std::size_t> fileOf, eventOf;  // the search's source index to the request's
-  std::size_t archiveHits = 0;
-  for (const std::uint64_t index : found.chosen) {
-    const ResultEntry hit = ResultEntry::of(found.hits[index], index);
-    const auto record = found.searched.find(hit.source);
-    if (record == found.searched.end() || record->second.isArchiveMember()) {
-      ++archiveHits;
-      continue;
-    }
-    const SourceRecord& origin = record->second;
-    const auto documentId = static_cast<std::uint32_t>(origin.documentId);
-    EvidenceCaptureHit captured;
-    captured.resultIndex = index;
-    captured.time = hit.time;
-    if (origin.event) {
-      auto [at, added] = eventOf.emplace(hit.source, request.eventSources.size());
-      if (added)
-        request.eventSources.push_back(eventSourceOf(origin.path, origin.displayName,
-                                                     frame.workspace()->findEntry(documentId), u"hits"));
-      captured.recordId = hit.eventId;
-      request.eventSources[at->second].hits.push_back(captured);
-      continue;
-    }
-    auto [at, added] = fileOf.emplace(hit.source, request.sources.size());
-    if (added) {
-      EvidenceCaptureSource source;
-      source.name = origin.displayName;
-      source.path = origin.path;
-      source.identity = origin.identity;
-      source.lengthAtCapture = origin.size;
-      source.formatId = origin.formatId;
-      if (DocumentSession* document = frame.findAnySession(documentId);
-          document != nullptr && document->format()) {
-        source.format = document->format();
-        source.encoding = document->encoding();
-      } else {
-        source.format = makeSharedFormatContext(makeFormatContext(kFormatText, {}, {}));
-      }
-      request.sources.push_back(std::move(source));
-    }
-    captured.recordStart = hit.recordStart;
-    captured.lineStart = hit.lineStart;
-    captured.matchBegin = hit.begin;
-    captured.matchEnd = hit.end;
-    request.sources[at->second].hits.push_back(captured);
+bool CMainFrame::startEvidenceCapture(EvidencePackageRequest request) {
+  std::u16string refusal;
+  std::optional<EvidenceCaptureRequest> capture =
+      evidenceService_->requestCapture(std::move(request), *workspace_, refusal);
+  if (!capture || evidenceService_->admit(std::move(*capture), &refusal) == 0) {
+    setStatus(u"Evidence not saved: " + refusal, true);
+    return false;
   }
-  if (archiveHits != 0)
-    m.limitations.push_back(format(u"{} result{} from archive entries could not be captured", archiveHits,
-                                   evidencePlural(archiveHits)));
-  if (request.sources.empty() && request.eventSources.empty()) {
-    problem = u"only results in log files and event logs are saved as evidence here.";
-    return std::nullopt;
-  }
-  if (const std::shared_ptr<SearchScopeReader> reader =
-          frame.workspace()->searchService().resultsForCapture(found.searchId)) {
-    EvidenceScope scope = evidenceScopeOf(*reader);
-    for (const auto& [source, at] : fileOf)
-      if (const auto line = scope.lineOfSource.find(source); line != scope.lineOfSource.end())
-        request.sources[at].scopeEntry = line->second;
-    for (const auto& [source, at] : eventOf)
-      if (const auto line = scope.lineOfSource.find(source); line != scope.lineOfSource.end())
-        request.eventSources[at].scopeEntry = line->second;
-    m.scope.present = true;
-    m.scope.inventory = scope.inventory;
-    m.scope.searchState = std::u16string(stateWord(found.summary.state));
-    m.scope.message = found.summary.statusText;
-    m.scope.matches = found.summary.totals.counters[scan::Counter::matches];
-    m.scope.stored = found.summary.stored;
-    m.scope.truncated = found.truncated;
-    request.scope = std::move(scope.lines);
-  }
-  return request;
+  return true;
 }
 
 void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
@@ -718,7 +654,7 @@ void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
         true);
     return;
   }
-  DocumentSession* document = findAnySession(documentId);
+  DocumentSession* document = workspace_->findEntryById(documentId);
   if (document == nullptr) return;
   ui::MessageDlgOptions options;
   options.title = u"Save Whole File as Evidence";
@@ -731,49 +667,15 @@ void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
   options.buttons = {{ui::kIdYes, u"&Save Whole File"}};
   options.defaultButton = ui::kIdCancel;
   if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
-  std::u16string rulesError;
-  const std::optional<std::vector<RedactionRule>> rules =
-      loadEvidenceRedactionRules(redactionRulesFilePath(start_->paths.dataFolder), rulesError);
-  if (!rules) {
-    setStatus(u"Evidence not saved: " + rulesError, true);
-    return;
-  }
-  EvidenceCaptureRequest request;
-  const std::int64_t now = preciseNow();
-  request.manifest.packageId = newEvidencePackageId(now);
-  request.manifest.created = now;
-  request.manifest.createdBy = {u"user", u"ui", u""};
-  request.manifest.product.version = start_->build.version;
+  EvidencePackageRequest request;
   request.wholeFile = true;
-  request.userRules = *rules;
-  EvidenceCaptureSource source = fileSourceOfTab(*document, u"file");
-  request.sources.push_back(std::move(source));
-  std::u16string refusal;
-  if (evidenceService_->admit(std::move(request), &refusal) == 0) {
-    setStatus(u"Evidence not saved: " + refusal, true);
-    return;
-  }
+  request.wholeFileSource = documentId;
+  if (!startEvidenceCapture(std::move(request))) return;
   setStatus(u"Saving the whole of " + document->fileName() +
                 u" as evidence - the Evidence tab shows its progress (Cancel there stops it).",
             false);
   showToolView(u"evidence", false);
   evidenceChanged();
-}
-
-void CMainFrame::addCorrelatedEvidenceSources(EvidenceCaptureRequest& request,
-                                              const std::vector<std::uint32_t>& documentIds) {
-  for (const std::uint32_t documentId : documentIds) {
-    if (DocumentSession* document = workspace_->findEntryById(documentId)) {
-      const bool present = std::any_of(
-          request.sources.begin(), request.sources.end(), [&](const EvidenceCaptureSource& source) {
-            return source.identity == document->identity() && source.path == document->path();
-          });
-      if (!present) request.sources.push_back(fileSourceOfTab(*document, u"correlated"));
-    } else if (EventLogSession* tab = workspace_->findEntry(documentId)) {
-      request.eventSources.push_back(
-          eventSourceOf({}, eventChannelDisplayName(tab->source()), tab, u"correlated"));
-    }
-  }
 }
 
 }  // namespace qv::app

@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "ui/base/QtText.h"
 
 namespace qv::app {
@@ -68,6 +70,22 @@ bool askSaveEvidence(QWidget* owner, const SaveEvidenceInput& input, SaveEvidenc
   others->setEnabled(!input.otherSources.empty());
   layout->addWidget(others);
 
+  auto* setsLabel = new QLabel(QStringLiteral("&Metric Sets to keep for the same time:"), &dialog);
+  layout->addWidget(setsLabel);
+  auto* sets = new QListWidget(&dialog);
+  sets->setObjectName(QStringLiteral("metricSets"));
+  setsLabel->setBuddy(sets);
+  for (const auto& [id, name] : input.metricSets) {
+    auto* item = new QListWidgetItem(ui::toQString(name), sets);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+    item->setCheckState(std::find(choices.metricSets.begin(), choices.metricSets.end(), id) !=
+                                choices.metricSets.end()
+                            ? Qt::Checked
+                            : Qt::Unchecked);
+  }
+  sets->setEnabled(!input.metricSets.empty());
+  layout->addWidget(sets);
+
   auto* parsed = new QCheckBox(
       QStringLiteral("Include &parsed records (records.jsonl) beside the original text"), &dialog);
   parsed->setObjectName(QStringLiteral("includeParsedRecords"));
@@ -97,6 +115,10 @@ bool askSaveEvidence(QWidget* owner, const SaveEvidenceInput& input, SaveEvidenc
   choices.extraSources.clear();
   for (int row = 0; row < others->count(); ++row)
     if (others->item(row)->isSelected()) choices.extraSources.push_back(input.otherSources[row].first);
+  choices.metricSets.clear();
+  for (int row = 0; row < sets->count(); ++row)
+    if (sets->item(row)->checkState() == Qt::Checked)
+      choices.metricSets.push_back(input.metricSets[row].first);
   return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Save as Evidence dialog: how many records and seconds around each hit to keep, other open logs to
-// keep for the same time, whether the parsed records go with the text, and a note for whoever reads the
-// package later. What is redacted and where the package goes are shown, not chosen.
+// and Metric Sets to keep for the same time, whether the parsed records go with the text, and a note for
+// whoever reads the package later. What is redacted and where the package goes are shown, not chosen.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +18,8 @@ struct SaveEvidenceInput {
   std::u16string storeText;
   // The open logs and event logs the search does not cover: (document id, label).
   std::vector<std::pair<std::uint32_t, std::u16string>> otherSources;
+  // The stored Metric Sets a package can keep: (id, name).
+  std::vector<std::pair<std::u16string, std::u16string>> metricSets;
 };
 
 struct SaveEvidenceChoices {
@@ -28,6 +30,7 @@ struct SaveEvidenceChoices {
   std::uint32_t secondsBefore = 0;
   std::uint32_t secondsAfter = 0;
   std::vector<std::uint32_t> extraSources;  // document ids, in list order
+  std::vector<std::u16string> metricSets;   // ids of the checked sets, in list order
   bool includeParsedRecords = true;
   std::u16string note;
 };

@@ -130,7 +130,8 @@ class IncidentService;
 class IncidentStore;
 class EvidenceService;
 class EvidenceStore;
-struct EvidenceCaptureRequest;
+struct EvidencePackageRequest;
+struct EvidenceRequestContext;
 class FileHashService;
 class InvestigationTraceService;
 class TracedCallRecorder;
@@ -642,9 +643,12 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // An empty list keeps every stored result of the search.
   void saveSearchResultsAsEvidence(std::uint64_t searchId, const std::vector<std::uint64_t>& results);
   void saveWholeFileAsEvidence(std::uint32_t documentId);
-  // The open tabs the user chose to keep for the hits' time, as correlated sources of the request.
-  void addCorrelatedEvidenceSources(EvidenceCaptureRequest& request,
-                                    const std::vector<std::uint32_t>& documentIds);
+  // Checks the request against what is open and starts its capture; false when refused, with the
+  // sentence in the status strip.
+  bool startEvidenceCapture(EvidencePackageRequest request);
+  // What the evidence service stamps into its requests: source names, Metric Sets, redaction rules and
+  // this window's identity.
+  EvidenceRequestContext evidenceRequestContext();
   // The Evidence Library's Link to Incident menu, the Keep answer to an AI client's deletion request,
   // and the notice of such a request (app/evidence/CMainFrameEvidenceLibrary.cpp).
   void linkEvidenceToIncident(const std::u16string& packageId);

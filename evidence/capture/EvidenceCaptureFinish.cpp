@@ -24,12 +24,12 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-void establishCompleteness(EvidenceManifest& m) {
+void establishCompleteness(EvidenceManifest& m, const std::vector<std::u16string>& searchReasons) {
   // Written one source after another; the manifest lists them as the search numbered them.
   std::stable_sort(m.hits.begin(), m.hits.end(),
                    [](const ManifestHit& a, const ManifestHit& b) { return a.resultIndex < b.resultIndex; });
   m.completeness.established = true;
-  m.completeness.reasons.clear();
+  m.completeness.reasons = searchReasons;
   for (const ManifestSource& source : m.sources)
     if (source.state != u"complete") m.completeness.reasons.push_back(source.name + u" was not captured");
   std::size_t missed = 0;
@@ -86,7 +86,7 @@ bool EvidenceCaptureJob::finishPackage() {
   if (m.artifacts.empty())
     return fail(u"Nothing could be captured: every source was rotated, replaced or could not be read.",
                 EvidenceFailureKind::sourceUnavailable);
-  establishCompleteness(m);
+  establishCompleteness(m, request_.searchReasons);
   m.redaction.applied = true;
   if (!embedAiActivity()) return false;
   const std::string readme = "\xEF\xBB\xBF" + utf16ToUtf8(writeEvidenceReadme(m));

@@ -39,6 +39,19 @@ struct EvidenceCaptureEnvironment {
   ProbeOptions probeOptions;
 };
 
+// An archive entry opened again for a capture: its reader, or that the archive readers are busy, or why
+// it cannot be read.
+struct ArchiveEntryOpening {
+  std::unique_ptr<RecordFileReader> reader;
+  bool busy = false;
+  std::u16string problem;
+};
+// Opens the entry of `source` where it lies, checking the archive is the one searched; a source without a
+// format gets the one its content shows.
+ArchiveEntryOpening openArchiveEntry(EvidenceCaptureSource& source);
+// The storage, archive format, entry name and offsets note of an archive entry's manifest source.
+void describeArchiveMember(const CompressedMemberRef& member, ManifestSource& listed);
+
 class EvidenceCaptureJob {
  public:
   static constexpr std::int64_t kSourceWaitMs = 50;
@@ -96,6 +109,7 @@ class EvidenceCaptureJob {
   // same way at its second opening.
   Reopen reopenSource(PlanEntry& entry, std::unique_ptr<RecordFileReader>& reader);
   Reopen markUnavailable(PlanEntry& entry, std::u16string text);
+  Reopen reopenArchiveEntry(PlanEntry& entry, std::unique_ptr<RecordFileReader>& reader);
   bool planSource(PlanEntry& entry);
   bool captureHitContext(PlanEntry& entry, RecordFileReader& reader);
   void captureTimeWindow(PlanEntry& entry, RecordFileReader& reader);

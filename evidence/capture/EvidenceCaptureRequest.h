@@ -19,9 +19,12 @@
 #include "formats/profile/FormatContext.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "metrics/series/MetricSample.h"
+#include "sources/archive/ArchiveKind.h"
 #include "sources/text/TextEncoding.h"
 
 namespace qv {
+
+class SearchLease;
 
 struct EvidenceCaptureHit {
   std::uint64_t resultIndex = 0;
@@ -44,6 +47,9 @@ struct EvidenceCaptureSource {
   // No tab had the file open when the capture was asked for: `format` and `encoding` are not what a
   // reader of the file chose, so the capture detects them again when it finds the file on disk.
   bool findOnDisk = false;
+  // An archive entry or a compressed log: `path` and `identity` are the archive file's, and the capture
+  // reads the entry from it; offsets are of the decoded entry.
+  std::optional<CompressedMemberRef> member;
 };
 
 // An event log of the package: a saved log or a channel, with the events that are hits in it.
@@ -87,6 +93,12 @@ struct EvidenceCaptureRequest {
   // For a package that names an AI investigation: fills its activity as JSON, as text and a warning;
   // false when the activity is no longer kept. Runs on the capture's thread. Unset: no activity.
   std::function<bool(std::string& json, std::string& text, std::u16string& warning)> activity;
+  // Keeps the search's stored results while the capture runs.
+  std::shared_ptr<SearchLease> searchLease;
+  // Why the search itself may not have found everything; the package's completeness lists them.
+  std::vector<std::u16string> searchReasons;
+  // A search package without hits: the search's scope is the evidence.
+  bool nothingFound = false;
 };
 
 }  // namespace qv

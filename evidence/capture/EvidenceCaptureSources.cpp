@@ -38,6 +38,7 @@ ManifestSource manifestSourceOf(const EvidenceCaptureSource& source, std::uint32
   m.lengthAtCapture = source.lengthAtCapture;
   m.storedEncoding = u"UTF-8";
   m.state = u"complete";
+  if (source.member) describeArchiveMember(*source.member, m);
   if (source.role == u"file")
     m.notes.push_back(
         u"the whole file as it was when the capture started (its end then; what was appended later is not in "
@@ -134,13 +135,18 @@ void EvidenceCaptureJob::readMissingHitTimes() {
   for (EvidenceCaptureSource& source : request_.sources) {
     const auto untimed = [](const EvidenceCaptureHit& hit) { return !utcTicksOf(hit.time); };
     if (!source.format || std::none_of(source.hits.begin(), source.hits.end(), untimed)) continue;
-    auto reader = RecordFileReader::open(source.path, source.encoding, source.format);
+    std::unique_ptr<RecordFileReader> reader;
+    if (source.member) {
+      reader = openArchiveEntry(source).reader;
+    } else if (auto opened = RecordFileReader::open(source.path, source.encoding, source.format)) {
+      reader = std::move(*opened);
+    }
     if (!reader) continue;  // the source's own reopening reports it
-    (*reader)->setDataEnd(source.lengthAtCapture);
+    reader->setDataEnd(source.lengthAtCapture);
     for (EvidenceCaptureHit& hit : source.hits) {
       if (cancelled()) return;
       if (!untimed(hit) || hit.recordStart >= source.lengthAtCapture) continue;
-      if (auto record = (*reader)->recordAt(hit.recordStart)) hit.time = (*reader)->timeOf(record->text);
+      if (auto record = reader->recordAt(hit.recordStart)) hit.time = reader->timeOf(record->text);
     }
   }
 }
@@ -157,6 +163,7 @@ EvidenceCaptureJob::Reopen EvidenceCaptureJob::markUnavailable(PlanEntry& entry,
 EvidenceCaptureJob::Reopen EvidenceCaptureJob::reopenSource(PlanEntry& entry,
                                                             std::unique_ptr<RecordFileReader>& reader) {
   EvidenceCaptureSource& source = request_.sources[entry.source];
+  if (source.member) return reopenArchiveEntry(entry, reader);
   ManifestSource& listed = request_.manifest.sources[entry.number - 1];
   if (!source.findOnDisk && !source.format) return markUnavailable(entry, u"the file cannot be read");
   auto opened = FileSource::open(source.path);

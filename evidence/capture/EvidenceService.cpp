@@ -4,13 +4,27 @@
 
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
+#include "evidence/request/CaptureRequestBuilder.h"
 #include "evidence/store/EvidenceStore.h"
 
 namespace qv {
 
 EvidenceService::EvidenceService(Environment environment, TaskExecutor* executor,
                                  std::function<void()> changed)
-    : environment_(std::move(environment)), executor_(executor), changed_(std::move(changed)) {}
+    : EvidenceService(std::move(environment), executor, Context{}, std::move(changed)) {}
+
+EvidenceService::EvidenceService(Environment environment, TaskExecutor* executor, Context context,
+                                 std::function<void()> changed)
+    : environment_(std::move(environment)),
+      executor_(executor),
+      context_(std::move(context)),
+      changed_(std::move(changed)) {}
+
+std::optional<EvidenceCaptureRequest> EvidenceService::requestCapture(EvidencePackageRequest request,
+                                                                      Workspace& workspace,
+                                                                      std::u16string& error) const {
+  return buildCaptureRequest(context_, std::move(request), workspace, error);
+}
 
 EvidenceService::~EvidenceService() {
   beginShutdown();

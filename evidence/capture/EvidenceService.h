@@ -13,23 +13,33 @@
 #include <vector>
 
 #include "evidence/capture/EvidenceCaptureJob.h"
+#include "evidence/request/EvidencePackageRequest.h"
+#include "evidence/request/EvidenceRequestContext.h"
 
 namespace qv {
 
 class TaskExecutor;
+class Workspace;
 
 class EvidenceService {
  public:
   using Environment = EvidenceCaptureEnvironment;
+  using Context = EvidenceRequestContext;
   static constexpr std::size_t kMaxRunning = 4;
   static constexpr std::size_t kKeptEntries = 32;
 
   // `changed` runs on a worker thread whenever a capture ends; it must only post a message.
   EvidenceService(Environment environment, TaskExecutor* executor, std::function<void()> changed);
+  EvidenceService(Environment environment, TaskExecutor* executor, Context context,
+                  std::function<void()> changed);
   ~EvidenceService();
   EvidenceService(const EvidenceService&) = delete;
   EvidenceService& operator=(const EvidenceService&) = delete;
 
+  // Checks what a caller wants kept against the open workspace and its searches and makes the capture
+  // request, holding a lease on the search; nothing with the refusal sentence in `error`. Window thread.
+  std::optional<EvidenceCaptureRequest> requestCapture(EvidencePackageRequest request, Workspace& workspace,
+                                                       std::u16string& error) const;
   // The new job id, or 0 with the refusal sentence in `error`.
   std::uint64_t admit(EvidenceCaptureRequest request, std::u16string* error = nullptr);
   std::optional<EvidenceJobStatus> statusOf(std::uint64_t jobId) const;
@@ -52,6 +62,7 @@ class EvidenceService {
 
   Environment environment_;
   TaskExecutor* executor_;
+  Context context_;
   std::function<void()> changed_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Entry>> entries_;  // oldest first

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -32,12 +33,15 @@
 #include "documents/session/DocumentSession.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/filehash/FileHashService.h"
+#include "evidence/redactionrules/RedactionRulesFile.h"
 #include "evidence/store/EvidenceStore.h"
 #include "incidents/store/IncidentStore.h"
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
+#include "metrics/sets/MetricSetStore.h"
 #include "search/service/SearchService.h"
 #include "support/CommandOutput.h"
+#include "support/FakeMetricProvider.h"
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
@@ -96,6 +100,20 @@ class FrameEvidenceTest : public ::testing::Test {
 
   std::string unzipped(const EvidenceEntry& entry) {
     return test::commandOutput("unzip -p '" + toUtf8(store().packagePath(entry.id)) + "'");
+  }
+
+  // A finished search of the open logs.
+  std::uint64_t searchOpenLogs(std::u16string text) {
+    SearchService& searches = frame->workspace()->searchService();
+    SearchRequest request;
+    request.query.text = std::move(text);
+    const SearchService::Started started = searches.startRequest(request);
+    EXPECT_NE(started.session, 0u);
+    EXPECT_TRUE(test::waitForQtCondition([&] {
+      const auto summary = searches.summaryText(started.session);
+      return summary && summary->state != SessionState::running;
+    }));
+    return started.session;
   }
 
   test::TempFolder folder;
@@ -199,6 +217,79 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return frame->statusText().find(u"VALID") != std::u16string::npos; }));
   EXPECT_EQ(frame->statusText(), u"Evidence package " + entry.id + u": VALID");
+}
+
+// Search Results' Save All as Evidence goes through the evidence service's checks: with a redaction rules
+// file that cannot be read, the dialog says so and the confirmed request is refused with its sentence.
+TEST_F(FrameEvidenceTest, SaveAllAsEvidenceIsRefusedWithTheRequestsSentence) {
+  const std::string rules = toUtf8(redactionRulesFilePath(frame->startRequest().paths.dataFolder));
+  std::filesystem::create_directories(std::filesystem::path(rules).parent_path());
+  std::ofstream(rules) << "{ not json";
+  const std::uint64_t session = searchOpenLogs(u"NEEDLE");
+  frame->showSearchSession(session);
+  CSearchResultsView* results = frame->searchResultsView();
+  ASSERT_NE(results, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return results->loadedCount() == 1 && !results->loading(); }));
+
+  QString redaction;
+  test::ModalAnswers answers({[&redaction](QWidget& dialog) {
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+      if (label->text().startsWith(QStringLiteral("Redaction"))) redaction = label->text();
+    QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
+  }});
+  ResultsTable* table = results->table();
+  const QPoint at = table->visualRect(results->model().index(0, 0)).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+  results->menuRunner = [](QMenu&, QPoint) { return CSearchResultsView::kMenuSaveAllAsEvidence; };
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(table->viewport(), &menu);
+  EXPECT_EQ(answers.unanswered(), 0u);
+
+  EXPECT_TRUE(
+      redaction.startsWith(QStringLiteral("Redaction rules cannot be read - nothing will be saved: ")))
+      << redaction.toStdString();
+  const std::u16string status = frame->statusText();
+  EXPECT_EQ(status.rfind(u"Evidence not saved: Capture failed due to a redaction error: ", 0), 0u)
+      << toUtf8(status);
+  EXPECT_TRUE(
+      status.ends_with(u" - fix or remove the redaction rules file; no package is saved without its rules."))
+      << toUtf8(status);
+  EXPECT_TRUE(frame->evidenceService()->statuses().empty());
+}
+
+// The dialog lists the stored Metric Sets; the checked one is kept for the hits' time.
+TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
+  std::u16string problem;
+  const auto added =
+      frame->metricSets().add(u"Evidence load", u"", {test::fakeMetric(u"Load")}, {}, &problem);
+  ASSERT_TRUE(added.hasValue()) << toUtf8(problem);
+  const std::uint64_t session = searchOpenLogs(u"NEEDLE");
+
+  QStringList listed;
+  test::ModalAnswers answers({[&listed](QWidget& dialog) {
+    auto* sets = dialog.findChild<QListWidget*>(QStringLiteral("metricSets"));
+    ASSERT_NE(sets, nullptr);
+    QListWidgetItem* chosen = nullptr;
+    for (int row = 0; row < sets->count(); ++row) {
+      listed.push_back(sets->item(row)->text());
+      if (sets->item(row)->text() == QStringLiteral("Evidence load")) chosen = sets->item(row);
+    }
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->checkState(), Qt::Unchecked);
+    QTest::mouseClick(sets->viewport(), Qt::LeftButton, {}, sets->visualItemRect(chosen).center());
+    QTest::keyClick(sets, Qt::Key_Space);
+    EXPECT_EQ(chosen->checkState(), Qt::Checked);
+    QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
+  }});
+  frame->saveSearchResultsAsEvidence(session, {});
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_TRUE(listed.contains(QStringLiteral("Evidence load")));
+
+  const EvidenceEntry entry = savedPackage();
+  const std::string manifest =
+      test::commandOutput("unzip -p '" + toUtf8(store().packagePath(entry.id)) + "' manifest.json");
+  EXPECT_NE(manifest.find("\"metricSet\": \"" + toUtf8(added->id) + "\""), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\"name\": \"Evidence load\""), std::string::npos);
 }
 
 TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {

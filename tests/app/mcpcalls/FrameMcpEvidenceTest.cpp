@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
+#include "evidence/capture/EvidenceService.h"
+#include "evidence/redactionrules/RedactionRulesFile.h"
 #include "evidence/store/EvidenceStore.h"
 #include "support/CommandOutput.h"
 #include "support/McpWindow.h"
@@ -69,6 +74,7 @@ TEST_F(FrameMcpEvidenceTest, APinnedSearchsEvidenceNamesTheClientsInvestigationA
   EXPECT_EQ(memberAt(manifest, {u"createdBy", u"via"}), u"mcp-stdio");
   EXPECT_EQ(memberAt(manifest, {u"reason"}), u"preserved when the search was pinned");
   EXPECT_EQ(memberAt(manifest, {u"context", u"recordsBefore"}), u"1");
+  EXPECT_EQ(memberAt(manifest, {u"origin", u"instanceId"}), frame().instanceId());
   const auto investigations = frame().investigationTrace()->investigations();
   ASSERT_EQ(investigations.size(), 1u);
   EXPECT_EQ(memberAt(manifest, {u"investigation", u"id"}), investigations[0].id);
@@ -96,6 +102,20 @@ TEST_F(FrameMcpEvidenceTest, WithoutTheUsersLeaveThePackageNamesTheInvestigation
   ASSERT_FALSE(plain.isError()) << toUtf8(plain.message);
   EXPECT_EQ(plain.answer.find("preservation"), std::string::npos);
   EXPECT_EQ(frame().evidenceStore()->list(0, 10).total, 1u);
+}
+
+// The pin's capture goes through the evidence service's checks: a redaction rules file that cannot be read
+// refuses it with that check's sentence, and the pin still answers.
+TEST_F(FrameMcpEvidenceTest, APreservationRefusedByTheRequestChecksSaysWhy) {
+  const std::string rules = toUtf8(redactionRulesFilePath(frame().startRequest().paths.dataFolder));
+  std::filesystem::create_directories(std::filesystem::path(rules).parent_path());
+  std::ofstream(rules) << "{ not json";
+  const mcp::ToolOutcome pinned = pinWithEvidence(searchForErrors());
+  ASSERT_FALSE(pinned.isError()) << toUtf8(pinned.message);
+  EXPECT_EQ(memberAt(pinned.answer, {u"preservation", u"state"}), u"notStarted");
+  const std::u16string reason = memberAt(pinned.answer, {u"preservation", u"reason"});
+  EXPECT_EQ(reason.rfind(u"Capture failed due to a redaction error: ", 0), 0u) << toUtf8(reason);
+  EXPECT_TRUE(frame().evidenceService()->statuses().empty());
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "app/evidence/EvidenceScopeOfSearch.h"
+#include "evidence/request/CaptureScopeOfSearch.h"
 
 #include <algorithm>
 
 #include "incidents/model/OccurrenceJson.h"
 #include "search/inventory/SearchScopeReader.h"
 
-namespace qv::app {
+namespace qv {
 
 namespace {
 
@@ -48,4 +48,4 @@ EvidenceScope evidenceScopeOf(const SearchScopeReader& reader) {
   return scope;
 }
 
-}  // namespace qv::app
+}  // namespace qv

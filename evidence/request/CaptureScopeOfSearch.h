@@ -10,10 +10,8 @@
 #include "evidence/package/ScopeInventory.h"
 
 namespace qv {
-class SearchScopeReader;
-}
 
-namespace qv::app {
+class SearchScopeReader;
 
 struct EvidenceScope {
   std::vector<ScopeInventoryLine> lines;
@@ -23,4 +21,4 @@ struct EvidenceScope {
 
 EvidenceScope evidenceScopeOf(const SearchScopeReader& reader);
 
-}  // namespace qv::app
+}  // namespace qv

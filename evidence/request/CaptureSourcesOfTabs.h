@@ -7,15 +7,15 @@
 #include "evidence/capture/EvidenceCaptureRequest.h"
 
 namespace qv {
+
 class DocumentSession;
 class EventLogSession;
-}  // namespace qv
 
-namespace qv::app {
-
+// A tab over an archive entry or a compressed log names the archive file, which the capture opens
+// again and reads the entry from.
 EvidenceCaptureSource fileSourceOfTab(const DocumentSession& document, std::u16string role);
 // The event log at `address` (an event-log URI, a saved log's path or a channel); `tab` may be null.
 EvidenceEventSource eventSourceOf(std::u16string_view address, std::u16string name,
                                   const EventLogSession* tab, std::u16string role);
 
-}  // namespace qv::app
+}  // namespace qv

@@ -1,4 +1,4 @@
-#include "app/evidence/EvidenceSourcesOfTabs.h"
+#include "evidence/request/CaptureSourcesOfTabs.h"
 
 #include <mutex>
 #include <shared_mutex>
@@ -9,7 +9,7 @@
 #include "formats/catalogue/FormatReference.h"
 #include "sources/descriptor/EventLogSource.h"
 
-namespace qv::app {
+namespace qv {
 
 EvidenceCaptureSource fileSourceOfTab(const DocumentSession& document, std::u16string role) {
   EvidenceCaptureSource source;
@@ -21,6 +21,11 @@ EvidenceCaptureSource fileSourceOfTab(const DocumentSession& document, std::u16s
   source.formatId = formatIdText(document.detected().format);
   source.encoding = document.encoding();
   source.format = document.format();
+  if (const auto& member = document.options().archiveMember) {
+    source.member = *member;
+    source.path = member->archivePath;
+    source.identity = member->identity;
+  }
   return source;
 }
 
@@ -55,4 +60,4 @@ EvidenceEventSource eventSourceOf(std::u16string_view address, std::u16string na
   return log;
 }
 
-}  // namespace qv::app
+}  // namespace qv

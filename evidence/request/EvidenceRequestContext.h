@@ -1,0 +1,28 @@
+#pragma once
+// What the evidence service stamps into every request it builds: the names AI clients know sources by,
+// the Metric Sets, the user's redaction rules, and which program instance made the package.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ai/redaction/RedactionRule.h"
+#include "evidence/capture/EvidenceCaptureRequest.h"
+
+namespace qv {
+
+struct EvidenceRequestContext {
+  // A document number to the "src-" text AI clients know it by.
+  std::function<std::u16string(std::uint32_t documentId)> sourceId;
+  // Empty: Metric Sets cannot be captured.
+  std::function<EvidenceMetricsInput(std::u16string_view setId)> metricSet;
+  // The user's rules, or nothing with the sentence in `error`. Empty: no rules are loaded.
+  std::function<std::optional<std::vector<RedactionRule>>(std::u16string& error)> redactionRules;
+  std::u16string nodeId, instanceId;
+  std::u16string version, commit;
+};
+
+}  // namespace qv
