@@ -1,14 +1,23 @@
 #pragma once
 // Walking the entries of one folder, each described as it is: a symbolic link is never followed.
 
+#include <dirent.h>
+
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "core/base/Result.h"
 #include "core/system/FileFacts.h"
 
 namespace qv::sys {
+
+// An open folder stream, closed with its owner.
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 // Calls `visit` with the name (the system's bytes) and the facts of each entry of `folder`, without
 // "." and "..", in the order the system gives them, until it returns false or `cancel` is set. An

@@ -6,15 +6,12 @@
 #include <cerrno>
 #include <memory>
 
+#include "core/system/FolderEntries.h"
 #include "core/system/SystemPath.h"
 
 namespace qv::sys {
 
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 NamedType namedTypeOf(unsigned char type) {
   switch (type) {
@@ -43,7 +40,7 @@ Result<std::vector<FolderName>> OpenFolder::names(const char* context) const {
   // The folder stream takes its own descriptor, so that the held one stays for the descriptions.
   UniqueHandle copy(::fcntl(handle_.get(), F_DUPFD_CLOEXEC, 0));
   if (!copy) return lastError(context);
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(copy.get()));
+  DirHandle dir(::fdopendir(copy.get()));
   if (!dir) return lastError(context);
   copy.release();
   ::rewinddir(dir.get());
