@@ -14,6 +14,7 @@
 #include "app/entry/CTracingMessageLoop.h"
 #include "app/entry/PlacementRects.h"
 #include "app/entry/ProgramEntry.h"
+#include "app/entry/ScreenAreas.h"
 #include "app/entry/StartupMessageBox.h"
 #include "app/entry/TerminationSignal.h"
 #include "app/entry/WindowRequests.h"
@@ -36,26 +37,8 @@ constexpr std::u16string_view kForensicBusyMessage =
     u"Forensic Mode starts its own Varnek session, but Varnek is already running for this user. Close it (or "
     u"let it exit) and start again with --forensic.";
 
-ScreenRect screenRectOf(const QRect& rect) {
-  return ScreenRect{rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()};
-}
-
 QRect qRectOf(const ScreenRect& rect) {
   return QRect(rect.left, rect.top, rect.width(), rect.height());
-}
-
-// Qt places windows in device-independent pixels; the work areas are in the same units.
-std::vector<MonitorArea> attachedMonitors() {
-  std::vector<MonitorArea> monitors;
-  for (const QScreen* screen : QGuiApplication::screens())
-    monitors.push_back(
-        MonitorArea{screenRectOf(screen->geometry()), screenRectOf(screen->availableGeometry())});
-  return monitors;
-}
-
-std::uint32_t logicalDpiOf(const QWidget& window) {
-  const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
-  return screen != nullptr ? static_cast<std::uint32_t>(screen->logicalDotsPerInch() + 0.5) : 96;
 }
 
 // The saved placement after creation: rescaled when the display scale changed since it was saved.

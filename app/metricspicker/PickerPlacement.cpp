@@ -1,35 +1,14 @@
 #include "app/metricspicker/PickerPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "app/entry/ScreenAreas.h"
+
 namespace qv::app {
-namespace {
-
-ScreenRect screenRectOf(const QRect& rect) {
-  return ScreenRect{rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()};
-}
-
-// Qt places windows in device-independent pixels; the work areas are in the same units.
-std::vector<MonitorArea> attachedMonitors() {
-  std::vector<MonitorArea> monitors;
-  for (const QScreen* screen : QGuiApplication::screens())
-    monitors.push_back(
-        MonitorArea{screenRectOf(screen->geometry()), screenRectOf(screen->availableGeometry())});
-  return monitors;
-}
-
-std::uint32_t logicalDpiOf(const QWidget& window) {
-  const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
-  return screen != nullptr ? static_cast<std::uint32_t>(std::lround(screen->logicalDotsPerInch())) : 96;
-}
-
-}  // namespace
 
 ScreenRect restoredPickerRect(const WindowPlacement& saved, std::uint32_t dpiNow,
                               const std::vector<MonitorArea>& monitors) {
