@@ -141,6 +141,7 @@ inline constexpr CommandId kDetectFromContent = 40645;
 inline constexpr CommandId kAddFavouriteFormat = 40751;
 inline constexpr CommandId kManageFavouriteFormats = 40752;
 inline constexpr CommandId kCreateFormatForLog = 40754;
+inline constexpr CommandId kForensicLaunchCommand = 40876;
 inline constexpr CommandId kForensicReport = 40877;
 inline constexpr CommandId kRegexWorkbench = 40879;
 inline constexpr CommandId kHelpSearchTopic = 40880;

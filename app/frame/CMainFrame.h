@@ -973,6 +973,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void updateStatusStrip();
   // A click on a clickable field of the status strip; `screen` is the field's rectangle.
   void onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QRect screen);
+  // The Forensic field's menu, opening upward from the field: the report, the output root, the launch
+  // command and the help page.
+  void forensicMenu(QRect field);
   // At most one refresh per 100 ms; the rest waits on timer 12.
   void requestStatusStripRefresh();
   // Feeds the document's growth meter with its size and complete lines; the status strip shows the

@@ -233,8 +233,10 @@ void CMainFrame::onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QR
         editEventFilter(events->source());
       return;
     }
+    case StatusClickKind::ForensicMenu:
+      return forensicMenu(screen);
     default:
-      // The forensic report and menu are not part of this window yet.
+      // The Forensic Session Report is not part of this window yet: its command stays greyed.
       return;
   }
 }

@@ -86,6 +86,17 @@ QMenu* buildAlertsMenu(bool hasDocument, bool anyUnread, bool monitoringPaused, 
   return menu;
 }
 
+QMenu* buildForensicMenu(bool hasOutputRoot, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  addCommand(menu, u"Forensic Session &Report...", cmd::kForensicReport, false, true);
+  if (hasOutputRoot)
+    menu->addAction(QStringLiteral("&Copy Output Root Path"))->setObjectName(kCopyOutputRootItem);
+  addCommand(menu, u"Generate Forensic &Launch Command...", cmd::kForensicLaunchCommand, false, true);
+  menu->addSeparator();
+  addCommand(menu, u"Forensic Mode &Help", cmd::kForensicModeHelp, false, true);
+  return menu;
+}
+
 QMenu* buildRotationFollowMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
   for (QAction* action :

@@ -36,6 +36,11 @@ StatusClick statusFieldClick(std::int32_t fieldId, bool rightButton, const Statu
 QMenu* buildPositionMenu(bool lineKnown, bool hasDocument, QWidget* parent);
 // "Show &Alerts", "&Add Alert...", "&Mark All Alerts as Read", and "&Pause All Monitoring".
 QMenu* buildAlertsMenu(bool hasDocument, bool anyUnread, bool monitoringPaused, QWidget* parent);
+// "Forensic Session &Report...", "&Copy Output Root Path" (only with an output root; it runs no
+// command: its object name is kCopyOutputRootItem), "Generate Forensic &Launch Command...", and
+// "Forensic Mode &Help".
+inline constexpr const char* kCopyOutputRootItem = "copyOutputRoot";
+QMenu* buildForensicMenu(bool hasOutputRoot, QWidget* parent);
 // How the document follows its file through a rotation: "Follow the &pathname (tail -F)" and "Follow the
 // original &file (tail -f)". Both are checkable; their grayed and checked states are the frame's, set
 // when the menu opens.

@@ -1,9 +1,13 @@
 // The status strip, the title and the Inspector of a real window over a real log: what they show must
 // be the document's own facts, whole where it fits, in the colours of the theme in force.
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -310,4 +314,34 @@ TEST_F(FrameStatusTest, ForensicModeShowsItsBannerInTheTitleAndTheStrip) {
 }
 
 }  // namespace
+
+TEST_F(FrameStatusTest, TheForensicFieldsMenuCopiesTheOutputRootAndGreysWhatThisWindowLacks) {
+  const std::u16string root = folder.wide("evidence");
+  startForensicSession(PersistenceMode::RestrictedOutput, OutputRootPair{root, root}, folder.wide("data"),
+                       {});
+  create();
+  frame->updateStatusStrip();
+  const std::optional<QRect> field = strip()->fieldRect(kFieldForensic);
+  std::vector<std::pair<std::u16string, bool>> offered;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) offered.emplace_back(ui::fromQString(action->text()), action->isEnabled());
+    menu->setActiveAction(menu->actions().at(1));
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  if (field) QTest::mouseClick(strip(), Qt::RightButton, Qt::NoModifier, field->center());
+  startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+
+  ASSERT_TRUE(field.has_value());
+  const std::vector<std::pair<std::u16string, bool>> expected = {
+      {u"Forensic Session &Report...", false},
+      {u"&Copy Output Root Path", true},
+      {u"Generate Forensic &Launch Command...", false},
+      {u"Forensic Mode &Help", true}};
+  EXPECT_EQ(offered, expected);
+  EXPECT_EQ(ui::fromQString(QApplication::clipboard()->text()), root);
+}
+
 }  // namespace qv::app
