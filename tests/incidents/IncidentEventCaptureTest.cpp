@@ -19,10 +19,10 @@
 namespace qv {
 namespace {
 
-constexpr std::int64_t kSecond = 10'000'000;
-constexpr std::int64_t kT = 134'000'000'000'000'000;
+constexpr std::int64_t kEventSecond = 10'000'000;
+constexpr std::int64_t kEventT = 134'000'000'000'000'000;
 // The trigger's second on the Unix clock the journal counts in.
-constexpr std::uint64_t kUnixT = kT / kSecond - 11'644'473'600;
+constexpr std::uint64_t kUnixT = kEventT / kEventSecond - 11'644'473'600;
 
 struct EventCaptureFixture : ::testing::Test {
   test::TempFolder temp;
@@ -30,7 +30,7 @@ struct EventCaptureFixture : ::testing::Test {
   std::string journalPath = temp.path("sys.journal");
   std::shared_ptr<IncidentStore> store =
       std::make_shared<IncidentStore>(temp.wide("Incidents"), 1000, 90, 1 << 30, nullptr);
-  std::int64_t now = kT;
+  std::int64_t now = kEventT;
   std::unique_ptr<IncidentService> service;
 
   void SetUp() override {
@@ -129,10 +129,10 @@ TEST_F(EventCaptureFixture, KeepsTheEventsAroundTheTriggerAndShowsThemInItsDetai
   EXPECT_EQ(occurrence->items[0].state, ItemState::capturing);
   EXPECT_EQ(occurrence->items[0].payload, u"item-1.pre.jsonl");
   EXPECT_EQ(occurrence->items[0].events, 4u);
-  now = kT + 3 * kSecond;
+  now = kEventT + 3 * kEventSecond;
   runNow();
   EXPECT_EQ(store->find(id)->state, IncidentState::capturing);
-  now = kT + 4 * kSecond;
+  now = kEventT + 4 * kEventSecond;
   runNow();
 
   occurrence = store->readOccurrenceManifest(id);
@@ -149,7 +149,7 @@ TEST_F(EventCaptureFixture, KeepsTheEventsAroundTheTriggerAndShowsThemInItsDetai
   EXPECT_EQ(messagesOf(events), (std::vector<std::u16string>{u"event 2", u"event 3", u"event 4", u"event 5",
                                                              u"event 6", u"event 7"}));
   ASSERT_EQ(events.size(), 6u);
-  EXPECT_EQ(events[3].time, kT);
+  EXPECT_EQ(events[3].time, kEventT);
   EXPECT_EQ(events[3].provider, u"cron");
   EXPECT_EQ(events[2].level, 2);  // PRIORITY 3 is an error
 
@@ -197,7 +197,7 @@ TEST_F(EventCaptureFixture, EventsBeyondTheLimitKeepThoseNearestTheTrigger) {
   writeJournal(300, 0, 4'000);
   const std::u16string id = fire({eventItem(3'600'000, 1'000)});
   runNow();
-  now = kT + 3 * kSecond;
+  now = kEventT + 3 * kEventSecond;
   runNow();
   auto occurrence = store->readOccurrenceManifest(id);
   ASSERT_TRUE(occurrence);
@@ -210,7 +210,7 @@ TEST_F(EventCaptureFixture, EventsBeyondTheLimitKeepThoseNearestTheTrigger) {
   ASSERT_LT(events.size(), 300u);
   EXPECT_EQ(item.events, events.size());
   EXPECT_TRUE(events.back().message.starts_with(u"event 299"));
-  EXPECT_EQ(events.back().time, kT);
+  EXPECT_EQ(events.back().time, kEventT);
   EXPECT_LT(events.front().time, events.back().time);
 }
 
@@ -225,7 +225,7 @@ TEST_F(EventCaptureFixture, AResumedCaptureReadsAPendingEventItemInFull) {
   ASSERT_EQ(store->readOccurrenceManifest(id)->items[1].state, ItemState::pending);
   service = makeService(openEventLogChannel);
   EXPECT_EQ(service->resumeUnfinished(nullptr), 1u);
-  now = kT + 10 * kSecond;
+  now = kEventT + 10 * kEventSecond;
   runNow();
 
   auto occurrence = store->readOccurrenceManifest(id);
