@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "bench/support/AllocationCounter.h"
 #include "core/text/Utf.h"
 #include "formats/families/JsonFamily.h"
 #include "formats/profile/FormatContext.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "bench/support/AllocationCounter.h"
 #include "core/text/Utf.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/MultiLineRecord.h"

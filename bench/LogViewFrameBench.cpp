@@ -48,7 +48,7 @@
 #include "app/views/logview/CTailView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
-#include "bench/BenchDataFolder.h"
+#include "bench/support/BenchDataFolder.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"

@@ -27,7 +27,7 @@
 #include "app/frame/WindowStartRequest.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
-#include "bench/BenchDataFolder.h"
+#include "bench/support/BenchDataFolder.h"
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"

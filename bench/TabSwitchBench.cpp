@@ -22,7 +22,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "bench/BenchDataFolder.h"
+#include "bench/support/BenchDataFolder.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"

@@ -18,7 +18,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/frame/WindowStartRequest.h"
-#include "bench/BenchDataFolder.h"
+#include "bench/support/BenchDataFolder.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
