@@ -104,7 +104,10 @@ TEST_F(SearchTools, EveryToolNamesTheWrongArgument) {
 }
 
 TEST_F(SearchTools, AnEndedWaitAnswersTheRunningStateAndLeavesTheSearchRunning) {
-  ASSERT_NE(openFile("app.log", levelledLog()).documentId, 0u);
+  // Big enough that the scan, which runs on a worker, cannot end before the tool looks at it.
+  std::string log;
+  for (int copy = 0; copy < 2'000; ++copy) log += levelledLog();
+  ASSERT_NE(openFile("app.log", log).documentId, 0u);
   ToolStart start = callHandler("varnek_search", searchFor("level=error", 5), environment_, workspace_.get());
   ASSERT_TRUE(start.pending);
   // Nothing pumps the search: it is still running, so the wait goes on until it is ended.
