@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "app/archivehost/FrameArchiveHost.h"
+#include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/FrameSettingsSaveHost.h"
@@ -41,9 +42,12 @@ CMainFrame::CMainFrame(WindowStartRequest& start)
 CMainFrame::~CMainFrame() {
   removeMessageFilter();
   ui::clipboardHost().notify = nullptr;
-  // Views and panes refer to the workspace through the host: they go first.
+  // Views and panes refer to the workspace through the host: they go first. So does the Explorer,
+  // whose rows ask the frame whether their file is open while Qt lays them out on the way down.
   delete workspaceView_;
   workspaceView_ = nullptr;
+  delete explorerPanel_;
+  explorerPanel_ = nullptr;
   shutdownServices();
 }
 
