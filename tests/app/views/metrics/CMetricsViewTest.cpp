@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -69,17 +70,36 @@ class CMetricsViewTest : public ::testing::Test {
     });
   }
 
+  std::int64_t newestTime() {
+    const auto series = workspace_->metricService().series(cpu_.key);
+    return series && series->newest ? series->newest->time : 0;
+  }
+
+  // Where the view puts a time on its x axis.
+  int xOf(std::int64_t time) const {
+    const QRectF& plot = view_->plotRect();
+    const double share = static_cast<double>(time - view_->windowStart()) /
+                         static_cast<double>(view_->windowEnd() - view_->windowStart());
+    return static_cast<int>(plot.left() + share * plot.width());
+  }
+
   QImage grab() {
     view_->viewport()->repaint();
     return view_->viewport()->grab().toImage();
   }
 
-  // The rightmost column of the plot with a pixel near the colour (lines are antialiased), or -1.
+  // The rightmost column of the plot with a pixel of the colour, or -1. Lines are antialiased and one
+  // on a half pixel is blended with the background: a pixel counts where the colour's own channel
+  // stands above the other two, as no grid, text or background pixel does.
   int rightmostOf(const QImage& image, std::uint32_t rgb) const {
     const QColor wanted = QColor::fromRgb(rgb);
     const auto near = [&wanted](const QColor& c) {
-      return std::abs(c.red() - wanted.red()) < 60 && std::abs(c.green() - wanted.green()) < 60 &&
-             std::abs(c.blue() - wanted.blue()) < 60;
+      const std::array<int, 3> want{wanted.red(), wanted.green(), wanted.blue()};
+      const std::array<int, 3> have{c.red(), c.green(), c.blue()};
+      const auto top = static_cast<std::size_t>(std::max_element(want.begin(), want.end()) - want.begin());
+      for (std::size_t i = 0; i < 3; ++i)
+        if (i != top && have[top] - have[i] <= 60) return false;
+      return true;
     };
     for (int x = image.width() - 1; x >= static_cast<int>(view_->plotRect().left()); --x)
       for (int y = 31; y < image.height() - 22; ++y)
@@ -110,10 +130,15 @@ TEST_F(CMetricsViewTest, SeriesAreDrawnInTheirColoursAndALiveChartFollowsNewSamp
   const std::int64_t firstEnd = view_->windowEnd();
 
   ASSERT_TRUE(waitForSamples(5));
+  // Samples come on a worker: the line ends between the newest sample before the paint and after it.
+  const std::int64_t newestBefore = newestTime();
   const QImage later = grab();
+  const std::int64_t newestAfter = newestTime();
   EXPECT_GT(view_->windowEnd(), firstEnd);
-  // The newest sample sits near the right edge whatever time passed: the line moved with the present.
-  EXPECT_GE(rightmostOf(later, kChartRed), static_cast<int>(view_->plotRect().right()) - 60);
+  const int laterEdge = rightmostOf(later, kChartRed);
+  EXPECT_GE(laterEdge, xOf(newestBefore) - 3)
+      << "the line reaches the newest sample: it moved with the present";
+  EXPECT_LE(laterEdge, xOf(newestAfter) + 3);
   EXPECT_NE(later, first);
 }
 
