@@ -346,15 +346,19 @@ std::u16string lineExcerpt(std::u16string_view text, std::size_t position, bool 
       ++from;
     excerpt.push_back(kEllipsis);
   }
-  for (std::size_t i = from; i < text.size() && excerpt.size() < kExcerptUnits; ++i) {
+  // Written in place: this runs for every stored hit of a search.
+  const std::size_t lead = excerpt.size();
+  const std::size_t end = std::min(text.size(), from + (kExcerptUnits - lead));
+  excerpt.resize(lead + (end - from));
+  char16_t* out = excerpt.data() + lead;
+  for (std::size_t i = from; i < end; ++i) {
     const char16_t unit = text[i];
-    if (unit == 0x0001) {
-      excerpt.push_back(showSoh ? u'|' : u' ');
-    } else {
-      excerpt.push_back(unit < 0x20 || unit == 0x7F ? u' ' : unit);
-    }
+    if (unit == 0x0001)
+      *out++ = showSoh ? u'|' : u' ';
+    else
+      *out++ = unit < 0x20 || unit == 0x7F ? u' ' : unit;
   }
-  if (from + excerpt.size() < text.size()) {
+  if (end < text.size()) {
     // The ellipsis takes the last unit's place; when that was the low half of a pair the high half goes too.
     excerpt.pop_back();
     if (!excerpt.empty() && isHighSurrogate(excerpt.back())) excerpt.pop_back();

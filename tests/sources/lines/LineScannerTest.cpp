@@ -256,6 +256,11 @@ TEST(LineScanner, ExcerptsAreCutAroundThePosition) {
   EXPECT_EQ(middle.front(), u'\u2026');
   EXPECT_EQ(middle.back(), u'\u2026');
   EXPECT_EQ(middle.substr(1, 3), line.substr(76, 3));
+  // One unit past what fits after a leading ellipsis is still cut with an ellipsis, not dropped unsaid.
+  const std::u16string oneOver = lineExcerpt(line.substr(0, 76 + 159 + 1), 100, false);
+  EXPECT_EQ(oneOver.size(), 160u);
+  EXPECT_EQ(oneOver.back(), u'\u2026');
+  EXPECT_EQ(oneOver.substr(1, 158), line.substr(76, 158));
 
   EXPECT_EQ(lineExcerpt(u"a\tb\u0001c\u007F", 3, true), u"a b|c ");
   EXPECT_EQ(lineExcerpt(u"a\u0001c", 0, false), u"a c");
