@@ -89,6 +89,8 @@ struct EvidenceCaptureRequest {
   // capture points each line at the package source that holds its evidence.
   std::vector<ScopeInventoryLine> scope;
   bool wholeFile = false;
+  // When not empty, the saved package and its SHA-256 file are also copied into this folder.
+  std::u16string copyFolder;
   std::vector<RedactionRule> userRules;
   // For a package that names an AI investigation: fills its activity as JSON, as text and a warning;
   // false when the activity is no longer kept. Runs on the capture's thread. Unset: no activity.

@@ -110,6 +110,7 @@ class Builder {
     m.investigation.accessPolicy = asked_.accessPolicy;
     m.investigation.activityEmbedded = false;
     out_.activity = std::move(asked_.activity);
+    out_.copyFolder = asked_.copyFolder;
     m.reason = !asked_.reason.empty() ? asked_.reason
                : asked_.searchId != 0 ? std::u16string(u"search")
                                       : std::u16string(u"manual");
