@@ -30,6 +30,7 @@ struct EvidenceCaptureHit {
   std::uint64_t resultIndex = 0;
   std::uint64_t recordStart = 0, lineStart = 0;
   std::uint64_t matchBegin = 0, matchEnd = 0;
+  std::uint64_t line = 0;  // of the record start, from 1; 0 when the open document did not know it
   RecordTime time;
   std::uint64_t recordId = 0;  // of an event hit
 };
@@ -39,7 +40,9 @@ struct EvidenceCaptureSource {
   std::u16string role = u"hits";
   std::u16string name, path, formatId, sourceId;
   FileIdentity identity;  // all zero: not checked
+  // The bytes searched: a log that grew since keeps only what the search read.
   std::uint64_t lengthAtCapture = 0;
+  std::uint64_t generation = 0;  // of the open document when it was searched or asked for
   TextEncoding encoding;
   std::shared_ptr<const FormatContext> format;
   std::vector<EvidenceCaptureHit> hits;
