@@ -88,7 +88,8 @@ bool EvidenceCaptureJob::writeEvents(std::size_t index) {
       }
     }
   } else if (!missing.empty() && !log.hits.empty()) {
-    // No tab holds the log any more: each hit event is read from the log itself, at its own time.
+    // No tab holds the log any more: the hit events are read from the log itself, in one pass over
+    // the stretch of their times.
     std::vector<EventAt> wanted;
     for (const EvidenceCaptureHit& hit : log.hits)
       if (missing.count(hit.recordId) != 0 && hit.time.kind != TimeKind::none)
