@@ -1,7 +1,9 @@
 #include "eventlog/range/EventRangeRead.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/base/Format.h"
 #include "core/json/JsonWriter.h"
@@ -39,9 +41,13 @@ struct RangeRead {
   bool reachedEnd = false;
 };
 
+// Which of the events in the window a read keeps: all of them when empty. With it, the read ends as soon
+// as it holds `maxCount` events: everything looked for is found.
+using EventKeep = std::function<bool(const EventRow&)>;
+
 RangeRead readRangeEvents(IEventChannel& channel, const EventLogSource& source, std::u16string_view lowerText,
                           std::int64_t from, std::int64_t to, bool after, std::size_t maxCount,
-                          const std::atomic<bool>* cancel, EventRangeResult& result) {
+                          const std::atomic<bool>* cancel, const EventKeep& keep, EventRangeResult& result) {
   RangeRead read;
   std::vector<ChannelEvent> batch;
   while (!rangeCancelled(cancel)) {
@@ -60,11 +66,13 @@ RangeRead readRangeEvents(IEventChannel& channel, const EventLogSource& source, 
       const RangeStep step = rangeStepOf(event.row, from, to, after);
       if (step == RangeStep::End) return read;
       if (step == RangeStep::Skip || !event.matchesText(lowerText)) continue;
+      if (keep && !keep(event.row)) continue;
       if (read.events.size() >= maxCount) {
         result.truncated = true;
         return read;
       }
       read.events.push_back(std::move(event));
+      if (keep && read.events.size() == maxCount) return read;
     }
   }
   return read;
@@ -128,12 +136,11 @@ CapturedEvent capturedEventOf(ChannelEvent& event,
   return captured;
 }
 
-}  // namespace
-
-EventRangeResult readEventRange(const EventChannelFactory& factory, std::u16string_view sourceText,
-                                const EventFilter& filter, std::int64_t from, std::int64_t to,
-                                EventRangeDirection direction, std::size_t maxCount,
-                                const std::atomic<bool>* cancel, bool boundAtTo) {
+EventRangeResult readRange(const EventChannelFactory& factory, std::u16string_view sourceText,
+                           const EventFilter& filter, std::int64_t from, std::int64_t to,
+                           EventRangeDirection direction, std::size_t maxCount,
+                           const std::atomic<bool>* cancel, bool boundAtTo, const EventKeep& keep,
+                           bool noteStart) {
   EventRangeResult result;
   const EventLogSource source = eventSourceFromText(sourceText);
   if (!factory) {
@@ -162,10 +169,11 @@ EventRangeResult readEventRange(const EventChannelFactory& factory, std::u16stri
     result.error = describeEventLogError(queryOpened.error(), &source);
     return result;
   }
-  RangeRead read = readRangeEvents(channel, source, lowerText, from, to, after, maxCount, cancel, result);
+  RangeRead read =
+      readRangeEvents(channel, source, lowerText, from, to, after, maxCount, cancel, keep, result);
   channel.closeQuery();
   if (rangeCancelled(cancel)) read.events.clear();
-  if (after || read.reachedEnd) noteLogStart(channel, from, result);
+  if (noteStart && (after || read.reachedEnd)) noteLogStart(channel, from, result);
   if (result.truncated) {
     const std::u16string most = formatThousands(maxCount);
     result.warnings.push_back(
@@ -180,6 +188,15 @@ EventRangeResult readEventRange(const EventChannelFactory& factory, std::u16stri
   return result;
 }
 
+}  // namespace
+
+EventRangeResult readEventRange(const EventChannelFactory& factory, std::u16string_view sourceText,
+                                const EventFilter& filter, std::int64_t from, std::int64_t to,
+                                EventRangeDirection direction, std::size_t maxCount,
+                                const std::atomic<bool>* cancel, bool boundAtTo) {
+  return readRange(factory, sourceText, filter, from, to, direction, maxCount, cancel, boundAtTo, {}, true);
+}
+
 EventRangeResult readEventRangeByLevels(const EventChannelFactory& factory, std::u16string_view sourceText,
                                         std::uint32_t levels, const std::vector<std::u16string>& providers,
                                         std::int64_t from, std::int64_t to, EventRangeDirection direction,
@@ -189,6 +206,24 @@ EventRangeResult readEventRangeByLevels(const EventChannelFactory& factory, std:
   if ((filter.levels & 0x10) != 0) filter.levels |= 0x01;  // Information includes LogAlways
   filter.providers = providers;
   return readEventRange(factory, sourceText, filter, from, to, direction, maxCount, cancel, false);
+}
+
+EventRangeResult readEventsAt(const EventChannelFactory& factory, std::u16string_view sourceText,
+                              const std::vector<EventAt>& wanted, const std::atomic<bool>* cancel) {
+  if (wanted.empty()) return {};
+  std::unordered_set<std::uint64_t> ids;
+  std::int64_t from = wanted.front().time, to = from;
+  for (const EventAt& at : wanted) {
+    ids.insert(at.recordId);
+    from = std::min(from, at.time);
+    to = std::max(to, at.time);
+  }
+  // One pass over the log from the earliest time to the latest, keeping only the events looked for;
+  // the query's bounds are whole milliseconds, so `to` stays out of it and the read stops past it.
+  // Where the log starts says nothing here: an event not found is the caller's to name.
+  return readRange(
+      factory, sourceText, EventFilter{}, from - 1, to, EventRangeDirection::AfterTrigger, ids.size(), cancel,
+      false, [&ids](const EventRow& row) { return ids.count(row.recordId) != 0; }, false);
 }
 
 std::string eventRecordJson(const CapturedEvent& event) {

@@ -55,6 +55,18 @@ EventRangeResult readEventRangeByLevels(const EventChannelFactory& factory, std:
                                         std::int64_t from, std::int64_t to, EventRangeDirection direction,
                                         std::size_t maxCount, const std::atomic<bool>* cancel);
 
+// One event looked for by its record id at the time it was seen.
+struct EventAt {
+  std::uint64_t recordId = 0;
+  std::int64_t time = 0;  // UTC ticks
+};
+
+// The events of `wanted` that the log still holds, found in one pass over the log from the earliest
+// time asked for to the latest; `events` holds only those, oldest first. `error` says when the log
+// cannot be read at all; an id the log does not hold in that stretch is simply not among the events.
+EventRangeResult readEventsAt(const EventChannelFactory& factory, std::u16string_view sourceText,
+                              const std::vector<EventAt>& wanted, const std::atomic<bool>* cancel);
+
 // {"evt":{"rid":…,"time":…,"level":…,"id":…,"task":…,"provider":…,"message":…,"cut":true,"hit":true}}
 // in UTF-8, without spaces; time, cut and hit only when they say something.
 std::string eventRecordJson(const CapturedEvent& event);

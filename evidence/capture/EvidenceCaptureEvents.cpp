@@ -1,6 +1,6 @@
 // The events.jsonl member of an event log: the events of the capture's time window (or of the hits'
 // own window), with the hit events marked and, when they have left the window, taken from the open
-// tab; messages redacted line by line.
+// tab or, when no tab holds the log, from the log itself; messages redacted line by line.
 
 #include <algorithm>
 #include <set>
@@ -77,7 +77,7 @@ bool EvidenceCaptureJob::writeEvents(std::size_t index) {
       event.hit = true;
       missing.erase(event.recordId);
     }
-  if (log.eventInTab)
+  if (log.eventInTab) {
     for (const std::uint64_t id : missing) {
       if (std::optional<CapturedEvent> event = log.eventInTab(id)) {
         event->hit = true;
@@ -87,6 +87,35 @@ bool EvidenceCaptureJob::writeEvents(std::size_t index) {
         listed.notes.push_back(format(u"event {} is no longer in the tab", id));
       }
     }
+  } else if (!missing.empty() && !log.hits.empty()) {
+    // No tab holds the log any more: the hit events are read from the log itself, in one pass over
+    // the stretch of their times.
+    std::vector<EventAt> wanted;
+    for (const EvidenceCaptureHit& hit : log.hits)
+      if (missing.count(hit.recordId) != 0 && hit.time.kind != TimeKind::none)
+        wanted.push_back({hit.recordId, hit.time.ticks});
+    EventRangeResult read =
+        readEventsAt(environment_.eventChannels, log.sourceText, std::move(wanted), cancel_.get());
+    if (cancelled()) return fail({}, EvidenceFailureKind::cancelled);
+    if (!read.error.empty()) {
+      listed.state = u"partial";
+      listed.notes.push_back(read.error);
+    }
+    for (std::u16string& warning : read.warnings) {
+      listed.state = u"partial";
+      listed.notes.push_back(std::move(warning));
+    }
+    for (CapturedEvent& event : read.events) {
+      missing.erase(event.recordId);
+      event.hit = true;
+      kept.push_back(std::move(event));
+    }
+    if (read.error.empty())
+      for (const std::uint64_t id : missing) {
+        listed.state = u"partial";
+        listed.notes.push_back(format(u"event {} is no longer in the log", id));
+      }
+  }
   std::sort(kept.begin(), kept.end(), [](const CapturedEvent& a, const CapturedEvent& b) {
     return a.time != b.time ? a.time < b.time : a.recordId < b.recordId;
   });

@@ -1,5 +1,5 @@
 // The end of a capture: completeness, README and manifest, the archive read back and verified, then
-// committed into the store with its SHA-256 file and catalogue line.
+// committed into the store with its SHA-256 file and catalogue line, and copied to the caller's folder.
 
 #include <algorithm>
 
@@ -8,6 +8,7 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "evidence/capture/EvidenceCaptureJob.h"
+#include "evidence/capture/EvidencePackageCopy.h"
 #include "evidence/package/EvidenceManifestText.h"
 #include "evidence/package/EvidenceReadme.h"
 #include "evidence/store/EvidenceStore.h"
@@ -121,8 +122,20 @@ bool EvidenceCaptureJob::finishPackage() {
     return fail(u"The package could not be saved in the Evidence Store: " + errorText(entry.error()),
                 EvidenceFailureKind::packageWriteFailed);
   workFile_.clear();
+  std::u16string copyPath, copyWarning;
+  if (!request_.copyFolder.empty()) {
+    // The package is saved either way; a failed copy is a warning of the capture.
+    auto copied = copyPackageToFolder(environment_.store->packagePath(m.packageId), request_.copyFolder,
+                                      m.packageId, verification.archiveSha256);
+    if (copied)
+      copyPath = std::move(*copied);
+    else
+      copyWarning = u"the copy to " + request_.copyFolder + u" failed: " + errorText(copied.error());
+  }
   {
     std::lock_guard lock(mutex_);
+    status_.copyPath = std::move(copyPath);
+    if (!copyWarning.empty()) status_.warnings.push_back(std::move(copyWarning));
     status_.entry = *entry;
     status_.packageBytes = *archiveBytes;
     status_.progress = 1.0;

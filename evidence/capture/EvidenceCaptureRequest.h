@@ -30,6 +30,7 @@ struct EvidenceCaptureHit {
   std::uint64_t resultIndex = 0;
   std::uint64_t recordStart = 0, lineStart = 0;
   std::uint64_t matchBegin = 0, matchEnd = 0;
+  std::uint64_t line = 0;  // of the record start, from 1; 0 when the open document did not know it
   RecordTime time;
   std::uint64_t recordId = 0;  // of an event hit
 };
@@ -39,7 +40,9 @@ struct EvidenceCaptureSource {
   std::u16string role = u"hits";
   std::u16string name, path, formatId, sourceId;
   FileIdentity identity;  // all zero: not checked
+  // The bytes searched: a log that grew since keeps only what the search read.
   std::uint64_t lengthAtCapture = 0;
+  std::uint64_t generation = 0;  // of the open document when it was searched or asked for
   TextEncoding encoding;
   std::shared_ptr<const FormatContext> format;
   std::vector<EvidenceCaptureHit> hits;
@@ -89,6 +92,8 @@ struct EvidenceCaptureRequest {
   // capture points each line at the package source that holds its evidence.
   std::vector<ScopeInventoryLine> scope;
   bool wholeFile = false;
+  // When not empty, the saved package and its SHA-256 file are also copied into this folder.
+  std::u16string copyFolder;
   std::vector<RedactionRule> userRules;
   // For a package that names an AI investigation: fills its activity as JSON, as text and a warning;
   // false when the activity is no longer kept. Runs on the capture's thread. Unset: no activity.

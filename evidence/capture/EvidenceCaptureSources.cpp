@@ -11,6 +11,7 @@
 #include "evidence/capture/EvidenceCaptureJob.h"
 #include "formats/catalogue/FormatReference.h"
 #include "incidents/capture/RecordFileReader.h"
+#include "incidents/model/OccurrenceJson.h"
 #include "sources/file/FileSource.h"
 #include "sources/text/TextEncoding.h"
 
@@ -35,6 +36,9 @@ ManifestSource manifestSourceOf(const EvidenceCaptureSource& source, std::uint32
   m.path = source.path;
   m.formatId = source.formatId;
   m.sourceId = source.sourceId;
+  // What the file was when it was searched or asked for: a verifier can tell it from a later one.
+  if (source.identity != FileIdentity{}) m.fileId = fileIdentityText(source.identity);
+  m.generation = static_cast<std::uint32_t>(std::min<std::uint64_t>(source.generation, UINT32_MAX));
   m.lengthAtCapture = source.lengthAtCapture;
   m.storedEncoding = u"UTF-8";
   m.state = u"complete";

@@ -74,6 +74,7 @@ bool EvidenceCaptureJob::writeSource(PlanEntry& entry) {
       m.lineStart = hit.lineStart;
       m.matchBegin = hit.matchBegin;
       m.matchEnd = hit.matchEnd;
+      m.line = hit.line;
       m.time = hit.time;
       m.captured = false;
       for (std::size_t r = 0; captured && r < entry.ranges.size(); ++r)

@@ -53,6 +53,7 @@ struct EvidenceJobStatus {
   std::uint64_t replacements = 0;
   std::int64_t from = 0, to = 0;
   std::optional<EvidenceEntry> entry;
+  std::u16string copyPath;  // the package's copy in the request's copy folder; empty when none
   bool complete = false;
   std::vector<std::u16string> completenessReasons;
   std::uint64_t sources = 0, contributingSources = 0;

@@ -110,6 +110,7 @@ class Builder {
     m.investigation.accessPolicy = asked_.accessPolicy;
     m.investigation.activityEmbedded = false;
     out_.activity = std::move(asked_.activity);
+    out_.copyFolder = asked_.copyFolder;
     m.reason = !asked_.reason.empty() ? asked_.reason
                : asked_.searchId != 0 ? std::u16string(u"search")
                                       : std::u16string(u"manual");
@@ -183,6 +184,7 @@ class Builder {
     source.name = record.displayName;
     source.formatId = record.formatId;
     source.lengthAtCapture = record.size;
+    source.generation = record.contentGeneration;
     if (record.isArchiveMember()) {
       source.member = record.memberRef();
       source.path = record.archivePath;
@@ -274,11 +276,31 @@ class Builder {
     return true;
   }
 
+  // A searched event log that no tab holds any more: a saved log is read again from its file.
+  std::optional<std::size_t> addEventFile(const SourceRecord& record) {
+    const std::optional<EventLogSource> parsed = parseEventLogSourceText(record.path);
+    if (!parsed || parsed->kind != EventLogSourceKind::LogFile) return std::nullopt;
+    out_.eventSources.push_back(eventSourceOf(
+        record.path, record.displayName.empty() ? eventChannelDisplayName(*parsed) : record.displayName,
+        nullptr, u"hits"));
+    return out_.eventSources.size() - 1;
+  }
+
+  // Whether the open document is still what the search read: the same generation of the same file,
+  // holding at least the bytes searched.
+  static bool stillSearched(const DocumentSession* document, const SourceRecord& record) {
+    if (document == nullptr || !document->isOpen() || !document->format()) return false;
+    if (document->generation() != record.contentGeneration || document->size() < record.size) return false;
+    return record.identity == FileIdentity{} || document->identity() == FileIdentity{} ||
+           document->identity() == record.identity;
+  }
+
   // The package source of one search source, added the first time it is asked for; nothing when the
   // result cannot be captured.
   struct Resolved {
     bool event = false;
-    std::size_t index = 0;  // SIZE_MAX: an event tab that was closed
+    std::size_t index = 0;            // SIZE_MAX: an event tab that was closed
+    DocumentSession* open = nullptr;  // the open document the search read, which knows line numbers
   };
   std::optional<Resolved> resolve(std::int32_t key) {
     if (const auto known = resolved_.find(key); known != resolved_.end()) return known->second;
@@ -288,16 +310,24 @@ class Builder {
       const auto number = static_cast<std::uint32_t>(record->documentId);
       if (record->event) {
         if (EventLogSession* tab = number != 0 ? workspace_.findEntry(number) : nullptr) {
-          answer = Resolved{true, addEventTab(*tab, number, u"hits")};
+          answer = Resolved{true, addEventTab(*tab, number, u"hits"), nullptr};
           eventOfSearchSource_.emplace(key, answer->index);
+        } else if (const std::optional<std::size_t> file = addEventFile(*record)) {
+          answer = Resolved{true, *file, nullptr};
+          eventOfSearchSource_.emplace(key, *file);
         } else {
-          answer = Resolved{true, SIZE_MAX};
+          answer = Resolved{true, SIZE_MAX, nullptr};
         }
       } else {
         DocumentSession* document = number != 0 ? workspace_.findEntryById(number) : nullptr;
-        const bool same = document != nullptr && document->isOpen() && document->format() &&
-                          document->generation() == record->contentGeneration;
-        answer = Resolved{false, same ? addDocument(*document, u"hits") : addRecordedFile(*record)};
+        if (stillSearched(document, *record)) {
+          answer = Resolved{false, addDocument(*document, u"hits"), document};
+          // Appended since the search: not part of what it found.
+          EvidenceCaptureSource& source = out_.sources[answer->index];
+          source.lengthAtCapture = std::min(source.lengthAtCapture, record->size);
+        } else {
+          answer = Resolved{false, addRecordedFile(*record), nullptr};
+        }
         fileOfSearchSource_.emplace(key, answer->index);
       }
     }
@@ -336,6 +366,7 @@ class Builder {
           hit.lineStart = result.lineStart;
           hit.matchBegin = result.begin;
           hit.matchEnd = result.end;
+          if (source->open != nullptr) hit.line = source->open->lineNumberAt(result.recordStart).value_or(0);
           out_.sources[source->index].hits.push_back(hit);
         }
         ++collected;
@@ -382,6 +413,7 @@ class Builder {
             u"replaced) - search again.");
       hit.recordStart = reference.recordStart;
       hit.lineStart = reference.lineStart;
+      hit.line = document->lineNumberAt(reference.recordStart).value_or(0);
       out_.sources[addDocument(*document, u"hits")].hits.push_back(hit);
     }
     return true;

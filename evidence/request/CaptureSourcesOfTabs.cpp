@@ -18,6 +18,7 @@ EvidenceCaptureSource fileSourceOfTab(const DocumentSession& document, std::u16s
   source.path = document.path();
   source.identity = document.identity();
   source.lengthAtCapture = document.size();
+  source.generation = document.generation();
   source.formatId = formatIdText(document.detected().format);
   source.encoding = document.encoding();
   source.format = document.format();

@@ -37,6 +37,8 @@ struct EvidencePackageRequest {
   struct {
     std::u16string requestedBy = u"user", via = u"ui", client;
   } createdBy;
+  // When not empty, the saved package and its SHA-256 file are also copied into this folder.
+  std::u16string copyFolder;
   std::uint32_t wholeFileSource = 0;
   bool wholeFile = false;
   bool investigation = false;

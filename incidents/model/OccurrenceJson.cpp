@@ -14,6 +14,7 @@
 #include "core/json/JsonWriter.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
+#include "eventlog/range/EventRangeRead.h"
 #include "incidents/model/OccurrenceActivationJson.h"
 #include "incidents/model/OccurrenceNames.h"
 #include "incidents/trace/TraceJson.h"
@@ -582,19 +583,18 @@ std::string sampleLineJson(std::uint32_t metric, const MetricSample& sample) {
 }
 
 std::string eventLineJson(const KeptEvent& event) {
-  JsonWriter writer;
-  writer.text += u"{\"evt\":{";
-  writer.numberMember(u"rid", event.recordId);
-  writer.timeMember(u"time", event.time);
-  writer.numberMember(u"level", event.level);
-  writer.numberMember(u"id", event.eventId);
-  writer.numberMember(u"task", event.task);
-  writer.member(u"provider", event.provider);
-  writer.member(u"message", event.message);
-  if (event.cut) writer.boolMemberText(u"cut", true);
-  if (event.hit) writer.boolMemberText(u"hit", true);
-  writer.text += u"}}";
-  return utf16ToUtf8(writer.text);
+  // An evidence package's events.jsonl has the same line; one writer keeps the two alike.
+  CapturedEvent line;
+  line.recordId = event.recordId;
+  line.time = event.time;
+  line.level = event.level;
+  line.eventId = event.eventId;
+  line.task = event.task;
+  line.provider = event.provider;
+  line.message = event.message;
+  line.cut = event.cut;
+  line.hit = event.hit;
+  return eventRecordJson(line);
 }
 
 std::optional<PayloadLine> parsePayloadLine(std::string_view utf8Line) {

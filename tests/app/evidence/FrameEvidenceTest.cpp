@@ -31,8 +31,10 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
+#include "eventlog/session/EventLogSession.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/filehash/FileHashService.h"
+#include "evidence/package/EvidenceManifestText.h"
 #include "evidence/redactionrules/RedactionRulesFile.h"
 #include "evidence/store/EvidenceStore.h"
 #include "incidents/store/IncidentStore.h"
@@ -45,6 +47,7 @@
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
+#include "support/SharedFixtures.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
 #include "ui/MenuDriver.h"
@@ -174,6 +177,10 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   EXPECT_EQ(std::system(("unzip -tqq '" + zip + "' >/dev/null").c_str()), 0);
   const std::string members = unzipped(entry);
   EXPECT_NE(members.find("request failed NEEDLE here"), std::string::npos);
+  // The hit's line as the open log numbers it, and the file the search read.
+  const std::string manifest = test::commandOutput("unzip -p '" + zip + "' manifest.json");
+  EXPECT_NE(manifest.find("\"line\": 6\n"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\"fileId\": \""), std::string::npos);
   EXPECT_NE(members.find("after one"), std::string::npos);
   for (const char* secret :
        {"Tr0ub4dor3", "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ", "abcdefghijklmnopqrstuvwxyz012345"})
@@ -398,6 +405,53 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceKeepsAChosenOpenLogForTheHitsSeconds) {
   EXPECT_NE(
       test::commandOutput("unzip -p '" + zip + "' sources/source-001/records.jsonl").find("\"hit\":true"),
       std::string::npos);
+}
+
+// The hits of a saved event log whose tab was closed after the search: the capture reads each hit event
+// from the log file itself, so the package keeps them all.
+TEST_F(FrameEvidenceTest, EventHitsOfAClosedSavedLogAreReadFromItsFile) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(test::sharedFixture("evtx/sysmon.evtx")));
+  frame->openFiles(open);
+  const ViewState* shown = frame->workspace()->activeView();
+  ASSERT_NE(shown, nullptr);
+  const std::uint32_t viewId = shown->viewId, tabId = shown->documentId;
+  EventLogSession* tab = frame->workspace()->findEntry(tabId);
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return tab->state() == EventLogState::History; }));
+  const std::uint64_t session = searchOpenLogs(u"Microsoft-Windows-Sysmon");
+  const std::uint64_t stored = frame->workspace()->searchService().summaryText(session)->stored;
+  ASSERT_GT(stored, 0u);
+  frame->closeView(viewId);
+  ASSERT_EQ(frame->workspace()->findEntry(tabId), nullptr);
+
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("note")), Qt::Key_Return);
+  }});
+  frame->saveSearchResultsAsEvidence(session, {});
+  EXPECT_EQ(answers.unanswered(), 0u);
+  const EvidenceEntry entry = savedPackage();
+  EXPECT_EQ(store().verify(entry.id)->verdict, EvidenceVerdict::valid);
+  EXPECT_EQ(entry.hits, stored);
+  const std::string zip = toUtf8(store().packagePath(entry.id));
+  const std::string events = test::commandOutput("unzip -p '" + zip + "' sources/source-001/events.jsonl");
+  std::size_t lines = 0, hits = 0;
+  for (std::size_t at = events.find('\n'); at != std::string::npos; at = events.find('\n', at + 1)) ++lines;
+  for (std::size_t at = events.find("\"hit\":true"); at != std::string::npos;
+       at = events.find("\"hit\":true", at + 1))
+    ++hits;
+  EXPECT_EQ(lines, stored);
+  EXPECT_EQ(hits, stored);
+  const auto manifest = parseEvidenceManifest(
+      utf8ToUtf16(test::commandOutput("unzip -p '" + zip + "' manifest.json")), nullptr);
+  ASSERT_TRUE(manifest);
+  EXPECT_TRUE(manifest->limitations.empty()) << toUtf8(manifest->limitations.front());
+  ASSERT_EQ(manifest->sources.size(), 1u);
+  EXPECT_EQ(manifest->sources[0].kind, ManifestSourceKind::eventLog);
+  EXPECT_EQ(manifest->sources[0].state, u"complete");
+  EXPECT_EQ(manifest->sources[0].events, stored);
 }
 
 // Link to Incident in the Evidence view: the package's catalogue line names the incident, and the

@@ -132,6 +132,36 @@ TEST(EventRangeReadTest, FailuresGoIntoTheResult) {
   EXPECT_TRUE(cancelled.events.empty());
 }
 
+// Events looked for by id in one pass from the earliest time asked for to the latest: an id the log
+// does not hold in that stretch is left out, and ids past the first 5,000 events of the stretch are
+// found too.
+TEST(EventRangeReadTest, EventsAreFoundByIdInOnePass) {
+  RangeHarness h;
+  const std::u16string small = u"Varnek-Synthetic/render-us=0/message-us=0/history=100";
+  const EventRangeResult found = readEventsAt(
+      h.factory(), small,
+      {{90, h.timeOf(90)}, {12, h.timeOf(12)}, {10, h.timeOf(10)}, {95, h.timeOf(0) - kTicksPerSecond}},
+      nullptr);
+  EXPECT_TRUE(found.error.empty()) << toUtf8(found.error);
+  EXPECT_TRUE(found.warnings.empty() && found.notes.empty()) << "the log's start is no news here";
+  EXPECT_EQ(recordIds(found), (std::vector<std::uint64_t>{10, 12, 90}));
+  EXPECT_EQ(found.events.back().time, h.timeOf(90));
+
+  const std::u16string large = u"Varnek-Synthetic/render-us=0/message-us=0/history=7000";
+  std::vector<EventAt> spread;
+  std::vector<std::uint64_t> expected;
+  for (std::uint64_t id = 1; id <= 7000; id += 999) {
+    spread.push_back({id, h.timeOf(id, 7000)});
+    expected.push_back(id);
+  }
+  EXPECT_EQ(recordIds(readEventsAt(h.factory(), large, spread, nullptr)), expected);
+
+  const EventRangeResult unreadable =
+      readEventsAt(h.factory(), u"Varnek-Synthetic/access-denied=1", {{1, h.timeOf(1)}}, nullptr);
+  EXPECT_FALSE(unreadable.error.empty());
+  EXPECT_TRUE(unreadable.events.empty());
+}
+
 TEST(EventRangeReadTest, ACapturedEventIsOneCompactJsonObject) {
   CapturedEvent event;
   event.recordId = 42;

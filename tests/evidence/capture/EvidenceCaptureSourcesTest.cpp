@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
+#include <tuple>
 
 #include "core/json/JsonMembers.h"
 #include "core/text/Utf.h"
@@ -270,6 +272,69 @@ TEST_F(EvidenceCaptureSourcesTest, EventsAndParsedRecordsAreMembersOfAValidPacka
   for (const ManifestArtifact& artifact : m.artifacts) roles.push_back(artifact.role);
   EXPECT_EQ(roles, (std::vector<std::u16string>{u"original", u"records", u"events", u"metrics", u"readme"}));
   EXPECT_EQ(status.hits, 2u);
+}
+
+// A searched event log that no tab holds any more: its hit events are read from the file at their own
+// times, and an event the file does not hold is named. The log hit keeps its line number, and the log's
+// entry says which file and generation was searched.
+TEST_F(EvidenceCaptureSourcesTest, EventsOfALogNoTabHoldsAreReadFromItsFile) {
+  const std::string evtx = test::sharedFixture("evtx/sysmon.evtx");
+  ASSERT_FALSE(evtx.empty()) << "the shared fixtures folder (../shared/fixtures) is missing";
+  const EventRangeResult all = readEventRange(openEventLogChannel, utf8ToUtf16(evtx), {}, 0,
+                                              std::numeric_limits<std::int64_t>::max() / 2,
+                                              EventRangeDirection::AfterTrigger, 40, nullptr, false);
+  ASSERT_GE(all.events.size(), 40u) << toUtf8(all.error);
+  const CapturedEvent& early = all.events[3];
+  const CapturedEvent& late = all.events[39];
+
+  const std::string logText = timedLog("app", 5, 10);
+  EvidenceCaptureRequest request = newRequest();
+  EvidenceCaptureSource hits = logSource("app.log", logText, u"hits");
+  hits.generation = 3;
+  EvidenceCaptureHit logHit = hitAt(logText, "app line 2");
+  logHit.line = 3;
+  hits.hits.push_back(logHit);
+  request.sources.push_back(std::move(hits));
+  EvidenceEventSource log;
+  log.sourceText = utf8ToUtf16(evtx);
+  log.name = u"sysmon.evtx";
+  for (const auto& [id, time, index] : {std::tuple{late.recordId, late.time, 1},
+                                        {early.recordId, early.time, 2},
+                                        {std::uint64_t{999'999}, early.time, 3}}) {
+    EvidenceCaptureHit hit;
+    hit.recordId = id;
+    hit.time = {TimeKind::instant, time};
+    hit.resultIndex = static_cast<std::uint64_t>(index);
+    log.hits.push_back(hit);
+  }
+  request.eventSources.push_back(std::move(log));
+  const std::u16string id = capture(std::move(request));
+  expectValid(id);
+
+  const std::string events = member(id, "sources/source-002/events.jsonl");
+  const std::size_t first = events.find("\"rid\":" + std::to_string(early.recordId) + ",");
+  const std::size_t second = events.find("\"rid\":" + std::to_string(late.recordId) + ",");
+  ASSERT_NE(first, std::string::npos) << events;
+  ASSERT_NE(second, std::string::npos) << events;
+  EXPECT_LT(first, second) << "oldest first";
+  EXPECT_EQ(events.find("\"rid\":999999,"), std::string::npos);
+  EXPECT_EQ(std::count(events.begin(), events.end(), '\n'), 2);
+  std::size_t marked = 0;
+  for (std::size_t at = events.find("\"hit\":true"); at != std::string::npos;
+       at = events.find("\"hit\":true", at + 1))
+    ++marked;
+  EXPECT_EQ(marked, 2u) << "each line is a hit";
+
+  const EvidenceManifest m = manifestOf(id);
+  ASSERT_EQ(m.sources.size(), 2u);
+  EXPECT_EQ(m.sources[1].state, u"partial");
+  EXPECT_EQ(m.sources[1].notes, (std::vector<std::u16string>{u"event 999999 is no longer in the log"}));
+  EXPECT_EQ(m.sources[1].events, 2u);
+  EXPECT_EQ(m.sources[0].generation, 3u);
+  EXPECT_EQ(m.sources[0].fileId.size(), 49u);
+  ASSERT_FALSE(m.hits.empty());
+  EXPECT_EQ(m.hits.front().line, 3u);
+  EXPECT_EQ(m.hits.front().resultIndex, 0u);
 }
 
 // A log renamed by rotation is followed to its new name; one replaced by another file is reported.

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "core/time/TimeValue.h"
 #include "evidence/capture/EvidenceService.h"
@@ -182,6 +184,44 @@ TEST_F(EvidenceCaptureTest, WholeFileIsKeptRedactedAndVerifies) {
   const std::string text = packageText(id);
   EXPECT_NE(text.find("line 20 ok"), std::string::npos);
   EXPECT_EQ(text.find("Hunter2Secret"), std::string::npos);
+}
+
+// A package asked to be copied to a folder lands there with its SHA-256 file; a file of that name there
+// is never replaced: the package is still saved and the capture warns about the copy.
+TEST_F(EvidenceCaptureTest, APackageIsCopiedToTheFolderAskedForButNeverOverAFile) {
+  std::filesystem::create_directories(folder.path("handover"));
+  const auto capture = [&](EvidenceCaptureRequest request) {
+    request.copyFolder = folder.wide("handover") + u"/";
+    EvidenceCaptureJob job(1, std::move(request), environmentOf(store, kDefaultWholeFileReadRate));
+    runToEnd(job);
+    return job.status();
+  };
+  const EvidenceJobStatus copied = capture(hitRequest());
+  ASSERT_EQ(copied.state, EvidenceJobState::saved) << toUtf8(copied.message);
+  const std::u16string id = copied.entry->id;
+  const std::string zip = folder.path("handover") + "/" + toUtf8(id) + ".zip";
+  EXPECT_EQ(copied.copyPath, utf8ToUtf16(zip));
+  EXPECT_TRUE(copied.warnings.empty());
+  const auto bytesOf = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(bytesOf(zip), bytesOf(toUtf8(store->packagePath(id))));
+  EXPECT_EQ(test::commandOutput("cd '" + folder.path("handover") + "' && sha256sum -c '" + toUtf8(id) +
+                                ".zip.sha256' 2>&1"),
+            toUtf8(id) + ".zip: OK\n");
+
+  EvidenceCaptureRequest second = hitRequest();
+  const std::string taken = "handover/" + toUtf8(second.manifest.packageId) + ".zip";
+  folder.write(taken, "not a package");
+  const EvidenceJobStatus refused = capture(std::move(second));
+  ASSERT_EQ(refused.state, EvidenceJobState::saved) << toUtf8(refused.message);
+  EXPECT_TRUE(refused.copyPath.empty());
+  ASSERT_EQ(refused.warnings.size(), 1u);
+  EXPECT_TRUE(refused.warnings[0].starts_with(u"the copy to " + folder.wide("handover") + u"/ failed: "))
+      << toUtf8(refused.warnings[0]);
+  EXPECT_EQ(folder.read(taken), "not a package");
+  EXPECT_TRUE(store->find(refused.entry->id));
 }
 
 // Stopping a capture before each of its slices: never a listed package, never a work file left, and

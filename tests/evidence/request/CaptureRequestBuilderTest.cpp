@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "search/service/SearchLease.h"
 #include "search/service/SearchService.h"
+#include "sources/file/FileIdentity.h"
 #include "support/FinishedSearch.h"
 #include "support/TempFolder.h"
 #include "workspace/model/Workspace.h"
@@ -195,6 +199,39 @@ TEST_F(CaptureRequestBuilderTest, ASearchsResultsBecomeHitsOfOneSourceStampedAnd
   EXPECT_TRUE(workspace->searchService().summaryText(id)->leased);
   request.reset();
   EXPECT_FALSE(workspace->searchService().summaryText(id)->leased);
+}
+
+// A log that grew after its search: the package's source keeps the bytes searched, the file's
+// identity and generation, and each hit the line the open document gives its record.
+TEST_F(CaptureRequestBuilderTest, AHitSourceIsTheFileAsSearchedWithTheHitsLines) {
+  DocumentSession* log = workspace->findEntryById(logId);
+  const std::uint64_t id = search(u"ERROR");
+  {
+    std::ofstream out(folder.path("app.log"), std::ios::app);
+    out << "2026-03-01T08:00:04Z ERROR appended later\n";
+  }
+  for (int tries = 0; tries < 500 && log->size() == std::string(kLog).size(); ++tries) {
+    (void)log->refresh(fileIdentityOf(log->path()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(log->size(), std::string(kLog).size());
+  for (int tries = 0; tries < 500 && !log->lineNumberAt(std::string(kLog).size()); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  EvidencePackageRequest asked;
+  asked.searchId = id;
+  asked.copyFolder = folder.wide("handover");
+  const auto request = build(asked);
+  ASSERT_TRUE(request) << toUtf8(error);
+  EXPECT_EQ(request->copyFolder, folder.wide("handover"));
+  ASSERT_EQ(request->sources.size(), 1u);
+  const EvidenceCaptureSource& source = request->sources[0];
+  EXPECT_EQ(source.lengthAtCapture, std::string(kLog).size());
+  EXPECT_EQ(source.identity, log->identity());
+  EXPECT_EQ(source.generation, log->generation());
+  ASSERT_EQ(source.hits.size(), 2u);
+  EXPECT_EQ(source.hits[0].line, 2u);
+  EXPECT_EQ(source.hits[1].line, 4u);
 }
 
 TEST_F(CaptureRequestBuilderTest, ChosenResultsReferencesAndAWholeFile) {
