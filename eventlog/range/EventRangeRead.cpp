@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -158,8 +159,13 @@ EventRangeResult readRange(const EventChannelFactory& factory, std::u16string_vi
   queried.text.clear();
   const std::u16string lowerText = toLowerCopy(filter.text);
   // The trigger's own time is not part of the window after it.
+  // The query's times are whole milliseconds: its end is rounded up and each event's own time decides.
+  const std::int64_t queryTo =
+      to > std::numeric_limits<std::int64_t>::max() - kTicksPerMillisecond
+          ? to
+          : (to + kTicksPerMillisecond - 1) / kTicksPerMillisecond * kTicksPerMillisecond;
   const XPathBuild built = buildEventXPath(queried, after ? from + 1 : from,
-                                           boundAtTo ? std::optional<std::int64_t>(to) : std::nullopt);
+                                           boundAtTo ? std::optional<std::int64_t>(queryTo) : std::nullopt);
   if (!built.error.empty()) {
     result.filterError = u"the event filter cannot be used: " + built.error;
     return result;

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
+#include "eventlog/synthetic/EventChannelFactory.h"
 #include "eventlog/synthetic/SyntheticChannel.h"
 #include "eventlog/synthetic/SyntheticClockFixture.h"
+#include "support/SharedFixtures.h"
 
 namespace qv {
 namespace {
+
+constexpr std::int64_t kLatestTime = std::numeric_limits<std::int64_t>::max() / 2;
 
 // Synthetic logs on a clock that stands still: record n of a log with `history` events was written
 // (history - n) ms before the clock's time.
@@ -54,6 +61,23 @@ TEST(EventRangeReadTest, AWindowAfterTheTriggerExcludesTheTriggersOwnTime) {
   EXPECT_EQ(result.events.front().message.size(), 120u);
   EXPECT_EQ(result.events.front().provider, u"Synthetic-Provider-3");
   EXPECT_FALSE(result.events.front().cut);
+}
+
+TEST(EventRangeReadTest, AnEndBoundInsideAMillisecondStillHoldsTheEventAtIt) {
+  // A saved log's times have ticks below the millisecond, the query's text whole milliseconds.
+  const std::u16string evtx = utf8ToUtf16(test::sharedFixture("evtx/sysmon.evtx"));
+  const EventRangeResult all = readEventRange(openEventLogChannel, evtx, {}, 0, kLatestTime,
+                                              EventRangeDirection::AfterTrigger, 50, nullptr, false);
+  ASSERT_TRUE(all.error.empty()) << toUtf8(all.error);
+  const auto inside = std::find_if(all.events.begin(), all.events.end(),
+                                   [](const CapturedEvent& e) { return e.time % kTicksPerMillisecond != 0; });
+  ASSERT_NE(inside, all.events.end());
+  const EventRangeResult upTo = readEventRange(openEventLogChannel, evtx, {}, inside->time - 1, inside->time,
+                                               EventRangeDirection::AfterTrigger, 50, nullptr, true);
+  ASSERT_TRUE(upTo.error.empty()) << toUtf8(upTo.error);
+  ASSERT_FALSE(upTo.events.empty());
+  EXPECT_EQ(upTo.events.back().recordId, inside->recordId);
+  for (const CapturedEvent& e : upTo.events) EXPECT_LE(e.time, inside->time);
 }
 
 TEST(EventRangeReadTest, AWindowBeforeTheTriggerEndsAtItAndComesOldestFirst) {
