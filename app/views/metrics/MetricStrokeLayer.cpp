@@ -83,8 +83,9 @@ void MetricStrokeLayer::strokeLine(QPointF a, QPointF b, double half, QRgb pixel
   if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(a.y())) return;
   if (dx == 0 && dy == 0) return;  // a flat-ended stroke of no length covers nothing
   if (dx == 0) {
-    // A pixel column's span: the columns within half a width, from one end to the other.
-    const int first = std::max(0, ceilToInt(a.x() - half - 0.5));
+    // A pixel column's span: the columns within half a width, from one end to the other. As Qt's
+    // rasteriser has it, a centre on the span's left edge is outside and one on its right edge inside.
+    const int first = std::max(0, floorToInt(a.x() - half - 0.5) + 1);
     const int last = std::min(extent_.width() - 1, floorToInt(a.x() + half - 0.5));
     for (int column = first; column <= last; ++column)
       fillColumn(column, std::min(a.y(), b.y()), std::max(a.y(), b.y()), pixel);

@@ -1,6 +1,6 @@
 #pragma once
 // The strokes of a series whose samples fill every pixel column, drawn without antialiasing into a
-// transparent layer of whole device pixels and then put on the chart in one piece. Qt's stroker for
+// transparent layer of whole device pixels and then put on the chart at once. Qt's stroker for
 // wide pens costs most of such a paint; a stroke one or two pixels wide per column needs none of it.
 // A pixel is covered where its centre lies inside a stroke with flat ends, as the rasteriser would
 // have it, so the chart looks the same.

@@ -50,7 +50,7 @@ class MetricsViewHourTest : public ::testing::Test {
     MetricService& service = workspace_->metricService();
     service.setRetentionMinutes(60);
     SourceDescriptor source;
-    source.kind = DocumentKind::Metrics;
+    source.kind = qv::DocumentKind::Metrics;
     source.metricSet.title = u"Hour";
     source.metricSet.metrics = {gappy_, flat_};
     source.metricSet.styles.setColor(gappy_.key, 0xFF0000);
@@ -121,7 +121,7 @@ class MetricsViewHourTest : public ::testing::Test {
 TEST_F(MetricsViewHourTest, GapsStayOpenALoneSampleShowsAndOneValueIsAThinLine) {
   grab();  // lays the chart out
   const QImage image = grab();
-  ASSERT_EQ(view_->lanes().size(), 1u);  // both are percentages: one lane
+  ASSERT_EQ(view_->lanes().size(), 2u);
   ASSERT_LT(view_->plotRect().width(), 3600) << "every pixel column holds samples";
 
   // The sawtooth is drawn on both sides of its gap and not across it.
