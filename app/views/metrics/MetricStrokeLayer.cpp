@@ -91,29 +91,31 @@ void MetricStrokeLayer::strokeLine(QPointF a, QPointF b, double half, QRgb pixel
       fillColumn(column, std::min(a.y(), b.y()), std::max(a.y(), b.y()), pixel);
     return;
   }
-  const double length = std::sqrt(dx * dx + dy * dy);
+  const double squared = dx * dx + dy * dy;
+  const double length = std::sqrt(squared);
   // The stroke is the rectangle of the points p with |(p - a) . n| <= half and 0 <= (p - a) . t <= length,
-  // t the line's direction and n its normal; on a pixel column's centre line both are spans of y.
-  const double tx = dx / length;
-  const double ty = dy / length;
-  const double nx = -ty;
-  const double ny = tx;                      // > 0: the line is not vertical
-  const double reach = half * std::abs(nx);  // how far past its ends the stroke reaches sideways
+  // t = (dx, dy) / length the line's direction and n = (-dy, dx) / length its normal; on a pixel
+  // column's centre line both are spans of y. The divisions below do not wait on each other.
+  const double perDx = 1 / dx;  // dx > 0: the line is not vertical
+  const double perDy = dy != 0 ? 1 / dy : 0;
+  const double reach = half * std::abs(dy) / length;  // how far past its ends the stroke reaches sideways
   const int first = std::max(0, ceilToInt(a.x() - reach - 0.5));
   const int last = std::min(extent_.width() - 1, floorToInt(b.x() + reach - 0.5));
-  const double sideSpan = half / ny;
-  // The centre line's and the flat ends' y change by these per unit of x (divided once, not per column).
-  const double centreSlope = nx / ny;
-  const double endSlope = ty != 0 ? tx / ty : 0;
-  const double endApart = ty != 0 ? length / ty : 0;
+  // Across: y within sideSpan of the centre line, whose y changes by centreSlope per unit of x. Along:
+  // the flat ends' y change by endSlope per unit of x and lie endApart apart.
+  const double sideSpan = half * length * perDx;
+  const double centreSlope = dy * perDx;
+  const double endSlope = dx * perDy;
+  const double endApart = squared * perDy;
+  const bool level = dy == 0;
   for (int column = first; column <= last; ++column) {
     const double ox = column + 0.5 - a.x();
     // Across the line: y within sideSpan of the centre line at this column.
-    const double centre = a.y() - ox * centreSlope;
+    const double centre = a.y() + ox * centreSlope;
     double from = centre - sideSpan;
     double to = centre + sideSpan;
     // Along it: between the flat ends, unless the line is level and the column lies between them.
-    if (ty != 0) {
+    if (!level) {
       const double y0 = a.y() - ox * endSlope;
       const double y1 = y0 + endApart;
       from = std::max(from, std::min(y0, y1));
