@@ -25,8 +25,11 @@ double MetricTextCache::width(const QFont& font, const QString& text) {
   return entry(font, text).width;
 }
 
-void MetricTextCache::draw(QPainter& painter, const QFont& font, const QRectF& box, const QString& text,
+void MetricTextCache::draw(QPainter& painter, const QFont& font, const QRectF& box, const QString& given,
                            Qt::Alignment align) {
+  // One line, as Qt's single-line text has it: a line break shows as a space.
+  QString text = given;
+  text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
   const Entry* shown = &entry(font, text);
   if (shown->width > box.width()) {
     const QString elided = QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(0.0, box.width()));
