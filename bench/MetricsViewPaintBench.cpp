@@ -2,7 +2,9 @@
 // series), into a 1600 x 900 image on the offscreen platform; the goal is under 8 ms a frame. The
 // history is stored with given times, so the bench needs no hour of waiting; the provider reads
 // nothing, so no sampling pass adds to it meanwhile. A second case shows the same view with a cursor
-// and a selected range, which add the statistics and the range fill of every lane.
+// and a selected range, which add the statistics and the range fill of every lane. A third adds a
+// sample to every series before each paint, as a live chart has one each second: the newest values,
+// the statistics and the window all move, so every paint is of a fresh frame.
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +94,7 @@ class PaintBenchView {
     const std::int64_t start = service.now() - kHourTicks;
     stored_ = 0;
     for (const qv::MetricDefinition& metric : source.metricSet.metrics) {
+      keys_.push_back(metric.key);
       double level = 50;
       for (std::int64_t i = 0; i < kHourSamples; ++i) {
         level = std::clamp(level + step(random) * 3, 0.0, 100.0);
@@ -119,6 +122,15 @@ class PaintBenchView {
     benchmark::DoNotOptimize(image_.constBits());
   }
   qv::MetricsViewState& state() { return workspace_->findView(viewId_)->metrics; }
+  // A new sample in every series, at the present.
+  void appendFresh(double value) {
+    qv::MetricService& service = workspace_->metricService();
+    qv::MetricReading reading;
+    reading.quality = qv::MetricQuality::Valid;
+    reading.value = value;
+    const std::int64_t now = service.now();
+    for (const std::u16string& key : keys_) service.appendReadingAt(key, reading, now);
+  }
   qv::app::CMetricsView& view() { return *view_; }
   std::int64_t stored() const { return stored_; }
 
@@ -131,6 +143,7 @@ class PaintBenchView {
   std::unique_ptr<qv::app::CMetricsView> view_;
   std::uint32_t viewId_ = 0;
   std::int64_t stored_ = 0;
+  std::vector<std::u16string> keys_;
   QImage image_;
 };
 
@@ -158,6 +171,19 @@ void BM_MetricsViewPaint16LanesHourWithRange(benchmark::State& state) {
   reportView(state, bench);
 }
 BENCHMARK(BM_MetricsViewPaint16LanesHourWithRange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MetricsViewPaint16LanesHourLive(benchmark::State& state) {
+  PaintBenchView bench;
+  bench.paint();
+  double value = 0;
+  for (auto _ : state) {
+    bench.appendFresh(value);
+    value = value > 90 ? 0 : value + 7.5;
+    bench.paint();
+  }
+  reportView(state, bench);
+}
+BENCHMARK(BM_MetricsViewPaint16LanesHourLive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "app/metricsframe/MetricsViewMenu.h"
 
 #include "app/commands/ShortcutTable.h"
+#include "app/metricspicker/SeriesColorItems.h"
 #include "app/views/metrics/MetricsTimeWindow.h"
 #include "core/base/Format.h"
 #include "metrics/document/MetricsDocument.h"
-#include "metrics/styles/SeriesColors.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 
@@ -41,12 +41,11 @@ void addColorMenu(QMenu& menu, const MetricsViewMenuFacts& facts) {
       menu.addMenu(ui::toQString(selected ? u"Ser&ies Color: " + ui::escapeMenuText(*facts.selectedLabel)
                                           : std::u16string(u"Ser&ies Color (select a series first)")));
   colors->setEnabled(selected);
-  addItem(*colors, 40684, u"&Auto", selected, selected && !facts.selectedColor.has_value());
-  const auto palette = seriesPalette();
-  for (std::size_t i = 0; i < palette.size(); ++i)
-    addItem(*colors, 40732 + static_cast<std::uint32_t>(i), palette[i].name, selected,
-            facts.selectedColor == palette[i].color);
-  addItem(*colors, 40685, u"&Custom...", selected);
+  appendSeriesColorItems(*colors, facts.selectedColor, 40684, 40732, 40685);
+  // Without a selected series the items have nothing to colour.
+  for (QAction* item : colors->actions()) item->setEnabled(selected);
+  if (!selected)
+    for (QAction* item : colors->actions()) item->setChecked(false);
   colors->addSeparator();
   addItem(*colors, 40686, u"&Reset All Series to Auto", facts.anyStyle);
 }

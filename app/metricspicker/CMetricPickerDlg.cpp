@@ -37,6 +37,8 @@ namespace {
 
 constexpr char16_t kProcessObject[] = u"Process";
 constexpr std::size_t kAvailabilityBatch = 16;
+// The PID of a process in the Instance list (0 for any other instance).
+constexpr int kPidRole = Qt::UserRole + 1;
 
 QListWidget* makeList(QWidget* parent, QAbstractItemView::SelectionMode mode) {
   auto* list = new QListWidget(parent);
@@ -88,10 +90,7 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
   auto* lists = new QHBoxLayout();
   objects_ = makeList(this, QAbstractItemView::SingleSelection);
   counters_ = makeList(this, QAbstractItemView::ExtendedSelection);
-  instances_ = new QTreeWidget(this);
-  instances_->setRootIsDecorated(false);
-  instances_->setHeaderLabels({QStringLiteral("Instance"), QStringLiteral("PID")});
-  instances_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  instances_ = makeList(this, QAbstractItemView::ExtendedSelection);
   instanceCaption_ = new QLabel(QStringLiteral("&Instance:"), this);
   const std::pair<QLabel*, QWidget*> columns[] = {
       {new QLabel(QStringLiteral("&Object:"), this), objects_},
@@ -171,12 +170,12 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
           [this](int index) { onNameDisplayChanged(index); });
   connect(objects_, &QListWidget::itemSelectionChanged, this, [this] { onObjectChanged(); });
   connect(counters_, &QListWidget::itemSelectionChanged, this, [this] { onListsChanged(); });
-  connect(instances_, &QTreeWidget::itemSelectionChanged, this, [this] { onListsChanged(); });
+  connect(instances_, &QListWidget::itemSelectionChanged, this, [this] { onListsChanged(); });
   // A double-click on a counter or an instance adds what the lists describe.
   connect(counters_, &QListWidget::itemDoubleClicked, this, [this] {
     if (add_->isEnabled()) addListed();
   });
-  connect(instances_, &QTreeWidget::itemDoubleClicked, this, [this] {
+  connect(instances_, &QListWidget::itemDoubleClicked, this, [this] {
     if (add_->isEnabled()) addListed();
   });
   connect(follow_, &QRadioButton::toggled, this, [this] { onListsChanged(); });
@@ -331,8 +330,8 @@ void CMetricPickerDlg::fillCounterLists() {
     for (const QListWidgetItem* item : counters_->selectedItems())
       chosenCounters << item->data(Qt::UserRole).toString();
     std::vector<std::pair<QString, std::uint32_t>> chosenInstances;
-    for (const QTreeWidgetItem* item : instances_->selectedItems())
-      chosenInstances.emplace_back(item->text(0), item->data(0, Qt::UserRole).toUInt());
+    for (const QListWidgetItem* item : instances_->selectedItems())
+      chosenInstances.emplace_back(item->data(Qt::UserRole).toString(), item->data(kPidRole).toUInt());
     counters_->clear();
     instances_->clear();
     for (const CatalogEntry& counter : counterEntries_) {
@@ -343,27 +342,25 @@ void CMetricPickerDlg::fillCounterLists() {
       item->setToolTip(ui::toQString(catalogItemTooltip(counter)));
       item->setSelected(chosenCounters.contains(item->data(Qt::UserRole).toString()));
     }
-    const auto keepChosen = [&](QTreeWidgetItem* item) {
-      const std::pair<QString, std::uint32_t> key(item->text(0), item->data(0, Qt::UserRole).toUInt());
+    // The item's text is for the eye; the instance and the PID it stands for are kept beside it.
+    const auto addInstance = [&](const std::u16string& text, const std::u16string& instance,
+                                 std::uint32_t pid) {
+      auto* item = new QListWidgetItem(ui::toQString(text), instances_);
+      item->setData(Qt::UserRole, ui::toQString(instance));
+      item->setData(kPidRole, pid);
+      item->setToolTip(item->text());
+      const std::pair<QString, std::uint32_t> key(item->data(Qt::UserRole).toString(), pid);
       item->setSelected(std::find(chosenInstances.begin(), chosenInstances.end(), key) !=
                         chosenInstances.end());
     };
     if (process) {
-      for (const ProcessEntry& entry : processes_) {
-        auto* item = new QTreeWidgetItem(instances_, {ui::toQString(entry.name), QString::number(entry.pid)});
-        item->setData(0, Qt::UserRole, entry.pid);
-        item->setToolTip(0, ui::toQString(format(u"{}  (PID {})", entry.name, entry.pid)));
-        keepChosen(item);
-      }
+      for (const ProcessEntry& entry : processes_)
+        addInstance(format(u"{}  (PID {})", entry.name, entry.pid), entry.name, entry.pid);
     } else {
-      for (const std::u16string& instance : instanceNames_) {
-        auto* item = new QTreeWidgetItem(instances_, {ui::toQString(instance)});
-        item->setToolTip(0, ui::toQString(instance));
-        keepChosen(item);
-      }
+      for (const std::u16string& instance : instanceNames_) addInstance(instance, instance, 0);
     }
   }
-  const bool anyInstance = instances_->topLevelItemCount() > 0;
+  const bool anyInstance = instances_->count() > 0;
   instances_->setEnabled(anyInstance);
   instanceCaption_->setText(anyInstance ? QStringLiteral("&Instance (Ctrl / Shift: several):")
                                         : QStringLiteral("Instance: none (one value)"));
@@ -467,10 +464,11 @@ std::vector<MetricDefinition> CMetricPickerDlg::listedMetrics() const {
   if (object_.empty() || shown == objectEntries_.end()) return metrics;
   const bool process = shown->englishName == kProcessObject;
   std::vector<std::pair<std::u16string, std::uint32_t>> instances;
-  for (const QTreeWidgetItem* item : instances_->selectedItems())
-    instances.emplace_back(ui::fromQString(item->text(0)), item->data(0, Qt::UserRole).toUInt());
+  for (const QListWidgetItem* item : instances_->selectedItems())
+    instances.emplace_back(ui::fromQString(item->data(Qt::UserRole).toString()),
+                           item->data(kPidRole).toUInt());
   // An object without instances takes its counters as they are.
-  if (instances.empty() && instances_->topLevelItemCount() == 0) instances.emplace_back(u"", 0);
+  if (instances.empty() && instances_->count() == 0) instances.emplace_back(u"", 0);
   for (const QListWidgetItem* item : counters_->selectedItems()) {
     const std::u16string name = ui::fromQString(item->data(Qt::UserRole).toString());
     const auto counter = std::find_if(counterEntries_.begin(), counterEntries_.end(),
@@ -500,7 +498,7 @@ std::u16string CMetricPickerDlg::listsHint(const std::vector<MetricDefinition>& 
   if (objects_->selectedItems().isEmpty() || object_.empty()) return {};
   const bool process = shownIsProcess();
   if (counters_->selectedItems().isEmpty()) return u"Pick one or more counters, or load a Metric Set.";
-  if (instances_->topLevelItemCount() > 0 && instances_->selectedItems().isEmpty())
+  if (instances_->count() > 0 && instances_->selectedItems().isEmpty())
     return process ? u"Pick the process(es) to watch - never all of them."
                    : u"Pick one or more instances (_Total: all of them together).";
   if (truncated)
@@ -513,8 +511,8 @@ std::u16string CMetricPickerDlg::listsHint(const std::vector<MetricDefinition>& 
   if (pin_->isChecked())
     return u"Pinned: the series ends when this process exits (another process with this name is never mixed "
            u"in).";
-  for (const QTreeWidgetItem* item : instances_->selectedItems()) {
-    const std::u16string name = ui::fromQString(item->text(0));
+  for (const QListWidgetItem* item : instances_->selectedItems()) {
+    const std::u16string name = ui::fromQString(item->data(Qt::UserRole).toString());
     if (stripInstanceNumber(name) != name)
       return u"Several processes have this name: Windows numbers them (name#1) and renumbers them when one "
              u"exits. Pin the PID to keep watching one process.";

@@ -71,7 +71,7 @@ class CMetricPickerDlg : public QDialog {
   QComboBox* nameDisplayList() const { return nameDisplay_; }
   QListWidget* objectList() const { return objects_; }
   QListWidget* counterList() const { return counters_; }
-  QTreeWidget* instanceList() const { return instances_; }
+  QListWidget* instanceList() const { return instances_; }
   QLabel* instanceCaption() const { return instanceCaption_; }
   QTreeWidget* selectedList() const { return selectedList_; }
   QLabel* selectedCaption() const { return selectedCaption_; }
@@ -168,7 +168,7 @@ class CMetricPickerDlg : public QDialog {
   QComboBox* nameDisplay_ = nullptr;
   QListWidget* objects_ = nullptr;
   QListWidget* counters_ = nullptr;
-  QTreeWidget* instances_ = nullptr;
+  QListWidget* instances_ = nullptr;
   QLabel* instanceCaption_ = nullptr;
   QRadioButton* follow_ = nullptr;
   QRadioButton* pin_ = nullptr;

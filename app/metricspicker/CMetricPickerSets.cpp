@@ -12,12 +12,14 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <span>
+
 #include "app/dialogs/TextPromptDlg.h"
 #include "app/metricsets/NameDescriptionPrompt.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/metricspicker/CustomColor.h"
 #include "app/metricspicker/MetricSetBinding.h"
-#include "app/metricspicker/SeriesSwatch.h"
+#include "app/metricspicker/SeriesColorItems.h"
 #include "core/base/Format.h"
 #include "metrics/definition/ProcessNames.h"
 #include "metrics/styles/SeriesColors.h"
@@ -231,44 +233,21 @@ void CMetricPickerDlg::showRowMenu(const QPoint& screen, bool colorsOnly) {
   if (rows.empty()) return;
   const std::vector<MetricDefinition>& metrics = selection_.metrics();
   const SeriesStyle current = selection_.styles().get(metrics[rows.front()].key);
-  const int side = seriesSwatchSide();
-  const auto swatch = [side](std::uint32_t color) { return seriesSwatchIcon(color, side); };
+  const std::optional<std::uint32_t> currentColor =
+      current.hasColor ? std::optional<std::uint32_t>(current.color) : std::nullopt;
+  enum : int { kAuto = 1, kCustom = 2, kRemove = 3, kProcess = 4, kName = 5, kFirstPaletteColor = 100 };
   QMenu menu(this);
   QMenu* colors = colorsOnly
                       ? &menu
                       : menu.addMenu(rows.size() == 1 ? QStringLiteral("Series &Color")
                                                       : QStringLiteral("Series &Color (the selected rows)"));
-  QAction* automatic = colors->addAction(QStringLiteral("&Auto (the palette's color)"));
-  automatic->setCheckable(true);
-  automatic->setChecked(!current.hasColor);
-  colors->addSeparator();
-  std::vector<std::pair<QAction*, std::uint32_t>> palette;
-  bool inPalette = !current.hasColor;
-  for (const SeriesPaletteColor& entry : seriesPalette()) {
-    QAction* item = colors->addAction(swatch(entry.color), ui::toQString(entry.name));
-    item->setCheckable(true);
-    item->setChecked(current.hasColor && current.color == entry.color);
-    inPalette = inPalette || item->isChecked();
-    palette.emplace_back(item, entry.color);
-  }
-  colors->addSeparator();
-  QAction* custom = colors->addAction(ui::toQString(
-      inPalette ? std::u16string(u"&Custom...") : format(u"&Custom... ({})", colorHexText(current.color))));
-  custom->setCheckable(!inPalette);
-  custom->setChecked(!inPalette);
-  if (!inPalette) custom->setIcon(swatch(current.color));
-  QAction* name = nullptr;
-  QAction* process = nullptr;
-  QAction* remove = nullptr;
+  appendSeriesColorItems(*colors, currentColor, kAuto, kFirstPaletteColor, kCustom);
   if (!colorsOnly) {
-    name = menu.addAction(QStringLiteral("Series &Name..."));
-    name->setEnabled(rows.size() == 1);
+    ui::addMenuCommand(menu, kName, u"Series &Name...")->setEnabled(rows.size() == 1);
     menu.addSeparator();
-    process = menu.addAction(QStringLiteral("C&hoose Process..."));
-    process->setEnabled(chooseProcess_->isEnabled());
-    remove = menu.addAction(QStringLiteral("&Remove\tDelete"));
+    ui::addMenuCommand(menu, kProcess, u"C&hoose Process...")->setEnabled(chooseProcess_->isEnabled());
+    ui::addMenuCommand(menu, kRemove, u"&Remove\tDelete");
   }
-  // Each item acts when it is triggered, from the menu or a submenu alike.
   const auto applyColor = [this, rows](std::optional<std::uint32_t> color) {
     for (std::size_t row : rows) selection_.styles().setColor(selection_.metrics()[row].key, color);
     status_->setText(
@@ -276,19 +255,27 @@ void CMetricPickerDlg::showRowMenu(const QPoint& screen, bool colorsOnly) {
                             : std::u16string(u"Auto color - the palette's.")));
     refreshSelected();
   };
-  connect(automatic, &QAction::triggered, this, [applyColor] { applyColor(std::nullopt); });
-  for (const auto& [item, value] : palette)
-    connect(item, &QAction::triggered, this, [applyColor, color = value] { applyColor(color); });
-  const std::optional<std::uint32_t> currentColor =
-      current.hasColor ? std::optional<std::uint32_t>(current.color) : std::nullopt;
-  connect(custom, &QAction::triggered, this, [this, applyColor, currentColor] {
-    if (const std::optional<std::uint32_t> picked = chooseCustomColor(this, currentColor)) applyColor(picked);
+  // Each item acts when it is triggered, from the menu or its submenu alike (the menu's signal carries
+  // the submenu's items too).
+  const std::span<const SeriesPaletteColor> palette = seriesPalette();
+  connect(&menu, &QMenu::triggered, this, [&](QAction* action) {
+    const int command = ui::menuCommandOf(action);
+    if (command == kAuto) {
+      applyColor(std::nullopt);
+    } else if (command >= kFirstPaletteColor &&
+               command < kFirstPaletteColor + static_cast<int>(palette.size())) {
+      applyColor(palette[static_cast<std::size_t>(command - kFirstPaletteColor)].color);
+    } else if (command == kCustom) {
+      if (const std::optional<std::uint32_t> picked = chooseCustomColor(this, currentColor))
+        applyColor(picked);
+    } else if (command == kName) {
+      nameSelectedRow();
+    } else if (command == kProcess) {
+      chooseProcessForRows();
+    } else if (command == kRemove) {
+      remove_->click();
+    }
   });
-  if (!colorsOnly) {
-    connect(name, &QAction::triggered, this, [this] { nameSelectedRow(); });
-    connect(process, &QAction::triggered, this, [this] { chooseProcessForRows(); });
-    connect(remove, &QAction::triggered, remove_, &QPushButton::click);
-  }
   menu.exec(screen);
 }
 

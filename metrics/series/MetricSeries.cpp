@@ -86,8 +86,10 @@ MetricStatistics MetricSeries::statistics(std::int64_t from, std::int64_t to) co
   MetricStatistics stats;
   const auto [first, end] = range(from, to);
   double sum = 0;
-  for (std::size_t i = first; i < end; ++i) {
-    const MetricSample& sample = at(i);
+  // The ring is walked slot by slot: a division per sample to find its slot costs more than the rest.
+  std::size_t slot = first < end ? (oldest_ + first) % ring_.size() : 0;
+  for (std::size_t i = first; i < end; ++i, slot = slot + 1 == ring_.size() ? 0 : slot + 1) {
+    const MetricSample& sample = ring_[slot];
     if (sample.quality != MetricQuality::Valid) {
       ++stats.withoutValue;
       continue;
@@ -119,8 +121,9 @@ std::vector<MetricBucket> MetricSeries::buckets(std::int64_t from, std::int64_t 
   std::vector<MetricBucket> out(count);
   const auto [first, end] = range(from, to);
   const double width = static_cast<double>(to - from);
-  for (std::size_t i = first; i < end; ++i) {
-    const MetricSample& sample = at(i);
+  std::size_t slot = first < end ? (oldest_ + first) % ring_.size() : 0;
+  for (std::size_t i = first; i < end; ++i, slot = slot + 1 == ring_.size() ? 0 : slot + 1) {
+    const MetricSample& sample = ring_[slot];
     const double place = static_cast<double>(sample.time - from) / width * count;
     if (place >= static_cast<double>(count)) continue;  // a sample exactly at `to` falls past the last
     MetricBucket& bucket = out[static_cast<std::size_t>(place)];

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/views/metrics/MetricStrokeLayer.h"
+#include "app/views/metrics/MetricTextCache.h"
 #include "metrics/definition/MetricDefinition.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
@@ -139,6 +141,8 @@ class CMetricsView : public QAbstractScrollArea {
   QTimer* repaintTimer_ = nullptr;
   std::optional<std::size_t> hovered_;
   bool updatingScrollBar_ = false;
+  MetricStrokeLayer strokeLayer_;
+  MetricTextCache textCache_;
 };
 
 }  // namespace qv::app

@@ -1,8 +1,8 @@
 // The paint of a Metrics View: header, lanes with their axes, series and labels, and the time axis.
-// Nothing is kept between paints but what the mouse needs.
+// Nothing is kept between paints but what the mouse needs, the buffer the strokes are drawn into and
+// the texts laid out for the last paint.
 
 #include <QDateTime>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -16,6 +16,7 @@
 #include "app/views/logview/IViewHost.h"
 #include "app/views/metrics/CMetricsView.h"
 #include "app/views/metrics/MetricLanes.h"
+#include "app/views/metrics/MetricTextCache.h"
 #include "app/views/metrics/MetricValueAxis.h"
 #include "app/views/metrics/MetricsTimeWindow.h"
 #include "app/views/render/RenderContext.h"
@@ -40,6 +41,8 @@ namespace {
 
 constexpr double kMetricsHeaderHeight = 30;
 constexpr double kMetricsAxisHeight = 22;
+// How far a stroke may reach past its lane's plot area: half the widest line and its outline.
+constexpr double kStrokeMargin = 4;
 
 QColor metricsRgb(std::uint32_t rgb, double alpha = 1) {
   QColor c(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
@@ -58,8 +61,8 @@ std::uint32_t metricsRgbOf(const QColor& c) {
          static_cast<std::uint32_t>(c.blue());
 }
 
-double metricsTextWidth(const QFont& font, const std::u16string& text) {
-  return QFontMetricsF(font).horizontalAdvance(ui::toQString(text));
+double metricsTextWidth(MetricTextCache& cache, const QFont& font, const std::u16string& text) {
+  return cache.width(font, ui::toQString(text));
 }
 
 // Local wall-clock time of a tick value.
@@ -69,13 +72,23 @@ std::u16string metricsTimeText(std::int64_t ticks, bool seconds) {
   return ui::fromQString(time.toString(seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm")));
 }
 
-void drawMetricsText(QPainter& painter, const QFont& font, const QColor& color, const QRectF& box,
-                     const std::u16string& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-  painter.setFont(font);
+void drawMetricsText(MetricTextCache& cache, QPainter& painter, const QFont& font, const QColor& color,
+                     const QRectF& box, const std::u16string& text,
+                     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
   painter.setPen(color);
-  const QString shown =
-      QFontMetricsF(font).elidedText(ui::toQString(text), Qt::ElideRight, std::max(0.0, box.width()));
-  painter.drawText(box, static_cast<int>(align) | Qt::TextSingleLine, shown);
+  cache.draw(painter, font, box, ui::toQString(text), align);
+}
+
+// Rules one point thick along a row or a column, on whole device pixels: an antialiased line between
+// two rows blends every pixel of both one at a time, and looks no different.
+void drawMetricsRow(QPainter& painter, double x0, double x1, double y, const QColor& color, double ratio) {
+  const double thickness = std::max(1.0, std::round(ratio)) / ratio;
+  painter.fillRect(QRectF(x0, std::round((y - 0.5) * ratio) / ratio, x1 - x0, thickness), color);
+}
+
+void drawMetricsColumn(QPainter& painter, double x, double y0, double y1, const QColor& color, double ratio) {
+  const double thickness = std::max(1.0, std::round(ratio)) / ratio;
+  painter.fillRect(QRectF(std::round((x - 0.5) * ratio) / ratio, y0, thickness, y1 - y0), color);
 }
 
 bool metricsLabelOverlaps(const std::vector<std::pair<double, double>>& drawn, double y) {
@@ -93,7 +106,7 @@ void CMetricsView::paintEvent(QPaintEvent*) {
 double CMetricsView::drawHeaderButton(QPainter& painter, const Colors& colors, double x,
                                       const std::u16string& text, int command, bool active,
                                       const QColor* marker) {
-  const double width = metricsTextWidth(normalFont_, text) + (marker != nullptr ? 24 : 14);
+  const double width = metricsTextWidth(textCache_, normalFont_, text) + (marker != nullptr ? 24 : 14);
   const QRectF rect(x, 5, width, 20);
   painter.setPen(Qt::NoPen);
   painter.setBrush(active ? colors.selection : colors.surface);
@@ -102,7 +115,8 @@ double CMetricsView::drawHeaderButton(QPainter& painter, const Colors& colors, d
   const double textLeft = x + (marker != nullptr ? 15 : 7);
   // The range search is a command of the main frame that this window does not offer yet: greyed.
   const QColor& ink = command == kSearchRangeCommand ? colors.secondary : colors.text;
-  drawMetricsText(painter, normalFont_, ink, QRectF(textLeft, 7, x + width - 4 - textLeft, 18), text);
+  drawMetricsText(textCache_, painter, normalFont_, ink, QRectF(textLeft, 7, x + width - 4 - textLeft, 18),
+                  text);
   headerButtons_.push_back(HeaderButton{rect, command});
   return x + width;
 }
@@ -132,12 +146,13 @@ void CMetricsView::paint(QPainter& painter) {
   lanes_.clear();
   const Target t = target();
   if (t.view == nullptr) {
-    drawMetricsText(painter, normalFont_, colors.secondary, QRectF(24, 24, width - 48, 36),
+    drawMetricsText(textCache_, painter, normalFont_, colors.secondary, QRectF(24, 24, width - 48, 36),
                     u"No metric source.");
     contentHeight_ = visibleHeight_ = 0;
   } else {
     paintChart(painter, t, colors, width, height);
   }
+  textCache_.endPaint();
   updateScrollBar();
 }
 
@@ -169,16 +184,16 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
     const std::u16string text = format(u"{} - {}  ({})", metricsTimeText(state.range->first, true),
                                        metricsTimeText(state.range->second, true),
                                        formatDurationTicks(state.range->second - state.range->first));
-    const double w = metricsTextWidth(normalFont_, text);
-    drawMetricsText(painter, normalFont_, colors.text, QRectF(x, 8, w + 4, 22), text);
+    const double w = metricsTextWidth(textCache_, normalFont_, text);
+    drawMetricsText(textCache_, painter, normalFont_, colors.text, QRectF(x, 8, w + 4, 22), text);
     x += w + 4 + 10;
     x = drawHeaderButton(painter, colors, x, u"Search logs in this range...", kSearchRangeCommand, false,
                          nullptr) +
         8;
   } else if (state.cursor) {
     const std::u16string text = u"cursor " + metricsTimeText(*state.cursor, true);
-    const double w = metricsTextWidth(normalFont_, text);
-    drawMetricsText(painter, normalFont_, colors.text, QRectF(x, 8, w + 4, 22), text);
+    const double w = metricsTextWidth(textCache_, normalFont_, text);
+    drawMetricsText(textCache_, painter, normalFont_, colors.text, QRectF(x, 8, w + 4, 22), text);
     x += w + 4 + 10;
   }
 
@@ -196,13 +211,12 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
     status += u"  \u00B7  waiting for the first samples";
   else if (now - *newest > 3 * interval)
     status += u"  \u00B7  stale: no sample for " + formatDurationTicks(now - *newest);
-  const double statusWidth = metricsTextWidth(normalFont_, status);
+  const double statusWidth = metricsTextWidth(textCache_, normalFont_, status);
   if (width - statusWidth - 10 > x)
-    drawMetricsText(painter, normalFont_, colors.secondary,
+    drawMetricsText(textCache_, painter, normalFont_, colors.secondary,
                     QRectF(width - statusWidth - 10, 8, statusWidth + 4, 22), status,
                     Qt::AlignRight | Qt::AlignVCenter);
-  painter.setPen(QPen(colors.grid, 1));
-  painter.drawLine(QPointF(0, kMetricsHeaderHeight), QPointF(width, kMetricsHeaderHeight));
+  drawMetricsRow(painter, 0, width, kMetricsHeaderHeight, colors.grid, devicePixelRatioF());
 
   // Lanes, colours and geometry.
   const std::vector<MetricLane> lanes = buildMetricLanes(metrics, state.hidden, document.styles().overlay);
@@ -245,8 +259,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
                                                           *state.selected) != lane.series.end();
     if (selectedHere)
       painter.fillRect(QRectF(QPointF(0, top), QPointF(column - 6, bottom)), colors.selection);
-    painter.setPen(QPen(colors.grid, 1));
-    painter.drawLine(QPointF(0, bottom + 3), QPointF(width, bottom + 3));
+    drawMetricsRow(painter, 0, width, bottom + 3, colors.grid, ratio);
 
     std::vector<std::vector<MetricBucket>> laneBuckets;
     double lo = std::numeric_limits<double>::infinity();
@@ -271,10 +284,10 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
       painter.fillRect(QRectF(QPointF(area.left(), area.top()), QPointF(edge, area.bottom())),
                        colors.surface);
       const std::u16string noData = u"no earlier data";
-      const double w = metricsTextWidth(smallFont_, noData);
+      const double w = metricsTextWidth(textCache_, smallFont_, noData);
       const double mid = area.center().y();
       if (edge - area.left() > w + 80)
-        drawMetricsText(painter, smallFont_, colors.secondary,
+        drawMetricsText(textCache_, painter, smallFont_, colors.secondary,
                         QRectF(QPointF(edge - w - 8, mid - 7), QPointF(edge - 4, mid + 7)), noData,
                         Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -284,19 +297,18 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
     std::vector<std::pair<double, double>> drawnLabels;
     for (double v : gridValues) {
       const double y = yOf(v);
-      painter.setPen(QPen(metricsFaded(colors.grid, 0.7), 1));
-      painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+      drawMetricsRow(painter, area.left(), area.right(), y, metricsFaded(colors.grid, 0.7), ratio);
       double labelTop = y - 13;
       if (labelTop < area.top() - 1) labelTop = y + 1;
       if (metricsLabelOverlaps(drawnLabels, labelTop)) continue;
       drawnLabels.emplace_back(labelTop, labelTop + 13);
-      drawMetricsText(painter, smallFont_, colors.secondary,
+      drawMetricsText(textCache_, painter, smallFont_, colors.secondary,
                       QRectF(QPointF(area.left() + 3, labelTop), QPointF(area.left() + 120, labelTop + 13)),
                       formatMetricValue(v, lane.unit));
     }
-    painter.setPen(QPen(metricsFaded(colors.grid, 0.45), 1));
     for (std::int64_t tick : ticks)
-      painter.drawLine(QPointF(xOf(tick), area.top()), QPointF(xOf(tick), area.bottom()));
+      drawMetricsColumn(painter, xOf(tick), area.top(), area.bottom(), metricsFaded(colors.grid, 0.45),
+                        ratio);
     if (state.range) {
       const double a = std::clamp(xOf(state.range->first), area.left(), area.right());
       const double b = std::clamp(xOf(state.range->second), area.left(), area.right());
@@ -337,12 +349,16 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
           }
           if (b.breakAfter) joined = false;
         }
-        painter.setPen(QPen(color, widthOfLine, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
-        // With a sample or more in every pixel column the strokes are pixel columns already:
-        // smoothing their edges costs most of the paint and shows nothing.
-        painter.setRenderHint(QPainter::Antialiasing, !denseSamples);
-        if (!lines.empty()) painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-        painter.setRenderHint(QPainter::Antialiasing, true);
+        if (denseSamples) {
+          // With a sample or more in every pixel column the strokes are pixel columns already:
+          // smoothing their edges shows nothing, and whole pixels need no stroker.
+          strokeLayer_.draw(painter,
+                            area.adjusted(-kStrokeMargin, -kStrokeMargin, kStrokeMargin, kStrokeMargin),
+                            ratio, lines, color, widthOfLine);
+        } else if (!lines.empty()) {
+          painter.setPen(QPen(color, widthOfLine, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+          painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+        }
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         for (const QPointF& dot : dots) painter.drawEllipse(dot, dotRadius, dotRadius);
@@ -371,9 +387,8 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
         }
     }
     if (state.cursor && *state.cursor >= window.start && *state.cursor <= window.end) {
-      painter.setPen(QPen(metricsFaded(colors.text, 0.75), 1));
-      painter.drawLine(QPointF(xOf(*state.cursor), area.top() - 4),
-                       QPointF(xOf(*state.cursor), area.bottom() + 4));
+      drawMetricsColumn(painter, xOf(*state.cursor), area.top() - 4, area.bottom() + 4,
+                        metricsFaded(colors.text, 0.75), ratio);
     }
 
     // Label column.
@@ -404,11 +419,11 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(swatch);
       }
-      const double v = valueText.empty() ? 0 : metricsTextWidth(valueFont_, valueText);
-      drawMetricsText(painter, normalFont_, colors.text,
+      const double v = valueText.empty() ? 0 : metricsTextWidth(textCache_, valueFont_, valueText);
+      drawMetricsText(textCache_, painter, normalFont_, colors.text,
                       QRectF(QPointF(17, y), QPointF(column - 12 - v - 8, y + 18)), seriesLabel(index));
       if (!valueText.empty())
-        drawMetricsText(painter, valueFont_, colors.text,
+        drawMetricsText(textCache_, painter, valueFont_, colors.text,
                         QRectF(QPointF(column - 12 - v, y - 1), QPointF(column - 10, y + 19)), valueText);
       double line = y + 18;
       if (!stateText.empty() && bottom - line > 14) {
@@ -416,7 +431,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
         if (stateText != u"stale")
           if (const auto info = service.series(metric.key); info && !info->statusText.empty())
             shown += u" - " + info->statusText;
-        drawMetricsText(painter, smallFont_, colors.warning,
+        drawMetricsText(textCache_, painter, smallFont_, colors.warning,
                         QRectF(QPointF(17, line), QPointF(column - 12, line + 15)), shown);
         line += 15;
       }
@@ -430,7 +445,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
                          formatMetricValue(stats.average, metric.unit),
                          formatMetricValue(stats.maximum, metric.unit),
                          formatMetricValue(stats.last - stats.first, metric.unit));
-        drawMetricsText(painter, smallFont_, colors.secondary,
+        drawMetricsText(textCache_, painter, smallFont_, colors.secondary,
                         QRectF(QPointF(17, line), QPointF(column - 12, line + 15)), text);
         line += 15;
       }
@@ -441,21 +456,19 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
 
   // Time axis.
   const double axisTop = height - kMetricsAxisHeight;
-  painter.setPen(QPen(colors.grid, 1));
-  painter.drawLine(QPointF(column, axisTop), QPointF(plotRight, axisTop));
+  drawMetricsRow(painter, column, plotRight, axisTop, colors.grid, ratio);
   const bool withSeconds = ticks.size() < 2 || (ticks[1] - ticks[0]) % (60 * kTicksPerSecond) != 0;
   for (std::int64_t tick : ticks) {
     const double tx = xOf(tick);
-    painter.setPen(QPen(colors.secondary, 1));
-    painter.drawLine(QPointF(tx, axisTop), QPointF(tx, axisTop + 4));
+    drawMetricsColumn(painter, tx, axisTop, axisTop + 4, colors.secondary, ratio);
     const std::u16string label = metricsTimeText(tick, withSeconds);
-    const double w = metricsTextWidth(smallFont_, label);
-    drawMetricsText(painter, smallFont_, colors.secondary,
+    const double w = metricsTextWidth(textCache_, smallFont_, label);
+    drawMetricsText(textCache_, painter, smallFont_, colors.secondary,
                     QRectF(QPointF(tx - w / 2, axisTop + 4), QPointF(tx + w / 2 + 2, height)), label,
                     Qt::AlignCenter);
   }
   if (lanes.empty())
-    drawMetricsText(painter, normalFont_, colors.secondary,
+    drawMetricsText(textCache_, painter, normalFont_, colors.secondary,
                     QRectF(QPointF(column, 50), QPointF(plotRight, 80)),
                     metrics.empty() ? u"No metrics in this view."
                                     : u"Every series is hidden - Show All in the context menu.");

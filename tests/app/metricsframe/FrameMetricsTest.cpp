@@ -390,6 +390,19 @@ TEST_F(FrameMetricsTest, TheViewMenuHoldsOnlyTheChartsCommandsAndEachDoesWhatItS
     EXPECT_EQ(answers.unanswered(), 0u);
     EXPECT_EQ(document->styles().get(document->metrics()[1].key).color, 0x123456u);
   }
+  // The colour items are the picker's own: Auto, the palette by name, and a colour of the user's own
+  // named by its value and checked (marked * here).
+  QStringList colorItems;
+  contextMenuItems(*chart, [&colorItems](QMenu& menu) {
+    for (QAction* action : menu.actions())
+      if (action->menu() != nullptr && action->text().startsWith(QStringLiteral("Ser&ies Color: ")))
+        for (QAction* item : action->menu()->actions())
+          if (!item->isSeparator()) colorItems << item->text() + (item->isChecked() ? "*" : "");
+    menu.close();
+  });
+  EXPECT_EQ(colorItems, (QStringList{"&Auto (the palette's color)", "Blue", "Orange", "Red", "Teal", "Green",
+                                     "Yellow", "Purple", "Pink", "Brown", "Gray", "&Custom... (#123456)*",
+                                     "&Reset All Series to Auto"}));
   const std::u16string removed = document->metrics()[1].key;
   chooseFromContextMenu(*chart, 40667);
   ASSERT_EQ(document->metrics().size(), 3u);
@@ -467,12 +480,13 @@ TEST_F(FrameMetricsTest, ThePickerChartsAProcesssProcessorAndMemoryAndMarksItGon
     // The catalogue is read on the executor: the lists fill when its answers arrive.
     ASSERT_TRUE(test::waitForQtCondition([&] { return picker->objectList()->count() > 0; }, 10s));
     picker->selectObject(u"Process");
+    const QString childEntry = QStringLiteral("  (PID %1)").arg(child);
     ASSERT_TRUE(test::waitForQtCondition(
         [&] {
           return !picker->counterList()
                       ->findItems(QStringLiteral("Working Set"), Qt::MatchExactly)
                       .isEmpty() &&
-                 !picker->instanceList()->findItems(QString::number(child), Qt::MatchExactly, 1).isEmpty();
+                 !picker->instanceList()->findItems(childEntry, Qt::MatchEndsWith).isEmpty();
         },
         10s));
     for (const char* counter : {"% Processor Time", "Working Set"})
@@ -480,8 +494,7 @@ TEST_F(FrameMetricsTest, ThePickerChartsAProcesssProcessorAndMemoryAndMarksItGon
            picker->counterList()->findItems(QString::fromLatin1(counter), Qt::MatchExactly))
         item->setSelected(true);
     QTest::mouseClick(picker->pinButton(), Qt::LeftButton);
-    for (QTreeWidgetItem* item :
-         picker->instanceList()->findItems(QString::number(child), Qt::MatchExactly, 1))
+    for (QListWidgetItem* item : picker->instanceList()->findItems(childEntry, Qt::MatchEndsWith))
       item->setSelected(true);
     QTest::mouseClick(picker->addButton(), Qt::LeftButton);
     EXPECT_EQ(picker->selection().size(), 2u);

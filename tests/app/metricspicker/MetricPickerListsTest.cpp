@@ -139,8 +139,13 @@ TEST_F(MetricPickerListsTest, ListedMetricsCarryEnglishNamesOrStayInTheSystemsLa
   // A process's processor time is its share of the machine, named after the process.
   chooseItem(*picker->counterList(), QStringLiteral("Prozessorzeit (%)"));
   EXPECT_EQ(picker->hintLine()->text(), QStringLiteral("Pick the process(es) to watch - never all of them."));
-  ASSERT_EQ(picker->instanceList()->topLevelItemCount(), 2);
-  picker->instanceList()->topLevelItem(1)->setSelected(true);  // svc#1
+  // One entry per process, its PID in the text; the instance is the name alone.
+  EXPECT_EQ(textsOf(*picker->instanceList()), (QStringList{"svc  (PID 42)", "svc#1  (PID 43)"}));
+  picker->instanceList()->item(1)->setSelected(true);
+  // A refill of the lists (another name display) keeps the process chosen.
+  picker->nameDisplayList()->setCurrentIndex(2);
+  ASSERT_EQ(picker->instanceList()->selectedItems().size(), 1);
+  EXPECT_EQ(picker->instanceList()->selectedItems().front()->text(), QStringLiteral("svc#1  (PID 43)"));
   std::vector<MetricDefinition> listed = picker->listedMetrics();
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].object, u"Process");
