@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "support/PixelCompare.h"
+
 namespace qv::app {
 namespace {
 
@@ -52,21 +54,6 @@ QImage paper(QSize size, double ratio) {
   return image;
 }
 
-struct Compared {
-  int covered = 0;  // pixels Qt's stroke covers
-  int differing = 0;
-};
-
-Compared compare(const QImage& ours, const QImage& qts) {
-  Compared result;
-  for (int y = 0; y < qts.height(); ++y)
-    for (int x = 0; x < qts.width(); ++x) {
-      if (qts.pixel(x, y) != kPaper) ++result.covered;
-      if (qts.pixel(x, y) != ours.pixel(x, y)) ++result.differing;
-    }
-  return result;
-}
-
 TEST(MetricStrokeLayerTest, DenseStrokesCoverThePixelsQtsPenWouldCover) {
   struct Case {
     double width;
@@ -91,10 +78,10 @@ TEST(MetricStrokeLayerTest, DenseStrokesCoverThePixelsQtsPenWouldCover) {
       painter.setPen(QPen(color, c.width, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
       painter.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
-    const Compared result = compare(ours, qts);
+    const test::PixelCompare result = test::comparePixels(ours, qts, kPaper);
     // Qt rounds to 1/64 of a pixel: a pixel whose centre lies on a stroke's very edge may go either way.
-    EXPECT_GT(result.covered, 1000) << c.width << " at " << c.ratio;
-    EXPECT_LT(result.differing, result.covered / 100) << c.width << " at " << c.ratio;
+    EXPECT_GT(result.qtsInk, 1000) << c.width << " at " << c.ratio;
+    EXPECT_LT(result.differing, result.qtsInk / 100) << c.width << " at " << c.ratio;
   }
 }
 

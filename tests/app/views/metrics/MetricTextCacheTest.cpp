@@ -11,25 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PixelCompare.h"
+
 namespace qv::app {
 namespace {
 
 constexpr QRgb kPaper = 0xFFFFFFFF;
-
-struct Ink {
-  int ours = 0;
-  int differing = 0;
-};
-
-Ink compare(const QImage& ours, const QImage& qts) {
-  Ink ink;
-  for (int y = 0; y < qts.height(); ++y)
-    for (int x = 0; x < qts.width(); ++x) {
-      if (ours.pixel(x, y) != kPaper) ++ink.ours;
-      if (ours.pixel(x, y) != qts.pixel(x, y)) ++ink.differing;
-    }
-  return ink;
-}
 
 QImage paper() {
   QImage image(QSize(320, 40), QImage::Format_ARGB32_Premultiplied);
@@ -73,8 +60,8 @@ TEST(MetricTextCacheTest, TextsLandWhereQtsOneLineTextWouldInEveryAlignment) {
         cache.draw(painter, font, box, c.text, c.align);
       }
       cache.endPaint();
-      const Ink ink = compare(ours, qts);
-      EXPECT_GT(ink.ours, 20) << c.text.toStdString();
+      const test::PixelCompare ink = test::comparePixels(ours, qts, kPaper);
+      EXPECT_GT(ink.oursInk, 20) << c.text.toStdString();
       EXPECT_EQ(ink.differing, 0) << c.text.toStdString() << " round " << round;
     }
   }
