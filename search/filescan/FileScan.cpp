@@ -13,6 +13,7 @@
 #include "core/base/Format.h"
 #include "core/regex/Regex.h"
 #include "core/text/Utf.h"
+#include "search/filescan/LineRun.h"
 #include "search/sequence/StepCollector.h"
 #include "search/sequence/TimeWindowSet.h"
 #include "sources/archive/ArchiveFailure.h"
@@ -168,6 +169,10 @@ void FileScan::firstStep(ScanContext& context) {
   framesOnBytes_ = sequential_ && predicate && format_->kind == kFormatAppLog &&
                    onlyFieldConditions(*predicate) && !context.sequenceStep && !context.analysis &&
                    !context.hasTimeWindow && !context.timeWindows;
+  // Lines without a prefix are only counted: runs of them need not be framed one by one. A stream's
+  // lines near its decoded end may still grow, and are left to the line-by-line test.
+  skipsRuns_ = byteFilter_ && byteFilter_->needles.empty() && byteFilter_->columnTests.empty() &&
+               !byteFilter_->regexPrefixes.empty() && !framesOnBytes_ && !stream_;
   // A simple query counts undated records of a time window on every line: those lines are tested.
   if (sequential_ && predicate && framing_.multiLine && !recordScope_ && !context.sequenceStep &&
       !context.timeWindows) {
@@ -433,6 +438,10 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
       if (budget == 0) return ScanOutcome::more;
       continue;
     }
+    if (skipsRuns_ && skipLinesWithoutPrefixes(context, budget)) {
+      if (budget == 0) return ScanOutcome::more;
+      continue;
+    }
     auto located = bufferedLine();
     if (!located) return failRead(located.error());
     if (!*located) {
@@ -477,6 +486,27 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
     if (budget == 0) return ScanOutcome::more;
   }
   return endOfScan(context);
+}
+
+bool FileScan::skipLinesWithoutPrefixes(ScanContext& context, std::uint64_t& budget) {
+  if (position_ < bufferStart_ || position_ >= bufferStart_ + bufferLength_) return false;
+  const std::size_t offset = position_ - bufferStart_;
+  const std::size_t reach = lookahead_->reach(offset);
+  LineRunLimits limits;
+  limits.before = reach == NeedleLookahead::kNowhere ? reach : reach - offset;
+  limits.maxContent = lineLimit_;
+  limits.minCost = kMinLineCost;
+  limits.budget = budget;
+  const LineRun run = wholeLinesBefore(buffer_.get() + offset, bufferLength_ - offset, limits);
+  if (run.lines == 0) return false;
+  // As the line-by-line test counts each: searched, neither matched nor prefiltered.
+  context.counters[Counter::linesSearched] += run.lines;
+  context.counters[Counter::recordsSearched] += run.lines;
+  context.counters[Counter::bytesSearched] += run.bytes;
+  context.regexLimit.noteTested(run.lines);
+  budget -= std::min(budget, run.cost);
+  position_ += run.bytes;
+  return true;
 }
 
 bool FileScan::frameOnBytes(ScanContext& context, const LineExtent& line,

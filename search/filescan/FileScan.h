@@ -100,6 +100,9 @@ class FileScan final : public Scan {
   bool storeFoundHit(ScanContext& context, std::uint64_t begin, std::uint64_t end);
   Result<std::uint64_t> recordStartBefore(std::uint64_t lineStart, std::u16string_view lineText);
   ScanOutcome sequentialStep(ScanContext& context);
+  // Counts the lines from `position_` on that lack one of the byte filter's prefixes, as the line-by-line
+  // test would, by their ends alone; false when there was none.
+  bool skipLinesWithoutPrefixes(ScanContext& context, std::uint64_t& budget);
   // The line at `position_` found in the buffer, which is refilled until it holds the line's end; none
   // for a line cut at the line limit.
   Result<std::optional<LineExtent>> bufferedLine();
@@ -165,6 +168,7 @@ class FileScan final : public Scan {
   std::uint64_t findLinesSeen_ = 0;
   std::shared_ptr<const RecordByteFilter> byteFilter_;
   std::optional<NeedleLookahead> lookahead_;  // the filter's needles over the buffer
+  bool skipsRuns_ = false;                    // the filter has prefixes only: see skipLinesWithoutPrefixes
   // What a record's first line must hold to be parsed, sought over the sequential buffer as the filter's
   // needles are; what the lookahead said of the line being assembled, when it was asked.
   RecordByteFilter startNeedles_;

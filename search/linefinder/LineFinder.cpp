@@ -8,6 +8,7 @@
 #include "core/text/Utf.h"
 #include "search/matchers/AsciiCommonness.h"
 #include "search/matchers/SearchTextBytes.h"
+#include "search/prefilter/RegexRequiredLiterals.h"
 
 namespace qv {
 
@@ -57,13 +58,17 @@ FinderState LineFinder::prepare() {
       return state_ = FinderState::failed;
     }
     matcher_ = std::move(*made);
-    // Every match of a case-sensitive regular expression begins with its literal prefix: in UTF-8 the
-    // prefix is sought in the raw bytes, and lines without it are passed over undecoded.
+    // Every match of a case-sensitive regular expression begins with its literal prefix and holds its
+    // other literals: in UTF-8 the longest of them, likely the rarest, is sought in the raw bytes, and
+    // lines without it are passed over undecoded.
     if (query.regex && query.matchCase && !query.fieldCondition &&
         params_.encoding.kind == EncodingKind::Utf8) {
-      const std::u16string prefix = regexLiteralPrefix(query.text);
-      if (!prefix.empty() && isAsciiText(prefix)) {
-        const std::string bytes = toUtf8(prefix);
+      std::u16string literal = regexLiteralPrefix(query.text);
+      for (std::u16string& piece : regexRequiredLiterals(query.text)) {
+        if (piece.size() > literal.size()) literal = std::move(piece);
+      }
+      if (!literal.empty() && isAsciiText(literal)) {
+        const std::string bytes = toUtf8(literal);
         prefix_ = Needle({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, false);
       }
     }

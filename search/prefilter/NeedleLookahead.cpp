@@ -1,12 +1,8 @@
 #include "search/prefilter/NeedleLookahead.h"
 
+#include <algorithm>
+
 namespace qv {
-
-namespace {
-
-constexpr std::size_t kLookaheadNowhere = ~std::size_t{0};
-
-}  // namespace
 
 NeedleLookahead::NeedleLookahead(const RecordByteFilter& filter) {
   for (const Needle& needle : filter.needles) entries_.push_back({&needle, false});
@@ -18,15 +14,29 @@ void NeedleLookahead::reset(std::span<const std::uint8_t> buffer) {
   for (Entry& entry : entries_) entry.known = false;
 }
 
+void NeedleLookahead::advance(Entry& entry, std::size_t begin) {
+  // An occurrence found from an earlier line that starts at or after this one is also its first.
+  if (!entry.known || entry.next < begin) {
+    const auto hit = entry.needle->find(buffer_, begin);
+    entry.next = hit ? *hit : kNowhere;
+    entry.known = true;
+  }
+}
+
+std::size_t NeedleLookahead::reach(std::size_t begin) {
+  std::size_t furthest = 0;
+  for (Entry& entry : entries_) {
+    advance(entry, begin);
+    if (entry.next == kNowhere) return kNowhere;
+    furthest = std::max(furthest, entry.next + entry.needle->size());
+  }
+  return furthest;
+}
+
 NeedleLookahead::Occurrence NeedleLookahead::check(std::size_t begin, std::size_t end) {
   for (Entry& entry : entries_) {
-    // An occurrence found from an earlier line that starts at or after this one is also its first.
-    if (!entry.known || entry.next < begin) {
-      const auto hit = entry.needle->find(buffer_, begin);
-      entry.next = hit ? *hit : kLookaheadNowhere;
-      entry.known = true;
-    }
-    if (entry.next == kLookaheadNowhere || entry.next + entry.needle->size() > end) {
+    advance(entry, begin);
+    if (entry.next == kNowhere || entry.next + entry.needle->size() > end) {
       return entry.prefix ? Occurrence::prefixMissing : Occurrence::needleMissing;
     }
   }

@@ -23,14 +23,22 @@ class NeedleLookahead {
   // [begin, end) of the buffer; the first one missing decides. Within one buffer, `begin` must not
   // decrease from call to call.
   Occurrence check(std::size_t begin, std::size_t end);
+  // The least line end at which a line starting at or after `begin` can hold every needle and prefix:
+  // each one's next occurrence plus its length, the largest of them; kNowhere when one no longer occurs.
+  // Every line from `begin` that ends before it lacks one. Moves on as `check` does.
+  std::size_t reach(std::size_t begin);
+
+  static constexpr std::size_t kNowhere = ~std::size_t{0};
 
  private:
   struct Entry {
     const Needle* needle = nullptr;
     bool prefix = false;
     bool known = false;    // `next` holds for the current buffer
-    std::size_t next = 0;  // the first occurrence at or after the last `begin`; kLookaheadNowhere when none
+    std::size_t next = 0;  // the first occurrence at or after the last `begin`; kNowhere when none
   };
+
+  void advance(Entry& entry, std::size_t begin);
 
   std::vector<Entry> entries_;
   std::span<const std::uint8_t> buffer_;

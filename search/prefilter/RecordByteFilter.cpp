@@ -10,6 +10,7 @@
 #include "search/matchers/AsciiCommonness.h"
 #include "search/predicates/CompiledPredicate.h"
 #include "search/prefilter/CustomFieldNeedle.h"
+#include "search/prefilter/RegexRequiredLiterals.h"
 
 namespace qv {
 
@@ -19,6 +20,8 @@ using Node = CompiledPredicate::Node;
 
 constexpr std::uint32_t kMaxTestedColumn = 63;
 constexpr std::size_t kMaxColumnDigits = 15;
+// A query's literals sought in the bytes: each costs a search of the buffer, and a few decide.
+constexpr std::size_t kMaxQueryLiterals = 3;
 
 // Columns split at every delimiter byte only when no escape can hide one; quoted lines are let through
 // by `rejects`.
@@ -164,14 +167,33 @@ bool RecordByteFilter::columnsReject(std::span<const std::uint8_t> line) const {
 
 std::shared_ptr<const RecordByteFilter> makeQueryByteFilter(const SearchQuery& query) {
   if (!query.regex || !query.matchCase || query.fieldCondition) return nullptr;
-  Node node;
-  node.kind = PredicateKind::regex;
-  node.literal = regexLiteralPrefix(query.text);  // every match begins with it
-  node.literalMatchCase = true;
-  auto prefix = needleOf(node, PredicateKind::regex);
-  if (!prefix) return nullptr;
   auto filter = std::make_shared<RecordByteFilter>();
-  filter->regexPrefixes.push_back(std::move(*prefix));
+  const auto add = [&](std::u16string literal) {
+    Node node;
+    node.kind = PredicateKind::regex;
+    node.literal = std::move(literal);
+    node.literalMatchCase = true;
+    if (auto needle = needleOf(node, PredicateKind::regex))
+      filter->regexPrefixes.push_back(std::move(*needle));
+  };
+  add(regexLiteralPrefix(query.text));  // every match begins with it
+  // Every match also holds the expression's other literal pieces: the longest are the rarest, and a piece
+  // that another one holds says nothing more.
+  std::vector<std::u16string> pieces = regexRequiredLiterals(query.text);
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const std::u16string& a, const std::u16string& b) { return a.size() > b.size(); });
+  const auto held = [&](const std::u16string& piece) {
+    return std::any_of(filter->regexPrefixes.begin(), filter->regexPrefixes.end(), [&](const Needle& needle) {
+      const std::string bytes = toUtf8(piece);
+      return std::string_view(reinterpret_cast<const char*>(needle.bytes().data()), needle.size())
+                 .find(bytes) != std::string_view::npos;
+    });
+  };
+  for (std::u16string& piece : pieces) {
+    if (filter->regexPrefixes.size() >= kMaxQueryLiterals) break;
+    if (!held(piece)) add(std::move(piece));
+  }
+  if (filter->regexPrefixes.empty()) return nullptr;
   return filter;
 }
 

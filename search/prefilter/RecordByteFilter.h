@@ -33,9 +33,9 @@ struct ColumnTest {
 
 struct RecordByteFilter {
   std::vector<Needle> needles;  // of the text conditions
-  // The literal prefixes case-sensitive regular expressions start with. They reject nothing: a line
-  // without one is a line the expression's matcher would turn down unrun, so the scan may count it as
-  // searched without decoding it.
+  // The literal prefixes case-sensitive regular expressions start with, and for a query the other
+  // literals its expression needs. They reject nothing: a line without one is a line the expression's
+  // matcher would turn down, so the scan may count it as searched without decoding it.
   std::vector<Needle> regexPrefixes;
   std::vector<ColumnTest> columnTests;
   std::uint8_t delimiter = ',';
@@ -57,7 +57,8 @@ bool isDelimitedFormatKind(FormatKind kind);
 std::shared_ptr<const RecordByteFilter> makeRecordByteFilter(const CompiledPredicate& predicate,
                                                              const FormatContext& format);
 // The filter of a query typed as a case-sensitive regular expression: its literal prefix, as the same
-// expression in a predicate gives it. None for any other query, or an expression without an ASCII prefix.
+// expression in a predicate gives it, and the longest other literals every match holds. None for any other
+// query, or an expression without an ASCII literal.
 std::shared_ptr<const RecordByteFilter> makeQueryByteFilter(const SearchQuery& query);
 
 }  // namespace qv

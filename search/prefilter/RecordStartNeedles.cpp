@@ -9,6 +9,7 @@
 #include "formats/profile/FormatContext.h"
 #include "search/matchers/AsciiCommonness.h"
 #include "search/predicates/CompiledPredicate.h"
+#include "search/prefilter/RegexRequiredLiterals.h"
 
 namespace qv {
 
@@ -91,7 +92,15 @@ std::vector<Needle> lineNeedles(const CompiledPredicate& predicate) {
 
 std::vector<Needle> lineNeedles(const SearchQuery& query) {
   std::vector<Needle> needles;
-  if (query.regex || query.fieldCondition) return needles;
+  if (query.fieldCondition) return needles;
+  if (query.regex) {
+    // Only a case-sensitive expression's literals stand as they are in every line it matches.
+    if (!query.matchCase) return needles;
+    for (const std::u16string& piece : regexRequiredLiterals(query.text)) {
+      if (auto needle = lineNeedleOf(piece, true)) needles.push_back(std::move(*needle));
+    }
+    return needles;
+  }
   if (auto needle = lineNeedleOf(query.text, query.matchCase)) needles.push_back(std::move(*needle));
   return needles;
 }

@@ -26,7 +26,8 @@ bool onlyFieldConditions(const CompiledPredicate& predicate);
 // of its line-scope text conditions, for a predicate made only of those and field conditions. A line
 // without one evaluates false and counts no failure, so it needs no test. Empty for any other predicate.
 std::vector<Needle> lineNeedles(const CompiledPredicate& predicate);
-// The same for a simple query: its text, when it is plain text.
+// The same for a simple query: its text, when it is plain text; the literals a case-sensitive regular
+// expression needs.
 std::vector<Needle> lineNeedles(const SearchQuery& query);
 
 }  // namespace qv

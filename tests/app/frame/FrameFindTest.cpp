@@ -197,6 +197,23 @@ TEST_F(FrameFindTest, EmptyInvalidAndMissingQueriesSaySoInTheBar) {
   EXPECT_EQ(active().caret, active().anchor) << "nothing is selected";
 }
 
+// A case-sensitive expression whose only literal lies inside it: lines without that literal are passed
+// over in their bytes, and the matches are still found and counted.
+TEST_F(FrameFindTest, ARegexWithALiteralInsideFindsItsMatches) {
+  openLogInFrame("regex.log", kLog);
+  openBarAndType(QString());
+  QTest::mouseClick(frame->findBar()->button(CSearchBar::kRegex), Qt::LeftButton);
+  QTest::mouseClick(frame->findBar()->button(CSearchBar::kMatchCase), Qt::LeftButton);
+  QTest::keyClicks(box(), QStringLiteral("[a-z] needle"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"1 / 2"));
+  EXPECT_EQ(active().anchor, 11u);
+  EXPECT_EQ(active().caret, 19u);
+  QTest::keyClick(box(), Qt::Key_F3);
+  ASSERT_TRUE(statusBecomes(u"2 / 2"));
+  EXPECT_EQ(active().anchor, 55u);
+}
+
 TEST_F(FrameFindTest, AHugeLineAndABinaryFileEndTheirFind) {
   std::string huge(10 * 1024 * 1024, 'x');
   huge += "needle\nafter\n";

@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/text/Utf.h"
@@ -867,6 +868,93 @@ TEST(FileScanTest, AFieldConditionOnADelimitedFileParsesOnlyItsColumns) {
     ASSERT_EQ(run.stored.size(), 2u) << prefilter;
     EXPECT_EQ(run.stored[0].lineStart, 60u);
     EXPECT_EQ(run.stored[0].time.kind, TimeKind::local);
+  }
+}
+
+// A log where regular-expression queries meet every seam of the sequential reader's fast skip: lines cut at
+// the line limit, lines longer than its buffer, CR LF and lone CR ends, non-ASCII text and matches whose
+// literals lie in lines far apart.
+std::string makeRegexScanLog(unsigned seed) {
+  std::mt19937 random(seed);
+  const char* words[] = {"ERROR", "error", "timeout after 12ms", "timeout", "after", "caf\xc3\xa9", "user=42",
+                         "x",     "ok"};
+  std::string log;
+  while (log.size() < 3'000'000) {
+    const int count = static_cast<int>(random() % 10);
+    for (int w = 0; w < count; ++w) {
+      if (w > 0) log += ' ';
+      log += words[random() % std::size(words)];
+    }
+    if (random() % 300 == 0) log.append(random() % 2 == 0 ? 300'000 : 20'000, 'z');
+    const unsigned end = random() % 9;
+    log += end == 0 ? "\r\n" : end == 1 ? "\r" : "\n";
+  }
+  return log + "ERROR timeout after 7ms";  // no final terminator
+}
+
+// What a query finds and counts: its hits, with the counters a search reports.
+struct RegexScanSummary {
+  std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> hits;  // begin, end, line start
+  std::uint64_t matches = 0, lines = 0, bytes = 0;
+  bool operator==(const RegexScanSummary&) const = default;
+};
+
+RegexScanSummary summariseRegexScan(const std::string& log, std::u16string_view pattern, bool matchCase,
+                                    bool sequential, std::shared_ptr<const FormatContext> format = nullptr) {
+  ScanContext context;
+  context.slotsLeft = 1'000'000;
+  context.query.text = pattern;
+  context.query.regex = true;
+  context.query.matchCase = matchCase;
+  context.matcher = std::move(*makeTextMatcher(context.query));
+  // Without the prefilter the query takes the find path, which decodes every line it tests.
+  context.prefilterAllowed = sequential;
+  FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), 16'384, std::move(format), nullptr, 1, 0,
+                u"app.log");
+  const FileScanRun run = runFileScan(scan, context);
+  EXPECT_EQ(run.outcome, ScanOutcome::done) << toUtf8(run.message);
+  RegexScanSummary summary;
+  for (const Stored& hit : run.stored) summary.hits.emplace_back(hit.begin, hit.end, hit.lineStart);
+  summary.matches = run.totals.counters[Counter::matches];
+  summary.lines = run.totals.counters[Counter::linesSearched];
+  summary.bytes = run.totals.counters[Counter::bytesSearched];
+  return summary;
+}
+
+TEST(FileScanTest, RegexQueriesFindOnTheSequentialPathWhatTheFindPathFinds) {
+  const std::string log = makeRegexScanLog(5);
+  const std::u16string_view patterns[] = {
+      u"ERROR.*timeout after [0-9]+ms",  // a prefix and a literal inside
+      u"[a-z]+=42 ok",                   // a literal inside only
+      u"caf\u00e9 user",                 // around a non-ASCII character
+      u"ti.eout",                        // no literal of three characters
+  };
+  for (std::u16string_view pattern : patterns) {
+    for (bool matchCase : {true, false}) {
+      const std::string label = toUtf8(pattern) + (matchCase ? " with case" : " without case");
+      const RegexScanSummary found = summariseRegexScan(log, pattern, matchCase, false);
+      EXPECT_GT(found.hits.size(), 20u) << label;
+      EXPECT_EQ(summariseRegexScan(log, pattern, matchCase, true), found) << label;
+    }
+  }
+}
+
+// A format whose records span lines tests a simple query line by line: lines without the expression's
+// literals are framed but not tested, and the hits are those of the find path.
+TEST(FileScanTest, ARegexQueryOverMultiLineRecordsFindsWhatTheFindPathFinds) {
+  std::string log;
+  for (int i = 0; i < 3000; ++i) {
+    log += "2024-05-01 10:00:" + std::to_string(10 + i % 50) + ".000 " + (i % 3 ? "INFO" : "ERROR") +
+           " [main] request " + std::to_string(i) + "\n";
+    if (i % 4 == 0) log += "\tcaused by: timeout after " + std::to_string(i) + "ms\n";
+  }
+  auto format = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log), FormatContextOptions{}));
+  ASSERT_TRUE(recordFramingLimits(*format).multiLine);
+  for (std::u16string_view pattern : {u"timeout after [0-9]+ms", u"ERROR.*request 1[0-9]+"}) {
+    const RegexScanSummary found = summariseRegexScan(log, pattern, true, false, format);
+    EXPECT_GT(found.hits.size(), 100u) << toUtf8(pattern);
+    EXPECT_EQ(summariseRegexScan(log, pattern, true, true, format), found) << toUtf8(pattern);
   }
 }
 

@@ -254,8 +254,8 @@ TEST(LineFinderTest, EmptyMatchesAreSteppedPast) {
   }
 }
 
-// A case-sensitive regular expression passes over lines without its literal prefix in their bytes: it
-// finds what a literal search finds, counts every line, and wraps.
+// A case-sensitive regular expression passes over lines without its literal prefix (or another literal
+// it needs) in their bytes: it finds what a literal search finds, counts every line, and wraps.
 TEST(LineFinderTest, ARegexWithALiteralPrefixFindsWhatTheLiteralFinds) {
   std::string data;
   std::vector<std::uint64_t> expected;
@@ -267,18 +267,21 @@ TEST(LineFinderTest, ARegexWithALiteralPrefixFindsWhatTheLiteralFinds) {
     data += i % 500 == 7 ? std::string(40'000, 'n') : "line " + std::to_string(i);
     data += i % 3 == 0 ? "\r\n" : "\n";
   }
-  MemorySource source(data);
-  LineFinder count(source, paramsOf({u"needle[0-9] ", true, true, false}, data.size()));
-  std::vector<std::uint64_t> begins;
-  count.prepare();
-  while (count.step(64 << 10) == FinderState::found) {
-    begins.push_back(count.matchBegin());
-    count.continueAfterMatch();
+  // The same with a literal inside the expression instead of a prefix.
+  for (std::u16string_view pattern : {u"needle[0-9] ", u".eedle[0-9] "}) {
+    MemorySource source(data);
+    LineFinder count(source, paramsOf({pattern, true, true, false}, data.size()));
+    std::vector<std::uint64_t> begins;
+    count.prepare();
+    while (count.step(64 << 10) == FinderState::found) {
+      begins.push_back(count.matchBegin());
+      count.continueAfterMatch();
+    }
+    EXPECT_EQ(count.state(), FinderState::exhausted) << toUtf8(pattern);
+    EXPECT_EQ(begins, expected) << toUtf8(pattern);
+    EXPECT_EQ(count.linesTested(), 3'000u) << toUtf8(pattern);
+    EXPECT_EQ(count.bytesExamined(), data.size()) << toUtf8(pattern);
   }
-  EXPECT_EQ(count.state(), FinderState::exhausted);
-  EXPECT_EQ(begins, expected);
-  EXPECT_EQ(count.linesTested(), 3'000u);
-  EXPECT_EQ(count.bytesExamined(), data.size());
 
   const std::uint64_t last = expected.back();
   MemorySource again(data);

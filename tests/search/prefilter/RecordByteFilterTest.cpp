@@ -57,6 +57,37 @@ TEST(RecordByteFilterTest, ARegexPrefixIsKeptButRejectsNothing) {
   EXPECT_FALSE(filter->rejects(filterBytesOf("error: timeout after 5ms")));
 }
 
+// A query typed as a case-sensitive regular expression: its prefix first, then the longest other literals
+// its matches hold, each at most once.
+TEST(RecordByteFilterTest, AQueryFilterHoldsTheExpressionsLiterals) {
+  struct Case {
+    std::u16string_view pattern;
+    bool matchCase;
+    std::vector<std::string> literals;
+  };
+  const Case kCases[] = {
+      {u"ERROR.*timeout after [0-9]+ms", true, {"ERROR", "timeout after "}},
+      {u"[0-9]+ms timeout after", true, {"ms timeout after"}},  // no prefix
+      {u"ERRORS? disk.*ERROR", true, {"ERROR", " disk"}},       // "ERROR" once
+      {u"a.bcd.efgh.ijklm.nopqrs", true, {"nopqrs", "ijklm", "efgh"}},
+      {u"ERROR.*timeout", false, {}},  // without case the bytes may differ
+      {u"ERROR|timeout", true, {}},
+  };
+  for (const Case& c : kCases) {
+    SearchQuery query;
+    query.text = c.pattern;
+    query.regex = true;
+    query.matchCase = c.matchCase;
+    std::vector<std::string> got;
+    if (auto filter = makeQueryByteFilter(query)) {
+      EXPECT_TRUE(filter->needles.empty());
+      for (const Needle& needle : filter->regexPrefixes)
+        got.emplace_back(needle.bytes().begin(), needle.bytes().end());
+    }
+    EXPECT_EQ(got, c.literals) << toUtf8(c.pattern);
+  }
+}
+
 TEST(RecordByteFilterTest, NeedlesFollowTheConditionsCase) {
   const FormatContext text = makeFormatContext(kFormatText, {}, {});
   auto anyCase = filterOf(Node::textNode(u"error", false), text);

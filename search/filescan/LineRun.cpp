@@ -1,0 +1,84 @@
+#include "search/filescan/LineRun.h"
+
+#include <emmintrin.h>
+#include <immintrin.h>
+
+#include <algorithm>
+
+namespace qv::scan {
+
+namespace {
+
+constexpr std::size_t kLineRunChunk = 64;
+
+// Bit i set when byte i of the 64 at `at` is a CR or an LF.
+std::uint64_t terminatorMaskSse2(const std::uint8_t* at) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  std::uint64_t mask = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+    const auto bits = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+    mask |= static_cast<std::uint64_t>(bits) << (16 * part);
+  }
+  return mask;
+}
+
+__attribute__((target("avx2"))) std::uint64_t terminatorMaskAvx2(const std::uint8_t* at) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+  const auto lowBits = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(low, cr))));
+  const auto highBits = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(high, lf), _mm256_cmpeq_epi8(high, cr))));
+  return lowBits | (static_cast<std::uint64_t>(highBits) << 32);
+}
+
+bool lineRunHasAvx2() {
+  static const bool supported = __builtin_cpu_supports("avx2");
+  return supported;
+}
+
+}  // namespace
+
+LineRun wholeLinesBefore(const std::uint8_t* data, std::size_t size, const LineRunLimits& limits) {
+  LineRun run;
+  if (limits.budget == 0) return run;
+  // A taken line's terminator lies before `limits.before`; a CR needs the byte after it as well.
+  const std::size_t searched = std::min(size, limits.before);
+  const bool avx2 = lineRunHasAvx2();
+  // Every CR and LF in turn, 64 bytes at a time: the first at or after a line's start ends it.
+  for (std::size_t chunk = 0; chunk < searched; chunk += kLineRunChunk) {
+    std::uint64_t mask = 0;
+    if (chunk + kLineRunChunk <= searched) {
+      mask = avx2 ? terminatorMaskAvx2(data + chunk) : terminatorMaskSse2(data + chunk);
+    } else {
+      for (std::size_t i = chunk; i < searched; ++i) {
+        if (data[i] == '\n' || data[i] == '\r') mask |= std::uint64_t{1} << (i - chunk);
+      }
+    }
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t end = chunk + static_cast<std::size_t>(__builtin_ctzll(mask));
+      if (end < run.bytes) continue;                        // the LF of a CR LF
+      if (end - run.bytes > limits.maxContent) return run;  // a line the limit cuts
+      std::size_t next = end + 1;
+      if (data[end] == '\r') {
+        if (next >= size) return run;
+        if (data[next] == '\n') ++next;
+      }
+      run.cost += std::max<std::uint64_t>(next - run.bytes, limits.minCost);
+      run.bytes = next;
+      ++run.lines;
+      if (run.cost >= limits.budget) return run;
+    }
+    // No end within the limit's reach of the line's start: the line is cut, and left alone.
+    const std::size_t scanned = chunk + kLineRunChunk;
+    if (run.bytes < scanned && scanned - run.bytes > limits.maxContent) return run;
+  }
+  return run;
+}
+
+}  // namespace qv::scan
