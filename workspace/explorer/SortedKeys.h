@@ -11,7 +11,7 @@
 namespace qv {
 
 // One name's place: the sixteen bytes, big-endian and padded with zero bytes, the whole key and the
-// name's index in its list.
+// name's index in its list (lists hold fewer than 2^32 names: the model's rows are 32-bit too).
 struct SortedKey {
   std::uint64_t high = 0;
   std::uint64_t low = 0;
