@@ -17,6 +17,7 @@ namespace qv {
 namespace {
 
 constexpr const char* kListContext = "listDirectory";
+constexpr std::size_t kNamesAhead = 8;
 
 // Keeps the first `limit` entries in natural name order, sorted; the count left out is returned.
 template <typename T, typename NameOf>
@@ -119,6 +120,8 @@ std::uint64_t orderFirstByName(const FolderFiles& files, std::size_t limit, std:
 std::vector<FileEntry> rowsInOrder(const FolderFiles& files, const std::vector<std::size_t>& order) {
   std::vector<FileEntry> rows(order.size());
   for (std::size_t row = 0; row < order.size(); ++row) {
+    // Name order jumps about the folder's order: asking for a later name early hides most of the wait.
+    if (row + kNamesAhead < order.size()) __builtin_prefetch(&files.names[order[row + kNamesAhead]]);
     rows[row].name = utf16Name(files.names[order[row]].name);
     if (!files.found.empty()) describe(rows[row], files.found[order[row]]);
   }
