@@ -3,7 +3,6 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
-#include <memory>
 #include <string_view>
 
 #include "core/text/CaseText.h"
@@ -12,29 +11,31 @@ namespace qv {
 
 namespace {
 
-// A process in the C or POSIX locale gets ICU's "en_US_POSIX", whose tailoring orders upper-case before
-// lower-case letters at the primary level; people expect the root order there.
-icu::Locale collationLocale() {
+// One collator per thread: building one is costly and changing its attributes is not thread-safe.
+const icu::Collator* threadCollator() {
+  thread_local const std::unique_ptr<icu::Collator> collator = newNaturalCollator(naturalOrderLocale());
+  return collator.get();
+}
+
+}  // namespace
+
+// ICU gives a C or POSIX locale "en_US_POSIX", whose tailoring orders upper-case before lower-case
+// letters at the primary level; people expect the root order there.
+icu::Locale naturalOrderLocale() {
   const icu::Locale& locale = icu::Locale::getDefault();
   if (std::string_view(locale.getVariant()) == "POSIX") return icu::Locale::getRoot();
   return locale;
 }
 
-// One collator per thread: building one is costly and changing its attributes is not thread-safe.
-const icu::Collator* threadCollator() {
-  thread_local std::unique_ptr<icu::Collator> collator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(collationLocale(), status));
-    if (U_FAILURE(status) || !made) return std::unique_ptr<icu::Collator>();
-    made->setStrength(icu::Collator::SECONDARY);  // ignore case, keep accents
-    made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    if (U_FAILURE(status)) return std::unique_ptr<icu::Collator>();
-    return made;
-  }();
-  return collator.get();
+std::unique_ptr<icu::Collator> newNaturalCollator(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
+  if (U_FAILURE(status) || !made) return nullptr;
+  made->setStrength(icu::Collator::SECONDARY);  // ignore case, keep accents
+  made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+  if (U_FAILURE(status)) return nullptr;
+  return made;
 }
-
-}  // namespace
 
 bool naturalLess(std::u16string_view a, std::u16string_view b) {
   const icu::Collator* collator = threadCollator();

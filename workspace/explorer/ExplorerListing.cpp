@@ -17,6 +17,7 @@ namespace qv {
 namespace {
 
 constexpr const char* kListContext = "listDirectory";
+constexpr std::size_t kNamesAhead = 8;
 
 // Keeps the first `limit` entries in natural name order, sorted; the count left out is returned.
 template <typename T, typename NameOf>
@@ -28,43 +29,145 @@ std::uint64_t keepFirstByName(std::vector<T>& entries, std::size_t limit, NameOf
   return more;
 }
 
-// A file of the listing with its name as the system has it, for the look at it that may come later.
-struct NamedFile {
-  std::string native;
-  FileEntry entry;
+// What a look at a file found; attributes 0 until it is looked at.
+struct Facts {
+  std::uint64_t size = 0;
+  std::int64_t lastWriteTime = 0;
+  std::int64_t creationTime = 0;
+  std::uint32_t attributes = 0;
 };
 
-void describe(FileEntry& entry, const sys::FileFacts& facts) {
+Facts factsOf(const sys::FileFacts& facts) {
+  return {facts.size, facts.lastWriteTicks(), facts.creationTicks().value_or(0), facts.mode};
+}
+
+void describe(FileEntry& entry, const Facts& facts) {
   entry.size = facts.size;
-  entry.lastWriteTime = facts.lastWriteTicks();
-  entry.creationTime = facts.creationTicks().value_or(0);
-  entry.attributes = facts.mode;
+  entry.lastWriteTime = facts.lastWriteTime;
+  entry.creationTime = facts.creationTime;
+  entry.attributes = facts.attributes;
+}
+
+// The files of a folder by the names the system gives them. Files looked at while listing (links, and
+// every entry where the file system records no types) keep what was found, so that they are not looked
+// at again.
+struct FolderFiles {
+  std::vector<sys::FolderName> names;
+  std::vector<Facts> found;  // empty until a file is looked at, then one per name
+
+  void setFound(std::size_t index, const Facts& facts) {
+    if (found.empty()) found.resize(names.size());
+    found[index] = facts;
+  }
+
+  // Keeps the files for which `keep` (index) is true, in their order.
+  template <typename Keep>
+  void keepIf(Keep keep) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (!keep(i)) continue;
+      if (kept != i) {
+        names[kept] = std::move(names[i]);
+        if (!found.empty()) found[kept] = found[i];
+      }
+      ++kept;
+    }
+    names.resize(kept);
+    if (!found.empty()) found.resize(kept);
+  }
+};
+
+// Nearly every name is ASCII, which needs no decoding.
+std::u16string utf16Name(std::string_view native) {
+  for (const char c : native) {
+    if (static_cast<unsigned char>(c) >= 0x80) return utf8ToUtf16(native);
+  }
+  return std::u16string(native.begin(), native.end());
+}
+
+// The files of `folder` that are not folders; a link is looked at to tell.
+void keepFiles(const sys::OpenFolder& opened, std::u16string_view folder, bool showHidden,
+               FolderFiles& files) {
+  files.keepIf([&](std::size_t i) {
+    const sys::FolderName& named = files.names[i];
+    if ((!showHidden && named.name.front() == '.') || named.type == sys::NamedType::Directory) return false;
+    if (named.type == sys::NamedType::Other) return true;
+    // A link, or an entry of a file system that records no types, may be a folder: looked at now.
+    auto facts = opened.facts(named.name, kListContext);
+    if (!facts) return false;  // gone since it was listed
+    FileEntry entry;
+    entry.name = utf16Name(named.name);
+    entry.attributes = facts->mode;
+    if (isFolderEntry(folder, entry)) return false;
+    files.setFound(i, factsOf(*facts));
+    return true;
+  });
+}
+
+// The files in natural order of their names, the first `limit` of them; the count left out is returned.
+std::uint64_t orderFirstByName(const FolderFiles& files, std::size_t limit, std::vector<std::size_t>& order) {
+  std::vector<std::string_view> names;
+  names.reserve(files.names.size());
+  for (const sys::FolderName& named : files.names) names.push_back(named.name);
+  order = naturalOrderOf(names);
+  if (order.size() <= limit) return 0;
+  const std::uint64_t more = order.size() - limit;
+  order.resize(limit);
+  return more;
+}
+
+// The rows of the files in `order`, named, with what is known of them so far.
+std::vector<FileEntry> rowsInOrder(const FolderFiles& files, const std::vector<std::size_t>& order) {
+  std::vector<FileEntry> rows(order.size());
+  for (std::size_t row = 0; row < order.size(); ++row) {
+    // Name order jumps about the folder's order: asking for a later name early hides most of the wait.
+    if (row + kNamesAhead < order.size()) __builtin_prefetch(&files.names[order[row + kNamesAhead]]);
+    rows[row].name = utf16Name(files.names[order[row]].name);
+    if (!files.found.empty()) describe(rows[row], files.found[order[row]]);
+  }
+  return rows;
 }
 
 // False when the file went away since it was listed.
-bool describeNamed(const sys::OpenFolder& folder, NamedFile& file) {
-  if (isDescribed(file.entry)) return true;
-  auto facts = folder.facts(file.native, kListContext);
+bool describeRow(const sys::OpenFolder& opened, const std::string& native, FileEntry& row) {
+  if (isDescribed(row)) return true;
+  auto facts = opened.facts(native, kListContext);
   if (!facts) return false;
-  describe(file.entry, *facts);
+  describe(row, factsOf(*facts));
   return true;
 }
 
-// Describes the first and the last `rows` files that the filter shows.
-void describeEnds(const sys::OpenFolder& folder, std::vector<NamedFile>& files,
-                  std::u16string_view filterText, std::size_t rows) {
+// Describes the first and the last `count` rows that the filter shows.
+void describeEnds(const sys::OpenFolder& opened, const FolderFiles& files,
+                  const std::vector<std::size_t>& order, std::vector<FileEntry>& rows,
+                  std::u16string_view filterText, std::size_t count) {
   const std::vector<std::u16string> patterns = splitPatternList(filterText);
-  const auto shown = [&](const NamedFile& file) {
-    return patterns.empty() || patternListMatches(patterns, file.entry.name);
+  const auto describeShown = [&](std::size_t row) {
+    return (patterns.empty() || patternListMatches(patterns, rows[row].name)) &&
+           describeRow(opened, files.names[order[row]].name, rows[row]);
   };
   std::size_t described = 0;
-  for (auto it = files.begin(); it != files.end() && described < rows; ++it) {
-    if (shown(*it) && describeNamed(folder, *it)) ++described;
+  for (std::size_t row = 0; row < rows.size() && described < count; ++row) {
+    if (describeShown(row)) ++described;
   }
   described = 0;
-  for (auto it = files.rbegin(); it != files.rend() && described < rows; ++it) {
-    if (shown(*it) && describeNamed(folder, *it)) ++described;
+  for (std::size_t row = rows.size(); row > 0 && described < count; --row) {
+    if (describeShown(row - 1)) ++described;
   }
+}
+
+// Every row described; the files that went away are left out.
+std::vector<FileEntry> describedRows(const sys::OpenFolder& opened, const FolderFiles& files,
+                                     const std::vector<std::size_t>& order) {
+  std::vector<FileEntry> rows = rowsInOrder(files, order);
+  std::size_t kept = 0;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (!describeRow(opened, files.names[order[row]].name, rows[row])) continue;
+    if (kept != row) rows[kept] = std::move(rows[row]);
+    ++kept;
+  }
+  rows.resize(kept);
+  return rows;
 }
 
 }  // namespace
@@ -98,42 +201,24 @@ ExplorerListing listFolderFiles(std::u16string_view folder, bool showHidden, std
     return listing;
   }
   // The folder's own record of each entry's type leaves folders out without a look at every file.
-  std::vector<NamedFile> files;
-  files.reserve(names->size());
-  for (sys::FolderName& named : *names) {
-    if ((!showHidden && named.name.front() == '.') || named.type == sys::NamedType::Directory) continue;
-    NamedFile file{std::move(named.name), {}};
-    file.entry.name = utf8ToUtf16(file.native);
-    if (named.type != sys::NamedType::Other) {
-      // A link, or an entry of a file system that records no types, may be a folder: looked at now.
-      if (!describeNamed(*opened, file) || isFolderEntry(folder, file.entry)) continue;
-    }
-    files.push_back(std::move(file));
-  }
-  if (files.size() > limit && !filterText.empty()) {
+  FolderFiles files{std::move(*names), {}};
+  keepFiles(*opened, folder, showHidden, files);
+  if (files.names.size() > limit && !filterText.empty()) {
     const std::vector<std::u16string> patterns = splitPatternList(filterText);
-    std::erase_if(files,
-                  [&](const NamedFile& file) { return !patternListMatches(patterns, file.entry.name); });
+    files.keepIf([&](std::size_t i) { return patternListMatches(patterns, utf16Name(files.names[i].name)); });
     listing.filteredAtSource = true;
   }
-  listing.moreFiles = keepFirstByName(
-      files, limit, [](const NamedFile& file) { return std::u16string_view(file.entry.name); });
+  std::vector<std::size_t> order;
+  listing.moreFiles = orderFirstByName(files, limit, order);
 
-  if (firstPage && files.size() > 2 * kExplorerFirstPageRows) {
-    describeEnds(*opened, files, filterText, kExplorerFirstPageRows);
+  if (firstPage && order.size() > 2 * kExplorerFirstPageRows) {
     ExplorerListing first = listing;
     first.firstPage = true;
-    first.files.reserve(files.size());
-    // The names move to the first answer and are made again from the system's ones afterwards, which
-    // costs the first answer nothing.
-    for (NamedFile& file : files) first.files.push_back(std::move(file.entry));
+    first.files = rowsInOrder(files, order);
+    describeEnds(*opened, files, order, first.files, filterText, kExplorerFirstPageRows);
     firstPage(std::move(first));
-    for (NamedFile& file : files) file.entry.name = utf8ToUtf16(file.native);
   }
-  listing.files.reserve(files.size());
-  for (NamedFile& file : files) {
-    if (describeNamed(*opened, file)) listing.files.push_back(std::move(file.entry));
-  }
+  listing.files = describedRows(*opened, files, order);
   return listing;
 }
 

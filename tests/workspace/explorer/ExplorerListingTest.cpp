@@ -2,6 +2,7 @@
 // filter applied at the worker only for folders over the limit.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +78,42 @@ TEST(ExplorerListingTest, HiddenEntriesOnlyWhenAskedAndAMissingFolderFails) {
   EXPECT_TRUE(missing.failed);
   EXPECT_EQ(missing.error.kind, ErrorKind::NotFound);
   EXPECT_TRUE(missing.files.empty());
+}
+
+// Links are looked at while listing (to leave out links to folders); what that look found must stay with
+// its own file when the folders between them are left out, in the first answer and in the complete one.
+TEST(ExplorerListingTest, WhatALinkLookFoundStaysWithItsFileWhenFoldersAreLeftOut) {
+  test::TempFolder folder;
+  const std::size_t count = 3 * kExplorerFirstPageRows + 40;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string number = std::to_string(i);
+    if (i % 5 == 0) {
+      std::filesystem::create_directory(folder.path("d" + number));
+    } else if (i % 5 == 1) {
+      ASSERT_EQ(::symlink(("target-of-" + number).c_str(), folder.path("l" + number).c_str()), 0);
+    } else {
+      folder.write("f" + number, std::string(i % 11 + 1, 'x'));
+    }
+  }
+  std::vector<ExplorerListing> firsts;
+  const ExplorerListing complete = listFolderFiles(folder.wide(), false, u"", kExplorerMaxFiles,
+                                                   [&](ExplorerListing first) { firsts.push_back(first); });
+  ASSERT_EQ(firsts.size(), 1u);
+  ASSERT_EQ(complete.files.size(), count - (count + 4) / 5);
+  for (const ExplorerListing* listing : {static_cast<const ExplorerListing*>(&firsts.front()), &complete}) {
+    for (const FileEntry& entry : listing->files) {
+      const std::string name = toUtf8(entry.name);
+      if (name.front() == 'l') {
+        // Looked at while listing: described even in the middle of a first answer, as a link whose size
+        // is its target's name.
+        ASSERT_TRUE(isLinkEntry(entry)) << name;
+        EXPECT_EQ(entry.size, ("target-of-" + name.substr(1)).size()) << name;
+      } else if (isDescribed(entry)) {
+        EXPECT_TRUE(S_ISREG(entry.attributes)) << name;
+        EXPECT_EQ(entry.size, std::stoul(name.substr(1)) % 11 + 1) << name;
+      }
+    }
+  }
 }
 
 // The keys, made on several threads for a long list and compared by their first bytes first, must give
