@@ -273,8 +273,14 @@ bool appLogLineContinues(const FormatContext& context, std::u16string_view line,
 }
 
 bool appLogAsciiLineContinues(const FormatContext& context, std::string_view line) {
-  // The steps of appLogLineContinues after the layout's, which it has not.
   if (line.empty() || isSpaceOrTab(line[0])) return true;
+  if (context.appLogLayout.count > 0) {
+    // The layout reads no further than kHeadScanUnits, where an ASCII line's units are its bytes widened.
+    char16_t head[kHeadScanUnits];
+    const std::size_t units = std::min(line.size(), kHeadScanUnits);
+    std::copy_n(line.begin(), units, head);
+    if (headFitsLayout({head, units}, context.appLogLayout)) return false;
+  }
   if (!startsWithTimestamp(line)) return true;
   if (context.appLogLooseHeader) return false;
   return !lineHeaderComplete(line);

@@ -59,8 +59,7 @@ bool headFitsLayout(std::u16string_view line, const AppLogLayout& layout);
 // more of the line than the decision needs.
 bool appLogLineContinues(const FormatContext& context, std::u16string_view line, LineHead* head);
 
-// appLogLineContinues without a head, for a line that is ASCII alone, read as its bytes, of a format
-// without a learnt layout (the layout is read from UTF-16 text only).
+// appLogLineContinues without a head, for a line that is ASCII alone, read as its bytes.
 bool appLogAsciiLineContinues(const FormatContext& context, std::string_view line);
 
 // Adds the head fields of the line at [lineBegin, lineEnd) of `text` and gives where its message starts.

@@ -8,6 +8,10 @@
 #include "core/text/CharClass.h"
 #include "formats/families/LayoutLearning.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -41,6 +45,28 @@ constexpr std::u16string_view kTitleHeaderLevels[] = {u"Fatal",   u"Critical", u
                                                       u"Warning", u"Warn",     u"Notice", u"Info",
                                                       u"Debug",   u"Trace",    u"Verbose"};
 static_assert(std::size(kTitleHeaderLevels) == std::size(kHeaderLevels));
+
+// For each capital letter, the indices of the words of both lists (the title-case list following the
+// upper-case one) that begin with it, ascending, padded with an index past both lists.
+constexpr std::size_t kLevelInitialSlots = 4;
+constexpr std::uint8_t kNoLevelIndex = 0xFF;
+using LevelsByInitial = std::array<std::array<std::uint8_t, kLevelInitialSlots>, 26>;
+
+constexpr LevelsByInitial makeLevelsByInitial() {
+  LevelsByInitial table{};
+  for (auto& slots : table) slots.fill(kNoLevelIndex);
+  constexpr std::size_t kWords = std::size(kHeaderLevels);
+  for (std::size_t index = 0; index < 2 * kWords; ++index) {
+    const char16_t initial = index < kWords ? kHeaderLevels[index][0] : kTitleHeaderLevels[index - kWords][0];
+    auto& slots = table[initial - u'A'];
+    std::size_t free = 0;
+    while (slots[free] != kNoLevelIndex) ++free;
+    slots[free] = static_cast<std::uint8_t>(index);
+  }
+  return table;
+}
+
+constexpr LevelsByInitial kLevelsByInitial = makeLevelsByInitial();
 
 // The recognisers of a line's head read UTF-16 text, or the bytes of a line that is ASCII alone (where
 // every byte is the unit it decodes to), so that a scan can frame such lines without decoding them.
@@ -158,21 +184,17 @@ bool isLoggerChar(char16_t c) {
   }
 }
 
-bool isRunTimestampChar(char16_t c) {
-  if (isAsciiDigit(c)) return true;
-  switch (c) {
-    case u'+':
-    case u',':
-    case u'-':
-    case u'.':
-    case u'/':
-    case u':':
-    case u'T':
-    case u'Z':
-      return true;
-    default:
-      return false;
+// The characters of a timestamp run, as bits of the ASCII range: the run is read at every line's start.
+constexpr std::array<std::uint64_t, 2> kRunTimestampChars = [] {
+  std::array<std::uint64_t, 2> bits{};
+  for (const char c : std::string_view("0123456789+,-./:TZ")) {
+    bits[static_cast<unsigned char>(c) >> 6] |= std::uint64_t{1} << (c & 63);
   }
+  return bits;
+}();
+
+bool isRunTimestampChar(char16_t c) {
+  return c < 128 && ((kRunTimestampChars[c >> 6] >> (c & 63)) & 1) != 0;
 }
 
 bool isLevelLead(char16_t c) {
@@ -228,9 +250,11 @@ bool findHeaderLevel(TextOf<Char> text, std::size_t from, std::size_t lastBegin,
   std::size_t bestAt = 0;
   for (std::size_t at = from; at <= lastBegin && at < head.size() && best > 0; ++at) {
     if (head[at] < u'A' || head[at] > u'Z' || (at > 0 && !isLevelLead(text[at - 1]))) continue;
-    for (std::size_t index = 0; index < best; ++index) {
+    // Only the words that begin with this letter, in list order.
+    for (const std::uint8_t index : kLevelsByInitial[head[at] - u'A']) {
+      if (index >= best) break;
       const std::u16string_view word = wordAt(index);
-      if (word[0] != head[at] || !startsWithUnits(head.substr(at), word)) continue;
+      if (!startsWithUnits(head.substr(at), word)) continue;
       const std::size_t end = at + word.size();
       if (end < text.size() && !isLevelTrail(text[end])) continue;
       // Without `out` only whether there is a level is asked: the first one found answers it.
@@ -299,21 +323,45 @@ std::size_t readHeaderThread(std::u16string_view text, std::size_t& pos, LineHea
   return after;
 }
 
+// Where the timestamp run from `pos` ends, at `limit` at the latest: it takes timestamp characters, and a
+// space before a digit. Bytes are read 16 at a time, as every head line's run is.
+template <class Char>
+std::size_t timestampRunEnd(TextOf<Char> text, std::size_t pos, std::size_t limit) {
+#if defined(__SSE2__)
+  if constexpr (sizeof(Char) == 1) {
+    const auto inRange = [](__m128i v, char lo, char hi) {
+      return _mm_cmpeq_epi8(_mm_min_epu8(_mm_max_epu8(v, _mm_set1_epi8(lo)), _mm_set1_epi8(hi)), v);
+    };
+    // The 16 bytes from `pos` and the byte after each, for the space rule.
+    while (pos < limit && pos + 17 <= text.size()) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos + 1));
+      const __m128i marks =
+          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('T')), _mm_cmpeq_epi8(v, _mm_set1_epi8('Z')));
+      const __m128i spaces = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), inRange(next, '0', '9'));
+      // "+,-./0123456789:" is one range.
+      const __m128i run = _mm_or_si128(_mm_or_si128(inRange(v, '+', ':'), marks), spaces);
+      const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(run));
+      if (mask != 0xFFFF) return std::min(limit, pos + static_cast<std::size_t>(__builtin_ctz(~mask)));
+      pos += 16;
+    }
+    if (pos >= limit) return limit;
+  }
+#endif
+  while (pos < limit) {
+    const char16_t c = static_cast<char16_t>(text[pos]);
+    if (!isRunTimestampChar(c) && !(c == u' ' && pos + 1 < text.size() && isAsciiDigit(text[pos + 1]))) break;
+    ++pos;
+  }
+  return pos;
+}
+
 // The timestamp run and the level of a header without a bracketed prefix, which decide `complete`;
 // gives the end of the run.
 template <class Char>
 std::size_t readHeaderTimeAndLevel(TextOf<Char> text, LineHeader& header, bool levelSpanWanted = true) {
   const std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
-  std::size_t runEnd = start;
-  std::size_t runLimit = std::min(text.size(), start + kTimestampRunLimit);
-  while (runEnd < runLimit) {
-    const char16_t c = static_cast<char16_t>(text[runEnd]);
-    if (isRunTimestampChar(c) || (c == u' ' && runEnd + 1 < text.size() && isAsciiDigit(text[runEnd + 1]))) {
-      ++runEnd;
-    } else {
-      break;
-    }
-  }
+  std::size_t runEnd = timestampRunEnd(text, start, std::min(text.size(), start + kTimestampRunLimit));
   // The run takes punctuation after the time too ("10:00:00, Warning"); it is no part of the time.
   while (runEnd > start && !isAsciiDigit(text[runEnd - 1]) && text[runEnd - 1] != u'Z') --runEnd;
   if (runEnd - start > 5) {

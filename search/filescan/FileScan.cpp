@@ -18,7 +18,6 @@
 #include "search/sequence/TimeWindowSet.h"
 #include "sources/archive/ArchiveFailure.h"
 #include "sources/archive/ArchiveStreamSource.h"
-#include "sources/lines/LineBreaks.h"
 
 namespace qv::scan {
 
@@ -32,10 +31,20 @@ constexpr std::uint64_t kSequentialReadBytes = 256 << 10;
 bool isAsciiBytes(std::span<const std::uint8_t> bytes) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 16 <= bytes.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    if (_mm_movemask_epi8(v) != 0) return false;
+  // Most lines are ASCII: their high bits are gathered 64 bytes at a time, and the last 16 bytes of a
+  // line of 16 or more are read once, overlapping what was read before them.
+  const auto load = [&](std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+  };
+  for (; i + 64 <= bytes.size(); i += 64) {
+    const __m128i high =
+        _mm_or_si128(_mm_or_si128(load(i), load(i + 16)), _mm_or_si128(load(i + 32), load(i + 48)));
+    if (_mm_movemask_epi8(high) != 0) return false;
   }
+  for (; i + 16 <= bytes.size(); i += 16) {
+    if (_mm_movemask_epi8(load(i)) != 0) return false;
+  }
+  if (i < bytes.size() && bytes.size() >= 16) return _mm_movemask_epi8(load(bytes.size() - 16)) == 0;
 #endif
   for (; i + 8 <= bytes.size(); i += 8) {
     std::uint64_t word;
@@ -46,6 +55,33 @@ bool isAsciiBytes(std::span<const std::uint8_t> bytes) {
     if (bytes[i] >= 0x80) return false;
   }
   return true;
+}
+
+// The first CR or LF of `n` bytes, or `n`: the sequential path asks it for every line, so it is read here
+// 32 bytes at a time without a call.
+std::size_t findByteTerminator(const std::uint8_t* data, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const auto ends = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+  };
+  for (; i + 32 <= n; i += 32) {
+    const std::uint32_t mask = ends(i) | (ends(i + 16) << 16);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  for (; i + 16 <= n; i += 16) {
+    if (const std::uint32_t mask = ends(i); mask != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (data[i] == '\n' || data[i] == '\r') return i;
+  }
+  return n;
 }
 
 }  // namespace
@@ -400,7 +436,7 @@ Result<std::optional<LineExtent>> FileScan::bufferedLine() {
       const std::uint64_t available = heldEnd - position_;
       const std::uint8_t* at = buffer_.get() + (position_ - bufferStart_);
       const std::uint64_t look = std::min(reach, available);
-      const std::size_t found = linebreaks::findTerminator(at, look, linebreaks::UnitOrder::Byte);
+      const std::size_t found = findByteTerminator(at, look);
       LineExtent line;
       line.start = position_;
       if (found < look) {
@@ -438,7 +474,10 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
       if (budget == 0) return ScanOutcome::more;
       continue;
     }
-    if (skipsRuns_ && skipLinesWithoutPrefixes(context, budget)) {
+    // Runs of lines are taken whole: past those that lack a regular expression's literals, or framed on
+    // their bytes for a field condition (the two never both apply).
+    if ((skipsRuns_ && skipLinesWithoutPrefixes(context, budget)) ||
+        (framesOnBytes_ && frameRunOnBytes(context, budget))) {
       if (budget == 0) return ScanOutcome::more;
       continue;
     }
@@ -509,6 +548,65 @@ bool FileScan::skipLinesWithoutPrefixes(ScanContext& context, std::uint64_t& bud
   return true;
 }
 
+bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
+  // The lines frameOnBytes would frame without the record assembly, read straight from the buffer with
+  // their counts kept here until the run ends: a line that may start a record to parse, one that is not
+  // ASCII or not wholly in the buffer, the first line of the data and the rest of a cut line end the run.
+  if (!havePrevious_ || previousCut_ || !startLookahead_ || byteFilter_ || streamOpen()) return false;
+  const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
+  if (position_ < bufferStart_ || position_ >= heldEnd) return false;
+  const std::uint64_t reachLimit = lineLimit_ + 1;
+  std::uint64_t lines = 0;
+  std::uint64_t records = 0;
+  std::uint64_t bytes = 0;
+  std::uint64_t lastHead = UINT64_MAX;
+  std::uint64_t at = position_;
+  while (budget > 0 && at < heldEnd) {
+    const std::uint64_t offset = at - bufferStart_;
+    const std::uint8_t* data = buffer_.get() + offset;
+    const std::uint64_t available = heldEnd - at;
+    const std::uint64_t look = std::min({reachLimit, dataEnd_ - at, available});
+    const std::size_t found = findByteTerminator(data, look);
+    if (found >= look) break;
+    std::uint64_t next = at + found + 1;
+    if (data[found] == '\r' && next < dataEnd_) {
+      if (found + 1 >= available) break;
+      if (data[found + 1] == '\n') ++next;
+    }
+    const std::span<const std::uint8_t> content(data, found);
+    if (!content.empty() && content[0] != ' ' && content[0] != '\t') {
+      if (startLookahead_->check(offset, offset + found) == NeedleLookahead::Occurrence::all) break;
+      if (!isAsciiBytes(content)) break;
+      if (!appLogAsciiLineContinues(*format_, {reinterpret_cast<const char*>(data), found})) {
+        lastHead = at;
+        ++records;
+      }
+    }
+    ++lines;
+    const std::uint64_t length = next - at;
+    bytes += length;
+    budget -= std::min(budget, std::max(length, kMinLineCost));
+    at = next;
+  }
+  if (lines == 0) return false;
+  if (lastHead != UINT64_MAX) {
+    // As frameOnBytes leaves a record it starts: ruled out, with nothing of it read.
+    recordStart_ = lastHead;
+    firstIsCurrent_ = false;
+    recordRuledOut_ = true;
+    lineHead_.complete = false;
+    firstHead_ = lineHead_;
+    recordTime_.reset();
+    parsedValid_ = false;
+  }
+  context.counters[Counter::recordsSearched] += records;
+  context.counters[Counter::linesSearched] += lines;
+  context.counters[Counter::bytesSearched] += bytes;
+  context.regexLimit.noteTested(lines);
+  position_ = at;
+  return true;
+}
+
 bool FileScan::frameOnBytes(ScanContext& context, const LineExtent& line,
                             std::span<const std::uint8_t> content, std::uint64_t offset,
                             std::uint64_t& budget) {
@@ -521,7 +619,7 @@ bool FileScan::frameOnBytes(ScanContext& context, const LineExtent& line,
         startLookahead_->check(offset, offset + content.size()) == NeedleLookahead::Occurrence::all) {
       return false;
     }
-    if (format_->appLogLayout.count == 0 && isAsciiBytes(content)) {
+    if (isAsciiBytes(content)) {
       // Its bytes are its units: the head is read from them as from its text.
       first = !appLogAsciiLineContinues(*format_,
                                         {reinterpret_cast<const char*>(content.data()), content.size()});

@@ -111,6 +111,9 @@ class FileScan final : public Scan {
   // must read it.
   bool frameOnBytes(ScanContext& context, const LineExtent& line, std::span<const std::uint8_t> content,
                     std::uint64_t offset, std::uint64_t& budget);
+  // frameOnBytes over the lines that follow in the buffer, as many as the budget allows; false when it
+  // framed none.
+  bool frameRunOnBytes(ScanContext& context, std::uint64_t& budget);
   ScanOutcome linePathStep(ScanContext& context);
   LineResult lineThroughScanner(ScanContext& context, std::uint64_t& budget);
   ScanOutcome endOfScan(ScanContext& context);

@@ -123,6 +123,15 @@ TEST(LineRecognisersTest, HeaderLevelByWordOrderThenPlace) {
       {u"2024-05-01 10:00:00, Warning  CBS x", u"Warning", 21},
       {u"2024-05-01 10:00:00 [TRACE] x", u"TRACE", 21},
       {u"2024-05-01 10:00:00 DEBUG", u"DEBUG", 20},
+      {u"2024-05-01 10:00:00 Err x", u"Err", 20},
+      {u"2024-05-01T10:00:00Z|FATAL|x", u"FATAL", 21},
+      {u"2024-05-01 10:00:00 Quiet x", u"", 0},
+      // The time runs on over spaces before digits, in lines shorter and longer than one read of bytes,
+      // and stops at 64 units.
+      {u"2024-05-01 10 11 12 13 14 15 WARN x", u"WARN", 29},
+      {u"10:00:00 WARN", u"WARN", 9},
+      {u"[2024-05-01 10:00:00.123456789012] INFO x", u"INFO", 35},
+      {u"2024-05-01 10:00:00.00000000000000000000000000000000000000000000000000 INFO x", u"", 0},
       // A level begins by the 48th unit.
       {u"2024-05-01 10:00:00 abcdefghijklmnopqrstuvwxyz VERBOSE x", u"VERBOSE", 47},
       {u"2024-05-01 10:00:00 abcdefghijklmnopqrstuvwxyza VERBOSE x", u"", 0},

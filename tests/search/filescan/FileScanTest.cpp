@@ -756,15 +756,21 @@ std::string makeFramingLog(std::size_t bytes, unsigned seed) {
   const char* levels[] = {"ERROR", "error", "Error", "INFO", "WARN", "ERR"};
   const char* threads[] = {"main", "a\"b", "pool-1", "C:\\error\\q", "z\xC3\xBCrich"};
   const char* messages[] = {"plain", "say \"error\" twice", "path C:\\error\\x", "key=\"a\\\"b\"", "error"};
-  const char* follows[] = {"\tat com.acme.Run.go(Run.java:1)",
-                           "  indented error",
-                           "",
-                           "\r",
-                           "java.lang.IllegalStateError: error",
-                           "2024-05-01 10:00:00 error without a level",
-                           "2024-13-45 10:00:00.000 ERROR [main] com.acme.Svc - not a date",
-                           "[2024-05-01 10:00:00] [ERROR] bracketed head error",
-                           "ERROR at the start"};
+  // The last is a head whose tokens lie beyond the reach of the layout's reading.
+  const std::string follows[] = {
+      "\tat com.acme.Run.go(Run.java:1)",
+      "  indented error",
+      "",
+      "\r",
+      "java.lang.IllegalStateError: error",
+      "2024-05-01 10:00:00 error without a level",
+      "2024-13-45 10:00:00.000 ERROR [main] com.acme.Svc - not a date",
+      "[2024-05-01 10:00:00] [ERROR] bracketed head error",
+      "ERROR at the start",
+      "10:00:00 WARN",
+      "2024-05-01 10:00:00.0000000000000000000000000000000000000000000000000 INFO long time",
+      "2024-05-01 10:00:00.000 INFO [pool-1] com.acme.Svc -",
+      "2024-05-01 10:00:00.000" + std::string(400, ' ') + "INFO [main] com.acme.Svc - far"};
   std::string log = "\tat a continuation before any record\n\n";
   int second = 0;
   while (log.size() < bytes) {
@@ -773,7 +779,7 @@ std::string makeFramingLog(std::size_t bytes, unsigned seed) {
            "] com.acme.Svc - " + messages[random() % std::size(messages)];
     ++second;
     log += random() % 5 == 0 ? "\r\n" : "\n";
-    while (random() % 3 == 0) log += std::string(follows[random() % std::size(follows)]) + "\n";
+    while (random() % 3 == 0) log += follows[random() % std::size(follows)] + "\n";
   }
   return log + "\tat the end without a terminator";
 }
@@ -783,8 +789,8 @@ std::string makeFramingLog(std::size_t bytes, unsigned seed) {
 // any group, read by the line path), also for an absent field and for values with quotes.
 TEST(FileScanTest, FieldConditionsFramedOnBytesGiveWhatTheRecordAssemblyGives) {
   const std::string log = makeFramingLog(400'000, 21);
-  // Without a learnt layout, ASCII lines are framed on their bytes, others on their decoded text; with
-  // one (learnt from another log), every line on its text.
+  // ASCII lines are framed on their bytes, others on their decoded text, with a layout (learnt from
+  // another log) and without one.
   auto unlearnt = std::make_shared<FormatContext>(
       makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 65'536)), FormatContextOptions{}));
   ASSERT_EQ(unlearnt->appLogLayout.count, 0u);
