@@ -589,22 +589,24 @@ bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
     at = next;
   }
   if (lines == 0) return false;
-  if (lastHead != UINT64_MAX) {
-    // As frameOnBytes leaves a record it starts: ruled out, with nothing of it read.
-    recordStart_ = lastHead;
-    firstIsCurrent_ = false;
-    recordRuledOut_ = true;
-    lineHead_.complete = false;
-    firstHead_ = lineHead_;
-    recordTime_.reset();
-    parsedValid_ = false;
-  }
+  // As frameOnBytes leaves a record it starts: ruled out, with nothing of it read.
+  if (lastHead != UINT64_MAX) startRuledOutRecord(lastHead);
   context.counters[Counter::recordsSearched] += records;
   context.counters[Counter::linesSearched] += lines;
   context.counters[Counter::bytesSearched] += bytes;
   context.regexLimit.noteTested(lines);
   position_ = at;
   return true;
+}
+
+void FileScan::startRuledOutRecord(std::uint64_t start) {
+  recordStart_ = start;
+  firstIsCurrent_ = false;
+  recordRuledOut_ = true;
+  lineHead_.complete = false;
+  firstHead_ = lineHead_;
+  recordTime_.reset();
+  parsedValid_ = false;
 }
 
 bool FileScan::frameOnBytes(ScanContext& context, const LineExtent& line,
@@ -632,13 +634,7 @@ bool FileScan::frameOnBytes(ScanContext& context, const LineExtent& line,
   // As the record assembly frames and tests the line: a continuation line of a record evaluates as the
   // record's first line did, and a record whose first line lacks the start needles evaluates false.
   if (first) {
-    recordStart_ = line.start;
-    firstIsCurrent_ = false;
-    recordRuledOut_ = true;
-    lineHead_.complete = false;
-    firstHead_ = lineHead_;
-    recordTime_.reset();
-    parsedValid_ = false;
+    startRuledOutRecord(line.start);
     ++context.counters[Counter::recordsSearched];
   }
   ++context.counters[Counter::linesSearched];

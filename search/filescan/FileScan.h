@@ -114,6 +114,8 @@ class FileScan final : public Scan {
   // frameOnBytes over the lines that follow in the buffer, as many as the budget allows; false when it
   // framed none.
   bool frameRunOnBytes(ScanContext& context, std::uint64_t& budget);
+  // A record framed on its bytes whose first line lacks the condition's needles: it cannot match.
+  void startRuledOutRecord(std::uint64_t start);
   ScanOutcome linePathStep(ScanContext& context);
   LineResult lineThroughScanner(ScanContext& context, std::uint64_t& budget);
   ScanOutcome endOfScan(ScanContext& context);
