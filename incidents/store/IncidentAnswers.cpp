@@ -1,0 +1,49 @@
+#include "incidents/store/IncidentAnswers.h"
+
+#include "core/json/JsonWriter.h"
+#include "core/time/TimeText.h"
+#include "incidents/store/IncidentStore.h"
+
+namespace qv {
+
+void writeIncidentOrigin(JsonWriter& writer, std::u16string_view nodeId, std::u16string_view instanceId) {
+  writer.key(u"origin");
+  writer.text += u'{';
+  writer.first = true;
+  const bool available = !nodeId.empty() && !instanceId.empty();
+  writer.boolMemberText(u"available", available);
+  if (available) {
+    writer.member(u"nodeId", nodeId);
+    writer.member(u"instanceId", instanceId);
+  } else {
+    writer.member(u"reason", u"captured by a Varnek that did not yet record where incidents were captured");
+  }
+  writer.text += u'}';
+  writer.first = false;
+}
+
+void writeIncidentsSummary(JsonWriter& writer, std::uint32_t alertNumber, const IncidentStore* store) {
+  if (store == nullptr) return;
+  IncidentQuery query;
+  query.alertNumber = alertNumber;
+  const IncidentPage page = store->summaries(query);
+  std::uint64_t fresh = 0;
+  const OccurrenceSummary* newest = nullptr;
+  for (const OccurrenceSummary& summary : page.summaries) {
+    if (!summary.acknowledged) ++fresh;
+    if (newest == nullptr || summary.triggered > newest->triggered) newest = &summary;
+  }
+  writer.key(u"incidents");
+  writer.text += u'{';
+  writer.first = true;
+  writer.numberMember(u"total", page.total);
+  writer.numberMember(u"new", fresh);
+  if (newest != nullptr) {
+    writer.member(u"latestAt", formatIsoUtcMillis(newest->triggered));
+    writer.member(u"latestId", newest->id);
+  }
+  writer.text += u'}';
+  writer.first = false;
+}
+
+}  // namespace qv
