@@ -19,7 +19,7 @@
 namespace qv::app {
 namespace {
 
-constexpr QRgb kPaper = 0xFFFFFFFF;
+constexpr QRgb kStrokePaper = 0xFFFFFFFF;
 
 // A chart's strokes with one bucket per device pixel column: the min-max span of each column and the
 // join from the previous column's last value, as the view builds them.
@@ -50,7 +50,7 @@ std::vector<QLineF> denseStrokes(double left, double top, double height, int col
 QImage paper(QSize size, double ratio) {
   QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
-  image.fill(kPaper);
+  image.fill(kStrokePaper);
   return image;
 }
 
@@ -78,7 +78,7 @@ TEST(MetricStrokeLayerTest, DenseStrokesCoverThePixelsQtsPenWouldCover) {
       painter.setPen(QPen(color, c.width, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
       painter.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
-    const test::PixelCompare result = test::comparePixels(ours, qts, kPaper);
+    const test::PixelCompare result = test::comparePixels(ours, qts, kStrokePaper);
     // Qt rounds to 1/64 of a pixel: a pixel whose centre lies on a stroke's very edge may go either way.
     EXPECT_GT(result.qtsInk, 1000) << c.width << " at " << c.ratio;
     EXPECT_LT(result.differing, result.qtsInk / 100) << c.width << " at " << c.ratio;
@@ -103,7 +103,7 @@ TEST(MetricStrokeLayerTest, ATranslucentColourCoversOverlapsOnceAndStaysInItsAre
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QRgb pixel = image.pixel(x, y);
-      if (pixel == kPaper) continue;
+      if (pixel == kStrokePaper) continue;
       ++covered;
       EXPECT_TRUE(area.contains(x + 0.5, y + 0.5)) << x << "," << y;
       if (shade == 0) shade = pixel;
@@ -124,8 +124,9 @@ TEST(MetricStrokeLayerTest, AFlatSeriesIsABandAndAStrokeOfNoLengthDrawsNothing) 
   }
   // 19.35 to 20.85 holds the centres of rows 19 and 20 alone.
   for (int x = 11; x < 90; ++x)
-    for (int y = 0; y < 40; ++y) EXPECT_EQ(image.pixel(x, y) != kPaper, y == 19 || y == 20) << x << "," << y;
-  for (int y = 0; y < 40; ++y) EXPECT_EQ(image.pixel(95, y), kPaper);
+    for (int y = 0; y < 40; ++y)
+      EXPECT_EQ(image.pixel(x, y) != kStrokePaper, y == 19 || y == 20) << x << "," << y;
+  for (int y = 0; y < 40; ++y) EXPECT_EQ(image.pixel(95, y), kStrokePaper);
 }
 
 }  // namespace

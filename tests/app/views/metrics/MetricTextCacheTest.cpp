@@ -16,11 +16,11 @@
 namespace qv::app {
 namespace {
 
-constexpr QRgb kPaper = 0xFFFFFFFF;
+constexpr QRgb kTextPaper = 0xFFFFFFFF;
 
 QImage paper() {
   QImage image(QSize(320, 40), QImage::Format_ARGB32_Premultiplied);
-  image.fill(kPaper);
+  image.fill(kTextPaper);
   return image;
 }
 
@@ -60,7 +60,7 @@ TEST(MetricTextCacheTest, TextsLandWhereQtsOneLineTextWouldInEveryAlignment) {
         cache.draw(painter, font, box, c.text, c.align);
       }
       cache.endPaint();
-      const test::PixelCompare ink = test::comparePixels(ours, qts, kPaper);
+      const test::PixelCompare ink = test::comparePixels(ours, qts, kTextPaper);
       EXPECT_GT(ink.oursInk, 20) << c.text.toStdString();
       EXPECT_EQ(ink.differing, 0) << c.text.toStdString() << " round " << round;
     }
