@@ -1,6 +1,7 @@
 #include "workspace/explorer/SortedKeys.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
