@@ -242,12 +242,14 @@ TEST_F(FrameStatusTest, AnEventLogTabAndAMetricsTabFeedTheirOwnFields) {
   ASSERT_NE(view, nullptr);
   const EventLogSession* session = frame->workspace()->findEntry(view->documentId);
   ASSERT_NE(session, nullptr);
+  // The history's last rows can arrive before the read that brought them has ended: LIVE comes after.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     frame->updateStatusStrip();
-    return session->rows()->count() == 50 && textOf(*strip(), kFieldSize).starts_with(u"50 events");
-  })) << utf16ToUtf8(textOf(*strip(), kFieldSize));
+    return session->rows()->count() == 50 && textOf(*strip(), kFieldSize).starts_with(u"50 events") &&
+           textOf(*strip(), kFieldLive) == u"● LIVE";
+  })) << utf16ToUtf8(textOf(*strip(), kFieldSize))
+      << " " << utf16ToUtf8(textOf(*strip(), kFieldLive));
   EXPECT_EQ(textOf(*strip(), kFieldFormat), u"All events");
-  EXPECT_EQ(textOf(*strip(), kFieldLive), u"● LIVE");
   EXPECT_EQ(fieldOf(*strip(), kFieldEncoding), nullptr) << "an event log has no encoding";
   int filterAsked = 0;
   frame->setEventFilterDialogRunner([&](const EventLogSource&, const EventFilter&,
