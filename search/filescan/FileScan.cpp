@@ -61,23 +61,14 @@ bool isAsciiBytes(std::span<const std::uint8_t> bytes) {
 // 32 bytes at a time without a call.
 std::size_t findByteTerminator(const std::uint8_t* data, std::size_t n) {
   std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const auto ends = [&](std::size_t at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    return static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-  };
   for (; i + 32 <= n; i += 32) {
-    const std::uint32_t mask = ends(i) | (ends(i + 16) << 16);
+    const std::uint32_t mask = terminatorBits16(data + i) | (terminatorBits16(data + i + 16) << 16);
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
   for (; i + 16 <= n; i += 16) {
-    if (const std::uint32_t mask = ends(i); mask != 0)
+    if (const std::uint32_t mask = terminatorBits16(data + i); mask != 0)
       return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
-#endif
   for (; i < n; ++i) {
     if (data[i] == '\n' || data[i] == '\r') return i;
   }

@@ -13,15 +13,9 @@ constexpr std::size_t kLineRunChunk = 64;
 
 // Bit i set when byte i of the 64 at `at` is a CR or an LF.
 std::uint64_t terminatorMaskSse2(const std::uint8_t* at) {
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
   std::uint64_t mask = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-    const auto bits = static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-    mask |= static_cast<std::uint64_t>(bits) << (16 * part);
-  }
+  for (int part = 0; part < 4; ++part)
+    mask |= static_cast<std::uint64_t>(terminatorBits16(at + 16 * part)) << (16 * part);
   return mask;
 }
 

@@ -2,6 +2,8 @@
 // A run of whole lines at the start of a byte range, walked by their ends alone, for the sequential path
 // to count lines that a byte filter rules out without looking at them one at a time.
 
+#include <emmintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +21,13 @@ struct LineRunLimits {
   std::uint64_t minCost = 0;   // the least cost of a line
   std::uint64_t budget = 0;    // the walk ends with the line that spends it
 };
+
+// Bit i set when byte i of the 16 at `at` is a CR or an LF: the step of every line-end search over bytes.
+inline std::uint32_t terminatorBits16(const std::uint8_t* at) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
+}
 
 // The lines from the start of `data` that end within the `size` bytes, as the sequential reader frames
 // them (LF, CR or CR LF; a CR at the last byte waits for the next one), while each meets the limits.
