@@ -7,6 +7,7 @@
 #include "core/json/JsonEscape.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
+#include "core/json/JsonRuleList.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -16,6 +17,9 @@ namespace {
 constexpr std::u16string_view kProtectionFileKind = u"varnek.aiDataProtection";
 constexpr std::uint64_t kProtectionFileSchema = 1;
 constexpr std::u16string_view kProtectionFileMembers[] = {u"kind", u"schemaVersion", u"rules"};
+constexpr JsonRuleListShape kProtectionFileShape{kProtectionFileKind,           kProtectionFileSchema,
+                                                 kProtectionFileMembers,        u"AI data protection rules",
+                                                 u"an AI data protection file", kMaxAiProtectionRules};
 constexpr std::u16string_view kProtectionRuleMembers[] = {u"id",          u"name",      u"kind",   u"pattern",
                                                           u"replacement", u"matchCase", u"enabled"};
 
@@ -29,27 +33,10 @@ std::optional<AiProtectionRule::Kind> kindOfWord(std::u16string_view word) {
 class ProtectionRulesReader {
  public:
   std::optional<std::vector<AiProtectionRule>> read(std::u16string_view text) {
+    // The list points into the parsed tree, which must outlive it.
     const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
-    if (!parsed.node) return fail(u"not JSON: " + parsed.error);
-    const JsonNode& root = *parsed.node;
-    if (!json::checkMembers(root, kProtectionFileMembers, u"AI data protection rules", message)) {
-      return std::nullopt;
-    }
-    std::u16string kind;
-    std::uint64_t schema = 0;
-    if (!requireJsonText(root, u"kind", kind, message, true) ||
-        !readJsonIntegerField(root, u"schemaVersion", schema, message, true)) {
-      return std::nullopt;
-    }
-    if (kind != kProtectionFileKind) return fail(u"not an AI data protection file (kind \"" + kind + u"\")");
-    if (schema != kProtectionFileSchema) {
-      return fail(format(u"schema version {} is not supported (this Varnek reads {})", schema,
-                         kProtectionFileSchema));
-    }
-    const JsonNode* list = JsonNode::member(root, u"rules");
-    if (list == nullptr || list->kind != JsonKind::Array || list->children.size() > kMaxAiProtectionRules) {
-      return fail(format(u"\"rules\" must be a list of at most {} rules", kMaxAiProtectionRules));
-    }
+    const JsonNode* list = jsonRuleList(parsed, kProtectionFileShape, message);
+    if (list == nullptr) return std::nullopt;
     std::vector<AiProtectionRule> rules;
     for (const JsonNode& element : list->children) {
       auto rule = readRule(element, rules);

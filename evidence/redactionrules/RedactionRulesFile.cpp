@@ -7,6 +7,7 @@
 #include "core/files/FileHelpers.h"
 #include "core/json/JsonMembers.h"
 #include "core/json/JsonParser.h"
+#include "core/json/JsonRuleList.h"
 #include "core/text/Utf.h"
 
 namespace qv {
@@ -18,6 +19,9 @@ constexpr std::uint64_t kRedactionRulesSchema = 1;
 constexpr std::size_t kMaxRedactionRules = 100;
 constexpr std::uint64_t kMaxRedactionRulesFileBytes = 4'194'304;
 constexpr std::u16string_view kRedactionRulesMembers[] = {u"kind", u"schemaVersion", u"rules"};
+constexpr JsonRuleListShape kRedactionRulesShape{kRedactionRulesKind,       kRedactionRulesSchema,
+                                                 kRedactionRulesMembers,    u"redaction rules",
+                                                 u"a redaction rules file", kMaxRedactionRules};
 constexpr std::u16string_view kRedactionRuleMembers[] = {u"id",        u"name",        u"version", u"pattern",
                                                          u"matchCase", u"replacement", u"text",    u"enabled",
                                                          u"scope",     u"scopeValue"};
@@ -61,25 +65,10 @@ std::optional<RedactionRule::Scope> scopeOfWord(std::u16string_view word) {
 class RedactionRulesReader {
  public:
   std::optional<std::vector<RedactionRule>> read(std::u16string_view text) {
+    // The list points into the parsed tree, which must outlive it.
     const JsonParseResult parsed = parseJson(text, kDefaultJsonLimits);
-    if (!parsed.node) return fail(u"not JSON: " + parsed.error);
-    const JsonNode& root = *parsed.node;
-    if (!json::checkMembers(root, kRedactionRulesMembers, u"redaction rules", message)) return std::nullopt;
-    std::u16string kind;
-    std::uint64_t schema = 0;
-    if (!requireJsonText(root, u"kind", kind, message, true) ||
-        !readJsonIntegerField(root, u"schemaVersion", schema, message, true)) {
-      return std::nullopt;
-    }
-    if (kind != kRedactionRulesKind) return fail(u"not a redaction rules file (kind \"" + kind + u"\")");
-    if (schema != kRedactionRulesSchema) {
-      return fail(format(u"schema version {} is not supported (this Varnek reads {})", schema,
-                         kRedactionRulesSchema));
-    }
-    const JsonNode* list = JsonNode::member(root, u"rules");
-    if (list == nullptr || list->kind != JsonKind::Array || list->children.size() > kMaxRedactionRules) {
-      return fail(format(u"\"rules\" must be a list of at most {} rules", kMaxRedactionRules));
-    }
+    const JsonNode* list = jsonRuleList(parsed, kRedactionRulesShape, message);
+    if (list == nullptr) return std::nullopt;
     std::vector<RedactionRule> rules;
     for (const JsonNode& element : list->children) {
       auto rule = readRule(element, rules);
