@@ -3,6 +3,8 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace qv::scan {
 
 namespace {
@@ -26,7 +28,7 @@ BlockMasks blockMasksSse2(const std::uint8_t* at) {
   return masks;
 }
 
-__attribute__((target("avx2"))) BlockMasks blockMasksAvx2(const std::uint8_t* at) {
+__attribute__((target("avx2"))) inline BlockMasks blockMasksAvx2(const std::uint8_t* at) {
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -42,6 +44,15 @@ __attribute__((target("avx2"))) BlockMasks blockMasksAvx2(const std::uint8_t* at
   return masks;
 }
 
+__attribute__((target("avx2"))) void makeBlockMasksAvx2(const std::uint8_t* at, std::size_t blocks,
+                                                        std::uint64_t* ends, std::uint64_t* high) {
+  for (std::size_t i = 0; i < blocks; ++i) {
+    const BlockMasks masks = blockMasksAvx2(at + 64 * i);
+    ends[i] = masks.ends;
+    high[i] = masks.high;
+  }
+}
+
 bool lineMasksHaveAvx2() {
   static const bool supported = __builtin_cpu_supports("avx2");
   return supported;
@@ -49,49 +60,34 @@ bool lineMasksHaveAvx2() {
 
 }  // namespace
 
-void LineMasks::reset(const std::uint8_t* data, std::size_t size) {
-  data_ = data;
-  size_ = size;
-  base_ = ~std::size_t{0};
-}
-
-void LineMasks::load(std::size_t base) {
-  base_ = base;
-  if (base + kBlock <= size_) {
-    const BlockMasks masks =
-        lineMasksHaveAvx2() ? blockMasksAvx2(data_ + base) : blockMasksSse2(data_ + base);
-    ends_ = masks.ends;
-    high_ = masks.high;
-    return;
+void LineMasks::load(std::size_t block) {
+  first_ = block;
+  const std::size_t blocks = (size_ + kBlock - 1) / kBlock;
+  end_ = std::min(blocks, block + kBlocksMade);
+  const std::size_t whole = std::min(end_, size_ / kBlock);
+  if (whole > first_) {
+    if (lineMasksHaveAvx2()) {
+      makeBlockMasksAvx2(data_ + first_ * kBlock, whole - first_, ends_, high_);
+    } else {
+      for (std::size_t i = first_; i < whole; ++i) {
+        const BlockMasks masks = blockMasksSse2(data_ + i * kBlock);
+        ends_[i - first_] = masks.ends;
+        high_[i - first_] = masks.high;
+      }
+    }
   }
   // The last block, short of 64 bytes: nothing is read past the size.
-  ends_ = 0;
-  high_ = 0;
-  for (std::size_t i = base; i < size_; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << (i - base);
-    if (data_[i] == '\n' || data_[i] == '\r') ends_ |= bit;
-    if (data_[i] >= 0x80) high_ |= bit;
-  }
-}
-
-std::size_t LineMasks::nextTerminator(std::size_t from, std::size_t limit, bool& ascii) {
-  ascii = true;
-  std::size_t base = from & ~(kBlock - 1);
-  // The bits before `from` in its block belong to earlier lines.
-  std::uint64_t after = ~std::uint64_t{0} << (from - base);
-  for (; base < limit; base += kBlock) {
-    if (base != base_) load(base);
-    const std::uint64_t ends = ends_ & after;
-    if (ends != 0) {
-      const std::size_t end = base + static_cast<std::size_t>(__builtin_ctzll(ends));
-      if (end >= limit) return limit;
-      if ((high_ & after & ((std::uint64_t{1} << (end - base)) - 1)) != 0) ascii = false;
-      return end;
+  for (std::size_t i = std::max(whole, first_); i < end_; ++i) {
+    std::uint64_t ends = 0;
+    std::uint64_t high = 0;
+    for (std::size_t at = i * kBlock; at < size_; ++at) {
+      const std::uint64_t bit = std::uint64_t{1} << (at - i * kBlock);
+      if (data_[at] == '\n' || data_[at] == '\r') ends |= bit;
+      if (data_[at] >= 0x80) high |= bit;
     }
-    if ((high_ & after) != 0) ascii = false;
-    after = ~std::uint64_t{0};
+    ends_[i - first_] = ends;
+    high_[i - first_] = high;
   }
-  return limit;
 }
 
 }  // namespace qv::scan

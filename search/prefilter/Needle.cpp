@@ -31,33 +31,55 @@ unsigned narrowProbeMask(const std::uint8_t* base, const NeedleProbe& probe) {
       _mm_movemask_epi8(_mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(probe.byte)))));
 }
 
-// Lane i set when the byte at `from` + i, ORed with `fold`, equals `byte`.
+// Lane i set when the byte at `from` + i, ORed with `fold` unless `Fold` is false, equals `byte`.
+template <bool Fold>
 __attribute__((target("avx2"))) inline __m256i wideProbeAgrees(const std::uint8_t* from, __m256i fold,
                                                                __m256i byte) {
   const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-  return _mm256_cmpeq_epi8(_mm256_or_si256(lanes, fold), byte);
+  return _mm256_cmpeq_epi8(Fold ? _mm256_or_si256(lanes, fold) : lanes, byte);
 }
 
-// From `at` on, 32 candidate starts at a time while every probe load stays inside the range: the first
-// batch where some start agrees with all three probes gives its mask and leaves `at` at the batch; 0 when
-// none does, with `at` where the narrow loop goes on.
+// The probes' bytes and folds in every lane.
+struct WideProbes {
+  const std::uint8_t* at[3];
+  __m256i fold[3];
+  __m256i byte[3];
+};
+
+// Lane i set when the start `at` + i agrees with all three probes.
+template <bool Fold>
+__attribute__((target("avx2"))) inline __m256i wideCandidates(const WideProbes& probes, std::size_t at) {
+  return _mm256_and_si256(
+      _mm256_and_si256(wideProbeAgrees<Fold>(probes.at[0] + at, probes.fold[0], probes.byte[0]),
+                       wideProbeAgrees<Fold>(probes.at[1] + at, probes.fold[1], probes.byte[1])),
+      wideProbeAgrees<Fold>(probes.at[2] + at, probes.fold[2], probes.byte[2]));
+}
+
+// From `at` on, 32 candidate starts at a time (two batches per test while they fit) while every probe
+// load stays inside the range: the first batch where some start agrees with all three probes gives its
+// mask and leaves `at` at the batch; 0 when none does, with `at` where the narrow loop goes on. Without
+// `Fold` (no probe is a letter without case) the bytes are compared as they are.
+template <bool Fold>
 __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint8_t* data, std::size_t size,
                                                                  std::size_t& at, std::size_t lastProbe,
                                                                  const NeedleProbe (&probes)[3]) {
-  const __m256i fold1 = _mm256_set1_epi8(static_cast<char>(probes[0].fold));
-  const __m256i fold2 = _mm256_set1_epi8(static_cast<char>(probes[1].fold));
-  const __m256i fold3 = _mm256_set1_epi8(static_cast<char>(probes[2].fold));
-  const __m256i byte1 = _mm256_set1_epi8(static_cast<char>(probes[0].byte));
-  const __m256i byte2 = _mm256_set1_epi8(static_cast<char>(probes[1].byte));
-  const __m256i byte3 = _mm256_set1_epi8(static_cast<char>(probes[2].byte));
-  const std::uint8_t* at1 = data + probes[0].at;
-  const std::uint8_t* at2 = data + probes[1].at;
-  const std::uint8_t* at3 = data + probes[2].at;
+  WideProbes wide;
+  for (int i = 0; i < 3; ++i) {
+    wide.at[i] = data + probes[i].at;
+    wide.fold[i] = _mm256_set1_epi8(static_cast<char>(probes[i].fold));
+    wide.byte[i] = _mm256_set1_epi8(static_cast<char>(probes[i].byte));
+  }
+  for (; at + lastProbe + 2 * kNeedleWideLanes <= size; at += 2 * kNeedleWideLanes) {
+    const __m256i low = wideCandidates<Fold>(wide, at);
+    const __m256i high = wideCandidates<Fold>(wide, at + kNeedleWideLanes);
+    const __m256i either = _mm256_or_si256(low, high);
+    if (_mm256_testz_si256(either, either)) continue;
+    if (const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)); mask != 0) return mask;
+    at += kNeedleWideLanes;
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(high));
+  }
   for (; at + lastProbe + kNeedleWideLanes <= size; at += kNeedleWideLanes) {
-    const __m256i hits = _mm256_and_si256(
-        _mm256_and_si256(wideProbeAgrees(at1 + at, fold1, byte1), wideProbeAgrees(at2 + at, fold2, byte2)),
-        wideProbeAgrees(at3 + at, fold3, byte3));
-    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(wideCandidates<Fold>(wide, at)));
     if (mask != 0) return mask;
   }
   return 0;
@@ -128,8 +150,10 @@ std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std
   std::size_t at = from;
   // Every probe load of a batch must lie inside the range.
   if (needleHasAvx2()) {
+    const bool fold = (probes[0].fold | probes[1].fold | probes[2].fold) != 0;
     for (;;) {
-      std::uint32_t candidates = nextWideCandidates(data, bytes.size(), at, lastProbe_, probes);
+      std::uint32_t candidates = fold ? nextWideCandidates<true>(data, bytes.size(), at, lastProbe_, probes)
+                                      : nextWideCandidates<false>(data, bytes.size(), at, lastProbe_, probes);
       if (candidates == 0) break;
       while (candidates != 0) {
         const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(candidates));

@@ -821,7 +821,8 @@ TEST(FileScanTest, FieldConditionsFramedOnBytesGiveWhatTheRecordAssemblyGives) {
       {u"thread", FieldConditionOp::Equals, u"a\"b", false},
       {u"thread", FieldConditionOp::Contains, u"\\error\\", false},
       {u"message", FieldConditionOp::Contains, u"\"error\"", false},
-      {u"user", FieldConditionOp::Equals, u"error", false},  // no record has the field
+      {u"message", FieldConditionOp::EndsWith, u"error", false},  // the text ends the line
+      {u"user", FieldConditionOp::Equals, u"error", false},       // no record has the field
       {u"level", FieldConditionOp::NotEquals, u"error", false},
       {u"thread", FieldConditionOp::Exists, u"", false},
   };
