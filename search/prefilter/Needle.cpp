@@ -121,9 +121,9 @@ bool Needle::verify(const std::uint8_t* at, const std::uint8_t* end) const {
   const std::size_t length = bytes_.size();
   if (length <= kShortNeedle && end - at >= static_cast<std::ptrdiff_t>(kShortNeedle)) {
     const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i folded = _mm_or_si128(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(shortFold_)));
+    const __m128i folded = _mm_or_si128(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shortFold_)));
     const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(folded, _mm_load_si128(reinterpret_cast<const __m128i*>(shortBytes_)))));
+        _mm_cmpeq_epi8(folded, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shortBytes_)))));
     return (equal & shortMask_) == shortMask_;
   }
   if (!ignoreCase_) return std::memcmp(at, bytes_.data(), length) == 0;
