@@ -94,10 +94,11 @@ bool needleHasAvx2() {
 
 Needle::Needle(std::span<const std::uint8_t> bytes, bool ignoreCase)
     : bytes_(bytes.begin(), bytes.end()), ignoreCase_(ignoreCase), fold_(bytes.size(), 0) {
-  for (std::size_t i = 0; i < bytes_.size(); ++i) {
-    if (!ignoreCase_) continue;
-    bytes_[i] = lowerAsciiLetter(bytes_[i]);
-    if (bytes_[i] != upperAsciiLetter(bytes_[i])) fold_[i] = kCaseBit;
+  if (ignoreCase_) {
+    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+      bytes_[i] = lowerAsciiLetter(bytes_[i]);
+      if (bytes_[i] != upperAsciiLetter(bytes_[i])) fold_[i] = kCaseBit;
+    }
   }
   const NeedleAnchors anchors = chooseNeedleAnchors(std::span<const std::uint8_t>(bytes_));
   probe1_ = anchors.first;
