@@ -13,6 +13,7 @@
 #include "core/base/Format.h"
 #include "core/regex/Regex.h"
 #include "core/text/Utf.h"
+#include "search/filescan/LineMasks.h"
 #include "search/filescan/LineRun.h"
 #include "search/sequence/StepCollector.h"
 #include "search/sequence/TimeWindowSet.h"
@@ -412,6 +413,7 @@ Status FileScan::fillBuffer() {
   const std::span<const std::uint8_t> held(buffer_.get(), bufferLength_);
   if (lookahead_) lookahead_->reset(held);
   if (startLookahead_) startLookahead_->reset(held);
+  lineMasks_.reset(buffer_.get(), bufferLength_);
   if (lineLookahead_) lineLookahead_->reset(held);
   if (got < want) return makeError(ErrorKind::FileChanged, "FileScan: short read");
   return ok();
@@ -552,22 +554,28 @@ bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
   std::uint64_t bytes = 0;
   std::uint64_t lastHead = UINT64_MAX;
   std::uint64_t at = position_;
+  // A line whose content ends before this offset lacks a start needle (see NeedleLookahead::reach): only
+  // lines that reach it are checked.
+  std::size_t needleReach = startLookahead_->reach(at - bufferStart_);
   while (budget > 0 && at < heldEnd) {
-    const std::uint64_t offset = at - bufferStart_;
+    const std::size_t offset = at - bufferStart_;
     const std::uint8_t* data = buffer_.get() + offset;
     const std::uint64_t available = heldEnd - at;
     const std::uint64_t look = std::min({reachLimit, dataEnd_ - at, available});
-    const std::size_t found = findByteTerminator(data, look);
+    bool ascii = true;
+    const std::size_t found = lineMasks_.nextTerminator(offset, offset + look, ascii) - offset;
     if (found >= look) break;
     std::uint64_t next = at + found + 1;
     if (data[found] == '\r' && next < dataEnd_) {
       if (found + 1 >= available) break;
       if (data[found + 1] == '\n') ++next;
     }
-    const std::span<const std::uint8_t> content(data, found);
-    if (!content.empty() && content[0] != ' ' && content[0] != '\t') {
-      if (startLookahead_->check(offset, offset + found) == NeedleLookahead::Occurrence::all) break;
-      if (!isAsciiBytes(content)) break;
+    if (found != 0 && data[0] != ' ' && data[0] != '\t') {
+      if (offset + found >= needleReach) {
+        if (startLookahead_->check(offset, offset + found) == NeedleLookahead::Occurrence::all) break;
+        needleReach = startLookahead_->reach(offset);
+      }
+      if (!ascii) break;
       if (!appLogAsciiLineContinues(*format_, {reinterpret_cast<const char*>(data), found})) {
         lastHead = at;
         ++records;

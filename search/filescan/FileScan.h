@@ -21,6 +21,7 @@
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
 #include "search/filescan/FieldParsePlans.h"
+#include "search/filescan/LineMasks.h"
 #include "search/linefinder/LineFinder.h"
 #include "search/predicates/CompiledPredicate.h"
 #include "search/prefilter/NeedleLookahead.h"
@@ -195,6 +196,7 @@ class FileScan final : public Scan {
   std::uint64_t bufferCapacity_ = 0;
   std::uint64_t bufferStart_ = 0;
   std::uint64_t bufferLength_ = 0;
+  LineMasks lineMasks_;  // the buffer's line ends and non-ASCII bytes, for frameRunOnBytes
 
   // The current line and record.
   std::vector<std::uint8_t> lineBytes_;

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "search/matchers/AsciiCommonness.h"
@@ -13,59 +14,72 @@ namespace {
 
 constexpr std::size_t kNeedleNarrowLanes = 16;
 constexpr std::size_t kNeedleWideLanes = 32;
+constexpr std::uint8_t kCaseBit = 0x20;
 
-// Bit i set when the byte at `at` + i is `wanted` or, ignoring case, its upper-case form.
-unsigned probeMask(const std::uint8_t* at, std::uint8_t wanted, bool ignoreCase) {
-  const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  __m128i hits = _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(wanted)));
-  if (ignoreCase && upperAsciiLetter(wanted) != wanted) {
-    hits =
-        _mm_or_si128(hits, _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(upperAsciiLetter(wanted)))));
-  }
-  return static_cast<unsigned>(_mm_movemask_epi8(hits));
-}
-
-// A probe byte as the wide loop compares it: the byte and the form it also accepts (the same byte when
-// case matters or it is no letter).
-struct NeedleWideProbe {
-  std::uint8_t lower;
-  std::uint8_t upper;
+// A probe as the loops compare it: the candidate's byte at `at`, ORed with `fold`, must equal `byte`.
+struct NeedleProbe {
+  std::size_t at = 0;
+  std::uint8_t byte = 0;
+  std::uint8_t fold = 0;
 };
 
-NeedleWideProbe needleWideProbeOf(std::uint8_t wanted, bool ignoreCase) {
-  return {wanted, ignoreCase ? upperAsciiLetter(wanted) : wanted};
+// Bit i set when the start `base` + i agrees with the probe.
+unsigned narrowProbeMask(const std::uint8_t* base, const NeedleProbe& probe) {
+  const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + probe.at));
+  const __m128i folded = _mm_or_si128(lanes, _mm_set1_epi8(static_cast<char>(probe.fold)));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(probe.byte)))));
 }
 
-// From `at` on, 32 candidate starts at a time while both probe loads stay inside the range: the first
-// batch where some start agrees with both probes (the same test as probeMask) gives its mask and leaves
-// `at` at the batch; 0 when none does, with `at` where the narrow loop goes on.
+// Lane i set when the byte at `from` + i, ORed with `fold` unless `Fold` is false, equals `byte`.
+template <bool Fold>
+__attribute__((target("avx2"))) inline __m256i wideProbeAgrees(const std::uint8_t* from, __m256i fold,
+                                                               __m256i byte) {
+  const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  return _mm256_cmpeq_epi8(Fold ? _mm256_or_si256(lanes, fold) : lanes, byte);
+}
+
+// The probes' bytes and folds in every lane.
+struct WideProbes {
+  const std::uint8_t* at[3];
+  __m256i fold[3];
+  __m256i byte[3];
+};
+
+// Lane i set when the start `at` + i agrees with all three probes.
+template <bool Fold>
+__attribute__((target("avx2"))) inline __m256i wideCandidates(const WideProbes& probes, std::size_t at) {
+  return _mm256_and_si256(
+      _mm256_and_si256(wideProbeAgrees<Fold>(probes.at[0] + at, probes.fold[0], probes.byte[0]),
+                       wideProbeAgrees<Fold>(probes.at[1] + at, probes.fold[1], probes.byte[1])),
+      wideProbeAgrees<Fold>(probes.at[2] + at, probes.fold[2], probes.byte[2]));
+}
+
+// From `at` on, 32 candidate starts at a time (two batches per test while they fit) while every probe
+// load stays inside the range: the first batch where some start agrees with all three probes gives its
+// mask and leaves `at` at the batch; 0 when none does, with `at` where the narrow loop goes on. Without
+// `Fold` (no probe is a letter without case) the bytes are compared as they are.
+template <bool Fold>
 __attribute__((target("avx2"))) std::uint32_t nextWideCandidates(const std::uint8_t* data, std::size_t size,
-                                                                 std::size_t& at, std::size_t probe1,
-                                                                 NeedleWideProbe byte1, std::size_t probe2,
-                                                                 NeedleWideProbe byte2) {
-  const __m256i lower1 = _mm256_set1_epi8(static_cast<char>(byte1.lower));
-  const __m256i upper1 = _mm256_set1_epi8(static_cast<char>(byte1.upper));
-  const __m256i lower2 = _mm256_set1_epi8(static_cast<char>(byte2.lower));
-  const __m256i upper2 = _mm256_set1_epi8(static_cast<char>(byte2.upper));
-  // Probe bytes without a second form (case matters, or no letter) need one compare each.
-  if (byte1.lower == byte1.upper && byte2.lower == byte2.upper) {
-    for (; at + probe2 + kNeedleWideLanes <= size; at += kNeedleWideLanes) {
-      const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + probe1));
-      const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + probe2));
-      const __m256i hits =
-          _mm256_and_si256(_mm256_cmpeq_epi8(first, lower1), _mm256_cmpeq_epi8(second, lower2));
-      const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
-      if (mask != 0) return mask;
-    }
-    return 0;
+                                                                 std::size_t& at, std::size_t lastProbe,
+                                                                 const NeedleProbe (&probes)[3]) {
+  WideProbes wide;
+  for (int i = 0; i < 3; ++i) {
+    wide.at[i] = data + probes[i].at;
+    wide.fold[i] = _mm256_set1_epi8(static_cast<char>(probes[i].fold));
+    wide.byte[i] = _mm256_set1_epi8(static_cast<char>(probes[i].byte));
   }
-  for (; at + probe2 + kNeedleWideLanes <= size; at += kNeedleWideLanes) {
-    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + probe1));
-    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + probe2));
-    const __m256i hits1 = _mm256_or_si256(_mm256_cmpeq_epi8(first, lower1), _mm256_cmpeq_epi8(first, upper1));
-    const __m256i hits2 =
-        _mm256_or_si256(_mm256_cmpeq_epi8(second, lower2), _mm256_cmpeq_epi8(second, upper2));
-    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(hits1, hits2)));
+  for (; at + lastProbe + 2 * kNeedleWideLanes <= size; at += 2 * kNeedleWideLanes) {
+    const __m256i low = wideCandidates<Fold>(wide, at);
+    const __m256i high = wideCandidates<Fold>(wide, at + kNeedleWideLanes);
+    const __m256i either = _mm256_or_si256(low, high);
+    if (_mm256_testz_si256(either, either)) continue;
+    if (const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)); mask != 0) return mask;
+    at += kNeedleWideLanes;
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(high));
+  }
+  for (; at + lastProbe + kNeedleWideLanes <= size; at += kNeedleWideLanes) {
+    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(wideCandidates<Fold>(wide, at)));
     if (mask != 0) return mask;
   }
   return 0;
@@ -79,69 +93,90 @@ bool needleHasAvx2() {
 }  // namespace
 
 Needle::Needle(std::span<const std::uint8_t> bytes, bool ignoreCase)
-    : bytes_(bytes.begin(), bytes.end()), ignoreCase_(ignoreCase) {
+    : bytes_(bytes.begin(), bytes.end()), ignoreCase_(ignoreCase), fold_(bytes.size(), 0) {
   if (ignoreCase_) {
-    for (std::uint8_t& b : bytes_) b = lowerAsciiLetter(b);
+    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+      bytes_[i] = lowerAsciiLetter(bytes_[i]);
+      if (bytes_[i] != upperAsciiLetter(bytes_[i])) fold_[i] = kCaseBit;
+    }
   }
   const NeedleAnchors anchors = chooseNeedleAnchors(std::span<const std::uint8_t>(bytes_));
   probe1_ = anchors.first;
   probe2_ = anchors.second;
+  probe3_ = probe1_;
+  bool third = false;
+  for (std::size_t i = 0; i < bytes_.size(); ++i) {
+    if (i == probe1_ || i == probe2_) continue;
+    if (!third || kAsciiCommonness[bytes_[i]] < kAsciiCommonness[bytes_[probe3_]]) probe3_ = i;
+    third = true;
+  }
+  lastProbe_ = std::max({probe1_, probe2_, probe3_});
+  if (bytes_.size() <= kShortNeedle) {
+    std::copy(bytes_.begin(), bytes_.end(), shortBytes_);
+    std::copy(fold_.begin(), fold_.end(), shortFold_);
+    shortMask_ = static_cast<std::uint32_t>((std::uint64_t{1} << bytes_.size()) - 1);
+  }
 }
 
-bool Needle::verify(const std::uint8_t* at) const {
-  if (!ignoreCase_) return std::memcmp(at, bytes_.data(), bytes_.size()) == 0;
-  for (std::size_t i = 0; i < bytes_.size(); ++i) {
-    if (lowerAsciiLetter(at[i]) != bytes_[i]) return false;
+bool Needle::verify(const std::uint8_t* at, const std::uint8_t* end) const {
+  const std::size_t length = bytes_.size();
+  if (length <= kShortNeedle && end - at >= static_cast<std::ptrdiff_t>(kShortNeedle)) {
+    const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i folded = _mm_or_si128(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shortFold_)));
+    const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(folded, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shortBytes_)))));
+    return (equal & shortMask_) == shortMask_;
+  }
+  if (!ignoreCase_) return std::memcmp(at, bytes_.data(), length) == 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if ((at[i] | fold_[i]) != bytes_[i]) return false;
   }
   return true;
-}
-
-bool Needle::probesAgree(const std::uint8_t* at) const {
-  auto agrees = [&](std::size_t probe) {
-    return (ignoreCase_ ? lowerAsciiLetter(at[probe]) : at[probe]) == bytes_[probe];
-  };
-  return agrees(probe1_) && agrees(probe2_);
 }
 
 std::optional<std::size_t> Needle::find(std::span<const std::uint8_t> bytes, std::size_t from) const {
   const std::size_t length = bytes_.size();
   if (length == 0 || bytes.size() < length || from > bytes.size() - length) return std::nullopt;
   const std::uint8_t* data = bytes.data();
+  const std::uint8_t* end = data + bytes.size();
   if (length == 1 && !ignoreCase_) {
     const void* hit = std::memchr(data + from, bytes_[0], bytes.size() - from);
     if (!hit) return std::nullopt;
     return static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data);
   }
   const std::size_t lastStart = bytes.size() - length;
+  const NeedleProbe probes[3] = {{probe1_, bytes_[probe1_], fold_[probe1_]},
+                                 {probe2_, bytes_[probe2_], fold_[probe2_]},
+                                 {probe3_, bytes_[probe3_], fold_[probe3_]}};
   std::size_t at = from;
-  // Both probe loads of a batch must lie inside the range.
+  // Every probe load of a batch must lie inside the range.
   if (needleHasAvx2()) {
-    const NeedleWideProbe byte1 = needleWideProbeOf(bytes_[probe1_], ignoreCase_);
-    const NeedleWideProbe byte2 = needleWideProbeOf(bytes_[probe2_], ignoreCase_);
+    const bool fold = (probes[0].fold | probes[1].fold | probes[2].fold) != 0;
     for (;;) {
-      std::uint32_t candidates = nextWideCandidates(data, bytes.size(), at, probe1_, byte1, probe2_, byte2);
+      std::uint32_t candidates = fold ? nextWideCandidates<true>(data, bytes.size(), at, lastProbe_, probes)
+                                      : nextWideCandidates<false>(data, bytes.size(), at, lastProbe_, probes);
       if (candidates == 0) break;
       while (candidates != 0) {
         const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(candidates));
         candidates &= candidates - 1;
         if (candidate > lastStart) return std::nullopt;
-        if (verify(data + candidate)) return candidate;
+        if (verify(data + candidate, end)) return candidate;
       }
       at += kNeedleWideLanes;
     }
   }
-  for (; at + probe2_ + kNeedleNarrowLanes <= bytes.size(); at += kNeedleNarrowLanes) {
-    unsigned candidates = probeMask(data + at + probe1_, bytes_[probe1_], ignoreCase_) &
-                          probeMask(data + at + probe2_, bytes_[probe2_], ignoreCase_);
+  for (; at + lastProbe_ + kNeedleNarrowLanes <= bytes.size(); at += kNeedleNarrowLanes) {
+    unsigned candidates = narrowProbeMask(data + at, probes[0]) & narrowProbeMask(data + at, probes[1]) &
+                          narrowProbeMask(data + at, probes[2]);
     while (candidates != 0) {
       const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(candidates));
       candidates &= candidates - 1;
       if (candidate > lastStart) return std::nullopt;
-      if (verify(data + candidate)) return candidate;
+      if (verify(data + candidate, end)) return candidate;
     }
   }
   for (; at <= lastStart; ++at) {
-    if (probesAgree(data + at) && verify(data + at)) return at;
+    if (verify(data + at, end)) return at;
   }
   return std::nullopt;
 }

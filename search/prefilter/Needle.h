@@ -1,7 +1,8 @@
 #pragma once
-// A literal byte string found in raw bytes: two probe bytes chosen by rarity are compared 16 candidate
-// positions at a time (32 where the processor has AVX2), and only candidates where both agree are
-// verified. The byte prefilter and the line finder's byte mode search with it.
+// A literal byte string found in raw bytes: three probe bytes chosen by rarity are compared 16 candidate
+// positions at a time (32 where the processor has AVX2), and only candidates where all agree are
+// verified. Without case a letter probe is one compare of the byte with its case bit set. The byte
+// prefilter and the line finder's byte mode search with it.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,17 +25,31 @@ class Needle {
   std::size_t size() const { return bytes_.size(); }
   bool empty() const { return bytes_.empty(); }
   bool ignoreCase() const { return ignoreCase_; }
+  // The probes' positions in the needle: the two rarest bytes, then the rarest of the rest (the first
+  // again for a needle shorter than three).
   std::size_t probe1() const { return probe1_; }
   std::size_t probe2() const { return probe2_; }
+  std::size_t probe3() const { return probe3_; }
 
  private:
-  bool verify(const std::uint8_t* at) const;
-  bool probesAgree(const std::uint8_t* at) const;
+  static constexpr std::size_t kShortNeedle = 16;
+
+  // Whether the needle lies at `at`; `end` bounds what may be read.
+  bool verify(const std::uint8_t* at, const std::uint8_t* end) const;
 
   std::vector<std::uint8_t> bytes_;
   bool ignoreCase_ = false;
   std::size_t probe1_ = 0;
   std::size_t probe2_ = 0;
+  std::size_t probe3_ = 0;
+  std::size_t lastProbe_ = 0;  // the furthest of the three
+  // Per byte of the needle: the bits a candidate's byte is ORed with before the compare (the case bit of
+  // a letter without case, else none), so that "equal after folding" is one compare.
+  std::vector<std::uint8_t> fold_;
+  // A short needle and its folds padded to 16 bytes, with the mask of its bytes: verified in one compare.
+  alignas(16) std::uint8_t shortBytes_[kShortNeedle] = {};
+  alignas(16) std::uint8_t shortFold_[kShortNeedle] = {};
+  std::uint32_t shortMask_ = 0;
 };
 
 }  // namespace qv

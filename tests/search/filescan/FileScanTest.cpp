@@ -749,7 +749,8 @@ TEST(FileScanTest, TextConditionsOnAnAppLogGiveWhatTheFullEvaluationGives) {
 
 // An application log whose lines begin in every way the framing tells apart: heads of every level case,
 // heads the layout does not fit, dates that are not dates, trace lines led by a tab, blank lines, lines led
-// by a letter, values with quotes and backslashes, and a thread name that is not ASCII; it opens with a
+// by a letter, values with quotes and backslashes, a thread name and a trace line that are not ASCII, and,
+// halfway, a head and a trace line each longer than the sequential reader's buffer; it opens with a
 // continuation line.
 std::string makeFramingLog(std::size_t bytes, unsigned seed) {
   std::mt19937 random(seed);
@@ -770,10 +771,18 @@ std::string makeFramingLog(std::size_t bytes, unsigned seed) {
       "10:00:00 WARN",
       "2024-05-01 10:00:00.0000000000000000000000000000000000000000000000000 INFO long time",
       "2024-05-01 10:00:00.000 INFO [pool-1] com.acme.Svc -",
-      "2024-05-01 10:00:00.000" + std::string(400, ' ') + "INFO [main] com.acme.Svc - far"};
+      "2024-05-01 10:00:00.000" + std::string(400, ' ') + "INFO [main] com.acme.Svc - far",
+      "Caused by: caf\xC3\xA9 closed"};
   std::string log = "\tat a continuation before any record\n\n";
   int second = 0;
-  while (log.size() < bytes) {
+  std::size_t longBytes = 0;
+  while (log.size() < bytes + longBytes) {
+    if (longBytes == 0 && log.size() > bytes / 2) {
+      const std::size_t before = log.size();
+      log += "2024-05-01 10:00:00.000 INFO [main] com.acme.Svc - " + std::string(300'000, 'q') + "\n";
+      log += "Caused by: " + std::string(300'000, 'w') + "\r\n";
+      longBytes = log.size() - before;
+    }
     log += "2024-05-01 10:" + std::to_string(10 + second / 60 % 50) + ":" + std::to_string(10 + second % 50) +
            ".000 " + levels[random() % std::size(levels)] + " [" + threads[random() % std::size(threads)] +
            "] com.acme.Svc - " + messages[random() % std::size(messages)];
@@ -786,7 +795,8 @@ std::string makeFramingLog(std::size_t bytes, unsigned seed) {
 
 // A predicate of field conditions alone frames an application log's lines on their bytes and heads: its
 // hits, excerpts and counts are those of the record assembly of every line (the same condition inside an
-// any group, read by the line path), also for an absent field and for values with quotes.
+// any group, read by the line path), also for an absent field and for values with quotes, and whether the
+// long lines are cut at the line limit or read whole.
 TEST(FileScanTest, FieldConditionsFramedOnBytesGiveWhatTheRecordAssemblyGives) {
   const std::string log = makeFramingLog(400'000, 21);
   // ASCII lines are framed on their bytes, others on their decoded text, with a layout (learnt from
@@ -811,7 +821,8 @@ TEST(FileScanTest, FieldConditionsFramedOnBytesGiveWhatTheRecordAssemblyGives) {
       {u"thread", FieldConditionOp::Equals, u"a\"b", false},
       {u"thread", FieldConditionOp::Contains, u"\\error\\", false},
       {u"message", FieldConditionOp::Contains, u"\"error\"", false},
-      {u"user", FieldConditionOp::Equals, u"error", false},  // no record has the field
+      {u"message", FieldConditionOp::EndsWith, u"error", false},  // the text ends the line
+      {u"user", FieldConditionOp::Equals, u"error", false},       // no record has the field
       {u"level", FieldConditionOp::NotEquals, u"error", false},
       {u"thread", FieldConditionOp::Exists, u"", false},
   };
@@ -822,6 +833,7 @@ TEST(FileScanTest, FieldConditionsFramedOnBytesGiveWhatTheRecordAssemblyGives) {
           {std::u16string(c.field), c.op, std::u16string(c.value), c.matchCase}, c.matchCase);
       const std::string label =
           toUtf8(c.field) + " " + toUtf8(c.value) + (format == learnt ? "" : " unlearnt");
+      const std::uint64_t lineLimit = format == learnt ? kFileScanTestLineLimit : 1 << 20;
       FileScanRun runs[2];
       for (int way = 0; way < 2; ++way) {
         ScanContext context;
@@ -830,8 +842,9 @@ TEST(FileScanTest, FieldConditionsFramedOnBytesGiveWhatTheRecordAssemblyGives) {
         const PredicateNode tested = way == 0 ? node : PredicateNode::anyGroup({node});
         context.predicate =
             std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(tested)));
-        auto scan = scanOverBytes(log, {}, format);
-        runs[way] = runFileScan(*scan, context);
+        FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), lineLimit, format, nullptr, 1, 0,
+                      u"app.log");
+        runs[way] = runFileScan(scan, context);
         EXPECT_EQ(runs[way].outcome, ScanOutcome::done) << label;
       }
       EXPECT_EQ(runs[0].totals.counters.values, runs[1].totals.counters.values) << label;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 
@@ -13,36 +14,48 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-TEST(NeedleTest, ProbesAreTheTwoRarestBytes) {
+TEST(NeedleTest, ProbesAreTheThreeRarestBytes) {
   struct Case {
     std::string_view needle;
     std::size_t probe1;
     std::size_t probe2;
+    std::size_t probe3;
   };
   const Case kCases[] = {
-      {"x", 0, 0},
-      {"error", 1, 4},    // the first r (193); no byte is strictly rarer than the last r
-      {"Timeout", 2, 5},  // lowered: m (188), then u (189) replaces i (196), which replaced the last t
-      {"jzq", 0, 2},      // all 0: the earliest, then the last stays
+      {"x", 0, 0, 0},       {"ab", 0, 1, 0},  // no third byte: the first again
+      {"error", 1, 4, 2},  // the first r (193); no byte is strictly rarer than the last r; then the middle r
+      {"Timeout", 2, 5, 1},  // lowered: m (188), then u (189) replaces i (196), which replaced the last t; i
+      {"jzq", 0, 2, 1},      // all 0: the earliest, then the last stays, then the one left
   };
   for (const auto& c : kCases) {
     Needle needle(bytesOf(c.needle), true);
     EXPECT_EQ(needle.probe1(), c.probe1) << c.needle;
     EXPECT_EQ(needle.probe2(), c.probe2) << c.needle;
+    EXPECT_EQ(needle.probe3(), c.probe3) << c.needle;
   }
 }
 
 // The 16- and 32-wide probe searches against std::search on random text with few letters, so that probes
-// agree often and candidates must be verified.
+// agree often and candidates must be verified. The bytes include pairs that differ only in the case bit
+// but are no letters (@ `, [ {), which must not meet without case; needles up to 20 bytes are verified in
+// one compare or byte by byte, and are often planted in the text with their case changed.
 TEST(NeedleTest, FindAgreesWithAPlainSearch) {
   std::mt19937 random(11);
-  const std::string alphabet = "abAB e-";
-  for (int round = 0; round < 2'000; ++round) {
+  const std::string alphabet = "abAB e-@`[{";
+  auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  for (int round = 0; round < 4'000; ++round) {
     std::string text(random() % 300, ' ');
     for (char& c : text) c = alphabet[random() % alphabet.size()];
-    std::string needle(1 + random() % 5, ' ');
+    std::string needle(1 + (random() % 4 == 0 ? random() % 20 : random() % 5), ' ');
     for (char& c : needle) c = alphabet[random() % alphabet.size()];
     const bool ignoreCase = random() % 2 == 0;
+    if (random() % 2 == 0 && needle.size() <= text.size()) {
+      std::string planted = needle;
+      for (char& c : planted) {
+        if (isLetter(c) && random() % 2 == 0) c = static_cast<char>(c ^ 0x20);
+      }
+      text.replace(random() % (text.size() - needle.size() + 1), needle.size(), planted);
+    }
     const std::size_t from = random() % (text.size() + 2);
     auto equal = [&](char a, char b) {
       return ignoreCase

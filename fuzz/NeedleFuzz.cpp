@@ -1,0 +1,55 @@
+// The byte needle and the masks of line ends against plain searches of arbitrary bytes: every occurrence of
+// the needle from every start, with and without case, and every line end and whether the line is ASCII.
+// Input: a flag byte (bit 0: ignore case), the needle's length byte, the needle, the text.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
+
+#include "search/filescan/LineMasks.h"
+#include "search/prefilter/Needle.h"
+
+namespace {
+
+std::uint8_t lowerByte(std::uint8_t b) {
+  return b >= 'A' && b <= 'Z' ? static_cast<std::uint8_t>(b + 32) : b;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const bool ignoreCase = (data[0] & 1) != 0;
+  const std::size_t length = std::min<std::size_t>(data[1], size - 2);
+  const std::span<const std::uint8_t> needleBytes(data + 2, length);
+  const std::span<const std::uint8_t> text(data + 2 + length, size - 2 - length);
+  const qv::Needle needle(needleBytes, ignoreCase);
+  for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+    std::optional<std::size_t> expected;
+    for (std::size_t at = from; length > 0 && at + length <= text.size() && !expected; ++at) {
+      bool equal = true;
+      for (std::size_t i = 0; i < length && equal; ++i) {
+        equal = ignoreCase ? lowerByte(text[at + i]) == lowerByte(needleBytes[i])
+                           : text[at + i] == needleBytes[i];
+      }
+      if (equal) expected = at;
+    }
+    if (needle.find(text, from) != expected) std::abort();
+  }
+  qv::scan::LineMasks masks;
+  masks.reset(text.data(), text.size());
+  for (std::size_t from = 0; from <= text.size();) {
+    std::size_t end = from;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    bool ascii = false;
+    if (masks.nextTerminator(from, text.size(), ascii) != end) std::abort();
+    if (end < text.size() && ascii != std::all_of(text.begin() + from, text.begin() + end,
+                                                  [](std::uint8_t b) { return b < 0x80; })) {
+      std::abort();
+    }
+    from = end + 1;
+  }
+  return 0;
+}

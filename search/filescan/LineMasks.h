@@ -1,0 +1,61 @@
+#pragma once
+// The lines of a buffer found through masks of 64 bytes at a time, made in one pass over each block: the
+// bits of its CR and LF bytes and those of its bytes above 0x7F. The end of a line and whether it is ASCII
+// are then a few bit operations on blocks already read, instead of two scans of the line's bytes. The
+// masks are made a run of blocks at a time, so that the walk from line to line calls nothing.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qv::scan {
+
+class LineMasks {
+ public:
+  // Walks `size` bytes at `data` from now on; they must stay unchanged until the next reset.
+  void reset(const std::uint8_t* data, std::size_t size) {
+    data_ = data;
+    size_ = size;
+    first_ = end_ = 0;
+  }
+
+  // The first CR or LF at or after `from` and before `limit` (at most the size), or `limit` when there is
+  // none; with a terminator found, `ascii` says whether every byte of [from, it) is below 0x80. Calls
+  // whose `from` only grows make each block's masks once.
+  std::size_t nextTerminator(std::size_t from, std::size_t limit, bool& ascii) {
+    ascii = true;
+    std::size_t block = from / kBlock;
+    // The bits before `from` in its block belong to earlier lines.
+    std::uint64_t after = ~std::uint64_t{0} << (from % kBlock);
+    for (; block * kBlock < limit; ++block) {
+      if (block < first_ || block >= end_) load(block);
+      const std::uint64_t ends = ends_[block - first_] & after;
+      const std::uint64_t high = high_[block - first_] & after;
+      if (ends != 0) {
+        const auto bit = static_cast<std::size_t>(__builtin_ctzll(ends));
+        const std::size_t end = block * kBlock + bit;
+        if (end >= limit) return limit;
+        if ((high & ((std::uint64_t{1} << bit) - 1)) != 0) ascii = false;
+        return end;
+      }
+      if (high != 0) ascii = false;
+      after = ~std::uint64_t{0};
+    }
+    return limit;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 64;
+  static constexpr std::size_t kBlocksMade = 64;  // per load: 4 KiB of bytes
+
+  // Makes the masks of the blocks from `block` on, as many as fit and the bytes hold.
+  void load(std::size_t block);
+
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t first_ = 0;  // the blocks whose masks are held: [first_, end_)
+  std::size_t end_ = 0;
+  std::uint64_t ends_[kBlocksMade] = {};
+  std::uint64_t high_[kBlocksMade] = {};
+};
+
+}  // namespace qv::scan
