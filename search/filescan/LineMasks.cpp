@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "search/filescan/LineRun.h"
+
 namespace qv::scan {
 
 namespace {
@@ -16,29 +18,19 @@ struct BlockMasks {
 
 BlockMasks blockMasksSse2(const std::uint8_t* at) {
   BlockMasks masks;
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
   for (int part = 0; part < 4; ++part) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-    const auto ends = static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-    masks.ends |= static_cast<std::uint64_t>(ends) << (16 * part);
+    masks.ends |= static_cast<std::uint64_t>(terminatorBits16(at + 16 * part)) << (16 * part);
     masks.high |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v))) << (16 * part);
   }
   return masks;
 }
 
 __attribute__((target("avx2"))) inline BlockMasks blockMasksAvx2(const std::uint8_t* at) {
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-  const auto lowEnds = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(low, cr))));
-  const auto highEnds = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(high, lf), _mm256_cmpeq_epi8(high, cr))));
   BlockMasks masks;
-  masks.ends = lowEnds | (static_cast<std::uint64_t>(highEnds) << 32);
+  masks.ends = terminatorBits32(low) | (static_cast<std::uint64_t>(terminatorBits32(high)) << 32);
   masks.high = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
   return masks;

@@ -20,15 +20,9 @@ std::uint64_t terminatorMaskSse2(const std::uint8_t* at) {
 }
 
 __attribute__((target("avx2"))) std::uint64_t terminatorMaskAvx2(const std::uint8_t* at) {
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i cr = _mm256_set1_epi8('\r');
-  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-  const auto lowBits = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(low, cr))));
-  const auto highBits = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(high, lf), _mm256_cmpeq_epi8(high, cr))));
-  return lowBits | (static_cast<std::uint64_t>(highBits) << 32);
+  const std::uint32_t low = terminatorBits32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+  const std::uint32_t high = terminatorBits32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)));
+  return low | (static_cast<std::uint64_t>(high) << 32);
 }
 
 bool lineRunHasAvx2() {

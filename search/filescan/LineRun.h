@@ -3,6 +3,7 @@
 // to count lines that a byte filter rules out without looking at them one at a time.
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,12 @@ inline std::uint32_t terminatorBits16(const std::uint8_t* at) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   return static_cast<std::uint32_t>(_mm_movemask_epi8(
       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
+}
+
+// The same for 32 bytes already loaded.
+__attribute__((target("avx2"))) inline std::uint32_t terminatorBits32(__m256i v) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+      _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')))));
 }
 
 // The lines from the start of `data` that end within the `size` bytes, as the sequential reader frames
