@@ -108,7 +108,11 @@ bool compareConditionText(FieldConditionOp op, std::u16string_view value, std::u
 
 void lowerInto(std::u16string_view text, std::u16string& buffer) {
   buffer.resize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = static_cast<char16_t>(u_tolower(text[i]));
+  // ASCII lowers to ASCII, A to Z alone: the library's case mapping is asked only past it.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    buffer[i] = c < 0x80 ? lowerAsciiUnit(c) : static_cast<char16_t>(u_tolower(c));
+  }
 }
 
 bool conditionTextMatches(const FieldCondition& condition, std::u16string_view value, bool caseSensitive) {

@@ -143,12 +143,45 @@ TEST(LineRecognisersTest, HeaderLevelByWordOrderThenPlace) {
   for (const auto& c : kCases) {
     const LineHeader header = analyzeLineHeader(c.line);
     EXPECT_EQ(lineHeaderComplete(c.line), header.complete) << toUtf8(c.line);
-    // An ASCII line read as its bytes gives what its text gives.
+    // An ASCII line read as its bytes gives what its text gives, also when a long message follows.
     EXPECT_EQ(lineHeaderComplete(std::string_view(toUtf8(c.line))), header.complete) << toUtf8(c.line);
+    const std::u16string longLine = std::u16string(c.line) + u" " + std::u16string(80, u'm');
+    EXPECT_EQ(lineHeaderComplete(std::string_view(toUtf8(longLine))), analyzeLineHeader(longLine).complete)
+        << toUtf8(longLine);
     EXPECT_EQ(header.hasLevel, !c.level.empty()) << toUtf8(c.line);
     if (!header.hasLevel || c.level.empty()) continue;
     EXPECT_EQ(recognisedSpanText(c.line, header.level), c.level) << toUtf8(c.line);
     EXPECT_EQ(header.level.begin, c.begin) << toUtf8(c.line);
+  }
+}
+
+// Units past ASCII are read sixteen or eight at a time as bytes: none may pass for the ASCII character of
+// its low byte (U+0120 for a space, U+0130 for a digit, U+0152 for R) or for any other.
+TEST(LineRecognisersTest, HeaderOfTextWithUnitsPastAscii) {
+  struct Case {
+    std::u16string_view line;
+    std::uint32_t timestampEnd;
+    std::u16string_view level;  // empty: none
+  };
+  const Case kCases[] = {
+      {u"2024-05-01 10:00:00.\u01301 INFO x", 19, u"INFO"},
+      {u"2024-05-01 10:00:00\u0120ERROR x", 19, u""},
+      {u"2024-05-01 10:00:00 E\u0152ROR x", 19, u""},
+      {u"2024-05-01 10:00:00 ER\uFF32OR x", 19, u""},
+      {u"2024-05-01 10:00:00 WARN\u0120x", 19, u""},
+      {u"2024-05-01 10:00:00 \u00e9t\u00e9 WARN x", 19, u"WARN"},
+  };
+  for (const Case& c : kCases) {
+    // Short, and long enough for whole loads.
+    for (const std::u16string& line :
+         {std::u16string(c.line), std::u16string(c.line) + std::u16string(60, u'm')}) {
+      const LineHeader header = analyzeLineHeader(line);
+      EXPECT_TRUE(header.hasTimestamp) << toUtf8(line);
+      EXPECT_EQ(header.timestamp.end, c.timestampEnd) << toUtf8(line);
+      EXPECT_EQ(header.hasLevel, !c.level.empty()) << toUtf8(line);
+      EXPECT_EQ(lineHeaderComplete(line), !c.level.empty()) << toUtf8(line);
+      if (header.hasLevel) EXPECT_EQ(recognisedSpanText(line, header.level), c.level) << toUtf8(line);
+    }
   }
 }
 
