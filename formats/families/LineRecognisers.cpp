@@ -354,22 +354,56 @@ bool endsWithWord(std::u16string_view text, std::u16string_view word) {
   return text.ends_with(word);
 }
 
+// Where the run of logger characters from `pos` ends, at `limit` at the latest; sixteen units at a time,
+// as a logger is read on every head read whole.
+std::size_t loggerRunEnd(std::u16string_view text, std::size_t pos, std::size_t limit) {
+#if defined(__SSE2__)
+  while (pos + 16 <= limit) {
+    const __m128i v = sixteenUnitsAt(text, pos);
+    // Letters either way round, "-./0123456789", and "$+<>_`".
+    const __m128i letters = bytesInRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+    const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i marks =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(is('$'), is('+')), _mm_or_si128(is('<'), is('>'))),
+                     _mm_or_si128(is('_'), is('`')));
+    const __m128i run = _mm_or_si128(_mm_or_si128(letters, bytesInRange(v, '-', '9')), marks);
+    const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(run));
+    if (mask != 0xFFFF) return pos + static_cast<std::size_t>(__builtin_ctz(~mask));
+    pos += 16;
+  }
+#endif
+  while (pos < limit && isLoggerChar(text[pos])) ++pos;
+  return pos;
+}
+
+// The first "[" or "]" from `pos`, or `limit`.
+std::size_t bracketFrom(std::u16string_view text, std::size_t pos, std::size_t limit) {
+#if defined(__SSE2__)
+  while (pos + 8 <= limit) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    const __m128i brackets =
+        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'[')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u']')));
+    const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(brackets));
+    if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctz(found)) / 2;
+    pos += 8;
+  }
+#endif
+  while (pos < limit && text[pos] != u']' && text[pos] != u'[') ++pos;
+  return pos;
+}
+
 // A logger after the level: "[name]" or a dotted name, each followed by a space. Gives the position
 // after the logger (before its spaces) or npos.
 std::size_t readHeaderLogger(std::u16string_view text, std::size_t pos, TextSpan& logger) {
   if (pos >= text.size()) return std::u16string_view::npos;
   if (text[pos] == u'[') {
-    std::size_t i = pos + 1;
-    std::size_t limit = std::min(text.size(), pos + 1 + kLoggerTokenLimit);
-    while (i < limit && isLoggerChar(text[i])) ++i;
+    const std::size_t i = loggerRunEnd(text, pos + 1, std::min(text.size(), pos + 1 + kLoggerTokenLimit));
     if (i == pos + 1 || i >= text.size() || text[i] != u']') return std::u16string_view::npos;
     logger = {u32(pos + 1), u32(i)};
     return i + 1;
   }
   if (!isAsciiLetter(text[pos])) return std::u16string_view::npos;
-  std::size_t i = pos;
-  std::size_t limit = std::min(text.size(), pos + kLoggerTokenLimit);
-  while (i < limit && isLoggerChar(text[i])) ++i;
+  std::size_t i = loggerRunEnd(text, pos, std::min(text.size(), pos + kLoggerTokenLimit));
   std::u16string_view name = text.substr(pos, i - pos);
   char16_t last = name.back();
   if (name.find(u'.') == std::u16string_view::npos || !(isAsciiLetter(last) || isAsciiDigit(last)) ||
@@ -389,8 +423,7 @@ std::size_t readHeaderThread(std::u16string_view text, std::size_t& pos, LineHea
   constexpr std::size_t kNoThread = std::u16string_view::npos;
   if (pos >= text.size() || text[pos] != u'[') return kNoThread;
   const std::size_t limit = std::min(text.size(), pos + 1 + kLoggerTokenLimit);
-  std::size_t close = pos + 1;
-  while (close < limit && text[close] != u']' && text[close] != u'[') ++close;
+  const std::size_t close = bracketFrom(text, pos + 1, limit);
   if (close >= limit || text[close] != u']' || close == pos + 1) return kNoThread;
   std::size_t next = close + 1;
   while (next < text.size() && text[next] == u' ') ++next;
@@ -596,7 +629,7 @@ constexpr std::size_t kWholeLoadsLine = 64;
 // every head of a log is: the date or the time found by the masks of its first sixteen bytes, the capitals
 // by three masks, and at each capital after a lead the words by their initial and one load. Nearly every
 // line is a head, so the yes must be as cheap as the no.
-bool longAsciiHeaderComplete(std::string_view text) {
+inline bool longAsciiHeaderComplete(std::string_view text) {
   const auto* bytes = reinterpret_cast<const __m128i*>(text.data());
   const __m128i first = _mm_loadu_si128(bytes);
   const auto digits = static_cast<std::uint32_t>(_mm_movemask_epi8(bytesInRange(first, '0', '9')));
@@ -612,14 +645,19 @@ bool longAsciiHeaderComplete(std::string_view text) {
   const bool date = (digits & kDateDigits) == kDateDigits && (dashes & kDateDashes) == kDateDashes;
   const bool clock = (digits & kClockDigits) == kClockDigits && (colons & kClockColons) == kClockColons;
   if (!date && !clock) return false;
-  // The capitals of units 1 to 47 (kLevelStartLimit); the first unit is a digit.
-  const auto capitals = [](__m128i v) {
-    return static_cast<std::uint64_t>(
-        static_cast<std::uint32_t>(_mm_movemask_epi8(bytesInRange(v, 'A', 'Z'))));
+  // The capitals of units 1 to 47 (kLevelStartLimit) that do not follow a digit (as the T and the Z of a
+  // time do), the first unit being a digit.
+  const auto maskOf = [](__m128i v, char lo, char hi) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(bytesInRange(v, lo, hi))));
   };
-  std::uint64_t places = capitals(first) | capitals(_mm_loadu_si128(bytes + 1)) << 16 |
-                         capitals(_mm_loadu_si128(bytes + 2)) << 32;
-  places &= ((std::uint64_t{1} << (kLevelStartLimit + 1)) - 1) & ~std::uint64_t{1};
+  const __m128i second = _mm_loadu_si128(bytes + 1);
+  const __m128i third = _mm_loadu_si128(bytes + 2);
+  const std::uint64_t capitals =
+      maskOf(first, 'A', 'Z') | maskOf(second, 'A', 'Z') << 16 | maskOf(third, 'A', 'Z') << 32;
+  const std::uint64_t afterDigits = (digits | maskOf(second, '0', '9') << 16 | maskOf(third, '0', '9') << 32)
+                                    << 1;
+  std::uint64_t places =
+      capitals & ~afterDigits & ((std::uint64_t{1} << (kLevelStartLimit + 1)) - 1) & ~std::uint64_t{1};
   while (places != 0) {
     const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(places));
     places &= places - 1;
@@ -646,6 +684,11 @@ bool lineHeaderCompleteOf(TextOf<Char> text) {
   if (!text.empty() && text[0] == u'[' && readBracketedTimeAndLevel(text, stamp, level) != kNowhere)
     return true;
   return freeHeaderCompleteOf(text);
+}
+
+// The other lines, apart: the test of a long line then saves no registers for them.
+[[gnu::noinline]] bool shortOrBracketedHeaderComplete(std::string_view text) {
+  return lineHeaderCompleteOf(text);
 }
 
 }  // namespace
@@ -693,7 +736,7 @@ bool lineHeaderComplete(std::string_view asciiText) {
 #if defined(__SSE2__)
   if (asciiText.size() >= kWholeLoadsLine && asciiText[0] != '[') return longAsciiHeaderComplete(asciiText);
 #endif
-  return lineHeaderCompleteOf(asciiText);
+  return shortOrBracketedHeaderComplete(asciiText);
 }
 
 LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {

@@ -185,6 +185,40 @@ TEST(LineRecognisersTest, HeaderOfTextWithUnitsPastAscii) {
   }
 }
 
+// Threads and loggers of every length, read sixteen units at a time: the run ends at the first unit that
+// is no logger character, also one past ASCII whose low byte would be ("\u012E" for ".").
+TEST(LineRecognisersTest, ThreadAndLoggerOfLongHeads) {
+  struct Case {
+    std::u16string_view rest;    // after "2024-05-01 10:00:00 ERROR "
+    std::u16string_view thread;  // empty: none
+    std::u16string_view logger;  // empty: none
+    std::u16string_view message;
+  };
+  const Case kCases[] = {
+      {u"[http-nio-8080-exec-8] com.example.shop.ShopApplication - failed", u"http-nio-8080-exec-8",
+       u"com.example.shop.ShopApplication", u"failed"},
+      {u"[main] com.acme.Svc1234 x", u"main", u"com.acme.Svc1234", u"x"},
+      {u"[main] com.acme.Svc12345678901234567890123 x", u"main", u"com.acme.Svc12345678901234567890123",
+       u"x"},
+      {u"com.acme.Svc1234: x", u"", u"com.acme.Svc1234", u"x"},
+      {u"[http-nio-8080-exec-8] com.example.sh\u00F6p.Application x", u"", u"http-nio-8080-exec-8",
+       u"com.example.sh\u00F6p.Application x"},
+      {u"com\u012Eexample.shop.ShopApplication x", u"", u"", u"com\u012Eexample.shop.ShopApplication x"},
+      {u"[a b c d e f g h i j k l m n o p] com.acme.Svc x", u"a b c d e f g h i j k l m n o p",
+       u"com.acme.Svc", u"x"},
+      {u"[a b c d e f g h i j k l [m] com.acme.Svc x", u"", u"",
+       u"[a b c d e f g h i j k l [m] com.acme.Svc x"},
+  };
+  for (const Case& c : kCases) {
+    const std::u16string line = u"2024-05-01 10:00:00 ERROR " + std::u16string(c.rest);
+    const LineHeader header = analyzeLineHeader(line);
+    ASSERT_TRUE(header.complete) << toUtf8(line);
+    EXPECT_EQ(header.hasThread ? recognisedSpanText(line, header.thread) : u"", c.thread) << toUtf8(line);
+    EXPECT_EQ(header.hasLogger ? recognisedSpanText(line, header.logger) : u"", c.logger) << toUtf8(line);
+    EXPECT_EQ(std::u16string_view(line).substr(header.messageStart), c.message) << toUtf8(line);
+  }
+}
+
 TEST(LineRecognisersTest, ScriptTraceLineClasses) {
   struct Case {
     std::u16string_view line;
