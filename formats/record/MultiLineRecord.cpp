@@ -77,11 +77,20 @@ std::vector<TextSpan>& threadLineRanges() {
   return ranges;
 }
 
-// The first line feed from `pos`, or the text's length, eight units at a time: most records are one long
-// line.
+// The first line feed from `pos`, or the text's length, sixteen units at a time: most records are one
+// long line.
 std::size_t lineFeedFrom(std::u16string_view text, std::size_t pos) {
 #if defined(__SSE2__)
   const __m128i feed = _mm_set1_epi16(u'\n');
+  for (; pos + 16 <= text.size(); pos += 16) {
+    // Sixteen units' answers packed to one byte each.
+    const __m128i low =
+        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos)), feed);
+    const __m128i high =
+        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos + 8)), feed);
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctz(found));
+  }
   for (; pos + 8 <= text.size(); pos += 8) {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
     const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, feed)));
