@@ -168,7 +168,13 @@ void addHeadSpanField(std::u16string_view text, std::size_t shift, std::u16strin
 
 // headFitsLayout of an ASCII line. Apart from the test of every line, so that the test does not set up
 // the widened copy when there is no layout.
-[[gnu::noinline]] bool asciiHeadFitsLayout(std::string_view line, const AppLogLayout& layout);
+[[gnu::noinline]] bool asciiHeadFitsLayout(std::string_view line, const AppLogLayout& layout) {
+  // The layout reads no further than kHeadScanUnits, where an ASCII line's units are its bytes widened.
+  char16_t head[kHeadScanUnits];
+  const std::size_t units = std::min(line.size(), kHeadScanUnits);
+  std::copy_n(line.begin(), units, head);
+  return headFitsLayout({head, units}, layout);
+}
 
 }  // namespace
 
@@ -244,18 +250,6 @@ bool headFitsLayout(std::u16string_view line, const AppLogLayout& layout) {
   }
   return timestamp && level;
 }
-
-namespace {
-
-bool asciiHeadFitsLayout(std::string_view line, const AppLogLayout& layout) {
-  // The layout reads no further than kHeadScanUnits, where an ASCII line's units are its bytes widened.
-  char16_t head[kHeadScanUnits];
-  const std::size_t units = std::min(line.size(), kHeadScanUnits);
-  std::copy_n(line.begin(), units, head);
-  return headFitsLayout({head, units}, layout);
-}
-
-}  // namespace
 
 LineHead FormatContext::lineHead(std::u16string_view line) const {
   if (appLogLayout.count == 0)

@@ -481,10 +481,9 @@ std::size_t readHeaderTimeAndLevel(TextOf<Char> text, LineHeader& header) {
     header.timestamp = {u32(start), u32(runEnd)};
   }
 
-  TextSpan* levelSpan = &header.level;
   header.hasLevel = header.hasTimestamp
-                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, levelSpan)
-                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, levelSpan);
+                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, &header.level)
+                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, &header.level);
   header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestampOf(text);
   return runEnd;
 }
