@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -106,13 +107,29 @@ bool compareConditionText(FieldConditionOp op, std::u16string_view value, std::u
   }
 }
 
+namespace {
+
+// ASCII lowers to ASCII, A to Z alone: the library's case mapping is asked only past it.
+char16_t lowerUnit(char16_t c) {
+  return c < 0x80 ? lowerAsciiUnit(c) : static_cast<char16_t>(u_tolower(c));
+}
+
+}  // namespace
+
 void lowerInto(std::u16string_view text, std::u16string& buffer) {
   buffer.resize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = static_cast<char16_t>(u_tolower(text[i]));
+  for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = lowerUnit(text[i]);
 }
 
 bool conditionTextMatches(const FieldCondition& condition, std::u16string_view value, bool caseSensitive) {
   if (caseSensitive) return compareConditionText(condition.op, value, condition.value);
+  if (condition.op == FieldConditionOp::Equals || condition.op == FieldConditionOp::NotEquals) {
+    // Lowering keeps the length: equality compares the units as they are lowered, without copies.
+    const bool same = value.size() == condition.value.size() &&
+                      std::equal(value.begin(), value.end(), condition.value.begin(),
+                                 [](char16_t a, char16_t b) { return lowerUnit(a) == lowerUnit(b); });
+    return same == (condition.op == FieldConditionOp::Equals);
+  }
   thread_local std::u16string lowerValue;
   thread_local std::u16string lowerOperand;
   lowerInto(value, lowerValue);

@@ -166,6 +166,16 @@ void addHeadSpanField(std::u16string_view text, std::size_t shift, std::u16strin
   record.addField(text, name, 0, 0, u32(shift + span.begin), u32(shift + span.end), role);
 }
 
+// headFitsLayout of an ASCII line. Apart from the test of every line, so that the test does not set up
+// the widened copy when there is no layout.
+[[gnu::noinline]] bool asciiHeadFitsLayout(std::string_view line, const AppLogLayout& layout) {
+  // The layout reads no further than kHeadScanUnits, where an ASCII line's units are its bytes widened.
+  char16_t head[kHeadScanUnits];
+  const std::size_t units = std::min(line.size(), kHeadScanUnits);
+  std::copy_n(line.begin(), units, head);
+  return headFitsLayout({head, units}, layout);
+}
+
 }  // namespace
 
 HeadTokens tokenizeHead(std::u16string_view line) {
@@ -274,16 +284,12 @@ bool appLogLineContinues(const FormatContext& context, std::u16string_view line,
 
 bool appLogAsciiLineContinues(const FormatContext& context, std::string_view line) {
   if (line.empty() || isSpaceOrTab(line[0])) return true;
-  if (context.appLogLayout.count > 0) {
-    // The layout reads no further than kHeadScanUnits, where an ASCII line's units are its bytes widened.
-    char16_t head[kHeadScanUnits];
-    const std::size_t units = std::min(line.size(), kHeadScanUnits);
-    std::copy_n(line.begin(), units, head);
-    if (headFitsLayout({head, units}, context.appLogLayout)) return false;
-  }
-  if (!startsWithTimestamp(line)) return true;
-  if (context.appLogLooseHeader) return false;
-  return !lineHeaderComplete(line);
+  if (context.appLogLayout.count > 0 && asciiHeadFitsLayout(line, context.appLogLayout)) return false;
+  if (context.appLogLooseHeader) return !startsWithTimestamp(line);
+  // The time's start is read once: a head found complete has it at the line's start, unless the head is
+  // a bracketed prefix (which allows blanks inside its bracket).
+  if (!lineHeaderComplete(line)) return true;
+  return line[0] == '[' && !startsWithTimestamp(line);
 }
 
 std::size_t addHeadFields(std::u16string_view text, std::size_t lineBegin, std::size_t lineEnd,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <span>
 
 #include "core/base/Narrow.h"
@@ -68,12 +70,96 @@ constexpr LevelsByInitial makeLevelsByInitial() {
 
 constexpr LevelsByInitial kLevelsByInitial = makeLevelsByInitial();
 
+// Each word of both lists as the eight bytes it starts, so that one load and one compare try it.
+struct PackedLevel {
+  std::uint64_t bits = 0;
+  std::uint64_t mask = 0;
+  std::uint8_t length = 0;
+};
+constexpr std::size_t kPackedLevelUnits = 8;
+
+constexpr std::array<PackedLevel, 2 * std::size(kHeaderLevels)> kPackedLevels = [] {
+  std::array<PackedLevel, 2 * std::size(kHeaderLevels)> packed{};
+  constexpr std::size_t kWords = std::size(kHeaderLevels);
+  for (std::size_t index = 0; index < packed.size(); ++index) {
+    const std::u16string_view word =
+        index < kWords ? kHeaderLevels[index] : kTitleHeaderLevels[index - kWords];
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      packed[index].bits |= std::uint64_t{word[i]} << (8 * i);
+      packed[index].mask |= std::uint64_t{0xFF} << (8 * i);
+    }
+    packed[index].length = static_cast<std::uint8_t>(word.size());
+  }
+  return packed;
+}();
+static_assert(std::all_of(std::begin(kHeaderLevels), std::end(kHeaderLevels),
+                          [](std::u16string_view w) { return w.size() <= kPackedLevelUnits; }));
+
 // The recognisers of a line's head read UTF-16 text, or the bytes of a line that is ASCII alone (where
 // every byte is the unit it decodes to), so that a scan can frame such lines without decoding them.
 template <class Char>
 using TextOf = std::basic_string_view<Char>;
 
 constexpr std::size_t kNowhere = std::u16string_view::npos;
+
+// Sets of ASCII characters as bits, for the tests made at every head.
+constexpr std::array<std::uint64_t, 2> asciiSet(std::string_view chars) {
+  std::array<std::uint64_t, 2> bits{};
+  for (const char c : chars) bits[static_cast<unsigned char>(c) >> 6] |= std::uint64_t{1} << (c & 63);
+  return bits;
+}
+
+constexpr bool inAsciiSet(const std::array<std::uint64_t, 2>& set, char16_t c) {
+  return c < 128 && ((set[c >> 6] >> (c & 63)) & 1) != 0;
+}
+
+// The eight units from `at` as bytes, zero past the end; a unit past ASCII reads as 0x80, which no level
+// word holds.
+template <class Char>
+std::uint64_t eightUnitsAt(TextOf<Char> text, std::size_t at) {
+  if constexpr (sizeof(Char) == 1 && std::endian::native == std::endian::little) {
+    if (at + kPackedLevelUnits <= text.size()) {
+      std::uint64_t units = 0;
+      std::memcpy(&units, text.data() + at, kPackedLevelUnits);
+      return units;
+    }
+  }
+#if defined(__SSE2__) && defined(__x86_64__)
+  if constexpr (sizeof(Char) == 2) {
+    // Packed with saturation: a unit past 0xFF becomes 0x00 or 0xFF, no letter of a level word either.
+    if (at + kPackedLevelUnits <= text.size()) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(units, _mm_setzero_si128())));
+    }
+  }
+#endif
+  std::uint64_t units = 0;
+  const std::size_t count = std::min(kPackedLevelUnits, text.size() - std::min(at, text.size()));
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(text[at + i]));
+    units |= std::uint64_t{unit < 0x80 ? unit : 0x80u} << (8 * i);
+  }
+  return units;
+}
+
+#if defined(__SSE2__)
+// Sixteen units from `at` as bytes: UTF-16 units are packed with saturation, so that one past 0xFF becomes
+// 0x00 or 0xFF, which none of the character sets read here holds.
+template <class Char>
+__m128i sixteenUnitsAt(TextOf<Char> text, std::size_t at) {
+  const auto* units = reinterpret_cast<const __m128i*>(text.data() + at);
+  if constexpr (sizeof(Char) == 1) {
+    return _mm_loadu_si128(units);
+  } else {
+    return _mm_packus_epi16(_mm_loadu_si128(units), _mm_loadu_si128(units + 1));
+  }
+}
+
+// Bytes of `v` in [lo, hi], as 0xFF.
+inline __m128i bytesInRange(__m128i v, char lo, char hi) {
+  return _mm_cmpeq_epi8(_mm_min_epu8(_mm_max_epu8(v, _mm_set1_epi8(lo)), _mm_set1_epi8(hi)), v);
+}
+#endif
 
 template <class Char>
 bool equalsAsciiNoCase(TextOf<Char> text, std::u16string_view upperWord) {
@@ -108,14 +194,18 @@ bool startsWithIsoDateOf(TextOf<Char> text) {
          dash(text[7]) && isTwoDigits(text, 8);
 }
 
+// A date or a time of day at the start: the timestamps whose run of timestamp characters opens the line.
+template <class Char>
+bool startsWithDateOrClockOf(TextOf<Char> text) {
+  if (startsWithIsoDateOf(text)) return true;
+  return text.size() > 7 && isTwoDigits(text, 0) && text[2] == u':' && isTwoDigits(text, 3) &&
+         text[5] == u':' && isTwoDigits(text, 6);
+}
+
 template <class Char>
 bool startsWithTimestampOf(TextOf<Char> text) {
   if (!text.empty() && text[0] == u'[') text.remove_prefix(1);
-  if (startsWithIsoDateOf(text)) return true;
-  if (text.size() > 7 && isTwoDigits(text, 0) && text[2] == u':' && isTwoDigits(text, 3) && text[5] == u':' &&
-      isTwoDigits(text, 6)) {
-    return true;
-  }
+  if (startsWithDateOrClockOf(text)) return true;
   return text.size() > 6 && startsWithMonth(text) && text[3] == u' ';
 }
 
@@ -166,70 +256,50 @@ bool isPrefixTimestampChar(char16_t c) {
   }
 }
 
+// The characters of a logger name: a logger is read on every head.
+constexpr std::array<std::uint64_t, 2> kLoggerChars =
+    asciiSet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789$+-./<>_`");
+
 bool isLoggerChar(char16_t c) {
-  if (isAsciiLetter(c) || isAsciiDigit(c)) return true;
-  switch (c) {
-    case u'$':
-    case u'+':
-    case u'-':
-    case u'.':
-    case u'/':
-    case u'<':
-    case u'>':
-    case u'_':
-    case u'`':
-      return true;
-    default:
-      return false;
-  }
+  return inAsciiSet(kLoggerChars, c);
 }
 
-// The characters of a timestamp run, as bits of the ASCII range: the run is read at every line's start.
-constexpr std::array<std::uint64_t, 2> kRunTimestampChars = [] {
-  std::array<std::uint64_t, 2> bits{};
-  for (const char c : std::string_view("0123456789+,-./:TZ")) {
-    bits[static_cast<unsigned char>(c) >> 6] |= std::uint64_t{1} << (c & 63);
-  }
-  return bits;
-}();
+// The characters of a timestamp run: the run is read at every line's start.
+constexpr std::array<std::uint64_t, 2> kRunTimestampChars = asciiSet("0123456789+,-./:TZ");
 
 bool isRunTimestampChar(char16_t c) {
-  return c < 128 && ((kRunTimestampChars[c >> 6] >> (c & 63)) & 1) != 0;
+  return inAsciiSet(kRunTimestampChars, c);
 }
 
+constexpr std::array<std::uint64_t, 2> kLevelLeads = asciiSet("\t (-:[|");
+constexpr std::array<std::uint64_t, 2> kLevelTrails = asciiSet("\t )-:]|");
+
 bool isLevelLead(char16_t c) {
-  switch (c) {
-    case u'\t':
-    case u' ':
-    case u'(':
-    case u'-':
-    case u':':
-    case u'[':
-    case u'|':
-      return true;
-    default:
-      return false;
-  }
+  return inAsciiSet(kLevelLeads, c);
 }
 
 bool isLevelTrail(char16_t c) {
-  switch (c) {
-    case u'\t':
-    case u' ':
-    case u')':
-    case u'-':
-    case u':':
-    case u']':
-    case u'|':
-      return true;
-    default:
-      return false;
-  }
+  return inAsciiSet(kLevelTrails, c);
 }
 
 bool isAfterLevelSeparator(char16_t c) {
   return c == u' ' || c == u'-' || c == u':' || c == u']' || c == u'|';
 }
+
+#if defined(__SSE2__)
+// Bit i: the unit at `at` + i is a capital after a lead, a place where a level word may begin. Needs a unit
+// before `at` and sixteen from it.
+template <class Char>
+std::uint32_t levelPlacesAt(TextOf<Char> text, std::size_t at) {
+  const __m128i units = sixteenUnitsAt(text, at);
+  const __m128i before = sixteenUnitsAt(text, at - 1);
+  const auto is = [&before](char c) { return _mm_cmpeq_epi8(before, _mm_set1_epi8(c)); };
+  const __m128i leads =
+      _mm_or_si128(_mm_or_si128(_mm_or_si128(is('\t'), is(' ')), _mm_or_si128(is('('), is('-'))),
+                   _mm_or_si128(_mm_or_si128(is(':'), is('[')), is('|')));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(bytesInRange(units, 'A', 'Z'), leads)));
+}
+#endif
 
 // Finds a level word of the header analysis beginning in [from, lastBegin] and ending by `endLimit`: of
 // the words in list order the first with an occurrence between a lead and a trail, at its first such
@@ -241,21 +311,32 @@ bool findHeaderLevel(TextOf<Char> text, std::size_t from, std::size_t lastBegin,
   // A word must end by `endLimit`: searching past it would cost a scan of the whole line per word.
   const TextOf<Char> head = text.substr(0, std::min({text.size(), endLimit, kLevelEndLimit}));
   constexpr std::size_t kWords = std::size(kHeaderLevels);
-  const auto wordAt = [](std::size_t index) {
-    return index < kWords ? kHeaderLevels[index] : kTitleHeaderLevels[index - kWords];
-  };
   // The places in order, each with the first word of the two lists that occurs there and comes before
   // the best found so far: the best word at its first place, as the lists' order asks.
   std::size_t best = 2 * kWords;
   std::size_t bestAt = 0;
   for (std::size_t at = from; at <= lastBegin && at < head.size() && best > 0; ++at) {
-    if (head[at] < u'A' || head[at] > u'Z' || (at > 0 && !isLevelLead(text[at - 1]))) continue;
+#if defined(__SSE2__)
+    // Past the units that are no place, sixteen at a time: a head's time holds none.
+    if (at > 0 && at + 16 <= text.size()) {
+      const std::uint32_t places = levelPlacesAt(text, at);
+      if (places == 0) {
+        at += 15;
+        continue;
+      }
+      at += static_cast<std::size_t>(__builtin_ctz(places));
+      if (at > lastBegin || at >= head.size()) break;
+    }
+#endif
+    const auto initial = static_cast<std::make_unsigned_t<Char>>(head[at]);
+    if (initial < u'A' || initial > u'Z' || (at > 0 && !isLevelLead(text[at - 1]))) continue;
+    const std::uint64_t units = eightUnitsAt(text, at);
     // Only the words that begin with this letter, in list order.
-    for (const std::uint8_t index : kLevelsByInitial[head[at] - u'A']) {
+    for (const std::uint8_t index : kLevelsByInitial[initial - u'A']) {
       if (index >= best) break;
-      const std::u16string_view word = wordAt(index);
-      if (!startsWithUnits(head.substr(at), word)) continue;
-      const std::size_t end = at + word.size();
+      const PackedLevel& word = kPackedLevels[index];
+      const std::size_t end = at + word.length;
+      if (((units ^ word.bits) & word.mask) != 0 || end > head.size()) continue;
       if (end < text.size() && !isLevelTrail(text[end])) continue;
       // Without `out` only whether there is a level is asked: the first one found answers it.
       if (!out) return true;
@@ -265,7 +346,7 @@ bool findHeaderLevel(TextOf<Char> text, std::size_t from, std::size_t lastBegin,
     }
   }
   if (best == 2 * kWords) return false;
-  *out = {u32(bestAt), u32(bestAt + wordAt(best).size())};
+  *out = {u32(bestAt), u32(bestAt + kPackedLevels[best].length)};
   return true;
 }
 
@@ -273,22 +354,56 @@ bool endsWithWord(std::u16string_view text, std::u16string_view word) {
   return text.ends_with(word);
 }
 
+// Where the run of logger characters from `pos` ends, at `limit` at the latest; sixteen units at a time,
+// as a logger is read on every head read whole.
+std::size_t loggerRunEnd(std::u16string_view text, std::size_t pos, std::size_t limit) {
+#if defined(__SSE2__)
+  while (pos + 16 <= limit) {
+    const __m128i v = sixteenUnitsAt(text, pos);
+    // Letters either way round, "-./0123456789", and "$+<>_`".
+    const __m128i letters = bytesInRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z');
+    const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i marks =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(is('$'), is('+')), _mm_or_si128(is('<'), is('>'))),
+                     _mm_or_si128(is('_'), is('`')));
+    const __m128i run = _mm_or_si128(_mm_or_si128(letters, bytesInRange(v, '-', '9')), marks);
+    const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(run));
+    if (mask != 0xFFFF) return pos + static_cast<std::size_t>(__builtin_ctz(~mask));
+    pos += 16;
+  }
+#endif
+  while (pos < limit && isLoggerChar(text[pos])) ++pos;
+  return pos;
+}
+
+// The first "[" or "]" from `pos`, or `limit`.
+std::size_t bracketFrom(std::u16string_view text, std::size_t pos, std::size_t limit) {
+#if defined(__SSE2__)
+  while (pos + 8 <= limit) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    const __m128i brackets =
+        _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'[')), _mm_cmpeq_epi16(v, _mm_set1_epi16(u']')));
+    const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(brackets));
+    if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctz(found)) / 2;
+    pos += 8;
+  }
+#endif
+  while (pos < limit && text[pos] != u']' && text[pos] != u'[') ++pos;
+  return pos;
+}
+
 // A logger after the level: "[name]" or a dotted name, each followed by a space. Gives the position
 // after the logger (before its spaces) or npos.
 std::size_t readHeaderLogger(std::u16string_view text, std::size_t pos, TextSpan& logger) {
   if (pos >= text.size()) return std::u16string_view::npos;
   if (text[pos] == u'[') {
-    std::size_t i = pos + 1;
-    std::size_t limit = std::min(text.size(), pos + 1 + kLoggerTokenLimit);
-    while (i < limit && isLoggerChar(text[i])) ++i;
+    const std::size_t i = loggerRunEnd(text, pos + 1, std::min(text.size(), pos + 1 + kLoggerTokenLimit));
     if (i == pos + 1 || i >= text.size() || text[i] != u']') return std::u16string_view::npos;
     logger = {u32(pos + 1), u32(i)};
     return i + 1;
   }
   if (!isAsciiLetter(text[pos])) return std::u16string_view::npos;
-  std::size_t i = pos;
-  std::size_t limit = std::min(text.size(), pos + kLoggerTokenLimit);
-  while (i < limit && isLoggerChar(text[i])) ++i;
+  std::size_t i = loggerRunEnd(text, pos, std::min(text.size(), pos + kLoggerTokenLimit));
   std::u16string_view name = text.substr(pos, i - pos);
   char16_t last = name.back();
   if (name.find(u'.') == std::u16string_view::npos || !(isAsciiLetter(last) || isAsciiDigit(last)) ||
@@ -308,8 +423,7 @@ std::size_t readHeaderThread(std::u16string_view text, std::size_t& pos, LineHea
   constexpr std::size_t kNoThread = std::u16string_view::npos;
   if (pos >= text.size() || text[pos] != u'[') return kNoThread;
   const std::size_t limit = std::min(text.size(), pos + 1 + kLoggerTokenLimit);
-  std::size_t close = pos + 1;
-  while (close < limit && text[close] != u']' && text[close] != u'[') ++close;
+  const std::size_t close = bracketFrom(text, pos + 1, limit);
   if (close >= limit || text[close] != u']' || close == pos + 1) return kNoThread;
   std::size_t next = close + 1;
   while (next < text.size() && text[next] == u' ') ++next;
@@ -324,23 +438,21 @@ std::size_t readHeaderThread(std::u16string_view text, std::size_t& pos, LineHea
 }
 
 // Where the timestamp run from `pos` ends, at `limit` at the latest: it takes timestamp characters, and a
-// space before a digit. Bytes are read 16 at a time, as every head line's run is.
+// space before a digit. Units are read 16 at a time, as every head line's run is.
 template <class Char>
 std::size_t timestampRunEnd(TextOf<Char> text, std::size_t pos, std::size_t limit) {
 #if defined(__SSE2__)
-  if constexpr (sizeof(Char) == 1) {
-    const auto inRange = [](__m128i v, char lo, char hi) {
-      return _mm_cmpeq_epi8(_mm_min_epu8(_mm_max_epu8(v, _mm_set1_epi8(lo)), _mm_set1_epi8(hi)), v);
-    };
-    // The 16 bytes from `pos` and the byte after each, for the space rule.
+  {
+    // The 16 units from `pos` and the unit after each, for the space rule.
     while (pos < limit && pos + 17 <= text.size()) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos + 1));
+      const __m128i v = sixteenUnitsAt(text, pos);
+      const __m128i next = sixteenUnitsAt(text, pos + 1);
       const __m128i marks =
           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('T')), _mm_cmpeq_epi8(v, _mm_set1_epi8('Z')));
-      const __m128i spaces = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), inRange(next, '0', '9'));
+      const __m128i spaces =
+          _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), bytesInRange(next, '0', '9'));
       // "+,-./0123456789:" is one range.
-      const __m128i run = _mm_or_si128(_mm_or_si128(inRange(v, '+', ':'), marks), spaces);
+      const __m128i run = _mm_or_si128(_mm_or_si128(bytesInRange(v, '+', ':'), marks), spaces);
       const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(run));
       if (mask != 0xFFFF) return std::min(limit, pos + static_cast<std::size_t>(__builtin_ctz(~mask)));
       pos += 16;
@@ -359,7 +471,7 @@ std::size_t timestampRunEnd(TextOf<Char> text, std::size_t pos, std::size_t limi
 // The timestamp run and the level of a header without a bracketed prefix, which decide `complete`;
 // gives the end of the run.
 template <class Char>
-std::size_t readHeaderTimeAndLevel(TextOf<Char> text, LineHeader& header, bool levelSpanWanted = true) {
+std::size_t readHeaderTimeAndLevel(TextOf<Char> text, LineHeader& header) {
   const std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
   std::size_t runEnd = timestampRunEnd(text, start, std::min(text.size(), start + kTimestampRunLimit));
   // The run takes punctuation after the time too ("10:00:00, Warning"); it is no part of the time.
@@ -369,10 +481,9 @@ std::size_t readHeaderTimeAndLevel(TextOf<Char> text, LineHeader& header, bool l
     header.timestamp = {u32(start), u32(runEnd)};
   }
 
-  TextSpan* levelSpan = levelSpanWanted ? &header.level : nullptr;
   header.hasLevel = header.hasTimestamp
-                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, levelSpan)
-                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, levelSpan);
+                        ? findHeaderLevel(text, runEnd, kLevelStartLimit, kLevelEndLimit, &header.level)
+                        : findHeaderLevel(text, start, start, kBareLevelEndLimit + start, &header.level);
   header.complete = header.hasTimestamp && header.hasLevel && startsWithTimestampOf(text);
   return runEnd;
 }
@@ -496,14 +607,87 @@ std::size_t readBracketedTimeAndLevel(TextOf<Char> text, TextSpan& stamp, TextSp
   return levelClose;
 }
 
+// readHeaderTimeAndLevel's `complete` without reading the timestamp run, which nearly every line of a log
+// opens with. Led by a month the run is empty, so no time; led by a date or a time of day it is longer
+// than five units, and it never holds the place of a level word: a run takes no capital but T and Z, and
+// the R of "TRACE" or "Trace" ends it with the T trimmed off. The level is then any level word by the
+// 48th unit.
+template <class Char>
+bool freeHeaderCompleteOf(TextOf<Char> text) {
+  const std::size_t start = (!text.empty() && text[0] == u'[') ? 1 : 0;
+  return startsWithDateOrClockOf(text.substr(start)) &&
+         findHeaderLevel(text, start, kLevelStartLimit, kLevelEndLimit, nullptr);
+}
+
+#if defined(__SSE2__)
+// A line this long is read by whole loads alone: its first 64 bytes hold the date, every place a level
+// word may begin and the eight bytes from each.
+constexpr std::size_t kWholeLoadsLine = 64;
+
+// freeHeaderCompleteOf of a line of at least kWholeLoadsLine bytes that does not open with "[", as almost
+// every head of a log is: the date or the time found by the masks of its first sixteen bytes, the capitals
+// by three masks, and at each capital after a lead the words by their initial and one load. Nearly every
+// line is a head, so the yes must be as cheap as the no.
+inline bool longAsciiHeaderComplete(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const __m128i*>(text.data());
+  const __m128i first = _mm_loadu_si128(bytes);
+  const auto digits = static_cast<std::uint32_t>(_mm_movemask_epi8(bytesInRange(first, '0', '9')));
+  const auto dashes = static_cast<std::uint32_t>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8('-')), _mm_cmpeq_epi8(first, _mm_set1_epi8('/')))));
+  const auto colons =
+      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_set1_epi8(':'))));
+  // "dddd-dd-dd" (or with "/"), else "dd:dd:dd".
+  constexpr std::uint32_t kDateDigits = 0b11'0110'1111;
+  constexpr std::uint32_t kDateDashes = 0b1001'0000;
+  constexpr std::uint32_t kClockDigits = 0b1101'1011;
+  constexpr std::uint32_t kClockColons = 0b10'0100;
+  const bool date = (digits & kDateDigits) == kDateDigits && (dashes & kDateDashes) == kDateDashes;
+  const bool clock = (digits & kClockDigits) == kClockDigits && (colons & kClockColons) == kClockColons;
+  if (!date && !clock) return false;
+  // The capitals of units 1 to 47 (kLevelStartLimit) that do not follow a digit (as the T and the Z of a
+  // time do), the first unit being a digit.
+  const auto maskOf = [](__m128i v, char lo, char hi) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(bytesInRange(v, lo, hi))));
+  };
+  const __m128i second = _mm_loadu_si128(bytes + 1);
+  const __m128i third = _mm_loadu_si128(bytes + 2);
+  const std::uint64_t capitals =
+      maskOf(first, 'A', 'Z') | maskOf(second, 'A', 'Z') << 16 | maskOf(third, 'A', 'Z') << 32;
+  const std::uint64_t afterDigits = (digits | maskOf(second, '0', '9') << 16 | maskOf(third, '0', '9') << 32)
+                                    << 1;
+  std::uint64_t places =
+      capitals & ~afterDigits & ((std::uint64_t{1} << (kLevelStartLimit + 1)) - 1) & ~std::uint64_t{1};
+  while (places != 0) {
+    const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(places));
+    places &= places - 1;
+    if (!isLevelLead(text[at - 1])) continue;
+    std::uint64_t units = 0;
+    std::memcpy(&units, text.data() + at, kPackedLevelUnits);
+    if constexpr (std::endian::native == std::endian::big) units = eightUnitsAt(text, at);
+    for (const std::uint8_t index : kLevelsByInitial[static_cast<unsigned char>(text[at]) - 'A']) {
+      if (index == kNoLevelIndex) break;
+      const PackedLevel& word = kPackedLevels[index];
+      // Every word ends by the 56th unit (kLevelEndLimit) from a place by the 47th, inside the line.
+      if (((units ^ word.bits) & word.mask) == 0 && isLevelTrail(text[at + word.length])) return true;
+    }
+  }
+  return false;
+}
+static_assert(kLevelStartLimit + kPackedLevelUnits <= kLevelEndLimit && kLevelEndLimit < kWholeLoadsLine);
+#endif
+
 template <class Char>
 bool lineHeaderCompleteOf(TextOf<Char> text) {
   TextSpan stamp;
   TextSpan level;
-  if (readBracketedTimeAndLevel(text, stamp, level) != kNowhere) return true;
-  LineHeader header;
-  readHeaderTimeAndLevel(text, header, false);
-  return header.complete;
+  if (!text.empty() && text[0] == u'[' && readBracketedTimeAndLevel(text, stamp, level) != kNowhere)
+    return true;
+  return freeHeaderCompleteOf(text);
+}
+
+// The other lines, apart: the test of a long line then saves no registers for them.
+[[gnu::noinline]] bool shortOrBracketedHeaderComplete(std::string_view text) {
+  return lineHeaderCompleteOf(text);
 }
 
 }  // namespace
@@ -548,7 +732,10 @@ bool lineHeaderComplete(std::u16string_view text) {
 }
 
 bool lineHeaderComplete(std::string_view asciiText) {
-  return lineHeaderCompleteOf(asciiText);
+#if defined(__SSE2__)
+  if (asciiText.size() >= kWholeLoadsLine && asciiText[0] != '[') return longAsciiHeaderComplete(asciiText);
+#endif
+  return shortOrBracketedHeaderComplete(asciiText);
 }
 
 LineHeader analyzeLineHeader(std::u16string_view text, std::size_t maxExtras) {

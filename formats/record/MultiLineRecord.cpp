@@ -17,6 +17,10 @@
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -73,10 +77,34 @@ std::vector<TextSpan>& threadLineRanges() {
   return ranges;
 }
 
+// The first line feed from `pos`, or the text's length, sixteen units at a time: most records are one
+// long line.
+std::size_t lineFeedFrom(std::u16string_view text, std::size_t pos) {
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi16(u'\n');
+  for (; pos + 16 <= text.size(); pos += 16) {
+    // Sixteen units' answers packed to one byte each.
+    const __m128i low =
+        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos)), feed);
+    const __m128i high =
+        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos + 8)), feed);
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+    if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctz(found));
+  }
+  for (; pos + 8 <= text.size(); pos += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, feed)));
+    if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctz(found)) / 2;
+  }
+#endif
+  while (pos < text.size() && text[pos] != u'\n') ++pos;
+  return pos;
+}
+
 void splitRecordLines(std::u16string_view text, std::vector<TextSpan>& lines) {
   std::size_t pos = 0;
   while (pos <= text.size()) {
-    std::size_t end = std::min(text.find(u'\n', pos), text.size());
+    std::size_t end = lineFeedFrom(text, pos);
     std::size_t contentEnd = end > pos && text[end - 1] == u'\r' && end < text.size() ? end - 1 : end;
     lines.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(contentEnd)});
     if (end == text.size()) break;

@@ -62,6 +62,31 @@ TEST(FieldConditionTest, TextComparisonsAndNumbers) {
     EXPECT_FALSE(parseConditionNumber(text)) << toUtf8(text);
   }
   EXPECT_FALSE(parseConditionNumber(std::u16string(65, u'1')));
+
+  // Equality without case lowers both sides unit by unit, past ASCII by the case library (the Kelvin sign
+  // lowers to k); != is its opposite.
+  struct Case {
+    std::u16string_view value;
+    std::u16string_view operand;
+    bool equal;
+  };
+  const Case cases[] = {
+      {u"ERROR", u"error", true},
+      {u"Error", u"eRRor", true},
+      {u"ERRORS", u"error", false},
+      {u"\u00C9T\u00C9", u"\u00E9t\u00E9", true},
+      {u"\u212Aafka", u"kafka", true},
+      {u"kafka", u"\u212Aafka", true},
+      {u"", u"", true},
+      {u"x", u"", false},
+      {u"[", u"{", false},
+  };
+  for (const Case& c : cases) {
+    FieldCondition equals{u"level", FieldConditionOp::Equals, std::u16string(c.operand)};
+    FieldCondition differs{u"level", FieldConditionOp::NotEquals, std::u16string(c.operand)};
+    EXPECT_EQ(conditionTextMatches(equals, c.value, false), c.equal) << toUtf8(c.value);
+    EXPECT_EQ(conditionTextMatches(differs, c.value, false), !c.equal) << toUtf8(c.value);
+  }
 }
 
 TEST(FieldConditionTest, ConditionsHoldOverRecordFields) {

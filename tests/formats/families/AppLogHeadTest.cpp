@@ -205,6 +205,63 @@ TEST(AppLogHeadTest, TheContinuationTestHandsOnTheHeadItRead) {
   }
 }
 
+// The continuation test of an ASCII line read as its bytes answers as the reading of its text, with the
+// general analysis, a loose header and a learnt layout.
+TEST(AppLogHeadTest, TheContinuationTestOnBytesAgreesWithTheTextReading) {
+  FormatContext general;
+  general.kind = kFormatAppLog;
+  FormatContext loose = general;
+  loose.appLogLooseHeader = true;
+  FormatContext learnt = general;
+  learnt.appLogLayout =
+      layoutOf({AppLogTokenKind::Timestamp, AppLogTokenKind::Level, AppLogTokenKind::Bracketed},
+               {AppLogSlot::Timestamp, AppLogSlot::Level, AppLogSlot::Thread});
+  struct Case {
+    std::string line;
+    bool continues;  // with the general analysis
+  };
+  const Case cases[] = {
+      {"2024-03-11T08:00:00.085Z ERROR [exec-8] com.example.Shop - failed", false},
+      {"2024-05-01 10:00:00 x y ERROR z", false},                   // a level word at another place
+      {"2024-05-01 10:00:00 [WARN] x", false},                      // a bracketed level
+      {"2024-05-01 10:00:00, Warning  CBS x", false},               // a capitalised level
+      {"[2024-05-01 10:00:00] [error] [Billing] x", false},         // a bracketed prefix, lower case
+      {"[ 2024-05-01 10:00:00] [INFO] x", true},                    // a bracketed prefix not led by its time
+      {"2024-05-01 10:00:00 error lower case", true},               // no level word of a free head
+      {"2024-05-01 10:00:00 startup done", true},                   // a time and no level
+      {"2024-05-01 10:00:00 ERRORS CRITICALITY x", true},           // level words inside other words
+      {"2024-05-01 10:00:00 ERR", false},                           // a level that ends the line
+      {"2024-05-01 10:00:00 INF", true},                            // shorter than every word
+      {"2024-13-45 10:00:00.000 ERROR [main] c.a.Svc - x", false},  // the shape of a date is enough
+      {"2024-05-01x10:00:00 ERROR x", false},                       // a date alone leads a head
+      {"20240501 ERROR x", true},                                   // digits that are no timestamp
+      {"10:00:00 WARN", false},
+      {"Mar 11 10:00:00 INFO x", true},                    // a month's time is no run of digits
+      {"java.net.SocketTimeoutException: ERROR x", true},  // a continuation led by a letter
+      {"\tat com.acme.Svc.run(Svc.java:10)", true},
+      {"", true},
+      // A level word begins by the 48th unit, after the run's own marks too.
+      {"2024-05-01 10:00:00 " + std::string(26, 'x') + " INFO x", false},
+      {"2024-05-01 10:00:00 " + std::string(27, 'x') + " INFO x", true},
+      {"2024-05-01 10:00:00 " + std::string(27, 'x') + "|ERROR|", true},
+      {"2024-05-01T10:00:00.123456789+02:00:TRACE:x", false},
+      {"2024-05-01 10 11 12 13 14 15 16 17 18 19 20 Trace x", false},
+  };
+  // Each line as it stands and followed by a long message: a long line is read by whole loads.
+  const std::string message(80, 'm');
+  for (const Case& c : cases) {
+    for (const std::string& line : {c.line, c.line + " " + message}) {
+      const std::u16string text = utf8ToUtf16(line);
+      EXPECT_EQ(appLogAsciiLineContinues(general, line), c.continues) << line;
+      for (const FormatContext* context : {&general, &loose, &learnt}) {
+        EXPECT_EQ(appLogAsciiLineContinues(*context, line), appLogLineContinues(*context, text, nullptr))
+            << line << " loose " << context->appLogLooseHeader << " layout "
+            << int(context->appLogLayout.count);
+      }
+    }
+  }
+}
+
 TEST(LayoutLearningTest, LearnsTheMostSupportedOrder) {
   std::vector<std::u16string_view> threadFirst = {
       u"2024-05-01 10:00:00 INFO [main] com.acme.Svc started",

@@ -143,12 +143,79 @@ TEST(LineRecognisersTest, HeaderLevelByWordOrderThenPlace) {
   for (const auto& c : kCases) {
     const LineHeader header = analyzeLineHeader(c.line);
     EXPECT_EQ(lineHeaderComplete(c.line), header.complete) << toUtf8(c.line);
-    // An ASCII line read as its bytes gives what its text gives.
+    // An ASCII line read as its bytes gives what its text gives, also when a long message follows.
     EXPECT_EQ(lineHeaderComplete(std::string_view(toUtf8(c.line))), header.complete) << toUtf8(c.line);
+    const std::u16string longLine = std::u16string(c.line) + u" " + std::u16string(80, u'm');
+    EXPECT_EQ(lineHeaderComplete(std::string_view(toUtf8(longLine))), analyzeLineHeader(longLine).complete)
+        << toUtf8(longLine);
     EXPECT_EQ(header.hasLevel, !c.level.empty()) << toUtf8(c.line);
     if (!header.hasLevel || c.level.empty()) continue;
     EXPECT_EQ(recognisedSpanText(c.line, header.level), c.level) << toUtf8(c.line);
     EXPECT_EQ(header.level.begin, c.begin) << toUtf8(c.line);
+  }
+}
+
+// Units past ASCII are read sixteen or eight at a time as bytes: none may pass for the ASCII character of
+// its low byte (U+0120 for a space, U+0130 for a digit, U+0152 for R) or for any other.
+TEST(LineRecognisersTest, HeaderOfTextWithUnitsPastAscii) {
+  struct Case {
+    std::u16string_view line;
+    std::uint32_t timestampEnd;
+    std::u16string_view level;  // empty: none
+  };
+  const Case kCases[] = {
+      {u"2024-05-01 10:00:00.\u01301 INFO x", 19, u"INFO"},
+      {u"2024-05-01 10:00:00\u0120ERROR x", 19, u""},
+      {u"2024-05-01 10:00:00 E\u0152ROR x", 19, u""},
+      {u"2024-05-01 10:00:00 ER\uFF32OR x", 19, u""},
+      {u"2024-05-01 10:00:00 WARN\u0120x", 19, u""},
+      {u"2024-05-01 10:00:00 \u00e9t\u00e9 WARN x", 19, u"WARN"},
+  };
+  for (const Case& c : kCases) {
+    // Short, and long enough for whole loads.
+    for (const std::u16string& line :
+         {std::u16string(c.line), std::u16string(c.line) + std::u16string(60, u'm')}) {
+      const LineHeader header = analyzeLineHeader(line);
+      EXPECT_TRUE(header.hasTimestamp) << toUtf8(line);
+      EXPECT_EQ(header.timestamp.end, c.timestampEnd) << toUtf8(line);
+      EXPECT_EQ(header.hasLevel, !c.level.empty()) << toUtf8(line);
+      EXPECT_EQ(lineHeaderComplete(line), !c.level.empty()) << toUtf8(line);
+      if (header.hasLevel) EXPECT_EQ(recognisedSpanText(line, header.level), c.level) << toUtf8(line);
+    }
+  }
+}
+
+// Threads and loggers of every length, read sixteen units at a time: the run ends at the first unit that
+// is no logger character, also one past ASCII whose low byte would be ("\u012E" for ".").
+TEST(LineRecognisersTest, ThreadAndLoggerOfLongHeads) {
+  struct Case {
+    std::u16string_view rest;    // after "2024-05-01 10:00:00 ERROR "
+    std::u16string_view thread;  // empty: none
+    std::u16string_view logger;  // empty: none
+    std::u16string_view message;
+  };
+  const Case kCases[] = {
+      {u"[http-nio-8080-exec-8] com.example.shop.ShopApplication - failed", u"http-nio-8080-exec-8",
+       u"com.example.shop.ShopApplication", u"failed"},
+      {u"[main] com.acme.Svc1234 x", u"main", u"com.acme.Svc1234", u"x"},
+      {u"[main] com.acme.Svc12345678901234567890123 x", u"main", u"com.acme.Svc12345678901234567890123",
+       u"x"},
+      {u"com.acme.Svc1234: x", u"", u"com.acme.Svc1234", u"x"},
+      {u"[http-nio-8080-exec-8] com.example.sh\u00F6p.Application x", u"", u"http-nio-8080-exec-8",
+       u"com.example.sh\u00F6p.Application x"},
+      {u"com\u012Eexample.shop.ShopApplication x", u"", u"", u"com\u012Eexample.shop.ShopApplication x"},
+      {u"[a b c d e f g h i j k l m n o p] com.acme.Svc x", u"a b c d e f g h i j k l m n o p",
+       u"com.acme.Svc", u"x"},
+      {u"[a b c d e f g h i j k l [m] com.acme.Svc x", u"", u"",
+       u"[a b c d e f g h i j k l [m] com.acme.Svc x"},
+  };
+  for (const Case& c : kCases) {
+    const std::u16string line = u"2024-05-01 10:00:00 ERROR " + std::u16string(c.rest);
+    const LineHeader header = analyzeLineHeader(line);
+    ASSERT_TRUE(header.complete) << toUtf8(line);
+    EXPECT_EQ(header.hasThread ? recognisedSpanText(line, header.thread) : u"", c.thread) << toUtf8(line);
+    EXPECT_EQ(header.hasLogger ? recognisedSpanText(line, header.logger) : u"", c.logger) << toUtf8(line);
+    EXPECT_EQ(std::u16string_view(line).substr(header.messageStart), c.message) << toUtf8(line);
   }
 }
 

@@ -171,6 +171,22 @@ TEST(MultiLineRecordTest, StackTraces) {
   parseMultilineRecord(contextFor(kFormatAppLog), u"2024-05-01 10:00:00 INFO only line", single);
   EXPECT_EQ(multiValueOf(single, u"message"), u"only line");
   EXPECT_EQ(single.fieldByName(u"lines"), nullptr);
+
+  // Line feeds are found sixteen units at a time: at every place of a block and of the tail, after a
+  // carriage return, and never in a unit whose low byte is one (U+0A0A).
+  for (std::size_t length = 0; length < 40; ++length) {
+    for (std::u16string_view end : {u"\n", u"\r\n"}) {
+      const std::u16string message = std::u16string(length, u'm') + u"\u0A0A";
+      const std::u16string text =
+          u"2024-05-01 10:00:00 INFO " + message + std::u16string(end) + u"\tat a.b(C.java:1)";
+      ParsedRecord parsed;
+      parseMultilineRecord(contextFor(kFormatAppLog), text, parsed);
+      EXPECT_EQ(multiValueOf(parsed, u"lines"), u"2") << length;
+      EXPECT_EQ(multiValueOf(parsed, u"frames"), u"1") << length;
+      EXPECT_EQ(multiValueOf(parsed, u"message"), message + std::u16string(end) + u"\tat a.b(C.java:1)")
+          << length;
+    }
+  }
 }
 
 TEST(MultiLineRecordTest, OtherKinds) {
