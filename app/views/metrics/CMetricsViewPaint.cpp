@@ -269,7 +269,10 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
   painter.save();
   painter.setClipRect(QRectF(QPointF(0, 31), QPointF(width, height - kMetricsAxisHeight)));
   const std::int64_t oldest = earliest.value_or(now);
+  // Kept from lane to lane: a series' strokes are thousands of lines.
   std::vector<QLineF> tickRules;
+  std::vector<QLineF> lines;
+  std::vector<QPointF> dots;
 
   for (std::size_t li = 0; li < lanes.size(); ++li) {
     const MetricLane& lane = lanes[li];
@@ -349,8 +352,6 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
                          metricsFaded(colors.selection, 0.55));
     }
 
-    std::vector<QLineF> lines;
-    std::vector<QPointF> dots;
     const bool denseSamples = interval > 0 && (window.end - window.start) / interval >= buckets;
     for (std::size_t k = 0; k < lane.series.size(); ++k) {
       const std::size_t index = lane.series[k];

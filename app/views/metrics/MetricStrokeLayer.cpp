@@ -15,14 +15,25 @@ namespace qv::app {
 namespace {
 
 // Whole pixels of a coordinate, without a library call per use: strokes ask for four per column.
+// Moved above zero, truncation is the floor; the move keeps ten bits below a pixel's 1/64. For
+// coordinates within a million pixels of the layer, as rows are once cut to the layer's height.
+constexpr double kAboveZero = 1048576.0;
+
+int floorNear(double value) {
+  return static_cast<int>(value + kAboveZero) - static_cast<int>(kAboveZero);
+}
+
+int ceilNear(double value) {
+  return -floorNear(-value);
+}
+
+// The same for any finite coordinate: one far off is as good as a million pixels off.
 int floorToInt(double value) {
-  const int truncated = static_cast<int>(value);
-  return truncated - (value < truncated ? 1 : 0);
+  return floorNear(std::clamp(value, -1e6, 1e6));
 }
 
 int ceilToInt(double value) {
-  const int truncated = static_cast<int>(value);
-  return truncated + (value > truncated ? 1 : 0);
+  return -floorToInt(-value);
 }
 
 // A premultiplied colour over a pixel, rounded as Qt's own blending rounds.
@@ -244,6 +255,32 @@ void MetricStrokeLayer::clear() {
   writtenLast_ = -1;
 }
 
+inline void MetricStrokeLayer::fillColumn(int column, double from, double to) {
+  if (!(from <= to)) return;
+  from = std::max(from, -1.0);
+  to = std::min(to, extent_.height() + 1.0);
+  // The rows whose centres lie within [from, to].
+  const int first = std::max(0, ceilNear(from - 0.5));
+  const int last = std::min(extent_.height() - 1, floorNear(to - 0.5));
+  if (first > last) return;
+  // A column's strokes meet at its sample: they join one run, put down once. A span apart from the
+  // run (no row between them covered) is not bridged: it is kept apart.
+  int& runFirst = runFirst_[static_cast<std::size_t>(column)];
+  int& runLast = runLast_[static_cast<std::size_t>(column)];
+  if (runFirst > runLast) {
+    firstColumn_ = std::min(firstColumn_, column);
+    lastColumn_ = std::max(lastColumn_, column);
+  } else if (first <= runLast + 1 && last >= runFirst - 1) {
+    runFirst = std::min(runFirst, first);
+    runLast = std::max(runLast, last);
+    return;
+  } else {
+    apart_.push_back(Run{column, runFirst, runLast});
+  }
+  runFirst = first;
+  runLast = last;
+}
+
 void MetricStrokeLayer::strokeLine(QPointF a, QPointF b, double half) {
   if (a.x() > b.x()) std::swap(a, b);
   const double dx = b.x() - a.x();
@@ -293,32 +330,6 @@ void MetricStrokeLayer::strokeLine(QPointF a, QPointF b, double half) {
     }
     fillColumn(column, from, to);
   }
-}
-
-void MetricStrokeLayer::fillColumn(int column, double from, double to) {
-  if (!(from <= to)) return;
-  from = std::max(from, -1.0);
-  to = std::min(to, extent_.height() + 1.0);
-  // The rows whose centres lie within [from, to].
-  const int first = std::max(0, ceilToInt(from - 0.5));
-  const int last = std::min(extent_.height() - 1, floorToInt(to - 0.5));
-  if (first > last) return;
-  // A column's strokes meet at its sample: they join one run, put down once. A span apart from the
-  // run (no row between them covered) is not bridged: it is kept apart.
-  int& runFirst = runFirst_[static_cast<std::size_t>(column)];
-  int& runLast = runLast_[static_cast<std::size_t>(column)];
-  if (runFirst > runLast) {
-    firstColumn_ = std::min(firstColumn_, column);
-    lastColumn_ = std::max(lastColumn_, column);
-  } else if (first <= runLast + 1 && last >= runFirst - 1) {
-    runFirst = std::min(runFirst, first);
-    runLast = std::max(runLast, last);
-    return;
-  } else {
-    apart_.push_back(Run{column, runFirst, runLast});
-  }
-  runFirst = first;
-  runLast = last;
 }
 
 }  // namespace qv::app

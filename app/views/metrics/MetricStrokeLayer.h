@@ -55,7 +55,8 @@ class MetricStrokeLayer {
   std::optional<InPlace> inPlaceTarget(QPainter& painter, int left, int top, double ratio) const;
   void clear();
   void strokeLine(QPointF a, QPointF b, double half);
-  void fillColumn(int column, double from, double to);
+  // Called for every column of every stroke: kept inline.
+  __attribute__((always_inline)) void fillColumn(int column, double from, double to);
   // Each column's runs, apart runs joined where they overlap, handed to `write` once each.
   template <typename Write>
   void emitRuns(Write&& write);
