@@ -116,7 +116,7 @@ void MetricStrokeLayer::drawStrokes(QPainter& painter, const QRectF& area, doubl
       if (column < allowed.left() || column > allowed.right()) return;
       first = std::max(first, allowed.top());
       last = std::min(last, allowed.bottom());
-      QRgb* at = target->origin + first * target->stride + column;
+      QRgb* at = target->pixels + (target->originY + first) * target->stride + (target->originX + column);
       if (opaque)
         for (int y = first; y <= last; ++y, at += target->stride) *at = pixel;
       else
@@ -198,8 +198,9 @@ std::optional<MetricStrokeLayer::InPlace> MetricStrokeLayer::inPlaceTarget(QPain
   target.stride = image->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
   // The painter's engine draws into these very pixels: written through the image's constant view, so
   // that nothing makes the image copy its pixels away from the engine.
-  target.origin =
-      reinterpret_cast<QRgb*>(const_cast<uchar*>(image->constBits())) + originY * target.stride + originX;
+  target.pixels = reinterpret_cast<QRgb*>(const_cast<uchar*>(image->constBits()));
+  target.originX = originX;
+  target.originY = originY;
   return target;
 }
 

@@ -42,11 +42,13 @@ class MetricStrokeLayer {
     int first;
     int last;
   };
-  // The device's pixels the runs go to: where the layer's pixel (0, 0) falls and the rows and columns
-  // of the layer that may be written.
+  // The device's pixels the runs go to: where the layer's pixel (0, 0) falls in them and the rows and
+  // columns of the layer that may be written.
   struct InPlace {
-    QRgb* origin = nullptr;
+    QRgb* pixels = nullptr;
     qsizetype stride = 0;
+    int originX = 0;
+    int originY = 0;
     QRect allowed;
   };
 
