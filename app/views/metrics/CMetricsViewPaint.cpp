@@ -79,16 +79,38 @@ void drawMetricsText(MetricTextCache& cache, QPainter& painter, const QFont& fon
   cache.draw(painter, font, box, ui::toQString(text), align);
 }
 
+// A coordinate on the nearest device pixel edge.
+double metricsSnapped(double value, double ratio) {
+  return std::round(value * ratio) / ratio;
+}
+
+// A rectangle whose edges lie on device pixels, filled without smoothing: smoothing changes none of
+// its pixels and sends every fill through the rasteriser, dozens of them per lane.
+void fillMetricsPixels(QPainter& painter, const QRectF& rect, const QColor& color) {
+  const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillRect(rect, color);
+  painter.setRenderHint(QPainter::Antialiasing, smooth);
+}
+
 // Rules one point thick along a row or a column, on whole device pixels: an antialiased line between
-// two rows blends every pixel of both one at a time, and looks no different.
+// two rows blends every pixel of both one at a time, and looks no different. Their ends are on whole
+// pixels too.
 void drawMetricsRow(QPainter& painter, double x0, double x1, double y, const QColor& color, double ratio) {
   const double thickness = std::max(1.0, std::round(ratio)) / ratio;
-  painter.fillRect(QRectF(x0, std::round((y - 0.5) * ratio) / ratio, x1 - x0, thickness), color);
+  const double left = metricsSnapped(x0, ratio);
+  fillMetricsPixels(
+      painter,
+      QRectF(left, std::round((y - 0.5) * ratio) / ratio, metricsSnapped(x1, ratio) - left, thickness),
+      color);
 }
 
 void drawMetricsColumn(QPainter& painter, double x, double y0, double y1, const QColor& color, double ratio) {
   const double thickness = std::max(1.0, std::round(ratio)) / ratio;
-  painter.fillRect(QRectF(std::round((x - 0.5) * ratio) / ratio, y0, thickness, y1 - y0), color);
+  const double top = metricsSnapped(y0, ratio);
+  fillMetricsPixels(
+      painter, QRectF(std::round((x - 0.5) * ratio) / ratio, top, thickness, metricsSnapped(y1, ratio) - top),
+      color);
 }
 
 bool metricsLabelOverlaps(const std::vector<std::pair<double, double>>& drawn, double y) {
@@ -247,6 +269,10 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
   painter.save();
   painter.setClipRect(QRectF(QPointF(0, 31), QPointF(width, height - kMetricsAxisHeight)));
   const std::int64_t oldest = earliest.value_or(now);
+  // Kept from lane to lane: a series' strokes are thousands of lines.
+  std::vector<QLineF> tickRules;
+  std::vector<QLineF> lines;
+  std::vector<QPointF> dots;
 
   for (std::size_t li = 0; li < lanes.size(); ++li) {
     const MetricLane& lane = lanes[li];
@@ -306,9 +332,18 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
                       QRectF(QPointF(area.left() + 3, labelTop), QPointF(area.left() + 120, labelTop + 13)),
                       formatMetricValue(v, lane.unit));
     }
-    for (std::int64_t tick : ticks)
-      drawMetricsColumn(painter, xOf(tick), area.top(), area.bottom(), metricsFaded(colors.grid, 0.45),
-                        ratio);
+    // The ticks' rules as one-column strokes on the rules' whole pixels: a translucent fill of a
+    // single column goes to the rasteriser row by row, a hundred times a lane.
+    tickRules.clear();
+    const double ruleWidth = std::max(1.0, std::round(ratio));
+    const double ruleTop = metricsSnapped(area.top(), ratio);
+    const double ruleBottom = metricsSnapped(area.bottom(), ratio);
+    for (std::int64_t tick : ticks) {
+      const double x = (std::round((xOf(tick) - 0.5) * ratio) + ruleWidth / 2) / ratio;
+      tickRules.emplace_back(QPointF(x, ruleTop), QPointF(x, ruleBottom));
+    }
+    strokeLayer_.draw(painter, area.adjusted(-kStrokeMargin, -kStrokeMargin, kStrokeMargin, kStrokeMargin),
+                      ratio, tickRules, metricsFaded(colors.grid, 0.45), ruleWidth / ratio);
     if (state.range) {
       const double a = std::clamp(xOf(state.range->first), area.left(), area.right());
       const double b = std::clamp(xOf(state.range->second), area.left(), area.right());
@@ -317,8 +352,6 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
                          metricsFaded(colors.selection, 0.55));
     }
 
-    std::vector<QLineF> lines;
-    std::vector<QPointF> dots;
     const bool denseSamples = interval > 0 && (window.end - window.start) / interval >= buckets;
     for (std::size_t k = 0; k < lane.series.size(); ++k) {
       const std::size_t index = lane.series[k];

@@ -12,10 +12,12 @@ MetricTextCache::Entry& MetricTextCache::entry(const QFont& font, const QString&
   Entry& found = entries_[Key{&font, text}];
   if (found.used == 0 || !(found.font == font)) {
     found.font = font;
-    found.width = QFontMetricsF(font).horizontalAdvance(text);
     found.laidOut = QStaticText(text);
     found.laidOut.setTextFormat(Qt::PlainText);
     found.laidOut.prepare(QTransform(), font);
+    // The laid-out line's width: measuring the text apart would shape it a second time.
+    found.width = found.laidOut.size().width();
+    found.elidedWidth = -1;
   }
   found.used = paint_;
   return found;
@@ -32,8 +34,14 @@ void MetricTextCache::draw(QPainter& painter, const QFont& font, const QRectF& b
   text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
   const Entry* shown = &entry(font, text);
   if (shown->width > box.width()) {
-    const QString elided = QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(0.0, box.width()));
-    if (elided.isEmpty()) return;
+    // A label cut to its column is cut the same at every paint while the column keeps its width.
+    Entry& whole = entry(font, text);
+    if (whole.elidedWidth != box.width()) {
+      whole.elided = QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(0.0, box.width()));
+      whole.elidedWidth = box.width();
+    }
+    if (whole.elided.isEmpty()) return;
+    const QString elided = whole.elided;
     shown = &entry(font, elided);
   }
   // Placed as a one-line text in a box: the line's height centred, the text at the aligned side.

@@ -43,7 +43,9 @@ class MetricTextCache {
     QFont font;  // the font it was laid out in: a changed font is laid out anew
     double width = 0;
     QStaticText laidOut;
-    std::uint64_t used = 0;  // the last paint that drew or measured it
+    std::uint64_t used = 0;   // the last paint that drew or measured it
+    QString elided;           // the text cut to fit elidedWidth
+    double elidedWidth = -1;  // -1 before it was first cut
   };
   Entry& entry(const QFont& font, const QString& text);
 

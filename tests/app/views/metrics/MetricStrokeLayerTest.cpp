@@ -1,16 +1,22 @@
 // The stroke layer against Qt's own rasteriser: the pixels a flat-ended pen covers without
 // antialiasing, for the dense strokes of a chart (a pixel column's span and the joins between
 // columns), at one and two device pixels per point; and what only the layer promises: a translucent
-// colour covers overlapping strokes once, and nothing leaves the area.
+// colour covers overlapping strokes once, and nothing leaves the area; strokes written straight into
+// an image match those drawn through the layer, and a painter the layer cannot write through for
+// (faded, turned, clipped to a curve) gets the layer.
 
 #include "app/views/metrics/MetricStrokeLayer.h"
 
 #include <QImage>
 #include <QLineF>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -127,6 +133,86 @@ TEST(MetricStrokeLayerTest, AFlatSeriesIsABandAndAStrokeOfNoLengthDrawsNothing) 
     for (int y = 0; y < 40; ++y)
       EXPECT_EQ(image.pixel(x, y) != kStrokePaper, y == 19 || y == 20) << x << "," << y;
   for (int y = 0; y < 40; ++y) EXPECT_EQ(image.pixel(95, y), kStrokePaper);
+}
+
+// Whether two images agree but for a blend's rounding.
+int pixelsApart(const QImage& a, const QImage& b) {
+  int apart = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+          std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
+        ++apart;
+    }
+  return apart;
+}
+
+TEST(MetricStrokeLayerTest, StrokesWrittenInPlaceMatchTheLayer) {
+  struct Case {
+    double ratio;
+    QColor color;
+    QPoint shift;  // the painter's origin
+    QRectF clip;   // none when empty
+  };
+  const Case cases[] = {
+      {1, QColor(0x1F, 0x77, 0xB4), {0, 0}, {}},
+      {1, QColor(0, 0, 0, 140), {13, 7}, QRectF(20, 18, 300, 50)},
+      {2, QColor(200, 40, 40, 90), {3, 0}, QRectF(0, 0, 250, 120)},
+  };
+  const QRectF area(30.4, 20.6, 300, 60);
+  std::vector<QLineF> lines = denseStrokes(area.left(), area.top(), area.height(), 300, 1, 11);
+  // Strokes that cross in a column, and one past the area.
+  lines.insert(lines.end(), {{{60, 25}, {90, 75}}, {{60, 75}, {90, 25}}, {{0, 50}, {400, 52}}});
+  for (const Case& c : cases) {
+    const auto paint = [&](bool inPlace, QImage& image) {
+      QPainter painter(&image);
+      painter.translate(c.shift);
+      if (!c.clip.isEmpty()) painter.setClipRect(c.clip);
+      MetricStrokeLayer layer;
+      if (inPlace)
+        layer.draw(painter, area, c.ratio, lines, c.color, 1.5);
+      else
+        layer.drawThroughLayer(painter, area, c.ratio, lines, c.color, 1.5);
+      return layer.drewInPlace();
+    };
+    QImage ours = paper(QSize(400, 140), c.ratio);
+    QImage layered = paper(QSize(400, 140), c.ratio);
+    EXPECT_TRUE(paint(true, ours)) << c.ratio;
+    EXPECT_FALSE(paint(false, layered));
+    const test::PixelCompare ink = test::comparePixels(ours, layered, kStrokePaper);
+    EXPECT_GT(ink.qtsInk, 800) << c.ratio;
+    EXPECT_EQ(pixelsApart(ours, layered), 0) << c.ratio << " shifted " << c.shift.x();
+  }
+}
+
+TEST(MetricStrokeLayerTest, APainterItCannotWriteThroughGetsTheLayer) {
+  const QRectF area(10, 10, 100, 40);
+  const std::vector<QLineF> lines = {{{20, 20}, {60, 40}}, {{40, 15}, {40, 45}}};
+  const std::function<void(QPainter&)> setups[] = {
+      [](QPainter& painter) { painter.setOpacity(0.5); },
+      [](QPainter& painter) { painter.rotate(10); },
+      [](QPainter& painter) { painter.translate(0.5, 0); },
+      [](QPainter& painter) {
+        QPainterPath round;
+        round.addEllipse(QRectF(10, 10, 100, 40));
+        painter.setClipPath(round);
+      },
+  };
+  for (std::size_t i = 0; i < std::size(setups); ++i) {
+    QImage image = paper(QSize(130, 70), 1);
+    QPainter painter(&image);
+    setups[i](painter);
+    MetricStrokeLayer layer;
+    layer.draw(painter, area, 1, lines, Qt::black, 2);
+    EXPECT_FALSE(layer.drewInPlace()) << i;
+    painter.end();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) ink += image.pixel(x, y) != kStrokePaper ? 1 : 0;
+    EXPECT_GT(ink, 40) << i;
+  }
 }
 
 }  // namespace

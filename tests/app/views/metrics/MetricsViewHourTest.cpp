@@ -1,10 +1,12 @@
 // An hour of history in a Metrics View, a sample or more in every pixel column: a gap in the samples
-// stays a gap, a lone sample between gaps is still shown, and a series of one value is a thin line.
+// stays a gap, a lone sample between gaps is still shown, and a series of one value is a thin line;
+// and the strokes written straight into the window's image land where their layer would put them.
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -140,6 +142,41 @@ TEST_F(MetricsViewHourTest, GapsStayOpenALoneSampleShowsAndOneValueIsAThinLine) 
   ASSERT_FALSE(rows.empty());
   EXPECT_LE(rows.size(), 2u);
   for (int x = xOf(1); x < xOf(59); ++x) EXPECT_EQ(rowsOf(image, x, 0x00C000), rows) << x;
+}
+
+TEST_F(MetricsViewHourTest, StrokesWrittenInPlaceMatchTheLayerAtAnOffset) {
+  grab();  // lays the chart out
+  // Paused, so that both paints show the same window.
+  MetricsViewState& state = workspace_->findView(viewId_)->metrics;
+  state.live = false;
+  state.end = view_->windowEnd();
+  // Premultiplied pixels are written in place; the others get the strokes' layer drawn on them. Both
+  // at an offset in their image, with the chart's strokes cut at its edge.
+  const QPoint offset(7, 5);
+  QImage inPlace(view_->viewport()->size() + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+  QImage layered(inPlace.size(), QImage::Format_ARGB32);
+  inPlace.fill(Qt::black);
+  layered.fill(Qt::black);
+  view_->viewport()->render(&inPlace, offset);
+  view_->viewport()->render(&layered, offset);
+  const QImage a = inPlace.convertToFormat(QImage::Format_RGB32);
+  const QImage b = layered.convertToFormat(QImage::Format_RGB32);
+  // A blend may round one step apart; a stroke moved or cut differently is a colour apart.
+  int apart = 0;
+  int red = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+          std::abs(qBlue(p) - qBlue(q)) > 1)
+        ++apart;
+      if ((p & 0xFFFFFFu) == 0xFF0000) ++red;
+    }
+  EXPECT_EQ(apart, 0);
+  EXPECT_GT(red, 500);
+  // Nothing of the chart lies outside its place.
+  for (int x = 0; x < a.width(); ++x) EXPECT_EQ(a.pixel(x, 2), qRgb(0, 0, 0)) << x;
 }
 
 }  // namespace
