@@ -86,24 +86,22 @@ MetricStatistics MetricSeries::statistics(std::int64_t from, std::int64_t to) co
   MetricStatistics stats;
   const auto [first, end] = range(from, to);
   double sum = 0;
-  // The ring is walked slot by slot: a division per sample to find its slot costs more than the rest.
-  std::size_t slot = first < end ? (oldest_ + first) % ring_.size() : 0;
-  for (std::size_t i = first; i < end; ++i, slot = slot + 1 == ring_.size() ? 0 : slot + 1) {
-    const MetricSample& sample = ring_[slot];
-    if (sample.quality != MetricQuality::Valid) {
-      ++stats.withoutValue;
-      continue;
-    }
-    if (stats.withValue == 0) {
-      stats.minimum = stats.maximum = stats.first = sample.value;
-    } else {
-      stats.minimum = std::min(stats.minimum, sample.value);
-      stats.maximum = std::max(stats.maximum, sample.value);
-    }
-    stats.last = sample.value;
-    sum += sample.value;
-    ++stats.withValue;
-  }
+  forEach(
+      first, end, [&](const MetricSample& sample) __attribute__((always_inline)) {
+        if (sample.quality != MetricQuality::Valid) {
+          ++stats.withoutValue;
+          return;
+        }
+        if (stats.withValue == 0) {
+          stats.minimum = stats.maximum = stats.first = sample.value;
+        } else {
+          stats.minimum = std::min(stats.minimum, sample.value);
+          stats.maximum = std::max(stats.maximum, sample.value);
+        }
+        stats.last = sample.value;
+        sum += sample.value;
+        ++stats.withValue;
+      });
   if (stats.withValue != 0) stats.average = sum / static_cast<double>(stats.withValue);
   return stats;
 }
@@ -117,37 +115,66 @@ std::optional<MetricSample> MetricSeries::sampleAtOrBefore(std::int64_t time) co
 
 std::vector<MetricBucket> MetricSeries::buckets(std::int64_t from, std::int64_t to,
                                                 std::uint32_t count) const {
-  if (count == 0 || from >= to) return {};
-  std::vector<MetricBucket> out(count);
-  const auto [first, end] = range(from, to);
-  const double width = static_cast<double>(to - from);
-  std::size_t slot = first < end ? (oldest_ + first) % ring_.size() : 0;
-  for (std::size_t i = first; i < end; ++i, slot = slot + 1 == ring_.size() ? 0 : slot + 1) {
-    const MetricSample& sample = ring_[slot];
-    const double place = static_cast<double>(sample.time - from) / width * count;
-    if (place >= static_cast<double>(count)) continue;  // a sample exactly at `to` falls past the last
-    MetricBucket& bucket = out[static_cast<std::size_t>(place)];
-    ++bucket.samples;
-    bucket.worst = std::max(bucket.worst, sample.quality);
-    if (sample.quality != MetricQuality::Valid) {
-      if (bucket.hasValue) {
-        bucket.breakAfter = true;
-      } else {
-        bucket.breakBefore = true;
-      }
-      continue;
-    }
-    if (!bucket.hasValue) {
-      bucket.minimum = bucket.maximum = sample.value;
-      bucket.hasValue = true;
-      if ((sample.flags & (kSampleAfterGap | kSampleProcessRestarted)) != 0) bucket.breakBefore = true;
-    }
-    bucket.minimum = std::min(bucket.minimum, sample.value);
-    bucket.maximum = std::max(bucket.maximum, sample.value);
-    bucket.last = sample.value;
-    bucket.breakAfter = false;
-  }
+  std::vector<MetricBucket> out;
+  buckets(from, to, count, out);
   return out;
+}
+
+void MetricSeries::buckets(std::int64_t from, std::int64_t to, std::uint32_t count,
+                           std::vector<MetricBucket>& out) const {
+  out.clear();
+  if (count == 0 || from >= to) return;
+  out.resize(count);
+  const auto [first, end] = range(from, to);
+  if (first == end) return;
+  // Sample t belongs to bucket floor((t - from) * count / width), exactly: the walk keeps the first
+  // offset of the next bucket, ceil((k + 1) * width / count), as a quotient and a remainder that grow
+  // by width / count and width % count a bucket, so no sample costs a division and nothing overflows.
+  // Offsets are unsigned: to - from may exceed the signed range.
+  const std::uint64_t width = static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
+  const std::uint64_t step = width / count;
+  const std::uint64_t stepRest = width % count;
+  std::size_t index = 0;
+  std::uint64_t quotient = step;  // floor((index + 1) * width / count)
+  std::uint64_t rest = stepRest;  // ((index + 1) * width) % count
+  std::uint64_t nextStart = quotient + (rest != 0 ? 1 : 0);
+  MetricBucket* bucket = out.data();
+  forEach(
+      first, end, [&](const MetricSample& sample) __attribute__((always_inline)) {
+        const std::uint64_t offset =
+            static_cast<std::uint64_t>(sample.time) - static_cast<std::uint64_t>(from);
+        // Times are sorted, so the bucket only moves on; a sample exactly at `to` falls past the last.
+        while (offset >= nextStart) {
+          if (++index >= count) return;
+          quotient += step;
+          rest += stepRest;
+          if (rest >= count) {
+            rest -= count;
+            ++quotient;
+          }
+          nextStart = quotient + (rest != 0 ? 1 : 0);
+          bucket = &out[index];
+        }
+        ++bucket->samples;
+        bucket->worst = std::max(bucket->worst, sample.quality);
+        if (sample.quality != MetricQuality::Valid) {
+          if (bucket->hasValue) {
+            bucket->breakAfter = true;
+          } else {
+            bucket->breakBefore = true;
+          }
+          return;
+        }
+        if (!bucket->hasValue) {
+          bucket->minimum = bucket->maximum = sample.value;
+          bucket->hasValue = true;
+          if ((sample.flags & (kSampleAfterGap | kSampleProcessRestarted)) != 0) bucket->breakBefore = true;
+        }
+        bucket->minimum = std::min(bucket->minimum, sample.value);
+        bucket->maximum = std::max(bucket->maximum, sample.value);
+        bucket->last = sample.value;
+        bucket->breakAfter = false;
+      });
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // retention period, and what the panel shows about it. The service owns every series and reads them
 // under its mutex only.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -54,9 +55,22 @@ class MetricSeries {
   MetricStatistics statistics(std::int64_t from, std::int64_t to) const;
   std::optional<MetricSample> sampleAtOrBefore(std::int64_t time) const;
   std::vector<MetricBucket> buckets(std::int64_t from, std::int64_t to, std::uint32_t count) const;
+  // The same into `out`, whose storage is kept from call to call.
+  void buckets(std::int64_t from, std::int64_t to, std::uint32_t count, std::vector<MetricBucket>& out) const;
 
  private:
   void push(MetricSample sample);
+  // Calls `f` on the samples [first, end) of at(), oldest first, as the ring's one or two runs of
+  // slots: a modulo per sample costs more than the work done on it.
+  template <typename F>
+  void forEach(std::size_t first, std::size_t end, F&& f) const {
+    if (first >= end) return;
+    const std::size_t start = (oldest_ + first) % ring_.size();
+    const std::size_t n = end - first;
+    const std::size_t head = std::min(n, ring_.size() - start);
+    for (const MetricSample *p = ring_.data() + start, *stop = p + head; p != stop; ++p) f(*p);
+    for (const MetricSample *p = ring_.data(), *stop = p + (n - head); p != stop; ++p) f(*p);
+  }
 
   std::vector<MetricSample> ring_;
   std::size_t oldest_ = 0;

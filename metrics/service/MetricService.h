@@ -90,6 +90,9 @@ class MetricService {
   MetricStatistics rangeStatistics(std::u16string_view key, std::int64_t from, std::int64_t to) const;
   std::vector<MetricBucket> buckets(std::u16string_view key, std::int64_t from, std::int64_t to,
                                     std::uint32_t count) const;
+  // The same into `out`, whose storage is kept from call to call (a chart's paint).
+  void buckets(std::u16string_view key, std::int64_t from, std::int64_t to, std::uint32_t count,
+               std::vector<MetricBucket>& out) const;
 
   // Stores a reading as taken at `time` in a series a consumer collects, as a pass would store it: for
   // benchmarks and tests that want a long history without waiting for it. False for a series that is

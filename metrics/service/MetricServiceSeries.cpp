@@ -59,11 +59,22 @@ MetricStatistics MetricService::rangeStatistics(std::u16string_view key, std::in
 
 std::vector<MetricBucket> MetricService::buckets(std::u16string_view key, std::int64_t from, std::int64_t to,
                                                  std::uint32_t count) const {
-  if (count == 0 || from >= to) return {};
+  std::vector<MetricBucket> out;
+  buckets(key, from, to, count, out);
+  return out;
+}
+
+void MetricService::buckets(std::u16string_view key, std::int64_t from, std::int64_t to, std::uint32_t count,
+                            std::vector<MetricBucket>& out) const {
+  out.clear();
+  if (count == 0 || from >= to) return;
   std::lock_guard lock(state_->mutex);
   const auto it = state_->series.find(key);
-  if (it == state_->series.end()) return std::vector<MetricBucket>(count);
-  return it->second.buckets(from, to, count);
+  if (it == state_->series.end()) {
+    out.resize(count);
+    return;
+  }
+  it->second.buckets(from, to, count, out);
 }
 
 }  // namespace qv

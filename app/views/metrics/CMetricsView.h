@@ -16,6 +16,7 @@
 #include "app/views/metrics/MetricStrokeLayer.h"
 #include "app/views/metrics/MetricTextCache.h"
 #include "metrics/definition/MetricDefinition.h"
+#include "metrics/series/MetricSample.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
 class QPainter;
@@ -142,6 +143,7 @@ class CMetricsView : public QAbstractScrollArea {
   std::optional<std::size_t> hovered_;
   bool updatingScrollBar_ = false;
   MetricStrokeLayer strokeLayer_;
+  std::vector<std::vector<MetricBucket>> laneBuckets_;
   MetricTextCache textCache_;
 };
 

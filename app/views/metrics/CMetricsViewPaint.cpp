@@ -1,6 +1,6 @@
 // The paint of a Metrics View: header, lanes with their axes, series and labels, and the time axis.
-// Nothing is kept between paints but what the mouse needs, the buffer the strokes are drawn into and
-// the texts laid out for the last paint.
+// Nothing is kept between paints but what the mouse needs, the buffer the strokes are drawn into, the
+// storage of the lanes' buckets and the texts laid out for the last paint.
 
 #include <QDateTime>
 #include <QPainter>
@@ -287,13 +287,15 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
       painter.fillRect(QRectF(QPointF(0, top), QPointF(column - 6, bottom)), colors.selection);
     drawMetricsRow(painter, 0, width, bottom + 3, colors.grid, ratio);
 
-    std::vector<std::vector<MetricBucket>> laneBuckets;
+    // Kept from paint to paint: a lane's buckets are a few thousand each.
+    std::vector<std::vector<MetricBucket>>& laneBuckets = laneBuckets_;
+    if (laneBuckets.size() < lane.series.size()) laneBuckets.resize(lane.series.size());
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
     bool hasData = false;
-    for (std::size_t index : lane.series) {
-      laneBuckets.push_back(service.buckets(metrics[index].key, window.start, window.end, buckets));
-      for (const MetricBucket& b : laneBuckets.back())
+    for (std::size_t k = 0; k < lane.series.size(); ++k) {
+      service.buckets(metrics[lane.series[k]].key, window.start, window.end, buckets, laneBuckets[k]);
+      for (const MetricBucket& b : laneBuckets[k])
         if (b.hasValue) {
           hasData = true;
           lo = std::min(lo, b.minimum);
@@ -362,6 +364,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
       // column is thousands of strokes, and flat ends spare the rasteriser a curve at each of them.
       const auto drawPath = [&](const QColor& color, double widthOfLine, double dotRadius) {
         lines.clear();
+        lines.reserve(2 * bs.size());  // a join and a min-max stroke per bucket at most
         dots.clear();
         bool joined = false;
         QPointF previous;

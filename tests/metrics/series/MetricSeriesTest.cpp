@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/time/TimeValue.h"
@@ -82,6 +83,16 @@ TEST(MetricSeriesTest, RingKeepsTheNewestSamplesInOrder) {
   MetricSeries full = seriesOfSeconds(905, 901);  // wrapped round
   ASSERT_EQ(full.size(), 901u);
   EXPECT_EQ(full.at(0).value, 4.0);
+  // Walks that cross the ring's seam (slot 900 to slot 0): seconds 898..903 hold values 898..903.
+  const std::int64_t seam = kSeriesT0 + 898 * kTicksPerSecond;
+  EXPECT_EQ(full.statistics(seam, seam + 5 * kTicksPerSecond),
+            (MetricStatistics{6, 0, 898, 903, 900.5, 898, 903}));
+  const auto across = full.buckets(seam, seam + 6 * kTicksPerSecond, 3);
+  ASSERT_EQ(across.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(across[i], (MetricBucket{898.0 + 2 * i, 899.0 + 2 * i, 899.0 + 2 * i, 2, true, false, false,
+                                       MetricQuality::Valid}))
+        << i;
   full.resize(301);
   ASSERT_EQ(full.size(), 301u);
   for (std::size_t i = 0; i < 301; ++i) ASSERT_EQ(full.at(i).value, static_cast<double>(604 + i)) << i;
@@ -128,6 +139,47 @@ TEST(MetricSeriesTest, BucketsLeaveOutSamplesAtTheEndAndMarkBreaks) {
   EXPECT_EQ(spread[0], (MetricBucket{5, 5, 5, 2, true, false, true, MetricQuality::NotRunning}));
   EXPECT_EQ(spread[1], (MetricBucket{6, 6, 6, 1, true, true, false, MetricQuality::Valid}));
   EXPECT_TRUE(broken.buckets(kSeriesT0, kSeriesT0, 2).empty());
+}
+
+// A sample `offset` ticks into a window `width` ticks wide falls in bucket floor(offset * count / width),
+// exactly, also where a double's quotient rounds below a boundary or the product passes 64 bits.
+TEST(MetricSeriesTest, BucketOfASampleIsTheExactFloorOfItsShare) {
+  struct Case {
+    std::uint64_t width;
+    std::uint32_t count;
+    std::uint64_t offset;
+    std::optional<std::size_t> bucket;  // none past the last
+  };
+  const Case cases[] = {
+      {49, 49, 0, 0},
+      {49, 49, 1, 1},  // 1 / 49 * 49 is just below 1 as a double
+      {49, 49, 48, 48},
+      {3, 2, 1, 0},
+      {3, 2, 2, 1},
+      {4, 2, 4, std::nullopt},  // at `to`
+      {std::uint64_t{1} << 62, 4000, 1422705136684849169, 1234},
+      {std::uint64_t{1} << 62, 4000, 1422705136684849168, 1233},
+      {10'000'000'000'000'000'000u, 4000, 5'000'000'000'000'000'000u, 2000},  // wider than int64
+  };
+  MetricSeries series{MetricDefinition{}};
+  series.append(validReading(7), kSeriesT0, kSecondMs, {}, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " / " << c.count << " at " << c.offset);
+    const auto from = static_cast<std::int64_t>(static_cast<std::uint64_t>(kSeriesT0) - c.offset);
+    const auto to = static_cast<std::int64_t>(static_cast<std::uint64_t>(from) + c.width);
+    std::vector<MetricBucket> buckets(3, MetricBucket{1, 1, 1, 1, true});  // replaced, not added to
+    series.buckets(from, to, c.count, buckets);
+    ASSERT_EQ(buckets.size(), c.count);
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < buckets.size(); ++i)
+      if (buckets[i].samples != 0) {
+        EXPECT_FALSE(found) << "also in " << i;
+        found = i;
+      }
+    EXPECT_EQ(found, c.bucket);
+    if (found)
+      EXPECT_EQ(buckets[*found], (MetricBucket{7, 7, 7, 1, true, false, false, MetricQuality::Valid}));
+  }
 }
 
 }  // namespace
