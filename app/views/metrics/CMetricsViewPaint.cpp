@@ -363,8 +363,10 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
       // One batch of lines and one of dots per pass: a 60-minute window at one bucket per pixel
       // column is thousands of strokes, and flat ends spare the rasteriser a curve at each of them.
       const auto drawPath = [&](const QColor& color, double widthOfLine, double dotRadius) {
-        lines.clear();
-        lines.reserve(2 * bs.size());  // a join and a min-max stroke per bucket at most
+        // Written by index into room for a join and a min-max stroke per bucket, then cut to what
+        // was written: an append per stroke costs a check of the room and a call each time.
+        lines.resize(2 * bs.size());
+        std::size_t written = 0;
         dots.clear();
         bool joined = false;
         QPointF previous;
@@ -373,9 +375,9 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
           if (b.breakBefore) joined = false;
           if (b.hasValue) {
             const QPointF point(area.left() + (static_cast<double>(j) + 0.5) * bucketWidth, yOf(b.last));
-            if (joined) lines.emplace_back(previous, point);
+            if (joined) lines[written++] = QLineF(previous, point);
             if (b.minimum < b.maximum) {
-              lines.emplace_back(QPointF(point.x(), yOf(b.minimum)), QPointF(point.x(), yOf(b.maximum)));
+              lines[written++] = QLineF(point.x(), yOf(b.minimum), point.x(), yOf(b.maximum));
               joined = true;
             } else if (!joined) {
               dots.push_back(point);
@@ -385,6 +387,7 @@ void CMetricsView::paintChart(QPainter& painter, const Target& t, const Colors& 
           }
           if (b.breakAfter) joined = false;
         }
+        lines.resize(written);
         if (denseSamples) {
           // With a sample or more in every pixel column the strokes are pixel columns already:
           // smoothing their edges shows nothing, and whole pixels need no stroker.
