@@ -1,5 +1,7 @@
 // The handlers of the format, folder-configuration, knowledge and integration rows.
 
+#include <algorithm>
+
 #include "cli/parse/CommandModes.h"
 #include "cli/parse/Handlers.h"
 #include "cli/parse/OptionValues.h"

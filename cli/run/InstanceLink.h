@@ -3,6 +3,7 @@
 // protocol and the election that implement it belong to the single-instance subsystem.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -180,7 +180,9 @@ TEST(LineRecognisersTest, HeaderOfTextWithUnitsPastAscii) {
       EXPECT_EQ(header.timestamp.end, c.timestampEnd) << toUtf8(line);
       EXPECT_EQ(header.hasLevel, !c.level.empty()) << toUtf8(line);
       EXPECT_EQ(lineHeaderComplete(line), !c.level.empty()) << toUtf8(line);
-      if (header.hasLevel) EXPECT_EQ(recognisedSpanText(line, header.level), c.level) << toUtf8(line);
+      if (header.hasLevel) {
+        EXPECT_EQ(recognisedSpanText(line, header.level), c.level) << toUtf8(line);
+      }
     }
   }
 }
