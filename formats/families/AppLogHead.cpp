@@ -1,10 +1,12 @@
 #include "formats/families/AppLogHead.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "core/base/Narrow.h"
 #include "core/time/TimestampParse.h"
+#include "formats/catalogue/SemanticRole.h"
 #include "formats/detection/DetectionTests.h"
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
@@ -22,6 +24,11 @@ constexpr std::size_t kMaxOtherUnits = 64;
 constexpr std::size_t kMaxLevelWordUnits = 11;
 
 constexpr std::u16string_view kContextNames[kMaxHeadContexts] = {u"context", u"context2", u"context3"};
+constexpr std::uint32_t kTimestampBit = 1;
+constexpr std::uint32_t kLevelBit = 2;
+constexpr std::uint32_t kComponentBit = 4;
+constexpr std::uint32_t kThreadBit = 8;
+constexpr std::uint32_t kFirstContextBit = 16;
 
 bool isSeparatorMark(char16_t c) {
   return c == u'-' || c == u':' || c == u'|';
@@ -292,20 +299,57 @@ bool appLogAsciiLineContinues(const FormatContext& context, std::string_view lin
   return line[0] == '[' && !startsWithTimestamp(line);
 }
 
+namespace {
+
+std::uint32_t headFieldsOf(const LineHead& head) {
+  std::uint32_t fields = (head.hasTimestamp ? kTimestampBit : 0) | (head.hasLevel ? kLevelBit : 0) |
+                         (head.hasLogger ? kComponentBit : 0) | (head.hasThread ? kThreadBit : 0);
+  for (std::size_t i = 0; i < head.contextCount; ++i) fields |= kFirstContextBit << i;
+  return fields;
+}
+
+void addHeadSpanFields(std::u16string_view text, std::size_t shift, const LineHead& head,
+                       std::uint32_t fields, ParsedRecord& record) {
+  fields &= headFieldsOf(head);
+  if (fields & kTimestampBit)
+    addHeadSpanField(text, shift, u"timestamp", head.timestamp, SemanticRole::Timestamp, record);
+  if (fields & kLevelBit) addHeadSpanField(text, shift, u"level", head.level, SemanticRole::Severity, record);
+  if (fields & kComponentBit)
+    addHeadSpanField(text, shift, u"component", head.logger, SemanticRole::Logger, record);
+  if (fields & kThreadBit)
+    addHeadSpanField(text, shift, u"thread", head.thread, SemanticRole::Thread, record);
+  for (std::size_t i = 0; i < head.contextCount; ++i) {
+    if (fields & (kFirstContextBit << i))
+      addHeadSpanField(text, shift, kContextNames[i], head.contexts[i], SemanticRole::None, record);
+  }
+}
+
+}  // namespace
+
+std::uint32_t headFieldBit(std::u16string_view name) {
+  constexpr std::u16string_view kNames[] = {u"timestamp", u"level", u"component", u"thread"};
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (sameWordNoCase(kNames[i], name)) return 1u << i;
+  }
+  for (std::size_t i = 0; i < kMaxHeadContexts; ++i) {
+    if (sameWordNoCase(kContextNames[i], name)) return kFirstContextBit << i;
+  }
+  return 0;
+}
+
+bool addWantedHeadFields(std::u16string_view line, const LineHead& head, std::uint32_t wanted,
+                         ParsedRecord& record) {
+  if ((headFieldsOf(head) & wanted) != wanted) return false;
+  addHeadSpanFields(line, 0, head, wanted, record);
+  return true;
+}
+
 std::size_t addHeadFields(std::u16string_view text, std::size_t lineBegin, std::size_t lineEnd,
                           ParsedRecord& record, const FormatContext& context, const LineHead* known) {
   lineBegin = std::min(lineBegin, text.size());
   lineEnd = std::clamp(lineEnd, lineBegin, text.size());
   const LineHead head = known ? *known : context.lineHead(text.substr(lineBegin, lineEnd - lineBegin));
-  if (head.hasTimestamp)
-    addHeadSpanField(text, lineBegin, u"timestamp", head.timestamp, SemanticRole::Timestamp, record);
-  if (head.hasLevel) addHeadSpanField(text, lineBegin, u"level", head.level, SemanticRole::Severity, record);
-  if (head.hasLogger)
-    addHeadSpanField(text, lineBegin, u"component", head.logger, SemanticRole::Logger, record);
-  if (head.hasThread) addHeadSpanField(text, lineBegin, u"thread", head.thread, SemanticRole::Thread, record);
-  for (std::size_t i = 0; i < head.contextCount; ++i) {
-    addHeadSpanField(text, lineBegin, kContextNames[i], head.contexts[i], SemanticRole::None, record);
-  }
+  addHeadSpanFields(text, lineBegin, head, kEveryHeadField, record);
   return lineBegin + std::min<std::size_t>(head.messageStart, lineEnd - lineBegin);
 }
 

@@ -62,6 +62,16 @@ bool appLogLineContinues(const FormatContext& context, std::u16string_view line,
 // appLogLineContinues without a head, for a line that is ASCII alone, read as its bytes.
 bool appLogAsciiLineContinues(const FormatContext& context, std::string_view line);
 
+// The head fields by bit, in the order addHeadFields adds them: timestamp, level, component, thread,
+// then the contexts.
+inline constexpr std::uint32_t kEveryHeadField = (1u << (4 + kMaxHeadContexts)) - 1;
+// The bit of the head field a record's field lookup by `name` finds first; 0 when it is no head field's.
+std::uint32_t headFieldBit(std::u16string_view name);
+// Of a head read complete from `line`, the fields in `wanted` it has, as addHeadFields adds them; false,
+// with `record` left as it was, when the head lacks one of them.
+bool addWantedHeadFields(std::u16string_view line, const LineHead& head, std::uint32_t wanted,
+                         ParsedRecord& record);
+
 // Adds the head fields of the line at [lineBegin, lineEnd) of `text` and gives where its message starts.
 // `head`, when given, is that line's head as FormatContext::lineHead reads it, read once already.
 std::size_t addHeadFields(std::u16string_view text, std::size_t lineBegin, std::size_t lineEnd,

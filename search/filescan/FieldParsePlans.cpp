@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/text/CaseText.h"
+#include "formats/families/AppLogHead.h"
 #include "formats/profile/FormatContext.h"
 #include "search/analysis/SessionAnalysis.h"
 #include "search/predicates/CompiledPredicate.h"
@@ -54,6 +55,21 @@ bool wantName(const FormatContext& format, std::u16string_view name, ColumnSelec
   return found;
 }
 
+// Adds the head fields the conditions read by name; false when one reads anything else of the parsed
+// record.
+bool collectHeadFields(const CompiledPredicate::Node& node, std::uint32_t& fields) {
+  if (node.kind == PredicateKind::field) {
+    const std::uint32_t bit = headFieldBit(node.condition.field);
+    if (bit == 0) return false;
+    fields |= bit;
+  }
+  if (node.kind == PredicateKind::number && node.extraction.input != ExtractionInput::Text) return false;
+  for (const CompiledPredicate::Node& child : node.children) {
+    if (!collectHeadFields(child, fields)) return false;
+  }
+  return true;
+}
+
 void finish(const FormatContext& format, ColumnSelection& plan) {
   plan.off = false;
   plan.madeForColumns = format.columnNames.size();
@@ -70,6 +86,11 @@ void finish(const FormatContext& format, ColumnSelection& plan) {
 FieldParsePlans makeFieldParsePlans(const CompiledPredicate* predicate, const FormatContext& format,
                                     const SessionAnalysis* analysis) {
   FieldParsePlans plans;  // both off: every field, also for a field-condition query without a predicate
+  if (predicate && predicate->root && format.kind == kFormatAppLog && !analysis) {
+    std::uint32_t fields = 0;
+    if (collectHeadFields(*predicate->root, fields)) plans.headFields = fields;
+    return plans;
+  }
   if (!predicate || !predicate->root || !isDelimitedFormatKind(format.kind) || format.columnNames.empty())
     return plans;
   std::vector<std::u16string> names;

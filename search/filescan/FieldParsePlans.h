@@ -4,6 +4,8 @@
 // name that is neither a column nor a role, or a condition that reads the parsed record other than by
 // a field name.
 
+#include <cstdint>
+
 #include "formats/profile/ColumnSelection.h"
 
 namespace qv {
@@ -17,6 +19,9 @@ namespace qv::scan {
 struct FieldParsePlans {
   ColumnSelection conditions;
   ColumnSelection timed;
+  // Of an application log whose conditions read head fields alone, by name: those fields (see
+  // headFieldBit), which a record's first line with a known head needs alone; 0 otherwise.
+  std::uint32_t headFields = 0;
 };
 
 // `analysis`, when given, adds the fields its keys and number read.

@@ -145,6 +145,9 @@ class FileScan final : public Scan {
   // `knownHead`: the application-log head of `text`, read already.
   RecordTime timeOfFirstLine(std::u16string_view text, const LineHead* knownHead = nullptr);
   const ParsedRecord* parsedFirstLine();
+  // The first line's record with the head fields of `plans_.headFields` alone, from `firstHead_`; false
+  // when the head lacks one of them.
+  bool headFieldsOnly();
 
   std::unique_ptr<ByteSource> source_;
   ArchiveStreamSource* stream_ = nullptr;  // source_ itself when it is still being decoded

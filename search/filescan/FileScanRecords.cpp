@@ -8,6 +8,7 @@
 #include "core/regex/Regex.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
+#include "formats/families/AppLogHead.h"
 #include "formats/record/RecordTimeOf.h"
 #include "search/analysis/SessionAnalysis.h"
 #include "search/filescan/FileScan.h"
@@ -303,11 +304,24 @@ RecordTime FileScan::timeOfFirstLine(std::u16string_view text, const LineHead* k
 
 const ParsedRecord* FileScan::parsedFirstLine() {
   if (!parsedValid_) {
-    format_->parseLineSelected(firstLineText(), parsed_, plans_.conditions,
-                               firstHead_.complete ? &firstHead_ : nullptr);
+    // Conditions that read head fields alone need neither the message nor the parse when the head is
+    // known: a lookup by their names finds the same fields as in the whole record.
+    if (!(plans_.headFields != 0 && firstHead_.complete && headFieldsOnly())) {
+      format_->parseLineSelected(firstLineText(), parsed_, plans_.conditions,
+                                 firstHead_.complete ? &firstHead_ : nullptr);
+    }
     parsedValid_ = true;
   }
   return &parsed_;
+}
+
+bool FileScan::headFieldsOnly() {
+  parsed_.clear();
+  parsed_.kind = format_->kind;
+  if (!addWantedHeadFields(firstLineText(), firstHead_, plans_.headFields, parsed_)) return false;
+  // As the application log's parse leaves a record it read.
+  parsed_.parsed = true;
+  return true;
 }
 
 }  // namespace qv::scan

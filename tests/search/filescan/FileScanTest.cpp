@@ -863,6 +863,58 @@ TEST(FileScanTest, FieldConditionsFramedOnBytesGiveWhatTheRecordAssemblyGives) {
   EXPECT_GT(matched, 5'000u);
 }
 
+// Conditions on head fields alone read only those fields of a record's known head: hits, extents,
+// excerpts and counts stay those of a whole parse, which a condition on the message forces.
+TEST(FileScanTest, HeadFieldConditionsGiveWhatTheWholeParseGives) {
+  const std::string log = makeFramingLog(300'000, 31);
+  auto unlearnt = std::make_shared<FormatContext>(
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(log.substr(0, 65'536)), FormatContextOptions{}));
+  auto learnt = std::make_shared<FormatContext>(*unlearnt);
+  learnt->appLogLayout =
+      makeFormatContext(kFormatAppLog, utf8ToUtf16(makeAppLog(65'536, 11)), FormatContextOptions{})
+          .appLogLayout;
+  const FieldCondition cases[] = {
+      {u"level", FieldConditionOp::Equals, u"error", false},
+      {u"LEVEL", FieldConditionOp::Equals, u"Error", true},
+      {u"thread", FieldConditionOp::Exists, u"", false},
+      {u"component", FieldConditionOp::EndsWith, u"Svc", false},
+      {u"timestamp", FieldConditionOp::StartsWith, u"2024-05-01 10:00:0", false},
+  };
+  const PredicateNode neverInMessage =
+      PredicateNode::fromCondition({u"message", FieldConditionOp::Equals, u"\x01 never", true}, true);
+  for (const auto& format : {learnt, unlearnt}) {
+    for (const FieldCondition& c : cases) {
+      const PredicateNode node = PredicateNode::fromCondition(c, c.matchCase);
+      const std::string label =
+          toUtf8(c.field) + " " + toUtf8(c.value) + (format == learnt ? "" : " unlearnt");
+      FileScanRun runs[2];
+      for (int way = 0; way < 2; ++way) {
+        ScanContext context;
+        context.slotsLeft = 1'000'000;
+        const PredicateNode tested = way == 0 ? node : PredicateNode::anyGroup({node, neverInMessage});
+        context.predicate =
+            std::make_shared<CompiledPredicate>(std::move(*CompiledPredicate::compile(tested)));
+        FileScan scan(std::make_unique<MemorySource>(log), {}, log.size(), 1 << 20, format, nullptr, 1, 0,
+                      u"app.log");
+        runs[way] = runFileScan(scan, context);
+        EXPECT_EQ(runs[way].outcome, ScanOutcome::done) << label;
+      }
+      EXPECT_GT(runs[0].stored.size(), 0u) << label;
+      EXPECT_EQ(runs[0].totals.counters[Counter::matches], runs[1].totals.counters[Counter::matches])
+          << label;
+      EXPECT_EQ(runs[0].excerpts, runs[1].excerpts) << label;
+      ASSERT_EQ(runs[0].stored.size(), runs[1].stored.size()) << label;
+      for (std::size_t i = 0; i < runs[0].stored.size(); ++i) {
+        const Stored& a = runs[0].stored[i];
+        const Stored& b = runs[1].stored[i];
+        EXPECT_TRUE(a.begin == b.begin && a.end == b.end && a.lineStart == b.lineStart &&
+                    a.recordStart == b.recordStart && a.exact == b.exact && a.time == b.time)
+            << label << " hit " << i;
+      }
+    }
+  }
+}
+
 TEST(FileScanTest, AFieldConditionOnADelimitedFileParsesOnlyItsColumns) {
   const std::string csv =
       "time,level,status,message\n"
