@@ -55,6 +55,18 @@ FileScanRun runFileScan(FileScan& scan, ScanContext& context, const std::functio
   return run;
 }
 
+// The stored hits of two runs agree in order, place, record and time.
+void expectSameHits(const FileScanRun& a, const FileScanRun& b, const std::string& label) {
+  ASSERT_EQ(a.stored.size(), b.stored.size()) << label;
+  for (std::size_t i = 0; i < a.stored.size(); ++i) {
+    const Stored& x = a.stored[i];
+    const Stored& y = b.stored[i];
+    EXPECT_TRUE(x.begin == y.begin && x.end == y.end && x.lineStart == y.lineStart &&
+                x.recordStart == y.recordStart && x.exact == y.exact && x.time == y.time)
+        << label << " hit " << i;
+  }
+}
+
 std::unique_ptr<FileScan> scanOverBytes(const std::string& bytes, TextEncoding encoding = {},
                                         std::shared_ptr<const FormatContext> format = nullptr,
                                         std::shared_ptr<const DocumentLiveState> docState = nullptr) {
@@ -849,15 +861,10 @@ TEST(FileScanTest, FieldConditionsFramedOnBytesGiveWhatTheRecordAssemblyGives) {
       }
       EXPECT_EQ(runs[0].totals.counters.values, runs[1].totals.counters.values) << label;
       EXPECT_EQ(runs[0].excerpts, runs[1].excerpts) << label;
-      ASSERT_EQ(runs[0].stored.size(), runs[1].stored.size()) << label;
-      for (std::size_t i = 0; i < runs[0].stored.size(); ++i) {
-        const Stored& a = runs[0].stored[i];
-        const Stored& b = runs[1].stored[i];
-        EXPECT_TRUE(a.begin == b.begin && a.end == b.end && a.lineStart == b.lineStart &&
-                    a.recordStart == b.recordStart && a.exact == b.exact && a.time == b.time)
-            << label << " hit " << i;
+      expectSameHits(runs[0], runs[1], label);
+      if (c.field == u"user") {
+        EXPECT_EQ(runs[0].stored.size(), 0u);
       }
-      if (c.field == u"user") EXPECT_EQ(runs[0].stored.size(), 0u);
       matched += runs[0].stored.size();
     }
   EXPECT_GT(matched, 5'000u);
@@ -903,14 +910,7 @@ TEST(FileScanTest, HeadFieldConditionsGiveWhatTheWholeParseGives) {
       EXPECT_EQ(runs[0].totals.counters[Counter::matches], runs[1].totals.counters[Counter::matches])
           << label;
       EXPECT_EQ(runs[0].excerpts, runs[1].excerpts) << label;
-      ASSERT_EQ(runs[0].stored.size(), runs[1].stored.size()) << label;
-      for (std::size_t i = 0; i < runs[0].stored.size(); ++i) {
-        const Stored& a = runs[0].stored[i];
-        const Stored& b = runs[1].stored[i];
-        EXPECT_TRUE(a.begin == b.begin && a.end == b.end && a.lineStart == b.lineStart &&
-                    a.recordStart == b.recordStart && a.exact == b.exact && a.time == b.time)
-            << label << " hit " << i;
-      }
+      expectSameHits(runs[0], runs[1], label);
     }
   }
 }
