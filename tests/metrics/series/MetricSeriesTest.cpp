@@ -177,8 +177,9 @@ TEST(MetricSeriesTest, BucketOfASampleIsTheExactFloorOfItsShare) {
         found = i;
       }
     EXPECT_EQ(found, c.bucket);
-    if (found)
+    if (found) {
       EXPECT_EQ(buckets[*found], (MetricBucket{7, 7, 7, 1, true, false, false, MetricQuality::Valid}));
+    }
   }
 }
 
