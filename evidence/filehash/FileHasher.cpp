@@ -42,7 +42,7 @@ bool FileHasher::end(FileHashStatus status) {
   result_.finishedAt = preciseNow();
   file_.reset();
   hash_.reset();
-  buffer_ = {};
+  buffer_ = PageMatchedBuffer{};
   return true;
 }
 
@@ -71,7 +71,7 @@ bool FileHasher::open() {
   result_.lastWriteBefore = *lastWrite;
   file_ = std::move(*file);
   hash_ = std::make_unique<Sha256>();
-  buffer_.resize(kBufferBytes);
+  buffer_.reserve(kBufferBytes);
   return false;
 }
 
@@ -84,8 +84,9 @@ bool FileHasher::step(std::uint64_t budget) {
     if (cancel_ && cancel_->load()) return end(FileHashStatus::cancelled);
     const std::uint64_t left = result_.sizeBefore - std::min(result_.sizeBefore, result_.bytesHashed);
     // One byte past the size noted before tells a file that grew.
-    const std::uint64_t want = left == 0 ? 1 : std::min<std::uint64_t>(buffer_.size(), left);
-    auto read = file_->readAt(result_.bytesHashed, std::span(buffer_.data(), want));
+    const std::uint64_t want = left == 0 ? 1 : std::min<std::uint64_t>(buffer_.capacity(), left);
+    std::uint8_t* const place = buffer_.placeFor(result_.bytesHashed);
+    auto read = file_->readAt(result_.bytesHashed, std::span(place, want));
     if (!read) return failWith(read.error(), u"Reading the file failed");
     if (left == 0) {
       grew_ = *read > 0;
@@ -94,7 +95,7 @@ bool FileHasher::step(std::uint64_t budget) {
       endedEarly_ = true;
       reading = false;
     } else {
-      hash_->update(std::span<const std::uint8_t>(buffer_.data(), *read));
+      hash_->update(std::span<const std::uint8_t>(place, *read));
       result_.bytesHashed += *read;
       readThisStep += *read;
     }

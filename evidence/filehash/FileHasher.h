@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "core/ids/Sha256.h"
 #include "evidence/filehash/FileHashResult.h"
+#include "sources/file/PageMatchedBuffer.h"
 
 namespace qv {
 
@@ -32,7 +32,7 @@ class FileHasher {
   std::shared_ptr<std::atomic<bool>> cancel_;
   std::unique_ptr<FileSource> file_;
   std::unique_ptr<Sha256> hash_;
-  std::vector<std::uint8_t> buffer_;
+  PageMatchedBuffer buffer_;
   bool grew_ = false, endedEarly_ = false;
 };
 

@@ -214,7 +214,7 @@ void FileScan::firstStep(ScanContext& context) {
   std::uint64_t bufferBytes = kSequentialReadBytes;
   if (!stream_) bufferBytes = std::min(bufferBytes, dataEnd_ - position_);
   if (sequential_) {
-    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes);
+    buffer_.reserve(bufferBytes);
     bufferCapacity_ = bufferBytes;
   }
 }
@@ -389,31 +389,34 @@ Result<std::uint64_t> FileScan::recordStartBefore(std::uint64_t lineStart, std::
 Status FileScan::fillBuffer() {
   const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
   std::uint64_t kept = 0;
-  if (position_ >= bufferStart_ && position_ < heldEnd) {
-    kept = heldEnd - position_;
-    std::memmove(buffer_.get(), buffer_.get() + (position_ - bufferStart_), kept);
-  }
+  if (position_ >= bufferStart_ && position_ < heldEnd) kept = heldEnd - position_;
+  // The bytes kept move to where their file offset places them, so that the read after them is placed so.
+  const std::uint8_t* const keptAt = kept > 0 ? bufferData_ + (position_ - bufferStart_) : nullptr;
   if (kept == bufferCapacity_) {
     const std::uint64_t capacity = std::max(bufferCapacity_, lineLimit_ + 2) + kSequentialReadBytes;
-    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-    std::memcpy(grown.get(), buffer_.get(), kept);
+    PageMatchedBuffer grown;
+    grown.reserve(capacity);
+    if (kept > 0) std::memcpy(grown.placeFor(position_), keptAt, kept);
     buffer_ = std::move(grown);
     bufferCapacity_ = capacity;
+  } else if (kept > 0) {
+    std::memmove(buffer_.placeFor(position_), keptAt, kept);
   }
+  bufferData_ = buffer_.placeFor(position_);
   bufferStart_ = position_;
   const std::uint64_t want = std::min(bufferCapacity_ - kept, dataEnd_ - (position_ + kept));
   std::uint64_t got = 0;
   while (got < want) {
-    auto n = source_->readAt(position_ + kept + got, std::span(buffer_.get() + kept + got, want - got));
+    auto n = source_->readAt(position_ + kept + got, std::span(bufferData_ + kept + got, want - got));
     if (!n) return n.error();
     if (*n == 0) break;
     got += *n;
   }
   bufferLength_ = kept + got;
-  const std::span<const std::uint8_t> held(buffer_.get(), bufferLength_);
+  const std::span<const std::uint8_t> held(bufferData_, bufferLength_);
   if (lookahead_) lookahead_->reset(held);
   if (startLookahead_) startLookahead_->reset(held);
-  lineMasks_.reset(buffer_.get(), bufferLength_);
+  lineMasks_.reset(bufferData_, bufferLength_);
   if (lineLookahead_) lineLookahead_->reset(held);
   if (got < want) return makeError(ErrorKind::FileChanged, "FileScan: short read");
   return ok();
@@ -427,7 +430,7 @@ Result<std::optional<LineExtent>> FileScan::bufferedLine() {
     const std::uint64_t heldEnd = bufferStart_ + bufferLength_;
     if (position_ >= bufferStart_ && position_ < heldEnd) {
       const std::uint64_t available = heldEnd - position_;
-      const std::uint8_t* at = buffer_.get() + (position_ - bufferStart_);
+      const std::uint8_t* at = bufferData_ + (position_ - bufferStart_);
       const std::uint64_t look = std::min(reach, available);
       const std::size_t found = findByteTerminator(at, look);
       LineExtent line;
@@ -484,7 +487,7 @@ ScanOutcome FileScan::sequentialStep(ScanContext& context) {
     }
     const LineExtent line = **located;
     const std::uint64_t offset = position_ - bufferStart_;
-    const std::uint8_t* at = buffer_.get() + offset;
+    const std::uint8_t* at = bufferData_ + offset;
     const std::uint64_t length = line.nextStart - line.start;
     const std::span<const std::uint8_t> content(at, line.contentEnd - line.start);
     using Occurrence = NeedleLookahead::Occurrence;
@@ -529,7 +532,7 @@ bool FileScan::skipLinesWithoutPrefixes(ScanContext& context, std::uint64_t& bud
   limits.maxContent = lineLimit_;
   limits.minCost = kMinLineCost;
   limits.budget = budget;
-  const LineRun run = wholeLinesBefore(buffer_.get() + offset, bufferLength_ - offset, limits);
+  const LineRun run = wholeLinesBefore(bufferData_ + offset, bufferLength_ - offset, limits);
   if (run.lines == 0) return false;
   // As the line-by-line test counts each: searched, neither matched nor prefiltered.
   context.counters[Counter::linesSearched] += run.lines;
@@ -559,7 +562,7 @@ bool FileScan::frameRunOnBytes(ScanContext& context, std::uint64_t& budget) {
   std::size_t needleReach = startLookahead_->reach(at - bufferStart_);
   while (budget > 0 && at < heldEnd) {
     const std::size_t offset = at - bufferStart_;
-    const std::uint8_t* data = buffer_.get() + offset;
+    const std::uint8_t* data = bufferData_ + offset;
     const std::uint64_t available = heldEnd - at;
     const std::uint64_t look = std::min({reachLimit, dataEnd_ - at, available});
     bool ascii = true;

@@ -29,6 +29,7 @@
 #include "search/prefilter/RecordStartNeedles.h"
 #include "search/scan/Scan.h"
 #include "sources/file/ByteSource.h"
+#include "sources/file/PageMatchedBuffer.h"
 #include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/text/TextEncoding.h"
@@ -195,7 +196,8 @@ class FileScan final : public Scan {
   // its head without the record assembly.
   bool framesOnBytes_ = false;
   // The sequential path's bytes of [bufferStart_, +bufferLength_), never zero-filled.
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  PageMatchedBuffer buffer_;
+  std::uint8_t* bufferData_ = nullptr;  // the bytes held, from bufferStart_
   std::uint64_t bufferCapacity_ = 0;
   std::uint64_t bufferStart_ = 0;
   std::uint64_t bufferLength_ = 0;

@@ -186,7 +186,7 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
     }
     const std::uint64_t candidatesEnd = std::min(searchable, windowEnd);
     const std::uint64_t bytesEnd = std::min(heldEnd, candidatesEnd + overlap);
-    const std::span<const std::uint8_t> bytes(ahead_.get() + (at - aheadStart_), bytesEnd - at);
+    const std::span<const std::uint8_t> bytes(aheadData_ + (at - aheadStart_), bytesEnd - at);
     if (auto hit = alignedHit(needle, bytes, at, candidatesEnd, false)) return hit;
     at = candidatesEnd;
   }
@@ -196,11 +196,12 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
 bool LineFinder::readAhead(std::uint64_t from, std::uint64_t to) {
   const std::uint64_t length = to - from;
   if (length > aheadCapacity_) {
-    ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+    ahead_.reserve(length);
     aheadCapacity_ = length;
   }
   aheadLength_ = 0;
-  auto read = source_.readAt(from, std::span(ahead_.get(), length));
+  aheadData_ = ahead_.placeFor(from);
+  auto read = source_.readAt(from, std::span(aheadData_, length));
   if (!read) {
     fail(read.error());
     return false;

@@ -17,6 +17,7 @@
 #include "search/matchers/TextMatcher.h"
 #include "search/prefilter/Needle.h"
 #include "sources/file/ByteSource.h"
+#include "sources/file/PageMatchedBuffer.h"
 #include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
 #include "sources/text/TextEncoding.h"
@@ -122,7 +123,8 @@ class LineFinder {
   std::uint64_t windowStart_ = 0;
   // Forwards in byte mode, the bytes of [aheadStart_, aheadStart_ + aheadLength_), read straight from the
   // source; never zero-filled.
-  std::unique_ptr<std::uint8_t[]> ahead_;
+  PageMatchedBuffer ahead_;
+  std::uint8_t* aheadData_ = nullptr;
   std::uint64_t aheadCapacity_ = 0;
   std::uint64_t aheadStart_ = 0;
   std::uint64_t aheadLength_ = 0;
