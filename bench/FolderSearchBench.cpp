@@ -3,10 +3,12 @@
 // VARNEK_BENCH_FOLDER (bench/make-folder-bench.sh makes one with ../shared/bench/genlog.py: 1,000 files of
 // about 0.1 MiB and 10 of 10 MiB compressed with gzip, and warms the page cache); compare with
 // `rg -z -c ERR-QX7781 FOLDER`.
-// The counter `matches` must equal the sum of rg's counts.
+// The counter `matches` must equal the sum of rg's counts; `first_hit_ms` is the time from the start to
+// the first hit the service has handed on (the slowest of the iterations).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +32,7 @@ void BM_FolderSearchRareLiteral(benchmark::State& state) {
   qv::Workspace workspace(settings, first, second, qv::Workspace::Callbacks{});
   qv::SearchService& service = workspace.searchService();
   std::uint64_t matches = 0;
+  std::chrono::steady_clock::duration firstHit{};
   for (auto _ : state) {
     qv::SearchDefinition definition;
     qv::SearchSource source;
@@ -39,11 +42,21 @@ void BM_FolderSearchRareLiteral(benchmark::State& state) {
     definition.predicate = qv::PredicateNode::group({qv::PredicateNode::textNode(u"ERR-QX7781", true)});
     qv::SearchRequest request;
     request.definition = definition;
+    const auto begun = std::chrono::steady_clock::now();
     const qv::SearchService::Started started = service.startRequest(request);
     if (started.session == 0) return state.SkipWithError(qv::toUtf8(started.message).c_str());
     auto session = service.findSession(started.session);
+    const auto hasHit = [&] {
+      std::lock_guard lock(session->mutex);
+      return !session->hits.empty();
+    };
+    bool hit = false;
     while (session->isRunning()) {
       service.pump();
+      if (!hit && hasHit()) {
+        hit = true;
+        firstHit = std::max(firstHit, std::chrono::steady_clock::now() - begun);
+      }
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     service.pump();
@@ -51,6 +64,7 @@ void BM_FolderSearchRareLiteral(benchmark::State& state) {
     matches = session->totals.counters[qv::scan::Counter::matches];
   }
   state.counters["matches"] = static_cast<double>(matches);
+  state.counters["first_hit_ms"] = std::chrono::duration<double, std::milli>(firstHit).count();
 }
 BENCHMARK(BM_FolderSearchRareLiteral)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -76,9 +76,10 @@ struct SearchResultsHooks {
 class CSearchResultsView : public IToolView, public QWidget {
  public:
   // Results come in pages; a refresh loads pages for at most this long and goes on in a later turn of
-  // the event loop, so that a session of a million results never holds the window thread.
+  // the event loop, so that a session of a million results never holds the window thread. The turn also
+  // appends the slice's rows and paints them, which takes about as long again: the frame stays under 16 ms.
   static constexpr std::uint64_t kPageSize = 1000;
-  static constexpr int kLoadSliceMs = 12;
+  static constexpr int kLoadSliceMs = 6;
   // The header actions.
   static constexpr std::int32_t kActionCancel = 1;
   static constexpr std::int32_t kActionRunAgain = 2;

@@ -110,6 +110,14 @@ Needle::Needle(std::span<const std::uint8_t> bytes, bool ignoreCase)
     if (!third || kAsciiCommonness[bytes_[i]] < kAsciiCommonness[bytes_[probe3_]]) probe3_ = i;
     third = true;
   }
+  // A log's lines repeat their words and punctuation at the same columns, so rare letters and brackets
+  // can agree on every line of a layout; the digits of a time, a count or an id are what set one line
+  // apart. The last digit, the one that varies most, is the third probe when there is one.
+  for (std::size_t i = bytes_.size(); i-- > 0;) {
+    if (i == probe1_ || i == probe2_ || bytes_[i] < '0' || bytes_[i] > '9') continue;
+    probe3_ = i;
+    break;
+  }
   lastProbe_ = std::max({probe1_, probe2_, probe3_});
   if (bytes_.size() <= kShortNeedle) {
     std::copy(bytes_.begin(), bytes_.end(), shortBytes_);

@@ -14,7 +14,7 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-TEST(NeedleTest, ProbesAreTheThreeRarestBytes) {
+TEST(NeedleTest, ProbesAreTheTwoRarestBytesAndTheLastDigitOrTheThirdRarest) {
   struct Case {
     std::string_view needle;
     std::size_t probe1;
@@ -22,10 +22,12 @@ TEST(NeedleTest, ProbesAreTheThreeRarestBytes) {
     std::size_t probe3;
   };
   const Case kCases[] = {
-      {"x", 0, 0, 0},       {"ab", 0, 1, 0},  // no third byte: the first again
+      {"x", 0, 0, 0},          {"ab", 0, 1, 0},  // no third byte: the first again
       {"error", 1, 4, 2},  // the first r (193); no byte is strictly rarer than the last r; then the middle r
       {"Timeout", 2, 5, 1},  // lowered: m (188), then u (189) replaces i (196), which replaced the last t; i
       {"jzq", 0, 2, 1},      // all 0: the earliest, then the last stays, then the one left
+      {"ERR-QX7781", 4, 5, 9},  // q and x (0), then the last digit rather than the rarer dash
+      {"a1", 0, 1, 0},          // the only digit is a probe already
   };
   for (const auto& c : kCases) {
     Needle needle(bytesOf(c.needle), true);
@@ -37,11 +39,12 @@ TEST(NeedleTest, ProbesAreTheThreeRarestBytes) {
 
 // The 16- and 32-wide probe searches against std::search on random text with few letters, so that probes
 // agree often and candidates must be verified. The bytes include pairs that differ only in the case bit
-// but are no letters (@ `, [ {), which must not meet without case; needles up to 20 bytes are verified in
-// one compare or byte by byte, and are often planted in the text with their case changed.
+// but are no letters (@ `, [ {), which must not meet without case, and digits, which the third probe
+// prefers; needles up to 20 bytes are verified in one compare or byte by byte, and are often planted in
+// the text with their case changed.
 TEST(NeedleTest, FindAgreesWithAPlainSearch) {
   std::mt19937 random(11);
-  const std::string alphabet = "abAB e-@`[{";
+  const std::string alphabet = "abAB e-@`[{12";
   auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
   for (int round = 0; round < 4'000; ++round) {
     std::string text(random() % 300, ' ');
