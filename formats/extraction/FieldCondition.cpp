@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string>
 
+#include "core/text/CaseText.h"
 #include "core/text/CharClass.h"
 #include "formats/record/ParsedRecord.h"
 
@@ -107,18 +108,9 @@ bool compareConditionText(FieldConditionOp op, std::u16string_view value, std::u
   }
 }
 
-namespace {
-
-// ASCII lowers to ASCII, A to Z alone: the library's case mapping is asked only past it.
-char16_t lowerUnit(char16_t c) {
-  return c < 0x80 ? lowerAsciiUnit(c) : static_cast<char16_t>(u_tolower(c));
-}
-
-}  // namespace
-
 void lowerInto(std::u16string_view text, std::u16string& buffer) {
   buffer.resize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = lowerUnit(text[i]);
+  for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = toLowerUnit(text[i]);
 }
 
 bool conditionTextMatches(const FieldCondition& condition, std::u16string_view value, bool caseSensitive) {
@@ -127,7 +119,7 @@ bool conditionTextMatches(const FieldCondition& condition, std::u16string_view v
     // Lowering keeps the length: equality compares the units as they are lowered, without copies.
     const bool same = value.size() == condition.value.size() &&
                       std::equal(value.begin(), value.end(), condition.value.begin(),
-                                 [](char16_t a, char16_t b) { return lowerUnit(a) == lowerUnit(b); });
+                                 [](char16_t a, char16_t b) { return toLowerUnit(a) == toLowerUnit(b); });
     return same == (condition.op == FieldConditionOp::Equals);
   }
   thread_local std::u16string lowerValue;

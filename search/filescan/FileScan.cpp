@@ -215,7 +215,6 @@ void FileScan::firstStep(ScanContext& context) {
   if (!stream_) bufferBytes = std::min(bufferBytes, dataEnd_ - position_);
   if (sequential_) {
     buffer_.reserve(bufferBytes);
-    bufferCapacity_ = bufferBytes;
   }
 }
 
@@ -392,19 +391,19 @@ Status FileScan::fillBuffer() {
   if (position_ >= bufferStart_ && position_ < heldEnd) kept = heldEnd - position_;
   // The bytes kept move to where their file offset places them, so that the read after them is placed so.
   const std::uint8_t* const keptAt = kept > 0 ? bufferData_ + (position_ - bufferStart_) : nullptr;
-  if (kept == bufferCapacity_) {
-    const std::uint64_t capacity = std::max(bufferCapacity_, lineLimit_ + 2) + kSequentialReadBytes;
+  if (kept == buffer_.capacity()) {
+    const std::uint64_t capacity =
+        std::max<std::uint64_t>(buffer_.capacity(), lineLimit_ + 2) + kSequentialReadBytes;
     PageMatchedBuffer grown;
     grown.reserve(capacity);
     if (kept > 0) std::memcpy(grown.placeFor(position_), keptAt, kept);
     buffer_ = std::move(grown);
-    bufferCapacity_ = capacity;
   } else if (kept > 0) {
     std::memmove(buffer_.placeFor(position_), keptAt, kept);
   }
   bufferData_ = buffer_.placeFor(position_);
   bufferStart_ = position_;
-  const std::uint64_t want = std::min(bufferCapacity_ - kept, dataEnd_ - (position_ + kept));
+  const std::uint64_t want = std::min(buffer_.capacity() - kept, dataEnd_ - (position_ + kept));
   std::uint64_t got = 0;
   while (got < want) {
     auto n = source_->readAt(position_ + kept + got, std::span(bufferData_ + kept + got, want - got));

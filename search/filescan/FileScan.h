@@ -198,7 +198,6 @@ class FileScan final : public Scan {
   // The sequential path's bytes of [bufferStart_, +bufferLength_), never zero-filled.
   PageMatchedBuffer buffer_;
   std::uint8_t* bufferData_ = nullptr;  // the bytes held, from bufferStart_
-  std::uint64_t bufferCapacity_ = 0;
   std::uint64_t bufferStart_ = 0;
   std::uint64_t bufferLength_ = 0;
   LineMasks lineMasks_;  // the buffer's line ends and non-ASCII bytes, for frameRunOnBytes

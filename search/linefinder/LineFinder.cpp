@@ -195,10 +195,7 @@ std::optional<std::uint64_t> LineFinder::forwardHit(const Needle& needle, std::u
 
 bool LineFinder::readAhead(std::uint64_t from, std::uint64_t to) {
   const std::uint64_t length = to - from;
-  if (length > aheadCapacity_) {
-    ahead_.reserve(length);
-    aheadCapacity_ = length;
-  }
+  if (length > ahead_.capacity()) ahead_.reserve(length);
   aheadLength_ = 0;
   aheadData_ = ahead_.placeFor(from);
   auto read = source_.readAt(from, std::span(aheadData_, length));

@@ -125,7 +125,6 @@ class LineFinder {
   // source; never zero-filled.
   PageMatchedBuffer ahead_;
   std::uint8_t* aheadData_ = nullptr;
-  std::uint64_t aheadCapacity_ = 0;
   std::uint64_t aheadStart_ = 0;
   std::uint64_t aheadLength_ = 0;
   std::vector<std::uint8_t> lineBytes_;

@@ -103,20 +103,21 @@ Needle::Needle(std::span<const std::uint8_t> bytes, bool ignoreCase)
   const NeedleAnchors anchors = chooseNeedleAnchors(std::span<const std::uint8_t>(bytes_));
   probe1_ = anchors.first;
   probe2_ = anchors.second;
+  // A log's lines repeat their words and punctuation at the same columns, so rare letters and brackets
+  // can agree on every line of a layout; the digits of a time, a count or an id are what set one line
+  // apart. The last digit, the one that varies most, is the third probe; without one, the rarest byte left.
   probe3_ = probe1_;
-  bool third = false;
-  for (std::size_t i = 0; i < bytes_.size(); ++i) {
+  bool digit = false;
+  for (std::size_t i = bytes_.size(); !digit && i-- > 0;) {
+    if (i == probe1_ || i == probe2_ || bytes_[i] < '0' || bytes_[i] > '9') continue;
+    probe3_ = i;
+    digit = true;
+  }
+  bool third = digit;
+  for (std::size_t i = 0; !digit && i < bytes_.size(); ++i) {
     if (i == probe1_ || i == probe2_) continue;
     if (!third || kAsciiCommonness[bytes_[i]] < kAsciiCommonness[bytes_[probe3_]]) probe3_ = i;
     third = true;
-  }
-  // A log's lines repeat their words and punctuation at the same columns, so rare letters and brackets
-  // can agree on every line of a layout; the digits of a time, a count or an id are what set one line
-  // apart. The last digit, the one that varies most, is the third probe when there is one.
-  for (std::size_t i = bytes_.size(); i-- > 0;) {
-    if (i == probe1_ || i == probe2_ || bytes_[i] < '0' || bytes_[i] > '9') continue;
-    probe3_ = i;
-    break;
   }
   lastProbe_ = std::max({probe1_, probe2_, probe3_});
   if (bytes_.size() <= kShortNeedle) {

@@ -25,8 +25,8 @@ class Needle {
   std::size_t size() const { return bytes_.size(); }
   bool empty() const { return bytes_.empty(); }
   bool ignoreCase() const { return ignoreCase_; }
-  // The probes' positions in the needle: the two rarest bytes, then the rarest of the rest (the first
-  // again for a needle shorter than three).
+  // The probes' positions in the needle: the two rarest bytes, then the last digit of the rest or else
+  // the rarest of the rest (the first again for a needle shorter than three).
   std::size_t probe1() const { return probe1_; }
   std::size_t probe2() const { return probe2_; }
   std::size_t probe3() const { return probe3_; }

@@ -1,8 +1,8 @@
 #include "sources/lines/BlockCache.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace qv {
 
@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::uint64_t kMinBlockSize = 16;
 constexpr std::uint64_t kMinSlots = 2;
-constexpr std::size_t kBufferAlignment = 4096;
 
 std::uint64_t normalBlockSize(std::uint64_t asked) {
   const std::uint64_t size = std::max(asked, kMinBlockSize);
@@ -19,23 +18,21 @@ std::uint64_t normalBlockSize(std::uint64_t asked) {
 
 }  // namespace
 
-void BlockCache::FreeAligned::operator()(std::uint8_t* p) const {
-  std::free(p);
-}
-
 BlockCache::BlockCache(ByteSource* source, std::uint64_t blockSize, std::uint64_t slotCount)
     : source_(source), blockSize_(normalBlockSize(blockSize)), slots_(std::max(slotCount, kMinSlots)) {}
 
 Status BlockCache::load(Slot& slot, std::uint64_t index) {
   if (!source_) return makeError(ErrorKind::Internal, "BlockCache: no source");
-  if (!slot.data) {
-    // aligned_alloc wants a size that is a multiple of the alignment.
-    const std::uint64_t bytes = (blockSize_ + kBufferAlignment - 1) / kBufferAlignment * kBufferAlignment;
-    slot.data.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kBufferAlignment, bytes)));
-    if (!slot.data) return makeError(ErrorKind::Internal, "BlockCache: out of memory");
+  if (slot.buffer.capacity() == 0) {
+    try {
+      slot.buffer.reserve(blockSize_);
+    } catch (const std::bad_alloc&) {
+      return makeError(ErrorKind::Internal, "BlockCache: out of memory");
+    }
   }
   slot.valid = false;
-  auto n = source_->readAt(index * blockSize_, {slot.data.get(), blockSize_});
+  slot.data = slot.buffer.placeFor(index * blockSize_);
+  auto n = source_->readAt(index * blockSize_, {slot.data, blockSize_});
   if (!n) return n.error();
   ++stats_.reads;
   stats_.bytesRead += *n;
@@ -48,7 +45,7 @@ Status BlockCache::load(Slot& slot, std::uint64_t index) {
 Status BlockCache::readOn(Slot& slot) {
   if (!source_) return makeError(ErrorKind::Internal, "BlockCache: no source");
   const std::uint64_t from = slot.blockIndex * blockSize_ + slot.length;
-  auto n = source_->readAt(from, {slot.data.get() + slot.length, blockSize_ - slot.length});
+  auto n = source_->readAt(from, {slot.data + slot.length, blockSize_ - slot.length});
   if (!n) return n.error();
   ++stats_.reads;
   stats_.bytesRead += *n;
@@ -89,7 +86,7 @@ Result<std::span<const std::uint8_t>> BlockCache::block(std::uint64_t index, std
   }
   if (slot->length < wanted) return makeError(ErrorKind::FileChanged, "BlockCache: short read (file shrank)");
   slot->lastUse = ++stats_.useTick;
-  return std::span<const std::uint8_t>(slot->data.get(), wanted);
+  return std::span<const std::uint8_t>(slot->data, wanted);
 }
 
 Result<std::uint64_t> BlockCache::read(std::uint64_t offset, std::span<std::uint8_t> buffer,
@@ -115,14 +112,15 @@ void BlockCache::invalidate() {
 
 std::uint64_t BlockCache::heldBytes() const {
   std::uint64_t held = 0;
-  for (const Slot& slot : slots_) held += slot.data ? blockSize_ : 0;
+  for (const Slot& slot : slots_) held += slot.buffer.capacity() != 0 ? blockSize_ : 0;
   return held;
 }
 
 void BlockCache::releaseBuffers() {
   for (Slot& slot : slots_) {
     slot.valid = false;
-    slot.data.reset();
+    slot.buffer = PageMatchedBuffer{};
+    slot.data = nullptr;
   }
 }
 

@@ -2,12 +2,12 @@
 // A few fixed-size blocks of a byte source kept in memory; a block the file has grown into is read on.
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
 #include "core/base/Result.h"
 #include "sources/file/ByteSource.h"
+#include "sources/file/PageMatchedBuffer.h"
 
 namespace qv {
 
@@ -43,15 +43,14 @@ class BlockCache {
   const Statistics& statistics() const { return stats_; }
 
  private:
-  struct FreeAligned {
-    void operator()(std::uint8_t* p) const;
-  };
   struct Slot {
     std::uint64_t blockIndex = 0;
     std::uint64_t length = 0;
     std::uint64_t lastUse = 0;
     bool valid = false;
-    std::unique_ptr<std::uint8_t, FreeAligned> data;
+    // Each block's bytes at their file offsets' places in a page (see PageMatchedBuffer).
+    PageMatchedBuffer buffer;
+    std::uint8_t* data = nullptr;
   };
 
   Status load(Slot& slot, std::uint64_t index);

@@ -32,10 +32,10 @@ void MetricTextCache::draw(QPainter& painter, const QFont& font, const QRectF& b
   // One line, as Qt's single-line text has it: a line break shows as a space.
   QString text = given;
   text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-  const Entry* shown = &entry(font, text);
-  if (shown->width > box.width()) {
+  Entry& whole = entry(font, text);
+  const Entry* shown = &whole;
+  if (whole.width > box.width()) {
     // A label cut to its column is cut the same at every paint while the column keeps its width.
-    Entry& whole = entry(font, text);
     if (whole.elidedWidth != box.width()) {
       whole.elided = QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(0.0, box.width()));
       whole.elidedWidth = box.width();
