@@ -18,9 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,8 +37,8 @@
 #include "core/help/ProductWebAddress.h"
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
-#include "ipc/instance/InstanceCoordinator.h"
 #include "search/service/SearchService.h"
+#include "support/MainWindowRole.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
@@ -202,11 +199,7 @@ class FrameMenuWalkTest : public ::testing::Test {
     // Help's web pages go to the opener above.
     setProductWebAddresses(u"https://help.example/", u"https://home.example/");
     // A main window, as a user starts it: with its single-instance server.
-    std::filesystem::create_directories(folder.path("run"));
-    ::chmod(folder.path("run").c_str(), 0700);
-    coordinator = std::make_unique<InstanceCoordinator>(u"VarnekMenuWalkTest",
-                                                        Result<std::u16string>(folder.wide("run")));
-    start.coordinator = coordinator.get();
+    coordinator = test::useMainWindowRole(start, folder, u"VarnekMenuWalkTest");
     frame = test::makeShownFrame(start, folder);
     ASSERT_NE(frame, nullptr);
   }
