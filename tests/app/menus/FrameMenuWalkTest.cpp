@@ -428,5 +428,29 @@ TEST_F(FrameMenuWalkTest, WhileASearchRuns) {
   walkIn({true, true}, [this] { openLog(); });
 }
 
+// Hide to Notification Area is offered where the desktop has a notification area; a request from
+// outside (varnek app tray) where there is none minimizes the window and says why.
+TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
+  QMenu* file = openTitle(QStringLiteral("&File"));
+  ASSERT_NE(file, nullptr);
+  QAction* hide = nullptr;
+  for (QAction* action : file->actions())
+    if (commandIdOf(action) == cmd::kHideToTray) hide = action;
+  ASSERT_NE(hide, nullptr);
+  const bool trayAvailable = TrayNotifier::available();
+  EXPECT_EQ(hide->isEnabled(), trayAvailable);
+  closePopups();
+
+  IpcCommand toTray;
+  toTray.kind = IpcKind::SendToTray;
+  frame->handleIpcCommand(toTray);
+  if (trayAvailable) {
+    EXPECT_FALSE(frame->isVisible());
+  } else {
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_EQ(frame->statusText(), u"This desktop has no notification area - Varnek was minimized instead");
+  }
+}
+
 }  // namespace
 }  // namespace qv::app
