@@ -44,6 +44,9 @@
 #include "support/TempFolder.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolpanel/ToolPanelButton.h"
+#include "ui/toolview/IToolView.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -450,6 +453,49 @@ TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
     EXPECT_TRUE(frame->isMinimized());
     EXPECT_EQ(frame->statusText(), u"This desktop has no notification area - Varnek was minimized instead");
   }
+}
+
+// The bottom panel's headers as a user meets them with a log in front: each tool view's tab is chosen,
+// each header button shows its action's state, and every enabled one runs without answering that it is
+// not available.
+TEST_F(FrameMenuWalkTest, EveryPanelHeaderButtonRunsWithALogInFront) {
+  openLog();
+  if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
+  CToolPanel* panel = frame->toolPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GT(panel->viewCount(), 5u);
+  std::size_t clicked = 0;
+  for (std::size_t index = 0; index < panel->viewCount(); ++index) {
+    const std::u16string key(panel->viewAt(index)->toolKey());
+    panel->selectView(key);
+    ASSERT_EQ(panel->currentKey(), key);
+    for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
+      const HeaderAction action = panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])];
+      QWidget* button = panel->button(CToolPanel::kCmdFirstAction + static_cast<int>(slot));
+      ASSERT_NE(button, nullptr) << utf16ToUtf8(key);
+      EXPECT_EQ(button->isEnabled(), action.enabled)
+          << utf16ToUtf8(key) << ": " << utf16ToUtf8(action.tooltip);
+      if (!action.enabled || !button->isVisible()) continue;
+      frame->setStatus(u"");
+      ++clicked;
+      closer.setActive(true);
+      QTest::mouseClick(button, Qt::LeftButton);
+      QTest::qWait(20);
+      closer.setActive(false);
+      EXPECT_FALSE(
+          ui::toQString(frame->statusText()).contains(QStringLiteral("not available"), Qt::CaseInsensitive))
+          << utf16ToUtf8(key) << ": " << utf16ToUtf8(action.tooltip) << ": "
+          << utf16ToUtf8(frame->statusText());
+      for (const QString& said : closer.texts())
+        EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
+            << utf16ToUtf8(key) << ": " << said.toStdString();
+      // The panel may have been hidden or another view chosen by the action: back to this one.
+      if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
+      panel->selectView(key);
+      if (frame->workspace()->activeView() == nullptr) openLog();
+    }
+  }
+  EXPECT_GT(clicked, 5u);
 }
 
 }  // namespace
