@@ -155,7 +155,6 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kPreviousAlert:
       case 40307:  // Reveal Current File in Explorer
       case 40872:  // SHA-256 of the active file
-
       case cmd::kReadFileTimes:
         state.enabled = document != nullptr;
         return state;
@@ -299,7 +298,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.enabled = role_ != WindowRole::Standalone && view != nullptr;
         return state;
       case 40749:
-        state.enabled = role_ == WindowRole::Main && !safeMode;
+        state.enabled = mainWindow && !safeMode;
         state.checked = settings_.general.restoreWorkspace;
         return state;
       default:

@@ -498,5 +498,19 @@ TEST_F(FrameMenuWalkTest, EveryPanelHeaderButtonRunsWithALogInFront) {
   EXPECT_GT(clicked, 5u);
 }
 
+// Tools > Incidents and View > Tool Views > Incidents bring the Incidents view forward.
+TEST_F(FrameMenuWalkTest, IncidentsItemsShowTheIncidentsView) {
+  const WalkItem fromTools{{QStringLiteral("&Tools")}, QStringLiteral("&Incidents"), 40794};
+  const WalkItem fromToolViews{
+      {QStringLiteral("&View"), QStringLiteral("Too&l Views")}, QStringLiteral("&Incidents"), 40794};
+  for (const WalkItem& item : {fromTools, fromToolViews}) {
+    if (frame->toolPanel() != nullptr) frame->toolPanel()->selectView(u"output");
+    ASSERT_TRUE(choose(item)) << pathText(item);
+    ASSERT_NE(frame->toolPanel(), nullptr);
+    EXPECT_TRUE(frame->settings().bottomPanel.visible) << pathText(item);
+    EXPECT_EQ(frame->toolPanel()->currentKey(), u"incidents") << pathText(item);
+  }
+}
+
 }  // namespace
 }  // namespace qv::app
