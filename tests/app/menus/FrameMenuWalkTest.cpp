@@ -341,8 +341,9 @@ class FrameMenuWalkTest : public ::testing::Test {
         EXPECT_FALSE(item.enabled) << pathText(item);
         continue;
       }
-      if (const std::optional<bool> expected = expectedEnabled(item.id, facts))
+      if (const std::optional<bool> expected = expectedEnabled(item.id, facts)) {
         EXPECT_EQ(item.enabled, *expected) << pathText(item) << " (" << item.id << ")";
+      }
     }
     const auto signature = [this] {
       const ViewState* view = frame->workspace()->activeView();
