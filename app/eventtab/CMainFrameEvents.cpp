@@ -2,11 +2,16 @@
 // context menu and commands, the parts of the selected event that can be copied, the record pane's
 // text and the tab's tooltip, and selecting an event that a search result or a restored tab names.
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include <algorithm>
 #include <mutex>
 #include <shared_mutex>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
@@ -61,6 +66,8 @@ constexpr std::uint16_t kBuiltEventCommands[] = {
     cmd::kGoToEnd,
     cmd::kToggleLive,
     cmd::kInspectRecord,
+    cmd::kPreviousRecord,
+    cmd::kNextRecord,
     kCopyEventMessage,
     kCopyEventFields,
     kCopyEventXml,
@@ -411,6 +418,14 @@ bool CMainFrame::dispatchEventCommand(std::uint16_t id) {
       return true;
     case cmd::kInspectRecord:
       return dispatchPanelCommand(id);
+    case cmd::kPreviousRecord:
+    case cmd::kNextRecord:
+      // An event is a record: the view steps its selection as its own arrow keys do.
+      if (view != nullptr) {
+        QKeyEvent step(QEvent::KeyPress, id == cmd::kNextRecord ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &step);
+      }
+      return true;
     case kEventProperties:
       eventLogProperties();
       return true;

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <set>
 
+#include "alerts/engine/AlertEngine.h"
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
 #include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
@@ -96,8 +98,16 @@ RunningWork CMainFrame::runningWork() const {
     for (const auto& [path, watch] : backgroundDocuments_->waiting()) paths.insert(path);
   }
   work.monitoredFiles = paths.size();
-  // Alerts, terminals, jobs, exports, Format Studio and the notification icon do not exist in this
-  // window yet: their counts stay 0.
+  // A linked window's alerts are the main window's.
+  if (alertEngine_ && role_ != WindowRole::Linked) work.alertRules = alertEngine_->liveRuleCount();
+  // Only this session's jobs stop with the window; the history's are long gone.
+  for (const Job& job : jobList_.jobs()) {
+    if (!job.active() || job.instance != jobList_.instance()) continue;
+    ++work.runningJobs;
+    if (job.type == JobType::Export) ++work.runningExports;
+  }
+  work.notificationIcon = alertNotifier_ && keepsTrayIcon() && TrayNotifier::available();
+  // No terminal sessions nor Format Studio drafts exist in this window: those counts stay 0.
   return work;
 }
 

@@ -113,6 +113,10 @@ void CMainFrame::sendToTray() {
     return;
   }
   showMinimized();
+  // Only a request from outside gets here (the menu item is grayed, closing exits instead): it is told
+  // why the window did not go where it was sent.
+  if (!TrayNotifier::available())
+    setStatus(u"This desktop has no notification area - Varnek was minimized instead", true);
 }
 
 void CMainFrame::refillExplorerGroups() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
@@ -94,7 +95,10 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       document != nullptr && (tail != nullptr ? tail->caret != tail->anchor : view->caret != view->anchor);
   // An event tab's copy, selection and follow commands are its own (CMainFrameEvents.cpp).
   const bool eventTab = view != nullptr && workspace_->findEntry(view->documentId) != nullptr;
+  // A metrics tab follows its own live state.
+  const bool metricsTab = view != nullptr && workspace_->documentById(view->documentId) != nullptr;
   const bool safeMode = start_->global.safeMode;
+  const bool mainWindow = role_ == WindowRole::Main;
   std::size_t paneTabs = 0;
   if (view != nullptr) {
     const LeafLookup leaf = workspace_->layout().findLeafOf(view->viewId);
@@ -103,6 +107,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
   }
 
   // The rule of one item; none for the ids this window leaves to their builder.
+  bool keptCheck = false;
   const auto stateOf = [&](std::uint32_t id) -> std::optional<MenuItemState> {
     MenuItemState state;
     if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) {
@@ -115,7 +120,13 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       state.enabled = paneTabs >= 2;
       return state;
     }
-    if (const auto ai = aiAccessMenuState(id)) return MenuItemState{ai->first, ai->second};
+    if (const auto ai = aiAccessMenuState(id)) {
+      // The AI commands are the main window's; those that write files are off in safe mode.
+      state.checked = ai->second;
+      state.enabled = ai->first && mainWindow;
+      if (id == 40750 || id == 40755 || id == 40869) state.enabled = state.enabled && !safeMode;
+      return state;
+    }
     switch (id) {
       case cmd::kCopy:
         state.enabled = hasSelection || eventTab;
@@ -139,9 +150,11 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
       case cmd::kCopyVisibleLines:
       case cmd::kGoToLine:
       case cmd::kGoToTime:
-      case cmd::kPreviousRecord:
-      case cmd::kNextRecord:
       case cmd::kBuildFullLineIndex:
+      case cmd::kNextAlert:
+      case cmd::kPreviousAlert:
+      case 40307:  // Reveal Current File in Explorer
+      case 40872:  // SHA-256 of the active file
       case cmd::kReadFileTimes:
         state.enabled = document != nullptr;
         return state;
@@ -165,8 +178,24 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.enabled = view != nullptr;
         return state;
       case cmd::kHideToTray:
-        // No notification-area icon object exists in this window yet.
-        state.enabled = false;
+        // Only where the desktop has a notification area can the window hide behind an icon there.
+        state.enabled = alertNotifier_ && keepsTrayIcon() && TrayNotifier::available();
+        return state;
+      case 40871:  // Conditional Monitoring
+        state.enabled = mainWindow && !safeMode;
+        return state;
+      case 40874:  // AI Investigation Activity
+      case 40875:  // Export AI Investigation Report
+        state.enabled = mainWindow && investigationTrace_ != nullptr;
+        return state;
+      case cmd::kAddAlert:
+        state.enabled = document != nullptr;
+        return state;
+      case cmd::kManageAlerts:
+        state.enabled = alertStore_ != nullptr || role_ == WindowRole::Linked;
+        return state;
+      case cmd::kMarkAlertsRead:
+        state.enabled = unreadAlertCount() > 0;
         return state;
       case cmd::kCloseAll:
         state.enabled =
@@ -184,6 +213,9 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.enabled = document != nullptr ||
                         (eventTab && workspace_->findEntry(view->documentId)->rows()->count() != 0);
         return state;
+      case cmd::kPreviousRecord:
+      case cmd::kNextRecord:
+      case 40652:  // Show Metrics Around This Time
       case cmd::kFind:
       case cmd::kFindNext:
       case cmd::kFindPrevious:
@@ -194,13 +226,12 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         state.enabled = document != nullptr || eventTab;
         return state;
       case cmd::kGoLive:
-        state.enabled = document != nullptr || eventTab;
-        state.checked = state.enabled && !paused;
+      case cmd::kPause: {
+        state.enabled = document != nullptr || eventTab || metricsTab;
+        const bool live = metricsTab ? view->metrics.live : !paused;
+        state.checked = state.enabled && live == (id == cmd::kGoLive);
         return state;
-      case cmd::kPause:
-        state.enabled = document != nullptr || eventTab;
-        state.checked = state.enabled && paused;
-        return state;
+      }
       case 40044:
         state.checked = lineNumbers;
         return state;
@@ -256,13 +287,18 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
         // Online Help and Website follow the web addresses the build names.
         state.enabled = commandAvailable(id);
         return state;
+      case cmd::kNewLinkedWindow:
+        // A window started on its own has no linked windows.
+        state.enabled = role_ != WindowRole::Standalone;
+        return state;
       case 40695:
+        state.enabled = role_ != WindowRole::Standalone && (document != nullptr || eventTab);
+        return state;
       case 40748:
-        // Open a Copy and Move Tab to New Window follow the active tab.
-        state.enabled = commandAvailable(id);
+        state.enabled = role_ != WindowRole::Standalone && view != nullptr;
         return state;
       case 40749:
-        state.enabled = role_ == WindowRole::Main && !safeMode;
+        state.enabled = mainWindow && !safeMode;
         state.checked = settings_.general.restoreWorkspace;
         return state;
       default:
@@ -270,9 +306,11 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
     }
     if (const auto format = formatCommands_ ? formatCommands_->menuItemState(id) : std::nullopt)
       return MenuItemState{format->enabled, format->checked};
-    if (isDispatchedCommand(id) && !commandAvailable(id)) {
-      // A feature this window does not have yet.
-      state.enabled = false;
+    if (isDispatchedCommand(id)) {
+      // Without a rule of its own an item is enabled exactly when this window can carry it out now;
+      // its check mark stays as its builder set it.
+      state.enabled = commandAvailable(id);
+      state.checked = keptCheck;
       return state;
     }
     return std::nullopt;
@@ -282,6 +320,7 @@ void CMainFrame::OnInitMenuPopup(QMenu* popup) {
     if (action->isSeparator() || action->menu() != nullptr) continue;
     const std::uint32_t id = commandIdOf(action);
     if (id == 0 || id == 0xFFFFFFFFu) continue;
+    keptCheck = action->isChecked();
     std::optional<MenuItemState> state = stateOf(id);
     if (!state) continue;
     // A command is enabled only when this window carries it out, whatever its rule says.

@@ -32,6 +32,7 @@ constexpr CommandId kCmdRecordView = 40332;
 constexpr CommandId kCmdSystemView = 40347;
 constexpr CommandId kCmdOutputView = 40327;
 constexpr CommandId kCmdJobsView = 40329;
+constexpr CommandId kCmdIncidentsView = 40794;
 constexpr CommandId kCmdFocusInspector = 40302;
 constexpr CommandId kCmdFocusViewer = 40303;
 constexpr std::u16string_view kRecordViewKey = u"line";
@@ -39,6 +40,7 @@ constexpr std::u16string_view kSystemViewKey = u"system";
 constexpr std::u16string_view kOutputViewKey = u"output";
 constexpr std::u16string_view kProblemsViewKey = u"problems";
 constexpr std::u16string_view kJobsViewKey = u"jobs";
+constexpr std::u16string_view kIncidentsViewKey = u"incidents";
 constexpr std::uint64_t kRecordPaneSpacingMicros = 250'000;
 constexpr std::int64_t kMinRecordPaneDelayMs = 10;
 // The reading budget of the record under the caret, in text units.
@@ -58,6 +60,7 @@ bool CMainFrame::isPanelCommand(std::uint32_t id) {
     case kCmdOutputView:
     case cmd::kShowProblems:
     case kCmdJobsView:
+    case kCmdIncidentsView:
     case cmd::kInspector:
     case 40301:  // Collapse Inspector
     case kCmdFocusInspector:
@@ -208,6 +211,9 @@ bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
       return true;
     case kCmdJobsView:
       showToolView(kJobsViewKey, true);
+      return true;
+    case kCmdIncidentsView:
+      showToolView(kIncidentsViewKey, true);
       return true;
     case kCmdFocusInspector:
       focusInspector();

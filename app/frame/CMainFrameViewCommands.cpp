@@ -226,8 +226,13 @@ bool CMainFrame::dispatchViewCommand(std::uint16_t id) {
     case cmd::kGoToBeginning:
     case cmd::kGoToEnd:
       if (active == nullptr) return true;
-      if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, active->viewId))
-        id == cmd::kGoToBeginning ? view->goToStart() : view->goToEnd();
+      if (CTailView* view = tailViewShowing(workspaceView_, *workspace_, active->viewId)) {
+        // The page and the caret both go: the caret at the data's start, or at its end on the last
+        // line (where a LIVE view keeps following), with no selection left.
+        const bool end = id == cmd::kGoToEnd;
+        end ? view->goToEnd() : view->goToStart();
+        view->moveCaret(end ? CaretMovement::DocumentEnd : CaretMovement::DocumentStart, false);
+      }
       return true;
     case 40044:
     case 40045:

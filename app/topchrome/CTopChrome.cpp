@@ -100,6 +100,9 @@ void CTopChrome::createSearchBox(const std::vector<std::u16string>& history) {
   textCombo_->setInsertPolicy(QComboBox::NoInsert);
   textCombo_->setMaxVisibleItems(kTextComboDropRows);
   textCombo_->lineEdit()->setMaxLength(kMaxSearchChars);
+  // The combo box keeps the focus and hands its keys to its edit field directly, past the field's
+  // filters: Enter and Esc are taken on the combo box as well.
+  textCombo_->installEventFilter(this);
   textCombo_->lineEdit()->installEventFilter(this);
   searchButton_ = new ui::CIconButton(this, kSearchButtonId, kSearchGlyph,
                                       textWithShortcut(kSearchTooltip, kSearchCommand));
@@ -269,9 +272,10 @@ bool CTopChrome::event(QEvent* event) {
 }
 
 bool CTopChrome::eventFilter(QObject* watched, QEvent* event) {
-  if (searchBoxCreated_ && watched == textCombo_->lineEdit() && event->type() == QEvent::KeyPress) {
+  if (searchBoxCreated_ && (watched == textCombo_ || watched == textCombo_->lineEdit()) &&
+      event->type() == QEvent::KeyPress) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
-    if (claimsSearchKey(textCombo_->lineEdit(), key)) {
+    if (claimsSearchKey(textCombo_, key)) {
       if (key.key() == Qt::Key_Escape) {
         if (onEscape) onEscape();
       } else {

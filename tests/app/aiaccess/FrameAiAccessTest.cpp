@@ -33,6 +33,7 @@
 #include "core/settings/SettingsFile.h"
 #include "core/settings/records/StoredAiAccessRule.h"
 #include "core/text/Utf.h"
+#include "support/MainWindowRole.h"
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
@@ -76,6 +77,8 @@ bool applicationLogHas(const std::u16string& text) {
 class FrameAiAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The AI commands are the main window's.
+    coordinator = test::useMainWindowRole(start, data, u"VarnekAiAccessTest");
     frame = test::makeShownFrame(start, data);
     ASSERT_NE(frame, nullptr);
   }
@@ -89,6 +92,7 @@ class FrameAiAccessTest : public ::testing::Test {
 
   test::TempFolder data;
   test::TempFolder logs;
+  std::unique_ptr<InstanceCoordinator> coordinator;
   WindowStartRequest start;
   std::unique_ptr<CMainFrame> frame;
 };

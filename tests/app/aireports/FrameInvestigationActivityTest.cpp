@@ -25,6 +25,7 @@
 #include "ipc/message/IpcAnswer.h"
 #include "mcp/tools/ToolSpec.h"
 #include "support/FrameTestPaths.h"
+#include "support/MainWindowRole.h"
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
@@ -41,6 +42,8 @@ constexpr std::uint32_t kExportReportCommand = 40875;
 class FrameInvestigationActivityTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The AI commands are the main window's.
+    coordinator = test::useMainWindowRole(start, folder, u"VarnekInvestigationActivityTest");
     frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->investigationTrace(), nullptr);
@@ -81,6 +84,7 @@ class FrameInvestigationActivityTest : public ::testing::Test {
   }
 
   test::TempFolder folder;
+  std::unique_ptr<InstanceCoordinator> coordinator;
   WindowStartRequest start;
   std::unique_ptr<CMainFrame> frame;
 };

@@ -34,6 +34,7 @@
 #include "core/time/TimeValue.h"
 #include "support/AlertDefinitions.h"
 #include "support/FrameTestPaths.h"
+#include "support/MainWindowRole.h"
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
@@ -68,6 +69,8 @@ std::string frameDataText(const std::string& path) {
 class FrameActivationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Conditional monitoring is the main window's.
+    coordinator = test::useMainWindowRole(start, folder, u"VarnekActivationsTest");
     test::useTestDataFolder(start, folder);
     start.restoreSession = false;
     start.settings.monitoring.pollInterval = 50;
@@ -86,6 +89,7 @@ class FrameActivationsTest : public ::testing::Test {
   }
 
   test::TempFolder folder;
+  std::unique_ptr<InstanceCoordinator> coordinator;
   WindowStartRequest start;
   std::unique_ptr<CMainFrame> frame;
 };
@@ -216,9 +220,10 @@ TEST_F(FrameActivationsTest, AnUnreadableMonitorsFileIsNamedAndNeverOverwritten)
   EXPECT_EQ(frameDataText(folder.path("data/monitors.json")), "{not json");
 }
 
-TEST_F(FrameActivationsTest, InSafeModeTheCommandSaysWhyItCannotRun) {
+TEST_F(FrameActivationsTest, InSafeModeTheItemIsGrayedAndTheCommandSaysWhyItCannotRun) {
   start.global.safeMode = true;
   makeFrame();
+  EXPECT_FALSE(test::openedMenuItemEnabled(*frame->menuBar(), kConditionalMonitoring));
   QString heading, text;
   test::ModalAnswers answers({[&](QWidget& dialog) {
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
@@ -227,7 +232,8 @@ TEST_F(FrameActivationsTest, InSafeModeTheCommandSaysWhyItCannotRun) {
     }
     activationButtonNamed(dialog, QStringLiteral("OK"))->click();
   }});
-  runCommand();
+  // Sent from elsewhere, the command still explains itself.
+  frame->dispatchCommand(kConditionalMonitoring);
   EXPECT_EQ(answers.unanswered(), 0u);
   EXPECT_EQ(heading, QStringLiteral("Conditional monitoring runs in the main Varnek window."));
   EXPECT_EQ(text, QStringLiteral("It is off in safe mode."));
@@ -319,8 +325,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
     EXPECT_EQ(overheatItem->text(4).left(6), "Yes - ") << overheatItem->text(4).toStdString();
     bool triggeredLine = false;
     for (QTreeWidgetItemIterator it(manageDlg->relationsTree()); *it != nullptr; ++it)
-      triggeredLine =
-          triggeredLine || (*it)->text(0).startsWith("Triggered by alert \"Disk full\" (#");
+      triggeredLine = triggeredLine || (*it)->text(0).startsWith("Triggered by alert \"Disk full\" (#");
     EXPECT_TRUE(triggeredLine);
     ASSERT_TRUE(manageDlg->stopActivationButton()->isEnabled());
     QTest::mouseClick(manageDlg->stopActivationButton(), Qt::LeftButton);

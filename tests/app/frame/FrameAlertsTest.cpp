@@ -21,6 +21,7 @@
 #include "core/text/Utf.h"
 #include "support/AlertDefinitions.h"
 #include "support/FrameTestPaths.h"
+#include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
@@ -114,16 +115,21 @@ TEST_F(FrameAlertsTest, AnAppendedMatchIsRecordedNotifiedCountedAndSteppedTo) {
 }
 
 TEST_F(FrameAlertsTest, MarkingAllReadClearsTheCountAndARestartKeepsIt) {
+  // Tools > Mark All Alerts as Read follows the count each time the menu opens.
+  EXPECT_FALSE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kMarkAlertsRead));
+  EXPECT_TRUE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kAddAlert)) << "a log is in front";
   append("disk full on /srv\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 1; }));
   append("disk full on /srv again\n");
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == 2; }));
-  EXPECT_TRUE(frame->commandAvailable(cmd::kMarkAlertsRead));
+  QAction* markRead = test::openedMenuItem(*frame->menuBar(), cmd::kMarkAlertsRead);
+  ASSERT_NE(markRead, nullptr);
+  ASSERT_TRUE(markRead->isEnabled());
 
-  frame->dispatchCommand(cmd::kMarkAlertsRead);
+  markRead->trigger();
   EXPECT_EQ(frame->unreadAlertCount(), 0u);
   EXPECT_EQ(alertsField(), u"Alerts: 1 rule");
-  EXPECT_FALSE(frame->commandAvailable(cmd::kMarkAlertsRead));
+  EXPECT_FALSE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kMarkAlertsRead));
   EXPECT_EQ(frame->alertNotifier().toolTip(), u"Varnek\nMonitoring 1 file\n1 alert rule active");
 
   frame.reset();

@@ -1,0 +1,91 @@
+// The exit question of a real main window counts what runs at that moment: the alert rules it watches
+// with, the jobs of this session and, among them, the exports that would be lost.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "alerts/store/AlertDefinitionStore.h"
+#include "app/closing/CloseChoice.h"
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "core/text/Utf.h"
+#include "support/AlertDefinitions.h"
+#include "support/FrameTestPaths.h"
+#include "support/TempFolder.h"
+
+namespace qv::app {
+namespace {
+
+class FrameCloseQuestionTest : public ::testing::Test {
+ protected:
+  void makeFrame() {
+    test::useTestDataFolder(start, folder);
+    start.restoreSession = false;
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+    // Closing exits: only running work makes the window ask.
+    frame->dispatchCommand(40350);
+    frame->setCloseQuestion([this](const CloseDecision& decision, bool&) {
+      asked = decision;
+      return kCloseCancelButton;
+    });
+  }
+  std::uint64_t addJob(JobType type) {
+    JobSpec job;
+    job.type = type;
+    job.title = u"running";
+    return frame->jobList().add(job, 1);
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+  std::optional<CloseDecision> asked;
+};
+
+TEST_F(FrameCloseQuestionTest, RunningJobsAndExportsAreCountedAndNamed) {
+  makeFrame();
+  frame->dispatchCommand(cmd::kExit);
+  ASSERT_FALSE(asked) << "nothing runs: the window exits without asking";
+  frame.reset();
+
+  makeFrame();
+  const std::uint64_t search = addJob(JobType::Search);
+  EXPECT_EQ(frame->runningWork().runningJobs, 1u);
+  EXPECT_EQ(frame->runningWork().runningExports, 0u);
+
+  addJob(JobType::Export);
+  frame->dispatchCommand(cmd::kExit);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->mainText, u"Exit Varnek?");
+  EXPECT_NE(asked->content.find(u"cancels the running export (its file is not written)"),
+            std::u16string::npos)
+      << utf16ToUtf8(asked->content);
+  EXPECT_NE(asked->content.find(u"    2 running jobs (searches, exports, index builds)"),
+            std::u16string::npos)
+      << utf16ToUtf8(asked->content);
+
+  // A finished job no longer counts.
+  frame->jobList().finish(search, JobStatus::Completed, u"done", 2);
+  EXPECT_EQ(frame->runningWork().runningJobs, 1u);
+  EXPECT_EQ(frame->runningWork().runningExports, 1u);
+}
+
+TEST_F(FrameCloseQuestionTest, AlertRulesMakeTheWindowAskWithTheAlertWording) {
+  AlertDefinitionStore store(folder.wide("data/Alerts"));
+  store.load();
+  ASSERT_TRUE(store.save(test::diskFullAlert(1, utf8ToUtf16(folder.write("watched.log", "start\n")))));
+  makeFrame();
+  ASSERT_EQ(frame->runningWork().alertRules, 1u);
+  frame->dispatchCommand(cmd::kExit);
+  ASSERT_TRUE(asked);
+  EXPECT_TRUE(asked->alertWording);
+  EXPECT_EQ(asked->mainText, u"Closing Varnek stops 1 active alert");
+  EXPECT_NE(asked->content.find(u"    1 alert rule"), std::u16string::npos) << utf16ToUtf8(asked->content);
+}
+
+}  // namespace
+}  // namespace qv::app

@@ -1,0 +1,517 @@
+// The whole menu bar as a user meets it, in a real main window: for each of several window states every
+// popup is opened through the bar (a click on its title, submenus by the keyboard), every item's grayed
+// state is compared with the rule of its command, and every enabled item is chosen: none may answer that
+// it is not available. Dialogs a command brings up are closed as they appear.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/alertsnotify/TrayNotifier.h"
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/help/ShellOpen.h"
+#include "app/menus/MainMenu.h"
+#include "app/topchrome/CTopChrome.h"
+#include "app/views/logview/CTailView.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "app/workspaceview/LogPaneView.h"
+#include "core/help/ProductWebAddress.h"
+#include "core/text/Utf.h"
+#include "eventlog/session/EventLogSession.h"
+#include "search/service/SearchService.h"
+#include "support/MainWindowRole.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
+#include "ui/base/QtText.h"
+#include "ui/theme/Theme.h"
+#include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolpanel/ToolPanelButton.h"
+#include "ui/toolview/IToolView.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Commands of features this window does not have yet: their items stay grayed in every state.
+const std::set<std::uint32_t> kNotBuilt = {
+    cmd::kSettings,                // Tools > Settings...
+    cmd::kCustomFormatStudio,      // Tools > Custom Format Studio...
+    cmd::kNewCustomFormat,         // View > View As > Custom > New Custom Format...
+    cmd::kEditCustomFormat,        // View > View As > Custom > Edit This Custom Format...
+    cmd::kCloneBuiltInFormat,      // View > View As > Custom > Clone Built-In: Application Log...
+    cmd::kAddFavouriteFormat,      // View > View As > Add Current Format to Favorites
+    cmd::kManageFavouriteFormats,  // View > View As > Manage Favorite Formats...
+    cmd::kCreateFormatForLog,      // View > View As > Create Format for This Log...
+    cmd::kSetFormatForFile,        // View > View As > Set Format for This File...
+    cmd::kSetFormatForFolder,      // View > View As > Set Format for This Folder...
+    cmd::kAddLocalFormatRule,      // View > View As > Add Local Format Rule...
+    cmd::kEditLocalConfiguration,  // View > View As > Edit Local Configuration...
+    40343,                         // View > Tool Views > Terminal
+    cmd::kNewTerminal,             // View > Tool Views > New Terminal
+    cmd::kForensicLaunchCommand,   // Tools > Generate Forensic Launch Command...
+    cmd::kForensicReport,          // Tools > Forensic Session Report...
+};
+
+// Items chosen nowhere in the walk, because they take away the window the walk drives or start another
+// Varnek process: their grayed state is still checked.
+const std::set<std::uint32_t> kNotChosen = {
+    cmd::kExit,        // ends the window
+    cmd::kHideToTray,  // hides it
+    40695,             // Open a Copy in New Window: starts a linked window process
+    40748,             // Move Tab to New Window: the same
+};
+
+// What the window shows when its menus open.
+struct WindowFacts {
+  bool view = false;
+  bool document = false;  // a file document in front
+  bool eventLog = false;
+  bool metrics = false;
+  bool selection = false;
+};
+
+bool inList(std::uint32_t id, std::initializer_list<std::uint32_t> ids) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The enabled state each command's rule gives in a main window that is not in safe mode, with one pane
+// of at most one tab, no alerts fired and no custom format chosen; none for items whose state depends
+// on what their own popup's builder found (formats, recent entries, linked windows).
+std::optional<bool> expectedEnabled(std::uint32_t id, const WindowFacts& f) {
+  if (kNotBuilt.count(id) != 0) return false;
+  if (kRecentFilesBand.contains(id) || kRecentFoldersBand.contains(id) || kLinkedWindowBand.contains(id))
+    return std::nullopt;
+  if (kBuiltInFormatRefreshBand.contains(id) || kCustomFormatBand.contains(id) ||
+      kFavouriteFormatBand.contains(id))
+    return std::nullopt;
+  if (id >= kEncodingBand.first && id <= kEncodingAcceptedLast) return f.document;
+  const bool documentOrEvents = f.document || f.eventLog;
+  if (inList(id, {cmd::kClose, cmd::kNextTab, cmd::kPreviousTab})) return f.view;
+  if (id == cmd::kCloseAll) return f.document || f.eventLog;
+  if (id == cmd::kHideToTray) return TrayNotifier::available();
+  if (id == cmd::kCopy) return f.eventLog || f.selection;
+  if (inList(id, {40021, 40334, 40335, 40339})) return f.selection;
+  if (inList(id, {40023, 40030, 40042, 40056, 40057, 40058, 40130, 40306, 40307, 40310, 40311, 40312, 40333,
+                  40336, 40337, 40338, 40340, 40341, 40342, 40345, 40644, 40645, 40692, 40693, 40872}))
+    return f.document;
+  if (inList(id, {40005, 40024, 40025, 40026, 40027, 40043, 40062, 40120, 40121, 40652, 40690, 40691}))
+    return documentOrEvents;
+  if (id == cmd::kGoLive || id == cmd::kPause) return documentOrEvents || f.metrics;
+  if (id == 40122 || (id >= 40744 && id <= 40747)) return false;  // one pane, one tab
+  if (id == cmd::kMarkAlertsRead) return false;                   // nothing unread
+  if (inList(id, {40317, 40318, 40400, 40754})) return f.document;
+  if (inList(id, {cmd::kNoCustomFormats, cmd::kNoFavouriteFormats})) return false;
+  if (id == cmd::kEditCustomFormat) return false;  // no custom format chosen
+  if (inList(id, {40640, 40641, 40642, 40643})) return f.document;
+  if (id == 40695) return documentOrEvents;
+  if (id == 40748) return f.view;
+  if (id == cmd::kAddFavouriteFormat) return f.document;
+  return true;
+}
+
+// One item of the bar: the popup titles opened on the way to it and the item.
+struct WalkItem {
+  std::vector<QString> path;
+  QString text;
+  std::uint32_t id = 0;
+  bool enabled = false;
+  bool checked = false;
+};
+
+std::string pathText(const WalkItem& item) {
+  QString text;
+  for (const QString& title : item.path) text += title + QStringLiteral(" > ");
+  return (text + item.text).toStdString();
+}
+
+void closePopups() {
+  for (int i = 0; i < 16 && QApplication::activePopupWidget() != nullptr; ++i)
+    QApplication::activePopupWidget()->close();
+}
+
+QAction* childNamed(const QList<QAction*>& actions, const QString& text) {
+  for (QAction* action : actions)
+    if (!action->isSeparator() && action->text() == text) return action;
+  return nullptr;
+}
+
+// Closes every dialog and stray popup a chosen command brings up, keeping what they said.
+class DialogCloser {
+ public:
+  DialogCloser() {
+    timer_.setInterval(15);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start();
+  }
+  const std::vector<QString>& texts() const { return texts_; }
+  // Only while a command runs: the walk's own popups stay open otherwise.
+  void setActive(bool active) {
+    active_ = active;
+    if (active) texts_.clear();
+  }
+
+ private:
+  void poll() {
+    if (!active_) return;
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    QString said = modal->windowTitle();
+    for (const QLabel* label : modal->findChildren<QLabel*>()) said += QStringLiteral("\n") + label->text();
+    texts_.push_back(said);
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+  }
+  QTimer timer_;
+  std::vector<QString> texts_;
+  bool active_ = false;
+};
+
+class FrameMenuWalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    replacedOpener = setShellOpener([this](std::u16string_view target) {
+      opened.emplace_back(target);
+      return std::u16string();
+    });
+    // Help's web pages go to the opener above.
+    setProductWebAddresses(u"https://help.example/", u"https://home.example/");
+    // A main window, as a user starts it: with its single-instance server.
+    coordinator = test::useMainWindowRole(start, folder, u"VarnekMenuWalkTest");
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
+  }
+  void TearDown() override {
+    closePopups();
+    frame.reset();
+    coordinator.reset();
+    setProductWebAddresses(u"", u"");
+    setShellOpener(std::move(replacedOpener));
+    ui::currentTheme().apply(false, 96);
+  }
+
+  void openLog() {
+    test::openFileInFrame(*frame, folder.write("walk.log", "first line\nsecond line\nthird line\n"));
+    ASSERT_NE(frame->activeDocument(), nullptr);
+  }
+  void openEventLog() {
+    IpcCommand open;
+    open.kind = IpcKind::OpenEventLog;
+    EventLogSource source;
+    source.channel = u"Varnek-Synthetic/history=20/rate=0/render-us=0/message-us=0";
+    open.eventSource = eventLogSourceUri(source);
+    frame->openEventLog(open);
+    ASSERT_TRUE(test::waitForQtCondition([&] {
+      const ViewState* view = frame->workspace()->activeView();
+      const EventLogSession* session =
+          view != nullptr ? frame->workspace()->findEntry(view->documentId) : nullptr;
+      return session != nullptr && session->rows()->count() == 20;
+    }));
+  }
+  void openMetrics() {
+    frame->dispatchCommand(40650);  // Open Metrics: Host Basics
+    ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeMetricsView() != nullptr; }, 10s));
+  }
+  // Shift+End in the focused log view, as typed.
+  void selectToLineEnd() {
+    const LogPaneView* pane = frame->workspaceView()->logViewOf(frame->workspace()->activePaneId());
+    ASSERT_TRUE(pane != nullptr && pane->tailView() != nullptr);
+    pane->tailView()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return QApplication::focusWidget() == pane->tailView(); }));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End, Qt::ShiftModifier);
+    const ViewState* view = frame->workspace()->activeView();
+    ASSERT_TRUE(view != nullptr && view->caret != view->anchor);
+  }
+  // Types the text into the toolbar's search box and presses Enter there.
+  void searchFromTheToolbar(const QString& text) {
+    CTopChrome* chrome = frame->topChrome();
+    ASSERT_TRUE(test::waitForQtCondition([&] { return chrome->searchBoxCreated(); }));
+    chrome->textCombo()->setFocus(Qt::ShortcutFocusReason);
+    ASSERT_TRUE(test::waitForQtCondition([&] { return QApplication::focusWidget() != nullptr; }));
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  }
+
+  QMenu* openTitle(const QString& title) {
+    closePopups();
+    QMenuBar* bar = frame->menuBar();
+    QAction* top = childNamed(bar->actions(), title);
+    if (top == nullptr || top->menu() == nullptr) return nullptr;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    QMenu* menu = top->menu();
+    return test::waitForQtCondition([&] { return menu->isVisible(); }, 5s) ? menu : nullptr;
+  }
+  // The submenu of an open popup, opened by the keyboard.
+  static QMenu* openSubmenu(QMenu& parent, QAction& item) {
+    parent.setActiveAction(&item);
+    QTest::keyClick(&parent, Qt::Key_Right);
+    QMenu* menu = item.menu();
+    return test::waitForQtCondition([&] { return menu->isVisible(); }, 5s) ? menu : nullptr;
+  }
+  QMenu* openPath(const std::vector<QString>& path) {
+    QMenu* menu = openTitle(path.front());
+    for (std::size_t i = 1; menu != nullptr && i < path.size(); ++i) {
+      QAction* item = childNamed(menu->actions(), path[i]);
+      menu = item != nullptr && item->menu() != nullptr ? openSubmenu(*menu, *item) : nullptr;
+    }
+    return menu;
+  }
+
+  void visit(QMenu& menu, std::vector<QString>& path, std::vector<WalkItem>& items) {
+    for (QAction* action : menu.actions()) {
+      if (action->isSeparator() || !action->isVisible()) continue;
+      if (action->menu() != nullptr) {
+        if (!action->isEnabled()) continue;
+        QMenu* sub = openSubmenu(menu, *action);
+        EXPECT_NE(sub, nullptr) << action->text().toStdString();
+        if (sub == nullptr) continue;
+        path.push_back(action->text());
+        visit(*sub, path, items);
+        path.pop_back();
+        QTest::keyClick(sub, Qt::Key_Escape);
+        continue;
+      }
+      items.push_back({path, action->text(), commandIdOf(action), action->isEnabled(), action->isChecked()});
+    }
+  }
+  std::vector<WalkItem> walkBar() {
+    std::vector<WalkItem> items;
+    for (QAction* top : frame->menuBar()->actions()) {
+      QMenu* menu = openTitle(top->text());
+      EXPECT_NE(menu, nullptr) << top->text().toStdString();
+      if (menu == nullptr) continue;
+      std::vector<QString> path{top->text()};
+      visit(*menu, path, items);
+      closePopups();
+    }
+    return items;
+  }
+
+  // Chooses the item as a user does: its popups opened through the bar, the item made current and
+  // Enter pressed. False when the item could not be reached or was grayed by then.
+  bool choose(const WalkItem& item) {
+    QMenu* menu = openPath(item.path);
+    QAction* action = menu != nullptr ? childNamed(menu->actions(), item.text) : nullptr;
+    if (action == nullptr || !action->isEnabled()) {
+      closePopups();
+      return false;
+    }
+    menu->setActiveAction(action);
+    closer.setActive(true);
+    QTest::keyClick(menu, Qt::Key_Return);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    // A dialog opened later than the command returned (a queued one) is closed too.
+    QTest::qWait(20);
+    closer.setActive(false);
+    return true;
+  }
+
+  // The walk in one state: each item's state against its rule, then each enabled item chosen.
+  // `restore` brings the state back after a command changed it.
+  void walkIn(const WindowFacts& facts, const std::function<void()>& restore) {
+    const std::vector<WalkItem> items = walkBar();
+    ASSERT_GT(items.size(), 100u);
+    for (const WalkItem& item : items) {
+      if (item.text == QStringLiteral("(empty)") || item.text == QStringLiteral("(none)")) {
+        EXPECT_FALSE(item.enabled) << pathText(item);
+        continue;
+      }
+      if (const std::optional<bool> expected = expectedEnabled(item.id, facts)) {
+        EXPECT_EQ(item.enabled, *expected) << pathText(item) << " (" << item.id << ")";
+      }
+    }
+    const auto signature = [this] {
+      const ViewState* view = frame->workspace()->activeView();
+      return std::pair(view != nullptr ? view->viewId : 0u, frame->workspace()->layout().paneIds().size());
+    };
+    const auto wanted = signature();
+    std::set<const QWidget*> windows;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible()) windows.insert(window);
+    for (const WalkItem& item : items) {
+      if (!item.enabled || kNotChosen.count(item.id) != 0) continue;
+      frame->setStatus(u"");
+      const bool chosen = choose(item);
+      EXPECT_TRUE(chosen) << pathText(item);
+      EXPECT_EQ(
+          ui::toQString(frame->statusText()).contains(QStringLiteral("not available"), Qt::CaseInsensitive),
+          false)
+          << pathText(item) << ": " << utf16ToUtf8(frame->statusText());
+      for (const QString& said : closer.texts())
+        EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
+            << pathText(item) << ": " << said.toStdString();
+      // Windows a command opened beside the frame are closed again.
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != frame.get() && windows.count(window) == 0) window->close();
+      if (!frame->isVisible() || !frame->isActiveWindow()) {
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get())) << pathText(item);
+      }
+      if (signature() != wanted) {
+        frame->dispatchCommand(cmd::kCloseAll);
+        while (frame->workspace()->layout().paneIds().size() > 1) frame->dispatchCommand(40122);
+        restore();
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+
+  test::TempFolder folder;
+  std::unique_ptr<InstanceCoordinator> coordinator;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+  ShellOpener replacedOpener;
+  std::vector<std::u16string> opened;
+  DialogCloser closer;
+};
+
+TEST_F(FrameMenuWalkTest, WithoutATab) {
+  walkIn({}, [] {});
+}
+
+TEST_F(FrameMenuWalkTest, WithALogInFront) {
+  openLog();
+  walkIn({true, true}, [this] { openLog(); });
+}
+
+TEST_F(FrameMenuWalkTest, WithASelection) {
+  openLog();
+  selectToLineEnd();
+  WindowFacts facts{true, true};
+  facts.selection = true;
+  walkIn(facts, [this] {
+    openLog();
+    selectToLineEnd();
+  });
+}
+
+TEST_F(FrameMenuWalkTest, WithAnEventLogInFront) {
+  openEventLog();
+  WindowFacts facts{true};
+  facts.eventLog = true;
+  walkIn(facts, [this] { openEventLog(); });
+}
+
+TEST_F(FrameMenuWalkTest, WithAMetricsTabInFront) {
+  openMetrics();
+  WindowFacts facts{true};
+  facts.metrics = true;
+  walkIn(facts, [this] { openMetrics(); });
+}
+
+TEST_F(FrameMenuWalkTest, WhileASearchRuns) {
+  openLog();
+  searchFromTheToolbar(QStringLiteral("second"));
+  ASSERT_FALSE(frame->workspace()->searchService().listSessions().empty());
+  walkIn({true, true}, [this] { openLog(); });
+}
+
+// Hide to Notification Area is offered where the desktop has a notification area; a request from
+// outside (varnek app tray) where there is none minimizes the window and says why.
+TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
+  QMenu* file = openTitle(QStringLiteral("&File"));
+  ASSERT_NE(file, nullptr);
+  QAction* hide = nullptr;
+  for (QAction* action : file->actions())
+    if (commandIdOf(action) == cmd::kHideToTray) hide = action;
+  ASSERT_NE(hide, nullptr);
+  const bool trayAvailable = TrayNotifier::available();
+  EXPECT_EQ(hide->isEnabled(), trayAvailable);
+  closePopups();
+
+  IpcCommand toTray;
+  toTray.kind = IpcKind::SendToTray;
+  frame->handleIpcCommand(toTray);
+  if (trayAvailable) {
+    EXPECT_FALSE(frame->isVisible());
+  } else {
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_EQ(frame->statusText(), u"This desktop has no notification area - Varnek was minimized instead");
+  }
+}
+
+// The bottom panel's headers as a user meets them with a log in front: each tool view's tab is chosen,
+// each header button shows its action's state, and every enabled one runs without answering that it is
+// not available.
+TEST_F(FrameMenuWalkTest, EveryPanelHeaderButtonRunsWithALogInFront) {
+  openLog();
+  if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
+  CToolPanel* panel = frame->toolPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GT(panel->viewCount(), 5u);
+  std::size_t clicked = 0;
+  for (std::size_t index = 0; index < panel->viewCount(); ++index) {
+    const std::u16string key(panel->viewAt(index)->toolKey());
+    panel->selectView(key);
+    ASSERT_EQ(panel->currentKey(), key);
+    for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
+      const HeaderAction action = panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])];
+      QWidget* button = panel->button(CToolPanel::kCmdFirstAction + static_cast<int>(slot));
+      ASSERT_NE(button, nullptr) << utf16ToUtf8(key);
+      EXPECT_EQ(button->isEnabled(), action.enabled)
+          << utf16ToUtf8(key) << ": " << utf16ToUtf8(action.tooltip);
+      if (!action.enabled || !button->isVisible()) continue;
+      frame->setStatus(u"");
+      ++clicked;
+      closer.setActive(true);
+      QTest::mouseClick(button, Qt::LeftButton);
+      QTest::qWait(20);
+      closer.setActive(false);
+      EXPECT_FALSE(
+          ui::toQString(frame->statusText()).contains(QStringLiteral("not available"), Qt::CaseInsensitive))
+          << utf16ToUtf8(key) << ": " << utf16ToUtf8(action.tooltip) << ": "
+          << utf16ToUtf8(frame->statusText());
+      for (const QString& said : closer.texts())
+        EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
+            << utf16ToUtf8(key) << ": " << said.toStdString();
+      // The panel may have been hidden or another view chosen by the action: back to this one.
+      if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
+      panel->selectView(key);
+      if (frame->workspace()->activeView() == nullptr) openLog();
+    }
+  }
+  EXPECT_GT(clicked, 5u);
+}
+
+// Tools > Incidents and View > Tool Views > Incidents bring the Incidents view forward.
+TEST_F(FrameMenuWalkTest, IncidentsItemsShowTheIncidentsView) {
+  const WalkItem fromTools{{QStringLiteral("&Tools")}, QStringLiteral("&Incidents"), 40794};
+  const WalkItem fromToolViews{
+      {QStringLiteral("&View"), QStringLiteral("Too&l Views")}, QStringLiteral("&Incidents"), 40794};
+  for (const WalkItem& item : {fromTools, fromToolViews}) {
+    if (frame->toolPanel() != nullptr) frame->toolPanel()->selectView(u"output");
+    ASSERT_TRUE(choose(item)) << pathText(item);
+    ASSERT_NE(frame->toolPanel(), nullptr);
+    EXPECT_TRUE(frame->settings().bottomPanel.visible) << pathText(item);
+    EXPECT_EQ(frame->toolPanel()->currentKey(), u"incidents") << pathText(item);
+  }
+}
+
+}  // namespace
+}  // namespace qv::app
