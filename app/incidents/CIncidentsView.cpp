@@ -37,6 +37,10 @@ constexpr char16_t kNoIncidentsDetails[] =
 constexpr char16_t kSelectIncidentDetails[] =
     u"Select an incident to see what it kept; Enter opens its trigger record.";
 constexpr int kIncidentRowRole = Qt::UserRole + 1;
+constexpr char16_t kNoIncidentsList[] =
+    u"No incidents yet. When an alert fires, what it kept - the trigger, the evidence around it and why it "
+    u"fired - appears here.";
+constexpr char16_t kNoIncidentMatches[] = u"No incident matches the filter.";
 
 }  // namespace
 
@@ -107,7 +111,7 @@ void CIncidentsView::OnCreate() {
   layout->addWidget(bar);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
-  list_ = new QTreeWidget(splitter);
+  list_ = new ui::EmptyTextTree(splitter);
   list_->setRootIsDecorated(false);
   list_->setUniformRowHeights(true);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -140,7 +144,10 @@ void CIncidentsView::OnCreate() {
   list_->header()->setSortIndicator(sortColumn_, Qt::DescendingOrder);
   QObject::connect(list_->header(), &QHeaderView::sectionClicked, this,
                    [this](int column) { clickColumn(column); });
-  QObject::connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { updateDetails(); });
+  QObject::connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
+    updateDetails();
+    notifyActionsChanged();
+  });
   QObject::connect(list_, &QTreeWidget::itemActivated, this, [this] { runHeaderAction(kActionOpenRecord); });
   ui::currentTheme().registerThemedWindow(this);
   applyTheme();
@@ -326,7 +333,9 @@ void CIncidentsView::applyFilter(const std::u16string& selectId) {
     list_->setCurrentItem(chosen, 0, QItemSelectionModel::NoUpdate);
   }
   list_->blockSignals(false);
+  list_->setEmptyText(ui::toQString(rows_.empty() ? kNoIncidentsList : kNoIncidentMatches));
   updateDetails();
+  notifyActionsChanged();
 }
 
 void CIncidentsView::clickColumn(int column) {

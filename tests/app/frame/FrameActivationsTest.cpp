@@ -39,6 +39,7 @@
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
+#include "support/TextFit.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
@@ -141,6 +142,8 @@ TEST_F(FrameActivationsTest, TheWindowAddsStartsStopsAndRemovesAMonitor) {
     ASSERT_EQ(monitors->list()->topLevelItemCount(), 1);
     QTreeWidgetItem* row = monitors->list()->topLevelItem(0);
     EXPECT_EQ(row->text(1), QStringLiteral("watched.log"));
+    // The list has room for the row's texts: none is cut.
+    for (const std::string& cut : test::cutTexts(*monitors)) ADD_FAILURE() << "cut: " << cut;
     nowAfterAdd = row->text(2);
     monitors->list()->setCurrentItem(row);
     EXPECT_TRUE(monitors->details()->toPlainText().contains(
@@ -319,8 +322,7 @@ TEST_F(FrameActivationsTest, AFiredAlertActivatesTheAlertItNames) {
     EXPECT_EQ(overheatItem->text(4).left(6), "Yes - ") << overheatItem->text(4).toStdString();
     bool triggeredLine = false;
     for (QTreeWidgetItemIterator it(manageDlg->relationsTree()); *it != nullptr; ++it)
-      triggeredLine =
-          triggeredLine || (*it)->text(0).startsWith("Triggered by alert \"Disk full\" (#");
+      triggeredLine = triggeredLine || (*it)->text(0).startsWith("Triggered by alert \"Disk full\" (#");
     EXPECT_TRUE(triggeredLine);
     ASSERT_TRUE(manageDlg->stopActivationButton()->isEnabled());
     QTest::mouseClick(manageDlg->stopActivationButton(), Qt::LeftButton);
