@@ -22,6 +22,7 @@
 #include "core/time/LocalTime.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/lists/EmptyTextTree.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
@@ -320,6 +321,8 @@ void CEvidenceView::applyTheme() {
     filter_->setFont(*theme.uiFont);
   }
   if (theme.monoFont) details_->setFont(*theme.monoFont);
+  // A header's text is never cut: its column is at least as wide as the text.
+  ui::widenColumnsToHeaders(*list_);
   for (int i = 0; i < list_->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = list_->topLevelItem(i);
     const auto index = static_cast<std::size_t>(item->data(0, kRowRole).toULongLong());

@@ -22,6 +22,7 @@
 #include "incidents/model/OccurrenceNames.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
 
@@ -246,6 +247,8 @@ void CIncidentsView::applyTheme() {
     severity_->setFont(*theme.uiFont);
   }
   if (theme.monoFont) details_->setFont(*theme.monoFont);
+  // A header's text is never cut: its column is at least as wide as the text.
+  ui::widenColumnsToHeaders(*list_);
   update();
 }
 

@@ -19,6 +19,7 @@
 #include "core/text/DisplayText.h"
 #include "search/describe/DefinitionDescription.h"
 #include "ui/base/QtText.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 
@@ -249,8 +250,7 @@ void CManageAlertsDlg::shareColumns() {
   // event, and before the dialog is laid out it still has its size of creation.
   const int width = std::max(0, list_->contentsRect().width() -
                                     list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_));
-  for (int column = 0; column < list_->columnCount(); ++column)
-    list_->setColumnWidth(column, width * kColumnShares[column] / 100);
+  ui::shareColumnsByPercent(*list_, kColumnShares, width);
 }
 
 int CManageAlertsDlg::selectedRow() const {
