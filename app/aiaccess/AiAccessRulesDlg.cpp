@@ -35,7 +35,7 @@ constexpr std::size_t kMaxRulesInDialog = 256;
 constexpr int kMaxChannelText = 255;
 constexpr int kAllowButton = 1001;
 constexpr int kExcludeButton = 1002;
-constexpr std::u16string_view kEventLogTitle = u"AI Access - Windows Event Log";
+constexpr std::u16string_view kEventLogTitle = u"AI Access - systemd journal";
 
 class CInvestigationRootsDlg : public QDialog {
  public:
@@ -67,7 +67,7 @@ class CInvestigationRootsDlg : public QDialog {
       return std::nullopt;
     }
     const bool security = isSecurityChannel(*name);
-    options.heading = u"May AI clients read the Windows Event Log \"" + *name + u"\"?";
+    options.heading = u"May AI clients read the systemd journal channel \"" + *name + u"\"?";
     options.text =
         u"Allow: AI clients may read its events (search, query, evidence) - read only. Exclude: never, also "
         u"when "
@@ -97,7 +97,7 @@ class CInvestigationRootsDlg : public QDialog {
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(
         QStringLiteral(
-            "&What AI clients may read (checked = enabled): files and Windows Event Logs. Nothing else "
+            "&What AI clients may read (checked = enabled): files and systemd journal channels. Nothing else "
             "is readable; a Deny always wins:"),
         this);
     intro->setWordWrap(true);
@@ -130,7 +130,7 @@ class CInvestigationRootsDlg : public QDialog {
     std::u16string explanation =
         u"Default deny: AI clients (with AI access on) read only what an Allow rule takes - a folder, exact "
         u"files "
-        u"or files matching masks, a Windows Event Log channel - and never what a Deny rule excludes. Read "
+        u"or files matching masks, a systemd journal channel - and never what a Deny rule excludes. Read "
         u"only. "
         u"Links that lead out are not followed; the Security log only by a rule that names it. Only you "
         u"change "
@@ -328,7 +328,7 @@ class CInvestigationRootsDlg : public QDialog {
 
 std::u16string aiAccessRuleFilesText(const AiAccessRule& rule) {
   if (rule.eventLog)
-    return isChannelPattern(rule.path) ? u"Windows Event Logs (pattern)" : u"Windows Event Log";
+    return isChannelPattern(rule.path) ? u"systemd journal channels (pattern)" : u"systemd journal channel";
   switch (rule.kind) {
     case AiAccessRule::Kind::File:
       return u"this file";

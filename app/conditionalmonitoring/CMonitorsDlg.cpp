@@ -14,6 +14,7 @@
 #include "app/dialogs/TextViewDlg.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/theme/TextRole.h"
 #include "ui/theme/Theme.h"
 
@@ -128,6 +129,7 @@ void CMonitorsDlg::fill() {
         new QTreeWidgetItem({ui::toQString(monitor.name), ui::toQString(watches), ui::toQString(now)}));
   }
   if (row >= 0 && row < list_->topLevelItemCount()) list_->setCurrentItem(list_->topLevelItem(row));
+  ui::fitColumnsToRoom(*list_);
   showSelection();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The "evidence" tab of the bottom panel: the Evidence Library's packages, the captures running now and
-// the captures that ended without a package, one row each, with the selected row's details beside the
-// list. The view owns no evidence: it reads and acts through hooks the main frame sets.
+// The "evidence" tab of the bottom panel: the Evidence Store's packages, the captures running now and
+// the captures that ended without a package, one row each, a filter box above and the selected row's
+// details beside the list. The view owns no evidence: it reads and acts through callbacks the main
+// frame sets.
 
+#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
@@ -10,51 +12,68 @@
 #include <string>
 #include <vector>
 
+#include "evidence/capture/EvidenceJobStatus.h"
+#include "evidence/store/EvidenceCatalog.h"
+#include "ui/lists/EmptyTextTree.h"
 #include "ui/toolview/IToolView.h"
 
+class QLineEdit;
 class QPlainTextEdit;
-class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace qv::app {
 
+// One row of the list: a running capture, a capture that ended without a package, or a package.
 struct EvidenceRow {
-  enum class Kind : std::uint8_t { capture = 0, package = 1, failure = 2 };
-  Kind kind = Kind::package;
-  std::u16string id;        // the package id
-  std::uint64_t jobId = 0;  // of a running capture
-  std::u16string state;     // "Capturing 40%", "Saved", "Failed", "Cancelled"
-  std::u16string when;
-  std::u16string what;  // the note, the sources or the failure's reason
-  std::u16string size;
-  std::u16string details;
-  bool deletionRequested = false;  // an AI client asked to delete the package
+  bool isCapture = false;
+  EvidenceEntry package;
+  EvidenceJobStatus capture;
+  bool isFailure = false;
+  EvidenceFailureRecord failure;
+
+  bool isPackage() const { return !isCapture && !isFailure; }
+  // What identifies the row across reloads: its package id.
+  const std::u16string& key() const;
+};
+
+// The actions of the header buttons and the context menu.
+enum EvidenceViewAction : std::int32_t {
+  kEvidenceOpen = 1,
+  kEvidenceReveal = 2,
+  kEvidenceVerify = 4,
+  kEvidenceShareable = 5,
+  kEvidenceLink = 6,
+  kEvidenceSourceLog = 7,
+  kEvidenceDelete = 8,
+  kEvidenceKeep = 9,
+  kEvidenceCancelCapture = 10,
+  kEvidenceDismiss = 11,
 };
 
 class CEvidenceView : public IToolView, public QWidget {
  public:
-  static constexpr std::int32_t kActionOpen = 1;
-  static constexpr std::int32_t kActionVerify = 2;
-  static constexpr std::int32_t kActionCancelCapture = 3;
-  static constexpr std::int32_t kActionRefresh = 4;
-  static constexpr std::int32_t kActionShareableCopy = 5;
-  static constexpr std::int32_t kActionDelete = 6;
-  static constexpr std::int32_t kActionLinkIncident = 7;
-  static constexpr std::int32_t kActionKeep = 8;
-  static constexpr int kColumnCount = 5;
+  static constexpr int kColumnCount = 10;
+  // The context menu's Copy, which is not an action.
+  static constexpr int kMenuCopy = 100;
 
   CEvidenceView();
   ~CEvidenceView() override;
 
-  std::function<std::vector<EvidenceRow>()> rows;
+  // Set by the main frame; an unset callback disables what depends on it.
+  std::function<std::vector<EvidenceEntry>()> listPackages;
+  std::function<std::vector<EvidenceJobStatus>()> listCaptures;
+  std::function<std::vector<EvidenceFailureRecord>()> listFailures;
+  std::function<void(const std::u16string& id)> dismissFailure;
+  std::function<std::u16string(const std::u16string& id)> packageDetails;
   std::function<void(const std::u16string& id)> openPackage;
+  std::function<void(const std::u16string& id)> revealPackage;
   std::function<void(const std::u16string& id)> verifyPackage;
-  std::function<void(std::uint64_t jobId)> cancelCapture;
-  std::function<void(const std::u16string& id)> shareableCopy;
-  // A package, or the record of a capture that saved nothing.
-  std::function<void(const EvidenceRow& row)> deleteRow;
-  std::function<void(const std::u16string& id)> linkIncident;
-  // Rejects an AI client's request to delete the package.
+  std::function<void(const std::u16string& id)> makeShareable;
+  std::function<void(const std::u16string& id)> linkPackage;
+  std::function<void(const std::u16string& id)> openSourceLog;
+  std::function<void(const std::u16string& id)> deletePackage;
   std::function<void(const std::u16string& id)> keepPackage;
+  std::function<void(std::uint64_t jobId)> cancelCapture;
 
   std::u16string_view toolKey() const override { return u"evidence"; }
   std::u16string title() const override { return u"Evidence"; }
@@ -67,26 +86,50 @@ class CEvidenceView : public IToolView, public QWidget {
   void applyTheme() override;
   void focus() override;
   void setActive(bool active) override;
+  bool copy() override;
+  bool selectAll() override;
 
   void markStale() { stale_ = true; }
   bool active() const { return active_; }
-  // Reads the rows again, keeping the selected one selected.
+  // Reads every row again, keeping the selected one selected.
+  void reload();
+  // Reloads, then scrolls the selected row into view.
   void refresh();
-  // Selects the row of a package or capture; false when it is not listed.
+  // The details text of the shown package changed (an action's result line): it is fetched again now.
+  void detailsChanged();
+  // Selects the row of a package, capture or failure; false when it is not shown.
   bool selectRow(const std::u16string& id);
-  const std::vector<EvidenceRow>& shownRows() const { return rows_; }
+  const std::vector<EvidenceRow>& rows() const { return rows_; }
   const EvidenceRow* selectedRow() const;
-  QTreeWidget* list() const { return list_; }
+  // The texts of one row's cells.
+  static std::vector<std::u16string> cellTexts(const EvidenceRow& row);
+  // The copy line of a package row: eight tab-separated cells.
+  static std::u16string copyLine(const EvidenceEntry& package);
+  // The context menu of the list at a screen point; runs the chosen item.
+  void showContextMenu(QPoint screen);
+
+  ui::EmptyTextTree* list() const { return list_; }
   QPlainTextEdit* detailsBox() const { return details_; }
+  QLineEdit* filterBox() const { return filter_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void applyFilter(const std::u16string& selectKey);
   void updateDetails();
+  void colourRow(QTreeWidgetItem& item, const EvidenceRow& row) const;
 
-  QTreeWidget* list_ = nullptr;
+  QLineEdit* filter_ = nullptr;
+  ui::EmptyTextTree* list_ = nullptr;
   QPlainTextEdit* details_ = nullptr;
   std::vector<EvidenceRow> rows_;
+  std::vector<std::size_t> visible_;
   bool active_ = false;
   bool stale_ = true;
+  std::u16string shownPackageId_;
+  EvidenceEntry shownPackage_;
+  bool shownPackageValid_ = false;
 };
 
 }  // namespace qv::app

@@ -3,6 +3,7 @@
 // view's rows and actions, and the job-list entries of captures.
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -18,6 +19,7 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/tasks/TaskExecutor.h"
+#include "core/text/CaseText.h"
 #include "core/text/NumberText.h"
 #include "core/text/SizeText.h"
 #include "core/time/LocalTime.h"
@@ -27,6 +29,7 @@
 #include "eventlog/synthetic/EventChannelFactory.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/package/EvidencePackageId.h"
+#include "evidence/package/EvidenceReadme.h"
 #include "evidence/redactionrules/RedactionRulesFile.h"
 #include "evidence/request/EvidencePackageRequest.h"
 #include "evidence/share/ShareableEvidence.h"
@@ -37,8 +40,8 @@
 #include "ipc/message/IpcCommand.h"
 #include "jobs/joblist/JobList.h"
 #include "mcp/env/InvestigationEnvironment.h"
-#include "mcp/tools/files/DiskToolChecks.h"
 #include "mcp/tools/blocks/SourceIds.h"
+#include "mcp/tools/files/DiskToolChecks.h"
 #include "metrics/service/MetricService.h"
 #include "metrics/service/MetricServiceState.h"
 #include "metrics/sets/MetricSetStore.h"
@@ -62,6 +65,7 @@ namespace {
 // What a background evidence action (open, verify) hands back to the window.
 struct EvidenceOutcome {
   std::u16string id, message, path;
+  std::u16string detail;  // the result line kept at the top of the package's details
   bool failed = false;
   std::vector<std::u16string> files;
 };
@@ -73,6 +77,8 @@ struct CMainFrame::EvidenceOutcomes {
   std::vector<EvidenceOutcome> waiting;
   // The workspace's metric history for captures on worker threads; cleared when the window closes.
   MetricService* metrics = nullptr;
+  // The last action's result line per package id; read and written on the window thread only.
+  std::map<std::u16string, std::u16string> notes;
 };
 
 namespace {
@@ -81,6 +87,8 @@ constexpr std::uint32_t kCmdEvidenceView = 40831;
 constexpr std::uint64_t kEvidenceBytesPerMB = 1'048'576;
 constexpr int kTemporaryEvidenceFolderIndex = 11;
 constexpr std::size_t kListedPackages = 500;
+constexpr std::size_t kOpenedTabsAtMost = 20;
+constexpr std::size_t kReadmeListLimit = 50;
 
 std::u16string evidencePlural(std::uint64_t count) {
   return count == 1 ? std::u16string() : std::u16string(u"s");
@@ -89,24 +97,6 @@ std::u16string evidencePlural(std::uint64_t count) {
 bool searchFinished(SessionState state) {
   return state == SessionState::completed || state == SessionState::cancelled ||
          state == SessionState::failed || state == SessionState::incomplete;
-}
-
-std::u16string packageDetails(const EvidenceEntry& entry, const std::u16string& path) {
-  std::u16string text;
-  if (!entry.delReq.empty())
-    text += u"An AI client asked to delete this package - Delete confirms it, Keep rejects it.\n\n";
-  text += format(u"Package {}\nSaved {}\n", entry.id, formatLocalTime(entry.created, true, false));
-  if (!entry.incident.empty()) text += u"Linked incident: " + entry.incident + u"\n";
-  if (!entry.note.empty()) text += u"Note: " + entry.note + u"\n";
-  text += format(u"{} hit{} from {} source{}, {} artifact{}, {}\n", entry.hits, evidencePlural(entry.hits),
-                 entry.nSources, evidencePlural(entry.nSources), entry.artifacts,
-                 evidencePlural(entry.artifacts), formatByteSize(entry.bytes));
-  for (const std::u16string& source : entry.sources) text += u"  " + source + u"\n";
-  if (!entry.complete.empty()) text += u"Completeness: " + entry.complete + u"\n";
-  text += format(u"Redacted: {} secret{} replaced\n", entry.replacements, evidencePlural(entry.replacements));
-  text += u"SHA-256 of the archive: " + entry.sha256 + u"\n" + path;
-  if (entry.archiveMissing) text += u"\nThe archive is missing from the Evidence Store.";
-  return text;
 }
 
 JobSpec captureJobSpec(const EvidenceJobStatus& status) {
@@ -277,6 +267,10 @@ void CMainFrame::onEvidenceServices() {
       outcomes.swap(evidenceOutcomes_->waiting);
     }
     for (const EvidenceOutcome& outcome : outcomes) {
+      if (!outcome.detail.empty()) {
+        evidenceOutcomes_->notes[outcome.id] = outcome.detail;
+        if (evidenceView_ != nullptr) evidenceView_->detailsChanged();
+      }
       if (!outcome.message.empty()) {
         if (outcome.failed)
           logToOutput(LogCategory::Application, outcome.message, outcome.path);
@@ -396,109 +390,94 @@ bool CMainFrame::dispatchEvidenceCommand(std::uint32_t id) {
 void CMainFrame::addEvidenceView() {
   auto view = std::make_unique<CEvidenceView>();
   evidenceView_ = view.get();
-  view->rows = [this] {
-    std::vector<EvidenceRow> rows;
-    if (evidenceService_)
-      for (const EvidenceJobStatus& status : evidenceService_->statuses()) {
-        if (status.state != EvidenceJobState::capturing) continue;
-        EvidenceRow row;
-        row.kind = EvidenceRow::Kind::capture;
-        row.id = status.packageId;
-        row.jobId = status.jobId;
-        row.state = format(u"Capturing {}%", static_cast<int>(status.progress * 100));
-        row.when = formatLocalTime(status.started, true, false);
-        row.what = status.wholeFileName.empty() ? format(u"Search #{} - {}", status.searchId, status.phase)
-                                                : u"Whole file " + status.wholeFileName;
-        row.details = u"Capturing: " + status.phase;
-        rows.push_back(std::move(row));
-      }
-    if (!evidenceStore_ || evidenceStoreOpening_) return rows;
-    for (const EvidenceEntry& entry : evidenceStore_->list(0, kListedPackages).entries) {
-      EvidenceRow row;
-      row.id = entry.id;
-      row.state = entry.archiveMissing           ? u"Missing"
-                  : entry.complete == u"partial" ? u"Saved (partial)"
-                                                 : u"Saved";
-      row.when = formatLocalTime(entry.created, true, false);
-      std::u16string sources;
-      for (const std::u16string& name : entry.sources) sources += (sources.empty() ? u"" : u", ") + name;
-      row.what = entry.note.empty() ? sources : entry.note + u" - " + sources;
-      row.size = formatByteSize(entry.bytes);
-      row.details = packageDetails(entry, evidenceStore_->packagePath(entry.id));
-      row.deletionRequested = !entry.delReq.empty();
-      rows.push_back(std::move(row));
-    }
-    for (const EvidenceFailureRecord& failure : evidenceStore_->failures()) {
-      EvidenceRow row;
-      row.kind = EvidenceRow::Kind::failure;
-      row.id = failure.id;
-      row.state = failure.state == u"cancelled" ? u"Cancelled" : u"Failed";
-      row.when = formatLocalTime(failure.ended != 0 ? failure.ended : failure.started, true, false);
-      row.what = failure.reason;
-      row.details = format(u"Not saved ({}): {}", failure.code, failure.reason);
-      rows.push_back(std::move(row));
-    }
-    return rows;
+  view->listPackages = [this] {
+    if (!evidenceStore_ || evidenceStoreOpening_) return std::vector<EvidenceEntry>();
+    return evidenceStore_->list(0, kListedPackages).entries;
   };
-  view->openPackage = [this](const std::u16string& id) { openEvidencePackage(id); };
-  view->verifyPackage = [this](const std::u16string& id) { verifyEvidencePackage(id); };
+  view->listCaptures = [this] {
+    std::vector<EvidenceJobStatus> running;
+    if (evidenceService_)
+      for (EvidenceJobStatus& status : evidenceService_->statuses())
+        if (status.state == EvidenceJobState::capturing) running.push_back(std::move(status));
+    return running;
+  };
+  view->listFailures = [this] {
+    if (!evidenceStore_ || evidenceStoreOpening_) return std::vector<EvidenceFailureRecord>();
+    return evidenceStore_->failures();
+  };
+  view->dismissFailure = [this](const std::u16string& id) {
+    if (!evidenceStore_) return;
+    evidenceStore_->dismissFailure(id);
+    evidenceChanged();
+  };
+  view->packageDetails = [this](const std::u16string& id) { return evidencePackageDetails(id); };
+  view->openPackage = [this](const std::u16string& id) { openEvidence(id); };
+  view->revealPackage = [this](const std::u16string& id) {
+    if (evidenceStore_) revealPath(evidenceStore_->packagePath(id));
+  };
+  view->verifyPackage = [this](const std::u16string& id) { verifyEvidence(id); };
+  view->makeShareable = [this](const std::u16string& id) { shareableEvidence(id); };
+  view->linkPackage = [this](const std::u16string& id) { linkEvidenceToIncident(id); };
+  view->openSourceLog = [this](const std::u16string& id) { openEvidenceSourceLog(id); };
+  view->deletePackage = [this](const std::u16string& id) { deleteEvidenceCommand(id); };
+  view->keepPackage = [this](const std::u16string& id) { answerEvidenceDeletionRequest(id); };
   view->cancelCapture = [this](std::uint64_t jobId) {
     if (evidenceService_) evidenceService_->cancel(jobId);
-  };
-  view->shareableCopy = [this](const std::u16string& id) {
-    const std::optional<EvidenceEntry> entry = evidenceStore_ ? evidenceStore_->find(id) : std::nullopt;
-    if (!entry) return;
-    const std::optional<std::u16string> folder = ui::chooseFolder(this, u"Create Shareable Copy in Folder");
-    if (!folder) return;
-    setStatus(u"Writing a shareable copy of " + id + u"...", false);
-    postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this,
-                     [path = evidenceStore_->packagePath(id), sha = entry->sha256, folder = *folder, id] {
-                       EvidenceOutcome outcome;
-                       outcome.id = id;
-                       std::u16string detail;
-                       auto written = writeShareableEvidence(path, sha, folder, preciseNow(), &detail);
-                       outcome.failed = !written;
-                       outcome.message = written ? u"Shareable copy of " + id + u" written: " + *written
-                                                 : u"The shareable copy was not written: " +
-                                                       (detail.empty() ? errorText(written.error()) : detail);
-                       outcome.path = written ? *written : folder;
-                       return outcome;
-                     });
-  };
-  view->linkIncident = [this](const std::u16string& id) { linkEvidenceToIncident(id); };
-  view->keepPackage = [this](const std::u16string& id) { answerEvidenceDeletionRequest(id); };
-  view->deleteRow = [this](const EvidenceRow& row) {
-    if (!evidenceStore_) return;
-    if (row.kind == EvidenceRow::Kind::failure) {
-      evidenceStore_->dismissFailure(row.id);
-      evidenceChanged();
-      return;
-    }
-    ui::MessageDlgOptions options;
-    options.title = u"Delete Evidence";
-    options.heading = row.deletionRequested
-                          ? u"An AI client asked to delete this evidence package. Delete it?"
-                          : u"Delete evidence package " + row.id + u"?";
-    options.text =
-        u"The package and its SHA-256 file are removed from the Evidence Library; this cannot be undone.";
-    options.icon = 2;
-    options.buttons = {{ui::kIdYes, u"&Delete"}};
-    options.defaultButton = ui::kIdCancel;
-    if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
-    if (const Status removed = evidenceStore_->remove(row.id); !removed)
-      setStatus(u"The evidence package could not be deleted: " + errorText(removed.error()), true);
-    else {
-      appLog(LogCategory::Application,
-             format(u"Evidence package {} deleted by the user{}", row.id,
-                    row.deletionRequested ? u" (confirming an AI client's request)" : u""));
-      setStatus(u"Evidence package " + row.id + u" deleted.", false);
-    }
-    evidenceChanged();
   };
   toolPanel_->addView(std::move(view));
 }
 
-void CMainFrame::openEvidencePackage(const std::u16string& id) {
+void CMainFrame::shareableEvidence(const std::u16string& id) {
+  const std::optional<EvidenceEntry> entry = evidenceStore_ ? evidenceStore_->find(id) : std::nullopt;
+  if (!entry || entry->archiveMissing) return;
+  const std::optional<std::u16string> folder =
+      ui::chooseFolder(this, u"Create a shareable copy of the evidence package in this folder");
+  if (!folder) return;
+  setStatus(u"Writing a shareable copy of " + id + u"...", false);
+  postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this,
+                   [path = evidenceStore_->packagePath(id), sha = entry->sha256, folder = *folder, id] {
+                     EvidenceOutcome outcome;
+                     outcome.id = id;
+                     std::u16string detail;
+                     auto written = writeShareableEvidence(path, sha, folder, preciseNow(), &detail);
+                     outcome.failed = !written;
+                     outcome.message = written ? u"Shareable copy of " + id +
+                                                     u" (no local paths or node identity): " + *written
+                                               : u"The shareable copy was not made: " +
+                                                     (detail.empty() ? errorText(written.error()) : detail);
+                     outcome.path = written ? *written : folder;
+                     return outcome;
+                   });
+}
+
+std::u16string CMainFrame::evidencePackageDetails(const std::u16string& id) const {
+  if (!evidenceStore_ || evidenceStoreOpening_)
+    return u"Evidence packages are kept by the main Varnek window.";
+  const std::optional<EvidenceEntry> entry = evidenceStore_->find(id);
+  if (!entry) return u"This package is no longer in the Evidence Store.";
+  std::u16string text;
+  if (!entry->delReq.empty())
+    text += u"An AI client asked to delete this package - Delete confirms it, Keep rejects it.\n\n";
+  if (evidenceOutcomes_) {
+    if (const auto note = evidenceOutcomes_->notes.find(id); note != evidenceOutcomes_->notes.end())
+      text += note->second + u"\n\n";
+  }
+  const std::u16string path = evidenceStore_->packagePath(id);
+  if (entry->archiveMissing) return text + u"The archive is missing from the Evidence Store: " + path;
+  text += u"Archive: " + path + u"\nArchive SHA-256: " + entry->sha256 + u"\n";
+  if (!entry->incident.empty()) text += u"Linked incident: " + entry->incident + u"\n";
+  std::u16string detail;
+  auto opened = openEvidencePackage(path, &detail);
+  if (!opened) {
+    return text + u"\nThe package cannot be read: " + (detail.empty() ? u"damaged" : detail) +
+           u" - Verify says what is wrong.";
+  }
+  EvidenceManifest manifest = (*opened)->manifest;
+  if (!entry->note.empty() && entry->note != manifest.note) manifest.note = entry->note;
+  return text + u"\n" + writeEvidenceReadme(manifest, kReadmeListLimit);
+}
+
+void CMainFrame::openEvidence(const std::u16string& id) {
   if (!evidenceStore_) return;
   const std::u16string path = evidenceStore_->packagePath(id);
   const std::u16string folder = dataFilePath(start_->paths, kTemporaryEvidenceFolderIndex) + u"/" + id;
@@ -511,34 +490,49 @@ void CMainFrame::openEvidencePackage(const std::u16string& id) {
     if (!files) {
       outcome.failed = true;
       outcome.message =
-          u"The evidence package cannot be opened: " + (detail.empty() ? errorText(files.error()) : detail);
+          u"The evidence cannot be opened: " + (detail.empty() ? errorText(files.error()) : detail);
       outcome.path = path;
     } else if (files->empty()) {
-      outcome.message = u"Evidence package " + id + u" holds no text to open as a tab.";
+      outcome.message = u"This package holds no file text (only events or metrics) - see its details.";
     } else {
+      if (files->size() > kOpenedTabsAtMost) {
+        outcome.message =
+            format(u"Opened the text of the first {} of {} sources as tabs - all of them are in {}",
+                   kOpenedTabsAtMost, files->size(), folder);
+        files->resize(kOpenedTabsAtMost);
+      }
       outcome.files = std::move(*files);
+      outcome.path = folder;
     }
     return outcome;
   });
 }
 
-void CMainFrame::verifyEvidencePackage(const std::u16string& id) {
+void CMainFrame::verifyEvidence(const std::u16string& id) {
   if (!evidenceStore_) return;
-  setStatus(u"Verifying evidence package " + id + u"...", false);
+  setStatus(u"Verifying " + id + u"...", false);
   postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this, [store = evidenceStore_, id] {
     EvidenceOutcome outcome;
     outcome.id = id;
     outcome.path = store->packagePath(id);
     const std::optional<EvidenceVerification> verification = store->verify(id);
-    if (!verification) {
+    const std::optional<EvidenceEntry> entry = store->find(id);
+    if (!verification || !entry) {
       outcome.failed = true;
-      outcome.message = u"Evidence package " + id + u" is not in the Evidence Store any more.";
-    } else {
-      outcome.failed = verification->verdict != EvidenceVerdict::valid;
-      outcome.message = format(u"Evidence package {}: {}", id,
-                               verificationVerdictName(static_cast<std::uint8_t>(verification->verdict)));
-      if (!verification->problems.empty()) outcome.message += u" - " + verification->problems.front();
+      outcome.message = u"There is no evidence package " + id;
+      return outcome;
     }
+    const std::u16string_view verdict =
+        verificationVerdictName(static_cast<std::uint8_t>(verification->verdict));
+    const bool hashAsRecorded = verification->archiveHashChecked && !verification->archiveSha256.empty() &&
+                                equalsIgnoreCase(verification->archiveSha256, entry->sha256);
+    outcome.detail =
+        format(u"Verified {}: {} - {} file{} checked{}", formatLocalTime(preciseNow(), true, true), verdict,
+               verification->artifactsChecked, evidencePlural(verification->artifactsChecked),
+               hashAsRecorded ? u", the archive's SHA-256 is the one recorded when it was saved" : u"");
+    for (const std::u16string& problem : verification->problems) outcome.detail += u"\n  " + problem;
+    outcome.message = format(u"Evidence {}: {}", id, verdict);
+    outcome.failed = verification->verdict != EvidenceVerdict::valid;
     return outcome;
   });
 }

@@ -10,10 +10,16 @@
 #include "core/base/Error.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
+#include "core/text/SizeText.h"
 #include "core/time/LocalTime.h"
+#include "evidence/store/EvidencePackageFile.h"
 #include "evidence/store/EvidenceStore.h"
+#include "incidents/model/OccurrenceJson.h"
 #include "incidents/store/IncidentStore.h"
+#include "ipc/message/IpcCommand.h"
+#include "sources/file/FileSource.h"
 #include "ui/base/QtText.h"
+#include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {
 
@@ -23,6 +29,15 @@ constexpr std::uint64_t kLinkableIncidents = 15;
 constexpr std::size_t kTriggerChars = 60;
 constexpr int kRemoveLinkId = 1000;
 constexpr std::uint64_t kLinkedPackagesRead = 500;
+constexpr std::size_t kNoteCharsInQuestion = 80;
+
+// The source's file, when it is still the file the package was captured from.
+bool stillTheCapturedFile(const ManifestSource& source) {
+  auto file = FileSource::open(source.path);
+  if (!file) return false;
+  auto identity = (*file)->identity();
+  return identity && fileIdentityText(*identity) == source.fileId;
+}
 
 }  // namespace
 
@@ -89,6 +104,56 @@ void CMainFrame::evidenceDeletionRequested(const std::u16string& packageId) {
                               u" - confirm or reject it in the Evidence Library.";
   logToOutput(LogCategory::Application, text);
   setStatus(text, true);
+  evidenceChanged();
+}
+
+void CMainFrame::openEvidenceSourceLog(const std::u16string& packageId) {
+  if (!evidenceStore_) return;
+  auto opened = openEvidencePackage(evidenceStore_->packagePath(packageId));
+  if (!opened) {
+    setStatus(u"The package cannot be read - Verify says what is wrong.", true);
+    return;
+  }
+  for (const ManifestSource& source : (*opened)->manifest.sources) {
+    if (source.kind != ManifestSourceKind::file || source.path.empty() || source.ranges.empty()) continue;
+    if (!stillTheCapturedFile(source)) continue;
+    IpcCommand open;
+    open.kind = IpcKind::OpenFiles;
+    open.paths.push_back(source.path);
+    open.offset = source.ranges.front().sourceStart;
+    handleIpcCommand(open);
+    return;
+  }
+  setStatus(
+      u"The original files are gone, rotated or replaced - the package keeps the evidence (Open Evidence).",
+      true);
+}
+
+void CMainFrame::deleteEvidenceCommand(const std::u16string& packageId) {
+  if (!evidenceStore_) return;
+  const std::optional<EvidenceEntry> entry = evidenceStore_->find(packageId);
+  if (!entry) return;
+  const bool requested = !entry->delReq.empty();
+  ui::MessageDlgOptions options;
+  options.title = u"Delete Evidence";
+  options.heading = requested ? u"An AI client asked to delete this evidence package. Delete it?"
+                              : u"Delete this evidence package?";
+  options.text = format(
+      u"{} ({}{}) is deleted from the Evidence Store - its archive and its hash file. Shareable "
+      u"copies you made elsewhere stay. This cannot be undone.",
+      packageId, formatByteSize(entry->bytes),
+      entry->note.empty() ? std::u16string() : u", \"" + entry->note.substr(0, kNoteCharsInQuestion) + u"\"");
+  options.icon = 2;
+  options.buttons = {{ui::kIdYes, u"&Delete"}};
+  options.defaultButton = ui::kIdCancel;
+  if (ui::showMessageDlg(this, options).button != ui::kIdYes) return;
+  if (const Status removed = evidenceStore_->remove(packageId); !removed) {
+    setStatus(u"The package could not be deleted: " + errorText(removed.error()), true);
+  } else {
+    appLog(LogCategory::Application, format(u"Evidence package {} deleted by the user{}", packageId,
+                                            requested ? u" (confirming an AI client's request)" : u""));
+    setStatus(u"Evidence package " + packageId + u" deleted.", false);
+  }
   evidenceChanged();
 }
 

@@ -23,6 +23,7 @@
 #include "app/frame/NumberedTimers.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
+#include "core/text/PathText.h"
 #include "sources/watch/FolderWatcher.h"
 #include "ui/base/CommandEvent.h"
 #include "ui/base/QtText.h"
@@ -148,6 +149,7 @@ void CExplorerPanel::createStep() {
       });
       for (QWidget* control : {static_cast<QWidget*>(address_), static_cast<QWidget*>(tree_)})
         control->installEventFilter(this);
+      tree_->viewport()->installEventFilter(this);
       address_->lineEdit()->installEventFilter(this);
       break;
     }
@@ -180,6 +182,9 @@ void CExplorerPanel::createStep() {
       list_->setUniformRowHeights(true);
       list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
       list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+      // A press on a selected row keeps the selection until the release, so that it can be dragged.
+      list_->setDragEnabled(true);
+      list_->setDragDropMode(QAbstractItemView::DragOnly);
       list_->setAllColumnsShowFocus(true);
       list_->setContextMenuPolicy(Qt::CustomContextMenu);
       list_->header()->setSectionsMovable(true);
@@ -516,6 +521,7 @@ void CExplorerPanel::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool CExplorerPanel::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event))) return true;
+  if (trackSourceDrag(watched, event)) return true;
   return QWidget::eventFilter(watched, event);
 }
 
@@ -605,6 +611,72 @@ void CExplorerPanel::focusList() {
     const QModelIndex first = listModel_->index(0, 0);
     list_->setCurrentIndex(first);
   }
+}
+
+bool CExplorerPanel::trackSourceDrag(QObject* watched, QEvent* event) {
+  if (list_ == nullptr || tree_ == nullptr) return false;
+  const bool inList = watched == list_->viewport();
+  if (!inList && watched != tree_->viewport()) return false;
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+    return false;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      dragPressedIn_ = mouse->button() == Qt::LeftButton ? watched : nullptr;
+      dragPressedAt_ = mouse->position().toPoint();
+      return false;
+    case QEvent::MouseButtonRelease:
+      dragPressedIn_ = nullptr;
+      return false;
+    case QEvent::MouseMove: {
+      if (dragPressedIn_ != watched || !mouse->buttons().testFlag(Qt::LeftButton) ||
+          (mouse->position().toPoint() - dragPressedAt_).manhattanLength() <
+              QApplication::startDragDistance())
+        return false;
+      dragPressedIn_ = nullptr;
+      DragRequest request;
+      if (inList) {
+        // A press on a row that was not selected drags that row.
+        const QModelIndex pressed = list_->indexAt(dragPressedAt_);
+        if (!pressed.isValid()) return false;
+        if (!list_->selectionModel()->isRowSelected(pressed.row(), QModelIndex()))
+          list_->selectionModel()->setCurrentIndex(
+              pressed, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        request.items = listDragItems();
+      } else {
+        request.items = treeDragItems(tree_->itemAt(dragPressedAt_));
+      }
+      if (request.items.empty()) return false;
+      dragSources(request, this, dragRunner);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+std::vector<DragItem> CExplorerPanel::listDragItems() const {
+  std::vector<DragItem> items;
+  // An archive's entries have no path of their own to open elsewhere.
+  if (archive_.browsing) return items;
+  for (const int row : selectedRows()) {
+    if (row >= static_cast<int>(files_.visible.size())) continue;
+    const FileEntry& entry = files_.row(static_cast<std::size_t>(row));
+    items.push_back({isFolderEntry(files_.folder, entry) ? DragItemKind::Folder : DragItemKind::File,
+                     joinPath(files_.folder, entry.name)});
+  }
+  return items;
+}
+
+std::vector<DragItem> CExplorerPanel::treeDragItems(const QTreeWidgetItem* item) const {
+  const Node* node = nodeOf(item);
+  if (node == nullptr) return {};
+  if ((node->kind == kFolder || node->kind == kDrive) && !node->path.empty())
+    return {{DragItemKind::Folder, node->path}};
+  if (node->kind == kEventLog && !node->channel.empty() && !node->disabled)
+    return {{DragItemKind::EventLog, node->channel}};
+  return {};
 }
 
 }  // namespace qv::app

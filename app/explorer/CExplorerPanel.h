@@ -5,6 +5,7 @@
 // listing runs on a worker and comes back as a posted event, so a slow or hung share never holds the
 // window. It reaches the rest of the program only through its callbacks.
 
+#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/aiaccess/AiAccessView.h"
+#include "app/tabdrag/ViewDrag.h"
 #include "eventlog/journal/EventChannels.h"
 #include "ipc/message/IpcCommand.h"
 #include "sources/descriptor/EventLogSource.h"
@@ -175,6 +177,9 @@ class CExplorerPanel : public QWidget {
   Callbacks callbacks;
   // Runs a menu and returns the chosen command (0 none); the popup-menu function unless a test sets it.
   std::function<int(QMenu& menu, QPoint screen)> menuRunner;
+  // Runs the drag of sources pressed and moved out of the list or the tree; the drag loop unless a test
+  // sets it.
+  SourceDragRunner dragRunner;
   // Where the header and Browse send the frame's commands; the top-level window when null.
   QWidget* commandTarget = nullptr;
 
@@ -225,6 +230,9 @@ class CExplorerPanel : public QWidget {
   std::u16string statusText() const;
   const NavigationHistory& history() const { return history_; }
   std::vector<std::u16string> selectedPaths() const;
+  // What a drag of the list's selection, or of a tree node, carries; empty when nothing there opens.
+  std::vector<DragItem> listDragItems() const;
+  std::vector<DragItem> treeDragItems(const QTreeWidgetItem* item) const;
   QTreeWidget* tree() const { return tree_; }
   QTreeView* list() const { return list_; }
   QComboBox* addressBox() const { return address_; }
@@ -278,6 +286,8 @@ class CExplorerPanel : public QWidget {
   void updateNavButtons();
   QRect splitterBand() const;
   void setTreeShareFromDrag(int y);
+  // A press on the list or the tree that may become a drag of sources; true when the event was taken.
+  bool trackSourceDrag(QObject* watched, QEvent* event);
 
   // Listings (CExplorerPanelListing.cpp).
   void ensureListingExecutor();
@@ -376,6 +386,9 @@ class CExplorerPanel : public QWidget {
   int splitterTop_ = 0;
   bool draggingSplitter_ = false;
   int grabOffset_ = 0;
+  // Where the left button went down on the list's or the tree's rows; null when no drag can start.
+  QObject* dragPressedIn_ = nullptr;
+  QPoint dragPressedAt_;
   bool controlsReady_ = false;
   bool created_ = false;
   bool collapsed_ = false;

@@ -9,12 +9,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/base/Format.h"
 #include "core/text/SizeText.h"
 #include "evidence/filehash/FileHashExport.h"
 #include "evidence/filehash/FileHashService.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/lists/ColumnFit.h"
 
 namespace qv::app {
 
@@ -129,6 +132,12 @@ class CFileHashDlg : public QDialog {
         if (selectedBatches[i] == row.batch && selectedPaths[i] == r.path) item->setSelected(true);
     }
     cancel_->setEnabled(running != 0);
+    // Fitted when files come or go or a fingerprint arrives, not at every refresh, so that a column the
+    // user widened stays.
+    if (std::pair(rows_.size(), completed) != fittedFor_) {
+      fittedFor_ = {rows_.size(), completed};
+      ui::fitColumnsToRoom(*list_);
+    }
     summary_->setText(
         ui::toQString(format(u"{} file{}, {} fingerprint{}{}", rows_.size(), rows_.size() == 1 ? u"" : u"s",
                              completed, completed == 1 ? u"" : u"s", running != 0 ? u" - hashing..." : u"")));
@@ -162,6 +171,7 @@ class CFileHashDlg : public QDialog {
   QLabel* summary_ = nullptr;
   QPushButton* cancel_ = nullptr;
   std::vector<HashRow> rows_;
+  std::pair<std::size_t, std::size_t> fittedFor_{static_cast<std::size_t>(-1), 0};
   QTimer timer_;
 };
 

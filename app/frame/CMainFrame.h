@@ -656,8 +656,13 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void evidenceDeletionRequested(const std::u16string& packageId);
   // The lines of the evidence packages linked to an incident, for the incident's details.
   std::u16string linkedEvidenceText(const std::u16string& incidentId) const;
-  void openEvidencePackage(const std::u16string& id);
-  void verifyEvidencePackage(const std::u16string& id);
+  // The Evidence view's commands on one package (app/evidence/).
+  void openEvidence(const std::u16string& id);
+  void verifyEvidence(const std::u16string& id);
+  void shareableEvidence(const std::u16string& id);
+  void openEvidenceSourceLog(const std::u16string& id);
+  void deleteEvidenceCommand(const std::u16string& id);
+  std::u16string evidencePackageDetails(const std::u16string& id) const;
   void evidenceChanged();
   // The job-list entries of running captures and hash batches follow their progress.
   void refreshEvidenceJobs();

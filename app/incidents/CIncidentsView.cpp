@@ -22,6 +22,7 @@
 #include "incidents/model/OccurrenceNames.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
 
@@ -37,6 +38,10 @@ constexpr char16_t kNoIncidentsDetails[] =
 constexpr char16_t kSelectIncidentDetails[] =
     u"Select an incident to see what it kept; Enter opens its trigger record.";
 constexpr int kIncidentRowRole = Qt::UserRole + 1;
+constexpr char16_t kNoIncidentsList[] =
+    u"No incidents yet. When an alert fires, what it kept - the trigger, the evidence around it and why it "
+    u"fired - appears here.";
+constexpr char16_t kNoIncidentMatches[] = u"No incident matches the filter.";
 
 }  // namespace
 
@@ -107,7 +112,7 @@ void CIncidentsView::OnCreate() {
   layout->addWidget(bar);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
-  list_ = new QTreeWidget(splitter);
+  list_ = new ui::EmptyTextTree(splitter);
   list_->setRootIsDecorated(false);
   list_->setUniformRowHeights(true);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -140,7 +145,10 @@ void CIncidentsView::OnCreate() {
   list_->header()->setSortIndicator(sortColumn_, Qt::DescendingOrder);
   QObject::connect(list_->header(), &QHeaderView::sectionClicked, this,
                    [this](int column) { clickColumn(column); });
-  QObject::connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { updateDetails(); });
+  QObject::connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
+    updateDetails();
+    notifyActionsChanged();
+  });
   QObject::connect(list_, &QTreeWidget::itemActivated, this, [this] { runHeaderAction(kActionOpenRecord); });
   ui::currentTheme().registerThemedWindow(this);
   applyTheme();
@@ -239,6 +247,8 @@ void CIncidentsView::applyTheme() {
     severity_->setFont(*theme.uiFont);
   }
   if (theme.monoFont) details_->setFont(*theme.monoFont);
+  // A header's text is never cut: its column is at least as wide as the text.
+  ui::widenColumnsToHeaders(*list_);
   update();
 }
 
@@ -326,7 +336,9 @@ void CIncidentsView::applyFilter(const std::u16string& selectId) {
     list_->setCurrentItem(chosen, 0, QItemSelectionModel::NoUpdate);
   }
   list_->blockSignals(false);
+  list_->setEmptyText(ui::toQString(rows_.empty() ? kNoIncidentsList : kNoIncidentMatches));
   updateDetails();
+  notifyActionsChanged();
 }
 
 void CIncidentsView::clickColumn(int column) {

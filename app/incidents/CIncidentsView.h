@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "incidents/model/AlertOccurrence.h"
+#include "ui/lists/EmptyTextTree.h"
 #include "ui/toolview/IToolView.h"
 
 class QComboBox;
@@ -94,7 +95,7 @@ class CIncidentsView : public IToolView, public QWidget {
   int sortColumn() const { return sortColumn_; }
   bool sortDescending() const { return sortDescending_; }
 
-  QTreeWidget* list() const { return list_; }
+  ui::EmptyTextTree* list() const { return list_; }
   QPlainTextEdit* detailsBox() const { return details_; }
   QLineEdit* filterBox() const { return filter_; }
   const std::vector<OccurrenceSummary>& rows() const { return rows_; }
@@ -123,7 +124,7 @@ class CIncidentsView : public IToolView, public QWidget {
   QLineEdit* filter_ = nullptr;
   QComboBox* severity_ = nullptr;
   QToolButton* newOnly_ = nullptr;
-  QTreeWidget* list_ = nullptr;
+  ui::EmptyTextTree* list_ = nullptr;
   QPlainTextEdit* details_ = nullptr;
   std::vector<OccurrenceSummary> rows_;
   std::vector<std::size_t> visible_;

@@ -13,10 +13,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/alerteditor/CaptureDescription.h"
 #include "core/text/DisplayText.h"
 #include "search/describe/DefinitionDescription.h"
 #include "ui/base/QtText.h"
+#include "ui/lists/ColumnFit.h"
 #include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 
@@ -239,9 +242,15 @@ void CManageAlertsDlg::loadList(const std::u16string& selectId) {
 
 void CManageAlertsDlg::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  const int width = list_->viewport()->width() - list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  for (int column = 0; column < list_->columnCount(); ++column)
-    list_->setColumnWidth(column, width * kColumnShares[column] / 100);
+  shareColumns();
+}
+
+void CManageAlertsDlg::shareColumns() {
+  // The list's own rectangle inside its frame: its viewport is resized only after the list's resize
+  // event, and before the dialog is laid out it still has its size of creation.
+  const int width = std::max(0, list_->contentsRect().width() -
+                                    list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_));
+  ui::shareColumnsByPercent(*list_, kColumnShares, width);
 }
 
 int CManageAlertsDlg::selectedRow() const {
@@ -472,6 +481,7 @@ void CManageAlertsDlg::showListMenu(const QPoint& global) {
 }
 
 bool CManageAlertsDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::Resize) shareColumns();
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -47,6 +47,8 @@ class CManageAlertsDlg : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The columns share the list's width (less a vertical scroll bar) as the dialog defines.
+  void shareColumns();
   void buildControls();
   void loadList(const std::u16string& selectId);
   void updateButtons();

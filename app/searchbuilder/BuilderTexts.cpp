@@ -31,7 +31,9 @@ const CustomFormatEntry* customFormat(const CustomFormatStore* store, std::u16st
 
 std::vector<FormatChoice> formatChoices(bool openSources, const CustomFormatStore* store) {
   std::vector<FormatChoice> choices;
-  if (openSources) choices.push_back({std::u16string(kEventLogFormatId), u"Windows Event Log (event tabs)"});
+  if (openSources)
+    choices.push_back(
+        {std::u16string(kEventLogFormatId), u"Event logs and the systemd journal (event tabs)"});
   for (const BuiltinFormat& format : builtinFormats()) {
     if (format.kind == kFormatCustom || format.status == FormatStatus::Planned) continue;
     choices.push_back(

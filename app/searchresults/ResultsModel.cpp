@@ -35,6 +35,14 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     return column == static_cast<int>(ResultColumn::line) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                                                           : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
   }
+  if (role == Qt::DecorationRole) {
+    if (column != static_cast<int>(ResultColumn::source) || index.row() < 0 ||
+        index.row() >= static_cast<int>(rows_.size()))
+      return {};
+    const ResultRow& shown = rows_[static_cast<std::size_t>(index.row())];
+    if (shown.isSequenceHeader) return {};
+    return icons_.iconFor(sourceOf(shown.source).name);
+  }
   const ResultRow* row = role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::FontRole
                              ? rowAt(index.row())
                              : nullptr;

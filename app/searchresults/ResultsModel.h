@@ -9,6 +9,7 @@
 
 #include "app/searchresults/ResultRow.h"
 #include "app/searchresults/ResultTexts.h"
+#include "ui/icons/FileIconCache.h"
 
 namespace qv::app {
 
@@ -40,6 +41,8 @@ class ResultsModel : public QAbstractTableModel {
 
  private:
   mutable std::vector<ResultRow> rows_;
+  // The Source column's file-type icons, once per extension.
+  mutable ui::FileIconCache icons_;
 };
 
 }  // namespace qv::app

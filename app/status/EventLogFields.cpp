@@ -24,8 +24,7 @@ StatusField stateField(const EventLogTabStatus& tab, const StatusColours& colour
         field.text += format(u"  ·  {} older left the tab", tab.leftSincePause);
         field.tooltip += format(
             u"\n{} rows the tab held when you paused have left it since (it keeps the newest {}) - they are "
-            u"still "
-            u"in Windows",
+            u"still in the journal",
             tab.leftSincePause, tab.retentionRows);
       }
     } else {
@@ -86,13 +85,13 @@ StatusField eventsField(const EventLogTabStatus& tab) {
       format(u"Events in this tab: {}\nRetention: the newest {} rows, about {}\nMemory: {}", tab.rows,
              tab.retentionRows, formatByteSize(tab.retentionBytes), formatByteSize(tab.memoryBytes));
   if (tab.olderRowsLeft != 0)
-    field.tooltip += format(u"\n{} older rows left the tab (still in Windows)", tab.olderRowsLeft);
+    field.tooltip += format(u"\n{} older rows left the tab (still in the journal)", tab.olderRowsLeft);
   if (tab.unformattedMessages != 0)
     field.tooltip +=
         format(u"\nMessages still to format: {} (formatted as they are shown)", tab.unformattedMessages);
   if (tab.skippedEvents != 0)
     field.tooltip +=
-        format(u"\nSkipped to stay current: {} events in {} skip(s) (still in Windows - see the markers)",
+        format(u"\nSkipped to stay current: {} events in {} skip(s) (still in the journal - see the markers)",
                tab.skippedEvents, tab.skips);
   if (tab.gaps != 0)
     field.tooltip +=

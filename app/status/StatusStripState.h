@@ -87,7 +87,7 @@ struct EventLogTabStatus {
   std::uint64_t olderRowsLeft = 0;
   std::uint64_t unformattedMessages = 0;
   std::u16string stateDetail;
-  std::u16string sourceTitle;  // "Windows Event Log" or "Saved Event Log"
+  std::u16string sourceTitle;  // "systemd journal" or "Saved Event Log"
   bool liveChannel = false;    // a channel, not a saved file
   bool followsLive = false;
   double eventsPerSecond = 0;

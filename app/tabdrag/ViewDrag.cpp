@@ -1,7 +1,10 @@
 #include "app/tabdrag/ViewDrag.h"
 
+#include <QDrag>
 #include <QMimeData>
 #include <QUrl>
+
+#include <unistd.h>
 
 #include "ui/base/QtText.h"
 #include "workspace/drag/TicketLines.h"
@@ -70,6 +73,26 @@ std::optional<DragRequest> sourceDragRequestOf(const QMimeData& data, QPoint scr
   request.process = ownProcess;
   request.fromShell = true;
   return request;
+}
+
+std::unique_ptr<QMimeData> makeSourceDragData(std::uint32_t process, const std::vector<DragItem>& items) {
+  auto data = std::make_unique<QMimeData>();
+  data->setData(QString::fromLatin1(kSourceDragFormat),
+                ui::toQString(formatSourceDrag(process, items)).toUtf8());
+  return data;
+}
+
+bool dragSources(DragRequest& request, QObject* source, const SourceDragRunner& runner) {
+  if (request.items.empty()) return false;
+  if (request.items.size() > kMaxDraggedSources) request.items.resize(kMaxDraggedSources);
+  request.process = static_cast<std::uint32_t>(::getpid());
+  std::unique_ptr<QMimeData> data = makeSourceDragData(request.process, request.items);
+  request.items.clear();
+  if (runner) return runner(std::move(data));
+  // QDrag owns its data and is deleted after its loop.
+  auto* drag = new QDrag(source);
+  drag->setMimeData(data.release());
+  return drag->exec(Qt::CopyAction) != Qt::IgnoreAction;
 }
 
 }  // namespace qv::app

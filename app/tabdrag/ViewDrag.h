@@ -60,4 +60,15 @@ bool carriesSourceDrag(const QMimeData* data);
 std::optional<DragRequest> sourceDragRequestOf(const QMimeData& data, QPoint screen, std::uint32_t ownProcess,
                                                const std::function<bool(std::u16string_view)>& isFolder);
 
+// The most sources one drag carries.
+inline constexpr std::size_t kMaxDraggedSources = 500;
+// The data a drag of sources carries: the source text in the program's own format.
+std::unique_ptr<QMimeData> makeSourceDragData(std::uint32_t process, const std::vector<DragItem>& items);
+// Runs the drag loop over the data and answers whether it was dropped; tests answer in its place.
+using SourceDragRunner = std::function<bool(std::unique_ptr<QMimeData> data)>;
+// Drags sources from one of the program's panels, as a copy: at most the first 500, stamped with this
+// process. Nothing happens for an empty list; the request's list is emptied in every case. True when
+// the sources were dropped.
+bool dragSources(DragRequest& request, QObject* source, const SourceDragRunner& runner = {});
+
 }  // namespace qv::app

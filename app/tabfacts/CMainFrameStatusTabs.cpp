@@ -56,7 +56,7 @@ void gatherEventLogTab(const ViewState& view, EventLogSession& session, EventLog
   tab.unformattedMessages = statistics.rowsWithoutMessage;
   tab.stateDetail = session.stateText();
   const bool savedLog = session.source().kind == EventLogSourceKind::LogFile;
-  tab.sourceTitle = savedLog ? u"Saved Event Log" : u"Windows Event Log";
+  tab.sourceTitle = savedLog ? u"Saved Event Log" : u"systemd journal";
   tab.liveChannel = !savedLog;
   tab.followsLive = options.monitoring;
   tab.eventsPerSecond = statistics.liveRate;

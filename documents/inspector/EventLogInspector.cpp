@@ -151,8 +151,8 @@ InspectorSection eventsSection(const EventLogDocumentState& document, const Even
       u"Retention", qv::format(u"newest {} rows \u00B7 {}", formatThousands(document.retainedRows),
                                formatByteSize(document.retainedBytes)));
   if (stats.olderRowsLeft > 0) {
-    retention.detail =
-        qv::format(u"{} older rows left the tab (still in Windows)", formatThousands(stats.olderRowsLeft));
+    retention.detail = qv::format(u"{} older rows left the tab (still in the journal)",
+                                  formatThousands(stats.olderRowsLeft));
   }
   if (view.paused && view.heldRowsLeft > 0) {
     addWarningRow(section, u"While paused",

@@ -80,7 +80,7 @@ std::u16string describeEventLogError(const Error& error, const EventLogSource* s
         return u"Event logs of other computers cannot be read; open a saved log of that computer instead.";
       return u"A saved log has no LIVE events.";
     default:
-      return u"The Windows Event Log service: " + errorText(error);
+      return u"The systemd journal: " + errorText(error);
   }
 }
 

@@ -29,7 +29,7 @@ bool isSavedEventLogPath(std::u16string_view path) {
 std::u16string eventLogSourceTitle(const EventLogSource& source) {
   if (source.kind == EventLogSourceKind::LogFile)
     return u"Saved Event Log · " + std::u16string(fileNameOfPath(source.path));
-  return u"Windows Event Log · " + source.channel;
+  return u"systemd journal · " + source.channel;
 }
 
 std::u16string eventComputerName(const EventLogSource& source) {

@@ -17,7 +17,7 @@ EventLogSource eventSourceFromText(std::u16string_view text);
 // A path read as an event log rather than as text: a saved log (".evtx", any case) or a journal file
 // (".journal"), with a name before the suffix.
 bool isSavedEventLogPath(std::u16string_view path);
-// "Saved Event Log · file.evtx" or "Windows Event Log · channel".
+// "Saved Event Log · file.evtx" or "systemd journal · channel".
 std::u16string eventLogSourceTitle(const EventLogSource& source);
 // The host, or "Local Computer".
 std::u16string eventComputerName(const EventLogSource& source);

@@ -34,6 +34,8 @@ struct EvidenceEntry {
   std::u16string delReq;
   std::int64_t delReqAt = 0;
   bool archiveMissing = false;  // not stored
+
+  friend bool operator==(const EvidenceEntry&, const EvidenceEntry&) = default;
 };
 
 struct EvidenceFailureRecord {

@@ -107,10 +107,15 @@ MessageDlgLayout layoutMessageDlg(const MessageDlgOptions& options, std::uint32_
   }
   // The buttons never overlap the icon.
   if (layout.hasIcon) y = std::max(y, m + s);
+  int textRight = x + w;
   if (!options.checkboxText.empty()) {
     y += scaled(kCheckboxGap, dpi);
-    layout.checkbox = QRect(x, y, w, scaled(kCheckboxHeight, dpi));
-    y += scaled(kCheckboxHeight, dpi);
+    // The check box is as wide as its text needs: it does not wrap, and a cut text hides its meaning.
+    const QSize needed = metrics.checkboxSize ? metrics.checkboxSize(options.checkboxText) : QSize();
+    const int height = std::max(scaled(kCheckboxHeight, dpi), needed.height());
+    layout.checkbox = QRect(x, y, std::max(w, needed.width()), height);
+    textRight = std::max(textRight, x + layout.checkbox.width());
+    y += height;
   }
 
   const std::vector<MessageDlgButton> buttons = shownButtons(options);
@@ -124,7 +129,7 @@ MessageDlgLayout layoutMessageDlg(const MessageDlgOptions& options, std::uint32_
     row += width;
   }
   if (buttons.size() > 1) row += spacing * static_cast<int>(buttons.size() - 1);
-  const int clientWidth = std::max(x + w + m, row + 2 * m);
+  const int clientWidth = std::max(textRight + m, row + 2 * m);
   y += scaled(kButtonGap, dpi);
   const int buttonHeight = scaled(kButtonHeight, dpi);
   int left = clientWidth - row - m;
@@ -161,6 +166,11 @@ void CMessageDlg::OnInitDialog() {
   };
   metrics.captionWidth = [&](std::u16string_view caption) {
     return QFontMetrics(dialogFont).horizontalAdvance(withoutMnemonic(caption));
+  };
+  metrics.checkboxSize = [&](std::u16string_view text) {
+    QCheckBox probe(toQString(text));
+    probe.setFont(dialogFont);
+    return probe.sizeHint();
   };
   const MessageDlgLayout layout = layoutMessageDlg(options_, dpi, metrics);
 

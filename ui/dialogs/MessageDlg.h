@@ -64,6 +64,8 @@ struct MessageDlgLayout {
 struct MessageDlgMetrics {
   std::function<int(std::u16string_view text, bool heading, int width)> paragraphHeight;
   std::function<int(std::u16string_view caption)> captionWidth;
+  // The size a check box with this text needs; when unset it is given one line of the text width.
+  std::function<QSize(std::u16string_view text)> checkboxSize;
 };
 
 // The buttons as shown: the listed ones, then Cancel when the options ask for it.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "ui/fonts/PaintHelpers.h"
 #include "ui/theme/Theme.h"
@@ -18,20 +19,22 @@ constexpr int kGlyphBox = 10;
 constexpr int kLargeGlyphBox = 14;
 
 constexpr std::array kDrawnGlyphs{
-    char16_t{kGlyphChevronDown},  char16_t{kGlyphChevronUp},   char16_t{kGlyphEdit},
-    char16_t{kGlyphPlus},         char16_t{kGlyphClose},       char16_t{kGlyphMore},
-    char16_t{kGlyphStop},         char16_t{kGlyphFilter},      char16_t{kGlyphPinned},
-    char16_t{kGlyphSearch},       char16_t{kGlyphRefresh},     char16_t{kGlyphCheck},
-    char16_t{kGlyphArrowUp},      char16_t{kGlyphDelete},      char16_t{kGlyphWrap},
-    char16_t{kGlyphPlay},         char16_t{kGlyphPause},       char16_t{kGlyphChevronLeft},
-    char16_t{kGlyphChevronRight}, char16_t{kGlyphShowResults}, char16_t{kGlyphColorize},
-    char16_t{kGlyphArchive},      char16_t{kGlyphOpenFolder},  char16_t{kGlyphEye},
-    char16_t{kGlyphHistory},      char16_t{kGlyphSplit},       char16_t{kGlyphDocument},
-    char16_t{kGlyphCopy},         char16_t{kGlyphOpenFile},    char16_t{kGlyphRepeat},
-    char16_t{kGlyphLeftPanel},    char16_t{kGlyphRightPanel},  char16_t{kGlyphBottomPanel},
-    char16_t{kGlyphMinimize},     char16_t{kGlyphRestore},     char16_t{kGlyphChart},
-    char16_t{kGlyphAlert},        char16_t{kGlyphSubfolders},  char16_t{kGlyphExport},
-    char16_t{kGlyphLinks},        char16_t{kGlyphIncident},
+    char16_t{kGlyphChevronDown},  char16_t{kGlyphChevronUp},    char16_t{kGlyphEdit},
+    char16_t{kGlyphPlus},         char16_t{kGlyphClose},        char16_t{kGlyphMore},
+    char16_t{kGlyphStop},         char16_t{kGlyphFilter},       char16_t{kGlyphPinned},
+    char16_t{kGlyphSearch},       char16_t{kGlyphRefresh},      char16_t{kGlyphCheck},
+    char16_t{kGlyphArrowUp},      char16_t{kGlyphDelete},       char16_t{kGlyphWrap},
+    char16_t{kGlyphPlay},         char16_t{kGlyphPause},        char16_t{kGlyphChevronLeft},
+    char16_t{kGlyphChevronRight}, char16_t{kGlyphShowResults},  char16_t{kGlyphColorize},
+    char16_t{kGlyphArchive},      char16_t{kGlyphOpenFolder},   char16_t{kGlyphEye},
+    char16_t{kGlyphHistory},      char16_t{kGlyphSplit},        char16_t{kGlyphDocument},
+    char16_t{kGlyphCopy},         char16_t{kGlyphOpenFile},     char16_t{kGlyphRepeat},
+    char16_t{kGlyphLeftPanel},    char16_t{kGlyphRightPanel},   char16_t{kGlyphBottomPanel},
+    char16_t{kGlyphMinimize},     char16_t{kGlyphRestore},      char16_t{kGlyphChart},
+    char16_t{kGlyphAlert},        char16_t{kGlyphSubfolders},   char16_t{kGlyphExport},
+    char16_t{kGlyphLinks},        char16_t{kGlyphIncident},     char16_t{kGlyphForward},
+    char16_t{kGlyphBack},         char16_t{kGlyphFavorite},     char16_t{kGlyphFavoriteSet},
+    char16_t{kGlyphSave},         char16_t{kGlyphOpenInWindow},
 };
 
 // A path in the unit square (0..1 both ways) mapped onto the glyph's box.
@@ -73,9 +76,47 @@ void documentOutline(UnitPath& p) {
   p.move(0.6, 0).line(0.6, 0.25).line(0.85, 0.25);
 }
 
-// False for a code point we have no drawing of.
-bool buildPath(UnitPath& p, char16_t glyph) {
+void starOutline(UnitPath& p) {
+  // Five points on a circle, joined every second one.
+  constexpr qreal kPi = 3.14159265358979;
+  for (int i = 0; i <= 5; ++i) {
+    const qreal angle = -kPi / 2 + i * 4 * kPi / 5;
+    const qreal x = 0.5 + 0.5 * std::cos(angle);
+    const qreal y = 0.55 + 0.5 * std::sin(angle);
+    if (i == 0)
+      p.move(x, y);
+    else
+      p.line(x, y);
+  }
+}
+
+// False for a code point we have no drawing of. `filled` says the path is filled as well as stroked.
+bool buildPath(UnitPath& p, char16_t glyph, bool& filled) {
+  filled = false;
   switch (glyph) {
+    case kGlyphBack:
+      p.move(1, 0.5).line(0, 0.5).move(0.4, 0.1).line(0, 0.5).line(0.4, 0.9);
+      return true;
+    case kGlyphForward:
+      p.move(0, 0.5).line(1, 0.5).move(0.6, 0.1).line(1, 0.5).line(0.6, 0.9);
+      return true;
+    case kGlyphFavorite:
+      starOutline(p);
+      return true;
+    case kGlyphFavoriteSet:
+      starOutline(p);
+      filled = true;
+      return true;
+    case kGlyphSave:
+      // A floppy disk: its body, the label below and the shutter above.
+      p.move(0, 0).line(0.8, 0).line(1, 0.2).line(1, 1).line(0, 1).line(0, 0);
+      p.rect(0.25, 0, 0.45, 0.3).rect(0.2, 0.55, 0.6, 0.45);
+      return true;
+    case kGlyphOpenInWindow:
+      // A window with an arrow leaving it.
+      p.move(0.45, 0.1).line(0, 0.1).line(0, 1).line(0.9, 1).line(0.9, 0.55);
+      p.move(0.4, 0.6).line(1, 0).move(0.6, 0).line(1, 0).line(1, 0.4);
+      return true;
     case kGlyphPlus:
       p.move(0.5, 0).line(0.5, 1).move(0, 0.5).line(1, 0.5);
       return true;
@@ -248,12 +289,16 @@ bool drawOwnGlyph(QPainter& painter, const QRect& rect, char16_t glyph, const QC
   if (side <= 0) return false;
   const QRectF box(QRectF(rect).center().x() - side / 2, QRectF(rect).center().y() - side / 2, side, side);
   UnitPath path(box);
-  if (!buildPath(path, glyph)) return false;
+  bool filled = false;
+  if (!buildPath(path, glyph, filled)) return false;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(QPen(color, std::max(1, theme.scale(1)) * 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(path.path());
+  painter.setBrush(filled ? QBrush(color) : QBrush(Qt::NoBrush));
+  // A star's middle is inside it too.
+  QPainterPath drawn = path.path();
+  drawn.setFillRule(Qt::WindingFill);
+  painter.drawPath(drawn);
   painter.restore();
   return true;
 }

@@ -9,4 +9,12 @@ namespace qv::ui {
 // Nothing for a null dialog. A dialog prepared twice is themed once.
 void prepareDialog(QWidget* dialog, bool centre);
 
+// A label's mnemonic ("&Name:") moves the focus to the control after it in the tab order, as it does
+// in every dialog of the desktop: each label with one and no buddy gets that control as its buddy. A
+// label without a buddy shows every "&" as it stands, so any other label with one loses its mark and
+// shows "&&" as "&".
+void connectLabelMnemonics(QWidget& root);
+// True when the text marks a mnemonic: an "&" that is not doubled.
+bool hasMnemonic(const QString& text);
+
 }  // namespace qv::ui

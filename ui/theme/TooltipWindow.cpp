@@ -4,9 +4,15 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
 #include <QTextDocument>
 
 #include <algorithm>
+
+#include "ui/theme/ReadableColour.h"
+#include "ui/theme/Theme.h"
 
 namespace qv::ui {
 namespace {
@@ -54,6 +60,55 @@ bool TooltipStyle::eventFilter(QObject* watched, QEvent* event) {
       createTooltipWindow(*tip);
   }
   return QProxyStyle::eventFilter(watched, event);
+}
+
+void TooltipStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
+  const Theme& theme = currentTheme();
+  const bool indicator = element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton ||
+                         element == PE_IndicatorItemViewItemCheck;
+  if (!indicator || !theme.dark || option == nullptr || painter == nullptr) {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    return;
+  }
+  const bool enabled = option->state.testFlag(State_Enabled);
+  const bool on = option->state.testFlag(State_On);
+  const bool partly = option->state.testFlag(State_NoChange);
+  const QColor background =
+      widget != nullptr ? widget->palette().color(widget->backgroundRole()) : theme.window;
+  const QColor outline =
+      enabled ? readableOn(theme.textMuted, background, kIndicatorContrast) : theme.textDisabled;
+  const qreal pen = std::max<qreal>(1.0, theme.scale(1));
+  const QRectF box = QRectF(option->rect).adjusted(pen / 2 + 1, pen / 2 + 1, -pen / 2 - 1, -pen / 2 - 1);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  const bool filled = enabled && (on || partly);
+  painter->setPen(QPen(filled ? theme.accent : outline, pen));
+  painter->setBrush(filled ? theme.accent : theme.input);
+  if (element == PE_IndicatorRadioButton) {
+    painter->drawEllipse(box);
+    if (on) {
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(enabled ? theme.onAccent : theme.textDisabled);
+      painter->drawEllipse(box.center(), box.width() / 4, box.height() / 4);
+    }
+  } else {
+    painter->drawRoundedRect(box, pen * 2, pen * 2);
+    painter->setPen(QPen(enabled ? theme.onAccent : theme.textDisabled, pen * 1.5, Qt::SolidLine,
+                         Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    if (partly) {
+      painter->drawLine(QPointF(box.left() + box.width() * 0.25, box.center().y()),
+                        QPointF(box.right() - box.width() * 0.25, box.center().y()));
+    } else if (on) {
+      QPainterPath check;
+      check.moveTo(box.left() + box.width() * 0.22, box.center().y());
+      check.lineTo(box.left() + box.width() * 0.42, box.bottom() - box.height() * 0.25);
+      check.lineTo(box.right() - box.width() * 0.2, box.top() + box.height() * 0.25);
+      painter->drawPath(check);
+    }
+  }
+  painter->restore();
 }
 
 void createTooltipWindow(QLabel& tip) {

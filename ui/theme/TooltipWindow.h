@@ -13,6 +13,9 @@ inline constexpr int kTooltipMaxWidth = 480;
 inline constexpr int kTooltipInitialDelayMs = 500;
 
 // The desktop's own style with the tooltip delay, watching the tip windows it polishes.
+// The least contrast of a check box's or radio button's outline against its background.
+inline constexpr double kIndicatorContrast = 3.0;
+
 class TooltipStyle : public QProxyStyle {
  public:
   explicit TooltipStyle(const QString& baseStyleName);
@@ -21,6 +24,10 @@ class TooltipStyle : public QProxyStyle {
                 QStyleHintReturn* returnData) const override;
   using QProxyStyle::polish;
   void polish(QWidget* widget) override;
+  // In the dark theme check boxes and radio buttons are drawn in the theme's colours: the desktop
+  // style's dark outline on a dark window is all but invisible.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -84,6 +84,10 @@ ToolPanelButton* CToolPanel::button(int command) const {
 
 void CToolPanel::addView(std::unique_ptr<IToolView> view) {
   if (!view) return;
+  IToolView* added = view.get();
+  added->actionsChanged = [this, added] {
+    if (currentView() == added) refreshActiveView();
+  };
   views_.push_back(std::move(view));
   tabRects_.emplace_back();
 }

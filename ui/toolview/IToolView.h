@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ class IToolView {
   virtual void setActive(bool active) = 0;
   virtual bool copy() { return false; }
   virtual bool selectAll() { return false; }
+
+  // Set by the panel that shows the view. A view calls it when what its header actions depend on has
+  // changed (its selection), so that the header's buttons take their new states at once.
+  std::function<void()> actionsChanged;
+  void notifyActionsChanged() const {
+    if (actionsChanged) actionsChanged();
+  }
 };
 
 }  // namespace qv::app

@@ -376,6 +376,8 @@ void CEventLogView::OnPaint() {
   frame.badgeText = badgeText();
   frame.live = session.state() == EventLogState::Live && !paused;
   frame.statusText = eventStatusPillText(session.state(), session.stateText());
+  // A notice (a damaged chunk, a reconnect) stands below the column header, never over it.
+  frame.statusBelowRows = 1;
   if (rows.count() == 0)
     frame.message = eventEmptyViewText(session.state(), session.stateText(), session.options().filter);
   renderer_.paintFrame(painter, viewport()->size(), frame);

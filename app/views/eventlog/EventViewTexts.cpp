@@ -53,7 +53,8 @@ std::u16string eventEmptyViewText(EventLogState state, const std::u16string& sta
       return u"\n" + status +
              u"\n\nChange the filter: right-click > Filter..., or click the filter in the status bar.";
     default:
-      if (filter.isEmpty()) return u"\nNo events yet. New events appear here as Windows writes them.";
+      if (filter.isEmpty())
+        return u"\nNo events yet. New events appear here as the systemd journal writes them.";
       return u"\nNo events match the filter (" + describeEventFilter(filter) + u").";
   }
 }

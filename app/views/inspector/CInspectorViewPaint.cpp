@@ -14,6 +14,7 @@
 #include "core/base/Format.h"
 #include "core/text/NumberText.h"
 #include "ui/base/QtText.h"
+#include "ui/base/RectEdges.h"
 #include "ui/icons/Glyph.h"
 #include "ui/theme/Theme.h"
 
@@ -165,11 +166,20 @@ void CInspectorView::paintSection(QPainter& painter, std::size_t index) const {
   painter.setFont(fonts.section);
   painter.setPen(theme.text);
   const QRect titleText = titleRect.adjusted(pxPaint(30), 0, -pxPaint(12), 0);
-  painter.drawText(titleText, Qt::AlignLeft | Qt::AlignVCenter, ui::toQString(section.title));
-  if (!section.summary.empty()) {
+  const QString title = ui::toQString(section.title);
+  painter.drawText(titleText, Qt::AlignLeft | Qt::AlignVCenter, title);
+  // The summary takes the room right of the title, cut to it: a long one (a time range) would
+  // otherwise be drawn over the title.
+  const int summaryLeft =
+      titleText.left() + QFontMetrics(fonts.section).horizontalAdvance(title) + pxPaint(12);
+  if (!section.summary.empty() && summaryLeft < ui::rightEdge(titleText)) {
     painter.setFont(fonts.small);
     painter.setPen(theme.textMuted);
-    painter.drawText(titleText, Qt::AlignRight | Qt::AlignVCenter, ui::toQString(section.summary));
+    const QRect summaryRect =
+        ui::rectFromEdges(summaryLeft, titleText.top(), ui::rightEdge(titleText), ui::bottomEdge(titleText));
+    painter.drawText(summaryRect, Qt::AlignRight | Qt::AlignVCenter,
+                     QFontMetrics(fonts.small)
+                         .elidedText(ui::toQString(section.summary), Qt::ElideRight, summaryRect.width()));
   }
   if (!layout.open) return;
   for (std::size_t r = 0; r < layout.rows.size(); ++r) paintRow(painter, index, r);

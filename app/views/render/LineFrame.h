@@ -20,6 +20,7 @@ struct LineFrame {
   float timeWidth = 0;
   float gutterWidth = 0;  // 0: no gutter; text starts 2 DIPs right of it
   std::u16string statusText;
+  std::uint32_t statusBelowRows = 0;  // rows the status banner keeps clear above it (a column header)
   std::u16string badgeText;
   bool live = false;
   std::u16string message;

@@ -326,7 +326,8 @@ bool LineRenderer::paintFrame(QPainter& painter, QSizeF size, const LineFrame& f
         QRectF(kMessageInset, kMessageInset, width - 2 * kMessageInset, height - 2 * kMessageInset),
         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ui::toQString(frame.message));
   }
-  paintBadge(painter, frame.statusText, kBannerTop, width, true, kPaletteBanner, width);
+  paintBadge(painter, frame.statusText, kBannerTop + static_cast<float>(frame.statusBelowRows) * rowHeight,
+             width, true, kPaletteBanner, width);
   paintBadge(painter, frame.badgeText, std::max(height - rowHeight - kBadgeBottomGap, kBannerTop),
              width - kBadgeRightGap, false, frame.live ? kPaletteLive : kPalettePaused, width);
   frameMicros_ = static_cast<double>(timer.nsecsElapsed()) / 1'000.0;

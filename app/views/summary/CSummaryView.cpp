@@ -1,6 +1,7 @@
 #include "app/views/summary/CSummaryView.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/base/Format.h"
 #include "core/text/CaseText.h"
@@ -34,8 +36,10 @@ QFont summaryFont(const ui::ThemeFont& font, const QWidget& widget) {
   return font ? *font : widget.font();
 }
 
+// Rounded up: a width rounded to the nearest pixel can be a fraction short of the drawn text, which the
+// painting then cuts to an ellipsis (a short value such as an event ID showed as "…" alone).
 int summaryTextWidth(const QFont& font, std::u16string_view text) {
-  return QFontMetrics(font).horizontalAdvance(ui::toQString(text));
+  return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(ui::toQString(text))));
 }
 
 // "2.9 K characters" from 2,048 characters on, "1.5 M characters" above a mebi-character.

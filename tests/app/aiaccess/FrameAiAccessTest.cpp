@@ -118,7 +118,7 @@ TEST_F(FrameAiAccessTest, ARuleAddedInTheRulesDialogIsSavedAndReadAtTheNextStart
                     clickOk(prompt);
                   },
                   [](QWidget& question) {
-                    EXPECT_EQ(question.windowTitle(), QStringLiteral("AI Access - Windows Event Log"));
+                    EXPECT_EQ(question.windowTitle(), QStringLiteral("AI Access - systemd journal"));
                     QTest::mouseClick(buttonNamed(question, QStringLiteral("&Allow")), Qt::LeftButton);
                   }});
     rows = dialog.findChild<QTreeWidget*>()->topLevelItemCount();

@@ -3,6 +3,7 @@
 // whole file; the File menu's Calculate SHA-256 shows the file's fingerprint as sha256sum gives it.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,13 +45,16 @@
 #include "search/service/SearchService.h"
 #include "support/CommandOutput.h"
 #include "support/FakeMetricProvider.h"
+#include "support/HeaderButton.h"
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
 #include "support/SharedFixtures.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
+#include "support/TextFit.h"
 #include "ui/MenuDriver.h"
+#include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/tabgroup/CTabGroupView.h"
 #include "ui/tabstrip/CDocTabStrip.h"
@@ -117,6 +121,32 @@ class FrameEvidenceTest : public ::testing::Test {
       return summary && summary->state != SessionState::running;
     }));
     return started.session;
+  }
+
+  // The Save as Evidence dialog's answer: save the whole file.
+  static test::ModalAnswers::Step saveWholeFile() {
+    return [](QWidget& dialog) {
+      for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("&Save Whole File")) QTest::mouseClick(button, Qt::LeftButton);
+    };
+  }
+
+  // Right-clicks the first tab and chooses Save Whole File as Evidence.
+  void chooseSaveWholeFileInTheTabMenu() {
+    ui::test::whenMenuOpens([](QMenu& menu) {
+      for (QAction* action : menu.actions()) {
+        if (action->text() != QStringLiteral("Save Whole File as E&vidence...")) continue;
+        EXPECT_TRUE(action->isEnabled());
+        menu.setActiveAction(action);
+        QTest::keyClick(&menu, Qt::Key_Return);
+        return;
+      }
+      ADD_FAILURE() << "no Save Whole File as Evidence in the tab menu";
+      menu.close();
+    });
+    const std::vector<std::uint32_t> panes = frame->workspace()->layout().paneIds();
+    CDocTabStrip& strip = frame->workspaceView()->groupOf(panes.front())->tabStrip();
+    QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
   }
 
   test::TempFolder folder;
@@ -205,7 +235,7 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
   QTreeWidget* list = view->list();
   const QRect row = list->visualItemRect(list->topLevelItem(0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-  EXPECT_EQ(view->selectedRow()->id, entry.id);
+  EXPECT_EQ(view->selectedRow()->key(), entry.id);
   const std::size_t before = frame->workspace()->fileDocumentIds().size();
   QTest::keyClick(list, Qt::Key_Return);
   // The log's kept text, and the search's scope inventory beside it.
@@ -220,10 +250,10 @@ TEST_F(FrameEvidenceTest, SaveAsEvidenceWritesAVerifiedRedactedPackageThatTheEvi
             2);  // the log itself and its kept text
   EXPECT_EQ(std::count(names.begin(), names.end(), "scope-inventory.jsonl"), 1);
 
-  view->runHeaderAction(CEvidenceView::kActionVerify);
+  view->runHeaderAction(kEvidenceVerify);
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return frame->statusText().find(u"VALID") != std::u16string::npos; }));
-  EXPECT_EQ(frame->statusText(), u"Evidence package " + entry.id + u": VALID");
+  EXPECT_EQ(frame->statusText(), u"Evidence " + entry.id + u": VALID");
 }
 
 // Search Results' Save All as Evidence goes through the evidence service's checks: with a redaction rules
@@ -300,25 +330,8 @@ TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
 }
 
 TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
-  test::ModalAnswers answers({[](QWidget& dialog) {
-    for (QPushButton* button : dialog.findChildren<QPushButton*>())
-      if (button->text() == QStringLiteral("&Save Whole File")) QTest::mouseClick(button, Qt::LeftButton);
-  }});
-  ui::test::whenMenuOpens([](QMenu& menu) {
-    for (QAction* action : menu.actions()) {
-      if (action->text() != QStringLiteral("Save Whole File as E&vidence...")) continue;
-      EXPECT_TRUE(action->isEnabled());
-      menu.setActiveAction(action);
-      QTest::keyClick(&menu, Qt::Key_Return);
-      return;
-    }
-    ADD_FAILURE() << "no Save Whole File as Evidence in the tab menu";
-    menu.close();
-  });
-  const std::vector<std::uint32_t> panes = frame->workspace()->layout().paneIds();
-  CDocTabStrip& strip = frame->workspaceView()->groupOf(panes.front())->tabStrip();
-  QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
-
+  test::ModalAnswers answers({saveWholeFile()});
+  chooseSaveWholeFileInTheTabMenu();
   const EvidenceEntry entry = savedPackage();
   EXPECT_EQ(store().verify(entry.id)->verdict, EvidenceVerdict::valid);
   const std::string members = unzipped(entry);
@@ -330,18 +343,106 @@ TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {
   // Deleting it from the Evidence view asks first and removes the archive.
   CEvidenceView* view = frame->evidenceView();
   frame->showToolView(u"evidence", true);
+  // Until the window has collected the ended capture, its row has the package's id too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
-    return view->selectRow(entry.id);
+    return view->selectRow(entry.id) && view->selectedRow()->isPackage();
   }));
   test::ModalAnswers confirm({[](QWidget& dialog) {
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("&Delete")) QTest::mouseClick(button, Qt::LeftButton);
   }});
-  view->runHeaderAction(CEvidenceView::kActionDelete);
+  view->runHeaderAction(kEvidenceDelete);
   EXPECT_EQ(confirm.unanswered(), 0u);
   EXPECT_EQ(store().list(0, 10).total, 0u);
   EXPECT_FALSE(std::filesystem::exists(toUtf8(store().packagePath(entry.id))));
+}
+
+// The Evidence view as the user meets it: the header's buttons follow the selected row, and the list's
+// context menu reveals, copies and opens the original file; Verify's result line stands at the top of
+// the package's details.
+TEST_F(FrameEvidenceTest, TheEvidenceViewActsOnTheSelectedPackageFromItsHeaderAndMenu) {
+  test::ModalAnswers answers({saveWholeFile()});
+  chooseSaveWholeFileInTheTabMenu();
+  const EvidenceEntry entry = savedPackage();
+  std::u16string revealed;
+  frame->setRevealRunner([&](const std::u16string& path) {
+    revealed = path;
+    return true;
+  });
+  frame->showToolView(u"evidence", true);
+  CEvidenceView* view = frame->evidenceView();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->reload();
+    return view->list()->topLevelItemCount() == 1;
+  }));
+  view->list()->clearSelection();
+  CToolPanel& panel = *frame->toolPanel();
+  const auto enabled = [&](std::int32_t id) {
+    QWidget* button = test::headerButtonOf(panel, id);
+    return button != nullptr && button->isEnabled();
+  };
+  const std::int32_t packageActions[] = {kEvidenceOpen, kEvidenceVerify, kEvidenceReveal, kEvidenceShareable};
+  for (const std::int32_t id : packageActions) EXPECT_FALSE(enabled(id)) << id;
+  QTreeWidget* list = view->list();
+  EXPECT_EQ(list->topLevelItem(0)->text(9), QStringLiteral("Saved"));
+  const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+  for (const std::int32_t id : packageActions) EXPECT_TRUE(enabled(id)) << id;
+
+  // Right-click on the row offers the package's commands; the chosen one runs.
+  const auto choose = [&](int command) {
+    std::vector<QString> offered;
+    ui::test::whenMenuOpens([&offered, command](QMenu& menu) {
+      QAction* chosen = nullptr;
+      for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) continue;
+        offered.push_back(action->text());
+        if (ui::menuCommandOf(action) == command && action->isEnabled()) chosen = action;
+      }
+      if (chosen == nullptr) {
+        menu.close();
+        return;
+      }
+      menu.setActiveAction(chosen);
+      QTest::keyClick(&menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, row);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, row, list->viewport()->mapToGlobal(row));
+    QApplication::sendEvent(list->viewport(), &request);
+    return offered;
+  };
+  const std::vector<QString> offered = choose(kEvidenceReveal);
+  EXPECT_EQ(offered, (std::vector<QString>{"&Open Evidence\tEnter", "Reveal in &File Manager",
+                                           "&Copy\tCtrl+C", "&Verify", "Create &Shareable Copy...",
+                                           "&Link to Incident...", "Open the Original &File", "&Delete..."}));
+  EXPECT_EQ(revealed, store().packagePath(entry.id));
+  choose(CEvidenceView::kMenuCopy);
+  const QStringList cells = QApplication::clipboard()->text().split(QLatin1Char('\t'));
+  ASSERT_EQ(cells.size(), 8) << QApplication::clipboard()->text().toStdString();
+  EXPECT_EQ(cells[0], ui::toQString(entry.id));
+  EXPECT_EQ(cells[7], ui::toQString(entry.sha256));
+
+  // Verify from the header: its result line leads the details.
+  QTest::mouseClick(test::headerButtonOf(panel, kEvidenceVerify), Qt::LeftButton);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->statusText() == u"Evidence " + entry.id + u": VALID";
+  })) << toUtf8(frame->statusText());
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return view->detailsBox()->toPlainText().startsWith(QStringLiteral("Verified "));
+  })) << view->detailsBox()->toPlainText().toStdString();
+  const QString details = view->detailsBox()->toPlainText();
+  EXPECT_TRUE(details.contains(QStringLiteral(": VALID - "))) << details.toStdString();
+  EXPECT_TRUE(
+      details.contains(QStringLiteral("the archive's SHA-256 is the one recorded when it was saved")));
+  EXPECT_TRUE(details.contains(ui::toQString(u"Archive SHA-256: " + entry.sha256)));
+
+  // Open the Original File brings the log the package was taken from to the front.
+  test::openFileInFrame(*frame, folder.write("other.log", "another log\n"));
+  ASSERT_NE(frame->activeDocument()->path(), utf8ToUtf16(log));
+  choose(kEvidenceSourceLog);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->activeDocument()->path() == utf8ToUtf16(log); }))
+      << toUtf8(frame->statusText());
 }
 
 // 2026-03-01T08:00:00Z plus `seconds`, one line every `step` seconds.
@@ -479,7 +580,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
-    return view->selectRow(entry.id) && view->selectedRow()->kind == EvidenceRow::Kind::package;
+    return view->selectRow(entry.id) && view->selectedRow()->isPackage();
   }));
   ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentStore()->summaries({}).total == 1; }));
   bool offered = false;
@@ -495,7 +596,7 @@ TEST_F(FrameEvidenceTest, LinkToIncidentShowsThePackageInTheIncidentsView) {
     }
     menu.close();
   });
-  view->runHeaderAction(CEvidenceView::kActionLinkIncident);
+  view->runHeaderAction(kEvidenceLink);
   EXPECT_TRUE(offered) << shown.join(QStringLiteral(" | ")).toStdString();
   EXPECT_EQ(store().find(entry.id)->incident, u"00000000000000a1");
   EXPECT_EQ(
@@ -531,18 +632,18 @@ TEST_F(FrameEvidenceTest, KeepRejectsAnAiClientsDeletionRequest) {
   // Until the window has taken the ended capture, the package is listed as a running capture too.
   ASSERT_TRUE(test::waitForQtCondition([&] {
     view->refresh();
-    return view->selectRow(entry.id) && view->selectedRow()->kind == EvidenceRow::Kind::package;
+    return view->selectRow(entry.id) && view->selectedRow()->isPackage();
   }));
   const auto keep = [&] {
     for (const HeaderAction& action : view->headerActions())
-      if (action.id == CEvidenceView::kActionKeep) return action.enabled;
+      if (action.id == kEvidenceKeep) return action.enabled;
     return false;
   };
   EXPECT_TRUE(keep());
   EXPECT_NE(
       view->detailsBox()->toPlainText().toStdU16String().find(u"An AI client asked to delete this package"),
       std::u16string::npos);
-  view->runHeaderAction(CEvidenceView::kActionKeep);
+  view->runHeaderAction(kEvidenceKeep);
   EXPECT_TRUE(store().find(entry.id)->delReq.empty());
   EXPECT_EQ(frame->statusText(),
             u"Kept: the AI client's deletion request for " + entry.id + u" was rejected.");
@@ -559,6 +660,8 @@ TEST_F(FrameEvidenceTest, CalculateSha256OfThisFileMatchesSha256sum) {
     ASSERT_TRUE(test::waitForQtCondition(
         [&] { return list->topLevelItemCount() == 1 && !list->topLevelItem(0)->text(1).isEmpty(); }));
     shown = list->topLevelItem(0)->text(1).toStdU16String();
+    // The whole fingerprint and the file's name show: the list has room for them.
+    for (const std::string& cut : test::cutTexts(dialog)) ADD_FAILURE() << "cut: " << cut;
     QTest::keyClick(&dialog, Qt::Key_Escape);
   }});
   QAction* item = test::openedMenuItem(*frame->menuBar(), kHashThisFile);
@@ -605,6 +708,8 @@ TEST_F(FrameEvidenceTest, TheExplorerHashesTheSelectedFile) {
     ASSERT_TRUE(test::waitForQtCondition(
         [&] { return list->topLevelItemCount() == 1 && !list->topLevelItem(0)->text(1).isEmpty(); }));
     shown = list->topLevelItem(0)->text(1).toStdU16String();
+    // The whole fingerprint and the file's name show: the list has room for them.
+    for (const std::string& cut : test::cutTexts(dialog)) ADD_FAILURE() << "cut: " << cut;
     QTest::keyClick(&dialog, Qt::Key_Escape);
   }});
   QContextMenuEvent request(QContextMenuEvent::Mouse, at, panel->list()->viewport()->mapToGlobal(at));

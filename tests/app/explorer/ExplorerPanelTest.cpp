@@ -2,14 +2,18 @@
 // files by Enter and double-click, following the folder on disk, and browsing an archive.
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <filesystem>
 
@@ -17,6 +21,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchbuilder/CSearchBuilderPane.h"
+#include "app/workspaceview/CWorkspaceView.h"
 #include "core/settings/Settings.h"
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"
@@ -24,6 +29,9 @@
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "ui/MenuDriver.h"
+#include "ui/base/QtText.h"
+#include "ui/tabgroup/CTabGroupView.h"
+#include "workspace/drag/DragItem.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -253,6 +261,87 @@ TEST_F(ExplorerPanelTest, AnArchiveEntrysMenuSearchesItWhereItLies) {
   const auto summary = searches.summaryText(session);
   ASSERT_TRUE(summary.has_value());
   EXPECT_EQ(summary->stored, 1u);
+}
+
+// Files pressed and moved out of the list are dragged as the program's sources and open where they are
+// dropped on a pane; a folder or an event log of the tree is dragged as such.
+TEST_F(ExplorerPanelTest, FilesFoldersAndEventLogsAreDraggedOntoAPane) {
+  for (const char* name : {"a.log", "b.log"}) logs.write(name, "line\n");
+  showPanel();
+  showFolder(logs.wide());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return panel->rowCount() == 2; }))
+      << toUtf8(panel->statusText());
+
+  std::vector<std::optional<SourceDrag>> dragged;
+  panel->dragRunner = [&](std::unique_ptr<QMimeData> data) {
+    dragged.push_back(parseSourceDrag(
+        ui::fromQString(QString::fromUtf8(data->data(QString::fromLatin1(kSourceDragFormat)))), nullptr));
+    // Dropped on the middle of the workspace's pane, as the drag loop would deliver it.
+    CTabGroupView* group = frame->workspaceView()->groupOf(frame->workspace()->activePaneId());
+    const QPoint at = group->mapTo(frame.get(), group->rect().center());
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.get(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.get(), &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.get(), &drop);
+    return drop.isAccepted();
+  };
+  const auto pressAndMove = [](QWidget* viewport, QPoint from) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(QApplication::startDragDistance() + 20, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {},
+                        from + QPoint(QApplication::startDragDistance() + 20, 0));
+  };
+
+  // Both selected files go, and open as tabs.
+  QTreeView* list = panel->list();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(1));
+  pressAndMove(list->viewport(), rowCentre(0));
+  ASSERT_EQ(dragged.size(), 1u);
+  ASSERT_TRUE(dragged[0]);
+  ASSERT_EQ(dragged[0]->items.size(), 2u);
+  EXPECT_EQ(dragged[0]->items[0].kind, DragItemKind::File);
+  EXPECT_EQ(dragged[0]->items[0].text, logs.wide("a.log"));
+  EXPECT_EQ(dragged[0]->items[1].text, logs.wide("b.log"));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->workspace()->sessionByPath(logs.wide("a.log")) != nullptr &&
+           frame->workspace()->sessionByPath(logs.wide("b.log")) != nullptr;
+  }));
+
+  // The folder's node in the tree is dragged as a folder.
+  QTreeWidgetItem* shown = nullptr;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    for (QTreeWidgetItemIterator it(panel->tree()); *it != nullptr && shown == nullptr; ++it) {
+      const CExplorerPanel::Node* node = panel->nodeOf(*it);
+      if (node != nullptr && node->kind == CExplorerPanel::kFolder && node->path == logs.wide()) shown = *it;
+    }
+    return shown != nullptr;
+  }));
+  panel->tree()->scrollToItem(shown);
+  pressAndMove(panel->tree()->viewport(), panel->tree()->visualItemRect(shown).center());
+  ASSERT_EQ(dragged.size(), 2u);
+  ASSERT_TRUE(dragged[1] && dragged[1]->items.size() == 1u);
+  EXPECT_EQ(dragged[1]->items[0].kind, DragItemKind::Folder);
+  EXPECT_EQ(dragged[1]->items[0].text, logs.wide());
+
+  // An event log of the tree, where the tree lists one, is dragged by its channel.
+  QTreeWidgetItem* logItem = nullptr;
+  for (QTreeWidgetItem* item :
+       panel->tree()->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
+    const CExplorerPanel::Node* node = panel->nodeOf(item);
+    if (node != nullptr && node->kind == CExplorerPanel::kEventLog && !node->disabled) {
+      logItem = item;
+      break;
+    }
+  }
+  if (logItem != nullptr) {
+    const std::vector<DragItem> items = panel->treeDragItems(logItem);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].kind, DragItemKind::EventLog);
+    EXPECT_EQ(items[0].text, panel->nodeOf(logItem)->channel);
+  }
 }
 
 }  // namespace

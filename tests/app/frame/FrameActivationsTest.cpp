@@ -40,6 +40,7 @@
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
 #include "support/TempFolder.h"
+#include "support/TextFit.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 
@@ -145,6 +146,8 @@ TEST_F(FrameActivationsTest, TheWindowAddsStartsStopsAndRemovesAMonitor) {
     ASSERT_EQ(monitors->list()->topLevelItemCount(), 1);
     QTreeWidgetItem* row = monitors->list()->topLevelItem(0);
     EXPECT_EQ(row->text(1), QStringLiteral("watched.log"));
+    // The list has room for the row's texts: none is cut.
+    for (const std::string& cut : test::cutTexts(*monitors)) ADD_FAILURE() << "cut: " << cut;
     nowAfterAdd = row->text(2);
     monitors->list()->setCurrentItem(row);
     EXPECT_TRUE(monitors->details()->toPlainText().contains(

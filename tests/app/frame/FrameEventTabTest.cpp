@@ -79,7 +79,7 @@ TEST_F(FrameEventTabTest, TheSyntheticChannelOpensAsALiveTabThatPaintsItsEvents)
   EXPECT_EQ(view->shownLines()[view->shownLineCount() - 1].lineStart, 49u) << "the newest row at the bottom";
 
   const std::string tooltip = utf16ToUtf8(frame->tabTooltip(viewId));
-  EXPECT_EQ(tooltip.rfind("Windows Event Log \u00b7 Varnek-Synthetic", 0), 0u) << tooltip;
+  EXPECT_EQ(tooltip.rfind("systemd journal \u00b7 Varnek-Synthetic", 0), 0u) << tooltip;
   EXPECT_NE(tooltip.find("\nLIVE  \u00b7  50 events"), std::string::npos) << tooltip;
   EXPECT_EQ(tooltip.find("Filter:"), std::string::npos);
 }

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -160,6 +162,14 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   ResultsTable* table = results->table();
   const int plain = rowOf(u"plain.log");
   ASSERT_GE(plain, 0);
+  // The Source column shows the file's kind as an icon that draws.
+  const QIcon icon = results->model().index(plain, 0).data(Qt::DecorationRole).value<QIcon>();
+  ASSERT_FALSE(icon.isNull());
+  const QImage drawn = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+  bool ink = false;
+  for (int y = 0; y < drawn.height() && !ink; ++y)
+    for (int x = 0; x < drawn.width() && !ink; ++x) ink = qAlpha(drawn.pixel(x, y)) != 0;
+  EXPECT_TRUE(ink);
   const QRect cell = table->visualRect(results->model().index(plain, 3));
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
   QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());

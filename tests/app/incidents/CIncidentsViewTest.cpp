@@ -82,6 +82,12 @@ TEST_F(IncidentsViewTest, TheFilterBarNarrowsTheList) {
   EXPECT_EQ(shownAlerts(), (std::vector<std::u16string>{u"Database down", u"Disk full"}));
   view.findChild<QToolButton*>()->click();  // New only
   EXPECT_EQ(shownAlerts(), std::vector<std::u16string>{u"Database down"});
+  // A filter that hides every row says so in the list; with no incidents at all the list says why.
+  view.filterBox()->setText(QStringLiteral("no such text"));
+  EXPECT_EQ(view.list()->emptyText(), QStringLiteral("No incident matches the filter."));
+  rows.clear();
+  view.refresh();
+  EXPECT_TRUE(view.list()->emptyText().startsWith(QStringLiteral("No incidents yet. When an alert fires")));
 }
 
 TEST_F(IncidentsViewTest, HeaderClicksSortTheRows) {

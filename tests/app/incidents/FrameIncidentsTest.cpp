@@ -34,6 +34,7 @@
 #include "incidents/store/IncidentStore.h"
 #include "support/AlertDefinitions.h"
 #include "support/FrameTestPaths.h"
+#include "support/HeaderButton.h"
 #include "support/ModalAnswers.h"
 #include "support/QtWaitFor.h"
 #include "support/ShownFrame.h"
@@ -44,6 +45,7 @@
 #include "ui/menus/PopupMenu.h"
 #include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"
+#include "ui/toolpanel/ToolPanelButton.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -321,6 +323,51 @@ TEST_F(FrameIncidentsTest, ANotificationClickShowsItsIncident) {
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->active());
   EXPECT_EQ(view->selectedIncidentId(), summary.id);
+}
+
+// The panel header's buttons take their states from the row the user selects, as soon as it is selected:
+// greyed with nothing selected, enabled on a finished incident, Pin drawn pressed once it is pinned.
+TEST_F(FrameIncidentsTest, HeaderButtonsFollowTheRowTheUserSelects) {
+  const OccurrenceSummary summary = finishedIncident();
+  frame->showToolView(u"incidents", true);
+  CIncidentsView* view = frame->incidentsView();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return view->list()->topLevelItemCount() == 1; }));
+  view->list()->clearSelection();
+  CToolPanel& panel = *frame->toolPanel();
+  const auto button = [&](std::int32_t id) {
+    auto* found = static_cast<ToolPanelButton*>(test::headerButtonOf(panel, id));
+    EXPECT_NE(found, nullptr) << id;
+    return found;
+  };
+  const std::int32_t selectionActions[] = {CIncidentsView::kActionOpenRecord,
+                                           CIncidentsView::kActionAcknowledge, CIncidentsView::kActionPin,
+                                           CIncidentsView::kActionExport};
+  for (const std::int32_t id : selectionActions)
+    EXPECT_FALSE(button(id) != nullptr && button(id)->isEnabled()) << id;
+
+  const QRect row = view->list()->visualItemRect(view->list()->topLevelItem(0));
+  QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, row.center());
+  for (const std::int32_t id : selectionActions)
+    EXPECT_TRUE(button(id) != nullptr && button(id)->isEnabled()) << id;
+  ASSERT_NE(button(CIncidentsView::kActionPin), nullptr);
+  EXPECT_FALSE(button(CIncidentsView::kActionPin)->on());
+
+  QTest::mouseClick(button(CIncidentsView::kActionPin), Qt::LeftButton);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto listed = frame->incidentStore()->summaries(IncidentQuery{}).summaries;
+    return listed.size() == 1 && listed[0].pinned;
+  }));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    ToolPanelButton* pin = button(CIncidentsView::kActionPin);
+    return pin != nullptr && pin->on();
+  }));
+  EXPECT_EQ(view->selectedIncidentId(), summary.id);
+
+  // Ctrl+click on the selected row clears the selection: the buttons grey again.
+  QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, Qt::ControlModifier, row.center());
+  EXPECT_TRUE(view->list()->selectedItems().isEmpty());
+  for (const std::int32_t id : selectionActions)
+    EXPECT_FALSE(button(id) != nullptr && button(id)->isEnabled()) << id;
 }
 
 }  // namespace

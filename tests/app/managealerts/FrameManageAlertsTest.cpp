@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -102,6 +103,14 @@ TEST_F(FrameManageAlertsTest, AnAlertEventsRelationshipsLeadToItsIncident) {
     ASSERT_EQ(manage.alertList()->topLevelItemCount(), 1);
     activationNow = manage.alertList()->topLevelItem(0)->text(1);
     EXPECT_EQ(manage.alertList()->topLevelItem(0)->text(4), "Yes - app.log");
+    // At opening the columns share the whole list, so the short texts are not cut.
+    const QTreeWidget& list = *manage.alertList();
+    int total = 0;
+    for (int column = 0; column < list.columnCount(); ++column) total += list.columnWidth(column);
+    const int room = list.viewport()->width();
+    EXPECT_LE(total, room);
+    EXPECT_GE(total, room - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list) - 5);
+    EXPECT_GE(list.columnWidth(4), static_cast<const QAbstractItemView&>(list).sizeHintForColumn(4));
     EXPECT_NE(treeNode(manage, "Always: its base activation"), nullptr);
     QTreeWidgetItem* event = treeNode(manage, ui::toQString(u"This alert event: incident " + incident));
     ASSERT_NE(event, nullptr);

@@ -88,7 +88,7 @@ TEST(BuilderTextsTest, FormatFilterTextNamesTheFirstFormatAndWarnsOfAMissingCust
 
   const std::vector<FormatChoice> open = formatChoices(true, nullptr);
   ASSERT_FALSE(open.empty());
-  EXPECT_EQ(open[0].text, u"Windows Event Log (event tabs)");
+  EXPECT_EQ(open[0].text, u"Event logs and the systemd journal (event tabs)");
   EXPECT_EQ(formatChoices(false, nullptr).size(), open.size() - 1);
 }
 

@@ -136,7 +136,7 @@ TEST(EventLogInspectorTest, LossesAndLoad) {
   EXPECT_EQ(eventValueOf(model, Id::Live, u"While paused"), "5 rows the view held left the tab");
   EXPECT_EQ(eventValueOf(model, Id::Live, u"Dropped"), "3 events - please report");
   EXPECT_EQ(toUtf8(eventRowOf(model, Id::Live, u"Retention")->detail),
-            "40 older rows left the tab (still in Windows)");
+            "40 older rows left the tab (still in the journal)");
 }
 
 TEST(EventLogInspectorTest, SelectedEventRows) {

@@ -66,7 +66,7 @@ TEST(EventLogErrorTest, SentencesDependOnKindCodeAndSource) {
       {eventLogError(15009, "EvtSubscribe"), &system,
        u"Windows does not deliver this analytic or debug channel's events LIVE."},
       {makeError(ErrorKind::Unsupported, "EvtSubscribe"), &saved, u"A saved log has no LIVE events."},
-      {eventLogError(1722, "EvtSubscribe"), &system, u"The Windows Event Log service: I/O error"},
+      {eventLogError(1722, "EvtSubscribe"), &system, u"The systemd journal: I/O error"},
       {makeError(ErrorKind::Unsupported, kNoWindowsEventLogContext), &system,
        u"Windows event logs cannot be read on this system: System"},
       {makeError(ErrorKind::Unsupported, kNoWindowsEventLogContext), &saved,

@@ -108,12 +108,10 @@ TEST(EventLogSessionTest, OverwrittenEventsAreReportedAndLiveResumesWithoutABook
 TEST(EventLogSessionTest, AFailingSubscriptionIsRetriedOnTheSchedule) {
   SessionHarness h(u"/subscribe-fails=1", sessionOptions(EventHistoryKind::Live, 0, true));
   ASSERT_TRUE(h.pollUntil([&] { return settled(*h.session, EventLogState::Reconnecting); }));
-  EXPECT_EQ(h.session->stateText(),
-            u"LIVE disconnected (The Windows Event Log service: I/O error) - retrying");
+  EXPECT_EQ(h.session->stateText(), u"LIVE disconnected (The systemd journal: I/O error) - retrying");
   // The first retry, a second later, fails too and names the next delay.
   ASSERT_TRUE(h.pollUntil([&] { return h.session->stateText().ends_with(u"- next try in 2 s"); }));
-  EXPECT_EQ(h.session->stateText(),
-            u"LIVE disconnected (The Windows Event Log service: I/O error) - next try in 2 s");
+  EXPECT_EQ(h.session->stateText(), u"LIVE disconnected (The systemd journal: I/O error) - next try in 2 s");
   EXPECT_EQ(h.session->statistics().disconnects, 1u);
   const std::int64_t schedule[] = {1'000, 2'000, 5'000, 10'000, 30'000, 30'000};
   for (std::uint32_t attempt = 0; attempt < 6; ++attempt) EXPECT_EQ(retryDelayMs(attempt), schedule[attempt]);

@@ -98,6 +98,26 @@ MessageDlgResult answered(const MessageDlgOptions& options, const std::function<
   return showMessageDlg(nullptr, options);
 }
 
+// A check box whose text is longer than the text column widens the dialog rather than being cut: it
+// does not wrap. At 96 and at 144 dpi its whole text fits in it.
+TEST(MessageDlgTest, ALongCheckBoxTextIsShownWhole) {
+  for (const std::uint32_t dpi : {96u, 144u}) {
+    currentTheme().apply(false, dpi);
+    MessageDlgOptions options = withButtons({{kIdOk, u"OK"}});
+    options.heading = u"Exit Varnek?";
+    options.checkboxText =
+        u"&Always exit when I close the window, and stop the monitoring, the alerts and the jobs without "
+        u"asking";
+    CMessageDlg dialog(nullptr, options);
+    QCheckBox* box = dialog.checkBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->width(), box->sizeHint().width()) << dpi;
+    EXPECT_GE(box->height(), box->sizeHint().height()) << dpi;
+    EXPECT_LE(box->geometry().right(), dialog.width()) << dpi;
+  }
+  currentTheme().apply(false, 96);
+}
+
 TEST(MessageDlgTest, ClosingAnswersWithTheButtonAndTheCheckBox) {
   MessageDlgOptions options = withButtons({{1001, u"&Use it"}, {1002, u"&Other"}});
   options.addCancel = false;

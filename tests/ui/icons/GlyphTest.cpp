@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
 #include "ui/theme/Theme.h"
 
 namespace qv::ui {
@@ -28,20 +36,49 @@ QImage drawn(char16_t glyph, bool large, bool* result) {
   return image;
 }
 
-// Without an icon face (the usual Linux desktop) every glyph the chrome, the panels and the views ask
-// for is drawn by our own lines, at both sizes: none is an empty button.
-TEST(GlyphTest, EveryGlyphTheProgramUsesShowsInk) {
+// The icon codes the program's sources name: hexadecimal literals and escapes of the private use area
+// (U+E000 to U+F8FF) in every library folder, read from the files themselves so that a new button cannot
+// be missed.
+std::set<char16_t> glyphCodesInSources(const std::filesystem::path& root) {
+  const auto hexDigit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  std::set<char16_t> codes;
+  for (const auto& top : std::filesystem::directory_iterator(root)) {
+    const std::string name = top.path().filename().string();
+    if (!top.is_directory() || name.starts_with(".") || name.starts_with("build") || name == "tests" ||
+        name == "bench" || name == "fuzz")
+      continue;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(top.path())) {
+      const std::string extension = file.path().extension().string();
+      if (!file.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+      std::ifstream in(file.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      // "0xE8A5", "\xE8A5" or "\uE8A5": exactly four hexadecimal digits.
+      for (std::size_t at = text.find_first_of("0\\"); at != std::string::npos;
+           at = text.find_first_of("0\\", at + 1)) {
+        if (at + 6 > text.size() || (text[at + 1] != 'x' && text[at + 1] != 'u')) continue;
+        if (text[at] == '0' && text[at + 1] != 'x') continue;
+        const std::string digits = text.substr(at + 2, 4);
+        if (!std::all_of(digits.begin(), digits.end(), hexDigit)) continue;
+        if (at + 6 < text.size() && hexDigit(text[at + 6])) continue;
+        const auto value = static_cast<char16_t>(std::stoul(digits, nullptr, 16));
+        if (value >= 0xE000 && value <= 0xF8FF) codes.insert(value);
+      }
+    }
+  }
+  return codes;
+}
+
+// Every icon code the chrome, the panels and the views ask for is in the icon table and draws ink at
+// both sizes: no button is blank.
+TEST(GlyphTest, EveryGlyphTheSourcesUseIsInTheTableAndShowsInk) {
   currentTheme().apply(false, 96);
-  if (currentTheme().hasIconFont) GTEST_SKIP() << "an icon face is installed; its characters are drawn";
-  const char16_t used[] = {
-      0xE751, 0xE790, 0xE8C8, 0xEDE1, 0xE890,                  // the Record view's header
-      0xE8E5, 0xE838, 0xE90C, 0xE90D, 0xE90E, 0xE768, 0xE769,  // the toolbar
-      0xE8A0, 0xEA8F, 0xE712, 0xE721,                          //
-      0xE946, 0xE7B3,                                          // the Alert Events view's header
-      0xE71A, 0xE72C, 0xE70F, 0xE71C, 0xE74A, 0xE718, 0xE711, 0xE74D, 0xE773,
-      0xE9D2, 0xE8A5, 0xE7B8, 0xED25, 0xE8EE, 0xE710, 0xE70D, 0xE70E,
-  };
+  const std::set<char16_t> used = glyphCodesInSources(VARNEK_SOURCE_DIR);
+  // The scan itself must find the codes: the Explorer's Back button and the panels' Close.
+  ASSERT_TRUE(used.contains(0xE72B));
+  ASSERT_TRUE(used.contains(0xE711));
+  const std::span<const char16_t> table = drawnGlyphs();
   for (const char16_t glyph : used) {
+    EXPECT_NE(std::find(table.begin(), table.end(), glyph), table.end()) << std::hex << int(glyph);
     for (const bool large : {false, true}) {
       bool result = false;
       const QImage image = drawn(glyph, large, &result);
@@ -49,7 +86,7 @@ TEST(GlyphTest, EveryGlyphTheProgramUsesShowsInk) {
       EXPECT_GT(inkPixels(image), 6) << std::hex << int(glyph) << (large ? " large" : " small");
     }
   }
-  for (const char16_t glyph : drawnGlyphs()) {
+  for (const char16_t glyph : table) {
     bool result = false;
     EXPECT_GT(inkPixels(drawn(glyph, false, &result)), 0) << std::hex << int(glyph);
   }

@@ -72,7 +72,7 @@ TEST(CEventFilterDlgTest, TheFieldsOfAFilterComeBackOnOk) {
   const auto result = runFilterDialogWith(initial, [](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Filter Events"));
     EXPECT_EQ(filterControl<QLabel>(dialog, kEventFilterSourceName)->text(),
-              QStringLiteral("Windows Event Log \u00b7 System  \u00b7  Local Computer"));
+              QStringLiteral("systemd journal \u00b7 System  \u00b7  Local Computer"));
     const bool checked[5] = {false, true, false, true, false};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(filterLevelBox(dialog, i)->isChecked(), checked[i]) << i;
     EXPECT_EQ(filterControl<QComboBox>(dialog, kEventFilterProviderName)->currentText(),

@@ -52,7 +52,8 @@ TEST(EventViewTextsTest, AnEmptyTabSaysWhyItHasNoRows) {
       {EventLogState::Error, false, "\ndenied"},
       {EventLogState::Error, true,
        "\ndenied\n\nChange the filter: right-click > Filter..., or click the filter in the status bar."},
-      {EventLogState::Live, false, "\nNo events yet. New events appear here as Windows writes them."},
+      {EventLogState::Live, false,
+       "\nNo events yet. New events appear here as the systemd journal writes them."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(utf16ToUtf8(eventEmptyViewText(c.state, u"denied", c.filtered ? filter : EventFilter{})),

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QScrollBar>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "app/views/inspector/CInspectorPanel.h"
+#include "app/views/inspector/InspectorFonts.h"
+#include "app/views/inspector/InspectorLayout.h"
 #include "core/text/Utf.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/CommandEvent.h"
@@ -101,6 +104,35 @@ class CInspectorViewTest : public ::testing::Test {
   InspectorCommandSink sink;
   std::unique_ptr<CInspectorView> view;
 };
+
+// A section's summary takes only the room right of its title: a long time range is cut, never drawn
+// over "Time range", at 1, 1.5 and 2 times the size.
+TEST_F(CInspectorViewTest, ALongSummaryLeavesTheSectionTitleAlone) {
+  for (const std::uint32_t dpi : {96u, 144u, 192u}) {
+    ui::currentTheme().apply(false, dpi);
+    const auto paintedWith = [&](std::u16string summary) {
+      InspectorModel model = inspectorFileModel();
+      InspectorSection range{InspectorSectionId::TimeRange, u"Time range", std::move(summary), {}, {}};
+      range.add(u"From", u"2026-03-01 08:00:00.000");
+      model.sections.insert(model.sections.begin(), range);
+      view->setContent(model);
+      view->viewport()->repaint();
+      return view->viewport()->grab().toImage();
+    };
+    const QImage bare = paintedWith(u"");
+    const QImage summed = paintedWith(u"2026-03-01 08:00:00.000 - 2026-03-01 23:59:59.999 (15 h 59 min)");
+    const InspectorSectionLayout& header = view->currentLayout().sections.at(0);
+    const qreal ratio = bare.devicePixelRatio();
+    const int titleRight =
+        ui::currentTheme().scale(30) +
+        QFontMetrics(InspectorFonts::current(*view).section).horizontalAdvance(QStringLiteral("Time range"));
+    for (int y = static_cast<int>(header.top * ratio);
+         y < static_cast<int>((header.top + header.headerHeight) * ratio); ++y)
+      for (int x = 0; x < static_cast<int>(titleRight * ratio); ++x)
+        ASSERT_EQ(bare.pixel(x, y), summed.pixel(x, y)) << dpi << " at " << x << "," << y;
+  }
+  ui::currentTheme().apply(false, 96);
+}
 
 TEST_F(CInspectorViewTest, WithoutADocumentOnlyTheTwoCentredTextsShow) {
   const QImage image = view->viewport()->grab().toImage();

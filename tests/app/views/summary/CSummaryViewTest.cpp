@@ -1,6 +1,8 @@
 #include "app/views/summary/CSummaryView.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -135,6 +137,30 @@ TEST_F(CSummaryViewTest, TheCardLaysOutBadgeTitleSectionsAndNotes) {
   // No message part at all: no surface.
   EXPECT_EQ(view->surface(), nullptr);
   EXPECT_TRUE(link(SummaryLink::Copy) == nullptr);
+}
+
+// Short values (an event ID, a task) get the whole width of their text, at 1, 1.5 and 2 times the
+// size: a width rounded down would make the painting cut them to an ellipsis.
+TEST_F(CSummaryViewTest, ShortValuesAreLaidOutAsWideAsTheirText) {
+  RecordSummary summary;
+  summary.ok = true;
+  summary.title = u"Event 4624";
+  RecordSummary::Section section;
+  for (const char16_t* value : {u"4624", u"Logon", u"12544", u"Information"})
+    section.items.push_back(summaryField(u"Event ID", value));
+  summary.sections.push_back(section);
+  for (const std::uint32_t dpi : {96u, 144u, 192u}) {
+    ui::currentTheme().apply(false, dpi);
+    show(&summary);
+    const QFont font = ui::currentTheme().uiFont ? *ui::currentTheme().uiFont : view->font();
+    for (const SummaryLayoutItem* value : ofKind(SummaryItemKind::Value)) {
+      const QString text = QString::fromStdU16String(value->text);
+      EXPECT_GE(value->rect.width(), QFontMetricsF(font).horizontalAdvance(text))
+          << text.toStdString() << dpi;
+      EXPECT_EQ(QFontMetrics(font).elidedText(text, Qt::ElideRight, value->rect.width()), text) << dpi;
+    }
+  }
+  ui::currentTheme().apply(false, 96);
 }
 
 TEST_F(CSummaryViewTest, AValueOfMoreThan400CharactersIsCutWithAnEllipsis) {

@@ -1,0 +1,89 @@
+// The window at 1, 1.5 and 2 times its size (a forced DPI, as VARNEK_DPI gives it): the Incidents and
+// Evidence views and the Manage Alerts and Conditional Monitoring dialogs show every text whole that
+// the room the layout gives it holds, and an empty list says why it is empty.
+
+#include <QDialog>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandIds.h"
+#include "app/evidence/CEvidenceView.h"
+#include "app/frame/CMainFrame.h"
+#include "app/incidents/CIncidentsView.h"
+#include "support/ModalAnswers.h"
+#include "support/QtWaitFor.h"
+#include "support/ShownFrame.h"
+#include "support/TempFolder.h"
+#include "support/TextFit.h"
+#include "ui/theme/Theme.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::uint32_t kConditionalMonitoring = 40871;
+
+class FrameTextFitTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    setenv("VARNEK_DPI", std::to_string(GetParam()).c_str(), 1);
+    frame = test::makeShownFrame(start, folder, QRect(0, 0, 1280, 860));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(ui::currentTheme().dpi, static_cast<std::uint32_t>(GetParam()));
+  }
+  void TearDown() override {
+    frame.reset();
+    unsetenv("VARNEK_DPI");
+    ui::currentTheme().apply(false, 96);
+  }
+
+  void expectNothingCut(const QWidget& root, const char* what) {
+    for (const std::string& cut : test::cutTexts(root))
+      ADD_FAILURE() << what << " at " << GetParam() << ": " << cut;
+  }
+
+  // Opens a dialog by its command and checks it as it is shown.
+  void checkDialog(std::uint32_t command, const char* what) {
+    bool shown = false;
+    test::ModalAnswers answers({[&](QWidget& dialog) {
+      shown = true;
+      expectNothingCut(dialog, what);
+      if (auto* asDialog = qobject_cast<QDialog*>(&dialog)) asDialog->reject();
+    }});
+    frame->dispatchCommand(static_cast<std::uint16_t>(command));
+    EXPECT_TRUE(shown) << what;
+  }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_P(FrameTextFitTest, ViewsAndDialogsShowTheirTextsWhole) {
+  frame->showToolView(u"incidents", true);
+  CIncidentsView* incidents = frame->incidentsView();
+  ASSERT_NE(incidents, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return incidents->isVisible(); }));
+  EXPECT_TRUE(incidents->list()->emptyText().startsWith(QStringLiteral("No incidents yet")));
+  expectNothingCut(*incidents, "Incidents");
+
+  frame->showToolView(u"evidence", true);
+  CEvidenceView* evidence = frame->evidenceView();
+  ASSERT_NE(evidence, nullptr);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return evidence->isVisible(); }));
+  EXPECT_TRUE(evidence->list()->emptyText().startsWith(QStringLiteral("No evidence packages yet")));
+  expectNothingCut(*evidence, "Evidence");
+
+  checkDialog(cmd::kManageAlerts, "Manage Alerts");
+  checkDialog(kConditionalMonitoring, "Conditional Monitoring");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FrameTextFitTest, ::testing::Values(96, 144, 192));
+
+}  // namespace
+}  // namespace qv::app

@@ -1,0 +1,65 @@
+#pragma once
+// Texts cut although they would fit: a label narrower than its one line of text, a button or check box
+// narrower than it asks to be, and a list column narrower than its texts while the list has room for
+// every column's texts. Each finding names the widget and the text.
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeView>
+#include <QWidget>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+inline std::string widgetName(const QWidget& widget) {
+  return std::string(widget.metaObject()->className()) + " " + widget.objectName().toStdString();
+}
+
+inline std::vector<std::string> cutTexts(const QWidget& root) {
+  std::vector<std::string> cut;
+  for (const QLabel* label : root.findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() ||
+        label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
+      continue;
+    const QString shown =
+        label->buddy() != nullptr ? QString(label->text()).remove(QLatin1Char('&')) : label->text();
+    const int room = label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent());
+    if (label->fontMetrics().horizontalAdvance(shown) > room)
+      cut.push_back(widgetName(*label) + ": " + shown.toStdString());
+  }
+  for (const QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+    if (!button->isVisible() || button->text().isEmpty()) continue;
+    if (button->width() < button->sizeHint().width() || button->height() < button->sizeHint().height())
+      cut.push_back(widgetName(*button) + ": " + button->text().toStdString());
+  }
+  for (const QTreeView* list : root.findChildren<QTreeView*>()) {
+    if (!list->isVisible() || list->model() == nullptr || list->header()->isHidden()) continue;
+    const QHeaderView& header = *list->header();
+    std::vector<int> needs;
+    int total = 0;
+    for (int column = 0; column < header.count(); ++column) {
+      if (header.isSectionHidden(column)) {
+        needs.push_back(0);
+        continue;
+      }
+      const int need = std::max(header.sectionSizeHint(column),
+                                static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(column));
+      needs.push_back(need);
+      total += need;
+    }
+    if (total > list->viewport()->width()) continue;  // no room for every text: cutting is allowed
+    for (int column = 0; column < header.count(); ++column) {
+      if (!header.isSectionHidden(column) &&
+          header.sectionSize(column) < needs[static_cast<std::size_t>(column)])
+        cut.push_back(widgetName(*list) + ": column " + std::to_string(column) + " " +
+                      list->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+    }
+  }
+  return cut;
+}
+
+}  // namespace qv::test
