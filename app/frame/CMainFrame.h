@@ -1886,6 +1886,18 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<TracedCallRecorder> tracedCalls_;
 
  public:
+  // --- The settings window (app/settings/CMainFrameSettings.cpp) ---
+  // Opens the settings window at the page of `pageId` (empty: the page shown last); a linked window
+  // asks the main window, and an open settings window comes to the front instead.
+  void showSettings(std::u16string_view pageId);
+  // The record the settings window applied: its changes take effect, are logged, saved and announced
+  // to the linked windows.
+  void commitSettings(const Settings& settings);
+  // Empties both remembered search-term lists and the boxes that offer them.
+  void clearSearchHistory();
+  // What the AI Access page says of MCP over HTTP.
+  std::u16string mcpHttpStatusText();
+
   // --- MCP over HTTP (app/mcphttp/CMainFrameMcpHttp.cpp) ---
   // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever
   // settings under mcp. are applied.

@@ -1,0 +1,232 @@
+// The settings window through the real main window: Ctrl+, and Tools > Settings... open it, its search
+// finds settings by name and by value text, a change is applied to the running window at once, saved to
+// settings.ini on OK and read back at the next start, dropped on Cancel, and a refused value stays in
+// its row with the reason while nothing is saved. Desktop entries chosen on its pages are written below
+// an integration sandbox.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/commands/CommandIds.h"
+#include "app/entry/WindowRole.h"
+#include "app/frame/CMainFrame.h"
+#include "app/settings/CSettingsDlg.h"
+#include "cli/parse/ParsedCommandLine.h"
+#include "core/settings/SettingsFile.h"
+#include "core/text/Utf.h"
+#include "os/integration/IntegrationPlaces.h"
+#include "support/FrameTestPaths.h"
+#include "support/ModalAnswers.h"
+#include "support/OpenedMenuItem.h"
+#include "support/QtWaitFor.h"
+#include "support/TempFolder.h"
+
+namespace qv::app {
+namespace {
+
+std::string settingsWindowFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+QString settingsRowNote(const SettingsRow* row) {
+  return row != nullptr && row->note != nullptr ? row->note->text() : QString();
+}
+
+void typeInto(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, text);
+}
+
+class SettingsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(folder.path("data"));
+    test::useTestDataFolder(start, folder);
+    start.paths.executablePath = folder.wide("bin/varnek");
+    start.restoreSession = false;
+    ASSERT_TRUE(setIntegrationSandbox(u"settings-window-test"));
+    sandbox = *integrationSandboxFolder();
+    std::filesystem::remove_all(utf16ToUtf8(sandbox));
+    makeFrame();
+  }
+  void TearDown() override {
+    frame.reset();
+    std::filesystem::remove_all(utf16ToUtf8(sandbox));
+    clearIntegrationSandbox();
+  }
+  void makeFrame() {
+    frame = std::make_unique<CMainFrame>(start);
+    ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+    // Shown and active, so that key presses reach it.
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  }
+  // Presses Ctrl+, on the window and runs `use` on the settings window; the step closes it.
+  bool withSettingsWindow(const std::function<void(CSettingsDlg&)>& use) {
+    bool shown = false;
+    test::ModalAnswers answers({[&](QWidget& widget) {
+      auto* dialog = qobject_cast<CSettingsDlg*>(&widget);
+      ASSERT_NE(dialog, nullptr);
+      shown = true;
+      use(*dialog);
+      if (dialog->isVisible()) dialog->reject();
+    }});
+    QTest::keyClick(frame.get(), Qt::Key_Comma, Qt::ControlModifier);
+    return shown;
+  }
+  std::string settingsFile() const { return settingsWindowFileText(folder.path("data/settings.ini")); }
+
+  test::TempFolder folder;
+  WindowStartRequest start;
+  std::unique_ptr<CMainFrame> frame;
+  std::u16string sandbox;
+};
+
+TEST_F(SettingsWindowTest, TheMenuItemIsEnabledAndTheSearchFindsSettingsByNameAndByValueText) {
+  EXPECT_TRUE(test::openedMenuItemEnabled(*frame->menuBar(), cmd::kSettings));
+  ASSERT_TRUE(withSettingsWindow([](CSettingsDlg& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Settings"));
+    EXPECT_EQ(dialog.pageList()->count(), 14);
+    EXPECT_FALSE(dialog.applyButton()->isEnabled());
+    // By its label, across pages, with one heading per page.
+    QTest::keyClicks(dialog.searchBox(), QStringLiteral("TAB width"));
+    ASSERT_NE(dialog.rowOf(u"viewer.tabWidth"), nullptr);
+    EXPECT_EQ(dialog.rows().front().headingText, QStringLiteral("Viewer"));
+    EXPECT_FALSE(dialog.restoreButton()->isEnabled());
+    // By the display text of one of its values.
+    typeInto(dialog.searchBox(), QStringLiteral("follow the desktop"));
+    EXPECT_NE(dialog.rowOf(u"appearance.theme"), nullptr);
+    typeInto(dialog.searchBox(), QStringLiteral("no such setting anywhere"));
+    ASSERT_EQ(dialog.rows().size(), 1u);
+    EXPECT_EQ(dialog.rows().front().headingText, QStringLiteral("No setting matches the search."));
+    // Blanks leave search mode and bring back the page that was shown.
+    typeInto(dialog.searchBox(), QStringLiteral("   "));
+    EXPECT_EQ(dialog.pageList()->currentRow(), 0);
+    EXPECT_NE(dialog.rowOf(u"general.singleInstance"), nullptr);
+  }));
+}
+
+TEST_F(SettingsWindowTest, ChangesApplyAtOnceAreSavedOnOkAndReadBackAtTheNextStart) {
+  const float size = frame->settings().appearance.fontSize;
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    auto* theme = qobject_cast<QComboBox*>(dialog.rowOf(u"appearance.theme")->control);
+    ASSERT_NE(theme, nullptr);
+    theme->setCurrentIndex(2);  // Dark
+    EXPECT_TRUE(dialog.applyButton()->isEnabled());
+    EXPECT_EQ(frame->settings().appearance.theme, 0) << "nothing applies before Apply";
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+    EXPECT_EQ(frame->settings().appearance.theme, 2);
+    EXPECT_EQ(dialog.statusLine()->text(), QStringLiteral("Saved."));
+    EXPECT_FALSE(dialog.applyButton()->isEnabled());
+    typeInto(qobject_cast<QLineEdit*>(dialog.rowOf(u"appearance.fontSize")->control), QStringLiteral("14"));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+  }));
+  EXPECT_EQ(frame->settings().appearance.fontSize, 14.0f);
+  EXPECT_NE(size, 14.0f);
+  const Settings saved = readSettings(settingsFile(), nullptr);
+  EXPECT_EQ(saved.appearance.theme, 2);
+  EXPECT_EQ(saved.appearance.fontSize, 14.0f);
+  // The page shown last follows with the deferred save.
+  EXPECT_TRUE(test::waitForQtCondition(
+      [&] { return readSettings(settingsFile(), nullptr).window.settingsPage == u"general"; }));
+
+  // The next start reads them back, and the window opens at the page shown last.
+  frame.reset();
+  std::vector<std::u16string> problems;
+  start.settings = loadStartupSettings(start.paths, cli::ParsedCommandLine{}, problems);
+  makeFrame();
+  EXPECT_EQ(frame->settings().appearance.theme, 2);
+  EXPECT_EQ(frame->settings().appearance.fontSize, 14.0f);
+}
+
+TEST_F(SettingsWindowTest, CancelKeepsTheWindowAndTheFileAsTheyWere) {
+  const std::string before = settingsFile();
+  ASSERT_TRUE(withSettingsWindow([](CSettingsDlg& dialog) {
+    auto* theme = qobject_cast<QComboBox*>(dialog.rowOf(u"appearance.theme")->control);
+    theme->setCurrentIndex(1);
+    auto* restore = qobject_cast<QCheckBox*>(dialog.rowOf(u"general.restoreWindow")->control);
+    restore->click();
+    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+  }));
+  EXPECT_EQ(frame->settings().appearance.theme, 0);
+  EXPECT_EQ(settingsFile(), before);
+}
+
+TEST_F(SettingsWindowTest, ARefusedValueStaysInItsRowWithTheReasonAndNothingIsSaved) {
+  const std::string before = settingsFile();
+  const std::uint32_t tabWidth = frame->settings().viewer.tabWidth;
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(2);  // Viewer
+    const SettingsRow* row = dialog.rowOf(u"viewer.tabWidth");
+    ASSERT_NE(row, nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(row->control);
+    typeInto(edit, QStringLiteral("abc"));
+    EXPECT_TRUE(settingsRowNote(row).startsWith(QStringLiteral("Not accepted: ")))
+        << settingsRowNote(row).toStdString();
+    EXPECT_TRUE(settingsRowNote(row).endsWith(QStringLiteral(".")));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.statusLine()->text(), QStringLiteral("Correct the value first: Tab width."));
+    EXPECT_EQ(edit->text(), QStringLiteral("abc"));
+    typeInto(edit, QString());
+    EXPECT_TRUE(settingsRowNote(row).startsWith(QStringLiteral("Empty: ")))
+        << settingsRowNote(row).toStdString();
+    typeInto(edit, QStringLiteral("8"));
+    EXPECT_FALSE(settingsRowNote(row).startsWith(QStringLiteral("Empty")))
+        << settingsRowNote(row).toStdString();
+    // A next-start setting says so under its row.
+    dialog.pageList()->setCurrentRow(3);
+    EXPECT_TRUE(settingsRowNote(dialog.rowOf(u"rotation.retainedFiles"))
+                    .endsWith(QStringLiteral("Applies when Varnek starts again.")));
+    dialog.reject();
+  }));
+  EXPECT_EQ(frame->settings().viewer.tabWidth, tabWidth);
+  EXPECT_EQ(settingsFile(), before);
+}
+
+TEST_F(SettingsWindowTest, DesktopEntriesChosenOnTheIntegrationPageAreWrittenBelowTheSandboxAndRemoved) {
+  const std::u16string entry = sandbox + u"/data/applications/varnek.desktop";
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(9);
+    EXPECT_TRUE(dialog.rowOf({}, 5)->label->text().startsWith(QStringLiteral("Now: Open with Varnek off")));
+    EXPECT_TRUE(dialog.rowOf({}, 5)->label->text().contains(QStringLiteral("sandboxed test run")));
+    qobject_cast<QCheckBox*>(dialog.rowOf({}, 6)->control)->click();
+    qobject_cast<QCheckBox*>(dialog.rowOf({}, 8)->control)->click();
+    EXPECT_TRUE(dialog.applyButton()->isEnabled());
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+    EXPECT_TRUE(std::filesystem::exists(utf16ToUtf8(entry)));
+    EXPECT_TRUE(dialog.rowOf({}, 5)->label->text().startsWith(QStringLiteral("Now: Open with Varnek on")));
+    EXPECT_FALSE(dialog.applyButton()->isEnabled());
+    // Remove All... asks first.
+    test::ModalAnswers confirm({[](QWidget& question) {
+      for (QPushButton* button : question.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("&Remove All")) return button->click();
+      FAIL() << "no Remove All button";
+    }});
+    qobject_cast<QPushButton*>(dialog.rowOf({}, 12)->control)->click();
+    EXPECT_EQ(dialog.statusLine()->text(), QStringLiteral("Removed Varnek's desktop integration."));
+    EXPECT_FALSE(std::filesystem::exists(utf16ToUtf8(entry)));
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(dialog.rowOf({}, 6)->control)->isChecked());
+  }));
+}
+
+}  // namespace
+}  // namespace qv::app
