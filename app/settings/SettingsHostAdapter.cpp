@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/datafolder/DataFolderChoice.h"
 #include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcphttp/McpHttpRuntime.h"
@@ -12,11 +13,13 @@
 #include "core/base/Format.h"
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
+#include "core/log/AppLog.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
 #include "mcp/identity/NodeRecord.h"
 #include "os/integration/IntegrationPlaces.h"
 #include "ui/clipboard/ClipboardCopy.h"
+#include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {
@@ -145,10 +148,7 @@ std::u16string SettingsHostAdapter::statusText(int item) {
           count, count == 1 ? u" is" : u"s are");
     }
     case 33:
-      return start.paths.portable
-                 ? u"A portable copy keeps its data beside the Varnek executable (Varnek.portable)."
-             : start.paths.chosenFolderInUse ? u"Varnek uses the data folder you chose."
-                                             : u"Varnek uses the default data folder.";
+      return dataFolderText(start.paths);
     case 58: {
       if (settings.terminal.custom.empty()) return u"No custom shells in settings.ini.";
       std::u16string text;
@@ -197,10 +197,8 @@ bool SettingsHostAdapter::canChange(const SettingsItem& item, std::u16string& re
     reason = u"The main Varnek window's, not in safe mode.";
   else if ((host == 34 || host == 35) && portable)
     reason = u"A portable copy keeps its data beside the Varnek executable (Varnek.portable).";
-  else if (host == 34 || host == 35)
-    reason =
-        u"Changing the data folder is not part of this version: data-folder.txt in the default data folder "
-        u"names the folder.";
+  else if (host == 35 && chosenDataFolder(frame_.startRequest().paths).empty())
+    reason = u"Varnek uses the default data folder.";
   else if (host == 56)
     reason = u"Clean Now is not part of this version.";
   return reason.empty();
@@ -257,6 +255,46 @@ std::u16string SettingsHostAdapter::confirmClear(int item, QWidget* parent) {
   return item == 54 ? u"Recent folders cleared." : u"Recent files cleared.";
 }
 
+std::u16string SettingsHostAdapter::changeDataFolder(QWidget* parent) {
+  const DataPaths& paths = frame_.startRequest().paths;
+  const std::optional<std::u16string> folder =
+      ui::chooseFolder(parent, u"Folder for Varnek's data", paths.dataFolder);
+  if (!folder) return {};
+  if (const std::optional<std::u16string> reason = checkDataFolderChoice(*folder, paths.dataFolder)) {
+    ui::showOkMessage(parent, u"Change Data Folder", u"This folder cannot hold Varnek's data", *reason, 2);
+    return {};
+  }
+  if (trimTrailingSeparators(*folder) == trimTrailingSeparators(paths.dataFolder))
+    return u"This is the data folder Varnek uses now.";
+  ui::MessageDlgOptions options;
+  options.title = u"Change Data Folder";
+  options.heading = u"Keep Varnek's data in this folder from the next start?";
+  options.text =
+      *folder +
+      u"\n\nVarnek moves nothing. Your settings, workspace, alerts, incidents, custom formats, Saved "
+      u"Searches, metric sets and logs stay in\n" +
+      paths.dataFolder +
+      u"\n\nTo take them along, exit Varnek and copy that folder's contents into the new one. Without them "
+      u"Varnek starts with its defaults there.";
+  options.icon = 2;
+  options.buttons = {{1001, u"&Use This Folder"}};
+  options.defaultButton = ui::kIdCancel;
+  if (ui::showMessageDlg(parent, options).button != 1001) return {};
+  if (Status chosen = chooseDataFolder(paths, *folder); !chosen)
+    return u"The data folder could not be changed: " + errorText(chosen.error());
+  appLog(LogCategory::Application, u"Data folder chosen for the next start", *folder);
+  return u"From the next start Varnek keeps its data in " + *folder + u".";
+}
+
+std::u16string SettingsHostAdapter::useTheDefaultDataFolder() {
+  const DataPaths& paths = frame_.startRequest().paths;
+  if (Status removed = useDefaultDataFolder(paths); !removed)
+    return u"The data folder could not be changed: " + errorText(removed.error());
+  appLog(LogCategory::Application, u"Default data folder chosen for the next start", paths.defaultDataFolder);
+  return u"From the next start Varnek keeps its data in " + paths.defaultDataFolder +
+         u" (the data in the chosen folder stays there).";
+}
+
 std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
   switch (item) {
     case 16:
@@ -296,6 +334,10 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
     case 31:
       if (!copied(frame_.windowSource().nodeId, u"the node ID")) return {};
       return u"Copied this Varnek node's ID - every AI answer's source.nodeId.";
+    case 34:
+      return changeDataFolder(parent);
+    case 35:
+      return useTheDefaultDataFolder();
     case 53:
     case 54:
     case 55:

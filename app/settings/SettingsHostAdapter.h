@@ -34,6 +34,8 @@ class SettingsHostAdapter final : public ISettingsHost {
   bool mainWindow() const;
   std::u16string copyHttpPart(int item);
   std::u16string confirmClear(int item, QWidget* parent);
+  std::u16string changeDataFolder(QWidget* parent);
+  std::u16string useTheDefaultDataFolder();
 
   CMainFrame& frame_;
 };

@@ -366,7 +366,8 @@ constexpr SettingsItem kStorage[] = {
     hostNote(33),
     path(36, u"Data folder"),
     button(34, u"Change Data Folder...",
-           u"Another folder on a local disk, from the next start. Varnek moves the data there and restarts."),
+           u"Another folder on a local disk, from the next start. Varnek moves nothing: copy the data there "
+           u"yourself."),
     button(35, u"Use the Default Data Folder",
            u"Back to the folder in your home folder, from the next start."),
     path(37, u"Settings"),

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "app/commands/CommandIds.h"
+#include "app/datafolder/DataFolderChoice.h"
 #include "app/entry/WindowRole.h"
 #include "app/frame/CMainFrame.h"
 #include "app/settings/CSettingsDlg.h"
@@ -28,6 +30,7 @@
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
 #include "os/integration/IntegrationPlaces.h"
+#include "sources/file/SlowIo.h"
 #include "support/FrameTestPaths.h"
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
@@ -59,6 +62,8 @@ class SettingsWindowTest : public ::testing::Test {
     std::filesystem::create_directories(folder.path("data"));
     test::useTestDataFolder(start, folder);
     start.paths.executablePath = folder.wide("bin/varnek");
+    start.paths.defaultDataFolder = folder.wide("data");
+    start.paths.choiceFile = folder.wide("data/data-folder.txt");
     start.restoreSession = false;
     ASSERT_TRUE(setIntegrationSandbox(u"settings-window-test"));
     sandbox = *integrationSandboxFolder();
@@ -226,6 +231,84 @@ TEST_F(SettingsWindowTest, DesktopEntriesChosenOnTheIntegrationPageAreWrittenBel
     EXPECT_FALSE(std::filesystem::exists(utf16ToUtf8(entry)));
     EXPECT_FALSE(qobject_cast<QCheckBox*>(dialog.rowOf({}, 6)->control)->isChecked());
   }));
+}
+
+TEST_F(SettingsWindowTest, ADataFolderThatCannotHoldTheDataIsRefusedWithItsReason) {
+  const std::u16string current = folder.wide("data");
+  std::filesystem::create_directories(folder.path("share"));
+  setSlowIoSimulation(folder.wide("share"), 1);  // the folder reads as a network mount
+  const std::pair<std::u16string, std::u16string> refused[] = {
+      {u"/proc", u"Varnek cannot write in this folder."},
+      {folder.wide("share/varnek"),
+       u"Network shares cannot hold Varnek's data - choose a folder on a local disk."},
+      {current + u"/inner",
+       u"This folder is inside the data folder Varnek uses now - choose one outside it."},
+      {folder.wide(""), u"This folder holds the data folder Varnek uses now - choose one beside it."},
+      {u"relative/folder", u"Choose a folder on a local disk (a full path such as /data/varnek)."},
+  };
+  for (const auto& [path, reason] : refused)
+    EXPECT_EQ(checkDataFolderChoice(path, current), std::optional<std::u16string>(reason))
+        << utf16ToUtf8(path);
+  setSlowIoSimulation(u"", 0);
+  EXPECT_FALSE(std::filesystem::exists(folder.path("data/inner")));
+  EXPECT_EQ(checkDataFolderChoice(folder.wide("new/place"), current), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.path("new/place"))) << "made with its parents";
+}
+
+TEST_F(SettingsWindowTest, TheStoragePageChangesTheDataFolderOfTheNextStartAndBack) {
+  const auto pick = [](const std::string& path) {
+    return [path](QWidget& dialog) {
+      auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(QString::fromStdString(path));
+      static_cast<QDialog&>(dialog).accept();
+    };
+  };
+  const auto pressButton = [](const QString& caption) {
+    return [caption](QWidget& dialog) {
+      for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == caption) return button->click();
+      FAIL() << caption.toStdString();
+    };
+  };
+  QString refusal;
+  const std::string chosen = folder.path("elsewhere/varnek-data");
+  // The picker takes folders that are there.
+  std::filesystem::create_directories(chosen);
+  std::filesystem::create_directories(folder.path("data/inner"));
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(10);
+    EXPECT_FALSE(dialog.rowOf({}, 35)->control->isEnabled());
+    EXPECT_EQ(settingsRowNote(dialog.rowOf({}, 35)), QStringLiteral("Varnek uses the default data folder."));
+    auto* change = qobject_cast<QPushButton*>(dialog.rowOf({}, 34)->control);
+    {
+      test::ModalAnswers answers({pick(folder.path("data/inner")), [&](QWidget& message) {
+                                    for (QLabel* label : message.findChildren<QLabel*>())
+                                      refusal += label->text() + u'|';
+                                    pressButton(QStringLiteral("OK"))(message);
+                                  }});
+      change->click();
+      EXPECT_EQ(answers.unanswered(), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path("data/data-folder.txt")));
+    {
+      test::ModalAnswers answers({pick(chosen), pressButton(QStringLiteral("&Use This Folder"))});
+      change->click();
+      EXPECT_EQ(answers.unanswered(), 0u);
+    }
+    EXPECT_EQ(dialog.statusLine()->text(), QStringLiteral("From the next start Varnek keeps its data in %1.")
+                                               .arg(QString::fromStdString(chosen)));
+    EXPECT_TRUE(dialog.rowOf({}, 33)->label->text().endsWith(
+        QStringLiteral("From the next start: %1.").arg(QString::fromStdString(chosen))));
+    EXPECT_TRUE(dialog.rowOf({}, 35)->control->isEnabled());
+    qobject_cast<QPushButton*>(dialog.rowOf({}, 35)->control)->click();
+    EXPECT_TRUE(dialog.statusLine()->text().endsWith(
+        QStringLiteral(" (the data in the chosen folder stays there).")));
+  }));
+  EXPECT_TRUE(refusal.contains(QStringLiteral("This folder cannot hold Varnek's data")));
+  EXPECT_TRUE(refusal.contains(QStringLiteral("inside the data folder Varnek uses now")))
+      << refusal.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(folder.path("data/data-folder.txt")));
 }
 
 }  // namespace
