@@ -43,6 +43,7 @@
 #include "app/aiaccess/AiAccessView.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/alertsview/AlertRow.h"
+#include "app/cleanup/CleanNow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
 #include "app/frame/FrameMessages.h"
@@ -1897,6 +1898,16 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void clearSearchHistory();
   // What the AI Access page says of MCP over HTTP.
   std::u16string mcpHttpStatusText();
+  // (app/cleanup/CMainFrameCleanup.cpp) Clean Now: the temporary items nothing uses are removed in the
+  // background; the status bar shows what was removed.
+  void cleanTemporaryFilesNow();
+  // FrameMessage::CleanNowDone.
+  void OnCleanupOutcome();
+
+ private:
+  std::shared_ptr<CleanupOutcome> cleanupOutcome_;
+
+ public:
 
   // --- MCP over HTTP (app/mcphttp/CMainFrameMcpHttp.cpp) ---
   // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever

@@ -199,8 +199,8 @@ bool SettingsHostAdapter::canChange(const SettingsItem& item, std::u16string& re
     reason = u"A portable copy keeps its data beside the Varnek executable (Varnek.portable).";
   else if (host == 35 && chosenDataFolder(frame_.startRequest().paths).empty())
     reason = u"Varnek uses the default data folder.";
-  else if (host == 56)
-    reason = u"Clean Now is not part of this version.";
+  else if (host == 56 && (frame_.windowRole() == WindowRole::Linked || safe))
+    reason = u"The main Varnek window cleans up (not in safe mode).";
   return reason.empty();
 }
 
@@ -342,6 +342,9 @@ std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
     case 54:
     case 55:
       return confirmClear(item, parent);
+    case 56:
+      frame_.cleanTemporaryFilesNow();
+      return u"Clean Now runs in the background; the status bar says what it removed.";
     case 57:
       frame_.showToolView(u"output", true);
       return {};

@@ -11,45 +11,68 @@ namespace {
 using Kind = SettingsItemKind;
 using Choices = std::span<const SettingsChoice>;
 
+// Every field is set on a default item, so that no initializer is left out.
+constexpr SettingsItem item(Kind kind, std::u16string_view key, std::u16string_view label,
+                            std::u16string_view note = {}, std::uint8_t host = 0,
+                            std::u16string_view words = {}) {
+  SettingsItem made;
+  made.kind = kind;
+  made.key = key;
+  made.label = label;
+  made.note = note;
+  made.host = host;
+  made.words = words;
+  return made;
+}
 constexpr SettingsItem heading(std::u16string_view label) {
-  return {.kind = Kind::Heading, .label = label};
+  return item(Kind::Heading, {}, label);
 }
 constexpr SettingsItem note(std::u16string_view label) {
-  return {.kind = Kind::Note, .label = label};
+  return item(Kind::Note, {}, label);
 }
 constexpr SettingsItem hostNote(std::uint8_t host) {
-  return {.kind = Kind::Note, .host = host};
+  return item(Kind::Note, {}, {}, {}, host);
 }
 constexpr SettingsItem check(std::u16string_view key, std::u16string_view label,
                              std::u16string_view note = {}, std::u16string_view words = {}) {
-  return {.kind = Kind::Check, .key = key, .label = label, .note = note, .words = words};
+  return item(Kind::Check, key, label, note, 0, words);
 }
 constexpr SettingsItem hostCheck(std::uint8_t host, std::u16string_view label, std::u16string_view note = {},
                                  std::u16string_view words = {}) {
-  return {.kind = Kind::Check, .label = label, .note = note, .host = host, .words = words};
+  return item(Kind::Check, {}, label, note, host, words);
 }
 constexpr SettingsItem choice(std::u16string_view key, std::u16string_view label, Choices choices,
                               std::u16string_view note = {}, std::u16string_view words = {}) {
-  return {.kind = Kind::Choice, .key = key, .label = label, .note = note, .choices = choices, .words = words};
+  SettingsItem made = item(Kind::Choice, key, label, note, 0, words);
+  made.choices = choices;
+  return made;
+}
+constexpr SettingsItem hostChoice(std::uint8_t host, std::u16string_view label, Choices choices,
+                                  std::u16string_view words = {}) {
+  SettingsItem made = item(Kind::Choice, {}, label, {}, host, words);
+  made.choices = choices;
+  return made;
 }
 constexpr SettingsItem number(std::u16string_view key, std::u16string_view label, std::u16string_view unit,
                               std::u16string_view note = {}, std::u16string_view words = {}) {
-  return {.kind = Kind::Number, .key = key, .label = label, .note = note, .unit = unit, .words = words};
+  SettingsItem made = item(Kind::Number, key, label, note, 0, words);
+  made.unit = unit;
+  return made;
 }
 constexpr SettingsItem text(std::u16string_view key, std::u16string_view label, std::u16string_view note = {},
                             std::u16string_view words = {}) {
-  return {.kind = Kind::Text, .key = key, .label = label, .note = note, .words = words};
+  return item(Kind::Text, key, label, note, 0, words);
 }
 constexpr SettingsItem hostText(std::uint8_t host, std::u16string_view label,
                                 std::u16string_view words = {}) {
-  return {.kind = Kind::Text, .label = label, .host = host, .words = words};
+  return item(Kind::Text, {}, label, {}, host, words);
 }
 constexpr SettingsItem button(std::uint8_t host, std::u16string_view label, std::u16string_view note = {},
                               std::u16string_view words = {}) {
-  return {.kind = Kind::Button, .label = label, .note = note, .host = host, .words = words};
+  return item(Kind::Button, {}, label, note, host, words);
 }
 constexpr SettingsItem path(std::uint8_t host, std::u16string_view label) {
-  return {.kind = Kind::Path, .label = label, .host = host, .words = u"path folder file"};
+  return item(Kind::Path, {}, label, {}, host, u"path folder file");
 }
 
 constexpr SettingsChoice kCloseActions[] = {
@@ -130,7 +153,7 @@ constexpr SettingsItem kGeneral[] = {
 constexpr SettingsItem kStartup[] = {
     hostNote(1),
     hostCheck(2, u"Start Varnek when I log in", {}, u"autostart login boot"),
-    {.kind = Kind::Choice, .label = u"Start", .choices = kStartModes, .host = 3, .words = u"autostart mode"},
+    hostChoice(3, u"Start", kStartModes, u"autostart mode"),
     button(4, u"Repair",
            u"The entry starts another Varnek executable (a moved portable copy): Repair points it here."),
     note(u"Varnek registers itself for your user only (an autostart entry, varnek.desktop, in your "
@@ -413,6 +436,11 @@ constexpr SettingsItem kPrivacy[] = {
            u"The copies Incidents > Open Evidence as Log makes (in the temporary folder). One a tab shows is "
            u"kept."),
     note(u"Files an interrupted save left beside Varnek's data are removed when Varnek starts."),
+    button(56, u"Clean Now",
+           u"Removes Varnek's temporary files that nothing uses now: evidence copies not open in Varnek, "
+           u"files left "
+           u"by an interrupted save. Never your logs, settings, alerts or incidents.",
+           u"cleanup temporary"),
     heading(u"Alerts and logs"),
     note(u"What alerts keep: Alerts & Incidents. What the application log keeps: Logging."),
 };
@@ -464,7 +492,8 @@ SettingsCatalogue makeCatalogue() {
   SettingsCatalogue catalogue;
   for (const SettingsPage& page : kPages) {
     SettingsCataloguePage made{std::u16string(page.id), std::u16string(page.name), {}};
-    for (const SettingsItem& item : page.items) {
+    for (const SettingsItem& shown : page.items) {
+      const SettingsItem& item = shown;
       SettingsCatalogueItem entry;
       entry.kind = item.kind == Kind::Heading ? kSettingsSection
                    : item.kind == Kind::Note  ? kSettingsNotSearchable

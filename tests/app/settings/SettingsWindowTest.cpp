@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "support/FrameTestPaths.h"
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
+#include "support/PrivateRuntime.h"
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
 
@@ -309,6 +311,28 @@ TEST_F(SettingsWindowTest, TheStoragePageChangesTheDataFolderOfTheNextStartAndBa
   EXPECT_TRUE(refusal.contains(QStringLiteral("inside the data folder Varnek uses now")))
       << refusal.toStdString();
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/data-folder.txt")));
+}
+
+TEST_F(SettingsWindowTest, CleanNowRemovesAnInterruptedSaveOfAnEndedProcessAndSaysSo) {
+  test::PrivateRuntime runtime;
+  runtime.enter(folder.path("run"));
+  const std::string leftover = folder.path("data/settings.ini.399999-1.tmp");
+  std::ofstream(leftover) << "half a save";
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+  std::filesystem::last_write_time(leftover, old);
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(11);
+    QWidget* clean = dialog.rowOf({}, 56)->control;
+    ASSERT_TRUE(clean->isEnabled());
+    qobject_cast<QPushButton*>(clean)->click();
+    EXPECT_EQ(dialog.statusLine()->text(),
+              QStringLiteral("Clean Now runs in the background; the status bar says what it removed."));
+  }));
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    return frame->statusText().starts_with(u"Clean Now: removed 1");
+  })) << utf16ToUtf8(frame->statusText());
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  runtime.leave();
 }
 
 }  // namespace
