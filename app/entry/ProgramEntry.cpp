@@ -16,6 +16,7 @@
 #include "core/forensic/ForensicSession.h"
 #include "core/text/CaseText.h"
 #include "core/text/Utf.h"
+#include "os/integration/IntegrationPlaces.h"
 #include "sources/file/SlowIo.h"
 
 #include <cstdlib>
@@ -23,7 +24,6 @@
 namespace qv::app {
 namespace {
 
-constexpr std::size_t kMaxSandboxName = 64;
 constexpr std::size_t kMaxScopeName = 48;
 
 bool isScopeName(std::u16string_view name, std::size_t maxLength) {
@@ -112,7 +112,8 @@ std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& glo
     if (!option) return invalid(asciiToUtf16(kSlowIoOptionMessage));
     setSlowIoSimulation(option->folder, option->delayMs);
   }
-  if (global.internalShellSandbox && !isScopeName(*global.internalShellSandbox, kMaxSandboxName)) {
+  // Every write of the desktop integration goes below the sandbox from here on.
+  if (global.internalShellSandbox && !setIntegrationSandbox(*global.internalShellSandbox)) {
     return invalid(u"--internal-shell-sandbox expects 1 to 64 of A-Z a-z 0-9 . _ -");
   }
   if (global.internalInstanceScope) {

@@ -180,6 +180,8 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
 
   loop = std::make_unique<CTracingMessageLoop>(gQtArgumentCount, gQtArguments, liveTraceBuffer());
   QGuiApplication::setApplicationName(QStringLiteral("Varnek"));
+  // The desktop matches the window to the application's entry (varnek.desktop) by this id.
+  QGuiApplication::setDesktopFileName(QStringLiteral("varnek"));
   start->build = build;
   start->paths = paths;
   start->global = global;

@@ -43,6 +43,7 @@
 #include "app/aiaccess/AiAccessView.h"
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/alertsview/AlertRow.h"
+#include "app/cleanup/CleanNow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
 #include "app/frame/FrameMessages.h"
@@ -1891,6 +1892,28 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<TracedCallRecorder> tracedCalls_;
 
  public:
+  // --- The settings window (app/settings/CMainFrameSettings.cpp) ---
+  // Opens the settings window at the page of `pageId` (empty: the page shown last); a linked window
+  // asks the main window, and an open settings window comes to the front instead.
+  void showSettings(std::u16string_view pageId);
+  // The record the settings window applied: its changes take effect, are logged, saved and announced
+  // to the linked windows.
+  void commitSettings(const Settings& settings);
+  // Empties both remembered search-term lists and the boxes that offer them.
+  void clearSearchHistory();
+  // What the AI Access page says of MCP over HTTP.
+  std::u16string mcpHttpStatusText();
+  // (app/cleanup/CMainFrameCleanup.cpp) Clean Now: the temporary items nothing uses are removed in the
+  // background; the status bar shows what was removed.
+  void cleanTemporaryFilesNow();
+  // FrameMessage::CleanNowDone.
+  void OnCleanupOutcome();
+
+ private:
+  std::shared_ptr<CleanupOutcome> cleanupOutcome_;
+
+ public:
+
   // --- MCP over HTTP (app/mcphttp/CMainFrameMcpHttp.cpp) ---
   // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever
   // settings under mcp. are applied.

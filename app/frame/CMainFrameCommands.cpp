@@ -141,6 +141,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (id == cmd::kAddAlert) return activeDocument() != nullptr;
   if (id == 40309) return activeDocument() != nullptr && role_ != WindowRole::Linked;
   if (id == cmd::kManageAlerts) return true;
+  if (id == cmd::kSettings) return true;
   if (isInvestigationCommand(id)) return investigationTrace_ != nullptr;
   if (FormatCommands::isBuilt(id)) return true;
   if (const std::optional<bool> linked = linkedCommandAvailable(id)) return *linked;
@@ -265,6 +266,8 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
       return setRotationFollowMode(static_cast<std::uint8_t>(id - cmd::kFollowPathname));
     case cmd::kRegexWorkbench:
       return showRegexWorkbench();
+    case cmd::kSettings:
+      return showSettings({});
     case cmd::kAbout: {
       CAboutDlg about(start_->build, start_->paths, this);
       about.exec();

@@ -78,8 +78,7 @@ void CMainFrame::showRequestedFolder(const IpcCommand& command) {
 }
 
 void CMainFrame::openSettingsWindow() {
-  setStatus(u"The settings window is not available in this version of Varnek; use \"varnek settings set\"",
-            true);
+  showSettings({});
 }
 
 void CMainFrame::showOpenFilesDialog() {

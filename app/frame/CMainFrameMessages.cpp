@@ -168,6 +168,9 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
     case FrameMessage::McpHttpActivity:
       OnMcpHttpActivity();
       break;
+    case FrameMessage::CleanNowDone:
+      OnCleanupOutcome();
+      break;
     case FrameMessage::ArchiveMemberRead:
       if (archiveJobs_) archiveJobs_->onArchiveMemberRead();
       break;

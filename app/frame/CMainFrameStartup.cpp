@@ -29,28 +29,18 @@ constexpr std::int64_t kRecentSaveAtStartMs = 3000;
 constexpr std::int64_t kAppLogFileDelayMs = 1500;
 constexpr std::int64_t kSessionRestoreDelayMs = 1;
 constexpr int kDecodedArchiveFolderIndex = 14;
-// The data files written by atomic replacement, whose interrupted saves the clean-up looks for.
-constexpr std::string_view kAtomicDataFiles[] = {"settings.ini", "recent.txt", "workspace.json",
-                                                 "metric-sets.json"};
 
 // The task "temporary files": runs on the background executor and touches only the file system and
 // the application log.
-void removeTemporaryItems(const std::u16string& dataFolder, const std::u16string& archiveFolder,
-                          const std::vector<std::u16string>& pathsInUse) {
-  TemporaryItemsOutcome saves;
-  const std::int64_t now = preciseNow();
-  for (const std::string_view name : kAtomicDataFiles) {
-    const TemporaryItemsOutcome one = removeInterruptedSaves(dataFolder, name, now);
-    saves.removed += one.removed;
-    saves.bytes += one.bytes;
-  }
-  if (saves.removed > 0) {
+void removeTemporaryItems(const CleanupPlaces& places, const std::u16string& archiveFolder) {
+  const TemporaryItemsOutcome removed = cleanTemporaryItems(places, preciseNow());
+  if (removed.removed > 0) {
     appLog(LogCategory::Application,
-           format(u"Removed {} temporary item{} Varnek made ({})", saves.removed,
-                  saves.removed == 1 ? u"" : u"s", formatByteSize(saves.bytes)),
-           dataFolder);
+           format(u"Removed {} temporary item{} Varnek made ({})", removed.removed,
+                  removed.removed == 1 ? u"" : u"s", formatByteSize(removed.bytes)),
+           places.evidenceFolder);
   }
-  if (const std::size_t entries = removeRunFolders(archiveFolder, pathsInUse)) {
+  if (const std::size_t entries = removeRunFolders(archiveFolder, places.pathsInUse)) {
     appLog(LogCategory::Application,
            format(u"Removed {} decoded archive entr{} an earlier run left", entries,
                   entries == 1 ? u"y" : u"ies"),
@@ -145,13 +135,17 @@ void CMainFrame::removeTemporaryFilesAtStart() {
       forensicSession().active || !backgroundExecutor_ || !workspace_)
     return;
   startupCleanupStarted_ = true;
-  std::vector<std::u16string> inUse;
+  CleanupPlaces places;
+  places.dataFolder = start_->paths.dataFolder;
+  places.evidenceFolder = dataFilePath(start_->paths, kEvidenceCopyFolderIndex);
+  // Linked start requests are left to Clean Now: a window may be starting right now.
+  places.evidenceMinAgeTicks = evidenceCopyMinAge(settings_.cleanup.evidenceCopies);
   for (const std::uint32_t id : workspace_->fileDocumentIds())
-    if (const DocumentSession* session = workspace_->findEntryById(id)) inUse.push_back(session->path());
+    if (const DocumentSession* session = workspace_->findEntryById(id))
+      places.pathsInUse.push_back(session->path());
   backgroundExecutor_->post(
-      [data = start_->paths.dataFolder, archive = dataFilePath(start_->paths, kDecodedArchiveFolderIndex),
-       inUse = std::move(inUse)] {
-        removeTemporaryItems(data, archive, inUse);
+      [places = std::move(places), archive = dataFilePath(start_->paths, kDecodedArchiveFolderIndex)] {
+        removeTemporaryItems(places, archive);
         return false;
       },
       "temporary files");

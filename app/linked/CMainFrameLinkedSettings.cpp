@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/trace/InvestigationTraceService.h"
 #include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
 #include "app/views/render/RenderContext.h"
@@ -110,7 +111,13 @@ std::size_t CMainFrame::applySettings(Settings read) {
         !fonts)
       setStatus(u"Font could not be applied: " + errorText(fonts.error()), true);
   }
-  if (before.appearance != look) applyTheme();
+  if (before.appearance.theme != look.theme) applyTheme();
+  if (before.general.trayIcon != settings_.general.trayIcon ||
+      before.general.minimizeToTray != settings_.general.minimizeToTray)
+    updateTrayIcon();
+  if (before.metrics.interval != settings_.metrics.interval) refreshMetricsPanelCollection();
+  if (investigationTrace_ && before.mcp.traceRecord != settings_.mcp.traceRecord)
+    investigationTrace_->setEnabled(settings_.mcp.traceRecord);
   // The listener follows its settings at once (it starts, stops or moves to the new port); a linked
   // window only records why it does not listen.
   if (std::any_of(changed.begin(), changed.end(),

@@ -12,7 +12,7 @@
 
 namespace qv::app {
 
-enum SettingsItemKind : int { kSettingsSection = 0, kSettingsNotSearchable = 1, kSettingsValue = 2 };
+enum SettingsCatalogueKind : int { kSettingsSection = 0, kSettingsNotSearchable = 1, kSettingsValue = 2 };
 
 struct SettingsCatalogueItem {
   int kind = kSettingsValue;

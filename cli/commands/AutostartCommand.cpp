@@ -1,18 +1,19 @@
 // "startup status", "startup enable", "startup disable", and the start registered by
 // "monitor add --startup".
 
-#include "cli/commands/AutostartEntry.h"
 #include "cli/commands/PlacesCommands.h"
 #include "cli/commands/SettingsCommands.h"
 #include "cli/parse/CommandModes.h"
 #include "core/base/Format.h"
+#include "os/integration/AutostartEntry.h"
 
 namespace qv {
 namespace {
 
 constexpr std::uint8_t kTrayState = 2;
 constexpr std::u16string_view kDisabledWarning =
-    u"Windows reports Varnek as disabled in Task Manager > Startup apps; enable it there as well.";
+    u"The desktop's autostart settings have Varnek switched off (Hidden=true or "
+    u"X-GNOME-Autostart-enabled=false in the entry); switch it on there as well.";
 
 std::u16string_view windowStateText(std::uint8_t state) {
   if (state == kTrayState) return u"in the tray";
@@ -30,7 +31,7 @@ int enableAutostart(const cli::ParsedCommandLine& parsed, const cli::CommandEnvi
   if (auto written = writeAutostartEntry(commandLine); !written) {
     return out.operationError(parsed, written.error(), u"cannot enable autostart", cli::IntegrationFailed);
   }
-  out.writeLine(parsed, format(u"Varnek will start with Windows ({}).", windowStateText(windowState)));
+  out.writeLine(parsed, format(u"Varnek will start when you log in ({}).", windowStateText(windowState)));
   if (autostartState(environment.executablePath) == AutostartState::DisabledByUser)
     out.warning(parsed, kDisabledWarning);
   return cli::Success;
@@ -47,7 +48,7 @@ int disableAutostart(const cli::ParsedCommandLine& parsed, const cli::CommandEnv
   if (auto removed = removeAutostartEntry(); !removed) {
     return out.operationError(parsed, removed.error(), u"cannot disable autostart", cli::IntegrationFailed);
   }
-  out.writeLine(parsed, u"Varnek will no longer start with Windows.");
+  out.writeLine(parsed, u"Varnek will no longer start when you log in.");
   return cli::Success;
 }
 
@@ -58,8 +59,11 @@ int runAutostartCommand(const cli::ParsedCommandLine& parsed, const cli::Command
   const auto& request = std::get<cli::StartupRequest>(parsed.request);
   if (request.mode == cli::modes::kStartupStatus) {
     const AutostartState state = autostartState(environment.executablePath);
-    out.printObject(parsed.global.output, {{"autostart", std::u16string(autostartStateName(state))},
-                                           {"description", std::u16string(autostartStateText(state))}});
+    const std::optional<std::uint8_t> mode = readAutostartMode();
+    out.printObject(parsed.global.output,
+                    {{"autostart", std::u16string(autostartStateName(state))},
+                     {"mode", std::u16string(mode ? startModeName(*mode) : std::u16string_view(u"none"))},
+                     {"description", std::u16string(autostartStateText(state))}});
     return cli::Success;
   }
   if (request.mode == cli::modes::kStartupEnable)
@@ -74,7 +78,7 @@ int enableAutostartForMonitoring(const cli::ParsedCommandLine& parsed,
       !written) {
     return out.operationError(parsed, written.error(), u"cannot enable autostart", cli::IntegrationFailed);
   }
-  out.writeLine(parsed, u"Varnek will start with Windows (in the tray) to keep monitoring.");
+  out.writeLine(parsed, u"Varnek will start when you log in (in the tray) to keep monitoring.");
   if (autostartState(environment.executablePath) == AutostartState::DisabledByUser)
     out.warning(parsed, kDisabledWarning);
   return cli::Success;

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "cli/commands/AutostartEntry.h"
 #include "cli/commands/PlacesCommands.h"
 #include "cli/commands/SettingsCommands.h"
 #include "cli/parse/CommandModes.h"
@@ -15,6 +14,9 @@
 #include "core/system/FileFacts.h"
 #include "core/text/PathText.h"
 #include "core/text/Utf.h"
+#include "os/integration/AutostartEntry.h"
+#include "os/integration/DesktopEntries.h"
+#include "os/integration/FileManagerEntries.h"
 
 namespace qv {
 namespace {
@@ -27,27 +29,6 @@ bool regexJitWorks() {
 std::uint64_t fileSize(std::u16string_view path) {
   const auto facts = sys::factsOfPath(path, true, "diagnostics: size");
   return facts ? facts->size : 0;
-}
-
-std::u16string dataHome() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return utf8ToUtf16(xdg);
-  const char* home = std::getenv("HOME");
-  return home ? joinPath(utf8ToUtf16(home), u".local/share") : std::u16string();
-}
-
-// The desktop's application entry (menu entry with its actions) and the desktop shortcut.
-std::u16string applicationEntryPath() {
-  const std::u16string home = dataHome();
-  return home.empty() ? std::u16string() : joinPath(home, u"applications/varnek.desktop");
-}
-
-std::u16string desktopShortcutPath() {
-  const char* home = std::getenv("HOME");
-  return home ? joinPath(utf8ToUtf16(home), u"Desktop/varnek.desktop") : std::u16string();
-}
-
-std::u16string stateName(std::u16string_view entryPath, std::u16string_view executable) {
-  return std::u16string(autostartStateName(desktopEntryState(entryPath, executable)));
 }
 
 }  // namespace
@@ -69,7 +50,6 @@ int runDiagnosticsCommand(const cli::ParsedCommandLine& parsed, const cli::Comma
   const RecentLists recent = loadRecentListsForCli(paths, settings);
   const bool running = environment.instance != nullptr && environment.instance->primaryExists();
   const std::u16string& exe = environment.executablePath;
-  const std::u16string applicationEntry = stateName(applicationEntryPath(), exe);
 
   CliRecord record{
       {"product", std::u16string(u"Varnek")},
@@ -94,9 +74,10 @@ int runDiagnosticsCommand(const cli::ParsedCommandLine& parsed, const cli::Comma
       {"alertHistoryBytes", fileSize(paths.alertHistoryFile)},
       {"instanceRunning", running},
       {"autostart", std::u16string(autostartStateName(autostartState(exe)))},
-      {"explorerMenu", applicationEntry},
-      {"startMenuShortcut", applicationEntry},
-      {"desktopShortcut", stateName(desktopShortcutPath(), exe)},
+      {"openWith", std::u16string(integrationStateName(openWithState(exe)))},
+      {"explorerMenu", std::u16string(integrationStateName(fileManagerSubmenuState(exe)))},
+      {"startMenuShortcut", std::u16string(integrationStateName(menuEntryState(exe)))},
+      {"desktopShortcut", std::u16string(integrationStateName(desktopShortcutState(exe)))},
   };
   if (request.includePaths) {
     record.push_back({"executable", exe});

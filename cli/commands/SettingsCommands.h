@@ -31,6 +31,9 @@ int runSettingsCommand(const cli::ParsedCommandLine& parsed, const cli::CommandE
                        CliOutput& out);
 int runAutostartCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                         CliOutput& out);
+// "integration status", "integration remove-all" and "integration <component> <action>".
+int runIntegrationCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
+                          CliOutput& out);
 int runStorageCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                       CliOutput& out);
 

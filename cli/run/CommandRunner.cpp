@@ -92,7 +92,7 @@ int runHeadless(const ParsedCommandLine& parsed, const CommandEnvironment& envir
     return out.notImplemented(parsed, u"alerts (this action)", false);
   }
   if (std::holds_alternative<IntegrationRequest>(request))
-    return out.notImplemented(parsed, u"integration", false);
+    return runIntegrationCommand(parsed, environment, out);
   if (const auto* eventLog = std::get_if<EventLogRequest>(&request)) {
     if (eventLog->mode == modes::kEventLogList || eventLog->mode == modes::kEventLogQuery)
       return runEventLogsCommand(parsed, out);

@@ -82,7 +82,7 @@ inline constexpr OptionSpec kMonitorAdd[] = {
     {u"format", 0, u"key", u"Record format (default: detect)"},
     {u"encoding", 0, u"name", u"Encoding (default: detect)"},
     {u"rotation", 0, u"policy", u"follow-name (default) or follow-original"},
-    {u"startup", 0, {}, u"Also start Varnek with Windows (in the tray)"},
+    {u"startup", 0, {}, u"Also start Varnek when you log in (in the tray)"},
     {u"no-startup", 0, {}, u"Do not change autostart (default)"},
 };
 

@@ -41,8 +41,10 @@ inline constexpr std::u16string_view kAlertsHistory =
 inline constexpr std::u16string_view kSettingsGet = u"Example:\n  varnek settings get appearance.theme\n";
 inline constexpr std::u16string_view kStartupEnable = u"Example:\n  varnek startup enable --tray\n";
 inline constexpr std::u16string_view kIntegration =
-    u"Components: open-with (\"Open with Varnek\" on files), explorer (the Varnek submenu of files and\n"
-    u"            folders), start-menu, desktop, send-to, jump-list (planned)\n"
+    u"Components: open-with (\"Open with Varnek\" on files, the applications entry's MimeType=),\n"
+    u"            explorer (the Varnek menu of the file managers found: Nautilus, Caja, Nemo, Dolphin),\n"
+    u"            start-menu (the applications menu entry), desktop (the desktop shortcut);\n"
+    u"            send-to and jump-list have no counterpart on this desktop\n"
     u"Actions:    status, enable, disable, repair\n"
     u"Examples:\n"
     u"  varnek integration open-with enable\n"

@@ -69,6 +69,8 @@ class VarnekCli(unittest.TestCase):
              "Error: option --new-tab is planned but not available in this version\n"),
             (["workspace", "list"], 9, "Error: 'workspace list' is reserved for a future version of Varnek\n"),
             (["settings", "set", "a", "b"], 9, "Error: 'settings set' is planned but not available in this version\n"),
+            (["--internal-shell-sandbox", "a b", "version"], 2,
+             "Error: --internal-shell-sandbox expects 1 to 64 of A-Z a-z 0-9 . _ -\n"),
             (["--internal-slow-io", "500x:/tmp", "version"], 2,
              "Error: --internal-slow-io expects <milliseconds 1..60000>:<folder>\n"),
             (["--internal-slow-io", "0:/tmp", "version"], 2,
@@ -204,9 +206,68 @@ class VarnekCli(unittest.TestCase):
         code, out, _ = self.run_varnek("startup", "enable")
         self.assertEqual(code, 0)
         _, out, _ = self.run_varnek("startup", "status", "--output", "json")
-        self.assertEqual(json.loads(out)["autostart"], "registered")
+        self.assertEqual((json.loads(out)["autostart"], json.loads(out)["mode"]), ("registered", "tray"))
         code, out, _ = self.run_varnek("startup", "disable")
-        self.assertEqual((code, out), (0, "Varnek will no longer start with Windows.\n"))
+        self.assertEqual((code, out), (0, "Varnek will no longer start when you log in.\n"))
+        _, out, _ = self.run_varnek("startup", "status", "--output", "json")
+        self.assertEqual((json.loads(out)["autostart"], json.loads(out)["mode"]), ("absent", "none"))
+
+    def sandboxed(self, *args):
+        return self.run_varnek("--internal-shell-sandbox", "t1", *args)
+
+    def home_files(self):
+        found = set()
+        for top in ("home", "data", "config"):
+            for folder, _, names in os.walk(os.path.join(self.root, top)):
+                found.update(os.path.join(folder, name) for name in names)
+        return found
+
+    def test_the_sandbox_keeps_every_integration_write_and_the_integration_round_trips(self):
+        self.env["TMPDIR"] = os.path.join(self.root, "tmp")
+        os.makedirs(self.env["TMPDIR"])
+        sandbox = os.path.join(self.env["TMPDIR"], "Varnek-Sandbox", "t1")
+        # A file manager found on PATH gets the Varnek menu in its own action folder.
+        tools = os.path.join(self.root, "bin")
+        os.makedirs(tools)
+        with open(os.path.join(tools, "nautilus"), "w") as f:
+            f.write("#!/bin/sh\n")
+        os.chmod(os.path.join(tools, "nautilus"), 0o755)
+        self.env["PATH"] = tools + os.pathsep + self.env.get("PATH", "")
+        before = self.home_files()
+        code, out, err = self.sandboxed("startup", "enable", "--tray")
+        self.assertEqual((code, out, err), (0, "Varnek will start when you log in (in the tray).\n", ""))
+        self.assertTrue(os.path.exists(os.path.join(sandbox, "config", "autostart", "varnek.desktop")))
+        _, out, _ = self.sandboxed("startup", "status")
+        self.assertEqual(out, "autostart:   registered\nmode:        tray\ndescription: Installed\n")
+        code, out, _ = self.sandboxed("integration", "explorer", "enable", "--dry-run")
+        self.assertIn("Would register the Varnek menu of the file managers for files and folders (", out)
+        self.assertIn("nautilus", out)
+        for component in ("open-with", "explorer", "start-menu", "desktop"):
+            code, out, err = self.sandboxed("integration", component, "enable")
+            self.assertEqual((code, out, err), (0, component + ": Installed\n", ""))
+        self.assertTrue(os.path.exists(os.path.join(sandbox, "data", "nautilus", "scripts", "Varnek", "Open")))
+        code, out, _ = self.sandboxed("integration", "status", "--output", "json")
+        states = {row["component"]: row["state"] for row in json.loads(out)["integration"]}
+        for component in ("autostart", "open-with", "explorer", "explorer/nautilus", "start-menu", "desktop"):
+            self.assertEqual(states[component], "registered", component)
+        code, _, err = self.sandboxed("integration", "send-to", "enable")
+        self.assertEqual(code, 8)
+        self.assertIn("no counterpart", err)
+        code, out, _ = self.sandboxed("integration", "desktop", "status", "--output", "json")
+        self.assertEqual(json.loads(out)["description"], "Installed")
+        code, out, _ = self.sandboxed("integration", "remove-all")
+        self.assertEqual(code, 11)
+        code, out, _ = self.sandboxed("integration", "remove-all", "--dry-run")
+        self.assertEqual(out.splitlines()[:3], ["Would remove:", "  autostart      registered",
+                                                "  open-with      registered"])
+        self.assertTrue(os.path.exists(os.path.join(sandbox, "Desktop", "varnek.desktop")))
+        code, out, _ = self.sandboxed("integration", "remove-all", "--yes")
+        self.assertEqual(code, 0)
+        for name in ("config/autostart/varnek.desktop", "Desktop/varnek.desktop", "data/applications/varnek.desktop",
+                     "data/nautilus/scripts/Varnek/Open"):
+            self.assertFalse(os.path.exists(os.path.join(sandbox, name)), name)
+        # Nothing of the user's home, data or configuration folders was touched.
+        self.assertEqual(self.home_files(), before)
 
     def test_alerts_list_reads_the_alerts_folder(self):
         alerts = os.path.join(self.data, "Alerts")

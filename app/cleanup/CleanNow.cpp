@@ -1,0 +1,59 @@
+#include "app/cleanup/CleanNow.h"
+
+#include "core/base/Format.h"
+#include "core/system/EvidenceCopies.h"
+#include "core/text/SizeText.h"
+#include "ipc/handover/LinkedHandOverFiles.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::int64_t kDayTicks = 864'000'000'000;
+// The data files written by atomic replacement.
+constexpr std::string_view kAtomicDataFiles[] = {"settings.ini", "recent.txt", "workspace.json",
+                                                 "metric-sets.json"};
+
+void add(TemporaryItemsOutcome& total, const TemporaryItemsOutcome& one) {
+  total.removed += one.removed;
+  total.bytes += one.bytes;
+  total.kept += one.kept;
+}
+
+}  // namespace
+
+std::int64_t evidenceCopyMinAge(std::uint8_t choice) {
+  switch (choice) {
+    case 0:
+      return 0;
+    case 1:
+      return kDayTicks;
+    case 2:
+      return 7 * kDayTicks;
+    default:
+      return -1;
+  }
+}
+
+TemporaryItemsOutcome cleanTemporaryItems(const CleanupPlaces& places, std::int64_t nowTicks) {
+  TemporaryItemsOutcome total;
+  if (!places.evidenceFolder.empty() && places.evidenceMinAgeTicks >= 0)
+    add(total,
+        removeEvidenceCopies(places.evidenceFolder, places.evidenceMinAgeTicks, places.pathsInUse, nowTicks));
+  for (const std::string_view name : kAtomicDataFiles)
+    add(total, removeInterruptedSaves(places.dataFolder, name, nowTicks));
+  if (!places.runtimeFolder.empty()) {
+    LeftoverTotals linked;
+    removeStaleLinkedRequests(places.runtimeFolder, nowTicks, linked);
+    add(total, {linked.files, linked.bytes, linked.failures});
+  }
+  return total;
+}
+
+std::u16string cleanNowText(const TemporaryItemsOutcome& outcome) {
+  if (outcome.removed == 0) return u"Clean Now: no temporary file to remove.";
+  return format(u"Clean Now: removed {} temporary item{} ({}){}.", outcome.removed,
+                outcome.removed == 1 ? u"" : u"s", formatByteSize(outcome.bytes),
+                outcome.kept > 0 ? format(u"; {} in use kept", outcome.kept) : std::u16string());
+}
+
+}  // namespace qv::app

@@ -1,0 +1,104 @@
+#include "os/integration/AutostartEntry.h"
+
+#include "core/files/FileHelpers.h"
+#include "core/text/PathText.h"
+#include "core/text/Utf.h"
+#include "os/integration/DesktopEntryText.h"
+#include "os/integration/IntegrationPlaces.h"
+
+namespace qv {
+
+std::u16string_view autostartStateName(AutostartState state) {
+  switch (state) {
+    case AutostartState::Registered:
+      return u"registered";
+    case AutostartState::NeedsRepair:
+      return u"needs-repair";
+    case AutostartState::DisabledByUser:
+      return u"disabled-by-user";
+    case AutostartState::Absent:
+      break;
+  }
+  return u"absent";
+}
+
+std::u16string_view autostartStateText(AutostartState state) {
+  switch (state) {
+    case AutostartState::Registered:
+      return u"Installed";
+    case AutostartState::NeedsRepair:
+      return u"Needs repair (points to another Varnek executable)";
+    case AutostartState::DisabledByUser:
+      return u"Disabled in the desktop's autostart settings";
+    case AutostartState::Absent:
+      break;
+  }
+  return u"Not installed";
+}
+
+std::u16string_view integrationStateName(std::uint8_t state) {
+  return autostartStateName(static_cast<AutostartState>(state));
+}
+
+std::u16string_view integrationStateDescription(std::uint8_t state) {
+  return autostartStateText(static_cast<AutostartState>(state));
+}
+
+std::u16string_view startModeName(std::uint8_t mode) {
+  if (mode == 2) return u"tray";
+  if (mode == 1) return u"minimized";
+  return u"normal";
+}
+
+std::u16string autostartEntryPath() {
+  const std::u16string home = integrationConfigHome();
+  return home.empty() ? std::u16string() : joinPath(joinPath(home, u"autostart"), u"varnek.desktop");
+}
+
+AutostartState autostartState(std::u16string_view executablePath) {
+  return desktopEntryState(autostartEntryPath(), executablePath);
+}
+
+AutostartState desktopEntryState(std::u16string_view entryPath, std::u16string_view executablePath) {
+  std::optional<std::string> text;
+  const std::uint8_t target = desktopEntryTarget(entryPath, executablePath, &text);
+  if (target == 0) return AutostartState::Absent;
+  if (target == 2) return AutostartState::NeedsRepair;
+  if (desktopEntryValue(*text, "Hidden") == "true" ||
+      desktopEntryValue(*text, "X-GNOME-Autostart-enabled") == "false")
+    return AutostartState::DisabledByUser;
+  return AutostartState::Registered;
+}
+
+std::optional<std::uint8_t> readAutostartMode() {
+  const auto text = readFileBytes(autostartEntryPath(), kMaxDesktopEntryBytes);
+  if (!text) return std::nullopt;
+  const std::string exec = desktopEntryValue(*text, "Exec").value_or(std::string());
+  if (exec.find(" --tray") != std::string::npos) return 2;
+  if (exec.find(" --minimized") != std::string::npos) return 1;
+  return 0;
+}
+
+std::u16string autostartCommandLine(std::u16string_view executablePath, std::uint8_t windowState) {
+  std::u16string line = desktopQuoted(executablePath);
+  line += u" --autostart";
+  if (windowState == 2) line += u" --tray";
+  if (windowState == 1) line += u" --minimized";
+  return line;
+}
+
+Status writeAutostartEntry(std::u16string_view commandLine) {
+  // One line per key: a line break would let the path add keys of its own.
+  if (commandLine.find_first_of(u"\r\n") != std::u16string_view::npos)
+    return makeError(ErrorKind::InvalidArgument, "autostart: line break in the command line");
+  std::string text = "[Desktop Entry]\nType=Application\nName=Varnek\nExec=";
+  text += utf16ToUtf8(commandLine);
+  text += "\nX-GNOME-Autostart-enabled=true\n";
+  return writeDesktopEntryFile(autostartEntryPath(), text, "autostart: Forensic Mode");
+}
+
+Status removeAutostartEntry() {
+  return removeDesktopEntryFile(autostartEntryPath(), "autostart: Forensic Mode");
+}
+
+}  // namespace qv

@@ -1,0 +1,130 @@
+#include "os/integration/DesktopEntries.h"
+
+#include "core/files/FileHelpers.h"
+#include "core/text/PathText.h"
+#include "core/text/Utf.h"
+#include "os/integration/DesktopEntryText.h"
+#include "os/integration/DesktopTools.h"
+#include "os/integration/IntegrationPlaces.h"
+
+namespace qv {
+namespace {
+
+// The log types a file manager offers "Open with Varnek" for.
+constexpr std::string_view kLogTypes =
+    "text/plain;text/x-log;application/x-log;text/csv;application/json;application/x-ndjson;application/xml;"
+    "text/xml;application/gzip;application/x-gzip;application/x-bzip2;application/x-xz;application/zstd;"
+    "application/zip;application/vnd.ms-windows-event-log;";
+
+// The tasks of the entry: the program's own commands.
+struct EntryTask {
+  std::string_view id;
+  std::string_view name;
+  std::string_view arguments;
+};
+constexpr EntryTask kTasks[] = {
+    {"open-file", "Open File\u2026", "ui open-dialog"},
+    {"open-folder", "Open Folder\u2026", "ui folder-dialog"},
+    {"settings", "Settings", "settings"},
+};
+
+std::string entryText(std::u16string_view executablePath, bool openWith, bool menu, bool shortcut) {
+  const std::string program = utf16ToUtf8(desktopQuoted(executablePath));
+  std::string text =
+      "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Varnek\nGenericName=Log Viewer\n"
+      "Comment=Fast native viewer and monitor for huge log files\nIcon=utilities-log-viewer\nTerminal=false\n"
+      "Categories=System;Monitor;\nStartupNotify=true\nStartupWMClass=varnek\n";
+  text += "Exec=" + program + (shortcut ? std::string() : std::string(" open %F")) + "\n";
+  if (openWith) text += "MimeType=" + std::string(kLogTypes) + "\n";
+  if (!menu) text += "NoDisplay=true\n";
+  text += "Actions=";
+  for (const EntryTask& task : kTasks) text += std::string(task.id) + ";";
+  text += "\n";
+  for (const EntryTask& task : kTasks) {
+    text += "\n[Desktop Action " + std::string(task.id) + "]\nName=" + std::string(task.name) +
+            "\nExec=" + program + " " + std::string(task.arguments) + "\n";
+  }
+  return text;
+}
+
+bool hasLineBreak(std::u16string_view path) {
+  return path.find_first_of(u"\r\n") != std::u16string_view::npos;
+}
+
+Status writeApplicationEntry(std::u16string_view executablePath, bool openWith, bool menu) {
+  const std::u16string path = applicationEntryPath();
+  Status done = !openWith && !menu ? removeDesktopEntryFile(path, "open-with: Forensic Mode")
+                : hasLineBreak(executablePath)
+                    ? Status(makeError(ErrorKind::InvalidArgument, "open-with: line break in the path"))
+                    : writeDesktopEntryFile(path, applicationEntryText(executablePath, openWith, menu),
+                                            "open-with: Forensic Mode");
+  if (done) refreshDesktopDatabase(path.substr(0, path.rfind(u'/')));
+  return done;
+}
+
+}  // namespace
+
+std::u16string applicationEntryPath() {
+  const std::u16string home = integrationDataHome();
+  return home.empty() ? home : joinPath(joinPath(home, u"applications"), kDesktopEntryName);
+}
+
+std::u16string desktopShortcutPath() {
+  const std::u16string folder = integrationDesktopFolder();
+  return folder.empty() ? folder : joinPath(folder, kDesktopEntryName);
+}
+
+std::string applicationEntryText(std::u16string_view executablePath, bool openWith, bool menu) {
+  return entryText(executablePath, openWith, menu, false);
+}
+
+std::uint8_t openWithState(std::u16string_view executablePath) {
+  std::optional<std::string> text;
+  const std::uint8_t target = desktopEntryTarget(applicationEntryPath(), executablePath, &text);
+  if (target == 0 || !desktopEntryValue(*text, "MimeType")) return 0;
+  return target;
+}
+
+std::uint8_t menuEntryState(std::u16string_view executablePath) {
+  std::optional<std::string> text;
+  const std::uint8_t target = desktopEntryTarget(applicationEntryPath(), executablePath, &text);
+  if (target == 0 || desktopEntryValue(*text, "NoDisplay") == "true") return 0;
+  return target;
+}
+
+std::uint8_t desktopShortcutState(std::u16string_view executablePath) {
+  return desktopEntryTarget(desktopShortcutPath(), executablePath);
+}
+
+Status registerOpenWith(std::u16string_view executablePath) {
+  return writeApplicationEntry(executablePath, true, menuEntryState(executablePath) != 0);
+}
+
+Status removeOpenWith(std::u16string_view executablePath) {
+  return writeApplicationEntry(executablePath, false, menuEntryState(executablePath) != 0);
+}
+
+Status createMenuEntry(std::u16string_view executablePath) {
+  return writeApplicationEntry(executablePath, openWithState(executablePath) != 0, true);
+}
+
+Status removeMenuEntry(std::u16string_view executablePath) {
+  return writeApplicationEntry(executablePath, openWithState(executablePath) != 0, false);
+}
+
+Status removeApplicationEntry() {
+  return writeApplicationEntry(u"", false, false);
+}
+
+Status createDesktopShortcut(std::u16string_view executablePath) {
+  if (hasLineBreak(executablePath))
+    return makeError(ErrorKind::InvalidArgument, "shortcut: line break in the path");
+  return writeDesktopEntryFile(desktopShortcutPath(), entryText(executablePath, false, true, true),
+                               "shortcut: Forensic Mode", true);
+}
+
+Status removeDesktopShortcut() {
+  return removeDesktopEntryFile(desktopShortcutPath(), "shortcut: Forensic Mode");
+}
+
+}  // namespace qv

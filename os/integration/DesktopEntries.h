@@ -1,0 +1,37 @@
+#pragma once
+// The application's entry in the user's applications folder ("Open with Varnek" through its MimeType=
+// list, the menu entry, and the tasks of its Actions=) and the desktop shortcut. States: 0 absent,
+// 1 installed, 2 needs repair (the entry starts another executable).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/base/Result.h"
+
+namespace qv {
+
+// The name of the entry, which the window's application id names too.
+inline constexpr std::u16string_view kDesktopEntryName = u"varnek.desktop";
+
+std::u16string applicationEntryPath();
+std::u16string desktopShortcutPath();
+
+// The entry's text: `openWith` adds the log types, `menu` false hides it from menus (NoDisplay=true).
+std::string applicationEntryText(std::u16string_view executablePath, bool openWith, bool menu);
+
+std::uint8_t openWithState(std::u16string_view executablePath);
+std::uint8_t menuEntryState(std::u16string_view executablePath);
+std::uint8_t desktopShortcutState(std::u16string_view executablePath);
+
+// The entry carries both parts; each keeps the other as it is now. Removing the last part removes the file.
+Status registerOpenWith(std::u16string_view executablePath);
+Status removeOpenWith(std::u16string_view executablePath);
+Status createMenuEntry(std::u16string_view executablePath);
+Status removeMenuEntry(std::u16string_view executablePath);
+// Both parts at once, with the file.
+Status removeApplicationEntry();
+Status createDesktopShortcut(std::u16string_view executablePath);
+Status removeDesktopShortcut();
+
+}  // namespace qv
