@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -67,7 +69,8 @@ class SettingsWindowTest : public ::testing::Test {
     start.paths.defaultDataFolder = folder.wide("data");
     start.paths.choiceFile = folder.wide("data/data-folder.txt");
     start.restoreSession = false;
-    ASSERT_TRUE(setIntegrationSandbox(u"settings-window-test"));
+    // A name of this process's own: two test runs on one machine share the temporary folder.
+    ASSERT_TRUE(setIntegrationSandbox(utf8ToUtf16("settings-window-test-" + std::to_string(::getpid()))));
     sandbox = *integrationSandboxFolder();
     std::filesystem::remove_all(utf16ToUtf8(sandbox));
     makeFrame();
