@@ -45,6 +45,7 @@
 #include "metrics/service/MetricService.h"
 #include "metrics/sets/BuiltinMetricSets.h"
 #include "metrics/sets/MetricSetStore.h"
+#include "support/HeaderButton.h"
 #include "support/ModalAnswers.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
@@ -62,12 +63,31 @@ using namespace std::chrono_literals;
 constexpr std::size_t kHoldBytes = 200u * 1024 * 1024;
 
 // A child that touches 200 MB, then keeps one processor busy until it is killed. Only calls that are
-// safe after fork in a threaded process.
+// safe after fork in a threaded process. The parent goes on once the memory is touched: under load the
+// first readings of its working set would otherwise come before the memory is in it.
 pid_t startBusyChild() {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
   const pid_t pid = fork();
-  if (pid != 0) return pid;
+  if (pid != 0) {
+    close(ready[1]);
+    char touched = 0;
+    const bool held = pid > 0 && read(ready[0], &touched, 1) == 1;
+    close(ready[0]);
+    if (pid > 0 && !held) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    return pid;
+  }
+  close(ready[0]);
   void* memory = mmap(nullptr, kHoldBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory != MAP_FAILED) std::memset(memory, 0x5A, kHoldBytes);
+  if (memory == MAP_FAILED) _exit(1);
+  std::memset(memory, 0x5A, kHoldBytes);
+  const char touched = 1;
+  if (write(ready[1], &touched, 1) != 1) _exit(1);
+  close(ready[1]);
   volatile std::uint64_t spin = 0;
   for (;;) spin = spin + 1;
 }
@@ -471,6 +491,27 @@ TEST_F(FrameMetricsTest, ARangeIsCopiedAsTextWithTheStatisticsOfEverySeries) {
   EXPECT_TRUE(lines[2].contains(QStringLiteral("\tdelta ")));
 }
 
+// The System view's Metrics... header button is View > Metrics...: it opens the counter picker, and its
+// tooltip names what this computer has.
+TEST_F(FrameMetricsTest, TheSystemViewsMetricsButtonOpensTheCounterPicker) {
+  chooseFromMenu(40347);
+  CToolPanel* panel = frame->toolPanel();
+  ASSERT_NE(panel, nullptr);
+  QWidget* button = test::headerButtonOf(*panel, 2);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isEnabled());
+  for (const HeaderAction& action : panel->actions())
+    if (action.id == 2) EXPECT_EQ(action.tooltip.find(u"Windows"), std::u16string::npos);
+  bool picker = false;
+  test::ModalAnswers answers({[&picker](QWidget& dialog) {
+    picker = dynamic_cast<CMetricPickerDlg*>(&dialog) != nullptr;
+    dialog.close();
+  }});
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_TRUE(picker);
+}
+
 TEST_F(FrameMetricsTest, ThePickerChartsAProcesssProcessorAndMemoryAndMarksItGoneWhenItExits) {
   const pid_t child = startBusyChild();
   ASSERT_GT(child, 0);
@@ -525,8 +566,13 @@ TEST_F(FrameMetricsTest, ThePickerChartsAProcesssProcessorAndMemoryAndMarksItGon
       },
       15s));
   EXPECT_LT(busiest, 1.5 * oneProcessor);
-  const auto held = newestOf(memory.key);
-  ASSERT_TRUE(held && held->quality == MetricQuality::Valid);
+  std::optional<MetricSample> held;
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] {
+        held = newestOf(memory.key);
+        return held && held->quality == MetricQuality::Valid;
+      },
+      15s));
   EXPECT_GT(held->value, 0.9 * kHoldBytes);
 
   stopChild(child);
