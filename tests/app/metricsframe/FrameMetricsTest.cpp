@@ -40,6 +40,7 @@
 #include "app/metricspicker/CMetricChooseDlg.h"
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "app/views/metrics/CMetricsView.h"
+#include "core/text/Utf.h"
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/document/MetricsDocument.h"
 #include "metrics/service/MetricService.h"
@@ -481,9 +482,11 @@ TEST_F(FrameMetricsTest, ARangeIsCopiedAsTextWithTheStatisticsOfEverySeries) {
   // A series' gaps in the range (a counter warming up has no value at first) follow its statistics.
   const QRegularExpression gapLine(
       QStringLiteral("\tgap .+ - .+ \\(.+\\)\t(noSamples|processRestarted|noValue)$"));
-  for (const QString& line : lines)
-    if (line.contains(QStringLiteral("\tgap ")))
+  for (const QString& line : lines) {
+    if (line.contains(QStringLiteral("\tgap "))) {
       EXPECT_TRUE(gapLine.match(line).hasMatch()) << line.toStdString();
+    }
+  }
   lines.removeIf([](const QString& line) { return line.contains(QStringLiteral("\tgap ")); });
   ASSERT_EQ(lines.size(), 5) << QApplication::clipboard()->text().toStdString();
   EXPECT_TRUE(lines[0].contains(QStringLiteral(" - ")) && lines[0].endsWith(QStringLiteral(")")));
@@ -500,8 +503,11 @@ TEST_F(FrameMetricsTest, TheSystemViewsMetricsButtonOpensTheCounterPicker) {
   QWidget* button = test::headerButtonOf(*panel, 2);
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->isEnabled());
-  for (const HeaderAction& action : panel->actions())
-    if (action.id == 2) EXPECT_EQ(action.tooltip.find(u"Windows"), std::u16string::npos);
+  for (const HeaderAction& action : panel->actions()) {
+    if (action.id == 2) {
+      EXPECT_EQ(action.tooltip.find(u"Windows"), std::u16string::npos) << toUtf8(action.tooltip);
+    }
+  }
   bool picker = false;
   test::ModalAnswers answers({[&picker](QWidget& dialog) {
     picker = dynamic_cast<CMetricPickerDlg*>(&dialog) != nullptr;
