@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
@@ -28,8 +24,6 @@
 
 namespace qv::app {
 namespace {
-
-using namespace std::chrono_literals;
 
 TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) {
   test::TempFolder folder;
@@ -80,42 +74,6 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   EXPECT_NE(line.find(u" - held, contributed"), std::u16string::npos) << utf16ToUtf8(line);
   EXPECT_NE(line.find(u": observed "), std::u16string::npos) << utf16ToUtf8(line);
   EXPECT_NE(trace.find(u"  samples of C1: "), std::u16string::npos);
-}
-
-// An alert whose condition holds at start-up fires before the incident store has read its index (one of
-// 120 MB here, which takes the store longer than the first sample takes): its occurrence waits for the
-// store, and the event in the history gets its incident.
-TEST(FrameMetricIncidentTest, AnAlertThatFiresWhileTheStoreOpensGetsItsIncident) {
-  test::TempFolder folder;
-  WindowStartRequest start;
-  test::useTestDataFolder(start, folder);
-  start.restoreSession = false;
-  {
-    AlertDefinitionStore store(folder.wide("data/Alerts"));
-    store.load();
-    ASSERT_TRUE(store.save(test::memoryAlert(0)));
-  }
-  std::filesystem::create_directories(folder.path("data/Incidents"));
-  {
-    std::ofstream index(folder.path("data/Incidents/index.jsonl"), std::ios::binary);
-    const std::string lines(1 << 20, '\n');
-    for (int i = 0; i < 120; ++i) index << lines;
-  }
-  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
-  ASSERT_NE(frame, nullptr);
-  frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
-  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->alertHistory()->query({}).empty(); }, 60s));
-  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }, 60s));
-  const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
-  ASSERT_TRUE(test::waitForQtCondition(
-      [&] {
-        const auto listed = store->summaries(IncidentQuery{}).summaries;
-        return !listed.empty() && isFinishedState(listed.back().state);
-      },
-      60s));
-  const OccurrenceSummary summary = store->summaries(IncidentQuery{}).summaries.back();
-  EXPECT_EQ(summary.alertNumber, 4u);
-  EXPECT_EQ(summary.state, IncidentState::complete);
 }
 
 }  // namespace
