@@ -89,7 +89,9 @@ class FrameEvidenceTest : public ::testing::Test {
 
   // The one package the store lists once its capture has ended.
   EvidenceEntry savedPackage() {
-    EXPECT_TRUE(test::waitForQtCondition([&] { return store().list(0, 10).total == 1; }))
+    // A capture of a saved log's hundreds of events takes a while in a sanitizer build on a busy machine.
+    EXPECT_TRUE(
+        test::waitForQtCondition([&] { return store().list(0, 10).total == 1; }, std::chrono::seconds(120)))
         << toUtf8(frame->statusText());
     const auto listing = store().list(0, 10);
     return listing.entries.empty() ? EvidenceEntry{} : listing.entries.front();
