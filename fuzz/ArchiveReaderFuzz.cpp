@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzInputFile.h"
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveEntryListing.h"
 #include "sources/archive/ArchiveStreamSource.h"
@@ -31,19 +32,6 @@ qv::ArchiveLimits fuzzLimits() {
   limits.maxEntrySize = 64ull << 20;  // keeps each input quick; the ratio and header limits stay
   limits.maxHeaders = 10'000;
   return limits;
-}
-
-std::string writeInput(int kind, const std::uint8_t* data, std::size_t size) {
-  static const std::string folder = [] {
-    std::string pattern = "/tmp/varnek-archive-fuzz-XXXXXX";
-    return std::string(::mkdtemp(pattern.data()) != nullptr ? pattern : "/tmp");
-  }();
-  std::string path = folder + "/input" + kSuffixes[static_cast<std::size_t>(kind)];
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  check(file != nullptr);
-  if (size > 0) check(std::fwrite(data, 1, size, file) == size);
-  std::fclose(file);
-  return path;
 }
 
 void readToEnd(const std::u16string& path, std::u16string entry) {
@@ -84,7 +72,10 @@ void readToEnd(const std::u16string& path, std::u16string entry) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   int kind = 1 + data[0] % 14;
-  std::u16string path = qv::utf8ToUtf16(writeInput(kind, data + 1, size - 1));
+  const FuzzInputFile input("input" + std::string(kSuffixes[static_cast<std::size_t>(kind)]), data + 1,
+                            size - 1);
+  check(!input.path().empty());
+  std::u16string path = qv::utf8ToUtf16(input.path());
   if (qv::isContainerKind(static_cast<qv::ArchiveKind>(kind))) {
     auto listing = qv::listArchiveEntries(path, u"", 0, 4, fuzzLimits());
     if (!listing) return 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzInputFile.h"
 #include "core/text/Utf.h"
 #include "sources/archivewalk/ArchiveWalk.h"
 
@@ -24,24 +25,14 @@ void require(bool condition) {
 constexpr std::array<const char*, 9> kContainerSuffixes{
     ".zip", ".7z", ".tar", ".rar", ".tar.gz", ".tar.zst", ".tar.xz", ".tar.bz2", ".tar.lz4"};
 
-std::string writeWalkInput(std::size_t kind, const std::uint8_t* data, std::size_t size) {
-  static const std::string folder = [] {
-    std::string pattern = "/tmp/varnek-walk-fuzz-XXXXXX";
-    return std::string(::mkdtemp(pattern.data()) != nullptr ? pattern : "/tmp");
-  }();
-  const std::string path = folder + "/input" + kContainerSuffixes[kind];
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  require(file != nullptr);
-  if (size > 0) require(std::fwrite(data, 1, size, file) == size);
-  std::fclose(file);
-  return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::string path = writeWalkInput(data[0] % kContainerSuffixes.size(), data + 1, size - 1);
+  const FuzzInputFile input("input" + std::string(kContainerSuffixes[data[0] % kContainerSuffixes.size()]),
+                            data + 1, size - 1);
+  require(!input.path().empty());
+  const std::string& path = input.path();
   qv::ArchiveLimits limits;
   limits.maxListedEntries = 500;
   limits.maxHeaders = 5'000;

@@ -1,10 +1,17 @@
 // Opens arbitrary bytes as a saved .evtx log, the road a user's file takes: libevtx reads the records
 // and our XML reader their event XML. Every answer must be an error or events, each asked for again without a
 // fault; the chunk scan must stay inside the file.
+//
+// The input is the file without its padding, so that inputs stay a few kilobytes where a file is at least
+// 68 KB: its first 128 bytes are the file header (the rest of its 4 KB block is zeros), then each chunk is
+// a 16-bit little-endian length and that many bytes, filled with zeros to the chunk's 64 KB. Seeds in this
+// form are made from real saved logs by fuzz/evtx-seeds.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,14 +27,37 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
+constexpr std::size_t kHeaderBytes = 128;
+constexpr std::size_t kHeaderBlock = 4096;
+constexpr std::size_t kChunkBytes = 65536;
+constexpr std::size_t kMostChunks = 16;
+
+// The whole file that the compact input stands for.
+std::vector<std::uint8_t> expandInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> file(kHeaderBlock, 0);
+  const std::size_t header = std::min(size, kHeaderBytes);
+  std::copy(data, data + header, file.begin());
+  std::size_t at = header;
+  for (std::size_t chunk = 0; chunk < kMostChunks && at + 2 <= size; ++chunk) {
+    const std::size_t length = std::min<std::size_t>(data[at] | (data[at + 1] << 8), size - at - 2);
+    at += 2;
+    const std::size_t start = file.size();
+    file.resize(start + kChunkBytes, 0);
+    std::copy(data + at, data + at + length, file.begin() + static_cast<std::ptrdiff_t>(start));
+    at += length;
+  }
+  return file;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int fd = ::memfd_create("evtx-fuzz", 0);
   if (fd < 0) return 0;
+  const std::vector<std::uint8_t> file = expandInput(data, size);
   std::size_t written = 0;
-  while (written < size) {
-    const ssize_t n = ::write(fd, data + written, size - written);
+  while (written < file.size()) {
+    const ssize_t n = ::write(fd, file.data() + written, file.size() - written);
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }

@@ -17,6 +17,7 @@
 #include "core/text/NumberText.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
+#include "evidence/store/EvidenceStore.h"
 #include "search/service/SearchService.h"
 #include "workspace/model/Workspace.h"
 
@@ -139,6 +140,11 @@ InvestigationReportContext CMainFrame::investigationReportContext() const {
           (session.pinned ? u", pinned" : u"");
   }
   snapshot->instanceId = windowId_;
+  // Packages are looked up as the report is written: one deleted since still reads as gone.
+  if (evidenceStore_ && evidenceStore_->isOpen())
+    snapshot->evidenceExists = [store = evidenceStore_](std::u16string_view id) {
+      return store->find(id).has_value();
+    };
   context.referenceStatus = [snapshot](const TraceEvent& event, const TraceRef& ref) {
     return referenceStatusText(*snapshot, event, ref);
   };

@@ -241,9 +241,13 @@ void CMainFrame::onEvidenceServices() {
   if (evidenceService_) {
     for (const EvidenceJobStatus& status : evidenceService_->takeFinished()) {
       if (status.state == EvidenceJobState::saved && status.entry) {
-        std::u16string text =
-            format(u"Evidence saved: {} - {} hit{}, {}", status.packageId, status.entry->hits,
-                   evidencePlural(status.entry->hits), formatByteSize(status.entry->bytes));
+        // A package that could not take everything says so: its manifest lists what is missing.
+        const bool partial = status.entry->complete == u"partial";
+        std::u16string text = format(
+            u"{}: {} - {} hit{}, {}",
+            partial ? u"Evidence saved, partial (its manifest lists what is missing)" : u"Evidence saved",
+            status.packageId, status.entry->hits, evidencePlural(status.entry->hits),
+            formatByteSize(status.entry->bytes));
         if (status.replacements != 0)
           text += format(u", {} secret{} redacted", status.replacements, evidencePlural(status.replacements));
         appLog(LogCategory::Application, text,

@@ -1023,7 +1023,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Both write only under the configuration lock. Without the lock the change is kept and the save is
   // tried again later (timer 4 or 5); `force` only shortens the wait, it never writes without the lock.
   // False when nothing was written.
-  bool saveSettings(bool force);
+  bool saveSettings(bool force) override;
   bool saveRecentList();
   // settings.window.placement from the window as it is now: its normal (restored) rectangle, whether it
   // is maximised, and the screen's DPI.

@@ -62,6 +62,7 @@ std::optional<CommandId> inspectorActionCommand(InspectorAction action) {
       return std::nullopt;
   }
 }
+constexpr CommandId kCmdCollapseExplorer = 40300;
 constexpr CommandId kCmdCollapseInspector = 40301;
 
 InspectorRecord inspectorRecordOf(const CurrentRecord& current) {
@@ -104,8 +105,21 @@ QWidget* CMainFrame::createShellLayout(QWidget* parent) {
     ui::copyTextToClipboard(text, words, true, false);
   };
   wireInspectorFieldActions(*inspectorPanel_->view());
+  // A field chosen in the Inspector is selected in the active view, as one chosen in the Record pane.
+  inspectorPanel_->view()->onFieldSelected = [this](ByteRange range) {
+    selectInActiveView(range.begin, range.end);
+  };
+  inspectorPanel_->view()->setToggledSections(settings_.window.inspectorSections);
+  inspectorPanel_->view()->onSectionsToggled = [this](std::uint32_t mask) {
+    settings_.window.inspectorSections = mask;
+    timers_.start(4, kSettingsSaveDelayMs);
+  };
   shellLayout_->onCommand = [this](int command) {
     if (command > 0 && command <= 0xFFFF) dispatchCommand(static_cast<std::uint16_t>(command));
+  };
+  // A double click on a side panel's splitter collapses that panel.
+  shellLayout_->onSplitterDoubleClick = [this](bool left) {
+    dispatchCommand(left ? kCmdCollapseExplorer : kCmdCollapseInspector);
   };
   shellLayout_->onDragEnd = [this] {
     settings_.explorer.width = shellLayout_->panelState(0).width;

@@ -95,6 +95,8 @@ void CMainFrame::ensureToolPanel() {
   system->copyText = [](const std::u16string& text, const std::u16string& what) {
     ui::copyTextToClipboard(text, what, false, false);
   };
+  // Its header's Metrics... is View > Metrics...: the counter picker.
+  system->metricsCallback = [this] { dispatchCommand(40649); };
   system->internalsCallback = [this] {
     SystemInternals internals;
     if (workspace_) {

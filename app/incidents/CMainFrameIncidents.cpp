@@ -39,6 +39,10 @@ struct CMainFrame::IncidentStoreOpening {
   std::mutex mutex;
   bool done = false;
   std::u16string error;
+  // Alerts that fired while the store was opening (a condition that holds at start-up), with their
+  // history records: their incidents start once the store is open. Window thread only.
+  std::vector<AlertEvent> heldEvents;
+  std::vector<std::uint64_t> heldRecords;
 };
 
 namespace {
@@ -92,6 +96,8 @@ void CMainFrame::onIncidentServices() {
       error = incidentStoreOpening_->error;
     }
     if (done) {
+      std::vector<AlertEvent> held = std::move(incidentStoreOpening_->heldEvents);
+      std::vector<std::uint64_t> heldRecords = std::move(incidentStoreOpening_->heldRecords);
       incidentStoreOpening_.reset();
       if (!error.empty()) {
         const std::u16string text = u"Alert incidents cannot be kept: " + error;
@@ -126,6 +132,8 @@ void CMainFrame::onIncidentServices() {
           trackIncidentJob(summary.id, summary.alertName, true);
         if (!resumed.empty()) refreshJobViews();
       }
+      // Without a store (it could not open) the held alerts still activate what they name.
+      if (!held.empty()) recordIncidents(held, heldRecords);
     }
   }
   refreshIncidentCounts();
@@ -136,6 +144,15 @@ void CMainFrame::onIncidentServices() {
 void CMainFrame::recordIncidents(const std::vector<AlertEvent>& events,
                                  const std::vector<std::uint64_t>& historyRecords) {
   if (!alertEngine_) return;
+  if (!incidentService_ && incidentStoreOpening_) {
+    // The store is still opening: the occurrences wait for it rather than being lost.
+    IncidentStoreOpening& opening = *incidentStoreOpening_;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      opening.heldEvents.push_back(events[i]);
+      opening.heldRecords.push_back(i < historyRecords.size() ? historyRecords[i] : 0);
+    }
+    return;
+  }
   if (!incidentService_) {
     // Without incidents (no alert history) a fired alert still activates what it names.
     for (const AlertEvent& event : events)

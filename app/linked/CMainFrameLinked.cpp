@@ -134,6 +134,7 @@ void CMainFrame::startLinkedRole() {
   state.number = takeLinkedWindowNumber(folder ? *folder : std::u16string(), start_->productName, groupId_);
   state.mainProcess = start_->linked->parentPid;
   auto own = std::make_unique<InstanceCoordinator>(windowInstanceScope(start_->productName, windowId_));
+  own->removeLockFileWhenDone();
   if (own->elect({}, kOwnElectionMs) == ElectionResult::Primary) {
     own->setValueChecks(eventLogIpcValueChecks());
     own->startServer(

@@ -37,7 +37,13 @@ struct LinkedWatch {
 };
 
 struct CMainFrame::LinkedWindowState {
-  WindowNumber number{1, {}};
+  LinkedWindowState() = default;
+  LinkedWindowState(const LinkedWindowState&) = delete;
+  LinkedWindowState& operator=(const LinkedWindowState&) = delete;
+  // The window's number lock and its own instance lock go with their files.
+  ~LinkedWindowState() { releaseLinkedWindowNumber(number); }
+
+  WindowNumber number{1, {}, {}};
   std::unique_ptr<InstanceCoordinator> ownCoordinator;
   // Main window: its linked windows and the watches on their processes.
   LinkedPeerList peers;

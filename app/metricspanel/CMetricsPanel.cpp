@@ -65,7 +65,7 @@ CMetricsPanel::CMetricsPanel(MetricsPanelCallbacks callbacks) : callbacks_(std::
 CMetricsPanel::~CMetricsPanel() = default;
 
 std::u16string CMetricsPanel::description() const {
-  return u"The Windows Performance Counters collected now - your list here, metric alerts, conditional "
+  return u"The system's and processes' counters collected now - your list here, metric alerts, conditional "
          u"monitors and AI clients' monitoring - with their latest values; open one as a chart.";
 }
 

@@ -49,7 +49,7 @@ void appendMetricsFields(std::vector<StatusField>& fields, const MetricsTabStatu
   StatusField counters;
   counters.id = kFieldFormat;
   counters.text = u"Performance Counters";
-  counters.tooltip = u"Windows Performance Counters of this computer (PDH)";
+  counters.tooltip = u"The counters of this computer and its processes (read from /proc)";
   fields.push_back(counters);
 }
 

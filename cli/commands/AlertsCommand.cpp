@@ -93,6 +93,18 @@ CliRecord rowOf(const AlertDefinition& definition) {
           {"evaluated", problems.empty() ? std::u16string(u"yes") : u"no - " + problems.front()}};
 }
 
+// The fields "id", "enabled", "name" and "condition" of a row, in that order.
+CliRecord shortRowOf(const CliRecord& row) {
+  CliRecord shortRow;
+  for (const std::string_view key : {"id", "enabled", "name", "condition"}) {
+    const auto field = std::find_if(row.begin(), row.end(), [&](const CliField& candidate) {
+      return std::string_view(candidate.key) == key;
+    });
+    if (field != row.end()) shortRow.push_back(*field);
+  }
+  return shortRow;
+}
+
 }  // namespace
 
 int runAlertsListCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
@@ -112,7 +124,11 @@ int runAlertsListCommand(const cli::ParsedCommandLine& parsed, const cli::Comman
                    [](const AlertDefinition& a, const AlertDefinition& b) { return a.number < b.number; });
   std::vector<CliRecord> records;
   for (const AlertDefinition& definition : list) records.push_back(rowOf(definition));
-  out.jsonArray(parsed, "alerts", records, {"id", "enabled", "name", "condition"});
+  // JSON keeps every field; the text table and CSV show these four, in this order.
+  if (parsed.global.output == cli::OutputFormat::Text || parsed.global.output == cli::OutputFormat::Csv) {
+    for (CliRecord& record : records) record = shortRowOf(record);
+  }
+  out.jsonArray(parsed, "alerts", records, {});
   for (const AlertDefinitionEntry& entry : store.entries()) {
     if (!entry.loaded)
       out.writeErr(u"An alert cannot be read: " + entry.problem + u" (" + entry.path + u")\n");

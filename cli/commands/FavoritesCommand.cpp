@@ -3,12 +3,10 @@
 #include "cli/commands/PlacesCommands.h"
 #include "cli/commands/SettingsCommands.h"
 #include "cli/parse/CommandModes.h"
-#include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
+#include "ipc/dispatch/PlacePathCheck.h"
 
 namespace qv {
-namespace {}  // namespace
-
 int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,
                         CliOutput& out) {
   const auto& request = std::get<cli::FavoritesRequest>(parsed.request);
@@ -24,14 +22,15 @@ int runFavoritesCommand(const cli::ParsedCommandLine& parsed, const cli::Command
     return cli::Success;
   }
 
+  if (request.mode == cli::modes::kFavoritesAdd) {
+    if (const auto refusal = checkPlacePaths(IpcKind::AddFavorites, request.folders))
+      return out.error(parsed, cli::FileNotFound, refusal->text, {}, 0);
+  }
   std::uint64_t count = 0;
   for (const auto& folder : request.folders) {
     // Paths name the same folder only when equal: Linux names are case-sensitive.
     const auto found = std::find(favorites.begin(), favorites.end(), folder);
     if (request.mode == cli::modes::kFavoritesAdd) {
-      if (!isExistingFolder(folder)) {
-        return out.error(parsed, cli::FileNotFound, format(u"folder not found: {}", folder), {}, 0);
-      }
       if (found != favorites.end()) continue;
       favorites.push_back(folder);
       ++count;

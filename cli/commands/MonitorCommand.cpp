@@ -6,6 +6,7 @@
 #include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
 #include "core/settings/SettingValues.h"
+#include "ipc/dispatch/PlacePathCheck.h"
 
 namespace qv {
 namespace {
@@ -46,6 +47,10 @@ int runMonitoredFilesCommand(const cli::ParsedCommandLine& parsed, const cli::Co
   if (request.mode != cli::modes::kMonitorAdd && request.mode != cli::modes::kMonitorRemove) {
     return out.notImplemented(parsed, u"monitor (this action)", false);
   }
+  if (request.mode == cli::modes::kMonitorAdd) {
+    if (const auto refusal = checkPlacePaths(IpcKind::MonitorFiles, request.files))
+      return out.error(parsed, cli::InvalidArguments, refusal->text, {}, 0);
+  }
   Settings changed = loaded;
   auto& sources = changed.monitoredSources;
   std::uint64_t count = 0;
@@ -54,10 +59,6 @@ int runMonitoredFilesCommand(const cli::ParsedCommandLine& parsed, const cli::Co
     const auto found =
         std::find_if(sources.begin(), sources.end(), [&](const auto& s) { return s.path == path; });
     if (request.mode == cli::modes::kMonitorAdd) {
-      if (isExistingFolder(path)) {
-        return out.error(parsed, cli::InvalidArguments, format(u"'{}' is a folder; monitor files", path), {},
-                         0);
-      }
       if (!pathExists(path))
         out.warning(parsed, format(u"{} does not exist yet; Varnek will wait for it", path));
       if (found != sources.end()) {

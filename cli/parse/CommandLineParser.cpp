@@ -56,15 +56,23 @@ std::vector<std::u16string> splitWords(std::u16string_view name) {
   return words;
 }
 
-std::u16string subcommandList(std::u16string_view word) {
+std::u16string subcommandList(std::u16string_view word, bool reserved) {
   std::u16string list;
   for (const CommandSpec& row : cli::commandTable()) {
-    if (row.availability == cli::Availability::Reserved || cli::firstWord(row.name) != word) continue;
+    if ((row.availability == cli::Availability::Reserved) != reserved || cli::firstWord(row.name) != word)
+      continue;
     if (row.name.size() <= word.size()) continue;
     if (!list.empty()) list += u", ";
     list += row.name.substr(word.size() + 1);
   }
   return list;
+}
+
+// The word's subcommands that run; a word whose subcommands are all still to come names those, so that
+// the error never ends in an empty list.
+std::u16string subcommandList(std::u16string_view word) {
+  std::u16string list = subcommandList(word, false);
+  return list.empty() ? subcommandList(word, true) : list;
 }
 
 std::optional<CliError> subcommandError(const CommandLineArguments& arguments, std::size_t first) {

@@ -7,8 +7,10 @@
 #include "cli/commands/PlacesCommands.h"
 #include "cli/commands/SettingsCommands.h"
 #include "cli/parse/CommandModes.h"
+#include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
 #include "documents/current/FormatReferenceOf.h"
+#include "ipc/dispatch/PlacePathCheck.h"
 
 namespace qv::cli {
 namespace {
@@ -164,6 +166,18 @@ int sendToRunningInstance(const cli::ParsedCommandLine& parsed, const cli::Comma
     // Nothing was handed over, so nothing may be reported as done.
     return out.error(parsed, cli::OperationFailed,
                      format(u"'{}' gives the running Varnek nothing to do", parsed.command->name), {}, 0);
+  }
+  // The window refuses what the headless command refuses; checked here too, to say why.
+  for (const WindowCommand& command : commands) {
+    if (const auto refusal = checkPlacePaths(static_cast<IpcKind>(command.kind), command.paths)) {
+      const int code =
+          refusal->problem == PlacePathProblem::MissingFolder ? cli::FileNotFound : cli::InvalidArguments;
+      return out.error(parsed, code, refusal->text, {}, 0);
+    }
+    if (command.kind == cli::kMonitorFiles)
+      for (const std::u16string& path : command.paths)
+        if (!pathExists(path))
+          out.warning(parsed, format(u"{} does not exist yet; Varnek will wait for it", path));
   }
   const std::uint64_t timeoutMs = parsed.global.timeoutMs.value_or(3000);
   for (const WindowCommand& command : commands) {

@@ -4,6 +4,8 @@
 
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
+#include "core/text/Utf.h"
+#include "ipc/dispatch/PlacePathCheck.h"
 #include "ipc/instance/InstanceCoordinator.h"
 
 namespace qv {
@@ -29,8 +31,32 @@ void startLinkedWindow(IIpcRequestHost& host, const IpcCommand& command) {
   host.spawnLinkedWindow(sources, 0);
 }
 
+// A change of favourites or monitored files is checked as the command line checks it, and a sender
+// that waits is answered once the change is saved, so that its next command reads the new list. False
+// when the change is not to be made: refused, or the sender gave up before the window took it.
+bool takePlaceChange(IIpcRequestHost& host, const IpcCommand& command) {
+  if (command.answer && !command.answer->claim()) return false;
+  if (const auto refusal = checkPlacePaths(command.kind, command.paths)) {
+    host.setStatus(refusal->text);
+    if (command.answer) command.answer->set(toUtf8(refusal->text));
+    return false;
+  }
+  return true;
+}
+
+void placeChangeDone(IIpcRequestHost& host, const IpcCommand& command) {
+  if (!command.answer) {
+    host.scheduleSettingsSave();
+    return;
+  }
+  // Postponed (another process holds the configuration lock): the delayed save tries again.
+  if (!host.saveSettings(true)) host.scheduleSettingsSave();
+  command.answer->set(std::string(kIpcCarriedOut));
+}
+
 // Linux paths are case-sensitive: two folders that differ in case are two favourites.
 void editFavorites(IIpcRequestHost& host, const IpcCommand& command) {
+  if (!takePlaceChange(host, command)) return;
   auto& favorites = host.settings().favoriteFolders;
   const bool adding = command.kind == IpcKind::AddFavorites;
   for (const std::u16string& path : command.paths) {
@@ -40,7 +66,7 @@ void editFavorites(IIpcRequestHost& host, const IpcCommand& command) {
   }
   host.refillExplorerGroups();
   host.setStatus(adding ? u"Added to Favorites" : u"Removed from Favorites");
-  host.scheduleSettingsSave();
+  placeChangeDone(host, command);
 }
 
 std::vector<MonitoredSource>::iterator monitoredEntry(std::vector<MonitoredSource>& list,
@@ -50,6 +76,7 @@ std::vector<MonitoredSource>::iterator monitoredEntry(std::vector<MonitoredSourc
 }
 
 void editMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
+  if (!takePlaceChange(host, command)) return;
   Settings& settings = host.settings();
   auto& list = settings.monitoredSources;
   const bool adding = command.kind == IpcKind::MonitorFiles;
@@ -75,13 +102,18 @@ void editMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
   host.openMonitoredSources();
   host.updateTrayIcon();
   host.setStatus(format(u"Monitored files: {}", list.size()));
-  host.scheduleSettingsSave();
+  placeChangeDone(host, command);
 }
 
 // A linked window monitors nothing itself: the main window does, and this window's list only mirrors
 // what was handed over.
 void forwardMonitoredFiles(IIpcRequestHost& host, const IpcCommand& command) {
-  if (!host.forwardToPrimary(command)) return;
+  if (!takePlaceChange(host, command)) return;
+  // The main window answers this window once it has saved the change.
+  const bool forwarded = host.forwardToPrimary(command);
+  if (command.answer)
+    command.answer->set(forwarded ? std::string(kIpcCarriedOut) : std::string("not forwarded"));
+  if (!forwarded) return;
   auto& list = host.settings().monitoredSources;
   const bool adding = command.kind == IpcKind::MonitorFiles;
   for (const std::u16string& path : command.paths) {

@@ -33,20 +33,28 @@ InstanceCoordinator::InstanceCoordinator(std::u16string_view appName,
 
 InstanceCoordinator::~InstanceCoordinator() {
   stop();
-  if (mutexHandle_) sys::unlockFile(mutexHandle_.get());
+  if (!mutexHandle_) return;
+  // Removed while still held: a process that opens the name later makes a new file.
+  if (removeLockFile_) (void)sys::removeFile(mutexName_, "InstanceCoordinator::release");
+  sys::unlockFile(mutexHandle_.get());
 }
 
 InstanceCoordinator::LockAttempt InstanceCoordinator::acquireLock() {
   if (mutexHandle_) return LockAttempt::Held;
   if (mutexName_.empty()) return LockAttempt::Unavailable;
-  auto handle =
-      sys::openFile(mutexName_, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, "InstanceCoordinator::tryAcquire");
-  if (!handle) return LockAttempt::Unavailable;
-  auto locked = sys::tryLockExclusive(handle->get(), "InstanceCoordinator::tryAcquire");
-  if (!locked) return LockAttempt::Unavailable;
-  if (!*locked) return LockAttempt::Held;
-  mutexHandle_ = std::move(*handle);
-  return LockAttempt::Taken;
+  for (int tries = 0; tries < kTakeOverTries; ++tries) {
+    auto handle =
+        sys::openFile(mutexName_, O_RDWR | O_CREAT | O_NOFOLLOW, 0600, "InstanceCoordinator::tryAcquire");
+    if (!handle) return LockAttempt::Unavailable;
+    auto locked = sys::tryLockExclusive(handle->get(), "InstanceCoordinator::tryAcquire");
+    if (!locked) return LockAttempt::Unavailable;
+    if (!*locked) return LockAttempt::Held;
+    // Its holder removed the file between our open and our lock: try the file now at the name.
+    if (!lockFileInPlace(handle->get(), mutexName_)) continue;
+    mutexHandle_ = std::move(*handle);
+    return LockAttempt::Taken;
+  }
+  return LockAttempt::Unavailable;
 }
 
 bool InstanceCoordinator::tryAcquire() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,9 @@ class InstanceCoordinator {
   void setPeerIdentityReader(PeerIdentityReader reader) { readPeer_ = std::move(reader); }
   // How long the server waits for the window's answer to a query.
   void setAnswerWait(std::chrono::milliseconds wait) { answerWait_ = wait; }
+  // The lock file goes with this coordinator's lock: for a name only this window uses (a linked
+  // window's own), which would otherwise stay behind in the runtime folder after each window.
+  void removeLockFileWhenDone() { removeLockFile_ = true; }
   // How the server checks event-log values of the commands it receives.
   void setValueChecks(IpcValueChecks checks) { valueChecks_ = std::move(checks); }
 
@@ -85,6 +89,11 @@ class InstanceCoordinator {
   Result<UniqueHandle> listenOnPipe(const std::shared_ptr<ServerState>& server);
   void serveClient(const std::shared_ptr<ServerState>& server, UniqueHandle client);
   std::vector<std::uint8_t> answerQuery(const std::shared_ptr<ServerState>& server, IpcCommand command);
+  // A change of the saved places: its plain status is written once the window has carried it out.
+  std::vector<std::uint8_t> statusAfterWindow(const std::shared_ptr<ServerState>& server, IpcCommand command);
+  // Waits at most `wait` for the window's answer; abandoned when none came.
+  std::optional<std::string> awaitAnswer(const std::shared_ptr<ServerState>& server, IpcAnswer& answer,
+                                         std::chrono::milliseconds wait, bool& stopping);
 
   std::u16string mutexName_;
   std::u16string pipeName_;
@@ -94,6 +103,7 @@ class InstanceCoordinator {
   std::mutex queueLock_;
   std::deque<IpcCommand> queue_;
   std::chrono::milliseconds answerWait_{10000};
+  bool removeLockFile_ = false;
   PeerIdentityReader readPeer_ = readPeerIdentity;
   IpcValueChecks valueChecks_;
 };

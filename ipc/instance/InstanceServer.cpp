@@ -31,6 +31,17 @@ constexpr std::size_t kClientCloseBytes = 64;
 constexpr auto kAnswerStep = std::chrono::milliseconds(100);
 constexpr std::uint32_t kAccepted = 0;
 constexpr std::uint32_t kRefused = 1;
+// A command line waits 3,000 ms by default: the window's answer must reach it before that.
+constexpr auto kPlacesWait = std::chrono::milliseconds(2500);
+// A request the window claimed is being carried out: its answer follows.
+constexpr auto kClaimedWait = std::chrono::milliseconds(5000);
+
+// Favourites and monitored files: the sender is told "accepted" only once the window checked the paths
+// and saved the list, so that a command run right after reads the new list.
+bool answeredByWindow(IpcKind kind) {
+  return kind == IpcKind::AddFavorites || kind == IpcKind::RemoveFavorites || kind == IpcKind::MonitorFiles ||
+         kind == IpcKind::UnmonitorFiles;
+}
 
 sockaddr_un addressOf(const std::string& path) {
   sockaddr_un address{};
@@ -136,6 +147,8 @@ void InstanceCoordinator::serveClient(const std::shared_ptr<ServerState>& server
     } else if (isIpcQueryKind(command->kind)) {
       reply = answerQuery(server, std::move(*command));
       writeMs = kAnswerWriteMs;
+    } else if (answeredByWindow(command->kind)) {
+      reply = statusAfterWindow(server, std::move(*command));
     } else if (enqueue(std::move(*command))) {
       reply = encodeIpcStatusReply(kAccepted);
       if (server->onRequest) server->onRequest();
@@ -163,26 +176,55 @@ std::vector<std::uint8_t> InstanceCoordinator::answerQuery(const std::shared_ptr
     return encodeIpcQueryReply(IpcReplyStatus::NoAnswerInTime, {});
   }
   if (server->onRequest) server->onRequest();
+  bool stopping = false;
+  std::optional<std::string> text = awaitAnswer(server, *answer, answerWait_, stopping);
+  if (!text)
+    return encodeIpcQueryReply(stopping ? IpcReplyStatus::Stopping : IpcReplyStatus::NoAnswerInTime, {});
+  if (text->size() > kIpcMaxAnswerBytes) text->clear();
+  return encodeIpcQueryReply(IpcReplyStatus::Answered, *text);
+}
+
+std::vector<std::uint8_t> InstanceCoordinator::statusAfterWindow(const std::shared_ptr<ServerState>& server,
+                                                                 IpcCommand command) {
+  auto answer = std::make_shared<IpcAnswer>();
+  command.answer = answer;
+  const IpcKind kind = command.kind;
+  if (!enqueue(std::move(command))) {
+    logToOutput(
+        LogCategory::Application,
+        format(u"Refused a command from another process: {} requests are waiting already", kIpcQueueLimit));
+    return encodeIpcStatusReply(kRefused);
+  }
+  if (server->onRequest) server->onRequest();
+  bool stopping = false;
+  const std::optional<std::string> text =
+      awaitAnswer(server, *answer, std::min<std::chrono::milliseconds>(kPlacesWait, answerWait_), stopping);
+  // Abandoned unanswered: the window then leaves it undone, as the sender is told.
+  if (!text)
+    logToOutput(
+        LogCategory::Application,
+        format(u"Refused a command from another process: the window did not take it in time (command {})",
+               static_cast<unsigned>(kind)));
+  return encodeIpcStatusReply(text && *text == kIpcCarriedOut ? kAccepted : kRefused);
+}
+
+std::optional<std::string> InstanceCoordinator::awaitAnswer(const std::shared_ptr<ServerState>& server,
+                                                            IpcAnswer& answer, std::chrono::milliseconds wait,
+                                                            bool& stopping) {
   const auto start = Clock::now();
   std::string text;
-  IpcReplyStatus status = IpcReplyStatus::NoAnswerInTime;
   while (true) {
-    if (answer->waitFor(std::min<std::chrono::milliseconds>(kAnswerStep, answerWait_), text)) {
-      status = IpcReplyStatus::Answered;
-      break;
-    }
+    if (answer.waitFor(std::min<std::chrono::milliseconds>(kAnswerStep, wait), text)) return text;
     if (!server->running) {
-      status = IpcReplyStatus::Stopping;
+      stopping = true;
       break;
     }
-    if (Clock::now() - start >= answerWait_) break;
+    if (Clock::now() - start >= wait) break;
   }
-  if (status != IpcReplyStatus::Answered) {
-    answer->abandon();
-    text.clear();
-  }
-  if (text.size() > kIpcMaxAnswerBytes) text.clear();
-  return encodeIpcQueryReply(status, text);
+  if (answer.abandon()) return std::nullopt;
+  // Answered since the last wait, or claimed by the window, which is carrying it out now.
+  if (answer.waitFor(kClaimedWait, text)) return text;
+  return std::nullopt;
 }
 
 }  // namespace qv

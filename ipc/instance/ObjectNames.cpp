@@ -4,6 +4,7 @@
 #include <unicode/utf16.h>
 
 #include "core/settings/ConfigLock.h"
+#include "core/system/FileFacts.h"
 #include "core/text/PathText.h"
 
 namespace qv {
@@ -42,6 +43,12 @@ std::u16string instanceLockPath(std::u16string_view folder, std::u16string_view 
 
 std::u16string instanceSocketPath(std::u16string_view folder, std::u16string_view appName) {
   return joinPath(folder, objectBaseName(appName) + u".sock");
+}
+
+bool lockFileInPlace(int fd, std::u16string_view path) {
+  const auto open = sys::factsOfHandle(fd, "lockFileInPlace");
+  const auto named = sys::factsOfPath(path, false, "lockFileInPlace");
+  return open && named && open->device == named->device && open->inode == named->inode;
 }
 
 }  // namespace qv

@@ -15,6 +15,9 @@ std::u16string windowInstanceScope(std::u16string_view scope, std::u16string_vie
 
 // "<folder>/<app>-<user>.lock": the lock whose holder is the main window.
 std::u16string instanceLockPath(std::u16string_view folder, std::u16string_view appName);
+// Whether the lock file open as `fd` is still the file at `path`: a lock taken on a file its last holder
+// removed meanwhile guards nothing, and is taken again on the file now at the path.
+bool lockFileInPlace(int fd, std::u16string_view path);
 // "<folder>/<app>-<user>.sock": where the main window takes requests.
 std::u16string instanceSocketPath(std::u16string_view folder, std::u16string_view appName);
 

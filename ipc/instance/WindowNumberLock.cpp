@@ -20,19 +20,30 @@ WindowNumber takeLinkedWindowNumber(std::u16string_view folder, std::u16string_v
   WindowNumber taken;
   if (folder.empty()) return taken;
   for (std::uint32_t n = kFirstLinkedNumber; n <= kLastLinkedNumber; ++n) {
-    const std::u16string name = format(u"{}.window.{}.{}", scope, groupId, n);
-    auto handle = sys::openFile(instanceLockPath(folder, name), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                                0600, "takeLinkedWindowNumber");
+    const std::u16string path = instanceLockPath(folder, format(u"{}.window.{}.{}", scope, groupId, n));
+    auto handle =
+        sys::openFile(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600, "takeLinkedWindowNumber");
     if (!handle) return taken;
     auto locked = sys::tryLockExclusive(handle->get(), "takeLinkedWindowNumber");
     if (!locked) return taken;
-    if (*locked) {
+    // The file of a window that ended meanwhile, removed after our open: its lock guards nothing, and
+    // the next number is taken instead.
+    if (*locked && lockFileInPlace(handle->get(), path)) {
       taken.number = n;
       taken.lock = std::move(*handle);
+      taken.path = path;
       return taken;
     }
   }
   return taken;
+}
+
+void releaseLinkedWindowNumber(WindowNumber& number) {
+  if (!number.lock) return;
+  // Removed while still held: a window that opens the name later makes a new file.
+  (void)sys::removeFile(number.path, "releaseLinkedWindowNumber");
+  number.lock.reset();
+  number.path.clear();
 }
 
 }  // namespace qv

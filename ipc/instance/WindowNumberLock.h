@@ -12,11 +12,15 @@ namespace qv {
 
 struct WindowNumber {
   std::uint32_t number = 2;
-  UniqueHandle lock;  // not held when every number was taken
+  UniqueHandle lock;    // not held when every number was taken
+  std::u16string path;  // of the lock file while held
 };
 
 // The lowest number from 2 to 1000 whose lock is free in `folder`, for the group of `scope`.
 WindowNumber takeLinkedWindowNumber(std::u16string_view folder, std::u16string_view scope,
                                     std::u16string_view groupId);
+// Gives the number back when the window ends, removing its lock file: each group has names of its own,
+// so the files of ended groups would otherwise stay in the runtime folder.
+void releaseLinkedWindowNumber(WindowNumber& number);
 
 }  // namespace qv

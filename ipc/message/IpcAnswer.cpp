@@ -20,11 +20,19 @@ bool IpcAnswer::waitFor(std::chrono::milliseconds ms, std::string& text) {
   return true;
 }
 
-void IpcAnswer::abandon() {
+bool IpcAnswer::abandon() {
   std::lock_guard lock(mutex_);
-  if (answered_) return;
+  if (answered_ || claimed_) return false;
   answered_ = true;
   abandoned_ = true;
+  return true;
+}
+
+bool IpcAnswer::claim() {
+  std::lock_guard lock(mutex_);
+  if (abandoned_) return false;
+  claimed_ = true;
+  return true;
 }
 
 bool IpcAnswer::isAbandoned() const {

@@ -6,8 +6,13 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace qv {
+
+// The answer of a window that carried out a change of favourites or monitored files; any other answer
+// is the reason it did not.
+inline constexpr std::string_view kIpcCarriedOut = "done";
 
 class IpcAnswer {
  public:
@@ -15,8 +20,12 @@ class IpcAnswer {
   void set(std::string text);
   // Waits up to `ms` for the answer; true with the text copied out when it came.
   bool waitFor(std::chrono::milliseconds ms, std::string& text);
-  // The server gave up waiting: a later set is ignored.
-  void abandon();
+  // The server gave up waiting: a later set is ignored. False, and nothing abandoned, when the answer
+  // came or was claimed first; a claimed answer is then still to come.
+  bool abandon();
+  // The window takes the request before carrying it out, so that the sender is never told "refused" for
+  // a change that is made; false when the server gave up already.
+  bool claim();
   // Handlers test it before work whose only purpose is the answer.
   bool isAbandoned() const;
 
@@ -25,6 +34,7 @@ class IpcAnswer {
   std::condition_variable answeredChanged_;
   bool answered_ = false;
   bool abandoned_ = false;
+  bool claimed_ = false;
   std::string text_;
 };
 

@@ -30,11 +30,11 @@ class CommandRunner : public test::CommandFixture {
 
 TEST_F(CommandRunner, HandsRequestsToTheRunningWindow) {
   environment.instance = &window;
-  EXPECT_EQ(run({"favorites", "add", "/a", "/b"}), 0);
+  EXPECT_EQ(run({"favorites", "add", folder.path(), folder.path("data")}), 0);
   EXPECT_EQ(output.out, "Done (applied by the running Varnek).\n");
   ASSERT_EQ(window.sent.size(), 1u);
   EXPECT_EQ(window.sent[0].kind, 9);
-  EXPECT_EQ(window.sent[0].paths, (std::vector<std::u16string>{u"/a", u"/b"}));
+  EXPECT_EQ(window.sent[0].paths, (std::vector<std::u16string>{folder.wide(), folder.wide("data")}));
   EXPECT_EQ(window.lastTimeout, 3000u);
 
   EXPECT_EQ(

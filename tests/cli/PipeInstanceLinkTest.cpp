@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
 
 #include "cli/support/CommandFixture.h"
 
@@ -31,20 +32,42 @@ class PipeInstanceLinkTest : public test::CommandFixture {
     EXPECT_TRUE(primary->startServer([] {}));
     return primary;
   }
+  // A primary whose window takes each request as it comes and answers a change of places with
+  // `answer`, as the window does once it has saved the change (or why it refused it).
+  std::unique_ptr<InstanceCoordinator> startAnsweringPrimary(std::string answer) {
+    auto primary = std::make_unique<InstanceCoordinator>(u"Varnek");
+    EXPECT_EQ(primary->elect({}, 1000), ElectionResult::Primary);
+    InstanceCoordinator* server = primary.get();
+    EXPECT_TRUE(server->startServer([this, server, answer] {
+      std::lock_guard lock(takenLock_);
+      for (IpcCommand& command : server->takeRequests()) {
+        if (command.answer && command.answer->claim()) command.answer->set(answer);
+        taken_.push_back(std::move(command));
+      }
+    }));
+    return primary;
+  }
+  std::vector<IpcCommand> taken() {
+    std::lock_guard lock(takenLock_);
+    return taken_;
+  }
 
   test::TempFolder runtime_;
   std::optional<std::string> saved_;
   std::unique_ptr<PipeInstanceLink> link_;
+  std::mutex takenLock_;
+  std::vector<IpcCommand> taken_;
 };
 
 TEST_F(PipeInstanceLinkTest, CommandsReachTheRunningWindow) {
-  auto primary = startPrimary();
+  auto primary = startAnsweringPrimary(std::string(kIpcCarriedOut));
   EXPECT_EQ(run({"monitor", "add", "/x.log", "--format", "jsonl", "--encoding", "utf-8", "--rotation",
                  "follow-original"}),
             0);
   EXPECT_EQ(output.out, "Done (applied by the running Varnek).\n");
   EXPECT_EQ(run({"app", "exit"}), 0);
-  const auto taken = primary->takeRequests();
+  primary->stop();
+  const auto taken = this->taken();
   ASSERT_EQ(taken.size(), 2u);
   EXPECT_EQ(taken[0].kind, IpcKind::MonitorFiles);
   EXPECT_EQ(taken[0].paths, std::vector<std::u16string>{u"/x.log"});
@@ -64,6 +87,23 @@ TEST_F(PipeInstanceLinkTest, AWindowThatDoesNotTakeRequestsTimesOut) {
   ASSERT_TRUE(holder.tryAcquire());  // a main window without its server
   EXPECT_EQ(run({"app", "activate", "--timeout", "200ms"}), 7);
   EXPECT_TRUE(output.err.starts_with("Error: the running Varnek did not accept the command: ")) << output.err;
+}
+
+// A change the window refused, or could not check, is never reported as done; what the window would
+// refuse is refused here before anything is sent.
+TEST_F(PipeInstanceLinkTest, APlaceChangeIsDoneOnlyWhenTheWindowSaysSo) {
+  auto primary = startAnsweringPrimary("folder not found: /gone");
+  EXPECT_EQ(run({"favorites", "add", folder.path("data")}), 5);
+  EXPECT_TRUE(output.err.starts_with("Error: the running Varnek did not accept the command: ")) << output.err;
+  EXPECT_TRUE(output.out.empty());
+
+  const std::string missing = folder.path("missing");
+  EXPECT_EQ(run({"favorites", "add", missing}), 3);
+  EXPECT_EQ(output.err, "Error: folder not found: " + missing + "\n");
+  EXPECT_EQ(run({"monitor", "add", folder.path("data")}), 2);
+  EXPECT_EQ(output.err, "Error: '" + folder.path("data") + "' is a folder; monitor files\n");
+  primary->stop();
+  EXPECT_EQ(taken().size(), 1u);  // only the first reached the window
 }
 
 TEST_F(PipeInstanceLinkTest, ARefusedCommandFails) {

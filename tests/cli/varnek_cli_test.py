@@ -68,6 +68,8 @@ class VarnekCli(unittest.TestCase):
             (["open", "a.log", "--new-tab"], 9,
              "Error: option --new-tab is planned but not available in this version\n"),
             (["workspace", "list"], 9, "Error: 'workspace list' is reserved for a future version of Varnek\n"),
+            (["workspace"], 2, "Error: 'workspace' needs a subcommand: save, load, list, close\n"
+                               "Run \"varnek help workspace\" for usage.\n"),
             (["settings", "set", "a", "b"], 9, "Error: 'settings set' is planned but not available in this version\n"),
             (["--internal-shell-sandbox", "a b", "version"], 2,
              "Error: --internal-shell-sandbox expects 1 to 64 of A-Z a-z 0-9 . _ -\n"),
@@ -292,6 +294,18 @@ class VarnekCli(unittest.TestCase):
                          [(1, "Errors", "Error", "every-match", "yes")])
         self.assertEqual(err, "An alert cannot be read: activation: an object expected ("
                          + os.path.join(alerts, "a0000000000000002.vnkalert.json") + ")\n")
+        # The text table and CSV: the id, whether it is on, the name and the condition, in that order.
+        code, out, _ = self.run_varnek("alerts", "list")
+        self.assertEqual(code, 0)
+        lines = out.splitlines()
+        self.assertEqual(lines[0].split(), ["ID", "ENABLED", "NAME", "CONDITION"])
+        self.assertEqual(lines[1].split()[:3], ["1", "true", "Errors"])
+        code, out, _ = self.run_varnek("alerts", "list", "--output", "csv")
+        self.assertEqual(code, 0)
+        rows = list(csv.reader(io.StringIO(out)))
+        self.assertEqual(rows[0], ["id", "enabled", "name", "condition"])
+        self.assertEqual(rows[1][:3], ["1", "true", "Errors"])
+        self.assertEqual(len(rows), 2)
 
     def test_formats_read_compressed_logs_and_archive_entries_as_the_window_does(self):
         import gzip

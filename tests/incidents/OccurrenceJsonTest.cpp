@@ -235,7 +235,9 @@ TEST(SourceJsonTest, TheSourceObjectReadsBackAndRefusesWhatItDoesNotWrite) {
     std::u16string why;
     EXPECT_EQ(readSourceJson(why, *JsonNode::member(*one.node, u"source"), value), c.readable)
         << utf16ToUtf8(c.text) << " " << utf16ToUtf8(why);
-    if (c.readable) EXPECT_EQ(value.identity, FileIdentity{});
+    if (c.readable) {
+      EXPECT_EQ(value.identity, FileIdentity{});
+    }
   }
 }
 

@@ -351,6 +351,11 @@ void CInspectorView::toggleSection(std::size_t section) {
   if (onSectionsToggled) onSectionsToggled(toggled_);
 }
 
+void CInspectorView::setToggledSections(std::uint32_t mask) {
+  toggled_ = mask;
+  layoutContent();
+}
+
 void CInspectorView::selectRow(std::size_t section, std::size_t row) {
   selection_ = {InspectorHitKind::Row, section, row, kNoInspectorIndex};
   viewport()->update();

@@ -53,6 +53,8 @@ class CInspectorView : public QAbstractScrollArea {
   const InspectorLayout& currentLayout() const { return layout_; }
   int scrollPosition() const { return scrollY_; }
   std::uint32_t toggledSections() const { return toggled_; }
+  // The mask the host remembered (window.inspectorSections), given at creation.
+  void setToggledSections(std::uint32_t mask);
   const InspectorHit& selection() const { return selection_; }
   const InspectorHit& hovered() const { return hover_; }
   bool sectionOpen(std::size_t section) const;

@@ -74,7 +74,7 @@ std::vector<HeaderAction> CSystemView::headerActions() const {
   return {
       {2,
        u'\xE9D2',
-       u"Metrics... - Windows Performance Counters over time (View > Metrics...)",
+       u"Metrics... - the system's and processes' counters over time (View > Metrics...)",
        static_cast<bool>(metricsCallback),  // greyed while the window has no Metrics view to open
        false,
        false,

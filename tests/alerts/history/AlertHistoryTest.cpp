@@ -108,20 +108,27 @@ TEST(AlertHistoryTest, ATornLastLineIsSkippedAndNeverJoinsTheNextLine) {
 
 TEST(AlertHistoryTest, AProcessKilledWhileWritingLeavesAReadableHistory) {
   test::TempFolder folder;
+  // A cap no writer reaches: however fast the build, the kill lands among appends, never in a
+  // compaction that a reload would repeat.
+  const AlertHistoryOptions options = optionsFor(folder, 1'000'000'000);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    AlertHistory history(optionsFor(folder));
+    AlertHistory history(options);
     for (std::uint64_t i = 0;; ++i) {
       history.recordAlert(eventAt(i));
       if (i % 64 == 0) std::this_thread::yield();
     }
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Killed once lines are on disk, whatever the build's speed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (countOf(folder.read("state/alerts.jsonl"), "\n") < 200 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
-  AlertHistory history(optionsFor(folder));
+  AlertHistory history(options);
   ASSERT_TRUE(history.load());
   EXPECT_LE(history.badLineCount(), 1u);
   const auto entries = history.query(everything());
@@ -129,7 +136,7 @@ TEST(AlertHistoryTest, AProcessKilledWhileWritingLeavesAReadableHistory) {
   EXPECT_TRUE(history.readRecordAt(entries.front().id));
   history.recordAlert(eventAt(7));
   history.waitIdle();
-  AlertHistory reloaded(optionsFor(folder));
+  AlertHistory reloaded(options);
   ASSERT_TRUE(reloaded.load());
   EXPECT_EQ(reloaded.badLineCount(), 0u);
   EXPECT_EQ(reloaded.query(everything()).size(), entries.size() + 1);

@@ -21,6 +21,7 @@
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
+#include "evidence/store/EvidenceStore.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/message/IpcAnswer.h"
 #include "mcp/tools/ToolSpec.h"
@@ -146,6 +147,48 @@ TEST_F(FrameInvestigationActivityTest, ExportWritesTheNewestInvestigationsReport
   EXPECT_NE(report.find("read refused  [varnek_read_file]\r\n"), std::string::npos) << report;
   EXPECT_TRUE(frame->statusText().starts_with(u"Exported the AI investigation " + id + u" (2 events)"))
       << toUtf8(frame->statusText());
+}
+
+// The report says of each evidence package an investigation made whether the Evidence Store still
+// holds it.
+TEST(FrameInvestigationEvidenceTest, TheReportSaysWhichEvidencePackagesTheStoreStillHolds) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  const std::string kept = "ev-0000000000000001";
+  std::filesystem::create_directories(folder.path("data/Evidence"));
+  folder.write("data/Evidence/catalog.jsonl",
+               R"({"t":"pkg","id":")" + kept + R"(","created":5,"note":"","sources":"a.log","bytes":100,)" +
+                   R"("sha256":")" + std::string(64, 'a') + "\"}\n");
+  std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return frame->evidenceStore() && frame->evidenceStore()->isOpen(); }));
+  InvestigationTraceService& service = *frame->investigationTrace();
+  TraceOrigin origin;
+  origin.relayPid = 4242;
+  TraceEvent event;
+  event.investigationId = service.findOrStartInvestigation(origin, false, u"disk full");
+  event.started = preciseNow();
+  event.finished = event.started + 1000;
+  event.tool = u"varnek_save_evidence";
+  event.operation = TraceOperation::status;
+  event.summary = u"evidence saved";
+  event.refs = {{u"evidence", utf8ToUtf16(kept), u"Evidence kept", u"started"},
+                {u"evidence", u"ev-0000000000000009", u"Evidence deleted", u"started"}};
+  service.record(event);
+
+  const std::string target = folder.path("report.txt");
+  frame->tableExport().askFile = [&](const ExportFileQuestion&) -> std::optional<ExportChoice> {
+    return ExportChoice{utf8ToUtf16(target), 0, 0};
+  };
+  QAction* item = test::openedMenuItem(*frame->menuBar(), kExportReportCommand);
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->tableExport().running(); }));
+  const std::string report = folder.read("report.txt");
+  EXPECT_NE(report.find("Evidence kept (in the Evidence Store)"), std::string::npos) << report;
+  EXPECT_NE(report.find("Evidence deleted (no longer in the Evidence Store)"), std::string::npos) << report;
 }
 
 TEST_F(FrameInvestigationActivityTest, ClosingTheWindowEndsOpenInvestigations) {

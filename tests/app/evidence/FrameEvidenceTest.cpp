@@ -93,7 +93,9 @@ class FrameEvidenceTest : public ::testing::Test {
 
   // The one package the store lists once its capture has ended.
   EvidenceEntry savedPackage() {
-    EXPECT_TRUE(test::waitForQtCondition([&] { return store().list(0, 10).total == 1; }))
+    // A capture of a saved log's hundreds of events takes a while in a sanitizer build on a busy machine.
+    EXPECT_TRUE(
+        test::waitForQtCondition([&] { return store().list(0, 10).total == 1; }, std::chrono::seconds(120)))
         << toUtf8(frame->statusText());
     const auto listing = store().list(0, 10);
     return listing.entries.empty() ? EvidenceEntry{} : listing.entries.front();
@@ -327,6 +329,12 @@ TEST_F(FrameEvidenceTest, ACheckedMetricSetOfTheDialogGoesIntoThePackage) {
       test::commandOutput("unzip -p '" + toUtf8(store().packagePath(entry.id)) + "' manifest.json");
   EXPECT_NE(manifest.find("\"metricSet\": \"" + toUtf8(added->id) + "\""), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("\"name\": \"Evidence load\""), std::string::npos);
+  // The made-up counter has no samples: the package is partial, and the status line says so.
+  EXPECT_EQ(entry.complete, u"partial");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->statusText().starts_with(u"Evidence saved"); }));
+  EXPECT_TRUE(frame->statusText().starts_with(
+      u"Evidence saved, partial (its manifest lists what is missing): " + entry.id + u" - "))
+      << toUtf8(frame->statusText());
 }
 
 TEST_F(FrameEvidenceTest, TheTabMenuSavesTheWholeFileAsEvidence) {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -200,11 +201,14 @@ TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsThe
   makeFrame([](Settings& settings) {
     settings.window.inspector = true;
     settings.window.inspectorWidth = 320;
+    settings.window.inspectorSections = 0x6;
   });
   CShellLayout* shell = frame->shellLayout();
   CInspectorPanel* inspector = frame->inspectorPanel();
   ASSERT_NE(shell, nullptr);
   ASSERT_NE(inspector, nullptr);
+  // The sections the user opened or closed last time.
+  EXPECT_EQ(inspector->view()->toggledSections(), 0x6u);
   const int width = ui::currentTheme().scale(320);
   EXPECT_FALSE(inspector->isHidden());
   EXPECT_EQ(inspector->width(), width);
@@ -232,6 +236,11 @@ TEST_F(FrameToolPanelTest, TheInspectorSidePanelIsPaintedAtItsWidthAndFollowsThe
   frame->dispatchCommand(kInspectorToggle);
   EXPECT_FALSE(inspector->isHidden());
   EXPECT_EQ(inspector->width(), width);
+
+  // A double click on its splitter collapses it to its strip.
+  QTest::mouseDClick(shell, Qt::LeftButton, {}, shell->splitterRect(1).center());
+  EXPECT_TRUE(frame->settings().window.inspectorCollapsed);
+  EXPECT_LT(inspector->width(), width);
 }
 
 TEST_F(FrameToolPanelTest, HidingAndShowingKeepsThePanelHeightAndADragIsStored) {

@@ -146,6 +146,37 @@ TEST_F(FrameLinkedWindowsTest, ALinkedWindowTakesTheSettingsTheMainWindowSavedOn
   main.stop();
 }
 
+// The lock files of a linked window (its own instance lock and its number in the group) are names only
+// that window uses: they go with the window instead of piling up in the runtime folder.
+TEST_F(FrameLinkedWindowsTest, AnEndedLinkedWindowLeavesNoLockFileBehind) {
+  const std::string group(32, 'a');
+  const std::string instance(32, 'd');
+  InstanceCoordinator main(kScope);
+  ASSERT_EQ(main.elect({}, 1000), ElectionResult::Primary);
+  ASSERT_TRUE(main.startServer([] {}));
+  LinkedGroupRequest linked;
+  linked.group = utf8ToUtf16(group);
+  linked.instance = utf8ToUtf16(instance);
+  linked.parentPid = static_cast<std::uint32_t>(::getpid());
+  start.linked = linked;
+  const auto locksOfTheWindow = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("run"))) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".lock") &&
+          (name.find(group) != std::string::npos || name.find(instance) != std::string::npos))
+        found.push_back(name);
+    }
+    return found;
+  };
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+  EXPECT_EQ(locksOfTheWindow().size(), 2u);
+  frame.reset();
+  EXPECT_TRUE(locksOfTheWindow().empty());
+  main.stop();
+}
+
 TEST_F(FrameLinkedWindowsTest, TheExitQuestionMarksALinkedWindowThatDoesNotAnswerAsNotResponding) {
   startMainWindow();
   joinPeer(kPeer, 2);

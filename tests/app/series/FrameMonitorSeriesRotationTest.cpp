@@ -134,7 +134,9 @@ TEST_F(FrameMonitorSeriesRotationTest, AnAlertWithoutATabFiresOnceBeforeAndOnceA
 
     c.rotate(folder);
     const std::uint64_t expected = dated ? 3 : 2;
-    if (dated) ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(c.currentName); }));
+    if (dated) {
+      ASSERT_TRUE(test::waitForQtCondition([&] { return inBackground(c.currentName); }));
+    }
     appendLine(folder.path(c.currentName), "DISK FULL just after the rotation\n");
     ASSERT_TRUE(test::waitForQtCondition([&] { return frame->unreadAlertCount() == expected; }))
         << frame->unreadAlertCount();

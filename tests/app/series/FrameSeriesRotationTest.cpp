@@ -195,8 +195,9 @@ TEST_F(FrameSeriesRotationTest, EachRotationKeepsEveryLineOnceSaysWhatHappenedAn
       return shown != nullptr && shown->path() == logs.wide(c.currentName) && tabText() == after;
     })) << toUtf8(frame->statusText())
         << " / " << tabText();
-    if (!c.statusStart.empty())
+    if (!c.statusStart.empty()) {
       EXPECT_TRUE(frame->statusText().starts_with(c.statusStart)) << toUtf8(frame->statusText());
+    }
     // The tab's notice names the file event: replaced or truncated.
     if (!dated) {
       const std::u16string notice = frame->currentDocument(frame->activeView()->viewId).statusBanner;

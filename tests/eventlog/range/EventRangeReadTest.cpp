@@ -64,6 +64,7 @@ TEST(EventRangeReadTest, AWindowAfterTheTriggerExcludesTheTriggersOwnTime) {
 }
 
 TEST(EventRangeReadTest, AnEndBoundInsideAMillisecondStillHoldsTheEventAtIt) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   // A saved log's times have ticks below the millisecond, the query's text whole milliseconds.
   const std::u16string evtx = utf8ToUtf16(test::sharedFixture("evtx/sysmon.evtx"));
   const EventRangeResult all = readEventRange(openEventLogChannel, evtx, {}, 0, kLatestTime,

@@ -199,6 +199,7 @@ TEST_F(EvidenceCaptureSourcesTest, CorrelatedLogsWithoutATimeContextOrWithoutHit
 // A package with a log's parsed records, an event log's events around a hit event and a Metric Set's
 // samples of the hits' window reads back VALID.
 TEST_F(EvidenceCaptureSourcesTest, EventsAndParsedRecordsAreMembersOfAValidPackage) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   const std::string evtx = test::sharedFixture("evtx/sysmon.evtx");
   const EventRangeResult all = readEventRange(openEventLogChannel, utf8ToUtf16(evtx), {}, 0,
                                               std::numeric_limits<std::int64_t>::max() / 2,
@@ -278,8 +279,8 @@ TEST_F(EvidenceCaptureSourcesTest, EventsAndParsedRecordsAreMembersOfAValidPacka
 // times, and an event the file does not hold is named. The log hit keeps its line number, and the log's
 // entry says which file and generation was searched.
 TEST_F(EvidenceCaptureSourcesTest, EventsOfALogNoTabHoldsAreReadFromItsFile) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
   const std::string evtx = test::sharedFixture("evtx/sysmon.evtx");
-  ASSERT_FALSE(evtx.empty()) << "the shared fixtures folder (../shared/fixtures) is missing";
   const EventRangeResult all = readEventRange(openEventLogChannel, utf8ToUtf16(evtx), {}, 0,
                                               std::numeric_limits<std::int64_t>::max() / 2,
                                               EventRangeDirection::AfterTrigger, 40, nullptr, false);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/support/RuntimeFolderFixture.h"
+#include "support/TempFolder.h"
 
 namespace qv {
 namespace {
@@ -52,6 +55,10 @@ class FakeFrame : public IIpcRequestHost {
   void refillExplorerGroups() override { note("refill"); }
   void setStatus(const std::u16string& text) override { status = text; }
   void scheduleSettingsSave() override { note("save-later"); }
+  bool saveSettings(bool) override {
+    note("save-now");
+    return true;
+  }
   void openMonitoredSources() override { note("monitor"); }
   bool forwardToPrimary(const IpcCommand&) override {
     note("forward");
@@ -143,15 +150,70 @@ TEST(IpcRequestDispatch, ANewWindowGetsTheFirst64PathsOnlyFromTheMainWindow) {
 }
 
 TEST(IpcRequestDispatch, FavoritesAreAddedOnceAndRemoved) {
+  test::TempFolder folder;
+  for (const char* name : {"logs", "new", "Logs"}) std::filesystem::create_directory(folder.path(name));
+  const std::u16string logs = folder.wide("logs");
+  const std::u16string added = folder.wide("new");
+  const std::u16string upper = folder.wide("Logs");
   FakeFrame frame;
-  frame.windowSettings.favoriteFolders = {u"/logs"};
-  handleIpcCommand(frame, command(IpcKind::AddFavorites, 0, {u"/logs", u"/new", u"/Logs"}));
-  EXPECT_EQ(frame.windowSettings.favoriteFolders, (std::vector<std::u16string>{u"/logs", u"/new", u"/Logs"}));
+  frame.windowSettings.favoriteFolders = {logs};
+  handleIpcCommand(frame, command(IpcKind::AddFavorites, 0, {logs, added, upper}));
+  EXPECT_EQ(frame.windowSettings.favoriteFolders, (std::vector<std::u16string>{logs, added, upper}));
   EXPECT_EQ(frame.status, u"Added to Favorites");
   EXPECT_EQ(frame.take(), "refill,save-later");
-  handleIpcCommand(frame, command(IpcKind::RemoveFavorites, 0, {u"/logs", u"/absent"}));
-  EXPECT_EQ(frame.windowSettings.favoriteFolders, (std::vector<std::u16string>{u"/new", u"/Logs"}));
+  handleIpcCommand(frame, command(IpcKind::RemoveFavorites, 0, {logs, u"/absent"}));
+  EXPECT_EQ(frame.windowSettings.favoriteFolders, (std::vector<std::u16string>{added, upper}));
   EXPECT_EQ(frame.status, u"Removed from Favorites");
+}
+
+// The window checks what the command line checks: a missing folder or a file is no favourite folder,
+// a folder no monitored file. A refused change touches nothing; a sender that waits hears why, and a
+// carried out change is saved before the sender hears of it.
+TEST(IpcRequestDispatch, PlaceChangesAreCheckedAndAnsweredOnceSaved) {
+  test::TempFolder folder;
+  const std::u16string file = utf8ToUtf16(folder.write("app.log", "x\n"));
+  const std::u16string missing = folder.wide("missing");
+  struct Case {
+    IpcKind kind;
+    std::u16string path;
+    std::u16string refusal;
+  };
+  const Case refused[] = {
+      {IpcKind::AddFavorites, missing, u"folder not found: " + missing},
+      {IpcKind::AddFavorites, file, u"folder not found: " + file},
+      {IpcKind::MonitorFiles, folder.wide(), u"'" + folder.wide() + u"' is a folder; monitor files"},
+  };
+  for (const Case& c : refused) {
+    FakeFrame frame;
+    IpcCommand change = command(c.kind, 0, {c.path});
+    change.answer = std::make_shared<IpcAnswer>();
+    handleIpcCommand(frame, change);
+    EXPECT_TRUE(frame.windowSettings.favoriteFolders.empty());
+    EXPECT_TRUE(frame.windowSettings.monitoredSources.empty());
+    EXPECT_EQ(frame.take(), "");
+    EXPECT_EQ(frame.status, c.refusal);
+    std::string answer;
+    ASSERT_TRUE(change.answer->waitFor(std::chrono::milliseconds(0), answer));
+    EXPECT_EQ(utf8ToUtf16(answer), c.refusal);
+  }
+
+  FakeFrame frame;
+  IpcCommand monitor = command(IpcKind::MonitorFiles, 0, {file, missing});
+  monitor.answer = std::make_shared<IpcAnswer>();
+  handleIpcCommand(frame, monitor);
+  EXPECT_EQ(frame.windowSettings.monitoredSources.size(), 2u);  // a file yet to come is waited for
+  EXPECT_EQ(frame.take(), "monitor,tray-icon,save-now");
+  std::string answer;
+  ASSERT_TRUE(monitor.answer->waitFor(std::chrono::milliseconds(0), answer));
+  EXPECT_EQ(answer, kIpcCarriedOut);
+
+  // The sender gave up before the window came to it: it was told "refused", so nothing is done.
+  IpcCommand late = command(IpcKind::UnmonitorFiles, 0, {file});
+  late.answer = std::make_shared<IpcAnswer>();
+  EXPECT_TRUE(late.answer->abandon());
+  handleIpcCommand(frame, late);
+  EXPECT_EQ(frame.windowSettings.monitoredSources.size(), 2u);
+  EXPECT_EQ(frame.take(), "");
 }
 
 TEST(IpcRequestDispatch, MonitoringReplacesAppendsAndRemovesEntries) {

@@ -37,7 +37,8 @@ TEST(ToolArgumentsTest, ReadsIntegersAndBooleansWithTheirMessages) {
     const auto arguments = checkArguments(c.arguments, {"limit"}, error);
     ASSERT_TRUE(arguments) << c.arguments;
     EXPECT_EQ(arguments->integer("limit", 200, 1, 500, error), c.value) << c.arguments;
-    if (!c.value) EXPECT_EQ(error, u"\"limit\" must be an integer from 1 to 500.");
+    const std::u16string expected = c.value ? u"" : u"\"limit\" must be an integer from 1 to 500.";
+    EXPECT_EQ(error, expected) << c.arguments;
   }
 
   std::u16string error;

@@ -42,8 +42,9 @@ TEST(NeedleLookaheadTest, AgreesWithTheFilterLineByLine) {
                                       : Occurrence::all;
       // Lines that end before the reach lack something; a line that holds everything ends at or after it.
       const std::size_t reach = lookahead.reach(begin);
-      if (end < reach)
+      if (end < reach) {
         EXPECT_NE(expected, Occurrence::all) << "line at " << begin << " of '" << buffer << "'";
+      }
       EXPECT_EQ(lookahead.check(begin, end), expected) << "line at " << begin << " of '" << buffer << "'";
       begin = end + 1;
     }

@@ -124,8 +124,9 @@ TEST_F(RecordTools, RecordsAroundATimeNeedTheFilesTimes) {
   const std::string asked =
       "{" + sourceArgument(file) + R"(,"time":"2026-03-01T10:00:06.400Z","before":1,"after":1)";
   DocumentSession& session = *workspace_->findEntryById(file);
-  if (session.timeSpan(false).state == TimeSpanState::notRead)
-    EXPECT_EQ(call("varnek_get_records_around", asked + "}").category, "time_not_indexed");
+  // Nothing has asked for the file's times yet: the call says so rather than guessing.
+  ASSERT_EQ(session.timeSpan(false).state, TimeSpanState::notRead);
+  EXPECT_EQ(call("varnek_get_records_around", asked + "}").category, "time_not_indexed");
   session.ensureTimeIndex();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (session.timeSpan(false).state != TimeSpanState::complete &&
