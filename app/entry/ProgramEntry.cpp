@@ -4,6 +4,7 @@
 #include "app/entry/EngineSettingChecks.h"
 #include "app/entry/StartupMessageBox.h"
 #include "app/entry/WindowRole.h"
+#include "app/knowledge/KnowledgeCommand.h"
 #include "app/mcprelay/McpRelay.h"
 #include "cli/output/CliOutput.h"
 #include "cli/parse/CommandLineParser.h"
@@ -47,10 +48,8 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
     return runMcpRelay(paths, buildFactsEnvironment(build), productName, parsed.global.safeMode);
   }
   if (std::holds_alternative<cli::KnowledgeRequest>(parsed.request)) {
-    return showStartupError(parsed.global, cli::CliError{std::u16string(parsed.command->name) +
-                                                             u" is not available in this build yet",
-                                                         {},
-                                                         cli::NotImplemented});
+    StdCliOutput out;
+    return runKnowledgeCommand(parsed, build, out);
   }
   if (role == cli::Role::Helper) {
     return showStartupError(
