@@ -4,6 +4,7 @@
 #include "app/entry/EngineSettingChecks.h"
 #include "app/entry/StartupMessageBox.h"
 #include "app/entry/WindowRole.h"
+#include "app/forensic/ToolkitState.h"
 #include "app/knowledge/KnowledgeCommand.h"
 #include "app/mcprelay/McpRelay.h"
 #include "cli/output/CliOutput.h"
@@ -156,7 +157,10 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
   startForensicSession(mode, root, paths.dataFolder, paths.defaultDataFolder);
   // The live trace is a file on disk when the window closes; Forensic Mode writes none. Removed before
   // anything makes the trace buffer from the environment.
-  if (parsed.global.forensic) ::unsetenv("VARNEK_LIVE_TRACE");
+  if (parsed.global.forensic) {
+    ::unsetenv("VARNEK_LIVE_TRACE");
+    keepToolkitStateOffDisk();
+  }
   return runRole(parsed, build, paths, productName);
 }
 

@@ -173,7 +173,9 @@ ToolOutcome getKnowledgeFrom(const std::u16string& id, std::size_t offset, std::
   JsonOut out;
   out.beginObject().member("id", entry->id).member("title", entry->title).member("kind", entry->kind);
   out.member("audience", entry->audience);
-  if (!entry->source.empty()) out.member("source", entry->source);
+  // "source" heads every answer as the block naming the instance that gave it; a second member of that
+  // name would hide it from clients that keep the last one.
+  if (!entry->source.empty()) out.member("topicSource", entry->source);
   if (!entry->since.empty()) out.member("since", entry->since);
   writeTextList(out, "capabilities", entry->capabilities);
   if (entry->tools.size() <= kMaxListedTools) writeTextList(out, "tools", entry->tools);
