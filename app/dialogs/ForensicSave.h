@@ -1,9 +1,13 @@
 #pragma once
 // Where a save goes in a Forensic Mode session: nowhere in memory-only mode (the user is told why), and
-// only below the output root in restricted output. Outside a session the caller's own dialog decides.
+// only below the output root in restricted output, chosen in the program's own save window. Outside a
+// session the caller's own dialog decides.
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "app/forensic/ForensicSaveDlg.h"
 
 class QWidget;
 
@@ -17,6 +21,10 @@ struct ForensicSaveDecision {
 // `extension` with or without its leading ".".
 ForensicSaveDecision chooseForensicSaveLocation(QWidget* owner, std::u16string_view suggestedName,
                                                 std::u16string_view extension);
+
+// The program's save window until its path passes the output check, the refusal shown after each
+// path that does not (it may have changed since the window checked it); nothing when cancelled.
+std::optional<ForensicSaveChoice> chooseCheckedForensicPath(QWidget* owner, ForensicSaveRequest request);
 
 // The modal notice of a save refused in memory-only Forensic Mode; `what` starts its sentence.
 void refuseInMemoryOnly(QWidget* owner, std::u16string_view what);

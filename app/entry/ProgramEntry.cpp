@@ -4,6 +4,8 @@
 #include "app/entry/EngineSettingChecks.h"
 #include "app/entry/StartupMessageBox.h"
 #include "app/entry/WindowRole.h"
+#include "app/forensic/ToolkitState.h"
+#include "app/knowledge/KnowledgeCommand.h"
 #include "app/mcprelay/McpRelay.h"
 #include "cli/output/CliOutput.h"
 #include "cli/parse/CommandLineParser.h"
@@ -47,10 +49,8 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
     return runMcpRelay(paths, buildFactsEnvironment(build), productName, parsed.global.safeMode);
   }
   if (std::holds_alternative<cli::KnowledgeRequest>(parsed.request)) {
-    return showStartupError(parsed.global, cli::CliError{std::u16string(parsed.command->name) +
-                                                             u" is not available in this build yet",
-                                                         {},
-                                                         cli::NotImplemented});
+    StdCliOutput out;
+    return runKnowledgeCommand(parsed, build, out);
   }
   if (role == cli::Role::Helper) {
     return showStartupError(
@@ -158,7 +158,10 @@ int runProgram(const std::vector<std::u16string>& arguments, const BuildIdentity
   startForensicSession(mode, root, paths.dataFolder, paths.defaultDataFolder);
   // The live trace is a file on disk when the window closes; Forensic Mode writes none. Removed before
   // anything makes the trace buffer from the environment.
-  if (parsed.global.forensic) ::unsetenv("VARNEK_LIVE_TRACE");
+  if (parsed.global.forensic) {
+    ::unsetenv("VARNEK_LIVE_TRACE");
+    keepToolkitStateOffDisk();
+  }
   return runRole(parsed, build, paths, productName);
 }
 

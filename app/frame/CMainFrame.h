@@ -982,6 +982,11 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The Forensic field's menu, opening upward from the field: the report, the output root, the launch
   // command and the help page.
   void forensicMenu(QRect field);
+  // Tools > Forensic Session Report...: the report of the running session (outside Forensic Mode, why
+  // there is none).
+  void showForensicReport();
+  // Tools > Generate Forensic Launch Command...
+  void showForensicLaunchBuilder();
   // At most one refresh per 100 ms; the rest waits on timer 12.
   void requestStatusStripRefresh();
   // Feeds the document's growth meter with its size and complete lines; the status strip shows the

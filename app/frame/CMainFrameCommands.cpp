@@ -133,6 +133,7 @@ bool CMainFrame::commandAvailable(std::uint32_t id) const {
   if (isEvidenceCommand(id)) return true;
   if (isMetricsCommand(id)) return true;
   if (isHelpCommand(id)) return helpCommandAvailable(id);
+  if (id == cmd::kForensicReport || id == cmd::kForensicLaunchCommand) return true;
   if (isChromeCommand(id)) return true;
   if (id == cmd::kNextAlert || id == cmd::kPreviousAlert) return true;
   if (id == 40871) return true;  // Conditional Monitoring: the window, or why it cannot run here
@@ -174,6 +175,8 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
   if (dispatchInvestigationCommand(id)) return;
   if (dispatchLinkedCommand(id)) return;
   if (dispatchHelpCommand(id)) return;
+  if (id == cmd::kForensicReport) return showForensicReport();
+  if (id == cmd::kForensicLaunchCommand) return showForensicLaunchBuilder();
   switch (id) {
     case cmd::kOpen:
       return showOpenFilesDialog();

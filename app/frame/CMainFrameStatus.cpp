@@ -235,8 +235,9 @@ void CMainFrame::onStatusFieldClicked(std::int32_t fieldId, bool rightButton, QR
     }
     case StatusClickKind::ForensicMenu:
       return forensicMenu(screen);
+    case StatusClickKind::ForensicReport:
+      return showForensicReport();
     default:
-      // The Forensic Session Report is not part of this window yet: its command stays greyed.
       return;
   }
 }

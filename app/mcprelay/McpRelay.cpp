@@ -49,7 +49,10 @@ class RelayBackend : public mcp::McpBackend {
 
   void callTool(mcp::ToolOutcome& outcome, const mcp::ToolSpec& tool, std::string_view arguments) override {
     std::u16string note(kNoWindowNote);
-    if (!tool.local && coordinator_.primaryExists()) {
+    // With a window running every tool goes to it, the local ones too: an answer names the instance
+    // that gave it, and a client must see one id for the window whichever tool it calls. A local tool
+    // the window cannot answer is still answered here.
+    if (coordinator_.primaryExists()) {
       IpcCommand query;
       query.kind = IpcKind::ToolCall;
       query.queryName = asciiToUtf16(tool.shortId);
@@ -63,20 +66,24 @@ class RelayBackend : public mcp::McpBackend {
         outcome = mcp::parseWindowAnswer(*answer);
         return;
       }
-      switch (answer.error().kind) {
-        case ErrorKind::Cancelled:
-          outcome = finished(mcp::makeToolError("unavailable", u"The Varnek window is closing."));
-          return;
-        case ErrorKind::TimedOut:
-          outcome = finished(mcp::makeToolError(
-              "busy", u"The Varnek window did not answer in time (it is busy) - try again in a moment."));
-          return;
-        case ErrorKind::Unsupported:
-          note = u"A Varnek window runs, but it is an older version that does not answer AI clients.";
-          break;
-        default:
-          note = u"A Varnek window runs, but it could not be reached.";
-          break;
+      if (tool.local) {
+        note = u"A Varnek window runs, but it could not be reached.";
+      } else {
+        switch (answer.error().kind) {
+          case ErrorKind::Cancelled:
+            outcome = finished(mcp::makeToolError("unavailable", u"The Varnek window is closing."));
+            return;
+          case ErrorKind::TimedOut:
+            outcome = finished(mcp::makeToolError(
+                "busy", u"The Varnek window did not answer in time (it is busy) - try again in a moment."));
+            return;
+          case ErrorKind::Unsupported:
+            note = u"A Varnek window runs, but it is an older version that does not answer AI clients.";
+            break;
+          default:
+            note = u"A Varnek window runs, but it could not be reached.";
+            break;
+        }
       }
     }
     mcp::InvestigationEnvironment standalone = standaloneEnvironment(std::move(note));

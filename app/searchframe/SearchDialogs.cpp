@@ -6,6 +6,7 @@
 
 #include "app/dialogs/ForensicSave.h"
 #include "ui/base/QtText.h"
+#include "ui/dialogs/FileChooser.h"
 
 namespace qv::app {
 
@@ -22,6 +23,7 @@ std::u16string pickSearchFile(QWidget* owner, bool save, const SearchFileKind& k
   const QString filter = QStringLiteral("%1 (%2);;All files (*)")
                              .arg(ui::toQString(kind.filterName), ui::toQString(kind.pattern));
   QFileDialog dialog(owner, save ? QStringLiteral("Save As") : QStringLiteral("Open"), QString(), filter);
+  if (!save && !ui::prepareFileDialog(owner, dialog)) return {};
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!extension.empty()) dialog.setDefaultSuffix(ui::toQString(extension));

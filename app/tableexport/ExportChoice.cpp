@@ -5,12 +5,38 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "app/dialogs/ForensicSave.h"
 #include "core/forensic/ForensicSession.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {
 
+namespace {
+
+// A Forensic Mode session with an output root asks in the program's own window, below the root only.
+std::optional<ExportChoice> askForensicExportFile(QWidget* owner, const ExportFileQuestion& question) {
+  ForensicSaveRequest request;
+  request.title = u"Export Below the Output Root";
+  request.fileName = question.defaultName;
+  for (const ExportFileType& type : question.types)
+    request.types.push_back({type.label, type.pattern.starts_with(u"*.") ? type.pattern.substr(1) : u""});
+  request.typeIndex = question.typeIndex;
+  request.exportChoices = question.choices;
+  request.exportIndex = question.choiceIndex;
+  const std::optional<ForensicSaveChoice> chosen = chooseCheckedForensicPath(owner, request);
+  if (!chosen) return std::nullopt;
+  return ExportChoice{chosen->path, chosen->typeIndex, chosen->exportIndex};
+}
+
+}  // namespace
+
 std::optional<ExportChoice> askExportFile(QWidget* owner, const ExportFileQuestion& question) {
+  const ForensicSession& forensic = forensicSession();
+  if (forensic.active) {
+    if (forensic.hasOutputRoot) return askForensicExportFile(owner, question);
+    refuseInMemoryOnly(owner, u"An export");
+    return std::nullopt;
+  }
   QStringList filters;
   for (const ExportFileType& type : question.types) filters << ui::toQString(type.label);
   QFileDialog dialog(owner, QStringLiteral("Export"));
@@ -25,15 +51,7 @@ std::optional<ExportChoice> askExportFile(QWidget* owner, const ExportFileQuesti
     const std::u16string& pattern = question.types[question.typeIndex].pattern;
     dialog.setDefaultSuffix(pattern.size() >= 3 ? ui::toQString(pattern.substr(2)) : QStringLiteral("txt"));
   }
-  // A session with an output root writes only below it: the dialog opens there.
-  const ForensicSession& forensic = forensicSession();
-  const std::u16string& folder =
-      forensic.active && forensic.mode == PersistenceMode::RestrictedOutput && !forensic.outputRoot.empty()
-          ? forensic.outputRoot
-          : question.folder;
-  if (!folder.empty()) dialog.setDirectory(ui::toQString(folder));
-  // Nothing of a forensic session goes into the desktop's recent documents.
-  if (forensic.active) dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  if (!question.folder.empty()) dialog.setDirectory(ui::toQString(question.folder));
   dialog.selectFile(ui::toQString(question.defaultName));
   QComboBox* choices = nullptr;
   if (question.choices.size() >= 2) {

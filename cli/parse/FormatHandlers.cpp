@@ -50,6 +50,7 @@ HandlerResult buildKnowledgeRequest(const ParsedArgs& args, std::uint8_t mode) {
   if (mode == modes::kKnowledgeExport) request.folder = args.positional(0);
   if (mode == modes::kKnowledgeList) {
     request.query = args.value(u"query").value_or(u"");
+    request.capability = args.value(u"capability").value_or(u"");
     request.tool = args.value(u"tool").value_or(u"");
     request.all = args.has(u"all");
   }

@@ -218,6 +218,7 @@ struct KnowledgeRequest {
   std::u16string topicId;
   std::u16string folder;
   std::u16string query;
+  std::u16string capability;
   std::u16string tool;
   bool all = false;
 };

@@ -176,6 +176,7 @@ inline constexpr OptionSpec kMcp[] = {
 
 inline constexpr OptionSpec kKnowledgeList[] = {
     {u"query", 0, u"words", u"Topics about these words (ids, titles, keywords, tools, capabilities)"},
+    {u"capability", 0, u"id", u"Topics about a capability (archive-scope, investigation-scope ...)"},
     {u"tool", 0, u"name", u"Topics about an MCP tool (varnek_search ...)"},
     {u"all", 0, {}, u"Every topic, not only the featured ones"},
 };

@@ -114,7 +114,7 @@ inline constexpr std::u16string_view kKnowledgeExport =
     u"SHA-256) -\n"
     u"the knowledge the AI Agent Harness ships. The folder must be empty or not exist.\n"
     u"Example:\n"
-    u"  varnek knowledge export C:\\Temp\\varnek-knowledge\n";
+    u"  varnek knowledge export /tmp/varnek-knowledge\n";
 inline constexpr std::u16string_view kKnowledgeVerify =
     u"Every topic is read (SHA-256); each tool, archive format and Help link a topic names must exist in\n"
     u"this build, and the pack must be this build's. Exit code 0 when it agrees, 1 otherwise.\n";

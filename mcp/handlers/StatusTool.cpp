@@ -3,6 +3,7 @@
 #include "ai/protection/AiDataProtection.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
+#include "mcp/knowledge/LoadedKnowledgePack.h"
 #include "mcp/tools/ToolSpec.h"
 #include "workspace/model/Workspace.h"
 
@@ -136,9 +137,18 @@ ToolOutcome status(std::string_view /*arguments*/, const InvestigationEnvironmen
   for (const ToolSpec& tool : toolTable()) out.textValue(tool.name);
   out.endArray();
 
-  // The offline documentation is not part of this build: the client is told so rather than sent looking.
-  out.key("knowledge").beginObject().boolMember("available", false);
-  out.textMember("reason", "This Varnek build carries no knowledge pack.").endObject();
+  out.key("knowledge").beginObject();
+  if (const auto pack = loadedKnowledgePack(env)) {
+    out.boolMember("available", true).member("productVersion", pack->file().productVersion);
+    out.member("commit", pack->file().commit).numberMember("topics", pack->counts().topics);
+    out.numberMember("compressedBytes", pack->file().compressedBytes).boolMember("offline", true);
+    out.textMember("start",
+                   "varnek_list_knowledge (featured topics), then varnek_get_knowledge "
+                   "{\"id\":\"start/how-to-use-knowledge\"}");
+  } else {
+    out.boolMember("available", false).member("reason", knowledgePackStatusText());
+  }
+  out.endObject();
 
   out.key("limits").beginObject();
   for (const StatusLimit& limit : kStatusLimits) out.numberMember(limit.name, limit.value);

@@ -1,6 +1,7 @@
 #include "mcp/args/ToolArguments.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/ToolSpec.h"
+#include "mcp/tools/knowledge/KnowledgeTools.h"
 #include "mcp/tools/records/RecordTools.h"
 #include "mcp/tools/search/SearchTools.h"
 
@@ -57,6 +58,8 @@ ToolStart callHandler(std::string_view tool, std::string_view arguments,
   if (tool == "varnek_get_current_context")
     return ToolStart(getCurrentContext(arguments, environment, workspace));
   if (tool == "varnek_get_record") return getRecord(arguments, environment, workspace);
+  if (tool == "varnek_list_knowledge") return ToolStart(listKnowledge(arguments, environment));
+  if (tool == "varnek_get_knowledge") return ToolStart(getKnowledge(arguments, environment));
   if (tool == "varnek_get_records_around") return getRecordsAround(arguments, environment, workspace);
   if (!findTool(tool))
     return ToolStart(makeToolError("invalid_arguments",

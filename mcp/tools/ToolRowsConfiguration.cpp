@@ -246,7 +246,7 @@ void appendConfigurationTools(std::vector<ToolSpec>& rows) {
   ToolSpec getKnowledge = toolRow(
       "varnek_get_knowledge", "knowledge_get", "Read one Varnek documentation topic", kAreaKnowledge,
       "Reads one documentation topic by id (from varnek_list_knowledge), from offset, at most maxBytes "
-      "(default 32768); the answer says where the next part starts. The topics are checked with SHA-256 "
+      "(default 12288); the answer says where the next part starts. The topics are checked with SHA-256 "
       "(knowledge_corrupt when one fails). Read-only.",
       R"({"type":"object","properties":{)"
       R"("id":{"type":"string","minLength":1,"maxLength":200},)"

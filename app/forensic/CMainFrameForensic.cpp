@@ -1,0 +1,121 @@
+// The main window's Forensic Mode commands: the Session Report and the launch-command builder.
+
+#include <chrono>
+
+#include "ai/trace/InvestigationTraceService.h"
+#include "app/forensic/ForensicDialogs.h"
+#include "app/forensic/ForensicReport.h"
+#include "app/frame/CMainFrame.h"
+#include "core/time/TimeValue.h"
+#include "eventlog/session/EventLogSession.h"
+#include "evidence/filehash/FileHasher.h"
+#include "evidence/store/EvidenceStore.h"
+#include "sources/descriptor/EventLogSource.h"
+#include "ui/dialogs/MessageDlg.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+namespace {
+
+constexpr int kIdHelp = 100;
+constexpr std::uint64_t kHashStep = 64ull * 1024 * 1024;
+constexpr std::size_t kEvidenceLooked = 500;
+
+// Computed once per process, on the first report; kept also when it failed.
+const std::u16string& executableSha256(const std::u16string& path) {
+  static const std::u16string digest = [&path] {
+    FileHashResult start;
+    start.path = path;
+    FileHasher hasher(start, std::make_shared<std::atomic<bool>>(false));
+    while (!hasher.step(kHashStep)) {
+    }
+    return hasher.result().status == FileHashStatus::completed ? hasher.result().sha256Hex()
+                                                               : std::u16string();
+  }();
+  return digest;
+}
+
+void addUse(std::vector<ForensicReportEventLog>& logs, const std::u16string& name, std::u16string_view use) {
+  auto log = std::find_if(logs.begin(), logs.end(), [&](const auto& l) { return l.name == name; });
+  if (log == logs.end()) log = logs.insert(logs.end(), ForensicReportEventLog{name, {}});
+  if (std::find(log->uses.begin(), log->uses.end(), use) == log->uses.end()) log->uses.emplace_back(use);
+}
+
+}  // namespace
+
+void CMainFrame::showForensicReport() {
+  const ForensicSession& session = forensicSession();
+  if (!session.active) {
+    ui::MessageDlgOptions options;
+    options.title = u"Forensic Session Report";
+    options.heading = u"This is not a Forensic Mode session.";
+    options.text =
+        u"The Forensic Session Report describes a session started with varnek --forensic: what it observed, "
+        u"where "
+        u"Varnek was allowed to write and which writes it kept in memory or refused.\n\nTools > Generate "
+        u"Forensic "
+        u"Launch Command... prepares the command for the computer you investigate.";
+    options.buttons = {{kIdHelp, u"Forensic Mode &Help"}};
+    if (ui::showMessageDlg(this, options).button == kIdHelp) openHelpTopic(u"forensic-mode");
+    return;
+  }
+  ForensicReportFacts facts;
+  facts.now = preciseNow();
+  const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch().count() - start_->processStart;
+  facts.started = facts.now - sinceStart / 100;
+  const BuildIdentity& build = start_->build;
+  facts.version = build.version;
+  facts.flavour = build.build;
+  facts.architecture = build.architecture;
+  facts.commit = build.commit;
+  facts.toolchain = build.toolchain;
+  facts.executable = start_->paths.executablePath;
+  facts.executableSha256 = executableSha256(facts.executable);
+  if (workspace_) {
+    for (const std::uint32_t id : workspace_->fileDocumentIds()) {
+      const DocumentSession* document = workspace_->findEntryById(id);
+      if (document == nullptr) continue;
+      const auto& member = document->options().archiveMember;
+      facts.sources.push_back(member && !member->entry.empty() ? member->archivePath + u" > " + member->entry
+                                                               : document->path());
+    }
+    for (const std::uint32_t id : workspace_->eventDocumentIds()) {
+      if (const EventLogSession* events = workspace_->findEntry(id))
+        addUse(facts.eventLogs, eventChannelDisplayName(events->source()), u"open as a tab");
+    }
+  }
+  if (investigationTrace_) {
+    for (const InvestigationInfo& info : investigationTrace_->investigations())
+      facts.investigations.push_back({info.id, info.title, info.started, info.events, info.denied});
+  }
+  if (evidenceStore_ && evidenceStore_->isOpen()) {
+    facts.evidenceStore = true;
+    for (const EvidenceEntry& entry : evidenceStore_->list(0, kEvidenceLooked).entries) {
+      if (entry.created >= facts.started)
+        facts.evidence.push_back({entry.id, entry.created, entry.bytes, entry.sha256});
+    }
+  }
+  facts.aiAccessAllowed = settings_.mcp.allowWindow;
+
+  const std::u16string report = writeForensicSessionReport(facts, session, forensicWriteSnapshot());
+  const std::u16string intro =
+      session.hasOutputRoot
+          ? u"What this Forensic Mode session did and did not write. Save Report writes it below the output "
+            u"root (" +
+                session.outputRoot + u"/Reports) - no Save dialog."
+          : u"What this Forensic Mode session did and did not write. Memory only: Save Report is not "
+            u"available - "
+            u"Varnek saves nothing on this computer; Copy puts the report on the clipboard.";
+  std::function<std::u16string(QWidget*)> save;
+  if (session.hasOutputRoot) save = [report](QWidget*) { return saveForensicSessionReport(report); };
+  CForensicReportDlg dialog(this, report, intro, save, [this] { openHelpTopic(u"forensic-mode"); });
+  dialog.exec();
+}
+
+void CMainFrame::showForensicLaunchBuilder() {
+  CForensicLaunchDlg dialog(this, [this] { openHelpTopic(u"forensic-mode"); });
+  dialog.exec();
+}
+
+}  // namespace qv::app

@@ -1,0 +1,165 @@
+#include "app/forensic/ForensicSaveDlg.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/files/FileHelpers.h"
+#include "core/forensic/ForensicSession.h"
+#include "core/system/FileFacts.h"
+#include "core/text/CaseText.h"
+#include "ui/base/QtText.h"
+#include "ui/base/RootOwnerCommand.h"
+#include "ui/dialogs/MessageDlg.h"
+#include "ui/theme/PrepareDialog.h"
+
+namespace qv::app {
+
+namespace {
+
+constexpr int kForensicModeHelpCommand = 40878;
+constexpr int kIdHelp = 100;
+constexpr int kIdReplace = 6;
+
+}  // namespace
+
+ForensicNameResolution resolveForensicSaveName(std::u16string_view typed, std::u16string_view extension) {
+  while (!typed.empty() && (typed.front() == u'/' || typed.front() == u'\\')) typed.remove_prefix(1);
+  if (typed.empty() || typed.back() == u'/' || typed.back() == u'\\')
+    return {{}, u"Type a file name (folders below the output root are made as needed: Exports/name.csv)."};
+  // A home-relative name would mean a place outside the root to the user who typed it.
+  if (typed.front() == u'~')
+    return {{}, u"Type the name below the output root, not a full path - Varnek saves only there."};
+  std::u16string name(typed);
+  if (!extension.empty() && (name.size() < extension.size() ||
+                             !equalsIgnoreCase(name.substr(name.size() - extension.size()), extension)))
+    name += extension;
+  const std::u16string path = forensicSession().outputRoot + u"/" + name;
+  std::u16string reason;
+  if (!checkForensicOutput(path, &reason)) return {{}, u"Not there: " + reason};
+  return {path, {}};
+}
+
+CForensicSaveDlg::CForensicSaveDlg(QWidget* owner, const ForensicSaveRequest& request)
+    : QDialog(owner), request_(request) {
+  setWindowTitle(ui::toQString(request.title));
+  auto* layout = new QVBoxLayout(this);
+  auto* intro = new QLabel(
+      QStringLiteral(
+          "Forensic Mode: Varnek saves only below the output root. This is Varnek's own window - the "
+          "desktop's Save dialog is not used, because it would record the folders it shows."),
+      this);
+  intro->setWordWrap(true);
+  layout->addWidget(intro);
+  auto* form = new QFormLayout;
+  auto* root = new QLineEdit(ui::toQString(forensicSession().outputRoot), this);
+  root->setReadOnly(true);
+  form->addRow(QStringLiteral("Output root:"), root);
+  name_ = new QLineEdit(this);
+  form->addRow(QStringLiteral("&File name below it:"), name_);
+  types_ = new QComboBox(this);
+  for (const auto& type : request.types) types_->addItem(ui::toQString(type.label));
+  types_->setCurrentIndex(request.typeIndex < request.types.size() ? static_cast<int>(request.typeIndex) : 0);
+  form->addRow(QStringLiteral("&Type:"), types_);
+  exports_ = new QComboBox(this);
+  for (const auto& choice : request.exportChoices) exports_->addItem(ui::toQString(choice));
+  exports_->setCurrentIndex(
+      request.exportIndex < request.exportChoices.size() ? static_cast<int>(request.exportIndex) : 0);
+  if (request.exportChoices.size() >= 2)
+    form->addRow(QStringLiteral("&Export:"), exports_);
+  else
+    exports_->hide();
+  layout->addLayout(form);
+  note_ = new QLabel(this);
+  note_->setWordWrap(true);
+  layout->addWidget(note_);
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+  save_ = buttons->addButton(QStringLiteral("&Save"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QDialogButtonBox::Cancel);
+  save_->setDefault(true);
+  layout->addWidget(buttons);
+  connect(help, &QPushButton::clicked, this, [this] { showForensicModeHelp(this); });
+  connect(save_, &QPushButton::clicked, this, [this] { save(); });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(name_, &QLineEdit::textEdited, this, [this] { resolve(); });
+  connect(types_, &QComboBox::currentIndexChanged, this, [this] { resolve(); });
+  ui::prepareDialog(this, true);
+
+  std::u16string proposed = request.folder.empty() ? std::u16string() : request.folder + u"/";
+  proposed += request.fileName;
+  const std::u16string extension = selectedExtension();
+  if (!request.fileName.empty() && !extension.empty() && !proposed.ends_with(extension))
+    proposed += extension;
+  name_->setText(ui::toQString(proposed));
+  resolve();
+  name_->setFocus();
+}
+
+std::u16string CForensicSaveDlg::selectedExtension() const {
+  const int at = types_->currentIndex();
+  return at >= 0 && static_cast<std::size_t>(at) < request_.types.size() ? request_.types[at].extension
+                                                                         : std::u16string();
+}
+
+ForensicNameResolution CForensicSaveDlg::resolve() {
+  ForensicNameResolution resolved =
+      resolveForensicSaveName(ui::fromQString(name_->text()), selectedExtension());
+  note_->setText(ui::toQString(resolved.message));
+  save_->setEnabled(resolved.message.empty());
+  return resolved;
+}
+
+void CForensicSaveDlg::save() {
+  const ForensicNameResolution resolved = resolve();
+  if (!resolved.message.empty()) return;
+  if (sys::factsOfPath(resolved.path, false, "forensic save")) {
+    ui::MessageDlgOptions options;
+    options.title = u"Replace File";
+    options.heading = u"A file of this name exists below the output root.";
+    options.text = resolved.path + u"\n\nReplace it?";
+    options.icon = 2;
+    options.buttons = {{kIdReplace, u"&Replace"}};
+    if (ui::showMessageDlg(this, options).button != kIdReplace) return;
+  }
+  if (!ensureDirectory(resolved.path.substr(0, resolved.path.rfind(u'/')))) {
+    note_->setText(QStringLiteral("The folder below the output root could not be made."));
+    return;
+  }
+  choice_.path = resolved.path;
+  choice_.typeIndex = static_cast<std::size_t>(std::max(0, types_->currentIndex()));
+  choice_.exportIndex = request_.exportChoices.size() >= 2
+                            ? static_cast<std::size_t>(exports_->currentIndex())
+                            : request_.exportIndex;
+  accept();
+}
+
+std::optional<ForensicSaveChoice> chooseForensicSavePath(QWidget* owner, const ForensicSaveRequest& request) {
+  if (!forensicSession().hasOutputRoot || request.types.empty()) return std::nullopt;
+  CForensicSaveDlg dialog(owner, request);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.choice();
+}
+
+void refuseOutsideOutputRoot(QWidget* owner, std::u16string_view reason) {
+  ui::MessageDlgOptions options;
+  options.title = u"Forensic Mode - Restricted Output";
+  options.heading = u"Not saved there.";
+  options.text = std::u16string(reason) +
+                 u"\n\nIn this Forensic Mode session Varnek writes only below the output root, on its real "
+                 u"location: a path with '..', a link below the root, a file with another hard link or a "
+                 u"special file is refused.";
+  options.icon = 2;
+  options.buttons = {{kIdHelp, u"Forensic Mode &Help"}};
+  if (ui::showMessageDlg(owner, options).button == kIdHelp) showForensicModeHelp(owner);
+}
+
+void showForensicModeHelp(QWidget* window) {
+  if (window != nullptr) ui::postCommandToRootOwner(window, kForensicModeHelpCommand);
+}
+
+}  // namespace qv::app
