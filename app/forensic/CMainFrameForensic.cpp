@@ -18,7 +18,7 @@ namespace qv::app {
 
 namespace {
 
-constexpr int kIdHelp = 100;
+constexpr int kRefusalHelpButton = 100;
 constexpr std::uint64_t kHashStep = 64ull * 1024 * 1024;
 constexpr std::size_t kEvidenceLooked = 500;
 
@@ -56,8 +56,8 @@ void CMainFrame::showForensicReport() {
         u"Varnek was allowed to write and which writes it kept in memory or refused.\n\nTools > Generate "
         u"Forensic "
         u"Launch Command... prepares the command for the computer you investigate.";
-    options.buttons = {{kIdHelp, u"Forensic Mode &Help"}};
-    if (ui::showMessageDlg(this, options).button == kIdHelp) openHelpTopic(u"forensic-mode");
+    options.buttons = {{kRefusalHelpButton, u"Forensic Mode &Help"}};
+    if (ui::showMessageDlg(this, options).button == kRefusalHelpButton) openHelpTopic(u"forensic-mode");
     return;
   }
   ForensicReportFacts facts;

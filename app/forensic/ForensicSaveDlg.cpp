@@ -22,7 +22,7 @@ namespace qv::app {
 namespace {
 
 constexpr int kForensicModeHelpCommand = 40878;
-constexpr int kIdHelp = 100;
+constexpr int kSaveHelpButton = 100;
 constexpr int kIdReplace = 6;
 
 }  // namespace
@@ -154,8 +154,8 @@ void refuseOutsideOutputRoot(QWidget* owner, std::u16string_view reason) {
                  u"location: a path with '..', a link below the root, a file with another hard link or a "
                  u"special file is refused.";
   options.icon = 2;
-  options.buttons = {{kIdHelp, u"Forensic Mode &Help"}};
-  if (ui::showMessageDlg(owner, options).button == kIdHelp) showForensicModeHelp(owner);
+  options.buttons = {{kSaveHelpButton, u"Forensic Mode &Help"}};
+  if (ui::showMessageDlg(owner, options).button == kSaveHelpButton) showForensicModeHelp(owner);
 }
 
 void showForensicModeHelp(QWidget* window) {
