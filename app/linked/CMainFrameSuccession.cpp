@@ -22,7 +22,6 @@ constexpr std::uint32_t kSuccessionTimer = 15;
 constexpr std::uint32_t kSuccessionElectionMs = 3'000;
 constexpr std::int64_t kRetryDelayMs = 5'000;
 constexpr std::uint32_t kMaxAttempts = 5;
-constexpr std::uint64_t kMaxSettingsBytes = 16ull << 20;
 constexpr std::uint64_t kSuccessionRing = 4;
 constexpr std::int64_t kTrayRefreshMs = 250;
 
@@ -123,7 +122,7 @@ void CMainFrame::promoteToPrimary() {
   settingsSaver_.reset();
   // The parts that only the main window acts on are taken from the file: a linked window kept none.
   if (!start_->global.safeMode) {
-    if (Result<std::string> text = readFileBytes(start_->paths.settingsFile, kMaxSettingsBytes)) {
+    if (Result<std::string> text = readFileBytes(start_->paths.settingsFile, kMaxSettingsFileBytes)) {
       Settings read = readSettings(*text, nullptr);
       settings_.alertRules = std::move(read.alertRules);
       settings_.alerts.definitionsMigrated = read.alerts.definitionsMigrated;

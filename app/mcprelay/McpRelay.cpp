@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::uint32_t kWindowWaitMs = 15'000;
 constexpr std::size_t kMaxQueryArgumentBytes = 65'536;
-constexpr std::uint64_t kMaxSettingsBytes = 4'194'304;
 constexpr std::u16string_view kNoWindowNote =
     u"No Varnek window is running: open Varnek (and the logs to investigate) - the tools then read its open "
     u"sources and the record the user is looking at.";
@@ -105,7 +104,7 @@ class RelayBackend : public mcp::McpBackend {
     if (!settingsRead_ || stamp != settingsStamp_) {
       settingsRead_ = true;
       settingsStamp_ = stamp;
-      auto text = readFileBytes(settingsFile_, kMaxSettingsBytes);
+      auto text = readFileBytes(settingsFile_, kMaxSettingsFileBytes);
       const Settings settings = readSettings(text ? std::string_view(*text) : std::string_view(), nullptr);
       exposure_ = {settings.mcp.exposeComputerName, settings.mcp.exposeUserName,
                    settings.mcp.exposeUserDomain};
