@@ -73,6 +73,10 @@ Status FrameArchiveHost::openVirtualDocument(std::unique_ptr<ArchiveEntrySource>
   auto opened = workspace->openVirtual(std::move(source), options);
   if (!opened) return opened.error();
   frame_.refreshSource(opened->documentId);
+  if (request.opened) {
+    request.opened(opened->documentId, opened->viewId);
+    return {};
+  }
   frame_.refreshWorkspaceView();
   applyRequest(opened->viewId, request);
   return {};

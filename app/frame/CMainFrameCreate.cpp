@@ -184,6 +184,11 @@ void CMainFrame::createServices() {
   refreshMetricsPanelCollection();
   workspace_->searchService().setJobList(&jobList_);
   workspace_->searchService().pinnedRedactor = makeBuiltinRuleSetRedactor;
+  // File-name searches walk folders on the background executor.
+  workspace_->searchService().fileSearchExecutor = [executor = backgroundExecutor_.get()] {
+    return executor;
+  };
+  workspace_->searchService().fileSearchWorkers = static_cast<std::int32_t>(settings_.explorer.workers);
   archiveHost_ = std::make_unique<FrameArchiveHost>(*this);
   archiveJobs_ = std::make_unique<ArchiveMemberJobs>(*archiveHost_, backgroundExecutor_.get(), alive_);
 

@@ -90,7 +90,7 @@ void CMainFrame::openFiles(const IpcCommand& command) {
     // An archive's entry ("logs.zip::app.log") or a compressed log opens on a worker; its tab comes
     // when the entry is ready.
     if (archiveJobs_ && parseArchiveMemberRef(path) &&
-        archiveJobs_->openArchivePath(path, MemberOpenRequest{command.line, command.offset, {}})) {
+        archiveJobs_->openArchivePath(path, MemberOpenRequest{command.line, command.offset, {}, {}})) {
       ++archived;
       continue;
     }

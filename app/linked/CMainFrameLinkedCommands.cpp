@@ -4,6 +4,8 @@
 #include "app/commands/CommandIds.h"
 #include "app/linked/CLinkedWindowDlg.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/transfer/TransferRefusal.h"
+#include "core/base/Format.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -21,8 +23,10 @@ std::optional<bool> CMainFrame::linkedCommandAvailable(std::uint32_t id) const {
     case kNewLinkedWindow:
       return true;  // a standalone window explains why it has none
     case kOpenCopyInNewWindow:
-    case kMoveTabToNewWindow:
       return role_ != WindowRole::Standalone && activeView() != nullptr;
+    case kMoveTabToNewWindow:
+      return role_ != WindowRole::Standalone && activeView() != nullptr && workspace_ &&
+             !transferRefusal(*workspace_, activeView()->viewId);
     default:
       return std::nullopt;
   }
@@ -54,10 +58,16 @@ void CMainFrame::newLinkedWindow() {
   if (!workspace_) return;
   std::vector<std::uint32_t> tabs;
   std::vector<std::u16string> names;
+  std::vector<std::u16string> staying;  // tabs the new window cannot open: only this window reads them
   std::optional<std::size_t> current;
   const ViewState* active = workspace_->activeView();
   for (const std::uint32_t paneId : workspace_->layout().paneIds()) {
     for (const std::uint32_t viewId : workspace_->layout().findPane(paneId)->pane().tabs) {
+      const auto described = workspace_->describeView(viewId);
+      if (!described || (described->kind != ViewKind::File && described->kind != ViewKind::EventLog)) {
+        staying.push_back(workspace_->displayNameOf(viewId));
+        continue;
+      }
       if (active != nullptr && active->viewId == viewId) current = tabs.size();
       tabs.push_back(viewId);
       names.push_back(workspace_->displayNameOf(viewId));
@@ -89,7 +99,14 @@ void CMainFrame::newLinkedWindow() {
     if (active != nullptr && active->viewId == viewId) activeIndex = sources.size();
     sources.push_back(std::move(*source));
   }
-  spawnLinked(sources, activeIndex, choice->copyViewState, std::nullopt);
+  if (!spawnLinked(sources, activeIndex, choice->copyViewState, std::nullopt) || staying.empty()) return;
+  std::u16string list;
+  for (const std::u16string& name : staying) list += (list.empty() ? u"" : u", ") + name;
+  setStatus(
+      statusText() + u" - " + format(u"{} stay{} here: ", list, staying.size() == 1 ? u"s" : u"") +
+          u"only this window reads them (archive entries, compressed logs and metrics) - open them there "
+          u"by name",
+      false);
 }
 
 }  // namespace qv::app

@@ -103,6 +103,12 @@ void CMainFrame::showFindBar() {
   searchBar_->open(prefill, query, settings_.search.history);
   findBarView_ = viewId;
   placeFindBar();
+  // The status is the tab's own, not that of the tab the bar was last open on.
+  if (viewId != 0) {
+    findStatusText(viewId);
+  } else {
+    searchBar_->setStatusText({}, false, {});
+  }
 }
 
 std::u16string CMainFrame::selectionPrefill(std::uint32_t viewId) {

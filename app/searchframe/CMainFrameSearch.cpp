@@ -12,8 +12,10 @@
 #include "app/searchresults/KeptSearches.h"
 #include "core/tasks/TaskExecutor.h"
 #include "documents/session/DocumentSession.h"
+#include "eventlog/session/EventLogSession.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
+#include "sources/descriptor/EventLogSource.h"
 #include "sources/file/PathHelpers.h"
 #include "ui/dialogs/FileChooser.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -54,8 +56,12 @@ void CMainFrame::addSearchViews() {
   AdvancedSearchHooks& ask = advanced->hooks;
   ask.workspace = [this] { return workspace_.get(); };
   ask.currentSourcePath = [this] {
-    const DocumentSession* document = activeDocument();
-    return document != nullptr ? document->path() : std::u16string();
+    if (const DocumentSession* document = activeDocument()) return document->path();
+    // An event-log tab is named by its source's address, as the search finds its tab.
+    const ViewState* view = activeView();
+    const EventLogSession* events =
+        view != nullptr && workspace_ ? workspace_->findEntry(view->documentId) : nullptr;
+    return events != nullptr ? eventLogSourceUri(events->source()) : std::u16string();
   };
   ask.shownSession = [this] {
     return searchResultsView_ != nullptr ? searchResultsView_->shownSession() : 0;

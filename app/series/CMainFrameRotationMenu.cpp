@@ -16,6 +16,9 @@
 #include "core/text/DisplayText.h"
 #include "documents/session/DocumentSession.h"
 #include "series/readings/NameReading.h"
+#include "sources/archive/ArchiveJobHost.h"
+#include "sources/archive/ArchiveKind.h"
+#include "sources/archive/ArchiveMemberJobs.h"
 #include "ui/menus/PopupMenu.h"
 #include "workspace/model/Workspace.h"
 
@@ -28,6 +31,11 @@ constexpr std::uint16_t kFollowRotationToggle = 40834;
 constexpr std::uint16_t kOpenRotationMenu = 40835;
 constexpr std::uint16_t kSearchRotationHistory = 40836;
 constexpr std::uint16_t kShowPreviousFirst = 40837;
+
+// An earlier file that rotation compressed is read decompressed, as its own compressed log's tab is.
+bool isCompressedGeneration(std::u16string_view path) {
+  return isCompressedStreamKind(archiveKindOfName(fileNameOfPath(path)));
+}
 constexpr std::uint16_t kOpenPreviousFirst = 40853;
 constexpr std::size_t kMaxMenuPaths = 16;
 
@@ -195,6 +203,23 @@ std::optional<std::uint32_t> CMainFrame::openGenerationDocument(std::uint32_t vi
   const DocumentSession* session = view != nullptr ? workspace_->findEntryById(view->documentId) : nullptr;
   if (session == nullptr) return std::nullopt;
   if (const std::optional<std::uint32_t> open = workspace_->findOpenDocument(path)) return open;
+  if (isCompressedGeneration(path)) {
+    if (const DocumentSession* open = workspace_->sessionByPath(path)) return open->id();
+    if (!archiveJobs_) return std::nullopt;
+    // Decompressing takes a while: the document opens in the background and the tab shows it then.
+    MemberOpenRequest request;
+    request.opened = [this, viewId, path](std::uint32_t documentId, std::uint32_t newView) {
+      series_->previousFileDocuments.insert(documentId);
+      closeHelperView(newView, false);
+      if (workspace_->findView(viewId) != nullptr) {
+        showPreviousFile(viewId, path);
+      } else {
+        refreshWorkspaceView();
+      }
+    };
+    archiveJobs_->openArchivePath(path, request);
+    return std::nullopt;
+  }
   const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
   OpenOptions options;
   options.pane = leaf.paneId;
@@ -258,6 +283,24 @@ void CMainFrame::goToCurrentGeneration(std::uint32_t viewId) {
 }
 
 void CMainFrame::openPreviousFileInNewTab(std::uint32_t viewId, const std::u16string& path) {
+  if (isCompressedGeneration(path) && archiveJobs_) {
+    const auto pinAfter = [this, viewId](std::uint32_t newView) {
+      if (ViewState* view = workspace_->findView(newView)) view->pinnedGeneration = true;
+      placeTabAfter(newView, viewId);
+      refreshWorkspaceView();
+    };
+    const DocumentSession* open = workspace_->sessionByPath(path);
+    const std::vector<std::uint32_t> views =
+        open != nullptr ? workspace_->viewsOfDocument(open->id()) : std::vector<std::uint32_t>{};
+    if (!views.empty()) return pinAfter(views.front());
+    MemberOpenRequest request;
+    request.opened = [this, pinAfter](std::uint32_t documentId, std::uint32_t newView) {
+      series_->previousFileDocuments.insert(documentId);
+      pinAfter(newView);
+    };
+    archiveJobs_->openArchivePath(path, request);
+    return;
+  }
   const LeafLookup leaf = workspace_->layout().findLeafOf(viewId);
   const bool known = workspace_->findOpenDocument(path).has_value();
   OpenOptions options;

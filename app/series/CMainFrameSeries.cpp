@@ -289,7 +289,14 @@ void CMainFrame::applySeriesSwitch(const SeriesSwitch& next) {
   options.paneGiven = leaf.found;
   options.startPaused = !tabLiveNow;
   if (previous->options().encoding != 0) options.encoding = previous->options().encoding;
-  options.format = previous->formatReference();
+  // The user's View As goes on as theirs; any other format only carries on while the new file's content
+  // tells nothing, and then reads as the previous file's.
+  const FormatSource formatSource = previous->detected().source;
+  if (formatSource == FormatSource::Session) {
+    options.format = previous->formatReference();
+  } else if (formatSource != FormatSource::Fallback) {
+    options.seriesFormat = previous->formatReference();
+  }
   auto opened = workspace_->openDocument(next.toPath, options);
   if (!opened) {
     const Error& error = opened.error();

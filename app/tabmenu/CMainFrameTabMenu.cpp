@@ -6,8 +6,9 @@
 #include "app/aiaccess/AiAccessContextMenu.h"
 #include "app/commands/ShortcutTable.h"
 #include "app/frame/CMainFrame.h"
-#include "app/transfer/WindowMenuIds.h"
+#include "app/transfer/TransferRefusal.h"
 #include "app/transfer/TransferTargets.h"
+#include "app/transfer/WindowMenuIds.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
 #include "documents/session/DocumentSession.h"
@@ -131,13 +132,14 @@ std::vector<std::pair<int, std::uint32_t>> CMainFrame::appendTabMoveMenus(QMenu&
   }
   panes->setEnabled(!entries.empty());
 
-  addItem(menu, u"Move to New &Window", kMoveToNewWindow, role_ != WindowRole::Standalone);
+  const bool movable = !transferRefusal(*workspace_, viewId);
+  addItem(menu, u"Move to New &Window", kMoveToNewWindow, role_ != WindowRole::Standalone && movable);
   QMenu* windows = menu.addMenu(ui::toQString(u"Move to Win&dow"));
   const std::vector<TransferWindow> targets = transferTargets();
   for (std::size_t i = 0; i < targets.size() && i < static_cast<std::size_t>(kMaxWindowEntries); ++i)
     ui::addMenuCommand(*windows, kFirstWindowEntry + static_cast<int>(i),
                        escapeMenuAmpersands(transferTargetTitle(targets[i])));
-  windows->setEnabled(!targets.empty());
+  windows->setEnabled(!targets.empty() && movable);
   return entries;
 }
 

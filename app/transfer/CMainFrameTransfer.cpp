@@ -8,6 +8,7 @@
 
 #include "app/frame/FrameMessages.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/transfer/TransferRefusal.h"
 #include "app/transfer/TransferTargets.h"
 #include "app/transfer/WindowMenuIds.h"
 #include "core/base/Format.h"
@@ -70,6 +71,10 @@ void CMainFrame::transferView(std::uint32_t viewId, const TransferWindow& target
     return;
   }
   storeTailState(viewId);
+  if (const std::optional<std::u16string> refusal = transferRefusal(*workspace_, viewId)) {
+    setStatus(*refusal, true);
+    return;
+  }
   auto described = workspace_->describeView(viewId);
   auto transferId = newRandomId();
   if (!described || !transferId) {
@@ -133,6 +138,11 @@ void CMainFrame::moveTabToNewWindow(std::uint32_t viewId, std::optional<QPoint> 
   if (!workspace_ || workspace_->findView(viewId) == nullptr) return;
   if (role_ == WindowRole::Standalone) {
     setStatus(u"This window was started separately (--new-instance) - it cannot open linked windows", true);
+    return;
+  }
+  // A tab that cannot be handed over is refused before a window is started for it.
+  if (const std::optional<std::u16string> refusal = transferRefusal(*workspace_, viewId)) {
+    setStatus(*refusal, true);
     return;
   }
   if (std::optional<SpawnedWindow> spawned = spawnLinked({}, 0, false, point))

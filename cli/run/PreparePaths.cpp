@@ -7,44 +7,15 @@
 #include "cli/run/CommandRunner.h"
 #include "cli/run/PathChecks.h"
 #include "core/base/Format.h"
-#include "core/files/FolderListing.h"
 #include "core/text/NumberText.h"
-#include "core/text/PathText.h"
 #include "core/text/Wildcard.h"
-#include "sources/archive/ArchiveKind.h"
+#include "search/estimate/ScopeFiles.h"
 #include "sources/file/PathHelpers.h"
 
 namespace qv {
 namespace {
 
-constexpr std::size_t kMaxExpandedFiles = 4096;
-
 using Expansion = std::variant<std::vector<std::u16string>, cli::CliError>;
-
-std::optional<cli::CliError> expandPattern(const std::u16string& argument,
-                                           std::vector<std::u16string>& files) {
-  const std::u16string absolute = fullPathName(argument);
-  const std::size_t slash = absolute.rfind(u'/');
-  const std::u16string folder = slash == 0 ? std::u16string(u"/") : absolute.substr(0, slash);
-  const std::u16string pattern = absolute.substr(slash + 1);
-  if (hasWildcards(folder)) {
-    return cli::CliError{format(u"wildcards are only supported in the file name: {}", argument), {}};
-  }
-  std::vector<std::u16string> matches;
-  const auto listed = listMatching(folder, pattern, [&](const FileEntry& entry) {
-    matches.push_back(joinPath(folder, entry.name));
-    return matches.size() <= kMaxExpandedFiles;
-  });
-  if (!listed) {
-    return cli::CliError{format(u"cannot list {}: {}", folder, errorText(listed.error())),
-                         {},
-                         cli::statusForErrorKind(listed.error().kind)};
-  }
-  if (matches.empty()) return cli::CliError{format(u"no files match {}", argument), {}, cli::FileNotFound};
-  std::sort(matches.begin(), matches.end());
-  files.insert(files.end(), matches.begin(), matches.end());
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -52,22 +23,11 @@ void makePathAbsolute(std::u16string& path) {
   if (!path.empty()) path = fullPathName(path);
 }
 
+// The same expansion as the search scope's, so that a pattern names the same files everywhere.
 Expansion expandFileArguments(const std::vector<std::u16string>& arguments, bool wildcards) {
-  std::vector<std::u16string> files;
-  for (const std::u16string& argument : arguments) {
-    const std::size_t member = argument.find(kMemberSeparator);
-    if (member != std::u16string::npos && member > 0) {
-      files.push_back(fullPathName(argument.substr(0, member)) + argument.substr(member));
-    } else if (!hasWildcards(argument)) {
-      files.push_back(fullPathName(argument));
-    } else if (!wildcards) {
-      return cli::CliError{format(u"wildcards are only supported in the file name: {}", argument), {}};
-    } else if (auto error = expandPattern(argument, files)) {
-      return *error;
-    }
-    if (files.size() > kMaxExpandedFiles) {
-      return cli::CliError{format(u"{} matches too many files (limit {})", argument, kMaxExpandedFiles), {}};
-    }
+  std::vector<std::u16string> files = arguments;
+  if (std::optional<ScopeFilesFailure> failure = listScopeFileArgs(files, wildcards)) {
+    return cli::CliError{std::move(failure->message), {}, cli::statusForErrorKind(failure->kind)};
   }
   return files;
 }

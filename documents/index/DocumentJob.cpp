@@ -14,18 +14,32 @@ void DocumentJob::kick(const std::shared_ptr<DocumentJob>& job, TaskExecutor* ex
   if (!job || !executor) return;
   job->kicked.store(true, std::memory_order_release);
   if (job->scheduled.exchange(true, std::memory_order_acq_rel)) return;
-  executor->post(
-      [job] {
-        if (job->step()) return true;
-        job->scheduled.store(false, std::memory_order_release);
-        // A kick that arrived during the step gets its step here, unless another kick already queued one.
-        if (job->kicked.load(std::memory_order_acquire) && !job->stop->load(std::memory_order_acquire) &&
-            !job->scheduled.exchange(true, std::memory_order_acq_rel)) {
-          return true;
-        }
-        return false;
-      },
-      "task");
+  post(job, executor, 0);
+}
+
+void DocumentJob::post(const std::shared_ptr<DocumentJob>& job, TaskExecutor* executor,
+                       std::int64_t delayMs) {
+  auto task = [job, executor] {
+    if (job->step()) return true;
+    if (job->waitingForReader_ && !job->stop->load(std::memory_order_acquire)) {
+      // Every reader of compressed tabs is in use: the step comes again shortly, still scheduled, and
+      // the executor is not held meanwhile.
+      post(job, executor, kReaderRetryMs);
+      return false;
+    }
+    job->scheduled.store(false, std::memory_order_release);
+    // A kick that arrived during the step gets its step here, unless another kick already queued one.
+    if (job->kicked.load(std::memory_order_acquire) && !job->stop->load(std::memory_order_acquire) &&
+        !job->scheduled.exchange(true, std::memory_order_acq_rel)) {
+      return true;
+    }
+    return false;
+  };
+  if (delayMs > 0) {
+    executor->postAfter(std::move(task), delayMs, "task");
+  } else {
+    executor->post(std::move(task), "task");
+  }
 }
 
 LineIndexState DocumentJob::indexState() const {
@@ -84,7 +98,9 @@ bool DocumentJob::extend(SparseLineIndex DocumentJob::*index, const LineScanStat
   LineScanState next = from;
   std::vector<LineCheckpoint> entries;
   // A failed or stopped scan still commits what it counted before the failure.
-  (void)SparseLineIndex::scan(*blocks_, snap.encoding, next, limit, stride, entries, stop.get());
+  const Status scanned =
+      SparseLineIndex::scan(*blocks_, snap.encoding, next, limit, stride, entries, stop.get());
+  if (!scanned && scanned.error().kind == ErrorKind::ShareBusy) waitingForReader_ = true;
   if (next.position == from.position) return false;
   std::lock_guard lock(mutex);
   if (generation != snap.generation) return false;
@@ -151,6 +167,7 @@ void DocumentJob::finishIdle(const Snapshot& snap) {
         }
       } else {
         auto size = source_->advance(kArchiveSliceBytes);
+        if (!size && size.error().kind == ErrorKind::ShareBusy) waitingForReader_ = true;
         if (size ? *size > snap.dataEnd : size.error().kind != ErrorKind::ShareBusy) sendNotify(true);
       }
     }
@@ -176,6 +193,7 @@ void DocumentJob::publishCounters(const Snapshot& snap, std::uint64_t micros, st
 bool DocumentJob::step() {
   if (stop->load(std::memory_order_acquire)) return false;
   kicked.store(false, std::memory_order_release);
+  waitingForReader_ = false;
   const auto started = std::chrono::steady_clock::now();
   if (!prepareReaders()) return false;
   const std::uint64_t bytesBefore = blocks_->statistics().bytesRead;

@@ -57,6 +57,8 @@ class DocumentJob {
   static constexpr std::uint64_t kLargeHeadFrom = 1'073'741'824;
   static constexpr std::chrono::milliseconds kNotifyInterval{250};
   static constexpr std::uint64_t kArchiveSliceBytes = 8'388'608;
+  // How soon a step that found every reader of compressed tabs in use comes again.
+  static constexpr std::int64_t kReaderRetryMs = 100;
 
   DocumentJob(std::uint32_t documentId, Notify notify);
 
@@ -118,6 +120,7 @@ class DocumentJob {
     FileIdentity identity;
   };
 
+  static void post(const std::shared_ptr<DocumentJob>& job, TaskExecutor* executor, std::int64_t delayMs);
   bool prepareReaders();
   Snapshot snapshot();
   // Extends one index towards `limit`; true when the commit moved it.
@@ -138,6 +141,8 @@ class DocumentJob {
   std::unique_ptr<BlockCache> blocks_;
   std::uint64_t readerGeneration_ = 0;
   std::chrono::steady_clock::time_point lastNotifyAt_{};
+  // The last step was refused a reader of a compressed tab; it is read again shortly.
+  bool waitingForReader_ = false;
 };
 
 }  // namespace qv

@@ -20,7 +20,7 @@ std::optional<FormatReference> sessionFormatChoice(const DocumentOptions& option
 DetectedFormat resolveDocumentFormat(const DocumentOptions& options, std::u16string_view path,
                                      std::u16string_view head, std::u16string_view tail) {
   return chooseFormatForFile(path, head, tail, sessionFormatChoice(options), options.customFormats.get(),
-                             options.folderConfiguration.get(), std::nullopt);
+                             options.folderConfiguration.get(), options.seriesFormat);
 }
 
 std::shared_ptr<const FormatContext> makeDocumentFormatContext(const DetectedFormat& resolved,

@@ -38,6 +38,8 @@ struct DocumentOptions {
   std::uint32_t tabWidth = 4;
   std::uint64_t alertsFromStartLimit = 67108864ull;
   std::optional<FormatReference> requestedFormat;
+  // The previous file's format in a rotating series, used where the content tells nothing yet.
+  std::optional<FormatReference> seriesFormat;
   std::optional<CompressedMemberRef> archiveMember;
 };
 

@@ -222,8 +222,18 @@ Result<std::unique_ptr<IEventChannel>> openEvtxChannel(const EventLogSource& sou
   const std::string path = utf16ToUtf8(source.path);
   auto file = EvtxFile::open(path);
   if (!file) return file.error();
+  EvtxChunkScan scan = scanEvtxChunks(path);
+  // A log cut inside a chunk: the library skips a chunk it cannot read whole, so the whole records
+  // before the cut are read from a copy that zeros complete.
+  if (const std::uint64_t padded = scan.paddedSize(); padded != 0) {
+    if (std::unique_ptr<EvtxFile> whole = EvtxFile::openPadded(path, padded);
+        whole && whole->recordCount() > (*file)->recordCount()) {
+      *file = std::move(whole);
+      scan.damaged.back().wholeRecordsRead = true;
+    }
+  }
   return std::unique_ptr<IEventChannel>(
-      std::make_unique<EvtxChannel>(source, std::move(*file), scanEvtxChunks(path)));
+      std::make_unique<EvtxChannel>(source, std::move(*file), std::move(scan)));
 }
 
 }  // namespace qv

@@ -19,6 +19,17 @@ std::uint32_t readU32(const unsigned char* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+std::u16string recordCount(std::uint64_t count) {
+  return count == 1 ? std::u16string(u"1 record") : formatThousands(count) + u" records";
+}
+
+std::uint64_t readU64(const unsigned char* p) {
+  return static_cast<std::uint64_t>(readU32(p)) | static_cast<std::uint64_t>(readU32(p + 4)) << 32;
+}
+
+// A chunk header's first and last record numbers, at 8 and 16.
+constexpr std::size_t kChunkHeaderCounts = 24;
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -44,14 +55,32 @@ std::uint32_t countEvtxRecordFrames(const unsigned char* data, std::size_t size)
   return count;
 }
 
+std::uint64_t EvtxChunkScan::paddedSize() const {
+  if (damaged.empty() || !damaged.back().truncated || damaged.back().recordsLost == 0) return 0;
+  return kEvtxFileHeaderBytes + (std::uint64_t{damaged.back().index} + 1) * kEvtxChunkBytes;
+}
+
 std::u16string EvtxChunkScan::notice() const {
   std::u16string text;
   for (const EvtxDamagedChunk& chunk : damaged) {
     if (!text.empty()) text += u" ";
+    if (chunk.wholeRecordsRead) {
+      // The whole records before the cut were read; only what followed it is gone.
+      const std::uint64_t read = chunk.recordsLost;
+      text +=
+          format(u"Chunk {} of {} is cut short by the end of the file: {} whole {} before the cut {} read",
+                 chunk.index + 1, chunks, formatThousands(read), read == 1 ? u"record" : u"records",
+                 read == 1 ? u"was" : u"were");
+      if (chunk.recordsInHeader && *chunk.recordsInHeader > read) {
+        text += format(u", {} after it lost.", recordCount(*chunk.recordsInHeader - read));
+      } else {
+        text += u"; what followed the cut is lost.";
+      }
+      continue;
+    }
     text += format(u"Chunk {} of {} is {}: {} lost; the rest of the log was read.", chunk.index + 1, chunks,
                    chunk.truncated ? u"cut short by the end of the file" : u"damaged (no chunk signature)",
-                   chunk.recordsLost == 1 ? std::u16string(u"1 record")
-                                          : formatThousands(chunk.recordsLost) + u" records");
+                   recordCount(chunk.recordsLost));
   }
   return text;
 }
@@ -75,7 +104,13 @@ EvtxChunkScan scanEvtxChunks(const std::string& path) {
     // Bytes without a single whole record are slack past the log's end, not lost events.
     const std::uint32_t frames = countEvtxRecordFrames(buffer.get(), got);
     if (frames == 0 && !signed_) continue;
-    scan.damaged.push_back({index, frames, truncated});
+    EvtxDamagedChunk damaged{index, frames, truncated, std::nullopt, false};
+    if (signed_ && truncated && got >= kChunkHeaderCounts) {
+      const std::uint64_t first = readU64(buffer.get() + 8);
+      const std::uint64_t last = readU64(buffer.get() + 16);
+      if (first != 0 && last >= first) damaged.recordsInHeader = last - first + 1;
+    }
+    scan.damaged.push_back(damaged);
     if (truncated) break;
   }
   return scan;

@@ -3,6 +3,7 @@
 // how many records each held, so that a partial read says what it skipped.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct EvtxDamagedChunk {
   std::uint32_t index = 0;        // 0-based, in file order
   std::uint32_t recordsLost = 0;  // records whose framing is still whole in the chunk
   bool truncated = false;         // the file ends inside it
+  // A chunk cut by the file's end: the records its header counts (none when the header is cut too),
+  // and whether its whole records before the cut were read.
+  std::optional<std::uint64_t> recordsInHeader;
+  bool wholeRecordsRead = false;
 };
 
 struct EvtxChunkScan {
@@ -23,6 +28,9 @@ struct EvtxChunkScan {
 
   // "" when nothing is damaged; else one sentence per damaged chunk, joined by " ".
   std::u16string notice() const;
+  // The file's size padded to the end of the chunk its end cuts, when whole records lie before the cut;
+  // 0 when there is none.
+  std::uint64_t paddedSize() const;
 };
 
 // Chunks that hold whole records but lack the chunk signature are damaged; so is a chunk cut by the file's

@@ -6,8 +6,12 @@
 #include <libevtx.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 #include "eventlog/channel/EventLogError.h"
 
@@ -74,6 +78,35 @@ Result<std::unique_ptr<EvtxFile>> EvtxFile::open(const std::string& path) {
     return eventLogError(kNotAnEventLog, "EvtOpenLog");
   }
   evtx->count_ = count > 0 ? static_cast<std::size_t>(count) : 0;
+  return evtx;
+}
+
+std::unique_ptr<EvtxFile> EvtxFile::openPadded(const std::string& path, std::uint64_t paddedSize) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return nullptr;
+  std::error_code ignored;
+  std::string copy = (std::filesystem::temp_directory_path(ignored) / "varnek-evtx-XXXXXX").string();
+  const int descriptor = ::mkstemp(copy.data());
+  if (descriptor < 0) {
+    std::fclose(in);
+    return nullptr;
+  }
+  std::vector<unsigned char> buffer(1 << 16);
+  std::uint64_t written = 0;
+  bool ok = true;
+  for (std::size_t got = 0; ok && (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
+    ok = ::write(descriptor, buffer.data(), got) == static_cast<ssize_t>(got);
+    written += got;
+  }
+  std::fclose(in);
+  ok = ok && written <= paddedSize && ::ftruncate(descriptor, static_cast<off_t>(paddedSize)) == 0;
+  ::close(descriptor);
+  std::unique_ptr<EvtxFile> evtx;
+  if (ok) {
+    if (auto opened = open(copy)) evtx = std::move(*opened);
+  }
+  // The library keeps its own handle: the copy's name goes at once.
+  ::unlink(copy.c_str());
   return evtx;
 }
 

@@ -18,6 +18,10 @@ class EvtxFile {
 
   // Context "EvtOpenLog": code 2 missing, 5 not readable, 15000 not an event log.
   static Result<std::unique_ptr<EvtxFile>> open(const std::string& path);
+  // A log cut inside a chunk, read as if zeros followed the cut up to `paddedSize`, so that the chunk's
+  // whole records before the cut are read; the padded copy is a private temporary file, gone once open.
+  // Null when the copy cannot be made or read.
+  static std::unique_ptr<EvtxFile> openPadded(const std::string& path, std::uint64_t paddedSize);
 
   std::size_t recordCount() const { return count_; }
   // The record's identifier and its event XML into `xml`; nothing when libevtx cannot read it.

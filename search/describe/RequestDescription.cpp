@@ -93,6 +93,18 @@ bool searchesWithinSession(const SearchRequest& request) {
                      [](const SearchSource& source) { return source.kind == SourceKind::session; });
 }
 
+// The search a refinement searched within: its live parent, else the one its criteria name (reopened
+// saved results keep their criteria, not the session they refined).
+std::uint64_t withinNumber(const SessionOutline& session) {
+  if (session.parent != 0) return session.parent;
+  const SearchRequest& request = session.request;
+  if (request.definition) {
+    for (const SearchSource& source : request.definition->sources)
+      if (source.kind == SourceKind::session) return source.session;
+  }
+  return request.session;
+}
+
 std::u16string stateText(DescribedState state, const std::u16string& count) {
   switch (state) {
     case DescribedState::notRun:
@@ -143,7 +155,7 @@ std::u16string describeSearch(const SessionOutline& session) {
   const std::u16string_view prefix = request.requester == SearchRequest::Requester::aiClient ? u"AI · " : u"";
   std::u16string text;
   if (searchesWithinSession(request)) {
-    text = format(u"#{}  {}within #{} · {}", session.id, prefix, session.parent, label);
+    text = format(u"#{}  {}within #{} · {}", session.id, prefix, withinNumber(session), label);
   } else {
     const std::u16string where =
         request.definition ? describeSources(*request.definition) : describeScopeKind(request);

@@ -46,8 +46,7 @@ Result<ArchiveListing> listArchiveEntries(std::u16string_view path, std::u16stri
     return archiveFailureError(failure, ArchiveFailure::Unsupported, "not a container");
   }
   ArchiveReaderSlot slot(ArchivePool::Search);
-  if (!slot.taken())
-    return archiveFailureError(failure, ArchiveFailure::ReadersBusy, "every archive reader is in use");
+  if (!slot.taken()) return archiveFailureError(failure, ArchiveFailure::ReadersBusy, kArchiveReadersBusy);
 
   ArchiveFailure openFailure = ArchiveFailure::None;
   auto opened = openArchiveReader(path, listing.kind, cancelFlag, &listing.identity, &openFailure);

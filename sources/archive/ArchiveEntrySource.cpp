@@ -4,6 +4,8 @@
 #include <tuple>
 
 #include "core/base/SaturatingAdd.h"
+#include "core/time/SteadyClock.h"
+#include "sources/archive/IdleArchiveStreams.h"
 
 namespace qv {
 
@@ -27,11 +29,27 @@ Error unreadable() {
 }  // namespace
 
 ArchiveEntrySource::ArchiveEntrySource(std::shared_ptr<Shared> shared)
-    : FileSource(UniqueHandle{}, false), shared_(std::move(shared)) {}
+    : FileSource(UniqueHandle{}, false), shared_(std::move(shared)) {
+  IdleArchiveStreams::add(this);
+}
 
 ArchiveEntrySource::~ArchiveEntrySource() {
+  IdleArchiveStreams::remove(this);
   std::lock_guard lock(mutex_);
+  dropStream();
+}
+
+void ArchiveEntrySource::dropStream() {
   stream_.reset();
+  holdsStream_.store(false);
+}
+
+bool ArchiveEntrySource::releaseIfIdleSince(std::int64_t idleBefore) {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock() || !stream_ || lastUse_.load() > idleBefore) return false;
+  bookkeep();
+  dropStream();
+  return true;
 }
 
 std::unique_ptr<ArchiveEntrySource> makeArchiveEntrySource(const CompressedMemberRef& member,
@@ -61,7 +79,12 @@ Status ArchiveEntrySource::ensureStream() {
   options.cancelFlag = ArchiveCancelFlag(shared_, &shared_->closed);
   options.pool = ArchivePool::Tab;
   ArchiveFailure failure = ArchiveFailure::None;
-  auto opened = ArchiveStreamSource::open(shared_->member.archivePath, std::move(options), &failure);
+  lastUse_.store(steadyNowNs());
+  auto opened = ArchiveStreamSource::open(shared_->member.archivePath, options, &failure);
+  // Every place taken: a tab reader idle for a while gives its place up, else this one waits its turn.
+  if (!opened && failure == ArchiveFailure::ReadersBusy && IdleArchiveStreams::freeOne(this)) {
+    opened = ArchiveStreamSource::open(shared_->member.archivePath, std::move(options), &failure);
+  }
   if (!opened) {
     if (lastingFailure(failure)) {
       std::lock_guard state(shared_->stateMutex);
@@ -87,6 +110,7 @@ Status ArchiveEntrySource::ensureStream() {
     }
   }
   stream_ = std::move(*opened);
+  holdsStream_.store(true);
   seenDecoded_ = 0;
   seenRestarts_ = 0;
   shared_->streamOpens.fetch_add(1);
@@ -112,9 +136,10 @@ void ArchiveEntrySource::bookkeep(bool countRestarts) {
     }
     if (lastingFailure(failure) && shared_->failure == ArchiveFailure::None) shared_->failure = failure;
   }
+  lastUse_.store(steadyNowNs());
   // A stream that failed is of no further use; dropping it frees its pool place, and the block's
   // failure answers every later read.
-  if (failure != ArchiveFailure::None) stream_.reset();
+  if (failure != ArchiveFailure::None) dropStream();
 }
 
 Status ArchiveEntrySource::decodeForward(std::uint64_t target) {
@@ -209,7 +234,7 @@ Result<std::uint64_t> ArchiveEntrySource::advance(std::uint64_t maxBytes) {
 
 void ArchiveEntrySource::releaseStream() {
   std::lock_guard lock(mutex_);
-  stream_.reset();
+  dropStream();
 }
 
 void ArchiveEntrySource::setDecodeLimit(std::uint64_t bytes) {

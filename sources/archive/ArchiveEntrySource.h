@@ -76,11 +76,20 @@ class ArchiveEntrySource : public FileSource {
   std::optional<std::uint64_t> headerSize() const;
   const std::shared_ptr<Shared>& shared() const { return shared_; }
 
+  // For the tab readers' places (IdleArchiveStreams): whether a decoder is held, when it was last
+  // used (steady clock, ns), and giving it up when it was not used after `idleBefore` and no read is
+  // in progress.
+  bool holdsStream() const { return holdsStream_.load(); }
+  std::int64_t lastUse() const { return lastUse_.load(); }
+  bool releaseIfIdleSince(std::int64_t idleBefore);
+
  private:
   Status ensureStream();
   // Folds what the stream did since the last look into the block.
   void bookkeep(bool countRestarts = true);
   Status decodeForward(std::uint64_t target);
+  // Under `mutex_`: drops the decoder and its place.
+  void dropStream();
 
   std::shared_ptr<Shared> shared_;
   std::mutex mutex_;
@@ -88,6 +97,8 @@ class ArchiveEntrySource : public FileSource {
   std::uint64_t decodeLimit_ = 0;
   std::uint64_t seenDecoded_ = 0;
   std::uint32_t seenRestarts_ = 0;
+  std::atomic<bool> holdsStream_{false};
+  std::atomic<std::int64_t> lastUse_{0};
 };
 
 // Makes the shared block (identity from the reference) and takes the archive file's times; nothing

@@ -21,6 +21,9 @@ enum class ArchiveFailure : std::uint8_t {
   ReadersBusy = 8,
 };
 
+// The context of a ReadersBusy error: a reader found no free place in its pool.
+inline constexpr const char* kArchiveReadersBusy = "every archive reader is in use";
+
 // InvalidData for any value outside 1 to 8.
 ErrorKind archiveFailureErrorKind(ArchiveFailure failure);
 // The sentence for people, made to follow "…: "; empty outside 1 to 8.

@@ -23,6 +23,9 @@ struct MemberOpenRequest {
   std::optional<std::uint64_t> line;
   std::optional<std::uint64_t> offset;
   std::u16string targetPane;  // empty: the current pane
+  // When set, the window hands the new document and its tab to it in place of placing the tab itself
+  // (a previous file of a rotating log, shown in the tab that asked for it).
+  std::function<void(std::uint32_t documentId, std::uint32_t viewId)> opened;
 };
 
 // The states the Jobs list finishes an entry with.

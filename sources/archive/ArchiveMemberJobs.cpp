@@ -170,6 +170,8 @@ void ArchiveMemberJobs::finishOpenJob(MemberOpenJob& job) {
   CompressedMemberRef member = job.member;
   if (auto seen = job.source->identity()) member.identity = *seen;
   auto opened = host_.openVirtualDocument(std::move(job.source), member, job.request);
+  // A request that takes the new tab over says itself what became of it.
+  if (opened && job.request.opened) return;
   if (opened) {
     host_.setStatus(format(u"Opened {} - read-only, read where it lies in the archive (its end is indexed in "
                            u"the background)",

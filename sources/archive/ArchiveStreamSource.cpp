@@ -53,7 +53,7 @@ Result<std::unique_ptr<ArchiveStreamSource>> ArchiveStreamSource::open(std::u16s
   }
   std::unique_ptr<ArchiveStreamSource> source(new ArchiveStreamSource(std::move(path), std::move(options)));
   if (!source->slot_.taken()) {
-    return archiveFailureError(failure, ArchiveFailure::ReadersBusy, "every archive reader is in use");
+    return archiveFailureError(failure, ArchiveFailure::ReadersBusy, kArchiveReadersBusy);
   }
   source->kind_ = kind;
   source->targetEntry_ = source->options_.entry;

@@ -32,8 +32,7 @@ Result<ArchiveWalkSummary> walkArchive(std::u16string_view path, const ArchiveLi
   if (!isContainerKind(kind))
     return archiveFailureError(failure, ArchiveFailure::Unsupported, "not a container");
   ArchiveReaderSlot slot(ArchivePool::Search);
-  if (!slot.taken())
-    return archiveFailureError(failure, ArchiveFailure::ReadersBusy, "every archive reader is in use");
+  if (!slot.taken()) return archiveFailureError(failure, ArchiveFailure::ReadersBusy, kArchiveReadersBusy);
 
   ArchiveFailure openFailure = ArchiveFailure::None;
   auto opened = openArchiveReader(path, kind, cancelFlag, nullptr, &openFailure);

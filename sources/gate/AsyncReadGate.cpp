@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/time/TimeValue.h"
+#include "sources/archive/ArchiveFailure.h"
 
 namespace qv {
 
@@ -77,7 +78,8 @@ Result<std::uint64_t> AsyncReadGate::readAt(std::uint64_t offset, std::span<std:
   }
   schedule(offset, buffer.size());
   ++state_->counters.busyAnswers;
-  return makeError(ErrorKind::ShareBusy, kGateReading);
+  if (!state_->alwaysGate) return makeError(ErrorKind::ShareBusy, kGateReading);
+  return makeError(ErrorKind::ShareBusy, state_->waitingForReader ? kGateWaitingForReader : kGateDecoding);
 }
 
 void AsyncReadGate::schedule(std::uint64_t offset, std::uint64_t length) {
@@ -135,6 +137,9 @@ bool AsyncReadGate::runOne(const std::shared_ptr<State>& state) {
       return false;
     }
     const bool current = state->generation == state->inFlightGeneration;
+    state->waitingForReader = !read && read.error().kind == ErrorKind::ShareBusy &&
+                              read.error().context != nullptr &&
+                              std::strcmp(read.error().context, kArchiveReadersBusy) == 0;
     if (!read && read.error().kind == ErrorKind::ShareBusy) {
       // An archive entry still decoding toward the position: ask again shortly.
       if (current) {

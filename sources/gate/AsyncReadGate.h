@@ -35,6 +35,10 @@ class NonBlockingReadScope {
 
 inline constexpr const char* kGateReading = "AsyncReadGate: reading";
 inline constexpr const char* kGateOffline = "AsyncReadGate: the share is offline";
+// An archive entry's read waits for its turn: every reader of compressed tabs is in use.
+inline constexpr const char* kGateWaitingForReader = "AsyncReadGate: waiting for a reader";
+// An archive entry's read is being decoded.
+inline constexpr const char* kGateDecoding = "AsyncReadGate: decoding";
 
 class AsyncReadGate final : public ByteSource {
  public:
@@ -82,6 +86,7 @@ class AsyncReadGate final : public ByteSource {
     bool closed = false;
     bool offline = false;
     bool alwaysGate = false;
+    bool waitingForReader = false;  // the worker's last read was refused a reader's place
     std::uint64_t generation = 0;
     std::uint64_t sequence = 0;
     std::uint64_t knownSize = 0;

@@ -188,6 +188,25 @@ class VarnekCli(unittest.TestCase):
         _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
         self.assertEqual(json.loads(out)["path"], os.path.join(self.root, "sub", "app.log"))
 
+    def test_a_wildcard_names_the_files_the_search_scope_would(self):
+        sub = os.path.join(self.root, "sub")
+        os.makedirs(os.path.join(sub, "folder.log"))
+        for name in ("b.log", "a.log", ".hidden.log", "note.txt"):
+            with open(os.path.join(sub, name), "w") as f:
+                f.write("line\n")
+        os.symlink(os.path.join(sub, "folder.log"), os.path.join(sub, "linked.log"))
+        code, out, err = self.run_varnek("monitor", "add", os.path.join(sub, "*.log"))
+        self.assertEqual((code, err), (0, ""))
+        _, out, _ = self.run_varnek("monitor", "list", "--output", "jsonl")
+        paths = [json.loads(line)["path"] for line in out.splitlines()]
+        self.assertEqual(paths, [os.path.join(sub, "a.log"), os.path.join(sub, "b.log")])
+        code, _, err = self.run_varnek("monitor", "add", os.path.join(sub, "*.nothing"))
+        self.assertEqual(code, 3)
+        self.assertIn("no files match", err)
+        code, _, err = self.run_varnek("monitor", "add", os.path.join(self.root, "s*", "a.log"))
+        self.assertEqual(code, 2)
+        self.assertIn("wildcards are only supported in the file name", err)
+
     def test_csv_cells_never_start_a_formula(self):
         os.makedirs(self.data, exist_ok=True)
         with open(os.path.join(self.data, "recent.txt"), "w", encoding="utf-8") as f:

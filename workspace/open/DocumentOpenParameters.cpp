@@ -26,6 +26,7 @@ DocumentOpenParameters makeOpenParameters(const OpenOptions& options, const Sett
   parameters.autoIndexMaxBytes = settings.index.autoMaxBytes;
   parameters.tabWidth = settings.viewer.tabWidth;
   parameters.member = options.member;
+  parameters.seriesFormat = options.seriesFormat;
   return parameters;
 }
 
@@ -35,6 +36,7 @@ DocumentOptions toDocumentOptions(const DocumentOpenParameters& parameters) {
   if (parameters.formatKind)
     options.requestedFormat =
         FormatReference{static_cast<FormatKind>(*parameters.formatKind), parameters.formatProfile};
+  options.seriesFormat = parameters.seriesFormat;
   options.customFormats = parameters.customFormats;
   options.folderConfiguration = parameters.folderConfigurations;
   options.customDelimiter = parameters.customDelimiter;

@@ -36,6 +36,7 @@ struct DocumentOpenParameters {
   std::uint32_t tabWidth = 4;
   std::uint64_t sessionLimitB = 67'108'864;
   std::optional<FormatReference> extraFormat;
+  std::optional<FormatReference> seriesFormat;
   std::optional<CompressedMemberRef> member;
 };
 

@@ -24,6 +24,8 @@ struct OpenOptions {
   std::optional<CompressedMemberRef> member;  // an entry inside an archive
   std::optional<std::uint8_t> encoding;
   std::optional<FormatReference> format;  // a format id given with the request or saved with the tab
+  // The previous file's format in a rotating series: taken while the file's content tells nothing.
+  std::optional<FormatReference> seriesFormat;
   std::optional<PollMode> refresh;
 };
 

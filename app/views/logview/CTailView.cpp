@@ -18,6 +18,7 @@
 #include "app/views/services/ViewTrace.h"
 #include "core/time/LocalTime.h"
 #include "core/time/TimeValue.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "sources/gate/AsyncReadGate.h"
 #include "ui/base/QtText.h"
 #include "ui/fonts/GutterLayout.h"
@@ -31,6 +32,16 @@ constexpr int kStatusIntervalMs = 1'000;
 constexpr std::int64_t kStatusShownTicks = 50'000'000;  // 5 s
 constexpr float kViewTextGap = 2;
 constexpr std::uint32_t kMinWrapColumns = 8;
+
+// What a read still answered in the background says while the rows wait: a share is read, an archive
+// entry is decoded, or it waits for a reader of compressed files to free.
+std::u16string busyBanner(const Error& error) {
+  const std::string_view context = error.context != nullptr ? error.context : "";
+  if (context == kGateWaitingForReader)
+    return u"Waiting for its turn: " + archiveErrorText(ArchiveFailure::ReadersBusy);
+  if (context == kGateDecoding) return u"Decompressing...";
+  return u"Reading from the network share...";
+}
 
 }  // namespace
 
@@ -196,7 +207,7 @@ void CTailView::OnPaint() {
     if (built.error().kind == ErrorKind::ShareBusy) {
       if (shownRows_.generation != bound.document.generation)
         shownRows_.resetFrame(bound.document.generation);
-      if (!bound.target.offline) banner = u"Reading from the network share...";
+      if (!bound.target.offline) banner = busyBanner(built.error());
     } else {
       shownRows_.resetFrame(bound.document.generation);
       banner = u"Cannot read the file: " + errorText(built.error());

@@ -2,9 +2,14 @@
 // news of its session reaching the view, the tab's commands, copying parts of the selected event and a
 // search result's event.
 
+#include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/views/eventlog/CEventLogView.h"
 #include "app/views/recordpane/CLineView.h"
@@ -20,6 +26,7 @@
 #include "core/text/Utf.h"
 #include "eventlog/export/EventCopyText.h"
 #include "eventlog/session/EventLogSession.h"
+#include "search/service/SearchService.h"
 #include "support/OpenFrameFixture.h"
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
@@ -255,6 +262,36 @@ TEST_F(FrameEventTabTest, ASearchResultsEventIsSelectedOrReportedAsGone) {
   EXPECT_EQ(stateOf(viewId).selectedRow, 20) << "no other row is selected in its place";
   frame->openEventSource(u"not a source", 1);
   EXPECT_EQ(frame->statusText(), u"Cannot open the event's source: not a source");
+}
+
+// Advanced Search's "Current source" is the event-log tab in front, named by its source's address.
+TEST_F(FrameEventTabTest, AdvancedSearchOfTheCurrentSourceSearchesTheEventLogTabInFront) {
+  const std::uint32_t viewId = openChannel();
+  const std::u16string uri = eventLogSourceUri(sessionOf(viewId)->source());
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  QWidget* focused = QApplication::focusWidget();
+  QTest::keyClick(focused != nullptr ? focused : frame.get(), Qt::Key_F,
+                  Qt::ControlModifier | Qt::AltModifier);
+  CAdvancedSearchView* search = frame->advancedSearchView();
+  ASSERT_NE(search, nullptr);
+  QComboBox* scope = search->scopeList();
+  scope->setFocus();
+  while (scope->currentIndex() > static_cast<int>(FormScope::currentSource))
+    QTest::keyClick(scope, Qt::Key_Up);
+  search->queryBox()->setFocus();
+  QTest::keyClicks(search->queryBox(), QStringLiteral("e"));
+  QTest::keyClick(search->queryBox(), Qt::Key_Return);
+  const std::uint64_t session = search->lastSession();
+  ASSERT_NE(session, 0u) << search->stateLabel()->text().toStdString();
+  const std::optional<SessionSummary> summary = frame->workspace()->searchService().summaryText(session);
+  ASSERT_TRUE(summary.has_value());
+  EXPECT_EQ(summary->request.source, uri);
+  EXPECT_TRUE(test::waitForQtCondition([&] {
+    const auto now = frame->workspace()->searchService().summaryText(session);
+    return now && now->stored > 0;
+  })) << toUtf8(frame->statusText());
 }
 
 TEST_F(FrameEventTabTest, AFileThatIsNoEventLogOpensAsATabThatSaysSo) {

@@ -129,6 +129,25 @@ TEST_F(FrameFindTest, CtrlFEnterAndF3StepThroughTheMatchesAndWrap) {
   EXPECT_EQ(frame->settings().search.history, (std::vector<std::u16string>{u"needle"}));
 }
 
+// The bar tells the find of the tab in front: opened on another tab, it does not show the count of the
+// tab it was closed on.
+TEST_F(FrameFindTest, TheBarShowsTheFindOfTheTabInFront) {
+  openLogInFrame("other.log", "no match here\n");
+  const std::uint32_t other = active().viewId;
+  openLogInFrame("find.log", kLog);
+  const std::uint32_t searched = active().viewId;
+  openBarAndType(QStringLiteral("needle"));
+  QTest::keyClick(box(), Qt::Key_Return);
+  ASSERT_TRUE(statusBecomes(u"1 / 3"));
+  QTest::keyClick(box(), Qt::Key_Escape);
+
+  frame->onViewActivated(other);
+  openBarAndType(QString());
+  EXPECT_EQ(frame->findBar()->statusText(), u"");
+  frame->onViewActivated(searched);
+  EXPECT_TRUE(statusBecomes(u"1 / 3"));
+}
+
 TEST_F(FrameFindTest, AFindStartsOnTheShownPageAndScrollsOnlyToAMatchOffIt) {
   std::string text;
   std::vector<std::uint64_t> lineStart;

@@ -205,6 +205,29 @@ TEST_F(FrameSearchTest, AFolderSearchListsTheHitsOfPlainGzipAndZipLogsAndOpensTh
   EXPECT_EQ(frame->activeView()->caret, 2u);
 }
 
+// "File names in a folder": the window's file-name search lists the files whose names match.
+TEST_F(FrameSearchTest, AFileNameSearchOfAFolderListsTheFilesWhoseNamesMatch) {
+  const std::string logs = makeLogs();
+  CAdvancedSearchView* view = openAdvancedSearch();
+  ASSERT_NE(view, nullptr);
+  view->queryBox()->setFocus();
+  QTest::keyClicks(view->queryBox(), QStringLiteral("*.gz"));
+  QComboBox* scope = view->scopeList();
+  scope->setFocus();
+  while (scope->currentIndex() < static_cast<int>(FormScope::folderNames))
+    QTest::keyClick(scope, Qt::Key_Down);
+  view->folderBox()->setFocus();
+  view->folderBox()->selectAll();
+  QTest::keyClicks(view->folderBox(), QString::fromStdString(logs));
+  QTest::keyClick(view->folderBox(), Qt::Key_Return);
+  const std::uint64_t session = view->lastSession();
+  ASSERT_NE(session, 0u) << view->stateLabel()->text().toStdString() << " / " << toUtf8(frame->statusText());
+  waitForResults(session);
+  CSearchResultsView* results = frame->searchResultsView();
+  ASSERT_EQ(results->model().rowCount(), 1);
+  EXPECT_GE(rowOf(u"old.log.gz"), 0);
+}
+
 TEST_F(FrameSearchTest, SearchWithinTheResultsKeepsOnlyThoseThatAlsoMatchTheNewQuery) {
   const std::string logs = makeLogs();
   CAdvancedSearchView* view = openAdvancedSearch();

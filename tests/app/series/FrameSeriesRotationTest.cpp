@@ -278,6 +278,39 @@ TEST_F(FrameSeriesRotationTest, AFollowedDatedSeriesIsShownInTheStripAndTheInspe
   EXPECT_NE(value(InspectorSectionId::DatedSeries, u"Folder"), u"(none)");
 }
 
+// The next file of a dated series starts empty: it carries the previous file's format as that file's,
+// not as a View As the user chose.
+TEST_F(FrameSeriesRotationTest, TheNextDatedFileCarriesTheFormatAsThePreviousFiles) {
+  frame->seriesTracker()->setToday([] { return *civilDay(2026, 12, 16); });
+  openLogInFrame("app-2026-12-15.log",
+                 "2026-12-15 10:00:00.000 INFO [main] started\n2026-12-15 10:00:01.000 WARN [main] slow\n");
+  const std::uint32_t documentId = frame->activeView()->documentId;
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const FileSeriesTracker::Series* series = frame->seriesOf(documentId);
+    return series != nullptr && series->state == FileSeriesTracker::SeriesState::Following;
+  }));
+  const FormatReference format = frame->activeDocument()->formatReference();
+  ASSERT_EQ(frame->activeDocument()->detected().source, FormatSource::Detected);
+  const auto formatField = [&] {
+    frame->updateStatusStrip();
+    for (const StatusField& field : frame->statusStrip()->fields())
+      if (field.id == kFieldFormat) return field;
+    return StatusField{};
+  };
+  const std::u16string shown = formatField().text;
+
+  folder.write("app-2026-12-16.log", "");
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const DocumentSession* next = frame->activeDocument();
+    return next != nullptr && next->path() == folder.wide("app-2026-12-16.log");
+  })) << toUtf8(frame->statusText());
+  const DocumentSession* next = frame->activeDocument();
+  EXPECT_TRUE(sameFormat(next->formatReference(), format));
+  EXPECT_EQ(next->detected().source, FormatSource::Series);
+  EXPECT_EQ(formatField().text, shown);
+  EXPECT_FALSE(shown.ends_with(u" *")) << toUtf8(shown);
+}
+
 // Debian's logrotate (rename, re-create, compress one rotation later) runs twice over a log a writer
 // keeps appending to; the tab and the generations it lists hold the writer's lines, each once.
 TEST_F(FrameSeriesRotationTest, LogrotateOverALogAWriterKeepsAppendingTo) {
@@ -384,6 +417,24 @@ TEST_F(FrameSeriesRotationTest, TheHistoryButtonShowsAPreviousFileInTheTabAndGoe
   ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "current\n"; }));
   EXPECT_EQ(frame->rotationStateOf(tab), 1);
   EXPECT_EQ(frame->statusText(), u"Current file of this log: app.log - LIVE");
+
+  // The compressed earlier file is shown decompressed in the same tab, and naming it later finds that tab.
+  openMenuAndClick(40838);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return tabText() == "two\n"; })) << tabText();
+  EXPECT_EQ(frame->activeView()->viewId, tab);
+  EXPECT_EQ(frame->rotationStateOf(tab), 2);
+  EXPECT_EQ(
+      frame->statusText(),
+      u"Showing the previous file app.log.2.gz in this tab - Go to Current Generation returns to app.log");
+  const std::size_t documents = frame->workspace()->fileDocumentIds().size();
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(folder.path("app.log.2.gz")));
+  frame->handleIpcCommand(open);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(frame->activeView()->viewId, tab);
+  EXPECT_EQ(frame->workspace()->fileDocumentIds().size(), documents);
+  EXPECT_EQ(tabText(), "two\n");
 }
 
 // A newest "file" that cannot be read as a log (a FIFO, a symbolic link that loops) is never opened: the

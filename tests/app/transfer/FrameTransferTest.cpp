@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -16,12 +18,16 @@
 #include <string>
 
 #include "app/frame/CMainFrame.h"
+#include "app/linked/CLinkedWindowDlg.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/instance/ObjectNames.h"
+#include "sources/archive/ArchiveFixtures.h"
 #include "support/FrameTestPaths.h"
+#include "support/ModalAnswers.h"
+#include "support/OpenedMenuItem.h"
 #include "support/PrivateRuntime.h"
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
@@ -158,6 +164,68 @@ TEST_F(FrameTransferTest, MoveToWindowHandsTheTabToTheLinkedWindowAndClosesItWhe
   EXPECT_EQ(captions(), (std::vector<std::u16string>{u"a.log"}));
   EXPECT_EQ(frame->statusText(), u"Moved b.log to Window 2");
   peer.stop();
+}
+
+// A compressed log's tab is decompressed by this window: moving it is refused before any window starts,
+// and the menus offer it greyed.
+TEST_F(FrameTransferTest, ACompressedLogsTabIsRefusedBeforeAWindowStarts) {
+  const std::string gz = folder.path("app.log.gz");
+  test::writeCompressed(gz, test::Filter::Gzip, "one\ntwo\n");
+  IpcCommand command;
+  command.kind = IpcKind::OpenFiles;
+  command.paths.push_back(utf8ToUtf16(gz));
+  frame->openFiles(command);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->sessionByPath(utf8ToUtf16(gz)); }));
+  const std::u16string refusal =
+      u"This tab cannot move to another window: app.log.gz is decompressed by this window - open it in the "
+      u"other window by its name";
+
+  EXPECT_FALSE(test::openedMenuItemEnabled(*frame->menuBar(), 40748));
+  bool offered = true;
+  ui::test::whenMenuOpens([&](QMenu& menu) {
+    for (QAction* action : menu.actions())
+      if (action->text() == QStringLiteral("Move to New &Window")) offered = action->isEnabled();
+    menu.close();
+  });
+  CDocTabStrip& strip = frame->workspaceView()->groupOf(frame->workspace()->activePaneId())->tabStrip();
+  QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
+  EXPECT_FALSE(offered);
+
+  // Asked anyway (a shortcut, a drag out of the window): refused, and no window was started.
+  frame->dispatchCommand(40748);
+  EXPECT_EQ(frame->statusText(), refusal);
+  frame->moveTabToNewWindow(frame->workspace()->activeView()->viewId, QPoint(10, 10), true);
+  EXPECT_EQ(frame->statusText(), refusal);
+  EXPECT_EQ(captions(), std::vector<std::u16string>{u"app.log.gz"});
+}
+
+// New Linked Window counts only the tabs the new window can open, and says which stay here.
+TEST_F(FrameTransferTest, ANewLinkedWindowCountsTheTabsItCanOpenAndSaysWhichStay) {
+  start.paths.executablePath = u"/bin/true";
+  open("a.log");
+  const std::string gz = folder.path("app.log.gz");
+  test::writeCompressed(gz, test::Filter::Gzip, "one\n");
+  IpcCommand command;
+  command.kind = IpcKind::OpenFiles;
+  command.paths.push_back(utf8ToUtf16(gz));
+  frame->openFiles(command);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->workspace()->sessionByPath(utf8ToUtf16(gz)); }));
+
+  QString offered;
+  test::ModalAnswers answers({[&](QWidget& widget) {
+    auto* dialog = dynamic_cast<CLinkedWindowDlg*>(&widget);
+    ASSERT_NE(dialog, nullptr);
+    offered = dialog->choiceButton(2)->text();
+    dialog->choiceButton(2)->click();
+    dialog->openButton()->click();
+  }});
+  QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(offered, QStringLiteral("&All open sources (1)"));
+  EXPECT_EQ(
+      frame->statusText(),
+      u"Opening a.log in a new linked window… - app.log.gz stays here: only this window reads them (archive "
+      u"entries, compressed logs and metrics) - open them there by name");
 }
 
 TEST_F(FrameTransferTest, AReceivedTabOpensOnceAndEachRefusalHasItsReason) {

@@ -149,5 +149,26 @@ TEST(EvtxChannelTest, BadFilesGiveAClearErrorOrAReportedPartialRead) {
   }
 }
 
+// A log cut inside its fourth chunk: the three whole chunks and the 20 whole records before the cut are
+// read; the notice counts what the cut took by the chunk header's count.
+TEST(EvtxChannelTest, TheWholeRecordsBeforeACutAreRead) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  test::TempFolder folder;
+  std::ifstream in(evtxFixture("sysmon.evtx"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string cut =
+      folder.write("cut.evtx", bytes.substr(0, kEvtxFileHeaderBytes + 3 * kEvtxChunkBytes + 30'000));
+  auto channel = openEvtxChannel(evtxSource(cut));
+  ASSERT_TRUE(channel);
+  const auto events = readAllSaved(**channel, u"*", false);
+  ASSERT_EQ(events.size(), 140u);
+  for (std::size_t i = 1; i < events.size(); ++i)
+    ASSERT_LT(events[i - 1].row.recordId, events[i].row.recordId);
+  EXPECT_EQ(
+      (*channel)->readNotice(),
+      u"Chunk 4 of 4 is cut short by the end of the file: 20 whole records before the cut were read, 23 "
+      u"records after it lost.");
+}
+
 }  // namespace
 }  // namespace qv

@@ -106,6 +106,9 @@ TEST(RequestDescription, ListedSessions) {
   sessionSource.definition->sources[0].session = 2;
   SessionOutline refined = session(7, sessionSource, OutlineState::cancelled, 2);
   refined.parent = 2;
+  // Reopened saved results of a refinement: no live parent, the criteria name the search it refined.
+  sessionSource.definition->sources[0].session = 8;
+  SessionOutline reopened = session(16, sessionSource, OutlineState::completed, 2);
 
   SearchRequest sequenceRequest;
   sequenceRequest.definition = oneTextDefinition(u"a");
@@ -138,6 +141,7 @@ TEST(RequestDescription, ListedSessions) {
       {byAi, u"#5  AI · all open sources \u2014 timeout  (searching, 5)"},
       {within, u"#6  within #3 · x  (not run)"},
       {refined, u"#7  within #2 · \"x\"  (2, cancelled)"},
+      {reopened, u"#16  within #8 · \"x\"  (2)"},
       {oneSequence, u"#8  open sources \u2014 Sequence: \"a\", then within 30 s \"b\"  (1 sequence, failed)"},
       {manySequences,
        u"#9  open sources \u2014 Sequence: \"a\", then within 30 s \"b\"  (1,200 sequences, incomplete)"},

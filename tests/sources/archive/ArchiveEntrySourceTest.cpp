@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ArchiveFixtures.h"
 #include "core/text/Utf.h"
+#include "sources/archive/IdleArchiveStreams.h"
 #include "support/TempFolder.h"
 
 namespace qv {
@@ -183,6 +186,30 @@ TEST(ArchiveEntrySourceTest, FullTabPoolIsNotALastingFailure) {
   EXPECT_EQ(source->shared()->failure, ArchiveFailure::None);
   others.clear();
   EXPECT_EQ(readSpan(**second, 4, 4), "two\n");
+}
+
+// More tab readers than places: one refused while every other was just used waits its turn; once the
+// others have been idle a while, the longest idle one gives its place up and reads again later.
+TEST(ArchiveEntrySourceTest, AnIdleTabReaderGivesItsPlaceToOneThatFoundNone) {
+  test::TempFolder folder;
+  std::string path = folder.path("app.log.gz");
+  test::writeCompressed(path, Filter::Gzip, "one\ntwo\n");
+  const std::uint32_t places = ArchiveReaderSlot::capacity(ArchivePool::Tab);
+  std::vector<std::unique_ptr<ArchiveEntrySource>> readers;
+  for (std::uint32_t i = 0; i <= places; ++i) readers.push_back(makeArchiveEntrySource(memberOf(path)));
+  for (std::uint32_t i = 0; i < places; ++i) EXPECT_EQ(readSpan(*readers[i], 0, 4), "one\n") << i;
+  EXPECT_EQ(ArchiveReaderSlot::inUse(ArchivePool::Tab), places);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(IdleArchiveStreams::kIdleBeforeFreedMs + 100));
+  EXPECT_EQ(readSpan(*readers[places], 4, 4), "two\n");
+  EXPECT_EQ(ArchiveReaderSlot::inUse(ArchivePool::Tab), places);
+  std::uint32_t holding = 0;
+  for (const auto& reader : readers) holding += reader->holdsStream() ? 1 : 0;
+  EXPECT_EQ(holding, places);
+  EXPECT_FALSE(readers[0]->holdsStream()) << "the longest idle reader gave its place";
+  EXPECT_EQ(readSpan(*readers[0], 4, 4), "two\n");
+  readers.clear();
+  EXPECT_EQ(ArchiveReaderSlot::inUse(ArchivePool::Tab), 0u);
 }
 
 TEST(ArchiveEntrySourceTest, ReplacedArchiveEndsTheEntry) {

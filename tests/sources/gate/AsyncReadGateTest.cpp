@@ -11,6 +11,7 @@
 
 #include "core/tasks/IoCancellation.h"
 #include "core/time/TimeValue.h"
+#include "sources/archive/ArchiveFailure.h"
 #include "support/CallCounter.h"
 #include "support/MemorySource.h"
 
@@ -40,7 +41,7 @@ class HangingShare : public ByteSource {
     if (!waited) return waited.error();
     if (busyAnswers_ > 0) {
       --busyAnswers_;
-      return makeError(ErrorKind::ShareBusy, "HangingShare: decoding");
+      return makeError(ErrorKind::ShareBusy, busyContext_);
     }
     if (failNext_) {
       failNext_ = false;
@@ -61,6 +62,7 @@ class HangingShare : public ByteSource {
     return offsets_;
   }
   int busyAnswers_ = 0;
+  const char* busyContext_ = "HangingShare: decoding";
   bool failNext_ = false;
 
  private:
@@ -189,7 +191,7 @@ TEST(AsyncReadGateTest, ArchiveEntryIsRetriedUntilDecodedAndErrorsAreReturnedOnc
   f.gate->setAlwaysGate(true);
   f.share->busyAnswers_ = 2;
   std::vector<std::uint8_t> buffer(100);
-  EXPECT_TRUE(isBusy(f.gate->readAt(150'000, buffer), kGateReading));  // no scope: always gated
+  EXPECT_TRUE(isBusy(f.gate->readAt(150'000, buffer), kGateDecoding));  // no scope: always gated
   f.share->release(3);
   ASSERT_TRUE(f.notices.waitFor(1));
   EXPECT_EQ(f.share->offsets().size(), 3u);
@@ -202,8 +204,24 @@ TEST(AsyncReadGateTest, ArchiveEntryIsRetriedUntilDecodedAndErrorsAreReturnedOnc
   auto failed = f.gate->readAt(0, buffer);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind, ErrorKind::IoError);
-  EXPECT_TRUE(isBusy(f.gate->readAt(0, buffer), kGateReading));
+  EXPECT_TRUE(isBusy(f.gate->readAt(0, buffer), kGateDecoding));
   f.share->release();
+}
+
+// A read refused a reader's place says it waits for its turn, and is read when a place frees.
+TEST(AsyncReadGateTest, AnArchiveEntryRefusedAReaderWaitsForItsTurn) {
+  GateFixture f;
+  f.gate->setAlwaysGate(true);
+  f.share->busyAnswers_ = 1;
+  f.share->busyContext_ = kArchiveReadersBusy;
+  std::vector<std::uint8_t> buffer(100);
+  EXPECT_TRUE(isBusy(f.gate->readAt(0, buffer), kGateDecoding));
+  f.share->release();
+  ASSERT_TRUE(f.share->waitForReads(2));
+  EXPECT_TRUE(isBusy(f.gate->readAt(0, buffer), kGateWaitingForReader));
+  f.share->release();
+  ASSERT_TRUE(f.notices.waitFor(1));
+  EXPECT_TRUE(f.gate->readAt(0, buffer));
 }
 
 TEST(AsyncReadGateTest, InvalidateDropsTheReadInFlight) {
