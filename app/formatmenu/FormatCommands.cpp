@@ -14,7 +14,24 @@ FormatCommands::FormatCommands(IFormatCommandHost& host) : host_(host), dialogs_
 bool FormatCommands::isBuilt(std::uint32_t id) {
   if (id == kViewAsAuto || kBuiltInFormatBand.contains(id) || kCustomFormatBand.contains(id)) return true;
   return id == cmd::kReloadCustomFormats || id == cmd::kOpenCustomFormatsFolder ||
-         id == cmd::kExplainFormatResolution || id == cmd::kDetectFromContent;
+         id == cmd::kExplainFormatResolution || id == cmd::kDetectFromContent || studioOpenOf(id).has_value();
+}
+
+std::optional<StudioOpen> FormatCommands::studioOpenOf(std::uint32_t id) {
+  switch (id) {
+    case cmd::kCustomFormatStudio:
+      return StudioOpen::Auto;
+    case cmd::kNewCustomFormat:
+      return StudioOpen::NewProfile;
+    case cmd::kEditCustomFormat:
+      return StudioOpen::EditProfile;
+    case cmd::kCloneBuiltInFormat:
+      return StudioOpen::CloneApplicationLog;
+    case cmd::kCreateFormatForLog:
+      return StudioOpen::FromCurrentLog;
+    default:
+      return std::nullopt;
+  }
 }
 
 bool FormatCommands::dispatch(std::uint32_t id) {
@@ -29,6 +46,9 @@ bool FormatCommands::dispatch(std::uint32_t id) {
     reloadCustomFormats();
   } else if (id == cmd::kOpenCustomFormatsFolder) {
     openCustomFormatsFolder();
+  } else if (const std::optional<StudioOpen> how = studioOpenOf(id)) {
+    // Grayed items can still be reached by their keys or a stale menu: the state rules hold here too.
+    if (menuItemState(id).value_or(FormatItemState{}).enabled) host_.openFormatStudio(*how);
   } else if (id == cmd::kExplainFormatResolution) {
     showFormatResolution();
   } else {

@@ -13,6 +13,7 @@
 #include "app/formatmenu/FormatDialogs.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/formatmenu/FormatMenuState.h"
+#include "app/formatstudio/StudioOpen.h"
 #include "formats/catalogue/FormatReference.h"
 
 class QMenu;
@@ -41,6 +42,8 @@ class IFormatCommandHost {
   virtual void refreshDocument(std::uint32_t documentId) = 0;
   virtual void setStatus(const std::u16string& text, bool attention) = 0;
   virtual QWidget* dialogOwner() const = 0;
+  // The Custom Format Studio, opened as the command asks.
+  virtual void openFormatStudio(StudioOpen how) = 0;
 };
 
 class FormatCommands {
@@ -49,6 +52,8 @@ class FormatCommands {
 
   // Whether the id is a command carried out here; the rest of the format menu waits for its feature.
   static bool isBuilt(std::uint32_t id);
+  // How a command opens the Custom Format Studio; none for the other commands.
+  static std::optional<StudioOpen> studioOpenOf(std::uint32_t id);
   // Carries out a command of isBuilt; false for any other id.
   bool dispatch(std::uint32_t id);
 

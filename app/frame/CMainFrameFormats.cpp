@@ -33,6 +33,7 @@ class FrameFormatCommandHost final : public IFormatCommandHost {
   void refreshDocument(std::uint32_t documentId) override { frame_.refreshDocument(documentId); }
   void setStatus(const std::u16string& text, bool attention) override { frame_.setStatus(text, attention); }
   QWidget* dialogOwner() const override { return &frame_; }
+  void openFormatStudio(StudioOpen how) override { frame_.openFormatStudio(how); }
 
  private:
   CMainFrame& frame_;

@@ -25,7 +25,7 @@
 namespace qv::app {
 namespace {
 
-constexpr int kMargin = 8;
+constexpr int kPaneMargin = 8;
 constexpr int kGap = 6;
 constexpr int kRowGap = 4;
 constexpr int kIndentPerDepth = 20;
@@ -79,7 +79,7 @@ CSearchBuilderPane::CSearchBuilderPane(SearchBuilderHost host, QWidget* parent)
   setFrameShape(QFrame::NoFrame);
   content_ = new QWidget(this);
   rowsLayout_ = new QVBoxLayout(content_);
-  const int margin = ui::currentTheme().scale(kMargin);
+  const int margin = ui::currentTheme().scale(kPaneMargin);
   rowsLayout_->setContentsMargins(margin, margin, margin, margin);
   rowsLayout_->setSpacing(ui::currentTheme().scale(kRowGap));
   rowsLayout_->addStretch(1);
