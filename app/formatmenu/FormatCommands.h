@@ -44,6 +44,14 @@ class IFormatCommandHost {
   virtual QWidget* dialogOwner() const = 0;
   // The Custom Format Studio, opened as the command asks.
   virtual void openFormatStudio(StudioOpen how) = 0;
+  // Folder configuration (.varnek files) is read and written: not in safe mode.
+  virtual bool folderConfigInUse() const = 0;
+  virtual void setFormatForFile() = 0;
+  virtual void setFormatForFolder() = 0;
+  // The favourite format id texts of the settings, in the user's order; a change is followed by
+  // favoritesChanged, which saves the settings soon.
+  virtual std::vector<std::u16string>& favoriteFormats() = 0;
+  virtual void favoritesChanged() = 0;
 };
 
 class FormatCommands {
@@ -72,10 +80,16 @@ class FormatCommands {
   void openCustomFormatsFolder();
   void detectFromContent();
   void showFormatResolution();
+  // Adds the active document's format to the favourites, or removes it when it is one.
+  void toggleFavoriteFormat();
+  void manageFavoriteFormats();
+  // One item per favourite: its display name, enabled when it can be chosen.
+  std::vector<FormatMenuItem> favoriteFormatItems() const;
 
   void setDialogs(FormatDialogs dialogs) { dialogs_ = std::move(dialogs); }
 
  private:
+  std::u16string favouriteName(const std::u16string& idText, bool* usable) const;
   // The custom profile `id` chosen by hand for the document, then the document refreshed.
   void chooseCustomFormat(DocumentSession& document, const std::u16string& id);
 

@@ -31,6 +31,9 @@ std::optional<FormatItemState> formatMenuItemState(std::uint32_t id, const Forma
     case cmd::kEditCustomFormat:
       return FormatItemState{!facts.safeMode && facts.hasDocument && facts.current.kind == kFormatCustom,
                              false};
+    case cmd::kSetFormatForFile:
+    case cmd::kSetFormatForFolder:
+      return FormatItemState{facts.hasDocument && facts.folderConfig && !facts.safeMode, false};
     case cmd::kCreateFormatForLog:
       return FormatItemState{!facts.safeMode && facts.hasDocument, false};
     case cmd::kExplainFormatResolution:

@@ -45,6 +45,7 @@
 #include "app/alertsview/AlertRow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
+#include "app/formatpick/FormatPickChoice.h"
 #include "app/formatstudio/StudioOpen.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/NumberedTimers.h"
@@ -502,6 +503,15 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::optional<FormatSample> currentSample(SampleSource source);
   // Null until the studio is first opened.
   CFormatStudio* formatStudio() const { return formatStudio_.get(); }
+  // --- Folder configuration commands (CMainFrameFolderConfig.cpp) ---
+  // Every built-in format that can be read and every usable custom profile, for the format pickers.
+  std::vector<FormatPickChoice> formatChoices() const;
+  // Commands 40640 and 40641: the active file's name or its folder given a format in the folder's .varnek.
+  void setFormatForFile();
+  void setFormatForFolder();
+  // Reports a write of a .varnek ("Saved " and its path, or why not) and has the documents that depend
+  // on it choose their format again.
+  void saveLocalConfiguration(const Result<std::u16string>& written, std::u16string_view what);
   // Every view of the document and, when it is the active one, the status strip and its refresh.
   void refreshDocument(std::uint32_t documentId);
   // The format menu at a screen point (the Record pane's Format button, the status strip's format

@@ -262,9 +262,8 @@ TEST_F(FormatCommandsFrameTest, OpenCustomFormatsFolderCreatesAndRevealsIt) {
 
 TEST_F(FormatCommandsFrameTest, CommandsOfFeaturesNotBuiltStayGrayedAndSaySo) {
   openLogInFrame("app.log", kFrameLogfmtSample);
-  for (const std::uint32_t id : {40628u, 40640u, 40641u, 40642u, 40643u, 40751u, 40752u, 40753u})
-    EXPECT_FALSE(enabled(id)) << id;
-  for (const std::uint16_t id : {std::uint16_t(40640), std::uint16_t(40752)}) {
+  for (const std::uint32_t id : {40628u, 40642u, 40643u, 40753u}) EXPECT_FALSE(enabled(id)) << id;
+  for (const std::uint16_t id : {std::uint16_t(40642), std::uint16_t(40643)}) {
     frame->setStatus(u"");
     frame->dispatchCommand(id);
     EXPECT_EQ(frame->statusText(), u"This command is not available yet.") << id;
@@ -336,7 +335,7 @@ TEST_F(SafeModeFormatCommandsTest, TheReportSaysFolderConfigurationIsNotReadAndT
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_TRUE(texts[0].ends_with(u"\nSafe mode: .varnek files are not read.\n")) << toUtf8(texts[0]);
   for (const std::uint32_t id : {cmd::kReloadCustomFormats, cmd::kCustomFormatStudio, cmd::kNewCustomFormat,
-                                 cmd::kCreateFormatForLog}) {
+                                 cmd::kCreateFormatForLog, cmd::kSetFormatForFolder}) {
     const auto state = frame->formatCommands()->menuItemState(id);
     ASSERT_TRUE(state);
     EXPECT_FALSE(state->enabled) << id;

@@ -2,7 +2,9 @@
 // own lines, saved, listed and read with it; a definition with an error refused; import and export.
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -15,7 +17,9 @@
 #include <sstream>
 
 #include "app/commands/CommandIds.h"
+#include "app/formatmenu/CFavoriteFormatsDlg.h"
 #include "app/formatmenu/FormatMenu.h"
+#include "app/formatpick/CFormatPickDlg.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
@@ -24,6 +28,7 @@
 #include "app/views/recordpane/CLineView.h"
 #include "cli/run/CommandRunner.h"
 #include "cli/support/CliTestSupport.h"
+#include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "support/ModalAnswers.h"
@@ -54,6 +59,7 @@ class FormatStudioFrameTest : public ::testing::Test {
   }
 
   void openLog(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(folder.path(name)).parent_path());
     IpcCommand open;
     open.kind = IpcKind::OpenFiles;
     open.paths.push_back(utf8ToUtf16(folder.write(name, text)));
@@ -327,6 +333,121 @@ TEST_F(FormatStudioFrameTest, ToolsOpensTheStudioOnTheActiveFilesCustomProfile) 
   const CFormatStudio::EditorRow* id = row(0);
   ASSERT_NE(id, nullptr);
   EXPECT_EQ(id->kind, CFormatStudio::RowKind::ReadOnly);
+}
+
+TEST_F(FormatStudioFrameTest, SetFormatForThisFolderWritesTheVarnekAndTheFolderIsReadWithIt) {
+  openLog("logs/jobs.log", kJobsLog);
+  chooseMenuItem(cmd::kCreateFormatForLog);
+  defineJobsFormat();
+  studio().saveButton()->click();
+  ASSERT_EQ(studio().statusText(), u"Saved");
+  studio().close();
+  DocumentSession& first = *frame->activeDocument();
+  ASSERT_EQ(first.formatReference().kind, kFormatText);
+
+  QAction* action = test::openedMenuItem(*frame->menuBar(), cmd::kSetFormatForFolder);
+  ASSERT_NE(action, nullptr);
+  ASSERT_TRUE(action->isEnabled());
+  std::string note;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* pick = dynamic_cast<CFormatPickDlg*>(&dialog);
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Set Format for This Folder"));
+    // The document's own format is preselected; the user picks the new profile.
+    EXPECT_EQ(pick->formatAt(pick->list()->currentRow())->kind, kFormatText);
+    const QList<QListWidgetItem*> found =
+        pick->list()->findItems(QStringLiteral("jobs format (custom: jobs)"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    pick->list()->setCurrentItem(found[0]);
+    note = pick->note()->text().toStdString();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("Save")) button->click();
+  }});
+  action->trigger();
+  EXPECT_EQ(answers.unanswered(), 0u);
+  const std::string config = folder.path("logs/.varnek");
+  EXPECT_EQ(note, "Writes " + config + ": the folder default -> custom:jobs");
+  ASSERT_TRUE(std::filesystem::exists(config));
+  EXPECT_EQ(frame->statusText(), u"Saved " + utf8ToUtf16(config));
+  std::ifstream in(config);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"custom:jobs\""), std::string::npos) << text;
+
+  // The open file follows at once, and so does a second file of the folder when it is opened.
+  EXPECT_EQ(first.formatReference().customId, u"jobs");
+  openLog("logs/more.log", "<<delta>> took 3 units\n");
+  DocumentSession& second = *frame->activeDocument();
+  EXPECT_EQ(second.formatReference().kind, kFormatCustom);
+  EXPECT_EQ(second.formatReference().customId, u"jobs");
+  EXPECT_EQ(second.detected().source, FormatSource::FolderDefault);
+  const std::string why = runCli({"formats", "resolve", folder.path("logs/more.log")});
+  EXPECT_NE(why.find("custom:jobs"), std::string::npos) << why;
+  EXPECT_NE(why.find(".varnek"), std::string::npos) << why;
+}
+
+// The favourite items of the View menu's format menu, as they read when it opens.
+std::vector<std::string> favouriteItems(CMainFrame& frame) {
+  std::vector<std::string> items;
+  for (QMenu* popup : frame.menuBar()->findChildren<QMenu*>()) {
+    if (!isFormatMenu(*popup)) continue;
+    Q_EMIT popup->aboutToShow();
+    for (const QAction* action : popup->actions())
+      if (kFavouriteFormatBand.contains(commandIdOf(action)) ||
+          commandIdOf(action) == cmd::kNoFavouriteFormats)
+        items.push_back(action->text().toStdString());
+    break;
+  }
+  return items;
+}
+
+TEST_F(FormatStudioFrameTest, FavouritesAreAddedReorderedRemovedAndKeptAcrossARestart) {
+  openLog("data.csv", "time,level,message\n2026-01-02,INFO,start\n2026-01-02,WARN,slow\n");
+  EXPECT_EQ(favouriteItems(*frame), (std::vector<std::string>{"(no favorite formats)"}));
+  QAction* add = test::openedMenuItem(*frame->menuBar(), cmd::kAddFavouriteFormat);
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add->text(), QStringLiteral("Add CSV (comma) to Fa&vorites"));
+  add->trigger();
+  frame->dispatchCommand(static_cast<std::uint16_t>(40401 + kFormatTsv));
+  test::openedMenuItem(*frame->menuBar(), cmd::kAddFavouriteFormat)->trigger();
+  EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"builtin:csv", u"builtin:tsv"}));
+  EXPECT_EQ(favouriteItems(*frame), (std::vector<std::string>{"\u2605 CSV (comma)", "\u2605 TSV (tab)"}));
+  EXPECT_TRUE(test::openedMenuItemChecked(*frame->menuBar(), kFavouriteFormatBand.first + 1));
+  // A favourite is a View As choice.
+  test::openedMenuItem(*frame->menuBar(), kFavouriteFormatBand.first)->trigger();
+  EXPECT_EQ(frame->activeDocument()->formatReference().kind, kFormatCsv);
+
+  // Reordered in the dialog: TSV first.
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    auto* favourites = dynamic_cast<CFavoriteFormatsDlg*>(&dialog);
+    ASSERT_NE(favourites, nullptr);
+    favourites->list()->setCurrentRow(1);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("Move &Up")) button->click();
+    static_cast<QDialog&>(dialog).accept();
+  }});
+  QAction* manage = test::openedMenuItem(*frame->menuBar(), cmd::kManageFavouriteFormats);
+  ASSERT_TRUE(manage != nullptr && manage->isEnabled());
+  manage->trigger();
+  EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"builtin:tsv", u"builtin:csv"}));
+  EXPECT_TRUE(frame->timers().isActive(4));
+
+  // Removed by the same command that added it: CSV is the document's format again.
+  QAction* remove = test::openedMenuItem(*frame->menuBar(), cmd::kAddFavouriteFormat);
+  EXPECT_EQ(remove->text(), QStringLiteral("Remove CSV (comma) from Fa&vorites"));
+  remove->trigger();
+  EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"builtin:tsv"}));
+  frame->OnTimer(4);
+
+  // A restart reads them back from settings.ini.
+  std::ifstream in(folder.path("data/settings.ini"));
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  frame.reset();
+  start.settings = readSettings(text, nullptr);
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 1000, 700)));
+  EXPECT_EQ(frame->settings().favoriteFormats, (std::vector<std::u16string>{u"builtin:tsv"}));
+  openLog("again.csv", "time,level,message\n2026-01-02,INFO,start\n");
+  EXPECT_EQ(favouriteItems(*frame), (std::vector<std::string>{"\u2605 TSV (tab)"}));
 }
 
 }  // namespace
