@@ -306,7 +306,8 @@ void CFormatStudio::setStatus(const std::u16string& text, bool isError) {
   statusRole_ = isError ? 1 : 0;
   if (statusLine_ == nullptr) return;
   statusLine_->setText(ui::toQString(text));
-  ui::setTextRole(statusLine_, isError ? ui::TextRole::Error : ui::TextRole::Normal);
+  // Outcomes in the muted colour, failures in the error colour.
+  ui::setTextRole(statusLine_, isError ? ui::TextRole::Error : ui::TextRole::Muted);
 }
 
 void CFormatStudio::showSummary(bool summary) {

@@ -120,6 +120,7 @@ class CFormatStudio : public QWidget {
   QTreeWidget* diagnosticsList() const { return diagnosticsList_; }
   QPlainTextEdit* sourceView() const { return sourceView_; }
   QPushButton* saveButton() const { return saveButton_; }
+  QLabel* statusLine() const { return statusLine_; }
 
   // Selects a node of the tree (which rebuilds the editor page) and focuses the row `focusRow` of it.
   void selectNode(DefinitionNode node, int focusRow = -1);

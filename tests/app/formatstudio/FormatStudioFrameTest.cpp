@@ -35,6 +35,7 @@
 #include "support/OpenedMenuItem.h"
 #include "support/QtWaitFor.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/theme/TextRole.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -185,6 +186,9 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
 
   studio().saveButton()->click();
   EXPECT_EQ(studio().statusText(), u"Saved");
+  EXPECT_EQ(studio().statusLine()->text(), QStringLiteral("Saved"));
+  EXPECT_EQ(studio().statusLine()->property("Varnek.TextRole").toInt(),
+            static_cast<int>(ui::TextRole::Muted));
   EXPECT_FALSE(studio().dirty());
   EXPECT_TRUE(std::filesystem::exists(folder.path("data/Formats/jobs.vnkformat.json")));
   EXPECT_NE(runCli({"formats", "custom", "list"}).find("jobs"), std::string::npos);
@@ -244,9 +248,20 @@ TEST_F(FormatStudioFrameTest, ADefinitionWithAnErrorIsRefusedWithItsRowAndReason
   EXPECT_TRUE(studio().statusText().starts_with(u"Not saved: 1 error - fix them first (DIAGNOSTICS)"))
       << toUtf8(studio().statusText());
   EXPECT_TRUE(studio().statusIsError());
+  EXPECT_EQ(studio().statusLine()->text().toStdString(), toUtf8(studio().statusText()));
+  EXPECT_EQ(studio().statusLine()->property("Varnek.TextRole").toInt(),
+            static_cast<int>(ui::TextRole::Error));
   EXPECT_EQ(studio().selection().kind, static_cast<std::uint8_t>(StudioNodeKind::CommonPattern));
   EXPECT_TRUE(studio().dirty());
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/Formats/jobs.vnkformat.json")));
+
+  // Mended, the next outcome is shown in the muted colour again.
+  typeIntoRow(20, QStringLiteral("^<<(?<job>\\w+)>> took (?<units>\\d+) units$"));
+  ASSERT_TRUE(waitForPreviewOf(
+      [](const FormatPreview& preview) { return !hasErrorDiagnostic(preview.diagnostics); }));
+  EXPECT_FALSE(studio().statusIsError());
+  EXPECT_EQ(studio().statusLine()->property("Varnek.TextRole").toInt(),
+            static_cast<int>(ui::TextRole::Muted));
 }
 
 TEST_F(FormatStudioFrameTest, APatternThatBacktracksWithoutEndIsCutByItsLimitAndSaysSo) {
