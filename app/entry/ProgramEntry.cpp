@@ -7,6 +7,7 @@
 #include "app/forensic/ToolkitState.h"
 #include "app/knowledge/KnowledgeCommand.h"
 #include "app/mcprelay/McpRelay.h"
+#include "cli/commands/OpenFormatCheck.h"
 #include "cli/output/CliOutput.h"
 #include "cli/parse/CommandLineParser.h"
 #include "cli/parse/ResponseFiles.h"
@@ -58,6 +59,8 @@ int runRole(cli::ParsedCommandLine& parsed, const BuildIdentity& build, const Da
         cli::CliError{u"the elevated read helper is not available in this version", {}, cli::NotImplemented});
   }
   if (auto refused = cli::prepareCommandPaths(parsed)) return showStartupError(parsed.global, *refused);
+  if (auto refused = cli::checkOpenFormat(parsed, paths.dataFolder))
+    return showStartupError(parsed.global, *refused);
   if (role == cli::Role::Window) return runWindowRole(parsed, paths, processStartTime(), build, productName);
   cli::CommandEnvironment environment;
   environment.build = build;

@@ -1,6 +1,18 @@
 #include "app/formatmenu/FormatCommands.h"
 
+#include <QAction>
 #include <QMenu>
+
+#include <algorithm>
+
+#include "app/formatmenu/CFavoriteFormatsDlg.h"
+#include "app/menus/MainMenu.h"
+#include "core/settings/SettingsFile.h"
+#include "documents/favourites/FavoriteFormats.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "formats/resolution/CustomProfiles.h"
+#include "ui/base/QtText.h"
+#include "ui/menus/PopupMenu.h"
 
 #include "app/commands/CommandIds.h"
 #include "core/base/Format.h"
@@ -13,8 +25,29 @@ FormatCommands::FormatCommands(IFormatCommandHost& host) : host_(host), dialogs_
 
 bool FormatCommands::isBuilt(std::uint32_t id) {
   if (id == kViewAsAuto || kBuiltInFormatBand.contains(id) || kCustomFormatBand.contains(id)) return true;
+  if (kFavouriteFormatBand.contains(id) || id == cmd::kAddFavouriteFormat ||
+      id == cmd::kManageFavouriteFormats)
+    return true;
   return id == cmd::kReloadCustomFormats || id == cmd::kOpenCustomFormatsFolder ||
-         id == cmd::kExplainFormatResolution || id == cmd::kDetectFromContent;
+         id == cmd::kExplainFormatResolution || id == cmd::kDetectFromContent ||
+         id == cmd::kSetFormatForFile || id == cmd::kSetFormatForFolder || studioOpenOf(id).has_value();
+}
+
+std::optional<StudioOpen> FormatCommands::studioOpenOf(std::uint32_t id) {
+  switch (id) {
+    case cmd::kCustomFormatStudio:
+      return StudioOpen::Auto;
+    case cmd::kNewCustomFormat:
+      return StudioOpen::NewProfile;
+    case cmd::kEditCustomFormat:
+      return StudioOpen::EditProfile;
+    case cmd::kCloneBuiltInFormat:
+      return StudioOpen::CloneApplicationLog;
+    case cmd::kCreateFormatForLog:
+      return StudioOpen::FromCurrentLog;
+    default:
+      return std::nullopt;
+  }
 }
 
 bool FormatCommands::dispatch(std::uint32_t id) {
@@ -25,10 +58,30 @@ bool FormatCommands::dispatch(std::uint32_t id) {
     setViewAsFormat(static_cast<FormatKind>(kBuiltInFormatBand.indexOf(id)));
   } else if (kCustomFormatBand.contains(id)) {
     viewAsCustomFormat(kCustomFormatBand.indexOf(id));
+  } else if (kFavouriteFormatBand.contains(id)) {
+    const std::vector<std::u16string>& favorites = host_.favoriteFormats();
+    const std::size_t position = kFavouriteFormatBand.indexOf(id);
+    if (position < favorites.size())
+      if (const std::optional<FormatReference> format = formatIdFromText(favorites[position]))
+        viewAsFormatReference(*format);
+  } else if (id == cmd::kAddFavouriteFormat) {
+    toggleFavoriteFormat();
+  } else if (id == cmd::kManageFavouriteFormats) {
+    manageFavoriteFormats();
   } else if (id == cmd::kReloadCustomFormats) {
     reloadCustomFormats();
   } else if (id == cmd::kOpenCustomFormatsFolder) {
     openCustomFormatsFolder();
+  } else if (const std::optional<StudioOpen> how = studioOpenOf(id)) {
+    // Grayed items can still be reached by their keys or a stale menu: the state rules hold here too.
+    if (menuItemState(id).value_or(FormatItemState{}).enabled) host_.openFormatStudio(*how);
+  } else if (id == cmd::kSetFormatForFile || id == cmd::kSetFormatForFolder) {
+    if (!menuItemState(id).value_or(FormatItemState{}).enabled) return true;
+    if (id == cmd::kSetFormatForFile) {
+      host_.setFormatForFile();
+    } else {
+      host_.setFormatForFolder();
+    }
   } else if (id == cmd::kExplainFormatResolution) {
     showFormatResolution();
   } else {
@@ -38,6 +91,24 @@ bool FormatCommands::dispatch(std::uint32_t id) {
 }
 
 void FormatCommands::prepareMenu(QMenu& popup) {
+  if (isFormatMenu(popup)) {
+    insertFavoriteFormatItems(popup, favoriteFormatItems());
+    const DocumentSession* document = host_.activeDocument();
+    for (QAction* action : popup.actions()) {
+      if (commandIdOf(action) != cmd::kAddFavouriteFormat) continue;
+      std::u16string text = u"Add Current Format to Fa&vorites";
+      if (document != nullptr) {
+        const std::vector<std::u16string>& favorites = host_.favoriteFormats();
+        const std::u16string name =
+            ui::escapeMenuText(formatReferenceName(document->formatReference(), host_.customFormatStore()));
+        const bool listed = std::find(favorites.begin(), favorites.end(),
+                                      formatIdText(document->formatReference())) != favorites.end();
+        text = listed ? u"Remove " + name + u" from Fa&vorites" : u"Add " + name + u" to Fa&vorites";
+      }
+      action->setText(ui::toQString(text));
+    }
+    return;
+  }
   if (!isCustomFormatsMenu(popup)) return;
   host_.reloadCustomFormats(true);
   buildCustomFormatMenu(popup, customFormatItems());
@@ -46,12 +117,29 @@ void FormatCommands::prepareMenu(QMenu& popup) {
 std::optional<FormatItemState> FormatCommands::menuItemState(std::uint32_t id) const {
   FormatMenuFacts facts;
   facts.safeMode = host_.safeMode();
+  facts.folderConfig = host_.folderConfigInUse();
   if (const DocumentSession* document = host_.activeDocument()) {
     facts.hasDocument = true;
     facts.viewAs = document->viewAsChoice();
     facts.current = document->formatReference();
   }
   if (const CustomFormatStore* store = host_.customFormatStore()) facts.customEntries = store->entries();
+  if (id == cmd::kAddFavouriteFormat || id == cmd::kManageFavouriteFormats ||
+      kFavouriteFormatBand.contains(id)) {
+    const std::vector<std::u16string>& favorites = host_.favoriteFormats();
+    const std::u16string current = facts.hasDocument ? formatIdText(facts.current) : std::u16string();
+    const bool listed = std::find(favorites.begin(), favorites.end(), current) != favorites.end();
+    if (id == cmd::kAddFavouriteFormat)
+      return FormatItemState{facts.hasDocument && (listed || favorites.size() < kMaxFavoriteFormats), false};
+    if (id == cmd::kManageFavouriteFormats) return FormatItemState{true, false};
+    const std::size_t position = kFavouriteFormatBand.indexOf(id);
+    if (position >= favorites.size()) return FormatItemState{};
+    bool usable = false;
+    (void)favouriteName(favorites[position], &usable);
+    return FormatItemState{
+        facts.hasDocument && usable,
+        facts.hasDocument && facts.viewAs && favorites[position] == formatIdText(facts.current)};
+  }
   return formatMenuItemState(id, facts);
 }
 
@@ -142,6 +230,63 @@ void FormatCommands::showFormatResolution() {
   dialogs_.showText(
       host_.dialogOwner(), formatResolutionTitle(document->path()),
       formatResolutionReport(document->detected(), document->path(), host_.customFormatStore(), facts));
+}
+
+std::u16string FormatCommands::favouriteName(const std::u16string& idText, bool* usable) const {
+  *usable = false;
+  const std::optional<FormatReference> format = formatIdFromText(idText);
+  if (!format) return idText + u"  (not installed)";
+  if (format->kind != kFormatCustom) {
+    *usable = true;
+    return std::u16string(builtinFormatInfo(format->kind).name);
+  }
+  const CustomFormatStore* store = host_.customFormatStore();
+  const CustomFormatEntry* entry = store != nullptr ? store->entryById(format->customId) : nullptr;
+  if (entry == nullptr) return idText + u"  (not installed)";
+  std::u16string name = entry->name.empty() ? entry->id : entry->name;
+  *usable = entry->isChoosable();
+  if (!entry->isUsable()) name += u"  (" + entry->stateText() + u")";
+  return name;
+}
+
+std::vector<FormatMenuItem> FormatCommands::favoriteFormatItems() const {
+  std::vector<FormatMenuItem> items;
+  for (const std::u16string& idText : host_.favoriteFormats()) {
+    bool usable = false;
+    std::u16string name = favouriteName(idText, &usable);
+    items.push_back({ui::escapeMenuText(name), usable});
+  }
+  return items;
+}
+
+void FormatCommands::toggleFavoriteFormat() {
+  const DocumentSession* document = host_.activeDocument();
+  if (document == nullptr) return;
+  std::vector<std::u16string>& favorites = host_.favoriteFormats();
+  const std::u16string idText = formatIdText(document->formatReference());
+  const std::u16string name = formatReferenceName(document->formatReference(), host_.customFormatStore());
+  if (const auto found = std::find(favorites.begin(), favorites.end(), idText); found != favorites.end()) {
+    favorites.erase(found);
+    host_.setStatus(name + u" is no longer a favorite format.", false);
+  } else if (toggleFavoriteFormatId(favorites, idText)) {
+    host_.setStatus(name + u" is a favorite format: View As lists it first.", false);
+  } else {
+    return;
+  }
+  host_.favoritesChanged();
+}
+
+void FormatCommands::manageFavoriteFormats() {
+  std::vector<std::u16string> names;
+  for (const std::u16string& idText : host_.favoriteFormats()) {
+    bool usable = false;
+    names.push_back(favouriteName(idText, &usable));
+  }
+  std::optional<std::vector<std::u16string>> changed =
+      CFavoriteFormatsDlg::run(host_.dialogOwner(), host_.favoriteFormats(), std::move(names));
+  if (!changed || *changed == host_.favoriteFormats()) return;
+  host_.favoriteFormats() = std::move(*changed);
+  host_.favoritesChanged();
 }
 
 }  // namespace qv::app

@@ -13,6 +13,7 @@
 #include "app/formatmenu/FormatDialogs.h"
 #include "app/formatmenu/FormatMenu.h"
 #include "app/formatmenu/FormatMenuState.h"
+#include "app/formatstudio/StudioOpen.h"
 #include "formats/catalogue/FormatReference.h"
 
 class QMenu;
@@ -41,6 +42,16 @@ class IFormatCommandHost {
   virtual void refreshDocument(std::uint32_t documentId) = 0;
   virtual void setStatus(const std::u16string& text, bool attention) = 0;
   virtual QWidget* dialogOwner() const = 0;
+  // The Custom Format Studio, opened as the command asks.
+  virtual void openFormatStudio(StudioOpen how) = 0;
+  // Folder configuration (.varnek files) is read and written: not in safe mode.
+  virtual bool folderConfigInUse() const = 0;
+  virtual void setFormatForFile() = 0;
+  virtual void setFormatForFolder() = 0;
+  // The favourite format id texts of the settings, in the user's order; a change is followed by
+  // favoritesChanged, which saves the settings soon.
+  virtual std::vector<std::u16string>& favoriteFormats() = 0;
+  virtual void favoritesChanged() = 0;
 };
 
 class FormatCommands {
@@ -49,6 +60,8 @@ class FormatCommands {
 
   // Whether the id is a command carried out here; the rest of the format menu waits for its feature.
   static bool isBuilt(std::uint32_t id);
+  // How a command opens the Custom Format Studio; none for the other commands.
+  static std::optional<StudioOpen> studioOpenOf(std::uint32_t id);
   // Carries out a command of isBuilt; false for any other id.
   bool dispatch(std::uint32_t id);
 
@@ -67,10 +80,16 @@ class FormatCommands {
   void openCustomFormatsFolder();
   void detectFromContent();
   void showFormatResolution();
+  // Adds the active document's format to the favourites, or removes it when it is one.
+  void toggleFavoriteFormat();
+  void manageFavoriteFormats();
+  // One item per favourite: its display name, enabled when it can be chosen.
+  std::vector<FormatMenuItem> favoriteFormatItems() const;
 
   void setDialogs(FormatDialogs dialogs) { dialogs_ = std::move(dialogs); }
 
  private:
+  std::u16string favouriteName(const std::u16string& idText, bool* usable) const;
   // The custom profile `id` chosen by hand for the document, then the document refreshed.
   void chooseCustomFormat(DocumentSession& document, const std::u16string& id);
 

@@ -144,6 +144,31 @@ std::vector<FormatMenuItem> customFormatItems(const std::vector<CustomFormatEntr
   return items;
 }
 
+void insertFavoriteFormatItems(QMenu& menu, const std::vector<FormatMenuItem>& items) {
+  QAction* before = nullptr;
+  for (QAction* action : menu.actions()) {
+    const std::uint32_t id = commandIdOf(action);
+    if (id == cmd::kNoFavouriteFormats || kFavouriteFormatBand.contains(id)) {
+      menu.removeAction(action);
+      delete action;
+    } else if (id == cmd::kAddFavouriteFormat) {
+      before = action;
+    }
+  }
+  const auto insert = [&](std::u16string_view text, std::uint32_t id, bool enabled) {
+    auto* action = new QAction(ui::toQString(text), &menu);
+    action->setData(id);
+    action->setEnabled(enabled);
+    menu.insertAction(before, action);
+  };
+  const std::size_t shown =
+      std::min<std::size_t>(items.size(), kFavouriteFormatBand.last - kFavouriteFormatBand.first + 1);
+  for (std::size_t i = 0; i < shown; ++i)
+    insert(u"\u2605 " + items[i].text, static_cast<std::uint32_t>(kFavouriteFormatBand.first + i),
+           items[i].enabled);
+  if (shown == 0) insert(u"(no favorite formats)", cmd::kNoFavouriteFormats, false);
+}
+
 bool isCustomFormatsMenu(const QMenu& menu) {
   return holdsCommand(menu, cmd::kReloadCustomFormats);
 }

@@ -36,6 +36,11 @@ void buildCustomFormatMenu(QMenu& menu, const std::vector<FormatMenuItem>& items
 // the entry is usable.
 std::vector<FormatMenuItem> customFormatItems(const std::vector<CustomFormatEntry>& entries);
 
+// Deletes the favourite items (40753 and 40760-40775) and inserts, before "Add Current Format to
+// Favorites", one item "★ " + text per favourite (at most 16, grayed when not enabled), or the grayed
+// "(no favorite formats)" for an empty list.
+void insertFavoriteFormatItems(QMenu& menu, const std::vector<FormatMenuItem>& items);
+
 // The Custom submenu holds "&Reload Custom Formats"; the format menu holds "&Manage Favorite Formats...".
 bool isCustomFormatsMenu(const QMenu& menu);
 bool isFormatMenu(const QMenu& menu);

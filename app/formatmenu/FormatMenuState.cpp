@@ -24,7 +24,18 @@ std::optional<FormatItemState> formatMenuItemState(std::uint32_t id, const Forma
   switch (id) {
     case cmd::kReloadCustomFormats:
     case cmd::kOpenCustomFormatsFolder:
+    case cmd::kCustomFormatStudio:
+    case cmd::kNewCustomFormat:
+    case cmd::kCloneBuiltInFormat:
       return FormatItemState{!facts.safeMode, false};
+    case cmd::kEditCustomFormat:
+      return FormatItemState{!facts.safeMode && facts.hasDocument && facts.current.kind == kFormatCustom,
+                             false};
+    case cmd::kSetFormatForFile:
+    case cmd::kSetFormatForFolder:
+      return FormatItemState{facts.hasDocument && facts.folderConfig && !facts.safeMode, false};
+    case cmd::kCreateFormatForLog:
+      return FormatItemState{!facts.safeMode && facts.hasDocument, false};
     case cmd::kExplainFormatResolution:
     case cmd::kDetectFromContent:
       return FormatItemState{facts.hasDocument, false};

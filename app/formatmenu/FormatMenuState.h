@@ -17,6 +17,7 @@ struct FormatMenuFacts {
   FormatReference current;                // the active document's format, however chosen
   std::span<const CustomFormatEntry> customEntries;
   bool safeMode = false;
+  bool folderConfig = false;  // .varnek files are read and written
 };
 
 struct FormatItemState {

@@ -6,6 +6,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/findbar/CSearchBar.h"
 #include "app/formatmenu/FormatCommands.h"
+#include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/FrameSettingsSaveHost.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/series/SeriesFrameState.h"

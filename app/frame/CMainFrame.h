@@ -46,6 +46,8 @@
 #include "app/cleanup/CleanNow.h"
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
+#include "app/formatpick/FormatPickChoice.h"
+#include "app/formatstudio/StudioOpen.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/NumberedTimers.h"
 #include "app/frame/WindowStartRequest.h"
@@ -70,6 +72,7 @@
 #include "eventlog/channel/EventRow.h"
 #include "eventlog/export/PendingEventCopy.h"
 #include "eventlog/filter/EventFilter.h"
+#include "formats/samples/FormatSample.h"
 #include "ipc/dispatch/IIpcRequestHost.h"
 #include "jobs/history/JobHistoryStore.h"
 #include "jobs/joblist/JobList.h"
@@ -160,6 +163,7 @@ class CCenterPane;
 class CSearchResultsView;
 class CEventLogView;
 class FormatCommands;
+class CFormatStudio;
 class IFormatCommandHost;
 class CInspectorPanel;
 class CExplorerPanel;
@@ -491,6 +495,24 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // --- Format menu (CMainFrameFormats.cpp) ---
   // The format commands and the state of their menu items; made with the menu bar.
   FormatCommands* formatCommands() const { return formatCommands_.get(); }
+  // --- Custom Format Studio (CMainFrameFormatStudio.cpp) ---
+  using StudioOpen = app::StudioOpen;
+  // Opens the studio on the profile `profileId` names, the active file's profile or a new draft, with a
+  // sample from the active view. Nothing in safe mode.
+  void openFormatStudio(StudioOpen how, const std::u16string& profileId = {});
+  // The line, record or selection at the active view's caret as a sample; none without one.
+  std::optional<FormatSample> currentSample(SampleSource source);
+  // Null until the studio is first opened.
+  CFormatStudio* formatStudio() const { return formatStudio_.get(); }
+  // --- Folder configuration commands (CMainFrameFolderConfig.cpp) ---
+  // Every built-in format that can be read and every usable custom profile, for the format pickers.
+  std::vector<FormatPickChoice> formatChoices() const;
+  // Commands 40640 and 40641: the active file's name or its folder given a format in the folder's .varnek.
+  void setFormatForFile();
+  void setFormatForFolder();
+  // Reports a write of a .varnek ("Saved " and its path, or why not) and has the documents that depend
+  // on it choose their format again.
+  void saveLocalConfiguration(const Result<std::u16string>& written, std::u16string_view what);
   // Every view of the document and, when it is the active one, the status strip and its refresh.
   void refreshDocument(std::uint32_t documentId);
   // The format menu at a screen point (the Record pane's Format button, the status strip's format
@@ -1601,6 +1623,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // The format commands use the host until they are released, so the host is declared first.
   std::unique_ptr<IFormatCommandHost> formatHost_;
   std::unique_ptr<FormatCommands> formatCommands_;
+  std::unique_ptr<CFormatStudio> formatStudio_;
 
   std::unique_ptr<FrameSettingsSaveHost> settingsSaveHost_;
   std::unique_ptr<SettingsSaver> settingsSaver_;

@@ -33,6 +33,15 @@ class FrameFormatCommandHost final : public IFormatCommandHost {
   void refreshDocument(std::uint32_t documentId) override { frame_.refreshDocument(documentId); }
   void setStatus(const std::u16string& text, bool attention) override { frame_.setStatus(text, attention); }
   QWidget* dialogOwner() const override { return &frame_; }
+  void openFormatStudio(StudioOpen how) override { frame_.openFormatStudio(how); }
+  bool folderConfigInUse() const override {
+    const Workspace* workspace = frame_.workspace();
+    return workspace != nullptr && workspace->folderConfigurations() != nullptr;
+  }
+  void setFormatForFile() override { frame_.setFormatForFile(); }
+  void setFormatForFolder() override { frame_.setFormatForFolder(); }
+  std::vector<std::u16string>& favoriteFormats() override { return frame_.settings().favoriteFormats; }
+  void favoritesChanged() override { frame_.scheduleSettingsSave(); }
 
  private:
   CMainFrame& frame_;

@@ -346,6 +346,13 @@ class VarnekCli(unittest.TestCase):
         self.assertEqual(code, 3)
         self.assertIn("cannot open", err)
 
+    def test_open_with_a_custom_format_that_does_not_exist_is_refused(self):
+        with open(os.path.join(self.root, "a.log"), "w", encoding="utf-8") as f:
+            f.write("one\n")
+        code, out, err = self.run_varnek("open", "a.log", "--format", "custom:nosuch")
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("the custom format 'nosuch' does not exist", err)
+
 
 if __name__ == "__main__":
     VARNEK = os.path.abspath(sys.argv.pop(1))

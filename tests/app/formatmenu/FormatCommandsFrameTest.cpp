@@ -262,10 +262,8 @@ TEST_F(FormatCommandsFrameTest, OpenCustomFormatsFolderCreatesAndRevealsIt) {
 
 TEST_F(FormatCommandsFrameTest, CommandsOfFeaturesNotBuiltStayGrayedAndSaySo) {
   openLogInFrame("app.log", kFrameLogfmtSample);
-  for (const std::uint32_t id :
-       {40628u, 40632u, 40633u, 40634u, 40640u, 40641u, 40642u, 40643u, 40751u, 40752u, 40753u, 40754u})
-    EXPECT_FALSE(enabled(id)) << id;
-  for (const std::uint16_t id : {std::uint16_t(40640), std::uint16_t(40752), std::uint16_t(40754)}) {
+  for (const std::uint32_t id : {40628u, 40642u, 40643u, 40753u}) EXPECT_FALSE(enabled(id)) << id;
+  for (const std::uint16_t id : {std::uint16_t(40642), std::uint16_t(40643)}) {
     frame->setStatus(u"");
     frame->dispatchCommand(id);
     EXPECT_EQ(frame->statusText(), u"This command is not available yet.") << id;
@@ -336,9 +334,15 @@ TEST_F(SafeModeFormatCommandsTest, TheReportSaysFolderConfigurationIsNotReadAndT
   frame->dispatchCommand(cmd::kExplainFormatResolution);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_TRUE(texts[0].ends_with(u"\nSafe mode: .varnek files are not read.\n")) << toUtf8(texts[0]);
-  const auto state = frame->formatCommands()->menuItemState(cmd::kReloadCustomFormats);
-  ASSERT_TRUE(state);
-  EXPECT_FALSE(state->enabled);
+  for (const std::uint32_t id : {cmd::kReloadCustomFormats, cmd::kCustomFormatStudio, cmd::kNewCustomFormat,
+                                 cmd::kCreateFormatForLog, cmd::kSetFormatForFolder}) {
+    const auto state = frame->formatCommands()->menuItemState(id);
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->enabled) << id;
+  }
+  // The studio is never opened in safe mode, whatever road the command takes.
+  frame->dispatchCommand(cmd::kCreateFormatForLog);
+  EXPECT_EQ(frame->formatStudio(), nullptr);
   frame->dispatchCommand(cmd::kOpenCustomFormatsFolder);
   EXPECT_FALSE(std::filesystem::exists(folder.path("data/Formats")));
 }

@@ -174,6 +174,14 @@ TEST(FormatMenuTest, ItemStatesFollowTheDocumentAndSafeMode) {
       {"safe mode: reload", safe, 40629, false, false},
       {"safe mode: folder", safe, 40630, false, false},
       {"safe mode: detect", safe, 40645, true, false},
+      {"no document: studio", none, 40631, true, false},
+      {"no document: create for this log", none, 40754, false, false},
+      {"automatic: create for this log", automatic, 40754, true, false},
+      {"automatic: edit a built-in format", automatic, 40633, false, false},
+      {"configured: edit its profile", configured, 40633, true, false},
+      {"safe mode: studio", safe, 40631, false, false},
+      {"safe mode: create for this log", safe, 40754, false, false},
+      {"without folder configuration: folder format", automatic, 40641, false, false},
   };
   for (const Case& c : cases) {
     const std::optional<FormatItemState> state = formatMenuItemState(c.id, c.facts);
@@ -182,7 +190,7 @@ TEST(FormatMenuTest, ItemStatesFollowTheDocumentAndSafeMode) {
     EXPECT_EQ(state->checked, c.checked) << c.name;
   }
   // The commands of features not built here are left to the menu's owner.
-  for (const std::uint32_t id : {40628u, 40631u, 40633u, 40640u, 40643u, 40751u, 40753u, 40754u, 40760u})
+  for (const std::uint32_t id : {40628u, 40642u, 40643u, 40751u, 40753u, 40760u})
     EXPECT_FALSE(formatMenuItemState(id, automatic)) << id;
 }
 

@@ -1,0 +1,436 @@
+#include "app/formatstudio/CFormatStudio.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/formatstudio/FormatPreviewWorker.h"
+#include "app/views/summary/CSummaryView.h"
+#include "core/base/Format.h"
+#include "ui/base/QtText.h"
+#include "ui/dialogs/MessageDlg.h"
+#include "ui/theme/PrepareDialog.h"
+#include "ui/theme/TextRole.h"
+
+namespace qv::app {
+
+namespace {
+
+constexpr int kTimerPreview = 1;
+constexpr int kTimerUpdating = 2;
+constexpr int kPreviewDelayMs = 200;
+constexpr int kUpdatingDelayMs = 300;
+constexpr std::u16string_view kStudioTitle = u"Custom Format Studio";
+
+QPushButton* makeButton(QWidget* parent, const char* text) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QTreeWidget* makeList(QWidget* parent, const QStringList& columns, const std::vector<int>& widths) {
+  auto* list = new QTreeWidget(parent);
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setColumnCount(static_cast<int>(columns.size()));
+  list->setHeaderLabels(columns);
+  list->header()->setSortIndicatorShown(false);
+  for (std::size_t i = 0; i < widths.size(); ++i) list->setColumnWidth(static_cast<int>(i), widths[i]);
+  return list;
+}
+
+QLabel* caption(QWidget* parent, const char* text) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  ui::setTextRole(label, ui::TextRole::Muted);
+  return label;
+}
+
+FormatSample placeholderSample() {
+  FormatSample sample;
+  sample.name = u"Sample 1";
+  return sample;
+}
+
+}  // namespace
+
+CFormatStudio::CFormatStudio(const RenderContext& renderContext, TaskExecutor* executor,
+                             FormatStudioCallbacks callbacks)
+    : QWidget(nullptr, Qt::Window),
+      renderContext_(renderContext),
+      executor_(executor),
+      callbacks_(std::move(callbacks)),
+      mailbox_(std::make_shared<Mailbox>()) {
+  mailbox_->target = this;
+  samples_.push_back(placeholderSample());
+  setObjectName(QStringLiteral("Varnek.FormatStudio"));
+  setMinimumSize(900, 560);
+}
+
+CFormatStudio::~CFormatStudio() {
+  {
+    const std::lock_guard lock(mailbox_->mutex);
+    mailbox_->target = nullptr;
+  }
+  if (previewWorker_) previewWorker_->detach();
+  previewWorker_.reset();
+}
+
+void CFormatStudio::OnCreate() {
+  // A new worker for every window: a build of an earlier window is dropped with its worker.
+  previewWorker_ = std::make_unique<FormatPreviewWorker>(executor_, [mailbox = mailbox_] {
+    const std::lock_guard lock(mailbox->mutex);
+    if (mailbox->target != nullptr)
+      QCoreApplication::postEvent(mailbox->target, new QEvent(static_cast<QEvent::Type>(kPreviewReadyEvent)));
+  });
+  preview_.reset();
+  previewRequest_ = 0;
+  updatingShown_ = false;
+  if (!controlsCreated_) createControls();
+  windowCreated_ = true;
+}
+
+void CFormatStudio::createControls() {
+  controlsCreated_ = true;
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(8, 8, 8, 8);
+  root->setSpacing(6);
+
+  auto* toolbar = new QHBoxLayout;
+  saveButton_ = makeButton(this, "&Save");
+  revertButton_ = makeButton(this, "&Revert");
+  closeButton_ = makeButton(this, "Close");
+  useLineButton_ = makeButton(this, "Use Current &Line");
+  useRecordButton_ = makeButton(this, "Use Current Re&cord");
+  useSelectionButton_ = makeButton(this, "Use Se&lection");
+  pasteButton_ = makeButton(this, "&Paste Sample");
+  loadSampleButton_ = makeButton(this, "Load Sa&mple...");
+  moreButton_ = makeButton(this, "M&ore \u25BE");
+  const std::pair<QPushButton*, int> commands[] = {
+      {saveButton_, 100},    {revertButton_, 101},     {closeButton_, 102},
+      {useLineButton_, 103}, {useRecordButton_, 104},  {useSelectionButton_, 105},
+      {pasteButton_, 106},   {loadSampleButton_, 107}, {moreButton_, 108}};
+  for (const auto& [button, id] : commands) {
+    toolbar->addWidget(button);
+    if (button == closeButton_) toolbar->addSpacing(14);
+    connect(button, &QPushButton::clicked, this, [this, id = id] { onCommand(id); });
+  }
+  statusLine_ = new QLabel(this);
+  statusLine_->setTextFormat(Qt::PlainText);
+  statusLine_->setMinimumWidth(120);
+  toolbar->addWidget(statusLine_, 1);
+  root->addLayout(toolbar);
+
+  auto* columns = new QSplitter(Qt::Horizontal, this);
+  root->addWidget(columns, 1);
+
+  auto* left = new QWidget(columns);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  leftLayout->addWidget(caption(left, "DEFINITION"));
+  definitionTree_ = new QTreeWidget(left);
+  definitionTree_->setHeaderHidden(true);
+  definitionTree_->setSelectionMode(QAbstractItemView::SingleSelection);
+  leftLayout->addWidget(definitionTree_, 2);
+  auto* treeButtons = new QHBoxLayout;
+  addFieldButton_ = makeButton(left, "Add &Field");
+  addTypeButton_ = makeButton(left, "Add Record &Type");
+  cloneTypeButton_ = makeButton(left, "Clo&ne Type");
+  removeButton_ = makeButton(left, "Remo&ve");
+  const std::pair<QPushButton*, int> treeCommands[] = {
+      {addFieldButton_, 121}, {addTypeButton_, 122}, {cloneTypeButton_, 123}, {removeButton_, 124}};
+  for (const auto& [button, id] : treeCommands) {
+    treeButtons->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, id = id] { onCommand(id); });
+  }
+  leftLayout->addLayout(treeButtons);
+  editorPage_ = new QWidget(left);
+  editorLayout_ = new QGridLayout(editorPage_);
+  editorLayout_->setContentsMargins(0, 0, 0, 0);
+  editorLayout_->setColumnStretch(1, 1);
+  leftLayout->addWidget(editorPage_, 3);
+  editorHint_ = new QLabel(QStringLiteral("Select a part of the definition above to edit it."), left);
+  editorHint_->setWordWrap(true);
+  ui::setTextRole(editorHint_, ui::TextRole::Muted);
+  leftLayout->addWidget(editorHint_);
+  connect(definitionTree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (rebuilding_ || item == nullptr) return;
+    const std::uint32_t packed = item->data(0, Qt::UserRole).toUInt();
+    selection_ = DefinitionNode{static_cast<std::uint8_t>(packed & 0xFF),
+                                static_cast<std::int32_t>((packed >> 8) & 0xFFF) - 1,
+                                static_cast<std::int32_t>((packed >> 20) & 0xFFF) - 1};
+    buildEditor();
+  });
+
+  auto* right = new QWidget(columns);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->addWidget(caption(right, "PIPELINE"));
+  pipelineList_ =
+      makeList(right, {QString(), QStringLiteral("Step"), QStringLiteral("Result")}, {28, 150, 600});
+  rightLayout->addWidget(pipelineList_, 2);
+  auto* middle = new QSplitter(Qt::Horizontal, right);
+  auto* source = new QWidget(middle);
+  auto* sourceLayout = new QVBoxLayout(source);
+  sourceLayout->setContentsMargins(0, 0, 0, 0);
+  sourceLayout->addWidget(caption(source, "SOURCE"));
+  sourceView_ = new QPlainTextEdit(source);
+  sourceView_->setReadOnly(true);
+  sourceView_->setPlaceholderText(
+      QStringLiteral("No sample - Use Current Line / Record / Selection, Paste or Load one."));
+  sourceLayout->addWidget(sourceView_, 1);
+  auto* record = new QWidget(middle);
+  auto* recordLayout = new QVBoxLayout(record);
+  recordLayout->setContentsMargins(0, 0, 0, 0);
+  auto* recordHeader = new QHBoxLayout;
+  recordHeader->addWidget(caption(record, "RECORD"));
+  summaryRadio_ = new QRadioButton(QStringLiteral("S&ummary"), record);
+  fieldsRadio_ = new QRadioButton(QStringLiteral("F&ields"), record);
+  auto* group = new QButtonGroup(record);
+  group->addButton(summaryRadio_);
+  group->addButton(fieldsRadio_);
+  recordHeader->addWidget(summaryRadio_);
+  recordHeader->addWidget(fieldsRadio_);
+  recordHeader->addStretch(1);
+  recordLayout->addLayout(recordHeader);
+  summaryView_ = new CSummaryView(renderContext_, record);
+  fieldsList_ = makeList(record,
+                         {QStringLiteral("Field"), QStringLiteral("Value"), QStringLiteral("Origin"),
+                          QStringLiteral("Role"), QStringLiteral("Type"), QStringLiteral("State")},
+                         {120, 220, 100, 80, 80, 200});
+  recordLayout->addWidget(summaryView_, 1);
+  recordLayout->addWidget(fieldsList_, 1);
+  connect(summaryRadio_, &QRadioButton::clicked, this, [this] { onCommand(143); });
+  connect(fieldsRadio_, &QRadioButton::clicked, this, [this] { onCommand(144); });
+  rightLayout->addWidget(middle, 3);
+  rightLayout->addWidget(caption(right, "DIAGNOSTICS"));
+  diagnosticsList_ =
+      makeList(right, {QStringLiteral("Severity"), QStringLiteral("Location"), QStringLiteral("Message")},
+               {80, 220, 700});
+  diagnosticsList_->setMaximumHeight(140);
+  rightLayout->addWidget(diagnosticsList_, 1);
+  const auto toLocation = [this](QTreeWidgetItem* item) {
+    if (item != nullptr) goToLocation(ui::fromQString(item->data(0, Qt::UserRole).toString()));
+  };
+  connect(diagnosticsList_, &QTreeWidget::itemActivated, this, toLocation);
+  connect(diagnosticsList_, &QTreeWidget::itemClicked, this, toLocation);
+  connect(pipelineList_, &QTreeWidget::itemClicked, this, toLocation);
+  columns->setSizes({480, 920});
+
+  timer1_ = new QTimer(this);
+  timer1_->setSingleShot(true);
+  connect(timer1_, &QTimer::timeout, this, [this] { onTimer(kTimerPreview); });
+  timer2_ = new QTimer(this);
+  timer2_->setSingleShot(true);
+  connect(timer2_, &QTimer::timeout, this, [this] { onTimer(kTimerUpdating); });
+
+  ui::prepareDialog(this, false);
+  showSummary(true);
+}
+
+bool CFormatStudio::open(QWidget* owner, FormatDefinition definition, bool installed, FormatSample sample) {
+  if (windowCreated_ && dirty_ && !confirmDiscard()) return false;
+  draft_ = std::move(definition);
+  saved_ = draft_;
+  installed_ = installed;
+  dirty_ = false;
+  samples_.clear();
+  if (installed_ && callbacks_.loadSamples) samples_ = callbacks_.loadSamples(draft_.id);
+  if (!sample.text.empty() && std::none_of(samples_.begin(), samples_.end(),
+                                           [&](const FormatSample& s) { return s.text == sample.text; }))
+    samples_.insert(samples_.begin(), std::move(sample));
+  if (samples_.empty()) samples_.push_back(placeholderSample());
+  currentSample_ = 0;
+  preview_.reset();
+  if (!windowCreated_) {
+    OnCreate();
+    setWindowTitle(ui::toQString(kStudioTitle));
+    resize(1400, 860);
+    if (owner != nullptr) {
+      setWindowIcon(owner->windowIcon());
+      move(owner->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
+  }
+  selection_ = DefinitionNode{};
+  rebuildTree(selection_);
+  updateTitle();
+  markDraftChanged(true);
+  dirty_ = false;
+  updateTitle();
+  showNormal();
+  raise();
+  activateWindow();
+  return true;
+}
+
+void CFormatStudio::updateTitle() {
+  if (!windowCreated_) return;
+  const std::u16string& shown = !draft_.name.empty() ? draft_.name
+                                : !draft_.id.empty() ? draft_.id
+                                                     : u"new format";
+  setWindowTitle(ui::toQString(format(u"{}{} - {}", dirty_ ? u"\u25CF " : u"", shown, kStudioTitle)));
+}
+
+bool CFormatStudio::confirmDiscard() {
+  if (!dirty_) return true;
+  ui::MessageDlgOptions options;
+  options.title = std::u16string(kStudioTitle);
+  options.heading = format(u"Save the changes to \"{}\"?", draft_.name.empty() ? draft_.id : draft_.name);
+  options.text = u"Unsaved changes are lost. The saved version stays in use until you save.";
+  options.icon = 2;
+  options.buttons = {{1001, u"&Save"}, {1002, u"&Discard"}};
+  options.defaultButton = 1001;
+  const int answer = ui::showMessageDlg(this, options).button;
+  if (answer == 1001) {
+    save();
+    return !dirty_;
+  }
+  return answer == 1002;
+}
+
+void CFormatStudio::setStatus(const std::u16string& text, bool isError) {
+  statusText_ = text;
+  statusRole_ = isError ? 1 : 0;
+  if (statusLine_ == nullptr) return;
+  statusLine_->setText(ui::toQString(text));
+  // Outcomes in the muted colour, failures in the error colour.
+  ui::setTextRole(statusLine_, isError ? ui::TextRole::Error : ui::TextRole::Muted);
+}
+
+void CFormatStudio::showSummary(bool summary) {
+  showSummary_ = summary;
+  summaryRadio_->setChecked(summary);
+  fieldsRadio_->setChecked(!summary);
+  summaryView_->setVisible(summary);
+  fieldsList_->setVisible(!summary);
+}
+
+bool CFormatStudio::event(QEvent* e) {
+  if (e->type() == static_cast<QEvent::Type>(kPreviewReadyEvent)) {
+    onPreviewReady();
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void CFormatStudio::closeEvent(QCloseEvent* e) {
+  if (!confirmDiscard()) {
+    e->ignore();
+    return;
+  }
+  onDestroy();
+  e->accept();
+}
+
+void CFormatStudio::onDestroy() {
+  if (!windowCreated_) return;
+  windowCreated_ = false;
+  if (previewWorker_) previewWorker_->detach();
+  timer1_->stop();
+  timer2_->stop();
+  if (callbacks_.onClosed) callbacks_.onClosed();
+}
+
+void CFormatStudio::onCommand(int id) {
+  switch (id) {
+    case 2:
+    case 102:
+      close();
+      return;
+    case 100:
+      return save();
+    case 101:
+      return revert();
+    case 103:
+    case 104:
+    case 105: {
+      const auto& source = id == 103   ? callbacks_.sampleFromLine
+                           : id == 104 ? callbacks_.sampleFromRecord
+                                       : callbacks_.sampleFromSelection;
+      const std::u16string words = id == 103   ? u"the current line"
+                                   : id == 104 ? u"the current record"
+                                               : u"the selection";
+      std::optional<FormatSample> sample = source ? source() : std::nullopt;
+      if (!sample) {
+        setStatus(format(u"There is no {} to take.", words), true);
+        return;
+      }
+      return replaceCurrentSample(std::move(*sample), words);
+    }
+    case 106:
+      return pasteSample();
+    case 107:
+      return loadSample();
+    case 108:
+      return moreMenu();
+    case 121:
+      return addField();
+    case 122:
+    case 123:
+      return addRecordType(id == 123);
+    case 124:
+      return removeSelected();
+    case 143:
+    case 144:
+      return showSummary(id == 143);
+    default:
+      return;
+  }
+}
+
+void CFormatStudio::onTimer(int timer) {
+  if (timer == kTimerPreview) {
+    timer1_->stop();
+    if (!previewWorker_) return;
+    FormatSample sample = currentSample_ < samples_.size() ? samples_[currentSample_] : FormatSample{};
+    previewRequest_ = previewWorker_->submit(normalizedDefinition(draft_), std::move(sample));
+    timer2_->start(kUpdatingDelayMs);
+    return;
+  }
+  timer2_->stop();
+  if (!preview_ || preview_->generation != previewRequest_) {
+    updatingShown_ = true;
+    setStatus(u"Updating...", false);
+  }
+}
+
+void CFormatStudio::onPreviewReady() {
+  if (!previewWorker_ || !windowCreated_) return;
+  std::shared_ptr<const FormatPreview> taken = previewWorker_->takeResult();
+  if (!taken) return;
+  preview_ = std::move(taken);
+  timer2_->stop();
+  updatingShown_ = false;
+  fillPanes();
+}
+
+void CFormatStudio::markDraftChanged(bool relabel) {
+  dirty_ = true;
+  if (relabel) relabelTree();
+  updateTitle();
+  if (timer1_ != nullptr) timer1_->start(kPreviewDelayMs);
+}
+
+FormatDefinition CFormatStudio::normalizedDefinition(FormatDefinition definition) {
+  for (RecordTypeDefinition& type : definition.recordTypes) {
+    if (type.match && type.match->pattern.empty() && type.match->predicate.empty()) type.match.reset();
+    if (type.extract && type.extract->pattern.empty()) type.extract.reset();
+  }
+  definition.renumberPaths();
+  return definition;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,225 @@
+#pragma once
+// The Custom Format Studio: one top-level window in which the user edits a draft custom format profile
+// and sees at once what the viewer's own parser makes of a sample. Files keep using the saved profile
+// until the draft is saved. The preview is built on the frame's background executor and handed back by
+// a posted event; the window never waits for it.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/formatstudio/FormatStudioCallbacks.h"
+#include "formats/preview/FormatPreview.h"
+#include "formats/profile/FormatDefinition.h"
+#include "formats/samples/FormatSample.h"
+
+class QButtonGroup;
+class QGridLayout;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qv {
+class FormatPreviewWorker;
+struct RenderContext;
+class TaskExecutor;
+}  // namespace qv
+
+namespace qv::app {
+
+class CSummaryView;
+
+class CFormatStudio : public QWidget {
+ public:
+  enum class NodeKind : std::uint8_t {
+    General = 0,
+    Detection = 1,
+    Framing = 2,
+    CommonPattern = 3,
+    CommonFields = 4,
+    CommonField = 5,
+    RecordTypes = 6,
+    RecordType = 7,
+    TypeField = 8,
+    Semantics = 9,
+    Summary = 10,
+    Sample = 11,
+  };
+  struct DefinitionNode {
+    std::uint8_t kind = 0;
+    std::int32_t typeIndex = -1;
+    std::int32_t fieldIndex = -1;
+    friend bool operator==(const DefinitionNode&, const DefinitionNode&) = default;
+  };
+  enum class RowKind : std::uint8_t {
+    Text = 0,
+    Number = 1,
+    Choice = 2,
+    Check = 3,
+    Pattern = 4,
+    Condition = 5,
+    ReadOnly = 6
+  };
+  struct EditorRow {
+    std::uint8_t id = 0;
+    RowKind kind = RowKind::Text;
+    QLabel* label = nullptr;
+    QWidget* control = nullptr;
+    QLabel* checkText = nullptr;
+    std::u16string hint;
+  };
+
+  // The preview worker's ready event and the mailbox through which worker threads reach the window.
+  static constexpr int kPreviewReadyEvent = 1000 + 70;
+
+  CFormatStudio(const RenderContext& renderContext, TaskExecutor* executor, FormatStudioCallbacks callbacks);
+  ~CFormatStudio() override;
+
+  // Shows the studio with a new draft; false when the user kept the unsaved draft.
+  bool open(QWidget* owner, FormatDefinition definition, bool installed, FormatSample sample);
+  void updateTitle();
+  bool confirmDiscard();
+  void setStatus(const std::u16string& text, bool isError);
+  void showSummary(bool summary);
+
+  // Save, Revert and the More menu's commands.
+  void save();
+  void saveAsCopy();
+  void revert();
+  // Reads a definition file into the draft (not installed); a file with errors is refused.
+  void importDefinition(const std::u16string& path);
+  // Writes the normalized draft (and its samples when asked) to the file.
+  void exportDefinition(const std::u16string& path, bool withSamples);
+  void copyJson();
+  void addField();
+
+  // The window exists (it was opened and not closed since).
+  bool windowOpen() const { return windowCreated_; }
+  bool dirty() const { return dirty_; }
+  const FormatDefinition& draft() const { return draft_; }
+  const std::vector<FormatSample>& samples() const { return samples_; }
+  std::size_t currentSample() const { return currentSample_; }
+  const std::shared_ptr<const FormatPreview>& preview() const { return preview_; }
+  const std::u16string& statusText() const { return statusText_; }
+  bool statusIsError() const { return statusRole_ == 1; }
+  const DefinitionNode& selection() const { return selection_; }
+  const std::vector<EditorRow>& rows() const { return rows_; }
+  QTreeWidget* definitionTree() const { return definitionTree_; }
+  QTreeWidget* pipelineList() const { return pipelineList_; }
+  QTreeWidget* fieldsList() const { return fieldsList_; }
+  QTreeWidget* diagnosticsList() const { return diagnosticsList_; }
+  QPlainTextEdit* sourceView() const { return sourceView_; }
+  QPushButton* saveButton() const { return saveButton_; }
+  QLabel* statusLine() const { return statusLine_; }
+
+  // Selects a node of the tree (which rebuilds the editor page) and focuses the row `focusRow` of it.
+  void selectNode(DefinitionNode node, int focusRow = -1);
+  // Replaces the current sample (the words say where it came from in the status line).
+  void replaceCurrentSample(FormatSample sample, const std::u16string& words);
+
+  // The copy of a draft handed to the preview, to Save and to Export: empty match and extract sections
+  // dropped and the diagnostics' locations assigned afresh.
+  static FormatDefinition normalizedDefinition(FormatDefinition definition);
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  struct Mailbox {
+    std::mutex mutex;
+    QObject* target = nullptr;
+  };
+
+  void OnCreate();
+  void onDestroy();
+  void createControls();
+  void onCommand(int id);
+  void moreMenu();
+  void onTimer(int timer);
+  void onPreviewReady();
+
+  // The tree and the editor page.
+  void rebuildTree(std::optional<DefinitionNode> wanted);
+  void relabelTree();
+  std::u16string nodeLabel(const DefinitionNode& node) const;
+  void buildEditor();
+  void addRow(std::uint8_t id, RowKind kind, std::u16string label, std::u16string value,
+              std::u16string hint = {}, std::vector<std::u16string> choices = {});
+  void applyRow(const EditorRow& row);
+  void fieldCheckText(const EditorRow& row);
+  FieldDefinition* selectedField();
+  RecordTypeDefinition* selectedType();
+  void markDraftChanged(bool relabel);
+  void addRecordType(bool clone);
+  void removeSelected();
+
+  // The preview panes.
+  void fillPanes();
+  void goToLocation(const std::u16string& location);
+  void pasteSample();
+  void loadSample();
+
+  const RenderContext& renderContext_;
+  TaskExecutor* executor_;
+  FormatStudioCallbacks callbacks_;
+  std::shared_ptr<Mailbox> mailbox_;
+  std::unique_ptr<FormatPreviewWorker> previewWorker_;
+  FormatDefinition draft_;
+  FormatDefinition saved_;
+  bool installed_ = false;
+  bool dirty_ = false;
+  bool windowCreated_ = false;
+  bool controlsCreated_ = false;
+  std::vector<FormatSample> samples_;
+  std::size_t currentSample_ = 0;
+  std::shared_ptr<const FormatPreview> preview_;
+  std::uint64_t previewRequest_ = 0;
+  bool updatingShown_ = false;
+  std::vector<EditorRow> rows_;
+  DefinitionNode selection_;
+  bool rebuilding_ = false;
+  bool showSummary_ = true;
+  std::u16string statusText_;
+  std::uint8_t statusRole_ = 0;
+
+  QPushButton* saveButton_ = nullptr;
+  QPushButton* revertButton_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
+  QPushButton* useLineButton_ = nullptr;
+  QPushButton* useRecordButton_ = nullptr;
+  QPushButton* useSelectionButton_ = nullptr;
+  QPushButton* pasteButton_ = nullptr;
+  QPushButton* loadSampleButton_ = nullptr;
+  QPushButton* moreButton_ = nullptr;
+  QLabel* statusLine_ = nullptr;
+  QTreeWidget* definitionTree_ = nullptr;
+  QPushButton* addFieldButton_ = nullptr;
+  QPushButton* addTypeButton_ = nullptr;
+  QPushButton* cloneTypeButton_ = nullptr;
+  QPushButton* removeButton_ = nullptr;
+  QWidget* editorPage_ = nullptr;
+  QGridLayout* editorLayout_ = nullptr;
+  QLabel* editorHint_ = nullptr;
+  QTreeWidget* pipelineList_ = nullptr;
+  QTreeWidget* fieldsList_ = nullptr;
+  QTreeWidget* diagnosticsList_ = nullptr;
+  QRadioButton* summaryRadio_ = nullptr;
+  QRadioButton* fieldsRadio_ = nullptr;
+  QPlainTextEdit* sourceView_ = nullptr;
+  CSummaryView* summaryView_ = nullptr;
+  QTimer* timer1_ = nullptr;
+  QTimer* timer2_ = nullptr;
+};
+
+}  // namespace qv::app

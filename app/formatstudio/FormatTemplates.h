@@ -1,0 +1,39 @@
+#pragma once
+// The templates new custom format profiles start from, and a free id for a new profile.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "formats/profile/FormatDefinition.h"
+
+namespace qv {
+
+// The caller's test whether an id is taken.
+using FormatIdTaken = std::function<bool(std::u16string_view id)>;
+
+// The base when it is free and valid; else the base cut to leave room for "-{}" with n from 2 to 9999,
+// the first free valid candidate; else the base.
+std::u16string uniqueFormatId(std::u16string_view base, const FormatIdTaken& taken);
+
+}  // namespace qv
+
+namespace qv::app {
+
+enum class FormatTemplate : std::uint8_t {
+  LineBased = 0,
+  MultiLine = 1,
+  CloneApplicationLog = 2,
+  Delimited = 3
+};
+
+inline constexpr std::uint8_t kFormatTemplateCount = 4;
+
+// The chooser's button text and description line of a template.
+std::u16string_view formatTemplateCaption(FormatTemplate which);
+std::u16string_view formatTemplateDescription(FormatTemplate which);
+
+FormatDefinition templateDefinition(FormatTemplate which, std::u16string_view id, std::u16string_view name);
+
+}  // namespace qv::app

@@ -1,0 +1,117 @@
+// The folder configuration commands of the format menu: the format of this file or of this folder
+// written to the folder's .varnek, and the report of such a write.
+
+#include <algorithm>
+
+#include "app/formatpick/CFormatPickDlg.h"
+#include "app/frame/CMainFrame.h"
+#include "app/workspaceview/CWorkspaceView.h"
+#include "core/base/Format.h"
+#include "core/text/DisplayText.h"
+#include "documents/session/DocumentSession.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "formats/folderconfig/FolderConfigFile.h"
+#include "formats/folderconfig/LocalConfigStore.h"
+#include "sources/file/PathHelpers.h"
+#include "ui/dialogs/MessageDlg.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+std::vector<FormatPickChoice> CMainFrame::formatChoices() const {
+  std::vector<FormatPickChoice> choices;
+  for (const BuiltinFormat& info : builtinFormats()) {
+    if (info.kind == kFormatCustom || info.status == FormatStatus::Planned) continue;
+    choices.push_back({FormatReference{info.kind, {}}, std::u16string(info.name), false});
+  }
+  if (choices.size() > 1)
+    std::stable_sort(choices.begin() + 1, choices.end(),
+                     [](const FormatPickChoice& a, const FormatPickChoice& b) { return a.name < b.name; });
+  if (customFormats_) {
+    for (const CustomFormatEntry& entry : customFormats_->entries()) {
+      if (!entry.isChoosable()) continue;
+      choices.push_back({FormatReference{kFormatCustom, entry.id},
+                         (entry.name.empty() ? entry.id : entry.name) + u" (custom: " + entry.id + u")",
+                         false});
+    }
+  }
+  return choices;
+}
+
+void CMainFrame::setFormatForFile() {
+  DocumentSession* document = activeDocument();
+  if (document == nullptr || !localConfig_) return;
+  const std::u16string path = fullPathName(document->path());
+  const std::u16string folder = parentFolder(path);
+  const std::u16string name(fileNameOfPath(path));
+  FormatPickRequest request;
+  request.title = u"Set Format for This File";
+  request.prompt =
+      format(u"Always open {} as the chosen format (a rule for this file name in its folder).", name);
+  request.configPath = folderConfigPath(folder);
+  request.rulePattern = name;
+  request.choices = formatChoices();
+  request.current = document->formatReference();
+  const std::optional<std::optional<FormatReference>> chosen = CFormatPickDlg::run(this, std::move(request));
+  if (!chosen || !*chosen) return;
+  const Result<std::u16string> written = localConfig_->setFileFormat(path, **chosen);
+  if (written && document->viewAsChoice()) document->setAutomaticFormat();
+  saveLocalConfiguration(written, u"file format");
+  refreshDocument(document->id());
+}
+
+void CMainFrame::setFormatForFolder() {
+  DocumentSession* document = activeDocument();
+  if (document == nullptr || !localConfig_) return;
+  const std::u16string folder = parentFolder(fullPathName(document->path()));
+  std::optional<FormatReference> preselected = document->formatReference();
+  if (const Result<std::optional<LocalConfig>> own = localConfig_->configForFolder(folder);
+      own && *own && !(*own)->defaultFormat.empty())
+    preselected = formatIdFromText((*own)->defaultFormat);
+  FormatPickRequest request;
+  request.title = u"Set Format for This Folder";
+  request.prompt = format(
+      u"Files in {} and its subfolders use the chosen format, unless a rule or a .varnek closer to them says "
+      u"otherwise.",
+      folder);
+  request.configPath = folderConfigPath(folder);
+  request.allowNone = true;
+  request.choices = formatChoices();
+  request.current = preselected;
+  const std::optional<std::optional<FormatReference>> chosen = CFormatPickDlg::run(this, std::move(request));
+  if (!chosen) return;
+  const Result<std::u16string> written = localConfig_->setFolderDefault(folder, *chosen);
+  if (written && document->viewAsChoice()) document->setAutomaticFormat();
+  saveLocalConfiguration(written, u"folder format");
+  refreshDocument(document->id());
+}
+
+void CMainFrame::saveLocalConfiguration(const Result<std::u16string>& written, std::u16string_view what) {
+  if (!written) {
+    const std::u16string text = errorText(written.error());
+    const bool invalid = text.find(u"not valid") != std::u16string::npos;
+    ui::MessageDlgOptions options;
+    options.title = u"Local Configuration";
+    options.icon = 3;
+    options.heading = format(u"The {} was not saved.", what);
+    options.text =
+        invalid ? u"The existing .varnek in this folder is not valid, and Varnek never overwrites a file it "
+                  u"cannot read. Fix it or delete it, then try again (Problems lists what is wrong with it)."
+                : text;
+    options.buttons = {{ui::kIdOk, u"OK"}};
+    options.defaultButton = ui::kIdOk;
+    options.addCancel = false;
+    (void)ui::showMessageDlg(this, options);
+    return;
+  }
+  if (workspace_) {
+    const std::vector<std::uint32_t> changed = workspace_->reapplyFolderConfigs({probeConfigFile(*written)});
+    if (workspaceView_ != nullptr)
+      for (const std::uint32_t documentId : changed) workspaceView_->refreshViewsOfDocument(documentId);
+    updateLocalConfigProblems();
+  }
+  setStatus(u"Saved " + *written);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,237 @@
+// The frame's side of the Custom Format Studio: which profile and sample it opens with, and the
+// callbacks through which it reaches the custom formats store, the clipboard and the active view.
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "app/formatstudio/CFormatStudio.h"
+#include "app/formatstudio/FormatTemplates.h"
+#include "app/frame/CMainFrame.h"
+#include "app/views/copy/RangeText.h"
+#include "core/base/Format.h"
+#include "core/text/DisplayText.h"
+#include "core/text/NumberText.h"
+#include "core/text/PathText.h"
+#include "documents/records/RecordRuns.h"
+#include "documents/session/DocumentSession.h"
+#include "formats/catalogue/BuiltinFormats.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "formats/record/MultiLineRecord.h"
+#include "ui/clipboard/ClipboardCopy.h"
+#include "ui/dialogs/MessageDlg.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::app {
+
+namespace {
+
+constexpr std::size_t kMaxClipboardSample = 65'536;
+constexpr std::uint64_t kLogSampleRecords = 50;
+constexpr std::uint64_t kLogSampleRecordChars = 4'096;
+constexpr std::uint64_t kLogSampleChars = 16'384;
+
+// The id of a new profile named after a file: letters and digits in lower case, the rest "-".
+std::u16string proposedFormatId(std::u16string_view base) {
+  std::u16string id;
+  for (const char16_t c : base)
+    id += std::iswalnum(static_cast<wint_t>(c)) ? static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)))
+                                                : u'-';
+  if (id.empty() || !(std::iswalpha(static_cast<wint_t>(id[0])))) id = u"log-" + id;
+  if (id.size() < 3) id += u"-format";
+  if (id.size() > 60) id.resize(60);
+  return id;
+}
+
+// Asks which template a new profile starts from; none when the user cancels.
+std::optional<FormatTemplate> askFormatTemplate(QWidget* owner, FormatTemplate proposed) {
+  ui::MessageDlgOptions options;
+  options.title = u"New Custom Format";
+  options.icon = 1;
+  options.heading = u"Start from which template?";
+  for (std::uint8_t i = 0; i < kFormatTemplateCount; ++i) {
+    const auto which = static_cast<FormatTemplate>(i);
+    options.text += std::u16string(formatTemplateCaption(which)) + u" - " +
+                    std::u16string(formatTemplateDescription(which)) + u"\n";
+    options.buttons.push_back({1001 + i, std::u16string(formatTemplateCaption(which))});
+  }
+  options.defaultButton = 1001 + static_cast<int>(proposed);
+  const int answer = ui::showMessageDlg(owner, options).button;
+  if (answer < 1001 || answer > 1004) return std::nullopt;
+  return static_cast<FormatTemplate>(answer - 1001);
+}
+
+}  // namespace
+
+std::optional<FormatSample> CMainFrame::currentSample(SampleSource source) {
+  const ViewState* active = activeView();
+  DocumentSession* session = activeDocument();
+  if (active == nullptr || session == nullptr || !session->isOpen()) return std::nullopt;
+  FormatSample sample;
+  sample.fileName = std::u16string(fileNameOfPath(session->path()));
+  const std::shared_ptr<const CurrentRecord> record = currentRecord();
+  const std::u16string place = record && record->lineNumberKnown
+                                   ? u"line " + formatThousands(record->lineNumber)
+                                   : std::u16string(u"the caret");
+  const TailViewState& tail = tailStateOf(active->viewId);
+  if (source == SampleSource::Record) {
+    if (!record || !record->ok || record->record.text.empty()) return std::nullopt;
+    sample.text = record->record.text;
+    sample.name = u"Record at " + place;
+  } else if (source == SampleSource::Selection) {
+    if (tail.caret == tail.anchor) return std::nullopt;
+    ByteSpan range{std::min(tail.caret, tail.anchor), std::max(tail.caret, tail.anchor)};
+    Result<std::u16string> text =
+        rangeText(session->scanner(), range, kMaxClipboardSample, true, false, false);
+    if (!text) return std::nullopt;
+    sample.text = std::move(*text);
+    sample.name = u"Selection";
+  } else {
+    Result<std::uint64_t> start = session->scanner().lineStartOf(tail.caret);
+    if (!start) return std::nullopt;
+    Result<LineExtent> line = session->scanner().lineAt(*start);
+    if (!line) return std::nullopt;
+    ByteSpan range{line->start, line->contentEnd};
+    Result<std::u16string> text =
+        rangeText(session->scanner(), range, kMaxClipboardSample, false, false, false);
+    if (!text) return std::nullopt;
+    sample.text = std::move(*text);
+    sample.name = u"Line at " + place;
+  }
+  if (sample.text.size() > kMaxSampleTextLength) sample.text.resize(kMaxSampleTextLength);
+  return sample;
+}
+
+void CMainFrame::openFormatStudio(StudioOpen how, const std::u16string& profileId) {
+  if (startRequest().global.safeMode || !customFormats_) return;
+  if (!formatStudio_) {
+    FormatStudioCallbacks callbacks;
+    callbacks.saveDefinition = [this](const FormatDefinition& definition) -> Result<std::u16string> {
+      Result<std::u16string> saved = customFormats_->save(definition);
+      if (saved) reloadCustomFormats(false);
+      return saved;
+    };
+    callbacks.countOpenFilesUsing = [this](const std::u16string& id) {
+      std::uint64_t count = 0;
+      if (workspace_)
+        for (const std::uint32_t documentId : workspace_->fileDocumentIds())
+          if (const DocumentSession* session = workspace_->findEntryById(documentId);
+              session != nullptr && session->formatReference().kind == kFormatCustom &&
+              session->formatReference().customId == id)
+            ++count;
+      return count;
+    };
+    callbacks.profileExists = [this](const std::u16string& id) {
+      return customFormats_->entryById(id) != nullptr;
+    };
+    callbacks.sampleFromLine = [this] { return currentSample(SampleSource::Line); };
+    callbacks.sampleFromRecord = [this] { return currentSample(SampleSource::Record); };
+    callbacks.sampleFromSelection = [this] { return currentSample(SampleSource::Selection); };
+    callbacks.copyText = [this](const std::u16string& text, const std::u16string& description) {
+      if (ui::copyTextToClipboard(text, description, true, false) && text.size() <= 60 &&
+          text.find(u'\n') == std::u16string::npos)
+        setStatus(u"Copied " + text);
+    };
+    callbacks.clipboardText = []() -> std::optional<std::u16string> {
+      const QClipboard* clipboard = QGuiApplication::clipboard();
+      if (clipboard == nullptr) return std::nullopt;
+      const QString text = clipboard->text();
+      if (static_cast<std::size_t>(text.size()) > kMaxClipboardSample) return std::u16string();
+      return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                            static_cast<std::size_t>(text.size()));
+    };
+    callbacks.loadSamples = [this](const std::u16string& id) {
+      Result<std::vector<FormatSample>> samples = customFormats_->loadSamples(id);
+      return samples ? std::move(*samples) : std::vector<FormatSample>{};
+    };
+    callbacks.saveSamples = [this](const std::u16string& id, const std::vector<FormatSample>& samples) {
+      return customFormats_->saveSamples(id, samples);
+    };
+    formatStudio_ =
+        std::make_unique<CFormatStudio>(*renderContext_, backgroundExecutor_.get(), std::move(callbacks));
+  }
+
+  DocumentSession* document = activeDocument();
+  const bool activeIsCustom = document != nullptr && document->formatReference().kind == kFormatCustom;
+  if (!profileId.empty()) how = StudioOpen::EditProfile;
+  if (how == StudioOpen::Auto) how = activeIsCustom ? StudioOpen::EditProfile : StudioOpen::NewProfile;
+  std::u16string id = profileId;
+  if (id.empty() && activeIsCustom) id = document->formatReference().customId;
+  if (how == StudioOpen::EditProfile && !id.empty() && formatStudio_->windowOpen() &&
+      formatStudio_->draft().id == id) {
+    formatStudio_->showNormal();
+    formatStudio_->raise();
+    formatStudio_->activateWindow();
+    return;
+  }
+
+  FormatDefinition definition;
+  bool installed = false;
+  const CustomFormatEntry* entry =
+      how == StudioOpen::EditProfile && !id.empty() ? customFormats_->entryById(id) : nullptr;
+  if (entry != nullptr && entry->definition) {
+    definition = *entry->definition;
+    installed = true;
+  } else {
+    std::u16string base =
+        document != nullptr ? std::u16string(fileNameOfPath(document->path())) : u"my-format";
+    if (const std::size_t dot = base.find(u'.'); dot != std::u16string::npos && dot != 0) base.resize(dot);
+    const std::u16string newId = uniqueFormatId(proposedFormatId(base), [this](std::u16string_view taken) {
+      const auto& entries = customFormats_->entries();
+      return std::any_of(entries.begin(), entries.end(),
+                         [&](const CustomFormatEntry& e) { return e.id == taken; });
+    });
+    FormatTemplate proposed = FormatTemplate::LineBased;
+    if (how == StudioOpen::CloneApplicationLog ||
+        (document != nullptr && document->formatReference().kind == kFormatAppLog))
+      proposed = FormatTemplate::CloneApplicationLog;
+    if (how == StudioOpen::FromCurrentLog && document != nullptr && document->format()) {
+      if (recordFramingLimits(*document->format()).multiLine) proposed = FormatTemplate::MultiLine;
+      if (builtinFormatInfo(document->formatReference().kind).family == FormatFamily::Delimited)
+        proposed = FormatTemplate::Delimited;
+    }
+    FormatTemplate chosen = proposed;
+    if (how == StudioOpen::NewProfile || how == StudioOpen::FromCurrentLog) {
+      const std::optional<FormatTemplate> answer = askFormatTemplate(this, proposed);
+      if (!answer) return;
+      chosen = *answer;
+    }
+    const std::u16string name =
+        (document != nullptr ? base : std::u16string(u"My")) +
+        (chosen == FormatTemplate::CloneApplicationLog ? u" (application log)" : u" format");
+    definition = templateDefinition(chosen, newId, name);
+  }
+
+  std::optional<FormatSample> sample = currentSample(SampleSource::Record);
+  if (!sample) sample = currentSample(SampleSource::Line);
+  if (how == StudioOpen::FromCurrentLog && document != nullptr && document->format()) {
+    if (const ViewState* active = activeView()) {
+      std::vector<std::uint8_t> scratch;
+      const std::shared_ptr<const CurrentRecord> record = currentRecord();
+      const std::uint64_t from = record ? record->record.start : tailStateOf(active->viewId).caret;
+      const ToolRecordRun run = readLinesForTool(
+          DocumentRecords{document->scanner(), *document->format(), scratch,
+                          [document](std::uint64_t line) { return document->offsetOfLine(line); },
+                          [document](std::uint64_t position) { return document->lineNumberAt(position); }},
+          RecordRunMode::fromOffset, from, kLogSampleRecords, kLogSampleRecordChars, kLogSampleChars);
+      if (!run.records.empty()) {
+        FormatSample records;
+        for (const ToolRecord& one : run.records) {
+          if (!records.text.empty()) records.text += u"\n";
+          records.text += one.text;
+        }
+        records.fileName = std::u16string(fileNameOfPath(document->path()));
+        records.name = run.records.front().lineNumberKnown
+                           ? format(u"{} records from line {}", run.records.size(),
+                                    formatThousands(run.records.front().lineNumber))
+                           : format(u"{} records", run.records.size());
+        sample = std::move(records);
+      }
+    }
+  }
+  (void)formatStudio_->open(this, std::move(definition), installed, sample.value_or(FormatSample{}));
+}
+
+}  // namespace qv::app
