@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "ai/protection/AiDataProtection.h"
+#include "mcp/handlers/ToolAnswers.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/ToolSpec.h"
@@ -134,6 +135,12 @@ ToolOutcome status(std::string_view /*arguments*/, const InvestigationEnvironmen
 
   out.key("tools").beginArray();
   for (const ToolSpec& tool : toolTable()) out.textValue(tool.name);
+  out.endArray();
+  // What a call of the other tools answers in this build: "unavailable".
+  out.key("unavailableTools").beginArray();
+  for (const ToolSpec& tool : toolTable()) {
+    if (!toolAnswers(tool.name)) out.textValue(tool.name);
+  }
   out.endArray();
 
   // The offline documentation is not part of this build: the client is told so rather than sent looking.
