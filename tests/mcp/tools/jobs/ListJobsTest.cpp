@@ -93,7 +93,9 @@ TEST_F(ListJobs, RefusesBadFiltersWithTheirNamesAndAnswersUnavailableWithoutAWin
   for (const auto& c : cases) {
     const ToolOutcome outcome = listJobs(c.arguments, environment_);
     EXPECT_EQ(outcome.category, "invalid_arguments") << c.arguments;
-    if (!c.message.empty()) EXPECT_EQ(outcome.message, c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(outcome.message, c.message);
+    }
   }
   environment_.jobs = nullptr;
   EXPECT_EQ(listJobs("{}", environment_).category, "unavailable");
