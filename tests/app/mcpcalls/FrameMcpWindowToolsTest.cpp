@@ -66,6 +66,12 @@ TEST(FrameMcpWindowTools, AHashOfAnOpenFileAgreesWithSha256sumAndIsAJobOfTheWind
   const mcp::ToolOutcome outside =
       callOverSocket(window.coordinator, u"hash_files", "{\"paths\":[\"" + path + "\"]}");
   EXPECT_EQ(outside.category, "outside_investigation_access") << toUtf8(outside.message);
+  // The client reads its own record of the refusal.
+  const mcp::ToolOutcome record =
+      callOverSocket(window.coordinator, u"investigation_get", R"({"maxEvents":200})");
+  ASSERT_FALSE(record.isError()) << toUtf8(record.message);
+  EXPECT_NE(record.answer.find(R"("tool":"varnek_hash_files")"), std::string::npos) << record.answer;
+  EXPECT_NE(record.answer.find(R"("status":"denied")"), std::string::npos) << record.answer;
 
   // The window lists the request as a job of its own once the hashing tells it of its progress.
   ASSERT_TRUE(test::waitForQtCondition([&] {
