@@ -22,6 +22,7 @@
 #include "eventlog/history/EventHistory.h"
 #include "eventlog/history/EventHistoryText.h"
 #include "eventlog/session/EventLogSession.h"
+#include "incidents/store/IncidentStore.h"
 #include "ipc/message/IpcCommand.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/identity/NodeId.h"
@@ -162,6 +163,8 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.fileHashes = fileHashService_;
   if (!evidenceStoreOpening_) environment.evidenceStore = evidenceStore_;
   environment.evidenceService = evidenceService_;
+  environment.alertDefinitions = alertStore_.get();
+  if (incidentStore_ && incidentStore_->isOpen()) environment.incidentStore = incidentStore_;
 
   QPointer<CMainFrame> frame(this);
   environment.wakePendingTools = [frame] {

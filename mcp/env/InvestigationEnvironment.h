@@ -28,6 +28,8 @@ class FileHashService;
 class EvidenceStore;
 class EvidenceService;
 class MetricSetStore;
+class AlertDefinitionStore;
+class IncidentStore;
 }  // namespace qv
 
 namespace qv::mcp {
@@ -174,6 +176,10 @@ struct InvestigationEnvironment {
   std::function<void(std::u16string_view packageId)> evidenceDeletionRequested;
   // The window's file hashing; null without a window.
   std::shared_ptr<FileHashService> fileHashes;
+  // The window's alert definitions and its incident history; null without them (a linked window, safe
+  // mode, or an incident store not open yet).
+  const AlertDefinitionStore* alertDefinitions = nullptr;
+  std::shared_ptr<const IncidentStore> incidentStore;
 
   // The AI access decision for a path or channel; refused when no check is set.
   AiPathCheck judgeAccess(std::u16string_view pathOrChannel) const;

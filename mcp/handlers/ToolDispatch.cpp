@@ -116,6 +116,10 @@ constexpr HandlerRow kHandlers[] = {
                                   Workspace*) { return ToolStart(deleteEvidence(arguments, environment)); }},
     {"varnek_list_jobs", [](std::string_view arguments, const InvestigationEnvironment& environment,
                             Workspace*) { return ToolStart(listJobs(arguments, environment)); }},
+    {"varnek_list_alert_occurrences",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
+       return ToolStart(listAlertOccurrences(arguments, environment));
+     }},
 };
 
 const HandlerRow* findHandler(std::string_view tool) {

@@ -100,6 +100,7 @@ std::string_view metricSetBindingName(std::uint8_t binding);
 
 // The window's background jobs; the enumerated filters' readers (true when absent or a listed name).
 ToolOutcome listJobs(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome listAlertOccurrences(std::string_view arguments, const InvestigationEnvironment& environment);
 bool jobTypeArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
                      std::u16string& error);
 bool jobOriginArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,

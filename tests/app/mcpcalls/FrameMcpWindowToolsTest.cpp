@@ -9,6 +9,8 @@
 #include "app/frame/CMainFrame.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"
 #include "support/McpWindow.h"
 #include "support/QtWaitFor.h"
@@ -110,6 +112,33 @@ TEST(FrameMcpWindowTools, AClientSavesAMetricSetTheWindowKeepsAndReadsItBack) {
   EXPECT_EQ(callOverSocket(window.coordinator, u"metric_set_save", R"({"name":5})").category,
             "invalid_arguments");
   EXPECT_EQ(callOverSocket(window.coordinator, u"evidence_list", R"({"limit":"all"})").category,
+            "invalid_arguments");
+}
+
+TEST(FrameMcpWindowTools, AClientListsTheIncidentsOfTheWindowsHistory) {
+  McpWindow window(u"VarnekMcpIncidentsTest");
+  ASSERT_TRUE(window.start());
+  CMainFrame& frame = *window.frame;
+  frame.settings().mcp.allowWindow = true;
+  // The incident store the window settles on once its incident service runs.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame.incidentService() != nullptr; }));
+  AlertOccurrence incident;
+  incident.id = u"00000000000000b2";
+  incident.alertNumber = 3;
+  incident.alertName = u"Disk full";
+  incident.severity = AlertSeverity::error;
+  incident.triggered = preciseNow();
+  incident.state = IncidentState::complete;
+  incident.trigger.record.text = u"disk full on /var";
+  ASSERT_TRUE(frame.incidentStore()->writeManifest(incident));
+
+  const mcp::ToolOutcome listed =
+      callOverSocket(window.coordinator, u"incidents", R"({"alertNumber":3,"minSeverity":"error"})");
+  ASSERT_FALSE(listed.isError()) << toUtf8(listed.message);
+  EXPECT_EQ(firstAt(listed.answer, u"occurrences", u"occurrenceId"), u"00000000000000b2");
+  EXPECT_EQ(firstAt(listed.answer, u"occurrences", u"trigger"), u"disk full on /var");
+  EXPECT_EQ(memberAt(listed.answer, {u"total"}), u"1");
+  EXPECT_EQ(callOverSocket(window.coordinator, u"incidents", R"({"minSeverity":"Error"})").category,
             "invalid_arguments");
 }
 
