@@ -48,11 +48,27 @@ std::size_t AiDataProtection::builtinCount() const {
 
 const AiProtectionRule* AiDataProtection::ruleForField(std::u16string_view name) const {
   if (name.empty() || name.size() > kMaxLookedUpFieldName) return nullptr;
-  const std::u16string key = normalizeFieldName(name);
-  for (const FieldName& entry : fieldNames) {
-    if (entry.name == key) return &rules[entry.rule];
+  const auto find = [this](std::u16string_view text) -> const AiProtectionRule* {
+    const std::u16string key = normalizeFieldName(text);
+    for (const FieldName& entry : fieldNames) {
+      if (entry.name == key) return &rules[entry.rule];
+    }
+    return nullptr;
+  };
+  if (const AiProtectionRule* rule = find(name)) return rule;
+  // A nested field ("headers.Authorization", "items[2].token") is a secret by its own name.
+  const std::u16string_view own = ownFieldName(name);
+  return own.empty() || own.size() == name.size() ? nullptr : find(own);
+}
+
+std::u16string_view ownFieldName(std::u16string_view path) {
+  while (!path.empty() && path.back() == u']') {
+    const std::size_t open = path.rfind(u'[');
+    if (open == std::u16string_view::npos) break;
+    path = path.substr(0, open);
   }
-  return nullptr;
+  const std::size_t cut = path.find_last_of(u"./");
+  return cut == std::u16string_view::npos ? path : path.substr(cut + 1);
 }
 
 Result<std::shared_ptr<AiDataProtection>> compileAiDataProtection(

@@ -34,10 +34,15 @@ struct AiDataProtection {
   std::mutex mutex;
 
   std::size_t builtinCount() const;
-  // The rule whose field names hold `name` after normalising, the first in rule order; null for none.
+  // The rule whose field names hold `name` after normalising, the first in rule order; a nested field's
+  // path is also judged by its own name (its last step). Null for none.
   // Needs no lock: the table never changes.
   const AiProtectionRule* ruleForField(std::u16string_view name) const;
 };
+
+// The last step of a nested field's path: "Authorization" of "headers.Authorization", "token" of
+// "items[2].token", "keys" of "keys[0]"; the name itself when it has no path.
+std::u16string_view ownFieldName(std::u16string_view path);
 
 // Fails with invalid data ("AI data protection rule") when any rule cannot be used; `problem` then names it.
 // Nothing is compiled with the other rules alone.

@@ -376,7 +376,8 @@ std::u16string nextTimeOrderedId(std::int64_t ticks) {
 std::u16string shortPathText(std::u16string_view path) {
   const std::size_t cut = path.find_last_of(u"\\/");
   if (cut == std::u16string_view::npos) return std::u16string(path);
-  return u"...\\" + std::u16string(path.substr(cut + 1));
+  // The path's own separator: a Linux path never gains a backslash in a report.
+  return u"..." + std::u16string(path.substr(cut));
 }
 
 }  // namespace qv

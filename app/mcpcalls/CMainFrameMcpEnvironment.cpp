@@ -22,6 +22,7 @@
 #include "eventlog/history/EventHistory.h"
 #include "eventlog/history/EventHistoryText.h"
 #include "eventlog/session/EventLogSession.h"
+#include "incidents/store/IncidentStore.h"
 #include "ipc/message/IpcCommand.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/identity/NodeId.h"
@@ -153,6 +154,17 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
         u"Rules...).";
   }
   environment.executor = normalExecutor_.get();
+  environment.metricSets = &metricSets();
+  environment.jobs = &jobList_;
+  if (jobHistory_ && jobHistory_->isActive()) {
+    environment.jobHistoryProblem = jobHistory_->lastErrorText();
+    environment.jobHistoryPersisted = environment.jobHistoryProblem.empty();
+  }
+  environment.fileHashes = fileHashService_;
+  if (!evidenceStoreOpening_) environment.evidenceStore = evidenceStore_;
+  environment.evidenceService = evidenceService_;
+  environment.alertDefinitions = alertStore_.get();
+  if (incidentStore_ && incidentStore_->isOpen()) environment.incidentStore = incidentStore_;
 
   QPointer<CMainFrame> frame(this);
   environment.wakePendingTools = [frame] {
@@ -182,6 +194,9 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
     return std::nullopt;
   };
 
+  environment.evidenceDeletionRequested = [frame](std::u16string_view packageId) {
+    if (frame) frame->evidenceDeletionRequested(std::u16string(packageId));
+  };
   if (evidenceService_) {
     environment.captureEvidence = [frame](const mcp::EvidenceAsk& ask) {
       if (frame) return captureSearchEvidenceForAi(*frame, ask);

@@ -163,8 +163,10 @@ void writeJobTimes(JobJsonObject& parent, std::u16string& out, const Job& job) {
   times.close();
 }
 
-std::u16string jobObject(const Job& job, const JobExportContext& context, JobTextRedactor& redactor,
-                         std::int64_t now) {
+}  // namespace
+
+std::u16string writeJobJson(const Job& job, const JobExportContext& context, JobTextRedactor& redactor,
+                            std::int64_t now) {
   std::u16string out;
   JobJsonObject object(out);
   object.number(u"id", job.number != 0 ? job.number : job.id);
@@ -233,6 +235,8 @@ std::u16string jobObject(const Job& job, const JobExportContext& context, JobTex
   object.close();
   return out;
 }
+
+namespace {
 
 std::u16string jsonHead(const JobExportContext& context, std::size_t count) {
   std::u16string out;
@@ -334,7 +338,7 @@ Status writeJobsJson(const std::vector<Job>& jobs, const JobExportContext& conte
     if (cancelled(cancel)) return cancelledExport();
     std::u16string piece = first ? u"\n" : u",\n";
     first = false;
-    piece += jobObject(job, context, redactor, context.exportedAt);
+    piece += writeJobJson(job, context, redactor, context.exportedAt);
     if (Status written = sink.write(utf16ToUtf8(piece)); !written) return written;
   }
   return sink.write("\n]}\n");

@@ -12,6 +12,7 @@
 
 #include "core/base/Result.h"
 #include "core/export/ExportSink.h"
+#include "jobs/history/JobTextRedactor.h"
 #include "jobs/joblist/Job.h"
 #include "jobs/jobtexts/JobFilter.h"
 
@@ -37,6 +38,11 @@ struct JobExportContext {
 
 // "2026-11-11 02:41:17 +01:00"; empty for no time.
 std::u16string jobExportLocalTime(std::int64_t utcTicks, const JobExportContext& context);
+
+// One job as the JSON export writes it (the AI clients' job record too); every free text passes the
+// redactor. `now` gives an unfinished job its elapsed time.
+std::u16string writeJobJson(const Job& job, const JobExportContext& context, JobTextRedactor& redactor,
+                            std::int64_t now);
 
 Status writeJobsCsv(const std::vector<Job>& jobs, const JobExportContext& context, ExportSink& sink,
                     const std::atomic<bool>* cancel);

@@ -8,7 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "alerts/definitions/AlertDefinition.h"
 #include "core/json/JsonNode.h"
+
+namespace qv {
+class AlertDefinitionStore;
+}  // namespace qv
 
 namespace qv::mcp {
 
@@ -27,6 +32,9 @@ class Arguments {
   // Absent: the default (which need not lie in the range). Fails unless plain digits within the range.
   std::optional<std::int64_t> integer(std::string_view name, std::int64_t fallback, std::int64_t minimum,
                                       std::int64_t maximum, std::u16string& error) const;
+  // The stored alert "alertId" (first) or "alertNumber" names; none with `problem` empty when no alert
+  // has it, none with `problem` set when neither is given or the one given has the wrong form.
+  std::optional<AlertDefinition> findAlert(const AlertDefinitionStore& store, std::u16string& problem) const;
 
  private:
   JsonNode root_;

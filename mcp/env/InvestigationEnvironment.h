@@ -23,6 +23,13 @@ struct EventFilter;
 class TaskExecutor;
 class InvestigationTraceService;
 class SavedSearchStore;
+class JobList;
+class FileHashService;
+class EvidenceStore;
+class EvidenceService;
+class MetricSetStore;
+class AlertDefinitionStore;
+class IncidentStore;
 }  // namespace qv
 
 namespace qv::mcp {
@@ -154,6 +161,25 @@ struct InvestigationEnvironment {
   std::function<std::optional<SeriesInfo>(std::uint32_t documentId)> seriesInfo;
   // How the window keeps an open file live; nothing when it does not watch the document.
   std::function<std::optional<FileWatchProbe>(std::uint32_t documentId)> fileProbe;
+
+  // The window's Metric Sets (the built-in ones and the user's); null without a window.
+  MetricSetStore* metricSets = nullptr;
+  // The window's job list; null without a window. The history is kept on disk when persisted; the
+  // problem says why it is degraded.
+  const JobList* jobs = nullptr;
+  bool jobHistoryPersisted = false;
+  std::u16string jobHistoryProblem;
+  // The window's Evidence Store and the service that captures into it; null where there is none.
+  std::shared_ptr<EvidenceStore> evidenceStore;
+  std::shared_ptr<EvidenceService> evidenceService;
+  // Tells the user that an AI client asks to delete the package; the user decides.
+  std::function<void(std::u16string_view packageId)> evidenceDeletionRequested;
+  // The window's file hashing; null without a window.
+  std::shared_ptr<FileHashService> fileHashes;
+  // The window's alert definitions and its incident history; null without them (a linked window, safe
+  // mode, or an incident store not open yet).
+  const AlertDefinitionStore* alertDefinitions = nullptr;
+  std::shared_ptr<const IncidentStore> incidentStore;
 
   // The AI access decision for a path or channel; refused when no check is set.
   AiPathCheck judgeAccess(std::u16string_view pathOrChannel) const;

@@ -1,4 +1,5 @@
 #include "mcp/args/ToolArguments.h"
+#include "mcp/handlers/ToolAnswers.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/ToolSpec.h"
 #include "mcp/tools/knowledge/KnowledgeTools.h"
@@ -20,47 +21,124 @@ std::optional<ToolOutcome> refuseArguments(std::string_view arguments) {
   return makeToolError("invalid_arguments", std::move(error));
 }
 
+using Handler = ToolStart (*)(std::string_view, const InvestigationEnvironment&, Workspace*);
+
+struct HandlerRow {
+  std::string_view tool;
+  Handler handler;
+};
+
+// The one list of the tools this build answers and their handlers.
+constexpr HandlerRow kHandlers[] = {
+    {"varnek_status",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       if (auto refused = refuseArguments(arguments)) return ToolStart(std::move(*refused));
+       return ToolStart(status(arguments, environment, workspace));
+     }},
+    {"varnek_list_instances",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
+       if (auto refused = refuseArguments(arguments)) return ToolStart(std::move(*refused));
+       return ToolStart(listInstances(arguments, environment));
+     }},
+    {"varnek_list_investigation_roots", &listInvestigationRoots},
+    {"varnek_discover_files", &discoverFiles},
+    {"varnek_open_source", &openSource},
+    {"varnek_get_log_history", &getLogHistory},
+    {"varnek_list_archive_entries", &listArchiveEntries},
+    {"varnek_save_search", &saveSearch},
+    {"varnek_delete_saved_search", &deleteSavedSearch},
+    {"varnek_run_saved_search", &runSavedSearch},
+    {"varnek_list_saved_searches", [](std::string_view arguments, const InvestigationEnvironment& environment,
+                                      Workspace*) { return listSavedSearches(arguments, environment); }},
+    {"varnek_get_saved_search", [](std::string_view arguments, const InvestigationEnvironment& environment,
+                                   Workspace*) { return getSavedSearch(arguments, environment); }},
+    {"varnek_search", &search},
+    {"varnek_get_search", &getSearch},
+    {"varnek_get_search_results", &getSearchResults},
+    {"varnek_cancel_search", &cancelSearch},
+    {"varnek_pin_search", &pinSearch},
+    {"varnek_aggregate", &aggregate},
+    {"varnek_list_sources",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(listSources(arguments, environment, workspace));
+     }},
+    {"varnek_get_current_context",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(getCurrentContext(arguments, environment, workspace));
+     }},
+    {"varnek_get_record", &getRecord},
+    {"varnek_get_records_around", &getRecordsAround},
+    {"varnek_hash_files", &hashFiles},
+    {"varnek_list_metrics",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(listMetrics(arguments, environment, workspace));
+     }},
+    {"varnek_get_metric_current",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(getMetricCurrent(arguments, environment, workspace));
+     }},
+    {"varnek_get_metric_history",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(getMetricHistory(arguments, environment, workspace));
+     }},
+    {"varnek_get_metric_summary",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(getMetricSummary(arguments, environment, workspace));
+     }},
+    {"varnek_list_metric_sets",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(listMetricSets(arguments, environment, workspace));
+     }},
+    {"varnek_get_metric_set",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(getMetricSet(arguments, environment, workspace));
+     }},
+    {"varnek_save_metric_set",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(saveMetricSet(arguments, environment, workspace));
+     }},
+    {"varnek_delete_metric_set",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(deleteMetricSet(arguments, environment, workspace));
+     }},
+    {"varnek_start_investigation",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
+       return ToolStart(startInvestigation(arguments, environment));
+     }},
+    {"varnek_get_investigation",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
+       return ToolStart(getInvestigation(arguments, environment));
+     }},
+    {"varnek_list_evidence", [](std::string_view arguments, const InvestigationEnvironment& environment,
+                                Workspace*) { return ToolStart(listEvidence(arguments, environment)); }},
+    {"varnek_verify_evidence", [](std::string_view arguments, const InvestigationEnvironment& environment,
+                                  Workspace*) { return verifyEvidence(arguments, environment); }},
+    {"varnek_delete_evidence", [](std::string_view arguments, const InvestigationEnvironment& environment,
+                                  Workspace*) { return ToolStart(deleteEvidence(arguments, environment)); }},
+    {"varnek_list_jobs", [](std::string_view arguments, const InvestigationEnvironment& environment,
+                            Workspace*) { return ToolStart(listJobs(arguments, environment)); }},
+    {"varnek_list_knowledge", [](std::string_view arguments, const InvestigationEnvironment& environment,
+                                 Workspace*) { return ToolStart(listKnowledge(arguments, environment)); }},
+    {"varnek_get_knowledge", [](std::string_view arguments, const InvestigationEnvironment& environment,
+                                Workspace*) { return ToolStart(getKnowledge(arguments, environment)); }},
+    {"varnek_list_alert_occurrences",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
+       return ToolStart(listAlertOccurrences(arguments, environment));
+     }},
+};
+
+const HandlerRow* findHandler(std::string_view tool) {
+  for (const HandlerRow& row : kHandlers) {
+    if (row.tool == tool) return &row;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ToolStart callHandler(std::string_view tool, std::string_view arguments,
                       const InvestigationEnvironment& environment, Workspace* workspace) {
-  if (tool == "varnek_status") {
-    if (auto refused = refuseArguments(arguments)) return ToolStart(std::move(*refused));
-    return ToolStart(status(arguments, environment, workspace));
-  }
-  if (tool == "varnek_list_instances") {
-    if (auto refused = refuseArguments(arguments)) return ToolStart(std::move(*refused));
-    return ToolStart(listInstances(arguments, environment));
-  }
-  using FilesHandler = ToolStart (*)(std::string_view, const InvestigationEnvironment&, Workspace*);
-  static constexpr std::pair<std::string_view, FilesHandler> kFileTools[] = {
-      {"varnek_list_investigation_roots", &listInvestigationRoots},
-      {"varnek_discover_files", &discoverFiles},
-      {"varnek_open_source", &openSource},
-      {"varnek_get_log_history", &getLogHistory},
-      {"varnek_list_archive_entries", &listArchiveEntries},
-      {"varnek_save_search", &saveSearch},
-      {"varnek_delete_saved_search", &deleteSavedSearch},
-      {"varnek_run_saved_search", &runSavedSearch},
-  };
-  for (const auto& [name, handler] : kFileTools) {
-    if (tool == name) return handler(arguments, environment, workspace);
-  }
-  if (tool == "varnek_list_saved_searches") return listSavedSearches(arguments, environment);
-  if (tool == "varnek_get_saved_search") return getSavedSearch(arguments, environment);
-  if (tool == "varnek_search") return search(arguments, environment, workspace);
-  if (tool == "varnek_get_search") return getSearch(arguments, environment, workspace);
-  if (tool == "varnek_get_search_results") return getSearchResults(arguments, environment, workspace);
-  if (tool == "varnek_cancel_search") return cancelSearch(arguments, environment, workspace);
-  if (tool == "varnek_pin_search") return pinSearch(arguments, environment, workspace);
-  if (tool == "varnek_aggregate") return aggregate(arguments, environment, workspace);
-  if (tool == "varnek_list_sources") return ToolStart(listSources(arguments, environment, workspace));
-  if (tool == "varnek_get_current_context")
-    return ToolStart(getCurrentContext(arguments, environment, workspace));
-  if (tool == "varnek_get_record") return getRecord(arguments, environment, workspace);
-  if (tool == "varnek_list_knowledge") return ToolStart(listKnowledge(arguments, environment));
-  if (tool == "varnek_get_knowledge") return ToolStart(getKnowledge(arguments, environment));
-  if (tool == "varnek_get_records_around") return getRecordsAround(arguments, environment, workspace);
+  if (const HandlerRow* row = findHandler(tool)) return row->handler(arguments, environment, workspace);
   if (!findTool(tool))
     return ToolStart(makeToolError("invalid_arguments",
                                    u"Varnek does not answer that question (a tool of another version)."));
@@ -69,3 +147,11 @@ ToolStart callHandler(std::string_view tool, std::string_view arguments,
 }
 
 }  // namespace qv::mcp::detail
+
+namespace qv::mcp {
+
+bool toolAnswers(std::string_view tool) {
+  return detail::findHandler(tool) != nullptr;
+}
+
+}  // namespace qv::mcp

@@ -2,18 +2,26 @@
 // The tools' handlers and the dispatch by tool name.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "mcp/args/ToolArguments.h"
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/outcome/ToolOutcome.h"
 
 namespace qv {
 class Workspace;
+struct TraceEvent;
+struct MetricSet;
 
 // "system", "english" or "both" for the metrics.counterNames byte; anything else reads "system".
 std::string_view counterNamesText(std::uint8_t setting);
 }  // namespace qv
+
+namespace qv::mcp {
+struct JsonOut;
+}
 
 namespace qv::mcp::detail {
 
@@ -46,5 +54,60 @@ ToolStart deleteSavedSearch(std::string_view arguments, const InvestigationEnvir
                             Workspace* workspace);
 ToolStart runSavedSearch(std::string_view arguments, const InvestigationEnvironment& environment,
                          Workspace* workspace);
+
+// SHA-256 of files the AI access rules allow or that are open, in the window's file hashing.
+ToolStart hashFiles(std::string_view arguments, const InvestigationEnvironment& environment,
+                    Workspace* workspace);
+
+// The Evidence Library: packages and captures, a package's verdict, a request to delete one.
+ToolOutcome listEvidence(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolStart verifyEvidence(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome deleteEvidence(std::string_view arguments, const InvestigationEnvironment& environment);
+// "\"packageId\"" read as an evidence package id, else false with the message.
+bool parsePackageId(const Arguments& arguments, std::u16string& id, std::u16string& message);
+ToolOutcome evidenceStoreUnavailable();
+
+// The calling client's own investigation: begin a new one, or read it.
+ToolOutcome startInvestigation(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome getInvestigation(std::string_view arguments, const InvestigationEnvironment& environment);
+// One event of an investigation as its client reads it: never its arguments, paths or a Deny rule.
+void writeTraceEventJson(JsonOut& out, const TraceEvent& event);
+
+// The user's Metric Sets: listed, read, saved under the content read, deleted.
+ToolOutcome listMetricSets(std::string_view arguments, const InvestigationEnvironment& environment,
+                           Workspace* workspace);
+ToolOutcome getMetricSet(std::string_view arguments, const InvestigationEnvironment& environment,
+                         Workspace* workspace);
+ToolOutcome saveMetricSet(std::string_view arguments, const InvestigationEnvironment& environment,
+                          Workspace* workspace);
+ToolOutcome deleteMetricSet(std::string_view arguments, const InvestigationEnvironment& environment,
+                            Workspace* workspace);
+// A set's content as 16 hex digits: its name, description and metrics, never its id.
+std::u16string metricSetContentId(const MetricSet& set);
+// Folds one text into the content hash (FNV-1a over UTF-16 units, then an end mark).
+void hashText(std::uint64_t& hash, std::u16string_view text);
+// What the metric service collects and keeps: the list, a current value, a history, a summary.
+ToolOutcome listMetrics(std::string_view arguments, const InvestigationEnvironment& environment,
+                        Workspace* workspace);
+ToolOutcome getMetricCurrent(std::string_view arguments, const InvestigationEnvironment& environment,
+                             Workspace* workspace);
+ToolOutcome getMetricHistory(std::string_view arguments, const InvestigationEnvironment& environment,
+                             Workspace* workspace);
+ToolOutcome getMetricSummary(std::string_view arguments, const InvestigationEnvironment& environment,
+                             Workspace* workspace);
+// "none", "process" or "instance".
+std::string_view metricSetBindingName(std::uint8_t binding);
+
+// The window's background jobs; the enumerated filters' readers (true when absent or a listed name).
+ToolOutcome listJobs(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome listAlertOccurrences(std::string_view arguments, const InvestigationEnvironment& environment);
+bool jobTypeArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
+                     std::u16string& error);
+bool jobOriginArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
+                       std::u16string& error);
+bool jobStatusArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
+                       std::u16string& error);
+bool jobSessionArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
+                        std::u16string& error);
 
 }  // namespace qv::mcp::detail

@@ -38,6 +38,24 @@ enum ToolArea : std::uint8_t {
 inline constexpr std::string_view kNoArguments =
     R"({"type":"object","properties":{},"additionalProperties":false})";
 
+// The one search definition schema: varnek_search, varnek_save_search and the alerts' search take it,
+// and one reader reads it (the short form query / mode / caseSensitive / from / to joins the predicate).
+#define VARNEK_SEARCH_DEFINITION_SCHEMA                                                                          \
+  R"({"type":"object","properties":{)"                                                                           \
+  R"("query":{"type":"string","minLength":1,"description":"The text to find (mode text) or pattern (regex)."},)" \
+  R"("mode":{"type":"string","enum":["text","regex"],"description":"How query matches (default text)."},)"       \
+  R"("caseSensitive":{"type":"boolean","description":"Match query's letter case (default false)."},)"            \
+  R"("from":{"type":"string","description":"Records at or after this time."},)"                                  \
+  R"("to":{"type":"string","description":"Records at or before this time."},)"                                   \
+  R"("sources":{"type":"array","items":{"type":"object"},"description":"Where to search (default )"              \
+  R"([{\"kind\":\"open\"}]): kind open, source (path or sourceId), folder, history, archive, metric."},)"        \
+  R"("predicate":{"type":"object","description":"An all / any group of conditions: text, regex, )"               \
+  R"(field, time, source, metric, number."},)"                                                                   \
+  R"("sequence":{"type":"object","description":"Steps that must follow each other."},)"                          \
+  R"("schemaVersion":{"type":"integer","minimum":1,"maximum":4},)"                                               \
+  R"("regexDialect":{"type":"string"})"                                                                          \
+  R"(},"additionalProperties":false})"
+
 // A reading tool's row; the writing tools set their flags on it.
 inline ToolSpec toolRow(std::string_view name, std::string_view shortId, std::string_view title,
                         ToolArea area, std::string_view description, std::string_view schema) {

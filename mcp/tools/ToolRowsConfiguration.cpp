@@ -37,31 +37,19 @@ void appendConfigurationTools(std::vector<ToolSpec>& rows) {
           R"(},"required":["expectedVersion"],"additionalProperties":false})"),
       "mcp.allowAlertManage"));
   rows.push_back(writingTool(
-      toolRow(
-          "varnek_save_search", "saved_save", "Save a search", kAreaConfiguration,
-          "Saves a search definition as a Saved Search under name, new or replacing savedSearchId at "
-          "expectedVersion (the version you read). Needs Allow AI to save searches and Metric Sets; "
-          "otherwise not_allowed. Ask the user before saving.",
-          R"({"type":"object","properties":{)"
-          R"("definition":{"$ref":"#/$defs/definition"},)"
-          R"("name":{"type":"string","minLength":1,"maxLength":100},)"
-          R"("description":{"type":"string"},)"
-          R"("savedSearchId":{"type":"string"},)"
-          R"("expectedVersion":{"type":"integer","minimum":1})"
-          R"(},"required":["definition","name"],"additionalProperties":false,)"
-          R"("$defs":{"definition":{"type":"object","properties":{)"
-          R"("query":{"type":"string"},"mode":{"type":"string","enum":["text","regex","fields"]},)"
-          R"("caseSensitive":{"type":"boolean"},)"
-          R"("sources":{"type":"array","items":{"$ref":"#/$defs/source"}},)"
-          R"("predicates":{"type":"array","items":{"$ref":"#/$defs/predicate"}},)"
-          R"("from":{"type":"string"},"to":{"type":"string"})"
-          R"(},"additionalProperties":true},)"
-          R"("source":{"type":"object","properties":{"path":{"type":"string"},"channel":{"type":"string"},)"
-          R"("sourceId":{"type":"string"}},"additionalProperties":true},)"
-          R"("predicate":{"type":"object","properties":{"field":{"type":"string"},)"
-          R"("op":{"type":"string","enum":["equals","contains","matches","lt","gt","exists"]},"value":{}},)"
-          R"("required":["field"],"additionalProperties":false}},)"
-          R"("examples":[{"name":"Timeouts","definition":{"query":"timed out","mode":"text"}}]})"),
+      toolRow("varnek_save_search", "saved_save", "Save a search", kAreaConfiguration,
+              "Saves a search definition as a Saved Search under name, new or replacing savedSearchId at "
+              "expectedVersion (the version you read). Needs Allow AI to save searches and Metric Sets; "
+              "otherwise not_allowed. Ask the user before saving.",
+              R"({"type":"object","properties":{)"
+              R"("definition":{"$ref":"#/$defs/definition"},)"
+              R"("name":{"type":"string","minLength":1,"maxLength":100},)"
+              R"("description":{"type":"string"},)"
+              R"("savedSearchId":{"type":"string"},)"
+              R"("expectedVersion":{"type":"integer","minimum":1})"
+              R"(},"required":["definition","name"],"additionalProperties":false,)"
+              R"("$defs":{"definition":)" VARNEK_SEARCH_DEFINITION_SCHEMA R"(},)"
+              R"("examples":[{"name":"Timeouts","definition":{"query":"timed out","mode":"text"}}]})"),
       "mcp.allowSearchSave"));
   rows.push_back(writingTool(
       toolRow(

@@ -17,17 +17,7 @@ namespace {
   R"("evidence":{"$ref":"#/$defs/evidence"},)"                                                                         \
   R"("activation":{"type":"object","description":"When the alert is active: base and schedule."})"                     \
   R"(},"required":["name"],"additionalProperties":false},)"                                                            \
-  R"("search":{"type":"object","properties":{)"                                                                        \
-  R"("query":{"type":"string"},"mode":{"type":"string","enum":["text","regex","fields"]},)"                            \
-  R"("caseSensitive":{"type":"boolean"},)"                                                                             \
-  R"("sources":{"type":"array","items":{"$ref":"#/$defs/source"}},)"                                                   \
-  R"("predicates":{"type":"array","items":{"$ref":"#/$defs/predicate"}})"                                              \
-  R"(},"additionalProperties":true},)"                                                                                 \
-  R"("source":{"type":"object","properties":{"path":{"type":"string"},"channel":{"type":"string"},)"                   \
-  R"("sourceId":{"type":"string"}},"additionalProperties":true},)"                                                     \
-  R"("predicate":{"type":"object","properties":{"field":{"type":"string"},)"                                           \
-  R"("op":{"type":"string","enum":["equals","contains","matches","lt","gt","exists"]},"value":{}},)"                   \
-  R"("required":["field"],"additionalProperties":false},)"                                                             \
+  R"("search":)" VARNEK_SEARCH_DEFINITION_SCHEMA R"(,)"                                                                \
   R"("metricCondition":{"type":"object","properties":{"metricSetId":{"type":"string"},)"                               \
   R"("metric":{"type":"string"},"op":{"type":"string","enum":["above","below"]},"value":{"type":"number"},)"           \
   R"("forSeconds":{"type":"integer","minimum":0}},"required":["metric","op","value"],"additionalProperties":false},)"  \

@@ -86,7 +86,7 @@ void appendStatusAndSearchTools(std::vector<ToolSpec>& rows) {
       "with varnek_get_search_results. estimateOnly counts without keeping results; aggregate groups the "
       "results at once. At most 5 AI searches run at a time. Read-only: it changes no file.",
       R"({"type":"object","properties":{)"
-      R"("definition":{"type":"object","description":"The search definition: query, mode, sources, time range."},)"
+      R"("definition":)" VARNEK_SEARCH_DEFINITION_SCHEMA R"(,)"
       R"("estimateOnly":{"type":"boolean","description":"Only estimate the number of hits (default false)."},)"
       R"("description":{"type":"string","maxLength":200,"description":"A label shown in Varnek's Jobs."},)"
       R"("waitMs":{"type":"integer","minimum":0,"maximum":5000,"description":"How long to wait for results (default 2000)."},)"

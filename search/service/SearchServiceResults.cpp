@@ -39,6 +39,10 @@ constexpr std::u16string_view kRedactionFailedText = u"The redaction rules canno
 constexpr std::u16string_view kAnalysisFolderText = u"File-name results have no lines to analyze";
 constexpr std::u16string_view kAnalysisUnfinishedText =
     u"Wait for the search to finish (or cancel it) - then analyze what it stored";
+// A search restored after a restart keeps its definition but none of its results until it runs again.
+constexpr std::u16string_view kNotRunText =
+    u"This search was restored after Varnek started again and has no results in this session - run it again "
+    u"first (Run Again, or a new search with its definition)";
 constexpr std::u16string_view kAnalysisInvalidText = u"The analysis is not valid";
 constexpr const char* kSaveResultsTaskName = "save results";
 constexpr const char* kOpenResultsTaskName = "open results";
@@ -129,6 +133,7 @@ std::uint64_t SearchService::saveResults(std::uint64_t id, const std::u16string&
   SavedSessionSnapshot snapshot;
   {
     std::lock_guard lock(session->mutex);
+    if (session->state == SessionState::notRun) return refuseResultsWork(error, std::u16string(kNotRunText));
     if (isUnfinished(session->state)) return refuseResultsWork(error, std::u16string(kSaveUnfinishedText));
     snapshot.state = std::u16string(savedStateWord(session->state));
     snapshot.statusText = session->statusText;
@@ -450,6 +455,7 @@ std::uint64_t SearchService::startAnalysis(std::uint64_t id, const AnalysisReque
   if (session->folderSearch) return refuseResultsWork(error, std::u16string(kAnalysisFolderText));
   {
     std::lock_guard lock(session->mutex);
+    if (session->state == SessionState::notRun) return refuseResultsWork(error, std::u16string(kNotRunText));
     if (isUnfinished(session->state))
       return refuseResultsWork(error, std::u16string(kAnalysisUnfinishedText));
   }

@@ -34,20 +34,29 @@ class DefinitionRewriter {
       : environment_(environment), workspace_(workspace), toRun_(toRun), outcome_(outcome) {}
 
   bool writeTop(const JsonNode& root) {
+    const Shorthand shorthand = shorthandOf(root);
+    if (!shorthand.valid) return false;
     out_.beginObject();
     if (!JsonNode::find(&root, u"schemaVersion")) out_.intMember("schemaVersion", kDefaultSchemaVersion);
-    if (!JsonNode::find(&root, u"regexDialect") && hasMemberNamed(root, u"regex"))
+    if (!JsonNode::find(&root, u"regexDialect") && (hasMemberNamed(root, u"regex") || shorthand.regex))
       out_.textMember("regexDialect", "varnek-regex-1");
+    // Without sources a definition searches what the window has open.
+    if (!JsonNode::find(&root, u"sources"))
+      out_.key("sources").beginArray().beginObject().textMember("kind", "open").endObject().endArray();
+    const JsonNode* predicate = JsonNode::find(&root, u"predicate");
     for (const JsonNode& member : root.children) {
+      if (isShorthandMember(member.key)) continue;
       out_.key(utf16ToUtf8(member.key));
-      if (member.key == u"predicate" && member.kind == JsonKind::Object && !JsonNode::find(&member, u"all") &&
-          !JsonNode::find(&member, u"any")) {
-        out_.beginObject().key("all").beginArray();
-        if (!writeValue(member, Place::plain)) return false;
-        out_.endArray().endObject();
+      if (member.key == u"predicate") {
+        if (!writePredicate(member, shorthand)) return false;
         continue;
       }
       if (!writeValue(member, placeOfMember(member, Place::plain))) return false;
+    }
+    if (!predicate) {
+      out_.key("predicate").beginObject().key("all").beginArray();
+      if (!writeShorthand(shorthand)) return false;
+      out_.endArray().endObject();
     }
     out_.endObject();
     return true;
@@ -56,6 +65,85 @@ class DefinitionRewriter {
   std::string text() { return std::move(out_.text); }
 
  private:
+  // The short form the tools' schema offers beside the full predicate: "query" with its "mode" and
+  // "caseSensitive", and a time range "from" / "to"; each becomes one condition of the predicate's group.
+  struct Shorthand {
+    bool valid = true;
+    const JsonNode* query = nullptr;
+    bool regex = false;
+    bool matchCase = false;
+    const JsonNode* from = nullptr;
+    const JsonNode* to = nullptr;
+  };
+
+  static bool isShorthandMember(std::u16string_view key) {
+    return key == u"query" || key == u"mode" || key == u"caseSensitive" || key == u"from" || key == u"to";
+  }
+
+  Shorthand shorthandOf(const JsonNode& root) {
+    Shorthand shorthand;
+    const auto refuse = [&](std::u16string message) {
+      outcome_ = makeToolError("invalid_arguments", std::move(message));
+      shorthand.valid = false;
+      return shorthand;
+    };
+    shorthand.query = JsonNode::find(&root, u"query");
+    const JsonNode* mode = JsonNode::find(&root, u"mode");
+    const JsonNode* matchCase = JsonNode::find(&root, u"caseSensitive");
+    if (shorthand.query && (shorthand.query->kind != JsonKind::String || shorthand.query->text.empty()))
+      return refuse(
+          u"\"query\" is the text (or, with \"mode\":\"regex\", the pattern) to find: a non-empty string.");
+    if ((mode || matchCase) && !shorthand.query)
+      return refuse(u"\"mode\" and \"caseSensitive\" describe a \"query\": give it too.");
+    if (mode) {
+      if (mode->kind != JsonKind::String || (mode->text != u"text" && mode->text != u"regex"))
+        return refuse(u"\"mode\": one of text regex");
+      shorthand.regex = mode->text == u"regex";
+    }
+    if (matchCase) {
+      if (matchCase->kind != JsonKind::Boolean) return refuse(u"\"caseSensitive\" is true or false.");
+      shorthand.matchCase = matchCase->text == u"true";
+    }
+    shorthand.from = JsonNode::find(&root, u"from");
+    shorthand.to = JsonNode::find(&root, u"to");
+    for (const JsonNode* time : {shorthand.from, shorthand.to}) {
+      if (time && time->kind != JsonKind::String)
+        return refuse(u"\"from\" and \"to\" are dates and times such as \"2026-10-06T04:49:10\".");
+    }
+    return shorthand;
+  }
+
+  bool writeShorthand(const Shorthand& shorthand) {
+    if (shorthand.query) {
+      out_.beginObject().key(shorthand.regex ? "regex" : "text").string(shorthand.query->text);
+      if (shorthand.matchCase) out_.boolMember("case", true);
+      out_.endObject();
+    }
+    if (shorthand.from || shorthand.to) {
+      out_.beginObject().key("time").beginObject();
+      for (const JsonNode* time : {shorthand.from, shorthand.to}) {
+        if (!time) continue;
+        out_.key(utf16ToUtf8(time->key));
+        if (!writeTime(*time)) return false;
+      }
+      out_.endObject().endObject();
+    }
+    return true;
+  }
+
+  // A lone condition becomes a group; the short form's conditions join the given predicate.
+  bool writePredicate(const JsonNode& member, const Shorthand& shorthand) {
+    const bool group = member.kind == JsonKind::Object &&
+                       (JsonNode::find(&member, u"all") || JsonNode::find(&member, u"any"));
+    const bool extra = shorthand.query || shorthand.from || shorthand.to;
+    if (group && !extra) return writeValue(member, Place::plain);
+    out_.beginObject().key("all").beginArray();
+    if (!writeShorthand(shorthand)) return false;
+    if (!writeValue(member, Place::plain)) return false;
+    out_.endArray().endObject();
+    return true;
+  }
+
   static Place placeOfMember(const JsonNode& member, Place inside) {
     if (member.key == u"sources") return Place::sources;
     if (member.key == u"time") return Place::time;

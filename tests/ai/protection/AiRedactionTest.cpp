@@ -94,8 +94,27 @@ TEST(AiRedactionTest, JsonAnswersMaskBySecretNamesAndByText) {
       {uR"({"keys":["user","password"],"top":[{"key":["bob","hunter2"],"count":3}]})",
        uR"({"keys":["user","password"],"top":[{"key":["bob","***"],"count":3}]})"},
       {uR"({"password":""})", uR"({"password":""})"},
+      // A nested field of a JSON Lines record is a secret by its own name, at any depth.
+      {uR"({"fields":{"headers.Authorization":"opaque-42","headers.host":"a","a.b[3].token":"t-1"}})",
+       uR"({"fields":{"headers.Authorization":"***","headers.host":"a","a.b[3].token":"***"}})"},
+      {uR"({"fields":[{"name":"req.headers.Cookie","value":"sid-9"}]})",
+       uR"({"fields":[{"name":"req.headers.Cookie","value":"***"}]})"},
+      {uR"({"keys":["headers.Authorization"],"top":[{"key":["opaque-42"],"count":1}]})",
+       uR"({"keys":["headers.Authorization"],"top":[{"key":["***"],"count":1}]})"},
   };
   for (const Case& c : cases) EXPECT_EQ(maskedJson(builtin, c.json), c.masked) << toUtf8(c.json);
+}
+
+TEST(AiRedactionTest, ANestedFieldIsJudgedByItsOwnName) {
+  EXPECT_EQ(ownFieldName(u"headers.Authorization"), u"Authorization");
+  EXPECT_EQ(ownFieldName(u"items[2].token"), u"token");
+  EXPECT_EQ(ownFieldName(u"keys[0]"), u"keys");
+  EXPECT_EQ(ownFieldName(u"plain"), u"plain");
+  const AiDataProtection& builtin = *builtinProtectionRules();
+  EXPECT_NE(builtin.ruleForField(u"headers.Authorization"), nullptr);
+  EXPECT_NE(builtin.ruleForField(u"db/password"), nullptr);
+  EXPECT_EQ(builtin.ruleForField(u"password.length.hint"), nullptr);
+  EXPECT_EQ(builtin.ruleForField(u"headers.host"), nullptr);
 }
 
 TEST(AiRedactionTest, ShortTextsAreMaskedAndCut) {

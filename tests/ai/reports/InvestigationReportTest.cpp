@@ -79,14 +79,14 @@ Timeline
 --------
 10:00:00  status read  [varnek_status]
           -> completed (250 ms)
-10:01:00  search in ...\app.log  [varnek_search]
+10:01:00  search in .../app.log  [varnek_search]
           -> denied - a Deny rule of the AI access rules covers it (90.0 s)
           Decided by: rule r2
-          Paths: ...\app.log
-10:02:00  hash of ...\app.log and ...\app.log.1  [varnek_hash_file]
+          Paths: .../app.log
+10:02:00  hash of .../app.log and .../app.log.1  [varnek_hash_file]
           -> failed: bytes 1200 (10 min)
           Scope: /var/log
-          Paths: ...\app.log; ...\app.log.1
+          Paths: .../app.log; .../app.log.1
           Related: Hash 5 (still hashing); Job 9
           Message: read error
           Warning: file changed while read
@@ -190,12 +190,12 @@ TEST(InvestigationReportTest, TheJsonReportOfAStandardLevel) {
           R"json(mmary":"status read"},{"seq":2,"investigationId":"inv-00000000000000a1","started":"2026-03-01T10:01:)json"
           R"json(00.0000000Z","finished":"2026-03-01T10:02:30.0000000Z","tool":"varnek_search","operation":"search",")json"
           R"json(status":"denied","decision":"explicitDeny","decisionDetail":"rule r2","accessPolicy":"ap-0123456789a)json"
-          R"json(bcdef","summary":"search in ...\\app.log","paths":["...\\app.log"]},{"seq":3,"investigationId":"inv-)json"
+          R"json(bcdef","summary":"search in .../app.log","paths":[".../app.log"]},{"seq":3,"investigationId":"inv-)json"
           R"json(00000000000000a1","started":"2026-03-01T10:02:00.0000000Z","finished":"2026-03-01T10:12:00.0000000Z")json"
           R"json(,"tool":"varnek_hash_file","operation":"fileHash","status":"failed","decision":"allowed","accessPoli)json"
-          R"json(cy":"ap-0123456789abcdef","summary":"hash of ...\\app.log and ...\\app.log.1","scope":"/var/log","re)json"
+          R"json(cy":"ap-0123456789abcdef","summary":"hash of .../app.log and .../app.log.1","scope":"/var/log","re)json"
           R"json(sults":[{"k":"bytes","v":"1200"}],"refs":[{"kind":"hash","id":"5","label":"Hash 5","role":"started"})json"
-          R"json(,{"kind":"job","id":"9","label":"Hashing"}],"paths":["...\\app.log","...\\app.log.1"],"warnings":["f)json"
+          R"json(,{"kind":"job","id":"9","label":"Hashing"}],"paths":[".../app.log",".../app.log.1"],"warnings":["f)json"
           R"json(ile changed while read"],"error":"read error","refsNow":[{"kind":"hash","id":"5","now":"still hashin)json"
           R"json(g"},{"kind":"job","id":"9","now":""}]}]})json") +
           "\n");
@@ -221,6 +221,8 @@ TEST(InvestigationReportTest, DurationsAndOutcomesReadForPeople) {
   EXPECT_EQ(reportTimeOfDay(0, test::fixedContext()), u"-");
   EXPECT_EQ(reportTimeOfDay(test::kTraceEpoch, {}), u"10:00:00");
   EXPECT_EQ(shortPathText(u"C:"), u"C:");
+  EXPECT_EQ(shortPathText(u"/var/log/app.log"), u".../app.log");
+  EXPECT_EQ(shortPathText(u"D:\\logs\\app.log"), u"...\\app.log");
   EXPECT_EQ(keyValueListText({{u"a", u"1"}, {u"b", u"2"}}), u"a 1; b 2");
 }
 

@@ -36,6 +36,8 @@ async function stockClient() {
   assert.ok(status.structuredContent.source.nodeId.match(/^[0-9a-f]{32}$/));
   assert.equal(status.structuredContent.tools.length, 63);
 
+  if (expectedMode === "gui") await everyToolAnswers(client, tools, status.structuredContent);
+
   const refused = await client.callTool({ name: "varnek_status", arguments: { verbose: true } });
   assert.equal(refused.isError, true);
   assert.equal(refused.structuredContent.error.category, "invalid_arguments");
@@ -47,6 +49,34 @@ async function stockClient() {
   await assert.rejects(cancelled);
   await client.ping();
   await client.close();
+}
+
+// The tools this build still answers "unavailable": the status tool must name exactly these, and every
+// other tool must answer its own example (or no arguments) with something else.
+const notYetAnswered = [
+  "varnek_sample_process", "varnek_start_metric_monitoring", "varnek_stop_metric_monitoring",
+  "varnek_list_formats", "varnek_get_format", "varnek_get_source_sample", "varnek_detect_format",
+  "varnek_validate_format", "varnek_preview_format", "varnek_new_format_draft", "varnek_save_format",
+  "varnek_list_alerts", "varnek_list_activations", "varnek_get_alert",
+  "varnek_get_alert_occurrence", "varnek_get_occurrence_evidence", "varnek_query_event_log",
+  "varnek_validate_alert", "varnek_save_alert", "varnek_set_alert_enabled", "varnek_delete_alert",
+  "varnek_save_evidence", "varnek_get_evidence",
+];
+
+async function everyToolAnswers(client, tools, status) {
+  const unavailable = [];
+  for (const tool of tools) {
+    const example = (tool.inputSchema.examples ?? [])[0] ?? {};
+    const answer = await client.callTool({ name: tool.name, arguments: example });
+    const category = answer.isError ? answer.structuredContent?.error?.category : undefined;
+    assert.ok(!answer.isError || category, `${tool.name}: an error without a category`);
+    if (category === "unavailable" && /does not answer/.test(answer.structuredContent.error.message))
+      unavailable.push(tool.name);
+  }
+  const known = notYetAnswered.filter((name) => tools.some((tool) => tool.name === name));
+  assert.deepEqual([...unavailable].sort(), [...known].sort());
+  assert.deepEqual([...status.unavailableTools].sort(), [...known].sort());
+  console.log(`sdk-client: ${tools.length - unavailable.length} of ${tools.length} tools answer`);
 }
 
 // The raw protocol: a call cancelled before its answer is written gets no reply at all.

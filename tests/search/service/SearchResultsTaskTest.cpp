@@ -537,6 +537,15 @@ TEST(SearchResultsTaskTest, ThePreviousRunsSearchesAreListedAsNotRun) {
   EXPECT_TRUE(rig.service.sessions[1]->folderSearch);
   EXPECT_EQ(rig.service.sessions[0]->request.query.text, u"error");
   EXPECT_TRUE(rig.service.resultsTasks.empty());
+
+  // Its results are gone with the previous run: asking for them is refused as such, never "wait" (it
+  // would never finish).
+  std::u16string error;
+  EXPECT_EQ(rig.service.startAnalysis(rig.service.sessions[0]->id, AnalysisRequest{}, &error,
+                                      SearchRequest::Requester::aiClient),
+            0u);
+  EXPECT_TRUE(error.starts_with(u"This search was restored")) << utf16ToUtf8(error);
+  EXPECT_EQ(error.find(u"Wait"), std::u16string::npos);
 }
 
 TEST(SearchResultsTaskTest, AnAnalysisOfAFinishedSessionPublishesItsSnapshot) {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "core/time/TimeText.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
 #include "mcp/tools/records/RecordToolCalls.h"
@@ -130,6 +131,80 @@ TEST(MetricWords, UnitsQualitiesAndSamples) {
   out.endObject();
   // A sample without a valid quality never reads as a value.
   EXPECT_EQ(out.text, R"({"denied":{"time":"1601-01-01T00:00:00.000Z","quality":"denied"}})");
+}
+
+TEST_F(MetricSources, AMetricsHistoryIsReadOverAnIntervalWithItsGapsAndStatistics) {
+  openView();
+  waitForSamples(1);
+  MetricService& service = workspace_->metricService();
+  // No further pass adds to the history; it is stored after the newest sample, as passes would store it.
+  service.stop();
+  const std::int64_t start = (service.now() / 10'000 + 60'000) * 10'000;  // a whole millisecond
+  // Ten valid seconds 1..10, then one without value, then a pause of a minute, then 20.
+  for (int second = 0; second < 10; ++second) {
+    MetricReading reading;
+    reading.quality = MetricQuality::Valid;
+    reading.value = second + 1;
+    ASSERT_TRUE(service.appendReadingAt(memory_.key, reading, start + second * 10'000'000LL));
+  }
+  MetricReading none;
+  none.quality = MetricQuality::NotRunning;
+  ASSERT_TRUE(service.appendReadingAt(memory_.key, none, start + 10 * 10'000'000LL));
+  MetricReading late;
+  late.quality = MetricQuality::Valid;
+  late.value = 20;
+  ASSERT_TRUE(service.appendReadingAt(memory_.key, late, start + 70 * 10'000'000LL));
+
+  std::string id;  // the key as a JSON string's content: its backslashes escaped
+  for (const char c : toUtf8(memory_.key)) id += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  const std::string from = toUtf8(formatIsoUtcMillis(start));
+  const std::string to = toUtf8(formatIsoUtcMillis(start + 70 * 10'000'000LL));
+  const JsonNode history =
+      answer("varnek_get_metric_history", "{\"metricId\":\"" + id + "\",\"from\":\"" + from + "\",\"to\":\"" +
+                                              to + "\",\"maxSamples\":5}");
+  EXPECT_EQ(text(history, {u"returnedCount"}), u"5");
+  EXPECT_EQ(text(history, {u"totalInInterval"}), u"12") << toUtf8(JsonNode::toText(history));
+  EXPECT_EQ(text(history, {u"truncated"}), u"true");
+  EXPECT_EQ(text(history, {u"nextFrom"}), utf8ToUtf16(toUtf8(formatIsoUtcMillis(start + 5 * 10'000'000LL))));
+  EXPECT_EQ(text(history, {u"interval", u"seconds"}), u"70");
+  const JsonNode* gaps = JsonNode::find(&history, u"gaps");
+  ASSERT_NE(gaps, nullptr);
+  ASSERT_EQ(gaps->children.size(), 2u);
+  EXPECT_EQ(text(gaps->children[0], {u"reason"}), u"noSamples");
+  EXPECT_EQ(text(gaps->children[1], {u"reason"}), u"noValue");
+
+  const JsonNode summary = answer("varnek_get_metric_summary", "{\"metricIds\":[\"" + id + "\"],\"from\":\"" +
+                                                                   from + "\",\"to\":\"" + to + "\"}");
+  const JsonNode& stats = JsonNode::find(&summary, u"metrics")->children.at(0);
+  EXPECT_EQ(text(stats, {u"validSamples"}), u"11");
+  EXPECT_EQ(text(stats, {u"samplesWithoutValue"}), u"1");
+  EXPECT_EQ(text(stats, {u"withoutValue", u"missing"}), u"1");
+  EXPECT_EQ(text(stats, {u"min"}), u"1");
+  EXPECT_EQ(text(stats, {u"max"}), u"20");
+  EXPECT_EQ(text(stats, {u"first"}), u"1");
+
+  const JsonNode listed = answer("varnek_list_metrics", "{}");
+  EXPECT_EQ(text(listed, {u"totalCount"}), u"2");
+  const JsonNode current = answer("varnek_get_metric_current", "{\"metricId\":\"" + id + "\"}");
+  EXPECT_EQ(text(current, {u"state"}), u"collecting");
+  EXPECT_EQ(text(current, {u"unitKind"}), u"bytes");
+
+  const struct {
+    std::string arguments;
+    std::string category;
+  } refused[] = {
+      {"{\"metricId\":\"nothing\"}", "not_found"},
+      {"{}", "invalid_arguments"},
+      {"{\"metricId\":\"" + id + "\",\"lastSeconds\":60,\"from\":\"" + from + "\"}", "invalid_arguments"},
+      {"{\"metricId\":\"" + id + "\",\"to\":\"" + to + "\"}", "invalid_arguments"},
+      {"{\"metricId\":\"" + id + "\",\"lastSeconds\":86401}", "invalid_arguments"},
+      {"{\"metricId\":\"" + id + "\",\"around\":{\"time\":\"" + from + "\",\"seconds\":43201}}",
+       "invalid_arguments"},
+      {"{\"metricId\":\"" + id + "\",\"from\":\"yesterday\"}", "invalid_arguments"},
+  };
+  for (const auto& c : refused)
+    EXPECT_EQ(call("varnek_get_metric_history", c.arguments).category, c.category) << c.arguments;
+  EXPECT_EQ(call("varnek_get_metric_summary", R"({"metricIds":[]})").category, "invalid_arguments");
 }
 
 }  // namespace

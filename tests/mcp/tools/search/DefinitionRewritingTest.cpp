@@ -100,3 +100,43 @@ TEST(DefinitionSources, EachSourceKindIsToldAndDiskPathsJoinTheTrace) {
 
 }  // namespace
 }  // namespace qv::mcp::detail
+
+namespace qv::mcp::detail {
+namespace {
+
+// The short form the tools' schema offers is read by the same reader as the full definition.
+TEST(ShortDefinition, QueryModeAndTimeBecomeConditionsOfThePredicate) {
+  InvestigationEnvironment environment;
+  const auto read = [&](std::u16string_view text, ToolOutcome& outcome) {
+    return readSavedDefinitionArgument(test::parsedJson(text), environment, nullptr, outcome);
+  };
+  ToolOutcome outcome;
+  const auto plain = read(uR"({"query":"error","mode":"text"})", outcome);
+  ASSERT_TRUE(plain) << utf16ToUtf8(outcome.message);
+  ASSERT_EQ(plain->sources.size(), 1u);
+  ASSERT_EQ(plain->predicate.children.size(), 1u);
+  EXPECT_EQ(plain->predicate.children[0].kind, PredicateKind::text);
+  EXPECT_EQ(plain->predicate.children[0].text, u"error");
+  EXPECT_FALSE(plain->predicate.children[0].matchCase);
+
+  const auto regex = read(
+      uR"({"query":"time(d)? out","mode":"regex","caseSensitive":true,"from":"2026-10-06T04:00:00",)"
+      uR"("predicate":{"field":{"name":"level","op":"eq","value":"error"}}})",
+      outcome);
+  ASSERT_TRUE(regex) << utf16ToUtf8(outcome.message);
+  ASSERT_EQ(regex->predicate.children.size(), 3u);
+  EXPECT_EQ(regex->predicate.children[0].kind, PredicateKind::regex);
+  EXPECT_TRUE(regex->predicate.children[0].matchCase);
+  EXPECT_EQ(regex->predicate.children[1].kind, PredicateKind::time);
+  EXPECT_EQ(regex->predicate.children[2].kind, PredicateKind::field);
+
+  for (const std::u16string_view bad : {uR"({"mode":"text"})", uR"({"query":"x","mode":"fields"})",
+                                        uR"({"query":""})", uR"({"query":"x","caseSensitive":"yes"})",
+                                        uR"({"query":"x","from":5})", uR"({"query":"x","queries":1})"}) {
+    EXPECT_FALSE(read(bad, outcome)) << utf16ToUtf8(bad);
+    EXPECT_EQ(outcome.category, "invalid_arguments") << utf16ToUtf8(bad);
+  }
+}
+
+}  // namespace
+}  // namespace qv::mcp::detail

@@ -1,0 +1,171 @@
+// varnek_list_jobs: the window's background jobs as the Jobs view lists them, newest first, filtered and
+// paged.
+
+#include <array>
+
+#include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeValue.h"
+#include "jobs/jobexport/JobsExport.h"
+#include "jobs/joblist/JobList.h"
+#include "jobs/jobtexts/JobFilter.h"
+#include "mcp/handlers/ToolHandlers.h"
+#include "mcp/json/JsonOut.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+constexpr std::size_t kJobsAnswerBytes = 253'952;
+constexpr std::size_t kResultIdCharacters = 200;
+constexpr std::int64_t kTicksPerHour = 36'000'000'000;
+
+struct NamedCode {
+  std::string_view name;
+  std::uint8_t code;
+};
+
+constexpr std::array<NamedCode, 8> kTypes = {{{"search", 0},
+                                              {"index", 1},
+                                              {"export", 2},
+                                              {"evidence", 4},
+                                              {"incident", 5},
+                                              {"archive", 6},
+                                              {"hash", 7},
+                                              {"other", 3}}};
+constexpr std::array<NamedCode, 4> kOrigins = {{{"user", 0}, {"aiClient", 1}, {"alert", 2}, {"varnek", 3}}};
+constexpr std::array<NamedCode, 5> kStatuses = {
+    {{"running", 1}, {"completed", 2}, {"incomplete", 3}, {"failed", 4}, {"cancelled", 5}}};
+constexpr std::array<NamedCode, 2> kSessions = {{{"current", 1}, {"previous", 2}}};
+
+// True when absent (the value stays unset) or one of the names exactly; else the error lists the names.
+template <std::size_t N>
+bool namedArgument(const Arguments& arguments, std::string_view name, const std::array<NamedCode, N>& table,
+                   std::optional<std::uint8_t>& value, std::u16string& error) {
+  const JsonNode* node = arguments.find(name);
+  if (!node) return true;
+  if (node->kind == JsonKind::String) {
+    for (const NamedCode& entry : table) {
+      if (node->text == utf8ToUtf16(entry.name)) {
+        value = entry.code;
+        return true;
+      }
+    }
+  }
+  error = u"\"" + utf8ToUtf16(name) + u"\": one of";
+  for (const NamedCode& entry : table) error += u" " + utf8ToUtf16(entry.name);
+  return false;
+}
+
+constexpr std::string_view kNoteKept =
+    "Newest first; session \"previous\" is history of an earlier Varnek session (kept across restarts - its "
+    "search numbers are not this session's). origin.kind aiClient with origin.request names an AI client's "
+    "call (Output > Application logs the same call with the job's number); result is where the job's outcome "
+    "belongs (a search: varnek_get_search; evidence: varnek_get_evidence) - a reference, never the content.";
+constexpr std::string_view kNoteRuntime =
+    "Newest first. origin.kind aiClient with origin.request names an AI client's call (Output > Application "
+    "logs the same call with the job's number); result is where the job's outcome belongs (a search: "
+    "varnek_get_search; evidence: varnek_get_evidence) - a reference, never the content. The history is this "
+    "Varnek session's only (not kept across restarts here).";
+
+}  // namespace
+
+bool jobTypeArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
+                     std::u16string& error) {
+  return namedArgument(arguments, name, kTypes, value, error);
+}
+bool jobOriginArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
+                       std::u16string& error) {
+  return namedArgument(arguments, name, kOrigins, value, error);
+}
+bool jobStatusArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
+                       std::u16string& error) {
+  return namedArgument(arguments, name, kStatuses, value, error);
+}
+bool jobSessionArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
+                        std::u16string& error) {
+  return namedArgument(arguments, name, kSessions, value, error);
+}
+
+ToolOutcome listJobs(std::string_view text, const InvestigationEnvironment& environment) {
+  std::u16string error;
+  const auto arguments =
+      checkArguments(text, {"offset", "limit", "type", "origin", "status", "session", "resultId"}, error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto offset = arguments->integer("offset", 0, 0, 1'000'000, error);
+  if (!offset) return makeToolError("invalid_arguments", std::move(error));
+  const auto limit = arguments->integer("limit", 20, 1, 100, error);
+  if (!limit) return makeToolError("invalid_arguments", std::move(error));
+  std::optional<std::uint8_t> type, origin, status, session;
+  if (!jobTypeArgument(*arguments, "type", type, error) ||
+      !jobOriginArgument(*arguments, "origin", origin, error) ||
+      !jobStatusArgument(*arguments, "status", status, error) ||
+      !jobSessionArgument(*arguments, "session", session, error))
+    return makeToolError("invalid_arguments", std::move(error));
+  JobFilter filter;
+  if (const JsonNode* result = arguments->find("resultId")) {
+    if (result->kind != JsonKind::String || result->text.empty() || result->text.size() > kResultIdCharacters)
+      return makeToolError(
+          "invalid_arguments",
+          u"\"resultId\": a search number (\"24\") or a package id (\"ev-...\") as a string.");
+    filter.result = result->text;
+  }
+  const JobList* list = environment.jobs;
+  if (!list)
+    return makeToolError("unavailable",
+                         u"No Varnek window is running: jobs are the window's background work.");
+
+  const std::int64_t now = preciseNow();
+  if (type) {
+    filter.hasType = true;
+    filter.type = static_cast<JobType>(*type);
+  }
+  if (origin) {
+    filter.hasOrigin = true;
+    filter.origin = static_cast<JobRequester>(*origin);
+  }
+  filter.state = status.value_or(0);
+  filter.session = session.value_or(0);
+  const std::vector<std::size_t> selected = filterAndSortJobs(*list, filter, JobSort{}, now);
+
+  JobExportContext context;
+  context.nodeId = list->node();
+  context.instanceId = list->instance();
+  context.persisted = environment.jobHistoryPersisted;
+  context.problem = environment.jobHistoryProblem;
+  context.toLocal = [](std::int64_t utc) { return fileTimeToLocal(utc); };
+  JobTextRedactor redactor;
+
+  JsonOut out;
+  out.beginObject().key("jobs").beginArray();
+  std::uint64_t returned = 0;
+  std::size_t position = static_cast<std::size_t>(*offset);
+  for (; position < selected.size() && returned < static_cast<std::uint64_t>(*limit); ++position) {
+    const std::string job = toUtf8(writeJobJson(list->jobs()[selected[position]], context, redactor, now));
+    if (out.text.size() + job.size() + 1 > kJobsAnswerBytes) break;
+    out.raw(job);
+    ++returned;
+  }
+  out.endArray()
+      .numberMember("offset", static_cast<std::uint64_t>(*offset))
+      .numberMember("returned", returned);
+  out.numberMember("total", selected.size());
+  const std::size_t next = std::max<std::size_t>(position, static_cast<std::size_t>(*offset));
+  out.numberMember("nextOffset", next).boolMember("hasMore", next < selected.size());
+
+  const bool noted = !environment.jobHistoryProblem.empty();
+  out.key("history").beginObject().boolMember("runtimeOnly", !environment.jobHistoryPersisted && !noted);
+  out.boolMember("persisted", environment.jobHistoryPersisted);
+  if (noted) out.boolMember("degraded", true).member("problem", environment.jobHistoryProblem);
+  out.numberMember("finishedKept", list->maxFinished);
+  out.numberMember("maxAgeHours",
+                   static_cast<std::uint64_t>(std::max<std::int64_t>(list->maxAge, 0) / kTicksPerHour));
+  out.numberMember("running", list->activeCount())
+      .numberMember("fromEarlierSessions", countEarlierSessionJobs(*list));
+  out.member("instanceId", list->instance()).endObject();
+  out.textMember("note", environment.jobHistoryPersisted || noted ? kNoteKept : kNoteRuntime);
+  out.endObject();
+  return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail

@@ -1,0 +1,445 @@
+// varnek_list_metrics, varnek_get_metric_current, varnek_get_metric_history and varnek_get_metric_summary:
+// what the window's metric service collects and keeps, read over an interval of at most 24 hours.
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "core/text/Utf.h"
+#include "core/time/LocalTime.h"
+#include "core/time/TimeText.h"
+#include "mcp/handlers/ToolHandlers.h"
+#include "mcp/json/JsonOut.h"
+#include "mcp/tools/blocks/MetricBlocks.h"
+#include "mcp/tools/metrics/MetricReading.h"
+#include "metrics/definition/MetricUnits.h"
+#include "metrics/document/MetricsDocument.h"
+#include "metrics/service/MetricService.h"
+#include "search/describe/MetricValueText.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+constexpr std::size_t kMetricsListBytes = 245'760;
+constexpr std::size_t kHistoryBytes = 253'952;
+constexpr std::int64_t kMetricTicksPerSecond = 10'000'000;
+constexpr std::int64_t kMaxSpan = 864'000'000'000;  // 24 hours
+constexpr std::size_t kMaxGaps = 64;
+constexpr std::size_t kMaxSummaryMetrics = 16;
+
+constexpr std::u16string_view kIntervalOneWay =
+    u"Give the interval one way: \"from\" (and \"to\"), \"lastSeconds\", or \"around\": {\"time\":..., "
+    u"\"seconds\":N}.";
+
+std::optional<ToolOutcome> metricsUnavailable(const Workspace* workspace) {
+  if (workspace) return std::nullopt;
+  return makeToolError("unavailable",
+                       u"No Varnek window is running: metrics are collected by the Varnek window.");
+}
+
+bool stale(const MetricSeriesInfo& series, std::int64_t now) {
+  return series.intervalMs > 0 && series.newest &&
+         static_cast<std::int64_t>(series.intervalMs) * 30'000 < now - series.newest->time;
+}
+
+}  // namespace
+
+void writeLocalTime(JsonOut& out, std::string_view name, std::int64_t ticks) {
+  out.key(name).beginObject().member("utc", formatIsoUtcMillis(ticks));
+  std::u16string local = formatIsoUtcMillis(fileTimeToLocal(ticks).value_or(ticks));
+  if (!local.empty() && local.back() == u'Z') local.pop_back();
+  out.member("local", local).endObject();
+}
+
+std::optional<std::int64_t> readTimeArgument(const JsonNode* node, std::string_view name,
+                                             std::u16string& message) {
+  if (node && node->kind == JsonKind::String) {
+    if (const std::optional<ParsedDateTime> parsed = parseDateTimeText(node->text)) {
+      if (parsed->utc) return parsed->ticks;
+      // A wall-clock time of this machine: converted to UTC, or kept as it is when that fails.
+      const std::optional<std::int64_t> local = fileTimeToLocal(parsed->ticks);
+      return local ? parsed->ticks - (*local - parsed->ticks) : parsed->ticks;
+    }
+  }
+  message =
+      utf8ToUtf16(fmt::format("\"{}\" is a date and time such as \"2026-10-09T10:00:00\" (this machine's "
+                              "wall clock) or with \"Z\" / an "
+                              "offset.",
+                              name));
+  return std::nullopt;
+}
+
+std::optional<MetricInterval> readMetricInterval(const Arguments& arguments, std::int64_t now,
+                                                 std::u16string& message) {
+  const JsonNode* from = arguments.find("from");
+  const JsonNode* to = arguments.find("to");
+  const JsonNode* last = arguments.find("lastSeconds");
+  const JsonNode* around = arguments.find("around");
+  if ((from != nullptr) + (last != nullptr) + (around != nullptr) > 1 || (to && !from)) {
+    message = kIntervalOneWay;
+    return std::nullopt;
+  }
+  MetricInterval interval{now, now};
+  if (from) {
+    const auto start = readTimeArgument(from, "from", message);
+    if (!start) return std::nullopt;
+    interval.start = *start;
+    if (to) {
+      const auto end = readTimeArgument(to, "to", message);
+      if (!end) return std::nullopt;
+      interval.end = *end;
+    }
+  } else if (around) {
+    if (around->kind != JsonKind::Object) {
+      message = u"\"around\" is {\"time\":\"2026-10-09T10:00:00\",\"seconds\":60}.";
+      return std::nullopt;
+    }
+    for (const JsonNode& member : around->children) {
+      if (member.key != u"time" && member.key != u"seconds") {
+        message = u"\"around\" takes \"time\" and \"seconds\".";
+        return std::nullopt;
+      }
+    }
+    const auto time = readTimeArgument(JsonNode::find(around, u"time"), "around.time", message);
+    if (!time) return std::nullopt;
+    std::int64_t seconds = 60;
+    if (const JsonNode* given = JsonNode::find(around, u"seconds")) {
+      const std::optional<std::int64_t> digits = parseDigits(given);
+      if (!digits || *digits < 1 || *digits > 43'200) {
+        message = u"\"around.seconds\" is 1 to 43200 (on each side of the time).";
+        return std::nullopt;
+      }
+      seconds = *digits;
+    }
+    interval = {*time - seconds * kMetricTicksPerSecond, *time + seconds * kMetricTicksPerSecond};
+  } else {
+    const auto seconds = arguments.integer("lastSeconds", 300, 1, 86'400, message);
+    if (!seconds) return std::nullopt;
+    interval.start = now - *seconds * kMetricTicksPerSecond;
+  }
+  if (interval.end < interval.start || interval.end - interval.start > kMaxSpan) {
+    message = u"The interval must not end before it starts, and spans at most 24 hours.";
+    return std::nullopt;
+  }
+  return interval;
+}
+
+void writeMetricInterval(JsonOut& out, const MetricInterval& interval) {
+  out.key("interval").beginObject();
+  writeLocalTime(out, "from", interval.start);
+  writeLocalTime(out, "to", interval.end);
+  out.numberMember("seconds",
+                   static_cast<std::uint64_t>((interval.end - interval.start) / kMetricTicksPerSecond));
+  out.endObject();
+}
+
+std::vector<MetricGap> metricGaps(const std::vector<MetricSample>& samples, std::uint64_t intervalMs) {
+  std::vector<MetricGap> gaps;
+  const std::int64_t threshold =
+      static_cast<std::int64_t>(std::max<std::uint64_t>(intervalMs, 1'000)) * 25'000;
+  std::optional<std::int64_t> runStart;
+  for (std::size_t i = 0; i < samples.size() && gaps.size() < kMaxGaps; ++i) {
+    const MetricSample& sample = samples[i];
+    if (i > 0) {
+      const MetricSample& previous = samples[i - 1];
+      if (sample.flags & kSampleProcessRestarted) {
+        gaps.push_back({previous.time, sample.time, "processRestarted"});
+      } else if ((sample.flags & kSampleAfterGap) || sample.time - previous.time > threshold) {
+        gaps.push_back({previous.time, sample.time, "noSamples"});
+      }
+    }
+    if (gaps.size() >= kMaxGaps) break;
+    if (sample.quality != MetricQuality::Valid) {
+      if (!runStart) runStart = sample.time;
+    } else if (runStart) {
+      gaps.push_back({*runStart, sample.time, "noValue"});
+      runStart.reset();
+    }
+  }
+  if (runStart && gaps.size() < kMaxGaps && !samples.empty())
+    gaps.push_back({*runStart, samples.back().time, "noValue"});
+  return gaps;
+}
+
+void writeMetricState(JsonOut& out, Workspace& workspace, const MetricSeriesInfo& series,
+                      const InvestigationEnvironment& environment) {
+  std::vector<std::u16string> views;
+  const SeriesStyles* display = nullptr;
+  for (const std::uint32_t id : workspace.metricsDocumentIds()) {
+    const MetricsDocument* document = workspace.documentById(id);
+    if (!document) continue;
+    for (const MetricDefinition& metric : document->metrics()) {
+      if (metric.key != series.definition.key) continue;
+      views.push_back(u"Metrics: " + document->title());
+      if (!display) display = &document->styles();
+    }
+  }
+  writeMetricDescriptor(out, series.definition, display, series.localNames, environment);
+  out.textMember("unitKind", metricUnitName(series.definition.unit));
+  out.textMember("state", series.intervalMs > 0 ? "collecting" : "stopped");
+  if (series.intervalMs > 0) out.numberMember("intervalMs", series.intervalMs);
+  if (series.lastProcessId != 0) out.numberMember("pid", series.lastProcessId);
+  if (!series.statusText.empty()) out.member("problem", series.statusText);
+  if (!views.empty()) {
+    out.key("metricsViews").beginArray();
+    for (const std::u16string& view : views) out.string(view);
+    out.endArray();
+  }
+}
+
+void writeMetricStatistics(JsonOut& out, Workspace& workspace, const MetricSeriesInfo& series,
+                           const MetricInterval& interval, const InvestigationEnvironment& environment) {
+  const std::vector<MetricSample> samples =
+      workspace.metricService().samplesBetween(series.definition.key, interval.start, interval.end);
+  std::uint64_t valid = 0;
+  std::uint64_t without[4] = {};
+  const MetricSample* low = nullptr;
+  const MetricSample* high = nullptr;
+  const MetricSample* first = nullptr;
+  const MetricSample* last = nullptr;
+  double sum = 0;
+  for (const MetricSample& sample : samples) {
+    if (sample.quality != MetricQuality::Valid) {
+      ++without[std::min<std::size_t>(static_cast<std::size_t>(sample.quality), 4) - 1];
+      continue;
+    }
+    ++valid;
+    if (!first) first = low = high = &sample;
+    if (sample.value > high->value) high = &sample;
+    if (sample.value < low->value) low = &sample;
+    sum += sample.value;
+    last = &sample;
+  }
+  out.beginObject();
+  writeMetricState(out, workspace, series, environment);
+  const std::uint64_t missing = without[0] + without[1] + without[2] + without[3];
+  out.numberMember("validSamples", valid).numberMember("samplesWithoutValue", missing);
+  if (missing != 0) {
+    out.key("withoutValue")
+        .beginObject()
+        .numberMember("warmup", without[0])
+        .numberMember("missing", without[1]);
+    out.numberMember("denied", without[2]).numberMember("error", without[3]).endObject();
+  }
+  const MetricUnit unit = series.definition.unit;
+  if (valid != 0) {
+    const double average = sum / static_cast<double>(valid);
+    out.key("min").real(low->value).key("avg").real(average).key("max").real(high->value);
+    out.key("first")
+        .real(first->value)
+        .key("last")
+        .real(last->value)
+        .key("delta")
+        .real(last->value - first->value);
+    out.key("formatted").beginObject().member("min", formatMetricValue(low->value, unit));
+    out.member("avg", formatMetricValue(average, unit))
+        .member("max", formatMetricValue(high->value, unit))
+        .endObject();
+    for (const auto& [name, sample] : {std::pair{"peak", high}, std::pair{"low", low}}) {
+      out.key(name)
+          .beginObject()
+          .key("value")
+          .real(sample->value)
+          .member("utc", formatIsoUtcMillis(sample->time));
+      std::u16string local = formatIsoUtcMillis(fileTimeToLocal(sample->time).value_or(sample->time));
+      if (!local.empty() && local.back() == u'Z') local.pop_back();
+      out.member("local", local).endObject();
+    }
+    writeLocalTime(out, "firstSample", first->time);
+    writeLocalTime(out, "lastSample", last->time);
+  } else {
+    out.textMember("note", "No valid sample in this interval - nothing is assumed (never zero).");
+  }
+  std::uint64_t gapTicks = 0;
+  const std::vector<MetricGap> gaps = metricGaps(samples, series.intervalMs);
+  for (const MetricGap& gap : gaps)
+    gapTicks += static_cast<std::uint64_t>(std::max<std::int64_t>(gap.to - gap.from, 0));
+  out.numberMember("gaps", gaps.size()).numberMember("gapSeconds", gapTicks / kMetricTicksPerSecond);
+  const auto span = workspace.metricService().timeSpan(series.definition.key);
+  if (span && interval.start < span->first) writeLocalTime(out, "historyStartsAt", span->first);
+  out.endObject();
+}
+
+std::optional<MetricSeriesInfo> findMetricArgument(const Arguments& arguments, Workspace& workspace,
+                                                   ToolOutcome& outcome) {
+  const JsonNode* id = arguments.find("metricId");
+  if (!id || id->kind != JsonKind::String || id->text.empty()) {
+    outcome = makeToolError(
+        "invalid_arguments",
+        u"\"metricId\" is a metric's id from varnek_list_metrics (or a Metrics View's series).");
+    return std::nullopt;
+  }
+  std::optional<MetricSeriesInfo> series = workspace.metricService().series(id->text);
+  if (!series)
+    outcome = makeToolError(
+        "not_found",
+        u"Varnek does not collect or keep this metric now. varnek_list_metrics lists what it has; "
+        u"the user opens a Metric Set or a Metrics View in Varnek to collect more.");
+  return series;
+}
+
+ToolOutcome listMetrics(std::string_view text, const InvestigationEnvironment& environment,
+                        Workspace* workspace) {
+  std::u16string error;
+  if (!checkArguments(text, {}, error)) return makeToolError("invalid_arguments", std::move(error));
+  if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
+  MetricService& service = workspace->metricService();
+  const std::int64_t now = service.now();
+  const std::vector<MetricSeriesInfo> all = service.allSeries();
+  JsonOut out;
+  out.beginObject().key("metrics").beginArray();
+  std::uint64_t returned = 0;
+  for (const MetricSeriesInfo& series : all) {
+    if (out.text.size() > kMetricsListBytes) break;
+    out.beginObject();
+    writeMetricState(out, *workspace, series, environment);
+    writeSample(out, "latest", series.newest, series.definition.unit);
+    if (series.newest && series.intervalMs > 0) out.boolMember("stale", stale(series, now));
+    if (const auto span = service.timeSpan(series.definition.key)) {
+      out.key("retained").beginObject();
+      writeLocalTime(out, "from", span->first);
+      writeLocalTime(out, "to", span->second);
+      out.numberMember("samples", series.sampleCount).endObject();
+    }
+    out.endObject();
+    ++returned;
+  }
+  out.endArray().numberMember("returnedCount", returned).numberMember("totalCount", all.size());
+  out.numberMember("retentionMinutes", service.retentionMinutes()).endObject();
+  return setToolResult(std::move(out.text));
+}
+
+ToolOutcome getMetricCurrent(std::string_view text, const InvestigationEnvironment& environment,
+                             Workspace* workspace) {
+  std::u16string error;
+  const auto arguments = checkArguments(text, {"metricId"}, error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
+  ToolOutcome outcome;
+  const std::optional<MetricSeriesInfo> series = findMetricArgument(*arguments, *workspace, outcome);
+  if (!series) return outcome;
+  const std::int64_t now = workspace->metricService().now();
+  const bool stopped = series->intervalMs < 1;
+  const bool has = series->newest.has_value();
+  const bool isStale = has && !stopped && stale(*series, now);
+  JsonOut out;
+  out.beginObject();
+  writeMetricState(out, *workspace, *series, environment);
+  if (has) {
+    const MetricSample& latest = *series->newest;
+    const bool valid = latest.quality == MetricQuality::Valid;
+    out.key("latest").beginObject().member("time", formatIsoUtcMillis(latest.time));
+    std::u16string local = formatIsoUtcMillis(fileTimeToLocal(latest.time).value_or(latest.time));
+    if (!local.empty() && local.back() == u'Z') local.pop_back();
+    out.member("localTime", local).textMember("quality", qualityName(latest.quality)).key("value");
+    if (valid) {
+      out.real(latest.value).member("formatted", formatMetricValue(latest.value, series->definition.unit));
+    } else {
+      out.null();
+    }
+    out.endObject();
+  }
+  out.boolMember("isCurrent", !stopped && has && series->newest->quality == MetricQuality::Valid && !isStale);
+  if (isStale) out.boolMember("stale", true);
+  if (stopped)
+    out.textMember(
+        "note",
+        "Stopped: Varnek no longer collects this metric - its kept history is readable, it has no current "
+        "value.");
+  out.endObject();
+  return setToolResult(std::move(out.text));
+}
+
+ToolOutcome getMetricHistory(std::string_view text, const InvestigationEnvironment& environment,
+                             Workspace* workspace) {
+  std::u16string error;
+  const auto arguments =
+      checkArguments(text, {"metricId", "from", "to", "lastSeconds", "around", "maxSamples"}, error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const auto maxSamples = arguments->integer("maxSamples", 300, 1, 2'000, error);
+  if (!maxSamples) return makeToolError("invalid_arguments", std::move(error));
+  if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
+  ToolOutcome outcome;
+  const std::optional<MetricSeriesInfo> series = findMetricArgument(*arguments, *workspace, outcome);
+  if (!series) return outcome;
+  MetricService& service = workspace->metricService();
+  const std::optional<MetricInterval> interval = readMetricInterval(*arguments, service.now(), error);
+  if (!interval) return makeToolError("invalid_arguments", std::move(error));
+  const std::vector<MetricSample> samples =
+      service.samplesBetween(series->definition.key, interval->start, interval->end);
+  JsonOut out;
+  out.beginObject();
+  writeMetricState(out, *workspace, *series, environment);
+  writeMetricInterval(out, *interval);
+  const auto span = service.timeSpan(series->definition.key);
+  if (span && interval->start < span->first) writeLocalTime(out, "historyStartsAt", span->first);
+  const std::optional<std::int64_t> local = fileTimeToLocal(interval->start);
+  out.intMember("localOffsetMinutes", local ? (*local - interval->start) / 600'000'000 : 0);
+  out.key("samples").beginArray();
+  std::size_t returned = 0;
+  for (; returned < samples.size() && returned < static_cast<std::size_t>(*maxSamples); ++returned) {
+    if (out.text.size() > kHistoryBytes) break;
+    const MetricSample& sample = samples[returned];
+    out.beginObject().member("t", formatIsoUtcMillis(sample.time)).key("v");
+    if (sample.quality == MetricQuality::Valid) {
+      out.real(sample.value);
+    } else {
+      out.null().textMember("q", qualityName(sample.quality));
+    }
+    if (sample.flags & kSampleAfterGap) out.boolMember("afterGap", true);
+    if (sample.flags & kSampleProcessRestarted) out.boolMember("processRestarted", true);
+    out.endObject();
+  }
+  out.endArray().numberMember("returnedCount", returned).numberMember("totalInInterval", samples.size());
+  if (returned < samples.size())
+    out.boolMember("truncated", true).member("nextFrom", formatIsoUtcMillis(samples[returned].time));
+  out.key("gaps").beginArray();
+  for (const MetricGap& gap : metricGaps(samples, series->intervalMs)) {
+    out.beginObject().member("from", formatIsoUtcMillis(gap.from)).member("to", formatIsoUtcMillis(gap.to));
+    out.textMember("reason", gap.reason).endObject();
+  }
+  out.endArray().endObject();
+  return setToolResult(std::move(out.text));
+}
+
+ToolOutcome getMetricSummary(std::string_view text, const InvestigationEnvironment& environment,
+                             Workspace* workspace) {
+  std::u16string error;
+  const auto arguments = checkArguments(text, {"metricIds", "from", "to", "lastSeconds", "around"}, error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
+  MetricService& service = workspace->metricService();
+  const std::optional<MetricInterval> interval = readMetricInterval(*arguments, service.now(), error);
+  if (!interval) return makeToolError("invalid_arguments", std::move(error));
+  std::vector<MetricSeriesInfo> chosen;
+  if (const JsonNode* ids = arguments->find("metricIds")) {
+    if (ids->kind != JsonKind::Array || ids->children.empty() || ids->children.size() > kMaxSummaryMetrics)
+      return makeToolError("invalid_arguments",
+                           u"\"metricIds\" is a list of 1 to 16 metric ids (varnek_list_metrics).");
+    for (const JsonNode& id : ids->children) {
+      std::optional<MetricSeriesInfo> series;
+      if (id.kind == JsonKind::String) series = service.series(id.text);
+      if (!series)
+        return makeToolError("not_found", u"Varnek does not collect or keep \"" + id.text.substr(0, 200) +
+                                              u"\" (varnek_list_metrics).");
+      chosen.push_back(std::move(*series));
+    }
+  } else {
+    chosen = service.allSeries();
+    if (chosen.size() > kMaxSummaryMetrics) chosen.resize(kMaxSummaryMetrics);
+  }
+  JsonOut out;
+  out.beginObject();
+  writeMetricInterval(out, *interval);
+  out.key("metrics").beginArray();
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    if (i > 0 && out.text.size() > kMetricsListBytes) break;
+    writeMetricStatistics(out, *workspace, chosen[i], *interval, environment);
+  }
+  out.endArray().endObject();
+  return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail

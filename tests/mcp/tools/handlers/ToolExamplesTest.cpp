@@ -1,0 +1,98 @@
+// Every example the tool table offers AI clients, run through its tool's handler: an example is a promise
+// that the call is well formed, so none may be refused for its arguments. A tool this build does not
+// answer says so, and the status tool and the server's instructions agree with the dispatch.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "core/json/JsonParser.h"
+#include "core/text/Utf.h"
+#include "jobs/joblist/JobList.h"
+#include "mcp/handlers/ToolAnswers.h"
+#include "mcp/handlers/ToolHandlers.h"
+#include "mcp/pending/PendingTool.h"
+#include "mcp/server/JsonRpcError.h"
+#include "mcp/tools/ToolSpec.h"
+#include "mcp/tools/blocks/ToolWorkspace.h"
+#include "search/service/SearchService.h"
+#include "support/ParsedJson.h"
+
+namespace qv::mcp::detail {
+namespace {
+
+class ToolExamples : public test::ToolWorkspace {
+ protected:
+  ToolExamples() {
+    jobs_.setSession(u"node-1", environment_.instanceId);
+    environment_.jobs = &jobs_;
+  }
+
+  ToolOutcome call(std::string_view tool, const std::string& arguments) {
+    ToolStart start = callHandler(tool, arguments, environment_, workspace_.get());
+    if (!start.pending) return std::move(start.outcome);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      workspace_->searchService().pump();
+      workspace_->searchService().pumpAnalyses();
+      const bool passed = PendingTool::Clock::now() >= start.pending->deadline();
+      if (auto outcome = start.pending->poll(workspace_.get(), passed)) return std::move(*outcome);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << tool << " did not finish";
+    return {};
+  }
+
+  JobList jobs_;
+};
+
+TEST_F(ToolExamples, EveryExampleOfTheTableAnswersWithoutAnArgumentRefusal) {
+  openFile("app.log", "one error here\ntwo info\nthree error again\n");
+  std::size_t examples = 0;
+  for (const ToolSpec& tool : toolTable()) {
+    const JsonNode schema = test::parsedJson(utf8ToUtf16(tool.inputSchema));
+    const JsonNode* list = JsonNode::find(&schema, u"examples");
+    if (!list) continue;
+    for (const JsonNode& example : list->children) {
+      ++examples;
+      const std::u16string arguments =
+          utf8ToUtf16(tool.inputSchema).substr(example.valueStart, example.valueEnd - example.valueStart);
+      const ToolOutcome outcome = call(tool.name, toUtf8(arguments));
+      SCOPED_TRACE(std::string(tool.name) + " " + toUtf8(arguments));
+      if (!toolAnswers(tool.name)) {
+        EXPECT_EQ(outcome.category, "unavailable");
+        continue;
+      }
+      EXPECT_NE(outcome.category, "invalid_arguments") << toUtf8(outcome.message);
+    }
+  }
+  EXPECT_GE(examples, 10u);
+}
+
+TEST_F(ToolExamples, StatusNamesTheToolsThisBuildDoesNotAnswerAndTheInstructionsOfferOnlyAnswered) {
+  const ToolOutcome outcome = call("varnek_status", "{}");
+  const JsonNode answer = test::parsedJson(utf8ToUtf16(outcome.answer));
+  const JsonNode* unavailable = JsonNode::find(&answer, u"unavailableTools");
+  ASSERT_NE(unavailable, nullptr);
+  std::size_t expected = 0;
+  for (const ToolSpec& tool : toolTable()) {
+    const bool listed =
+        std::any_of(unavailable->children.begin(), unavailable->children.end(),
+                    [&](const JsonNode& name) { return name.text == utf8ToUtf16(tool.name); });
+    EXPECT_EQ(listed, !toolAnswers(tool.name)) << tool.name;
+    if (!toolAnswers(tool.name)) {
+      ++expected;
+      EXPECT_EQ(call(tool.name, "{}").category, "unavailable") << tool.name;
+      EXPECT_EQ(serverInstructions().find(tool.name), std::string_view::npos) << tool.name;
+    }
+  }
+  EXPECT_EQ(unavailable->children.size(), expected);
+  EXPECT_TRUE(toolAnswers("varnek_list_jobs"));
+  EXPECT_FALSE(toolAnswers("varnek_no_such_tool"));
+  EXPECT_NE(serverInstructions().find("varnek_status"), std::string_view::npos);
+}
+
+}  // namespace
+}  // namespace qv::mcp::detail
