@@ -494,6 +494,8 @@ LineIndexState DocumentSession::lineIndexState() const {
 bool DocumentSession::takeChanges() {
   bool changed = readGate_ && readGate_->takeResultReady();
   changed |= takeColumnJobResult();
+  // A time job that has just finished changes the time span shown.
+  changed |= timeJob_ && timeFinishSeen_ != timeJob_.get() && timeJob_->state().done;
   takeGoToTimeResult();
   if (!job_) return changed;
   job_->notifyPending.store(false, std::memory_order_release);

@@ -374,6 +374,7 @@ class DocumentSession {
   std::optional<std::chrono::steady_clock::time_point> timeJobStartedAt_;
   std::optional<std::uint64_t> timeFinishedEnd_;  // the data end the last complete job read up to
   std::chrono::steady_clock::time_point timeFinishedAt_;
+  const TimeJob* timeFinishSeen_ = nullptr;  // the job whose finish was stamped
   bool timeIndexWanted_ = false;
   bool goToTimeAsked_ = false;
   std::optional<GoToTimeAnswer> timeAnswer_;

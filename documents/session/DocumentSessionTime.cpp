@@ -37,6 +37,7 @@ bool DocumentSession::startTimeJob(std::optional<TimeTarget> target) {
   if (!executor || !source_ || !format_ || format_->kind == kFormatText) return false;
   takeGoToTimeResult();
   if (timeJob_) timeJob_->requestStop();
+  timeFinishSeen_ = nullptr;
   // Even a start that fails counts, so that timeSpan tries again at most once a second.
   timeJobStartedAt_ = std::chrono::steady_clock::now();
   auto duplicate = source_->duplicate();
@@ -114,7 +115,10 @@ bool DocumentSession::takeGoToTimeResult() {
   if (!timeJob_) return false;
   const TimeJob::State state = timeJob_->state();
   if (!state.done) return true;
-  if (state.indexComplete && timeJob_->generation() == generation_) {
+  // Stamped when the finish is first seen, so that its claim to cover the data end runs out.
+  const bool firstLook = timeFinishSeen_ != timeJob_.get();
+  timeFinishSeen_ = timeJob_.get();
+  if (firstLook && state.indexComplete && timeJob_->generation() == generation_) {
     timeFinishedEnd_ = timeJob_->endPosition();
     timeFinishedAt_ = std::chrono::steady_clock::now();
   }

@@ -20,7 +20,9 @@ bool jobRunning(const TimeSpanInputs& in) {
 
 bool indexComplete(const TimeSpanInputs& in) {
   if (in.summary.valid && in.summary.end >= in.dataEnd) return true;
-  return in.finishedEnd && in.now - in.finishedAt < kFinishedJobHolds && in.summary.end >= *in.finishedEnd;
+  // Data beyond what that job read (a followed file grew) is not covered, however recent the job.
+  return in.finishedEnd && in.dataEnd <= *in.finishedEnd && in.now - in.finishedAt < kFinishedJobHolds &&
+         in.summary.end >= *in.finishedEnd;
 }
 
 }  // namespace
@@ -37,7 +39,11 @@ TimeSpanDecision decideTimeSpan(const TimeSpanInputs& in) {
   if (in.startIfNeeded && !complete && !running) {
     const bool wanted =
         in.timesWanted || in.dataEnd - std::min(in.dataStart, in.dataEnd) <= in.timeIndexLimit;
-    const bool rested = !in.lastStartAt || in.now - *in.lastStartAt >= kRestartPause;
+    // A job that read to its end and found the file grown since goes on at once; only a start that
+    // failed waits for the pause.
+    const bool grown =
+        in.job != nullptr && in.job->state().done && in.finishedEnd && *in.finishedEnd < in.dataEnd;
+    const bool rested = grown || !in.lastStartAt || in.now - *in.lastStartAt >= kRestartPause;
     out.startJob = wanted && rested;
   }
   if (complete) {

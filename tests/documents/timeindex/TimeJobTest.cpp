@@ -243,11 +243,12 @@ TEST(TimeSpanRules, StatesFollowTheIndexAndTheJob) {
   EXPECT_EQ(decideTimeSpan(in).span.state, TimeSpanState::partial);
   in.finishedEnd = 400;
   in.finishedAt = now - std::chrono::seconds(1);
+  // The file grew past what the last job read: not complete however recent the job.
+  EXPECT_EQ(decideTimeSpan(in).span.state, TimeSpanState::partial);
+  in.summary.end = in.dataEnd;
   EXPECT_EQ(decideTimeSpan(in).span.state, TimeSpanState::noTimes);  // complete, without dated records
   in.summary.range.countLocal = 3;
   EXPECT_EQ(decideTimeSpan(in).span.state, TimeSpanState::complete);
-  in.finishedAt = now - std::chrono::seconds(4);
-  EXPECT_EQ(decideTimeSpan(in).span.state, TimeSpanState::partial);
 }
 
 }  // namespace
