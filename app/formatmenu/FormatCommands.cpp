@@ -30,7 +30,8 @@ bool FormatCommands::isBuilt(std::uint32_t id) {
     return true;
   return id == cmd::kReloadCustomFormats || id == cmd::kOpenCustomFormatsFolder ||
          id == cmd::kExplainFormatResolution || id == cmd::kDetectFromContent ||
-         id == cmd::kSetFormatForFile || id == cmd::kSetFormatForFolder || studioOpenOf(id).has_value();
+         id == cmd::kSetFormatForFile || id == cmd::kSetFormatForFolder || id == cmd::kAddLocalFormatRule ||
+         id == cmd::kEditLocalConfiguration || studioOpenOf(id).has_value();
 }
 
 std::optional<StudioOpen> FormatCommands::studioOpenOf(std::uint32_t id) {
@@ -75,12 +76,17 @@ bool FormatCommands::dispatch(std::uint32_t id) {
   } else if (const std::optional<StudioOpen> how = studioOpenOf(id)) {
     // Grayed items can still be reached by their keys or a stale menu: the state rules hold here too.
     if (menuItemState(id).value_or(FormatItemState{}).enabled) host_.openFormatStudio(*how);
-  } else if (id == cmd::kSetFormatForFile || id == cmd::kSetFormatForFolder) {
+  } else if (id == cmd::kSetFormatForFile || id == cmd::kSetFormatForFolder ||
+             id == cmd::kAddLocalFormatRule || id == cmd::kEditLocalConfiguration) {
     if (!menuItemState(id).value_or(FormatItemState{}).enabled) return true;
     if (id == cmd::kSetFormatForFile) {
       host_.setFormatForFile();
-    } else {
+    } else if (id == cmd::kSetFormatForFolder) {
       host_.setFormatForFolder();
+    } else if (id == cmd::kAddLocalFormatRule) {
+      host_.addFolderRule();
+    } else {
+      host_.editLocalConfiguration();
     }
   } else if (id == cmd::kExplainFormatResolution) {
     showFormatResolution();

@@ -48,6 +48,8 @@ class IFormatCommandHost {
   virtual bool folderConfigInUse() const = 0;
   virtual void setFormatForFile() = 0;
   virtual void setFormatForFolder() = 0;
+  virtual void addFolderRule() = 0;
+  virtual void editLocalConfiguration() = 0;
   // The favourite format id texts of the settings, in the user's order; a change is followed by
   // favoritesChanged, which saves the settings soon.
   virtual std::vector<std::u16string>& favoriteFormats() = 0;

@@ -33,6 +33,8 @@ std::optional<FormatItemState> formatMenuItemState(std::uint32_t id, const Forma
                              false};
     case cmd::kSetFormatForFile:
     case cmd::kSetFormatForFolder:
+    case cmd::kAddLocalFormatRule:
+    case cmd::kEditLocalConfiguration:
       return FormatItemState{facts.hasDocument && facts.folderConfig && !facts.safeMode, false};
     case cmd::kCreateFormatForLog:
       return FormatItemState{!facts.safeMode && facts.hasDocument, false};

@@ -510,6 +510,11 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Commands 40640 and 40641: the active file's name or its folder given a format in the folder's .varnek.
   void setFormatForFile();
   void setFormatForFolder();
+  // Command 40642: a rule (a pattern and a format) added to the active file's folder's .varnek.
+  void addFolderRule();
+  // Command 40643: the whole .varnek of `folder` edited; an empty folder means the one that decided the
+  // active file's format, else the file's own folder.
+  void editLocalConfiguration(std::u16string folder);
   // Reports a write of a .varnek ("Saved " and its path, or why not) and has the documents that depend
   // on it choose their format again.
   void saveLocalConfiguration(const Result<std::u16string>& written, std::u16string_view what);

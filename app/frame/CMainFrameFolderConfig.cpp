@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "app/formatpick/CFormatPickDlg.h"
+#include "app/formatpick/CLocalConfigDlg.h"
+#include "app/formatpick/CLocalRuleDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -85,6 +87,59 @@ void CMainFrame::setFormatForFolder() {
   if (written && document->viewAsChoice()) document->setAutomaticFormat();
   saveLocalConfiguration(written, u"folder format");
   refreshDocument(document->id());
+}
+
+void CMainFrame::addFolderRule() {
+  DocumentSession* document = activeDocument();
+  if (document == nullptr || !localConfig_) return;
+  const std::u16string path = fullPathName(document->path());
+  const std::u16string folder = parentFolder(path);
+  const std::optional<LocalRuleChoice> rule = runLocalRuleDlg(
+      this, folder, proposedRulePattern(fileNameOfPath(path)), document->formatReference(), formatChoices());
+  if (!rule) return;
+  saveLocalConfiguration(localConfig_->setFolderRule(folder, rule->pattern, rule->format), u"rule");
+}
+
+void CMainFrame::editLocalConfiguration(std::u16string folder) {
+  if (!localConfig_) return;
+  if (folder.empty()) {
+    const DocumentSession* document = activeDocument();
+    if (document == nullptr) return;
+    const DetectedFormat& detected = document->detected();
+    const bool configured =
+        detected.source == FormatSource::FileRule || detected.source == FormatSource::FolderRule ||
+        detected.source == FormatSource::FolderDefault || detected.source == FormatSource::Inherited;
+    folder = parentFolder(configured && !detected.configPath.empty() ? detected.configPath
+                                                                     : fullPathName(document->path()));
+  }
+  const Result<std::optional<LocalConfig>> own = localConfig_->configForFolder(folder);
+  if (!own) {
+    const std::u16string text = errorText(own.error());
+    ui::MessageDlgOptions options;
+    options.title = u"Local Configuration";
+    options.icon = 2;
+    options.heading = u"This .varnek cannot be edited here.";
+    options.text =
+        text.find(u"not valid") != std::u16string::npos
+            ? u"It is not valid (Problems lists what is wrong), and Varnek never rewrites a file it "
+              u"cannot read. Open it to fix it, or delete it."
+            : text;
+    options.buttons = {{1, u"&Open the File"}};
+    options.defaultButton = 1;
+    if (ui::showMessageDlg(this, options).button == 1) {
+      IpcCommand open;
+      open.kind = IpcKind::OpenFiles;
+      open.paths.push_back(folderConfigPath(folder));
+      open.formatKey = u"text";
+      openFiles(open);
+    }
+    return;
+  }
+  const bool exists = own->has_value();
+  const std::optional<LocalConfig> edited =
+      runLocalConfigDlg(this, folder, exists ? **own : LocalConfig{}, exists, formatChoices());
+  if (!edited) return;
+  saveLocalConfiguration(localConfig_->saveConfig(folder, *edited), u"configuration");
 }
 
 void CMainFrame::saveLocalConfiguration(const Result<std::u16string>& written, std::u16string_view what) {

@@ -40,6 +40,8 @@ class FrameFormatCommandHost final : public IFormatCommandHost {
   }
   void setFormatForFile() override { frame_.setFormatForFile(); }
   void setFormatForFolder() override { frame_.setFormatForFolder(); }
+  void addFolderRule() override { frame_.addFolderRule(); }
+  void editLocalConfiguration() override { frame_.editLocalConfiguration({}); }
   std::vector<std::u16string>& favoriteFormats() override { return frame_.settings().favoriteFormats; }
   void favoritesChanged() override { frame_.scheduleSettingsSave(); }
 

@@ -1,6 +1,6 @@
 // The format menu in a running main window: View As a built-in format and back to Auto with the
 // checks, the status strip and the Record pane following; custom profiles listed, reloaded and chosen;
-// the two reports; the folder command; and the commands whose features are not built.
+// the two reports; the folder command; and the grayed placeholders of empty lists.
 
 #include <QAction>
 #include <QCoreApplication>
@@ -260,14 +260,9 @@ TEST_F(FormatCommandsFrameTest, OpenCustomFormatsFolderCreatesAndRevealsIt) {
   EXPECT_EQ(shown.revealed, (std::vector<std::u16string>{utf8ToUtf16(formatsFolder())}));
 }
 
-TEST_F(FormatCommandsFrameTest, CommandsOfFeaturesNotBuiltStayGrayedAndSaySo) {
+TEST_F(FormatCommandsFrameTest, ThePlaceholderItemsOfEmptyListsStayGrayed) {
   openLogInFrame("app.log", kFrameLogfmtSample);
-  for (const std::uint32_t id : {40628u, 40642u, 40643u, 40753u}) EXPECT_FALSE(enabled(id)) << id;
-  for (const std::uint16_t id : {std::uint16_t(40642), std::uint16_t(40643)}) {
-    frame->setStatus(u"");
-    frame->dispatchCommand(id);
-    EXPECT_EQ(frame->statusText(), u"This command is not available yet.") << id;
-  }
+  for (const std::uint32_t id : {40628u, 40753u}) EXPECT_FALSE(enabled(id)) << id;
 }
 
 TEST_F(FormatCommandsFrameTest, AMenuShownOutsideTheBarGetsTheSameStates) {

@@ -182,6 +182,8 @@ TEST(FormatMenuTest, ItemStatesFollowTheDocumentAndSafeMode) {
       {"safe mode: studio", safe, 40631, false, false},
       {"safe mode: create for this log", safe, 40754, false, false},
       {"without folder configuration: folder format", automatic, 40641, false, false},
+      {"without folder configuration: folder rule", automatic, 40642, false, false},
+      {"without folder configuration: edit configuration", automatic, 40643, false, false},
   };
   for (const Case& c : cases) {
     const std::optional<FormatItemState> state = formatMenuItemState(c.id, c.facts);
@@ -189,8 +191,8 @@ TEST(FormatMenuTest, ItemStatesFollowTheDocumentAndSafeMode) {
     EXPECT_EQ(state->enabled, c.enabled) << c.name;
     EXPECT_EQ(state->checked, c.checked) << c.name;
   }
-  // The commands of features not built here are left to the menu's owner.
-  for (const std::uint32_t id : {40628u, 40642u, 40643u, 40751u, 40753u, 40760u})
+  // The favourite items and the placeholders of empty lists are decided elsewhere.
+  for (const std::uint32_t id : {40628u, 40751u, 40753u, 40760u})
     EXPECT_FALSE(formatMenuItemState(id, automatic)) << id;
 }
 
