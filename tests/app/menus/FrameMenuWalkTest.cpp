@@ -56,8 +56,6 @@ using namespace std::chrono_literals;
 
 // Commands of features this window does not have yet: their items stay grayed in every state.
 const std::set<std::uint32_t> kNotBuilt = {
-    cmd::kAddLocalFormatRule,      // View > View As > Add Local Format Rule...
-    cmd::kEditLocalConfiguration,  // View > View As > Edit Local Configuration...
     40343,                         // View > Tool Views > Terminal
     cmd::kNewTerminal,             // View > Tool Views > New Terminal
 };
