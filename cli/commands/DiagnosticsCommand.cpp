@@ -74,7 +74,6 @@ int runDiagnosticsCommand(const cli::ParsedCommandLine& parsed, const cli::Comma
       {"alertHistoryBytes", fileSize(paths.alertHistoryFile)},
       {"instanceRunning", running},
       {"autostart", std::u16string(autostartStateName(autostartState(exe)))},
-      {"openWith", std::u16string(integrationStateName(openWithState(exe)))},
       {"explorerMenu", std::u16string(integrationStateName(fileManagerSubmenuState(exe)))},
       {"startMenuShortcut", std::u16string(integrationStateName(menuEntryState(exe)))},
       {"desktopShortcut", std::u16string(integrationStateName(desktopShortcutState(exe)))},

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kTakeOverTries = 5;
 constexpr auto kTakeOverPause = std::chrono::milliseconds(100);
+constexpr int kProbeWaitTries = 3;
+constexpr auto kProbeWaitPause = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -63,7 +65,13 @@ bool InstanceCoordinator::tryAcquire() {
 
 ElectionResult InstanceCoordinator::elect(const std::vector<IpcCommand>& commands, std::uint32_t timeoutMs) {
   electionResult_ = [&] {
-    const LockAttempt attempt = acquireLock();
+    LockAttempt attempt = acquireLock();
+    // A process that only asks whether a window runs (the MCP relay, a command) holds a shared lock
+    // for an instant: a start that met one must not take it for a window and leave.
+    for (int tries = 0; attempt == LockAttempt::Held && tries < kProbeWaitTries; ++tries) {
+      std::this_thread::sleep_for(kProbeWaitPause);
+      attempt = acquireLock();
+    }
     if (attempt == LockAttempt::Taken) return ElectionResult::Primary;
     // No lock at all is not another primary: claiming the commands were handed over would end this
     // start with nothing shown.

@@ -159,6 +159,8 @@ TEST(FrameInvestigationEvidenceTest, TheReportSaysWhichEvidencePackagesTheStoreS
   folder.write("data/Evidence/catalog.jsonl",
                R"({"t":"pkg","id":")" + kept + R"(","created":5,"note":"","sources":"a.log","bytes":100,)" +
                    R"("sha256":")" + std::string(64, 'a') + "\"}\n");
+  // The AI commands are the main window's.
+  const auto coordinator = test::useMainWindowRole(start, folder, u"VarnekInvestigationEvidenceTest");
   std::unique_ptr<CMainFrame> frame = test::makeShownFrame(start, folder, QRect(0, 0, 900, 600));
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(

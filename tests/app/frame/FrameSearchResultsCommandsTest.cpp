@@ -24,6 +24,7 @@
 
 #include "app/advancedsearch/CAdvancedSearchView.h"
 #include "app/explorer/CExplorerPanel.h"
+#include "app/forensic/ForensicSaveDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
@@ -262,29 +263,24 @@ TEST_F(FrameSearchResultsCommandsTest, ForensicModeKeepsSavedResultsBelowTheOutp
   const std::u16string rootPath = utf8ToUtf16(root);
   startForensicSession(PersistenceMode::RestrictedOutput, OutputRootPair{rootPath, rootPath},
                        folder.wide("data"), {});
-  const auto chooseFile = [](const std::string& path) {
-    return [path](QWidget& dialog) {
-      auto& files = static_cast<QFileDialog&>(dialog);
-      EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
-      // Typed as a user would: a whole path, whatever folder the dialog shows.
-      auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      ASSERT_NE(name, nullptr);
-      name->setText(QString::fromStdString(path));
-      static_cast<QDialog&>(files).accept();  // QFileDialog::accept, which checks the name
-    };
-  };
-  std::u16string outsideTitle;
+  // The save window of a forensic session takes names below the root only: a way out is refused in
+  // place, with Save greyed, before a name below it is taken.
   {
-    test::ModalAnswers answers({chooseFile(folder.path("outside.vnkresults")),
-                                [&](QWidget& dialog) {
-                                  outsideTitle = ui::fromQString(dialog.windowTitle());
-                                  static_cast<QDialog&>(dialog).accept();
-                                },
-                                chooseFile(root + "/inside.vnkresults")});
+    test::ModalAnswers answers({[&](QWidget& dialog) {
+      auto* save = dynamic_cast<CForensicSaveDlg*>(&dialog);
+      ASSERT_NE(save, nullptr) << dialog.windowTitle().toStdString();
+      save->nameEdit()->selectAll();
+      QTest::keyClicks(save->nameEdit(), "../outside");
+      EXPECT_FALSE(save->saveButton()->isEnabled());
+      EXPECT_TRUE(save->note()->text().startsWith(QStringLiteral("Not there: ")));
+      save->nameEdit()->selectAll();
+      QTest::keyClicks(save->nameEdit(), "inside");
+      ASSERT_TRUE(save->saveButton()->isEnabled()) << save->note()->text().toStdString();
+      QTest::mouseClick(save->saveButton(), Qt::LeftButton);
+    }});
     moreAction(QStringLiteral("Save Results..."));
     EXPECT_EQ(answers.unanswered(), 0u);
   }
-  EXPECT_EQ(outsideTitle, u"Forensic Mode - Restricted Output");
   ASSERT_TRUE(test::waitForQtCondition([&] { return std::filesystem::exists(root + "/inside.vnkresults"); }))
       << toUtf8(frame->statusText());
   EXPECT_FALSE(std::filesystem::exists(folder.path("outside.vnkresults")));

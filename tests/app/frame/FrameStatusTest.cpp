@@ -317,7 +317,7 @@ TEST_F(FrameStatusTest, ForensicModeShowsItsBannerInTheTitleAndTheStrip) {
 
 }  // namespace
 
-TEST_F(FrameStatusTest, TheForensicFieldsMenuCopiesTheOutputRootAndGreysWhatThisWindowLacks) {
+TEST_F(FrameStatusTest, TheForensicFieldsMenuCopiesTheOutputRootAndOffersItsCommands) {
   const std::u16string root = folder.wide("evidence");
   startForensicSession(PersistenceMode::RestrictedOutput, OutputRootPair{root, root}, folder.wide("data"),
                        {});
@@ -338,9 +338,9 @@ TEST_F(FrameStatusTest, TheForensicFieldsMenuCopiesTheOutputRootAndGreysWhatThis
 
   ASSERT_TRUE(field.has_value());
   const std::vector<std::pair<std::u16string, bool>> expected = {
-      {u"Forensic Session &Report...", false},
+      {u"Forensic Session &Report...", true},
       {u"&Copy Output Root Path", true},
-      {u"Generate Forensic &Launch Command...", false},
+      {u"Generate Forensic &Launch Command...", true},
       {u"Forensic Mode &Help", true}};
   EXPECT_EQ(offered, expected);
   EXPECT_EQ(ui::fromQString(QApplication::clipboard()->text()), root);
