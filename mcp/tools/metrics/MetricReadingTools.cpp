@@ -139,7 +139,9 @@ std::vector<MetricGap> metricGaps(const std::vector<MetricSample>& samples, std:
   std::vector<MetricGap> gaps;
   const std::int64_t threshold =
       static_cast<std::int64_t>(std::max<std::uint64_t>(intervalMs, 1'000)) * 25'000;
-  std::optional<std::int64_t> runStart;
+  // A flag beside the time, not an optional: g++ 12 at -O3 takes the optional's value for unset.
+  bool inRun = false;
+  std::int64_t runStart = 0;
   for (std::size_t i = 0; i < samples.size() && gaps.size() < kMaxGaps; ++i) {
     const MetricSample& sample = samples[i];
     if (i > 0) {
@@ -152,14 +154,15 @@ std::vector<MetricGap> metricGaps(const std::vector<MetricSample>& samples, std:
     }
     if (gaps.size() >= kMaxGaps) break;
     if (sample.quality != MetricQuality::Valid) {
-      if (!runStart) runStart = sample.time;
-    } else if (runStart) {
-      gaps.push_back({*runStart, sample.time, "noValue"});
-      runStart.reset();
+      if (!inRun) runStart = sample.time;
+      inRun = true;
+    } else if (inRun) {
+      gaps.push_back({runStart, sample.time, "noValue"});
+      inRun = false;
     }
   }
-  if (runStart && gaps.size() < kMaxGaps && !samples.empty())
-    gaps.push_back({*runStart, samples.back().time, "noValue"});
+  if (inRun && gaps.size() < kMaxGaps && !samples.empty())
+    gaps.push_back({runStart, samples.back().time, "noValue"});
   return gaps;
 }
 

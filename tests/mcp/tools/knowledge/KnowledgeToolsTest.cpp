@@ -140,7 +140,9 @@ TEST_F(KnowledgeToolsTest, PagesATopicWithoutGapsAtLinesAndWholeCharacters) {
     const JsonNode chunk = get(u"concepts/long", offset, 1'024);
     const std::string text = utf16ToUtf8(JsonNode::textAt(&chunk, {u"text"}));
     // In the first half the chunk ends after a line feed; in the second, between characters.
-    if (first) EXPECT_EQ(text.back(), '\n');
+    if (first) {
+      EXPECT_EQ(text.back(), '\n');
+    }
     first = false;
     joined += text;
     EXPECT_EQ(JsonNode::textAt(&chunk, {u"returnedBytes"}), asciiToUtf16(std::to_string(text.size())));
