@@ -21,11 +21,11 @@ class ListJobs : public ::testing::Test {
   }
 
   std::uint64_t addJob(JobType type, JobRequester origin, std::int64_t at, std::u16string title = u"a job") {
-    JobSpec spec;
-    spec.type = type;
-    spec.origin.kind = origin;
-    spec.title = std::move(title);
-    return list_.add(std::move(spec), at);
+    JobSpec job;
+    job.type = type;
+    job.origin.kind = origin;
+    job.title = std::move(title);
+    return list_.add(std::move(job), at);
   }
 
   JsonNode answer(const std::string& arguments) {
