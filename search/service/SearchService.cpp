@@ -193,8 +193,8 @@ void SearchService::recordClosure(const Session& session, ClosureReason reason, 
 
 bool SearchService::pump() {
   bool changed = pumpSearchJob();
-  changed = pumpResultsTasks() || changed;
-  changed = pumpAnalyses() || changed;
+  // Searches that ended are told before the saves, opens and analyses taken in below: those started
+  // after the window saw the search end, and the status bar must end on the newest word.
   for (const auto& session : sessions) {
     bool sessionChanged = false;
     {
@@ -207,9 +207,13 @@ bool SearchService::pump() {
       noticeEnd(*session);
     }
     changed = changed || sessionChanged;
+  }
+  changed = pumpResultsTasks() || changed;
+  changed = pumpAnalyses() || changed;
+  // After the results tasks were taken in, so that a pinned save that failed is started again at once.
+  for (const auto& session : sessions)
     if (session->pinned && session->pinnedFile.empty() && !session->pinnedWriteStarted)
       persistPinned(session);
-  }
   if (changed) {
     ++changeCounter;
     trimSessions();

@@ -290,6 +290,22 @@ TEST(SearchResultsTaskTest, SavesAndOpensAreToldAndOnlyAnOpenShowsItsResults) {
   EXPECT_TRUE(rig.service.takeEvents().empty());
 }
 
+// A save started once the search had ended, both taken in by one pump: the search's end is told first,
+// so the status bar ends on the save.
+TEST(SearchResultsTaskTest, ASearchsEndIsToldBeforeTheSaveStartedAfterIt) {
+  ResultsServiceRig rig(false);
+  auto session = rig.finishedSession();
+  session->changed = true;  // as the search's worker leaves it when it ends
+  ASSERT_NE(rig.service.saveResults(session->id, rig.folder.wide("late.vnkresults"), u"Late", nullptr, false),
+            0u);
+  rig.runOldestTask();
+  rig.service.pump();
+  const std::vector<SearchService::FinishedNotice> told = rig.service.takeEvents();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_TRUE(told[0].text.starts_with(u"Search #")) << toUtf8(told[0].text);
+  EXPECT_TRUE(told[1].text.starts_with(u"Saved 3 results to ")) << toUtf8(told[1].text);
+}
+
 TEST(SearchResultsTaskTest, AnEmptyNameIsTheRequestsDescriptionCutTo200) {
   ResultsServiceRig rig;
   auto session = rig.finishedSession();
