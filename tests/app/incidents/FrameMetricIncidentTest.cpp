@@ -8,6 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "alerts/history/AlertHistory.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
@@ -74,6 +83,66 @@ TEST(FrameMetricIncidentTest, AMetricAlertsIncidentChartsTheSamplesThatFiredIt) 
   EXPECT_NE(line.find(u" - held, contributed"), std::u16string::npos) << utf16ToUtf8(line);
   EXPECT_NE(line.find(u": observed "), std::u16string::npos) << utf16ToUtf8(line);
   EXPECT_NE(trace.find(u"  samples of C1: "), std::u16string::npos);
+}
+
+// An alert whose condition holds at start-up fires before the incident store has opened: its occurrence
+// waits for the store, and the event in the history gets its incident. The store's index is a pipe until
+// the alert has fired, so the opening, which creates the index for writing, waits on it for as long as
+// the test needs.
+TEST(FrameMetricIncidentTest, AnAlertThatFiresWhileTheStoreOpensGetsItsIncident) {
+  test::TempFolder folder;
+  WindowStartRequest start;
+  test::useTestDataFolder(start, folder);
+  start.restoreSession = false;
+  {
+    AlertDefinitionStore store(folder.wide("data/Alerts"));
+    store.load();
+    ASSERT_TRUE(store.save(test::memoryAlert(0)));
+  }
+  std::filesystem::create_directories(folder.path("data/Incidents"));
+  const std::string gate = folder.path("gate");
+  const std::string index = folder.path("data/Incidents/index.jsonl");
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+  ASSERT_EQ(link(gate.c_str(), index.c_str()), 0);
+  // A line the store cannot read makes it write its index anew, so that it no longer writes into the pipe.
+  std::ofstream(folder.path("empty-index"), std::ios::binary) << "not an index line\n";
+  // Whatever the checks find, the opening is let through before the window goes.
+  struct Gate {
+    std::string path;
+    int reader = -1;
+    void open() {
+      if (reader < 0) reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    }
+    ~Gate() {
+      if (reader >= 0) ::close(reader);
+    }
+  } opener{gate};
+  struct LetThrough {
+    Gate& gate;
+    ~LetThrough() { gate.open(); }
+  };
+
+  std::unique_ptr<CMainFrame> frame;
+  LetThrough letThrough{opener};
+  frame = test::makeShownFrame(start, folder, QRect(0, 0, 1000, 700));
+  ASSERT_NE(frame, nullptr);
+  frame->alertNotifier().setSink([](const NotificationRequest&) { return true; });
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->alertHistory()->query({}).empty(); }));
+  EXPECT_EQ(frame->incidentService(), nullptr) << "the store opened before the alert fired";
+
+  // A plain index takes the pipe's place, then the waiting opening is let through.
+  ASSERT_EQ(std::rename(folder.path("empty-index").c_str(), index.c_str()), 0);
+  opener.open();
+  ASSERT_GE(opener.reader, 0);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->incidentService() != nullptr; }));
+  const std::shared_ptr<IncidentStore>& store = frame->incidentStore();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    const auto listed = store->summaries(IncidentQuery{}).summaries;
+    return !listed.empty() && isFinishedState(listed.back().state);
+  })) << "the alert that fired first has no incident";
+  const OccurrenceSummary summary = store->summaries(IncidentQuery{}).summaries.back();
+  EXPECT_EQ(summary.alertName, test::memoryAlert(0).name);
+  EXPECT_EQ(summary.state, IncidentState::complete);
 }
 
 }  // namespace
