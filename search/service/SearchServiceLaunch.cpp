@@ -358,7 +358,9 @@ SearchService::Started SearchService::launch(std::shared_ptr<Session> session) {
   {
     std::lock_guard lock(session->mutex);
     session->totals.sources = job->scans.size();
-    session->totals.scopeBytes = scopeBytes;
+    // What the disk adds is not known before it is read: a total of the open files alone would be
+    // passed, so a search that reads the disk has none.
+    session->totals.scopeBytes = session->diskScope ? 0 : scopeBytes;
     session->state = SessionState::running;
     session->started = preciseNow();
   }

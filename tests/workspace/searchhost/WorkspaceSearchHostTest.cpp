@@ -138,6 +138,9 @@ TEST_F(WorkspaceSearchHostTest, AFolderSourceSearchesItsFilesAndTheOpenOneOnce) 
     EXPECT_EQ(session->state, SessionState::completed) << toUtf8(session->statusText);
     EXPECT_TRUE(session->diskScope);
     EXPECT_EQ(session->totals.sources, 2u);  // the open file's scan and the folder scan
+    // The bytes read from disk are not in a total known beforehand: the progress shows no share of one.
+    EXPECT_EQ(session->totals.scopeBytes, 0u);
+    EXPECT_GT(session->totals.counters[scan::Counter::bytesSearched], sizeof(kSearchedLog) - 1);
     EXPECT_EQ(session->hits.size(), 3u);
   }
   const auto sources = session->storage->sources();
