@@ -12,8 +12,8 @@
 #include "core/text/Utf.h"
 #include "eventlog/channel/OpenEventChannel.h"
 #include "eventlog/rows/EventRowsShared.h"
-#include "tests/support/JournalFiles.h"
-#include "tests/support/SharedFixtures.h"
+#include "support/files/JournalFiles.h"
+#include "support/files/SharedFixtures.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "alerts/definitions/AlertDefinitionFile.h"
 #include "cli/support/CommandFixture.h"
 #include "core/text/Utf.h"
-#include "support/AlertDefinitions.h"
+#include "support/alerts/AlertDefinitions.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "cli/support/CommandFixture.h"
-#include "support/FormatProfileText.h"
+#include "support/records/FormatProfileText.h"
 
 namespace qv {
 namespace {

@@ -14,8 +14,8 @@
 #include "incidents/report/IncidentReport.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
-#include "support/AlertDefinitions.h"
-#include "support/TempFolder.h"
+#include "support/alerts/AlertDefinitions.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -12,9 +12,9 @@
 #include "incidents/report/IncidentReport.h"
 #include "incidents/service/IncidentService.h"
 #include "incidents/store/IncidentStore.h"
-#include "support/AlertDefinitions.h"
-#include "support/JournalFiles.h"
-#include "support/TempFolder.h"
+#include "support/alerts/AlertDefinitions.h"
+#include "support/files/JournalFiles.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/time/LocalTime.h"
 #include "incidents/report/IncidentBundle.h"
 #include "incidents/store/IncidentStore.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

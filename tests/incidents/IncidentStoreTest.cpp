@@ -10,7 +10,7 @@
 #include "core/time/TimeText.h"
 #include "incidents/store/IncidentAnswers.h"
 #include "incidents/store/IndexLine.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "ai/access/AiAccessRule.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::test {
 

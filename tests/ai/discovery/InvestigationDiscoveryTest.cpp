@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "../../support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

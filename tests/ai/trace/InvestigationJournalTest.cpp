@@ -9,7 +9,7 @@
 #include "ai/trace/TraceFixtures.h"
 #include "core/files/PersistenceBroker.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include "ai/trace/InvestigationJournal.h"
 #include "ai/trace/TraceFixtures.h"
 #include "core/files/PersistenceBroker.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

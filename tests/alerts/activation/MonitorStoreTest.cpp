@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "alerts/activation/PrefixedId.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "alerts/activation/ActivationsFile.h"
 #include "alerts/activationservice/ActivationService.h"
-#include "support/ActivationTestRules.h"
-#include "support/TempFolder.h"
+#include "support/alerts/ActivationTestRules.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

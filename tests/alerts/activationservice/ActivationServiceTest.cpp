@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
-#include "support/ActivationTestRules.h"
+#include "support/alerts/ActivationTestRules.h"
 
 namespace qv {
 namespace {

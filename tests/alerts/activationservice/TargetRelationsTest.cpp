@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "alerts/activationservice/ActivationService.h"
-#include "support/ActivationTestRules.h"
+#include "support/alerts/ActivationTestRules.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 #include "alerts/checks/LegacyAlertRule.h"
 #include "core/text/Utf.h"
 #include "search/definition/ConditionIds.h"
-#include "support/AlertDefinitions.h"
+#include "support/alerts/AlertDefinitions.h"
 
 namespace qv {
 namespace {

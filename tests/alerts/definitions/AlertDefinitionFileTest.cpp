@@ -4,7 +4,7 @@
 
 #include "core/text/Utf.h"
 #include "search/definition/ConditionIds.h"
-#include "support/AlertDefinitions.h"
+#include "support/alerts/AlertDefinitions.h"
 
 namespace qv {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "alerts/engine/AlertRuleFromDefinition.h"
-#include "support/AlertDefinitions.h"
+#include "support/alerts/AlertDefinitions.h"
 
 namespace qv {
 namespace {

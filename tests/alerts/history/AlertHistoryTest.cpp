@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "core/time/TimeValue.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

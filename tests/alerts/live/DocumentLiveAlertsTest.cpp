@@ -8,8 +8,8 @@
 #include "core/text/Utf.h"
 #include "documents/session/SessionTestSupport.h"
 #include "sources/file/FileIdentity.h"
-#include "support/AlertDefinitions.h"
-#include "support/TempFolder.h"
+#include "support/alerts/AlertDefinitions.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
-#include "support/AlertDefinitions.h"
+#include "support/alerts/AlertDefinitions.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/tasks/TaskExecutor.h"
 #include "metrics/service/MetricService.h"
-#include "support/FakeMetricProvider.h"
+#include "support/metrics/FakeMetricProvider.h"
 
 namespace qv {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "alerts/store/AlertDefinitionStore.h"
 #include "core/text/Utf.h"
-#include "support/AlertDefinitions.h"
-#include "support/TempFolder.h"
+#include "support/alerts/AlertDefinitions.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

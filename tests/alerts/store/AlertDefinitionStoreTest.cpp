@@ -8,8 +8,8 @@
 #include "core/files/FolderListing.h"
 #include "core/text/Utf.h"
 #include "search/definition/ConditionIds.h"
-#include "support/AlertDefinitions.h"
-#include "support/TempFolder.h"
+#include "support/alerts/AlertDefinitions.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/about/CAboutDlg.h"
 #include "app/help/ShellOpen.h"
 #include "core/help/ProductWebAddress.h"
-#include "support/ModalAnswers.h"
+#include "support/window/ModalAnswers.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 

@@ -18,8 +18,8 @@
 #include "app/activationdialog/COneOffDlg.h"
 #include "app/activationdialog/CWindowDlg.h"
 #include "app/conditionalmonitoring/MonitorTick.h"
-#include "support/ActivationTestRules.h"
-#include "support/ModalAnswers.h"
+#include "support/alerts/ActivationTestRules.h"
+#include "support/window/ModalAnswers.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/aiaccess/AiAccessRuleDlg.h"
-#include "support/ModalAnswers.h"
+#include "support/window/ModalAnswers.h"
 
 namespace qv::app {
 namespace {

@@ -33,12 +33,12 @@
 #include "core/settings/SettingsFile.h"
 #include "core/settings/records/StoredAiAccessRule.h"
 #include "core/text/Utf.h"
-#include "support/MainWindowRole.h"
-#include "support/ModalAnswers.h"
-#include "support/OpenedMenuItem.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/MainWindowRole.h"
+#include "support/window/ModalAnswers.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {

@@ -11,8 +11,8 @@
 #include "app/aireports/CInvestigationActivityDlg.h"
 #include "core/files/PersistenceBroker.h"
 #include "core/tasks/TaskExecutor.h"
-#include "support/QtWaitFor.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {

@@ -9,7 +9,7 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
-#include "support/McpWindow.h"
+#include "support/window/McpWindow.h"
 
 namespace qv::app {
 namespace {

@@ -12,7 +12,7 @@
 #include "app/alerteditor/MetricThreshold.h"
 #include "core/text/Utf.h"
 #include "metrics/units/MetricUnitParse.h"
-#include "support/AlertDefinitions.h"
+#include "support/alerts/AlertDefinitions.h"
 
 namespace qv::app {
 namespace {

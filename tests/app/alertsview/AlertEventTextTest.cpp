@@ -7,7 +7,7 @@
 
 #include "app/alertsview/AlertEventText.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::app {
 namespace {

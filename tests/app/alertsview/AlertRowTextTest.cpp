@@ -8,7 +8,7 @@
 
 #include "app/alertsview/AlertRowText.h"
 #include "core/text/Utf.h"
-#include "support/ScopedTimeZone.h"
+#include "support/files/ScopedTimeZone.h"
 
 namespace qv::app {
 namespace {

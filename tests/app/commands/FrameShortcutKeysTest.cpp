@@ -26,9 +26,9 @@
 #include "app/workspaceview/LogPaneView.h"
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

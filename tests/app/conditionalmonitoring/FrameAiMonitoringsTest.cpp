@@ -23,12 +23,12 @@
 #include "app/problems/CProblemsView.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
-#include "support/AlertDefinitions.h"
-#include "support/FrameTestPaths.h"
-#include "support/ModalAnswers.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
+#include "support/alerts/AlertDefinitions.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/ModalAnswers.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {

@@ -15,9 +15,9 @@
 #include "app/tableexport/ExportService.h"
 #include "app/views/recordpane/CLineView.h"
 #include "core/text/Utf.h"
-#include "support/HeaderButton.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
+#include "support/window/HeaderButton.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

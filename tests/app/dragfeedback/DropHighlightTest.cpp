@@ -11,8 +11,8 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/workspaceview/CWorkspaceView.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/ShownFrame.h"
 #include "ui/tabgroup/CTabGroupView.h"
 #include "ui/theme/Theme.h"
 #include "workspace/model/Workspace.h"

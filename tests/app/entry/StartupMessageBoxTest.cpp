@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::app {
 namespace {

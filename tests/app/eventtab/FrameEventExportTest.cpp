@@ -18,10 +18,10 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
-#include "support/OpenFrameFixture.h"
-#include "support/OpenedMenuItem.h"
-#include "support/QtWaitFor.h"
-#include "support/SharedFixtures.h"
+#include "support/files/SharedFixtures.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

@@ -6,7 +6,7 @@
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
 #include "eventlog/session/EventLogSession.h"
-#include "support/OpenFrameFixture.h"
+#include "support/window/OpenFrameFixture.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

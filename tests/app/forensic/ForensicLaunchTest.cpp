@@ -17,9 +17,9 @@
 
 #include "app/forensic/ForensicDialogs.h"
 #include "core/text/Utf.h"
-#include "support/ModalAnswers.h"
-#include "support/OpenFrameFixture.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/ModalAnswers.h"
+#include "support/window/OpenFrameFixture.h"
 #include "ui/base/QtText.h"
 
 namespace qv::app {

@@ -24,10 +24,10 @@
 #include "app/views/recordpane/CLineView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
-#include "support/FormatProfileText.h"
-#include "support/OpenFrameFixture.h"
-#include "support/OpenedMenuItem.h"
-#include "support/QtWaitFor.h"
+#include "support/records/FormatProfileText.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

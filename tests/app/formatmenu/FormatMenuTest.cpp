@@ -18,8 +18,8 @@
 #include "app/menus/MainMenu.h"
 #include "core/text/Utf.h"
 #include "formats/custom/CustomFormatStore.h"
-#include "tests/support/FormatProfileText.h"
-#include "tests/support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/records/FormatProfileText.h"
 
 namespace qv::app {
 namespace {

@@ -12,8 +12,8 @@
 #include "core/text/Utf.h"
 #include "formats/custom/CustomFormatStore.h"
 #include "formats/resolution/ChooseFormat.h"
-#include "tests/support/FormatProfileText.h"
-#include "tests/support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/records/FormatProfileText.h"
 
 namespace qv::app {
 namespace {

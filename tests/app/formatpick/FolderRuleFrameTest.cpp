@@ -27,10 +27,10 @@
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
-#include "support/FrameTestPaths.h"
-#include "support/ModalAnswers.h"
-#include "support/OpenedMenuItem.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/ModalAnswers.h"
+#include "support/window/OpenedMenuItem.h"
 #include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {

@@ -19,8 +19,8 @@
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "sources/file/SlowIo.h"
-#include "support/FrameTestPaths.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
 #include "ui/theme/ViewPalette.h"
 #include "workspace/model/Workspace.h"
 

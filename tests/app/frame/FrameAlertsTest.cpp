@@ -19,12 +19,12 @@
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/text/Utf.h"
-#include "support/AlertDefinitions.h"
-#include "support/FrameTestPaths.h"
-#include "support/OpenedMenuItem.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
+#include "support/alerts/AlertDefinitions.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

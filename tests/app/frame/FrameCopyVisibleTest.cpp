@@ -14,8 +14,8 @@
 #include "app/workspaceview/CWorkspaceView.h"
 #include "app/workspaceview/LogPaneView.h"
 #include "core/text/Utf.h"
-#include "support/OpenFrameFixture.h"
-#include "support/QtWaitFor.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 

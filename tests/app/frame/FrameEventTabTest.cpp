@@ -27,9 +27,9 @@
 #include "eventlog/export/EventCopyText.h"
 #include "eventlog/session/EventLogSession.h"
 #include "search/service/SearchService.h"
-#include "support/OpenFrameFixture.h"
-#include "support/OpenedMenuItem.h"
-#include "support/QtWaitFor.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

@@ -26,9 +26,9 @@
 #include "eventlog/session/EventLogSession.h"
 #include "ipc/message/IpcCodec.h"
 #include "sources/descriptor/EventLogSource.h"
-#include "support/OpenFrameFixture.h"
-#include "support/OpenedMenuItem.h"
-#include "support/QtWaitFor.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 

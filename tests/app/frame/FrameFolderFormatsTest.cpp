@@ -17,9 +17,9 @@
 #include "core/text/Utf.h"
 #include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFixtures.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

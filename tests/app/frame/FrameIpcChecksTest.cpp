@@ -12,8 +12,8 @@
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "sources/descriptor/EventLogSource.h"
-#include "support/FrameTestPaths.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
 
 namespace qv::app {
 namespace {

@@ -21,9 +21,9 @@
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/time/TimeValue.h"
-#include "support/FrameTestPaths.h"
-#include "support/QtWaitFor.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "documents/session/DocumentSession.h"
-#include "support/OpenFrameFixture.h"
-#include "support/QtWaitFor.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

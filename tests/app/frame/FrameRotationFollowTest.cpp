@@ -23,8 +23,8 @@
 #include "core/text/Utf.h"
 #include "documents/inspector/InspectorModel.h"
 #include "documents/session/DocumentSession.h"
-#include "support/OpenFrameFixture.h"
-#include "support/QtWaitFor.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/QtWaitFor.h"
 #include "ui/MenuDriver.h"
 #include "workspace/model/Workspace.h"
 

@@ -16,9 +16,9 @@
 #include "documents/session/DocumentSession.h"
 #include "sources/file/SlowIo.h"
 #include "sources/gate/AsyncReadGate.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

@@ -19,9 +19,9 @@
 #include "app/frame/CMainFrame.h"
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
-#include "support/FrameTestPaths.h"
-#include "support/QtWaitFor.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/QtWaitFor.h"
 
 namespace qv::app {
 namespace {

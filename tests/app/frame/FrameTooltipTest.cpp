@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "app/frame/CMainFrame.h"
-#include "support/OpenFrameFixture.h"
-#include "support/QtWaitFor.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/QtWaitFor.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {

@@ -14,8 +14,8 @@
 #include "app/frame/CMainFrame.h"
 #include "app/menus/MainMenu.h"
 #include "core/text/Utf.h"
-#include "support/OpenFrameFixture.h"
-#include "support/OpenedMenuItem.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/OpenedMenuItem.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

@@ -8,8 +8,8 @@
 
 #include "core/log/AppLog.h"
 #include "sources/file/SlowIo.h"
-#include "support/OpenFrameFixture.h"
-#include "support/QtWaitFor.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/QtWaitFor.h"
 
 namespace qv::app {
 namespace {

@@ -27,10 +27,10 @@
 #include "eventlog/session/EventLogSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "sources/file/SlowIo.h"
-#include "support/FrameTestPaths.h"
-#include "support/QtWaitFor.h"
-#include "support/TempFolder.h"
-#include "support/TimedLog.h"
+#include "support/files/TempFolder.h"
+#include "support/files/TimedLog.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

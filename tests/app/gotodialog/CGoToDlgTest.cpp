@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/gotodialog/CGoToDlg.h"
-#include "support/PaintedColor.h"
+#include "support/window/PaintedColor.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 

@@ -16,9 +16,9 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
 #include "search/service/SearchService.h"
-#include "support/OpenedMenuItem.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -165,8 +165,8 @@ TEST_F(FrameJobsViewTest, CopyAsCsvAndTheExportButtonWriteTheJobs) {
   for (const char16_t* title : {u"first", u"second"}) {
     JobSpec newJob;
     newJob.title = title;
-    frame->jobList().finish(frame->jobList().add(std::move(newJob), preciseNow()), JobStatus::Completed, u"ok",
-                            preciseNow());
+    frame->jobList().finish(frame->jobList().add(std::move(newJob), preciseNow()), JobStatus::Completed,
+                            u"ok", preciseNow());
   }
   frame->refreshJobViews();
   ASSERT_EQ(view->model()->rowCount(), 2);

@@ -26,11 +26,11 @@
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/instance/ObjectNames.h"
 #include "ipc/pipe/PipeClient.h"
-#include "support/FrameTestPaths.h"
-#include "support/ModalAnswers.h"
-#include "support/PrivateRuntime.h"
-#include "support/QtWaitFor.h"
-#include "support/TempFolder.h"
+#include "support/files/PrivateRuntime.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/ModalAnswers.h"
+#include "support/window/QtWaitFor.h"
 
 namespace qv::app {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/linked/CLinkedWindowDlg.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/ShownFrame.h"
 
 namespace qv::app {
 namespace {

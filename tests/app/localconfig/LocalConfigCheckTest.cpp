@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::app {
 namespace {

@@ -23,12 +23,12 @@
 #include "metrics/sets/BuiltinMetricSets.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
-#include "support/FrameTestPaths.h"
-#include "support/JournalFiles.h"
-#include "support/McpWindow.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
+#include "support/files/JournalFiles.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/McpWindow.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

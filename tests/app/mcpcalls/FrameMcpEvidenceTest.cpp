@@ -13,8 +13,8 @@
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/redactionrules/RedactionRulesFile.h"
 #include "evidence/store/EvidenceStore.h"
-#include "support/CommandOutput.h"
-#include "support/McpWindow.h"
+#include "support/files/CommandOutput.h"
+#include "support/window/McpWindow.h"
 
 namespace qv::app {
 namespace {

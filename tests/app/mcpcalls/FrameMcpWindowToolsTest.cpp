@@ -12,9 +12,9 @@
 #include "core/time/TimeValue.h"
 #include "incidents/store/IncidentStore.h"
 #include "metrics/sets/MetricSetStore.h"
-#include "support/McpWindow.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
+#include "support/window/McpWindow.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 
 namespace qv::app {
 namespace {

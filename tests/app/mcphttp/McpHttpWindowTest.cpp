@@ -21,10 +21,10 @@
 #include "core/diagnostics/TraceProvider.h"
 #include "core/text/Utf.h"
 #include "ipc/instance/InstanceCoordinator.h"
-#include "support/FrameTestPaths.h"
-#include "support/HttpTestClient.h"
-#include "support/QtWaitFor.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/protocol/HttpTestClient.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/QtWaitFor.h"
 
 namespace qv::app {
 namespace {

@@ -38,10 +38,10 @@
 #include "core/text/Utf.h"
 #include "eventlog/session/EventLogSession.h"
 #include "search/service/SearchService.h"
-#include "support/MainWindowRole.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/MainWindowRole.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"
@@ -56,8 +56,8 @@ using namespace std::chrono_literals;
 
 // Commands of features this window does not have yet: their items stay grayed in every state.
 const std::set<std::uint32_t> kNotBuilt = {
-    40343,                         // View > Tool Views > Terminal
-    cmd::kNewTerminal,             // View > Tool Views > New Terminal
+    40343,              // View > Tool Views > Terminal
+    cmd::kNewTerminal,  // View > Tool Views > New Terminal
 };
 
 // Items chosen nowhere in the walk, because they take away the window the walk drives or start another

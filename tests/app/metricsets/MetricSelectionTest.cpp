@@ -7,7 +7,7 @@
 
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/sets/MetricSetStore.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::app {
 namespace {

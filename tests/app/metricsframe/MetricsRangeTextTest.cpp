@@ -11,8 +11,8 @@
 #include "metrics/document/MetricsDocument.h"
 #include "metrics/service/MetricService.h"
 #include "metrics/sets/BuiltinMetricSets.h"
-#include "support/FakeMetricProvider.h"
-#include "support/QtWaitFor.h"
+#include "support/metrics/FakeMetricProvider.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/viewstate/ViewTransferDescriptor.h"
 
 namespace qv::app {

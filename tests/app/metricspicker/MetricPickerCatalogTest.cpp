@@ -18,8 +18,8 @@
 #include "app/metricspicker/CMetricPickerDlg.h"
 #include "core/tasks/TaskExecutor.h"
 #include "metrics/sets/BuiltinMetricSets.h"
-#include "support/FakeMetricProvider.h"
-#include "support/QtWaitFor.h"
+#include "support/metrics/FakeMetricProvider.h"
+#include "support/window/QtWaitFor.h"
 
 namespace qv::app {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/AlertDefinitions.h"
+#include "support/alerts/AlertDefinitions.h"
 
 namespace qv::app {
 namespace {

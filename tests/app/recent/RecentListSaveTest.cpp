@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "core/settings/ConfigLock.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::app {
 namespace {

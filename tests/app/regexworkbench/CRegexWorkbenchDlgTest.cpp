@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
-#include "support/QtWaitFor.h"
+#include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 

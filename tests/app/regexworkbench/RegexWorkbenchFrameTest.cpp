@@ -18,9 +18,9 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
-#include "support/OpenFrameFixture.h"
-#include "support/OpenedMenuItem.h"
-#include "support/QtWaitFor.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
 
 namespace qv::app {
 namespace {

@@ -23,9 +23,9 @@
 #include "core/text/Utf.h"
 #include "search/drafts/DraftEditing.h"
 #include "search/sequence/SequenceJobFixture.h"
-#include "support/FinishedSearch.h"
-#include "support/QtWaitFor.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/search/FinishedSearch.h"
+#include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 

@@ -12,8 +12,8 @@
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "ipc/message/IpcCodec.h"
-#include "support/OpenFrameFixture.h"
-#include "support/QtWaitFor.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/QtWaitFor.h"
 #include "ui/base/QtText.h"
 #include "workspace/model/Workspace.h"
 

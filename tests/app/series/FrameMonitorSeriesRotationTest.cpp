@@ -21,10 +21,10 @@
 #include "app/monitoring/BackgroundDocuments.h"
 #include "core/text/Utf.h"
 #include "series/patterns/NameDigits.h"
-#include "support/AlertDefinitions.h"
-#include "support/FrameTestPaths.h"
-#include "support/QtWaitFor.h"
-#include "support/TempFolder.h"
+#include "support/alerts/AlertDefinitions.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

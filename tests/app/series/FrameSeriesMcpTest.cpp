@@ -11,9 +11,9 @@
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "series/patterns/NameDigits.h"
-#include "support/FrameTestPaths.h"
-#include "support/McpWindow.h"
-#include "support/QtWaitFor.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/McpWindow.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

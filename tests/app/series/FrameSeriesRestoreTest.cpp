@@ -18,9 +18,9 @@
 #include "documents/session/DocumentSession.h"
 #include "ipc/instance/InstanceCoordinator.h"
 #include "series/patterns/NameDigits.h"
-#include "support/FrameTestPaths.h"
-#include "support/QtWaitFor.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/QtWaitFor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

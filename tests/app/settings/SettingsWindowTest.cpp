@@ -34,12 +34,12 @@
 #include "core/text/Utf.h"
 #include "os/integration/IntegrationPlaces.h"
 #include "sources/file/SlowIo.h"
-#include "support/FrameTestPaths.h"
-#include "support/ModalAnswers.h"
-#include "support/OpenedMenuItem.h"
-#include "support/PrivateRuntime.h"
-#include "support/QtWaitFor.h"
-#include "support/TempFolder.h"
+#include "support/files/PrivateRuntime.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/ModalAnswers.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
 
 namespace qv::app {
 namespace {

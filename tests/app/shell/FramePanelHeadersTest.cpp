@@ -13,8 +13,8 @@
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "core/settings/Settings.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/ShownFrame.h"
 #include "ui/iconbutton/CIconButton.h"
 #include "ui/panelheader/CPanelHeader.h"
 

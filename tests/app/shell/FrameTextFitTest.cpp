@@ -16,11 +16,11 @@
 #include "app/evidence/CEvidenceView.h"
 #include "app/frame/CMainFrame.h"
 #include "app/incidents/CIncidentsView.h"
-#include "support/ModalAnswers.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
-#include "support/TextFit.h"
+#include "support/files/TempFolder.h"
+#include "support/window/ModalAnswers.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
+#include "support/window/TextFit.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {

@@ -11,8 +11,8 @@
 #include "app/status/CStatusStrip.h"
 #include "app/status/StatusField.h"
 #include "core/text/Utf.h"
-#include "support/OpenFrameFixture.h"
-#include "support/QtWaitFor.h"
+#include "support/window/OpenFrameFixture.h"
+#include "support/window/QtWaitFor.h"
 
 namespace qv::app {
 namespace {

@@ -14,8 +14,8 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "jobs/joblist/JobList.h"
-#include "support/QtWaitFor.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/QtWaitFor.h"
 
 namespace qv::app {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/views/state/TailViewState.h"
 #include "core/text/Utf.h"
 #include "documents/layout/RowLayoutCache.h"
-#include "support/ScannerFixture.h"
+#include "support/search/ScannerFixture.h"
 
 namespace qv::test {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/frame/CMainFrame.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {

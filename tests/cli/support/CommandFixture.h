@@ -7,7 +7,7 @@
 #include "cli/run/CommandEnvironment.h"
 #include "cli/run/CommandRunner.h"
 #include "cli/support/CliTestSupport.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::test {
 

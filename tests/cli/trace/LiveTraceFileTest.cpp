@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/diagnostics/PerfClock.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/forensic/ForensicSession.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

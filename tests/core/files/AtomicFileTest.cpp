@@ -14,7 +14,7 @@
 
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 
 #include "core/files/AtomicFile.h"
 #include "core/forensic/ForensicSession.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/forensic/ForensicSession.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/files/FolderListing.h"
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

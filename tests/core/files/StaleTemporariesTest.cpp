@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include "core/files/AtomicFile.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/json/JsonWriter.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/text/Utf.h"
-#include "support/JsonTreeMatch.h"
+#include "support/protocol/JsonTreeMatch.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/json/JsonObjectWriter.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
-#include "support/JsonTreeMatch.h"
+#include "support/protocol/JsonTreeMatch.h"
 
 namespace qv {
 namespace {

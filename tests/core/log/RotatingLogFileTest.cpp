@@ -14,7 +14,7 @@
 #include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 #include "core/time/TimeValue.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

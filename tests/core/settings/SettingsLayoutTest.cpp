@@ -5,7 +5,7 @@
 #include "core/settings/SettingsFile.h"
 #include "core/settings/SettingsSave.h"
 #include "core/settings/SettingsText.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/system/EvidenceCopies.h"
 #include "core/text/Utf.h"
 #include "core/time/TimeValue.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

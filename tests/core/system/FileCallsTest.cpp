@@ -11,7 +11,7 @@
 #include "core/system/FileFacts.h"
 #include "core/system/FolderEntries.h"
 #include "core/system/SystemPath.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

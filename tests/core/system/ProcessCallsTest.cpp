@@ -8,7 +8,7 @@
 #include "core/system/FileCalls.h"
 #include "core/system/FileLock.h"
 #include "core/system/ProcessIds.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

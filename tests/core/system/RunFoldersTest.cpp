@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

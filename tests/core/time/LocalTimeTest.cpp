@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/time/TimeValue.h"
-#include "support/ScopedTimeZone.h"
+#include "support/files/ScopedTimeZone.h"
 
 namespace qv {
 namespace {

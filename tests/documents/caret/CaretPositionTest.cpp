@@ -4,9 +4,9 @@
 
 #include "core/tasks/TaskExecutor.h"
 #include "documents/caret/ColumnJob.h"
-#include "support/CallCounter.h"
-#include "support/MemorySource.h"
-#include "support/PeriodicLine.h"
+#include "support/files/PeriodicLine.h"
+#include "support/sources/CallCounter.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

@@ -5,8 +5,8 @@
 #include "core/text/Utf.h"
 #include "documents/current/FormatReferenceOf.h"
 #include "documents/current/RecordSnapshot.h"
-#include "support/RecordTestSupport.h"
-#include "support/ScannerFixture.h"
+#include "support/records/RecordTestSupport.h"
+#include "support/search/ScannerFixture.h"
 
 namespace qv {
 namespace {

@@ -7,9 +7,9 @@
 #include "documents/goto/LocalTimeToUtc.h"
 #include "documents/goto/NearestTimeSearch.h"
 #include "documents/timeindex/TimeJob.h"
-#include "support/MemorySource.h"
-#include "support/ScopedTimeZone.h"
-#include "support/TimedLog.h"
+#include "support/files/ScopedTimeZone.h"
+#include "support/files/TimedLog.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

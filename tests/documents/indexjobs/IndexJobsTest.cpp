@@ -9,7 +9,7 @@
 #include "documents/indexjobs/IndexJobs.h"
 #include "documents/session/DocumentSession.h"
 #include "documents/session/SessionTestSupport.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "core/text/CharClass.h"
 #include "documents/layout/LineColumns.h"
-#include "support/MemorySource.h"
-#include "support/PeriodicLine.h"
+#include "support/files/PeriodicLine.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/text/Utf.h"
 #include "documents/layout/RowLayoutCache.h"
-#include "support/MemorySource.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

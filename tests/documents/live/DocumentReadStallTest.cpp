@@ -13,7 +13,7 @@
 #include "documents/session/SessionTestSupport.h"
 #include "sources/file/SlowIo.h"
 #include "sources/gate/AsyncReadGate.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

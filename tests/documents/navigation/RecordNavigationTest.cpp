@@ -4,8 +4,8 @@
 
 #include "core/text/Utf.h"
 #include "documents/records/RecordFraming.h"
-#include "support/RecordTestSupport.h"
-#include "support/ScannerFixture.h"
+#include "support/records/RecordTestSupport.h"
+#include "support/search/ScannerFixture.h"
 
 namespace qv {
 namespace {

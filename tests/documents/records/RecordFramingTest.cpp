@@ -7,8 +7,8 @@
 #include "core/text/Utf.h"
 #include "documents/records/LogicalRecordReader.h"
 #include "formats/record/MultiLineRecord.h"
-#include "support/RecordTestSupport.h"
-#include "support/ScannerFixture.h"
+#include "support/records/RecordTestSupport.h"
+#include "support/search/ScannerFixture.h"
 
 namespace qv {
 namespace {

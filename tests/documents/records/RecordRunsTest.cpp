@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
-#include "support/RecordTestSupport.h"
-#include "support/ScannerFixture.h"
+#include "support/records/RecordTestSupport.h"
+#include "support/search/ScannerFixture.h"
 
 namespace qv {
 namespace {

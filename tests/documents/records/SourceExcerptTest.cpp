@@ -6,7 +6,7 @@
 
 #include "core/text/Utf.h"
 #include "sources/file/FileSource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MemorySource.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include "SessionTestSupport.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

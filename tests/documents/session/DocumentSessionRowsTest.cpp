@@ -4,7 +4,7 @@
 
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -14,7 +14,7 @@
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "sources/archive/ArchiveEntrySource.h"
 #include "sources/archive/ArchiveFixtures.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

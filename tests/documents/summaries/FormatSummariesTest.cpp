@@ -1,7 +1,7 @@
 #include "documents/summaries/FormatSummaries.h"
 
-#include "support/RecordTestSupport.h"
-#include "support/SummaryText.h"
+#include "support/records/RecordTestSupport.h"
+#include "support/records/SummaryText.h"
 
 #include <gtest/gtest.h>
 

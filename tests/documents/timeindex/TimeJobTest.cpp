@@ -8,9 +8,9 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/time/TimestampParse.h"
 #include "documents/timeindex/TimeSpanRules.h"
-#include "support/CallCounter.h"
-#include "support/RecordingSource.h"
-#include "support/TimedLog.h"
+#include "support/files/TimedLog.h"
+#include "support/sources/CallCounter.h"
+#include "support/sources/RecordingSource.h"
 
 namespace qv {
 namespace {

@@ -7,8 +7,8 @@
 #include "core/text/Utf.h"
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/evtx/EvtxChunkScan.h"
-#include "support/SharedFixtures.h"
-#include "support/TempFolder.h"
+#include "support/files/SharedFixtures.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

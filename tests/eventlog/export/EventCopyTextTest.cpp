@@ -4,7 +4,7 @@
 
 #include "EventExportRows.h"
 #include "core/text/Utf.h"
-#include "support/ScopedTimeZone.h"
+#include "support/files/ScopedTimeZone.h"
 
 namespace qv {
 namespace {

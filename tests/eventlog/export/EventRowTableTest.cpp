@@ -11,8 +11,8 @@
 #include "core/export/FileExportSink.h"
 #include "core/text/Utf.h"
 #include "jobs/export/RowTableWriter.h"
-#include "support/ScopedTimeZone.h"
-#include "support/TempFolder.h"
+#include "support/files/ScopedTimeZone.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

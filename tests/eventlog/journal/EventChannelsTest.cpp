@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
-#include "support/SharedFixtures.h"
+#include "support/files/SharedFixtures.h"
 
 namespace qv {
 namespace {

@@ -10,8 +10,8 @@
 #include "eventlog/channel/EventLogError.h"
 #include "eventlog/journal/JournalEventXml.h"
 #include "eventlog/xml/EventXmlFields.h"
-#include "support/JournalFiles.h"
-#include "support/TempFolder.h"
+#include "support/files/JournalFiles.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -10,7 +10,7 @@
 #include "eventlog/synthetic/EventChannelFactory.h"
 #include "eventlog/synthetic/SyntheticChannel.h"
 #include "eventlog/synthetic/SyntheticClockFixture.h"
-#include "support/SharedFixtures.h"
+#include "support/files/SharedFixtures.h"
 
 namespace qv {
 namespace {

@@ -15,9 +15,9 @@
 #include "search/definition/SearchDefinition.h"
 #include "search/service/SearchService.h"
 #include "sources/archive/ArchiveFixtures.h"
-#include "support/CommandOutput.h"
-#include "support/FinishedSearch.h"
-#include "support/TempFolder.h"
+#include "support/files/CommandOutput.h"
+#include "support/files/TempFolder.h"
+#include "support/search/FinishedSearch.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv {

@@ -23,8 +23,8 @@
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/catalogue/FormatReference.h"
 #include "sources/file/FileSource.h"
-#include "support/SharedFixtures.h"
-#include "support/TempFolder.h"
+#include "support/files/SharedFixtures.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

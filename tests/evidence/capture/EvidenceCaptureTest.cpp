@@ -15,8 +15,8 @@
 #include "evidence/store/EvidencePackageFile.h"
 #include "evidence/store/EvidenceStore.h"
 #include "formats/catalogue/BuiltinFormats.h"
-#include "support/CommandOutput.h"
-#include "support/TempFolder.h"
+#include "support/files/CommandOutput.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -10,8 +10,8 @@
 #include "core/tasks/TaskExecutor.h"
 #include "evidence/filehash/FileHashExport.h"
 #include "evidence/filehash/FileHasher.h"
-#include "support/CommandOutput.h"
-#include "support/TempFolder.h"
+#include "support/files/CommandOutput.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

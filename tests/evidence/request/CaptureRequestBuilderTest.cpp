@@ -14,8 +14,8 @@
 #include "search/service/SearchLease.h"
 #include "search/service/SearchService.h"
 #include "sources/file/FileIdentity.h"
-#include "support/FinishedSearch.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/search/FinishedSearch.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv {

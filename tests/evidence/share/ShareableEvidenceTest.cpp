@@ -11,7 +11,7 @@
 #include "evidence/support/EvidenceTestData.h"
 #include "evidence/support/PackageFixture.h"
 #include "evidence/verify/EvidenceVerification.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/text/Utf.h"
 #include "evidence/support/EvidenceTestData.h"
 #include "evidence/support/PackageFixture.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

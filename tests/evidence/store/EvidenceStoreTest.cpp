@@ -9,7 +9,7 @@
 #include "core/text/Utf.h"
 #include "evidence/package/EvidencePackageId.h"
 #include "evidence/support/PackageFixture.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -10,7 +10,7 @@
 #include "evidence/zip/ZipNames.h"
 #include "evidence/zip/ZipReader.h"
 #include "evidence/zip/ZipWriter.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

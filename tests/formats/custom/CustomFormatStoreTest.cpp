@@ -11,8 +11,8 @@
 #include "formats/profile/ProfileReader.h"
 #include "formats/profile/ProfileWriter.h"
 #include "formats/samples/SamplesFile.h"
-#include "tests/support/FormatProfileText.h"
-#include "tests/support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/records/FormatProfileText.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,6 @@
 #include "formats/families/CriFamily.h"
 
-#include "support/RecordTestSupport.h"
+#include "support/records/RecordTestSupport.h"
 
 #include <gtest/gtest.h>
 

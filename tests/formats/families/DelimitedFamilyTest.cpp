@@ -1,7 +1,7 @@
 #include "formats/families/DelimitedFamily.h"
 
 #include "formats/profile/FormatContext.h"
-#include "support/RecordTestSupport.h"
+#include "support/records/RecordTestSupport.h"
 
 #include <gtest/gtest.h>
 

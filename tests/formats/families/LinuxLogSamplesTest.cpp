@@ -13,8 +13,8 @@
 #include "formats/profile/FormatContext.h"
 #include "formats/record/ParsedRecord.h"
 #include "formats/timereader/RecordTimeReader.h"
-#include "support/MemorySource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

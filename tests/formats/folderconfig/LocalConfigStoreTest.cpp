@@ -8,7 +8,7 @@
 
 #include "core/text/Utf.h"
 #include "formats/folderconfig/FolderConfigFile.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

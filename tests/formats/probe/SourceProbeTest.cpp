@@ -9,8 +9,8 @@
 #include "formats/folderconfig/LocalConfigStore.h"
 #include "formats/profile/CompiledFormat.h"
 #include "formats/record/ParsedRecord.h"
-#include "support/MemorySource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,6 @@
 #include "formats/record/RecordSummary.h"
 
-#include "support/RecordTestSupport.h"
+#include "support/records/RecordTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/time/TimestampParse.h"
-#include "support/MemorySource.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

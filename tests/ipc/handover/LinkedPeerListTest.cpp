@@ -4,7 +4,7 @@
 #include "ipc/handover/LinkedPeerList.h"
 #include "ipc/instance/ProcessWatch.h"
 #include "ipc/instance/WindowNumberLock.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 
 #include "core/base/Format.h"
 #include "core/system/ProcessIds.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::test {
 

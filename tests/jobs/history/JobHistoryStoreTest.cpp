@@ -13,7 +13,7 @@
 
 #include "jobs/history/JobRecordJson.h"
 #include "jobs/joblist/JobList.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

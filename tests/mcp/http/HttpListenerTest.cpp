@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/text/Utf.h"
-#include "support/HttpTestClient.h"
+#include "support/protocol/HttpTestClient.h"
 
 namespace qv::os {
 namespace {

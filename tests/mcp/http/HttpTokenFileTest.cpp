@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::mcp {
 namespace {

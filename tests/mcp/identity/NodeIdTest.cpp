@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "mcp/identity/NodeRecord.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
 #include "mcp/server/RecordingBackend.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::mcp {
 namespace {

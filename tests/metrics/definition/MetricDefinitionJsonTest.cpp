@@ -4,7 +4,7 @@
 
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include "metrics/document/MetricSetKey.h"
 #include "metrics/document/MetricsDocument.h"
 #include "metrics/service/MetricService.h"
-#include "tests/support/FakeMetricProvider.h"
+#include "support/metrics/FakeMetricProvider.h"
 
 namespace qv {
 namespace {

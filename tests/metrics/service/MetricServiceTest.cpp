@@ -14,7 +14,7 @@
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/time/TimeValue.h"
-#include "tests/support/FakeMetricProvider.h"
+#include "support/metrics/FakeMetricProvider.h"
 
 namespace qv {
 namespace {

@@ -12,7 +12,7 @@
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/sets/BuiltinMetricSets.h"
 #include "metrics/sets/MetricSetStore.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

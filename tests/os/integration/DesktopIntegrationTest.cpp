@@ -21,7 +21,7 @@
 #include "os/integration/DesktopTools.h"
 #include "os/integration/FileManagerEntries.h"
 #include "os/integration/IntegrationPlaces.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -16,7 +16,7 @@
 #include "core/text/Utf.h"
 #include "os/metrics/ProcMetricQuery.h"
 #include "os/statistics/ProcText.h"
-#include "tests/support/ProbeProcess.h"
+#include "support/metrics/ProbeProcess.h"
 
 namespace qv::os {
 namespace {

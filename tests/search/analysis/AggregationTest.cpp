@@ -9,9 +9,9 @@
 #include "core/text/Utf.h"
 #include "formats/record/ParsedRecord.h"
 #include "search/analysis/ValidateAnalysisRequest.h"
-#include "support/AnalysisJson.h"
-#include "support/ParsedJson.h"
-#include "support/RecordTestSupport.h"
+#include "support/protocol/ParsedJson.h"
+#include "support/records/RecordTestSupport.h"
+#include "support/search/AnalysisJson.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/text/Utf.h"
 #include "search/analysis/ValidateAnalysisRequest.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "core/text/Utf.h"
-#include "support/AnalysisJson.h"
+#include "support/search/AnalysisJson.h"
 
 namespace qv {
 namespace {

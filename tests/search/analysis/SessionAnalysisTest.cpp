@@ -15,9 +15,9 @@
 #include "search/predicates/CompiledPredicate.h"
 #include "search/service/SearchSession.h"
 #include "sources/file/FileSource.h"
-#include "support/AnalysisJson.h"
-#include "support/ParsedJson.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/protocol/ParsedJson.h"
+#include "support/search/AnalysisJson.h"
 
 namespace qv {
 namespace {

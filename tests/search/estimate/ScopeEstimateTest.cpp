@@ -12,8 +12,8 @@
 #include "search/definition/SearchDefinition.h"
 #include "search/scan/FileAccessFilter.h"
 #include "sources/archive/ArchiveFixtures.h"
-#include "support/SearchSources.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/search/SearchSources.h"
 
 namespace qv {
 namespace {

@@ -15,8 +15,8 @@
 #include "search/service/SearchSession.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archive/ArchiveStreamSource.h"
-#include "support/MemorySource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv::scan {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

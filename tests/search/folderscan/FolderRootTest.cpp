@@ -4,7 +4,7 @@
 
 #include "core/text/Utf.h"
 #include "search/definition/SearchDefinition.h"
-#include "support/SearchSources.h"
+#include "support/search/SearchSources.h"
 
 namespace qv {
 namespace {

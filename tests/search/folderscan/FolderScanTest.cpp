@@ -20,8 +20,8 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/archive/ArchiveStreamSource.h"
 #include "sources/file/FileSource.h"
-#include "support/SearchSources.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/search/SearchSources.h"
 
 namespace qv::scan {
 namespace {

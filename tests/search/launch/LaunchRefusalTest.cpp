@@ -6,7 +6,7 @@
 #include "core/text/Utf.h"
 #include "search/service/ISearchWorkspace.h"
 #include "search/service/SearchService.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/text/Utf.h"
 #include "formats/profile/FormatContext.h"
-#include "support/MemorySource.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

@@ -12,8 +12,8 @@
 #include "documents/session/SessionTestSupport.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "sources/file/FileIdentity.h"
-#include "support/MemorySource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/text/Utf.h"
 #include "search/definition/PredicateNode.h"
 #include "search/service/SearchSession.h"
-#include "support/MemorySource.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv::scan {
 namespace {

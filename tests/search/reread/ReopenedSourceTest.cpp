@@ -11,7 +11,7 @@
 #include "sources/archive/ArchiveFixtures.h"
 #include "sources/file/FileIdentity.h"
 #include "sources/file/FileSource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -12,7 +12,7 @@
 #include "search/results/SavedResultsLines.h"
 #include "search/results/SavedSessionSnapshot.h"
 #include "sources/file/FileIdentity.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "search/saved/SavedSearchFile.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

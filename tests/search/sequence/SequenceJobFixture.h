@@ -15,7 +15,7 @@
 #include "formats/profile/FormatContext.h"
 #include "search/service/SequenceJob.h"
 #include "sources/file/FileSource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::test {
 

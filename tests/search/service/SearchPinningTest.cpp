@@ -7,8 +7,8 @@
 #include "formats/extraction/FieldCondition.h"
 #include "search/inventory/SearchScopeReader.h"
 #include "search/service/SearchService.h"
-#include "support/SearchSources.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/search/SearchSources.h"
 
 namespace qv {
 namespace {

@@ -15,7 +15,7 @@
 #include "search/results/TextRedactor.h"
 #include "search/service/SearchService.h"
 #include "sources/file/FileIdentity.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

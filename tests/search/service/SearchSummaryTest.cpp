@@ -10,7 +10,7 @@
 #include "jobs/joblist/JobList.h"
 #include "search/service/ISearchWorkspace.h"
 #include "search/service/SearchService.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

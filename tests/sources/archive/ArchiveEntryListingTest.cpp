@@ -9,7 +9,7 @@
 #include "ArchiveFixtures.h"
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveStreamSource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

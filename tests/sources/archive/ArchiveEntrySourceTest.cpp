@@ -12,7 +12,7 @@
 #include "ArchiveFixtures.h"
 #include "core/text/Utf.h"
 #include "sources/archive/IdleArchiveStreams.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

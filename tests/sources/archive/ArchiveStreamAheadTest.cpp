@@ -13,7 +13,7 @@
 #include "ArchiveFixtures.h"
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveStreamSource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {
@@ -75,7 +75,8 @@ Seen decodeTo(ArchiveStreamSource& source, std::uint64_t target) {
 }
 
 std::unique_ptr<ArchiveStreamSource> openAheadStream(const std::string& path, const std::string& entry,
-                                                ArchiveLimits limits = {}, ArchiveCancelFlag cancel = {}) {
+                                                     ArchiveLimits limits = {},
+                                                     ArchiveCancelFlag cancel = {}) {
   ArchiveReadOptions options;
   options.entry = utf8ToUtf16(entry);
   options.limits = limits;

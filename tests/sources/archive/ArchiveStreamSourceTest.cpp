@@ -10,7 +10,7 @@
 
 #include "ArchiveFixtures.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

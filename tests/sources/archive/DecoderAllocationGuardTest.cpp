@@ -11,7 +11,7 @@
 #include "core/text/Utf.h"
 #include "sources/archive/ArchiveDiagnostics.h"
 #include "sources/archive/ArchiveStreamSource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

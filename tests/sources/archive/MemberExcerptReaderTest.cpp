@@ -8,7 +8,7 @@
 #include "ArchiveFixtures.h"
 #include "core/text/Utf.h"
 #include "sources/file/FileIdentity.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "sources/file/FileIdentity.h"
 #include "sources/file/FileSource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "sources/file/FileSource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

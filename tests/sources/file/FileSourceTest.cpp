@@ -14,7 +14,7 @@
 
 #include "sources/file/FileIdentity.h"
 #include "sources/file/SlowIo.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

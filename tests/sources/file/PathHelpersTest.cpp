@@ -7,7 +7,7 @@
 
 #include "core/text/Utf.h"
 #include "sources/file/SlowIo.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

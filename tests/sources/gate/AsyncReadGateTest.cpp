@@ -12,8 +12,8 @@
 #include "core/tasks/IoCancellation.h"
 #include "core/time/TimeValue.h"
 #include "sources/archive/ArchiveFailure.h"
-#include "support/CallCounter.h"
-#include "support/MemorySource.h"
+#include "support/sources/CallCounter.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

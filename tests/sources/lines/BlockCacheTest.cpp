@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/MemorySource.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

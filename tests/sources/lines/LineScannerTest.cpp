@@ -5,7 +5,7 @@
 #include <random>
 
 #include "core/text/Utf.h"
-#include "support/MemorySource.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "sources/file/FileSource.h"
-#include "support/MemorySource.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

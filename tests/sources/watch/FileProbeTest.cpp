@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -6,8 +6,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "support/CallCounter.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/sources/CallCounter.h"
 
 namespace qv {
 namespace {

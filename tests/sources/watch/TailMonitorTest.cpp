@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

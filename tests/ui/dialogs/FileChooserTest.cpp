@@ -9,8 +9,8 @@
 
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
-#include "support/ModalAnswers.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/ModalAnswers.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageDlg.h"

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::ui {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PaintedColor.h"
+#include "support/window/PaintedColor.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::ui {

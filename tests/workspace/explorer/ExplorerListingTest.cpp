@@ -11,7 +11,7 @@
 
 #include "core/text/NaturalOrder.h"
 #include "core/text/Utf.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 #include "workspace/explorer/ExplorerListing.h"
 #include "workspace/explorer/NaturalNameKeys.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/text/Utf.h"
-#include "support/WorkspaceJobsHarness.h"
+#include "support/search/WorkspaceJobsHarness.h"
 
 namespace qv {
 namespace {

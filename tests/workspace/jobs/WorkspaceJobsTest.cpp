@@ -8,7 +8,7 @@
 
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
-#include "support/WorkspaceJobsHarness.h"
+#include "support/search/WorkspaceJobsHarness.h"
 
 namespace qv {
 namespace {

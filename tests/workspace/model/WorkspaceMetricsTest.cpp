@@ -11,7 +11,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "os/statistics/ProcText.h"
-#include "support/FakeMetricProvider.h"
+#include "support/metrics/FakeMetricProvider.h"
 #include "workspace/file/WorkspaceFile.h"
 #include "workspace/model/Workspace.h"
 #include "workspace/open/MetricSource.h"

@@ -9,7 +9,7 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
 #include "formats/folderconfig/LocalConfigStore.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 #include "workspace/file/WorkspaceFile.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/profile/FormatContext.h"
-#include "tests/support/MemorySource.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/text/Utf.h"
 #include "search/analysis/AnalysisRequest.h"
 #include "search/analysis/SessionAnalysis.h"
-#include "support/FinishedSearch.h"
-#include "support/SearchSources.h"
+#include "support/search/FinishedSearch.h"
+#include "support/search/SearchSources.h"
 #include "workspace/model/EventDocumentFixture.h"
 
 namespace qv {

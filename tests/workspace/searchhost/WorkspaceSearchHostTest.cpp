@@ -7,9 +7,9 @@
 
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/Utf.h"
-#include "support/FinishedSearch.h"
-#include "support/SearchSources.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/search/FinishedSearch.h"
+#include "support/search/SearchSources.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 #include "workspace/viewstate/MetricReaderFixture.h"
 
 namespace qv {

@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "app/dialogs/eventfilter/CEventFilterDlg.h"
-#include "support/PaintedColor.h"
+#include "support/window/PaintedColor.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
 

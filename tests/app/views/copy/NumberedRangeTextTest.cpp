@@ -6,7 +6,7 @@
 
 #include "app/views/copy/NumberedRangeText.h"
 #include "core/text/Utf.h"
-#include "support/ScannerFixture.h"
+#include "support/search/ScannerFixture.h"
 
 namespace qv::app {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Utf.h"
-#include "support/ScannerFixture.h"
+#include "support/search/ScannerFixture.h"
 
 namespace qv {
 namespace {

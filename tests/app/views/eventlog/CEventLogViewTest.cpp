@@ -18,7 +18,7 @@
 
 #include "app/views/render/RenderContext.h"
 #include "core/text/Utf.h"
-#include "support/WorkspaceViewHost.h"
+#include "support/window/WorkspaceViewHost.h"
 #include "workspace/model/EventDocumentFixture.h"
 
 namespace qv::app {

@@ -21,9 +21,9 @@
 #include "app/views/metrics/MetricsTimeWindow.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
-#include "support/FakeMetricProvider.h"
-#include "support/QtWaitFor.h"
-#include "support/WorkspaceViewHost.h"
+#include "support/metrics/FakeMetricProvider.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/WorkspaceViewHost.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 

@@ -20,7 +20,7 @@
 #include <random>
 #include <vector>
 
-#include "support/PixelCompare.h"
+#include "support/window/PixelCompare.h"
 
 namespace qv::app {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PixelCompare.h"
+#include "support/window/PixelCompare.h"
 
 namespace qv::app {
 namespace {

@@ -15,8 +15,8 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/time/TimeValue.h"
 #include "metrics/service/MetricService.h"
-#include "support/FakeMetricProvider.h"
-#include "support/WorkspaceViewHost.h"
+#include "support/metrics/FakeMetricProvider.h"
+#include "support/window/WorkspaceViewHost.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 

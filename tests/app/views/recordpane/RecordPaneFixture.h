@@ -8,7 +8,7 @@
 #include "core/text/Utf.h"
 #include "documents/current/CurrentRecord.h"
 #include "documents/current/RecordPresenters.h"
-#include "support/RecordTestSupport.h"
+#include "support/records/RecordTestSupport.h"
 
 namespace qv::test {
 

@@ -9,7 +9,7 @@
 
 #include "RecordPaneFixture.h"
 #include "app/views/recordpane/CLineView.h"
-#include "support/ScannerFixture.h"
+#include "support/search/ScannerFixture.h"
 
 namespace qv::test {
 

@@ -6,7 +6,7 @@
 
 #include "app/views/ViewTestDocument.h"
 #include "documents/session/DocumentSession.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 // Qt's "slots" keyword is a macro here, and a format header has a member of that name.
 #pragma push_macro("slots")
 #undef slots

@@ -9,8 +9,8 @@
 #include "incidents/store/IncidentStore.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/alerts/AlertAnswers.h"
-#include "support/ParsedJson.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
 namespace {

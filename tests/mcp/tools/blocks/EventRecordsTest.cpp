@@ -4,7 +4,7 @@
 
 #include "core/text/Utf.h"
 #include "mcp/json/JsonOut.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/text/Utf.h"
 #include "search/ledger/StorageKind.h"
 #include "search/service/SearchService.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
 namespace {

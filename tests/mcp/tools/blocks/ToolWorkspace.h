@@ -14,7 +14,7 @@
 #include "core/text/Utf.h"
 #include "eventlog/synthetic/EventChannelFactory.h"
 #include "mcp/env/InvestigationEnvironment.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::test {

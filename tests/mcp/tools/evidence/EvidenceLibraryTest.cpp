@@ -8,8 +8,8 @@
 #include "evidence/store/EvidenceStore.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/FinishToolCall.h"
-#include "support/ParsedJson.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
 namespace {

@@ -8,7 +8,7 @@
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/FinishToolCall.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv {
 namespace {

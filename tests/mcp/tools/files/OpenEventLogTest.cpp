@@ -9,7 +9,7 @@
 #include "mcp/tools/FinishToolCall.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "sources/descriptor/EventLogSource.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv {
 namespace {

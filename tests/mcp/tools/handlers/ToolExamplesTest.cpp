@@ -18,7 +18,7 @@
 #include "mcp/tools/ToolSpec.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "search/service/SearchService.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
 namespace {

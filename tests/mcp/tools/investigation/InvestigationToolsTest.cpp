@@ -5,8 +5,8 @@
 #include "core/files/PersistenceBroker.h"
 #include "core/text/Utf.h"
 #include "mcp/handlers/ToolHandlers.h"
-#include "support/ParsedJson.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/text/Utf.h"
 #include "jobs/joblist/JobList.h"
 #include "mcp/handlers/ToolHandlers.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
 namespace {

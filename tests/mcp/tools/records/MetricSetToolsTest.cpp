@@ -4,7 +4,7 @@
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "metrics/sets/MetricSetStore.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
 namespace {

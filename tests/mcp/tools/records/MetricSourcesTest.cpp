@@ -9,7 +9,7 @@
 #include "mcp/tools/blocks/MetricBlocks.h"
 #include "mcp/tools/records/RecordToolCalls.h"
 #include "metrics/definition/MetricUnits.h"
-#include "support/FakeMetricProvider.h"
+#include "support/metrics/FakeMetricProvider.h"
 
 namespace qv::mcp::detail {
 namespace {

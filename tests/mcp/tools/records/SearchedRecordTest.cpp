@@ -5,7 +5,7 @@
 #include "ai/access/AiPathRequest.h"
 #include "mcp/tools/records/RecordToolCalls.h"
 #include "mcp/tools/records/SearchedRecord.h"
-#include "support/FinishedSearch.h"
+#include "support/search/FinishedSearch.h"
 
 namespace qv::mcp::detail {
 namespace {

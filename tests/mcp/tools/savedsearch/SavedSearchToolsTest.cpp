@@ -9,7 +9,7 @@
 #include "search/definitionjson/SearchDefinitionJson.h"
 #include "search/saved/SavedSearchStore.h"
 #include "search/service/SearchService.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/search/DefinitionSourcesText.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
 namespace {

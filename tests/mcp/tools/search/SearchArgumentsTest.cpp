@@ -7,7 +7,7 @@
 #include "mcp/tools/search/DefinitionArgument.h"
 #include "mcp/tools/search/SearchArguments.h"
 #include "search/definitionjson/SearchDefinitionJson.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
 
 namespace qv::mcp::detail {
 namespace {

@@ -13,8 +13,8 @@
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "mcp/tools/search/SearchAnswer.h"
 #include "search/service/SearchService.h"
-#include "support/FinishedSearch.h"
-#include "support/ParsedJson.h"
+#include "support/protocol/ParsedJson.h"
+#include "support/search/FinishedSearch.h"
 
 namespace qv::mcp::detail {
 namespace {

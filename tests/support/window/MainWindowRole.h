@@ -10,7 +10,7 @@
 
 #include "app/frame/WindowStartRequest.h"
 #include "ipc/instance/InstanceCoordinator.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::test {
 

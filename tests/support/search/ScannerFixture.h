@@ -9,7 +9,7 @@
 
 #include "sources/lines/BlockCache.h"
 #include "sources/lines/LineScanner.h"
-#include "support/MemorySource.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv::test {
 

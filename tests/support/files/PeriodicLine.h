@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "support/MemorySource.h"
+#include "support/sources/MemorySource.h"
 
 namespace qv::test {
 

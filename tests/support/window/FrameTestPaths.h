@@ -2,7 +2,7 @@
 // The data folder of a test frame: every file the frame reads or writes lies in the test's folder.
 
 #include "app/frame/WindowStartRequest.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 namespace qv::test {
 

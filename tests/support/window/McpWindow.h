@@ -19,9 +19,9 @@
 #include "ipc/instance/InstanceCoordinator.h"
 #include "ipc/pipe/PipeClient.h"
 #include "mcp/answer/WindowAnswer.h"
-#include "support/QtWaitFor.h"
-#include "support/ShownFrame.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
 
 namespace qv::test {
 

@@ -10,8 +10,8 @@
 
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
-#include "support/FrameTestPaths.h"
-#include "support/TempFolder.h"
+#include "support/files/TempFolder.h"
+#include "support/window/FrameTestPaths.h"
 
 namespace qv::test {
 

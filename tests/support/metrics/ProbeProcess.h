@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/TempFolder.h"
+#include "support/files/TempFolder.h"
 
 extern char** environ;
 

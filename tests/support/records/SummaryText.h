@@ -10,7 +10,7 @@
 #include "core/text/Utf.h"
 #include "documents/presentation/BuiltinRecordPresenters.h"
 #include "formats/record/RecordSummary.h"
-#include "support/RecordTestSupport.h"
+#include "support/records/RecordTestSupport.h"
 
 namespace qv::test {
 
