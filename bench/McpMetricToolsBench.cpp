@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/SilentMetricProvider.h"
 #include "core/base/Format.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
@@ -29,24 +30,16 @@ constexpr int kSeries = 16;
 constexpr std::int64_t kHourSamples = 3601;
 constexpr std::int64_t kHourTicks = 3600 * qv::kTicksPerSecond;
 
-class SilentQuery : public qv::IMetricQuery {
- public:
-  qv::Status addCounter(std::uint32_t, const qv::MetricDefinition&) override { return qv::ok(); }
-  void removeCounter(std::uint32_t) override {}
-  void collect(std::vector<qv::MetricReading>&) override {}
-  qv::CounterNames counterInfo(std::uint32_t) const override { return {}; }
-};
-
-class SilentProvider : public qv::IMetricProvider {
- public:
-  std::unique_ptr<qv::IMetricQuery> createQuery() override { return std::make_unique<SilentQuery>(); }
-  std::unique_ptr<qv::IMetricCatalog> createCatalog() override { return nullptr; }
-  qv::Result<std::vector<qv::ProcessEntry>> listProcesses() override {
-    return std::vector<qv::ProcessEntry>{};
-  }
-  std::uint32_t processorCount() override { return 8; }
-  std::u16string errorText(std::uint32_t) override { return {}; }
-};
+using qv::bench::SilentProvider;
+}
+std::uint32_t processorCount() override {
+  return 8;
+}
+std::u16string errorText(std::uint32_t) override {
+  return {};
+}
+}
+;
 
 class HourOfMetrics {
  public:

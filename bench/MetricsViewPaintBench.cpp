@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/views/metrics/CMetricsView.h"
+#include "bench/support/SilentMetricProvider.h"
 #include "core/base/Format.h"
 #include "core/settings/Settings.h"
 #include "core/tasks/TaskExecutor.h"
@@ -36,25 +37,16 @@ constexpr int kSeries = 16;
 constexpr std::int64_t kHourSamples = 3601;
 constexpr std::int64_t kHourTicks = 3600 * qv::kTicksPerSecond;
 
-// Reads nothing: the history is the bench's own.
-class SilentQuery : public qv::IMetricQuery {
- public:
-  qv::Status addCounter(std::uint32_t, const qv::MetricDefinition&) override { return qv::ok(); }
-  void removeCounter(std::uint32_t) override {}
-  void collect(std::vector<qv::MetricReading>&) override {}
-  qv::CounterNames counterInfo(std::uint32_t) const override { return {}; }
-};
-
-class SilentProvider : public qv::IMetricProvider {
- public:
-  std::unique_ptr<qv::IMetricQuery> createQuery() override { return std::make_unique<SilentQuery>(); }
-  std::unique_ptr<qv::IMetricCatalog> createCatalog() override { return nullptr; }
-  qv::Result<std::vector<qv::ProcessEntry>> listProcesses() override {
-    return std::vector<qv::ProcessEntry>{};
-  }
-  std::uint32_t processorCount() override { return 8; }
-  std::u16string errorText(std::uint32_t) override { return {}; }
-};
+using qv::bench::SilentProvider;
+}
+std::uint32_t processorCount() override {
+  return 8;
+}
+std::u16string errorText(std::uint32_t) override {
+  return {};
+}
+}
+;
 
 // Processors, memory, disks and the network, as a Host Basics view grown to 16 lanes would show them.
 std::vector<qv::MetricDefinition> sixteenMetrics() {
