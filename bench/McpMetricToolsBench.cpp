@@ -31,15 +31,6 @@ constexpr std::int64_t kHourSamples = 3601;
 constexpr std::int64_t kHourTicks = 3600 * qv::kTicksPerSecond;
 
 using qv::bench::SilentProvider;
-}
-std::uint32_t processorCount() override {
-  return 8;
-}
-std::u16string errorText(std::uint32_t) override {
-  return {};
-}
-}
-;
 
 class HourOfMetrics {
  public:

@@ -38,15 +38,6 @@ constexpr std::int64_t kHourSamples = 3601;
 constexpr std::int64_t kHourTicks = 3600 * qv::kTicksPerSecond;
 
 using qv::bench::SilentProvider;
-}
-std::uint32_t processorCount() override {
-  return 8;
-}
-std::u16string errorText(std::uint32_t) override {
-  return {};
-}
-}
-;
 
 // Processors, memory, disks and the network, as a Host Basics view grown to 16 lanes would show them.
 std::vector<qv::MetricDefinition> sixteenMetrics() {
