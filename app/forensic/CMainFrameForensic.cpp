@@ -4,7 +4,8 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/dialogs/ForensicSave.h"
-#include "app/forensic/ForensicDialogs.h"
+#include "app/forensic/CForensicLaunchDlg.h"
+#include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicReport.h"
 #include "app/frame/CMainFrame.h"
 #include "core/time/TimeValue.h"

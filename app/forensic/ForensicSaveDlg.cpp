@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/forensic/ForensicWidgets.h"
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/system/FileFacts.h"
@@ -49,12 +50,10 @@ CForensicSaveDlg::CForensicSaveDlg(QWidget* owner, const ForensicSaveRequest& re
     : QDialog(owner), request_(request) {
   setWindowTitle(ui::toQString(request.title));
   auto* layout = new QVBoxLayout(this);
-  auto* intro = new QLabel(
-      QStringLiteral(
-          "Forensic Mode: Varnek saves only below the output root. This is Varnek's own window - the "
-          "desktop's Save dialog is not used, because it would record the folders it shows."),
-      this);
-  intro->setWordWrap(true);
+  auto* intro = forensicWrappedLabel(
+      this, QStringLiteral(
+                "Forensic Mode: Varnek saves only below the output root. This is Varnek's own window - the "
+                "desktop's Save dialog is not used, because it would record the folders it shows."));
   layout->addWidget(intro);
   auto* form = new QFormLayout;
   auto* root = new QLineEdit(ui::toQString(forensicSession().outputRoot), this);
@@ -75,8 +74,7 @@ CForensicSaveDlg::CForensicSaveDlg(QWidget* owner, const ForensicSaveRequest& re
   else
     exports_->hide();
   layout->addLayout(form);
-  note_ = new QLabel(this);
-  note_->setWordWrap(true);
+  note_ = forensicWrappedLabel(this, {});
   layout->addWidget(note_);
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);

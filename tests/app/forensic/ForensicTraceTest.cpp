@@ -23,7 +23,7 @@
 
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/evidence/CEvidenceView.h"
-#include "app/forensic/ForensicDialogs.h"
+#include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/forensic/ToolkitState.h"
 #include "app/frame/CMainFrame.h"
@@ -403,6 +403,28 @@ TEST_F(ForensicTraceTest, TheSaveWindowResolvesNamesBelowTheRootOnly) {
     EXPECT_EQ(resolved.message, c.message) << utf16ToUtf8(c.typed);
   }
   EXPECT_TRUE(resolveForensicSaveName(u"Exports/../../x.csv", u".csv").message.starts_with(u"Not there: "));
+}
+
+// A folder output (an incident export, a shareable copy) names a folder below the root: a file of that
+// name is refused in the window, a missing folder is made.
+TEST_F(ForensicTraceTest, TheSaveWindowNamesAFolderForFolderOutputs) {
+  test::writeFile(folder.path("case") + "/taken", "x");
+  ForensicSaveRequest request;
+  request.types = {{u"Folder", u""}};
+  request.choosesFolder = true;
+  request.fileName = u"Shareable";
+  CForensicSaveDlg dialog(nullptr, request);
+  EXPECT_EQ(dialog.nameEdit()->text(), QStringLiteral("Exports/Shareable"));
+  dialog.nameEdit()->setText(QStringLiteral("taken"));
+  QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(dialog.note()->text(),
+            QStringLiteral("A file of this name exists below the output root - type a folder name."));
+  dialog.nameEdit()->setText(QStringLiteral("Exports/Case 7"));
+  QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.choice().path, forensicSession().outputRoot + u"/Exports/Case 7");
+  EXPECT_TRUE(fs::is_directory(folder.path("case/Exports/Case 7")));
 }
 
 }  // namespace
