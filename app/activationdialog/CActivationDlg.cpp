@@ -23,6 +23,7 @@
 #include "core/time/TimeValue.h"
 #include "os/timezones/WindowsTimeZoneRules.h"
 #include "ui/base/QtText.h"
+#include "ui/dialogs/SessionOnlyTitle.h"
 #include "ui/theme/TextRole.h"
 #include "ui/theme/Theme.h"
 
@@ -53,8 +54,8 @@ CActivationDlg::CActivationDlg(const Activation& activation, const std::vector<O
   if (onFire != nullptr) onFire_ = *onFire;
   QString title = QStringLiteral("Activation");
   if (!context_.targetName.empty()) title += QStringLiteral(" - ") + ui::toQString(context_.targetName);
-  if (context_.forensic) title += QStringLiteral(" (Session Only)");
   setWindowTitle(title);
+  appendSessionOnlyTitle(this);
   ui::currentTheme().registerThemedWindow(this);
 
   auto* layout = new QVBoxLayout(this);

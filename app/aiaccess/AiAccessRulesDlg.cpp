@@ -18,12 +18,12 @@
 #include "ai/access/AiAccessRuleList.h"
 #include "app/aiaccess/AiAccessRuleDlg.h"
 #include "app/dialogs/TextPromptDlg.h"
-#include "core/forensic/ForensicSession.h"
 #include "core/time/TimeValue.h"
 #include "sources/file/PathHelpers.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/dialogs/SessionOnlyTitle.h"
 #include "ui/theme/PrepareDialog.h"
 
 namespace qv::app {
@@ -92,8 +92,8 @@ class CInvestigationRootsDlg : public QDialog {
 
  private:
   void OnInitDialog() {
-    setWindowTitle(forensicSession().active ? QStringLiteral("AI Access Rules (Session Only)")
-                                            : QStringLiteral("AI Access Rules"));
+    setWindowTitle(QStringLiteral("AI Access Rules"));
+    appendSessionOnlyTitle(this);
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(
         QStringLiteral(

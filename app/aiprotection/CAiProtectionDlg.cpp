@@ -16,8 +16,8 @@
 #include "app/aiprotection/AiProtectionPreview.h"
 #include "app/aiprotection/CAiProtectionRuleDlg.h"
 #include "core/base/Format.h"
-#include "core/forensic/ForensicSession.h"
 #include "ui/base/QtText.h"
+#include "ui/dialogs/SessionOnlyTitle.h"
 #include "ui/theme/PrepareDialog.h"
 
 namespace qv::app {
@@ -54,8 +54,8 @@ CAiProtectionDlg::CAiProtectionDlg(QWidget* parent, std::vector<AiProtectionRule
 }
 
 void CAiProtectionDlg::OnInitDialog() {
-  setWindowTitle(forensicSession().active ? QStringLiteral("AI Data Protection (Session Only)")
-                                          : QStringLiteral("AI Data Protection"));
+  setWindowTitle(QStringLiteral("AI Data Protection"));
+  appendSessionOnlyTitle(this);
   auto* layout = new QVBoxLayout(this);
   intro_ = new QLabel(this);
   intro_->setWordWrap(true);

@@ -14,8 +14,8 @@
 
 #include "app/aiprotection/AiProtectionPreview.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
-#include "core/forensic/ForensicSession.h"
 #include "ui/base/QtText.h"
+#include "ui/dialogs/SessionOnlyTitle.h"
 #include "ui/theme/PrepareDialog.h"
 
 namespace qv::app {
@@ -53,8 +53,8 @@ CAiProtectionRuleDlg::CAiProtectionRuleDlg(QWidget* parent, AiProtectionRule rul
 }
 
 void CAiProtectionRuleDlg::OnInitDialog() {
-  setWindowTitle(forensicSession().active ? QStringLiteral("AI Data Protection Rule (Session Only)")
-                                          : QStringLiteral("AI Data Protection Rule"));
+  setWindowTitle(QStringLiteral("AI Data Protection Rule"));
+  appendSessionOnlyTitle(this);
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   name_ = new QLineEdit(ui::toQString(rule_.name), this);

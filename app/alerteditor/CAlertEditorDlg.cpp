@@ -17,6 +17,7 @@
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "core/forensic/ForensicSession.h"
 #include "ui/base/QtText.h"
+#include "ui/dialogs/SessionOnlyTitle.h"
 #include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 
@@ -58,7 +59,8 @@ CAlertEditorDlg::CAlertEditorDlg(QWidget* owner, const AlertDefinition& definiti
       onFire_(definition.onFire),
       context_(std::move(context)),
       form_(loadAlertEditorForm(definition, context_)) {
-  setWindowTitle(forensicSession().active ? QStringLiteral("Alert (Session Only)") : QStringLiteral("Alert"));
+  setWindowTitle(QStringLiteral("Alert"));
+  appendSessionOnlyTitle(this);
   buildControls();
   fillControls();
   connectUpdates();

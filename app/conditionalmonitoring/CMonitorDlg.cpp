@@ -16,6 +16,7 @@
 #include "app/activationdialog/ActivationDlgContext.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/FileChooser.h"
+#include "ui/dialogs/SessionOnlyTitle.h"
 #include "ui/theme/TextRole.h"
 #include "ui/theme/Theme.h"
 
@@ -42,8 +43,8 @@ std::u16string activationDescription(const Activation& activation) {
 
 CMonitorDlg::CMonitorDlg(MonitorDefinition monitor, const MonitorsDlgHost& host, QWidget* parent)
     : QDialog(parent), monitor_(std::move(monitor)), host_(host) {
-  setWindowTitle(host_.forensic ? QStringLiteral("Conditional Monitor (Session Only)")
-                                : QStringLiteral("Conditional Monitor"));
+  setWindowTitle(QStringLiteral("Conditional Monitor"));
+  appendSessionOnlyTitle(this);
   ui::currentTheme().registerThemedWindow(this);
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;

@@ -14,6 +14,7 @@
 #include "app/dialogs/TextViewDlg.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/dialogs/SessionOnlyTitle.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/theme/TextRole.h"
 #include "ui/theme/Theme.h"
@@ -35,8 +36,8 @@ std::u16string fileNameOf(std::u16string_view path) {
 }  // namespace
 
 CMonitorsDlg::CMonitorsDlg(MonitorsDlgHost host, QWidget* parent) : QDialog(parent), host_(std::move(host)) {
-  setWindowTitle(host_.forensic ? QStringLiteral("Conditional Monitoring (Session Only)")
-                                : QStringLiteral("Conditional Monitoring"));
+  setWindowTitle(QStringLiteral("Conditional Monitoring"));
+  appendSessionOnlyTitle(this);
   ui::currentTheme().registerThemedWindow(this);
   auto* layout = new QVBoxLayout(this);
   header_ = new QLabel(ui::toQString(host_.headerText.empty() ? kDefaultHeader : host_.headerText), this);

@@ -1,27 +1,25 @@
 #include "app/dialogs/ForensicSave.h"
 
 #include "core/forensic/ForensicSession.h"
-#include "ui/dialogs/MessageDlg.h"
-
-namespace {
-
-constexpr int kIdForensicHelp = 100;
-
-}  // namespace
+#include "ui/dialogs/FileChooser.h"
 
 namespace qv::app {
 
+namespace {
+
+constexpr std::uint8_t kInformationIcon = 1;
+
+}  // namespace
+
 void refuseInMemoryOnly(QWidget* owner, std::u16string_view what) {
-  ui::MessageDlgOptions options;
-  options.title = u"Forensic Mode - Memory Only";
-  options.heading = u"Not available in strict Forensic Mode.";
-  options.text = std::u16string(what) +
-                 u" would be a file on this computer, and this session is memory only: Varnek does not "
-                 u"intentionally persist anything here.\n\nTo save Evidence, reports and exports, start "
-                 u"Varnek with --forensic --output-root <folder> - an approved, existing folder (removable "
-                 u"media, an evidence volume or share). They are then written only below it.";
-  options.buttons = {{kIdForensicHelp, u"Forensic Mode &Help"}};
-  if (ui::showMessageDlg(owner, options).button == kIdForensicHelp) showForensicModeHelp(owner);
+  showForensicNotice(owner, u"Forensic Mode - Memory Only", u"Not available in strict Forensic Mode.",
+                     std::u16string(what) +
+                         u" would be a file on this computer, and this session is memory only: Varnek does "
+                         u"not intentionally persist anything here.\n\nTo save Evidence, reports and "
+                         u"exports, start Varnek with --forensic --output-root <folder> - an approved, "
+                         u"existing folder (removable media, an evidence volume or share). They are then "
+                         u"written only below it.",
+                     kInformationIcon);
 }
 
 ForensicSaveDecision chooseForensicSaveLocation(QWidget* owner, std::u16string_view suggestedName,
@@ -40,6 +38,24 @@ ForensicSaveDecision chooseForensicSaveLocation(QWidget* owner, std::u16string_v
     request.fileName.resize(request.fileName.size() - suffix.size());
   request.types = {{suffix.empty() ? u"All files" : u"*" + suffix, suffix}};
   return {true, chooseCheckedForensicPath(owner, request).value_or(ForensicSaveChoice{}).path};
+}
+
+std::optional<std::u16string> chooseOutputFolder(QWidget* owner, std::u16string_view title,
+                                                 std::u16string_view proposed, std::u16string_view what) {
+  const ForensicSession& forensic = forensicSession();
+  if (!forensic.active) return ui::chooseFolder(owner, title);
+  if (!forensic.hasOutputRoot) {
+    refuseInMemoryOnly(owner, what);
+    return std::nullopt;
+  }
+  ForensicSaveRequest request;
+  request.title = u"Export Below the Output Root";
+  request.fileName = proposed;
+  request.types = {{u"Folder", u""}};
+  request.choosesFolder = true;
+  std::optional<ForensicSaveChoice> chosen = chooseCheckedForensicPath(owner, request);
+  if (!chosen) return std::nullopt;
+  return std::move(chosen->path);
 }
 
 std::optional<ForensicSaveChoice> chooseCheckedForensicPath(QWidget* owner, ForensicSaveRequest request) {

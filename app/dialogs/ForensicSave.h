@@ -22,6 +22,12 @@ struct ForensicSaveDecision {
 ForensicSaveDecision chooseForensicSaveLocation(QWidget* owner, std::u16string_view suggestedName,
                                                 std::u16string_view extension);
 
+// The folder an output goes into: the folder chooser titled `title` outside Forensic Mode; in restricted
+// output a folder named below the root in the program's save window (made when missing); in memory only
+// nothing, after the notice that `what` ("An incident export") would be a file on this computer.
+std::optional<std::u16string> chooseOutputFolder(QWidget* owner, std::u16string_view title,
+                                                 std::u16string_view proposed, std::u16string_view what);
+
 // The program's save window until its path passes the output check, the refusal shown after each
 // path that does not (it may have changed since the window checked it); nothing when cancelled.
 std::optional<ForensicSaveChoice> chooseCheckedForensicPath(QWidget* owner, ForensicSaveRequest request);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/advancedsearch/SearchProgressText.h"
+#include "app/dialogs/ForensicSave.h"
 #include "app/entry/DataFolder.h"
 #include "app/evidence/CEvidenceView.h"
 #include "app/evidence/CSaveEvidenceDlg.h"
@@ -47,7 +48,6 @@
 #include "metrics/sets/MetricSetStore.h"
 #include "search/describe/RequestDescription.h"
 #include "search/service/SearchService.h"
-#include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
@@ -145,12 +145,15 @@ void postEvidenceWork(TaskExecutor* executor, std::shared_ptr<Outcomes> outcomes
 }  // namespace
 
 void CMainFrame::startEvidenceServices() {
-  // Forensic Mode keeps nothing on this computer; safe mode and linked windows keep no evidence.
-  if (evidenceStore_ || role_ == WindowRole::Linked || start_->global.safeMode || forensicSession().active)
+  // Safe mode and linked windows keep no evidence; Forensic Mode keeps it only below its output root,
+  // and none at all in memory only.
+  const ForensicSession& forensic = forensicSession();
+  if (evidenceStore_ || role_ == WindowRole::Linked || start_->global.safeMode ||
+      (forensic.active && !forensic.hasOutputRoot))
     return;
   const Settings::Evidence& limits = settings_.evidence;
   EvidenceStoreConfig config;
-  config.root = start_->paths.dataFolder + u"/Evidence";
+  config.root = (forensic.hasOutputRoot ? forensic.outputRoot : start_->paths.dataFolder) + u"/Evidence";
   config.maxStoreBytes = limits.maxStoreMB * kEvidenceBytesPerMB;
   config.maxPackageBytes = limits.maxPackageMB * kEvidenceBytesPerMB;
   config.maxFullFileBytes = limits.maxFullFileMB * kEvidenceBytesPerMB;
@@ -435,7 +438,8 @@ void CMainFrame::shareableEvidence(const std::u16string& id) {
   const std::optional<EvidenceEntry> entry = evidenceStore_ ? evidenceStore_->find(id) : std::nullopt;
   if (!entry || entry->archiveMissing) return;
   const std::optional<std::u16string> folder =
-      ui::chooseFolder(this, u"Create a shareable copy of the evidence package in this folder");
+      chooseOutputFolder(this, u"Create a shareable copy of the evidence package in this folder",
+                         u"Shareable", u"A shareable copy");
   if (!folder) return;
   setStatus(u"Writing a shareable copy of " + id + u"...", false);
   postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this,
@@ -484,7 +488,12 @@ std::u16string CMainFrame::evidencePackageDetails(const std::u16string& id) cons
 void CMainFrame::openEvidence(const std::u16string& id) {
   if (!evidenceStore_) return;
   const std::u16string path = evidenceStore_->packagePath(id);
-  const std::u16string folder = dataFilePath(start_->paths, kTemporaryEvidenceFolderIndex) + u"/" + id;
+  // Below the output root a forensic session's opened texts stay with its evidence.
+  const ForensicSession& forensic = forensicSession();
+  const std::u16string folder =
+      (forensic.hasOutputRoot ? forensic.outputRoot + u"/Evidence/Opened"
+                              : dataFilePath(start_->paths, kTemporaryEvidenceFolderIndex)) +
+      u"/" + id;
   setStatus(u"Opening evidence package " + id + u"...", false);
   postEvidenceWork(backgroundExecutor_.get(), evidenceOutcomes_, alive_, this, [path, folder, id] {
     EvidenceOutcome outcome;
@@ -543,13 +552,11 @@ void CMainFrame::verifyEvidence(const std::u16string& id) {
 
 void CMainFrame::saveSearchResultsAsEvidence(std::uint64_t searchId,
                                              const std::vector<std::uint64_t>& results) {
+  if (!refuseEvidenceInMemoryOnly(u"An evidence package")) return;
   if (!evidenceService_) {
-    setStatus(
-        forensicSession().active
-            ? u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer."
-        : start_->global.safeMode ? u"Evidence is not saved in safe mode."
-                                  : u"Evidence packages are kept by the main Varnek window.",
-        true);
+    setStatus(start_->global.safeMode ? u"Evidence is not saved in safe mode."
+                                      : u"Evidence packages are kept by the main Varnek window.",
+              true);
     return;
   }
   SearchService& searches = workspace_->searchService();
@@ -644,12 +651,9 @@ bool CMainFrame::startEvidenceCapture(EvidencePackageRequest request) {
 }
 
 void CMainFrame::saveWholeFileAsEvidence(std::uint32_t documentId) {
+  if (!refuseEvidenceInMemoryOnly(u"An evidence package")) return;
   if (!evidenceService_) {
-    setStatus(
-        forensicSession().active
-            ? u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer."
-            : u"Evidence packages are kept by the main Varnek window (not in safe mode).",
-        true);
+    setStatus(u"Evidence packages are kept by the main Varnek window (not in safe mode).", true);
     return;
   }
   DocumentSession* document = workspace_->findEntryById(documentId);

@@ -3,7 +3,9 @@
 #include <chrono>
 
 #include "ai/trace/InvestigationTraceService.h"
-#include "app/forensic/ForensicDialogs.h"
+#include "app/dialogs/ForensicSave.h"
+#include "app/forensic/CForensicLaunchDlg.h"
+#include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicReport.h"
 #include "app/frame/CMainFrame.h"
 #include "core/time/TimeValue.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr int kRefusalHelpButton = 100;
 constexpr std::uint64_t kHashStep = 64ull * 1024 * 1024;
 constexpr std::size_t kEvidenceLooked = 500;
+constexpr std::size_t kTraceEventsLooked = 500;
 
 // Computed once per process, on the first report; kept also when it failed.
 const std::u16string& executableSha256(const std::u16string& path) {
@@ -86,8 +89,14 @@ void CMainFrame::showForensicReport() {
     }
   }
   if (investigationTrace_) {
-    for (const InvestigationInfo& info : investigationTrace_->investigations())
+    for (const InvestigationInfo& info : investigationTrace_->investigations()) {
       facts.investigations.push_back({info.id, info.title, info.started, info.events, info.denied});
+      for (const TraceEvent& event : investigationTrace_->recentEvents(info.id, kTraceEventsLooked)) {
+        if (event.operation != TraceOperation::eventLog) continue;
+        addUse(facts.eventLogs, event.scope.empty() ? std::u16string(u"(unnamed)") : event.scope,
+               event.decision == AiAccessOutcome::Allowed ? u"AI query allowed" : u"AI query refused");
+      }
+    }
   }
   if (evidenceStore_ && evidenceStore_->isOpen()) {
     facts.evidenceStore = true;
@@ -111,6 +120,16 @@ void CMainFrame::showForensicReport() {
   if (session.hasOutputRoot) save = [report](QWidget*) { return saveForensicSessionReport(report); };
   CForensicReportDlg dialog(this, report, intro, save, [this] { openHelpTopic(u"forensic-mode"); });
   dialog.exec();
+}
+
+bool CMainFrame::refuseEvidenceInMemoryOnly(std::u16string_view what) {
+  const ForensicSession& session = forensicSession();
+  if (!session.active || session.hasOutputRoot) return true;
+  setStatus(
+      std::u16string(what) + u" is not saved: Forensic Mode (memory only) saves nothing on this computer.",
+      true);
+  refuseInMemoryOnly(this, what);
+  return false;
 }
 
 void CMainFrame::showForensicLaunchBuilder() {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/forensic/ForensicWidgets.h"
 #include "core/files/FileHelpers.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/system/FileFacts.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int kForensicModeHelpCommand = 40878;
 constexpr int kSaveHelpButton = 100;
 constexpr int kIdReplace = 6;
+constexpr std::uint8_t kWarningIcon = 2;
 
 }  // namespace
 
@@ -48,12 +50,10 @@ CForensicSaveDlg::CForensicSaveDlg(QWidget* owner, const ForensicSaveRequest& re
     : QDialog(owner), request_(request) {
   setWindowTitle(ui::toQString(request.title));
   auto* layout = new QVBoxLayout(this);
-  auto* intro = new QLabel(
-      QStringLiteral(
-          "Forensic Mode: Varnek saves only below the output root. This is Varnek's own window - the "
-          "desktop's Save dialog is not used, because it would record the folders it shows."),
-      this);
-  intro->setWordWrap(true);
+  auto* intro = forensicWrappedLabel(
+      this, QStringLiteral(
+                "Forensic Mode: Varnek saves only below the output root. This is Varnek's own window - the "
+                "desktop's Save dialog is not used, because it would record the folders it shows."));
   layout->addWidget(intro);
   auto* form = new QFormLayout;
   auto* root = new QLineEdit(ui::toQString(forensicSession().outputRoot), this);
@@ -74,8 +74,7 @@ CForensicSaveDlg::CForensicSaveDlg(QWidget* owner, const ForensicSaveRequest& re
   else
     exports_->hide();
   layout->addLayout(form);
-  note_ = new QLabel(this);
-  note_->setWordWrap(true);
+  note_ = forensicWrappedLabel(this, {});
   layout->addWidget(note_);
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
@@ -117,16 +116,22 @@ ForensicNameResolution CForensicSaveDlg::resolve() {
 void CForensicSaveDlg::save() {
   const ForensicNameResolution resolved = resolve();
   if (!resolved.message.empty()) return;
-  if (sys::factsOfPath(resolved.path, false, "forensic save")) {
+  const Result<sys::FileFacts> existing = sys::factsOfPath(resolved.path, false, "forensic save");
+  if (existing && request_.choosesFolder && !existing->isDirectory()) {
+    note_->setText(QStringLiteral("A file of this name exists below the output root - type a folder name."));
+    return;
+  }
+  if (existing && !request_.choosesFolder) {
     ui::MessageDlgOptions options;
     options.title = u"Replace File";
     options.heading = u"A file of this name exists below the output root.";
     options.text = resolved.path + u"\n\nReplace it?";
-    options.icon = 2;
+    options.icon = kWarningIcon;
     options.buttons = {{kIdReplace, u"&Replace"}};
     if (ui::showMessageDlg(this, options).button != kIdReplace) return;
   }
-  if (!ensureDirectory(resolved.path.substr(0, resolved.path.rfind(u'/')))) {
+  if (!ensureDirectory(request_.choosesFolder ? resolved.path
+                                              : resolved.path.substr(0, resolved.path.rfind(u'/')))) {
     note_->setText(QStringLiteral("The folder below the output root could not be made."));
     return;
   }
@@ -145,17 +150,25 @@ std::optional<ForensicSaveChoice> chooseForensicSavePath(QWidget* owner, const F
   return dialog.choice();
 }
 
-void refuseOutsideOutputRoot(QWidget* owner, std::u16string_view reason) {
+void showForensicNotice(QWidget* owner, std::u16string title, std::u16string heading, std::u16string text,
+                        std::uint8_t icon) {
   ui::MessageDlgOptions options;
-  options.title = u"Forensic Mode - Restricted Output";
-  options.heading = u"Not saved there.";
-  options.text = std::u16string(reason) +
-                 u"\n\nIn this Forensic Mode session Varnek writes only below the output root, on its real "
-                 u"location: a path with '..', a link below the root, a file with another hard link or a "
-                 u"special file is refused.";
-  options.icon = 2;
+  options.title = std::move(title);
+  options.heading = std::move(heading);
+  options.text = std::move(text);
+  options.icon = icon;
   options.buttons = {{kSaveHelpButton, u"Forensic Mode &Help"}};
   if (ui::showMessageDlg(owner, options).button == kSaveHelpButton) showForensicModeHelp(owner);
+}
+
+void refuseOutsideOutputRoot(QWidget* owner, std::u16string_view reason) {
+  showForensicNotice(
+      owner, u"Forensic Mode - Restricted Output", u"Not saved there.",
+      std::u16string(reason) +
+          u"\n\nIn this Forensic Mode session Varnek writes only below the output root, on its "
+          u"real location: a path with '..', a link below the root, a file with another hard "
+          u"link or a special file is refused.",
+      kWarningIcon);
 }
 
 void showForensicModeHelp(QWidget* window) {

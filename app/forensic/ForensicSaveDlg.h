@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct ForensicSaveRequest {
   std::size_t typeIndex = 0;
   std::vector<std::u16string> exportChoices;  // the "Export" box only with two or more
   std::size_t exportIndex = 0;
+  bool choosesFolder = false;  // the name is a folder below the root that the output goes into
 };
 
 struct ForensicSaveChoice {
@@ -71,6 +73,10 @@ class CForensicSaveDlg : public QDialog {
 // Nothing without an output root or without types; otherwise the window's choice, nothing when cancelled.
 std::optional<ForensicSaveChoice> chooseForensicSavePath(QWidget* owner, const ForensicSaveRequest& request);
 
+// A Forensic Mode notice with its "Forensic Mode Help" button besides Cancel; `icon` as in the message
+// dialog's options.
+void showForensicNotice(QWidget* owner, std::u16string title, std::u16string heading, std::u16string text,
+                        std::uint8_t icon);
 // The notice after a chosen path was refused in restricted output.
 void refuseOutsideOutputRoot(QWidget* owner, std::u16string_view reason);
 // Help > Forensic Mode of the main window that owns `window`.

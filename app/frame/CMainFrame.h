@@ -1014,6 +1014,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void showForensicReport();
   // Tools > Generate Forensic Launch Command...
   void showForensicLaunchBuilder();
+  // False, after the highlighted status and the notice, in a memory-only Forensic Mode session, where
+  // `what` (a sentence start: "An evidence package") would be a file on this computer.
+  bool refuseEvidenceInMemoryOnly(std::u16string_view what);
   // At most one refresh per 100 ms; the rest waits on timer 12.
   void requestStatusStripRefresh();
   // Feeds the document's growth meter with its size and complete lines; the status strip shows the
@@ -1946,7 +1949,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<CleanupOutcome> cleanupOutcome_;
 
  public:
-
   // --- MCP over HTTP (app/mcphttp/CMainFrameMcpHttp.cpp) ---
   // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever
   // settings under mcp. are applied.

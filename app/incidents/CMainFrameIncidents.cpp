@@ -8,6 +8,7 @@
 #include "alerts/history/AlertHistory.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/alertsview/AlertRow.h"
+#include "app/dialogs/ForensicSave.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "app/incidents/CIncidentsView.h"
@@ -28,7 +29,6 @@
 #include "jobs/joblist/JobList.h"
 #include "sources/file/FileSource.h"
 #include "sources/text/TextEncoding.h"
-#include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "workspace/model/Workspace.h"
@@ -379,7 +379,8 @@ void CMainFrame::pinIncident(const std::u16string& id, bool pin) {
 
 void CMainFrame::exportIncidents(const std::vector<std::u16string>& ids) {
   if (!incidentService_ || ids.empty()) return;
-  const std::optional<std::u16string> folder = ui::chooseFolder(this, u"Export Incidents to Folder");
+  const std::optional<std::u16string> folder =
+      chooseOutputFolder(this, u"Export Incidents to Folder", u"Incidents", u"An incident export");
   if (!folder) return;
   for (const std::u16string& id : ids)
     incidentService_->exportOccurrence(id, *folder, u"Varnek " + start_->build.version, {});

@@ -19,6 +19,7 @@
 #include "core/text/DisplayText.h"
 #include "search/describe/DefinitionDescription.h"
 #include "ui/base/QtText.h"
+#include "ui/dialogs/SessionOnlyTitle.h"
 #include "ui/lists/ColumnFit.h"
 #include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
@@ -62,8 +63,8 @@ std::u16string menuEscaped(std::u16string_view text) {
 
 CManageAlertsDlg::CManageAlertsDlg(QWidget* owner, const ManageAlertsContext& context)
     : QDialog(owner), context_(context) {
-  setWindowTitle(context_.forensic ? QStringLiteral("Manage Alerts (Session Only)")
-                                   : QStringLiteral("Manage Alerts"));
+  setWindowTitle(QStringLiteral("Manage Alerts"));
+  appendSessionOnlyTitle(this);
   setSizeGripEnabled(true);
   buildControls();
   ui::prepareDialog(this, true);

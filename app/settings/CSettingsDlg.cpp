@@ -23,6 +23,7 @@
 #include "os/integration/DesktopIntegration.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/dialogs/SessionOnlyTitle.h"
 #include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 
@@ -104,6 +105,7 @@ CSettingsDlg::~CSettingsDlg() {
 void CSettingsDlg::OnInitDialog() {
   gOpenDialog = this;
   setWindowTitle(QStringLiteral("Settings"));
+  appendSessionOnlyTitle(this);
   setObjectName(QStringLiteral("settingsDialog"));
   resize(940, 640);
   auto* outer = new QVBoxLayout(this);

@@ -11,6 +11,7 @@
 #include "app/transfer/WindowMenuIds.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
+#include "core/forensic/ForensicSession.h"
 #include "documents/session/DocumentSession.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
@@ -87,8 +88,10 @@ void CMainFrame::showTabMenu(std::uint32_t viewId, QPoint screen) {
             true);
     menu.addSeparator();
   }
+  // Memory-only Forensic Mode keeps no evidence; the command says why instead of staying grey.
+  const bool memoryOnly = forensicSession().active && !forensicSession().hasOutputRoot;
   addItem(menu, u"Save Whole File as E&vidence...", kSaveWholeFileAsEvidence,
-          evidenceService() != nullptr && findAnySession(documentId) != nullptr);
+          (evidenceService() != nullptr || memoryOnly) && findAnySession(documentId) != nullptr);
 
   const int chosen = ui::trackPopupMenu(menu, ui::kTrackReturnCommand, screen.x(), screen.y(), this);
   if (chosen == 0 || !ui::isEnabledMenuCommand(menu, chosen)) return;

@@ -29,7 +29,6 @@
 #include "app/incidents/CIncidentsView.h"
 #include "app/searchresults/CSearchResultsView.h"
 #include "app/searchresults/ResultsTable.h"
-#include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/session/EventLogSession.h"
@@ -52,12 +51,11 @@
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
+#include "support/window/TabMenuChoice.h"
 #include "support/window/TextFit.h"
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
 #include "ui/menus/PopupMenu.h"
-#include "ui/tabgroup/CTabGroupView.h"
-#include "ui/tabstrip/CDocTabStrip.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -135,20 +133,7 @@ class FrameEvidenceTest : public ::testing::Test {
 
   // Right-clicks the first tab and chooses Save Whole File as Evidence.
   void chooseSaveWholeFileInTheTabMenu() {
-    ui::test::whenMenuOpens([](QMenu& menu) {
-      for (QAction* action : menu.actions()) {
-        if (action->text() != QStringLiteral("Save Whole File as E&vidence...")) continue;
-        EXPECT_TRUE(action->isEnabled());
-        menu.setActiveAction(action);
-        QTest::keyClick(&menu, Qt::Key_Return);
-        return;
-      }
-      ADD_FAILURE() << "no Save Whole File as Evidence in the tab menu";
-      menu.close();
-    });
-    const std::vector<std::uint32_t> panes = frame->workspace()->layout().paneIds();
-    CDocTabStrip& strip = frame->workspaceView()->groupOf(panes.front())->tabStrip();
-    QTest::mouseClick(&strip, Qt::RightButton, Qt::NoModifier, strip.tabRects()[0].center());
+    test::chooseInTabMenu(*frame, 0, QStringLiteral("Save Whole File as E&vidence..."));
   }
 
   test::TempFolder folder;

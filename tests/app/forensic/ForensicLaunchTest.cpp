@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/forensic/ForensicDialogs.h"
+#include "app/forensic/CForensicLaunchDlg.h"
 #include "core/text/Utf.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"

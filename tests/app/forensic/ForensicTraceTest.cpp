@@ -5,20 +5,26 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "app/forensic/ForensicDialogs.h"
+#include "ai/trace/InvestigationTraceService.h"
+#include "app/evidence/CEvidenceView.h"
+#include "app/forensic/CForensicReportDlg.h"
 #include "app/forensic/ForensicSaveDlg.h"
 #include "app/forensic/ToolkitState.h"
 #include "app/frame/CMainFrame.h"
@@ -27,11 +33,16 @@
 #include "core/forensic/ForensicOutputRoot.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "evidence/capture/EvidenceService.h"
+#include "evidence/store/EvidenceStore.h"
 #include "sources/archive/ArchiveFixtures.h"
 #include "support/files/SharedFixtures.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
+#include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/TabMenuChoice.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/dialogs/OpenDialogTraces.h"
@@ -41,6 +52,9 @@ namespace qv::app {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::uint32_t kExit = 40006;
+constexpr std::uint32_t kForensicReport = 40877;
 
 constexpr const char* kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                                       "XDG_CACHE_HOME", "XDG_STATE_HOME",  "TMPDIR"};
@@ -119,6 +133,14 @@ class ForensicTraceTest : public ::testing::Test {
       else
         ::unsetenv(name);
     }
+  }
+
+  // A menu bar item as the user chooses it: its popup opened, the item enabled.
+  void chooseMenuItem(std::uint32_t id) {
+    QAction* item = test::openedMenuItem(*frame->menuBar(), id);
+    ASSERT_NE(item, nullptr) << id;
+    ASSERT_TRUE(item->isEnabled()) << id;
+    item->trigger();
   }
 
   void open(const std::string& path) {
@@ -211,6 +233,59 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
   ASSERT_TRUE(fs::exists(folder.path("case/Reports")));
   EXPECT_FALSE(fs::is_empty(folder.path("case/Reports")));
 
+  // The tab menu's Save Whole File as Evidence: the package is kept in the root's Evidence folder.
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->evidenceService() != nullptr; }))
+      << utf16ToUtf8(frame->statusText());
+  {
+    const std::vector<DocTabItem>& tabs = test::firstTabStrip(*frame).tabs();
+    const auto plain = std::find_if(tabs.begin(), tabs.end(),
+                                    [](const DocTabItem& tab) { return tab.title == u"plain.log"; });
+    ASSERT_NE(plain, tabs.end());
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("&Save Whole File")) QTest::mouseClick(button, Qt::LeftButton);
+    }});
+    test::chooseInTabMenu(*frame, static_cast<std::size_t>(plain - tabs.begin()),
+                          QStringLiteral("Save Whole File as E&vidence..."));
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  EvidenceStore& store = *frame->evidenceStore();
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return store.list(0, 10).total == 1; }, std::chrono::seconds(120)))
+      << utf16ToUtf8(frame->statusText());
+  const EvidenceEntry entry = store.list(0, 10).entries.front();
+  EXPECT_TRUE(store.packagePath(entry.id).starts_with(folder.wide("case") + u"/Evidence/"));
+  EXPECT_TRUE(fs::exists(utf16ToUtf8(store.packagePath(entry.id))));
+
+  // The Evidence view opens its text below the root and makes the shareable copy there, in a folder
+  // named in the program's own window.
+  frame->showToolView(u"evidence", true);
+  CEvidenceView* view = frame->evidenceView();
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    view->refresh();
+    return view->selectRow(entry.id) && view->selectedRow()->isPackage();
+  }));
+  const std::size_t tabsBefore = frame->workspace()->fileDocumentIds().size();
+  view->runHeaderAction(kEvidenceOpen);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->workspace()->fileDocumentIds().size() > tabsBefore;
+  })) << utf16ToUtf8(frame->statusText());
+  EXPECT_FALSE(fs::is_empty(folder.path("case/Evidence/Opened/" + utf16ToUtf8(entry.id))));
+  {
+    test::ModalAnswers answers({[](QWidget& dialog) {
+      auto* save = dynamic_cast<CForensicSaveDlg*>(&dialog);
+      ASSERT_NE(save, nullptr) << dialog.windowTitle().toStdString();
+      EXPECT_EQ(save->nameEdit()->text(), QStringLiteral("Exports/Shareable"));
+      QTest::mouseClick(save->saveButton(), Qt::LeftButton);
+    }});
+    view->runHeaderAction(kEvidenceShareable);
+    EXPECT_EQ(answers.unanswered(), 0u);
+  }
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return frame->statusText().starts_with(u"Shareable copy of ");
+  })) << utf16ToUtf8(frame->statusText());
+  EXPECT_FALSE(fs::is_empty(folder.path("case/Exports/Shareable")));
+
   // File > Open... (Ctrl+O) and Open Folder: the warning, then Qt's dialog, cancelled.
   for (const bool folderDialog : {false, true}) {
     test::ModalAnswers answers({[](QWidget& dialog) {
@@ -223,18 +298,90 @@ TEST_F(ForensicTraceTest, ASessionLeavesNothingOutsideTheOutputRoot) {
                                   EXPECT_NE(dynamic_cast<QFileDialog*>(&dialog), nullptr);
                                   dynamic_cast<QDialog&>(dialog).reject();
                                 }});
-    frame->dispatchCommand(folderDialog ? 40002 : 40001);
+    chooseMenuItem(folderDialog ? 40002 : 40001);
     EXPECT_EQ(answers.unanswered(), 0u);
   }
 
-  // View > Theme > Dark, then Light.
-  frame->dispatchCommand(40055);
-  frame->dispatchCommand(40054);
+  // View > Theme > Dark, then Light; File > Exit.
+  chooseMenuItem(40055);
+  chooseMenuItem(40054);
+  chooseMenuItem(kExit);
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->isVisible(); }));
   frame.reset();
   QCoreApplication::processEvents();
 
   const std::vector<std::string> changed = differences(before, snapshot({home, folder.path("tmp")}));
   EXPECT_TRUE(changed.empty()) << "changed outside the output root: " << changed.front();
+}
+
+// What AI clients asked of event logs stands in the report, under the log's name, once per kind of answer.
+TEST_F(ForensicTraceTest, TheReportNamesTheEventLogsAiClientsQueried) {
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+  frame->show();
+  ASSERT_NE(frame->investigationTrace(), nullptr);
+  InvestigationTraceService& trace = *frame->investigationTrace();
+  TraceOrigin origin;
+  origin.relayPid = 4242;
+  TraceEvent event;
+  event.investigationId = trace.findOrStartInvestigation(origin, false, u"logons");
+  event.tool = u"varnek_query_event_log";
+  event.operation = TraceOperation::eventLog;
+  for (const auto& [scope, decision] :
+       {std::pair{u"Security", AiAccessOutcome::Allowed},
+        std::pair{u"Security", AiAccessOutcome::ExplicitDeny},
+        std::pair{u"Security", AiAccessOutcome::Allowed}, std::pair{u"", AiAccessOutcome::Allowed}}) {
+    event.scope = scope;
+    event.decision = decision;
+    event.started = event.finished = preciseNow();
+    trace.record(event);
+  }
+  event.operation = TraceOperation::search;  // not an event-log query
+  event.scope = u"System";
+  trace.record(event);
+
+  QString report;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* shown = dynamic_cast<CForensicReportDlg*>(&dialog);
+    ASSERT_NE(shown, nullptr) << dialog.windowTitle().toStdString();
+    report = shown->reportEdit()->toPlainText();
+    shown->reject();
+  }});
+  chooseMenuItem(kForensicReport);
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_TRUE(report.contains(QStringLiteral("Event logs observed (2)\n"))) << report.toStdString();
+  EXPECT_TRUE(
+      report.contains(QStringLiteral("  %1AI query allowed\n").arg(QStringLiteral("(unnamed)"), -46)));
+  EXPECT_TRUE(report.contains(
+      QStringLiteral("  %1AI query allowed; AI query refused\n").arg(QStringLiteral("Security"), -46)))
+      << report.toStdString();
+  EXPECT_FALSE(report.contains(QStringLiteral("  System")));
+}
+
+// Memory only keeps no evidence: the tab menu's command says why instead of saving.
+TEST_F(ForensicTraceTest, MemoryOnlyRefusesEvidenceWithTheNotice) {
+  const std::u16string data = utf8ToUtf16(home + "/.local/share/Varnek");
+  startForensicSession(PersistenceMode::MemoryOnly, std::nullopt, data, data);
+  test::writeFile(folder.path("logs") + "/plain.log", "2024-03-11T08:00:00Z INFO start\n");
+  frame = std::make_unique<CMainFrame>(start);
+  ASSERT_TRUE(frame->createWindow(QRect(0, 0, 900, 600)));
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  open(folder.path("logs") + "/plain.log");
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !frame->workspace()->fileDocumentIds().empty(); }));
+
+  test::ModalAnswers answers({[](QWidget& dialog) {
+    auto* notice = qobject_cast<ui::CMessageDlg*>(&dialog);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->windowTitle(), QStringLiteral("Forensic Mode - Memory Only"));
+    ASSERT_NE(notice->button(100), nullptr);  // Forensic Mode Help
+    notice->reject();
+  }});
+  test::chooseInTabMenu(*frame, 0, QStringLiteral("Save Whole File as E&vidence..."));
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(frame->statusText(),
+            u"An evidence package is not saved: Forensic Mode (memory only) saves nothing on this computer.");
+  EXPECT_EQ(frame->evidenceStore(), nullptr);
 }
 
 TEST_F(ForensicTraceTest, TheSaveWindowResolvesNamesBelowTheRootOnly) {
@@ -257,6 +404,28 @@ TEST_F(ForensicTraceTest, TheSaveWindowResolvesNamesBelowTheRootOnly) {
     EXPECT_EQ(resolved.message, c.message) << utf16ToUtf8(c.typed);
   }
   EXPECT_TRUE(resolveForensicSaveName(u"Exports/../../x.csv", u".csv").message.starts_with(u"Not there: "));
+}
+
+// A folder output (an incident export, a shareable copy) names a folder below the root: a file of that
+// name is refused in the window, a missing folder is made.
+TEST_F(ForensicTraceTest, TheSaveWindowNamesAFolderForFolderOutputs) {
+  test::writeFile(folder.path("case") + "/taken", "x");
+  ForensicSaveRequest request;
+  request.types = {{u"Folder", u""}};
+  request.choosesFolder = true;
+  request.fileName = u"Shareable";
+  CForensicSaveDlg dialog(nullptr, request);
+  EXPECT_EQ(dialog.nameEdit()->text(), QStringLiteral("Exports/Shareable"));
+  dialog.nameEdit()->setText(QStringLiteral("taken"));
+  QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(dialog.note()->text(),
+            QStringLiteral("A file of this name exists below the output root - type a folder name."));
+  dialog.nameEdit()->setText(QStringLiteral("Exports/Case 7"));
+  QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.choice().path, forensicSession().outputRoot + u"/Exports/Case 7");
+  EXPECT_TRUE(fs::is_directory(folder.path("case/Exports/Case 7")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "ui/dialogs/FileChooser.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "ui/dialogs/OpenDialogTraces.h"
+#include "ui/dialogs/SessionOnlyTitle.h"
 
 namespace qv::ui {
 namespace {
@@ -81,6 +83,19 @@ TEST_F(ForensicChooserTest, DecliningTheWarningShowsNoDialogAndDoNotAskAgainHold
     static_cast<QDialog*>(files)->accept();
   }});
   EXPECT_EQ(chooseFile(nullptr, u"Choose", utf8ToUtf16(picked), u"Logs", u"*.log"), utf8ToUtf16(picked));
+}
+
+TEST_F(ForensicChooserTest, SessionOnlyWindowsSayItOnceAndOnlyInForensicMode) {
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Manage Alerts"));
+  appendSessionOnlyTitle(&window);
+  appendSessionOnlyTitle(&window);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Manage Alerts (Session Only)"));
+  appendSessionOnlyTitle(nullptr);
+  startForensicSession(PersistenceMode::Normal, std::nullopt, {}, {});
+  window.setWindowTitle(QStringLiteral("Settings"));
+  appendSessionOnlyTitle(&window);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Settings"));
 }
 
 }  // namespace

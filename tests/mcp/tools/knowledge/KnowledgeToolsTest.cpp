@@ -31,7 +31,9 @@ class KnowledgeToolsTest : public ::testing::Test {
     auto start = topic(u"start/how-to-use-knowledge", "# Start\n");
     start.topic.featured = true;
     topics.push_back(start);
-    topics.push_back(topic(u"help/search", "# Search\n", u"both"));
+    auto search = topic(u"help/search", "# Search\n", u"both");
+    search.topic.source = u"docs/SEARCH.md";
+    topics.push_back(search);
     topics.push_back(topic(u"help/people", "# People\n", u"human"));
     // 5,000 bytes: lines of 99 letters in its first half, then one long run of two-byte letters.
     std::string lines;
@@ -156,6 +158,11 @@ TEST_F(KnowledgeToolsTest, PagesATopicWithoutGapsAtLinesAndWholeCharacters) {
   const JsonNode many = get(u"concepts/many-tools", 0, 12'288);
   EXPECT_EQ(JsonNode::find(&many, u"tools"), nullptr);
   EXPECT_EQ(JsonNode::textAt(&many, {u"verified"}), u"true");
+  // The topic's own source document has a name of its own: "source" is the answering instance's block.
+  const JsonNode search = get(u"help/search", 0, 12'288);
+  EXPECT_EQ(JsonNode::textAt(&search, {u"topicSource"}), u"docs/SEARCH.md");
+  EXPECT_EQ(JsonNode::find(&search, u"source"), nullptr);
+  EXPECT_EQ(JsonNode::find(&many, u"topicSource"), nullptr);
 }
 
 TEST_F(KnowledgeToolsTest, ADamagedTopicIsNeverReturned) {

@@ -1,8 +1,7 @@
-#include "app/forensic/ForensicDialogs.h"
+#include "app/forensic/CForensicLaunchDlg.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,62 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/forensic/ForensicWidgets.h"
 #include "ui/base/QtText.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/theme/PrepareDialog.h"
 
 namespace qv::app {
-
-namespace {
-
-QPlainTextEdit* readOnlyText(QWidget* owner, bool fixed) {
-  auto* edit = new QPlainTextEdit(owner);
-  edit->setReadOnly(true);
-  if (fixed) edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  return edit;
-}
-
-QLabel* wrapped(QWidget* owner, const QString& text) {
-  auto* label = new QLabel(text, owner);
-  label->setWordWrap(true);
-  return label;
-}
-
-}  // namespace
-
-CForensicReportDlg::CForensicReportDlg(QWidget* owner, std::u16string report, std::u16string intro,
-                                       std::function<std::u16string(QWidget*)> save,
-                                       std::function<void()> help)
-    : QDialog(owner), report_(std::move(report)) {
-  setWindowTitle(QStringLiteral("Forensic Session Report"));
-  auto* layout = new QVBoxLayout(this);
-  intro_ = wrapped(this, ui::toQString(intro));
-  layout->addWidget(intro_);
-  edit_ = readOnlyText(this, true);
-  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  edit_->setPlainText(ui::toQString(report_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  layout->addWidget(edit_);
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
-  save_ = buttons->addButton(QStringLiteral("&Save Report"), QDialogButtonBox::ActionRole);
-  QPushButton* helpButton = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-  QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
-  close->setDefault(true);
-  layout->addWidget(buttons);
-  save_->setEnabled(static_cast<bool>(save));
-  connect(copy, &QPushButton::clicked, this,
-          [this] { ui::copyTextToClipboard(report_, u"the Forensic Session Report", false, false); });
-  connect(save_, &QPushButton::clicked, this, [this, save] {
-    if (save) intro_->setText(ui::toQString(save(this)));
-  });
-  connect(helpButton, &QPushButton::clicked, this, [help] {
-    if (help) help();
-  });
-  connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  resize(900, 600);
-  ui::prepareDialog(this, true);
-  edit_->setFocus();
-}
 
 ForensicLaunchModel& rememberedForensicLaunch() {
   static ForensicLaunchModel model = applyForensicLaunchPreset(ForensicLaunchPreset::strict, {});
@@ -75,10 +24,10 @@ ForensicLaunchModel& rememberedForensicLaunch() {
 CForensicLaunchDlg::CForensicLaunchDlg(QWidget* owner, std::function<void()> help) : QDialog(owner) {
   setWindowTitle(QStringLiteral("Generate Forensic Launch Command"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(
-      wrapped(this, QStringLiteral("Prepare a one-line command here, copy it, then paste and run it "
-                                   "in a shell on the computer you investigate - for example in an "
-                                   "ssh session. Nothing is started on this computer.")));
+  layout->addWidget(forensicWrappedLabel(
+      this, QStringLiteral("Prepare a one-line command here, copy it, then paste and run it "
+                           "in a shell on the computer you investigate - for example in an "
+                           "ssh session. Nothing is started on this computer.")));
   auto* form = new QFormLayout;
   preset_ = new QComboBox(this);
   preset_->addItems({QStringLiteral("Strict Forensic"),
@@ -89,17 +38,17 @@ CForensicLaunchDlg::CForensicLaunchDlg(QWidget* owner, std::function<void()> hel
   form->addRow(QStringLiteral("&varnek on the remote computer:"), executable_);
   root_ = new QLineEdit(this);
   form->addRow(QStringLiteral("&Output root (Evidence, reports):"), root_);
-  hint_ = wrapped(this, {});
+  hint_ = forensicWrappedLabel(this, {});
   form->addRow(QString(), hint_);
   layout->addLayout(form);
   layout->addWidget(new QLabel(QStringLiteral("Co&mmand:"), this));
-  command_ = readOnlyText(this, true);
+  command_ = forensicReadOnlyText(this, true);
   command_->setMaximumHeight(80);
   layout->addWidget(command_);
-  problem_ = wrapped(this, {});
+  problem_ = forensicWrappedLabel(this, {});
   layout->addWidget(problem_);
   layout->addWidget(new QLabel(QStringLiteral("What this command means on that computer:"), this));
-  summary_ = readOnlyText(this, false);
+  summary_ = forensicReadOnlyText(this, false);
   layout->addWidget(summary_);
   auto* buttons = new QDialogButtonBox(this);
   copy_ = buttons->addButton(QStringLiteral("&Copy Command"), QDialogButtonBox::ActionRole);

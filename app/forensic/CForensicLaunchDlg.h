@@ -1,10 +1,10 @@
 #pragma once
-// The Forensic Session Report window and the launch-command builder.
+// The launch-command builder: the one-line command that starts a Forensic Mode session on the computer
+// under investigation, checked and explained.
 
 #include <QDialog>
 
 #include <functional>
-#include <string>
 
 #include "app/forensic/ForensicLaunch.h"
 
@@ -15,23 +15,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace qv::app {
-
-class CForensicReportDlg : public QDialog {
- public:
-  // `save` returns the status text that replaces the intro line; none disables Save Report.
-  CForensicReportDlg(QWidget* owner, std::u16string report, std::u16string intro,
-                     std::function<std::u16string(QWidget*)> save, std::function<void()> help);
-
-  QLabel* intro() const { return intro_; }
-  QPushButton* saveButton() const { return save_; }
-  QPlainTextEdit* reportEdit() const { return edit_; }
-
- private:
-  std::u16string report_;
-  QLabel* intro_ = nullptr;
-  QPlainTextEdit* edit_ = nullptr;
-  QPushButton* save_ = nullptr;
-};
 
 // The model the builder last showed in this process; never written anywhere.
 ForensicLaunchModel& rememberedForensicLaunch();
