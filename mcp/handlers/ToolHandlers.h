@@ -101,6 +101,18 @@ std::string_view metricSetBindingName(std::uint8_t binding);
 // The window's background jobs; the enumerated filters' readers (true when absent or a listed name).
 ToolOutcome listJobs(std::string_view arguments, const InvestigationEnvironment& environment);
 ToolOutcome listAlertOccurrences(std::string_view arguments, const InvestigationEnvironment& environment);
+// The user's alerts and the incidents they kept, read; enabled, disabled or deleted with permission.
+ToolOutcome listAlerts(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome getAlert(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome getAlertOccurrence(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome getOccurrenceEvidence(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome setAlertEnabled(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome deleteAlert(std::string_view arguments, const InvestigationEnvironment& environment);
+// "not_allowed" for mcp.allowAlertManage, with the permission details.
+ToolOutcome alertManageRefused();
+// The alert "alertId" names, else the one "alertNumber" names; none with `outcome` filled.
+std::optional<AlertDefinition> findAlertToChange(const Arguments& arguments,
+                                                 const AlertDefinitionStore& store, ToolOutcome& outcome);
 bool jobTypeArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
                      std::u16string& error);
 bool jobOriginArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
