@@ -137,6 +137,14 @@ constexpr HandlerRow kHandlers[] = {
      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
        return ToolStart(getOccurrenceEvidence(arguments, environment));
      }},
+    {"varnek_validate_alert",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(validateAlert(arguments, environment, workspace));
+     }},
+    {"varnek_save_alert",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(saveAlert(arguments, environment, workspace));
+     }},
     {"varnek_set_alert_enabled",
      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
        return ToolStart(setAlertEnabled(arguments, environment));

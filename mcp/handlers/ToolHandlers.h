@@ -106,6 +106,10 @@ ToolOutcome listAlerts(std::string_view arguments, const InvestigationEnvironmen
 ToolOutcome getAlert(std::string_view arguments, const InvestigationEnvironment& environment);
 ToolOutcome getAlertOccurrence(std::string_view arguments, const InvestigationEnvironment& environment);
 ToolOutcome getOccurrenceEvidence(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome validateAlert(std::string_view arguments, const InvestigationEnvironment& environment,
+                          Workspace* workspace);
+ToolOutcome saveAlert(std::string_view arguments, const InvestigationEnvironment& environment,
+                      Workspace* workspace);
 ToolOutcome setAlertEnabled(std::string_view arguments, const InvestigationEnvironment& environment);
 ToolOutcome deleteAlert(std::string_view arguments, const InvestigationEnvironment& environment);
 // "not_allowed" for mcp.allowAlertManage, with the permission details.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "alerts/checks/AlertChecks.h"
 #include "alerts/definitions/CapturePolicy.h"
 #include "alerts/store/AlertDefinitionStore.h"
 #include "core/text/Utf.h"
@@ -14,6 +15,7 @@
 #include "mcp/outcome/ToolErrors.h"
 #include "mcp/tools/alerts/AlertAnswers.h"
 #include "mcp/tools/alerts/AlertBlocks.h"
+#include "mcp/tools/alerts/AlertProposal.h"
 #include "mcp/tools/savedsearch/SavedSearchArguments.h"
 #include "mcp/tools/search/SearchScope.h"
 #include "search/checks/DefinitionChecks.h"
@@ -86,6 +88,59 @@ std::optional<AlertDefinition> findAlertToChange(const Arguments& arguments,
                 : makeToolError("invalid_arguments",
                                 u"Name the alert: \"alertId\" or \"alertNumber\" (varnek_list_alerts).");
   return std::nullopt;
+}
+
+ToolOutcome saveAlert(std::string_view text, const InvestigationEnvironment& environment,
+                      Workspace* workspace) {
+  std::u16string error;
+  const auto arguments = checkArguments(text, {"alert", "alertId", "alertNumber", "expectedVersion"}, error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  if (!workspace)
+    return makeToolError("unavailable", u"Alerts belong to the main Varnek window - none answers here.");
+  if (auto refused = refuseChange(environment)) return std::move(*refused);
+  AlertDefinitionStore& store = *environment.alertDefinitionsToChange;
+  ToolOutcome outcome;
+  auto proposal =
+      readAlertProposal(arguments->find("alert"), utf8ToUtf16(text), environment, workspace, outcome);
+  if (!proposal) return outcome;
+  AlertDefinition definition = std::move(proposal->definition);
+  definition.provenance = {};
+  definition.provenance.author = u"ai";
+  definition.provenance.roots = proposal->roots;
+
+  const bool change = arguments->find("alertId") || arguments->find("alertNumber");
+  std::u16string message;
+  Result<AlertDefinition> stored = makeError(ErrorKind::Internal, "alert save");
+  if (change) {
+    const auto alert =
+        alertAtVersion(*arguments, store,
+                       " - it changed since it was read. Read it again (varnek_get_alert). Nothing "
+                       "was saved.",
+                       outcome);
+    if (!alert) return outcome;
+    definition.id = alert->id;
+    definition.number = alert->number;
+    definition.version = alert->version;
+    if (sameSearchConditions(definition.condition, alert->condition)) {
+      // The alert still says what the Saved Search it was made from says.
+      definition.provenance.savedSearchId = alert->provenance.savedSearchId;
+      definition.provenance.savedSearchVersion = alert->provenance.savedSearchVersion;
+      definition.provenance.pinnedUtc = alert->provenance.pinnedUtc;
+    }
+    stored = store.update(std::move(definition), &message);
+  } else {
+    stored = store.save(std::move(definition), &message);
+  }
+  if (!stored) return makeToolError("invalid_arguments", u"Varnek did not save the alert: " + message);
+  notify(environment,
+         fmt::format("An AI client {} the alert \"{}\" (#{}, version {}).", change ? "changed" : "created",
+                     toUtf8(stored->name), stored->number, stored->version));
+  JsonOut out;
+  out.beginObject().boolMember("saved", true).boolMember("created", !change);
+  writeSavedAlertJson(out, *stored,
+                      liveAlertProblems(stored->condition, checkCapturePolicy(stored->capture)));
+  out.endObject();
+  return setToolResult(std::move(out.text));
 }
 
 ToolOutcome setAlertEnabled(std::string_view text, const InvestigationEnvironment& environment) {

@@ -25,14 +25,7 @@ namespace {
 constexpr std::int64_t kToolTriggered = 134'000'000'000'000'000;
 constexpr std::int64_t kToolSecond = 10'000'000;
 
-std::u16string textAt(const JsonNode& node, std::initializer_list<std::u16string_view> path) {
-  const JsonNode* at = &node;
-  for (const std::u16string_view key : path) {
-    at = JsonNode::find(at, key);
-    if (!at) return u"<absent>";
-  }
-  return JsonNode::textOf(at);
-}
+using test::textAt;
 
 class AlertTools : public ::testing::Test {
  protected:
