@@ -11,6 +11,7 @@
 #include "ai/protection/AiDataProtection.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/mcpcalls/McpActivationView.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpEvidenceCapture.h"
 #include "app/mcprelay/McpRelay.h"
@@ -178,6 +179,13 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
     frame->updateStatusStrip();
     frame->updateTrayIcon();
   };
+  if (activationService_) {
+    environment.activationView = [frame] {
+      if (!frame || !frame->activationService_) return mcp::ActivationView{};
+      return activationViewOf(*frame->activationService_, frame->monitorStore_.get(), frame->aiMonitorings_,
+                              preciseNow());
+    };
+  }
   environment.alertRuntimeStatuses = [frame] {
     return frame ? frame->alertRuntimeStatuses() : std::vector<AlertRuntimeStatus>{};
   };

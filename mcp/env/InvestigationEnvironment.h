@@ -13,6 +13,7 @@
 
 #include "ai/access/AiAccessRule.h"
 #include "mcp/answer/SourceRecord.h"
+#include "mcp/env/ActivationView.h"
 #include "mcp/env/FileWatchProbe.h"
 
 #include "alerts/engine/AlertRuntimeStatus.h"
@@ -189,6 +190,8 @@ struct InvestigationEnvironment {
   std::function<void(std::u16string_view message)> notifyAlertChanged;
   // What each stored alert does now, one per readable alert in the store's order; unset: none.
   std::function<std::vector<AlertRuntimeStatus>()> alertRuntimeStatuses;
+  // What conditional monitoring does now; unset where the window runs no alert engine.
+  std::function<ActivationView()> activationView;
   // The live states of the metric alerts, by alert number.
   std::vector<MetricAlertStatus> alertLiveStatuses;
 

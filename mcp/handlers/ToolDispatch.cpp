@@ -137,6 +137,10 @@ constexpr HandlerRow kHandlers[] = {
      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
        return ToolStart(getOccurrenceEvidence(arguments, environment));
      }},
+    {"varnek_list_activations",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
+       return ToolStart(listActivations(arguments, environment));
+     }},
     {"varnek_validate_alert",
      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
        return ToolStart(validateAlert(arguments, environment, workspace));

@@ -14,6 +14,7 @@ namespace qv {
 class Workspace;
 struct TraceEvent;
 struct MetricSet;
+struct Schedule;
 
 // "system", "english" or "both" for the metrics.counterNames byte; anything else reads "system".
 std::string_view counterNamesText(std::uint8_t setting);
@@ -112,6 +113,9 @@ ToolOutcome saveAlert(std::string_view arguments, const InvestigationEnvironment
                       Workspace* workspace);
 ToolOutcome setAlertEnabled(std::string_view arguments, const InvestigationEnvironment& environment);
 ToolOutcome deleteAlert(std::string_view arguments, const InvestigationEnvironment& environment);
+// Why each alert and monitor runs now or not; the schedule block it writes for a target.
+ToolOutcome listActivations(std::string_view arguments, const InvestigationEnvironment& environment);
+void writeScheduleJson(JsonOut& out, const Schedule& schedule);
 // "not_allowed" for mcp.allowAlertManage, with the permission details.
 ToolOutcome alertManageRefused();
 // The alert "alertId" names, else the one "alertNumber" names; none with `outcome` filled.

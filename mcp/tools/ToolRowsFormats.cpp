@@ -139,9 +139,9 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       "varnek_list_activations", "activations", "List conditional monitoring", kAreaActivation,
       "Lists what conditional monitoring does now: alerts with activation settings, monitors and AI metric "
       "monitorings, whether each is active, its schedule and leases, and the last history entries (history, "
-      "default 20). Read-only.",
+      "default 50). Read-only.",
       R"({"type":"object","properties":{)"
-      R"("history":{"type":"integer","minimum":0,"maximum":500,"description":"History entries (default 20)."})"
+      R"("history":{"type":"integer","minimum":0,"maximum":500,"description":"History entries (default 50)."})"
       R"(},"additionalProperties":false})"));
   rows.push_back(toolRow(
       "varnek_get_alert", "alert", "Get an alert", kAreaAlert,

@@ -53,6 +53,12 @@ assert.equal(alert.madeByAi, true);
 assert.equal(alert.alert.version, 1);
 assert.equal(alert.severity, "error");
 
+// Conditional monitoring as the window runs it now: every target, monitor, lease and recent history.
+const activations = await answer("varnek_list_activations", { history: 5 });
+for (const member of ["targets", "monitors", "leases", "history"]) assert.ok(Array.isArray(activations[member]), member);
+assert.ok(activations.history.length <= 5);
+await refused("varnek_list_activations", { history: 501 }, "invalid_arguments");
+
 // A line appended to the log fires it; the incident keeps the trigger and the records before it.
 appendFileSync(log, "2026-01-01 10:00:02 ERROR disk full on sda\n");
 let page;

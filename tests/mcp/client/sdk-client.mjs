@@ -57,7 +57,7 @@ const notYetAnswered = [
   "varnek_sample_process", "varnek_start_metric_monitoring", "varnek_stop_metric_monitoring",
   "varnek_list_formats", "varnek_get_format", "varnek_get_source_sample", "varnek_detect_format",
   "varnek_validate_format", "varnek_preview_format", "varnek_new_format_draft", "varnek_save_format",
-  "varnek_list_activations", "varnek_query_event_log",
+  "varnek_query_event_log",
   "varnek_save_evidence", "varnek_get_evidence",
 ];
 

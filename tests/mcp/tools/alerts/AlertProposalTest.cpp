@@ -17,8 +17,6 @@
 namespace qv::mcp::detail {
 namespace {
 
-using test::textAt;
-
 class AlertProposals : public test::ToolWorkspace {
  protected:
   AlertProposals() : alerts_(folder_.wide("Alerts")) {
@@ -65,20 +63,20 @@ TEST_F(AlertProposals, AProposalKeepsTheTemplatesAssignedMembersAndMergesOneLeve
                       R"("activation":{"base":"always","heavyApproved":false},)"
                       R"("capture":{"items":[{"kind":"file","path":")" +
                       sourceId_ + R"(","recordsBefore":2}]})"));
-  EXPECT_EQ(textAt(answer, {u"valid"}), u"true");
-  EXPECT_EQ(textAt(answer, {u"wouldBeEvaluated"}), u"true");
-  EXPECT_EQ(textAt(answer, {u"kind"}), u"file");
-  EXPECT_EQ(textAt(answer, {u"alert", u"id"}), u"a0000000000000000");
-  EXPECT_EQ(textAt(answer, {u"alert", u"number"}), u"1");
-  EXPECT_EQ(textAt(answer, {u"alert", u"version"}), u"1");
-  EXPECT_EQ(textAt(answer, {u"alert", u"trigger", u"kind"}), u"everyMatch");
-  EXPECT_EQ(textAt(answer, {u"alert", u"trigger", u"intervalMs"}), u"5000");
-  EXPECT_EQ(textAt(answer, {u"alert", u"trigger", u"cooldownMs"}), u"60000");
+  EXPECT_EQ(JsonNode::textAt(&answer, {u"valid"}), u"true");
+  EXPECT_EQ(JsonNode::textAt(&answer, {u"wouldBeEvaluated"}), u"true");
+  EXPECT_EQ(JsonNode::textAt(&answer, {u"kind"}), u"file");
+  EXPECT_EQ(JsonNode::textAt(&answer, {u"alert", u"id"}), u"a0000000000000000");
+  EXPECT_EQ(JsonNode::textAt(&answer, {u"alert", u"number"}), u"1");
+  EXPECT_EQ(JsonNode::textAt(&answer, {u"alert", u"version"}), u"1");
+  EXPECT_EQ(JsonNode::textAt(&answer, {u"alert", u"trigger", u"kind"}), u"everyMatch");
+  EXPECT_EQ(JsonNode::textAt(&answer, {u"alert", u"trigger", u"intervalMs"}), u"5000");
+  EXPECT_EQ(JsonNode::textAt(&answer, {u"alert", u"trigger", u"cooldownMs"}), u"60000");
   const JsonNode* items =
       JsonNode::find(JsonNode::find(JsonNode::find(&answer, u"alert"), u"capture"), u"items");
   ASSERT_NE(items, nullptr);
-  EXPECT_EQ(textAt(items->children.at(0), {u"path"}), utf8ToUtf16(path_));
-  EXPECT_EQ(textAt(answer, {u"saveAllowed"}), u"true");
+  EXPECT_EQ(JsonNode::textAt(&items->children.at(0), {u"path"}), utf8ToUtf16(path_));
+  EXPECT_EQ(JsonNode::textAt(&answer, {u"saveAllowed"}), u"true");
   ASSERT_NE(JsonNode::find(&answer, u"notEvaluatedBecause"), nullptr);
   EXPECT_TRUE(JsonNode::find(&answer, u"notEvaluatedBecause")->children.empty());
   EXPECT_TRUE(alerts_.entries().empty());  // nothing saved
@@ -113,18 +111,18 @@ TEST_F(AlertProposals, RefusalsNameTheMemberAndTheRule) {
   for (const auto& c : cases) {
     const JsonNode answer = validated(c.proposal);
     SCOPED_TRACE(c.proposal);
-    EXPECT_EQ(textAt(answer, {u"valid"}), u"false");
-    EXPECT_EQ(textAt(answer, {u"category"}), utf8ToUtf16(c.category));
+    EXPECT_EQ(JsonNode::textAt(&answer, {u"valid"}), u"false");
+    EXPECT_EQ(JsonNode::textAt(&answer, {u"category"}), utf8ToUtf16(c.category));
     if (!c.problem.empty())
-      EXPECT_EQ(textAt(answer, {u"problem"}), c.problem);
+      EXPECT_EQ(JsonNode::textAt(&answer, {u"problem"}), c.problem);
     else
-      EXPECT_TRUE(textAt(answer, {u"problem"}).starts_with(u"The alert is not valid: "));
+      EXPECT_TRUE(JsonNode::textAt(&answer, {u"problem"}).starts_with(u"The alert is not valid: "));
   }
   // In safe mode the same path is out of scope, as no rule is in force.
   environment_.extendedAvailable = false;
   const JsonNode safe = validated(
       alert(R"(,"capture":{"items":[{"kind":"file","path":")" + outside + R"(","recordsBefore":1}]})"));
-  EXPECT_EQ(textAt(safe, {u"category"}), u"scope_not_allowed");
+  EXPECT_EQ(JsonNode::textAt(&safe, {u"category"}), u"scope_not_allowed");
   EXPECT_TRUE(isEventLogChannelName(u"Application"));
   EXPECT_FALSE(isEventLogChannelName(u"/var/log/saved.EVTX"));
   EXPECT_FALSE(isEventLogChannelName(u""));
@@ -136,18 +134,20 @@ TEST_F(AlertProposals, SavingCreatesAndChangesAtTheVersionRead) {
   environment_.allowAlertManage = false;
   EXPECT_EQ(saveAlert(R"({"alert":)" + alert() + "}", environment_, workspace_.get()).category,
             "not_allowed");
-  EXPECT_EQ(textAt(validated(alert()), {u"saveAllowed"}), u"false");
+  const JsonNode checked = validated(alert());
+  EXPECT_EQ(JsonNode::textAt(&checked, {u"saveAllowed"}), u"false");
   environment_.allowAlertManage = true;
 
   const JsonNode created = saved(R"({"alert":)" + alert() + "}");
-  EXPECT_EQ(textAt(created, {u"created"}), u"true");
-  EXPECT_EQ(textAt(created, {u"version"}), u"1");
-  EXPECT_EQ(textAt(created, {u"evaluated"}), u"true");
-  const std::u16string id = textAt(created, {u"alertId"});
+  EXPECT_EQ(JsonNode::textAt(&created, {u"created"}), u"true");
+  EXPECT_EQ(JsonNode::textAt(&created, {u"version"}), u"1");
+  EXPECT_EQ(JsonNode::textAt(&created, {u"evaluated"}), u"true");
+  const std::u16string id = JsonNode::textAt(&created, {u"alertId"});
   EXPECT_EQ(alerts_.find(id)->provenance.author, u"ai");
   EXPECT_EQ(told_.back(), u"An AI client created the alert \"Disk full\" (#1, version 1).");
   // The same name again is a second alert.
-  EXPECT_EQ(textAt(saved(R"({"alert":)" + alert() + "}"), {u"alertNumber"}), u"2");
+  const JsonNode second = saved(R"({"alert":)" + alert() + "}");
+  EXPECT_EQ(JsonNode::textAt(&second, {u"alertNumber"}), u"2");
 
   const std::string change =
       R"({"alert":)" + alert(R"(,"severity":"critical")") + R"(,"alertId":")" + toUtf8(id) + "\"";
@@ -159,10 +159,10 @@ TEST_F(AlertProposals, SavingCreatesAndChangesAtTheVersionRead) {
       u"The alert is version 1 now, not 4 - it changed since it was read. Read it again (varnek_get_alert). "
       u"Nothing was saved.");
   const JsonNode changed = saved(change + R"(,"expectedVersion":1})");
-  EXPECT_EQ(textAt(changed, {u"created"}), u"false");
-  EXPECT_EQ(textAt(changed, {u"severity"}), u"critical");
-  EXPECT_EQ(textAt(changed, {u"version"}), u"2");
-  EXPECT_EQ(textAt(changed, {u"alertNumber"}), u"1");
+  EXPECT_EQ(JsonNode::textAt(&changed, {u"created"}), u"false");
+  EXPECT_EQ(JsonNode::textAt(&changed, {u"severity"}), u"critical");
+  EXPECT_EQ(JsonNode::textAt(&changed, {u"version"}), u"2");
+  EXPECT_EQ(JsonNode::textAt(&changed, {u"alertNumber"}), u"1");
   EXPECT_EQ(told_.back(), u"An AI client changed the alert \"Disk full\" (#1, version 2).");
 
   const ToolOutcome refused = saveAlert(R"({"alert":)" + alert(R"(,"provenance":{"author":"user"})") + "}",

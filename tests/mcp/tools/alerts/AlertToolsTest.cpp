@@ -25,8 +25,6 @@ namespace {
 constexpr std::int64_t kToolTriggered = 134'000'000'000'000'000;
 constexpr std::int64_t kToolSecond = 10'000'000;
 
-using test::textAt;
-
 class AlertTools : public ::testing::Test {
  protected:
   AlertTools() : alerts_(temp_.wide("Alerts")) {
@@ -100,32 +98,36 @@ TEST_F(AlertTools, ListCountsUnreadableFilesAndStopsAtTheLimit) {
     status.state = AlertRuntimeState::waitingForFile;
     status.reason = u"the file is not there yet";
     status.path = u"/var/log/app.log";
-    status.watches.push_back({.path = u"/var/log/app.log", .via = u"background", .position = 10, .size = 4});
+    AlertWatchedFile& watch = status.watches.emplace_back();
+    watch.path = u"/var/log/app.log";
+    watch.via = u"background";
+    watch.position = 10;
+    watch.size = 4;
     return std::vector<AlertRuntimeStatus>{status};
   };
 
   const JsonNode all = answer(listAlerts("{}", environment_));
-  EXPECT_EQ(textAt(all, {u"returnedCount"}), u"2");
-  EXPECT_EQ(textAt(all, {u"totalCount"}), u"2");
-  EXPECT_EQ(textAt(all, {u"truncated"}), u"false");
-  EXPECT_EQ(textAt(all, {u"unreadable"}), u"1");
+  EXPECT_EQ(JsonNode::textAt(&all, {u"returnedCount"}), u"2");
+  EXPECT_EQ(JsonNode::textAt(&all, {u"totalCount"}), u"2");
+  EXPECT_EQ(JsonNode::textAt(&all, {u"truncated"}), u"false");
+  EXPECT_EQ(JsonNode::textAt(&all, {u"unreadable"}), u"1");
   const JsonNode& disabled = JsonNode::find(&all, u"alerts")->children.at(0);
-  EXPECT_EQ(textAt(disabled, {u"evaluated"}), u"false");
-  EXPECT_EQ(textAt(disabled, {u"notEvaluatedBecause"}), u"disabled by the user");
-  EXPECT_EQ(textAt(disabled, {u"evidence"}), u"the trigger only");
-  EXPECT_EQ(textAt(disabled, {u"incidents", u"total"}), u"1");
-  EXPECT_EQ(textAt(disabled, {u"incidents", u"latestId"}), u"0000000000000001");
-  EXPECT_EQ(textAt(disabled, {u"runtime"}), u"<absent>");
+  EXPECT_EQ(JsonNode::textAt(&disabled, {u"evaluated"}), u"false");
+  EXPECT_EQ(JsonNode::textAt(&disabled, {u"notEvaluatedBecause"}), u"disabled by the user");
+  EXPECT_EQ(JsonNode::textAt(&disabled, {u"evidence"}), u"the trigger only");
+  EXPECT_EQ(JsonNode::textAt(&disabled, {u"incidents", u"total"}), u"1");
+  EXPECT_EQ(JsonNode::textAt(&disabled, {u"incidents", u"latestId"}), u"0000000000000001");
+  EXPECT_EQ(JsonNode::find(&disabled, u"runtime"), nullptr);
   const JsonNode& waiting = JsonNode::find(&all, u"alerts")->children.at(1);
-  EXPECT_EQ(textAt(waiting, {u"notEvaluatedBecause"}), u"the file is not there yet");
-  EXPECT_EQ(textAt(waiting, {u"runtime", u"state"}), u"waitingForFile");
+  EXPECT_EQ(JsonNode::textAt(&waiting, {u"notEvaluatedBecause"}), u"the file is not there yet");
+  EXPECT_EQ(JsonNode::textAt(&waiting, {u"runtime", u"state"}), u"waitingForFile");
   const JsonNode& watch = JsonNode::find(JsonNode::find(&waiting, u"runtime"), u"watches")->children.at(0);
-  EXPECT_EQ(textAt(watch, {u"lagBytes"}), u"0");
-  EXPECT_EQ(textAt(watch, {u"linesEvaluated"}), u"<absent>");  // details are the single alert's
+  EXPECT_EQ(JsonNode::textAt(&watch, {u"lagBytes"}), u"0");
+  EXPECT_EQ(JsonNode::textAt(&watch, {u"linesEvaluated"}), u"");  // details are the single alert's
 
   const JsonNode one = answer(listAlerts(R"({"limit":1})", environment_));
-  EXPECT_EQ(textAt(one, {u"returnedCount"}), u"1");
-  EXPECT_EQ(textAt(one, {u"truncated"}), u"true");
+  EXPECT_EQ(JsonNode::textAt(&one, {u"returnedCount"}), u"1");
+  EXPECT_EQ(JsonNode::textAt(&one, {u"truncated"}), u"true");
 
   EXPECT_EQ(listAlerts(R"({"limit":0})", environment_).message,
             u"\"limit\" must be an integer from 1 to 500.");
@@ -141,17 +143,17 @@ TEST_F(AlertTools, GetAlertAnswersTheWholeFileAndItsRecentIncidents) {
   ASSERT_TRUE(incidents_->writeManifest(incident(alert, 1)));
   ASSERT_TRUE(incidents_->writeManifest(incident(alert, 2)));
   const JsonNode got = answer(getAlert(fmt::format("{{\"alertNumber\":{}}}", alert.number), environment_));
-  EXPECT_EQ(textAt(got, {u"alertId"}), alert.id);
-  EXPECT_EQ(textAt(got, {u"kind"}), u"file");
-  EXPECT_EQ(textAt(got, {u"severity"}), u"warning");
-  EXPECT_EQ(textAt(got, {u"alert", u"version"}), u"1");
-  EXPECT_EQ(textAt(got, {u"madeByAi"}), u"false");
-  EXPECT_EQ(textAt(got, {u"behavior", u"cooldownMs"}), u"60000");
+  EXPECT_EQ(JsonNode::textAt(&got, {u"alertId"}), alert.id);
+  EXPECT_EQ(JsonNode::textAt(&got, {u"kind"}), u"file");
+  EXPECT_EQ(JsonNode::textAt(&got, {u"severity"}), u"warning");
+  EXPECT_EQ(JsonNode::textAt(&got, {u"alert", u"version"}), u"1");
+  EXPECT_EQ(JsonNode::textAt(&got, {u"madeByAi"}), u"false");
+  EXPECT_EQ(JsonNode::textAt(&got, {u"behavior", u"cooldownMs"}), u"60000");
   EXPECT_NE(JsonNode::find(&got, u"definition"), nullptr);
   ASSERT_NE(JsonNode::find(&got, u"recentIncidents"), nullptr);
   const JsonNode& newest = JsonNode::find(&got, u"recentIncidents")->children.at(0);
-  EXPECT_EQ(textAt(newest, {u"occurrenceId"}), u"0000000000000002");
-  EXPECT_EQ(textAt(newest, {u"origin", u"available"}), u"false");
+  EXPECT_EQ(JsonNode::textAt(&newest, {u"occurrenceId"}), u"0000000000000002");
+  EXPECT_EQ(JsonNode::textAt(&newest, {u"origin", u"available"}), u"false");
 
   const struct {
     const char* arguments;
@@ -206,9 +208,13 @@ TEST_F(AlertTools, AnIncidentShowsItsTriggerItemsTraceAndEvidencePages) {
   condition.metric.name = u"Available memory";
   condition.summary = {3, 2, 1, 5, 3, 5};
   trace.conditions.push_back(condition);
-  trace.series.push_back(
-      {u"C1",
-       {{kToolTriggered, 1}, {kToolTriggered + kToolSecond, 5}, {kToolTriggered + 2 * kToolSecond, 0}}});
+  TraceSeries& series = trace.series.emplace_back();
+  series.condition = u"C1";
+  for (int n = 0; n < 3; ++n) {
+    MetricSample& sample = series.samples.emplace_back();
+    sample.time = kToolTriggered + n * kToolSecond;
+    sample.value = n == 1 ? 5 : 1;
+  }
   trace.series[0].samples[0].quality = MetricQuality::Valid;
   trace.series[0].samples[1].quality = MetricQuality::Valid;
   trace.series[0].samples[2].quality = MetricQuality::NotRunning;
@@ -227,40 +233,40 @@ TEST_F(AlertTools, AnIncidentShowsItsTriggerItemsTraceAndEvidencePages) {
 
   const JsonNode got =
       answer(getAlertOccurrence(R"({"occurrenceId":"0000000000000007","maxTraceSamples":1})", environment_));
-  EXPECT_EQ(textAt(got, {u"origin", u"nodeId"}), std::u16string(32, u'a'));
-  EXPECT_EQ(textAt(got, {u"lastMatchAt"}), u"<absent>");
-  EXPECT_EQ(textAt(got, {u"trigger", u"kind"}), u"fileRecord");
-  EXPECT_EQ(textAt(got, {u"trigger", u"source", u"generation"}), u"<absent>");
-  EXPECT_EQ(textAt(got, {u"trigger", u"record", u"trigger"}), u"true");
-  EXPECT_EQ(textAt(got, {u"trigger", u"record", u"generation"}), u"<absent>");
+  EXPECT_EQ(JsonNode::textAt(&got, {u"origin", u"nodeId"}), std::u16string(32, u'a'));
+  EXPECT_EQ(JsonNode::textAt(&got, {u"lastMatchAt"}), u"");
+  EXPECT_EQ(JsonNode::textAt(&got, {u"trigger", u"kind"}), u"fileRecord");
+  EXPECT_EQ(JsonNode::textAt(&got, {u"trigger", u"source", u"generation"}), u"");
+  EXPECT_EQ(JsonNode::textAt(&got, {u"trigger", u"record", u"trigger"}), u"true");
+  EXPECT_EQ(JsonNode::textAt(&got, {u"trigger", u"record", u"generation"}), u"");
   const JsonNode& items = *JsonNode::find(&got, u"evidence");
   ASSERT_EQ(items.children.size(), 2u);
-  EXPECT_EQ(textAt(items.children[0], {u"state"}), u"complete");
-  EXPECT_EQ(textAt(items.children[0], {u"hasEvidence"}), u"true");
-  EXPECT_EQ(textAt(items.children[1], {u"kind"}), u"eventLog");
-  EXPECT_EQ(textAt(items.children[1], {u"state"}), u"unavailable");
+  EXPECT_EQ(JsonNode::textAt(&items.children[0], {u"state"}), u"complete");
+  EXPECT_EQ(JsonNode::textAt(&items.children[0], {u"hasEvidence"}), u"true");
+  EXPECT_EQ(JsonNode::textAt(&items.children[1], {u"kind"}), u"eventLog");
+  EXPECT_EQ(JsonNode::textAt(&items.children[1], {u"state"}), u"unavailable");
   const JsonNode& traced = JsonNode::find(JsonNode::find(&got, u"trace"), u"conditions")->children.at(0);
-  EXPECT_EQ(textAt(traced, {u"kind"}), u"metric");
-  EXPECT_EQ(textAt(traced, {u"samplesOmitted"}), u"2");
+  EXPECT_EQ(JsonNode::textAt(&traced, {u"kind"}), u"metric");
+  EXPECT_EQ(JsonNode::textAt(&traced, {u"samplesOmitted"}), u"2");
   EXPECT_EQ(JsonNode::find(&traced, u"samples")->children.size(), 1u);
-  EXPECT_EQ(textAt(JsonNode::find(&traced, u"samples")->children[0], {u"quality"}), u"missing");
-  EXPECT_EQ(textAt(traced, {u"summary", u"max"}), u"5");
+  EXPECT_EQ(JsonNode::textAt(&JsonNode::find(&traced, u"samples")->children[0], {u"quality"}), u"missing");
+  EXPECT_EQ(JsonNode::textAt(&traced, {u"summary", u"max"}), u"5");
 
   const JsonNode page = answer(getOccurrenceEvidence(
       R"({"occurrenceId":"0000000000000007","offset":1,"limit":2,"maxTextBytes":256})", environment_));
   const JsonNode& first = JsonNode::find(&page, u"lines")->children.at(0);
-  EXPECT_EQ(textAt(first, {u"record", u"rel"}), u"-1");
-  EXPECT_EQ(textAt(first, {u"record", u"textTruncated"}), u"true");
-  EXPECT_EQ(textAt(first, {u"record", u"text"}).size(), 256u);
-  EXPECT_EQ(textAt(page, {u"total"}), u"5");
-  EXPECT_EQ(textAt(page, {u"nextOffset"}), u"3");
+  EXPECT_EQ(JsonNode::textAt(&first, {u"record", u"rel"}), u"-1");
+  EXPECT_EQ(JsonNode::textAt(&first, {u"record", u"textTruncated"}), u"true");
+  EXPECT_EQ(JsonNode::textAt(&first, {u"record", u"text"}).size(), 256u);
+  EXPECT_EQ(JsonNode::textAt(&page, {u"total"}), u"5");
+  EXPECT_EQ(JsonNode::textAt(&page, {u"nextOffset"}), u"3");
   const JsonNode end = answer(
       getOccurrenceEvidence(R"({"occurrenceId":"0000000000000007","offset":3,"limit":2})", environment_));
-  EXPECT_EQ(textAt(end, {u"hasMore"}), u"false");
-  EXPECT_EQ(textAt(end, {u"nextOffset"}), u"<absent>");
+  EXPECT_EQ(JsonNode::textAt(&end, {u"hasMore"}), u"false");
+  EXPECT_EQ(JsonNode::textAt(&end, {u"nextOffset"}), u"");
   const JsonNode nothing =
       answer(getOccurrenceEvidence(R"({"occurrenceId":"0000000000000007","item":2})", environment_));
-  EXPECT_EQ(textAt(nothing, {u"note"}), u"Nothing was kept: the channel is not readable");
+  EXPECT_EQ(JsonNode::textAt(&nothing, {u"note"}), u"Nothing was kept: the channel is not readable");
   EXPECT_EQ(JsonNode::find(&nothing, u"lines"), nullptr);
 
   EXPECT_EQ(getOccurrenceEvidence(R"({"occurrenceId":"0000000000000007","item":3})", environment_).message,
@@ -302,10 +308,10 @@ TEST_F(AlertTools, ChangesNeedThePermissionAndTheVersionRead) {
   const JsonNode disabled = answer(setAlertEnabled(
       R"({"alertId":"a00000000000000ff","alertNumber":1,"enabled":false,"expectedVersion":1})",
       environment_));
-  EXPECT_EQ(textAt(disabled, {u"enabled"}), u"false");
-  EXPECT_EQ(textAt(disabled, {u"version"}), u"1");
-  EXPECT_EQ(textAt(disabled, {u"evaluated"}), u"false");
-  EXPECT_EQ(textAt(disabled, {u"notEvaluatedBecause"}), u"<absent>");
+  EXPECT_EQ(JsonNode::textAt(&disabled, {u"enabled"}), u"false");
+  EXPECT_EQ(JsonNode::textAt(&disabled, {u"version"}), u"1");
+  EXPECT_EQ(JsonNode::textAt(&disabled, {u"evaluated"}), u"false");
+  EXPECT_EQ(JsonNode::textAt(&disabled, {u"notEvaluatedBecause"}), u"");
   EXPECT_FALSE(alerts_.find(alert.id)->enabled);
   ASSERT_EQ(told_.size(), 1u);
   EXPECT_EQ(told_[0], u"An AI client disabled the alert \"Disk full\" (#1).");
@@ -329,8 +335,8 @@ TEST_F(AlertTools, ChangesNeedThePermissionAndTheVersionRead) {
   EXPECT_EQ(deleteAlert("{" + named + R"(,"expectedVersion":3})", environment_).message,
             u"The alert is version 1 now, not 3 - read it again (varnek_get_alert). Nothing was deleted.");
   const JsonNode deleted = answer(deleteAlert("{" + named + R"(,"expectedVersion":1})", environment_));
-  EXPECT_EQ(textAt(deleted, {u"deleted"}), u"true");
-  EXPECT_EQ(textAt(deleted, {u"note"}), u"Its incidents and the alert history stay.");
+  EXPECT_EQ(JsonNode::textAt(&deleted, {u"deleted"}), u"true");
+  EXPECT_EQ(JsonNode::textAt(&deleted, {u"note"}), u"Its incidents and the alert history stay.");
   EXPECT_EQ(told_.back(), u"An AI client deleted the alert \"Disk full\" (#1). Its incidents stay.");
   EXPECT_FALSE(alerts_.find(alert.id));
   EXPECT_EQ(deleteAlert("{" + named + R"(,"expectedVersion":1})", environment_).message,
@@ -338,6 +344,62 @@ TEST_F(AlertTools, ChangesNeedThePermissionAndTheVersionRead) {
   environment_.alertDefinitionsToChange = nullptr;
   EXPECT_EQ(deleteAlert("{" + named + R"(,"expectedVersion":1})", environment_).message,
             u"Alerts belong to the main Varnek window - none answers here.");
+}
+
+TEST_F(AlertTools, ActivationsTellWhyEachTargetRunsWithItsScheduleLeasesAndHistory) {
+  EXPECT_EQ(listActivations("{}", environment_).message,
+            u"Alerts are kept by the main Varnek window (not this one, and not in safe mode).");
+  ActivationView view;
+  ActivationView::Target& night = view.targets.emplace_back();
+  night.id = u"a0000000000000001";
+  night.name = u"Night errors";
+  night.base = ActivationBase::scheduled;
+  night.schedule.windows = {{0x1f, 22 * 60, 6 * 60}, {0x60, 7 * 60, 18 * 60}};
+  night.timeZoneUnknown = true;
+  night.reasons.push_back({ActivationReasonKind::window, u"in its schedule", kToolTriggered, 0, {}, {}});
+  view.temporaryMonitors.push_back({u"m0000000000000009", u"AI: memory", u"ms-memory", 5000});
+  ActivationLease lease;
+  lease.id = u"l0000000000000001";
+  lease.origin = LeaseOrigin::aiClient;
+  lease.client = u"claude";
+  view.leases.push_back(lease);
+  for (int n = 0; n < 3; ++n) {
+    ActivationEvent& event = view.history.emplace_back();
+    event.time = kToolTriggered + n;
+    event.event = u"leaseAdded";
+    event.targetId = u"m" + std::u16string(1, static_cast<char16_t>(u'0' + n));
+  }
+  environment_.activationView = [&] { return view; };
+
+  const JsonNode answer = this->answer(listActivations(R"({"history":2})", environment_));
+  const JsonNode& target = JsonNode::find(&answer, u"targets")->children.at(0);
+  EXPECT_EQ(JsonNode::textAt(&target, {u"base"}), u"scheduled");
+  EXPECT_EQ(JsonNode::textAt(&target, {u"timeZoneUnknown"}), u"true");
+  const JsonNode& windows = *JsonNode::find(JsonNode::find(&target, u"schedule"), u"windows");
+  EXPECT_EQ(JsonNode::textAt(&windows.children.at(0), {u"days"}), u"Mon-Fri");
+  EXPECT_EQ(JsonNode::textAt(&windows.children.at(0), {u"start"}), u"22:00");
+  EXPECT_EQ(JsonNode::textAt(&windows.children.at(0), {u"end"}), u"06:00");
+  EXPECT_EQ(JsonNode::textAt(&windows.children.at(0), {u"overnight"}), u"true");
+  EXPECT_EQ(JsonNode::textAt(&windows.children.at(1), {u"days"}), u"Sat, Sun");
+  EXPECT_EQ(JsonNode::textAt(&windows.children.at(1), {u"overnight"}), u"false");
+  const JsonNode& reason = JsonNode::find(&target, u"reasons")->children.at(0);
+  EXPECT_EQ(JsonNode::textAt(&reason, {u"kind"}), u"schedule");
+  EXPECT_EQ(JsonNode::textAt(&reason, {u"until"}), u"untilRevoked");
+  const JsonNode& monitor = JsonNode::find(&answer, u"monitors")->children.at(0);
+  EXPECT_EQ(JsonNode::textAt(&monitor, {u"temporary"}), u"true");
+  EXPECT_EQ(JsonNode::textAt(&monitor, {u"startedBy"}), u"aiClient");
+  const JsonNode& leased = JsonNode::find(&answer, u"leases")->children.at(0);
+  EXPECT_EQ(JsonNode::textAt(&leased, {u"origin"}), u"aiClient");
+  EXPECT_EQ(JsonNode::textAt(&leased, {u"originClient"}), u"claude");
+  EXPECT_EQ(JsonNode::textAt(&leased, {u"expires"}), u"untilRevoked");
+  const JsonNode& history = *JsonNode::find(&answer, u"history");
+  ASSERT_EQ(history.children.size(), 2u);
+  EXPECT_EQ(JsonNode::textAt(&history.children[0], {u"targetId"}), u"m1");
+
+  const JsonNode none = this->answer(listActivations(R"({"history":0})", environment_));
+  EXPECT_TRUE(JsonNode::find(&none, u"history")->children.empty());
+  EXPECT_EQ(listActivations(R"({"history":501})", environment_).message,
+            u"\"history\" must be an integer from 0 to 500.");
 }
 
 }  // namespace

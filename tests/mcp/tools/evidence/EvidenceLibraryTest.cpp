@@ -83,6 +83,7 @@ TEST_F(EvidenceLibrary, VerifiesInTheBackgroundAndAsksTheUserToDelete) {
   ASSERT_FALSE(verified.isError()) << toUtf8(verified.message);
   const JsonNode answer = test::parsedJson(utf8ToUtf16(verified.answer));
   EXPECT_EQ(JsonNode::textAt(&answer, {u"verdict"}), u"INCOMPLETE");  // its archive is missing
+  EXPECT_EQ(JsonNode::find(&answer, u"schemaVersion"), nullptr);      // no manifest was read
   EXPECT_EQ(JsonNode::textAt(&answer, {u"expectedArchiveSha256"}), utf8ToUtf16(std::string(64, 'a')));
 
   for (const char* bad : {"ev-ABCDEF0123456789", "ev-123", "0000000000000001", ""})
