@@ -175,9 +175,8 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
     if (!frame) return;
     appLog(LogCategory::Alerts, std::u16string(message));
     frame->setStatus(std::u16string(message), false);
+    // The engine, the tray, the status strip and Manage Alerts follow the store from here.
     frame->reevaluateAlerts();
-    frame->updateStatusStrip();
-    frame->updateTrayIcon();
   };
   if (activationService_) {
     environment.activationView = [frame] {

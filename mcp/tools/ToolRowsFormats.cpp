@@ -28,9 +28,9 @@ namespace {
   R"("levels":{"type":"array","items":{"type":"string"}},"providers":{"type":"array","items":{"type":"string"}},)"     \
   R"("set":{"type":"string","description":"A Metric Set id."},"metrics":{"type":"array","items":{"type":"object"}}},)" \
   R"("required":["kind"]}}},"description":"Evidence kept when it fires (default: the trigger only)."},)"               \
-  R"("activation":{"type":"object","description":"When the alert runs: base and schedule."},)"                        \
+  R"("activation":{"type":"object","description":"When the alert runs: base and schedule."},)"                         \
   R"("onFire":{"type":"array","items":{"type":"object"},"description":"What its firing activates."},)"                 \
-  R"("id":{"type":"string"},"number":{"type":"integer"},"version":{"type":"integer"},"kind":{"type":"string"},)"      \
+  R"("id":{"type":"string"},"number":{"type":"integer"},"version":{"type":"integer"},"kind":{"type":"string"},)"       \
   R"("schemaVersion":{"type":"integer"},"conditionSeq":{"type":"integer"},"groupSeq":{"type":"integer"})"              \
   R"(},"required":["name"],"additionalProperties":false},)"                                                            \
   R"("search":)" VARNEK_SEARCH_DEFINITION_SCHEMA R"(})"

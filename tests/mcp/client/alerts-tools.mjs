@@ -57,6 +57,11 @@ assert.equal(alert.severity, "error");
 const activations = await answer("varnek_list_activations", { history: 5 });
 for (const member of ["targets", "monitors", "leases", "history"]) assert.ok(Array.isArray(activations[member]), member);
 assert.ok(activations.history.length <= 5);
+const target = activations.targets.find((entry) => entry.id === saved.alertId);
+assert.ok(target, JSON.stringify(activations.targets));
+assert.equal(target.kind, "alert");
+assert.equal(target.base, "always");
+assert.ok(Array.isArray(target.reasons));
 await refused("varnek_list_activations", { history: 501 }, "invalid_arguments");
 
 // A line appended to the log fires it; the incident keeps the trigger and the records before it.
