@@ -59,6 +59,7 @@ class ActivationService {
   ActivationService& operator=(const ActivationService&) = delete;
 
   void setTargets(std::vector<Target> targets, std::int64_t now);
+  const std::vector<Target>& targets() const { return targets_; }
   // True when a target started or stopped running or a lease expired.
   bool evaluate(std::int64_t now);
   ActivationStatus status(ActivationTarget kind, std::u16string_view id, std::int64_t now);

@@ -111,7 +111,13 @@ bool CMainFrame::refreshFileHashJobs() {
       job.title = fileHashSummaryText(batch);
       job.description = batch.description;
       job.generatedDescription = job.title;
-      job.origin.kind = JobRequester::User;
+      if (batch.requester == u"aiClient") {
+        job.origin.kind = JobRequester::AiClient;
+        job.origin.via = batch.via;
+        job.origin.request = u"varnek_hash_files";
+      } else {
+        job.origin.kind = JobRequester::User;
+      }
       job.created = batch.created;
       if (batch.results.size() == 1) job.result = {JobRefKind::File, batch.results.front().path, {}};
       const std::uint64_t jobId = jobList_.add(std::move(job), preciseNow());

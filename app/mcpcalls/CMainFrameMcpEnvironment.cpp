@@ -9,7 +9,9 @@
 #include "ai/access/AiAccessRuleState.h"
 #include "ai/access/AiPathRequest.h"
 #include "ai/protection/AiDataProtection.h"
+#include "alerts/metrics/AlertEvaluator.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/mcpcalls/McpActivationView.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpEvidenceCapture.h"
 #include "app/mcprelay/McpRelay.h"
@@ -165,8 +167,27 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.evidenceService = evidenceService_;
   environment.alertDefinitions = alertStore_.get();
   if (incidentStore_ && incidentStore_->isOpen()) environment.incidentStore = incidentStore_;
+  if (alertEvaluator_) environment.alertLiveStatuses = alertEvaluator_->statuses();
 
   QPointer<CMainFrame> frame(this);
+  if (!safe) environment.alertDefinitionsToChange = alertStore_.get();
+  environment.notifyAlertChanged = [frame](std::u16string_view message) {
+    if (!frame) return;
+    appLog(LogCategory::Alerts, std::u16string(message));
+    frame->setStatus(std::u16string(message), false);
+    // The engine, the tray, the status strip and Manage Alerts follow the store from here.
+    frame->reevaluateAlerts();
+  };
+  if (activationService_) {
+    environment.activationView = [frame] {
+      if (!frame || !frame->activationService_) return mcp::ActivationView{};
+      return activationViewOf(*frame->activationService_, frame->monitorStore_.get(), frame->aiMonitorings_,
+                              preciseNow());
+    };
+  }
+  environment.alertRuntimeStatuses = [frame] {
+    return frame ? frame->alertRuntimeStatuses() : std::vector<AlertRuntimeStatus>{};
+  };
   environment.wakePendingTools = [frame] {
     if (frame) postFrameMessage(frame, FrameMessage::PollToolCalls);
   };

@@ -6,8 +6,8 @@
 
 namespace qv {
 
-void writeIncidentOrigin(JsonWriter& writer, std::u16string_view nodeId, std::u16string_view instanceId) {
-  writer.key(u"origin");
+std::u16string incidentOriginJson(std::u16string_view nodeId, std::u16string_view instanceId) {
+  JsonWriter writer;
   writer.text += u'{';
   writer.first = true;
   const bool available = !nodeId.empty() && !instanceId.empty();
@@ -19,21 +19,26 @@ void writeIncidentOrigin(JsonWriter& writer, std::u16string_view nodeId, std::u1
     writer.member(u"reason", u"captured by a Varnek that did not yet record where incidents were captured");
   }
   writer.text += u'}';
+  return std::move(writer.text);
+}
+
+void writeIncidentOrigin(JsonWriter& writer, std::u16string_view nodeId, std::u16string_view instanceId) {
+  writer.key(u"origin");
+  writer.text += incidentOriginJson(nodeId, instanceId);
   writer.first = false;
 }
 
-void writeIncidentsSummary(JsonWriter& writer, std::uint32_t alertNumber, const IncidentStore* store) {
-  if (store == nullptr) return;
+std::u16string incidentsSummaryJson(std::uint32_t alertNumber, const IncidentStore& store) {
   IncidentQuery query;
   query.alertNumber = alertNumber;
-  const IncidentPage page = store->summaries(query);
+  const IncidentPage page = store.summaries(query);
   std::uint64_t fresh = 0;
   const OccurrenceSummary* newest = nullptr;
   for (const OccurrenceSummary& summary : page.summaries) {
     if (!summary.acknowledged) ++fresh;
     if (newest == nullptr || summary.triggered > newest->triggered) newest = &summary;
   }
-  writer.key(u"incidents");
+  JsonWriter writer;
   writer.text += u'{';
   writer.first = true;
   writer.numberMember(u"total", page.total);
@@ -43,6 +48,13 @@ void writeIncidentsSummary(JsonWriter& writer, std::uint32_t alertNumber, const 
     writer.member(u"latestId", newest->id);
   }
   writer.text += u'}';
+  return std::move(writer.text);
+}
+
+void writeIncidentsSummary(JsonWriter& writer, std::uint32_t alertNumber, const IncidentStore* store) {
+  if (store == nullptr) return;
+  writer.key(u"incidents");
+  writer.text += incidentsSummaryJson(alertNumber, *store);
   writer.first = false;
 }
 

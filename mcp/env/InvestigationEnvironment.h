@@ -13,7 +13,11 @@
 
 #include "ai/access/AiAccessRule.h"
 #include "mcp/answer/SourceRecord.h"
+#include "mcp/env/ActivationView.h"
 #include "mcp/env/FileWatchProbe.h"
+
+#include "alerts/engine/AlertRuntimeStatus.h"
+#include "alerts/metrics/MetricConditionResult.h"
 
 namespace qv {
 struct AiDataProtection;
@@ -180,6 +184,16 @@ struct InvestigationEnvironment {
   // mode, or an incident store not open yet).
   const AlertDefinitionStore* alertDefinitions = nullptr;
   std::shared_ptr<const IncidentStore> incidentStore;
+  // The same store for the tools that change alerts; null where AI clients change none (no window).
+  AlertDefinitionStore* alertDefinitionsToChange = nullptr;
+  // Tells the user of an alert an AI client changed and makes the window run its alerts anew.
+  std::function<void(std::u16string_view message)> notifyAlertChanged;
+  // What each stored alert does now, one per readable alert in the store's order; unset: none.
+  std::function<std::vector<AlertRuntimeStatus>()> alertRuntimeStatuses;
+  // What conditional monitoring does now; unset where the window runs no alert engine.
+  std::function<ActivationView()> activationView;
+  // The live states of the metric alerts, by alert number.
+  std::vector<MetricAlertStatus> alertLiveStatuses;
 
   // The AI access decision for a path or channel; refused when no check is set.
   AiPathCheck judgeAccess(std::u16string_view pathOrChannel) const;

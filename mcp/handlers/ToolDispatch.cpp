@@ -125,6 +125,36 @@ constexpr HandlerRow kHandlers[] = {
      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
        return ToolStart(listAlertOccurrences(arguments, environment));
      }},
+    {"varnek_list_alerts", [](std::string_view arguments, const InvestigationEnvironment& environment,
+                              Workspace*) { return ToolStart(listAlerts(arguments, environment)); }},
+    {"varnek_get_alert", [](std::string_view arguments, const InvestigationEnvironment& environment,
+                            Workspace*) { return ToolStart(getAlert(arguments, environment)); }},
+    {"varnek_get_alert_occurrence",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
+       return ToolStart(getAlertOccurrence(arguments, environment));
+     }},
+    {"varnek_get_occurrence_evidence",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
+       return ToolStart(getOccurrenceEvidence(arguments, environment));
+     }},
+    {"varnek_list_activations",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
+       return ToolStart(listActivations(arguments, environment));
+     }},
+    {"varnek_validate_alert",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(validateAlert(arguments, environment, workspace));
+     }},
+    {"varnek_save_alert",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(saveAlert(arguments, environment, workspace));
+     }},
+    {"varnek_set_alert_enabled",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
+       return ToolStart(setAlertEnabled(arguments, environment));
+     }},
+    {"varnek_delete_alert", [](std::string_view arguments, const InvestigationEnvironment& environment,
+                               Workspace*) { return ToolStart(deleteAlert(arguments, environment)); }},
 };
 
 const HandlerRow* findHandler(std::string_view tool) {

@@ -14,6 +14,7 @@ namespace qv {
 class Workspace;
 struct TraceEvent;
 struct MetricSet;
+struct Schedule;
 
 // "system", "english" or "both" for the metrics.counterNames byte; anything else reads "system".
 std::string_view counterNamesText(std::uint8_t setting);
@@ -101,6 +102,25 @@ std::string_view metricSetBindingName(std::uint8_t binding);
 // The window's background jobs; the enumerated filters' readers (true when absent or a listed name).
 ToolOutcome listJobs(std::string_view arguments, const InvestigationEnvironment& environment);
 ToolOutcome listAlertOccurrences(std::string_view arguments, const InvestigationEnvironment& environment);
+// The user's alerts and the incidents they kept, read; enabled, disabled or deleted with permission.
+ToolOutcome listAlerts(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome getAlert(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome getAlertOccurrence(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome getOccurrenceEvidence(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome validateAlert(std::string_view arguments, const InvestigationEnvironment& environment,
+                          Workspace* workspace);
+ToolOutcome saveAlert(std::string_view arguments, const InvestigationEnvironment& environment,
+                      Workspace* workspace);
+ToolOutcome setAlertEnabled(std::string_view arguments, const InvestigationEnvironment& environment);
+ToolOutcome deleteAlert(std::string_view arguments, const InvestigationEnvironment& environment);
+// Why each alert and monitor runs now or not; the schedule block it writes for a target.
+ToolOutcome listActivations(std::string_view arguments, const InvestigationEnvironment& environment);
+void writeScheduleJson(JsonOut& out, const Schedule& schedule);
+// "not_allowed" for mcp.allowAlertManage, with the permission details.
+ToolOutcome alertManageRefused();
+// The alert "alertId" names, else the one "alertNumber" names; none with `outcome` filled.
+std::optional<AlertDefinition> findAlertToChange(const Arguments& arguments,
+                                                 const AlertDefinitionStore& store, ToolOutcome& outcome);
 bool jobTypeArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,
                      std::u16string& error);
 bool jobOriginArgument(const Arguments& arguments, std::string_view name, std::optional<std::uint8_t>& value,

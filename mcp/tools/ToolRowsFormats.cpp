@@ -4,25 +4,36 @@ namespace qv::mcp {
 
 namespace {
 
-// The alert definition as Varnek's alert files hold it; validate_alert and save_alert share it.
+// The alert definition as Varnek's alert files hold it (varnek_get_alert answers it as "alert");
+// validate_alert and save_alert read it over the template of a new alert. The members Varnek assigns are
+// accepted and ignored, so that a file read can be sent back changed.
 #define VARNEK_ALERT_DEFS                                                                                              \
   R"("$defs":{"alert":{"type":"object","properties":{)"                                                                \
   R"("name":{"type":"string","minLength":1,"maxLength":100,"description":"The alert's name."},)"                       \
   R"("enabled":{"type":"boolean","description":"Whether it runs (default true)."},)"                                   \
-  R"("severity":{"type":"string","enum":["info","warning","error","critical"]},)"                                      \
-  R"("search":{"$ref":"#/$defs/search","description":"What the alert watches for in log records."},)"                  \
-  R"("metric":{"$ref":"#/$defs/metricCondition","description":"A metric condition instead of a search."},)"            \
-  R"("threshold":{"type":"integer","minimum":1,"description":"Hits within the window that fire it (default 1)."},)"    \
-  R"("windowSeconds":{"type":"integer","minimum":1,"maximum":86400},)"                                                 \
-  R"("evidence":{"$ref":"#/$defs/evidence"},)"                                                                         \
-  R"("activation":{"type":"object","description":"When the alert is active: base and schedule."})"                     \
+  R"("severity":{"type":"string","enum":["info","warning","error","critical"],"description":"Default warning."},)"     \
+  R"("condition":{"$ref":"#/$defs/search","description":"What the alert watches for: a search definition."},)"         \
+  R"("evaluation":{"type":"object","properties":{"mode":{"type":"string","enum":["newData"]}}},)"                      \
+  R"("trigger":{"type":"object","properties":{)"                                                                       \
+  R"("kind":{"type":"string","enum":["everyMatch","firstMatch","oncePerInterval","aggregate"]},)"                      \
+  R"("intervalMs":{"type":"integer","minimum":100,"maximum":3600000},)"                                                \
+  R"("cooldownMs":{"type":"integer","minimum":0}},"description":"Default aggregate, 5000 and 60000 ms."},)"            \
+  R"("actions":{"type":"array","items":{"type":"string","enum":["notify","tray","sound","foreground"]}},)"             \
+  R"("detail":{"type":"string","enum":["matchingText","ruleNameOnly"]},)"                                              \
+  R"("capture":{"type":"object","properties":{"items":{"type":"array","maxItems":16,"items":{"type":"object",)"        \
+  R"("properties":{"kind":{"type":"string","enum":["file","eventLog","metrics"]},)"                                    \
+  R"("path":{"type":"string","description":"A file or sourceId (empty: the trigger's file), or a channel."},)"         \
+  R"("recordsBefore":{"type":"integer","minimum":0},"recordsAfter":{"type":"integer","minimum":0},)"                   \
+  R"("beforeMs":{"type":"integer","minimum":0},"afterMs":{"type":"integer","minimum":0},)"                             \
+  R"("levels":{"type":"array","items":{"type":"string"}},"providers":{"type":"array","items":{"type":"string"}},)"     \
+  R"("set":{"type":"string","description":"A Metric Set id."},"metrics":{"type":"array","items":{"type":"object"}}},)" \
+  R"("required":["kind"]}}},"description":"Evidence kept when it fires (default: the trigger only)."},)"               \
+  R"("activation":{"type":"object","description":"When the alert runs: base and schedule."},)"                         \
+  R"("onFire":{"type":"array","items":{"type":"object"},"description":"What its firing activates."},)"                 \
+  R"("id":{"type":"string"},"number":{"type":"integer"},"version":{"type":"integer"},"kind":{"type":"string"},)"       \
+  R"("schemaVersion":{"type":"integer"},"conditionSeq":{"type":"integer"},"groupSeq":{"type":"integer"})"              \
   R"(},"required":["name"],"additionalProperties":false},)"                                                            \
-  R"("search":)" VARNEK_SEARCH_DEFINITION_SCHEMA R"(,)"                                                                \
-  R"("metricCondition":{"type":"object","properties":{"metricSetId":{"type":"string"},)"                               \
-  R"("metric":{"type":"string"},"op":{"type":"string","enum":["above","below"]},"value":{"type":"number"},)"           \
-  R"("forSeconds":{"type":"integer","minimum":0}},"required":["metric","op","value"],"additionalProperties":false},)"  \
-  R"("evidence":{"type":"object","properties":{"contextRecordsBefore":{"type":"integer","minimum":0,"maximum":1000},)" \
-  R"("contextRecordsAfter":{"type":"integer","minimum":0,"maximum":1000}},"additionalProperties":false}})"
+  R"("search":)" VARNEK_SEARCH_DEFINITION_SCHEMA R"(})"
 
 }  // namespace
 
@@ -128,9 +139,9 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       "varnek_list_activations", "activations", "List conditional monitoring", kAreaActivation,
       "Lists what conditional monitoring does now: alerts with activation settings, monitors and AI metric "
       "monitorings, whether each is active, its schedule and leases, and the last history entries (history, "
-      "default 20). Read-only.",
+      "default 50). Read-only.",
       R"({"type":"object","properties":{)"
-      R"("history":{"type":"integer","minimum":0,"maximum":500,"description":"History entries (default 20)."})"
+      R"("history":{"type":"integer","minimum":0,"maximum":500,"description":"History entries (default 50)."})"
       R"(},"additionalProperties":false})"));
   rows.push_back(toolRow(
       "varnek_get_alert", "alert", "Get an alert", kAreaAlert,
@@ -274,7 +285,7 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       R"({"type":"object","properties":{)"
       R"("alert":{"$ref":"#/$defs/alert"})"
       R"(},"required":["alert"],"additionalProperties":false,)" VARNEK_ALERT_DEFS
-      R"(,"examples":[{"alert":{"name":"Disk errors","severity":"error","search":{"query":"I/O error","mode":"text"}}}]})"));
+      R"(,"examples":[{"alert":{"name":"Disk errors","severity":"error","condition":{"query":"I/O error","mode":"text"}}}]})"));
 }
 
 // save_alert's schema lives beside the alert definition it shares.
@@ -285,7 +296,7 @@ std::string_view saveAlertSchema() {
          R"("alertNumber":{"type":"integer","minimum":1},)"
          R"("expectedVersion":{"type":"integer","minimum":1,"description":"The version you read."})"
          R"(},"required":["alert"],"additionalProperties":false,)" VARNEK_ALERT_DEFS
-         R"(,"examples":[{"alert":{"name":"Disk errors","severity":"error","search":{"query":"I/O error","mode":"text"}}}]})";
+         R"(,"examples":[{"alert":{"name":"Disk errors","severity":"error","condition":{"query":"I/O error","mode":"text"}}}]})";
 }
 
 #undef VARNEK_ALERT_DEFS

@@ -1,5 +1,6 @@
 #include "mcp/tools/alerts/AlertAnswers.h"
 
+#include "core/text/Utf.h"
 #include "core/time/TimeText.h"
 #include "incidents/model/AlertOccurrence.h"
 #include "incidents/store/IncidentAnswers.h"
@@ -94,15 +95,8 @@ void writeOccurrenceSummaryJson(JsonOut& out, const OccurrenceSummary& summary) 
       .numberMember("evidenceItems", summary.items)
       .numberMember("evidenceComplete", summary.itemsComplete)
       .numberMember("bytes", summary.bytes);
-  out.key("origin").beginObject();
-  const bool available = !summary.node.empty() && !summary.instance.empty();
-  out.boolMember("available", available);
-  if (available) {
-    out.member("nodeId", summary.node).member("instanceId", summary.instance);
-  } else {
-    out.textMember("reason", "captured by a Varnek that did not yet record where incidents were captured");
-  }
-  out.endObject().endObject();
+  out.key("origin").raw(toUtf8(incidentOriginJson(summary.node, summary.instance)));
+  out.endObject();
 }
 
 ToolOutcome alertsUnavailable(const InvestigationEnvironment& environment) {

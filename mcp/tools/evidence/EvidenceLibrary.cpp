@@ -15,6 +15,7 @@
 #include "mcp/json/JsonOut.h"
 #include "mcp/outcome/ToolErrors.h"
 #include "mcp/pending/PendingTool.h"
+#include "mcp/tools/evidence/EvidenceBlocks.h"
 
 namespace qv::mcp::detail {
 
@@ -90,6 +91,7 @@ class PendingVerify final : public PendingTool {
     for (std::size_t i = 0; i < result.problems.size() && i < kProblemsListed; ++i)
       out.string(result.problems[i]);
     out.endArray();
+    if (result.manifest) writeManifestBlocks(out, *result.manifest);
     out.textMember(
         "meaning",
         "VALID: the archive is the one saved and every file matches its manifest hash; MODIFIED: "

@@ -83,6 +83,12 @@ TEST(FrameMcpWindowTools, AHashOfAnOpenFileAgreesWithSha256sumAndIsAJobOfTheWind
   const mcp::ToolOutcome jobs = callOverSocket(window.coordinator, u"jobs_list", R"({"type":"hash"})");
   ASSERT_FALSE(jobs.isError()) << toUtf8(jobs.message);
   EXPECT_EQ(firstAt(jobs.answer, u"jobs", u"type"), u"hash") << jobs.answer;
+  // The client started it: the job says so, and names the tool.
+  const mcp::ToolOutcome own =
+      callOverSocket(window.coordinator, u"jobs_list", R"({"type":"hash","origin":"aiClient"})");
+  ASSERT_FALSE(own.isError()) << toUtf8(own.message);
+  EXPECT_EQ(firstAt(own.answer, u"jobs", u"type"), u"hash") << own.answer;
+  EXPECT_NE(own.answer.find(R"("request":"varnek_hash_files")"), std::string::npos) << own.answer;
   EXPECT_EQ(memberAt(jobs.answer, {u"history", u"instanceId"}),
             memberAt(sources.answer, {u"source", u"instanceId"}));
 }

@@ -5,9 +5,12 @@
 #include "core/base/Format.h"
 #include "core/text/Utf.h"
 #include "evidence/capture/EvidenceService.h"
+#include "evidence/package/EvidenceManifest.h"
 #include "evidence/store/EvidenceStore.h"
 #include "mcp/handlers/ToolHandlers.h"
+#include "mcp/json/JsonOut.h"
 #include "mcp/tools/FinishToolCall.h"
+#include "mcp/tools/evidence/EvidenceBlocks.h"
 #include "support/files/TempFolder.h"
 #include "support/protocol/ParsedJson.h"
 
@@ -83,6 +86,7 @@ TEST_F(EvidenceLibrary, VerifiesInTheBackgroundAndAsksTheUserToDelete) {
   ASSERT_FALSE(verified.isError()) << toUtf8(verified.message);
   const JsonNode answer = test::parsedJson(utf8ToUtf16(verified.answer));
   EXPECT_EQ(JsonNode::textAt(&answer, {u"verdict"}), u"INCOMPLETE");  // its archive is missing
+  EXPECT_EQ(JsonNode::find(&answer, u"schemaVersion"), nullptr);      // no manifest was read
   EXPECT_EQ(JsonNode::textAt(&answer, {u"expectedArchiveSha256"}), utf8ToUtf16(std::string(64, 'a')));
 
   for (const char* bad : {"ev-ABCDEF0123456789", "ev-123", "0000000000000001", ""})
@@ -104,6 +108,44 @@ TEST_F(EvidenceLibrary, VerifiesInTheBackgroundAndAsksTheUserToDelete) {
 
   environment_.evidenceService.reset();
   EXPECT_EQ(call("varnek_list_evidence", "{}").category, "unavailable");
+}
+
+TEST(EvidenceManifestBlocks, AVerdictTellsTheManifestsCompletenessAndScope) {
+  EvidenceManifest manifest;
+  manifest.sources.resize(3);
+  manifest.completeness.established = true;
+  for (int n = 0; n < 25; ++n) manifest.completeness.reasons.push_back(std::u16string(500, u'r'));
+  manifest.scope.present = true;
+  manifest.scope.inventory = u"complete";
+  manifest.scope.counts.entries = 4;
+  manifest.scope.counts.searched = 2;
+  manifest.scope.counts.incomplete = 1;
+  manifest.scope.counts.archive = 1;
+  JsonOut out;
+  out.beginObject();
+  writeManifestBlocks(out, manifest);
+  out.endObject();
+  const JsonNode blocks = test::parsedJson(utf8ToUtf16(out.text));
+  EXPECT_EQ(JsonNode::textAt(&blocks, {u"schemaVersion"}), u"2");
+  EXPECT_EQ(JsonNode::textAt(&blocks, {u"sourceCount"}), u"3");
+  EXPECT_EQ(JsonNode::textAt(&blocks, {u"completeness"}), u"partial");
+  const JsonNode* reasons = JsonNode::find(&blocks, u"partialReasons");
+  ASSERT_NE(reasons, nullptr);
+  EXPECT_EQ(reasons->children.size(), 20u);
+  EXPECT_EQ(reasons->children[0].text.size(), 400u);
+  EXPECT_EQ(JsonNode::textAt(&blocks, {u"scope", u"examinedSources"}), u"3");
+  EXPECT_EQ(JsonNode::textAt(&blocks, {u"scope", u"kinds", u"archive"}), u"1");
+  EXPECT_EQ(JsonNode::textAt(&blocks, {u"scope", u"inventoryArtifact"}), u"scope/sources.jsonl");
+
+  EvidenceManifest older;
+  older.schemaVersion = 1;
+  JsonOut first;
+  first.beginObject();
+  writeManifestBlocks(first, older);
+  first.endObject();
+  const JsonNode plain = test::parsedJson(utf8ToUtf16(first.text));
+  EXPECT_EQ(JsonNode::textAt(&plain, {u"completeness"}), u"notRecorded");
+  EXPECT_EQ(JsonNode::find(&plain, u"scope"), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+// varnek_set_alert_enabled and varnek_delete_alert: an AI client changes one of the user's alerts, with
+// the user's permission and only while it is still the version the client read.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "alerts/checks/AlertChecks.h"
+#include "alerts/definitions/CapturePolicy.h"
+#include "alerts/store/AlertDefinitionStore.h"
+#include "core/text/Utf.h"
+#include "mcp/handlers/ToolHandlers.h"
+#include "mcp/json/JsonOut.h"
+#include "mcp/outcome/ToolErrors.h"
+#include "mcp/tools/alerts/AlertAnswers.h"
+#include "mcp/tools/alerts/AlertBlocks.h"
+#include "mcp/tools/alerts/AlertProposal.h"
+#include "mcp/tools/savedsearch/SavedSearchArguments.h"
+#include "mcp/tools/search/SearchScope.h"
+#include "search/checks/DefinitionChecks.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+std::optional<ToolOutcome> refuseChange(const InvestigationEnvironment& environment) {
+  if (!environment.alertDefinitionsToChange)
+    return makeToolError("unavailable", u"Alerts belong to the main Varnek window - none answers here.");
+  if (!environment.allowAlertManage) return alertManageRefused();
+  return std::nullopt;
+}
+
+void notify(const InvestigationEnvironment& environment, const std::string& message) {
+  if (environment.notifyAlertChanged) environment.notifyAlertChanged(utf8ToUtf16(message));
+}
+
+// The alert and the version the client read, or the refusal.
+std::optional<AlertDefinition> alertAtVersion(const Arguments& arguments, const AlertDefinitionStore& store,
+                                              std::string_view conflictTail, ToolOutcome& outcome) {
+  const std::optional<AlertDefinition> alert = findAlertToChange(arguments, store, outcome);
+  if (!alert) return std::nullopt;
+  const std::optional<std::uint32_t> expected = expectedVersionArgument(arguments, outcome);
+  if (!expected) return std::nullopt;
+  if (alert->version != *expected) {
+    outcome = makeToolError("conflict", utf8ToUtf16(fmt::format("The alert is version {} now, not {}{}",
+                                                                alert->version, *expected, conflictTail)));
+    return std::nullopt;
+  }
+  return alert;
+}
+
+// Whether the rule of one of the alert's roots is gone or off: an AI-made alert then no longer reads
+// what the user allows.
+bool rootNoLongerAllowed(const AlertDefinition& alert, const InvestigationEnvironment& environment) {
+  if (!accessRulesInForce(environment) || !environment.accessRulesProblem.empty()) return true;
+  return std::any_of(
+      alert.provenance.roots.begin(), alert.provenance.roots.end(), [&](const std::u16string& root) {
+        return std::none_of(
+            environment.accessRules.begin(), environment.accessRules.end(),
+            [&](const AiAccessRule& rule) { return rule.id == root && rule.enabled && !rule.deny; });
+      });
+}
+
+}  // namespace
+
+ToolOutcome alertManageRefused() {
+  return permissionError(
+      "mcp.allowAlertManage",
+      u"Managing alerts is off for AI clients. The user can allow it in Varnek: Settings > AI Access > Allow "
+      u"AI to manage alerts - or create the alert in Tools > Manage Alerts (give the user the definition "
+      u"varnek_validate_alert checked). varnek_validate_alert still checks a proposal; an AI client cannot "
+      u"turn the permission on.");
+}
+
+std::optional<AlertDefinition> findAlertToChange(const Arguments& arguments,
+                                                 const AlertDefinitionStore& store, ToolOutcome& outcome) {
+  const JsonNode* id = arguments.find("alertId");
+  const JsonNode* number = arguments.find("alertNumber");
+  if (id && id->kind == JsonKind::String) {
+    if (auto alert = store.find(id->text)) return alert;
+  }
+  if (const auto value = parseDigits(number); value && *value <= std::numeric_limits<std::uint32_t>::max()) {
+    if (auto alert = store.findByNumber(static_cast<std::uint32_t>(*value))) return alert;
+  }
+  outcome = id || number
+                ? makeToolError("not_found", u"There is no such alert (varnek_list_alerts).")
+                : makeToolError("invalid_arguments",
+                                u"Name the alert: \"alertId\" or \"alertNumber\" (varnek_list_alerts).");
+  return std::nullopt;
+}
+
+ToolOutcome saveAlert(std::string_view text, const InvestigationEnvironment& environment,
+                      Workspace* workspace) {
+  std::u16string error;
+  const auto arguments = checkArguments(text, {"alert", "alertId", "alertNumber", "expectedVersion"}, error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  if (!workspace)
+    return makeToolError("unavailable", u"Alerts belong to the main Varnek window - none answers here.");
+  if (auto refused = refuseChange(environment)) return std::move(*refused);
+  AlertDefinitionStore& store = *environment.alertDefinitionsToChange;
+  ToolOutcome outcome;
+  auto proposal =
+      readAlertProposal(arguments->find("alert"), utf8ToUtf16(text), environment, workspace, outcome);
+  if (!proposal) return outcome;
+  AlertDefinition definition = std::move(proposal->definition);
+  definition.provenance = {};
+  definition.provenance.author = u"ai";
+  definition.provenance.roots = proposal->roots;
+
+  const bool change = arguments->find("alertId") || arguments->find("alertNumber");
+  std::u16string message;
+  Result<AlertDefinition> stored = makeError(ErrorKind::Internal, "alert save");
+  if (change) {
+    const auto alert =
+        alertAtVersion(*arguments, store,
+                       " - it changed since it was read. Read it again (varnek_get_alert). Nothing "
+                       "was saved.",
+                       outcome);
+    if (!alert) return outcome;
+    definition.id = alert->id;
+    definition.number = alert->number;
+    definition.version = alert->version;
+    if (sameSearchConditions(definition.condition, alert->condition)) {
+      // The alert still says what the Saved Search it was made from says.
+      definition.provenance.savedSearchId = alert->provenance.savedSearchId;
+      definition.provenance.savedSearchVersion = alert->provenance.savedSearchVersion;
+      definition.provenance.pinnedUtc = alert->provenance.pinnedUtc;
+    }
+    stored = store.update(std::move(definition), &message);
+  } else {
+    stored = store.save(std::move(definition), &message);
+  }
+  if (!stored) return makeToolError("invalid_arguments", u"Varnek did not save the alert: " + message);
+  notify(environment,
+         fmt::format("An AI client {} the alert \"{}\" (#{}, version {}).", change ? "changed" : "created",
+                     toUtf8(stored->name), stored->number, stored->version));
+  JsonOut out;
+  out.beginObject().boolMember("saved", true).boolMember("created", !change);
+  writeSavedAlertJson(out, *stored,
+                      liveAlertProblems(stored->condition, checkCapturePolicy(stored->capture)));
+  out.endObject();
+  return setToolResult(std::move(out.text));
+}
+
+ToolOutcome setAlertEnabled(std::string_view text, const InvestigationEnvironment& environment) {
+  std::u16string error;
+  const auto arguments =
+      checkArguments(text, {"alertId", "alertNumber", "enabled", "expectedVersion"}, error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  const JsonNode* enabledNode = arguments->find("enabled");
+  if (!enabledNode || enabledNode->kind != JsonKind::Boolean)
+    return makeToolError("invalid_arguments", u"\"enabled\" is true or false.");
+  const bool enabled = enabledNode->text == u"true";
+  if (auto refused = refuseChange(environment)) return std::move(*refused);
+  AlertDefinitionStore& store = *environment.alertDefinitionsToChange;
+  ToolOutcome outcome;
+  const auto alert = alertAtVersion(*arguments, store, " - read it again (varnek_get_alert).", outcome);
+  if (!alert) return outcome;
+  if (enabled && !alert->provenance.roots.empty() && rootNoLongerAllowed(*alert, environment))
+    return makeToolError(
+        "scope_not_allowed",
+        u"This alert reads files the user's AI access rules no longer allow - the user can edit "
+        u"it in Manage Alerts, or approve the root again.");
+  std::u16string message;
+  const Result<AlertDefinition> stored = store.setEnabled(alert->id, enabled, &message);
+  if (!stored) return makeToolError("unavailable", u"Varnek could not change the alert: " + message);
+  notify(environment, fmt::format("An AI client {} the alert \"{}\" (#{}).", enabled ? "enabled" : "disabled",
+                                  toUtf8(stored->name), stored->number));
+  JsonOut out;
+  out.beginObject().boolMember("saved", true);
+  writeSavedAlertJson(out, *stored,
+                      liveAlertProblems(stored->condition, checkCapturePolicy(stored->capture)));
+  out.endObject();
+  return setToolResult(std::move(out.text));
+}
+
+ToolOutcome deleteAlert(std::string_view text, const InvestigationEnvironment& environment) {
+  std::u16string error;
+  const auto arguments = checkArguments(text, {"alertId", "alertNumber", "expectedVersion"}, error);
+  if (!arguments) return makeToolError("invalid_arguments", std::move(error));
+  if (auto refused = refuseChange(environment)) return std::move(*refused);
+  AlertDefinitionStore& store = *environment.alertDefinitionsToChange;
+  ToolOutcome outcome;
+  const auto alert =
+      alertAtVersion(*arguments, store, " - read it again (varnek_get_alert). Nothing was deleted.", outcome);
+  if (!alert) return outcome;
+  std::u16string message;
+  if (!store.remove(alert->id, &message))
+    return makeToolError("unavailable", u"Varnek could not delete the alert: " + message);
+  notify(environment, fmt::format("An AI client deleted the alert \"{}\" (#{}). Its incidents stay.",
+                                  toUtf8(alert->name), alert->number));
+  JsonOut out;
+  out.beginObject().boolMember("deleted", true).member("alertId", alert->id);
+  out.numberMember("alertNumber", alert->number)
+      .textMember("note", "Its incidents and the alert history stay.");
+  out.endObject();
+  return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail
