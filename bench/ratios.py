@@ -72,13 +72,14 @@ def children_cpu():
 
 
 def time_peer(command, cpus, runs):
-    """The median wall and CPU times in milliseconds of `command` with its output thrown away, after a
+    """The median wall and CPU times in milliseconds of `command`, its output read and dropped, after a
     warm-up run."""
     walls, cpus_used = [], []
     for i in range(runs + 1):
         cpu = children_cpu()
         begin = time.perf_counter()
-        subprocess.run(pinned(cpus, command), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Into a pipe, not /dev/null: GNU grep stops at the first match when its output is /dev/null.
+        subprocess.run(pinned(cpus, command), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         if i > 0:
             walls.append((time.perf_counter() - begin) * 1e3)
             cpus_used.append(children_cpu() - cpu)
