@@ -58,24 +58,6 @@ bool isAsciiBytes(std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-// The first CR or LF of `n` bytes, or `n`: the sequential path asks it for every line, so it is read here
-// 32 bytes at a time without a call.
-std::size_t findByteTerminator(const std::uint8_t* data, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const std::uint32_t mask = terminatorBits16(data + i) | (terminatorBits16(data + i + 16) << 16);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-  for (; i + 16 <= n; i += 16) {
-    if (const std::uint32_t mask = terminatorBits16(data + i); mask != 0)
-      return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-  for (; i < n; ++i) {
-    if (data[i] == '\n' || data[i] == '\r') return i;
-  }
-  return n;
-}
-
 }  // namespace
 
 FileScan::FileScan(std::unique_ptr<ByteSource> source, const TextEncoding& encoding, std::uint64_t dataEnd,

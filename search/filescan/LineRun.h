@@ -36,6 +36,24 @@ __attribute__((target("avx2"))) inline std::uint32_t terminatorBits32(__m256i v)
       _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')))));
 }
 
+// The first CR or LF of `n` bytes, or `n`: the line-by-line readers ask it for every line, so it is read
+// here 32 bytes at a time without a call.
+inline std::size_t findByteTerminator(const std::uint8_t* data, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const std::uint32_t mask = terminatorBits16(data + i) | (terminatorBits16(data + i + 16) << 16);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  for (; i + 16 <= n; i += 16) {
+    if (const std::uint32_t mask = terminatorBits16(data + i); mask != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  for (; i < n; ++i) {
+    if (data[i] == '\n' || data[i] == '\r') return i;
+  }
+  return n;
+}
+
 // The lines from the start of `data` that end within the `size` bytes, as the sequential reader frames
 // them (LF, CR or CR LF; a CR at the last byte waits for the next one), while each meets the limits.
 LineRun wholeLinesBefore(const std::uint8_t* data, std::size_t size, const LineRunLimits& limits);

@@ -6,9 +6,9 @@
 
 #include "core/regex/Regex.h"
 #include "core/text/Utf.h"
+#include "search/filescan/LineRun.h"
 #include "search/matchers/AsciiCommonness.h"
 #include "search/matchers/SearchTextBytes.h"
-#include "search/prefilter/RegexRequiredLiterals.h"
 
 namespace qv {
 
@@ -59,19 +59,10 @@ FinderState LineFinder::prepare() {
     }
     matcher_ = std::move(*made);
     // Every match of a case-sensitive regular expression begins with its literal prefix and holds its
-    // other literals: in UTF-8 the longest of them, likely the rarest, is sought in the raw bytes, and
-    // lines without it are passed over undecoded.
-    if (query.regex && query.matchCase && !query.fieldCondition &&
-        params_.encoding.kind == EncodingKind::Utf8) {
-      std::u16string literal = regexLiteralPrefix(query.text);
-      for (std::u16string& piece : regexRequiredLiterals(query.text)) {
-        if (piece.size() > literal.size()) literal = std::move(piece);
-      }
-      if (!literal.empty() && isAsciiText(literal)) {
-        const std::string bytes = toUtf8(literal);
-        prefix_ = Needle({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, false);
-      }
-    }
+    // other literals: in UTF-8 they are sought in the raw bytes, as the search's query path seeks them,
+    // and lines without one of them are passed over undecoded.
+    if (params_.encoding.kind == EncodingKind::Utf8) literals_ = makeQueryByteFilter(query);
+    if (literals_) lookahead_.emplace(*literals_);
   }
   const std::uint64_t dataStart = scanner_.dataStart();
   if (dataStart >= params_.end) return state_ = FinderState::exhausted;
@@ -289,18 +280,26 @@ void LineFinder::stepLinesForward(std::uint64_t& budget) {
       if (params_.query.wrap && !wrapped_ && dataStart < params_.start) {
         wrapped_ = true;
         position_ = dataStart;
-        prefixAbsentUntil_ = 0;
+        aheadLength_ = 0;  // the literals are sought again from the data start
         continue;
       }
       state_ = FinderState::exhausted;
       return;
     }
-    if (prefix_) {
-      if (!passLinesWithoutPrefix(budget)) return;
-      if (budget == 0 || position_ >= params_.end || (wrapped_ && position_ >= params_.start)) continue;
-    }
     Line line;
-    if (!loadLine(position_, line)) return;
+    if (literals_) {
+      if (!passLinesWithoutLiterals(budget)) return;
+      if (budget == 0 || position_ >= params_.end || (wrapped_ && position_ >= params_.start)) continue;
+      // A line that holds every literal is read from the bytes held when it lies wholly in them.
+      LineExtent held;
+      if (heldLine(held)) {
+        decodeLine({aheadData_ + (held.start - aheadStart_), held.contentEnd - held.start}, held, line);
+      } else if (!loadLine(position_, line)) {
+        return;
+      }
+    } else if (!loadLine(position_, line)) {
+      return;
+    }
     // A search continued after a match at the end of this line's text has nothing left in it: an empty
     // match there would be found again and again.
     const std::uint64_t searchFrom =
@@ -324,31 +323,64 @@ void LineFinder::stepLinesForward(std::uint64_t& budget) {
   }
 }
 
-// Seeks the prefix from `position` within the budget, then passes over the lines that end before its next
-// occurrence (or before the end of what was sought) as tested lines without a match; false on a failure.
-bool LineFinder::passLinesWithoutPrefix(std::uint64_t& budget) {
+// Passes over the run of whole lines from `position` that lack one of the literals, by their ends alone,
+// as tested lines without a match, reading on while the run reaches the end of the bytes held; false on a
+// failure. The line it stops at holds every literal, reaches past what is sought, is cut at the line
+// limit or is longer than the bytes read at once.
+bool LineFinder::passLinesWithoutLiterals(std::uint64_t& budget) {
   // A match of the first pass begins before the end, one after wrapping before the start position.
   const std::uint64_t soughtEnd = wrapped_ ? params_.start : params_.end;
-  if (prefixAbsentUntil_ <= position_ && position_ < soughtEnd) {
-    const std::uint64_t windowEnd = std::min(position_ + std::min(budget, kMaxWindowBytes), soughtEnd);
-    const std::optional<std::uint64_t> hit = forwardHit(*prefix_, position_, windowEnd);
-    if (state_ != FinderState::ready) return false;
-    prefixAbsentUntil_ = hit ? *hit : windowEnd;
-  }
-  while (position_ < prefixAbsentUntil_ && budget > 0) {
-    auto extent = scanner_.lineAt(position_);
-    if (!extent) {
-      fail(extent.error());
-      return false;
+  while (budget > 0 && position_ < soughtEnd) {
+    if (aheadLength_ == 0 || position_ < aheadStart_ || position_ >= aheadStart_ + aheadLength_) {
+      if (!readAhead(position_, std::min(position_ + kForwardReadBytes, params_.end))) return false;
+      lookahead_->reset({aheadData_, aheadLength_});
     }
-    // The line that holds the occurrence, or reaches past what was sought, is tested as usual.
-    if (extent->nextStart > prefixAbsentUntil_ || extent->nextStart <= position_) break;
-    const std::uint64_t length = extent->nextStart - extent->start;
-    bytesExamined_ += length;
-    if (endsLine(*extent)) ++linesTested_;
-    budget -= std::min(budget, std::max(length, kMinLineCharge));
-    position_ = extent->nextStart;
+    const std::size_t offset = position_ - aheadStart_;
+    const std::size_t reach = lookahead_->reach(offset);
+    scan::LineRunLimits limits;
+    limits.before = reach == NeedleLookahead::kNowhere ? reach : reach - offset;
+    limits.maxContent = params_.lineLimit;
+    limits.minCost = kMinLineCharge;
+    limits.budget = budget;
+    const std::size_t size = std::min(aheadStart_ + aheadLength_, soughtEnd) - position_;
+    const scan::LineRun run = scan::wholeLinesBefore(aheadData_ + offset, size, limits);
+    bytesExamined_ += run.bytes;
+    linesTested_ += run.lines;
+    budget -= std::min(budget, run.cost);
+    position_ += run.bytes;
+    LineExtent extent;
+    if (budget == 0 || position_ >= soughtEnd || heldLine(extent) || position_ == aheadStart_ ||
+        aheadStart_ + aheadLength_ >= params_.end) {
+      return true;
+    }
+    // The next line is not wholly held: the bytes are read on from its start.
+    aheadLength_ = 0;
   }
+  return true;
+}
+
+// The line at `position` as the line scanner frames it, when its bytes and its end lie in the bytes held
+// (a CR at their end needs the byte after it); a line cut at the line limit is left to the scanner.
+bool LineFinder::heldLine(LineExtent& extent) const {
+  const std::uint64_t heldEnd = aheadStart_ + aheadLength_;
+  if (aheadLength_ == 0 || position_ < aheadStart_ || position_ >= heldEnd) return false;
+  const std::uint64_t available = heldEnd - position_;
+  const std::uint64_t reach = std::min(params_.lineLimit + 1, params_.end - position_);
+  const std::uint64_t look = std::min(reach, available);
+  const std::uint8_t* at = aheadData_ + (position_ - aheadStart_);
+  const std::size_t found = scan::findByteTerminator(at, look);
+  extent.start = position_;
+  if (found < look) {
+    extent.contentEnd = position_ + found;
+    extent.nextStart = extent.contentEnd + 1;
+    if (at[found] == '\r' && extent.nextStart < params_.end) {
+      if (found + 1 >= available) return false;
+      if (at[found + 1] == '\n') ++extent.nextStart;
+    }
+    return true;
+  }
+  if (available < reach || params_.end - position_ > params_.lineLimit) return false;
+  extent.contentEnd = extent.nextStart = params_.end;
   return true;
 }
 
@@ -415,12 +447,16 @@ bool LineFinder::loadLine(std::uint64_t start, Line& line) {
     fail(makeError(ErrorKind::FileChanged, "LineFinder: short line"));
     return false;
   }
+  decodeLine(lineBytes_, *extent, line);
+  return true;
+}
+
+void LineFinder::decodeLine(std::span<const std::uint8_t> bytes, const LineExtent& extent, Line& line) {
   lineText_.clear();
   lineOffsets_.clear();
-  decodeLineBytes(params_.encoding, lineBytes_, lineText_, &lineOffsets_);
-  line.extent = *extent;
+  decodeLineBytes(params_.encoding, bytes, lineText_, &lineOffsets_);
+  line.extent = extent;
   line.units = lineText_.size();
-  return true;
 }
 
 // The first unit whose character starts at or after the byte position.

@@ -16,6 +16,8 @@
 #include "search/matchers/SearchQuery.h"
 #include "search/matchers/TextMatcher.h"
 #include "search/prefilter/Needle.h"
+#include "search/prefilter/NeedleLookahead.h"
+#include "search/prefilter/RecordByteFilter.h"
 #include "sources/file/ByteSource.h"
 #include "sources/file/PageMatchedBuffer.h"
 #include "sources/lines/BlockCache.h"
@@ -84,12 +86,14 @@ class LineFinder {
   void stepLinesBackward(std::uint64_t& budget);
   std::optional<std::uint64_t> forwardHit(const Needle& needle, std::uint64_t windowStart,
                                           std::uint64_t windowEnd);
-  bool passLinesWithoutPrefix(std::uint64_t& budget);
+  bool passLinesWithoutLiterals(std::uint64_t& budget);
+  bool heldLine(LineExtent& extent) const;
   bool readAhead(std::uint64_t from, std::uint64_t to);
   bool readWindow(std::uint64_t from, std::uint64_t to);
   std::optional<std::uint64_t> alignedHit(const Needle& needle, std::span<const std::uint8_t> bytes,
                                           std::uint64_t bytesStart, std::uint64_t windowEnd, bool last);
   bool loadLine(std::uint64_t start, Line& line);
+  void decodeLine(std::span<const std::uint8_t> bytes, const LineExtent& extent, Line& line);
   std::size_t unitAtByte(const Line& line, std::uint64_t position) const;
   std::uint64_t byteOfUnit(const Line& line, std::uint64_t unit) const;
   bool endsLine(const LineExtent& extent) const;
@@ -105,10 +109,10 @@ class LineFinder {
   std::unique_ptr<TextMatcher> matcher_;
   Needle needle_;
   bool byteMode_ = false;
-  // Matcher mode forward: the literal prefix every match begins with, sought in the bytes, and where its
-  // next occurrence at or after `position_` lies (or how far it was sought in vain).
-  std::optional<Needle> prefix_;
-  std::uint64_t prefixAbsentUntil_ = 0;
+  // Matcher mode forward: the literals every match holds, as the search's query path has them, sought
+  // through the bytes held in `ahead_`; runs of lines that lack one are passed over by their ends alone.
+  std::shared_ptr<const RecordByteFilter> literals_;
+  std::optional<NeedleLookahead> lookahead_;
   FinderState state_ = FinderState::ready;
   std::uint64_t matchBegin_ = 0;
   std::uint64_t matchEnd_ = 0;
@@ -121,8 +125,8 @@ class LineFinder {
   bool regexLimitHit_ = false;
   std::vector<std::uint8_t> window_;  // backwards, the bytes of [windowStart_, windowStart_ + size)
   std::uint64_t windowStart_ = 0;
-  // Forwards in byte mode, the bytes of [aheadStart_, aheadStart_ + aheadLength_), read straight from the
-  // source; never zero-filled.
+  // Forwards in byte mode, or in matcher mode with literals, the bytes of [aheadStart_, aheadStart_ +
+  // aheadLength_), read straight from the source; never zero-filled.
   PageMatchedBuffer ahead_;
   std::uint8_t* aheadData_ = nullptr;
   std::uint64_t aheadStart_ = 0;

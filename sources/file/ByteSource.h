@@ -13,6 +13,8 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Copies up to buffer.size() bytes from `offset`; fewer only at the end of the data.
   virtual Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
+  // True when readAt may be called from several threads at once.
+  virtual bool readsConcurrently() const { return false; }
 };
 
 }  // namespace qv

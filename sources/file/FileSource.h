@@ -26,6 +26,8 @@ class FileSource : public ByteSource {
   FileSource& operator=(const FileSource&) = delete;
 
   Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
+  // Positioned reads of one descriptor.
+  bool readsConcurrently() const override { return true; }
   // Another source on the same open file, with its own descriptor.
   virtual Result<std::unique_ptr<FileSource>> duplicate();
   virtual Result<std::uint64_t> size();

@@ -37,6 +37,7 @@ class BlockCache {
   void releaseBuffers();
 
   std::uint64_t blockSize() const { return blockSize_; }
+  ByteSource* source() const { return source_; }
   std::uint64_t maxSlots() const { return slots_.size(); }
   // Bytes of block buffers held now (released buffers not counted).
   std::uint64_t heldBytes() const;

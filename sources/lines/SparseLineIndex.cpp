@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "core/base/SaturatingAdd.h"
+#include "sources/file/PageMatchedBuffer.h"
 #include "sources/lines/LineBreaks.h"
 
 namespace qv {
@@ -15,8 +17,27 @@ using linebreaks::kLf;
 using linebreaks::UnitOrder;
 
 constexpr std::uint64_t kMaxPosition = std::numeric_limits<std::uint64_t>::max();
+// A scan reads in pieces of this size, small enough to stay in the processor's cache between the read's
+// copy and the count.
+constexpr std::uint64_t kScanReadBytes = 256 << 10;
+// A step of at least this much is read by several threads at once, each counting the line ends of its
+// chunks while they are still in the processor's cache, in rounds of at most kParallelRoundBytes (the
+// bytes a round holds).
+constexpr std::uint64_t kParallelStepBytes = 1 << 20;
+constexpr std::uint64_t kParallelRoundBytes = 2 << 20;
+constexpr std::uint64_t kMaxScanThreads = 4;
+constexpr std::uint64_t kChunkBytes = 16 << 10;
+constexpr std::uint64_t kUncounted = ~std::uint64_t{0};
 // findLineStart counts in slices of this size and walks unit by unit only the slice holding its line.
 constexpr std::uint64_t kLineSearchSlice = 4096;
+
+// The line ends of each whole chunk of kChunkBytes of a step's bytes, from `start`, counted with the unit
+// before the chunk known (kUncounted where it was not counted).
+struct ChunkCounts {
+  const std::uint8_t* data = nullptr;
+  std::uint64_t start = 0;
+  std::vector<std::uint64_t> counts;
+};
 
 // Counts the line ends of a run and places the checkpoints due in it. Far from the next checkpoint the
 // run is counted by vector compares; from one unit before it, line by line, as the placement rules need
@@ -24,12 +45,13 @@ constexpr std::uint64_t kLineSearchSlice = 4096;
 class CheckpointCounter {
  public:
   CheckpointCounter(LineScanState& state, UnitOrder order, std::uint64_t interval,
-                    std::vector<LineCheckpoint>& checkpoints)
+                    std::vector<LineCheckpoint>& checkpoints, const ChunkCounts* chunks = nullptr)
       : state_(state),
         order_(order),
         unit_(linebreaks::unitBytes(order)),
         interval_(interval),
-        checkpoints_(checkpoints) {}
+        checkpoints_(checkpoints),
+        chunks_(chunks) {}
 
   // The run's first byte lies at absolute position `at`; its length is whole units.
   void countRun(const std::uint8_t* data, std::uint64_t at, std::uint64_t length) {
@@ -38,7 +60,7 @@ class CheckpointCounter {
       const std::uint64_t due = nextDue();
       if (due > at + offset + unit_) {
         const std::uint64_t bulkEnd = std::min(due - unit_ - at, length);
-        countBulk(data + offset, bulkEnd - offset);
+        countBulk(data + offset, at + offset, bulkEnd - offset);
         offset = bulkEnd;
         continue;
       }
@@ -58,13 +80,38 @@ class CheckpointCounter {
     state_.lastCheckpoint = position;
   }
 
-  void countBulk(const std::uint8_t* data, std::uint64_t length) {
+  void countBulk(const std::uint8_t* data, std::uint64_t at, std::uint64_t length) {
     if (length == 0) return;
     // countLineEnds counts a CR where it stands; the state keeps a final CR pending.
     bool lastWasCR = state_.pendingCR;
-    const std::uint64_t ends = linebreaks::countLineEnds(data, length, order_, lastWasCR);
+    const std::uint64_t ends = chunks_ ? countByChunks(data, at, length, lastWasCR)
+                                       : linebreaks::countLineEnds(data, length, order_, lastWasCR);
     state_.count += ends + (state_.pendingCR ? 1 : 0) - (lastWasCR ? 1 : 0);
     state_.pendingCR = lastWasCR;
+  }
+
+  // countLineEnds over the run, with the whole chunks inside it taken from their counts: each was counted
+  // with the unit before it known, as the run's count would have it.
+  std::uint64_t countByChunks(const std::uint8_t* data, std::uint64_t at, std::uint64_t length,
+                              bool& lastWasCR) const {
+    const std::uint64_t end = at + length;
+    const std::uint64_t first = (at - chunks_->start + kChunkBytes - 1) / kChunkBytes;
+    const std::uint64_t last =
+        std::min<std::uint64_t>((end - chunks_->start) / kChunkBytes, chunks_->counts.size());
+    if (first >= last) return linebreaks::countLineEnds(data, length, order_, lastWasCR);
+    const std::uint64_t wholeFrom = chunks_->start + first * kChunkBytes;
+    const std::uint64_t wholeTo = chunks_->start + last * kChunkBytes;
+    std::uint64_t ends = linebreaks::countLineEnds(data, wholeFrom - at, order_, lastWasCR);
+    for (std::uint64_t chunk = first; chunk < last; ++chunk) {
+      const std::uint8_t* bytes = chunks_->data + chunk * kChunkBytes;
+      if (chunks_->counts[chunk] == kUncounted) {
+        ends += linebreaks::countLineEnds(bytes, kChunkBytes, order_, lastWasCR);
+      } else {
+        ends += chunks_->counts[chunk];
+        lastWasCR = linebreaks::unitAt(bytes + kChunkBytes - unit_, order_) == kCr;
+      }
+    }
+    return ends + linebreaks::countLineEnds(data + (wholeTo - at), end - wholeTo, order_, lastWasCR);
   }
 
   // The text from `offset` up to the next line end and that line end; gives the offset after them.
@@ -100,7 +147,99 @@ class CheckpointCounter {
   std::uint64_t unit_;
   std::uint64_t interval_;
   std::vector<LineCheckpoint>& checkpoints_;
+  const ChunkCounts* chunks_;
 };
+
+// One thread's part of a parallel step: [from, to) of the step's bytes, read in pieces, each piece's
+// whole chunks counted after it is read (the part's first chunk is left to the counter, as the unit
+// before it is another part's).
+struct StepPart {
+  std::uint64_t from = 0;
+  std::uint64_t to = 0;
+  std::uint64_t read = 0;  // bytes read from `from` on
+  Status status = ok();
+};
+
+void readPart(ByteSource& source, UnitOrder order, std::uint64_t stepStart, ChunkCounts& chunks,
+              std::uint8_t* data, StepPart& part, const std::atomic<bool>* cancel) {
+  const std::uint64_t unit = linebreaks::unitBytes(order);
+  while (part.from + part.read < part.to) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      part.status = makeError(ErrorKind::Cancelled, "SparseLineIndex::scan");
+      return;
+    }
+    const std::uint64_t at = part.from + part.read;
+    const std::uint64_t length = std::min(part.to - at, kScanReadBytes);
+    auto got = source.readAt(stepStart + at, {data + at, length});
+    if (!got) {
+      part.status = got.error();
+      return;
+    }
+    if (*got < length) {
+      part.status = makeError(ErrorKind::FileChanged, "SparseLineIndex::scan: short block");
+      return;
+    }
+    for (std::uint64_t chunk = at / kChunkBytes; (chunk + 1) * kChunkBytes <= at + length; ++chunk) {
+      const std::uint64_t chunkStart = chunk * kChunkBytes;
+      if (chunkStart == part.from || chunk >= chunks.counts.size()) continue;
+      bool lastWasCR = linebreaks::unitAt(data + chunkStart - unit, order) == kCr;
+      chunks.counts[chunk] = linebreaks::countLineEnds(data + chunkStart, kChunkBytes, order, lastWasCR);
+    }
+    part.read += length;
+  }
+}
+
+// A round read by several threads into one buffer at once, its chunks counted as they are read; then
+// counted in order, the checkpoints placed, over the bytes read without a gap. The first failure in the
+// data's order is the round's.
+Status scanRoundInParallel(ByteSource& source, UnitOrder order, LineScanState& state, std::uint64_t roundEnd,
+                           std::uint64_t interval, std::vector<LineCheckpoint>& checkpoints,
+                           const std::atomic<bool>* cancel, std::uint64_t threads) {
+  const std::uint64_t length = roundEnd - state.position;
+  thread_local PageMatchedBuffer buffer;
+  if (buffer.capacity() < length) buffer.reserve(std::max(length, kParallelRoundBytes));
+  std::uint8_t* data = buffer.placeFor(state.position);
+  ChunkCounts chunks;
+  chunks.data = data;
+  chunks.start = state.position;
+  chunks.counts.assign(length / kChunkBytes, kUncounted);
+  // Parts of whole chunks, the last one taking the rest.
+  const std::uint64_t chunksPerPart = std::max<std::uint64_t>(1, length / kChunkBytes / threads);
+  std::vector<StepPart> parts;
+  for (std::uint64_t from = 0; from < length;) {
+    StepPart part;
+    part.from = from;
+    part.to = parts.size() + 1 == threads ? length : std::min(length, from + chunksPerPart * kChunkBytes);
+    from = part.to;
+    parts.push_back(part);
+  }
+  std::vector<std::thread> helpers;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    try {
+      helpers.emplace_back(readPart, std::ref(source), order, state.position, std::ref(chunks), data,
+                           std::ref(parts[i]), cancel);
+    } catch (const std::system_error&) {
+      readPart(source, order, state.position, chunks, data, parts[i], cancel);
+    }
+  }
+  readPart(source, order, state.position, chunks, data, parts[0], cancel);
+  for (std::thread& helper : helpers) helper.join();
+  std::uint64_t counted = 0;
+  Status status = ok();
+  for (const StepPart& part : parts) {
+    counted += part.read;
+    if (!part.status) {
+      status = part.status;
+      break;
+    }
+  }
+  const std::uint64_t unit = linebreaks::unitBytes(order);
+  counted -= counted % unit;
+  CheckpointCounter counter(state, order, interval, checkpoints, &chunks);
+  counter.countRun(data, state.position, counted);
+  state.position += counted;
+  return status;
+}
 
 Result<std::optional<std::uint64_t>> lineStartAfterCR(BlockCache& cache, UnitOrder order, std::uint64_t next,
                                                       std::uint64_t limit) {
@@ -177,22 +316,37 @@ Status SparseLineIndex::scan(BlockCache& cache, const TextEncoding& encoding, Li
   if (stepEnd <= state.position) return ok();
   stepEnd = state.position + (stepEnd - state.position) / unit * unit;
 
+  // Read straight from the source, not through the block cache: each byte is counted once, and copying
+  // large blocks into the cache first cost more than the count. The pieces are whole units.
+  ByteSource* source = cache.source();
+  if (!source) return makeError(ErrorKind::Internal, "SparseLineIndex::scan: no source");
+  if (cancel && cancel->load(std::memory_order_relaxed)) {
+    return makeError(ErrorKind::Cancelled, "SparseLineIndex::scan");
+  }
+  const std::uint64_t threads = std::min<std::uint64_t>(std::thread::hardware_concurrency(), kMaxScanThreads);
+  if (threads > 1 && stepEnd - state.position >= kParallelStepBytes && source->readsConcurrently()) {
+    while (state.position < stepEnd) {
+      const std::uint64_t roundEnd = std::min(stepEnd, state.position + kParallelRoundBytes);
+      const Status round = scanRoundInParallel(
+          *source, order, state, roundEnd, std::max(interval, kMinInterval), checkpoints, cancel, threads);
+      if (!round) return round;
+    }
+    return ok();
+  }
   CheckpointCounter counter(state, order, std::max(interval, kMinInterval), checkpoints);
-  const std::uint64_t blockSize = cache.blockSize();
+  thread_local PageMatchedBuffer buffer;
+  if (buffer.capacity() < kScanReadBytes) buffer.reserve(kScanReadBytes);
   while (state.position < stepEnd) {
     if (cancel && cancel->load(std::memory_order_relaxed)) {
       return makeError(ErrorKind::Cancelled, "SparseLineIndex::scan");
     }
-    const std::uint64_t index = state.position / blockSize;
-    auto view = cache.block(index, limit);
-    if (!view) return view.error();
-    const std::uint64_t blockStart = index * blockSize;
-    const std::uint64_t blockEnd = blockStart + view->size();
-    if (blockEnd <= state.position)
-      return makeError(ErrorKind::FileChanged, "SparseLineIndex::scan: short block");
-    const std::uint64_t runEnd = std::min(blockEnd, stepEnd);
-    counter.countRun(view->data() + (state.position - blockStart), state.position, runEnd - state.position);
-    state.position = runEnd;
+    const std::uint64_t length = std::min(stepEnd - state.position, kScanReadBytes);
+    std::uint8_t* data = buffer.placeFor(state.position);
+    auto read = source->readAt(state.position, {data, length});
+    if (!read) return read.error();
+    if (*read < length) return makeError(ErrorKind::FileChanged, "SparseLineIndex::scan: short block");
+    counter.countRun(data, state.position, length);
+    state.position += length;
   }
   return ok();
 }

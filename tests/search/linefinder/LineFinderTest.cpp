@@ -295,6 +295,69 @@ TEST(LineFinderTest, ARegexWithALiteralPrefixFindsWhatTheLiteralFinds) {
   EXPECT_EQ(runToEnd(onlyOne), "found [" + std::to_string(last) + "," + std::to_string(last + 8) + ")");
 }
 
+// The literals are sought through bytes read a piece at a time: lines across the pieces' ends (a CR LF
+// split between two among them), a line longer than a piece, a line cut at the limit and lines that hold
+// one literal but not the other find and count what the line-by-line test finds, from any start and
+// wrapping around.
+TEST(LineFinderTest, ARegexWithLiteralsFindsWhatTheLineByLineTestFinds) {
+  std::mt19937 random(54);
+  std::string data;
+  for (int i = 0; data.size() < 800'000; ++i) {
+    const int kind = static_cast<int>(random() % 40);
+    if (i == 3'000) {
+      data += std::string(300'000, 'k') + " ERROR timeout after 7ms";
+    } else if (kind == 0) {
+      data += "ERROR x timeout after " + std::to_string(random() % 1000) + "ms";
+    } else if (kind == 1) {
+      data += "ERROR only";
+    } else if (kind == 2) {
+      data += "WARN timeout after 12ms";
+    } else if (kind == 3) {
+      data += std::string(20'000, 'c');
+    } else {
+      data += "line " + std::to_string(i);
+    }
+    data += random() % 5 == 0 ? "\r\n" : random() % 7 == 0 ? "\r" : "\n";
+  }
+  data += "ERROR last timeout after 1ms";
+  std::uint64_t lineLimit = 16'384;
+  const auto every = [&](bool matchCase, std::uint64_t start, bool wrap) {
+    MemorySource source(data);
+    // Without matching case the expression has no literals to seek: each line is tested in turn.
+    LineFinder::Params params = paramsOf(
+        {u"ERROR.*timeout after [0-9]+ms", true, matchCase, wrap, SearchDirection::next, start}, data.size());
+    params.lineLimit = lineLimit;
+    LineFinder finder(source, params);
+    std::vector<std::string> found;
+    finder.prepare();
+    while (finder.step(100'000) != FinderState::exhausted) {
+      if (finder.state() != FinderState::ready && finder.state() != FinderState::found) {
+        found.push_back("state " + std::to_string(int(finder.state())));
+        break;
+      }
+      if (finder.state() == FinderState::found) {
+        found.push_back(std::to_string(finder.matchBegin()) + "-" + std::to_string(finder.matchEnd()));
+        if (wrap) break;
+        finder.continueAfterMatch();
+      }
+    }
+    found.push_back(std::to_string(finder.linesTested()) + " lines " +
+                    std::to_string(finder.bytesExamined()));
+    return found;
+  };
+  // A limit that cuts the long lines, and one that keeps them whole.
+  for (std::uint64_t limit : {std::uint64_t{16'384}, std::uint64_t{1} << 20}) {
+    lineLimit = limit;
+    const std::vector<std::string> all = every(false, 0, false);
+    EXPECT_GT(all.size(), 20u);
+    EXPECT_EQ(every(true, 0, false), all) << limit;
+    for (std::uint64_t start : {std::uint64_t{1}, data.size() / 3, data.size() - 5}) {
+      EXPECT_EQ(every(true, start, false), every(false, start, false)) << limit << " from " << start;
+      EXPECT_EQ(every(true, start, true), every(false, start, true)) << limit << " from " << start;
+    }
+  }
+}
+
 TEST(LineFinderTest, ALineCutIntoPiecesIsTestedOnce) {
   const std::string data = "short\n" + std::string(100, 'a') + "\nend";
   MemorySource source(data);

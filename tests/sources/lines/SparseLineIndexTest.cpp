@@ -186,6 +186,62 @@ TEST(SparseLineIndex, CheckpointNeverSplitsCrLf) {
   EXPECT_EQ(index.checkpoints()[1], (LineCheckpoint{65, 1}));
 }
 
+// The same bytes read by one thread at a time.
+class OneReaderSource : public MemorySource {
+ public:
+  using MemorySource::MemorySource;
+  bool readsConcurrently() const override { return false; }
+};
+
+// Steps of a megabyte or more are read by several threads and counted by chunks: line ends across the
+// chunks' and the parts' edges (a CR LF among them), from a base inside the data, in every unit order and
+// with checkpoints near and far apart, give the index one reader gives, and what a plain walk gives; a
+// read that fails midway commits the lines before it.
+TEST(SparseLineIndex, LargeStepsReadInPartsAgreeWithOneReader) {
+  std::mt19937 random(54);
+  std::string ascii;
+  while (ascii.size() < (5u << 19) + 777) {
+    ascii += std::string(random() % 50 == 0 ? 40'000 : random() % 800, 'x');
+    const auto end = random() % 3;
+    ascii += end == 0 ? "\n" : end == 1 ? "\r" : "\r\n";
+  }
+  for (const TextEncoding& encoding : {kIndexUtf8, kUtf16Le, kUtf16Be}) {
+    const std::string bytes = encode(ascii, encoding);
+    for (std::uint64_t interval : {std::uint64_t{4096}, std::uint64_t{1} << 20}) {
+      const std::string where =
+          "unit " + std::to_string(codeUnitSize(encoding)) + ", interval " + std::to_string(interval);
+      MemorySource parallel(bytes);
+      OneReaderSource single(bytes);
+      BlockCache parallelCache(&parallel, 4096, 2);
+      BlockCache singleCache(&single, 4096, 2);
+      SparseLineIndex inParts(interval);
+      SparseLineIndex whole(interval);
+      inParts.reset(2 * codeUnitSize(encoding));
+      whole.reset(2 * codeUnitSize(encoding));
+      indexUpTo(inParts, parallelCache, encoding, bytes.size());
+      indexUpTo(whole, singleCache, encoding, bytes.size());
+      EXPECT_EQ(inParts.checkpoints(), whole.checkpoints()) << where;
+      EXPECT_EQ(inParts.settledCount(), whole.settledCount()) << where;
+      EXPECT_EQ(inParts.state().position, whole.state().position) << where;
+      if (interval == 4096 && codeUnitSize(encoding) == 1)
+        expectAgreesWithLinearScan(inParts, parallelCache, bytes, encoding, where);
+    }
+  }
+
+  MemorySource failing(ascii);
+  failing.failReadsFrom(2'000'000);
+  BlockCache cache(&failing, 4096, 2);
+  LineScanState state;
+  std::vector<LineCheckpoint> found;
+  EXPECT_FALSE(SparseLineIndex::scan(cache, kIndexUtf8, state, failing.size(), 4096, found, nullptr));
+  EXPECT_GT(state.position, 0u);
+  EXPECT_LE(state.position, 2'000'000u);
+  const LinearScan linear = scanLinearly(ascii.substr(0, state.position), kIndexUtf8, 0);
+  EXPECT_EQ(state.count + (state.pendingCR ? 1 : 0), linear.total);
+  ASSERT_FALSE(found.empty());
+  EXPECT_LE(found.back().position, state.position);
+}
+
 TEST(SparseLineIndex, StaleCommitsCancelledAndShortStepsChangeNothing) {
   MemorySource source(std::string(500, 'x') + "\n" + std::string(500, 'y') + "\n");
   BlockCache cache(&source, 64, 2);

@@ -18,6 +18,7 @@ class MemorySource : public ByteSource {
  public:
   explicit MemorySource(std::string bytes = {}) : bytes_(std::move(bytes)) {}
 
+  bool readsConcurrently() const override { return true; }  // under the lock
   Result<std::uint64_t> readAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
     std::lock_guard lock(mutex_);
     ++reads_;

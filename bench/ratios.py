@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""The headline benchmarks and the ordinary tools that do the same work, in one run, as a table of ratios.
+
+Runs each headline benchmark of a release build's bench programs on one large app log (make it with
+../shared/bench/genlog.py, style app) and, right beside it, the peer command over the same file, all
+pinned to the same cores with a warm page cache; prints one row per pair: both times and how many times
+faster Varnek is (peer time / Varnek time; above 1 is faster). Frame benchmarks have no peer: their row
+gives the mean, 99th percentile and slowest frame against the frame budget. Keep the table of the run
+before a change beside the one after it.
+
+usage: bench/ratios.py BUILD_DIR LOG [--cpus 7] [--runs 3] [--only SUBSTRING] [--folder DIR]
+  BUILD_DIR  a release tree built with -DVARNEK_BENCH=ON and the target `benchmarks`
+  LOG        the 2 GiB app log (seed 1 in the anchors)
+  --folder   the folder of bench/make-folder-bench.sh, for the folder search row
+"""
+
+import argparse
+import json
+import os
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+REGEX = "ERROR.*timeout after [0-9]+ms"
+
+# (row, bench program, benchmark filter, peer command or None, what the benchmark reports)
+ROWS = [
+    ("literal", "FileScanBench", "BM_FileScanRareLiteral/", ["rg", "--no-mmap", "-c", "ERR-QX7781"], "time"),
+    ("ignoring case", "FileScanBench", "BM_FileScanLiteralIgnoringCase/", ["rg", "-ci", "quokka"], "time"),
+    ("regex (search)", "FileScanBench", "BM_FileScanRegex/", ["grep", "-cE", REGEX], "time"),
+    ("regex (search) vs rg", "FileScanBench", "BM_FileScanRegex/", ["rg", "-c", REGEX], "time"),
+    ("regex (find bar)", "LineFinderBench", "BM_LineFinderCountRegex/", ["rg", "-c", REGEX], "time"),
+    ("field condition", "FileScanBench", "BM_FileScanFieldCondition/", None, "bytes"),
+    ("line index", "SparseLineIndexBench", "BM_BuildSparseLineIndex/4194304/", ["cat"], "time"),
+    ("full frame", "LogViewFrameBench", "BM_LogViewFullFrame/pageDown:0", None, "frames"),
+    ("full frame, page down", "LogViewFrameBench", "BM_LogViewFullFrame/pageDown:1", None, "frames"),
+    ("scroll the log", "LogViewFrameBench", "BM_LogViewScrollBigLog", None, "frames"),
+    ("long line", "LogViewFrameBench", "BM_LogViewLongLineCaret", None, "frames"),
+    ("LIVE", "LogViewFrameBench", "BM_LogViewLiveGrowth", None, "frames"),
+]
+
+
+def pinned(cpus, command):
+    return (["taskset", "-c", cpus] if cpus else []) + command
+
+
+def run_benchmark(build, program, name, cpus, env):
+    path = os.path.join(build, "bench", program)
+    if not os.path.exists(path):
+        return None, f"{program} not built"
+    result = subprocess.run(
+        pinned(cpus, [path, f"--benchmark_filter={name}", "--benchmark_format=json"]),
+        capture_output=True, text=True, env=env)
+    try:
+        benchmarks = json.loads(result.stdout)["benchmarks"]
+    except (ValueError, KeyError):
+        return None, f"{program} failed: {result.stderr.strip()[-200:]}"
+    runs = [b for b in benchmarks if b.get("run_type", "iteration") == "iteration"]
+    if not runs:
+        return None, "no run"
+    if runs[0].get("error_occurred"):
+        return None, runs[0].get("error_message", "error")
+    return runs, None
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (usage.ru_utime + usage.ru_stime) * 1e3
+
+
+def time_peer(command, cpus, runs):
+    """The median wall and CPU times in milliseconds of `command`, its output read and dropped, after a
+    warm-up run."""
+    walls, cpus_used = [], []
+    for i in range(runs + 1):
+        cpu = children_cpu()
+        begin = time.perf_counter()
+        # Into a pipe, not /dev/null: GNU grep stops at the first match when its output is /dev/null.
+        subprocess.run(pinned(cpus, command), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if i > 0:
+            walls.append((time.perf_counter() - begin) * 1e3)
+            cpus_used.append(children_cpu() - cpu)
+    return statistics.median(walls), statistics.median(cpus_used)
+
+
+def millis(run, key="real_time"):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run.get("time_unit", "ns")]
+    return run[key] * scale
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("log")
+    parser.add_argument("--cpus", default="7")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--only", default="")
+    parser.add_argument("--folder", default="")
+    args = parser.parse_args()
+    if not os.path.exists(args.log):
+        sys.exit(f"no log at {args.log}")
+    env = dict(os.environ, VARNEK_BENCH_LOG=args.log, QT_QPA_PLATFORM="offscreen",
+               DBUS_SESSION_BUS_ADDRESS="disabled:", LC_ALL="C.UTF-8")
+    rows = list(ROWS)
+    if args.folder:
+        env["VARNEK_BENCH_FOLDER"] = args.folder
+        rows.append(("folder search", "FolderSearchBench", "BM_FolderSearchRareLiteral",
+                     ["rg", "-z", "-c", "ERR-QX7781", args.folder], "time"))
+    size = os.path.getsize(args.log)
+    subprocess.run(["cat", args.log], stdout=subprocess.DEVNULL)  # warm the page cache
+    print(f"log: {args.log}, {size} bytes; pinned to cpus {args.cpus or 'none'}; {os.cpu_count()} cores")
+    # On a machine busy with other work the CPU times (cpu) disturb less than the wall clock.
+    print(f"{'row':24} {'varnek ms':>9} {'cpu':>6} {'peer':>28} {'peer ms':>8} {'cpu':>6} {'ratio':>6} {'cpu':>6}")
+    cache = {}
+    for row, program, name, peer, kind in rows:
+        if args.only and args.only not in row:
+            continue
+        key = (program, name)
+        if key not in cache:
+            cache[key] = run_benchmark(args.build, program, name, args.cpus, env)
+        runs, error = cache[key]
+        if error:
+            print(f"{row:24} {error}")
+            continue
+        if kind == "frames":
+            for run in runs:
+                print(f"{row:24} mean {run.get('mean_ms', 0):.2f} ms, p99 {run.get('p99_ms', 0):.2f} ms, "
+                      f"slowest {run.get('max_ms', 0):.2f} ms  ({run['name']})")
+            continue
+        ours = statistics.median(millis(run) for run in runs)
+        ours_cpu = statistics.median(millis(run, "cpu_time") for run in runs)
+        if kind == "bytes":
+            rate = size / ours / 1e6
+            print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {rate:5.2f} GB/s")
+            continue
+        if peer is None or shutil.which(peer[0]) is None:
+            print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f}")
+            continue
+        command = peer + ([] if args.folder and peer[-1] == args.folder else [args.log])
+        wall, cpu = time_peer(command, args.cpus, args.runs)
+        label = " ".join(peer[:3] if len(peer) > 3 else peer)
+        print(f"{row:24} {ours:9.0f} {ours_cpu:6.0f} {label[:28]:>28} {wall:8.0f} {cpu:6.0f} "
+              f"{wall / ours:6.2f} {cpu / ours_cpu:6.2f}")
+
+
+if __name__ == "__main__":
+    main()
