@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "terminal/parser/VtParser.h"
+#include "terminal/query/TerminalFrame.h"
 #include "terminal/screen/TerminalScreen.h"
 #include "terminal/session/ConsoleProcess.h"
 #include "terminal/session/ProgramLaunch.h"
@@ -80,6 +81,42 @@ class TerminalSession {
     std::lock_guard lock(shared_->mutex);
     change(shared_->screen);
   }
+
+  // The locked queries of the view; each takes the mutex for its duration and returns a copy.
+  struct ScrollRange {
+    std::int64_t lines = 0;  // lines to scroll back: 0 on the alternate screen
+    std::int32_t rows = 0;
+  };
+  struct LineCounts {
+    std::int64_t lines = 0;
+    std::uint64_t linesScrolledOff = 0;
+  };
+  struct Viewport {
+    std::int64_t lines = 0;
+    std::uint64_t linesScrolledOff = 0;
+    std::int32_t rows = 0;
+    std::int64_t firstVisibleLine = 0;
+  };
+  bool hasSize(std::int32_t cols, std::int32_t rows) const;
+  std::u16string title() const;
+  ScrollRange scrollRange() const;
+  LineCounts lineCounts() const;
+  Viewport viewport(std::int64_t scrollOffset) const;
+  TerminalPos positionAt(std::int32_t viewRow, std::int32_t viewCol, std::int64_t scrollOffset) const;
+  std::u32string selectionText(const TerminalSelection& selection) const;
+  std::pair<std::int32_t, std::int32_t> wordBounds(TerminalPos position) const;
+  TerminalFindResult find(std::u16string_view needle, bool backwards, bool matchCase,
+                          const TerminalSelection& selection) const;
+  TerminalSelection fullRange() const;
+  void captureFrame(TerminalFrame& frame, const TerminalSelection& selection,
+                    std::int64_t scrollOffset) const;
+  // The modes the keyboard and paste encoders follow.
+  struct InputModes {
+    bool applicationCursorKeys = false;
+    bool bracketedPaste = false;
+    bool focusEvents = false;
+  };
+  InputModes inputModes() const;
 
   State state() const { return state_; }
   const std::optional<std::uint32_t>& exitCode() const { return exitCode_; }

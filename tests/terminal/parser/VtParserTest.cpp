@@ -35,7 +35,7 @@ class Recorder final : public VtHandler {
   }
   void oscDispatch(VtText text) override {
     std::string out = "OSC[";
-    for (std::size_t i = 0; i < text.length; ++i) test::appendUtf8(out, text.data[i]);
+    for (std::size_t i = 0; i < text.length; ++i) appendCodePointUtf8(out, text.data[i]);
     calls.push_back(out + "]");
   }
   static std::string hex(char32_t c) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/Utf.h"
 #include "terminal/parser/VtParser.h"
 #include "terminal/screen/TerminalScreen.h"
 
@@ -29,28 +30,10 @@ struct FedScreen {
   TerminalScreen screen;
 };
 
-inline void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 inline std::string lineText(const TerminalLineView& view) {
   std::string out;
   for (std::size_t i = 0; i < view.count; ++i) {
-    if (view.cells[i].width != 0) appendUtf8(out, view.cells[i].codepoint);
+    if (view.cells[i].width != 0) appendCodePointUtf8(out, view.cells[i].codepoint);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
