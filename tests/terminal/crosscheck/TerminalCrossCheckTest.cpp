@@ -245,12 +245,18 @@ std::vector<std::string> differences(const TerminalScreen& ours, const Reference
 void crossCheck(const std::string& bytes, std::size_t block, const std::string& what) {
   test::FedScreen ours(kCols, kRows);
   Reference theirs;
-  for (std::size_t at = 0; at < bytes.size(); at += block) {
-    const std::string_view part = std::string_view(bytes).substr(at, block);
+  for (std::size_t at = 0; at < bytes.size();) {
+    // libvterm does not join a UTF-8 character split between two writes (this parser does, tested on
+    // its own): blocks end between characters.
+    std::size_t end = std::min(at + block, bytes.size());
+    while (end < bytes.size() && end > at + 1 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+      --end;
+    const std::string_view part = std::string_view(bytes).substr(at, end - at);
     ours << part;
     theirs.feed(part);
+    at = end;
     const auto found = differences(ours.screen, theirs);
-    ASSERT_TRUE(found.empty()) << what << " after " << at + part.size() << " bytes:\n" << found.front();
+    ASSERT_TRUE(found.empty()) << what << " after " << at << " bytes:\n" << found.front();
   }
 }
 
