@@ -21,6 +21,7 @@
 #include "core/text/Utf.h"
 #include "os/integration/IntegrationPlaces.h"
 #include "sources/file/SlowIo.h"
+#include "terminal/session/ConsoleProcess.h"
 
 #include <cstdlib>
 
@@ -115,6 +116,8 @@ std::optional<cli::CliError> applyInternalSwitches(const cli::GlobalOptions& glo
     if (!option) return invalid(asciiToUtf16(kSlowIoOptionMessage));
     setSlowIoSimulation(option->folder, option->delayMs);
   }
+  // Tests of the terminal's start failure run without pseudo terminals.
+  if (global.internalNoPseudoConsole) setPseudoTerminalsDisabled(true);
   // Every write of the desktop integration goes below the sandbox from here on.
   if (global.internalShellSandbox && !setIntegrationSandbox(*global.internalShellSandbox)) {
     return invalid(u"--internal-shell-sandbox expects 1 to 64 of A-Z a-z 0-9 . _ -");

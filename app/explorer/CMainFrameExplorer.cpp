@@ -83,6 +83,7 @@ CExplorerPanel* CMainFrame::createExplorerPanel(QWidget* parent) {
     box->open();
   };
   call.revealInFileManager = [](const std::u16string& path) { openInFileManager(path); };
+  call.openTerminal = [this](const std::u16string& folder) { openTerminalHere(folder); };
   call.aiAccessView = [this](const std::u16string& path, bool isFolder) {
     return aiAccessView(path, isFolder);
   };

@@ -178,6 +178,7 @@ class CMetricsView;
 class CIncidentsView;
 class CEvidenceView;
 class CJobsView;
+class CTerminalView;
 class CSearchBar;
 class CTailView;
 class CShellLayout;
@@ -1079,8 +1080,15 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   JobHistoryStore* jobHistory() const { return jobHistory_.get(); }
   // (app/jobsview/CMainFrameJobsView.cpp) The Jobs view of the panel and where a job's references lead.
   void addJobsView();
+  void addTerminalView();
+  bool dispatchTerminalCommand(std::uint16_t id);
+  // The folder of the active document, else the explorer panel's folder; empty when neither is usable.
+  std::u16string terminalFolder() const;
   void refreshJobsView();
   CJobsView* jobsView() const { return jobsView_; }
+  CTerminalView* terminalView() const { return terminalView_; }
+  // Opens a terminal in the folder in the bottom panel, or says why the folder cannot be used.
+  void openTerminalHere(const std::u16string& folder);
   bool objectExists(const Job& job, const JobRef& ref);
   bool canGoToJobRef(const Job& job, const JobRef& ref);
   void goToJobRef(const Job& job, const JobRef& ref);
@@ -1761,6 +1769,7 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<MetricSetStore> metricSets_;  // made on first use
   CAlertsView* alertsView_ = nullptr;
   CJobsView* jobsView_ = nullptr;
+  CTerminalView* terminalView_ = nullptr;
   bool toolPanelMaximized_ = false;  // never saved: the panel comes back at its normal size
   // The Record pane refreshes at most every 250 ms (timer 13), the Inspector 150 ms after a change
   // (timer 6); the pending flags keep a waiting refresh from being pushed back.

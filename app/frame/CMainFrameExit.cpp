@@ -16,6 +16,7 @@
 #include "app/entry/DataFolder.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
+#include "app/terminal/CTerminalView.h"
 #include "app/views/render/RenderContext.h"
 #include "cli/trace/LiveTraceFile.h"
 #include "core/base/Format.h"
@@ -107,7 +108,8 @@ RunningWork CMainFrame::runningWork() const {
     if (job.type == JobType::Export) ++work.runningExports;
   }
   work.notificationIcon = alertNotifier_ && keepsTrayIcon() && TrayNotifier::available();
-  // No terminal sessions nor Format Studio drafts exist in this window: those counts stay 0.
+  if (terminalView_ != nullptr) work.terminalSessions = terminalView_->runningCount();
+  // No Format Studio drafts exist in this window: that count stays 0.
   return work;
 }
 

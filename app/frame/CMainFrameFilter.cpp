@@ -10,6 +10,7 @@
 #include "app/commands/MessageFilterKeys.h"
 #include "app/explorer/CExplorerPanel.h"
 #include "app/frame/CMainFrame.h"
+#include "app/terminal/CTerminalView.h"
 #include "app/topchrome/CTopChrome.h"
 
 namespace qv::app {
@@ -65,6 +66,11 @@ bool CMainFrame::PreTranslateMessage(QObject* target, QEvent* event) {
   }
   // The Explorer's own keys (F5, Ctrl+C, Alt+Up ...) go to it while it has the focus.
   if (explorerPanel_ != nullptr && explorerPanel_->claimsKey(key)) {
+    key.accept();
+    return false;
+  }
+  // While a terminal has the focus, every key but its few application keys belongs to the shell.
+  if (terminalView_ != nullptr && terminalView_->claimsKey(widget, key)) {
     key.accept();
     return false;
   }

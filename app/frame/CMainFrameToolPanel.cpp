@@ -8,6 +8,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
+#include "app/terminal/CTerminalView.h"
 #include "app/toolpanel/CCenterPane.h"
 #include "app/views/recordpane/CLineView.h"
 #include "app/views/system/CSystemView.h"
@@ -65,6 +66,9 @@ bool CMainFrame::isPanelCommand(std::uint32_t id) {
     case 40301:  // Collapse Inspector
     case kCmdFocusInspector:
     case kCmdFocusViewer:
+    case 40343:
+    case cmd::kNewTerminal:
+    case 40345:
       return true;
     default:
       return false;
@@ -90,6 +94,7 @@ void CMainFrame::ensureToolPanel() {
   addAlertsView();
   addIncidentsView();
   addEvidenceView();
+  addTerminalView();
 
   auto system = std::make_unique<CSystemView>();
   system->copyText = [](const std::u16string& text, const std::u16string& what) {
@@ -109,6 +114,7 @@ void CMainFrame::ensureToolPanel() {
     // Open in the background or waiting to appear.
     internals.monitoredFiles = backgroundMonitoredCount();
     internals.runningJobs = jobList_.activeCount();
+    if (terminalView_ != nullptr) internals.runningTerminals = terminalView_->runningCount();
     return internals;
   };
   toolPanel_->addView(std::move(system));
@@ -158,6 +164,7 @@ void CMainFrame::showToolView(std::u16string_view key, bool focus) {
 }
 
 bool CMainFrame::dispatchPanelCommand(std::uint16_t id) {
+  if (dispatchTerminalCommand(id)) return true;
   Settings::BottomPanel& panel = settings_.bottomPanel;
   switch (id) {
     case cmd::kBottomPanel:

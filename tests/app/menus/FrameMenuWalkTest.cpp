@@ -55,10 +55,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Commands of features this window does not have yet: their items stay grayed in every state.
-const std::set<std::uint32_t> kNotBuilt = {
-    40343,              // View > Tool Views > Terminal
-    cmd::kNewTerminal,  // View > Tool Views > New Terminal
-};
+const std::set<std::uint32_t> kNotBuilt = {};
 
 // Items chosen nowhere in the walk, because they take away the window the walk drives or start another
 // Varnek process: their grayed state is still checked.

@@ -1,0 +1,418 @@
+#include "app/terminal/CTerminalSurface.h"
+
+#include "app/terminal/CTerminalView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "core/text/Utf.h"
+#include "terminal/input/TerminalInput.h"
+#include "ui/base/QtText.h"
+
+namespace qv::app {
+namespace {
+
+constexpr int kWheelLines = 3;
+constexpr int kNoticeMargin = 8;
+
+std::u16string utf32ToUtf16(const std::u32string& text) {
+  std::string utf8;
+  for (char32_t c : text) appendCodePointUtf8(utf8, c);
+  return utf8ToUtf16(utf8);
+}
+
+bool isCtrlShift(const QKeyEvent& event, int key) {
+  const auto mods = event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+  return mods == (Qt::ControlModifier | Qt::ShiftModifier) && event.key() == key;
+}
+
+std::optional<TerminalKey> terminalKeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+      return TerminalKey::Up;
+    case Qt::Key_Down:
+      return TerminalKey::Down;
+    case Qt::Key_Right:
+      return TerminalKey::Right;
+    case Qt::Key_Left:
+      return TerminalKey::Left;
+    case Qt::Key_Home:
+      return TerminalKey::Home;
+    case Qt::Key_End:
+      return TerminalKey::End;
+    case Qt::Key_Insert:
+      return TerminalKey::Insert;
+    case Qt::Key_Delete:
+      return TerminalKey::Delete;
+    case Qt::Key_PageUp:
+      return TerminalKey::PageUp;
+    case Qt::Key_PageDown:
+      return TerminalKey::PageDown;
+    case Qt::Key_Backspace:
+      return TerminalKey::Backspace;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return TerminalKey::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return TerminalKey::Enter;
+    case Qt::Key_Escape:
+      return TerminalKey::Escape;
+    default:
+      if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+        return static_cast<TerminalKey>(static_cast<int>(TerminalKey::F1) + (key - Qt::Key_F1));
+      }
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+CTerminalSurface::CTerminalSurface(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("terminalSurface"));
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setCursor(Qt::IBeamCursor);
+  font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const QFontMetrics fm(font_);
+  metrics_ = TerminalCellMetrics{std::max(1, fm.horizontalAdvance(QLatin1Char('M'))),
+                                 std::max(1, fm.height()), fm.ascent()};
+  scrollBar_ = new QScrollBar(Qt::Vertical, this);
+  scrollBar_->setRange(0, 0);
+  connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
+    if (entry_ != nullptr) setScrollOffset(scrollBar_->maximum() - value);
+  });
+}
+
+bool CTerminalSurface::running() const {
+  return entry_ != nullptr && entry_->session && entry_->session->state() == TerminalSession::State::running;
+}
+
+std::int32_t CTerminalSurface::columns() const {
+  return std::max(1, (width() - scrollBar_->sizeHint().width()) / metrics_.width);
+}
+
+std::int32_t CTerminalSurface::rowsInView() const {
+  return std::max(1, height() / metrics_.height);
+}
+
+void CTerminalSurface::showEntry(TerminalEntry* entry) {
+  if (entry != entry_ && entry_ != nullptr) entry_->selection = {};
+  entry_ = entry;
+  resizeSession();
+  updateScrollBar();
+  update();
+}
+
+void CTerminalSurface::setPlaceholder(const std::u16string& text, bool error) {
+  placeholder_ = text;
+  placeholderIsError = error;
+  update();
+}
+
+void CTerminalSurface::resizeSession() {
+  if (entry_ == nullptr || !entry_->session) return;
+  if (!entry_->session->hasSize(columns(), rowsInView())) entry_->session->resize(columns(), rowsInView());
+}
+
+void CTerminalSurface::followOutput() {
+  if (entry_ == nullptr || !entry_->session) return;
+  const auto counts = entry_->session->lineCounts();
+  // A view scrolled back stays on the same text while new lines arrive below it.
+  if (entry_->scrollOffset > 0) {
+    entry_->scrollOffset += static_cast<std::int64_t>(counts.linesScrolledOff) - entry_->seenScrolledOff;
+    entry_->scrollOffset = std::min(entry_->scrollOffset, counts.lines);
+  }
+  entry_->seenScrolledOff = static_cast<std::int64_t>(counts.linesScrolledOff);
+  updateScrollBar();
+  if (active_ || isVisible()) update();
+}
+
+void CTerminalSurface::updateScrollBar() {
+  const auto range =
+      entry_ != nullptr && entry_->session ? entry_->session->scrollRange() : TerminalSession::ScrollRange{};
+  const int lines = static_cast<int>(std::min<std::int64_t>(range.lines, 1 << 30));
+  const QSignalBlocker block(scrollBar_);
+  scrollBar_->setRange(0, lines);
+  scrollBar_->setPageStep(std::max(1, range.rows));
+  scrollBar_->setValue(lines -
+                       static_cast<int>(std::min<std::int64_t>(entry_ ? entry_->scrollOffset : 0, lines)));
+}
+
+void CTerminalSurface::setScrollOffset(std::int64_t offset) {
+  if (entry_ == nullptr || !entry_->session) return;
+  const auto counts = entry_->session->lineCounts();
+  entry_->scrollOffset = std::clamp<std::int64_t>(offset, 0, counts.lines);
+  entry_->seenScrolledOff = static_cast<std::int64_t>(counts.linesScrolledOff);
+  updateScrollBar();
+  update();
+}
+
+void CTerminalSurface::scrollToBottom() {
+  setScrollOffset(0);
+}
+
+void CTerminalSurface::clearScrollback() {
+  if (entry_ == nullptr || !entry_->session) return;
+  entry_->session->changeScreen([](TerminalScreen& screen) { screen.clearScrollback(); });
+  setScrollOffset(0);
+}
+
+void CTerminalSurface::send(const std::string& bytes) {
+  if (!running() || bytes.empty()) return;
+  if (entry_->scrollOffset != 0) scrollToBottom();
+  if (!entry_->session->write(bytes) && status) {
+    status(u"The terminal is not reading its input; what was typed was dropped.", true);
+  }
+}
+
+void CTerminalSurface::copySelection() {
+  if (entry_ == nullptr || !entry_->session || !entry_->selection.active) return;
+  const std::u16string text = utf32ToUtf16(entry_->session->selectionText(entry_->selection));
+  QGuiApplication::clipboard()->setText(ui::toQString(text));
+}
+
+void CTerminalSurface::paste() {
+  if (!running()) return;
+  const std::u16string text = ui::fromQString(QGuiApplication::clipboard()->text());
+  if (text.empty()) return;
+  send(encodeTerminalPaste(text, entry_->session->inputModes().bracketedPaste));
+}
+
+void CTerminalSurface::selectAll() {
+  if (entry_ == nullptr || !entry_->session) return;
+  entry_->selection = entry_->session->fullRange();
+  update();
+}
+
+bool CTerminalSurface::event(QEvent* event) {
+  // Every key but the program's few belongs to the shell, even when the window has a shortcut for it.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!CTerminalView::isApplicationKey(*key)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+bool CTerminalSurface::sendSpecialKey(QKeyEvent* event) {
+  const auto key = terminalKeyOf(event->key());
+  if (!key) return false;
+  const auto mods = event->modifiers();
+  KeyModifiers modifiers{(mods & Qt::ShiftModifier) != 0 || event->key() == Qt::Key_Backtab,
+                         (mods & Qt::AltModifier) != 0, (mods & Qt::ControlModifier) != 0};
+  send(encodeTerminalKey(*key, modifiers, entry_->session->inputModes().applicationCursorKeys));
+  return true;
+}
+
+void CTerminalSurface::keyPressEvent(QKeyEvent* event) {
+  if (isCtrlShift(*event, Qt::Key_C)) return copySelection();
+  if (isCtrlShift(*event, Qt::Key_V) ||
+      (event->key() == Qt::Key_V && event->modifiers() == Qt::ControlModifier))
+    return paste();
+  if (isCtrlShift(*event, Qt::Key_W)) {
+    if (closeTerminal) closeTerminal();
+    return;
+  }
+  if (isCtrlShift(*event, Qt::Key_QuoteLeft) || isCtrlShift(*event, Qt::Key_AsciiTilde)) {
+    if (newTerminal) newTerminal();
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !running()) {
+    // Enter on an ended terminal starts it again; with none, it opens one.
+    if (entry_ == nullptr) {
+      if (newTerminal) newTerminal();
+    } else if (restart) {
+      restart();
+    }
+    return;
+  }
+  if (!running()) return;
+  if (sendSpecialKey(event)) return;
+  const QString text = event->text();
+  const bool alt = (event->modifiers() & Qt::AltModifier) != 0;
+  for (const QChar unit : text) {
+    const char16_t c = unit.unicode();
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      highSurrogate_ = c;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      if (highSurrogate_ != 0) {
+        send(encodeTerminalChar(0x10000 + ((highSurrogate_ - 0xD800U) << 10) + (c - 0xDC00U), alt));
+      }
+      highSurrogate_ = 0;
+    } else {
+      send(encodeTerminalChar(c, alt));
+    }
+  }
+}
+
+void CTerminalSurface::inputMethodEvent(QInputMethodEvent* event) {
+  const std::u16string text = ui::fromQString(event->commitString());
+  if (!text.empty()) send(encodeTerminalPaste(text, false));
+  event->accept();
+}
+
+TerminalPos CTerminalSurface::positionAt(QPoint point) const {
+  if (entry_ == nullptr || !entry_->session) return {};
+  return entry_->session->positionAt(point.y() / metrics_.height, point.x() / metrics_.width,
+                                     entry_->scrollOffset);
+}
+
+void CTerminalSurface::mousePressEvent(QMouseEvent* event) {
+  setFocus();
+  if (event->button() != Qt::LeftButton || entry_ == nullptr) return;
+  const TerminalPos at = positionAt(event->position().toPoint());
+  entry_->selection = TerminalSelection{at, at, (event->modifiers() & Qt::AltModifier) != 0, false, false};
+  selecting_ = true;
+  update();
+}
+
+void CTerminalSurface::mouseMoveEvent(QMouseEvent* event) {
+  if (!selecting_ || entry_ == nullptr || (event->buttons() & Qt::LeftButton) == 0) return;
+  entry_->selection.end = positionAt(event->position().toPoint());
+  entry_->selection.active = entry_->selection.end != entry_->selection.anchor;
+  update();
+}
+
+void CTerminalSurface::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (entry_ == nullptr || !entry_->session) return;
+  const TerminalPos at = positionAt(event->position().toPoint());
+  const auto [first, last] = entry_->session->wordBounds(at);
+  entry_->selection = TerminalSelection{{at.line, first}, {at.line, last}, false, true, false};
+  update();
+}
+
+void CTerminalSurface::wheelEvent(QWheelEvent* event) {
+  if (entry_ == nullptr) return;
+  const int steps = event->angleDelta().y() / 120;
+  setScrollOffset(entry_->scrollOffset + static_cast<std::int64_t>(steps) * kWheelLines);
+}
+
+void CTerminalSurface::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  const bool shown = entry_ != nullptr && entry_->session != nullptr;
+  auto add = [&menu](const QString& text, int id, bool enabled) {
+    QAction* action = menu.addAction(text);
+    action->setData(id);
+    action->setEnabled(enabled);
+  };
+  add(QStringLiteral("&Copy\tCtrl+Shift+C"), 1, shown && entry_->selection.active);
+  add(QStringLiteral("&Paste\tCtrl+V"), 2, running() && QGuiApplication::clipboard()->text().size() > 0);
+  add(QStringLiteral("Select &All"), 3, shown);
+  menu.addSeparator();
+  add(QStringLiteral("C&lear Scrollback"), 5, shown);
+  add(QStringLiteral("Scroll to &Bottom"), 6, entry_ != nullptr && entry_->scrollOffset > 0);
+  menu.addSeparator();
+  add(QStringLiteral("&New Terminal\tCtrl+Shift+`"), 7, true);
+  if (entry_ != nullptr && !running()) add(QStringLiteral("&Restart\tEnter"), 8, true);
+  add(QStringLiteral("Close &Terminal\tCtrl+Shift+W"), 9, entry_ != nullptr);
+  const QPoint screen =
+      event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(8, 8));
+  int chosen = 0;
+  if (menuRunner) {
+    chosen = menuRunner(menu, screen);
+  } else if (QAction* action = menu.exec(screen)) {
+    chosen = action->data().toInt();
+  }
+  switch (chosen) {
+    case 1:
+      return copySelection();
+    case 2:
+      return paste();
+    case 3:
+      return selectAll();
+    case 5:
+      return clearScrollback();
+    case 6:
+      return scrollToBottom();
+    case 7:
+      if (newTerminal) newTerminal();
+      return;
+    case 8:
+      if (restart) restart();
+      return;
+    case 9:
+      if (closeTerminal) closeTerminal();
+      return;
+    default:
+      return;
+  }
+}
+
+void CTerminalSurface::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (running() && entry_->session->inputModes().focusEvents) entry_->session->write("\x1B[I");
+  update();
+}
+
+void CTerminalSurface::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  if (running() && entry_->session->inputModes().focusEvents) entry_->session->write("\x1B[O");
+  update();
+}
+
+void CTerminalSurface::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int bar = scrollBar_->sizeHint().width();
+  scrollBar_->setGeometry(width() - bar, 0, bar, height());
+  resizeSession();
+  updateScrollBar();
+}
+
+void CTerminalSurface::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QPalette& colors = palette();
+  painter.fillRect(rect(), colors.color(QPalette::Base));
+  const TerminalColors look{colors.color(QPalette::Text), colors.color(QPalette::Base),
+                            colors.color(QPalette::Highlight), colors.color(QPalette::Text)};
+  std::u16string notice = placeholder_;
+  bool noticeIsError = placeholderIsError;
+  if (entry_ != nullptr && entry_->session) {
+    entry_->session->captureFrame(frame_, entry_->selection, entry_->scrollOffset);
+    frame_.focused = hasFocus();
+    paintTerminalFrame(painter, frame_, font_, metrics_, look);
+    const TerminalSession& session = *entry_->session;
+    if (session.state() == TerminalSession::State::failed) {
+      notice = u"The terminal could not start: " + session.errorText();
+      noticeIsError = true;
+    } else if (session.state() == TerminalSession::State::exited) {
+      notice = session.exitCode()
+                   ? u"The shell ended with code " + utf8ToUtf16(std::to_string(*session.exitCode())) +
+                         u". Press Enter to restart it."
+                   : std::u16string(u"The shell ended. Press Enter to restart it.");
+      noticeIsError = false;
+    } else {
+      notice.clear();
+    }
+  }
+  if (notice.empty()) return;
+  const QString text = ui::toQString(notice);
+  const QFontMetrics fm(font());
+  const QRect box = fm.boundingRect(QRect(0, 0, std::max(100, width() / 2), height()), Qt::TextWordWrap, text)
+                        .adjusted(-kNoticeMargin, -kNoticeMargin, kNoticeMargin, kNoticeMargin);
+  const QRect placed =
+      box.translated(width() - scrollBar_->width() - box.width() - kNoticeMargin - box.left(),
+                     height() - box.height() - kNoticeMargin - box.top());
+  painter.fillRect(placed, colors.color(QPalette::ToolTipBase));
+  painter.setPen(noticeIsError ? QColor(0xC4, 0x2B, 0x1C) : colors.color(QPalette::ToolTipText));
+  painter.drawText(placed.adjusted(kNoticeMargin, kNoticeMargin, -kNoticeMargin, -kNoticeMargin),
+                   Qt::TextWordWrap, text);
+}
+
+}  // namespace qv::app

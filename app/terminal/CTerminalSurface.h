@@ -1,0 +1,86 @@
+#pragma once
+// The drawing surface of the Terminal view: paints the shown terminal's captured frame, sends keys,
+// characters and pastes to its shell, selects with the mouse, copies, scrolls back and follows new
+// output; its notice says when there is no terminal or the shell has ended.
+
+#include <QFont>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/terminal/TerminalEntry.h"
+#include "app/terminal/TerminalRenderer.h"
+
+class QScrollBar;
+class QMenu;
+
+namespace qv::app {
+
+class CTerminalSurface : public QWidget {
+ public:
+  explicit CTerminalSurface(QWidget* parent);
+
+  // Set by the view.
+  std::function<void()> newTerminal;
+  std::function<void()> restart;
+  std::function<void()> closeTerminal;
+  std::function<void(const std::u16string& text, bool error)> status;
+  std::function<int(QMenu& menu, QPoint screen)> menuRunner;
+
+  // The entry shown, or none; the selection is cleared when it changes.
+  void showEntry(TerminalEntry* entry);
+  TerminalEntry* entry() const { return entry_; }
+  void setPlaceholder(const std::u16string& text, bool error);
+  void setActive(bool active) { active_ = active; }
+  // New output of the shown terminal: keeps the view where the user scrolled it, and repaints.
+  void followOutput();
+  // The size in cells the surface has room for.
+  std::int32_t columns() const;
+  std::int32_t rowsInView() const;
+  void resizeSession();
+  void scrollToBottom();
+  void clearScrollback();
+  void copySelection();
+  void paste();
+  void selectAll();
+  const TerminalFrame& frame() const { return frame_; }
+  const TerminalCellMetrics& metrics() const { return metrics_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool) override { return false; }
+
+ private:
+  bool running() const;
+  void send(const std::string& bytes);
+  bool sendSpecialKey(QKeyEvent* event);
+  void updateScrollBar();
+  TerminalPos positionAt(QPoint point) const;
+  void setScrollOffset(std::int64_t offset);
+
+  TerminalEntry* entry_ = nullptr;
+  QScrollBar* scrollBar_ = nullptr;
+  QFont font_;
+  TerminalCellMetrics metrics_;
+  TerminalFrame frame_;
+  std::u16string placeholder_;
+  bool placeholderIsError = false;
+  bool active_ = false;
+  bool selecting_ = false;
+  char16_t highSurrogate_ = 0;
+};
+
+}  // namespace qv::app

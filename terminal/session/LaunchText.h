@@ -1,0 +1,28 @@
+#pragma once
+// The argument vector and the environment a terminal's program is started with.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/session/ProgramLaunch.h"
+
+namespace qv {
+
+// Splits a profile's argument text into words as a shell would split plain words, without any of its
+// expansions: blanks separate, double and single quotes group, a backslash takes the next character.
+std::vector<std::string> splitArgumentText(std::u16string_view text);
+
+// argv: the executable, the arguments, then the words of the extra argument text.
+std::vector<std::string> launchArguments(const ProgramLaunch& launch);
+
+// The program's own environment in its order without any TERM_PROGRAM or TERM entry, with
+// "TERM_PROGRAM=Varnek" inserted before the first name that sorts after it (ignoring case) and the
+// terminal type the screen understands.
+std::vector<std::string> terminalEnvironment(const std::vector<std::string>& own);
+std::vector<std::string> terminalEnvironment();
+
+// A path of 1 to 4,095 characters without NUL that names an existing folder.
+bool isUsableWorkingDirectory(std::u16string_view path);
+
+}  // namespace qv

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QTabBar>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CMainFrame.h"
+#include "app/terminal/CTerminalSurface.h"
+#include "app/terminal/CTerminalView.h"
+#include "core/text/Utf.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/window/QtWaitFor.h"
+#include "support/window/ShownFrame.h"
+#include "terminal/profiles/ShellProfiles.h"
+#include "terminal/session/ConsoleProcess.h"
+
+namespace qv {
+namespace {
+
+using app::CTerminalView;
+
+std::string rowText(const TerminalScreen& screen, int row) {
+  std::string out;
+  const auto line = screen.rowAt(row);
+  for (std::size_t i = 0; i < line.count; ++i) {
+    if (line.cells[i].width != 0) appendCodePointUtf8(out, line.cells[i].codepoint);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string screenText(const TerminalSession& session) {
+  return session.withScreen([](const TerminalScreen& screen) {
+    std::string text;
+    for (int row = 0; row < screen.rows(); ++row) text += rowText(screen, row) + "\n";
+    return text;
+  });
+}
+
+class FrameTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The plain POSIX shell: no start-up files of the user's own shell to wait for.
+    if (::access("/bin/sh", X_OK) != 0) GTEST_SKIP() << "no /bin/sh on this system";
+    savedShell = std::getenv("SHELL") != nullptr ? std::getenv("SHELL") : "";
+    ::setenv("SHELL", "/bin/sh", 1);
+    frame = test::makeShownFrame(start, folder);
+    ASSERT_NE(frame, nullptr);
+  }
+  // New Terminal as the user chooses it from the menu.
+  CTerminalView* newTerminal() {
+    QAction* item = test::openedMenuItem(*frame->menuBar(), app::cmd::kNewTerminal);
+    EXPECT_NE(item, nullptr);
+    if (item == nullptr) return nullptr;
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    CTerminalView* view = frame->terminalView();
+    // What the user types next goes to the new terminal.
+    EXPECT_TRUE(view != nullptr && test::waitForQtCondition([view] { return view->surface()->hasFocus(); }));
+    return view;
+  }
+  TerminalSession& session(CTerminalView& view) { return *view.current()->session; }
+  // Types the text and Enter on the surface, as keys.
+  void type(CTerminalView& view, const QString& text) {
+    QTest::keyClicks(view.surface(), text);
+    QTest::keyClick(view.surface(), Qt::Key_Return);
+  }
+  bool shows(CTerminalView& view, const std::string& text) {
+    return test::waitForQtCondition(
+        [&] { return screenText(session(view)).find(text) != std::string::npos; });
+  }
+
+  void TearDown() override {
+    frame.reset();
+    if (savedShell.empty()) {
+      ::unsetenv("SHELL");
+    } else {
+      ::setenv("SHELL", savedShell.c_str(), 1);
+    }
+  }
+
+  std::string savedShell;
+  test::TempFolder folder;
+  app::WindowStartRequest start;
+  std::unique_ptr<app::CMainFrame> frame;
+};
+
+TEST_F(FrameTerminalTest, NewTerminalRunsTypedCommandsWithTheirAttributes) {
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->entries().size(), 1U);
+  ASSERT_EQ(session(*view).state(), TerminalSession::State::running) << toUtf8(session(*view).errorText());
+  EXPECT_TRUE(view->surface()->isVisible());
+  type(*view, QStringLiteral("printf 'A\\033[1;31mRED\\033[0m \\033[4mU\\033[0m \\344\\270\\255|\\n'"));
+  ASSERT_TRUE(shows(*view, "ARED U \xE4\xB8\xAD|"));
+  const auto cells = session(*view).withScreen([](const TerminalScreen& screen) {
+    for (int row = 0; row < screen.rows(); ++row) {
+      if (rowText(screen, row).rfind("ARED", 0) == 0) {
+        const auto line = screen.rowAt(row);
+        return std::vector<TerminalCell>(line.cells, line.cells + 10);
+      }
+    }
+    return std::vector<TerminalCell>();
+  });
+  ASSERT_EQ(cells.size(), 10U);
+  auto styleOf = [&](int col) {
+    return session(*view).withScreen([&](const TerminalScreen& s) { return s.style(cells[col].style); });
+  };
+  EXPECT_EQ(styleOf(0).flags, 0);
+  EXPECT_EQ(styleOf(1).fg, terminal_color::palette(1));
+  EXPECT_EQ(styleOf(1).flags, terminal_flags::kBold);
+  EXPECT_EQ(styleOf(5).flags, terminal_flags::kUnderline);
+  EXPECT_EQ(cells[7].width, 2);
+  EXPECT_EQ(cells[8].width, 0);
+  EXPECT_EQ(cells[9].codepoint, U'|');
+
+  // A second terminal is a second tab; the badge counts them.
+  QTest::keyClick(view->surface(), Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(view->entries().size(), 2U);
+  EXPECT_EQ(view->badge(), u"2");
+  EXPECT_EQ(view->tabBar()->count(), 2);
+}
+
+TEST_F(FrameTerminalTest, TheAlternateScreenAndBack) {
+  const std::u16string pager =
+      findProgram(u"less", utf8ToUtf16(std::getenv("PATH") ? std::getenv("PATH") : ""));
+  if (pager.empty()) GTEST_SKIP() << "less is not installed";
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  type(*view, QStringLiteral("echo before; less /etc/hostname"));
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return session(*view).withScreen([](const TerminalScreen& s) { return s.alternateActive(); });
+  }));
+  QTest::keyClick(view->surface(), Qt::Key_Q);
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return !session(*view).withScreen([](const TerminalScreen& s) { return s.alternateActive(); });
+  }));
+  EXPECT_TRUE(shows(*view, "before"));
+}
+
+TEST_F(FrameTerminalTest, ResizingThePanelReachesTheShell) {
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  frame->resize(1000, 700);
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return session(*view).hasSize(view->surface()->columns(), view->surface()->rowsInView()); }));
+  const std::string expected =
+      std::to_string(view->surface()->rowsInView()) + " " + std::to_string(view->surface()->columns());
+  type(*view, QStringLiteral("stty size"));
+  EXPECT_TRUE(shows(*view, expected)) << screenText(session(*view));
+}
+
+TEST_F(FrameTerminalTest, ClosingTheTabEndsTheShellAndItsChildren) {
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  int asked = 0;
+  view->ask = [&asked](const std::u16string& heading, const std::u16string&, const std::u16string& button) {
+    ++asked;
+    EXPECT_EQ(heading, u"Close the terminal?");
+    EXPECT_EQ(button, u"Close Terminal");
+    return true;
+  };
+  type(*view, QStringLiteral("sleep 300 & echo started"));
+  ASSERT_TRUE(shows(*view, "started"));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return session(*view).activeProcessCount() >= 2; }));
+  const std::uint32_t shell = session(*view).processId();
+  QTest::keyClick(view->surface(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(view->entries().empty());
+  EXPECT_EQ(countSessionProcesses(shell), 0U);
+  EXPECT_NE(::kill(static_cast<pid_t>(shell), 0), 0);
+}
+
+TEST_F(FrameTerminalTest, OpenTerminalHereStartsInTheFolder) {
+  const std::string logs = folder.path("logs here");
+  std::filesystem::create_directories(logs);
+  test::openFileInFrame(*frame, folder.write("logs here/app.log", "one line\n"));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->terminalFolder() == utf8ToUtf16(logs); }));
+  frame->dispatchCommand(40345);  // the tab menu's and the Inspector's Open Terminal Here
+  CTerminalView* view = frame->terminalView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->entries().size(), 1U);
+  EXPECT_EQ(view->current()->startFolder, utf8ToUtf16(logs));
+  type(*view, QStringLiteral("pwd"));
+  EXPECT_TRUE(shows(*view, logs));
+
+  frame->openTerminalHere(u"/nonexistent/folder");
+  EXPECT_EQ(view->entries().size(), 1U);
+}
+
+TEST_F(FrameTerminalTest, AShellThatEndsAtOnceShowsItsEndAndRestartsWithEnter) {
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  type(*view, QStringLiteral("exit 7"));
+  ASSERT_TRUE(
+      test::waitForQtCondition([&] { return session(*view).state() == TerminalSession::State::exited; }));
+  EXPECT_EQ(session(*view).exitCode(), 7U);
+  EXPECT_NE(view->tabBar()->tabText(0).indexOf(QStringLiteral("(exited)")), -1);
+  QTest::keyClick(view->surface(), Qt::Key_Return);
+  EXPECT_EQ(session(*view).state(), TerminalSession::State::running);
+}
+
+}  // namespace
+}  // namespace qv

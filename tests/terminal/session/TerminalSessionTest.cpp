@@ -1,0 +1,170 @@
+#include "terminal/session/TerminalSession.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/text/Utf.h"
+#include "terminal/session/LaunchText.h"
+#include "terminal/support/TerminalFeed.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+TerminalLaunchRequest shellRequest(std::u16string script, std::u16string folder = u"/") {
+  TerminalLaunchRequest request;
+  request.launch.executable = u"/bin/sh";
+  request.launch.arguments = {u"-c", std::move(script)};
+  request.launch.workingDirectory = std::move(folder);
+  request.profileName = u"sh";
+  request.columns = 40;
+  request.rows = 10;
+  return request;
+}
+
+std::string screenText(const TerminalSession& session) {
+  return session.withScreen([](const TerminalScreen& screen) {
+    std::string text;
+    for (int row = 0; row < screen.rows(); ++row) text += test::lineText(screen.rowAt(row)) + "\n";
+    return text;
+  });
+}
+
+// Polls until the condition holds; generous, as sanitizer builds start shells slowly.
+template <typename Condition>
+bool eventually(Condition condition) {
+  for (auto waited = 0ms; waited < 30s; waited += 10ms) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return condition();
+}
+
+bool processExists(pid_t pid) {
+  return ::kill(pid, 0) == 0;
+}
+
+TEST(TerminalSession, RunsTheShellAndShowsItsOutput) {
+  std::atomic<int> notifications{0};
+  auto session = TerminalSession::launch(
+      shellRequest(u"printf 'hello\\033[1;31m red\\033[0m\\n'; printf \"$TERM_PROGRAM $(pwd)\"; exit 3",
+                   u"/tmp"),
+      [&notifications] { ++notifications; });
+  ASSERT_EQ(session->state(), TerminalSession::State::running) << utf16ToUtf8(session->errorText());
+  EXPECT_NE(session->processId(), 0U);
+  ASSERT_TRUE(eventually([&] {
+    session->clearActivityPending();
+    session->pollExit();
+    return session->state() == TerminalSession::State::exited;
+  }));
+  EXPECT_GT(notifications.load(), 0);
+  EXPECT_EQ(session->exitCode(), 3U);
+  const std::string text = screenText(*session);
+  EXPECT_NE(text.find("hello red\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Varnek /tmp"), std::string::npos) << text;
+  const auto bold =
+      session->withScreen([](const TerminalScreen& s) { return s.style(s.rowAt(0).cells[6].style); });
+  EXPECT_EQ(bold.fg, terminal_color::palette(1));
+  EXPECT_EQ(bold.flags, terminal_flags::kBold);
+  EXPECT_FALSE(session->write("x"));
+  session->shutDown(true);  // a second shutdown does nothing
+}
+
+TEST(TerminalSession, TypedInputAndTheSizeReachTheShell) {
+  auto request = shellRequest(u"stty size; read line; stty size; echo \"got $line\"; read end");
+  auto session = TerminalSession::launch(request, {});
+  ASSERT_EQ(session->state(), TerminalSession::State::running);
+  ASSERT_TRUE(eventually([&] { return screenText(*session).find("10 40") != std::string::npos; }));
+  session->resize(60, 15);
+  EXPECT_TRUE(session->withScreen([](const TerminalScreen& s) { return s.cols() == 60 && s.rows() == 15; }));
+  EXPECT_TRUE(session->write("typed\r"));
+  EXPECT_TRUE(eventually([&] {
+    const auto text = screenText(*session);
+    return text.find("15 60") != std::string::npos && text.find("got typed") != std::string::npos;
+  })) << screenText(*session);
+  EXPECT_EQ(session->activeProcessCount(), 1U);
+}
+
+TEST(TerminalSession, ClosingEndsTheShellAndEveryChild) {
+  // A child in a process group of its own and one that ignores the hang-up: both must end.
+  auto session = TerminalSession::launch(
+      shellRequest(u"set -m; sleep 300 & trap '' HUP; (trap '' HUP TERM; sleep 301) & echo started $!; wait"),
+      {});
+  ASSERT_EQ(session->state(), TerminalSession::State::running);
+  ASSERT_TRUE(eventually([&] { return screenText(*session).find("started") != std::string::npos; }));
+  ASSERT_TRUE(eventually([&] { return session->activeProcessCount() >= 3; }));
+  const auto sessionId = session->processId();
+  session.reset();
+  EXPECT_EQ(countSessionProcesses(sessionId), 0U);
+  EXPECT_FALSE(processExists(static_cast<pid_t>(sessionId)));
+}
+
+TEST(TerminalSession, FailuresToStart) {
+  auto missing = shellRequest(u"");
+  missing.launch.executable = u"/nonexistent/shell";
+  auto session = TerminalSession::launch(missing, {});
+  EXPECT_EQ(session->state(), TerminalSession::State::failed);
+  EXPECT_FALSE(session->errorText().empty());
+  EXPECT_FALSE(session->write("x"));
+  EXPECT_EQ(session->activeProcessCount(), 0U);
+
+  auto badFolder = shellRequest(u"true", u"/nonexistent/folder");
+  EXPECT_EQ(startPseudoConsoleProcess(badFolder.launch, 80, 24).error(),
+            makeError(ErrorKind::InvalidArgument, "terminal: executable or working directory"));
+
+  setPseudoTerminalsDisabled(true);
+  auto disabled = TerminalSession::launch(shellRequest(u"true"), {});
+  setPseudoTerminalsDisabled(false);
+  EXPECT_EQ(disabled->state(), TerminalSession::State::failed);
+  EXPECT_NE(disabled->errorText().find(u"pseudo terminals"), std::u16string::npos);
+}
+
+TEST(TerminalSession, AShellThatExitsAtOnce) {
+  auto session = TerminalSession::launch(shellRequest(u"exit 0"), {});
+  ASSERT_EQ(session->state(), TerminalSession::State::running);
+  ASSERT_TRUE(eventually([&] {
+    session->pollExit();
+    return session->state() == TerminalSession::State::exited;
+  }));
+  EXPECT_EQ(session->exitCode(), 0U);
+}
+
+TEST(TerminalSession, TheInputQueueIsBounded) {
+  // A shell that never reads: the queue fills to its limit and refuses the rest.
+  auto session = TerminalSession::launch(shellRequest(u"stty -icanon -echo; sleep 300"), {});
+  ASSERT_EQ(session->state(), TerminalSession::State::running);
+  std::uint64_t accepted = 0;
+  const std::string block(4096, 'a');
+  for (int i = 0; i < 400; ++i) accepted += session->write(block) ? block.size() : 0;
+  EXPECT_GT(session->droppedInputBytes(), 0U);
+  EXPECT_EQ(accepted + session->droppedInputBytes(), 400U * block.size());
+  EXPECT_FALSE(session->write(""));
+}
+
+TEST(LaunchText, EnvironmentAndArguments) {
+  const std::vector<std::string> own = {"HOME=/h", "term_program=x", "TERM=dumb",
+                                        "USER=u",  "Term_Program=y", "=odd"};
+  EXPECT_EQ(terminalEnvironment(own), (std::vector<std::string>{"HOME=/h", "TERM_PROGRAM=Varnek", "USER=u",
+                                                                "=odd", "TERM=xterm-256color"}));
+  EXPECT_EQ(terminalEnvironment({"A=1"}),
+            (std::vector<std::string>{"A=1", "TERM_PROGRAM=Varnek", "TERM=xterm-256color"}));
+
+  EXPECT_EQ(splitArgumentText(u"-l  \"two words\" 'single $HOME' back\\ slash"),
+            (std::vector<std::string>{"-l", "two words", "single $HOME", "back slash"}));
+  ProgramLaunch launch{u"/bin/bash", {u"--cd", u"/a folder"}, u"/", u"-i"};
+  EXPECT_EQ(launchArguments(launch), (std::vector<std::string>{"/bin/bash", "--cd", "/a folder", "-i"}));
+
+  EXPECT_TRUE(isUsableWorkingDirectory(u"/tmp"));
+  EXPECT_FALSE(isUsableWorkingDirectory(u""));
+  EXPECT_FALSE(isUsableWorkingDirectory(u"/etc/passwd"));
+  EXPECT_FALSE(isUsableWorkingDirectory(std::u16string(u"/tmp\0x", 6)));
+}
+
+}  // namespace
+}  // namespace qv
