@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "app/commands/CommandIds.h"
 #include "app/datafolder/DataFolderChoice.h"
 #include "app/entry/DataFolder.h"
+#include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/SettingsPages.h"
@@ -188,9 +190,8 @@ bool SettingsHostAdapter::canChange(const SettingsItem& item, std::u16string& re
     reason = u"Not in safe mode.";
   else if (forensicSession().active && isAnyOf(host, {2, 3, 4, 6, 7, 8, 9, 11, 12, 34, 35, 56}))
     reason = u"Not in Forensic Mode: Varnek changes nothing on this computer.";
-  else if (host == 13 || host == 14)
-    reason = safe ? u"Not in safe mode."
-                  : u"The Custom Format Studio and its favorites are not part of this version.";
+  else if ((host == 13 || host == 14) && (safe || frame_.formatCommands() == nullptr))
+    reason = u"Not in safe mode.";
   else if (host == 16 && (frame_.windowRole() == WindowRole::Linked || safe))
     reason = u"Alerts run in the main Varnek window, not in safe mode.";
   else if (isAnyOf(host, {20, 27, 28, 29}) && (!main || safe))
@@ -297,6 +298,15 @@ std::u16string SettingsHostAdapter::useTheDefaultDataFolder() {
 
 std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
   switch (item) {
+    case 13:
+      // Posted: the studio is a window of its own that stays open after the settings window closes.
+      QMetaObject::invokeMethod(
+          &frame_, [&frame = frame_] { frame.dispatchCommand(cmd::kCustomFormatStudio); },
+          Qt::QueuedConnection);
+      return {};
+    case 14:
+      frame_.formatCommands()->manageFavoriteFormats();
+      return {};
     case 16:
       frame_.showManageAlerts(parent, {}, {});
       return {};

@@ -27,11 +27,17 @@
 #include "app/commands/CommandIds.h"
 #include "app/datafolder/DataFolderChoice.h"
 #include "app/entry/WindowRole.h"
+#include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameMessages.h"
+#include "app/help/ShellOpen.h"
 #include "app/settings/CSettingsDlg.h"
+#include "app/status/StatusStripState.h"
 #include "cli/parse/ParsedCommandLine.h"
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
+#include "documents/session/DocumentSession.h"
+#include "ipc/message/IpcCommand.h"
 #include "os/integration/IntegrationPlaces.h"
 #include "sources/file/SlowIo.h"
 #include "support/FrameTestPaths.h"
@@ -40,6 +46,7 @@
 #include "support/PrivateRuntime.h"
 #include "support/QtWaitFor.h"
 #include "support/TempFolder.h"
+#include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {
 namespace {
@@ -336,6 +343,168 @@ TEST_F(SettingsWindowTest, CleanNowRemovesAnInterruptedSaveOfAnEndedProcessAndSa
   })) << utf16ToUtf8(frame->statusText());
   EXPECT_FALSE(std::filesystem::exists(leftover));
   runtime.leave();
+}
+
+TEST_F(SettingsWindowTest, F1AndHelpOpenTheHelpPageOfThePageShown) {
+  std::filesystem::create_directories(folder.path("bin/help"));
+  for (const char* topic : {"ai-access", "windows-integration", "settings"})
+    folder.write(std::string("bin/help/") + topic + ".html", "<html></html>");
+  frame.reset();
+  start.paths.executableFolder = folder.wide("bin");
+  makeFrame();
+  std::vector<std::u16string> opened;
+  const ShellOpener previous = setShellOpener([&](std::u16string_view target) {
+    opened.emplace_back(target);
+    return std::u16string();
+  });
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(8);  // AI Access
+    dialog.pageList()->setFocus();
+    QTest::keyClick(dialog.pageList(), Qt::Key_F1);
+    dialog.pageList()->setCurrentRow(9);  // Desktop Integration, from the search box and the button
+    dialog.searchBox()->setFocus();
+    QTest::keyClick(dialog.searchBox(), Qt::Key_F1);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("&Help")) button->click();
+    // Rows of several pages: the Help page of the settings window.
+    QTest::keyClicks(dialog.searchBox(), QStringLiteral("theme"));
+    QTest::keyClick(dialog.searchBox(), Qt::Key_F1);
+  }));
+  setShellOpener(previous);
+  ASSERT_EQ(opened.size(), 4u);
+  const std::u16string_view pages[] = {u"/ai-access.html", u"/windows-integration.html",
+                                       u"/windows-integration.html", u"/settings.html"};
+  for (std::size_t i = 0; i < opened.size(); ++i)
+    EXPECT_TRUE(opened[i].ends_with(pages[i])) << i << " " << utf16ToUtf8(opened[i]);
+}
+
+TEST_F(SettingsWindowTest, RestoreDefaultsResetsThePageShownOnlyAfterTheQuestionAndOnlyOnApply) {
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(2);  // Viewer
+    typeInto(qobject_cast<QLineEdit*>(dialog.rowOf(u"viewer.tabWidth")->control), QStringLiteral("3"));
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+    ASSERT_EQ(frame->settings().viewer.tabWidth, 3u);
+    dialog.pageList()->setCurrentRow(0);
+    qobject_cast<QComboBox*>(dialog.rowOf(u"appearance.theme")->control)->setCurrentIndex(2);
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+    dialog.pageList()->setCurrentRow(2);
+    const auto answer = [](int button) {
+      return [button](QWidget& question) {
+        auto* message = qobject_cast<ui::CMessageDlg*>(&question);
+        ASSERT_NE(message, nullptr);
+        message->button(button)->click();
+      };
+    };
+    {
+      test::ModalAnswers declined({answer(ui::kIdCancel)});
+      QTest::mouseClick(dialog.restoreButton(), Qt::LeftButton);
+      EXPECT_EQ(declined.unanswered(), 0u);
+    }
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.rowOf(u"viewer.tabWidth")->control)->text(),
+              QStringLiteral("3"));
+    {
+      test::ModalAnswers accepted({answer(1001)});
+      QTest::mouseClick(dialog.restoreButton(), Qt::LeftButton);
+      EXPECT_EQ(accepted.unanswered(), 0u);
+    }
+    EXPECT_TRUE(
+        dialog.statusLine()->text().endsWith(QStringLiteral("restored - choose OK or Apply to keep it.")))
+        << dialog.statusLine()->text().toStdString();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.rowOf(u"viewer.tabWidth")->control)->text(),
+              QStringLiteral("4"));
+    EXPECT_EQ(frame->settings().viewer.tabWidth, 3u) << "nothing applies before Apply";
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+  }));
+  EXPECT_EQ(frame->settings().viewer.tabWidth, Settings{}.viewer.tabWidth);
+  EXPECT_EQ(frame->settings().appearance.theme, 2) << "another page keeps its values";
+  EXPECT_EQ(readSettings(settingsFile(), nullptr).viewer.tabWidth, Settings{}.viewer.tabWidth);
+}
+
+TEST_F(SettingsWindowTest, TheFormatsPageOpensTheFormatStudioAndTheFavoriteFormats) {
+  frame.reset();
+  start.settings.favoriteFormats = {u"builtin:csv", u"builtin:json"};
+  makeFrame();
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(5);  // Formats
+    auto* favorites = qobject_cast<QPushButton*>(dialog.rowOf({}, 14)->control);
+    ASSERT_TRUE(favorites->isEnabled());
+    {
+      test::ModalAnswers answers({[](QWidget& list) {
+        for (QPushButton* button : list.findChildren<QPushButton*>())
+          if (button->text() == QStringLiteral("&Remove")) button->click();
+        static_cast<QDialog&>(list).accept();
+      }});
+      favorites->click();
+      EXPECT_EQ(answers.unanswered(), 0u);
+    }
+    EXPECT_EQ(frame->settings().favoriteFormats, std::vector<std::u16string>{u"builtin:json"});
+    // A later Apply of another change keeps the list the favourites window left.
+    dialog.pageList()->setCurrentRow(2);
+    typeInto(qobject_cast<QLineEdit*>(dialog.rowOf(u"viewer.tabWidth")->control), QStringLiteral("6"));
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+    EXPECT_EQ(frame->settings().favoriteFormats, std::vector<std::u16string>{u"builtin:json"});
+
+    dialog.pageList()->setCurrentRow(5);
+    auto* studio = qobject_cast<QPushButton*>(dialog.rowOf({}, 13)->control);
+    ASSERT_TRUE(studio->isEnabled()) << settingsRowNote(dialog.rowOf({}, 13)).toStdString();
+    test::ModalAnswers answers({[](QWidget& question) {
+      auto* message = qobject_cast<ui::CMessageDlg*>(&question);
+      ASSERT_NE(message, nullptr) << "the template question";
+      message->button(1001)->click();
+    }});
+    studio->click();
+    // The studio opens beside the settings window, which stays open.
+    EXPECT_TRUE(test::waitForQtCondition(
+        [&] { return frame->formatStudio() != nullptr && frame->formatStudio()->windowOpen(); }));
+    EXPECT_TRUE(dialog.isVisible());
+  }));
+  EXPECT_EQ(readSettings(settingsFile(), nullptr).favoriteFormats,
+            std::vector<std::u16string>{u"builtin:json"});
+  frame->formatStudio()->close();
+}
+
+TEST_F(SettingsWindowTest, ApplyAfterClearingTheSearchHistoryKeepsItCleared) {
+  frame.reset();
+  start.settings.search.history = {u"timeout"};
+  start.settings.search.globalHistory = {u"refused"};
+  makeFrame();
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(11);  // Privacy & Cleanup
+    test::ModalAnswers answers(
+        {[](QWidget& question) { qobject_cast<ui::CMessageDlg*>(&question)->button(1001)->click(); }});
+    qobject_cast<QPushButton*>(dialog.rowOf({}, 55)->control)->click();
+    EXPECT_EQ(dialog.statusLine()->text(), QStringLiteral("Search history cleared."));
+    dialog.pageList()->setCurrentRow(0);
+    qobject_cast<QComboBox*>(dialog.rowOf(u"appearance.theme")->control)->setCurrentIndex(1);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+  }));
+  EXPECT_EQ(frame->settings().appearance.theme, 1);
+  EXPECT_TRUE(frame->settings().search.history.empty());
+  EXPECT_TRUE(frame->settings().search.globalHistory.empty());
+}
+
+TEST_F(SettingsWindowTest, AppliedIntervalsAndListsTakeEffectInTheRunningWindow) {
+  // The engine services (the file monitor among them) start after the window shows.
+  QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(folder.write("app.log", "first line\n")));
+  frame->openFiles(open);
+  const auto checkInterval = [&] {
+    const DocumentSession* active = frame->activeDocument();
+    return active == nullptr ? std::uint64_t{0} : frame->monitorStateOf(*active).checkIntervalMs.value_or(0);
+  };
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return checkInterval() == std::uint64_t{frame->settings().monitoring.pollInterval};
+  })) << checkInterval();
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(3);  // Monitoring
+    typeInto(qobject_cast<QLineEdit*>(dialog.rowOf(u"monitoring.pollInterval")->control),
+             QStringLiteral("730"));
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+    // The running monitor checks at the new pace before the window closes.
+    EXPECT_TRUE(test::waitForQtCondition([&] { return checkInterval() == 730u; })) << checkInterval();
+  }));
 }
 
 }  // namespace
