@@ -26,6 +26,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/datafolder/DataFolderChoice.h"
+#include "app/datafolder/DataFolderMove.h"
 #include "app/entry/WindowRole.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
@@ -505,6 +506,79 @@ TEST_F(SettingsWindowTest, AppliedIntervalsAndListsTakeEffectInTheRunningWindow)
     // The running monitor checks at the new pace before the window closes.
     EXPECT_TRUE(test::waitForQtCondition([&] { return checkInterval() == 730u; })) << checkInterval();
   }));
+}
+
+TEST_F(SettingsWindowTest, MoveDataAndRestartCopiesTheDataAfterTheWindowClosedAndStartsVarnekAgain) {
+  // The exit tidies the run folder of the instance: a folder of this test's own.
+  test::PrivateRuntime runtime;
+  runtime.enter(folder.path("run"));
+  std::filesystem::create_directories(folder.path("bin"));
+  std::filesystem::create_directories(folder.path("data/formats"));
+  folder.write("data/formats/web.json", "{\"id\":\"web\"}");
+  folder.write("data/alerts.jsonl", "{\"alert\":1}\n");
+  // The executable started again says so, with its arguments.
+  const std::string started = folder.path("started.txt");
+  folder.write("bin/varnek", "#!/bin/sh\necho started \"$@\" > '" + started + "'\n");
+  std::filesystem::permissions(folder.path("bin/varnek"), std::filesystem::perms::owner_all);
+  const std::string taken = folder.path("taken");
+  std::filesystem::create_directories(taken + "/formats");
+  const std::string chosen = folder.path("new-home");
+  std::filesystem::create_directories(chosen);
+  const auto pick = [](const std::string& path) {
+    return [path](QWidget& dialog) {
+      dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(path));
+      static_cast<QDialog&>(dialog).accept();
+    };
+  };
+  const auto press = [](const QString& caption) {
+    return [caption](QWidget& dialog) {
+      for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == caption) return button->click();
+      FAIL() << caption.toStdString();
+    };
+  };
+  QString refusal;
+  bool closed = false;
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(10);
+    auto* change = qobject_cast<QPushButton*>(dialog.rowOf({}, 34)->control);
+    {
+      test::ModalAnswers answers(
+          {pick(taken), press(QStringLiteral("&Move Data and Restart")), [&](QWidget& message) {
+             for (QLabel* label : message.findChildren<QLabel*>()) refusal += label->text() + u'|';
+             press(QStringLiteral("OK"))(message);
+           }});
+      change->click();
+      EXPECT_EQ(answers.unanswered(), 0u);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->exiting());
+    test::ModalAnswers answers({pick(chosen), press(QStringLiteral("&Move Data and Restart"))});
+    change->click();
+    EXPECT_EQ(answers.unanswered(), 0u);
+    closed = !dialog.isVisible();
+  }));
+  EXPECT_TRUE(refusal.contains(QStringLiteral("already holds \"formats\""))) << refusal.toStdString();
+  EXPECT_TRUE(closed) << "the settings window closes first";
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->exiting(); })) << "then Varnek";
+  EXPECT_FALSE(std::filesystem::exists(chosen + "/alerts.jsonl")) << "nothing is copied before the exit";
+
+  // What the run does once its window has gone.
+  const std::optional<DataFolderMove> move = takeDataFolderMove();
+  ASSERT_TRUE(move);
+  frame.reset();
+  const DataFolderMoveOutcome outcome = performDataFolderMove(*move);
+  EXPECT_TRUE(outcome.moved) << utf16ToUtf8(outcome.text);
+  for (const char* name : {"formats/web.json", "alerts.jsonl", "settings.ini"})
+    EXPECT_EQ(settingsWindowFileText(chosen + "/" + name),
+              settingsWindowFileText(folder.path("data/") + name))
+        << name;
+  EXPECT_FALSE(settingsWindowFileText(chosen + "/settings.ini").empty()) << "saved at exit, then copied";
+  EXPECT_EQ(settingsWindowFileText(folder.path("data/data-folder.txt")), chosen + "\r\n");
+  ASSERT_TRUE(startVarnekAgain(*move));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return !settingsWindowFileText(started).empty(); }));
+  EXPECT_EQ(settingsWindowFileText(started), "started\n");
+  runtime.leave();
 }
 
 }  // namespace
