@@ -68,6 +68,25 @@ void typeInto(QLineEdit* edit, const QString& text) {
   QTest::keyClicks(edit, text);
 }
 
+// A step that picks `path` in the folder picker.
+test::ModalAnswers::Step pick(const std::string& path) {
+  return [path](QWidget& dialog) {
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(path));
+    static_cast<QDialog&>(dialog).accept();
+  };
+}
+
+// A step that presses the button with this caption.
+test::ModalAnswers::Step press(const QString& caption) {
+  return [caption](QWidget& dialog) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == caption) return button->click();
+    FAIL() << caption.toStdString();
+  };
+}
+
 class SettingsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -269,21 +288,6 @@ TEST_F(SettingsWindowTest, ADataFolderThatCannotHoldTheDataIsRefusedWithItsReaso
 }
 
 TEST_F(SettingsWindowTest, TheStoragePageChangesTheDataFolderOfTheNextStartAndBack) {
-  const auto pick = [](const std::string& path) {
-    return [path](QWidget& dialog) {
-      auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      ASSERT_NE(name, nullptr);
-      name->setText(QString::fromStdString(path));
-      static_cast<QDialog&>(dialog).accept();
-    };
-  };
-  const auto pressButton = [](const QString& caption) {
-    return [caption](QWidget& dialog) {
-      for (QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (button->text() == caption) return button->click();
-      FAIL() << caption.toStdString();
-    };
-  };
   QString refusal;
   const std::string chosen = folder.path("elsewhere/varnek-data");
   // The picker takes folders that are there.
@@ -298,14 +302,14 @@ TEST_F(SettingsWindowTest, TheStoragePageChangesTheDataFolderOfTheNextStartAndBa
       test::ModalAnswers answers({pick(folder.path("data/inner")), [&](QWidget& message) {
                                     for (QLabel* label : message.findChildren<QLabel*>())
                                       refusal += label->text() + u'|';
-                                    pressButton(QStringLiteral("OK"))(message);
+                                    press(QStringLiteral("OK"))(message);
                                   }});
       change->click();
       EXPECT_EQ(answers.unanswered(), 0u);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path("data/data-folder.txt")));
     {
-      test::ModalAnswers answers({pick(chosen), pressButton(QStringLiteral("&Use This Folder"))});
+      test::ModalAnswers answers({pick(chosen), press(QStringLiteral("&Use This Folder"))});
       change->click();
       EXPECT_EQ(answers.unanswered(), 0u);
     }
@@ -524,19 +528,6 @@ TEST_F(SettingsWindowTest, MoveDataAndRestartCopiesTheDataAfterTheWindowClosedAn
   std::filesystem::create_directories(taken + "/formats");
   const std::string chosen = folder.path("new-home");
   std::filesystem::create_directories(chosen);
-  const auto pick = [](const std::string& path) {
-    return [path](QWidget& dialog) {
-      dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(path));
-      static_cast<QDialog&>(dialog).accept();
-    };
-  };
-  const auto press = [](const QString& caption) {
-    return [caption](QWidget& dialog) {
-      for (QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (button->text() == caption) return button->click();
-      FAIL() << caption.toStdString();
-    };
-  };
   QString refusal;
   bool closed = false;
   ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
