@@ -32,13 +32,16 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/FrameMessages.h"
 #include "app/help/ShellOpen.h"
+#include "app/series/SeriesFrameState.h"
 #include "app/settings/CSettingsDlg.h"
 #include "app/status/StatusStripState.h"
 #include "cli/parse/ParsedCommandLine.h"
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
 #include "documents/session/DocumentSession.h"
 #include "ipc/message/IpcCommand.h"
+#include "jobs/joblist/JobSpec.h"
 #include "os/integration/IntegrationPlaces.h"
 #include "sources/file/SlowIo.h"
 #include "support/FrameTestPaths.h"
@@ -488,9 +491,11 @@ TEST_F(SettingsWindowTest, ApplyAfterClearingTheSearchHistoryKeepsItCleared) {
   EXPECT_TRUE(frame->settings().search.globalHistory.empty());
 }
 
-TEST_F(SettingsWindowTest, AppliedIntervalsAndListsTakeEffectInTheRunningWindow) {
-  // The engine services (the file monitor among them) start after the window shows.
+TEST_F(SettingsWindowTest, AppliedSettingsTakeEffectInTheRunningWindow) {
+  // The engine services (the file monitor, the job history) start after the window shows.
   QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
+  folder.write("app.log.1", "older\n");
+  folder.write("app.log.2", "oldest\n");
   IpcCommand open;
   open.kind = IpcKind::OpenFiles;
   open.paths.push_back(utf8ToUtf16(folder.write("app.log", "first line\n")));
@@ -499,16 +504,38 @@ TEST_F(SettingsWindowTest, AppliedIntervalsAndListsTakeEffectInTheRunningWindow)
     const DocumentSession* active = frame->activeDocument();
     return active == nullptr ? std::uint64_t{0} : frame->monitorStateOf(*active).checkIntervalMs.value_or(0);
   };
+  const auto previousFiles = [&] {
+    const DocumentSession* active = frame->activeDocument();
+    const RotationResult* history = active != nullptr ? frame->rotationHistoryOf(active->id()) : nullptr;
+    return history != nullptr ? history->previousPaths.size() : std::size_t{0};
+  };
   ASSERT_TRUE(test::waitForQtCondition([&] {
     return checkInterval() == std::uint64_t{frame->settings().monitoring.pollInterval};
   })) << checkInterval();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return previousFiles() == 2; }));
+  ASSERT_NE(frame->jobHistory(), nullptr);
+  JobSpec search;
+  search.type = JobType::Search;
+  search.description = u"error AND alice";
+  frame->jobList().add(std::move(search), preciseNow());
+  const std::string jobs = utf16ToUtf8(frame->jobHistory()->path());
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return settingsWindowFileText(jobs).find("alice") != std::string::npos; }));
+
   ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
     dialog.pageList()->setCurrentRow(3);  // Monitoring
     typeInto(qobject_cast<QLineEdit*>(dialog.rowOf(u"monitoring.pollInterval")->control),
              QStringLiteral("730"));
+    typeInto(qobject_cast<QLineEdit*>(dialog.rowOf(u"rotation.seriesHistory")->control), QStringLiteral("1"));
+    dialog.pageList()->setCurrentRow(11);  // Privacy & Cleanup
+    qobject_cast<QCheckBox*>(dialog.rowOf(u"privacy.searchHistory")->control)->click();
     QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
-    // The running monitor checks at the new pace before the window closes.
+    // All of it before the window closes: the monitor checks at the new pace, the tab lists one
+    // previous file, and the job history forgets the search text it kept.
     EXPECT_TRUE(test::waitForQtCondition([&] { return checkInterval() == 730u; })) << checkInterval();
+    EXPECT_TRUE(test::waitForQtCondition([&] { return previousFiles() == 1; })) << previousFiles();
+    EXPECT_TRUE(test::waitForQtCondition(
+        [&] { return settingsWindowFileText(jobs).find("alice") == std::string::npos; }));
   }));
 }
 
