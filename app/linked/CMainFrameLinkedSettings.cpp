@@ -138,7 +138,8 @@ std::size_t CMainFrame::applySettings(Settings read) {
   if (before.metrics.interval != settings_.metrics.interval) refreshMetricsPanelCollection();
   if (before.metrics.counterNames != settings_.metrics.counterNames) {
     if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
-    if (metricsPanel_ != nullptr) metricsPanel_->onNewSamples();
+    // Paused or not, the rows show the names in the chosen language.
+    if (metricsPanel_ != nullptr) metricsPanel_->refresh(true);
   }
   if (investigationTrace_ && before.mcp.traceRecord != settings_.mcp.traceRecord)
     investigationTrace_->setEnabled(settings_.mcp.traceRecord);

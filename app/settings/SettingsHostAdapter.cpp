@@ -315,7 +315,11 @@ std::u16string SettingsHostAdapter::moveDataFolder(const std::u16string& folder,
         frame.setStatus(u"The data folder was not moved: Varnek stays open.");
       },
       Qt::QueuedConnection);
-  if (auto* dialog = qobject_cast<QDialog*>(parent != nullptr ? parent->window() : nullptr)) dialog->reject();
+  // What the settings window changed is kept first, as OK does; a value it refuses stays behind.
+  if (auto* dialog = qobject_cast<QDialog*>(parent != nullptr ? parent->window() : nullptr)) {
+    dialog->accept();
+    if (dialog->isVisible()) dialog->reject();
+  }
   return {};
 }
 

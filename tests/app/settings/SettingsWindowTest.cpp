@@ -558,6 +558,8 @@ TEST_F(SettingsWindowTest, MoveDataAndRestartCopiesTheDataAfterTheWindowClosedAn
   QString refusal;
   bool closed = false;
   ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    // A change not applied yet goes along, as OK would keep it.
+    qobject_cast<QComboBox*>(dialog.rowOf(u"appearance.theme")->control)->setCurrentIndex(2);
     dialog.pageList()->setCurrentRow(10);
     auto* change = qobject_cast<QPushButton*>(dialog.rowOf({}, 34)->control);
     {
@@ -591,7 +593,8 @@ TEST_F(SettingsWindowTest, MoveDataAndRestartCopiesTheDataAfterTheWindowClosedAn
     EXPECT_EQ(settingsWindowFileText(chosen + "/" + name),
               settingsWindowFileText(folder.path("data/") + name))
         << name;
-  EXPECT_FALSE(settingsWindowFileText(chosen + "/settings.ini").empty()) << "saved at exit, then copied";
+  EXPECT_EQ(readSettings(settingsWindowFileText(chosen + "/settings.ini"), nullptr).appearance.theme, 2)
+      << "saved at exit, then copied";
   EXPECT_EQ(settingsWindowFileText(folder.path("data/data-folder.txt")), chosen + "\r\n");
   ASSERT_TRUE(startVarnekAgain(*move));
   EXPECT_TRUE(test::waitForQtCondition([&] { return !settingsWindowFileText(started).empty(); }));
