@@ -4,8 +4,6 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
-#include <filesystem>
-
 #include "ai/access/AiAccessRuleChange.h"
 #include "ai/access/AiAccessRuleState.h"
 #include "ai/access/AiAccessState.h"
@@ -14,6 +12,7 @@
 #include "app/dialogs/TextViewDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "core/files/AtomicFile.h"
+#include "core/files/OutputRootFiles.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/text/PathText.h"
@@ -162,19 +161,13 @@ void CMainFrame::saveAiAccessReport() {
   std::u16string path;
   if (forensic.active && forensic.mode == PersistenceMode::RestrictedOutput) {
     // Under a free name in "Reports" below the output root.
-    const std::u16string folder = joinPath(forensic.outputRoot, u"Reports");
-    std::error_code failed;
-    std::filesystem::create_directories(utf16ToUtf8(folder), failed);
-    if (failed) {
+    path = uniqueOutputPath(u"Reports", name);
+    if (path.empty()) {
       setStatus(
           u"The AI Access Report was not saved: the Reports folder cannot be made below the output root.",
           true);
       return;
     }
-    path = joinPath(folder, name);
-    const std::u16string stem = path.substr(0, path.size() - 4);
-    for (int n = 2; n <= 999 && std::filesystem::exists(utf16ToUtf8(path)); ++n)
-      path = stem + u" (" + utf8ToUtf16(std::to_string(n)) + u").txt";
   } else {
     std::optional<std::u16string> chosen;
     if (chooseAiReportFile) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/datafolder/DataFolderMove.h"
 #include "app/entry/CTracingMessageLoop.h"
 #include "app/entry/PlacementRects.h"
 #include "app/entry/ProgramEntry.h"
@@ -233,8 +234,20 @@ int runWindowRole(const cli::ParsedCommandLine& parsed, const DataPaths& paths, 
   terminate.reset();
   frame.reset();
   start.reset();
-  loop.reset();
+  // A move of the data folder the window asked for: copied now that everything is saved, then Varnek
+  // starts again on the new folder once this run has let go of the instance.
+  const std::optional<DataFolderMove> move = takeDataFolderMove();
+  const DataFolderMoveOutcome moved = move ? performDataFolderMove(*move) : DataFolderMoveOutcome{};
   coordinator.reset();
+  if (move) {
+    std::u16string text = moved.text;
+    const Result<std::uint32_t> again = startVarnekAgain(*move);
+    if (!again)
+      text += u" Varnek could not start again (" + errorText(again.error()) + u") - start it yourself.";
+    if (!moved.moved || !again)
+      QMessageBox::warning(nullptr, QStringLiteral("Change Data Folder"), ui::toQString(text));
+  }
+  loop.reset();
   return exitCode;
 }
 

@@ -5,6 +5,7 @@
 #include "core/base/Format.h"
 #include "core/export/FileExportSink.h"
 #include "core/files/FileHelpers.h"
+#include "core/files/OutputRootFiles.h"
 #include "core/log/AppLog.h"
 #include "core/text/SizeText.h"
 #include "core/text/Utf.h"
@@ -146,13 +147,13 @@ std::u16string writeForensicSessionReport(const ForensicReportFacts& facts, cons
 
 std::u16string saveForensicSessionReport(std::u16string_view report) {
   const ForensicSession& session = forensicSession();
-  const std::u16string folder = session.outputRoot + u"/Reports";
   const std::int64_t now = preciseNow();
   const TimeParts t = splitTicks(fileTimeToLocal(now).value_or(now));
+  // A second save within the same second takes a name of its own instead of replacing the first.
   const std::u16string path =
-      format(u"{}/Varnek-Forensic-Session-{:04}{:02}{:02}-{:02}{:02}{:02}.txt", folder, t.date.year,
-             t.date.month, t.date.day, t.hour, t.minute, t.second);
-  if (!session.hasOutputRoot || !ensureDirectory(folder))
+      uniqueOutputPath(u"Reports", format(u"Varnek-Forensic-Session-{:04}{:02}{:02}-{:02}{:02}{:02}.txt",
+                                          t.date.year, t.date.month, t.date.day, t.hour, t.minute, t.second));
+  if (!session.hasOutputRoot || path.empty())
     return u"Not saved: the Reports folder cannot be created below the output root.";
   auto sink = FileExportSink::create(path);
   if (!sink) return u"Not saved: " + errorText(sink.error());

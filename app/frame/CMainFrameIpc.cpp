@@ -13,6 +13,7 @@
 #include "formats/custom/CustomFormatStore.h"
 #include "ipc/dispatch/IpcRequestDispatch.h"
 #include "ipc/instance/InstanceCoordinator.h"
+#include "sources/watch/TailMonitor.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -55,6 +56,8 @@ void CMainFrame::reloadCustomFormats(bool onlyWhenChanged) {
 
 void CMainFrame::bringToFront() {
   if (isMinimized()) showNormal();
+  // Back from the notification area: files are checked at the shown window's pace again.
+  if (!isVisible() && tailMonitor_) tailMonitor_->setPollInterval(settings_.monitoring.pollInterval);
   show();
   raise();
   activateWindow();
@@ -108,6 +111,7 @@ void CMainFrame::sendToTray() {
   // The window hides behind its notification-area icon; without one it is minimised.
   if (alertNotifier_ && keepsTrayIcon() && TrayNotifier::available()) {
     hide();
+    if (tailMonitor_) tailMonitor_->setPollInterval(settings_.monitoring.pollIntervalHidden);
     updateTrayIcon();
     return;
   }

@@ -9,6 +9,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/help/HelpTopicForTitle.h"
 #include "app/help/ShellOpen.h"
+#include "app/settings/CSettingsDlg.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "core/base/Format.h"
 #include "core/help/HelpTopics.h"
@@ -121,6 +122,9 @@ std::u16string CMainFrame::contextHelpTopic() const {
 
 void CMainFrame::OnHelp(const QWidget* requester) {
   const QWidget* top = requester != nullptr ? requester->window() : nullptr;
+  // The settings window's help follows the page it shows.
+  if (const auto* settings = qobject_cast<const CSettingsDlg*>(top))
+    return openHelpTopic(settings->helpTopic());
   if (top != nullptr && top != this)
     return openHelpTopic(helpTopicForWindowTitle(ui::fromQString(top->windowTitle())));
   openHelpTopic(contextHelpTopic());

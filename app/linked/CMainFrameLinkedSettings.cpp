@@ -13,6 +13,8 @@
 #include "ai/trace/InvestigationTraceService.h"
 #include "app/linked/LinkedPipes.h"
 #include "app/linked/LinkedWindowState.h"
+#include "app/metricspanel/CMetricsPanel.h"
+#include "app/series/SeriesFrameState.h"
 #include "app/views/render/RenderContext.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/base/Format.h"
@@ -25,6 +27,8 @@
 #include "ipc/instance/ObjectNames.h"
 #include "ipc/pipe/PipeClient.h"
 #include "ipc/pipe/PipePing.h"
+#include "jobs/history/JobHistoryStore.h"
+#include "sources/watch/TailMonitor.h"
 #include "ui/fonts/ViewFonts.h"
 #include "workspace/model/Workspace.h"
 
@@ -103,6 +107,18 @@ std::size_t CMainFrame::applySettings(Settings read) {
   settings_ = std::move(read);
   if (before.rotation.followDatedNames != settings_.rotation.followDatedNames && seriesTracker() != nullptr)
     seriesTracker()->setFollowAutomatically(settings_.rotation.followDatedNames);
+  if (before.rotation.seriesHistory != settings_.rotation.seriesHistory && series_) {
+    // Tabs that follow the default depth list their previous generations again at the new one.
+    std::vector<std::uint32_t> documents;
+    for (const auto& [seriesId, binding] : series_->bindings)
+      if (!binding.monitorOnly) documents.push_back(binding.documentKey);
+    for (const auto& [documentId, entry] : series_->histories) documents.push_back(documentId);
+    std::sort(documents.begin(), documents.end());
+    documents.erase(std::unique(documents.begin(), documents.end()), documents.end());
+    for (const std::uint32_t documentId : documents) requestRotationHistory(documentId);
+  }
+  if (before.privacy.searchHistory != settings_.privacy.searchHistory && jobHistory_)
+    jobHistory_->setKeepSearchText(jobList_, settings_.privacy.searchHistory);
   const Settings::Appearance& look = settings_.appearance;
   if (renderContext_ &&
       (before.appearance.fontFamily != look.fontFamily || before.appearance.fontSize != look.fontSize ||
@@ -115,7 +131,16 @@ std::size_t CMainFrame::applySettings(Settings read) {
   if (before.general.trayIcon != settings_.general.trayIcon ||
       before.general.minimizeToTray != settings_.general.minimizeToTray)
     updateTrayIcon();
+  const Settings::Monitoring& monitoring = settings_.monitoring;
+  if (tailMonitor_ && (before.monitoring.pollInterval != monitoring.pollInterval ||
+                       before.monitoring.pollIntervalHidden != monitoring.pollIntervalHidden))
+    tailMonitor_->setPollInterval(isVisible() ? monitoring.pollInterval : monitoring.pollIntervalHidden);
   if (before.metrics.interval != settings_.metrics.interval) refreshMetricsPanelCollection();
+  if (before.metrics.counterNames != settings_.metrics.counterNames) {
+    if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
+    // Paused or not, the rows show the names in the chosen language.
+    if (metricsPanel_ != nullptr) metricsPanel_->refresh(true);
+  }
   if (investigationTrace_ && before.mcp.traceRecord != settings_.mcp.traceRecord)
     investigationTrace_->setEnabled(settings_.mcp.traceRecord);
   // The listener follows its settings at once (it starts, stops or moves to the new port); a linked

@@ -11,6 +11,7 @@
 #include "app/topchrome/CTopChrome.h"
 #include "core/base/Format.h"
 #include "core/log/AppLog.h"
+#include "core/settings/SettingsRegistry.h"
 #include "ipc/message/IpcCommand.h"
 
 namespace qv::app {
@@ -39,9 +40,12 @@ void CMainFrame::showSettings(std::u16string_view pageId) {
 
 void CMainFrame::commitSettings(const Settings& settings) {
   const std::vector<std::u16string> changed = changedSettings(settings_, settings);
-  Settings taken = copySettings(settings);
-  // The page shown last and the window's place are the frame's own.
-  taken.window.settingsPage = settings_.window.settingsPage;
+  // Only the entries of the settings table come from the window: the lists the window's actions change
+  // meanwhile (a cleared search history, the favourite formats) and the page shown last stay the frame's.
+  Settings taken = copySettings(settings_);
+  for (const std::u16string& key : changed)
+    if (const SettingEntry* entry = SettingsRegistry::find(key))
+      static_cast<void>(entry->set(taken, entry->get(settings)));
   applySettings(std::move(taken));
   if (changed.empty()) return;
   std::u16string keys;

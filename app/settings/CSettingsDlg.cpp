@@ -160,7 +160,7 @@ void CSettingsDlg::OnInitDialog() {
   connect(cancelButton_, &QPushButton::clicked, this, &CSettingsDlg::reject);
   connect(applyButton_, &QPushButton::clicked, this, [this] { save(); });
   connect(restoreButton_, &QPushButton::clicked, this, [this] { restoreDefaults(); });
-  connect(helpButton_, &QPushButton::clicked, this, [this] { host_.openHelp(u"settings"); });
+  connect(helpButton_, &QPushButton::clicked, this, [this] { host_.openHelp(helpTopic()); });
 
   integration_ = integrationStatus(host_.executablePath());
   suppress_ = true;
@@ -185,6 +185,10 @@ const SettingsRow* CSettingsDlg::rowOf(std::u16string_view key, int host) const 
 
 void CSettingsDlg::accept() {
   if (save()) QDialog::accept();
+}
+
+std::u16string_view CSettingsDlg::helpTopic() const {
+  return searchMode_ ? std::u16string_view(u"settings") : settingsPages()[page_].helpTopic;
 }
 
 void CSettingsDlg::onPageSelected(int index) {
@@ -663,6 +667,8 @@ void CSettingsDlg::onHostButton(int host) {
 
 std::u16string runSettingsDialog(QWidget* parent, ISettingsHost& host, std::u16string_view pageId) {
   CSettingsDlg dialog(parent, host, pageId);
+  // Modal to its window only: the Custom Format Studio it opens is a window of its own and takes input.
+  dialog.setWindowModality(Qt::WindowModal);
   dialog.exec();
   return dialog.currentPageId();
 }

@@ -60,6 +60,9 @@ class CSettingsDlg : public QDialog {
   const Settings& workingSettings() const { return working_; }
 
   void accept() override;
+  // The Help page of the page shown (Help and F1); the settings page while a search shows rows of several
+  // pages.
+  std::u16string_view helpTopic() const;
 
  private:
   void OnInitDialog();

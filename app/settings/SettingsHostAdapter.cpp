@@ -1,11 +1,15 @@
 #include "app/settings/SettingsHostAdapter.h"
 
+#include <QDialog>
 #include <QWidget>
 
 #include <algorithm>
 
+#include "app/commands/CommandIds.h"
 #include "app/datafolder/DataFolderChoice.h"
+#include "app/datafolder/DataFolderMove.h"
 #include "app/entry/DataFolder.h"
+#include "app/formatmenu/FormatCommands.h"
 #include "app/frame/CMainFrame.h"
 #include "app/mcphttp/McpHttpRuntime.h"
 #include "app/settings/SettingsPages.h"
@@ -24,6 +28,10 @@
 
 namespace qv::app {
 namespace {
+
+// The buttons of the data folder question.
+constexpr int kUseButton = 1001;
+constexpr int kMoveButton = 1002;
 
 std::u16string jsonQuote(std::u16string_view text) {
   std::u16string quoted = u"\"";
@@ -188,9 +196,8 @@ bool SettingsHostAdapter::canChange(const SettingsItem& item, std::u16string& re
     reason = u"Not in safe mode.";
   else if (forensicSession().active && isAnyOf(host, {2, 3, 4, 6, 7, 8, 9, 11, 12, 34, 35, 56}))
     reason = u"Not in Forensic Mode: Varnek changes nothing on this computer.";
-  else if (host == 13 || host == 14)
-    reason = safe ? u"Not in safe mode."
-                  : u"The Custom Format Studio and its favorites are not part of this version.";
+  else if ((host == 13 || host == 14) && (safe || frame_.formatCommands() == nullptr))
+    reason = u"Not in safe mode.";
   else if (host == 16 && (frame_.windowRole() == WindowRole::Linked || safe))
     reason = u"Alerts run in the main Varnek window, not in safe mode.";
   else if (isAnyOf(host, {20, 27, 28, 29}) && (!main || safe))
@@ -271,19 +278,49 @@ std::u16string SettingsHostAdapter::changeDataFolder(QWidget* parent) {
   options.heading = u"Keep Varnek's data in this folder from the next start?";
   options.text =
       *folder +
-      u"\n\nVarnek moves nothing. Your settings, workspace, alerts, incidents, custom formats, Saved "
-      u"Searches, metric sets and logs stay in\n" +
+      u"\n\nMove Data and Restart: Varnek closes, copies your settings, workspace, alerts, incidents, custom "
+      u"formats, Saved Searches, metric sets and logs from\n" +
       paths.dataFolder +
-      u"\n\nTo take them along, exit Varnek and copy that folder's contents into the new one. Without them "
-      u"Varnek starts with its defaults there.";
+      u"\ninto this folder and starts again with them there. The old folder keeps its copy until you remove "
+      u"it.\n\nUse This Folder: Varnek moves nothing and starts with its defaults there from the next start.";
   options.icon = 2;
-  options.buttons = {{1001, u"&Use This Folder"}};
+  options.buttons = {{kMoveButton, u"&Move Data and Restart"}, {kUseButton, u"&Use This Folder"}};
   options.defaultButton = ui::kIdCancel;
-  if (ui::showMessageDlg(parent, options).button != 1001) return {};
+  const int answer = ui::showMessageDlg(parent, options).button;
+  if (answer == kMoveButton) return moveDataFolder(*folder, parent);
+  if (answer != kUseButton) return {};
   if (Status chosen = chooseDataFolder(paths, *folder); !chosen)
     return u"The data folder could not be changed: " + errorText(chosen.error());
   appLog(LogCategory::Application, u"Data folder chosen for the next start", *folder);
   return u"From the next start Varnek keeps its data in " + *folder + u".";
+}
+
+std::u16string SettingsHostAdapter::moveDataFolder(const std::u16string& folder, QWidget* parent) {
+  const DataPaths& paths = frame_.startRequest().paths;
+  if (const std::optional<std::u16string> reason = checkDataFolderMove(paths, folder)) {
+    ui::showOkMessage(parent, u"Change Data Folder", u"Varnek's data cannot be moved there", *reason, 2);
+    return {};
+  }
+  // The copy waits until the window has closed and saved everything it keeps in the data folder. The
+  // window closes from its own loop, once the settings window has gone.
+  requestDataFolderMove(
+      {paths, std::u16string(trimTrailingSeparators(folder)), frame_.startRequest().productName});
+  appLog(LogCategory::Application, u"Varnek closes to move its data folder", folder);
+  QMetaObject::invokeMethod(
+      &frame_,
+      [&frame = frame_] {
+        frame.exitApplication(true);
+        if (frame.exiting()) return;
+        static_cast<void>(takeDataFolderMove());
+        frame.setStatus(u"The data folder was not moved: Varnek stays open.");
+      },
+      Qt::QueuedConnection);
+  // What the settings window changed is kept first, as OK does; a value it refuses stays behind.
+  if (auto* dialog = qobject_cast<QDialog*>(parent != nullptr ? parent->window() : nullptr)) {
+    dialog->accept();
+    if (dialog->isVisible()) dialog->reject();
+  }
+  return {};
 }
 
 std::u16string SettingsHostAdapter::useTheDefaultDataFolder() {
@@ -297,6 +334,15 @@ std::u16string SettingsHostAdapter::useTheDefaultDataFolder() {
 
 std::u16string SettingsHostAdapter::runAction(int item, QWidget* parent) {
   switch (item) {
+    case 13:
+      // Posted: the studio is a window of its own that stays open after the settings window closes.
+      QMetaObject::invokeMethod(
+          &frame_, [&frame = frame_] { frame.dispatchCommand(cmd::kCustomFormatStudio); },
+          Qt::QueuedConnection);
+      return {};
+    case 14:
+      frame_.formatCommands()->manageFavoriteFormats();
+      return {};
     case 16:
       frame_.showManageAlerts(parent, {}, {});
       return {};

@@ -35,6 +35,8 @@ class SettingsHostAdapter final : public ISettingsHost {
   std::u16string copyHttpPart(int item);
   std::u16string confirmClear(int item, QWidget* parent);
   std::u16string changeDataFolder(QWidget* parent);
+  // Asks for the move of the data into `folder` and closes the window, which then copies and restarts.
+  std::u16string moveDataFolder(const std::u16string& folder, QWidget* parent);
   std::u16string useTheDefaultDataFolder();
 
   CMainFrame& frame_;

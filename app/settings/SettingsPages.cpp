@@ -467,20 +467,20 @@ constexpr SettingsItem kTerminal[] = {
 };
 
 constexpr SettingsPage kPages[] = {
-    {u"general", u"General", kGeneral},
-    {u"startup", u"Startup", kStartup},
-    {u"viewer", u"Viewer", kViewer},
-    {u"monitoring", u"Monitoring", kMonitoring},
-    {u"search", u"Search", kSearch},
-    {u"formats", u"Formats", kFormats},
-    {u"alerts", u"Alerts & Incidents", kAlerts},
-    {u"metrics", u"Metrics", kMetrics},
-    {u"ai", u"AI Access (MCP)", kAi},
-    {u"integration", u"Desktop Integration", kIntegration},
-    {u"storage", u"Files & Storage", kStorage},
-    {u"privacy", u"Privacy & Cleanup", kPrivacy},
-    {u"logging", u"Logging", kLogging},
-    {u"terminal", u"Terminal", kTerminal},
+    {u"general", u"General", kGeneral, u"settings"},
+    {u"startup", u"Startup", kStartup, u"windows-integration"},
+    {u"viewer", u"Viewer", kViewer, u"viewing-logs"},
+    {u"monitoring", u"Monitoring", kMonitoring, u"alerts-and-monitoring"},
+    {u"search", u"Search", kSearch, u"search"},
+    {u"formats", u"Formats", kFormats, u"custom-formats"},
+    {u"alerts", u"Alerts & Incidents", kAlerts, u"alerts-and-monitoring"},
+    {u"metrics", u"Metrics", kMetrics, u"metrics"},
+    {u"ai", u"AI Access (MCP)", kAi, u"ai-access"},
+    {u"integration", u"Desktop Integration", kIntegration, u"windows-integration"},
+    {u"storage", u"Files & Storage", kStorage, u"data-and-privacy"},
+    {u"privacy", u"Privacy & Cleanup", kPrivacy, u"data-and-privacy"},
+    {u"logging", u"Logging", kLogging, u"troubleshooting"},
+    {u"terminal", u"Terminal", kTerminal, u"settings"},
 };
 
 std::optional<std::u16string> present(std::u16string_view text) {

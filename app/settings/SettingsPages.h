@@ -33,6 +33,7 @@ struct SettingsPage {
   std::u16string_view id;
   std::u16string_view name;
   std::span<const SettingsItem> items;
+  std::u16string_view helpTopic;  // the Help page F1 and Help open on this page
 };
 
 std::span<const SettingsPage> settingsPages();

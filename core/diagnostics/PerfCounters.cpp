@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/diagnostics/PerfClock.h"
-#include "core/forensic/ForensicSession.h"
+#include "core/files/OutputRootFiles.h"
 #include "core/system/FileFacts.h"
 #include "core/system/UniqueHandle.h"
 #include "core/text/Utf.h"
@@ -64,8 +64,7 @@ PerfCounterBlock* mapPerfCounterBlock(std::u16string_view name) {
   if (!isValidPerfCounterName(name)) return nullptr;
   const std::string shmName = perfCounterShmName(name);
   // The block is a file in the shared-memory folder: a Forensic Mode session decides like any write.
-  if (classifyOutputPlace(OutputKind::File, std::u16string(kShmFolder) + utf8ToUtf16(shmName)) !=
-      OutputPlace::Allowed) {
+  if (!mayWriteFile(std::u16string(kShmFolder) + utf8ToUtf16(shmName))) {
     return nullptr;
   }
   UniqueHandle handle(::shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));

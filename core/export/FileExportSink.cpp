@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/files/AtomicFile.h"
+#include "core/files/OutputRootFiles.h"
 #include "core/files/StaleTemporaries.h"
-#include "core/forensic/ForensicSession.h"
 #include "core/system/FileCalls.h"
 
 namespace qv {
@@ -18,7 +18,7 @@ constexpr std::size_t kExportWritePieceBytes = 16u << 20;
 Result<std::unique_ptr<FileExportSink>> FileExportSink::create(std::u16string_view target) {
   // Kept-in-memory counts as refused too: an export that vanished at commit would report a file the
   // user never gets.
-  if (classifyOutputPlace(OutputKind::File, target) != OutputPlace::Allowed) {
+  if (!mayWriteFile(target)) {
     return makeError(ErrorKind::ForensicRefused, "export: Forensic Mode");
   }
   // What an export killed half-way left beside this target goes before a new one starts.

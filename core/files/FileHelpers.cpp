@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/base/Format.h"
+#include "core/files/OutputRootFiles.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
@@ -67,7 +68,7 @@ Status writeAllAndSync(int fd, std::string_view bytes, const char* context) {
 }
 
 Result<UniqueHandle> createFileChecked(std::u16string_view path, int openFlags, mode_t mode) {
-  if (classifyOutputPlace(OutputKind::File, path) != OutputPlace::Allowed) {
+  if (!mayWriteFile(path)) {
     return forensicAccessDenied("createFileChecked: Forensic Mode");
   }
   return sys::openFile(path, openFlags, mode, "createFileChecked");

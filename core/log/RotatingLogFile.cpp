@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/files/FileHelpers.h"
-#include "core/files/MoveFileChecked.h"
+#include "core/files/OutputRootFiles.h"
 #include "core/log/AppLog.h"
 #include "core/system/FileCalls.h"
 #include "core/system/FileFacts.h"
@@ -111,9 +111,9 @@ void RotatingLogFile::rotate() {
     (void)deleteFileChecked(pathOf(options_.maxFiles - 1));
     // Older files that are missing simply leave a gap; only the current file's move decides below.
     for (std::uint32_t number = options_.maxFiles - 1; number >= 2; --number) {
-      (void)moveFileChecked(pathOf(number - 1), pathOf(number));
+      (void)moveFileReplacing(pathOf(number - 1), pathOf(number));
     }
-    const Status moved = moveFileChecked(pathOf(0), pathOf(1));
+    const Status moved = moveFileReplacing(pathOf(0), pathOf(1));
     // A current file that could not be moved away is emptied, so that the size limit still holds.
     reopened = openFile(!moved);
   }

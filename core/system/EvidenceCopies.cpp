@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/files/FileHelpers.h"
+#include "core/files/OutputRootFiles.h"
 #include "core/system/FileCalls.h"
 #include "core/system/FolderEntries.h"
 #include "core/text/PathText.h"
@@ -101,7 +102,7 @@ TemporaryItemsOutcome removeEvidenceCopies(std::u16string_view folder, std::int6
       else
         removedAll = false;
     }
-    if (removedAll && ::rmdir(nativePath(path).c_str()) == 0) {
+    if (removedAll && removeEmptyFolder(path)) {
       ++outcome.removed;
       outcome.bytes += bytes;
     } else {

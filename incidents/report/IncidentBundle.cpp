@@ -7,6 +7,7 @@
 #include "core/base/Format.h"
 #include "core/files/AtomicFile.h"
 #include "core/files/FileHelpers.h"
+#include "core/files/OutputRootFiles.h"
 #include "core/text/DisplayText.h"
 #include "core/text/Utf.h"
 #include "core/time/LocalTime.h"
@@ -32,8 +33,7 @@ bool bundleExists(std::u16string_view path) {
 }
 
 void removeBundleTree(std::u16string_view path) {
-  std::error_code error;
-  std::filesystem::remove_all(fsPathOf(path), error);
+  static_cast<void>(removeFolderTree(path));
 }
 
 std::u16string jsonEscaped(std::u16string_view text) {

@@ -1,20 +1,15 @@
 #include "ipc/handover/LinkedWindowStart.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <thread>
 #include <vector>
 
 #include "core/files/AtomicFile.h"
+#include "core/system/DetachedProcess.h"
 #include "core/system/FileCalls.h"
 #include "core/text/Utf.h"
 #include "ipc/handover/LinkedHandOverFiles.h"
 #include "ipc/handover/LinkedRequestText.h"
-
-extern char** environ;
 
 namespace qv {
 
@@ -33,23 +28,9 @@ Result<std::uint32_t> startLinkedWindowProcess(std::u16string_view executable,
     arguments.push_back(utf16ToUtf8(scope));
   }
   if (portable) arguments.emplace_back("--portable");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  pid_t child = 0;
-  const int failed = ::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (failed != 0) {
-    ::unlink(utf16ToUtf8(*handOver).c_str());
-    return errorFromCode(failed, "start a linked window");
-  }
-  // The window lives on its own; this thread only collects its exit status so that it leaves no zombie.
-  std::thread([child] {
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-  return static_cast<std::uint32_t>(child);
+  auto started = sys::startDetachedProcess(std::move(arguments), "start a linked window");
+  if (!started) ::unlink(utf16ToUtf8(*handOver).c_str());
+  return started;
 }
 
 }  // namespace qv

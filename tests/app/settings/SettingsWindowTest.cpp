@@ -26,12 +26,22 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/datafolder/DataFolderChoice.h"
+#include "app/datafolder/DataFolderMove.h"
 #include "app/entry/WindowRole.h"
+#include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameMessages.h"
+#include "app/help/ShellOpen.h"
+#include "app/series/SeriesFrameState.h"
 #include "app/settings/CSettingsDlg.h"
+#include "app/status/StatusStripState.h"
 #include "cli/parse/ParsedCommandLine.h"
 #include "core/settings/SettingsFile.h"
 #include "core/text/Utf.h"
+#include "core/time/TimeValue.h"
+#include "documents/session/DocumentSession.h"
+#include "ipc/message/IpcCommand.h"
+#include "jobs/joblist/JobSpec.h"
 #include "os/integration/IntegrationPlaces.h"
 #include "sources/file/SlowIo.h"
 #include "support/files/PrivateRuntime.h"
@@ -40,6 +50,13 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
+#include "support/window/FrameTestPaths.h"
+#include "support/window/ModalAnswers.h"
+#include "support/window/OpenedMenuItem.h"
+#include "support/files/PrivateRuntime.h"
+#include "support/window/QtWaitFor.h"
+#include "support/files/TempFolder.h"
+#include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {
 namespace {
@@ -58,6 +75,25 @@ void typeInto(QLineEdit* edit, const QString& text) {
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Backspace);
   QTest::keyClicks(edit, text);
+}
+
+// A step that picks `path` in the folder picker.
+test::ModalAnswers::Step pick(const std::string& path) {
+  return [path](QWidget& dialog) {
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(path));
+    static_cast<QDialog&>(dialog).accept();
+  };
+}
+
+// A step that presses the button with this caption.
+test::ModalAnswers::Step press(const QString& caption) {
+  return [caption](QWidget& dialog) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == caption) return button->click();
+    FAIL() << caption.toStdString();
+  };
 }
 
 class SettingsWindowTest : public ::testing::Test {
@@ -261,21 +297,6 @@ TEST_F(SettingsWindowTest, ADataFolderThatCannotHoldTheDataIsRefusedWithItsReaso
 }
 
 TEST_F(SettingsWindowTest, TheStoragePageChangesTheDataFolderOfTheNextStartAndBack) {
-  const auto pick = [](const std::string& path) {
-    return [path](QWidget& dialog) {
-      auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      ASSERT_NE(name, nullptr);
-      name->setText(QString::fromStdString(path));
-      static_cast<QDialog&>(dialog).accept();
-    };
-  };
-  const auto pressButton = [](const QString& caption) {
-    return [caption](QWidget& dialog) {
-      for (QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (button->text() == caption) return button->click();
-      FAIL() << caption.toStdString();
-    };
-  };
   QString refusal;
   const std::string chosen = folder.path("elsewhere/varnek-data");
   // The picker takes folders that are there.
@@ -290,14 +311,14 @@ TEST_F(SettingsWindowTest, TheStoragePageChangesTheDataFolderOfTheNextStartAndBa
       test::ModalAnswers answers({pick(folder.path("data/inner")), [&](QWidget& message) {
                                     for (QLabel* label : message.findChildren<QLabel*>())
                                       refusal += label->text() + u'|';
-                                    pressButton(QStringLiteral("OK"))(message);
+                                    press(QStringLiteral("OK"))(message);
                                   }});
       change->click();
       EXPECT_EQ(answers.unanswered(), 0u);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path("data/data-folder.txt")));
     {
-      test::ModalAnswers answers({pick(chosen), pressButton(QStringLiteral("&Use This Folder"))});
+      test::ModalAnswers answers({pick(chosen), press(QStringLiteral("&Use This Folder"))});
       change->click();
       EXPECT_EQ(answers.unanswered(), 0u);
     }
@@ -335,6 +356,255 @@ TEST_F(SettingsWindowTest, CleanNowRemovesAnInterruptedSaveOfAnEndedProcessAndSa
     return frame->statusText().starts_with(u"Clean Now: removed 1");
   })) << utf16ToUtf8(frame->statusText());
   EXPECT_FALSE(std::filesystem::exists(leftover));
+  runtime.leave();
+}
+
+TEST_F(SettingsWindowTest, F1AndHelpOpenTheHelpPageOfThePageShown) {
+  std::filesystem::create_directories(folder.path("bin/help"));
+  for (const char* topic : {"ai-access", "windows-integration", "settings"})
+    folder.write(std::string("bin/help/") + topic + ".html", "<html></html>");
+  frame.reset();
+  start.paths.executableFolder = folder.wide("bin");
+  makeFrame();
+  std::vector<std::u16string> opened;
+  const ShellOpener previous = setShellOpener([&](std::u16string_view target) {
+    opened.emplace_back(target);
+    return std::u16string();
+  });
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(8);  // AI Access
+    dialog.pageList()->setFocus();
+    QTest::keyClick(dialog.pageList(), Qt::Key_F1);
+    dialog.pageList()->setCurrentRow(9);  // Desktop Integration, from the search box and the button
+    dialog.searchBox()->setFocus();
+    QTest::keyClick(dialog.searchBox(), Qt::Key_F1);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("&Help")) button->click();
+    // Rows of several pages: the Help page of the settings window.
+    QTest::keyClicks(dialog.searchBox(), QStringLiteral("theme"));
+    QTest::keyClick(dialog.searchBox(), Qt::Key_F1);
+  }));
+  setShellOpener(previous);
+  ASSERT_EQ(opened.size(), 4u);
+  const std::u16string_view pages[] = {u"/ai-access.html", u"/windows-integration.html",
+                                       u"/windows-integration.html", u"/settings.html"};
+  for (std::size_t i = 0; i < opened.size(); ++i)
+    EXPECT_TRUE(opened[i].ends_with(pages[i])) << i << " " << utf16ToUtf8(opened[i]);
+}
+
+TEST_F(SettingsWindowTest, RestoreDefaultsResetsThePageShownOnlyAfterTheQuestionAndOnlyOnApply) {
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(2);  // Viewer
+    typeInto(qobject_cast<QLineEdit*>(dialog.rowOf(u"viewer.tabWidth")->control), QStringLiteral("3"));
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+    ASSERT_EQ(frame->settings().viewer.tabWidth, 3u);
+    dialog.pageList()->setCurrentRow(0);
+    qobject_cast<QComboBox*>(dialog.rowOf(u"appearance.theme")->control)->setCurrentIndex(2);
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+    dialog.pageList()->setCurrentRow(2);
+    const auto answer = [](int button) {
+      return [button](QWidget& question) {
+        auto* message = qobject_cast<ui::CMessageDlg*>(&question);
+        ASSERT_NE(message, nullptr);
+        message->button(button)->click();
+      };
+    };
+    {
+      test::ModalAnswers declined({answer(ui::kIdCancel)});
+      QTest::mouseClick(dialog.restoreButton(), Qt::LeftButton);
+      EXPECT_EQ(declined.unanswered(), 0u);
+    }
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.rowOf(u"viewer.tabWidth")->control)->text(),
+              QStringLiteral("3"));
+    {
+      test::ModalAnswers accepted({answer(1001)});
+      QTest::mouseClick(dialog.restoreButton(), Qt::LeftButton);
+      EXPECT_EQ(accepted.unanswered(), 0u);
+    }
+    EXPECT_TRUE(
+        dialog.statusLine()->text().endsWith(QStringLiteral("restored - choose OK or Apply to keep it.")))
+        << dialog.statusLine()->text().toStdString();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.rowOf(u"viewer.tabWidth")->control)->text(),
+              QStringLiteral("4"));
+    EXPECT_EQ(frame->settings().viewer.tabWidth, 3u) << "nothing applies before Apply";
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+  }));
+  EXPECT_EQ(frame->settings().viewer.tabWidth, Settings{}.viewer.tabWidth);
+  EXPECT_EQ(frame->settings().appearance.theme, 2) << "another page keeps its values";
+  EXPECT_EQ(readSettings(settingsFile(), nullptr).viewer.tabWidth, Settings{}.viewer.tabWidth);
+}
+
+TEST_F(SettingsWindowTest, TheFormatsPageOpensTheFormatStudioAndTheFavoriteFormats) {
+  frame.reset();
+  start.settings.favoriteFormats = {u"builtin:csv", u"builtin:json"};
+  makeFrame();
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(5);  // Formats
+    auto* favorites = qobject_cast<QPushButton*>(dialog.rowOf({}, 14)->control);
+    ASSERT_TRUE(favorites->isEnabled());
+    {
+      test::ModalAnswers answers({[](QWidget& list) {
+        for (QPushButton* button : list.findChildren<QPushButton*>())
+          if (button->text() == QStringLiteral("&Remove")) button->click();
+        static_cast<QDialog&>(list).accept();
+      }});
+      favorites->click();
+      EXPECT_EQ(answers.unanswered(), 0u);
+    }
+    EXPECT_EQ(frame->settings().favoriteFormats, std::vector<std::u16string>{u"builtin:json"});
+    // A later Apply of another change keeps the list the favourites window left.
+    dialog.pageList()->setCurrentRow(2);
+    typeInto(qobject_cast<QLineEdit*>(dialog.rowOf(u"viewer.tabWidth")->control), QStringLiteral("6"));
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+    EXPECT_EQ(frame->settings().favoriteFormats, std::vector<std::u16string>{u"builtin:json"});
+
+    dialog.pageList()->setCurrentRow(5);
+    auto* studio = qobject_cast<QPushButton*>(dialog.rowOf({}, 13)->control);
+    ASSERT_TRUE(studio->isEnabled()) << settingsRowNote(dialog.rowOf({}, 13)).toStdString();
+    test::ModalAnswers answers({[](QWidget& question) {
+      auto* message = qobject_cast<ui::CMessageDlg*>(&question);
+      ASSERT_NE(message, nullptr) << "the template question";
+      message->button(1001)->click();
+    }});
+    studio->click();
+    // The studio opens beside the settings window, which stays open.
+    EXPECT_TRUE(test::waitForQtCondition(
+        [&] { return frame->formatStudio() != nullptr && frame->formatStudio()->windowOpen(); }));
+    EXPECT_TRUE(dialog.isVisible());
+  }));
+  EXPECT_EQ(readSettings(settingsFile(), nullptr).favoriteFormats,
+            std::vector<std::u16string>{u"builtin:json"});
+  frame->formatStudio()->close();
+}
+
+TEST_F(SettingsWindowTest, ApplyAfterClearingTheSearchHistoryKeepsItCleared) {
+  frame.reset();
+  start.settings.search.history = {u"timeout"};
+  start.settings.search.globalHistory = {u"refused"};
+  makeFrame();
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(11);  // Privacy & Cleanup
+    test::ModalAnswers answers(
+        {[](QWidget& question) { qobject_cast<ui::CMessageDlg*>(&question)->button(1001)->click(); }});
+    qobject_cast<QPushButton*>(dialog.rowOf({}, 55)->control)->click();
+    EXPECT_EQ(dialog.statusLine()->text(), QStringLiteral("Search history cleared."));
+    dialog.pageList()->setCurrentRow(0);
+    qobject_cast<QComboBox*>(dialog.rowOf(u"appearance.theme")->control)->setCurrentIndex(1);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+  }));
+  EXPECT_EQ(frame->settings().appearance.theme, 1);
+  EXPECT_TRUE(frame->settings().search.history.empty());
+  EXPECT_TRUE(frame->settings().search.globalHistory.empty());
+}
+
+TEST_F(SettingsWindowTest, AppliedSettingsTakeEffectInTheRunningWindow) {
+  // The engine services (the file monitor, the job history) start after the window shows.
+  QCoreApplication::sendPostedEvents(frame.get(), frameEventType(FrameMessage::StartupContinue));
+  folder.write("app.log.1", "older\n");
+  folder.write("app.log.2", "oldest\n");
+  IpcCommand open;
+  open.kind = IpcKind::OpenFiles;
+  open.paths.push_back(utf8ToUtf16(folder.write("app.log", "first line\n")));
+  frame->openFiles(open);
+  const auto checkInterval = [&] {
+    const DocumentSession* active = frame->activeDocument();
+    return active == nullptr ? std::uint64_t{0} : frame->monitorStateOf(*active).checkIntervalMs.value_or(0);
+  };
+  const auto previousFiles = [&] {
+    const DocumentSession* active = frame->activeDocument();
+    const RotationResult* history = active != nullptr ? frame->rotationHistoryOf(active->id()) : nullptr;
+    return history != nullptr ? history->previousPaths.size() : std::size_t{0};
+  };
+  ASSERT_TRUE(test::waitForQtCondition([&] {
+    return checkInterval() == std::uint64_t{frame->settings().monitoring.pollInterval};
+  })) << checkInterval();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return previousFiles() == 2; }));
+  ASSERT_NE(frame->jobHistory(), nullptr);
+  JobSpec search;
+  search.type = JobType::Search;
+  search.description = u"error AND alice";
+  frame->jobList().add(std::move(search), preciseNow());
+  const std::string jobs = utf16ToUtf8(frame->jobHistory()->path());
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return settingsWindowFileText(jobs).find("alice") != std::string::npos; }));
+
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    dialog.pageList()->setCurrentRow(3);  // Monitoring
+    typeInto(qobject_cast<QLineEdit*>(dialog.rowOf(u"monitoring.pollInterval")->control),
+             QStringLiteral("730"));
+    typeInto(qobject_cast<QLineEdit*>(dialog.rowOf(u"rotation.seriesHistory")->control), QStringLiteral("1"));
+    dialog.pageList()->setCurrentRow(11);  // Privacy & Cleanup
+    qobject_cast<QCheckBox*>(dialog.rowOf(u"privacy.searchHistory")->control)->click();
+    QTest::mouseClick(dialog.applyButton(), Qt::LeftButton);
+    // All of it before the window closes: the monitor checks at the new pace, the tab lists one
+    // previous file, and the job history forgets the search text it kept.
+    EXPECT_TRUE(test::waitForQtCondition([&] { return checkInterval() == 730u; })) << checkInterval();
+    EXPECT_TRUE(test::waitForQtCondition([&] { return previousFiles() == 1; })) << previousFiles();
+    EXPECT_TRUE(test::waitForQtCondition(
+        [&] { return settingsWindowFileText(jobs).find("alice") == std::string::npos; }));
+  }));
+}
+
+TEST_F(SettingsWindowTest, MoveDataAndRestartCopiesTheDataAfterTheWindowClosedAndStartsVarnekAgain) {
+  // The exit tidies the run folder of the instance: a folder of this test's own.
+  test::PrivateRuntime runtime;
+  runtime.enter(folder.path("run"));
+  std::filesystem::create_directories(folder.path("bin"));
+  std::filesystem::create_directories(folder.path("data/formats"));
+  folder.write("data/formats/web.json", "{\"id\":\"web\"}");
+  folder.write("data/alerts.jsonl", "{\"alert\":1}\n");
+  // The executable started again says so, with its arguments.
+  const std::string started = folder.path("started.txt");
+  folder.write("bin/varnek", "#!/bin/sh\necho started \"$@\" > '" + started + "'\n");
+  std::filesystem::permissions(folder.path("bin/varnek"), std::filesystem::perms::owner_all);
+  const std::string taken = folder.path("taken");
+  std::filesystem::create_directories(taken + "/formats");
+  const std::string chosen = folder.path("new-home");
+  std::filesystem::create_directories(chosen);
+  QString refusal;
+  bool closed = false;
+  ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
+    // A change not applied yet goes along, as OK would keep it.
+    qobject_cast<QComboBox*>(dialog.rowOf(u"appearance.theme")->control)->setCurrentIndex(2);
+    dialog.pageList()->setCurrentRow(10);
+    auto* change = qobject_cast<QPushButton*>(dialog.rowOf({}, 34)->control);
+    {
+      test::ModalAnswers answers(
+          {pick(taken), press(QStringLiteral("&Move Data and Restart")), [&](QWidget& message) {
+             for (QLabel* label : message.findChildren<QLabel*>()) refusal += label->text() + u'|';
+             press(QStringLiteral("OK"))(message);
+           }});
+      change->click();
+      EXPECT_EQ(answers.unanswered(), 0u);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->exiting());
+    test::ModalAnswers answers({pick(chosen), press(QStringLiteral("&Move Data and Restart"))});
+    change->click();
+    EXPECT_EQ(answers.unanswered(), 0u);
+    closed = !dialog.isVisible();
+  }));
+  EXPECT_TRUE(refusal.contains(QStringLiteral("already holds \"formats\""))) << refusal.toStdString();
+  EXPECT_TRUE(closed) << "the settings window closes first";
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame->exiting(); })) << "then Varnek";
+  EXPECT_FALSE(std::filesystem::exists(chosen + "/alerts.jsonl")) << "nothing is copied before the exit";
+
+  // What the run does once its window has gone.
+  const std::optional<DataFolderMove> move = takeDataFolderMove();
+  ASSERT_TRUE(move);
+  frame.reset();
+  const DataFolderMoveOutcome outcome = performDataFolderMove(*move);
+  EXPECT_TRUE(outcome.moved) << utf16ToUtf8(outcome.text);
+  for (const char* name : {"formats/web.json", "alerts.jsonl", "settings.ini"})
+    EXPECT_EQ(settingsWindowFileText(chosen + "/" + name),
+              settingsWindowFileText(folder.path("data/") + name))
+        << name;
+  EXPECT_EQ(readSettings(settingsWindowFileText(chosen + "/settings.ini"), nullptr).appearance.theme, 2)
+      << "saved at exit, then copied";
+  EXPECT_EQ(settingsWindowFileText(folder.path("data/data-folder.txt")), chosen + "\r\n");
+  ASSERT_TRUE(startVarnekAgain(*move));
+  EXPECT_TRUE(test::waitForQtCondition([&] { return !settingsWindowFileText(started).empty(); }));
+  EXPECT_EQ(settingsWindowFileText(started), "started\n");
   runtime.leave();
 }
 
