@@ -14,6 +14,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
 #include "app/entry/DataFolder.h"
+#include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/views/render/RenderContext.h"
@@ -107,7 +108,9 @@ RunningWork CMainFrame::runningWork() const {
     if (job.type == JobType::Export) ++work.runningExports;
   }
   work.notificationIcon = alertNotifier_ && keepsTrayIcon() && TrayNotifier::available();
-  // No terminal sessions nor Format Studio drafts exist in this window: those counts stay 0.
+  // No terminal sessions exist in this window: that count stays 0. A studio draft counts while its
+  // window is open.
+  work.unsavedDraft = formatStudio_ && formatStudio_->windowOpen() && formatStudio_->dirty() ? 1 : 0;
   return work;
 }
 
