@@ -127,15 +127,23 @@ TEST_F(FormatStudioSamplesFrameTest, TheSampleNodeAddsDuplicatesRemovesAndTestsE
 
   sampleButton("Test All")->click();
   EXPECT_EQ(studio().statusText(), u"Testing 3 samples...");
-  ASSERT_TRUE(waitForQtCondition([&] { return studio().testResults().has_value(); }));
+  // The status line as the results arrive (a later preview may take it afterwards).
+  std::u16string summary;
+  bool summaryIsError = false;
+  ASSERT_TRUE(waitForQtCondition([&] {
+    if (!studio().testResults()) return false;
+    summary = studio().statusText();
+    summaryIsError = studio().statusIsError();
+    return true;
+  }));
   const std::vector<std::string> results = gridColumn(2);
   ASSERT_EQ(results.size(), 3u);
   EXPECT_EQ(results[0].substr(0, 4), "PASS") << results[0];
   EXPECT_EQ(results[1].substr(0, 4), "PASS") << results[1];
   EXPECT_EQ(results[2], "FAIL \u00B7 no type - expected 5 records, got 1");
-  EXPECT_TRUE(studio().statusIsError());
-  EXPECT_TRUE(studio().statusText().starts_with(u"3 samples \u00B7 3 detected \u00B7 2 classified correctly"))
-      << toUtf8(studio().statusText());
+  EXPECT_TRUE(summaryIsError);
+  EXPECT_TRUE(summary.starts_with(u"3 samples \u00B7 3 detected \u00B7 2 classified correctly"))
+      << toUtf8(summary);
 
   // Another row of the grid makes its sample current; changing an expectation drops the results.
   studio().sampleGrid()->setCurrentItem(studio().sampleGrid()->topLevelItem(0));
@@ -255,10 +263,14 @@ TEST_F(FormatStudioSamplesFrameTest, UseForWritesTheAssociationsAndMarksTheProfi
     EXPECT_EQ(rule->formatList()->currentText(), QStringLiteral("jobs format (custom: jobs)"));
     static_cast<QDialog&>(dialog).reject();
   }});
+  // (A preview may still arrive meanwhile and take the status line; nothing else may.)
   studio().setStatus(u"before", false);
   useFor([&](QMenu& menu) -> QAction* { return item(menu, 212); });
   EXPECT_EQ(cancel.unanswered(), 0u);
-  EXPECT_EQ(studio().statusText(), u"before");
+  EXPECT_FALSE(studio().statusText().starts_with(u"Saved") || studio().statusText().starts_with(u"Not saved"))
+      << toUtf8(studio().statusText());
+  std::ifstream again(config);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), text);
 
   // The favourite: listed first in the pickers, with its star.
   useFor([&](QMenu& menu) -> QAction* { return item(menu, 213); });
