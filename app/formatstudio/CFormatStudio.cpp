@@ -31,8 +31,6 @@ namespace {
 
 constexpr int kTimerPreview = 1;
 constexpr int kTimerUpdating = 2;
-constexpr int kPreviewDelayMs = 200;
-constexpr int kUpdatingDelayMs = 300;
 constexpr std::u16string_view kStudioTitle = u"Custom Format Studio";
 
 QPushButton* makeButton(QWidget* parent, const char* text) {
@@ -60,9 +58,7 @@ QLabel* caption(QWidget* parent, const char* text) {
 }
 
 FormatSample placeholderSample() {
-  FormatSample sample;
-  sample.name = u"Sample 1";
-  return sample;
+  return FormatSample{};
 }
 
 }  // namespace
@@ -84,6 +80,10 @@ CFormatStudio::~CFormatStudio() {
   {
     const std::lock_guard lock(mailbox_->mutex);
     mailbox_->target = nullptr;
+  }
+  if (testAll_) {
+    const std::lock_guard lock(testAll_->mutex);
+    testAll_->window = nullptr;
   }
   if (previewWorker_) previewWorker_->detach();
   previewWorker_.reset();
@@ -113,6 +113,7 @@ void CFormatStudio::createControls() {
   saveButton_ = makeButton(this, "&Save");
   revertButton_ = makeButton(this, "&Revert");
   closeButton_ = makeButton(this, "Close");
+  useForButton_ = makeButton(this, "&Use For \u25BE");
   useLineButton_ = makeButton(this, "Use Current &Line");
   useRecordButton_ = makeButton(this, "Use Current Re&cord");
   useSelectionButton_ = makeButton(this, "Use Se&lection");
@@ -120,12 +121,12 @@ void CFormatStudio::createControls() {
   loadSampleButton_ = makeButton(this, "Load Sa&mple...");
   moreButton_ = makeButton(this, "M&ore \u25BE");
   const std::pair<QPushButton*, int> commands[] = {
-      {saveButton_, 100},    {revertButton_, 101},     {closeButton_, 102},
-      {useLineButton_, 103}, {useRecordButton_, 104},  {useSelectionButton_, 105},
-      {pasteButton_, 106},   {loadSampleButton_, 107}, {moreButton_, 108}};
+      {saveButton_, 100},       {revertButton_, 101},    {closeButton_, 102},        {useForButton_, 110},
+      {useLineButton_, 103},    {useRecordButton_, 104}, {useSelectionButton_, 105}, {pasteButton_, 106},
+      {loadSampleButton_, 107}, {moreButton_, 108}};
   for (const auto& [button, id] : commands) {
     toolbar->addWidget(button);
-    if (button == closeButton_) toolbar->addSpacing(14);
+    if (button == useForButton_) toolbar->addSpacing(14);
     connect(button, &QPushButton::clicked, this, [this, id = id] { onCommand(id); });
   }
   statusLine_ = new QLabel(this);
@@ -254,6 +255,7 @@ bool CFormatStudio::open(QWidget* owner, FormatDefinition definition, bool insta
     samples_.insert(samples_.begin(), std::move(sample));
   if (samples_.empty()) samples_.push_back(placeholderSample());
   currentSample_ = 0;
+  testResults_.reset();
   preview_.reset();
   if (!windowCreated_) {
     OnCreate();
@@ -323,6 +325,10 @@ bool CFormatStudio::event(QEvent* e) {
     onPreviewReady();
     return true;
   }
+  if (e->type() == static_cast<QEvent::Type>(kTestResultsReadyEvent)) {
+    onTestResultsReady();
+    return true;
+  }
   return QWidget::event(e);
 }
 
@@ -339,6 +345,10 @@ void CFormatStudio::onDestroy() {
   if (!windowCreated_) return;
   windowCreated_ = false;
   if (previewWorker_) previewWorker_->detach();
+  if (testAll_) {
+    const std::lock_guard lock(testAll_->mutex);
+    testAll_->window = nullptr;
+  }
   timer1_->stop();
   timer2_->stop();
   if (callbacks_.onClosed) callbacks_.onClosed();
@@ -363,12 +373,7 @@ void CFormatStudio::onCommand(int id) {
       const std::u16string words = id == 103   ? u"the current line"
                                    : id == 104 ? u"the current record"
                                                : u"the selection";
-      std::optional<FormatSample> sample = source ? source() : std::nullopt;
-      if (!sample) {
-        setStatus(format(u"There is no {} to take.", words), true);
-        return;
-      }
-      return replaceCurrentSample(std::move(*sample), words);
+      return useSample(source ? source() : std::nullopt, words);
     }
     case 106:
       return pasteSample();
@@ -383,10 +388,35 @@ void CFormatStudio::onCommand(int id) {
       return addRecordType(id == 123);
     case 124:
       return removeSelected();
+    case 110:
+      return useForMenu();
     case 143:
     case 144:
       return showSummary(id == 143);
+    case 160:
+      return addSample(callbacks_.sampleFromLine ? callbacks_.sampleFromLine() : std::nullopt,
+                       u"the current line");
+    case 161:
+      return addSample(callbacks_.sampleFromRecord ? callbacks_.sampleFromRecord() : std::nullopt,
+                       u"the current record");
+    case 162: {
+      if (currentSample_ >= samples_.size()) return;
+      FormatSample copy = samples_[currentSample_];
+      copy.name += u" (copy)";
+      return addSample(std::move(copy), u"a copy");
+    }
+    case 163:
+      return removeSample();
+    case 164:
+      return testAllSamples();
+    case 210:
+    case 211:
+    case 212:
+      return applyAssociation(static_cast<FormatStudioCallbacks::Association>(id - 210));
+    case 213:
+      return toggleFavorite();
     default:
+      if (id >= 300 && id <= 399) runWorkbench(static_cast<std::size_t>(id - 300));
       return;
   }
 }

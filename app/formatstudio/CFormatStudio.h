@@ -18,6 +18,7 @@
 #include "formats/preview/FormatPreview.h"
 #include "formats/profile/FormatDefinition.h"
 #include "formats/samples/FormatSample.h"
+#include "formats/samples/SampleTests.h"
 
 class QButtonGroup;
 class QGridLayout;
@@ -38,6 +39,9 @@ class TaskExecutor;
 namespace qv::app {
 
 class CSummaryView;
+
+// "Tab", "Space", "Comma (,)", "Semicolon (;)", "Pipe (|)", or the character between apostrophes.
+std::u16string delimiterCaption(char16_t delimiter);
 
 class CFormatStudio : public QWidget {
  public:
@@ -68,7 +72,9 @@ class CFormatStudio : public QWidget {
     Check = 3,
     Pattern = 4,
     Condition = 5,
-    ReadOnly = 6
+    ReadOnly = 6,
+    SampleGrid = 7,
+    SampleButtons = 8
   };
   struct EditorRow {
     std::uint8_t id = 0;
@@ -76,11 +82,26 @@ class CFormatStudio : public QWidget {
     QLabel* label = nullptr;
     QWidget* control = nullptr;
     QLabel* checkText = nullptr;
+    QPushButton* testButton = nullptr;
+    QWidget* cell = nullptr;  // holds the control and its "Test..." button
     std::u16string hint;
+    std::vector<QPushButton*> buttons;
+  };
+  // A Test All run, shared with the task that computes it: the window that wants the result (null once
+  // nobody listens) and the result, both under the mutex.
+  struct TestAll {
+    std::mutex mutex;
+    QObject* window = nullptr;
+    std::optional<SampleTestRun> result;
   };
 
   // The preview worker's ready event and the mailbox through which worker threads reach the window.
   static constexpr int kPreviewReadyEvent = 1000 + 70;
+  static constexpr int kTestResultsReadyEvent = 1000 + 71;
+  static constexpr std::size_t kMaxSamples = 200;
+  // The pause after an edit before a preview is asked for, and before "Updating..." is shown.
+  static constexpr int kPreviewDelayMs = 200;
+  static constexpr int kUpdatingDelayMs = 300;
 
   CFormatStudio(const RenderContext& renderContext, TaskExecutor* executor, FormatStudioCallbacks callbacks);
   ~CFormatStudio() override;
@@ -103,6 +124,19 @@ class CFormatStudio : public QWidget {
   void copyJson();
   void addField();
 
+  // The Sample node's commands: a sample appended (at most 200), the current one removed or another
+  // made current, and every sample tested off the window thread.
+  void addSample(std::optional<FormatSample> sample, const std::u16string& what);
+  void useSample(std::optional<FormatSample> sample, const std::u16string& what);
+  void removeSample();
+  void selectSample(std::size_t index);
+  void testAllSamples();
+  // Uses the start of a file (at most 64 KiB and 20 lines) as the current sample.
+  void useSampleFile(const std::u16string& path);
+  // The Use For menu's commands 210-213.
+  void applyAssociation(FormatStudioCallbacks::Association association);
+  void toggleFavorite();
+
   // The window exists (it was opened and not closed since).
   bool windowOpen() const { return windowCreated_; }
   bool dirty() const { return dirty_; }
@@ -110,6 +144,10 @@ class CFormatStudio : public QWidget {
   const std::vector<FormatSample>& samples() const { return samples_; }
   std::size_t currentSample() const { return currentSample_; }
   const std::shared_ptr<const FormatPreview>& preview() const { return preview_; }
+  const std::optional<SampleTestRun>& testResults() const { return testResults_; }
+  QTreeWidget* sampleGrid() const { return sampleGrid_; }
+  QPushButton* useForButton() const { return useForButton_; }
+  bool installed() const { return installed_; }
   const std::u16string& statusText() const { return statusText_; }
   bool statusIsError() const { return statusRole_ == 1; }
   const DefinitionNode& selection() const { return selection_; }
@@ -124,8 +162,8 @@ class CFormatStudio : public QWidget {
 
   // Selects a node of the tree (which rebuilds the editor page) and focuses the row `focusRow` of it.
   void selectNode(DefinitionNode node, int focusRow = -1);
-  // Replaces the current sample (the words say where it came from in the status line).
-  void replaceCurrentSample(FormatSample sample, const std::u16string& words);
+  // Stores the sample in place of the current one; the draft is not changed.
+  void replaceCurrentSample(FormatSample sample);
 
   // The copy of a draft handed to the preview, to Save and to Export: empty match and extract sections
   // dropped and the diagnostics' locations assigned afresh.
@@ -146,6 +184,10 @@ class CFormatStudio : public QWidget {
   void createControls();
   void onCommand(int id);
   void moreMenu();
+  void useForMenu();
+  void onTestResultsReady();
+  void showTestResults();
+  void runWorkbench(std::size_t rowIndex);
   void onTimer(int timer);
   void onPreviewReady();
 
@@ -158,6 +200,8 @@ class CFormatStudio : public QWidget {
               std::u16string hint = {}, std::vector<std::u16string> choices = {});
   void applyRow(const EditorRow& row);
   void fieldCheckText(const EditorRow& row);
+  // "aa7c9141 · 9 fields", with " (changed since saved)" when the saved version's digest differs.
+  std::u16string fieldSchemaText() const;
   FieldDefinition* selectedField();
   RecordTypeDefinition* selectedType();
   void markDraftChanged(bool relabel);
@@ -183,6 +227,8 @@ class CFormatStudio : public QWidget {
   bool controlsCreated_ = false;
   std::vector<FormatSample> samples_;
   std::size_t currentSample_ = 0;
+  std::optional<SampleTestRun> testResults_;
+  std::shared_ptr<TestAll> testAll_;
   std::shared_ptr<const FormatPreview> preview_;
   std::uint64_t previewRequest_ = 0;
   bool updatingShown_ = false;
@@ -196,6 +242,7 @@ class CFormatStudio : public QWidget {
   QPushButton* saveButton_ = nullptr;
   QPushButton* revertButton_ = nullptr;
   QPushButton* closeButton_ = nullptr;
+  QPushButton* useForButton_ = nullptr;
   QPushButton* useLineButton_ = nullptr;
   QPushButton* useRecordButton_ = nullptr;
   QPushButton* useSelectionButton_ = nullptr;
@@ -214,6 +261,7 @@ class CFormatStudio : public QWidget {
   QTreeWidget* pipelineList_ = nullptr;
   QTreeWidget* fieldsList_ = nullptr;
   QTreeWidget* diagnosticsList_ = nullptr;
+  QTreeWidget* sampleGrid_ = nullptr;
   QRadioButton* summaryRadio_ = nullptr;
   QRadioButton* fieldsRadio_ = nullptr;
   QPlainTextEdit* sourceView_ = nullptr;

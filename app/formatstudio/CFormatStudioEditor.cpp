@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,10 +16,12 @@
 #include <array>
 
 #include "app/formatstudio/CFormatStudio.h"
+#include "app/regexworkbench/CRegexWorkbenchDlg.h"
 #include "core/base/Format.h"
 #include "core/text/CharClass.h"
 #include "formats/extraction/FieldCondition.h"
 #include "formats/profile/CompiledFormat.h"
+#include "formats/profile/FieldSchema.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/TextRole.h"
 
@@ -33,6 +36,12 @@ constexpr std::array<std::u16string_view, 3> kFramingKinds = {
     u"Delimited: one record per line, split into columns"};
 constexpr std::u16string_view kNoRole = u"(none)";
 constexpr std::u16string_view kAnyType = u"(any)";
+constexpr std::u16string_view kRoleField = u"(semantic role)";
+constexpr std::array<char16_t, 4> kDelimiters = {u',', u';', u'\t', u'|'};
+constexpr std::array<std::u16string_view, 3> kQuotes = {u"Double quote (\")", u"Single quote (')",
+                                                        u"None - a delimiter always separates"};
+constexpr std::array<std::u16string_view, 3> kEscapes = {u"Doubled (\"\")", u"Backslash (\\\")", u"None"};
+constexpr int kFirstSampleButton = 160;
 
 using Node = CFormatStudio::DefinitionNode;
 using Kind = CFormatStudio::NodeKind;
@@ -115,12 +124,64 @@ std::u16string rowText(const CFormatStudio::EditorRow& row) {
   return {};
 }
 
+// The delimiter choices: the four usual ones, then the draft's own when it is none of them.
+std::vector<std::u16string> delimiterChoices(char16_t current) {
+  std::vector<std::u16string> choices;
+  for (const char16_t delimiter : kDelimiters) choices.push_back(delimiterCaption(delimiter));
+  if (std::find(kDelimiters.begin(), kDelimiters.end(), current) == kDelimiters.end())
+    choices.push_back(delimiterCaption(current));
+  return choices;
+}
+
+// The field names a Summary row may name: every common field, then every record type's field not yet
+// listed.
+std::vector<std::u16string> summaryFieldChoices(const FormatDefinition& draft) {
+  std::vector<std::u16string> choices{std::u16string(kRoleField)};
+  const auto add = [&](const FieldDefinition& field) {
+    if (std::find(choices.begin() + 1, choices.end(), field.id) == choices.end()) choices.push_back(field.id);
+  };
+  for (const FieldDefinition& field : draft.fields) add(field);
+  for (const RecordTypeDefinition& type : draft.recordTypes)
+    for (const FieldDefinition& field : type.fields) add(field);
+  return choices;
+}
+
 std::u16string fieldLabel(const FieldDefinition& field) {
   if (field.role == SemanticRole::None) return field.id;
   return field.id + u"  \u00B7 " + std::u16string(semanticRoleKey(field.role));
 }
 
 }  // namespace
+
+std::u16string delimiterCaption(char16_t delimiter) {
+  switch (delimiter) {
+    case u'\t':
+      return u"Tab";
+    case u' ':
+      return u"Space";
+    case u',':
+      return u"Comma (,)";
+    case u';':
+      return u"Semicolon (;)";
+    case u'|':
+      return u"Pipe (|)";
+    default:
+      return format(u"'{}'", std::u16string(1, delimiter));
+  }
+}
+
+std::u16string CFormatStudio::fieldSchemaText() const {
+  const std::u16string digest = describeDefinitionFields(normalizedDefinition(draft_));
+  std::vector<std::u16string> ids;
+  const auto add = [&](const std::vector<FieldDefinition>& fields) {
+    for (const FieldDefinition& field : fields)
+      if (std::find(ids.begin(), ids.end(), field.id) == ids.end()) ids.push_back(field.id);
+  };
+  add(draft_.fields);
+  for (const RecordTypeDefinition& type : draft_.recordTypes) add(type.fields);
+  const bool changed = installed_ && describeDefinitionFields(normalizedDefinition(saved_)) != digest;
+  return format(u"{} \u00B7 {} fields{}", digest, ids.size(), changed ? u" (changed since saved)" : u"");
+}
 
 std::u16string CFormatStudio::nodeLabel(const DefinitionNode& node) const {
   const auto type = [&]() -> const RecordTypeDefinition* {
@@ -247,8 +308,48 @@ void CFormatStudio::addRow(std::uint8_t id, RowKind kind, std::u16string label, 
   row.kind = kind;
   row.hint = std::move(hint);
   const int line = editorLayout_->rowCount();
+  const std::size_t index = rows_.size();
   row.label = new QLabel(ui::toQString(label), editorPage_);
+  row.label->setTextFormat(Qt::PlainText);
   editorLayout_->addWidget(row.label, line, 0, Qt::AlignTop);
+  if (kind == RowKind::SampleGrid) {
+    sampleGrid_ = new QTreeWidget(editorPage_);
+    sampleGrid_->setObjectName(QStringLiteral("sampleGrid"));
+    sampleGrid_->setRootIsDecorated(false);
+    sampleGrid_->setUniformRowHeights(true);
+    sampleGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    sampleGrid_->setHeaderLabels(
+        {QStringLiteral("Sample"), QStringLiteral("Expected"), QStringLiteral("Result")});
+    sampleGrid_->setColumnWidth(0, 130);
+    sampleGrid_->setColumnWidth(1, 95);
+    sampleGrid_->setColumnWidth(2, 300);
+    sampleGrid_->setMinimumHeight(150);
+    connect(sampleGrid_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+      if (rebuilding_ || item == nullptr) return;
+      selectSample(static_cast<std::size_t>(sampleGrid_->indexOfTopLevelItem(item)));
+    });
+    row.control = sampleGrid_;
+    editorLayout_->addWidget(row.control, line, 1);
+    rows_.push_back(row);
+    return;
+  }
+  if (kind == RowKind::SampleButtons) {
+    auto* strip = new QWidget(editorPage_);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const char* texts[] = {"Add Line", "Add Record", "Duplicate", "Remove", "Test All"};
+    for (int i = 0; i < 5; ++i) {
+      auto* button = new QPushButton(QString::fromUtf8(texts[i]), strip);
+      button->setAutoDefault(false);
+      connect(button, &QPushButton::clicked, this, [this, id = kFirstSampleButton + i] { onCommand(id); });
+      layout->addWidget(button);
+      row.buttons.push_back(button);
+    }
+    row.control = strip;
+    editorLayout_->addWidget(row.control, line, 0, 1, 2);
+    rows_.push_back(row);
+    return;
+  }
   if (kind == RowKind::Choice) {
     auto* combo = new QComboBox(editorPage_);
     for (const std::u16string& choice : choices) combo->addItem(ui::toQString(choice));
@@ -268,7 +369,23 @@ void CFormatStudio::addRow(std::uint8_t id, RowKind kind, std::u16string label, 
     row.control = edit;
   }
   row.control->setObjectName(ui::toQString(format(u"row{}", id)));
-  editorLayout_->addWidget(row.control, line, 1);
+  if (kind == RowKind::Pattern && index < 100) {
+    // The pattern tried in the regular-expression tester on the current sample.
+    auto* cell = new QWidget(editorPage_);
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    row.control->setParent(cell);
+    layout->addWidget(row.control, 1);
+    row.testButton = new QPushButton(QStringLiteral("Test..."), cell);
+    row.testButton->setAutoDefault(false);
+    connect(row.testButton, &QPushButton::clicked, this,
+            [this, command = 300 + static_cast<int>(index)] { onCommand(command); });
+    layout->addWidget(row.testButton);
+    row.cell = cell;
+    editorLayout_->addWidget(cell, line, 1);
+  } else {
+    editorLayout_->addWidget(row.control, line, 1);
+  }
   if (kind == RowKind::Pattern || kind == RowKind::Condition) {
     row.checkText = new QLabel(editorPage_);
     row.checkText->setTextFormat(Qt::PlainText);
@@ -276,7 +393,6 @@ void CFormatStudio::addRow(std::uint8_t id, RowKind kind, std::u16string label, 
     editorLayout_->addWidget(row.checkText, line + 1, 1);
   }
   rows_.push_back(row);
-  const std::size_t index = rows_.size() - 1;
   const auto changed = [this, index] {
     if (rebuilding_ || index >= rows_.size()) return;
     applyRow(rows_[index]);
@@ -297,8 +413,10 @@ void CFormatStudio::buildEditor() {
     delete row.label;
     delete row.control;
     delete row.checkText;
+    delete row.cell;
   }
   rows_.clear();
+  sampleGrid_ = nullptr;
   delete editorLayout_;
   editorLayout_ = new QGridLayout(editorPage_);
   editorLayout_->setContentsMargins(0, 0, 0, 0);
@@ -314,6 +432,7 @@ void CFormatStudio::buildEditor() {
       addRow(4, Row::Number, u"Profile version", numberText(draft_.profileVersion));
       addRow(5, Row::Check, u"Enabled", draft_.enabled ? u"1" : u"0");
       addRow(6, Row::Text, u"Priority", numberText(draft_.priority), u"higher = tried first in detection");
+      addRow(51, Row::ReadOnly, u"Field schema", fieldSchemaText());
       break;
     case Kind::Detection:
       addRow(7, Row::Text, u"Extensions", joinList(draft_.fileMatch.extensions, u", "), u".log, .txt");
@@ -332,6 +451,17 @@ void CFormatStudio::buildEditor() {
              u"optional: only lines matching it may continue a record");
       addRow(14, Row::Number, u"Max lines", numberText(draft_.framing.maxLines));
       addRow(15, Row::Number, u"Max bytes", numberText(draft_.framing.maxBytes));
+      addRow(16, Row::Choice, u"Delimiter", delimiterCaption(draft_.framing.delimiter), {},
+             delimiterChoices(draft_.framing.delimiter));
+      const std::vector<std::u16string> quotes(kQuotes.begin(), kQuotes.end());
+      addRow(17, Row::Choice, u"Quote",
+             quotes[draft_.framing.quote == u'"'    ? 0
+                    : draft_.framing.quote == u'\'' ? 1
+                                                    : 2],
+             {}, quotes);
+      const std::vector<std::u16string> escapes(kEscapes.begin(), kEscapes.end());
+      addRow(18, Row::Choice, u"Quote escape",
+             escapes[std::min<std::size_t>(static_cast<std::size_t>(draft_.framing.escape), 2)], {}, escapes);
       addRow(19, Row::Check, u"Header line", draft_.framing.header == HeaderMode::FirstLine ? u"1" : u"0");
       break;
     }
@@ -388,9 +518,25 @@ void CFormatStudio::buildEditor() {
       addRow(39, Row::Text, u"Severity names", pairsText(draft_.severityMap),
              u"WARN=warning; ERR=error; FATAL=critical");
       break;
+    case Kind::Summary: {
+      const std::vector<std::u16string> fields = summaryFieldChoices(draft_);
+      const SummaryLayout& summary = draft_.summary;
+      addRow(40, Row::Choice, u"Status badge",
+             summary.status.empty() ? std::u16string(kRoleField) : summary.status, {}, fields);
+      addRow(41, Row::Text, u"Title fields", joinList(summary.title, u", "),
+             u"empty: severity + logger name");
+      addRow(42, Row::Choice, u"Message",
+             summary.headline.empty() ? std::u16string(kRoleField) : summary.headline, {}, fields);
+      addRow(43, Row::Text, u"Primary fields", joinList(summary.rows, u", "),
+             u"empty: time, duration, logger, ...");
+      addRow(44, Row::Text, u"Details", joinList(summary.secondary, u", "));
+      break;
+    }
     case Kind::Sample:
       if (currentSample_ < samples_.size()) {
         const FormatSample shown = samples_[currentSample_];
+        addRow(49, Row::SampleGrid, u"Samples", {});
+        addRow(50, Row::SampleButtons, {}, {});
         std::vector<std::u16string> expected{std::u16string(kAnyType)};
         for (const RecordTypeDefinition& type : draft_.recordTypes) expected.push_back(type.id);
         addRow(45, Row::Text, u"Name", shown.name);
@@ -401,6 +547,7 @@ void CFormatStudio::buildEditor() {
             48, Row::Number, u"Expected records",
             shown.expectedRecords == 0 ? u"" : numberText(static_cast<std::int64_t>(shown.expectedRecords)),
             u"multi-line: records the sample frames into (empty: any)");
+        showTestResults();
       }
       break;
     default:
@@ -483,6 +630,20 @@ void CFormatStudio::applyRow(const EditorRow& row) {
     case 15:
       integer(draft_.framing.maxBytes);
       break;
+    case 16: {
+      const auto found = std::find_if(kDelimiters.begin(), kDelimiters.end(),
+                                      [&](char16_t d) { return delimiterCaption(d) == text; });
+      if (found != kDelimiters.end()) draft_.framing.delimiter = *found;
+      break;
+    }
+    case 17:
+      draft_.framing.quote = text == kQuotes[0] ? u'"' : text == kQuotes[1] ? u'\'' : u'\0';
+      break;
+    case 18: {
+      const auto found = std::find(kEscapes.begin(), kEscapes.end(), text);
+      draft_.framing.escape = static_cast<EscapeMode>(found != kEscapes.end() ? found - kEscapes.begin() : 2);
+      break;
+    }
     case 19:
       draft_.framing.header = text == u"1" ? HeaderMode::FirstLine : HeaderMode::None;
       break;
@@ -558,14 +719,32 @@ void CFormatStudio::applyRow(const EditorRow& row) {
     case 39:
       draft_.severityMap = readPairs(text);
       break;
+    case 40:
+      draft_.summary.status = text == kRoleField ? std::u16string() : text;
+      break;
+    case 41:
+      draft_.summary.title = splitList(text);
+      break;
+    case 42:
+      draft_.summary.headline = text == kRoleField ? std::u16string() : text;
+      break;
+    case 43:
+      draft_.summary.rows = splitList(text);
+      break;
+    case 44:
+      draft_.summary.secondary = splitList(text);
+      break;
     case 45:
       if (sample) sample->name = text;
+      showTestResults();
       break;
     case 46:
       if (sample) sample->fileName = text;
       break;
     case 47:
       if (sample) sample->expectedType = text == kAnyType ? std::u16string() : text;
+      testResults_.reset();
+      showTestResults();
       break;
     case 48:
       if (sample) {
@@ -573,6 +752,8 @@ void CFormatStudio::applyRow(const EditorRow& row) {
         sample->expectedRecords =
             records < 0 || records > 100000 ? 100000 : static_cast<std::uint64_t>(records);
       }
+      testResults_.reset();
+      showTestResults();
       break;
     default:
       return;
@@ -698,6 +879,31 @@ void CFormatStudio::goToLocation(const std::u16string& location) {
   if (location.starts_with(u"severity")) return selectNode(nodeOf(Kind::Semantics));
   if (location.starts_with(u"summary")) return selectNode(nodeOf(Kind::Summary));
   selectNode(nodeOf(Kind::General));
+}
+
+}  // namespace qv::app
+
+namespace qv::app {
+
+void CFormatStudio::runWorkbench(std::size_t rowIndex) {
+  if (rowIndex >= rows_.size() || rows_[rowIndex].testButton == nullptr) return;
+  auto* edit = qobject_cast<QLineEdit*>(rows_[rowIndex].control);
+  if (edit == nullptr) return;
+  RegexWorkbenchRequest request;
+  request.target = RegexTestTarget::customFormat;
+  request.lockTarget = true;
+  request.pattern = ui::fromQString(edit->text());
+  request.matchCase = true;
+  request.offerUse = true;
+  request.sample = currentSample_ < samples_.size() ? samples_[currentSample_].text : std::u16string();
+  const RegexWorkbenchResult taken = runRegexWorkbench(this, request);
+  // The row may have been rebuilt meanwhile; it is found again by its place.
+  if (!taken.taken || rowIndex >= rows_.size()) return;
+  auto* target = qobject_cast<QLineEdit*>(rows_[rowIndex].control);
+  if (target == nullptr) return;
+  target->setText(ui::toQString(taken.pattern));
+  applyRow(rows_[rowIndex]);
+  target->setFocus();
 }
 
 }  // namespace qv::app

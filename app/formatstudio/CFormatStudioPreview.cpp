@@ -1,7 +1,6 @@
 // The preview panes of the Custom Format Studio (PIPELINE, SOURCE, RECORD, DIAGNOSTICS) filled from the
-// newest preview, and the commands that change the current sample.
+// newest preview.
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -11,8 +10,6 @@
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/views/summary/CSummaryView.h"
 #include "core/base/Format.h"
-#include "core/files/FileHelpers.h"
-#include "core/text/Utf.h"
 #include "formats/catalogue/SemanticRole.h"
 #include "ui/base/QtText.h"
 
@@ -116,48 +113,6 @@ void CFormatStudio::fillPanes() {
                      errors, errors == 1 ? u"" : u"s"),
               true);
   }
-}
-
-void CFormatStudio::replaceCurrentSample(FormatSample sample, const std::u16string& words) {
-  if (sample.text.size() > kMaxSampleTextLength) sample.text.resize(kMaxSampleTextLength);
-  if (currentSample_ >= samples_.size()) {
-    samples_.push_back(std::move(sample));
-    currentSample_ = samples_.size() - 1;
-  } else {
-    samples_[currentSample_] = std::move(sample);
-  }
-  setStatus(format(u"The sample is now {}.", words), false);
-  if (selection_.kind == static_cast<std::uint8_t>(NodeKind::Sample)) rebuildTree(selection_);
-  markDraftChanged(true);
-}
-
-void CFormatStudio::pasteSample() {
-  const std::optional<std::u16string> text =
-      callbacks_.clipboardText ? callbacks_.clipboardText() : std::nullopt;
-  if (!text || text->empty()) {
-    setStatus(u"The clipboard holds no text to take as a sample.", true);
-    return;
-  }
-  FormatSample sample;
-  sample.name = u"Pasted sample";
-  sample.text = *text;
-  replaceCurrentSample(std::move(sample), u"the clipboard's text");
-}
-
-void CFormatStudio::loadSample() {
-  const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Load Sample"));
-  if (chosen.isEmpty()) return;
-  const std::u16string path = ui::fromQString(chosen);
-  Result<std::string> bytes = readFileBytes(path, kMaxSampleTextLength * 4);
-  if (!bytes) {
-    setStatus(u"Cannot read the sample: " + errorText(bytes.error()), true);
-    return;
-  }
-  FormatSample sample;
-  sample.name = std::u16string(path.substr(path.find_last_of(u'/') + 1));
-  sample.fileName = sample.name;
-  sample.text = utf8ToUtf16(*bytes);
-  replaceCurrentSample(std::move(sample), u"the file " + sample.name);
 }
 
 }  // namespace qv::app

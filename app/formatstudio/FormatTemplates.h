@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/profile/FormatDefinition.h"
 
@@ -35,5 +36,11 @@ std::u16string_view formatTemplateCaption(FormatTemplate which);
 std::u16string_view formatTemplateDescription(FormatTemplate which);
 
 FormatDefinition templateDefinition(FormatTemplate which, std::u16string_view id, std::u16string_view name);
+
+// Fits a profile of the delimited template to a file: its delimiter, quote and escape, a header line
+// when the file names its columns, and one optional field per column (at most 64) named after its
+// header and reading the column by number. Without header names and columns the fields stay.
+void fitDelimitedColumns(FormatDefinition& definition, const DelimiterSpec& settings,
+                         const std::vector<std::u16string>& headerNames, std::size_t columnCount);
 
 }  // namespace qv::app

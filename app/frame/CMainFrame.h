@@ -47,6 +47,7 @@
 #include "app/closing/CloseChoice.h"
 #include "app/commands/Accelerators.h"
 #include "app/formatpick/FormatPickChoice.h"
+#include "app/formatstudio/FormatStudioCallbacks.h"
 #include "app/formatstudio/StudioOpen.h"
 #include "app/frame/FrameMessages.h"
 #include "app/frame/NumberedTimers.h"
@@ -516,6 +517,11 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   // Command 40643: the whole .varnek of `folder` edited; an empty folder means the one that decided the
   // active file's format, else the file's own folder.
   void editLocalConfiguration(std::u16string folder);
+  // The studio's Use For menu: the saved profile `id` written for the active file, as its folder's
+  // default or by a folder rule the user confirms (with `parent` over the dialog); none when nothing
+  // was done (no document, safe mode, the rule dialog cancelled), else the written .varnek or why not.
+  std::optional<Result<std::u16string>> applyStudioAssociation(FormatStudioCallbacks::Association association,
+                                                               const std::u16string& id, QWidget* parent);
   // Reports a write of a .varnek ("Saved " and its path, or why not) and has the documents that depend
   // on it choose their format again.
   void saveLocalConfiguration(const Result<std::u16string>& written, std::u16string_view what);

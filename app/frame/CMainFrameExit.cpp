@@ -14,6 +14,7 @@
 #include "app/alertsnotify/TrayNotifier.h"
 #include "app/closing/CloseChoice.h"
 #include "app/entry/DataFolder.h"
+#include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/monitoring/BackgroundDocuments.h"
 #include "app/terminal/CTerminalView.h"
@@ -109,7 +110,8 @@ RunningWork CMainFrame::runningWork() const {
   }
   work.notificationIcon = alertNotifier_ && keepsTrayIcon() && TrayNotifier::available();
   if (terminalView_ != nullptr) work.terminalSessions = terminalView_->runningCount();
-  // No Format Studio drafts exist in this window: that count stays 0.
+  // A studio draft counts while its window is open.
+  work.unsavedDraft = formatStudio_ && formatStudio_->windowOpen() && formatStudio_->dirty() ? 1 : 0;
   return work;
 }
 

@@ -38,6 +38,19 @@ std::vector<FormatPickChoice> CMainFrame::formatChoices() const {
                          false});
     }
   }
+  // The favourites come first, with their star, and stay at their usual place too; one that is not
+  // installed adds nothing.
+  std::vector<FormatPickChoice> favourites;
+  for (const std::u16string& text : settings_.favoriteFormats) {
+    const std::optional<FormatReference> favourite = formatIdFromText(text);
+    if (!favourite) continue;
+    for (const FormatPickChoice& choice : choices) {
+      if (!sameFormat(choice.format, *favourite)) continue;
+      favourites.push_back(choice);
+      favourites.back().favourite = true;
+    }
+  }
+  choices.insert(choices.begin(), favourites.begin(), favourites.end());
   return choices;
 }
 
@@ -114,16 +127,15 @@ void CMainFrame::editLocalConfiguration(std::u16string folder) {
   }
   const Result<std::optional<LocalConfig>> own = localConfig_->configForFolder(folder);
   if (!own) {
-    const std::u16string text = errorText(own.error());
     ui::MessageDlgOptions options;
     options.title = u"Local Configuration";
     options.icon = 2;
     options.heading = u"This .varnek cannot be edited here.";
     options.text =
-        text.find(u"not valid") != std::u16string::npos
+        isExistingConfigNotValid(own.error())
             ? u"It is not valid (Problems lists what is wrong), and Varnek never rewrites a file it "
               u"cannot read. Open it to fix it, or delete it."
-            : text;
+            : localConfigErrorText(own.error());
     options.buttons = {{1, u"&Open the File"}};
     options.defaultButton = 1;
     if (ui::showMessageDlg(this, options).button == 1) {
@@ -142,10 +154,41 @@ void CMainFrame::editLocalConfiguration(std::u16string folder) {
   saveLocalConfiguration(localConfig_->saveConfig(folder, *edited), u"configuration");
 }
 
+std::optional<Result<std::u16string>> CMainFrame::applyStudioAssociation(
+    FormatStudioCallbacks::Association association, const std::u16string& id, QWidget* parent) {
+  using Association = FormatStudioCallbacks::Association;
+  DocumentSession* document = activeDocument();
+  if (document == nullptr || !localConfig_) return std::nullopt;
+  const std::u16string path = fullPathName(document->path());
+  const std::u16string folder = parentFolder(path);
+  const FormatReference profile{kFormatCustom, id};
+  std::optional<Result<std::u16string>> written;
+  switch (association) {
+    case Association::CurrentFile:
+      written = localConfig_->setFileFormat(path, profile);
+      break;
+    case Association::FolderDefault:
+      written = localConfig_->setFolderDefault(folder, profile);
+      break;
+    case Association::FolderRule: {
+      const std::optional<LocalRuleChoice> rule = runLocalRuleDlg(
+          parent, folder, proposedRulePattern(fileNameOfPath(path)), profile, formatChoices());
+      if (!rule) return std::nullopt;
+      written = localConfig_->setFolderRule(folder, rule->pattern, rule->format);
+      break;
+    }
+  }
+  // A file or folder association shows at once; a rule leaves a View As choice as it is.
+  if (*written && association != Association::FolderRule && document->viewAsChoice())
+    document->setAutomaticFormat();
+  saveLocalConfiguration(*written, u"association");
+  refreshDocument(document->id());
+  return written;
+}
+
 void CMainFrame::saveLocalConfiguration(const Result<std::u16string>& written, std::u16string_view what) {
   if (!written) {
-    const std::u16string text = errorText(written.error());
-    const bool invalid = text.find(u"not valid") != std::u16string::npos;
+    const bool invalid = isExistingConfigNotValid(written.error());
     ui::MessageDlgOptions options;
     options.title = u"Local Configuration";
     options.icon = 3;
@@ -153,7 +196,7 @@ void CMainFrame::saveLocalConfiguration(const Result<std::u16string>& written, s
     options.text =
         invalid ? u"The existing .varnek in this folder is not valid, and Varnek never overwrites a file it "
                   u"cannot read. Fix it or delete it, then try again (Problems lists what is wrong with it)."
-                : text;
+                : localConfigErrorText(written.error());
     options.buttons = {{ui::kIdOk, u"OK"}};
     options.defaultButton = ui::kIdOk;
     options.addCancel = false;

@@ -7,19 +7,26 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "alerts/engine/AlertEngine.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "app/formatstudio/FormatTemplates.h"
+#include "app/formatstudio/SampleHeaderLine.h"
 #include "app/frame/CMainFrame.h"
 #include "app/views/copy/RangeText.h"
 #include "core/base/Format.h"
+#include "core/text/CaseText.h"
 #include "core/text/DisplayText.h"
 #include "core/text/NumberText.h"
 #include "core/text/PathText.h"
+#include "documents/favourites/FavoriteFormats.h"
 #include "documents/records/RecordRuns.h"
 #include "documents/session/DocumentSession.h"
 #include "formats/catalogue/BuiltinFormats.h"
 #include "formats/custom/CustomFormatStore.h"
+#include "formats/families/DelimitedSplitter.h"
+#include "formats/profile/FormatContext.h"
 #include "formats/record/MultiLineRecord.h"
+#include "sources/file/PathHelpers.h"
 #include "ui/clipboard/ClipboardCopy.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "workspace/model/Workspace.h"
@@ -63,6 +70,17 @@ std::optional<FormatTemplate> askFormatTemplate(QWidget* owner, FormatTemplate p
   return static_cast<FormatTemplate>(answer - 1001);
 }
 
+// The condition of an alert that tests one field and nothing else: the root itself, or the one
+// condition of its group.
+std::optional<FieldCondition> singleFieldCondition(const AlertDefinition& alert) {
+  if (!alert.enabled) return std::nullopt;
+  const PredicateNode* node = &alert.condition.predicate;
+  if ((node->kind == PredicateKind::all || node->kind == PredicateKind::any) && node->children.size() == 1)
+    node = &node->children.front();
+  if (node->kind != PredicateKind::field || node->field.field.empty()) return std::nullopt;
+  return node->field;
+}
+
 }  // namespace
 
 std::optional<FormatSample> CMainFrame::currentSample(SampleSource source) {
@@ -101,6 +119,7 @@ std::optional<FormatSample> CMainFrame::currentSample(SampleSource source) {
     sample.name = u"Line at " + place;
   }
   if (sample.text.size() > kMaxSampleTextLength) sample.text.resize(kMaxSampleTextLength);
+  addHeaderLine(*session, sample);
   return sample;
 }
 
@@ -148,6 +167,39 @@ void CMainFrame::openFormatStudio(StudioOpen how, const std::u16string& profileI
     };
     callbacks.saveSamples = [this](const std::u16string& id, const std::vector<FormatSample>& samples) {
       return customFormats_->saveSamples(id, samples);
+    };
+    callbacks.alertsUsingFields = [this](const std::vector<std::u16string>& fields) {
+      std::vector<std::u16string> rules;
+      if (alertEngine_)
+        for (const AlertDefinition& alert : alertEngine_->definitions())
+          if (const std::optional<FieldCondition> condition = singleFieldCondition(alert))
+            for (const std::u16string& field : fields)
+              if (equalsIgnoreCase(condition->field, field)) rules.push_back(alert.name);
+      return rules;
+    };
+    callbacks.currentFilePath = [this]() -> std::u16string {
+      const DocumentSession* document = activeDocument();
+      return document != nullptr && localConfig_ ? fullPathName(document->path()) : std::u16string();
+    };
+    callbacks.applyAssociation = [this](FormatStudioCallbacks::Association association,
+                                        const std::u16string& id, QWidget* parent) {
+      return applyStudioAssociation(association, id, parent);
+    };
+    callbacks.isFavorite = [this](const std::u16string& id) {
+      const std::vector<std::u16string>& favourites = settings_.favoriteFormats;
+      return std::find(favourites.begin(), favourites.end(), u"custom:" + id) != favourites.end();
+    };
+    callbacks.toggleFavorite = [this](const std::u16string& id) {
+      std::vector<std::u16string>& favourites = settings_.favoriteFormats;
+      const std::u16string text = u"custom:" + id;
+      const auto found = std::find(favourites.begin(), favourites.end(), text);
+      // A full list changes nothing and says nothing.
+      if (found != favourites.end()) {
+        favourites.erase(found);
+      } else if (!toggleFavoriteFormatId(favourites, text)) {
+        return;
+      }
+      scheduleSettingsSave();
     };
     formatStudio_ =
         std::make_unique<CFormatStudio>(*renderContext_, backgroundExecutor_.get(), std::move(callbacks));
@@ -227,9 +279,24 @@ void CMainFrame::openFormatStudio(StudioOpen how, const std::u16string& profileI
                            ? format(u"{} records from line {}", run.records.size(),
                                     formatThousands(run.records.front().lineNumber))
                            : format(u"{} records", run.records.size());
+        addHeaderLine(*document, records);
         sample = std::move(records);
       }
     }
+  }
+  // A delimited log fits the template's columns to its own: its separators, its header names or the
+  // number of columns of the sample's first line.
+  if (how == StudioOpen::FromCurrentLog && !installed && definition.framing.kind == FramingKind::Delimited &&
+      document != nullptr && document->format() &&
+      builtinFormatInfo(document->format()->kind).family == FormatFamily::Delimited) {
+    const FormatContext& context = *document->format();
+    const std::u16string_view text = sample ? std::u16string_view(sample->text) : std::u16string_view();
+    const std::u16string_view first = text.substr(0, text.find_first_of(u"\r\n"));
+    SplitBuffer columns;
+    splitDelimited(first, context.delimiterSettings(), columns);
+    fitDelimitedColumns(definition, context.delimiterSettings(),
+                        context.namesAssumed ? std::vector<std::u16string>{} : context.columnNames,
+                        first.empty() ? 0 : columns.columns.size());
   }
   (void)formatStudio_->open(this, std::move(definition), installed, sample.value_or(FormatSample{}));
 }

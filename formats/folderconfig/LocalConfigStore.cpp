@@ -65,6 +65,17 @@ bool isRuleValid(const LocalConfigRule& rule) {
 
 }  // namespace
 
+bool isExistingConfigNotValid(const Error& error) {
+  return error.context != nullptr && std::strcmp(error.context, kNotValidText) == 0;
+}
+
+std::u16string localConfigErrorText(const Error& error) {
+  for (const char* own : {kNotValidText, kPatternNotValid, kNotAFilePath, kRuleNotValid, kDefaultNotValid})
+    if (error.context != nullptr && std::strcmp(error.context, own) == 0)
+      return std::u16string(own, own + std::strlen(own));
+  return errorText(error);
+}
+
 LocalConfigStamp probeConfigFile(std::u16string_view path) {
   LocalConfigStamp stamp;
   stamp.path = std::u16string(path);

@@ -30,6 +30,12 @@ LocalConfigStamp probeConfigFile(std::u16string_view path);
 // The full path of a folder without trailing "/" (the root "/" stays).
 std::u16string normalizeFolderPath(std::u16string_view folder);
 
+// The store refused a write or an edit because the .varnek already there cannot be read as a valid
+// configuration (it is never overwritten).
+bool isExistingConfigNotValid(const Error& error);
+// What a refusal of the store says ("a rule is not valid", ...), else the error's own text.
+std::u16string localConfigErrorText(const Error& error);
+
 // The configuration files that apply to one file.
 struct LocalConfigChain {
   std::u16string fullPath;

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,101 @@ TEST_F(FolderRuleFrameTest, ARuleDialogThatIsCancelledOrGivenABadPatternWritesNo
   EXPECT_TRUE(stayed);
   EXPECT_FALSE(fault.empty());
   EXPECT_FALSE(std::filesystem::exists(folder.path("logs/.varnek")));
+}
+
+TEST_F(FolderRuleFrameTest, EditLocalConfigurationEditsTheWholeVarnekThatDecidedTheFormat) {
+  // The document's format comes from the .varnek of the folder above: that file is the one edited.
+  std::filesystem::create_directories(folder.path("logs/sub"));
+  folder.write("logs/.varnek",
+               R"({"schemaVersion": 1, "defaults": {"format": "builtin:csv"}, "future": 7,
+                   "rules": [{"match": "*.txt", "format": "builtin:tsv"},
+                             {"match": "*.old", "format": "builtin:jsonl"}]})");
+  openLog("logs/sub/app.log", kPlainLines);
+  ASSERT_EQ(frame->activeDocument()->formatReference().kind, kFormatCsv);
+  ASSERT_EQ(frame->activeDocument()->detected().source, FormatSource::Inherited);
+
+  QAction* action = test::openedMenuItem(*frame->menuBar(), cmd::kEditLocalConfiguration);
+  ASSERT_NE(action, nullptr);
+  ASSERT_TRUE(action->isEnabled());
+  std::string shownDefault, note, addedFormat;
+  QStringList shownRules;
+  // The rule dialog that Add opens is a modal inside the configuration dialog's own: Add is pressed
+  // once the step has returned, so that the next step answers the rule dialog; the last step sees the
+  // configuration dialog again.
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+                                auto* config = dynamic_cast<CLocalConfigDlg*>(&dialog);
+                                ASSERT_NE(config, nullptr);
+                                shownDefault = config->defaultList()->currentText().toStdString();
+                                note = config->note()->text().toStdString();
+                                for (int i = 0; i < config->rules()->topLevelItemCount(); ++i)
+                                  shownRules << config->rules()->topLevelItem(i)->text(1);
+                                const int tsv = rowOf(*config->defaultList(), "TSV (tab)");
+                                ASSERT_GE(tsv, 0);
+                                config->defaultList()->setCurrentIndex(tsv);
+                                config->rules()->setCurrentItem(config->rules()->topLevelItem(1));
+                                config->upButton()->click();
+                                config->rootBox()->setChecked(true);
+                                QTimer::singleShot(0, config->addButton(), &QPushButton::click);
+                              },
+                              [&](QWidget& dialog) {
+                                auto* rule = dynamic_cast<CLocalRuleDlg*>(&dialog);
+                                ASSERT_NE(rule, nullptr);
+                                rule->patternEdit()->setText(QStringLiteral("new-*.log"));
+                                addedFormat = rule->formatList()->currentText().toStdString();
+                                click(dialog, "OK");
+                              },
+                              [&](QWidget& dialog) {
+                                auto* config = dynamic_cast<CLocalConfigDlg*>(&dialog);
+                                ASSERT_NE(config, nullptr);
+                                ASSERT_EQ(config->rules()->topLevelItemCount(), 3);
+                                EXPECT_EQ(config->rules()->currentItem(), config->rules()->topLevelItem(2));
+                                click(dialog, "Save");
+                              }});
+  action->trigger();
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_EQ(shownDefault, "CSV (comma)");
+  EXPECT_EQ(note,
+            "Settings this version does not know are kept when you save. A .varnek only describes formats; "
+            "nothing in it is ever run.");
+  EXPECT_EQ(shownRules, (QStringList{QStringLiteral("TSV (tab)"), QStringLiteral("JSON Lines / NDJSON")}));
+  EXPECT_EQ(addedFormat, "Plain Text");
+
+  const std::string config = folder.path("logs/.varnek");
+  EXPECT_EQ(frame->statusText(), u"Saved " + utf8ToUtf16(config));
+  EXPECT_FALSE(std::filesystem::exists(folder.path("logs/sub/.varnek")));
+  const std::string text = fileText(config);
+  EXPECT_NE(text.find("\"builtin:tsv\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"future\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"root\": true"), std::string::npos) << text;
+  // The moved rule now stands first, the added one last.
+  EXPECT_LT(text.find("*.old"), text.find("*.txt")) << text;
+  EXPECT_LT(text.find("*.txt"), text.find("new-*.log")) << text;
+  // The open document follows the new default at once.
+  EXPECT_EQ(frame->activeDocument()->formatReference().kind, kFormatTsv);
+}
+
+TEST_F(FolderRuleFrameTest, EditLocalConfigurationRefusesAVarnekItCannotReadAndOffersToOpenIt) {
+  std::filesystem::create_directories(folder.path("logs"));
+  folder.write("logs/.varnek", "{ not json");
+  openLog("logs/app.log", kPlainLines);
+  std::string detail;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* message = dynamic_cast<ui::CMessageDlg*>(&dialog);
+    ASSERT_NE(message, nullptr) << dialog.metaObject()->className() << " "
+                                << dialog.windowTitle().toStdString();
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) detail += label->text().toStdString() + "|";
+    ASSERT_NE(message->button(1), nullptr);
+    message->button(1)->click();
+  }});
+  test::openedMenuItem(*frame->menuBar(), cmd::kEditLocalConfiguration)->trigger();
+  EXPECT_EQ(answers.unanswered(), 0u);
+  EXPECT_NE(detail.find("This .varnek cannot be edited here."), std::string::npos) << detail;
+  EXPECT_NE(detail.find("Varnek never rewrites a file it cannot read"), std::string::npos) << detail;
+  EXPECT_EQ(fileText(folder.path("logs/.varnek")), "{ not json");
+  // "Open the File" opens it as plain text.
+  ASSERT_NE(frame->activeDocument(), nullptr);
+  EXPECT_EQ(frame->activeDocument()->path(), utf8ToUtf16(folder.path("logs/.varnek")));
+  EXPECT_EQ(frame->activeDocument()->formatReference().kind, kFormatText);
 }
 
 TEST(ProposedRulePatternTest, TakesTheExtensionFromTheLastDot) {
