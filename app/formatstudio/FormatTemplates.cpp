@@ -5,23 +5,6 @@
 #include "core/base/Format.h"
 #include "formats/catalogue/FormatReference.h"
 
-namespace qv {
-
-std::u16string uniqueFormatId(std::u16string_view base, const FormatIdTaken& taken) {
-  const auto free = [&](std::u16string_view id) { return isValidFormatId(id) && !(taken && taken(id)); };
-  if (free(base)) return std::u16string(base);
-  constexpr std::size_t kMaxId = 64;
-  for (int n = 2; n <= 9999; ++n) {
-    const std::u16string suffix = format(u"-{}", n);
-    const std::u16string candidate =
-        std::u16string(base.substr(0, kMaxId > suffix.size() ? kMaxId - suffix.size() : 0)) + suffix;
-    if (free(candidate)) return candidate;
-  }
-  return std::u16string(base);
-}
-
-}  // namespace qv
-
 namespace qv::app {
 
 namespace {

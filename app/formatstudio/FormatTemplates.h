@@ -6,18 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/catalogue/FormatReference.h"
 #include "formats/profile/FormatDefinition.h"
-
-namespace qv {
-
-// The caller's test whether an id is taken.
-using FormatIdTaken = std::function<bool(std::u16string_view id)>;
-
-// The base when it is free and valid; else the base cut to leave room for "-{}" with n from 2 to 9999,
-// the first free valid candidate; else the base.
-std::u16string uniqueFormatId(std::u16string_view base, const FormatIdTaken& taken);
-
-}  // namespace qv
 
 namespace qv::app {
 

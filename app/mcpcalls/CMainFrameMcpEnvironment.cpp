@@ -10,13 +10,16 @@
 #include "ai/access/AiPathRequest.h"
 #include "ai/protection/AiDataProtection.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/formatstudio/FormatTemplates.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpEvidenceCapture.h"
 #include "app/mcprelay/McpRelay.h"
+#include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/text/CaseText.h"
 #include "core/text/Utf.h"
+#include "documents/favourites/FavoriteFormats.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/filter/EventFilter.h"
 #include "eventlog/history/EventHistory.h"
@@ -126,6 +129,35 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.allowAlertManage = settings_.mcp.allowAlertManage && !safe;
   environment.allowEvidenceSave = settings_.mcp.allowEvidenceSave && !safe;
   environment.favoriteFormats = settings_.favoriteFormats;
+  // The format tools' ways into the window: the Format Studio's templates, the favourites, and the open
+  // logs that follow a saved profile.
+  environment.formatTemplate = [](std::uint8_t kind, std::u16string_view id, std::u16string_view name) {
+    return templateDefinition(
+        static_cast<FormatTemplate>(std::min<std::uint8_t>(kind, kFormatTemplateCount - 1)), id, name);
+  };
+  if (!safe) {
+    QPointer<CMainFrame> frame(this);
+    environment.addFavoriteFormat = [frame](std::u16string_view formatId) {
+      if (!frame || !toggleFavoriteFormatId(frame->settings_.favoriteFormats, formatId)) return false;
+      frame->scheduleSettingsSave();
+      return true;
+    };
+    environment.notifyFormatSaved = [frame](std::u16string_view id, std::uint32_t version, bool replaced) {
+      if (!frame) return;
+      frame->reloadCustomFormats(false);
+      const std::u16string text = format(u"An AI client {} the custom format \"{}\" (version {}).",
+                                         replaced ? u"updated" : u"saved", id, version);
+      appLog(LogCategory::Application, text);
+      frame->setStatus(text + u" Tools > Custom Format Studio shows it.", false);
+    };
+    environment.applyFormatToSource = [frame](std::uint32_t documentId, std::u16string_view id) {
+      if (!frame || !frame->workspace_) return;
+      if (DocumentSession* session = frame->workspace_->findEntryById(documentId)) {
+        session->useCustomFormat(std::u16string(id));
+        frame->refreshDocument(documentId);
+      }
+    };
+  }
   environment.extendedAvailable = !safe;
   // A rule that could not be read leaves none in force: nothing is read from disk by rule (fail closed).
   environment.accessRules = effectiveAiAccessRules(settings_);

@@ -17,9 +17,6 @@
 namespace qv {
 namespace {
 
-constexpr std::uint64_t kFieldsHashStart = 0x14650fb0739d0383ULL;
-constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
-
 bool isText(const cli::ParsedCommandLine& parsed) {
   return parsed.global.output == cli::OutputFormat::Text;
 }
@@ -226,25 +223,6 @@ std::vector<CliRecord> definitionFindingRecords(const FormatDiagnostics& finding
                        {"message", finding.message}});
   }
   return records;
-}
-
-std::u16string describeDefinitionFields(const FormatDefinition& definition) {
-  std::vector<std::u16string> texts;
-  const auto add = [&](const std::vector<FieldDefinition>& fields) {
-    for (const FieldDefinition& field : fields)
-      texts.push_back(field.id + u":" + std::u16string(fieldTypeName(field.type)));
-  };
-  add(definition.fields);
-  for (const RecordTypeDefinition& type : definition.recordTypes) add(type.fields);
-  std::stable_sort(texts.begin(), texts.end());
-  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-  std::uint64_t hash = kFieldsHashStart;
-  const auto mix = [&](char16_t unit) { hash = (hash ^ unit) * kFnvPrime; };
-  for (const std::u16string& text : texts) {
-    for (const char16_t unit : text) mix(unit);
-    mix(u';');
-  }
-  return format(u"{:08x}", static_cast<std::uint32_t>(hash ^ (hash >> 32)));
 }
 
 int runFormatsCommand(const cli::ParsedCommandLine& parsed, const cli::CommandEnvironment& environment,

@@ -8,6 +8,7 @@
 
 #include "cli/output/CliOutput.h"
 #include "cli/run/CommandEnvironment.h"
+#include "formats/profile/DefinitionFields.h"
 #include "formats/profile/FormatDefinition.h"
 #include "formats/profile/FormatDiagnostic.h"
 
@@ -22,9 +23,5 @@ std::u16string_view findingSeverityName(DiagnosticSeverity severity);
 std::u16string definitionFindingText(const FormatDiagnostic& finding);
 // One record per finding: severity, location, position (1-based, absent without one), message.
 std::vector<CliRecord> definitionFindingRecords(const FormatDiagnostics& findings);
-
-// The field-schema fingerprint: eight lower-case hex digits over the sorted "id:type" texts of every
-// common and record-type field.
-std::u16string describeDefinitionFields(const FormatDefinition& definition);
 
 }  // namespace qv

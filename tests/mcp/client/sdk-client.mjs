@@ -55,8 +55,6 @@ async function stockClient() {
 // other tool must answer its own example (or no arguments) with something else.
 const notYetAnswered = [
   "varnek_sample_process", "varnek_start_metric_monitoring", "varnek_stop_metric_monitoring",
-  "varnek_list_formats", "varnek_get_format", "varnek_get_source_sample", "varnek_detect_format",
-  "varnek_validate_format", "varnek_preview_format", "varnek_new_format_draft", "varnek_save_format",
   "varnek_list_alerts", "varnek_list_activations", "varnek_get_alert",
   "varnek_get_alert_occurrence", "varnek_get_occurrence_evidence", "varnek_query_event_log",
   "varnek_validate_alert", "varnek_save_alert", "varnek_set_alert_enabled", "varnek_delete_alert",
