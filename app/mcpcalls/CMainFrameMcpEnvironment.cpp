@@ -158,6 +158,25 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
       }
     };
   }
+  // AI metric monitoring is the main window's; a linked window and safe mode do not offer it.
+  if (!safe && role_ == WindowRole::Main) {
+    QPointer<CMainFrame> frame(this);
+    const auto gone = [] {
+      return AiMonitoringRefusal{u"unavailable",
+                                 u"Metric monitoring runs in the main Varnek window - it cannot "
+                                 u"start now.",
+                                 {}};
+    };
+    environment.startMetricMonitoring = [frame,
+                                         gone](const AiMonitoringRequest& request) -> AiMonitoringOutcome {
+      if (!frame) return gone();
+      return frame->startAiMetricMonitoring(request);
+    };
+    environment.stopMetricMonitoring = [frame, gone](std::u16string_view id) -> AiMonitoringOutcome {
+      if (!frame) return gone();
+      return frame->stopAiMetricMonitoring(std::u16string(id), u"stopped by the AI client");
+    };
+  }
   environment.extendedAvailable = !safe;
   // A rule that could not be read leaves none in force: nothing is read from disk by rule (fail closed).
   environment.accessRules = effectiveAiAccessRules(settings_);

@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ai/access/AiAccessRule.h"
+#include "alerts/aimonitoring/AiMetricMonitorings.h"
 #include "formats/profile/FormatDefinition.h"
 #include "mcp/answer/SourceRecord.h"
 #include "mcp/env/FileWatchProbe.h"
@@ -137,6 +139,12 @@ struct InvestigationEnvironment {
   std::function<void(std::u16string_view id, std::uint32_t version, bool replaced)> notifyFormatSaved;
   // Makes an open log use a custom profile for this session (View As).
   std::function<void(std::uint32_t documentId, std::u16string_view id)> applyFormatToSource;
+  // The main window's AI metric monitoring: a start and a stop answer the monitoring or the refusal.
+  // Unset in a linked window, in safe mode and without a window.
+  std::function<std::variant<AiMetricMonitoring, AiMonitoringRefusal>(const AiMonitoringRequest&)>
+      startMetricMonitoring;
+  std::function<std::variant<AiMetricMonitoring, AiMonitoringRefusal>(std::u16string_view monitoringId)>
+      stopMetricMonitoring;
   bool extendedAvailable = false;
   std::vector<AiAccessRule> accessRules;
   std::u16string accessRulesProblem;

@@ -4,6 +4,7 @@
 #include "mcp/tools/ToolSpec.h"
 #include "mcp/tools/formats/FormatTools.h"
 #include "mcp/tools/knowledge/KnowledgeTools.h"
+#include "mcp/tools/metrics/MetricMonitoringTools.h"
 #include "mcp/tools/records/RecordTools.h"
 #include "mcp/tools/search/SearchTools.h"
 
@@ -157,6 +158,11 @@ constexpr HandlerRow kHandlers[] = {
     {"varnek_save_format",
      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
        return ToolStart(saveFormat(arguments, environment, workspace));
+     }},
+    {"varnek_start_metric_monitoring", &startMetricMonitoring},
+    {"varnek_stop_metric_monitoring",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(stopMetricMonitoring(arguments, environment, workspace));
      }},
 };
 

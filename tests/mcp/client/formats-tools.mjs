@@ -2,6 +2,7 @@
 // `varnek mcp --stdio`, against a main window that shows a generated CSV log. The client lists the
 // formats, reads raw records, detects the log's format, drafts a profile fitted to its columns, checks
 // and previews it, and saves it: refused while the user's permission is off, installed once it is on.
+// Then it has the window monitor a Metric Set for a minute and stops it.
 //
 // usage: node formats-tools.mjs VARNEK SCOPE off|on
 import assert from "node:assert/strict";
@@ -79,5 +80,22 @@ if (mode === "off") {
   const again = await call("varnek_save_format", { definition: draft.definition });
   assert.equal(again.structuredContent.error.category, "conflict");
 }
+
+// The same window collects a Metric Set for an AI client for a bounded time, shows it in Jobs, and stops
+// it when the client asks.
+const started = await answer("varnek_start_metric_monitoring",
+  { metricSetId: "builtin:host", intervalSeconds: 5, durationMinutes: 1, description: "format test" });
+assert.equal(started.state, "active");
+assert.match(started.monitoringId, /^m[0-9a-f]{16}$/);
+assert.ok(started.job.number > 0);
+assert.ok(started.metrics.length > 0);
+const jobs = await answer("varnek_list_jobs", {});
+assert.ok(JSON.stringify(jobs).includes("Metric monitoring"), JSON.stringify(jobs));
+const stopped = await answer("varnek_stop_metric_monitoring", { monitoringId: started.monitoringId });
+assert.equal(stopped.state, "stopped");
+assert.equal(stopped.endedBy, "stopped by the AI client");
+const unknown = await call("varnek_stop_metric_monitoring", { monitoringId: "m0000000000000000" });
+assert.equal(unknown.structuredContent.error.category, "not_found");
+
 await client.close();
 console.log(`formats-tools: passed (${mode})`);
