@@ -159,6 +159,7 @@ constexpr HandlerRow kHandlers[] = {
      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
        return ToolStart(saveFormat(arguments, environment, workspace));
      }},
+    {"varnek_sample_process", &sampleProcess},
     {"varnek_start_metric_monitoring", &startMetricMonitoring},
     {"varnek_stop_metric_monitoring",
      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {

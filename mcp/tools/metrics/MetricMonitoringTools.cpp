@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "alerts/activation/MonitorsFile.h"
 #include "core/base/Format.h"
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/CaseText.h"
@@ -45,12 +46,6 @@ ToolOutcome badMonitoringArgument(std::u16string message) {
   return makeToolError("invalid_arguments", std::move(message));
 }
 
-std::optional<ToolOutcome> noWindowForMetrics(const Workspace* workspace) {
-  if (workspace) return std::nullopt;
-  return makeToolError("unavailable",
-                       u"No Varnek window is running: metrics are collected by the Varnek window.");
-}
-
 std::string_view monitoringStateName(AiMonitoringState state) {
   switch (state) {
     case AiMonitoringState::expired:
@@ -59,17 +54,6 @@ std::string_view monitoringStateName(AiMonitoringState state) {
       return "stopped";
     default:
       return "active";
-  }
-}
-
-std::string_view resourceClassWord(ResourceClass value) {
-  switch (value) {
-    case ResourceClass::heavy:
-      return "heavy";
-    case ResourceClass::moderate:
-      return "moderate";
-    default:
-      return "light";
   }
 }
 
@@ -112,7 +96,7 @@ ToolOutcome monitoringAnswer(const MonitoringResult& result, Workspace* workspac
   out.intMember("durationMinutes", minutes);
   if (info.endedAt != 0) writeLocalTime(out, "endedAt", info.endedAt);
   if (!info.endedBy.empty()) out.member("endedBy", info.endedBy);
-  out.textMember("resourceClass", resourceClassWord(info.resourceClass));
+  out.member("resourceClass", resourceClassName(info.resourceClass));
   if (info.jobId != 0) {
     out.key("job")
         .beginObject()
@@ -276,7 +260,7 @@ ToolStart startMetricMonitoring(std::string_view text, const InvestigationEnviro
         u"\"durationMinutes\" (1 to 60) is required: an AI client's monitoring always ends.");
   const auto minutes = arguments->integer("durationMinutes", 0, 1, 60, error);
   if (!minutes) return badMonitoringArgument(std::move(error));
-  if (auto refused = noWindowForMetrics(workspace)) return std::move(*refused);
+  if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   if (!environment.startMetricMonitoring)
     return makeToolError(
         "unavailable",
@@ -342,7 +326,7 @@ ToolOutcome stopMetricMonitoring(std::string_view text, const InvestigationEnvir
   std::u16string error;
   const std::optional<Arguments> arguments = checkArguments(text, {"monitoringId"}, error);
   if (!arguments) return badMonitoringArgument(std::move(error));
-  if (auto refused = noWindowForMetrics(workspace)) return std::move(*refused);
+  if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   const JsonNode* id = arguments->find("monitoringId");
   const bool wellFormed =
       id && id->kind == JsonKind::String && id->text.size() == kMonitoringIdLength && id->text[0] == u'm' &&

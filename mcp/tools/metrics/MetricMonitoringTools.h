@@ -45,6 +45,9 @@ std::u16string processBaseName(std::u16string_view instanceName);
 // "busy": the processes were not listed in time.
 ToolOutcome processLookupSlow();
 
+// Process Diagnostics of one running process for 2 to 8 seconds; at most two at once.
+ToolStart sampleProcess(std::string_view arguments, const InvestigationEnvironment& environment,
+                        Workspace* workspace);
 ToolStart startMetricMonitoring(std::string_view arguments, const InvestigationEnvironment& environment,
                                 Workspace* workspace);
 ToolOutcome stopMetricMonitoring(std::string_view arguments, const InvestigationEnvironment& environment,

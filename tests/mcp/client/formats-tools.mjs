@@ -2,7 +2,7 @@
 // `varnek mcp --stdio`, against a main window that shows a generated CSV log. The client lists the
 // formats, reads raw records, detects the log's format, drafts a profile fitted to its columns, checks
 // and previews it, and saves it: refused while the user's permission is off, installed once it is on.
-// Then it has the window monitor a Metric Set for a minute and stops it.
+// Then it has the window monitor a Metric Set for a minute and stops it, and samples the window's process.
 //
 // usage: node formats-tools.mjs VARNEK SCOPE off|on
 import assert from "node:assert/strict";
@@ -96,6 +96,14 @@ assert.equal(stopped.state, "stopped");
 assert.equal(stopped.endedBy, "stopped by the AI client");
 const unknown = await call("varnek_stop_metric_monitoring", { monitoringId: "m0000000000000000" });
 assert.equal(unknown.structuredContent.error.category, "not_found");
+
+// A process's CPU and memory for two seconds: the window's own.
+const sampled = await answer("varnek_sample_process", { process: "varnek", durationMs: 2000 });
+assert.equal(sampled.process.name, "varnek");
+assert.equal(sampled.observation.readOnly, true);
+assert.ok(sampled.metrics.length > 0, JSON.stringify(sampled));
+const nobody = await call("varnek_sample_process", { process: "no-such-process-here" });
+assert.equal(nobody.structuredContent.error.category, "not_found");
 
 await client.close();
 console.log(`formats-tools: passed (${mode})`);

@@ -54,7 +54,6 @@ async function stockClient() {
 // The tools this build still answers "unavailable": the status tool must name exactly these, and every
 // other tool must answer its own example (or no arguments) with something else.
 const notYetAnswered = [
-  "varnek_sample_process",
   "varnek_list_alerts", "varnek_list_activations", "varnek_get_alert",
   "varnek_get_alert_occurrence", "varnek_get_occurrence_evidence", "varnek_query_event_log",
   "varnek_validate_alert", "varnek_save_alert", "varnek_set_alert_enabled", "varnek_delete_alert",

@@ -202,6 +202,53 @@ TEST_F(MetricMonitoringTools, TheInvestigationRecordsWhatAMonitoringStartedAndNo
   EXPECT_EQ(saved.results, (TracePairs{{u"saved", u"true"}}));
 }
 
+TEST_F(MetricMonitoringTools, ASampleMeasuresTheProcessForItsDurationAndReleasesItsMetrics) {
+  const auto started = std::chrono::steady_clock::now();
+  const JsonNode sample = answer("varnek_sample_process", R"({"process":"svc.exe","durationMs":2000})");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1'900));
+  EXPECT_EQ(JsonNode::textAt(&sample, {u"metricSet"}), u"builtin:process");
+  EXPECT_EQ(JsonNode::textAt(&sample, {u"process", u"name"}), u"svc");
+  EXPECT_EQ(JsonNode::textAt(&sample, {u"process", u"processesWithThisName"}), u"3");
+  EXPECT_EQ(JsonNode::textAt(&sample, {u"complete"}), u"true");
+  EXPECT_EQ(JsonNode::textAt(&sample, {u"collectedFor"}), u"AI client: svc");
+  EXPECT_EQ(JsonNode::textAt(&sample, {u"resourceClass"}), u"moderate");
+  EXPECT_GT(JsonNode::find(&sample, u"metrics")->children.size(), 0u);
+  // Nothing collects the process any more once the sample answered.
+  for (const MetricSeriesInfo& series : workspace_->metricService().allSeries())
+    EXPECT_EQ(series.intervalMs, 0u);
+
+  const JsonNode pinned = answer("varnek_sample_process", R"({"pid":12,"durationMs":2000})");
+  EXPECT_EQ(JsonNode::textAt(&pinned, {u"process", u"binding"}), u"pinPid");
+  EXPECT_EQ(JsonNode::textAt(&pinned, {u"collectedFor"}), u"AI client: svc [PID 12]");
+
+  const struct {
+    const char* arguments;
+    const char* category;
+  } refusals[] = {{R"({"process":"svc","pid":10})", "invalid_arguments"},
+                  {"{}", "invalid_arguments"},
+                  {R"({"pid":0})", "invalid_arguments"},
+                  {R"({"pid":4294967296})", "invalid_arguments"},
+                  {R"({"process":"/bin/svc"})", "invalid_arguments"},
+                  {R"({"process":"svc","durationMs":1999})", "invalid_arguments"},
+                  {R"({"process":"nobody"})", "not_found"},
+                  {R"({"pid":99})", "not_found"}};
+  for (const auto& one : refusals)
+    EXPECT_EQ(call("varnek_sample_process", one.arguments).category, one.category) << one.arguments;
+}
+
+TEST_F(MetricMonitoringTools, AtMostTwoSamplingsRunAtOnce) {
+  ToolStart first =
+      callHandler("varnek_sample_process", R"({"process":"svc"})", environment_, workspace_.get());
+  ToolStart second =
+      callHandler("varnek_sample_process", R"({"process":"svc"})", environment_, workspace_.get());
+  ASSERT_TRUE(first.pending && second.pending);
+  const ToolOutcome third = call("varnek_sample_process", R"({"process":"svc"})");
+  EXPECT_EQ(third.category, "resource_budget_denied");
+  EXPECT_EQ(third.details, R"({"bound":"concurrentProcessSamplings","limit":2})");
+  second.pending.reset();
+  EXPECT_EQ(call("varnek_sample_process", R"({"process":"nobody"})").category, "not_found");
+}
+
 TEST(ProcessBaseName, DropsOnlyANumberSuffix) {
   EXPECT_EQ(processBaseName(u"chrome#3"), u"chrome");
   EXPECT_EQ(processBaseName(u"chrome#"), u"chrome#");
