@@ -11,6 +11,8 @@
 #include "core/tasks/TaskExecutor.h"
 #include "core/text/CaseText.h"
 #include "core/text/Utf.h"
+#include "jobs/history/JobRecordJson.h"
+#include "jobs/joblist/JobList.h"
 #include "mcp/args/ToolArguments.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/tools/blocks/MetricBlocks.h"
@@ -70,8 +72,8 @@ void writeProcessMember(JsonOut& out, const AiMonitoringRequest& request, const 
 using ExtraMember = std::function<void(JsonOut&)>;
 
 // The answer of a start or a stop, or the window's refusal unchanged.
-ToolOutcome monitoringAnswer(const MonitoringResult& result, Workspace* workspace, const ExtraMember& extra,
-                             std::u16string_view firstNote) {
+ToolOutcome monitoringAnswer(const MonitoringResult& result, Workspace* workspace, const JobList* jobs,
+                             const ExtraMember& extra, std::u16string_view firstNote) {
   if (const AiMonitoringRefusal* refusal = std::get_if<AiMonitoringRefusal>(&result)) {
     ToolFailure failure{toUtf8(refusal->category), refusal->message, toUtf8(refusal->details)};
     return toolErrorFromError(failure);
@@ -98,11 +100,11 @@ ToolOutcome monitoringAnswer(const MonitoringResult& result, Workspace* workspac
   if (!info.endedBy.empty()) out.member("endedBy", info.endedBy);
   out.member("resourceClass", resourceClassName(info.resourceClass));
   if (info.jobId != 0) {
-    out.key("job")
-        .beginObject()
-        .numberMember("number", info.jobId)
-        .member("uid", asciiToUtf16(std::to_string(info.jobId)));
-    out.endObject();
+    std::u16string uid = asciiToUtf16(std::to_string(info.jobId));
+    if (jobs)
+      for (const Job& job : jobs->jobs())
+        if (job.number == info.jobId) uid = jobUid(job);
+    out.key("job").beginObject().numberMember("number", info.jobId).member("uid", uid).endObject();
   }
   const MetricService* service = workspace ? &workspace->metricService() : nullptr;
   out.key("metrics").beginArray();
@@ -174,7 +176,8 @@ class PendingMonitoringStart final : public PendingTool {
             : u"No process of this name runs now: its samples have no value (missing) until one starts - "
               u"check the name (varnek_sample_process) or stop the monitoring.";
     return monitoringAnswer(
-        result, workspace, [&](JsonOut& out) { writeProcessMember(out, request_, lookup); }, note);
+        result, workspace, environment_.jobs,
+        [&](JsonOut& out) { writeProcessMember(out, request_, lookup); }, note);
   }
   void cancel() override { lookup_->cancelled.store(true, std::memory_order_release); }
 
@@ -294,7 +297,8 @@ ToolStart startMetricMonitoring(std::string_view text, const InvestigationEnviro
                                      u" instance: give \"instance\".");
       request.target = request.choiceName;
     }
-    return ToolStart(monitoringAnswer(environment.startMetricMonitoring(request), workspace, {}, {}));
+    return ToolStart(
+        monitoringAnswer(environment.startMetricMonitoring(request), workspace, environment.jobs, {}, {}));
   }
   if (instance) return badMonitoringArgument(std::u16string(kNoInstance));
   if ((process != nullptr) == (pid != nullptr))
@@ -344,7 +348,7 @@ ToolOutcome stopMetricMonitoring(std::string_view text, const InvestigationEnvir
                                        : u"Stopped: nothing more is collected for it; the samples it "
                                          u"collected stay in the metric history for "
                                          u"the retention.";
-  return monitoringAnswer(result, workspace, {}, note);
+  return monitoringAnswer(result, workspace, environment.jobs, {}, note);
 }
 
 }  // namespace qv::mcp::detail

@@ -88,6 +88,7 @@ const started = await answer("varnek_start_metric_monitoring",
 assert.equal(started.state, "active");
 assert.match(started.monitoringId, /^m[0-9a-f]{16}$/);
 assert.ok(started.job.number > 0);
+assert.ok(started.job.uid.endsWith(`-${started.job.number}`), JSON.stringify(started.job));
 assert.ok(started.metrics.length > 0);
 const jobs = await answer("varnek_list_jobs", {});
 assert.ok(JSON.stringify(jobs).includes("Metric monitoring"), JSON.stringify(jobs));
