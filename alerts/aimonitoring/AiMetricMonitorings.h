@@ -37,6 +37,10 @@ struct AiMetricMonitoring {
 struct AiMonitoringRequest {
   std::u16string setId;
   std::u16string target;
+  // The process (a process set) or the instance (an instance set) the set is applied to; a pid above 0
+  // pins exactly that process, else a process is followed by its name.
+  std::u16string choiceName;
+  std::uint32_t pid = 0;
   std::uint32_t intervalMs = 5'000;
   std::int64_t durationMs = 600'000;
   std::u16string transport;  // "http" or "stdio"

@@ -20,6 +20,7 @@
 #include "mcp/outcome/ToolOutcome.h"
 #include "mcp/tools/ToolSpec.h"
 #include "mcp/tools/search/DefinitionSourcesText.h"
+#include "mcp/tools/trace/FamilyTrace.h"
 
 namespace qv::app {
 
@@ -78,6 +79,8 @@ void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::T
                                     trace.arguments, {outcome.isError(), outcome.category, outcome.message});
   event.paths = trace.paths;
   mcp::describeSearchScope(trace.tool, trace.arguments, event);
+  mcp::describeToolFamily(trace.tool, trace.arguments,
+                          outcome.isError() ? std::string_view() : outcome.answer, event);
   for (const std::uint64_t number : startedJobs) {
     for (const Job& job : jobList_.jobs()) {
       if (job.number != number) continue;

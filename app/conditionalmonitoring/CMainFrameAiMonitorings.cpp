@@ -45,7 +45,11 @@ AiMonitoringOutcome CMainFrame::startAiMetricMonitoring(const AiMonitoringReques
     return refusal(u"not_found", format(u"There is no Metric Set \"{}\" (varnek_list_metric_sets).",
                                         std::u16string_view(request.setId).substr(0, kMaxSetIdShown)));
   MetricSetBinding binding;
-  binding.instance = request.target;
+  binding.instance = request.choiceName.empty() ? request.target : request.choiceName;
+  if (request.pid != 0) {
+    binding.policy = MetricPolicy::PinPid;
+    binding.pid = request.pid;
+  }
   std::u16string why;
   const Result<std::vector<MetricDefinition>> metrics = checkProcessChoice(*set, binding, &why);
   if (!metrics || metrics->empty())

@@ -21,7 +21,7 @@
 #include "core/text/CharClass.h"
 #include "formats/extraction/FieldCondition.h"
 #include "formats/profile/CompiledFormat.h"
-#include "formats/profile/FieldSchema.h"
+#include "formats/profile/DefinitionFields.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/TextRole.h"
 

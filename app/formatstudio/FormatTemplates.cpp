@@ -6,23 +6,6 @@
 #include "core/base/Format.h"
 #include "formats/catalogue/FormatReference.h"
 
-namespace qv {
-
-std::u16string uniqueFormatId(std::u16string_view base, const FormatIdTaken& taken) {
-  const auto free = [&](std::u16string_view id) { return isValidFormatId(id) && !(taken && taken(id)); };
-  if (free(base)) return std::u16string(base);
-  constexpr std::size_t kMaxId = 64;
-  for (int n = 2; n <= 9999; ++n) {
-    const std::u16string suffix = format(u"-{}", n);
-    const std::u16string candidate =
-        std::u16string(base.substr(0, kMaxId > suffix.size() ? kMaxId - suffix.size() : 0)) + suffix;
-    if (free(candidate)) return candidate;
-  }
-  return std::u16string(base);
-}
-
-}  // namespace qv
-
 namespace qv::app {
 
 namespace {
@@ -158,60 +141,6 @@ FormatDefinition templateDefinition(FormatTemplate which, std::u16string_view id
   }
   definition.renumberPaths();
   return definition;
-}
-
-namespace {
-
-constexpr std::size_t kMaxFittedColumns = 64;
-constexpr std::size_t kMaxColumnFieldName = 60;
-
-bool isAsciiLetter(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// A field name from a column's header: ASCII letters, digits, '-' and '.' kept, the rest '_'; a name
-// that does not start with a letter becomes "column{i}" with the rest after '_'.
-std::u16string columnFieldName(std::size_t column, std::u16string_view header) {
-  std::u16string cleaned;
-  for (const char16_t c : header)
-    cleaned += isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' ? c : u'_';
-  std::u16string name = !cleaned.empty() && isAsciiLetter(cleaned.front())
-                            ? cleaned
-                            : format(u"column{}{}", column, cleaned.empty() ? u"" : u"_" + cleaned);
-  if (name.size() > kMaxColumnFieldName) name.resize(kMaxColumnFieldName);
-  return name;
-}
-
-}  // namespace
-
-void fitDelimitedColumns(FormatDefinition& definition, const DelimiterSpec& settings,
-                         const std::vector<std::u16string>& headerNames, std::size_t columnCount) {
-  definition.framing.kind = FramingKind::Delimited;
-  definition.framing.delimiter = settings.delimiter;
-  definition.framing.quote = settings.quote;
-  definition.framing.escape = settings.escape;
-  definition.framing.header = headerNames.empty() ? HeaderMode::None : HeaderMode::FirstLine;
-  definition.envelope.clear();
-  const std::size_t columns =
-      std::min(headerNames.empty() ? columnCount : headerNames.size(), kMaxFittedColumns);
-  if (columns == 0) return;
-  definition.fields.clear();
-  for (std::size_t i = 0; i < columns; ++i) {
-    const std::u16string_view header = i < headerNames.size() ? std::u16string_view(headerNames[i]) : u"";
-    const std::u16string base = columnFieldName(i + 1, header);
-    std::u16string name = base;
-    for (int n = 2; std::any_of(definition.fields.begin(), definition.fields.end(),
-                                [&](const FieldDefinition& f) { return f.id == name; });
-         ++n)
-      name = format(u"{}_{}", base, n);
-    const SemanticRole role = header.empty() ? SemanticRole::None : roleFromFieldName(header);
-    FieldDefinition field = templateField(
-        name, role == SemanticRole::Timestamp ? FieldType::Timestamp : FieldType::Text, role, true);
-    field.groupName.clear();
-    field.groupNumber = static_cast<std::int32_t>(i + 1);
-    definition.fields.push_back(std::move(field));
-  }
-  definition.renumberPaths();
 }
 
 }  // namespace qv::app

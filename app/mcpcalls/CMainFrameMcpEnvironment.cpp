@@ -11,14 +11,17 @@
 #include "ai/protection/AiDataProtection.h"
 #include "alerts/metrics/AlertEvaluator.h"
 #include "app/advancedsearch/CAdvancedSearchView.h"
+#include "app/formatstudio/FormatTemplates.h"
 #include "app/mcpcalls/McpActivationView.h"
 #include "app/mcpcalls/McpCallState.h"
 #include "app/mcpcalls/McpEvidenceCapture.h"
 #include "app/mcprelay/McpRelay.h"
+#include "core/base/Format.h"
 #include "core/forensic/ForensicSession.h"
 #include "core/log/AppLog.h"
 #include "core/text/CaseText.h"
 #include "core/text/Utf.h"
+#include "documents/favourites/FavoriteFormats.h"
 #include "documents/session/DocumentSession.h"
 #include "eventlog/filter/EventFilter.h"
 #include "eventlog/history/EventHistory.h"
@@ -128,6 +131,54 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.allowAlertManage = settings_.mcp.allowAlertManage && !safe;
   environment.allowEvidenceSave = settings_.mcp.allowEvidenceSave && !safe;
   environment.favoriteFormats = settings_.favoriteFormats;
+  // The format tools' ways into the window: the Format Studio's templates, the favourites, and the open
+  // logs that follow a saved profile.
+  environment.formatTemplate = [](std::uint8_t kind, std::u16string_view id, std::u16string_view name) {
+    return templateDefinition(
+        static_cast<FormatTemplate>(std::min<std::uint8_t>(kind, kFormatTemplateCount - 1)), id, name);
+  };
+  if (!safe) {
+    QPointer<CMainFrame> frame(this);
+    environment.addFavoriteFormat = [frame](std::u16string_view formatId) {
+      if (!frame || !toggleFavoriteFormatId(frame->settings_.favoriteFormats, formatId)) return false;
+      frame->scheduleSettingsSave();
+      return true;
+    };
+    environment.notifyFormatSaved = [frame](std::u16string_view id, std::uint32_t version, bool replaced) {
+      if (!frame) return;
+      frame->reloadCustomFormats(false);
+      const std::u16string text = format(u"An AI client {} the custom format \"{}\" (version {}).",
+                                         replaced ? u"updated" : u"saved", id, version);
+      appLog(LogCategory::Application, text);
+      frame->setStatus(text + u" Tools > Custom Format Studio shows it.", false);
+    };
+    environment.applyFormatToSource = [frame](std::uint32_t documentId, std::u16string_view id) {
+      if (!frame || !frame->workspace_) return;
+      if (DocumentSession* session = frame->workspace_->findEntryById(documentId)) {
+        session->useCustomFormat(std::u16string(id));
+        frame->refreshDocument(documentId);
+      }
+    };
+  }
+  // AI metric monitoring is the main window's; a linked window and safe mode do not offer it.
+  if (!safe && role_ == WindowRole::Main) {
+    QPointer<CMainFrame> frame(this);
+    const auto gone = [] {
+      return AiMonitoringRefusal{u"unavailable",
+                                 u"Metric monitoring runs in the main Varnek window - it cannot "
+                                 u"start now.",
+                                 {}};
+    };
+    environment.startMetricMonitoring = [frame,
+                                         gone](const AiMonitoringRequest& request) -> AiMonitoringOutcome {
+      if (!frame) return gone();
+      return frame->startAiMetricMonitoring(request);
+    };
+    environment.stopMetricMonitoring = [frame, gone](std::u16string_view id) -> AiMonitoringOutcome {
+      if (!frame) return gone();
+      return frame->stopAiMetricMonitoring(std::u16string(id), u"stopped by the AI client");
+    };
+  }
   environment.extendedAvailable = !safe;
   // A rule that could not be read leaves none in force: nothing is read from disk by rule (fail closed).
   environment.accessRules = effectiveAiAccessRules(settings_);

@@ -12,6 +12,7 @@
 #include "app/metricspicker/MetricPick.h"
 #include "core/base/Result.h"
 #include "metrics/sets/BuiltinMetricSets.h"
+#include "metrics/sets/MetricSetBinding.h"
 
 class QWidget;
 
@@ -22,19 +23,11 @@ class TaskExecutor;
 
 namespace qv::app {
 
-struct MetricSetBinding {
-  std::u16string instance;
-  MetricPolicy policy = MetricPolicy::Fixed;
-  std::uint32_t pid = 0;  // only for PinPid
-};
+// The binding and its check live with the Metric Sets, where the AI tools reach them too.
+using qv::checkProcessChoice;
+using qv::MetricSetBinding;
+using qv::processInstanceLabel;
 
-// The set's metrics bound to the choice; a refusal is invalid argument ("metric set binding") whose
-// text also goes to `message` when given.
-Result<std::vector<MetricDefinition>> checkProcessChoice(const MetricSet& set,
-                                                         const MetricSetBinding& binding,
-                                                         std::u16string* message = nullptr);
-// The title of the bound set: the process name, with " [PID n]" when pinned.
-std::u16string processInstanceLabel(const MetricSet& set, const MetricSetBinding& binding);
 // A set that asks for nothing gives an empty binding at once; otherwise the chooser asks, its entries
 // read on the executor.
 std::optional<MetricSetBinding> chooseMetricSetBinding(QWidget* parent, const MetricSet& set,

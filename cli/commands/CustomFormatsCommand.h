@@ -8,7 +8,7 @@
 
 #include "cli/output/CliOutput.h"
 #include "cli/run/CommandEnvironment.h"
-#include "formats/profile/FieldSchema.h"
+#include "formats/profile/DefinitionFields.h"
 #include "formats/profile/FormatDefinition.h"
 #include "formats/profile/FormatDiagnostic.h"
 

@@ -1,5 +1,6 @@
 #include "formats/catalogue/FormatReference.h"
 
+#include "core/base/Format.h"
 #include "core/text/CharClass.h"
 #include "formats/catalogue/SemanticRole.h"
 
@@ -47,7 +48,10 @@ std::u16string formatIdText(const FormatReference& reference) {
 std::optional<FormatReference> formatIdFromText(std::u16string_view text) {
   if (text.starts_with(kCustomPrefix)) return customReference(text.substr(kCustomPrefix.size()));
   if (!text.starts_with(kBuiltinPrefix)) return std::nullopt;
-  auto kind = builtinFormatByKey(text.substr(kBuiltinPrefix.size()));
+  const std::u16string_view key = text.substr(kBuiltinPrefix.size());
+  if (sameWordNoCase(key, u"ndjson")) return FormatReference{kFormatJsonl, {}};
+  if (sameWordNoCase(key, u"plain")) return FormatReference{kFormatText, {}};
+  auto kind = builtinFormatByKey(key);
   if (!kind || *kind == kFormatCustom || builtinFormatInfo(*kind).status == FormatStatus::Planned) {
     return std::nullopt;
   }
@@ -71,4 +75,16 @@ bool sameFormat(const FormatReference& a, const FormatReference& b) {
   return a.kind != kFormatCustom || a.customId == b.customId;
 }
 
+std::u16string uniqueFormatId(std::u16string_view base, const FormatIdTaken& taken) {
+  const auto free = [&](std::u16string_view id) { return isValidFormatId(id) && !(taken && taken(id)); };
+  if (free(base)) return std::u16string(base);
+  constexpr std::size_t kMaxId = 64;
+  for (int n = 2; n <= 9999; ++n) {
+    const std::u16string suffix = format(u"-{}", n);
+    const std::u16string candidate =
+        std::u16string(base.substr(0, kMaxId > suffix.size() ? kMaxId - suffix.size() : 0)) + suffix;
+    if (free(candidate)) return candidate;
+  }
+  return std::u16string(base);
+}
 }  // namespace qv

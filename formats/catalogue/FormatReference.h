@@ -2,6 +2,7 @@
 // A format named by its built-in kind, or by a custom profile id; its text form is the format id
 // ("builtin:csv", "custom:web.access").
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,5 +29,12 @@ std::optional<FormatReference> formatIdFromText(std::u16string_view text);
 std::optional<FormatReference> parseFormatReference(std::u16string_view text);
 
 bool sameFormat(const FormatReference& a, const FormatReference& b);
+
+// The caller's test whether an id is taken.
+using FormatIdTaken = std::function<bool(std::u16string_view id)>;
+
+// The base when it is free and valid; else the base cut to leave room for "-{}" with n from 2 to 9999,
+// the first free valid candidate; else the base.
+std::u16string uniqueFormatId(std::u16string_view base, const FormatIdTaken& taken);
 
 }  // namespace qv

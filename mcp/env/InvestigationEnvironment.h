@@ -9,9 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ai/access/AiAccessRule.h"
+#include "alerts/aimonitoring/AiMetricMonitorings.h"
+#include "formats/profile/FormatDefinition.h"
 #include "mcp/answer/SourceRecord.h"
 #include "mcp/env/ActivationView.h"
 #include "mcp/env/FileWatchProbe.h"
@@ -131,6 +134,21 @@ struct InvestigationEnvironment {
   TaskExecutor* executor = nullptr;
   bool allowFormatSave = false;
   std::vector<std::u16string> favoriteFormats;
+  // The Format Studio's draft of a template (0 line-based, 1 multi-line, 2 application log, 3 delimited).
+  std::function<FormatDefinition(std::uint8_t kind, std::u16string_view id, std::u16string_view name)>
+      formatTemplate;
+  // Adds a format id to the favourites and saves them soon; whether it was added.
+  std::function<bool(std::u16string_view formatId)> addFavoriteFormat;
+  // An AI client saved a custom profile: the window rereads its formats and tells the user.
+  std::function<void(std::u16string_view id, std::uint32_t version, bool replaced)> notifyFormatSaved;
+  // Makes an open log use a custom profile for this session (View As).
+  std::function<void(std::uint32_t documentId, std::u16string_view id)> applyFormatToSource;
+  // The main window's AI metric monitoring: a start and a stop answer the monitoring or the refusal.
+  // Unset in a linked window, in safe mode and without a window.
+  std::function<std::variant<AiMetricMonitoring, AiMonitoringRefusal>(const AiMonitoringRequest&)>
+      startMetricMonitoring;
+  std::function<std::variant<AiMetricMonitoring, AiMonitoringRefusal>(std::u16string_view monitoringId)>
+      stopMetricMonitoring;
   bool extendedAvailable = false;
   std::vector<AiAccessRule> accessRules;
   std::u16string accessRulesProblem;

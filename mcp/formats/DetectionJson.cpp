@@ -16,12 +16,6 @@ namespace {
 constexpr std::u16string_view kEscapeStyles[] = {u"doubled", u"backslash", u"none"};
 constexpr std::u16string_view kHeaderModes[] = {u"auto", u"firstLine", u"none"};
 
-std::u16string_view claimStrength(const FileClaim& claim) {
-  if (claim.nameMatched && (!claim.contentTested || claim.contentMatched)) return u"strong";
-  if (!claim.hasNameRules && claim.contentTested && claim.contentMatched) return u"weak";
-  return u"none";
-}
-
 void writeCandidate(mcp::JsonOut& out, const DetectionCandidate& candidate) {
   const BuiltinFormat& info = builtinFormatInfo(candidate.kind);
   out.beginObject()
@@ -44,6 +38,20 @@ void writeCandidate(mcp::JsonOut& out, const DetectionCandidate& candidate) {
 }
 
 }  // namespace
+
+std::u16string_view claimStrength(const FileClaim& claim) {
+  if (claim.nameMatched && (!claim.contentTested || claim.contentMatched)) return u"strong";
+  if (!claim.hasNameRules && claim.contentTested && claim.contentMatched) return u"weak";
+  return u"none";
+}
+
+void writeClaimMembers(mcp::JsonOut& out, const FileClaim& claim) {
+  out.boolMember("nameMatched", claim.nameMatched)
+      .boolMember("contentMatched", claim.contentMatched)
+      .numberMember("linesTested", claim.linesTested)
+      .numberMember("linesMatched", claim.linesMatched)
+      .member("strength", claimStrength(claim));
+}
 
 std::u16string_view confidenceLevelKey(std::int32_t confidence) {
   constexpr std::u16string_view kKeys[] = {u"none", u"low", u"medium", u"high"};

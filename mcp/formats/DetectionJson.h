@@ -13,6 +13,7 @@
 #include "formats/record/RecordType.h"
 #include "formats/resolution/CustomProfiles.h"
 #include "formats/resolution/DetectedFormat.h"
+#include "formats/resolution/FileClaim.h"
 #include "mcp/json/JsonOut.h"
 
 namespace qv {
@@ -33,6 +34,11 @@ std::optional<EscapeMode> parseEscapeStyle(std::u16string_view name);
 std::u16string_view headerModeName(HeaderMode mode);
 // "noMatch", "partial", "match"; "invalid" for any other outcome.
 std::u16string_view matchOutcomeKey(RecordMatchStatus outcome);
+
+// "strong": the name matched and the content too where tested; "weak": only content rules, matched.
+std::u16string_view claimStrength(const FileClaim& claim);
+// "nameMatched", "contentMatched", "linesTested", "linesMatched" and "strength".
+void writeClaimMembers(mcp::JsonOut& out, const FileClaim& claim);
 
 // The member "detection".
 void writeDetectionJson(mcp::JsonOut& out, const ContentDetection& detection);

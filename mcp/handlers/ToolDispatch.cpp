@@ -2,7 +2,9 @@
 #include "mcp/handlers/ToolAnswers.h"
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/ToolSpec.h"
+#include "mcp/tools/formats/FormatTools.h"
 #include "mcp/tools/knowledge/KnowledgeTools.h"
+#include "mcp/tools/metrics/MetricMonitoringTools.h"
 #include "mcp/tools/records/RecordTools.h"
 #include "mcp/tools/search/SearchTools.h"
 
@@ -155,6 +157,44 @@ constexpr HandlerRow kHandlers[] = {
      }},
     {"varnek_delete_alert", [](std::string_view arguments, const InvestigationEnvironment& environment,
                                Workspace*) { return ToolStart(deleteAlert(arguments, environment)); }},
+    {"varnek_list_formats",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(listFormats(arguments, environment, workspace));
+     }},
+    {"varnek_get_format",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(getFormat(arguments, environment, workspace));
+     }},
+    {"varnek_get_source_sample",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(getSourceSample(arguments, environment, workspace));
+     }},
+    {"varnek_detect_format",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(detectFormat(arguments, environment, workspace));
+     }},
+    {"varnek_validate_format",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(validateFormat(arguments, environment, workspace));
+     }},
+    {"varnek_preview_format",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(previewFormat(arguments, environment, workspace));
+     }},
+    {"varnek_new_format_draft",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(newFormatDraft(arguments, environment, workspace));
+     }},
+    {"varnek_save_format",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(saveFormat(arguments, environment, workspace));
+     }},
+    {"varnek_sample_process", &sampleProcess},
+    {"varnek_start_metric_monitoring", &startMetricMonitoring},
+    {"varnek_stop_metric_monitoring",
+     [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace* workspace) {
+       return ToolStart(stopMetricMonitoring(arguments, environment, workspace));
+     }},
 };
 
 const HandlerRow* findHandler(std::string_view tool) {

@@ -35,6 +35,19 @@ namespace {
   R"(},"required":["name"],"additionalProperties":false},)"                                                            \
   R"("search":)" VARNEK_SEARCH_DEFINITION_SCHEMA R"(})"
 
+// A pasted sample of log lines, as the format tools read it.
+#define VARNEK_FORMAT_SAMPLE_SCHEMA                                                             \
+  R"({"type":"object","properties":{"text":{"type":"string","minLength":1,"maxLength":32768},)" \
+  R"("fileName":{"type":"string","maxLength":260,"description":"A file name, not a path."}},)"  \
+  R"("required":["text"],"additionalProperties":false,"description":"Log lines to work on."})"
+
+// The smallest line-based profile: a timestamp, a level and the message of each line.
+#define VARNEK_FORMAT_EXAMPLE                                                          \
+  R"({"schemaVersion":1,"id":"acme.app","name":"Acme app","framing":{"kind":"line"},)" \
+  R"("envelope":{"pattern":"^(?<ts>\\S+ \\S+) (?<level>\\w+) (?<msg>.*)$"},)"          \
+  R"("fields":[{"id":"ts","group":"ts","type":"timestamp","role":"timestamp"},)"       \
+  R"({"id":"level","group":"level","role":"severity"},{"id":"msg","group":"msg","role":"message"}]})"
+
 }  // namespace
 
 void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
@@ -45,7 +58,7 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       "Read-only.",
       R"({"type":"object","properties":{)"
       R"("kind":{"type":"string","enum":["builtin","custom","all"],"description":"Which formats (default all)."})"
-      R"(},"additionalProperties":false})"));
+      R"(},"additionalProperties":false,"examples":[{"kind":"builtin"}]})"));
   rows.push_back(toolRow(
       "varnek_get_format", "format", "Get a log format", kAreaFormat,
       "Reads one log format by formatId: its whole definition (record start, fields, timestamp, levels), its "
@@ -53,19 +66,19 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       "Read-only.",
       R"({"type":"object","properties":{)"
       R"("formatId":{"type":"string","description":"The format's id (varnek_list_formats)."})"
-      R"(},"required":["formatId"],"additionalProperties":false})"));
+      R"(},"required":["formatId"],"additionalProperties":false,"examples":[{"formatId":"builtin:jsonl"}]})"));
   rows.push_back(toolRow(
       "varnek_get_source_sample", "source_sample", "Get raw sample records of a log", kAreaFormat,
-      "Reads raw lines of an open log, from its start or end or from a line, as the file holds them (no "
-      "format applied): records lines (default 20), each cut to maxRecordBytes, at most maxBytes in all. Use "
+      "Reads the raw text of an open log's records (a multi-line record is one), from its start or end or "
+      "from a line: records records (default 20), each cut to maxRecordBytes, at most maxBytes in all. Use "
       "it to write or check a format. Read-only.",
       R"({"type":"object","properties":{)"
       R"("sourceId":{"type":"string"},)"
       R"("from":{"type":"string","enum":["start","end"],"description":"Where to read (default start)."},)"
       R"("line":{"type":"integer","minimum":1},)"
       R"("records":{"type":"integer","minimum":1,"maximum":200,"description":"Lines to read (default 20)."},)"
-      R"("maxRecordBytes":{"type":"integer","minimum":64,"maximum":16384,"description":"Bytes per line (default 2048)."},)"
-      R"("maxBytes":{"type":"integer","minimum":1024,"maximum":65536,"description":"Bytes in all (default 32768)."})"
+      R"("maxRecordBytes":{"type":"integer","minimum":64,"maximum":16384,"description":"Bytes per record (default 4096)."},)"
+      R"("maxBytes":{"type":"integer","minimum":1024,"maximum":65536,"description":"Bytes in all (default 16384)."})"
       R"(},"required":["sourceId"],"additionalProperties":false})"));
   rows.push_back(toolRow(
       "varnek_detect_format", "format_detect", "Detect a log's format", kAreaFormat,
@@ -73,9 +86,10 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       "against them: answers the candidates with their scores and why the best one won. Read-only.",
       R"({"type":"object","properties":{)"
       R"("sourceId":{"type":"string"},)"
-      R"("sample":{"type":"object","description":"Lines to detect on: {\"lines\":[...]}."},)"
+      R"("sample":)" VARNEK_FORMAT_SAMPLE_SCHEMA R"(,)"
       R"("definition":{"type":"object","description":"A format definition to score."})"
-      R"(},"additionalProperties":false})"));
+      R"(},"additionalProperties":false,)"
+      R"("examples":[{"sample":{"text":"2026-03-01 10:00:00 INFO started\n","fileName":"app.log"}}]})"));
   rows.push_back(toolRow(
       "varnek_validate_format", "format_validate", "Validate a format profile", kAreaFormat,
       "Checks a format definition without saving it: every problem with its path and message, and whether "
@@ -83,24 +97,27 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       "Read-only.",
       R"({"type":"object","properties":{)"
       R"("definition":{"type":"object","description":"The format definition."})"
-      R"(},"required":["definition"],"additionalProperties":false})"));
+      R"(},"required":["definition"],"additionalProperties":false,)"
+      R"("examples":[{"definition":)" VARNEK_FORMAT_EXAMPLE R"(}]})"));
   rows.push_back(toolRow(
       "varnek_preview_format", "format_preview", "Preview a format on sample records", kAreaFormat,
       "Applies a format (a definition, or formatId) to records of an open source or to sample lines and "
-      "answers the records it finds with their fields and times, at most maxRecords; explain says why each "
-      "line started a record or not. Read-only.",
+      "answers the records it finds with their fields, at most maxRecords; explain lists the record types "
+      "tried for each record. Read-only.",
       R"({"type":"object","properties":{)"
       R"("definition":{"type":"object"},)"
       R"("formatId":{"type":"string"},)"
       R"("sourceId":{"type":"string"},)"
       R"("from":{"type":"string","enum":["start","end"]},)"
       R"("line":{"type":"integer","minimum":1},)"
-      R"("sample":{"type":"object"},)"
+      R"("sample":)" VARNEK_FORMAT_SAMPLE_SCHEMA R"(,)"
       R"("maxRecords":{"type":"integer","minimum":1,"maximum":50,"description":"Records to preview (default 10)."},)"
       R"("maxFields":{"type":"integer","minimum":1,"maximum":64},)"
       R"("maxFieldBytes":{"type":"integer","minimum":64,"maximum":2048},)"
       R"("explain":{"type":"boolean"})"
-      R"(},"additionalProperties":false})"));
+      R"(},"additionalProperties":false,)"
+      R"("examples":[{"definition":)" VARNEK_FORMAT_EXAMPLE R"(,)"
+      R"("sample":{"text":"2026-03-01 10:00:00 INFO started\n"}}]})"));
   rows.push_back(toolRow(
       "varnek_new_format_draft", "format_draft", "Start a format profile draft", kAreaFormat,
       "Answers a new format definition to start from: a template (lineBased, multiline, cloneAppLog, "
@@ -121,7 +138,7 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
           "user before saving.",
           R"({"type":"object","properties":{)"
           R"("definition":{"type":"object","description":"The format definition."},)"
-          R"("replacesVersion":{"type":"integer","minimum":1,"description":"The version you read, to replace it."},)"
+          R"("replacesVersion":{"type":"integer","minimum":1,"description":"The profileVersion you read (varnek_get_format), to replace it."},)"
           R"("applyToSourceId":{"type":"string"},)"
           R"("favorite":{"type":"boolean"})"
           R"(},"required":["definition"],"additionalProperties":false})"),

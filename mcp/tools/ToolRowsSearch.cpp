@@ -248,10 +248,10 @@ void appendStatusAndSearchTools(std::vector<ToolSpec>& rows) {
       R"("process":{"type":"string","minLength":1,"maxLength":260},)"
       R"("pid":{"type":"integer","minimum":1,"maximum":4294967295},)"
       R"("instance":{"type":"string","minLength":1,"maxLength":260},)"
-      R"("intervalSeconds":{"type":"integer","enum":[5,10,30],"description":"Sampling interval (default 10)."},)"
+      R"("intervalSeconds":{"type":"integer","enum":[5,10,30],"description":"Sampling interval (default 5)."},)"
       R"("description":{"type":"string","maxLength":200})"
       R"(},"required":["metricSetId","durationMinutes"],"additionalProperties":false,)"
-      R"("examples":[{"metricSetId":"process-basics","durationMinutes":10,"process":"nginx"}]})"));
+      R"("examples":[{"metricSetId":"builtin:process","durationMinutes":10,"process":"nginx"}]})"));
   rows.push_back(toolRow(
       "varnek_stop_metric_monitoring", "metric_monitoring_stop", "Stop your metric monitoring",
       kAreaActivation,
@@ -259,7 +259,7 @@ void appendStatusAndSearchTools(std::vector<ToolSpec>& rows) {
       "the samples collected so far stay readable. Monitorings of the user cannot be stopped here.",
       R"({"type":"object","properties":{)"
       R"("monitoringId":{"type":"string","pattern":"^m[0-9a-f]{16}$"})"
-      R"(},"required":["monitoringId"],"additionalProperties":false})"));
+      R"(},"required":["monitoringId"],"additionalProperties":false,"examples":[{"monitoringId":"m0123456789abcdef"}]})"));
 }
 
 }  // namespace qv::mcp

@@ -35,6 +35,8 @@ struct MetricGap {
   std::string_view reason;  // "noSamples", "processRestarted" or "noValue"
 };
 
+// "unavailable" without a window: metrics are collected by the window.
+std::optional<ToolOutcome> metricsUnavailable(const Workspace* workspace);
 // "from" (and "to"), "lastSeconds" (default 300) or "around"; nothing with the message when wrong.
 std::optional<MetricInterval> readMetricInterval(const Arguments& arguments, std::int64_t now,
                                                  std::u16string& message);

@@ -20,6 +20,12 @@
 
 namespace qv::mcp::detail {
 
+std::optional<ToolOutcome> metricsUnavailable(const Workspace* workspace) {
+  if (workspace) return std::nullopt;
+  return makeToolError("unavailable",
+                       u"No Varnek window is running: metrics are collected by the Varnek window.");
+}
+
 namespace {
 
 constexpr std::size_t kMetricsListBytes = 245'760;
@@ -32,12 +38,6 @@ constexpr std::size_t kMaxSummaryMetrics = 16;
 constexpr std::u16string_view kIntervalOneWay =
     u"Give the interval one way: \"from\" (and \"to\"), \"lastSeconds\", or \"around\": {\"time\":..., "
     u"\"seconds\":N}.";
-
-std::optional<ToolOutcome> metricsUnavailable(const Workspace* workspace) {
-  if (workspace) return std::nullopt;
-  return makeToolError("unavailable",
-                       u"No Varnek window is running: metrics are collected by the Varnek window.");
-}
 
 bool stale(const MetricSeriesInfo& series, std::int64_t now) {
   return series.intervalMs > 0 && series.newest &&

@@ -22,7 +22,7 @@
 #include "app/formatpick/CLocalRuleDlg.h"
 #include "app/formatstudio/StudioFrameFixture.h"
 #include "app/regexworkbench/CRegexWorkbenchDlg.h"
-#include "formats/profile/FieldSchema.h"
+#include "formats/profile/DefinitionFields.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
 #include "workspace/model/ViewState.h"

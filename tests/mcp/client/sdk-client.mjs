@@ -54,9 +54,6 @@ async function stockClient() {
 // The tools this build still answers "unavailable": the status tool must name exactly these, and every
 // other tool must answer its own example (or no arguments) with something else.
 const notYetAnswered = [
-  "varnek_sample_process", "varnek_start_metric_monitoring", "varnek_stop_metric_monitoring",
-  "varnek_list_formats", "varnek_get_format", "varnek_get_source_sample", "varnek_detect_format",
-  "varnek_validate_format", "varnek_preview_format", "varnek_new_format_draft", "varnek_save_format",
   "varnek_query_event_log",
   "varnek_save_evidence", "varnek_get_evidence",
 ];

@@ -84,8 +84,8 @@ TEST(ToolTableTest, AnnotatesReadingAdditiveAndDestructiveTools) {
   EXPECT_EQ(hints(u"varnek_save_format"), u"false,true,false,false");
   EXPECT_EQ(hints(u"varnek_pin_search"), u"false,false,false,false");
   EXPECT_EQ(hints(u"varnek_get_knowledge"), u"true,false,true,false");
-  // The schema is copied unchanged: its escaped quotes stay escaped.
-  EXPECT_NE(out.text.find(R"(Lines to detect on: {\"lines\":[...]}.)"), std::string::npos);
+  // The schema is copied unchanged: its escaped backslashes stay escaped.
+  EXPECT_NE(out.text.find(R"("pattern":"^(?<ts>\\S+ \\S+) )"), std::string::npos);
   EXPECT_NE(out.text.find(R"("name":"varnek_status","title":"Varnek status","description")"),
             std::string::npos);
 }

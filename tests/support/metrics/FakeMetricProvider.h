@@ -80,11 +80,12 @@ class FakeMetricProvider : public IMetricProvider {
 
   std::unique_ptr<IMetricQuery> createQuery() override { return std::make_unique<FakeMetricQuery>(log); }
   std::unique_ptr<IMetricCatalog> createCatalog() override { return nullptr; }
-  Result<std::vector<ProcessEntry>> listProcesses() override { return std::vector<ProcessEntry>{}; }
+  Result<std::vector<ProcessEntry>> listProcesses() override { return processes; }
   std::uint32_t processorCount() override { return processors_; }
   std::u16string errorText(std::uint32_t status) override { return format(u"fake status {}", status); }
 
   std::shared_ptr<FakeMetricLog> log = std::make_shared<FakeMetricLog>();
+  std::vector<ProcessEntry> processes;  // what listProcesses answers
 
  private:
   std::uint32_t processors_;

@@ -1,0 +1,325 @@
+// varnek_get_source_sample, varnek_detect_format, varnek_validate_format and varnek_preview_format: a
+// client works out a log's format from raw records, the detector's reasons and a draft tried on records.
+// All read only and answer at once on the window thread.
+
+#include <algorithm>
+#include <map>
+
+#include "core/text/Utf.h"
+#include "documents/records/RecordRuns.h"
+#include "documents/session/DocumentSession.h"
+#include "formats/custom/CustomFormatStore.h"
+#include "formats/custom/FormatDefinitionFile.h"
+#include "formats/detection/ContentDetection.h"
+#include "formats/preview/FormatPreview.h"
+#include "formats/profile/DefinitionFields.h"
+#include "formats/profile/FormatContext.h"
+#include "formats/profile/ProfileKeys.h"
+#include "formats/profile/ProfileReader.h"
+#include "formats/record/MultiLineRecord.h"
+#include "formats/resolution/ChooseFormat.h"
+#include "formats/resolution/FileClaim.h"
+#include "mcp/formats/DetectionJson.h"
+#include "mcp/formats/PreviewRecordsJson.h"
+#include "mcp/records/RecordJson.h"
+#include "mcp/tools/formats/FormatSamples.h"
+#include "mcp/tools/formats/FormatTools.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+constexpr std::size_t kSampleAnswerBytes = 253'952;
+constexpr std::size_t kDetectionRecords = 64;
+constexpr std::size_t kDetectionRecordBytes = 16'384;
+constexpr std::size_t kDetectionBytes = 16'384;
+constexpr std::size_t kPreviewRecordBytes = 16'384;
+constexpr std::size_t kPreviewBytes = 32'768;
+constexpr std::size_t kPreviewSourceRecords = 200;
+constexpr std::size_t kAllDiagnostics = 64;
+constexpr std::size_t kDetectionDiagnostics = 16;
+
+constexpr std::u16string_view kOneSource =
+    u"Give \"sourceId\" (an open log) or \"sample\" ({\"text\", \"fileName\"}) - one of them.";
+
+ToolOutcome badTestArgument(std::u16string message) {
+  return makeToolError("invalid_arguments", std::move(message));
+}
+
+bool isJsonObject(const JsonNode* node) {
+  return node && node->kind == JsonKind::Object;
+}
+
+// The head of a text as the detector reads it, and the custom profiles that take part.
+struct DetectionInput {
+  std::u16string fileName;
+  std::u16string text;
+};
+
+CompiledFormatList profilesOf(Workspace* workspace) {
+  const CustomFormatStore* store = customFormatsOf(workspace);
+  return store ? store->profiles() : CompiledFormatList{};
+}
+
+void writeProfilesAndDraft(JsonOut& out, const Arguments& arguments, Workspace* workspace,
+                           const DetectionInput& input) {
+  const std::u16string_view head = samplePrefix(input.text);
+  const CompiledFormatList profiles = profilesOf(workspace);
+  writeDetectionProfilesJson(out, profiles, input.fileName, head);
+  const JsonNode* definition = arguments.find("definition");
+  if (!definition) return;
+  const ParsedFormatText parsed =
+      isJsonObject(definition) ? parseFormatDefinition(jsonText(*definition)) : ParsedFormatText{};
+  const bool usable = parsed.compiled && !hasErrorDiagnostic(parsed.diagnostics);
+  out.key("draft").beginObject().boolMember("usable", usable);
+  if (usable)
+    writeClaimMembers(out, matchFileClaim(*parsed.compiled, input.fileName, head));
+  else
+    writeDiagnostics(out, parsed.diagnostics, kDetectionDiagnostics);
+  out.endObject();
+}
+
+}  // namespace
+
+ToolOutcome getSourceSample(std::string_view text, const InvestigationEnvironment& environment,
+                            Workspace* workspace) {
+  std::u16string error;
+  const std::optional<Arguments> arguments =
+      checkArguments(text, {"sourceId", "from", "line", "records", "maxRecordBytes", "maxBytes"}, error);
+  if (!arguments) return badTestArgument(std::move(error));
+  const auto records = arguments->integer("records", 20, 1, 200, error);
+  if (!records) return badTestArgument(std::move(error));
+  const auto maxRecordBytes = arguments->integer("maxRecordBytes", 4'096, 64, 16'384, error);
+  if (!maxRecordBytes) return badTestArgument(std::move(error));
+  const auto maxBytes = arguments->integer("maxBytes", 16'384, 1'024, 65'536, error);
+  if (!maxBytes) return badTestArgument(std::move(error));
+  const std::optional<SamplePosition> position = readSamplePosition(*arguments, error);
+  if (!position) return badTestArgument(std::move(error));
+  std::uint32_t documentId = 0;
+  ToolOutcome refusal;
+  DocumentSession* session = formatsUnavailable(*arguments, environment, workspace, documentId, refusal);
+  if (!session) return refusal;
+
+  const ToolRecordRun run =
+      readSourceRecords(*session, *position, static_cast<std::uint64_t>(*records),
+                        static_cast<std::uint64_t>(*maxRecordBytes), static_cast<std::uint64_t>(*maxBytes));
+  if (run.records.empty() && !run.message.empty()) return makeToolError("unavailable", run.message);
+
+  JsonOut out;
+  out.beginObject();
+  writeSourceFormat(out, environment, *workspace, *session, documentId);
+  const bool multiLine = session->format() && recordFramingLimits(*session->format()).multiLine;
+  out.textMember("framing", multiLine ? "multiline" : "line");
+  out.key("records").beginArray();
+  std::uint64_t written = 0;
+  bool cut = run.budgetReached;
+  for (const ToolRecord& record : run.records) {
+    if (out.text.size() > kSampleAnswerBytes) {
+      cut = true;
+      break;
+    }
+    bool shortened = false;
+    const std::u16string recordText =
+        prefixWithinUtf8Bytes(record.text, static_cast<std::size_t>(*maxRecordBytes), shortened);
+    out.beginObject();
+    if (record.lineNumberKnown) out.numberMember("line", record.lineNumber);
+    out.numberMember("lineCount", record.lineCount)
+        .numberMember("byteOffset", record.start)
+        .member("text", recordText);
+    if (shortened || record.status != RecordSpanStatus::closed) out.boolMember("truncated", true);
+    out.endObject();
+    ++written;
+  }
+  out.endArray()
+      .numberMember("returnedCount", written)
+      .boolMember("reachedStart", run.atBeginning)
+      .boolMember("reachedEnd", run.atEnd)
+      .boolMember("truncated", cut)
+      .endObject();
+  return setToolResult(std::move(out.text));
+}
+
+ToolOutcome detectFormat(std::string_view text, const InvestigationEnvironment& environment,
+                         Workspace* workspace) {
+  std::u16string error;
+  const std::optional<Arguments> arguments =
+      checkArguments(text, {"sourceId", "sample", "definition"}, error);
+  if (!arguments) return badTestArgument(std::move(error));
+  const JsonNode* sample = arguments->find("sample");
+  if ((sample != nullptr) == (arguments->find("sourceId") != nullptr))
+    return badTestArgument(std::u16string(kOneSource));
+
+  JsonOut out;
+  out.beginObject();
+  DetectionInput input;
+  if (sample) {
+    const std::optional<PastedSample> pasted = sampleArgument(*sample, error);
+    if (!pasted) return badTestArgument(std::move(error));
+    input = {pasted->fileName, pasted->text};
+    const std::u16string_view head = samplePrefix(input.text);
+    const std::u16string tail = textTail(input.text);
+    const CustomProfileList profiles(profilesOf(workspace));
+    const DetectedFormat chosen =
+        chooseFormatForFile(input.fileName, head, tail, std::nullopt, &profiles, nullptr, std::nullopt);
+    const ContentDetection& detection = chosen.detection;
+    const bool byProfile = chosen.format.kind == kFormatCustom;
+    const bool detected = !byProfile && detection.kind != kFormatText;
+    out.key("wouldUse")
+        .beginObject()
+        .member("formatId", formatIdText(chosen.format))
+        .member("name", formatReferenceName(chosen.format, &profiles))
+        .textMember("by", byProfile  ? "profile"
+                          : detected ? "detected"
+                                     : "fallback")
+        .endObject();
+    out.member("scope", u"content and file name only - .varnek files and View As apply to open files");
+    writeDetectionJson(out, detection);
+  } else {
+    std::uint32_t documentId = 0;
+    ToolOutcome refusal;
+    DocumentSession* session = formatsUnavailable(*arguments, environment, workspace, documentId, refusal);
+    if (!session) return refusal;
+    writeSourceFormat(out, environment, *workspace, *session, documentId);
+    writeFormatResolutionJson(out, session->detected());
+    writeDetectionJson(out, session->detected().detection);
+    const ToolRecordRun run = readSourceRecords(*session, SamplePosition{}, kDetectionRecords,
+                                                kDetectionRecordBytes, kDetectionBytes);
+    input.fileName = session->fileName();
+    for (const ToolRecord& record : run.records) input.text += record.text + u"\n";
+  }
+  writeProfilesAndDraft(out, *arguments, workspace, input);
+  out.endObject();
+  return setToolResult(std::move(out.text));
+}
+
+ToolOutcome validateFormat(std::string_view text, const InvestigationEnvironment&, Workspace* workspace) {
+  std::u16string error;
+  const std::optional<Arguments> arguments = checkArguments(text, {"definition"}, error);
+  if (!arguments) return badTestArgument(std::move(error));
+  const JsonNode* node = arguments->find("definition");
+  if (!isJsonObject(node))
+    return badTestArgument(u"\"definition\" is a format profile as a JSON object (docs: CUSTOM_FORMATS).");
+  const ParsedFormatText parsed = parseFormatDefinition(jsonText(*node));
+  JsonOut out;
+  out.beginObject()
+      .boolMember("valid", parsed.compiled && !hasErrorDiagnostic(parsed.diagnostics))
+      .textMember("regexDialect", "ecmascript");
+  if (parsed.compiled) {
+    const FormatDefinition& definition = parsed.compiled->definition;
+    const std::u16string schema = describeDefinitionFields(definition);
+    out.member("id", definition.id)
+        .member("name", definition.name)
+        .boolMember("idValid", isValidFormatId(definition.id))
+        .numberMember("profileVersion", definition.profileVersion)
+        .member("framing", framingKindName(definition.framing.kind))
+        .numberMember("recordTypes", definition.recordTypes.size());
+    out.key("fieldIds").beginArray();
+    for (const std::u16string& id : definitionFieldIds(definition)) out.string(id);
+    out.endArray().member("fieldSchema", schema);
+    const CustomFormatStore* store = customFormatsOf(workspace);
+    const CustomFormatEntry* installed = store ? store->entryById(definition.id) : nullptr;
+    if (installed && installed->isUsable()) {
+      out.key("installed")
+          .beginObject()
+          .member("formatId", formatIdText(kFormatCustom, installed->id))
+          .member("name", installed->name)
+          .numberMember("profileVersion", installed->definition->profileVersion)
+          .boolMember("sameFieldSchema", describeDefinitionFields(*installed->definition) == schema)
+          .endObject();
+    }
+  }
+  writeDiagnostics(out, parsed.diagnostics, kAllDiagnostics);
+  out.endObject();
+  return setToolResult(std::move(out.text));
+}
+
+ToolOutcome previewFormat(std::string_view text, const InvestigationEnvironment& environment,
+                          Workspace* workspace) {
+  std::u16string error;
+  const std::optional<Arguments> arguments =
+      checkArguments(text,
+                     {"definition", "formatId", "sourceId", "sample", "from", "line", "maxRecords",
+                      "maxFields", "maxFieldBytes", "explain"},
+                     error);
+  if (!arguments) return badTestArgument(std::move(error));
+  FormatTestOptions options;
+  const auto maxRecords = arguments->integer("maxRecords", 10, 1, 50, error);
+  if (!maxRecords) return badTestArgument(std::move(error));
+  const auto maxFields = arguments->integer("maxFields", 24, 1, 64, error);
+  if (!maxFields) return badTestArgument(std::move(error));
+  const auto maxFieldBytes = arguments->integer("maxFieldBytes", 256, 64, 2'048, error);
+  if (!maxFieldBytes) return badTestArgument(std::move(error));
+  const auto explain = arguments->boolean("explain", false, error);
+  if (!explain) return badTestArgument(std::move(error));
+  options.maxRecords = static_cast<std::uint64_t>(*maxRecords);
+  options.maxFields = static_cast<std::uint64_t>(*maxFields);
+  options.maxFieldBytes = static_cast<std::uint64_t>(*maxFieldBytes);
+  options.explain = *explain;
+  const std::optional<SamplePosition> position = readSamplePosition(*arguments, error);
+  if (!position) return badTestArgument(std::move(error));
+  const JsonNode* definition = arguments->find("definition");
+  const JsonNode* formatId = arguments->find("formatId");
+  if ((definition != nullptr) == (formatId != nullptr))
+    return badTestArgument(
+        u"Give \"definition\" (a draft profile) or \"formatId\" (an installed format) - one of them.");
+  const JsonNode* sampleNode = arguments->find("sample");
+  if ((sampleNode != nullptr) == (arguments->find("sourceId") != nullptr))
+    return badTestArgument(std::u16string(kOneSource));
+
+  JsonOut out;
+  out.beginObject();
+  TestSample sample;
+  if (sampleNode) {
+    const std::optional<PastedSample> pasted = sampleArgument(*sampleNode, error);
+    if (!pasted) return badTestArgument(std::move(error));
+    sample.text = pasted->text;
+    sample.fileName = pasted->fileName;
+  } else {
+    std::uint32_t documentId = 0;
+    ToolOutcome refusal;
+    DocumentSession* session = formatsUnavailable(*arguments, environment, workspace, documentId, refusal);
+    if (!session) return refusal;
+    const ToolRecordRun run = readSourceRecords(
+        *session, *position, std::min<std::uint64_t>(4 * options.maxRecords, kPreviewSourceRecords),
+        kPreviewRecordBytes, kPreviewBytes);
+    if (run.records.empty())
+      return makeToolError("unavailable", run.message.empty() ? u"The source is empty." : run.message);
+    writeSourceFormat(out, environment, *workspace, *session, documentId);
+    sample = sampleOfRecords(run, session->fileName());
+  }
+
+  if (definition) {
+    if (!isJsonObject(definition))
+      return badTestArgument(u"\"definition\" is a format profile as a JSON object.");
+    const ProfileReadResult read = readFormatProfile(jsonText(*definition));
+    out.textMember("previewOf", "draft");
+    if (!read.definition) {
+      out.boolMember("valid", false).key("definition").beginObject().boolMember("usable", false);
+      writeDiagnostics(out, read.diagnostics, kAllDiagnostics);
+      out.endObject();
+    } else {
+      writeFormatTest(out, *read.definition, sample, options);
+    }
+  } else {
+    const std::optional<FormatReference> format =
+        formatId->kind == JsonKind::String ? formatIdFromText(formatId->text) : std::nullopt;
+    if (!format)
+      return badTestArgument(u"\"formatId\" is \"builtin:<key>\" or \"custom:<id>\" (varnek_list_formats).");
+    out.member("previewOf", formatIdText(*format));
+    if (format->kind == kFormatCustom) {
+      const CustomFormatStore* store = customFormatsOf(workspace);
+      const CustomFormatEntry* entry = store ? store->entryById(format->customId) : nullptr;
+      if (!entry || !entry->isUsable())
+        return makeToolError("not_found",
+                             u"No usable user-defined format has this id (varnek_list_formats).");
+      writeFormatTest(out, *entry->definition, sample, options);
+    } else {
+      writeBuiltinFormatTest(out, format->kind, workspace, sample, options);
+    }
+  }
+  out.endObject();
+  return setToolResult(std::move(out.text));
+}
+
+}  // namespace qv::mcp::detail

@@ -1,0 +1,354 @@
+// varnek_start_metric_monitoring and varnek_stop_metric_monitoring: the window collects one Metric Set
+// for minutes at an AI client's request, under a lease with a hard end; a process set looks the process
+// up first, off the window thread.
+
+#include "mcp/tools/metrics/MetricMonitoringTools.h"
+
+#include <algorithm>
+
+#include "alerts/activation/MonitorsFile.h"
+#include "core/base/Format.h"
+#include "core/tasks/TaskExecutor.h"
+#include "core/text/CaseText.h"
+#include "core/text/Utf.h"
+#include "jobs/history/JobRecordJson.h"
+#include "jobs/joblist/JobList.h"
+#include "mcp/args/ToolArguments.h"
+#include "mcp/json/JsonOut.h"
+#include "mcp/tools/blocks/MetricBlocks.h"
+#include "mcp/tools/metrics/MetricReading.h"
+#include "metrics/definition/ProcessNames.h"
+#include "metrics/provider/IMetricProvider.h"
+#include "metrics/service/MetricService.h"
+#include "metrics/sets/BuiltinMetricSets.h"
+#include "metrics/sets/MetricSetStore.h"
+#include "workspace/model/Workspace.h"
+
+namespace qv::mcp::detail {
+
+namespace {
+
+constexpr std::uint32_t kMonitoringStartMs = 9'000;
+constexpr std::size_t kMonitoringAnswerBytes = 245'760;
+constexpr std::size_t kDescriptionMax = 200;
+constexpr std::int64_t kTicksPerMinute = 600'000'000;
+constexpr std::size_t kMonitoringIdLength = 17;
+
+constexpr std::u16string_view kNoSet =
+    u"Give the \"metricSetId\" of a Metric Set (varnek_list_metric_sets) - builtin:process for a process's "
+    u"CPU "
+    u"and memory.";
+constexpr std::u16string_view kNotAProcessSet =
+    u"This Metric Set is not applied to a process - leave \"process\" / \"pid\" out.";
+constexpr std::u16string_view kNoInstance = u"This Metric Set takes no \"instance\".";
+
+using MonitoringResult = std::variant<AiMetricMonitoring, AiMonitoringRefusal>;
+
+ToolOutcome badMonitoringArgument(std::u16string message) {
+  return makeToolError("invalid_arguments", std::move(message));
+}
+
+std::string_view monitoringStateName(AiMonitoringState state) {
+  switch (state) {
+    case AiMonitoringState::expired:
+      return "expired";
+    case AiMonitoringState::stopped:
+      return "stopped";
+    default:
+      return "active";
+  }
+}
+
+void writeProcessMember(JsonOut& out, const AiMonitoringRequest& request, const ProcessLookup& lookup) {
+  out.key("process").beginObject().member("name", request.choiceName).boolMember("runningNow", lookup.found);
+  if (lookup.requestedPid != 0)
+    out.numberMember("pid", lookup.requestedPid).textMember("binding", "pinPid");
+  else
+    out.textMember("binding", "followName")
+        .numberMember("processesWithThisName", lookup.processesWithThisName);
+  out.endObject();
+}
+
+using ExtraMember = std::function<void(JsonOut&)>;
+
+// The answer of a start or a stop, or the window's refusal unchanged.
+ToolOutcome monitoringAnswer(const MonitoringResult& result, Workspace* workspace, const JobList* jobs,
+                             const ExtraMember& extra, std::u16string_view firstNote) {
+  if (const AiMonitoringRefusal* refusal = std::get_if<AiMonitoringRefusal>(&result)) {
+    ToolFailure failure{toUtf8(refusal->category), refusal->message, toUtf8(refusal->details)};
+    return toolErrorFromError(failure);
+  }
+  const AiMetricMonitoring& info = std::get<AiMetricMonitoring>(result);
+  JsonOut out;
+  out.beginObject()
+      .member("monitoringId", info.monitor.id)
+      .member("leaseId", info.leaseId)
+      .member("name", info.monitor.name)
+      .textMember("state", monitoringStateName(info.state));
+  out.key("metricSet")
+      .beginObject()
+      .member("id", info.monitor.metricSet)
+      .member("name", info.setName)
+      .endObject();
+  if (!info.target.empty()) out.member("target", info.target);
+  out.numberMember("intervalMs", info.monitor.intervalMs);
+  writeLocalTime(out, "startedAt", info.startedAt);
+  writeLocalTime(out, "expiresAt", info.expiresAt);
+  const std::int64_t minutes = (info.expiresAt - info.startedAt) / kTicksPerMinute;
+  out.intMember("durationMinutes", minutes);
+  if (info.endedAt != 0) writeLocalTime(out, "endedAt", info.endedAt);
+  if (!info.endedBy.empty()) out.member("endedBy", info.endedBy);
+  out.member("resourceClass", resourceClassName(info.resourceClass));
+  if (info.jobId != 0) {
+    std::u16string uid = asciiToUtf16(std::to_string(info.jobId));
+    if (jobs)
+      for (const Job& job : jobs->jobs())
+        if (job.number == info.jobId) uid = jobUid(job);
+    out.key("job").beginObject().numberMember("number", info.jobId).member("uid", uid).endObject();
+  }
+  const MetricService* service = workspace ? &workspace->metricService() : nullptr;
+  out.key("metrics").beginArray();
+  for (const MetricDefinition& metric : info.metrics) {
+    if (out.text.size() > kMonitoringAnswerBytes) break;
+    out.beginObject()
+        .member("metricId", metric.key)
+        .member("canonicalName", canonicalMetricName(metric))
+        .textMember("unitKind", metricUnitName(metric.unit));
+    if (service)
+      if (const std::optional<MetricSeriesInfo> series = service->series(metric.key))
+        out.textMember("state", series->intervalMs > 0 ? "collecting" : "stopped");
+    out.endObject();
+  }
+  out.endArray();
+  const std::uint32_t retention = service ? service->retentionMinutes() : 0;
+  out.numberMember("historyRetentionMinutes", retention);
+  if (extra) extra(out);
+  out.key("notes").beginArray();
+  if (!firstNote.empty()) out.string(firstNote);
+  if (info.state == AiMonitoringState::active)
+    out.string(
+        u"Varnek collects it until expiresAt and then stops by itself; the user sees it (Jobs, Tools > "
+        u"Conditional "
+        u"Monitoring) and may stop it at any time - varnek_stop_metric_monitoring ends it earlier.");
+  out.string(
+      u"Read the samples with varnek_get_metric_summary / varnek_get_metric_history (the metricIds above) - "
+      u"while it runs and after it ends.");
+  if (static_cast<std::int64_t>(retention) < minutes)
+    out.string(
+        format(u"Varnek keeps the last {} minutes of each metric (the user's Metrics retention): "
+               u"summarize while it runs - older samples age out; varnek_save_evidence with "
+               u"correlatedMetricSets keeps samples in a package.",
+               retention));
+  out.endArray().endObject();
+  return setToolResult(std::move(out.text));
+}
+
+// A process set waits for the lookup, then asks the window.
+class PendingMonitoringStart final : public PendingTool {
+ public:
+  PendingMonitoringStart(InvestigationEnvironment environment, std::shared_ptr<ProcessLookup> lookup,
+                         AiMonitoringRequest request)
+      : PendingTool(kMonitoringStartMs),
+        environment_(std::move(environment)),
+        lookup_(std::move(lookup)),
+        request_(std::move(request)) {}
+
+  std::optional<ToolOutcome> poll(Workspace* workspace, bool deadlinePassed) override {
+    if (!lookup_->done.load(std::memory_order_acquire)) {
+      if (deadlinePassed) return processLookupSlow();
+      return std::nullopt;
+    }
+    const ProcessLookup& lookup = *lookup_;
+    if (!lookup.error.empty()) return makeToolError("unavailable", lookup.error);
+    if (lookup.requestedPid != 0 && !lookup.found)
+      return makeToolError("not_found", format(u"No running process has PID {}.", lookup.requestedPid));
+    request_.choiceName = lookup.found ? lookup.foundName : lookup.requestedName;
+    request_.pid = lookup.requestedPid;
+    request_.target = lookup.requestedPid != 0
+                          ? format(u"{} (PID {})", request_.choiceName, lookup.requestedPid)
+                          : request_.choiceName;
+    if (!environment_.startMetricMonitoring)
+      return makeToolError("unavailable", u"Metric monitoring runs in the main Varnek window.");
+    const MonitoringResult result = environment_.startMetricMonitoring(request_);
+    const std::u16string_view note =
+        lookup.found
+            ? std::u16string_view()
+            : u"No process of this name runs now: its samples have no value (missing) until one starts - "
+              u"check the name (varnek_sample_process) or stop the monitoring.";
+    return monitoringAnswer(
+        result, workspace, environment_.jobs,
+        [&](JsonOut& out) { writeProcessMember(out, request_, lookup); }, note);
+  }
+  void cancel() override { lookup_->cancelled.store(true, std::memory_order_release); }
+
+ private:
+  InvestigationEnvironment environment_;
+  std::shared_ptr<ProcessLookup> lookup_;
+  AiMonitoringRequest request_;
+};
+
+std::optional<MetricSet> findMonitoringSet(const InvestigationEnvironment& environment,
+                                           std::u16string_view id) {
+  if (environment.metricSets) return environment.metricSets->find(id);
+  if (const MetricSet* builtin = findMetricSet(id)) return *builtin;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ProcessLookup::run() {
+  if (!cancelled.load(std::memory_order_acquire)) {
+    std::optional<Result<std::vector<ProcessEntry>>> listed;
+    if (provider) listed = provider->listProcesses();
+    if (!listed || !*listed) {
+      error = u"The running processes cannot be read now (/proc).";
+    } else {
+      for (const ProcessEntry& entry : **listed) {
+        const std::u16string base = processBaseName(entry.name);
+        const bool match =
+            requestedPid != 0 ? entry.pid == requestedPid : equalsIgnoreCase(base, requestedName);
+        if (!match) continue;
+        found = true;
+        foundName = base;
+      }
+      if (found)
+        for (const ProcessEntry& entry : **listed)
+          processesWithThisName += equalsIgnoreCase(processBaseName(entry.name), foundName);
+    }
+  }
+  done.store(true, std::memory_order_release);
+  if (wake) wake();
+  return false;
+}
+
+std::shared_ptr<ProcessLookup> makeProcessLookup() {
+  return std::make_shared<ProcessLookup>();
+}
+
+std::u16string processBaseName(std::u16string_view instanceName) {
+  const std::size_t sign = instanceName.find(u'#');
+  if (sign == std::u16string_view::npos || sign + 1 == instanceName.size())
+    return std::u16string(instanceName);
+  const std::u16string_view digits = instanceName.substr(sign + 1);
+  if (!std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+    return std::u16string(instanceName);
+  return std::u16string(instanceName.substr(0, sign));
+}
+
+ToolOutcome processLookupSlow() {
+  ToolOutcome outcome = toolErrorFromError(
+      ToolFailure{"busy",
+                  u"Finding the process took too long (the process list answers slowly on a "
+                  u"loaded machine) - ask again in a moment.",
+                  R"({"retryable":true,"retryAfterMs":2000,"reason":"processLookupSlow"})"});
+  return outcome;
+}
+
+ToolStart startMetricMonitoring(std::string_view text, const InvestigationEnvironment& environment,
+                                Workspace* workspace) {
+  std::u16string error;
+  const std::optional<Arguments> arguments = checkArguments(
+      text,
+      {"metricSetId", "process", "pid", "instance", "intervalSeconds", "durationMinutes", "description"},
+      error);
+  if (!arguments) return badMonitoringArgument(std::move(error));
+  const auto interval = arguments->integer("intervalSeconds", 5, 5, 30, error);
+  if (!interval) return badMonitoringArgument(std::move(error));
+  if (*interval != 5 && *interval != 10 && *interval != 30)
+    return badMonitoringArgument(
+        u"\"intervalSeconds\" is 5, 10 or 30 - an AI client's monitoring never samples faster than every 5 "
+        u"s.");
+  if (!arguments->find("durationMinutes"))
+    return badMonitoringArgument(
+        u"\"durationMinutes\" (1 to 60) is required: an AI client's monitoring always ends.");
+  const auto minutes = arguments->integer("durationMinutes", 0, 1, 60, error);
+  if (!minutes) return badMonitoringArgument(std::move(error));
+  if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
+  if (!environment.startMetricMonitoring)
+    return makeToolError(
+        "unavailable",
+        u"Metric monitoring runs in the main Varnek window (not a linked window, not safe mode).");
+  const JsonNode* setNode = arguments->find("metricSetId");
+  const std::optional<MetricSet> set = setNode && setNode->kind == JsonKind::String
+                                           ? findMonitoringSet(environment, setNode->text)
+                                           : std::nullopt;
+  if (!set) return makeToolError(setNode ? "not_found" : "invalid_arguments", std::u16string(kNoSet));
+  AiMonitoringRequest request;
+  request.setId = set->id;
+  request.intervalMs = static_cast<std::uint32_t>(*interval) * 1'000;
+  request.durationMs = *minutes * 60'000;
+  request.transport = environment.transport;
+  if (const JsonNode* description = arguments->find("description")) {
+    if (description->kind != JsonKind::String || description->text.size() > kDescriptionMax)
+      return badMonitoringArgument(u"\"description\": text, at most 200 characters.");
+    request.description = description->text;
+  }
+  const JsonNode* process = arguments->find("process");
+  const JsonNode* pid = arguments->find("pid");
+  const JsonNode* instance = arguments->find("instance");
+  if (set->binding != 1) {
+    if (process || pid) return badMonitoringArgument(std::u16string(kNotAProcessSet));
+    if (set->binding == 0 && instance) return badMonitoringArgument(std::u16string(kNoInstance));
+    if (set->binding == 2) {
+      request.choiceName =
+          instance && instance->kind == JsonKind::String ? instance->text : set->defaultInstance;
+      if (request.choiceName.empty())
+        return badMonitoringArgument(u"This Metric Set is applied to one " + set->bindingObject +
+                                     u" instance: give \"instance\".");
+      request.target = request.choiceName;
+    }
+    return ToolStart(
+        monitoringAnswer(environment.startMetricMonitoring(request), workspace, environment.jobs, {}, {}));
+  }
+  if (instance) return badMonitoringArgument(std::u16string(kNoInstance));
+  if ((process != nullptr) == (pid != nullptr))
+    return badMonitoringArgument(
+        u"Name the process by \"process\" (its name: \"ATSService\" or \"ATSService.exe\" - followed across "
+        u"restarts) or by \"pid\" (exactly that process) - one of them.");
+  std::shared_ptr<ProcessLookup> lookup = makeProcessLookup();
+  if (process) {
+    lookup->requestedName = process->kind == JsonKind::String ? normalizeProcessName(process->text) : u"";
+    if (lookup->requestedName.empty())
+      return badMonitoringArgument(
+          u"\"process\" is a process's name (\"ATSService\", \"ATSService.exe\") - no path, no wildcard.");
+  } else {
+    const std::optional<std::int64_t> number = parseDigits(pid);
+    if (!number || *number < 1 || *number > 0xFFFF'FFFFLL)
+      return badMonitoringArgument(u"\"pid\" is a process id (a positive whole number).");
+    lookup->requestedPid = static_cast<std::uint32_t>(*number);
+  }
+  if (!environment.executor) return makeToolError("unavailable", u"Varnek cannot look up processes now.");
+  lookup->provider = workspace->metricProvider();
+  lookup->wake = environment.wakePendingTools;
+  environment.executor->post([lookup] { return lookup->run(); }, "mcp process lookup");
+  return ToolStart(
+      std::make_unique<PendingMonitoringStart>(environment, std::move(lookup), std::move(request)));
+}
+
+ToolOutcome stopMetricMonitoring(std::string_view text, const InvestigationEnvironment& environment,
+                                 Workspace* workspace) {
+  std::u16string error;
+  const std::optional<Arguments> arguments = checkArguments(text, {"monitoringId"}, error);
+  if (!arguments) return badMonitoringArgument(std::move(error));
+  if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
+  const JsonNode* id = arguments->find("monitoringId");
+  const bool wellFormed =
+      id && id->kind == JsonKind::String && id->text.size() == kMonitoringIdLength && id->text[0] == u'm' &&
+      std::all_of(id->text.begin() + 1, id->text.end(),
+                  [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+  if (!wellFormed)
+    return badMonitoringArgument(
+        u"\"monitoringId\" is the id varnek_start_metric_monitoring answered (\"m\" + 16 hex digits).");
+  if (!environment.stopMetricMonitoring)
+    return makeToolError("unavailable", u"Metric monitoring runs in the main Varnek window.");
+  const MonitoringResult result = environment.stopMetricMonitoring(id->text);
+  const AiMetricMonitoring* info = std::get_if<AiMetricMonitoring>(&result);
+  const std::u16string_view note = info && info->state == AiMonitoringState::expired
+                                       ? u"It had already ended at its time - nothing to stop."
+                                       : u"Stopped: nothing more is collected for it; the samples it "
+                                         u"collected stay in the metric history for "
+                                         u"the retention.";
+  return monitoringAnswer(result, workspace, environment.jobs, {}, note);
+}
+
+}  // namespace qv::mcp::detail
