@@ -340,7 +340,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void showOpenFolderDialog() override;
   void hideWindow() override;
   void updateTrayIcon() override;
-  void sendToTray() override;
+  bool sendToTray() override;
+  // Behind the notification-area icon; without one the window is only minimised, and false.
+  bool hideToNotificationArea();
   void openEventLog(const IpcCommand& command) override;
   void linkedCommand(const IpcCommand& command) override;
   void answerIpcQuery(const IpcCommand& command) override;
@@ -1946,7 +1948,6 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   std::shared_ptr<CleanupOutcome> cleanupOutcome_;
 
  public:
-
   // --- MCP over HTTP (app/mcphttp/CMainFrameMcpHttp.cpp) ---
   // Brings the listener in line with the mcp.http settings: at the start-up continuation and whenever
   // settings under mcp. are applied.
