@@ -61,9 +61,7 @@ std::optional<std::u16string> checkEventChannelName(std::u16string_view text, st
   const std::u16string_view name = trimWideSpace(text);
   std::u16string refusal;
   if (name.empty()) {
-    refusal =
-        u"Give a Windows Event Log channel (\"Application\", \"System\", "
-        u"\"Microsoft-Windows-PowerShell/Operational\").";
+    refusal = u"Give an event-log channel (\"Journal\": the systemd journal).";
   } else if (name.size() > kMaxChannelLength) {
     refusal = u"A channel name is at most 255 characters.";
   } else if (std::any_of(name.begin(), name.end(), isRefusedChannelChar)) {

@@ -121,10 +121,10 @@ std::u16string describeAiAccessRule(const AiAccessRule& rule) {
   const std::u16string_view sense = senseWord(rule);
   if (rule.eventLog) {
     if (isChannelPattern(rule.path)) {
-      return format(u"{} the Windows Event Log channels {}{}", sense, rule.path,
+      return format(u"{} the systemd journal channels {}{}", sense, rule.path,
                     rule.deny ? u"" : u" (never Security)");
     }
-    return format(u"{} the Windows Event Log {}", sense, rule.path);
+    return format(u"{} the systemd journal channel {}", sense, rule.path);
   }
   switch (rule.kind) {
     case AiAccessRule::Kind::File:

@@ -15,7 +15,7 @@ inline constexpr std::u16string_view kAccessRulesBlockedText =
     u"An AI access rule in Varnek's settings could not be read, so none is used: nothing is read from disk "
     u"until the user reviews the rules in Varnek (Tools > AI Access Rules...).";
 inline constexpr std::u16string_view kEventLogRulesBlockedText =
-    u"An AI access rule for Windows Event Logs in Varnek's settings could not be read, so no Event Log rule "
+    u"An AI access rule for the systemd journal in Varnek's settings could not be read, so no Event Log rule "
     u"is used: AI clients read no event log by rule until the user reviews the rules in Varnek (Tools > AI "
     u"Access Rules...).";
 

@@ -15,11 +15,11 @@ constexpr std::array<std::u16string_view, kTraceOperationCount> kOperationNames 
     u"metric",    u"alert",         u"occurrence", u"activation",    u"evidence", u"knowledge",
     u"format",    u"configuration", u"jobs",       u"investigation", u"eventLog", u"other"};
 constexpr std::array<std::u16string_view, kTraceOperationCount> kAreaNames = {
-    u"Status",         u"Sources",        u"Current context",   u"Record",  u"Search",
-    u"Search results", u"Aggregate",      u"File discovery",    u"Archive", u"Log history",
-    u"File SHA-256",   u"Process sample", u"Metrics",           u"Alert",   u"Alert occurrence",
-    u"Activation",     u"Evidence",       u"AI knowledge",      u"Format",  u"Configuration",
-    u"Jobs",           u"Investigation",  u"Windows Event Log", u"Other"};
+    u"Status",         u"Sources",        u"Current context", u"Record",  u"Search",
+    u"Search results", u"Aggregate",      u"File discovery",  u"Archive", u"Log history",
+    u"File SHA-256",   u"Process sample", u"Metrics",         u"Alert",   u"Alert occurrence",
+    u"Activation",     u"Evidence",       u"AI knowledge",    u"Format",  u"Configuration",
+    u"Jobs",           u"Investigation",  u"Event Log",       u"Other"};
 
 template <typename Enum, std::size_t N>
 std::u16string_view nameIn(const std::array<std::u16string_view, N>& names, Enum value) {

@@ -26,6 +26,8 @@
 namespace qv::app {
 namespace {
 
+constexpr int kStateHeight = 44;
+
 std::int64_t searchFormNow() {
   const std::int64_t now = preciseNow();
   return fileTimeToLocal(now).value_or(now);
@@ -119,6 +121,7 @@ void CAdvancedSearchView::OnCreate() {
   state_ = new QLabel(this);
   state_->setTextFormat(Qt::PlainText);
   state_->setWordWrap(true);
+  state_->setMinimumHeight(theme.scale(kStateHeight));
   intro_ = makeFormLabel(
       u"Quick Search (Ctrl+F) finds text in one source. Advanced Search runs an investigation: several "
       u"sources, a time range [From, To) in local time, a field condition. Every search is kept in "
@@ -405,6 +408,10 @@ void CAdvancedSearchView::updateModeButtons() {
                                                           inLabel_, scope_, timeLabel_, time_, intro_})
     control->setVisible(simple);
   builder_->setVisible(builderMode_);
+  // The builder takes every pixel between the top row and the state text; the simple form's rows keep
+  // their heights and the room left over stays below them.
+  if (auto* rows = qobject_cast<QBoxLayout*>(layout()); rows != nullptr && rows->count() > 0)
+    rows->setStretch(rows->count() - 1, builderMode_ ? 0 : 1);
   builderButton_->setText(builderMode_ ? QStringLiteral("Simple form") : QStringLiteral("Builder"));
   builderButton_->setToolTip(
       builderMode_

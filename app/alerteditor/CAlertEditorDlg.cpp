@@ -191,7 +191,7 @@ QWidget* CAlertEditorDlg::buildEvidence() {
   grid->addWidget(recordsAfter_, 0, 3);
   grid->addWidget(new QLabel(QStringLiteral("after"), box), 0, 4);
 
-  events_ = new QCheckBox(QStringLiteral("Windows e&vents:"), box);
+  events_ = new QCheckBox(QStringLiteral("E&vent-log events:"), box);
   channel_ = new QLineEdit(box);
   channel_->setMaxLength(kMaxBoxText);
   levels_ = new QComboBox(box);
@@ -247,7 +247,7 @@ QWidget* CAlertEditorDlg::buildBehaviour() {
       new QLabel(QStringLiteral("s of the last trigger join the same incident (0: never)"), box));
   cooldownRow->addStretch();
   grid->addLayout(cooldownRow, 1, 0, 1, 5);
-  notifyAction_ = new QCheckBox(QStringLiteral("Windows &notification"), box);
+  notifyAction_ = new QCheckBox(QStringLiteral("Desktop &notification"), box);
   trayAction_ = new QCheckBox(QStringLiteral("&Tray icon"), box);
   soundAction_ = new QCheckBox(QStringLiteral("&Sound"), box);
   foregroundAction_ = new QCheckBox(QStringLiteral("Bring Varnek to &front"), box);

@@ -342,7 +342,9 @@ class CMainFrame : public QMainWindow, public IViewHost, public ITabGroupHost, p
   void showOpenFolderDialog() override;
   void hideWindow() override;
   void updateTrayIcon() override;
-  void sendToTray() override;
+  bool sendToTray() override;
+  // Behind the notification-area icon; without one the window is only minimised, and false.
+  bool hideToNotificationArea();
   void openEventLog(const IpcCommand& command) override;
   void linkedCommand(const IpcCommand& command) override;
   void answerIpcQuery(const IpcCommand& command) override;

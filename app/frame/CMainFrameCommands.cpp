@@ -202,7 +202,8 @@ void CMainFrame::dispatchCommand(std::uint16_t id) {
     case cmd::kExit:
       return confirmClose(true);
     case cmd::kHideToTray:
-      return sendToTray();
+      hideToNotificationArea();
+      return;
     case cmd::kClearRecentFiles:
       return clearRecentList(false);
     case cmd::kClearRecentFolders:

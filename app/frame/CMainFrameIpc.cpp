@@ -107,19 +107,27 @@ void CMainFrame::updateTrayIcon() {
   refreshTrayIcon();
 }
 
-void CMainFrame::sendToTray() {
-  // The window hides behind its notification-area icon; without one it is minimised.
-  if (alertNotifier_ && keepsTrayIcon() && TrayNotifier::available()) {
-    hide();
-    if (tailMonitor_) tailMonitor_->setPollInterval(settings_.monitoring.pollIntervalHidden);
-    updateTrayIcon();
-    return;
+bool CMainFrame::sendToTray() {
+  return hideToNotificationArea();
+}
+
+bool CMainFrame::hideToNotificationArea() {
+  if (!alertNotifier_ || !keepsTrayIcon() || !TrayNotifier::available()) {
+    showMinimized();
+    // Only a request from outside gets here (the menu item is grayed, closing exits instead): it is told
+    // why the window did not go where it was sent.
+    setStatus(TrayNotifier::available()
+                  ? u"This window keeps no notification-area icon - Varnek was minimized instead"
+                  : u"This desktop has no notification area - Varnek was minimized instead",
+              true);
+    return false;
   }
-  showMinimized();
-  // Only a request from outside gets here (the menu item is grayed, closing exits instead): it is told
-  // why the window did not go where it was sent.
-  if (!TrayNotifier::available())
-    setStatus(u"This desktop has no notification area - Varnek was minimized instead", true);
+  // The tool view in front stops its work before the window goes.
+  if (toolPanel_ != nullptr) toolPanel_->setShown(false);
+  hide();
+  if (tailMonitor_) tailMonitor_->setPollInterval(settings_.monitoring.pollIntervalHidden);
+  updateTrayIcon();
+  return true;
 }
 
 void CMainFrame::refillExplorerGroups() {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "app/alertsnotify/TrayNotifier.h"
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/entry/ForcedDpi.h"
@@ -85,7 +86,7 @@ bool CMainFrame::event(QEvent* event) {
       break;
     case QEvent::Show:
     case QEvent::Hide:
-      updateWatchVisibility();
+      OnSize(isMinimized() ? 1 : isMaximized() ? 2 : 0);
       break;
     case QEvent::ActivationChange:
       OnActivate(isActiveWindow());
@@ -183,6 +184,16 @@ void CMainFrame::OnFrameMessage(FrameMessage message, std::uint64_t value) {
 void CMainFrame::OnSize(int sizeType) {
   // Another window maximised or restored: nothing changes here.
   if (sizeType < 0 || sizeType > 2) return;
+  // A minimised or hidden window shows no tool view: the one in front stops its work until it returns.
+  if (toolPanel_ != nullptr) {
+    const Settings::BottomPanel& panel = settings_.bottomPanel;
+    toolPanel_->setShown(sizeType != 1 && isVisible() && panel.visible && !panel.collapsed);
+  }
+  if (sizeType == 1 && isVisible() && settings_.general.minimizeToTray && !exiting_ && alertNotifier_ &&
+      keepsTrayIcon() && TrayNotifier::available()) {
+    hideToNotificationArea();
+    return;
+  }
   // A minimised window shows no file, so its watches are polled at the hidden interval. Without a
   // notification-area icon a minimised window stays on the taskbar.
   updateWatchVisibility();

@@ -200,7 +200,7 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   }
   if (!settings_.mcp.unreadEventLogAccessRules.empty()) {
     environment.eventLogRulesProblem =
-        u"An AI access rule for Windows Event Logs in Varnek's settings could not be read, so no Event Log "
+        u"An AI access rule for the systemd journal in Varnek's settings could not be read, so no Event Log "
         u"rule is "
         u"used: AI clients read no event log by rule until the user reviews the rules in Varnek (Tools > AI "
         u"Access "

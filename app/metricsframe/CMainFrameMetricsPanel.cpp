@@ -140,8 +140,8 @@ void CMainFrame::setCounterNameDisplay(std::uint8_t mode) {
   if (workspaceView_ != nullptr) workspaceView_->refreshMetricsViews();
   if (metricsPanel_ != nullptr) metricsPanel_->onNewSamples();
   updateStatusStrip();
-  const char16_t* const texts[] = {u"Counter names in this Windows's language.", u"Counter names in English.",
-                                   u"Counter names in this Windows's language and in English."};
+  const char16_t* const texts[] = {u"Counter names in this system's language.", u"Counter names in English.",
+                                   u"Counter names in this system's language and in English."};
   setStatus(texts[mode]);
 }
 

@@ -76,7 +76,7 @@ std::u16string MetricsPanelModel::tooltipOf(const MetricsPanelRow& row) const {
   else if (metric.policy == MetricPolicy::PinPid)
     text += format(u"\npinned to PID {}", metric.pid);
   if (row.info.lastProcessId != 0) text += format(u"\nPID now: {}", row.info.lastProcessId);
-  if (metric.localized) text += u"\nstored with this Windows's names (no English name was found)";
+  if (metric.localized) text += u"\nstored with this system's names (no English name was found)";
   if (!row.info.statusText.empty()) text += u"\n" + row.info.statusText;
   return text;
 }

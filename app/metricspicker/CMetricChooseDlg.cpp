@@ -179,7 +179,7 @@ void CMetricChooseDlg::updateHint() {
   }
   if (binding->policy == MetricPolicy::FollowName && endsInInstanceNumber(binding->instance))
     hint +=
-        u" Windows numbers processes that share a name (name#1) and renumbers them when one exits - pin the "
+        u" Varnek numbers processes that share a name (name#1) and renumbers them when one exits - pin the "
         u"PID to keep one process.";
   status_->setText(ui::toQString(hint));
 }

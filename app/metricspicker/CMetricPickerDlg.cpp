@@ -73,7 +73,7 @@ CMetricPickerDlg::CMetricPickerDlg(MetricPickerContext context, QWidget* parent)
 
   auto* findRow = new QHBoxLayout();
   find_ = new QLineEdit(this);
-  auto* findLabel = new QLabel(QStringLiteral("&Find (this Windows's names or English):"), this);
+  auto* findLabel = new QLabel(QStringLiteral("&Find (this system's names or English):"), this);
   findLabel->setBuddy(find_);
   nameDisplay_ = new QComboBox(this);
   nameDisplay_->addItems({QStringLiteral("System language"), QStringLiteral("English"),
@@ -505,7 +505,7 @@ std::u16string CMetricPickerDlg::listsHint(const std::vector<MetricDefinition>& 
     return format(u"At most {} counters at a time - the first {} are taken.", kMaxMetricsPerList,
                   kMaxMetricsPerList);
   if (std::any_of(metrics.begin(), metrics.end(), [](const MetricDefinition& m) { return m.localized; }))
-    return u"No English name was found for this counter: it is kept in this Windows's language and may not "
+    return u"No English name was found for this counter: it is kept in this system's language and may not "
            u"be found after a display language change.";
   if (!process) return {};
   if (pin_->isChecked())
@@ -514,7 +514,7 @@ std::u16string CMetricPickerDlg::listsHint(const std::vector<MetricDefinition>& 
   for (const QListWidgetItem* item : instances_->selectedItems()) {
     const std::u16string name = ui::fromQString(item->data(Qt::UserRole).toString());
     if (stripInstanceNumber(name) != name)
-      return u"Several processes have this name: Windows numbers them (name#1) and renumbers them when one "
+      return u"Several processes have this name: Varnek numbers them (name#1) and renumbers them when one "
              u"exits. Pin the PID to keep watching one process.";
   }
   return u"Followed by name: when the process restarts, the series continues with the new process (the "

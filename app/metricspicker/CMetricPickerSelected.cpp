@@ -54,7 +54,7 @@ std::u16string CMetricPickerDlg::selectedTooltip(const MetricDefinition& metric,
   text += u"\n" + std::u16string(metricAvailabilityText(state));
   text += u"\nColor: " + (style.hasColor ? seriesColorName(style.color) : std::u16string(u"Auto")) +
           u" (click the swatch to change it)";
-  if (metric.localized) text += u"\nkept in this Windows's language (no English name was found)";
+  if (metric.localized) text += u"\nkept in this system's language (no English name was found)";
   return text;
 }
 

@@ -47,7 +47,7 @@ COutputView::COutputView(Settings& settings, AppLog& log) : settings_(settings),
 COutputView::~COutputView() = default;
 
 std::u16string COutputView::description() const {
-  return u"What Varnek itself is doing, by channel - file monitoring, searches, alerts, exports, Windows "
+  return u"What Varnek itself is doing, by channel - file monitoring, searches, alerts, exports, desktop "
          u"integration: its own log, not your files.";
 }
 

@@ -36,6 +36,7 @@ constexpr int kSourceKindComboWidth = 150;
 constexpr int kConditionKindComboWidth = 230;
 constexpr int kControlHeight = 28;
 constexpr int kEnsureVisibleSpare = 6;
+constexpr int kSectionGap = 6;
 
 constexpr char16_t kAddGlyph = 0xE710;
 constexpr char16_t kRemoveGlyph = 0xE711;
@@ -53,6 +54,22 @@ bool isHeader(RowKind kind) {
     default:
       return false;
   }
+}
+
+// A heading of a part of the search sets itself off from the rows of the part before it.
+bool opensSection(const std::vector<Row>& rows, std::size_t position) {
+  if (position == 0) return false;
+  switch (rows[position].kind) {
+    case RowKind::WhereHeader:
+    case RowKind::FindHeader:
+    case RowKind::AddStep:
+    case RowKind::CorrelateHeader:
+      break;
+    default:
+      return false;
+  }
+  const RowKind before = rows[position - 1].kind;
+  return before != RowKind::SourcesHeader && before != RowKind::WhereHeader;
 }
 
 Row rowOf(RowKind kind, int index = -1, DraftPath path = {}) {
@@ -545,7 +562,8 @@ void CSearchBuilderPane::createControls(std::size_t position) {
                                        kToggleSlot,      kSecondButtonSlot, kRemoveSlot};
   auto* layout = new QHBoxLayout(row.line);
   const bool nested = row.kind == RowKind::Group || row.kind == RowKind::Condition;
-  layout->setContentsMargins(nested ? theme.scale(kIndentPerDepth) * row.depth : 0, 0, 0, 0);
+  layout->setContentsMargins(nested ? theme.scale(kIndentPerDepth) * row.depth : 0,
+                             opensSection(rows_, position) ? theme.scale(kSectionGap) : 0, 0, 0);
   layout->setSpacing(theme.scale(kGap));
   bool stretched = false;
   for (const int slot : row.kind == RowKind::Step ? kStepOrder : kOrder) {

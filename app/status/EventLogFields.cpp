@@ -40,8 +40,7 @@ StatusField stateField(const EventLogTabStatus& tab, const StatusColours& colour
       field.colour = colours.error;
       field.tooltip += format(
           u"\nVarnek could not keep up and continued from the present: {} events skipped so far (still in "
-          u"the "
-          u"Windows log - see the markers)",
+          u"the journal - see the markers)",
           tab.skippedEvents);
     } else if (tab.skippedEvents > 0) {
       field.text += format(u"  ·  {} skipped", tab.skippedEvents);

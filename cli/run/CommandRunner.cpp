@@ -184,6 +184,13 @@ int sendToRunningInstance(const cli::ParsedCommandLine& parsed, const cli::Comma
     if (auto sent = link->send(command, timeoutMs); !sent) {
       const Error& failure = sent.error();
       const int code = failure.kind == ErrorKind::TimedOut ? cli::Timeout : cli::OperationFailed;
+      // The window takes a send to the notification area but refuses it where it has no icon there.
+      if (command.kind == cli::kSendToTray && failure.kind == ErrorKind::InvalidData)
+        return out.error(
+            parsed, cli::OperationFailed,
+            u"the running Varnek could not hide in the notification area (this desktop has none, "
+            u"or the window keeps no icon there): it was minimized instead",
+            {}, 0);
       return out.error(parsed, code, u"the running Varnek did not accept the command: " + errorText(failure),
                        {}, failure.code);
     }

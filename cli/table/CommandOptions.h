@@ -95,7 +95,7 @@ inline constexpr OptionSpec kAlertsAdd[] = {
     {u"field", 0, u"name", u"Structured field (JSON path, FIX tag/name, column)"},
     {u"operator", 0, u"op", u"eq, ne, contains, starts-with, ends-with, gt, ge, lt, le, exists"},
     {u"value", 0, u"value", u"Value to compare with"},
-    {u"notify", 0, {}, u"Show a Windows notification"},
+    {u"notify", 0, {}, u"Show a desktop notification"},
     {u"sound", 0, {}, u"Play the notification sound"},
     {u"tray", 0, {}, u"Mark the tray icon"},
     {u"focus", 0, {}, u"Bring Varnek to the foreground (use sparingly)"},

@@ -54,9 +54,9 @@ inline constexpr std::u16string_view kIntegration =
 inline constexpr std::u16string_view kEventlogList =
     u"Admin and Operational channels with their type and state; --all adds Analytic and Debug ones.\n";
 inline constexpr std::u16string_view kEventlogOpen =
-    u"<channel> is a channel name (System, Microsoft-Windows-PowerShell/Operational), "
+    u"<channel> is a channel name (Journal: the systemd journal), "
     u"eventlog://local/<channel>\n"
-    u"or the full path of a saved .evtx file (history only).\n"
+    u"or the full path of a saved .evtx or .journal file (history only).\n"
     u"Examples:\n"
     u"  varnek eventlog open System\n"
     u"  varnek eventlog open Application --last 100 --level error,warning\n"

@@ -29,7 +29,7 @@ constexpr OptionSpec kStartOptionRows[] = {
      u"Open in a new linked window of the running Varnek (one investigation, several windows)"},
     {u"tray", 0, {}, u"Start hidden in the notification area"},
     {u"minimized", 0, {}, u"Start minimized"},
-    {u"autostart", 0, {}, u"Started by Windows sign-in (used by the autostart entry)"},
+    {u"autostart", 0, {}, u"Started at login (used by the autostart entry)"},
     {u"safe-mode", 0, {}, u"Ignore the saved workspace, monitored files, alert rules and custom formats"},
     {u"timeout", 0, u"duration", kTimeoutHelp},
 };

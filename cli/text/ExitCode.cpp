@@ -21,7 +21,7 @@ constexpr std::array<ExitCodeText, 12> kExitCodes = {{
     {u"OperationFailed", u"the operation failed"},
     {u"Cancelled", u"cancelled"},
     {u"Timeout", u"timed out (e.g. the running instance did not answer)"},
-    {u"IntegrationFailed", u"Windows integration failed"},
+    {u"IntegrationFailed", u"desktop integration failed"},
     {u"NotImplemented", u"command or option not available in this version"},
     {u"NotRunning", u"the command needs a running Varnek"},
     {u"ConfirmationRequired", u"destructive command needs --yes"},

@@ -223,7 +223,7 @@ void readAccessRules(const SettingsMap& map, std::string_view countKey, Settings
     s.mcp.unreadEventLogAccessRules.push_back(std::move(*text));
     if (map.problems) {
       map.problems->push_back(format(
-          u"An AI access rule for Windows Event Logs (mcp.eventLogAccess.{}) could not be read - AI clients "
+          u"An AI access rule for the systemd journal (mcp.eventLogAccess.{}) could not be read - AI clients "
           u"read no event log by rule until the rules are reviewed (Tools > AI Access Rules...)",
           i));
     }

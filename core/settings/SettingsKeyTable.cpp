@@ -392,7 +392,7 @@ constexpr SettingsKey kKeys[] = {
                                                          u"alerts.historyMaxAgeDays", kNextStart,
                                                          u"Alert history age limit (days)"),
     flag<QV_FIELD(alerts, notificationText)>("alerts.notificationText", 44, u"alerts.notificationText", kLive,
-                                             u"Show matching text in Windows notifications"),
+                                             u"Show matching text in desktop notifications"),
     fileFlag<QV_FIELD(alerts, definitionsMigrated)>("alerts.definitionsMigrated"),
     number<QV_FIELD(alerts, incidentMaxCount), 10, 100000>(
         "alerts.incidentMaxCount", 45, u"alerts.incidentMaxCount", kNextStart, u"Alert incidents kept"),
@@ -470,9 +470,9 @@ constexpr SettingsKey kKeys[] = {
     number<QV_FIELD(search, sessions), 1, 50>(
         "search.sessions", 37, u"search.sessions", kNextStart,
         u"Search Results sessions kept (their requests, across restarts)"),
-    flag<QV_FIELD(search, interactiveSpeed)>("search.interactiveSpeed", 38, u"search.interactiveSpeed",
-                                             kNextStart,
-                                             u"A running search asks Windows not to slow its threads down"),
+    flag<QV_FIELD(search, interactiveSpeed)>(
+        "search.interactiveSpeed", 38, u"search.interactiveSpeed", kNextStart,
+        u"A running search asks the system not to slow its threads down"),
     group("search.session.", Group::SearchSessions),
     flag<QV_FIELD(shell, jumpList)>("shell.jumpList", 66, u"shell.jumpList", kLive,
                                     u"Maintain the taskbar Jump List"),
@@ -484,7 +484,7 @@ constexpr SettingsKey kKeys[] = {
                                          u"Jump List: favorite folders"),
     flag<QV_FIELD(shell, portableIntegration)>(
         "shell.portableIntegration", 70, u"shell.portableIntegration", kLive,
-        u"A portable copy also keeps the Jump List (Windows state of your user profile)"),
+        u"A portable copy also keeps the Jump List (desktop state of your user profile)"),
     choice<QV_FIELD(log, level), kLogLevels>("log.level", 89, u"log.level", kNextStart,
                                              u"Application log file: lowest severity written"),
     flag<QV_FIELD(log, includePaths)>("log.includePaths", 90, u"log.includePaths", kNextStart,
@@ -515,7 +515,7 @@ constexpr SettingsKey kKeys[] = {
      .read = &readCounterNames,
      .write = &writeCounterNames,
      .entry = {u"metrics.counterNames", u"enum", kJoinedText<kCounterNames>.view(),
-               u"Metrics: counter names in the language of Windows, in English, or both (display only)",
+               u"Metrics: counter names in the language of the system, in English, or both (display only)",
                &getEnum<QV_FIELD(metrics, counterNames), kCounterNames>,
                &setEnum<QV_FIELD(metrics, counterNames), kCounterNames>, kLive},
      .position = 73,
@@ -561,7 +561,7 @@ constexpr SettingsKey kKeys[] = {
         u"MCP answers name this computer (source.nodeName; privacy: off)"),
     flag<QV_FIELD(mcp, exposeUserName)>(
         "mcp.exposeUserName", 84, u"mcp.exposeUserName", kLive,
-        u"MCP answers name the Windows user Varnek runs as (source.userName; privacy: off)"),
+        u"MCP answers name the user Varnek runs as (source.userName; privacy: off)"),
     flag<QV_FIELD(mcp, exposeUserDomain)>(
         "mcp.exposeUserDomain", 85, u"mcp.exposeUserDomain", kLive,
         u"MCP answers name that user's domain (source.userDomain; privacy: off)"),

@@ -54,7 +54,7 @@ InspectorSection sourceSection(const EventLogDocumentState& document, std::int64
   section.id = InspectorSectionId::File;
   section.title = u"Source";
   bool live = isLiveChannel(document);
-  section.add(u"Source", live ? u"Windows Event Log" : u"Saved event log (.evtx)");
+  section.add(u"Source", live ? u"systemd journal" : u"Saved event log (.evtx)");
   if (live) {
     section.add(u"Channel", document.source.channel);
   } else {
@@ -117,8 +117,8 @@ void addLossRows(InspectorSection& section, const EventLogInspectorStatistics& s
         section, u"Skipped",
         qv::format(u"{} events in {} skip(s)", formatThousands(stats.skippedEvents),
                    formatThousands(stats.skips)),
-        u"Varnek could not keep up and continued from the present - the events are still in the Windows "
-        u"log (the Skipped markers give the record IDs)");
+        u"Varnek could not keep up and continued from the present - the events are still in the journal "
+        u"(the Skipped markers give the record IDs)");
   }
   if (stats.sourceGaps > 0) {
     addWarningRow(
@@ -158,7 +158,7 @@ InspectorSection eventsSection(const EventLogDocumentState& document, const Even
     addWarningRow(section, u"While paused",
                   qv::format(u"{} rows the view held left the tab", formatThousands(view.heldRowsLeft)),
                   u"collection goes on while paused and the tab keeps only its newest rows - they are still "
-                  u"in Windows");
+                  u"in the journal");
   }
   if (stats.droppedEvents > 0) {
     section.add(u"Dropped", qv::format(u"{} events - please report", formatThousands(stats.droppedEvents)))
@@ -246,7 +246,7 @@ InspectorModel buildEventLogInspector(const EventLogDocumentState& document, con
   model.findAvailable = true;
   model.alertAvailable = false;
   model.name = eventChannelDisplayName(document.source);
-  model.folder = (isLiveChannel(document) ? u"Windows Event Log" : u"Saved Event Log") +
+  model.folder = (isLiveChannel(document) ? u"systemd journal" : u"Saved Event Log") +
                  std::u16string(u" \u00B7 ") + computerName(document);
   model.path = eventLogSourceUri(document.source);
   model.live = !view.paused && document.state == EventLogState::Live;

@@ -42,7 +42,7 @@ bool isSavedLogSource(const EventLogSource* source) {
 }
 
 std::u16string unreadableHereText(const EventLogSource* source) {
-  std::u16string text = u"Windows event logs cannot be read on this system";
+  std::u16string text = u"Event logs cannot be read on this system";
   if (source == nullptr) return text;
   return text + u": " + (isSavedLogSource(source) ? source->path : source->channel);
 }
@@ -73,7 +73,7 @@ std::u16string describeEventLogError(const Error& error, const EventLogSource* s
       return u"The query is not valid Event Log XPath: " + errorText(error);
     case ErrorKind::Unsupported:
       if (error.code == kEventNoLiveDeliveryCode)
-        return u"Windows does not deliver this analytic or debug channel's events LIVE.";
+        return u"The system does not deliver this channel's events LIVE.";
       if (error.context != nullptr && std::strcmp(error.context, kNoWindowsEventLogContext) == 0)
         return unreadableHereText(source);
       if (error.context != nullptr && std::strcmp(error.context, kRemoteEventLogContext) == 0)

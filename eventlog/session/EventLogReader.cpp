@@ -237,9 +237,9 @@ void EventLogSession::Reader::run(const RunOptions& options) {
   } else if (reconnectPending_) {
     // stays Reconnecting
   } else if (!live || (options.monitoring && noLiveDelivery_)) {
-    setState(EventLogState::History,
-             noLiveDelivery_ ? u"Windows does not deliver this analytic or debug channel's events LIVE"
-                             : channel_->readNotice());
+    setState(EventLogState::History, noLiveDelivery_
+                                         ? u"The system does not deliver this channel's events LIVE"
+                                         : channel_->readNotice());
   } else {
     setState(EventLogState::Stopped, {});
   }
@@ -625,7 +625,7 @@ void EventLogSession::Reader::addSkippedMarker(const PendingGap& gap, RecordPoin
   }
   const std::u16string detail = format(
       u"{}{} events (records {} to {}, written {} - {}); Varnek was {:.0f} s behind - they are still in the "
-      u"Windows log",
+      u"journal",
       xpath_ == u"*" ? u"" : u"up to ", formatThousands(skipped), gap.start.recordId + 1, last.recordId,
       gap.start.time != 0 ? formatLocalTimestamp(gap.start.time) : std::u16string(u"?"),
       formatLocalTimestamp(last.time), static_cast<double>(gap.lagMs) / 1'000.0);

@@ -41,8 +41,8 @@ class IIpcRequestHost {
   virtual void showOpenFolderDialog() = 0;
   virtual void hideWindow() = 0;
   virtual void updateTrayIcon() = 0;
-  // Into the notification area when the window has an icon there, else minimised.
-  virtual void sendToTray() = 0;
+  // Into the notification area when the window has an icon there (true), else minimised (false).
+  virtual bool sendToTray() = 0;
   virtual void exitApplication(bool interactive) = 0;
   // Reads the event source and opens it in a tab with the command's history, filters and flags.
   virtual void openEventLog(const IpcCommand& command) = 0;

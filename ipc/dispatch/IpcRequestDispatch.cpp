@@ -202,9 +202,14 @@ void handleIpcCommand(IIpcRequestHost& host, const IpcCommand& command) {
       host.hideWindow();
       host.updateTrayIcon();
       return;
-    case IpcKind::SendToTray:
-      host.sendToTray();
+    case IpcKind::SendToTray: {
+      // The sender learns whether the window went where it was sent, not only that it got the request.
+      if (command.answer && !command.answer->claim()) return;
+      const bool hidden = host.sendToTray();
+      if (command.answer)
+        command.answer->set(hidden ? std::string(kIpcCarriedOut) : std::string("minimized"));
       return;
+    }
     case IpcKind::Exit:
       host.exitApplication(false);
       return;

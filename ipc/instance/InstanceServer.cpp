@@ -37,10 +37,11 @@ constexpr auto kPlacesWait = std::chrono::milliseconds(2500);
 constexpr auto kClaimedWait = std::chrono::milliseconds(5000);
 
 // Favourites and monitored files: the sender is told "accepted" only once the window checked the paths
-// and saved the list, so that a command run right after reads the new list.
+// and saved the list, so that a command run right after reads the new list. Hiding in the notification
+// area is accepted only where the window could hide there.
 bool answeredByWindow(IpcKind kind) {
   return kind == IpcKind::AddFavorites || kind == IpcKind::RemoveFavorites || kind == IpcKind::MonitorFiles ||
-         kind == IpcKind::UnmonitorFiles;
+         kind == IpcKind::UnmonitorFiles || kind == IpcKind::SendToTray;
 }
 
 sockaddr_un addressOf(const std::string& path) {

@@ -44,7 +44,7 @@ std::string answeringOf(std::initializer_list<std::string_view> tools) {
 std::string buildInstructions() {
   std::string text =
       "Varnek is a native Linux log investigation workstation (huge and live log files, the system journal "
-      "and saved Windows event logs, system metrics). "
+      "and saved event logs - .evtx and .journal files, system metrics). "
       "These tools read what the user has open in Varnek - bounded answers. "
       "A few tools save configuration (custom formats, Saved Searches, Metric Sets, alerts), each only when "
       "the user allowed that kind in Varnek (otherwise not_allowed) - ";

@@ -245,7 +245,8 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       R"("eventIds":{"anyOf":[{"type":"string"},{"type":"array","items":{"type":"integer"}}]})"
       R"(},"additionalProperties":false})"));
   rows.push_back(toolRow(
-      "varnek_query_event_log", "eventlog_query", "Read Windows Event Log events", kAreaEventLog,
+      "varnek_query_event_log", "eventlog_query",
+      "Read event-log events (the systemd journal, saved .evtx and .journal files)", kAreaEventLog,
       "Reads events of an event-log channel the AI access rules allow (the system journal, or a saved .evtx "
       "file), filtered by providers, eventIds, levels, text and time (from and to, or lastMinutes), newest "
       "first, at most maxEvents (default 50), messages cut to maxMessageBytes. Read-only.",

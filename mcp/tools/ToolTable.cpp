@@ -63,11 +63,11 @@ void writeToolsList(JsonOut& out) {
 
 std::string_view toolAreaName(unsigned area) {
   static constexpr std::array<std::string_view, 23> kNames = {
-      "Status",         "Sources",        "Current context",  "Record",  "Search",
-      "Search results", "Aggregate",      "File discovery",   "Archive", "Log history",
-      "File SHA-256",   "Process sample", "Metrics",          "Alert",   "Alert occurrence",
-      "Activation",     "Evidence",       "AI knowledge",     "Format",  "Configuration",
-      "Jobs",           "Investigation",  "Windows Event Log"};
+      "Status",         "Sources",        "Current context", "Record",  "Search",
+      "Search results", "Aggregate",      "File discovery",  "Archive", "Log history",
+      "File SHA-256",   "Process sample", "Metrics",         "Alert",   "Alert occurrence",
+      "Activation",     "Evidence",       "AI knowledge",    "Format",  "Configuration",
+      "Jobs",           "Investigation",  "Event Log"};
   return area < kNames.size() ? kNames[area] : std::string_view("Other");
 }
 

@@ -56,6 +56,12 @@ TEST_F(CommandRunner, ReportsRefusalsAndTimeouts) {
   EXPECT_TRUE(output.err.starts_with("Error: the running Varnek did not accept the command: ")) << output.err;
   window.failure = makeError(ErrorKind::IoError, "ipc: write", 32);
   EXPECT_EQ(run({"app", "hide", "--timeout", "1s"}), 5);
+  // A window without a notification area refuses to be sent there and says it was minimised.
+  window.failure = makeError(ErrorKind::InvalidData, "ipc: rejected");
+  EXPECT_EQ(run({"app", "tray"}), 5);
+  EXPECT_EQ(output.out, "");
+  EXPECT_NE(output.err.find("could not hide in the notification area"), std::string::npos) << output.err;
+  EXPECT_NE(output.err.find("it was minimized instead"), std::string::npos) << output.err;
 }
 
 TEST_F(CommandRunner, WithoutAWindowRunsHeadlessOrRefuses) {

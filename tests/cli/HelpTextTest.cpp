@@ -32,7 +32,7 @@ TEST(HelpText, GeneralUsageListsAvailableWordsUnderTheirGroups) {
                        "  varnek [options] <file...>               open files (same as \"varnek open\")\n"
                        "  varnek <command> [arguments] [options]\n\nViewing:\n"
                        "  open            Open files in tabs (live tail by default)\n"));
-  EXPECT_NE(text.find("\nViewing:\n  eventlog        Windows Event Log"), std::string::npos);
+  EXPECT_NE(text.find("\nViewing:\n  eventlog        Event logs (the systemd journal"), std::string::npos);
   EXPECT_NE(text.find("\nConfiguration:\n  portable        Portable mode"), std::string::npos);
   EXPECT_EQ(text.find("search"), std::string::npos);
   EXPECT_NE(text.find("  -h, --help                    Show help for the command\n"), std::string::npos);

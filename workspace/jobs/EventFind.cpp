@@ -29,7 +29,7 @@ std::u16string noEventMatchText(const EventCursor& cursor, const EventFindTab& t
   std::u16string text = cursor.searchedWithoutMessage == 0
                             ? std::u16string(u"No matches")
                             : format(
-                                  u"No matches - {} events were searched without their message (Windows did "
+                                  u"No matches - {} events were searched without their message (the log did "
                                   u"not provide it in time)",
                                   cursor.searchedWithoutMessage);
   if (cursor.gaps > 0) {

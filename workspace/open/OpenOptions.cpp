@@ -7,7 +7,7 @@ namespace qv {
 std::u16string_view documentKindName(DocumentKind kind) {
   switch (kind) {
     case DocumentKind::EventLog:
-      return u"Windows Event Log";
+      return u"Event Log";
     case DocumentKind::Metrics:
       return u"Performance Counters";
     default:

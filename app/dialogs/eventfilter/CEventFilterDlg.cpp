@@ -40,7 +40,8 @@ constexpr std::array<const char*, 5> kEventFilterLevelTexts = {"&Critical", "&Er
                                                                "I&nformation", "&Verbose"};
 
 constexpr std::u16string_view kEventFilterTextHint =
-    u"Windows filters the rest; the text is matched by Varnek as the events are read (their messages are "
+    u"The log's reader filters the rest; the text is matched by Varnek as the events are read (their "
+    u"messages are "
     u"formatted for it - slower on a big log).";
 constexpr std::u16string_view kEventFilterNoneHint = u"No filter: every event.";
 
@@ -244,9 +245,9 @@ class CEventFilterDlg : public QDialog {
     const EventFilterReading reading = readFilter(pickedProvider);
     if (!advanced) setQueryText(reading.error.empty() ? lastGenerated_ : std::u16string());
     queryBox_->setReadOnly(!advanced);
-    queryCaption_->setText(
-        advanced ? QStringLiteral("&XPath query (one Select; Windows checks it when the tab runs it):")
-                 : QStringLiteral("The query Windows runs for these filters:"));
+    queryCaption_->setText(advanced
+                               ? QStringLiteral("&XPath query (one Select; checked when the tab runs it):")
+                               : QStringLiteral("The query these filters run:"));
     if (!reading.error.empty()) {
       showMessage(reading.error, ui::TextRole::Error);
     } else if (!reading.filter.text.empty()) {

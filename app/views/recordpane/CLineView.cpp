@@ -681,11 +681,33 @@ void CLineView::rebuildColumns() {
   }
   fieldModel_->setColumns(columns);
   const std::uint32_t dpi = ui::currentTheme().dpi;
+  // The values follow the pane's width: the value column takes what the other columns leave, so a
+  // short value is never cut while an empty column beside it holds the room.
+  int valueColumn = -1;
+  for (std::uint8_t c = 0; c < recordLayout_.columnCount; ++c)
+    if (recordLayout_.columns[c].role == RecordColumnRole::Value) valueColumn = c;
+  QHeaderView& header = *fieldList_->horizontalHeader();
+  header.setStretchLastSection(valueColumn == -1);
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    fieldList_->setColumnWidth(static_cast<int>(c), ui::scalePixels(columns[c].width, dpi));
+    const int column = static_cast<int>(c);
+    header.setSectionResizeMode(column,
+                                column == valueColumn ? QHeaderView::Stretch : QHeaderView::Interactive);
+    fieldList_->setColumnWidth(column, ui::scalePixels(columns[c].width, dpi));
   }
-  fieldList_->horizontalHeader()->setStretchLastSection(true);
   fieldModel_->setRowCount(static_cast<int>(fieldRows_.size()));
+  fitOpenColumns();
+}
+
+void CLineView::fitOpenColumns() {
+  // A column the layout gives no width (besides the values) is as wide as its texts, up to the default.
+  const std::uint32_t dpi = ui::currentTheme().dpi;
+  for (std::uint8_t c = 0; c < recordLayout_.columnCount; ++c) {
+    const RecordColumn& column = recordLayout_.columns[c];
+    if (column.width != 0 || column.role == RecordColumnRole::Value) continue;
+    fieldList_->resizeColumnToContents(c);
+    fieldList_->setColumnWidth(
+        c, std::min(fieldList_->columnWidth(c), ui::scalePixels(kDefaultColumnWidth, dpi)));
+  }
 }
 
 void CLineView::applyFilter() {
@@ -694,6 +716,7 @@ void CLineView::applyFilter() {
   suppressFieldSync_ = true;
   fieldModel_->setRowCount(static_cast<int>(fieldRows_.size()));
   suppressFieldSync_ = false;
+  fitOpenColumns();
   fieldList_->viewport()->update();
 }
 

@@ -146,6 +146,7 @@ class CLineView : public IToolView, public QWidget {
 
   // The Fields list.
   void rebuildColumns();
+  void fitOpenColumns();
   void applyFilter();
   void setFilterText(const std::u16string& text);
   void selectFieldAt(std::uint64_t position);

@@ -12,8 +12,8 @@ namespace qv::mcp::detail {
 namespace {
 
 constexpr std::u16string_view kNotOneChannel =
-    u"\"channel\" is one Windows Event Log channel by name (\"Application\", \"System\", "
-    u"\"Microsoft-Windows-PowerShell/Operational\") - no wildcard, never a path (a saved .evtx is read when "
+    u"\"channel\" is one event-log channel by name (\"Journal\": the systemd journal) - no wildcard, never a "
+    u"path (a saved .evtx is read when "
     u"it is open in Varnek: its sourceId).";
 
 // The first event-log tab of a channel of this computer with that name, case ignored.
@@ -67,7 +67,7 @@ std::optional<EventLogAccess> checkEventLogAccess(const InvestigationEnvironment
   }
   error = ToolFailure{
       "outside_investigation_access",
-      u"The Windows Event Log \"" + *name +
+      u"The event log \"" + *name +
           u"\" is not available to AI clients: no AI access rule of the user allows it. Only the user can "
           u"allow it, in Varnek: Tools > AI Access Rules... > Add Event Log..." +
           (isSecurityChannel(*name) ? u" (the Security log only by a rule that names it)." : u"."),

@@ -62,7 +62,7 @@ ToolStart discoverFiles(std::string_view text, const InvestigationEnvironment& e
   if (rule->rule.eventLog) {
     return makeToolError(
         "invalid_arguments",
-        u"This rule allows a Windows Event Log channel, not files - varnek_query_event_log reads "
+        u"This rule allows a systemd journal channel, not files - varnek_query_event_log reads "
         u"it.");
   }
   if (!rule->rule.enabled || rule->resolvedPath.empty())

@@ -28,7 +28,8 @@ constexpr std::u16string_view kEventTabOpenedNote =
 constexpr std::u16string_view kAlreadyOpenNote =
     u"Already open in Varnek - its own history and filter stay as the user set them.";
 constexpr std::u16string_view kChannelMessage =
-    u"\"channel\" is a Windows Event Log channel: \"Application\", \"System\", ...";
+    u"\"channel\" is an event-log channel: \"Journal\" (the systemd journal), or a saved .evtx or .journal "
+    u"file.";
 
 // The history the tab reads: since a time, or the newest events (1,000 unless asked otherwise).
 std::optional<EventHistory> historyArgument(const Arguments& arguments, std::u16string& error) {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::u16string_view kRulesNote =
     u"Default deny: only what these rules allow is read - from disk a folder (kind folder), one exact file "
-    u"(file) or a folder's files matching masks (filter); a Windows Event Log channel (kind eventLog: "
+    u"(file) or a folder's files matching masks (filter); a systemd journal channel (kind eventLog: "
     u"varnek_query_event_log, varnek_open_source with \"channel\" - the Security log only by a rule that "
     u"names "
     u"it). The user may also exclude files and channels. Only the user adds, removes or changes rules "

@@ -59,7 +59,7 @@ TEST(AiAccessRuleChangeTest, EventLogRulesAreBlockedByADenyPattern) {
   const AiAccessRuleChange change =
       addEventLogAccessRule(rules, false, u"Microsoft-Windows-*/Operational", 2);
   EXPECT_TRUE(change.added);
-  EXPECT_EQ(change.stillExcludedBy, u"Deny the Windows Event Log channels *");
+  EXPECT_EQ(change.stillExcludedBy, u"Deny the systemd journal channels *");
   EXPECT_FALSE(addEventLogAccessRule(rules, true, u"*", 3).added);
 }
 

@@ -101,9 +101,8 @@ TEST_F(FrameEventTabTest, TheRecordPaneSaysAnEventLogHasNoFormatToChoose) {
   ASSERT_TRUE(test::waitForQtCondition([&] { return pane->formatButtonText().ends_with(u" \u25BE"); }))
       << toUtf8(pane->formatButtonText());
   ASSERT_NE(openChannel(), 0u);
-  ASSERT_TRUE(test::waitForQtCondition([&] {
-    return pane->formatButtonText() == u"Format: Windows Event Log";
-  })) << toUtf8(pane->formatButtonText());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return pane->formatButtonText() == u"Format: Event Log"; }))
+      << toUtf8(pane->formatButtonText());
 }
 
 TEST_F(FrameEventTabTest, TheTabsCommandsPauseSelectAndFilter) {

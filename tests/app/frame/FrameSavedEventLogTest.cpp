@@ -6,11 +6,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "app/findbar/CSearchBar.h"
 #include "app/frame/CMainFrame.h"
@@ -18,6 +22,7 @@
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
 #include "app/views/recordpane/CLineView.h"
+#include "app/views/recordpane/FieldListView.h"
 #include "app/views/summary/CSummaryView.h"
 #include "app/workspaceview/CWorkspaceView.h"
 #include "core/text/Utf.h"
@@ -203,6 +208,65 @@ TEST_F(FrameSavedEventLogTest, TheJournalOpensAsALiveTab) {
       << utf16ToUtf8(session->stateText());
   EXPECT_LE(session->rows()->count(), 20u);
   EXPECT_EQ(session->options().history.count, 20u);
+}
+
+// The Record pane's Fields list gives the values the room the pane has: every value that fits beside the
+// field names is whole, at the window's width and after it grew, and no empty column keeps the room.
+TEST_F(FrameSavedEventLogTest, TheFieldValuesFollowTheRecordPanesWidth) {
+  VARNEK_REQUIRE_SHARED_FIXTURES();
+  frame->show();
+  EventLogSession* session = openSaved("sysmon.evtx");
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(shown()->goToRow(5));
+  ASSERT_TRUE(test::waitForQtCondition([&] { return frame->selectedEventRecord() != nullptr; }));
+  frame->dispatchCommand(40332);
+  CLineView* pane = frame->lineView();
+  ASSERT_NE(pane, nullptr);
+  pane->setView(RecordViewKind::Fields);
+  FieldListView& list = pane->fieldList();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return list.isVisible() && list.model()->rowCount() > 10; }));
+  const auto checkValues = [&](const char* when) {
+    const int columns = list.model()->columnCount();
+    const auto textWidth = [&](const QString& text) {
+      return list.fontMetrics().horizontalAdvance(text) +
+             2 * list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 2;
+    };
+    // The names keep their column; any other column needs only what its texts and heading take.
+    int valueColumn = -1;
+    int others = list.columnWidth(0);
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+      total += list.columnWidth(c);
+      if (list.model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Value")) {
+        valueColumn = c;
+      } else if (c > 0) {
+        int need = list.horizontalHeader()->sectionSizeHint(c);
+        for (int row = 0; row < list.model()->rowCount(); ++row)
+          need = std::max(need, textWidth(list.model()->index(row, c).data().toString()));
+        others += need;
+      }
+    }
+    ASSERT_GE(valueColumn, 0) << when;
+    EXPECT_EQ(total, list.viewport()->width()) << when << ": the columns fill the list";
+    const int room = list.viewport()->width() - others;
+    EXPECT_GE(list.columnWidth(valueColumn), room) << when << ": the values have the room the others leave";
+    int checked = 0;
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+      const QString value = list.model()->index(row, valueColumn).data().toString();
+      const int need = textWidth(value);
+      if (value.isEmpty() || need > room) continue;
+      ++checked;
+      EXPECT_GE(list.columnWidth(valueColumn), need)
+          << when << ": " << list.model()->index(row, 0).data().toString().toStdString() << " = "
+          << value.toStdString();
+    }
+    EXPECT_GT(checked, 10) << when;
+  };
+  checkValues("at first");
+  const int before = list.viewport()->width();
+  frame->resize(frame->width() + 400, frame->height());
+  ASSERT_TRUE(test::waitForQtCondition([&] { return list.viewport()->width() > before; }));
+  checkValues("wider");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -34,6 +35,7 @@
 #include "support/files/TempFolder.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
+#include "ui/theme/Theme.h"
 #include "ui/toolpanel/CToolPanel.h"
 #include "ui/toolpanel/ToolPanelButton.h"
 #include "workspace/model/Workspace.h"
@@ -363,6 +365,32 @@ TEST_F(FrameSearchBuilderTest, TestButtonOpensTheTesterOnThePatternAndTakesTheNe
   EXPECT_EQ(view->modeList()->currentIndex(), static_cast<int>(QueryMode::regex));
   EXPECT_TRUE(view->matchCaseButton()->isChecked());
   EXPECT_TRUE(view->checkPending());
+}
+
+// At the panel's default height the builder's rows get all the room between the top row and the state
+// text: the sources, the source and the Find row are whole, and the rest is a scroll away.
+TEST_F(FrameSearchBuilderTest, TheBuilderTakesThePanelsRoomAtItsDefaultHeight) {
+  CAdvancedSearchView* view = openAdvancedSearch();
+  ASSERT_NE(view, nullptr);
+  QTest::mouseClick(view->builderButton(), Qt::LeftButton);
+  settleBuilder();
+  ASSERT_TRUE(view->inBuilder());
+  const CSearchBuilderPane* pane = view->builderPane();
+  const ui::Theme& theme = ui::currentTheme();
+  // Below the pane only a gap, the state text (44) and the margin remain.
+  EXPECT_LE(view->height() - pane->geometry().bottom(), theme.scale(6 + 44 + 8) + 4)
+      << "view " << view->height() << " pane " << pane->geometry().y() << "+" << pane->height();
+  int whole = 0;
+  for (const Row& row : pane->rows())
+    if (row.line->geometry().bottom() < pane->viewport()->height()) ++whole;
+  EXPECT_GE(whole, 3);
+  ASSERT_GT(pane->rows().size(), static_cast<std::size_t>(whole));
+  // The Where heading sets itself off from the Find row above it.
+  const Row* find = pane->findRow(RowKind::FindHeader);
+  const Row* where = pane->findRow(RowKind::WhereHeader);
+  ASSERT_TRUE(find != nullptr && where != nullptr);
+  EXPECT_EQ(where->line->layout()->contentsMargins().top(), theme.scale(6));
+  EXPECT_EQ(pane->rows().front().line->layout()->contentsMargins().top(), 0);
 }
 
 }  // namespace

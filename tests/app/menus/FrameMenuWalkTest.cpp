@@ -29,6 +29,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CMainFrame.h"
 #include "app/help/ShellOpen.h"
+#include "app/jobsview/CJobsView.h"
 #include "app/menus/MainMenu.h"
 #include "app/topchrome/CTopChrome.h"
 #include "app/views/logview/CTailView.h"
@@ -428,15 +429,26 @@ TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
   EXPECT_EQ(hide->isEnabled(), trayAvailable);
   closePopups();
 
+  // The tool view in front stops its work while the window is away and takes it up again on return.
+  frame->showToolView(u"jobs", false);
+  ASSERT_NE(frame->jobsView(), nullptr);
+  ASSERT_TRUE(frame->jobsView()->active());
   IpcCommand toTray;
   toTray.kind = IpcKind::SendToTray;
+  toTray.answer = std::make_shared<IpcAnswer>();
   frame->handleIpcCommand(toTray);
+  std::string answer;
+  ASSERT_TRUE(toTray.answer->waitFor(std::chrono::milliseconds(0), answer));
+  EXPECT_EQ(answer == kIpcCarriedOut, trayAvailable) << answer;
   if (trayAvailable) {
     EXPECT_FALSE(frame->isVisible());
   } else {
     EXPECT_TRUE(frame->isMinimized());
     EXPECT_EQ(frame->statusText(), u"This desktop has no notification area - Varnek was minimized instead");
   }
+  EXPECT_FALSE(frame->jobsView()->active());
+  frame->bringToFront();
+  EXPECT_TRUE(frame->jobsView()->active());
 }
 
 // The bottom panel's headers as a user meets them with a log in front: each tool view's tab is chosen,

@@ -19,11 +19,11 @@ TEST(CounterNameTooltipTest, EnglishAlwaysAndTheSystemsNamesOnlyWhereTheyDiffer)
       {{u"Memory", u"Available Bytes"}, false, u"English: Memory \\ Available Bytes"},
       {{u"Speicher", u"Verfügbare Bytes"},
        false,
-       u"This Windows: Speicher \\ Verfügbare Bytes\nEnglish: Memory \\ Available Bytes"},
+       u"This system: Speicher \\ Verfügbare Bytes\nEnglish: Memory \\ Available Bytes"},
       {{u"", u"Verfügbare Bytes"},
        false,
-       u"This Windows: Memory \\ Verfügbare Bytes\nEnglish: Memory \\ Available Bytes"},
-      {{}, true, u"This Windows: Memory \\ Available Bytes (no English name was found)"},
+       u"This system: Memory \\ Verfügbare Bytes\nEnglish: Memory \\ Available Bytes"},
+      {{}, true, u"This system: Memory \\ Available Bytes (no English name was found)"},
   };
   for (const Case& c : cases) {
     metric.localized = c.localized;

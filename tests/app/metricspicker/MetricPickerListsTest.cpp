@@ -113,7 +113,7 @@ TEST_F(MetricPickerListsTest, ShowNamesRelabelsTheListsAndTellsTheCaller) {
   // Relabelling chose no other object: the counters shown are still the Process object's.
   EXPECT_EQ(picker->objectList()->currentItem()->text(), QStringLiteral("Prozess"));
   EXPECT_EQ(picker->objectList()->currentItem()->toolTip(),
-            QStringLiteral("This Windows: Prozess\nEnglish: Process\nPerfLib V2 counter set {0000-p}"));
+            QStringLiteral("This system: Prozess\nEnglish: Process\nPerfLib V2 counter set {0000-p}"));
 }
 
 TEST_F(MetricPickerListsTest, FindNarrowsObjectsAndCountersByEitherName) {
@@ -175,7 +175,7 @@ TEST_F(MetricPickerListsTest, ListedMetricsCarryEnglishNamesOrStayInTheSystemsLa
   ASSERT_EQ(picker->selectedList()->topLevelItemCount(), 1);
   EXPECT_EQ(picker->selectedList()->topLevelItem(0)->text(1), QStringLiteral("Zaehler"));
   EXPECT_TRUE(picker->selectedList()->topLevelItem(0)->toolTip(0).endsWith(
-      QStringLiteral("kept in this Windows's language (no English name was found)")));
+      QStringLiteral("kept in this system's language (no English name was found)")));
 }
 
 }  // namespace

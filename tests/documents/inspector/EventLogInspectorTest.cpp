@@ -65,7 +65,7 @@ TEST(EventLogInspectorTest, LiveChannelHeaderAndModes) {
   view.viewId = 3;
   InspectorModel model = buildEventLogInspector(document, view, 0);
   EXPECT_EQ(model.name, u"System");
-  EXPECT_EQ(model.folder, u"Windows Event Log \u00B7 Local Computer");
+  EXPECT_EQ(model.folder, u"systemd journal \u00B7 Local Computer");
   EXPECT_EQ(model.path, u"eventlog://local/System");
   EXPECT_TRUE(model.findAvailable);
   EXPECT_FALSE(model.alertAvailable);

@@ -146,7 +146,7 @@ TEST(EventLogSessionTest, AFloodFarBehindSkipsAheadOnceAndNamesTheRecordsPassedO
       format(u"LIVE skipped ahead to stay current · {} events (records {} to 10000000, written ",
              formatThousands(10'000'000 - last), last + 1);
   EXPECT_TRUE(marker.message.starts_with(expected)) << toUtf8(marker.message);
-  EXPECT_TRUE(marker.message.ends_with(u" s behind - they are still in the Windows log"))
+  EXPECT_TRUE(marker.message.ends_with(u" s behind - they are still in the journal"))
       << toUtf8(marker.message);
   const EventLogStatistics statistics = h.session->statistics();
   EXPECT_EQ(statistics.skipAheads, 1u);
@@ -331,7 +331,7 @@ TEST(EventLogSessionTest, FailuresBecomeStatesWithTheirSentences) {
   const Case cases[] = {
       {u"Varnek-Synthetic/access-denied=1", EventLogState::AccessDenied,
        u"Access denied - this account may not read this log. Varnek does not elevate."},
-      {u"System", EventLogState::Error, u"Windows event logs cannot be read on this system: System"},
+      {u"System", EventLogState::Error, u"Event logs cannot be read on this system: System"},
   };
   for (const Case& c : cases) {
     EventLogSource source;

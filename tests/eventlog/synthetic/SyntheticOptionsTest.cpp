@@ -60,9 +60,8 @@ TEST(EventChannelFactoryTest, OnlyAValidSyntheticChannelOpensHere) {
   const Case cases[] = {
       {EventLogSourceKind::Channel, u"Varnek-Synthetic/rate=10", true, u""},
       {EventLogSourceKind::Channel, u"Varnek-Synthetic/rate=10/unknown=1", false,
-       u"Windows event logs cannot be read on this system: Varnek-Synthetic/rate=10/unknown=1"},
-      {EventLogSourceKind::Channel, u"System", false,
-       u"Windows event logs cannot be read on this system: System"},
+       u"Event logs cannot be read on this system: Varnek-Synthetic/rate=10/unknown=1"},
+      {EventLogSourceKind::Channel, u"System", false, u"Event logs cannot be read on this system: System"},
       // A saved log is read as a file: this one does not exist.
       {EventLogSourceKind::LogFile, u"/nonexistent/Varnek-Synthetic.evtx", false,
        u"The file does not exist or is not an event log."},

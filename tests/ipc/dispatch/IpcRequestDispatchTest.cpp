@@ -18,6 +18,7 @@ namespace {
 class FakeFrame : public IIpcRequestHost {
  public:
   WindowRole role() const override { return windowRole; }
+  bool hasTray = true;
   bool closing() const override { return isClosing; }
   InstanceCoordinator* mainCoordinator() override { return main; }
   InstanceCoordinator* ownCoordinator() override { return own; }
@@ -39,7 +40,10 @@ class FakeFrame : public IIpcRequestHost {
   void showOpenFolderDialog() override { note("folder-dialog"); }
   void hideWindow() override { note("hide"); }
   void updateTrayIcon() override { note("tray-icon"); }
-  void sendToTray() override { note("to-tray"); }
+  bool sendToTray() override {
+    note("to-tray");
+    return hasTray;
+  }
   void exitApplication(bool interactive) override { note(interactive ? "exit-ask" : "exit"); }
   void openEventLog(const IpcCommand&) override { note("eventlog"); }
   void linkedCommand(const IpcCommand&) override { note("linked"); }
@@ -125,6 +129,21 @@ TEST(IpcRequestDispatch, EachKindReachesItsFrameOperation) {
   for (const Case& c : cases) {
     handleIpcCommand(frame, c.command);
     EXPECT_EQ(frame.take(), c.calls) << static_cast<int>(c.command.kind);
+  }
+}
+
+// `varnek app tray` is told whether the window went into the notification area or was only minimised.
+TEST(IpcRequestDispatch, SendingToTheTrayAnswersWhetherTheWindowHidThere) {
+  for (const bool tray : {true, false}) {
+    FakeFrame frame;
+    frame.hasTray = tray;
+    IpcCommand send = command(IpcKind::SendToTray);
+    send.answer = std::make_shared<IpcAnswer>();
+    handleIpcCommand(frame, send);
+    EXPECT_EQ(frame.take(), "to-tray");
+    std::string answer;
+    ASSERT_TRUE(send.answer->waitFor(std::chrono::milliseconds(0), answer));
+    EXPECT_EQ(answer == kIpcCarriedOut, tray) << answer;
   }
 }
 

@@ -92,7 +92,7 @@ TEST(ToolTableTest, AnnotatesReadingAdditiveAndDestructiveTools) {
 
 TEST(ToolTableTest, NamesActivityAreas) {
   EXPECT_EQ(toolAreaName(0), "Status");
-  EXPECT_EQ(toolAreaName(22), "Windows Event Log");
+  EXPECT_EQ(toolAreaName(22), "Event Log");
   EXPECT_EQ(toolAreaName(23), "Other");
   EXPECT_EQ(toolAreaName(findTool("varnek_list_instances")->area), "Other");
 }

@@ -152,7 +152,7 @@ TEST(EventFindTest, AMessageThatNeverArrivesIsSearchedWithoutAfterTheWait) {
   EXPECT_EQ(ended.outcome, EventFindOutcome::NoMatches);
   EXPECT_EQ(
       ended.message,
-      u"No matches - 1 events were searched without their message (Windows did not provide it in time)");
+      u"No matches - 1 events were searched without their message (the log did not provide it in time)");
 }
 
 TEST(EventFindTest, NoMatchesSaysWhatTheFindCouldNotSee) {

@@ -22,7 +22,7 @@ TEST(OpenOptionsTest, AnEventLogOpenTargetCarriesItsSourceAndOptions) {
   EXPECT_EQ(target.history, options.history);
   EXPECT_EQ(target.filter, options.filter);
   EXPECT_TRUE(target.path.empty());
-  EXPECT_EQ(documentKindName(target.kind), u"Windows Event Log");
+  EXPECT_EQ(documentKindName(target.kind), u"Event Log");
 }
 
 }  // namespace

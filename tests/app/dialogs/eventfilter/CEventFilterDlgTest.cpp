@@ -82,7 +82,7 @@ TEST(CEventFilterDlgTest, TheFieldsOfAFilterComeBackOnOk) {
                   "*[System[(Level=0 or Level=2 or Level=4) and Provider[@Name='Service Control Manager' "
                   "or @Name='Disk'] and (EventID=7031 or (EventID>=7034 and EventID<=7036))]]"));
     EXPECT_TRUE(filterControl<QPlainTextEdit>(dialog, kEventFilterQueryName)->isReadOnly());
-    EXPECT_TRUE(filterMessageText(dialog).startsWith(QStringLiteral("Windows filters the rest;")));
+    EXPECT_TRUE(filterMessageText(dialog).startsWith(QStringLiteral("The log's reader filters the rest;")));
     pressFilterOk(dialog);
   });
   ASSERT_TRUE(result);
@@ -159,7 +159,7 @@ TEST(CEventFilterDlgTest, AdvancedStartsFromTheFieldsQueryAndKeepsTheUsersOwnTex
     EXPECT_FALSE(filterLevelBox(dialog, 0)->isEnabled());
     EXPECT_TRUE(filterControl<QLineEdit>(dialog, kEventFilterTextName)->isEnabled());
     EXPECT_EQ(filterControl<QLabel>(dialog, kEventFilterQueryCaptionName)->text(),
-              QStringLiteral("&XPath query (one Select; Windows checks it when the tab runs it):"));
+              QStringLiteral("&XPath query (one Select; checked when the tab runs it):"));
 
     query->setPlainText(QStringLiteral("*[System[EventID=4624]]"));
     advanced->setChecked(false);

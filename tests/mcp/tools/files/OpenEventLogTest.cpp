@@ -82,7 +82,7 @@ TEST_F(OpenEventLogTool, BadFilterHistoryAndChannelArgumentsNameTheArgument) {
       {R"({"channel":"Journal","eventIds":""})", u"\"eventIds\": "},
       {R"({"channel":"Journal","eventIds":"abc"})", u"\"eventIds\": "},
       {R"({"channel":"Journal","eventIds":true})", u"\"eventIds\": "},
-      {R"({"channel":5})", u"\"channel\" is a Windows Event Log channel"},
+      {R"({"channel":5})", u"\"channel\" is an event-log channel"},
       {R"({"channel":"Sys*"})", u"no wildcard"},
       {R"({"channel":""})", u"no wildcard"},
       {R"({"channel":"Journal","lastEvents":0})", u"\"lastEvents\" must be an integer from 1 to 100000."},
