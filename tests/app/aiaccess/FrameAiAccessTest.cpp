@@ -135,9 +135,8 @@ TEST_F(FrameAiAccessTest, ARuleAddedInTheRulesDialogIsSavedAndReadAtTheNextStart
   EXPECT_EQ(rules[0].path, u"System");
   EXPECT_EQ(frame->statusText(), u"AI access rules: 1 enabled (AI access must be on too).");
   EXPECT_TRUE(
-      applicationLogHas(u"AI access changed by the user (AI Access Rules): added - Allow the Windows Event "
-                        u"Log System (kept until "
-                        u"removed)"));
+      applicationLogHas(u"AI access changed by the user (AI Access Rules): added - Allow the systemd journal "
+                        u"channel System (kept until removed)"));
 
   frame->exitApplication(true);
   const Settings next = readSettings(data.read("data/settings.ini"), nullptr);

@@ -105,9 +105,10 @@ TEST(FormatPreviewWorker, AResultOlderThanTheLatestRequestIsNeverHandedOut) {
 TEST(FormatPreviewWorker, AfterDetachTheCallbackIsNeverCalled) {
   TaskExecutor executor(1, false);
   std::atomic<int> calls{0};
+  // Outlives the block: the worker may still be waking in it after the release.
+  WorkerGate gate;
   {
     FormatPreviewWorker worker(&executor, [&] { ++calls; });
-    WorkerGate gate;
     executor.post([&] {
       gate.wait();
       return false;

@@ -24,14 +24,17 @@ namespace {
 
 using app::CTerminalView;
 
-std::string rowText(const TerminalScreen& screen, int row) {
+std::string lineText(const TerminalLineView& line) {
   std::string out;
-  const auto line = screen.rowAt(row);
   for (std::size_t i = 0; i < line.count; ++i) {
     if (line.cells[i].width != 0) appendCodePointUtf8(out, line.cells[i].codepoint);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
+}
+
+std::string rowText(const TerminalScreen& screen, int row) {
+  return lineText(screen.rowAt(row));
 }
 
 std::string screenText(const TerminalSession& session) {
@@ -99,15 +102,21 @@ TEST_F(FrameTerminalTest, NewTerminalRunsTypedCommandsWithTheirAttributes) {
   type(*view, QStringLiteral("printf 'A\\033[1;31mRED\\033[0m \\033[4mU\\033[0m \\344\\270\\255|\\n'"));
   ASSERT_TRUE(shows(*view, "ARED U \xE4\xB8\xAD|"));
   const auto cells = session(*view).withScreen([](const TerminalScreen& screen) {
-    for (int row = 0; row < screen.rows(); ++row) {
-      if (rowText(screen, row).rfind("ARED", 0) == 0) {
-        const auto line = screen.rowAt(row);
-        return std::vector<TerminalCell>(line.cells, line.cells + 10);
+    // The prompt that follows may have scrolled the line off the screen: the scrollback is read too.
+    const auto last = static_cast<std::int64_t>(screen.linesScrolledOff()) + screen.rows();
+    for (std::int64_t number = screen.firstLine(); number < last; ++number) {
+      // The shell may print its prompt after the echo of what was typed early: the output then follows
+      // the prompt on its row.
+      const TerminalLineView line = screen.lineAt(number);
+      for (std::size_t at = 0; at + 10 <= line.count; ++at) {
+        if (line.cells[at].codepoint == U'A' && line.cells[at + 1].codepoint == U'R' &&
+            line.cells[at + 2].codepoint == U'E' && line.cells[at + 3].codepoint == U'D')
+          return std::vector<TerminalCell>(line.cells + at, line.cells + at + 10);
       }
     }
     return std::vector<TerminalCell>();
   });
-  ASSERT_EQ(cells.size(), 10U);
+  ASSERT_EQ(cells.size(), 10U) << screenText(session(*view));
   auto styleOf = [&](int col) {
     return session(*view).withScreen([&](const TerminalScreen& s) { return s.style(cells[col].style); });
   };
