@@ -13,9 +13,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -50,12 +52,6 @@
 #include "support/window/ModalAnswers.h"
 #include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
-#include "support/window/FrameTestPaths.h"
-#include "support/window/ModalAnswers.h"
-#include "support/window/OpenedMenuItem.h"
-#include "support/files/PrivateRuntime.h"
-#include "support/window/QtWaitFor.h"
-#include "support/files/TempFolder.h"
 #include "ui/dialogs/MessageDlg.h"
 
 namespace qv::app {
@@ -340,10 +336,37 @@ TEST_F(SettingsWindowTest, TheStoragePageChangesTheDataFolderOfTheNextStartAndBa
 TEST_F(SettingsWindowTest, CleanNowRemovesAnInterruptedSaveOfAnEndedProcessAndSaysSo) {
   test::PrivateRuntime runtime;
   runtime.enter(folder.path("run"));
-  const std::string leftover = folder.path("data/settings.ini.399999-1.tmp");
-  std::ofstream(leftover) << "half a save";
+  // The save was made by a process still running when the window started, so the start-up clean-up
+  // keeps it; a save of an ended process beside it tells when that clean-up has been through.
+  const pid_t saver = ::fork();
+  ASSERT_GE(saver, 0);
+  if (saver == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  struct EndSaver {
+    pid_t pid;
+    void end() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      pid = 0;
+    }
+    ~EndSaver() { end(); }
+  } endSaver{saver};
+  frame.reset();
   const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
-  std::filesystem::last_write_time(leftover, old);
+  const std::string leftover = folder.path("data/settings.ini." + std::to_string(saver) + "-1.tmp");
+  const std::string ended = folder.path("data/settings.ini.399999-1.tmp");
+  for (const std::string& path : {leftover, ended}) {
+    std::ofstream(path) << "half a save";
+    std::filesystem::last_write_time(path, old);
+  }
+  makeFrame();
+  ASSERT_TRUE(test::waitForQtCondition([&] { return !std::filesystem::exists(ended); }));
+  ASSERT_TRUE(std::filesystem::exists(leftover));
+  endSaver.end();
+
   ASSERT_TRUE(withSettingsWindow([&](CSettingsDlg& dialog) {
     dialog.pageList()->setCurrentRow(11);
     QWidget* clean = dialog.rowOf({}, 56)->control;
