@@ -225,6 +225,24 @@ std::shared_ptr<ProcessLookup> makeProcessLookup() {
   return std::make_shared<ProcessLookup>();
 }
 
+std::optional<std::u16string> readProcessChoice(ProcessLookup& lookup, const JsonNode* process,
+                                                const JsonNode* pid, std::u16string_view chooseOne,
+                                                std::u16string_view example) {
+  if ((process != nullptr) == (pid != nullptr)) return std::u16string(chooseOne);
+  if (process != nullptr) {
+    lookup.requestedName = process->kind == JsonKind::String ? normalizeProcessName(process->text) : u"";
+    if (lookup.requestedName.empty())
+      return format(u"\"process\" is a process's name (\"{}\", \"{}.exe\") - no path, no wildcard.", example,
+                    example);
+    return std::nullopt;
+  }
+  const std::optional<std::int64_t> number = parseDigits(pid);
+  if (!number || *number < 1 || *number > 0xFFFF'FFFFLL)
+    return std::u16string(u"\"pid\" is a process id (a positive whole number).");
+  lookup.requestedPid = static_cast<std::uint32_t>(*number);
+  return std::nullopt;
+}
+
 std::u16string processBaseName(std::u16string_view instanceName) {
   const std::size_t sign = instanceName.find(u'#');
   if (sign == std::u16string_view::npos || sign + 1 == instanceName.size())
@@ -301,22 +319,14 @@ ToolStart startMetricMonitoring(std::string_view text, const InvestigationEnviro
         monitoringAnswer(environment.startMetricMonitoring(request), workspace, environment.jobs, {}, {}));
   }
   if (instance) return badMonitoringArgument(std::u16string(kNoInstance));
-  if ((process != nullptr) == (pid != nullptr))
-    return badMonitoringArgument(
-        u"Name the process by \"process\" (its name: \"ATSService\" or \"ATSService.exe\" - followed across "
-        u"restarts) or by \"pid\" (exactly that process) - one of them.");
   std::shared_ptr<ProcessLookup> lookup = makeProcessLookup();
-  if (process) {
-    lookup->requestedName = process->kind == JsonKind::String ? normalizeProcessName(process->text) : u"";
-    if (lookup->requestedName.empty())
-      return badMonitoringArgument(
-          u"\"process\" is a process's name (\"ATSService\", \"ATSService.exe\") - no path, no wildcard.");
-  } else {
-    const std::optional<std::int64_t> number = parseDigits(pid);
-    if (!number || *number < 1 || *number > 0xFFFF'FFFFLL)
-      return badMonitoringArgument(u"\"pid\" is a process id (a positive whole number).");
-    lookup->requestedPid = static_cast<std::uint32_t>(*number);
-  }
+  if (std::optional<std::u16string> refused =
+          readProcessChoice(*lookup, process, pid,
+                            u"Name the process by \"process\" (its name: \"ATSService\" or "
+                            u"\"ATSService.exe\" - followed across "
+                            u"restarts) or by \"pid\" (exactly that process) - one of them.",
+                            u"ATSService"))
+    return badMonitoringArgument(std::move(*refused));
   if (!environment.executor) return makeToolError("unavailable", u"Varnek cannot look up processes now.");
   lookup->provider = workspace->metricProvider();
   lookup->wake = environment.wakePendingTools;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,6 +18,7 @@
 
 namespace qv {
 class IMetricProvider;
+struct JsonNode;
 class Workspace;
 }  // namespace qv
 
@@ -40,6 +42,11 @@ struct ProcessLookup {
 };
 
 std::shared_ptr<ProcessLookup> makeProcessLookup();
+// Sets what `lookup` looks for from "process" or "pid"; otherwise the refusal: `chooseOne` when neither or
+// both are given, else a text that shows `example` as a process's name.
+std::optional<std::u16string> readProcessChoice(ProcessLookup& lookup, const JsonNode* process,
+                                                const JsonNode* pid, std::u16string_view chooseOne,
+                                                std::u16string_view example);
 // "chrome#3" is "chrome"; a number sign followed by anything but digits keeps the name whole.
 std::u16string processBaseName(std::u16string_view instanceName);
 // "busy": the processes were not listed in time.

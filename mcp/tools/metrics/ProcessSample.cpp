@@ -192,23 +192,13 @@ ToolStart sampleProcess(std::string_view text, const InvestigationEnvironment& e
   if (auto refused = metricsUnavailable(workspace)) return std::move(*refused);
   const JsonNode* process = arguments->find("process");
   const JsonNode* pid = arguments->find("pid");
-  if ((process != nullptr) == (pid != nullptr))
-    return badSampleArgument(
-        u"Name the process by \"process\" (its name: \"Orders.Api\" or \"Orders.Api.exe\") or by \"pid\" - "
-        u"one of "
-        u"them.");
   std::shared_ptr<ProcessLookup> lookup = makeProcessLookup();
-  if (process) {
-    lookup->requestedName = process->kind == JsonKind::String ? normalizeProcessName(process->text) : u"";
-    if (lookup->requestedName.empty())
-      return badSampleArgument(
-          u"\"process\" is a process's name (\"Orders.Api\", \"Orders.Api.exe\") - no path, no wildcard.");
-  } else {
-    const std::optional<std::int64_t> number = parseDigits(pid);
-    if (!number || *number < 1 || *number > 0xFFFF'FFFFLL)
-      return badSampleArgument(u"\"pid\" is a process id (a positive whole number).");
-    lookup->requestedPid = static_cast<std::uint32_t>(*number);
-  }
+  if (std::optional<std::u16string> refused = readProcessChoice(
+          *lookup, process, pid,
+          u"Name the process by \"process\" (its name: \"Orders.Api\" or \"Orders.Api.exe\") or by \"pid\" - "
+          u"one of them.",
+          u"Orders.Api"))
+    return badSampleArgument(std::move(*refused));
   if (livingSamplings.load() >= kMaxSamplings)
     return toolErrorFromError(
         {"resource_budget_denied",
