@@ -85,7 +85,9 @@ TEST_F(FormatTools, TheCatalogueListsBuiltInCustomAndArchiveFormats) {
   for (const JsonNode& format : formats->children) {
     const std::u16string id = JsonNode::textAt(&format, {u"formatId"});
     EXPECT_NE(id, u"builtin:custom");
-    if (id == u"builtin:jsonl") EXPECT_EQ(JsonNode::textAt(&format, {u"favoriteOrder"}), u"1");
+    if (id == u"builtin:jsonl") {
+      EXPECT_EQ(JsonNode::textAt(&format, {u"favoriteOrder"}), u"1");
+    }
     if (id != u"custom:acme.orders") continue;
     ++customs;
     EXPECT_EQ(JsonNode::textAt(&format, {u"favoriteOrder"}), u"2");
