@@ -39,10 +39,13 @@ TEST(MetricsRangeTextTest, ARangeGivesStatisticsAndACursorGivesValues) {
   const auto label = [&](std::size_t i) { return document->metrics()[i].name; };
 
   MetricsViewState state;
-  state.range = std::make_pair(service.now() - 600'000'000, service.now());
+  // One reading of the clock: the order of two in one call is the compiler's.
+  const auto now = service.now();
+  state.range = std::make_pair(now - 600'000'000, now);
   std::u16string text = metricsRangeText(service, *document, state, label);
   EXPECT_NE(text.find(u" (60 s)\r\nLoad\tmin 7\tavg 7\tmax 7\tdelta 0\r\nGone\tno valid samples\r\n"),
-            std::u16string::npos);
+            std::u16string::npos)
+      << utf16ToUtf8(text);
   // The refused counter's samples are one run without a value; the valid series has no gap.
   EXPECT_NE(text.find(u"\r\nGone\tgap "), std::u16string::npos);
   EXPECT_NE(text.find(u"\tnoValue\r\n"), std::u16string::npos);
