@@ -12,8 +12,8 @@
 #include "core/text/Utf.h"
 #include "eventlog/channel/OpenEventChannel.h"
 #include "eventlog/rows/EventRowsShared.h"
-#include "support/files/JournalFiles.h"
-#include "support/files/SharedFixtures.h"
+#include "tests/support/files/JournalFiles.h"
+#include "tests/support/files/SharedFixtures.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "core/time/TimeValue.h"
 #include "metrics/definition/MetricUnits.h"
 #include "metrics/service/MetricService.h"
-#include "support/window/WorkspaceViewHost.h"
+#include "tests/support/window/WorkspaceViewHost.h"
 #include "workspace/model/ViewState.h"
 #include "workspace/model/Workspace.h"
 
