@@ -84,10 +84,17 @@ TEST(FrameMcpCalls, AnAiClientsSearchRunsInTheWindowAndIsListedThere) {
   test::openFileInFrame(*frame, folder.write("app.log", "one error\ntwo ok\nthree error\n"));
 
   // The window waits for the search (a pending call) and answers once it has finished.
-  const mcp::ToolOutcome found = callOverSocket(
+  mcp::ToolOutcome found = callOverSocket(
       coordinator, u"search",
       R"({"definition":{"sources":[{"kind":"open"}],"predicate":{"text":"error"}},"waitMs":5000,"maxResults":5})");
   ASSERT_FALSE(found.isError()) << utf16ToUtf8(found.message);
+  // A loaded machine may need more than one wait: ask again while it runs, as a client does.
+  for (int ask = 0; ask < 60 && memberAt(found.answer, {u"state"}) == u"running"; ++ask) {
+    found = callOverSocket(coordinator, u"search_get",
+                           R"({"searchId":)" + utf16ToUtf8(memberAt(found.answer, {u"searchId"})) +
+                               R"(,"waitMs":5000,"maxResults":5})");
+    ASSERT_FALSE(found.isError()) << utf16ToUtf8(found.message);
+  }
   EXPECT_EQ(memberAt(found.answer, {u"state"}), u"completed");
   EXPECT_EQ(memberAt(found.answer, {u"counts", u"matches"}), u"2");
   EXPECT_EQ(memberAt(found.answer, {u"returnedCount"}), u"2");

@@ -118,8 +118,13 @@ TEST_F(SearchTools, AnEndedWaitAnswersTheRunningStateAndLeavesTheSearchRunning) 
   const JsonNode state = test::parsedJson(utf8ToUtf16(ended->answer));
   EXPECT_EQ(at(state, {u"state"}), u"running");
   const std::string searchId = utf16ToUtf8(at(state, {u"searchId"}));
-  EXPECT_EQ(at(answer("varnek_get_search", R"({"searchId":)" + searchId + R"(,"waitMs":5000})"), {u"state"}),
-            u"completed");
+  // A loaded machine may need more than one wait for the scan: ask again while it runs, as a client does.
+  std::u16string later;
+  for (int ask = 0; ask < 60; ++ask) {
+    later = at(answer("varnek_get_search", R"({"searchId":)" + searchId + R"(,"waitMs":5000})"), {u"state"});
+    if (later != u"running") break;
+  }
+  EXPECT_EQ(later, u"completed");
 }
 
 TEST_F(SearchTools, ASearchFindsWhatThePlainCountFindsAndPagesItsResults) {
