@@ -385,6 +385,11 @@ TEST_F(FormatStudioSamplesFrameTest, CreateFormatForACsvLogFitsItsColumnsAndTake
   open.line = 2;
   frame->openFiles(open);
   ASSERT_EQ(frame->activeDocument()->formatReference().kind, kFormatCsv);
+  // The caret reaches line 2 once the open request's move has arrived, which under load comes later.
+  ASSERT_TRUE(waitForQtCondition([&] {
+    const std::optional<FormatSample> line = frame->currentSample(SampleSource::Line);
+    return line && line->text.ends_with(u"\n2026-01-02 10:00:00,INFO,start");
+  }));
   int proposed = 0;
   QAction* action = openedMenuItem(*frame->menuBar(), cmd::kCreateFormatForLog);
   ASSERT_NE(action, nullptr);
