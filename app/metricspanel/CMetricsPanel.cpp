@@ -1,12 +1,15 @@
 #include "app/metricspanel/CMetricsPanel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/metricspanel/MetricRemoval.h"
 #include "app/metricspanel/MetricsPanelModel.h"
@@ -90,8 +93,6 @@ void CMetricsPanel::OnCreate() {
   list_->setItemDelegate(new MetricsSparklineDelegate(*model_, callbacks_.metricService, list_));
   list_->setEmptyText(ui::toQString(kMetricsEmptyText));
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list_->setDragEnabled(true);
-  list_->setDragDropMode(QAbstractItemView::DragOnly);
   list_->horizontalHeader()->setSectionsMovable(true);
   list_->installEventFilter(this);
   list_->viewport()->installEventFilter(this);
@@ -447,7 +448,54 @@ void CMetricsPanel::paintEvent(QPaintEvent*) {
       painter.fontMetrics().elidedText(ui::toQString(statusLine()), Qt::ElideRight, textRect.width()));
 }
 
+bool CMetricsPanel::trackRowDrag(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    return false;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  if (type == QEvent::MouseButtonPress) {
+    const QModelIndex pressed = list_->indexAt(mouse->position().toPoint());
+    const auto& rows = model_->rows();
+    dragKey_.clear();
+    if (mouse->button() == Qt::LeftButton && pressed.isValid() &&
+        pressed.row() < static_cast<int>(rows.size()))
+      dragKey_ = rows[static_cast<std::size_t>(pressed.row())].info.definition.key;
+    dragPressedAt_ = mouse->position().toPoint();
+    dragDone_ = false;
+    return false;
+  }
+  if (type == QEvent::MouseButtonRelease) {
+    const bool swallow = dragDone_;
+    dragKey_.clear();
+    dragDone_ = false;
+    return swallow;
+  }
+  if (dragKey_.empty() || !mouse->buttons().testFlag(Qt::LeftButton)) return dragDone_;
+  // The list neither extends the selection nor starts a drag of its own while a row is held.
+  if ((mouse->position().toPoint() - dragPressedAt_).manhattanLength() < QApplication::startDragDistance())
+    return true;
+  const std::u16string key = std::exchange(dragKey_, {});
+  dragDone_ = true;
+  const auto& rows = model_->rows();
+  const auto held = std::find_if(rows.begin(), rows.end(), [&key](const MetricsPanelRow& row) {
+    return row.info.definition.key == key;
+  });
+  if (held != rows.end()) OnBeginDrag(static_cast<int>(held - rows.begin()));
+  return true;
+}
+
+void CMetricsPanel::OnBeginDrag(int row) {
+  if (list_ == nullptr || model_ == nullptr || row < 0 || row >= static_cast<int>(model_->rows().size()))
+    return;
+  if (!list_->selectionModel()->isRowSelected(row, QModelIndex())) ui::selectListRow(*list_, row);
+  DragRequest request;
+  for (const MetricDefinition& metric : selectedMetrics())
+    request.items.push_back(DragItem{DragItemKind::Metric, metric.key});
+  dragSources(request, this, dragRunner);
+}
+
 bool CMetricsPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && trackRowDrag(event)) return true;
   if (watched == list_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Delete) {

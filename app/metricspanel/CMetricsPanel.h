@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/metricspanel/MetricsPanelCallbacks.h"
+#include "app/tabdrag/ViewDrag.h"
 #include "ui/toolview/IToolView.h"
 
 class QMenu;
@@ -39,6 +40,9 @@ class CMetricsPanel : public IToolView, public QWidget {
 
   explicit CMetricsPanel(MetricsPanelCallbacks callbacks);
   ~CMetricsPanel() override;
+
+  // Runs the drag of the rows pressed and moved; the drag loop unless a test sets it.
+  SourceDragRunner dragRunner;
 
   std::u16string_view toolKey() const override { return u"metrics"; }
   std::u16string title() const override { return u"Metrics"; }
@@ -71,6 +75,8 @@ class CMetricsPanel : public IToolView, public QWidget {
   void openSelection();
   void addSelectionToMetricsView(std::optional<std::uint32_t> viewId);
   void showContextMenu(QPoint screen);
+  // Drags the selected rows as metrics; a row that was not selected becomes the only selected one.
+  void OnBeginDrag(int row);
 
   // What the panel shows, for its owner and its tests.
   QTableView* list() const;
@@ -94,6 +100,7 @@ class CMetricsPanel : public IToolView, public QWidget {
   std::vector<std::u16string> stoppedKeys() const;
   void runMenuCommand(int id, const std::vector<std::pair<std::uint32_t, std::u16string>>& views);
   int statusHeight() const;
+  bool trackRowDrag(QEvent* event);
 
   MetricsPanelCallbacks callbacks_;
   ResultsTable* list_ = nullptr;
@@ -102,6 +109,11 @@ class CMetricsPanel : public IToolView, public QWidget {
   bool paused_ = false;
   std::int64_t pausedAt_ = 0;
   bool active_ = false;
+  // The metric of the row a left press landed on (empty for none) and where, until the pointer moves
+  // far enough to drag it; by key, as the rows may be rebuilt while the button is held.
+  std::u16string dragKey_;
+  QPoint dragPressedAt_;
+  bool dragDone_ = false;  // a drag ran since the press: its release is not a click
 };
 
 }  // namespace qv::app

@@ -1,8 +1,5 @@
 #include "app/metricspanel/MetricsPanelModel.h"
 
-#include <unistd.h>
-#include <QMimeData>
-
 #include <algorithm>
 
 #include "app/metricspicker/CounterNameTooltip.h"
@@ -11,7 +8,6 @@
 #include "search/describe/MetricValueText.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
-#include "workspace/drag/DragItem.h"
 
 namespace qv::app {
 namespace {
@@ -79,32 +75,6 @@ std::u16string MetricsPanelModel::tooltipOf(const MetricsPanelRow& row) const {
   if (metric.localized) text += u"\nstored with this system's names (no English name was found)";
   if (!row.info.statusText.empty()) text += u"\n" + row.info.statusText;
   return text;
-}
-
-Qt::ItemFlags MetricsPanelModel::flags(const QModelIndex& index) const {
-  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-  if (index.isValid()) flags |= Qt::ItemIsDragEnabled;
-  return flags;
-}
-
-QStringList MetricsPanelModel::mimeTypes() const {
-  return {QString::fromLatin1(kSourceDragFormat)};
-}
-
-QMimeData* MetricsPanelModel::mimeData(const QModelIndexList& indexes) const {
-  std::vector<int> rows;
-  for (const QModelIndex& index : indexes)
-    if (index.isValid() && static_cast<std::size_t>(index.row()) < rows_.size()) rows.push_back(index.row());
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  if (rows.empty()) return nullptr;
-  std::vector<DragItem> items;
-  for (const int row : rows)
-    items.push_back(DragItem{DragItemKind::Metric, rows_[static_cast<std::size_t>(row)].info.definition.key});
-  auto* data = new QMimeData;
-  data->setData(QString::fromLatin1(kSourceDragFormat),
-                ui::toQString(formatSourceDrag(static_cast<std::uint32_t>(::getpid()), items)).toUtf8());
-  return data;
 }
 
 int MetricsPanelModel::rowCount(const QModelIndex& parent) const {

@@ -32,10 +32,6 @@ class MetricsPanelModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-  // Rows are dragged as metrics, one item per row, which a Metrics View or another pane takes.
-  Qt::ItemFlags flags(const QModelIndex& index) const override;
-  QStringList mimeTypes() const override;
-  QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
  private:
   std::vector<MetricsPanelRow> rows_;

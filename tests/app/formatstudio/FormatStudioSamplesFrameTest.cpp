@@ -382,9 +382,20 @@ TEST_F(FormatStudioSamplesFrameTest, CreateFormatForACsvLogFitsItsColumnsAndTake
   open.kind = IpcKind::OpenFiles;
   open.paths.push_back(utf8ToUtf16(folder.write(
       "data.csv", "time,level,message\n2026-01-02 10:00:00,INFO,start\n2026-01-02 10:00:01,WARN,slow\n")));
+  frame->openFiles(open);
+  ASSERT_NE(frame->activeDocument(), nullptr);
+  ASSERT_EQ(frame->activeDocument()->formatReference().kind, kFormatCsv);
+  // A line the index has not reached yet is not gone to (the status says so): the request to go to line 2
+  // comes once the index holds it, as the open of the tab that is open already.
+  ASSERT_TRUE(waitForQtCondition([&] {
+    const auto line = frame->activeDocument()->offsetOfLine(2);
+    return line && line->has_value();
+  }));
   open.line = 2;
   frame->openFiles(open);
-  ASSERT_EQ(frame->activeDocument()->formatReference().kind, kFormatCsv);
+  const std::optional<FormatSample> current = frame->currentSample(SampleSource::Line);
+  ASSERT_TRUE(current.has_value());
+  ASSERT_TRUE(current->text.ends_with(u"\n2026-01-02 10:00:00,INFO,start")) << toUtf8(current->text);
   int proposed = 0;
   QAction* action = openedMenuItem(*frame->menuBar(), cmd::kCreateFormatForLog);
   ASSERT_NE(action, nullptr);

@@ -366,6 +366,126 @@ class FrameMenuWalkTest : public ::testing::Test {
     }
   }
 
+  // What the view in front of the panel says of the action now.
+  static std::optional<HeaderAction> currentAction(const CToolPanel& panel, std::int32_t id) {
+    if (const IToolView* view = panel.currentView())
+      for (const HeaderAction& action : view->headerActions())
+        if (action.id == id) return action;
+    return std::nullopt;
+  }
+  // After a header action ran: it answered nothing of "not available", and the window is brought back
+  // to the walk's state, with the panel shown on this tool view.
+  void afterHeaderAction(const std::u16string& key, const std::u16string& what,
+                         const std::pair<std::uint32_t, std::size_t>& wanted,
+                         const std::set<const QWidget*>& windows, const std::function<void()>& restore) {
+    EXPECT_FALSE(
+        ui::toQString(frame->statusText()).contains(QStringLiteral("not available"), Qt::CaseInsensitive))
+        << utf16ToUtf8(key) << ": " << utf16ToUtf8(what) << ": " << utf16ToUtf8(frame->statusText());
+    for (const QString& said : closer.texts())
+      EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
+          << utf16ToUtf8(key) << ": " << utf16ToUtf8(what) << ": " << said.toStdString();
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible() && window != frame.get() && windows.count(window) == 0) window->close();
+    if (!frame->isVisible() || !frame->isActiveWindow()) {
+      frame->show();
+      frame->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get())) << utf16ToUtf8(key) << ": " << utf16ToUtf8(what);
+    }
+    if (windowSignature() != wanted) {
+      frame->dispatchCommand(cmd::kCloseAll);
+      while (frame->workspace()->layout().paneIds().size() > 1) frame->dispatchCommand(40122);
+      restore();
+      if (HasFatalFailure()) return;
+    }
+    if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
+    frame->toolPanel()->selectView(key);
+  }
+  std::pair<std::uint32_t, std::size_t> windowSignature() const {
+    const ViewState* view = frame->workspace()->activeView();
+    return {view != nullptr ? view->viewId : 0u, frame->workspace()->layout().paneIds().size()};
+  }
+
+  // Every tool view's header in the window's present state: its buttons clicked, its menu opened with
+  // its button and each item chosen. `restore` brings the state back after an action changed it.
+  void walkPanelHeaders(const std::function<void()>& restore) {
+    if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
+    CToolPanel* panel = frame->toolPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GT(panel->viewCount(), 5u);
+    const auto wanted = windowSignature();
+    std::set<const QWidget*> windows;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible()) windows.insert(window);
+    std::size_t ran = 0;
+    std::size_t menus = 0;
+    for (std::size_t index = 0; index < panel->viewCount(); ++index) {
+      const std::u16string key(panel->viewAt(index)->toolKey());
+      panel->selectView(key);
+      ASSERT_EQ(panel->currentKey(), key);
+      for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
+        const HeaderAction shown = panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])];
+        QWidget* button = panel->button(CToolPanel::kCmdFirstAction + static_cast<int>(slot));
+        ASSERT_NE(button, nullptr) << utf16ToUtf8(key);
+        const std::optional<HeaderAction> now = currentAction(*panel, shown.id);
+        ASSERT_TRUE(now.has_value()) << utf16ToUtf8(key) << ": " << utf16ToUtf8(shown.tooltip);
+        EXPECT_EQ(button->isEnabled(), now->enabled) << utf16ToUtf8(key) << ": " << utf16ToUtf8(now->tooltip);
+        if (!button->isEnabled() || !button->isVisible()) continue;
+        frame->setStatus(u"");
+        ++ran;
+        closer.setActive(true);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(20);
+        closer.setActive(false);
+        afterHeaderAction(key, now->tooltip, wanted, windows, restore);
+        if (HasFatalFailure()) return;
+      }
+      // The header's menu, opened by its button, once for each of its items.
+      for (std::size_t item = 0;; ++item) {
+        QWidget* more = panel->button(CToolPanel::kCmdMoreActions);
+        if (more == nullptr || !more->isVisible() || item >= panel->overflowActions().size()) break;
+        std::u16string what;
+        bool opened = false;
+        bool chosen = false;
+        ui::test::whenMenuOpens([&](QMenu& menu) {
+          opened = true;
+          ++menus;
+          std::vector<QAction*> items;
+          for (QAction* action : menu.actions())
+            if (!action->isSeparator()) items.push_back(action);
+          EXPECT_EQ(items.size(), panel->overflowActions().size()) << utf16ToUtf8(key);
+          for (std::size_t i = 0; i < items.size() && i < panel->overflowActions().size(); ++i) {
+            const HeaderAction& listed =
+                panel->actions()[static_cast<std::size_t>(panel->overflowActions()[i])];
+            const std::optional<HeaderAction> now = currentAction(*panel, listed.id);
+            EXPECT_TRUE(now.has_value() && items[i]->isEnabled() == now->enabled)
+                << utf16ToUtf8(key) << ": " << items[i]->text().toStdString();
+          }
+          if (item < items.size() && items[item]->isEnabled()) {
+            what = ui::fromQString(items[item]->text());
+            chosen = true;
+            menu.setActiveAction(items[item]);
+            closer.setActive(true);
+            QTest::keyClick(&menu, Qt::Key_Return);
+          } else {
+            menu.close();
+          }
+        });
+        frame->setStatus(u"");
+        QTest::mouseClick(more, Qt::LeftButton);
+        EXPECT_TRUE(opened) << utf16ToUtf8(key);
+        if (!opened) closePopups();
+        QTest::qWait(20);
+        closer.setActive(false);
+        if (!chosen) continue;
+        ++ran;
+        afterHeaderAction(key, what, wanted, windows, restore);
+        if (HasFatalFailure()) return;
+      }
+    }
+    EXPECT_GT(ran, 5u);
+    EXPECT_GT(menus, 0u) << "the METRICS panel's header has a menu";
+  }
+
   test::TempFolder folder;
   std::unique_ptr<InstanceCoordinator> coordinator;
   WindowStartRequest start;
@@ -451,47 +571,42 @@ TEST_F(FrameMenuWalkTest, HideToNotificationAreaFollowsTheDesktop) {
   EXPECT_TRUE(frame->jobsView()->active());
 }
 
-// The bottom panel's headers as a user meets them with a log in front: each tool view's tab is chosen,
-// each header button shows its action's state, and every enabled one runs without answering that it is
-// not available.
-TEST_F(FrameMenuWalkTest, EveryPanelHeaderButtonRunsWithALogInFront) {
+// The bottom panel's headers in each state: each tool view's tab is chosen; each header button and
+// each item of the header's menu shows the state its view gives the action now, and every enabled one
+// runs without answering that it is not available.
+TEST_F(FrameMenuWalkTest, PanelHeadersWithoutATab) {
+  walkPanelHeaders([] {});
+}
+
+TEST_F(FrameMenuWalkTest, PanelHeadersWithALogInFront) {
   openLog();
-  if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
-  CToolPanel* panel = frame->toolPanel();
-  ASSERT_NE(panel, nullptr);
-  ASSERT_GT(panel->viewCount(), 5u);
-  std::size_t clicked = 0;
-  for (std::size_t index = 0; index < panel->viewCount(); ++index) {
-    const std::u16string key(panel->viewAt(index)->toolKey());
-    panel->selectView(key);
-    ASSERT_EQ(panel->currentKey(), key);
-    for (std::size_t slot = 0; slot < panel->visibleActions().size(); ++slot) {
-      const HeaderAction action = panel->actions()[static_cast<std::size_t>(panel->visibleActions()[slot])];
-      QWidget* button = panel->button(CToolPanel::kCmdFirstAction + static_cast<int>(slot));
-      ASSERT_NE(button, nullptr) << utf16ToUtf8(key);
-      EXPECT_EQ(button->isEnabled(), action.enabled)
-          << utf16ToUtf8(key) << ": " << utf16ToUtf8(action.tooltip);
-      if (!action.enabled || !button->isVisible()) continue;
-      frame->setStatus(u"");
-      ++clicked;
-      closer.setActive(true);
-      QTest::mouseClick(button, Qt::LeftButton);
-      QTest::qWait(20);
-      closer.setActive(false);
-      EXPECT_FALSE(
-          ui::toQString(frame->statusText()).contains(QStringLiteral("not available"), Qt::CaseInsensitive))
-          << utf16ToUtf8(key) << ": " << utf16ToUtf8(action.tooltip) << ": "
-          << utf16ToUtf8(frame->statusText());
-      for (const QString& said : closer.texts())
-        EXPECT_FALSE(said.contains(QStringLiteral("not available"), Qt::CaseInsensitive))
-            << utf16ToUtf8(key) << ": " << said.toStdString();
-      // The panel may have been hidden or another view chosen by the action: back to this one.
-      if (!frame->settings().bottomPanel.visible) frame->dispatchCommand(cmd::kBottomPanel);
-      panel->selectView(key);
-      if (frame->workspace()->activeView() == nullptr) openLog();
-    }
-  }
-  EXPECT_GT(clicked, 5u);
+  walkPanelHeaders([this] { openLog(); });
+}
+
+TEST_F(FrameMenuWalkTest, PanelHeadersWithASelection) {
+  openLog();
+  selectToLineEnd();
+  walkPanelHeaders([this] {
+    openLog();
+    selectToLineEnd();
+  });
+}
+
+TEST_F(FrameMenuWalkTest, PanelHeadersWithAnEventLogInFront) {
+  openEventLog();
+  walkPanelHeaders([this] { openEventLog(); });
+}
+
+TEST_F(FrameMenuWalkTest, PanelHeadersWithAMetricsTabInFront) {
+  openMetrics();
+  walkPanelHeaders([this] { openMetrics(); });
+}
+
+TEST_F(FrameMenuWalkTest, PanelHeadersWhileASearchRuns) {
+  openLog();
+  searchFromTheToolbar(QStringLiteral("second"));
+  ASSERT_FALSE(frame->workspace()->searchService().listSessions().empty());
+  walkPanelHeaders([this] { openLog(); });
 }
 
 // Tools > Incidents and View > Tool Views > Incidents bring the Incidents view forward.

@@ -54,6 +54,7 @@
 #include "ui/MenuDriver.h"
 #include "ui/base/QtText.h"
 #include "ui/toolpanel/CToolPanel.h"
+#include "workspace/drag/DragItem.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::app {
@@ -307,47 +308,126 @@ TEST_F(FrameMetricsTest, ThePanelsMenuAddsSelectedMetricsToAnOpenViewAndCopiesTh
   EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Paging")))
       << QApplication::clipboard()->text().toStdString();
   EXPECT_EQ(panel->model()->rows().size(), rows);
+}
 
-  // A row dragged onto the chart in front joins it; dragged to the pane's edge it opens a new split.
-  selectRows({u"Disk Bytes/sec"});
-  std::unique_ptr<QMimeData> dragged(
-      panel->list()->model()->mimeData(panel->list()->selectionModel()->selectedIndexes()));
-  ASSERT_NE(dragged, nullptr);
+// Rows pressed and moved with the mouse are dragged as metrics: onto the Metrics View in front they join
+// it, onto a pane's edge they open in a new Metrics View there. A selected row drags the whole selection;
+// a row outside it drags itself alone.
+TEST_F(FrameMetricsTest, RowsDraggedOutOfThePanelJoinTheViewTheyAreDroppedOnOrOpenANewOne) {
+  ASSERT_NE(openHostBasics(), nullptr);
+  const MetricSet* pressure = findMetricSet(u"builtin:system-pressure");
+  ASSERT_NE(pressure, nullptr);
+  frame->openMetricsViewFor(pressure->name, pressure->metrics, 1000);
+  chooseFromMenu(40648);
+  CMetricsPanel* panel = frame->metricsPanel();
+  ASSERT_NE(panel, nullptr);
+  const auto rowOf = [&](std::u16string_view counter) {
+    const auto& rows = panel->model()->rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].info.definition.counter == counter) return static_cast<int>(i);
+    return -1;
+  };
+  ASSERT_TRUE(test::waitForQtCondition(
+      [&] { return rowOf(u"Disk Bytes/sec") >= 0 && rowOf(u"Pages/sec") >= 0; }, 10s));
+  QTableView* list = panel->list();
+  const auto rowCentre = [&](std::u16string_view counter) {
+    const QModelIndex index = list->model()->index(rowOf(counter), 0);
+    list->scrollTo(index);
+    return list->visualRect(index).center();
+  };
+
+  // The drag loop delivers the data to the window where the pointer is let go.
+  std::vector<std::optional<SourceDrag>> dragged;
+  std::optional<QPoint> dropAt;
+  std::u16string hoverLabel;
+  panel->dragRunner = [&](std::unique_ptr<QMimeData> data) {
+    dragged.push_back(parseSourceDrag(
+        ui::fromQString(QString::fromUtf8(data->data(QString::fromLatin1(kSourceDragFormat)))), nullptr));
+    if (!dropAt) return false;
+    QDragEnterEvent over(*dropAt, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.get(), &over);
+    hoverLabel = frame->statusText();
+    QDropEvent drop(QPointF(*dropAt), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame.get(), &drop);
+    return drop.isAccepted();
+  };
+  const auto pressAndMove = [&](QPoint from) {
+    // Along the row: letting go there would be a click on it, were the drag not taken.
+    const QPoint to = from + QPoint(QApplication::startDragDistance() + 20, 0);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(list->viewport(), from + QPoint(1, 0));
+    QTest::mouseMove(list->viewport(), to);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
+  };
+  const auto keysOf = [](const std::optional<SourceDrag>& drag) {
+    std::vector<std::u16string> keys;
+    if (drag)
+      for (const DragItem& item : drag->items) {
+        EXPECT_EQ(item.kind, DragItemKind::Metric);
+        keys.push_back(item.text);
+      }
+    return keys;
+  };
+  const auto keyOf = [&](std::u16string_view counter) {
+    return panel->model()->rows()[static_cast<std::size_t>(rowOf(counter))].info.definition.key;
+  };
+
+  // One row onto the middle of the chart in front: it joins that chart, and the label said so.
   CMetricsView* front = frame->activeMetricsView();
   ASSERT_NE(front, nullptr);
   MetricsDocument* shown = activeDocument();
+  ASSERT_NE(shown, nullptr);
   const std::size_t before = shown->metrics().size();
-  const auto dropAt = [&](QPoint at) {
-    QDragEnterEvent over(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(frame.get(), &over);
-    const std::u16string label = frame->statusText();
-    QDropEvent drop(QPointF(at), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(frame.get(), &drop);
-    return label;
-  };
   const std::u16string shownName =
       frame->workspace()->displayNameOf(frame->workspace()->activeView()->viewId);
-  // Over a lane the label says whether the metric joins it: a rate of bytes never shares another unit's axis.
   const QPoint center = front->mapTo(frame.get(), front->rect().center());
   front->repaint();
   const auto lane = front->laneRectAt(frame->mapToGlobal(center));
   ASSERT_TRUE(lane.has_value()) << "the chart's middle lies on a lane";
   std::u16string expected = u"Add 1 metric to " + shownName;
   {
+    // A rate of bytes never shares another unit's axis.
     const std::u16string laneUnit(metricUnitText(lane->unit));
     expected +=
         lane->unit == MetricUnit::BytesPerSecond
             ? u" - its own lane (One Lane per Unit is off)"
             : u" - its own bytes/s lane, not on this " + (laneUnit.empty() ? u"count" : laneUnit) + u" axis";
   }
-  EXPECT_EQ(dropAt(center), expected);
+  dropAt = center;
+  pressAndMove(rowCentre(u"Disk Bytes/sec"));
+  ASSERT_EQ(dragged.size(), 1u);
+  EXPECT_EQ(keysOf(dragged[0]), std::vector<std::u16string>{keyOf(u"Disk Bytes/sec")});
+  EXPECT_EQ(hoverLabel, expected);
   ASSERT_EQ(shown->metrics().size(), before + 1);
   EXPECT_EQ(shown->metrics().back().counter, u"Disk Bytes/sec");
-  const QPoint edge = front->mapTo(frame.get(), QPoint(front->width() - 5, front->height() / 2));
-  EXPECT_EQ(dropAt(edge), u"Open 1 metric in a new Metrics View in a new split on the right");
+
+  // Two selected rows, pressed on one of them, onto the pane's right edge: both open in a new split.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(u"Pages/sec"));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(u"Disk Bytes/sec"));
+  ASSERT_EQ(panel->selectedRows().size(), 2u);
+  std::vector<std::u16string> selectedKeys;
+  for (const int row : panel->selectedRows())
+    selectedKeys.push_back(panel->model()->rows()[static_cast<std::size_t>(row)].info.definition.key);
+  dropAt = front->mapTo(frame.get(), QPoint(front->width() - 5, front->height() / 2));
+  pressAndMove(rowCentre(u"Pages/sec"));
+  ASSERT_EQ(dragged.size(), 2u);
+  EXPECT_EQ(keysOf(dragged[1]), selectedKeys);
+  EXPECT_EQ(hoverLabel, u"Open 2 metrics in a new Metrics View in a new split on the right");
+  EXPECT_EQ(panel->selectedRows().size(), 2u) << "letting go after a drag is not a click on the row";
   ASSERT_EQ(frame->workspace()->layout().paneIds().size(), 2u);
   ASSERT_NE(activeDocument(), nullptr);
-  EXPECT_EQ(activeDocument()->metrics().size(), 1u);
+  std::vector<std::u16string> opened;
+  for (const MetricDefinition& metric : activeDocument()->metrics()) opened.push_back(metric.key);
+  EXPECT_EQ(opened, selectedKeys);
+
+  // A row outside the selection is dragged alone and becomes the selection.
+  dropAt.reset();
+  const int outside = rowOf(u"Available Bytes");
+  ASSERT_GE(outside, 0);
+  pressAndMove(rowCentre(u"Available Bytes"));
+  ASSERT_EQ(dragged.size(), 3u);
+  EXPECT_EQ(keysOf(dragged[2]), std::vector<std::u16string>{keyOf(u"Available Bytes")});
+  EXPECT_EQ(panel->selectedRows(), std::vector<int>{rowOf(u"Available Bytes")});
 }
 
 TEST_F(FrameMetricsTest, TheViewMenuHoldsOnlyTheChartsCommandsAndEachDoesWhatItSays) {

@@ -1,9 +1,12 @@
 // The window at 1, 1.5 and 2 times its size (a forced DPI, as VARNEK_DPI gives it): the Incidents and
-// Evidence views and the Manage Alerts and Conditional Monitoring dialogs show every text whole that
-// the room the layout gives it holds, and an empty list says why it is empty.
+// Evidence views, the Manage Alerts, Conditional Monitoring and File SHA-256 dialogs and the question
+// asked when the window closes show every text whole that the room the layout gives it holds, and an
+// empty list says why it is empty.
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -18,15 +21,19 @@
 #include "app/incidents/CIncidentsView.h"
 #include "support/files/TempFolder.h"
 #include "support/window/ModalAnswers.h"
+#include "support/window/OpenedMenuItem.h"
 #include "support/window/QtWaitFor.h"
 #include "support/window/ShownFrame.h"
 #include "support/window/TextFit.h"
+#include "ui/dialogs/MessageDlg.h"
 #include "ui/theme/Theme.h"
 
 namespace qv::app {
 namespace {
 
 constexpr std::uint32_t kConditionalMonitoring = 40871;
+constexpr std::uint32_t kHashThisFile = 40872;
+constexpr std::uint32_t kAskWhenClosing = 40348;
 
 class FrameTextFitTest : public ::testing::TestWithParam<int> {
  protected:
@@ -81,6 +88,43 @@ TEST_P(FrameTextFitTest, ViewsAndDialogsShowTheirTextsWhole) {
 
   checkDialog(cmd::kManageAlerts, "Manage Alerts");
   checkDialog(kConditionalMonitoring, "Conditional Monitoring");
+}
+
+TEST_P(FrameTextFitTest, TheFingerprintListAndTheCloseQuestionShowTheirTextsWhole) {
+  test::openFileInFrame(*frame, folder.write("app.log", "first line\nsecond line\n"));
+  ASSERT_NE(frame->activeDocument(), nullptr);
+  QAction* hash = test::openedMenuItem(*frame->menuBar(), kHashThisFile);
+  ASSERT_NE(hash, nullptr);
+  ASSERT_TRUE(hash->isEnabled());
+  bool hashed = false;
+  {
+    test::ModalAnswers answers({[&](QWidget& dialog) {
+      auto* list = dialog.findChild<QTreeWidget*>();
+      ASSERT_NE(list, nullptr);
+      // Checked once the fingerprint is in its row.
+      ASSERT_TRUE(test::waitForQtCondition(
+          [&] { return list->topLevelItemCount() == 1 && !list->topLevelItem(0)->text(1).isEmpty(); }));
+      hashed = true;
+      expectNothingCut(dialog, "File SHA-256");
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+    }});
+    hash->trigger();
+  }
+  EXPECT_TRUE(hashed);
+
+  frame->dispatchCommand(kAskWhenClosing);
+  bool asked = false;
+  test::ModalAnswers answers({[&](QWidget& dialog) {
+    auto* ask = qobject_cast<ui::CMessageDlg*>(&dialog);
+    ASSERT_NE(ask, nullptr);
+    ASSERT_NE(ask->checkBox(), nullptr);
+    asked = true;
+    expectNothingCut(dialog, "Close Varnek");
+    QTest::keyClick(ask, Qt::Key_Escape);
+  }});
+  frame->close();
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(frame->exiting());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, FrameTextFitTest, ::testing::Values(96, 144, 192));

@@ -99,9 +99,9 @@ MessageDlgResult answered(const MessageDlgOptions& options, const std::function<
 }
 
 // A check box whose text is longer than the text column widens the dialog rather than being cut: it
-// does not wrap. At 96 and at 144 dpi its whole text fits in it.
+// does not wrap. At 96, 144 and 192 dpi its whole text fits in it.
 TEST(MessageDlgTest, ALongCheckBoxTextIsShownWhole) {
-  for (const std::uint32_t dpi : {96u, 144u}) {
+  for (const std::uint32_t dpi : {96u, 144u, 192u}) {
     currentTheme().apply(false, dpi);
     MessageDlgOptions options = withButtons({{kIdOk, u"OK"}});
     options.heading = u"Exit Varnek?";
