@@ -26,6 +26,7 @@
 #include "core/base/Format.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/theme/ControlTheme.h"
 #include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
 #include "ui/theme/Theme.h"
@@ -281,8 +282,23 @@ void CFormatStudio::createControls() {
   timer2_->setSingleShot(true);
   connect(timer2_, &QTimer::timeout, this, [this] { onTimer(kTimerUpdating); });
 
-  ui::prepareDialog(this, false);
+  applyTheme();
   showSummary(true);
+}
+
+void CFormatStudio::applyTheme() {
+  if (!controlsCreated_) return;
+  ui::prepareDialog(this, false);
+  const ui::Theme& theme = ui::currentTheme();
+  ui::applyControlTheme(theme, definitionTree_, ui::ControlKind::TreeView);
+  for (QTreeWidget* list : {pipelineList_, fieldsList_, diagnosticsList_})
+    ui::applyControlTheme(theme, list, ui::ControlKind::ListView);
+  sourceView_->releaseTargets();
+  sourceView_->viewport()->update();
+  summaryView_->applyTheme();
+  // The rows' state colours are the old theme's.
+  colourListRows();
+  update();
 }
 
 bool CFormatStudio::open(QWidget* owner, FormatDefinition definition, bool installed, FormatSample sample) {

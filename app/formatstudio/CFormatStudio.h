@@ -157,6 +157,7 @@ class CFormatStudio : public QWidget {
   QTreeWidget* fieldsList() const { return fieldsList_; }
   QTreeWidget* diagnosticsList() const { return diagnosticsList_; }
   CLineSurface* sourceView() const { return sourceView_; }
+  CSummaryView* summaryView() const { return summaryView_; }
   const std::vector<std::uint32_t>& sourceOffsets() const { return sourceOffsets_; }
   int definitionWidth() const { return definitionWidth_; }
   int sourceWidth() const { return sourceWidth_; }
@@ -165,6 +166,8 @@ class CFormatStudio : public QWidget {
   QPushButton* saveButton() const { return saveButton_; }
   QLabel* statusLine() const { return statusLine_; }
 
+  // Colours the panes anew after the main window switched its theme.
+  void applyTheme();
   // A click in SOURCE at a display offset selects the field that captured the text there.
   void selectFieldAt(std::uint64_t offset);
   // Marks the captured text of the Fields list's row in SOURCE; a row without one clears the mark.

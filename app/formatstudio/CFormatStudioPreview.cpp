@@ -155,7 +155,9 @@ void CFormatStudio::showPreview() {
   const bool valid = preview.compiled != nullptr && errors == 0;
   const std::u16string placeholder =
       !valid ? u"The definition has errors (see DIAGNOSTICS) - the saved format stays in use."
-      : preview.record.parsed
+      // A record whose common pattern matched is of the format even when a field did not convert.
+      : preview.parse.status == RecordMatchStatus::Parsed ||
+              preview.parse.status == RecordMatchStatus::Partial
           ? u"No Summary: no field has the Severity or Message role and no mapping is set."
           : u"The record is not of this format (see PIPELINE).";
   summaryView_->setSummary(preview.summaryShown ? &preview.summary : nullptr, placeholder);

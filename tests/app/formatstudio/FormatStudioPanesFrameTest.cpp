@@ -20,6 +20,7 @@
 #include "app/formatstudio/StudioFrameFixture.h"
 #include "app/formatstudio/StudioSource.h"
 #include "app/views/linesurface/CLineSurface.h"
+#include "app/views/summary/CSummaryView.h"
 #include "core/forensic/ForensicSession.h"
 #include "ui/base/QtText.h"
 #include "ui/theme/Theme.h"
@@ -107,6 +108,38 @@ TEST_F(FormatStudioPanesFrameTest, TheFieldsListShowsEachFieldsOriginRoleTypeAnd
   EXPECT_EQ(fields->topLevelItem(4)->foreground(3).color(), ui::currentTheme().warning);
   EXPECT_EQ(fields->topLevelItem(6)->foreground(0).color(), ui::currentTheme().textMuted);
   EXPECT_EQ(fields->topLevelItem(0)->foreground(0).style(), Qt::NoBrush);
+
+  // A theme switch of the main window colours them anew.
+  const QColor lightWarning = ui::currentTheme().warning;
+  struct LightAgain {
+    CMainFrame& frame;
+    ~LightAgain() { frame.setTheme(CMainFrame::kThemeLight); }
+  } lightAgain{*frame};
+  frame->setTheme(CMainFrame::kThemeDark);
+  ASSERT_TRUE(ui::currentTheme().dark);
+  EXPECT_NE(ui::currentTheme().warning, lightWarning);
+  EXPECT_EQ(fields->topLevelItem(4)->foreground(3).color(), ui::currentTheme().warning);
+}
+
+// Without a Summary the RECORD pane says why: a record whose common pattern matched is of the format even
+// when one of its fields did not convert; one it did not match is not.
+TEST_F(FormatStudioPanesFrameTest, WithoutASummaryTheRecordPaneSaysWhetherTheRecordIsOfTheFormat) {
+  openLog("words.log", "abc\n");
+  chooseMenuItem(cmd::kCreateFormatForLog);
+  studio().importDefinition(utf8ToUtf16(folder.write("words.vnkformat.json", R"J({
+    "schemaVersion": 1, "id": "words", "name": "Words", "framing": {"kind": "line"},
+    "envelope": {"pattern": "^(?<n>\\w+)$"}, "fields": [{"id": "n", "group": "n", "type": "integer"}]})J")));
+  ASSERT_TRUE(waitForPreviewOf(
+      [](const FormatPreview& preview) { return preview.parse.status == RecordMatchStatus::Partial; }));
+  EXPECT_EQ(studio().summaryView()->placeholder(),
+            u"No Summary: no field has the Severity or Message role and no mapping is set.");
+
+  studio().selectNode(StudioNode{static_cast<std::uint8_t>(StudioNodeKind::CommonPattern), -1, -1});
+  typeIntoRow(20, QStringLiteral("^(?<n>\\d+)$"));
+  ASSERT_TRUE(waitForPreviewOf([](const FormatPreview& preview) {
+    return preview.parse.status == RecordMatchStatus::EnvelopeMissed;
+  }));
+  EXPECT_EQ(studio().summaryView()->placeholder(), u"The record is not of this format (see PIPELINE).");
 }
 
 TEST_F(FormatStudioPanesFrameTest,
