@@ -8,22 +8,28 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/formatstudio/FormatPreviewWorker.h"
+#include "app/views/linesurface/CLineSurface.h"
 #include "app/views/summary/CSummaryView.h"
 #include "core/base/Format.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/theme/ControlTheme.h"
 #include "ui/theme/PrepareDialog.h"
 #include "ui/theme/TextRole.h"
+#include "ui/theme/Theme.h"
 
 namespace qv::app {
 
@@ -32,6 +38,14 @@ namespace {
 constexpr int kTimerPreview = 1;
 constexpr int kTimerUpdating = 2;
 constexpr std::u16string_view kStudioTitle = u"Custom Format Studio";
+// Pixels at 96 DPI: the window's margin, the strip a splitter takes and the gap after the left column.
+constexpr int kStudioMargin = 8;
+constexpr int kSplitterWidth = 6;
+constexpr int kColumnGap = 6;
+constexpr int kMinDefinitionWidth = 320;
+constexpr int kMinRightArea = 520;
+constexpr int kMinSourceWidth = 160;
+constexpr int kMinRecordWidth = 220;
 
 QPushButton* makeButton(QWidget* parent, const char* text) {
   auto* button = new QPushButton(QString::fromUtf8(text), parent);
@@ -49,6 +63,14 @@ QTreeWidget* makeList(QWidget* parent, const QStringList& columns, const std::ve
   list->header()->setSortIndicatorShown(false);
   for (std::size_t i = 0; i < widths.size(); ++i) list->setColumnWidth(static_cast<int>(i), widths[i]);
   return list;
+}
+
+// A transparent strip: the window paints its divider line and takes its mouse presses.
+QWidget* makeSplitterStrip(QWidget* parent) {
+  auto* strip = new QWidget(parent);
+  strip->setFixedWidth(kSplitterWidth);
+  strip->setCursor(Qt::SplitHCursor);
+  return strip;
 }
 
 QLabel* caption(QWidget* parent, const char* text) {
@@ -100,6 +122,8 @@ void CFormatStudio::OnCreate() {
   previewRequest_ = 0;
   updatingShown_ = false;
   if (!controlsCreated_) createControls();
+  // Laid out when the window gets its size.
+  definitionWidth_ = 480;
   windowCreated_ = true;
 }
 
@@ -135,10 +159,16 @@ void CFormatStudio::createControls() {
   toolbar->addWidget(statusLine_, 1);
   root->addLayout(toolbar);
 
-  auto* columns = new QSplitter(Qt::Horizontal, this);
-  root->addWidget(columns, 1);
+  auto* columns = new QHBoxLayout;
+  columns->setSpacing(0);
+  root->addLayout(columns, 1);
 
-  auto* left = new QWidget(columns);
+  auto* left = new QWidget(this);
+  definitionColumn_ = left;
+  columns->addWidget(left);
+  definitionSplitter_ = makeSplitterStrip(this);
+  columns->addWidget(definitionSplitter_);
+  columns->addSpacing(kColumnGap);
   auto* leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(0, 0, 0, 0);
   leftLayout->addWidget(caption(left, "DEFINITION"));
@@ -176,24 +206,31 @@ void CFormatStudio::createControls() {
     buildEditor();
   });
 
-  auto* right = new QWidget(columns);
+  auto* right = new QWidget(this);
+  columns->addWidget(right, 1);
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
   rightLayout->addWidget(caption(right, "PIPELINE"));
   pipelineList_ =
       makeList(right, {QString(), QStringLiteral("Step"), QStringLiteral("Result")}, {28, 150, 600});
   rightLayout->addWidget(pipelineList_, 2);
-  auto* middle = new QSplitter(Qt::Horizontal, right);
-  auto* source = new QWidget(middle);
+  auto* middle = new QHBoxLayout;
+  middle->setSpacing(0);
+  auto* source = new QWidget(right);
+  sourcePane_ = source;
+  middle->addWidget(source);
+  sourceSplitter_ = makeSplitterStrip(right);
+  middle->addWidget(sourceSplitter_);
   auto* sourceLayout = new QVBoxLayout(source);
   sourceLayout->setContentsMargins(0, 0, 0, 0);
   sourceLayout->addWidget(caption(source, "SOURCE"));
-  sourceView_ = new QPlainTextEdit(source);
-  sourceView_->setReadOnly(true);
-  sourceView_->setPlaceholderText(
-      QStringLiteral("No sample - Use Current Line / Record / Selection, Paste or Load one."));
+  sourceView_ = new CLineSurface(renderContext_, source);
+  sourceView_->setWrap(true);
+  sourceView_->setPlaceholder(u"No sample - Use Current Line / Record / Selection, Paste or Load one.");
+  sourceView_->caretPlaced = [this](std::uint64_t offset) { selectFieldAt(offset); };
   sourceLayout->addWidget(sourceView_, 1);
-  auto* record = new QWidget(middle);
+  auto* record = new QWidget(right);
+  middle->addWidget(record, 1);
   auto* recordLayout = new QVBoxLayout(record);
   recordLayout->setContentsMargins(0, 0, 0, 0);
   auto* recordHeader = new QHBoxLayout;
@@ -208,6 +245,10 @@ void CFormatStudio::createControls() {
   recordHeader->addStretch(1);
   recordLayout->addLayout(recordHeader);
   summaryView_ = new CSummaryView(renderContext_, record);
+  summaryView_->onShowInSource = [this](const SummaryItem& item) { highlightSummaryItem(item); };
+  summaryView_->onCopy = [this](std::u16string text, std::u16string description) {
+    if (callbacks_.copyText) callbacks_.copyText(text, description);
+  };
   fieldsList_ = makeList(record,
                          {QStringLiteral("Field"), QStringLiteral("Value"), QStringLiteral("Origin"),
                           QStringLiteral("Role"), QStringLiteral("Type"), QStringLiteral("State")},
@@ -216,7 +257,7 @@ void CFormatStudio::createControls() {
   recordLayout->addWidget(fieldsList_, 1);
   connect(summaryRadio_, &QRadioButton::clicked, this, [this] { onCommand(143); });
   connect(fieldsRadio_, &QRadioButton::clicked, this, [this] { onCommand(144); });
-  rightLayout->addWidget(middle, 3);
+  rightLayout->addLayout(middle, 3);
   rightLayout->addWidget(caption(right, "DIAGNOSTICS"));
   diagnosticsList_ =
       makeList(right, {QStringLiteral("Severity"), QStringLiteral("Location"), QStringLiteral("Message")},
@@ -229,7 +270,10 @@ void CFormatStudio::createControls() {
   connect(diagnosticsList_, &QTreeWidget::itemActivated, this, toLocation);
   connect(diagnosticsList_, &QTreeWidget::itemClicked, this, toLocation);
   connect(pipelineList_, &QTreeWidget::itemClicked, this, toLocation);
-  columns->setSizes({480, 920});
+  connect(pipelineList_, &QTreeWidget::itemActivated, this, toLocation);
+  connect(fieldsList_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (item != nullptr) highlightField(fieldsList_->indexOfTopLevelItem(item));
+  });
 
   timer1_ = new QTimer(this);
   timer1_->setSingleShot(true);
@@ -238,8 +282,23 @@ void CFormatStudio::createControls() {
   timer2_->setSingleShot(true);
   connect(timer2_, &QTimer::timeout, this, [this] { onTimer(kTimerUpdating); });
 
-  ui::prepareDialog(this, false);
+  applyTheme();
   showSummary(true);
+}
+
+void CFormatStudio::applyTheme() {
+  if (!controlsCreated_) return;
+  ui::prepareDialog(this, false);
+  const ui::Theme& theme = ui::currentTheme();
+  ui::applyControlTheme(theme, definitionTree_, ui::ControlKind::TreeView);
+  for (QTreeWidget* list : {pipelineList_, fieldsList_, diagnosticsList_})
+    ui::applyControlTheme(theme, list, ui::ControlKind::ListView);
+  sourceView_->releaseTargets();
+  sourceView_->viewport()->update();
+  summaryView_->applyTheme();
+  // The rows' state colours are the old theme's.
+  colourListRows();
+  update();
 }
 
 bool CFormatStudio::open(QWidget* owner, FormatDefinition definition, bool installed, FormatSample sample) {
@@ -338,6 +397,72 @@ void CFormatStudio::closeEvent(QCloseEvent* e) {
     return;
   }
   onDestroy();
+  e->accept();
+}
+
+void CFormatStudio::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (controlsCreated_) layoutColumns();
+}
+
+void CFormatStudio::layoutColumns() {
+  const int clientWidth = width();
+  definitionWidth_ = std::clamp(definitionWidth_, kMinDefinitionWidth,
+                                std::max(kMinDefinitionWidth, clientWidth - kMinRightArea));
+  definitionColumn_->setFixedWidth(definitionWidth_ - kStudioMargin);
+  const int rightArea =
+      std::max(0, clientWidth - kStudioMargin - (definitionWidth_ + kSplitterWidth + kColumnGap));
+  if (sourceWidth_ == 0) sourceWidth_ = rightArea / 2;
+  sourceWidth_ =
+      std::clamp(sourceWidth_, kMinSourceWidth, std::max(kMinSourceWidth, rightArea - kMinRecordWidth));
+  sourcePane_->setFixedWidth(sourceWidth_);
+  // A drag shows the new widths at once, not after the queued layout request.
+  if (layout() != nullptr) layout()->activate();
+  update();
+}
+
+QRect CFormatStudio::splitterRect(int which) const {
+  const QWidget* strip = which == 1 ? definitionSplitter_ : sourceSplitter_;
+  if (strip == nullptr) return {};
+  return QRect(strip->mapTo(this, QPoint(0, 0)), strip->size());
+}
+
+void CFormatStudio::paintEvent(QPaintEvent* e) {
+  QWidget::paintEvent(e);
+  if (!controlsCreated_) return;
+  QPainter painter(this);
+  painter.setPen(ui::currentTheme().border);
+  for (const int which : {1, 2}) {
+    const QRect strip = splitterRect(which);
+    const int x = strip.left() + strip.width() / 2;
+    painter.drawLine(x, strip.top(), x, strip.bottom());
+  }
+}
+
+void CFormatStudio::mousePressEvent(QMouseEvent* e) {
+  const QPoint point = e->position().toPoint();
+  if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+  dragging_ = splitterRect(1).contains(point) ? 1 : splitterRect(2).contains(point) ? 2 : 0;
+  // Accepted, the press keeps the pointer's moves coming here until the button is released.
+  if (dragging_ == 0) return QWidget::mousePressEvent(e);
+  e->accept();
+}
+
+void CFormatStudio::mouseMoveEvent(QMouseEvent* e) {
+  if (dragging_ == 0) return QWidget::mouseMoveEvent(e);
+  const int x = e->position().toPoint().x();
+  if (dragging_ == 1) {
+    definitionWidth_ = x;
+  } else {
+    sourceWidth_ = std::max(1, x - sourceView_->mapTo(this, QPoint(0, 0)).x());
+  }
+  layoutColumns();
+  e->accept();
+}
+
+void CFormatStudio::mouseReleaseEvent(QMouseEvent* e) {
+  if (dragging_ == 0) return QWidget::mouseReleaseEvent(e);
+  dragging_ = 0;
   e->accept();
 }
 
@@ -444,7 +569,7 @@ void CFormatStudio::onPreviewReady() {
   preview_ = std::move(taken);
   timer2_->stop();
   updatingShown_ = false;
-  fillPanes();
+  showPreview();
 }
 
 void CFormatStudio::markDraftChanged(bool relabel) {

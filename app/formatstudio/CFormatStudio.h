@@ -23,7 +23,6 @@
 class QButtonGroup;
 class QGridLayout;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
@@ -38,6 +37,7 @@ class TaskExecutor;
 
 namespace qv::app {
 
+class CLineSurface;
 class CSummaryView;
 
 // "Tab", "Space", "Comma (,)", "Semicolon (;)", "Pipe (|)", or the character between apostrophes.
@@ -156,9 +156,23 @@ class CFormatStudio : public QWidget {
   QTreeWidget* pipelineList() const { return pipelineList_; }
   QTreeWidget* fieldsList() const { return fieldsList_; }
   QTreeWidget* diagnosticsList() const { return diagnosticsList_; }
-  QPlainTextEdit* sourceView() const { return sourceView_; }
+  CLineSurface* sourceView() const { return sourceView_; }
+  CSummaryView* summaryView() const { return summaryView_; }
+  const std::vector<std::uint32_t>& sourceOffsets() const { return sourceOffsets_; }
+  int definitionWidth() const { return definitionWidth_; }
+  int sourceWidth() const { return sourceWidth_; }
+  // The two splitter strips in the window's coordinates: right of the DEFINITION column, right of SOURCE.
+  QRect splitterRect(int which) const;
   QPushButton* saveButton() const { return saveButton_; }
   QLabel* statusLine() const { return statusLine_; }
+
+  // Colours the panes anew after the main window switched its theme.
+  void applyTheme();
+  // A click in SOURCE at a display offset selects the field that captured the text there.
+  void selectFieldAt(std::uint64_t offset);
+  // Marks the captured text of the Fields list's row in SOURCE; a row without one clears the mark.
+  void highlightField(int row);
+  void highlightSummaryItem(const SummaryItem& item);
 
   // Selects a node of the tree (which rebuilds the editor page) and focuses the row `focusRow` of it.
   void selectNode(DefinitionNode node, int focusRow = -1);
@@ -172,6 +186,11 @@ class CFormatStudio : public QWidget {
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   struct Mailbox {
@@ -209,7 +228,11 @@ class CFormatStudio : public QWidget {
   void removeSelected();
 
   // The preview panes.
-  void fillPanes();
+  void showPreview();
+  void colourListRows();
+  void highlightSource(std::uint32_t from, std::uint32_t to);
+  // Applies the two splitter widths, clamped to what the window's width leaves.
+  void layoutColumns();
   void goToLocation(const std::u16string& location);
   void pasteSample();
   void loadSample();
@@ -232,6 +255,10 @@ class CFormatStudio : public QWidget {
   std::shared_ptr<const FormatPreview> preview_;
   std::uint64_t previewRequest_ = 0;
   bool updatingShown_ = false;
+  std::vector<std::uint32_t> sourceOffsets_;
+  int definitionWidth_ = 480;
+  int sourceWidth_ = 0;  // 0: half of the right area at the next layout
+  int dragging_ = 0;     // 1 the DEFINITION column's splitter, 2 the SOURCE pane's
   std::vector<EditorRow> rows_;
   DefinitionNode selection_;
   bool rebuilding_ = false;
@@ -264,7 +291,11 @@ class CFormatStudio : public QWidget {
   QTreeWidget* sampleGrid_ = nullptr;
   QRadioButton* summaryRadio_ = nullptr;
   QRadioButton* fieldsRadio_ = nullptr;
-  QPlainTextEdit* sourceView_ = nullptr;
+  CLineSurface* sourceView_ = nullptr;
+  QWidget* definitionColumn_ = nullptr;
+  QWidget* sourcePane_ = nullptr;
+  QWidget* definitionSplitter_ = nullptr;
+  QWidget* sourceSplitter_ = nullptr;
   CSummaryView* summaryView_ = nullptr;
   QTimer* timer1_ = nullptr;
   QTimer* timer2_ = nullptr;

@@ -855,29 +855,69 @@ void CFormatStudio::removeSelected() {
 
 void CFormatStudio::goToLocation(const std::u16string& location) {
   if (location.empty()) return;
-  const auto indexAfter = [&](std::u16string_view key) -> int {
-    const std::size_t at = location.find(key);
-    if (at == std::u16string::npos) return -1;
-    return static_cast<int>(readInteger(std::u16string_view(location).substr(at + key.size())).value_or(-1));
+  const std::u16string_view path(location);
+  // The decimal index right after `prefix` (from `from` on); none when it cannot be read.
+  const auto indexAfter = [&](std::u16string_view prefix, std::size_t from) -> std::optional<int> {
+    const std::size_t at = path.find(prefix, from);
+    if (at == std::u16string_view::npos) return std::nullopt;
+    std::size_t digits = at + prefix.size();
+    int value = 0;
+    const std::size_t first = digits;
+    while (digits < path.size() && path[digits] >= u'0' && path[digits] <= u'9' && value < 100'000)
+      value = value * 10 + (path[digits++] - u'0');
+    if (digits == first) return std::nullopt;
+    return value;
   };
-  const int type = indexAfter(u"recordTypes[");
-  const std::size_t typeEnd = location.find(u']');
-  const int field =
-      type >= 0
-          ? (typeEnd != std::u16string::npos && location.find(u"fields[", typeEnd) != std::u16string::npos
-                 ? static_cast<int>(readInteger(std::u16string_view(location).substr(
-                                                    location.find(u"fields[", typeEnd) + 7))
-                                        .value_or(-1))
-                 : -1)
-          : indexAfter(u"fields[");
-  if (type >= 0)
-    return selectNode(field >= 0 ? nodeOf(Kind::TypeField, type, field) : nodeOf(Kind::RecordType, type));
-  if (field >= 0) return selectNode(nodeOf(Kind::CommonField, -1, field));
-  if (location.starts_with(u"envelope")) return selectNode(nodeOf(Kind::CommonPattern), 20);
-  if (location.starts_with(u"framing")) return selectNode(nodeOf(Kind::Framing));
-  if (location.starts_with(u"fileMatch")) return selectNode(nodeOf(Kind::Detection));
-  if (location.starts_with(u"severity")) return selectNode(nodeOf(Kind::Semantics));
-  if (location.starts_with(u"summary")) return selectNode(nodeOf(Kind::Summary));
+  const auto has = [&](std::u16string_view suffix) { return path.find(suffix) != std::u16string_view::npos; };
+  if (path.starts_with(u"recordTypes[")) {
+    if (const std::optional<int> type = indexAfter(u"recordTypes[", 0)) {
+      const std::optional<int> field = indexAfter(u".fields[", 0);
+      int row = -1;
+      if (has(u".match.pattern")) {
+        row = 34;
+      } else if (has(u".match")) {
+        row = 35;
+      } else if (has(u".extract")) {
+        row = 37;
+      } else if (has(u".group")) {
+        row = 22;
+      } else if (has(u".when")) {
+        row = 26;
+      } else if (has(u".id")) {
+        row = field ? 21 : 29;
+      }
+      return selectNode(field ? nodeOf(Kind::TypeField, *type, *field) : nodeOf(Kind::RecordType, *type),
+                        row);
+    }
+  }
+  if (path.starts_with(u"recordTypes")) return selectNode(nodeOf(Kind::RecordTypes));
+  if (path.starts_with(u"fields[")) {
+    if (const std::optional<int> field = indexAfter(u"fields[", 0)) {
+      const int row = has(u".group")    ? 22
+                      : has(u".when")   ? 26
+                      : has(u".type")   ? 23
+                      : has(u".values") ? 28
+                                        : 21;
+      return selectNode(nodeOf(Kind::CommonField, -1, *field), row);
+    }
+  }
+  if (path.starts_with(u"fields")) return selectNode(nodeOf(Kind::CommonFields));
+  if (path.starts_with(u"envelope")) return selectNode(nodeOf(Kind::CommonPattern), 20);
+  if (path.starts_with(u"framing")) {
+    const int row = has(u"recordStart")    ? 12
+                    : has(u"continuation") ? 13
+                    : has(u"delimiter")    ? 16
+                    : has(u"quote")        ? 17
+                    : has(u"escape")       ? 18
+                                           : 11;
+    return selectNode(nodeOf(Kind::Framing), row);
+  }
+  if (path.starts_with(u"fileMatch")) return selectNode(nodeOf(Kind::Detection), has(u"content") ? 9 : -1);
+  if (path.starts_with(u"presentation")) return selectNode(nodeOf(Kind::Summary));
+  if (path.starts_with(u"semantics") || path.starts_with(u"severity"))
+    return selectNode(nodeOf(Kind::Semantics));
+  if (path == u"name") return selectNode(nodeOf(Kind::General), 1);
+  if (path == u"id") return selectNode(nodeOf(Kind::General), 0);
   selectNode(nodeOf(Kind::General));
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "app/dialogs/ForensicSave.h"
 #include "app/formatstudio/CFormatStudio.h"
 #include "core/base/Format.h"
 #include "core/files/AtomicFile.h"
@@ -236,6 +237,12 @@ void CFormatStudio::moreMenu() {
   }
   const std::u16string proposed =
       (draft_.id.empty() ? std::u16string(u"format") : draft_.id) + u".vnkformat.json";
+  // A Forensic Mode session writes only below its output root, chosen in the program's own window.
+  if (const ForensicSaveDecision forensic = chooseForensicSaveLocation(this, proposed, u".vnkformat.json");
+      forensic.decided) {
+    if (!forensic.path.empty()) exportDefinition(forensic.path, withSamples);
+    return;
+  }
   const QString path =
       QFileDialog::getSaveFileName(this, QStringLiteral("Export Definition"), ui::toQString(proposed),
                                    QStringLiteral("Custom formats (*.vnkformat.json);;All files (*)"));

@@ -15,6 +15,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/dragout/MainFrameAt.h"
 #include "app/entry/ForcedDpi.h"
+#include "app/formatstudio/CFormatStudio.h"
 #include "app/frame/CMainFrame.h"
 #include "app/shell/CShellLayout.h"
 #include "app/status/CStatusStrip.h"
@@ -239,6 +240,7 @@ void CMainFrame::applyTheme() {
     for (CTabGroupView* group : workspaceView_->findChildren<CTabGroupView*>()) group->refreshAppearance();
   }
   if (toolPanel_ != nullptr) toolPanel_->applyTheme();
+  if (formatStudio_) formatStudio_->applyTheme();
   // The chrome: the menu bar takes the (possibly new) font, the toolbar its colours and search box.
   if (menuBar_ != nullptr) ui::themeMenuBarFont(*menuBar_);
   if (topChrome_ != nullptr) topChrome_->applyTheme();

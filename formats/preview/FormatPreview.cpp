@@ -90,6 +90,7 @@ class PreviewBuilder {
   void run(std::shared_ptr<const CompiledFormat> compiled, const FormatDiagnostics& diagnostics) {
     p_.recordText = normalisedSampleText(sample_.text);
     sampleText_ = p_.recordText;  // the record text is cut to the previewed record later
+    p_.sampleText = sampleText_;
     lines_ = splitAtLineFeeds(sampleText_);
     p_.compiled = std::move(compiled);
     p_.diagnostics = diagnostics;
@@ -287,7 +288,10 @@ class PreviewBuilder {
     std::vector<std::u16string> columnNames;
     if (framing().kind == FramingKind::Delimited && framing().header == HeaderMode::FirstLine) {
       columnNames = columnNamesOf(lines_.front(), framing());
-      if (lines_.size() >= 2) recordText = std::u16string(lines_[1]);
+      if (lines_.size() >= 2) {
+        recordText = std::u16string(lines_[1]);
+        p_.recordStart = static_cast<std::uint32_t>(lines_[1].data() - sampleText_.data());
+      }
     }
     p_.recordText = std::move(recordText);
     RecordMatchOptions options;

@@ -45,6 +45,8 @@ struct FormatPreview {
   bool hasDetectionRules = false;
   RecordMatch parse;
   std::shared_ptr<const FormatContext> context;  // custom kind, bound to `compiled`
+  std::u16string sampleText;      // the sample as previewed: carriage returns and final line feeds dropped
+  std::uint32_t recordStart = 0;  // where `recordText` starts in `sampleText`
   std::u16string recordText;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> recordRanges;  // first and last line, from 0
   ParsedRecord record;                                                // fields point into `recordText`

@@ -43,6 +43,7 @@ class CSummaryView : public QAbstractScrollArea {
   bool expanded() const { return expanded_; }
   std::uint64_t collapsedRows() const { return collapsedRows_; }
   QRect surfaceRect() const { return surfaceRect_; }
+  const std::u16string& placeholder() const { return placeholder_; }
   CLineSurface* surface() const { return surface_; }
   // The item under a client point that carries a summary item, or null.
   const SummaryLayoutItem* itemAt(QPoint clientPoint) const;

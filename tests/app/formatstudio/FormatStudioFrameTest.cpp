@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -27,6 +26,7 @@
 #include "app/menus/MainMenu.h"
 #include "app/views/inspector/CInspectorPanel.h"
 #include "app/views/inspector/CInspectorView.h"
+#include "app/views/linesurface/CLineSurface.h"
 #include "app/views/recordpane/CLineView.h"
 #include "cli/run/CommandRunner.h"
 #include "cli/support/CliTestSupport.h"
@@ -78,8 +78,8 @@ TEST_F(FormatStudioFrameTest, ALogReadAsTextIsTaughtAFormatSavedListedAndReadWit
   }));
   EXPECT_EQ(listColumn(studio().fieldsList(), 0), (std::vector<std::string>{"job", "units"}));
   EXPECT_EQ(listColumn(studio().fieldsList(), 1), (std::vector<std::string>{"alpha", "17"}));
-  EXPECT_EQ(studio().sourceView()->toPlainText().toStdString(),
-            "<<alpha>> took 17 units\n<<beta>> took 42 units\n<<gamma>> took 5 units");
+  EXPECT_EQ(studio().sourceView()->text(),
+            u"<<alpha>> took 17 units\n<<beta>> took 42 units\n<<gamma>> took 5 units");
   EXPECT_TRUE(studio().statusText().starts_with(u"Preview ")) << toUtf8(studio().statusText());
 
   studio().saveButton()->click();

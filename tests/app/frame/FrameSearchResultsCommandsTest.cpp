@@ -48,7 +48,7 @@
 namespace qv::app {
 namespace {
 
-constexpr char kLog[] = "alpha\nbeta needle one\ngamma\nthe needle two\n";  // matches at 11 and 32
+constexpr char kResultsLog[] = "alpha\nbeta needle one\ngamma\nthe needle two\n";  // matches at 11 and 32
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -68,7 +68,7 @@ class FrameSearchResultsCommandsTest : public ::testing::Test {
     ASSERT_NE(frame, nullptr);
     logs = folder.path("logs");
     std::filesystem::create_directories(logs);
-    writeFile(logs + "/app.log", kLog);
+    writeFile(logs + "/app.log", kResultsLog);
   }
 
   SearchService& searches() { return frame->workspace()->searchService(); }
