@@ -115,7 +115,8 @@ JobSpec captureJobSpec(const EvidenceJobStatus& status) {
   } else {
     job.generatedDescription = format(u"Evidence of {} record{}", status.hits, evidencePlural(status.hits));
   }
-  job.origin.kind = JobRequester::User;
+  // An AI client's capture is its job; the call that asked for it names itself when the list takes it in.
+  job.origin.kind = status.requestedBy == u"aiClient" ? JobRequester::AiClient : JobRequester::User;
   job.origin.via = status.via;
   job.result = {JobRefKind::Evidence, status.packageId, status.packageId};
   job.created = status.started;

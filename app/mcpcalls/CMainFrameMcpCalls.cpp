@@ -57,16 +57,16 @@ void CMainFrame::answerIpcQuery(const IpcCommand& command) {
   environment.dataProtection = protection;
   environment.transport = command.viaHttp ? u"http" : u"stdio";
   if (traced) prepareTraceEnvironment(environment, trace);
-  const std::uint64_t firstJob = jobList_.nextId();
+  // The jobs the call starts are those the list adds after its last one now.
+  const std::uint64_t lastJobBefore = jobList_.nextId() - 1;
   mcp::ToolStart start = mcp::runTool(tool->name, command.queryArguments, environment, workspace_.get());
   std::vector<std::uint64_t> startedJobs;
   const std::u16string_view via = command.viaHttp ? u"mcp-http" : u"mcp-stdio";
-  if (jobList_.attributeToRequest(firstJob, via, toolName) > 0) {
-    for (std::uint64_t id = firstJob; id < jobList_.nextId(); ++id) {
-      const Job* job = jobList_.entryOf(id);
-      if (job && job->origin.kind == JobRequester::AiClient && job->origin.via == via)
-        startedJobs.push_back(job->number);
-    }
+  jobList_.attributeToRequest(lastJobBefore, via, toolName);
+  for (std::uint64_t id = lastJobBefore + 1; id < jobList_.nextId(); ++id) {
+    const Job* job = jobList_.entryOf(id);
+    if (job && job->origin.kind == JobRequester::AiClient && job->origin.via == via)
+      startedJobs.push_back(job->number);
   }
   if (start.pending) {
     McpCallState::PendingCall call;

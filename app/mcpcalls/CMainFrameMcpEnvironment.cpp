@@ -124,6 +124,9 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
   environment.runtimeMode = forensic.active ? u"forensic" : u"normal";
   environment.persistenceMode = std::u16string(persistenceModeName(forensic.mode));
   environment.outputRootAllowed = !forensic.outputRoot.empty();
+  // Where a copy an AI client asks for may be written in a session with an output root.
+  if (forensic.active && forensic.hasOutputRoot)
+    environment.forensicOutputCheck = [](std::u16string_view path) { return checkForensicOutput(path); };
 
   const bool safe = start_->global.safeMode;
   environment.allowFormatSave = settings_.mcp.allowFormatSave && !safe;
@@ -268,6 +271,9 @@ mcp::InvestigationEnvironment CMainFrame::mcpEnvironment() {
 
   environment.evidenceDeletionRequested = [frame](std::u16string_view packageId) {
     if (frame) frame->evidenceDeletionRequested(std::u16string(packageId));
+  };
+  environment.evidenceAdmitted = [frame] {
+    if (frame) frame->evidenceChanged();  // the capture gets its entry in the job list during the call
   };
   if (evidenceService_) {
     environment.captureEvidence = [frame](const mcp::EvidenceAsk& ask) {

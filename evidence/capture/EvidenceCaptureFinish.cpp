@@ -146,6 +146,9 @@ bool EvidenceCaptureJob::finishPackage() {
     status_.contributingSources = artifactSourceCount(m);
     status_.from = m.timeRange.from;
     status_.to = m.timeRange.to;
+    status_.scopeKept = m.scope.present;
+    status_.scope = m.scope.counts;
+    status_.scopeInventory = m.scope.inventory;
   }
   finish(EvidenceJobState::saved);
   return false;

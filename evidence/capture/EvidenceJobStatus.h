@@ -58,6 +58,10 @@ struct EvidenceJobStatus {
   std::vector<std::u16string> completenessReasons;
   std::uint64_t sources = 0, contributingSources = 0;
   std::int64_t firstData = 0;
+  // The saved package's scope counts, when it keeps the scope of its search.
+  bool scopeKept = false;
+  ScopeCounts scope;
+  std::u16string scopeInventory;
 };
 
 // "capturing", "saved", "failed", "cancelled"; any other value is "failed".

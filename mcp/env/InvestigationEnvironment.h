@@ -196,6 +196,8 @@ struct InvestigationEnvironment {
   std::shared_ptr<EvidenceService> evidenceService;
   // Tells the user that an AI client asks to delete the package; the user decides.
   std::function<void(std::u16string_view packageId)> evidenceDeletionRequested;
+  // Tells the window a capture an AI client asked for was admitted: it lists it among its jobs now.
+  std::function<void()> evidenceAdmitted;
   // The window's file hashing; null without a window.
   std::shared_ptr<FileHashService> fileHashes;
   // The window's alert definitions and its incident history; null without them (a linked window, safe

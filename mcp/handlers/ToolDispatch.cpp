@@ -111,6 +111,9 @@ constexpr HandlerRow kHandlers[] = {
      [](std::string_view arguments, const InvestigationEnvironment& environment, Workspace*) {
        return ToolStart(getInvestigation(arguments, environment));
      }},
+    {"varnek_save_evidence", &saveEvidence},
+    {"varnek_get_evidence", [](std::string_view arguments, const InvestigationEnvironment& environment,
+                               Workspace*) { return getEvidence(arguments, environment); }},
     {"varnek_list_evidence", [](std::string_view arguments, const InvestigationEnvironment& environment,
                                 Workspace*) { return ToolStart(listEvidence(arguments, environment)); }},
     {"varnek_verify_evidence", [](std::string_view arguments, const InvestigationEnvironment& environment,

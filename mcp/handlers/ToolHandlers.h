@@ -60,6 +60,10 @@ ToolStart runSavedSearch(std::string_view arguments, const InvestigationEnvironm
 ToolStart hashFiles(std::string_view arguments, const InvestigationEnvironment& environment,
                     Workspace* workspace);
 
+// Evidence an AI client saves, and one package (or its capture) read back.
+ToolStart saveEvidence(std::string_view arguments, const InvestigationEnvironment& environment,
+                       Workspace* workspace);
+ToolStart getEvidence(std::string_view arguments, const InvestigationEnvironment& environment);
 // The Evidence Library: packages and captures, a package's verdict, a request to delete one.
 ToolOutcome listEvidence(std::string_view arguments, const InvestigationEnvironment& environment);
 ToolStart verifyEvidence(std::string_view arguments, const InvestigationEnvironment& environment);

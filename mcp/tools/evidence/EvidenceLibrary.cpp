@@ -160,20 +160,6 @@ void writeEvidenceEntry(JsonOut& out, const EvidenceEntry& entry) {
   out.endObject();
 }
 
-void writeCapturing(JsonOut& out, const EvidenceJobStatus& status) {
-  out.member("packageId", status.packageId).numberMember("jobId", status.jobId);
-  out.member("state", evidenceJobStateName(status.state));
-  if (status.started > 0) out.member("startedAt", formatIsoUtcMillis(status.started));
-  out.member("stage", status.phase).key("progress").real(status.progress);
-  out.numberMember("bytesRead", status.bytesRead).numberMember("estimatedBytes", status.estimatedBytes);
-  out.boolMember("preserved", false);
-  out.textMember(
-      "note",
-      "NOT preserved yet - the capture is still running. Call varnek_get_evidence(packageId, waitMs) "
-      "until state is saved (preserved, verified) or failed / cancelled (nothing was preserved); do "
-      "not report it as saved before.");
-}
-
 ToolOutcome listEvidence(std::string_view text, const InvestigationEnvironment& environment) {
   std::u16string error;
   const auto arguments = checkArguments(text, {"offset", "limit"}, error);
@@ -190,7 +176,7 @@ ToolOutcome listEvidence(std::string_view text, const InvestigationEnvironment& 
   for (const EvidenceJobStatus& status : environment.evidenceService->statuses()) {
     if (status.state != EvidenceJobState::capturing) continue;
     out.beginObject();
-    writeCapturing(out, status);
+    writeCaptureStatus(out, status);
     out.endObject();
   }
   out.endArray().key("failed").beginArray();

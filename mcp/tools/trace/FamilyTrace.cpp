@@ -5,6 +5,7 @@
 #include "ai/trace/TraceRecords.h"
 #include "core/json/JsonParser.h"
 #include "core/text/Utf.h"
+#include "mcp/tools/trace/EvidenceTrace.h"
 
 namespace qv::mcp {
 
@@ -109,6 +110,8 @@ void describeToolFamily(std::u16string_view tool, std::string_view arguments, st
     describeMetricMonitoring(tool, arguments, answer, event);
   else if (tool == u"varnek_save_format")
     describeConfigurationChange(answer, event);
+  else if (isEvidenceTool(tool))
+    describeEvidenceCall(tool, arguments, answer, event);
 }
 
 }  // namespace qv::mcp

@@ -8,11 +8,13 @@
 #include <fstream>
 
 #include "ai/trace/InvestigationTraceService.h"
+#include "ai/trace/TraceRecords.h"
 #include "app/frame/CMainFrame.h"
 #include "core/text/Utf.h"
 #include "evidence/capture/EvidenceService.h"
 #include "evidence/redactionrules/RedactionRulesFile.h"
 #include "evidence/store/EvidenceStore.h"
+#include "jobs/joblist/JobList.h"
 #include "support/files/CommandOutput.h"
 #include "support/window/McpWindow.h"
 
@@ -116,6 +118,85 @@ TEST_F(FrameMcpEvidenceTest, APreservationRefusedByTheRequestChecksSaysWhy) {
   const std::u16string reason = memberAt(pinned.answer, {u"preservation", u"reason"});
   EXPECT_EQ(reason.rfind(u"Capture failed due to a redaction error: ", 0), 0u) << toUtf8(reason);
   EXPECT_TRUE(frame().evidenceService()->statuses().empty());
+}
+
+}  // namespace
+}  // namespace qv::app
+
+namespace qv::app {
+namespace {
+
+// An AI client saves a range of the open log - a record and the records around it - and reads the package
+// back; its capture is a job of the window attributed to the client, and the refusals on the way are
+// events of its investigation.
+TEST_F(FrameMcpEvidenceTest, AClientSavesARangeOfTheLogReadsItBackAndItsRefusalsAreRecorded) {
+  const mcp::ToolOutcome sources = test::callOverSocket(window.coordinator, u"sources", "{}");
+  ASSERT_FALSE(sources.isError()) << toUtf8(sources.message);
+  const std::size_t idAt = sources.answer.find("\"sourceId\":\"");
+  ASSERT_NE(idAt, std::string::npos) << sources.answer;
+  const std::string sourceId =
+      sources.answer.substr(idAt + 12, sources.answer.find('"', idAt + 12) - (idAt + 12));
+  const mcp::ToolOutcome record =
+      test::callOverSocket(window.coordinator, u"record", R"({"sourceId":")" + sourceId + R"(","line":3})");
+  ASSERT_FALSE(record.isError()) << toUtf8(record.message);
+  const std::string answer = record.answer;
+  const std::size_t refAt = answer.find("\"evidenceRef\":");
+  ASSERT_NE(refAt, std::string::npos) << answer;
+  const std::size_t refEnd = answer.find('}', refAt);
+  const std::string ref = answer.substr(refAt + 14, refEnd + 1 - (refAt + 14));
+
+  // Refused: a copy outside the rules, then the permission off.
+  const mcp::ToolOutcome outside = test::callOverSocket(
+      window.coordinator, u"evidence_save",
+      R"({"evidenceRefs":[)" + ref + R"(],"destination":{"folder":")" + window.folder.path("") + "\"}}");
+  EXPECT_EQ(outside.category, "outside_investigation_access") << toUtf8(outside.message);
+  frame().settings().mcp.allowEvidenceSave = false;
+  EXPECT_EQ(test::callOverSocket(window.coordinator, u"evidence_save", R"({"evidenceRefs":[)" + ref + "]}")
+                .category,
+            "not_allowed");
+  frame().settings().mcp.allowEvidenceSave = true;
+
+  const mcp::ToolOutcome saved = test::callOverSocket(
+      window.coordinator, u"evidence_save",
+      R"({"evidenceRefs":[)" + ref + R"(],"contextRecordsBefore":1,"contextRecordsAfter":1,"waitMs":5000})");
+  ASSERT_FALSE(saved.isError()) << toUtf8(saved.message);
+  const std::u16string packageId = memberAt(saved.answer, {u"packageId"});
+  ASSERT_EQ(packageId.size(), 19u) << saved.answer;
+  const auto evidenceJob = [&] {
+    for (const Job& job : frame().jobList().jobs())
+      if (job.type == JobType::Evidence && job.origin.kind == JobRequester::AiClient &&
+          job.origin.request == u"varnek_save_evidence")
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(evidenceJob());  // listed while the call ran, as the client's
+
+  EXPECT_TRUE(test::waitForQtCondition([&] { return frame().evidenceStore()->find(packageId).has_value(); }));
+  const std::string artifact = "sources/source-001/original.txt";
+  const mcp::ToolOutcome read =
+      test::callOverSocket(window.coordinator, u"evidence_get",
+                           R"({"packageId":")" + toUtf8(packageId) + R"(","artifact":")" + artifact + "\"}");
+  ASSERT_FALSE(read.isError()) << toUtf8(read.message);
+  EXPECT_EQ(memberAt(read.answer, {u"state"}), u"saved");
+  EXPECT_EQ(memberAt(read.answer, {u"fragment", u"text"}), u"two ok\nthree error\nfour ok\n") << read.answer;
+
+  const auto investigations = frame().investigationTrace()->investigations();
+  ASSERT_EQ(investigations.size(), 1u);
+  std::vector<TraceEvent> saves;
+  for (const TraceEvent& event : frame().investigationTrace()->recentEvents(investigations[0].id, 20))
+    if (event.tool == u"varnek_save_evidence") saves.push_back(event);
+  ASSERT_EQ(saves.size(), 3u);
+  EXPECT_EQ(saves[0].status, TraceStatus::denied);
+  EXPECT_EQ(saves[0].category, u"outside_investigation_access");
+  EXPECT_EQ(saves[1].status, TraceStatus::denied);
+  EXPECT_EQ(saves[1].category, u"not_allowed");
+  EXPECT_EQ(saves[2].activity, u"evidence:" + packageId);
+  ASSERT_FALSE(saves[2].refs.empty());
+  EXPECT_EQ(saves[2].refs[0].role, u"created");
+  // The capture is a job this call started.
+  EXPECT_TRUE(std::any_of(saves[2].refs.begin(), saves[2].refs.end(),
+                          [](const TraceRef& ref) { return ref.kind == u"job" && ref.role == u"started"; }));
+  EXPECT_EQ(saves[2].args, (TracePairs{{u"evidenceRefs", u"1"}, {u"context", u"1 before / 1 after"}}));
 }
 
 }  // namespace
