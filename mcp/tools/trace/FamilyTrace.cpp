@@ -155,11 +155,12 @@ void describeProcessSample(const Document& args, const Document& answer, TraceEv
   }
 }
 
+// The scope says "Event log": what Linux has is the journal and saved logs, no Windows Event Log.
 void describeEventLogQuery(const Document& args, const Document& answer, TraceEvent& event) {
   std::u16string channel = traceText(answer, {u"channel"});
   if (channel.empty()) channel = traceText(args, {u"channel"});
   if (!channel.empty()) {
-    event.scope = u"Windows Event Log " + channel;
+    event.scope = u"Event log " + channel;
     addTraceRef(event, u"eventLog", channel, event.scope, u"queried");
   }
   addTraceArg(event, u"providers", joinedElements(traceNode(args, {u"providers"}), u"; "));
@@ -318,7 +319,7 @@ void describeKnowledgeCall(const Document& args, const Document& answer, TraceEv
 
 void describeFilesCall(const Document& args, const Document& answer, TraceEvent& event) {
   if (const std::u16string channel = traceText(args, {u"channel"}); !channel.empty()) {
-    event.scope = u"Windows Event Log " + channel;
+    event.scope = u"Event log " + channel;
     addTraceRef(event, u"eventLog", channel, event.scope, u"opened");
   }
   for (const std::u16string_view name : {u"root", u"path", u"folder"}) {

@@ -68,7 +68,7 @@ TEST(FrameMcpEventQuery, AJournalFileTheRulesAllowIsQueriedAndTheInvestigationRe
   });
   ASSERT_NE(read, events.end());
   EXPECT_EQ(read->operation, TraceOperation::eventLog);
-  EXPECT_EQ(read->scope, u"Windows Event Log " + utf8ToUtf16(journal));
+  EXPECT_EQ(read->scope, u"Event log " + utf8ToUtf16(journal));
   EXPECT_TRUE(std::any_of(read->refs.begin(), read->refs.end(), [](const TraceRef& ref) {
     return ref.kind == u"eventLog" && ref.role == u"queried";
   }));

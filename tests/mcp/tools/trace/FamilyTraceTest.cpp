@@ -152,7 +152,7 @@ TEST(FamilyTrace, AnEventLogQueryNamesItsChannelQueryAndAtMostFiveProblems) {
       R"("from":{"utc":"2026-01-01T00:00:00.000Z"},"to":{"utc":"2026-01-01T01:00:00.000Z"}},"returnedCount":100,)"
       R"("more":true,"incomplete":true,"problems":[)" +
           problems + "]}");
-  EXPECT_EQ(event.scope, u"Windows Event Log Journal");
+  EXPECT_EQ(event.scope, u"Event log Journal");
   EXPECT_TRUE(hasRef(event, u"eventLog", u"Journal", u"queried"));
   EXPECT_EQ(pairValue(event.args, u"levels"), u"error, critical");
   EXPECT_EQ(pairValue(event.args, u"providers"), u"a; b");
