@@ -79,8 +79,7 @@ void CMainFrame::recordInvestigationCall(const McpTraceCall& trace, const mcp::T
                                     trace.arguments, {outcome.isError(), outcome.category, outcome.message});
   event.paths = trace.paths;
   mcp::describeSearchScope(trace.tool, trace.arguments, event);
-  mcp::describeToolFamily(trace.tool, trace.arguments,
-                          outcome.isError() ? std::string_view() : outcome.answer, event);
+  mcp::describeToolCall(trace.tool, trace.arguments, outcome, event);
   for (const std::uint64_t number : startedJobs) {
     for (const Job& job : jobList_.jobs()) {
       if (job.number != number) continue;

@@ -12,6 +12,8 @@ std::u16string withMeaning(const SummaryItem& item, bool parenthesised) {
   return parenthesised ? item.value + u" (" + item.meaning + u")" : item.value + u" " + item.meaning;
 }
 
+}  // namespace
+
 std::vector<RecordSnapshot::Field> snapshotFields(const ParsedRecord& parsed) {
   std::vector<RecordSnapshot::Field> fields;
   for (const RecordField& field : parsed.fields) {
@@ -24,8 +26,6 @@ std::vector<RecordSnapshot::Field> snapshotFields(const ParsedRecord& parsed) {
   }
   return fields;
 }
-
-}  // namespace
 
 SummaryDigest summaryDigest(const RecordSummary& summary) {
   SummaryDigest digest;

@@ -82,6 +82,9 @@ struct RecordSnapshot {
   std::u16string error;
 };
 
+// A parsed record's first 256 fields as the snapshot holds them: names and values cut, roles by key.
+std::vector<RecordSnapshot::Field> snapshotFields(const ParsedRecord& parsed);
+
 // Appends a field whose value is cut to kSnapshotValueUnits (marked when cut); an empty role is none.
 void addSnapshotField(RecordSnapshot& snapshot, std::u16string_view name, std::u16string_view value,
                       std::u16string_view role);

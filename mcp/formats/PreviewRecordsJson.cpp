@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "documents/current/RecordSnapshot.h"
 #include "formats/record/MultiLineRecord.h"
 #include "formats/record/ParsedRecord.h"
 #include "formats/record/RecordSummary.h"
@@ -99,15 +100,16 @@ void writePreviewRecords(mcp::JsonOut& out, const PreviewFormat& format, const P
         .numberMember("index", evaluated)
         .numberMember("sampleLine", first + 1)
         .numberMember("lineCount", last - first + 1);
-    if (sample.firstSourceLine) out.numberMember("sourceLine", *sample.firstSourceLine + first);
+    if (first < sample.sourceLines.size() && sample.sourceLines[first])
+      out.numberMember("sourceLine", *sample.sourceLines[first]);
     out.textMember("outcome", parsed ? "match" : "partial");
     if (!record.message.empty()) out.member("diagnostic", record.message);
-    mcp::detail::writeFields(out, record.fields, limits.fields);
+    mcp::detail::writeFields(out, snapshotFields(record), limits.fields);
     RecordSummary summary;
     // A profile's records are summarised as its "summary" member lays them out, as the Record pane does.
     const bool summarised = format.custom ? presentTypedRecord(format.custom->definition, record, summary)
                                           : presentRecordByRoles(record, summary);
-    if (summarised) mcp::detail::writeSummary(out, summary);
+    if (summarised) mcp::detail::writeRecordSummary(out, summaryDigest(summary));
     out.endObject();
   }
   out.endArray();

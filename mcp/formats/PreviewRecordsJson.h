@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "formats/profile/FormatContext.h"
 #include "mcp/json/JsonOut.h"
 #include "mcp/records/RecordJson.h"
+#include "mcp/tools/blocks/RecordWriters.h"
 
 namespace qv {
 
@@ -31,12 +33,13 @@ struct PreviewFormat {
 
 struct PreviewSample {
   std::u16string_view text;
-  std::optional<std::uint64_t> firstSourceLine;  // the source's line number of the sample's first line
+  // The source's line number of each sample line where known; shorter than the lines when not all are.
+  std::span<const std::optional<std::uint64_t>> sourceLines;
 };
 
 struct PreviewRecordLimits {
   std::uint64_t maxRecords = 0;
-  mcp::detail::FieldLimits fields;
+  mcp::detail::ContextLimits fields;  // its maxTextBytes plays no part: a record's text is not written
 };
 
 // The first 64 lines, each with its line feed, and at most 16,384 units (cut there, even inside a line).
@@ -48,7 +51,8 @@ std::vector<std::u16string_view> splitLines(std::u16string_view text);
 std::u16string joinLineRange(const std::vector<std::u16string_view>& lines, std::size_t first,
                              std::size_t last);
 
-// The members "framing", "records" and "totals".
+// The members "framing", "records" and "totals"; each record's fields and Summary as the record tools
+// write them.
 void writePreviewRecords(mcp::JsonOut& out, const PreviewFormat& format, const PreviewSample& sample,
                          const PreviewRecordLimits& limits);
 

@@ -47,6 +47,7 @@ constexpr HandlerRow kHandlers[] = {
     {"varnek_open_source", &openSource},
     {"varnek_get_log_history", &getLogHistory},
     {"varnek_list_archive_entries", &listArchiveEntries},
+    {"varnek_query_event_log", &queryEventLog},
     {"varnek_save_search", &saveSearch},
     {"varnek_delete_saved_search", &deleteSavedSearch},
     {"varnek_run_saved_search", &runSavedSearch},

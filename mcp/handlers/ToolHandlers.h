@@ -46,6 +46,10 @@ ToolStart getLogHistory(std::string_view arguments, const InvestigationEnvironme
 ToolStart listArchiveEntries(std::string_view arguments, const InvestigationEnvironment& environment,
                              Workspace* workspace);
 
+// The events of an event log's time window, read on a worker.
+ToolStart queryEventLog(std::string_view arguments, const InvestigationEnvironment& environment,
+                        Workspace* workspace);
+
 // Saved Searches.
 ToolStart listSavedSearches(std::string_view arguments, const InvestigationEnvironment& environment);
 ToolStart getSavedSearch(std::string_view arguments, const InvestigationEnvironment& environment);

@@ -16,24 +16,6 @@ void cutMember(JsonOut& out, std::string_view name, std::u16string_view value, s
 
 }  // namespace
 
-void writeFields(JsonOut& out, std::span<const RecordField> fields, const FieldLimits& limits) {
-  out.key("fields").beginArray();
-  std::uint64_t written = 0;
-  for (const RecordField& field : fields) {
-    if (written >= limits.maxFields || out.text.size() > kFieldAnswerBytes) break;
-    bool shortened = false;
-    const std::u16string value =
-        prefixWithinUtf8Bytes(field.value, static_cast<std::size_t>(limits.maxFieldBytes), shortened);
-    out.beginObject().member("name", field.name).member("value", value);
-    if (field.role != SemanticRole::None) out.member("role", semanticRoleKey(field.role));
-    if (shortened) out.boolMember("truncated", true).numberMember("valueLength", field.value.size());
-    out.endObject();
-    ++written;
-  }
-  out.endArray();
-  out.numberMember("fieldsReturned", written).numberMember("fieldsOmitted", fields.size() - written);
-}
-
 void writeSummary(JsonOut& out, const RecordSummary& summary) {
   out.key("summary").beginObject();
   cutMember(out, "title", summary.title, kSummaryTitleBytes);

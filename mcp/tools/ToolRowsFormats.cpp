@@ -248,8 +248,9 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       "varnek_query_event_log", "eventlog_query",
       "Read event-log events (the systemd journal, saved .evtx and .journal files)", kAreaEventLog,
       "Reads events of an event-log channel the AI access rules allow (the system journal, or a saved .evtx "
-      "file), filtered by providers, eventIds, levels, text and time (from and to, or lastMinutes), newest "
-      "first, at most maxEvents (default 50), messages cut to maxMessageBytes. Read-only.",
+      "file), filtered by providers, eventIds, levels, text and time (from and to, or lastMinutes): the "
+      "newest maxEvents (default 100) of the window, answered oldest first, messages cut to "
+      "maxMessageBytes. Read-only.",
       R"({"type":"object","properties":{)"
       R"("channel":{"type":"string","minLength":1,"maxLength":255},)"
       R"("providers":{"type":"array","items":{"type":"string"},"maxItems":32},)"
@@ -262,7 +263,7 @@ void appendFormatAndAlertTools(std::vector<ToolSpec>& rows) {
       R"("maxEvents":{"type":"integer","minimum":1,"maximum":500},)"
       R"("maxMessageBytes":{"type":"integer","minimum":64,"maximum":8192})"
       R"(},"required":["channel"],"additionalProperties":false,)"
-      R"("examples":[{"channel":"System","levels":["error","critical"],"lastMinutes":60}]})"));
+      R"("examples":[{"channel":"Journal","levels":["error","critical"],"lastMinutes":60}]})"));
   rows.push_back(toolRow(
       "varnek_list_archive_entries", "archive_list", "List an archive's entries", kAreaArchive,
       "Lists the entries of an archive (zip, tar, gz, 7z) that the AI access rules allow, with name, size "

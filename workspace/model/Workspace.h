@@ -89,6 +89,7 @@ class Workspace {
 
   // How event-log documents reach their channels; the owner hands in its factory before opening any.
   void setEventChannelFactory(EventChannelFactory factory) { eventChannelFactory_ = std::move(factory); }
+  const EventChannelFactory& eventChannelFactory() const { return eventChannelFactory_; }
 
   // Lookups; none changes anything.
   DocumentSession* findEntryById(std::uint32_t documentId) const;

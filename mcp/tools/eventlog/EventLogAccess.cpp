@@ -4,7 +4,9 @@
 #include "ai/access/AiAccessDecision.h"
 #include "ai/access/AiAccessRuleState.h"
 #include "core/text/CaseText.h"
+#include "eventlog/history/EventSourceNames.h"
 #include "eventlog/session/EventLogSession.h"
+#include "mcp/tools/files/DiskToolChecks.h"
 #include "workspace/model/Workspace.h"
 
 namespace qv::mcp::detail {
@@ -31,6 +33,40 @@ std::uint32_t openChannelDocument(const Workspace* workspace, std::u16string_vie
 }
 
 }  // namespace
+
+std::uint32_t openSavedLogDocument(const Workspace& workspace, std::u16string_view path) {
+  for (const std::uint32_t id : workspace.eventDocumentIds()) {
+    const EventLogSession* session = workspace.findEntry(id);
+    if (session != nullptr && session->source().kind == EventLogSourceKind::LogFile &&
+        session->source().path == path)
+      return id;
+  }
+  return 0;
+}
+
+std::variant<EventLogAccess, ToolOutcome> checkSavedEventLogAccess(
+    const InvestigationEnvironment& environment, const Workspace* workspace, std::u16string_view path) {
+  EventLogAccess access;
+  if (workspace != nullptr) access.documentId = openSavedLogDocument(*workspace, path);
+  if (access.documentId != 0) {
+    access.channel = std::u16string(path);
+    return access;
+  }
+  // Not open: a saved log is a file, and the file rules decide it as for any file an AI client names.
+  if (auto refused = requireExtendedInvestigation(environment, workspace)) return std::move(*refused);
+  auto checked = checkNamedFile(ruleStatesOf(environment), path);
+  if (auto* refusal = std::get_if<ToolOutcome>(&checked)) return std::move(*refusal);
+  NamedFile& file = std::get<NamedFile>(checked);
+  if (!isSavedEventLogPath(file.path)) {
+    return makeToolError("invalid_arguments",
+                         u"\"channel\" names a file that is not a saved event log (.evtx, or .journal for "
+                         u"the journal).");
+  }
+  access.documentId = openSavedLogDocument(*workspace, file.path);
+  access.channel = std::move(file.path);
+  if (access.documentId == 0) access.rootId = std::move(file.rootId);
+  return access;
+}
 
 std::optional<EventLogAccess> checkEventLogAccess(const InvestigationEnvironment& environment,
                                                   const Workspace* workspace, std::u16string_view channel,

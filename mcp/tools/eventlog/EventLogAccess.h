@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "mcp/env/InvestigationEnvironment.h"
 #include "mcp/outcome/ToolOutcome.h"
@@ -32,5 +33,13 @@ struct EventLogAccess {
 std::optional<EventLogAccess> checkEventLogAccess(const InvestigationEnvironment& environment,
                                                   const Workspace* workspace, std::u16string_view channel,
                                                   ToolFailure& error);
+
+// The first event-log tab reading the saved log at exactly this path; 0 when none.
+std::uint32_t openSavedLogDocument(const Workspace& workspace, std::u16string_view path);
+
+// A saved log (an .evtx or a journal file) named by its absolute path: readable when a tab shows it, else
+// when the file rules allow it (the access's channel is then the canonical path). Never a channel.
+std::variant<EventLogAccess, ToolOutcome> checkSavedEventLogAccess(
+    const InvestigationEnvironment& environment, const Workspace* workspace, std::u16string_view path);
 
 }  // namespace qv::mcp::detail

@@ -71,17 +71,6 @@ ToolOutcome openInTab(const InvestigationEnvironment& environment, const EventLo
   return setToolResult(std::move(out.text));
 }
 
-// The first event-log tab reading the saved log at exactly this path.
-std::uint32_t openSavedLogDocument(const Workspace& workspace, std::u16string_view path) {
-  for (const std::uint32_t id : workspace.eventDocumentIds()) {
-    const EventLogSession* session = workspace.findEntry(id);
-    if (session != nullptr && session->source().kind == EventLogSourceKind::LogFile &&
-        session->source().path == path)
-      return id;
-  }
-  return 0;
-}
-
 ToolOutcome openSavedLog(const InvestigationEnvironment& environment, std::u16string_view path,
                          std::u16string_view rootId, const EventHistory& history, const EventFilter& filter) {
   EventLogSource source;

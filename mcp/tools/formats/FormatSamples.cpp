@@ -312,11 +312,9 @@ void writeBuiltinFormatTest(JsonOut& out, FormatKind kind, Workspace* workspace,
     format.options.header = settings.customHeader;
     format.options.pattern = settings.customPattern;
   }
-  std::optional<std::uint64_t> firstLine;
-  if (!sample.sourceLines.empty()) firstLine = sample.sourceLines.front();
   writePreviewRecords(
-      out, format, PreviewSample{sample.text, firstLine},
-      PreviewRecordLimits{options.maxRecords, FieldLimits{options.maxFields, options.maxFieldBytes}});
+      out, format, PreviewSample{sample.text, sample.sourceLines},
+      PreviewRecordLimits{options.maxRecords, ContextLimits{0, options.maxFields, options.maxFieldBytes}});
 }
 
 }  // namespace qv::mcp::detail

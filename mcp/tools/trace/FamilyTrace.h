@@ -1,9 +1,12 @@
 #pragma once
-// What an AI client's investigation records of a call to the metric monitoring tools and of a saved
-// format profile: the arguments worth auditing, bounded facts of the answer and references to what the
-// call started, changed or read. Never the answer itself.
+// What an AI client's investigation records of a tool call, by the tool's family: the arguments worth
+// auditing, bounded facts of the answer and references to what the call started, changed or read. Never
+// the answer itself.
 
+#include <optional>
 #include <string_view>
+
+#include "core/json/JsonNode.h"
 
 namespace qv {
 struct TraceEvent;
@@ -11,13 +14,32 @@ struct TraceEvent;
 
 namespace qv::mcp {
 
+struct ToolOutcome;
+
 // For varnek_start_metric_monitoring and varnek_stop_metric_monitoring; `answer` is empty for a refusal.
 void describeMetricMonitoring(std::u16string_view tool, std::string_view arguments, std::string_view answer,
                               TraceEvent& event);
 // A configuration change's references ("changed") and its saved / deleted results.
 void describeConfigurationChange(std::string_view answer, TraceEvent& event);
-// The describer of the tool's family, when this file has one.
+// The describer of the tool's family, when it has one; `answer` is empty for a refusal.
 void describeToolFamily(std::u16string_view tool, std::string_view arguments, std::string_view answer,
                         TraceEvent& event);
+// The same for an answered or refused call's outcome: a refusal adds what its arguments and details say,
+// and a refused call began nothing.
+void describeToolCall(std::u16string_view tool, std::string_view arguments, const ToolOutcome& outcome,
+                      TraceEvent& event);
+
+// The search family (varnek_search, varnek_run_saved_search, the search reading tools, varnek_pin_search,
+// varnek_aggregate).
+void describeSearchCall(std::u16string_view tool, const std::optional<JsonNode>& args,
+                        const std::optional<JsonNode>& answer, std::string_view category,
+                        std::string_view details, TraceEvent& event);
+// A search's answer: its id, state and counts, the searches it closed and excerpts of its results.
+void describeSearchAnswer(const std::optional<JsonNode>& answer, TraceEvent& event, bool started);
+// An aggregation's grouping (from `specification`) and figures (the answer's "aggregate", else the answer).
+void describeAggregate(const JsonNode* specification, const std::optional<JsonNode>& answer,
+                       TraceEvent& event);
+// Whether the conditions under `node` match lines, whole records or both.
+void textConditionScopes(const JsonNode* node, bool& line, bool& record);
 
 }  // namespace qv::mcp

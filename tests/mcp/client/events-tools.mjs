@@ -2,9 +2,11 @@
 // `varnek mcp --stdio`, against a main window: saved .evtx logs opened by path with their history and
 // filter, a journal file, the journal channel by an Event Log rule, the refusals of the access checks and
 // of bad filter arguments, and search results that carry each event's id, level and provider.
+// The event-log query reads the saved logs' windows and answers the events evtxexport (libevtx-utils) reports.
 //
 // usage: node events-tools.mjs VARNEK SCOPE FIXTURES LOGS FAILURES
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { connectToWindow } from "./window-client.mjs";
 
 const [varnek, scope, fixtures, logs, failures] = process.argv.slice(2);
@@ -97,6 +99,55 @@ assert.equal(live.rootId, "root-3");
 const liveAgain = await answer("varnek_open_source", { channel: "Journal", levels: ["error"] });
 assert.equal(liveAgain.alreadyOpen, true);
 assert.equal(liveAgain.sourceId, live.sourceId);
+
+// The event-log query reads a saved log's window and answers the events libevtx's own evtxexport reports:
+// through the tab that shows it, or by the file rule that allows it; never a file outside the rules.
+function exportedEvents(file) {
+  let xml;
+  try {
+    xml = execFileSync("evtxexport", ["-f", "xml", file], { encoding: "utf8", maxBuffer: 64 << 20 });
+  } catch (error) {
+    if (error.code === "ENOENT") return null;
+    throw error;
+  }
+  return xml.split("<Event ").slice(1).map((event) => ({
+    recordId: Number(/<EventRecordID>(\d+)</.exec(event)[1]),
+    eventId: Number(/<EventID[^>]*>(\d+)</.exec(event)[1]),
+    provider: /<Provider Name="([^"]*)"/.exec(event)[1],
+    utc: /SystemTime="([^"]{23})/.exec(event)[1] + "Z",
+  }));
+}
+async function queryAgrees(file, from, to, via) {
+  const queried = await answer("varnek_query_event_log", { channel: file, from, to, maxEvents: 500, maxMessageBytes: 64 });
+  assert.equal(queried.access.via, via, JSON.stringify(queried.access));
+  assert.equal(queried.order, "oldestFirst");
+  assert.equal(queried.more, false);
+  assert.ok(queried.query.id.startsWith("evq-"));
+  const exported = exportedEvents(file);
+  if (exported === null) {
+    console.log("events-tools: evtxexport (libevtx-utils) is not installed; the comparison is skipped");
+    assert.ok(queried.returnedCount > 0);
+    return queried;
+  }
+  exported.sort((a, b) => a.recordId - b.recordId);
+  const got = queried.events.map((event) => ({
+    recordId: event.recordId, eventId: event.eventId, provider: event.provider, utc: event.time.utc,
+  }));
+  assert.deepEqual(got, exported, file);
+  assert.equal(queried.returnedCount, exported.length);
+  return queried;
+}
+const openSecurity = await queryAgrees(`${fixtures}/Security_short_selected.evtx`, "2016-06-29T00:00:00Z", "2016-06-30T00:00:00Z", "open");
+assert.equal(openSecurity.access.sourceId, security.sourceId);
+const damaged = await queryAgrees(`${fixtures}/sample_with_a_bad_chunk_magic.evtx`, "2018-08-07T00:00:00Z", "2018-08-09T00:00:00Z", "rule");
+assert.equal(damaged.access.allowedBy, "root-1");
+const errors = await answer("varnek_query_event_log", {
+  channel: `${fixtures}/sample_with_a_bad_chunk_magic.evtx`, from: "2018-08-07T00:00:00Z", to: "2018-08-09T00:00:00Z",
+  levels: ["error"], maxEvents: 3,
+});
+assert.ok(errors.events.length <= 3 && errors.events.every((event) => event.level === "error"), JSON.stringify(errors.events));
+await refused("varnek_query_event_log", { channel: `${logs}/forbidden/copy.evtx`, from: "2013-10-23T00:00:00Z", to: "2013-10-24T00:00:00Z" }, "outside_investigation_access");
+await refused("varnek_query_event_log", { channel: "Journal", lastMinutes: 5, to: "2026-01-01T00:00:00Z" }, "invalid_arguments", "one way");
 
 console.log("events-tools: passed");
 await client.close();

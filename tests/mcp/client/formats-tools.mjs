@@ -63,6 +63,12 @@ const preview = await answer("varnek_preview_format", { sourceId, definition: dr
 assert.equal(preview.definition.usable, true);
 assert.equal(preview.totals.evaluated, 5);
 assert.equal(preview.records[0].fields.find((field) => field.id === "order").raw, "1");
+// The built-in CSV format's preview writes its records as the record tools do.
+const builtin = await answer("varnek_preview_format", { sourceId, formatId: "builtin:csv", maxRecords: 3, line: 2 });
+assert.equal(builtin.previewOf, "builtin:csv");
+assert.equal(builtin.records[0].sourceLine, 2);
+assert.ok(builtin.records[0].fields.length > 0 && builtin.records[0].fieldsReturned === builtin.records[0].fields.length);
+assert.ok(builtin.records[0].fields.every((field) => typeof field.name === "string" && typeof field.value === "string"));
 
 const saving = await call("varnek_save_format", { definition: draft.definition, applyToSourceId: sourceId });
 if (mode === "off") {

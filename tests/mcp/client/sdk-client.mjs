@@ -54,7 +54,6 @@ async function stockClient() {
 // The tools this build still answers "unavailable": the status tool must name exactly these, and every
 // other tool must answer its own example (or no arguments) with something else.
 const notYetAnswered = [
-  "varnek_query_event_log",
   "varnek_save_evidence", "varnek_get_evidence",
 ];
 

@@ -13,9 +13,14 @@ namespace {
 
 JsonNode previewOf(const PreviewFormat& format, std::u16string_view text, std::uint64_t maxRecords,
                    std::optional<std::uint64_t> sourceLine = std::nullopt) {
+  // Every sample line numbered on from the first, as an unbroken stretch of the source would be.
+  std::vector<std::optional<std::uint64_t>> sourceLines;
+  if (sourceLine) {
+    for (std::uint64_t i = 0; i < splitLines(text).size(); ++i) sourceLines.push_back(*sourceLine + i);
+  }
   mcp::JsonOut out;
   out.beginObject();
-  writePreviewRecords(out, format, PreviewSample{text, sourceLine}, {maxRecords, {20, 64}});
+  writePreviewRecords(out, format, PreviewSample{text, sourceLines}, {maxRecords, {0, 20, 64}});
   out.endObject();
   auto parsed = parseJson(utf8ToUtf16(out.text), kDefaultJsonLimits);
   EXPECT_TRUE(parsed.node) << out.text;

@@ -11,8 +11,8 @@
 #include "mcp/handlers/ToolHandlers.h"
 #include "mcp/tools/blocks/ToolWorkspace.h"
 #include "mcp/tools/formats/FormatTools.h"
-#include "support/records/FormatProfileText.h"
 #include "support/protocol/ParsedJson.h"
+#include "support/records/FormatProfileText.h"
 
 namespace qv::mcp::detail {
 namespace {
@@ -256,6 +256,35 @@ TEST_F(FormatTools, APreviewTestsADraftRecordByRecord) {
   EXPECT_EQ(
       call("varnek_preview_format", R"({"formatId":"custom:acme.none","sample":{"text":"a"}})").category,
       "not_found");
+}
+
+// A built-in format's preview of an open log writes each record as the record tools do: its fields with
+// their roles and the Summary with its items, and the source line each record starts on.
+TEST_F(FormatTools, ABuiltInPreviewWritesRecordsAsTheRecordToolsDo) {
+  const WorkspaceOpenResult opened = openFile("app.log",
+                                              "2026-03-01 10:00:00.000 INFO  [main] Started\n"
+                                              "2026-03-01 10:00:01.000 ERROR [main] Failed\n"
+                                              "java.lang.IllegalStateException: boom\n"
+                                              "\tat com.example.App.run(App.java:10)\n"
+                                              "2026-03-01 10:00:02.000 WARN  [main] Retrying\n");
+  const JsonNode preview = answer("varnek_preview_format", "{" + sourceArgument(opened.documentId) +
+                                                               R"(,"formatId":"builtin:applog","line":2})");
+  const JsonNode* records = JsonNode::find(&preview, u"records");
+  ASSERT_NE(records, nullptr);
+  ASSERT_EQ(records->children.size(), 2u) << toUtf8(JsonNode::toText(preview));
+  const JsonNode& failed = records->children[0];
+  EXPECT_EQ(JsonNode::textAt(&failed, {u"sourceLine"}), u"2");
+  EXPECT_EQ(JsonNode::textAt(&failed, {u"lineCount"}), u"3");
+  EXPECT_EQ(JsonNode::textAt(&records->children[1], {u"sourceLine"}), u"5");
+  const JsonNode* fields = JsonNode::find(&failed, u"fields");
+  ASSERT_NE(fields, nullptr);
+  ASSERT_FALSE(fields->children.empty());
+  EXPECT_EQ(JsonNode::textAt(&fields->children[0], {u"role"}), u"timestamp");
+  EXPECT_EQ(JsonNode::textAt(&failed, {u"fieldsReturned"}),
+            asciiToUtf16(std::to_string(fields->children.size())));
+  const JsonNode* items = JsonNode::find(JsonNode::find(&failed, u"summary"), u"items");
+  ASSERT_NE(items, nullptr) << toUtf8(JsonNode::toText(failed));
+  EXPECT_FALSE(items->children.empty());
 }
 
 TEST_F(FormatTools, ADraftTakesAFreeIdAndFitsAnOpenDelimitedLog) {
