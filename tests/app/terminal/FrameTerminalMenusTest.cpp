@@ -314,6 +314,42 @@ TEST_F(FrameTerminalMenusTest, RenameSetsTheTabNameAndAnEmptyNameGivesTheAutomat
   EXPECT_EQ(view->tabStrip()->tabs()[0].title, automatic);
 }
 
+TEST_F(FrameTerminalMenusTest, TheTabStripOpensSelectsMovesAndClosesTerminals) {
+  CTerminalView* view = newTerminal();
+  ASSERT_NE(view, nullptr);
+  app::CDocTabStrip& strip = *view->tabStrip();
+  QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.newRect().center());
+  QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.newRect().center());
+  ASSERT_EQ(view->entries().size(), 3U);
+  const std::int32_t first = view->entries()[0]->id;
+  EXPECT_EQ(view->current()->id, view->entries()[2]->id);
+
+  QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.tabRects()[0].center());
+  EXPECT_EQ(view->current()->id, first);
+  EXPECT_EQ(strip.activeIndex(), 0);
+  const std::u16string tooltip = strip.OnGetTooltipText(0);
+  EXPECT_EQ(tooltip.rfind(u"Profile: sh\nPID: ", 0), 0U) << toUtf8(tooltip);
+  EXPECT_NE(tooltip.find(u"\nState: running"), std::u16string::npos) << toUtf8(tooltip);
+
+  // Dragged past the last tab, the first terminal becomes the last one.
+  const QPoint from = strip.tabRects()[0].center();
+  const QPoint to(strip.tabRects()[2].right() - 2, from.y());
+  QTest::mousePress(&strip, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(&strip, from + QPoint(20, 0));
+  QTest::mouseMove(&strip, to);
+  QTest::mouseRelease(&strip, Qt::LeftButton, Qt::NoModifier, to);
+  ASSERT_EQ(view->entries().size(), 3U);
+  EXPECT_EQ(view->entries()[2]->id, first);
+  EXPECT_EQ(strip.tabs()[2].key, static_cast<std::uint32_t>(first));
+  EXPECT_EQ(strip.activeIndex(), 2);
+
+  // A middle click closes the tab under the pointer.
+  QTest::mouseClick(&strip, Qt::MiddleButton, Qt::NoModifier, strip.tabRects()[2].center());
+  ASSERT_EQ(view->entries().size(), 2U);
+  EXPECT_EQ(strip.tabs().size(), 2U);
+  EXPECT_EQ(view->current(), view->entries()[1].get());
+}
+
 TEST_F(FrameTerminalMenusTest, TheTabMenuOpensClosesAndHandsOutTheStartFolder) {
   const std::string logs = folder.path("logs");
   std::filesystem::create_directories(logs);
@@ -430,6 +466,12 @@ TEST_F(FrameTerminalMenusTest, TheNewTerminalMenuListsTheShellsAndStartsThem) {
   EXPECT_NE(launched(record).find("-e\n/bin/sh\n-c\ntrue"), std::string::npos);
   EXPECT_EQ(frame->statusText(), u"Tail & Co opened in its own window.");
   EXPECT_EQ(view->entries().size(), CTerminalView::kMaxTerminals);
+
+  // A default shell that is not installed marks no item.
+  if (!findProgram(u"pwsh", utf8ToUtf16(savedPath)).empty()) return;
+  frame->settings().terminal.profile = 1;
+  items = newTerminalMenu(*view, QString());
+  for (const SeenItem& seen : items) EXPECT_EQ(seen.text.indexOf(QStringLiteral("(default)")), -1);
 }
 
 TEST_F(FrameTerminalMenusTest, WithoutPkexecRunAsAdministratorIsGreyedWithTheReason) {
