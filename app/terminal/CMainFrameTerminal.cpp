@@ -28,6 +28,7 @@ void CMainFrame::addTerminalView() {
   view->settings = [this]() -> const Settings::Terminal& { return settings_.terminal; };
   view->currentFolder = [this] { return terminalFolder(); };
   view->status = [this](const std::u16string& text, bool error) { setStatus(text, error); };
+  view->revealFolder = [this](const std::u16string& folder) { showFolderInExplorer(folder); };
   view->tabChanged = [this] {
     if (toolPanel_ != nullptr) toolPanel_->update();
   };

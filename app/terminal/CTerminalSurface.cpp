@@ -230,6 +230,10 @@ void CTerminalSurface::keyPressEvent(QKeyEvent* event) {
     if (closeTerminal) closeTerminal();
     return;
   }
+  if (isCtrlShift(*event, Qt::Key_F)) {
+    if (find) find();
+    return;
+  }
   if (isCtrlShift(*event, Qt::Key_QuoteLeft) || isCtrlShift(*event, Qt::Key_AsciiTilde)) {
     if (newTerminal) newTerminal();
     return;
@@ -315,6 +319,7 @@ void CTerminalSurface::contextMenuEvent(QContextMenuEvent* event) {
   add(QStringLiteral("&Copy\tCtrl+Shift+C"), 1, shown && entry_->selection.active);
   add(QStringLiteral("&Paste\tCtrl+V"), 2, running() && QGuiApplication::clipboard()->text().size() > 0);
   add(QStringLiteral("Select &All"), 3, shown);
+  add(QStringLiteral("&Find...\tCtrl+Shift+F"), 4, shown);
   menu.addSeparator();
   add(QStringLiteral("C&lear Scrollback"), 5, shown);
   add(QStringLiteral("Scroll to &Bottom"), 6, entry_ != nullptr && entry_->scrollOffset > 0);
@@ -337,6 +342,9 @@ void CTerminalSurface::contextMenuEvent(QContextMenuEvent* event) {
       return paste();
     case 3:
       return selectAll();
+    case 4:
+      if (find) find();
+      return;
     case 5:
       return clearScrollback();
     case 6:

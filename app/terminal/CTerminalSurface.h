@@ -26,6 +26,7 @@ class CTerminalSurface : public QWidget {
   std::function<void()> newTerminal;
   std::function<void()> restart;
   std::function<void()> closeTerminal;
+  std::function<void()> find;
   std::function<void(const std::u16string& text, bool error)> status;
   std::function<int(QMenu& menu, QPoint screen)> menuRunner;
 

@@ -3,19 +3,20 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QResizeEvent>
-#include <QTabBar>
-#include <QToolButton>
 
 #include <algorithm>
 
+#include "app/terminal/CTerminalFindBar.h"
 #include "app/terminal/CTerminalSurface.h"
 #include "core/base/Format.h"
+#include "core/text/NumberText.h"
 #include "core/text/Utf.h"
 #include "terminal/profiles/ShellProfiles.h"
 #include "terminal/session/ConsoleProcess.h"
 #include "terminal/session/LaunchText.h"
 #include "ui/base/QtText.h"
 #include "ui/dialogs/MessageDlg.h"
+#include "ui/tabstrip/CDocTabStrip.h"
 
 namespace qv::app {
 namespace {
@@ -54,15 +55,10 @@ std::u16string CTerminalView::badge() const {
 
 QWidget* CTerminalView::createWindow(QWidget* parent) {
   setParent(parent);
-  tabs_ = new QTabBar(this);
-  tabs_->setObjectName(QStringLiteral("terminalTabs"));
-  tabs_->setTabsClosable(true);
-  tabs_->setMovable(true);
-  tabs_->setExpanding(false);
-  tabs_->setDocumentMode(true);
-  plus_ = new QToolButton(this);
-  plus_->setText(QStringLiteral("+"));
-  plus_->setToolTip(QStringLiteral("New terminal (Ctrl+Shift+`)"));
+  createTabStrip();
+  findBar_ = new CTerminalFindBar(this);
+  findBar_->find = [this](bool older) { findInTerminal(older); };
+  findBar_->close = [this] { hideFindBar(); };
   surface_ = new CTerminalSurface(this);
   surface_->newTerminal = [this] { openTerminal({}, {}, {}); };
   surface_->restart = [this] {
@@ -71,37 +67,52 @@ QWidget* CTerminalView::createWindow(QWidget* parent) {
   surface_->closeTerminal = [this] {
     if (currentId_ != 0) closeTerminals({currentId_});
   };
+  surface_->find = [this] { showFindBar(); };
   surface_->status = [this](const std::u16string& text, bool error) {
     if (status) status(text, error);
   };
   surface_->setPlaceholder(u"No terminal - press Enter or + (Ctrl+Shift+`)", false);
-  connect(plus_, &QToolButton::clicked, this, [this] { openTerminal({}, {}, {}); });
-  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-    if (refreshing_ || index < 0 || static_cast<std::size_t>(index) >= entries_.size()) return;
-    selectTerminal(entries_[static_cast<std::size_t>(index)].get());
-  });
-  connect(tabs_, &QTabBar::tabCloseRequested, this, [this](int index) {
-    if (index >= 0 && static_cast<std::size_t>(index) < entries_.size()) {
-      closeTerminals({entries_[static_cast<std::size_t>(index)]->id});
-    }
-  });
-  connect(tabs_, &QTabBar::tabMoved, this, [this](int from, int to) {
-    if (refreshing_) return;
-    auto moved = std::move(entries_[static_cast<std::size_t>(from)]);
-    entries_.erase(entries_.begin() + from);
-    entries_.insert(entries_.begin() + to, std::move(moved));
-  });
   layoutChildren();
   return this;
 }
 
+void CTerminalView::createTabStrip() {
+  tabs_ = new CDocTabStrip(this, true);
+  tabs_->setObjectName(QStringLiteral("terminalTabs"));
+  tabs_->setCompactTooltip(u"New terminal (Ctrl+Shift+`) - the arrow or a right-click picks the shell");
+  CDocTabStrip::Callbacks callbacks;
+  callbacks.selectTab = [this](std::uint32_t key) {
+    if (TerminalEntry* entry = findEntry(static_cast<std::int32_t>(key))) {
+      selectTerminal(entry);
+      if (surface_ != nullptr) surface_->setFocus();
+    }
+  };
+  callbacks.closeTab = [this](std::uint32_t key) { closeTerminals({static_cast<std::int32_t>(key)}); };
+  callbacks.tabMenu = [this](std::uint32_t key, QPoint screen) {
+    tabMenu(static_cast<std::int32_t>(key), screen);
+  };
+  callbacks.tabTooltip = [this](std::uint32_t key) {
+    const TerminalEntry* entry = findEntry(static_cast<std::int32_t>(key));
+    return entry != nullptr ? tabTooltip(*entry) : std::u16string();
+  };
+  callbacks.moveTab = [this](std::uint32_t key, std::int64_t index) {
+    moveTerminal(static_cast<std::int32_t>(key), static_cast<std::size_t>(std::max<std::int64_t>(index, 0)));
+  };
+  callbacks.newTab = [this] { openTerminal({}, {}, {}); };
+  callbacks.newTabMenu = [this](QPoint screen) { newTerminalMenu(screen); };
+  tabs_->setCallbacks(std::move(callbacks));
+}
+
 void CTerminalView::layoutChildren() {
   if (tabs_ == nullptr) return;
-  const int tabHeight = tabs_->sizeHint().height();
-  const int plusWidth = tabHeight;
-  tabs_->setGeometry(0, 0, std::max(0, width() - plusWidth), tabHeight);
-  plus_->setGeometry(std::max(0, width() - plusWidth), 0, plusWidth, tabHeight);
-  surface_->setGeometry(0, tabHeight, width(), std::max(0, height() - tabHeight));
+  const int tabHeight = tabs_->preferredHeight();
+  tabs_->setGeometry(0, 0, width(), tabHeight);
+  int top = tabHeight;
+  if (findBar_->isVisibleTo(this)) {
+    findBar_->setGeometry(0, top, width(), findBar_->height());
+    top += findBar_->height();
+  }
+  surface_->setGeometry(0, top, width(), std::max(0, height() - top));
 }
 
 void CTerminalView::resizeEvent(QResizeEvent* event) {
@@ -123,8 +134,11 @@ void CTerminalView::runHeaderAction(std::int32_t id) {
 }
 
 void CTerminalView::applyTheme() {
+  if (findBar_ != nullptr) findBar_->applyTheme();
+  if (tabs_ != nullptr) tabs_->relayout();
   layoutChildren();
   update();
+  if (surface_ != nullptr) surface_->update();
 }
 
 void CTerminalView::focus() {
@@ -173,6 +187,11 @@ void CTerminalView::openTerminal(const std::u16string& folder, const std::u16str
   entries_.push_back(std::move(entry));
   selectTerminal(added);
   if (isVisible() && surface_ != nullptr) surface_->setFocus();
+}
+
+std::u16string CTerminalView::startFolderForLaunch() const {
+  std::u16string folder = currentFolder ? currentFolder() : std::u16string();
+  return isUsableWorkingDirectory(folder) ? folder : homeFolder();
 }
 
 void CTerminalView::openTerminalHere(const std::u16string& folder) {
@@ -318,21 +337,33 @@ std::u16string CTerminalView::tabTooltip(const TerminalEntry& entry) const {
 
 void CTerminalView::refreshTabs() {
   if (tabs_ == nullptr) return;
-  refreshing_ = true;
-  while (tabs_->count() > static_cast<int>(entries_.size())) tabs_->removeTab(tabs_->count() - 1);
+  std::vector<DocTabItem> items;
+  std::size_t active = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     TerminalEntry& entry = *entries_[i];
     entry.title = tabTitle(entry);
-    const int index = static_cast<int>(i);
-    if (index >= tabs_->count()) tabs_->addTab(QString());
-    tabs_->setTabText(index, ui::toQString(entry.title));
-    tabs_->setTabToolTip(index, ui::toQString(tabTooltip(entry)));
-    tabs_->setTabData(index, entry.id);
-    if (entry.id == currentId_) tabs_->setCurrentIndex(index);
+    DocTabItem item;
+    item.key = static_cast<std::uint32_t>(entry.id);
+    item.title = entry.title;
+    // An ended terminal's tab is drawn muted.
+    item.dimmed = !entry.session || entry.session->state() != TerminalSession::State::running;
+    items.push_back(std::move(item));
+    if (entry.id == currentId_) active = i;
   }
-  refreshing_ = false;
+  tabs_->setTabs(std::move(items), active);
   if (surface_ != nullptr && entries_.empty()) surface_->update();
   if (tabChanged) tabChanged();
+}
+
+void CTerminalView::moveTerminal(std::int32_t id, std::size_t index) {
+  const auto it =
+      std::find_if(entries_.begin(), entries_.end(), [id](const auto& entry) { return entry->id == id; });
+  if (it == entries_.end()) return;
+  auto moved = std::move(*it);
+  entries_.erase(it);
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(std::min(index, entries_.size())),
+                  std::move(moved));
+  refreshTabs();
 }
 
 bool CTerminalView::confirm(const std::u16string& heading, const std::u16string& text,
@@ -422,7 +453,57 @@ bool CTerminalView::isApplicationKey(const QKeyEvent& event) {
 }
 
 bool CTerminalView::claimsKey(const QWidget* focus, const QKeyEvent& event) const {
+  if (findBar_ != nullptr && findBar_->ownsKey(focus, event)) return true;
   return surface_ != nullptr && focus == surface_ && !isApplicationKey(event);
+}
+
+void CTerminalView::showFindBar() {
+  if (findBar_ == nullptr) return;
+  findBar_->open();
+  layoutChildren();
+}
+
+void CTerminalView::hideFindBar() {
+  if (findBar_ == nullptr) return;
+  findBar_->hide();
+  layoutChildren();
+  if (surface_ != nullptr) surface_->setFocus();
+}
+
+void CTerminalView::findInTerminal(bool older) {
+  if (findBar_ == nullptr) return;
+  const std::u16string text = findBar_->text();
+  TerminalEntry* entry = current();
+  if (text.empty() || entry == nullptr || !entry->session) return;
+  const TerminalFindResult match = entry->session->find(text, older, findBar_->matchCase(), entry->selection);
+  if (!match.found) {
+    if (!status) return;
+    static const Settings::Terminal kDefaults;
+    const Settings::Terminal& options = settings ? settings() : kDefaults;
+    status(older ? format(u"\"{}\" was not found further back (a terminal keeps its last {} lines)", text,
+                          formatThousands(options.scrollback))
+                 : format(u"\"{}\" was not found further down", text),
+           false);
+    return;
+  }
+  entry->selection = TerminalSelection{match.from, match.to, false, true, true};
+  scrollIntoView(*entry, match.from.line);
+}
+
+// Shows the line, in the middle of the rows when it lies outside them; repaints.
+void CTerminalView::scrollIntoView(TerminalEntry& entry, std::int64_t line) {
+  const TerminalSession::Viewport view = entry.session->viewport(entry.scrollOffset);
+  const bool visible = line >= view.firstVisibleLine && line < view.firstVisibleLine + view.rows;
+  if (!visible) {
+    const auto scrolled = static_cast<std::int64_t>(view.linesScrolledOff);
+    entry.scrollOffset = std::clamp<std::int64_t>(scrolled + view.rows / 2 - line, 0, view.lines);
+  }
+  entry.seenScrolledOff = static_cast<std::int64_t>(view.linesScrolledOff);
+  // With the offset and the lines seen in step, following the output only updates the bar and repaints.
+  if (surface_ != nullptr && surface_->entry() == &entry) {
+    surface_->followOutput();
+    surface_->update();
+  }
 }
 
 std::uint32_t CTerminalView::runningCount() const {

@@ -16,11 +16,15 @@
 #include "ui/toolview/IToolView.h"
 
 class QKeyEvent;
-class QTabBar;
-class QToolButton;
+
+namespace qv {
+struct ShellProfile;
+}
 
 namespace qv::app {
 
+class CDocTabStrip;
+class CTerminalFindBar;
 class CTerminalSurface;
 
 class CTerminalView : public IToolView, public QWidget {
@@ -36,6 +40,8 @@ class CTerminalView : public IToolView, public QWidget {
   std::function<std::u16string()> currentFolder;
   std::function<void(const std::u16string& text, bool error)> status;
   std::function<void()> tabChanged;
+  // Shows a folder in the explorer panel; unset when the host cannot.
+  std::function<void(const std::u16string& folder)> revealFolder;
   // Answers the questions of closing and restarting; the dialog when unset (tests answer here).
   std::function<bool(const std::u16string& heading, const std::u16string& text, const std::u16string& button)>
       ask;
@@ -61,7 +67,18 @@ class CTerminalView : public IToolView, public QWidget {
   void selectTerminal(TerminalEntry* entry);
   void closeTerminals(const std::vector<std::int32_t>& ids);
   void restartTerminal(TerminalEntry& entry);
+  void renameTerminal(TerminalEntry& entry);
+  void moveTerminal(std::int32_t id, std::size_t index);
   void refreshTabs();
+  // Searches the current terminal from the find box: towards older text or newer text.
+  void findInTerminal(bool older);
+  void showFindBar();
+  void hideFindBar();
+  // The menus of a tab's right-click and of the + button's arrow, at a screen point.
+  void tabMenu(std::int32_t id, QPoint screen);
+  void newTerminalMenu(QPoint screen);
+  // Where a shell started outside the panel (own window, administrator) begins.
+  std::u16string startFolderForLaunch() const;
 
   // The keys that reach the program's own shortcuts while a terminal has the focus.
   static bool isApplicationKey(const QKeyEvent& event);
@@ -73,7 +90,8 @@ class CTerminalView : public IToolView, public QWidget {
   const std::vector<std::unique_ptr<TerminalEntry>>& entries() const { return entries_; }
   TerminalEntry* current() const;
   CTerminalSurface* surface() const { return surface_; }
-  QTabBar* tabBar() const { return tabs_; }
+  CDocTabStrip* tabStrip() const { return tabs_; }
+  CTerminalFindBar* findBar() const { return findBar_; }
   bool unavailable() const { return unavailable_; }
 
  protected:
@@ -86,17 +104,21 @@ class CTerminalView : public IToolView, public QWidget {
   std::u16string tabTooltip(const TerminalEntry& entry) const;
   bool confirm(const std::u16string& heading, const std::u16string& text, const std::u16string& button);
   void layoutChildren();
+  void createTabStrip();
+  void scrollIntoView(TerminalEntry& entry, std::int64_t line);
+  void openProfile(const std::vector<ShellProfile>& profiles, std::size_t position);
+  void launchOutside(const ShellProfile& profile, bool elevated);
 
-  QTabBar* tabs_ = nullptr;
-  QToolButton* plus_ = nullptr;
+  CDocTabStrip* tabs_ = nullptr;
+  CTerminalFindBar* findBar_ = nullptr;
   CTerminalSurface* surface_ = nullptr;
   std::vector<std::unique_ptr<TerminalEntry>> entries_;
   std::int32_t currentId_ = 0;
   std::int32_t nextId_ = 1;
   std::u16string pendingFolder_;
+  std::u16string lastDestination_;
   bool unavailable_ = false;
   bool active_ = false;
-  bool refreshing_ = false;
 };
 
 }  // namespace qv::app

@@ -2,7 +2,6 @@
 #include <signal.h>
 #include <unistd.h>
 #include <QApplication>
-#include <QTabBar>
 #include <QTest>
 
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "support/window/ShownFrame.h"
 #include "terminal/profiles/ShellProfiles.h"
 #include "terminal/session/ConsoleProcess.h"
+#include "ui/tabstrip/CDocTabStrip.h"
 
 namespace qv {
 namespace {
@@ -132,7 +132,7 @@ TEST_F(FrameTerminalTest, NewTerminalRunsTypedCommandsWithTheirAttributes) {
   QTest::keyClick(view->surface(), Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(view->entries().size(), 2U);
   EXPECT_EQ(view->badge(), u"2");
-  EXPECT_EQ(view->tabBar()->count(), 2);
+  EXPECT_EQ(view->tabStrip()->tabs().size(), 2U);
 }
 
 TEST_F(FrameTerminalTest, TheAlternateScreenAndBack) {
@@ -209,7 +209,7 @@ TEST_F(FrameTerminalTest, AShellThatEndsAtOnceShowsItsEndAndRestartsWithEnter) {
   ASSERT_TRUE(
       test::waitForQtCondition([&] { return session(*view).state() == TerminalSession::State::exited; }));
   EXPECT_EQ(session(*view).exitCode(), 7U);
-  EXPECT_NE(view->tabBar()->tabText(0).indexOf(QStringLiteral("(exited)")), -1);
+  EXPECT_NE(view->tabStrip()->tabs()[0].title.find(u"(exited)"), std::u16string::npos);
   QTest::keyClick(view->surface(), Qt::Key_Return);
   EXPECT_EQ(session(*view).state(), TerminalSession::State::running);
 }
